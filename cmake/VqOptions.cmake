@@ -1,0 +1,34 @@
+# Compiler settings shared by every target of the tree.
+option(VQ_WERROR "Treat warnings as errors" OFF)
+option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(VQ_CCACHE ccache)
+if(VQ_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VQ_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_CCACHE})
+endif()
+
+# Some results (unit conversions, imposition geometry) must be bit-exact.
+add_compile_options(-Wall -Wextra -fno-fast-math -ffp-contract=off)
+if(VQ_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(VQ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vq_add_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+function(vq_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

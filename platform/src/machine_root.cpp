@@ -1,0 +1,223 @@
+// The machine root and the mapping of Windows paths into it. Paths are normalised lexically
+// first (so "..", "." and separators are settled before the disk is touched), then each
+// existing component is matched case-insensitively, refusing links so nothing leaves the root.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "plat/machine.h"
+#include "win/errors.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_mutex;
+std::string g_root;
+std::u16string g_currentDirectory = u"C:\\";
+std::u16string g_user;
+
+std::string DefaultRoot() {
+    if (const char* env = std::getenv("VQ_MACHINE_ROOT"); env && *env) return env;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    return base + "/vqdriver/machine";
+}
+
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+bool IsForbiddenNameChar(char16_t c) {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*';
+}
+
+// Splits a normalised "C:\A\B" into the drive letter and its components.
+void SplitFull(std::u16string_view full, char* drive, std::vector<std::u16string>* parts) {
+    *drive = static_cast<char>(FoldCase(full[0]) - u'A' + 'a');
+    parts->clear();
+    size_t i = 3;
+    while (i < full.size()) {
+        size_t j = i;
+        while (j < full.size() && full[j] != u'\\')
+            ++j;
+        if (j > i) parts->emplace_back(full.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+bool IsSymlink(const std::string& host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool Exists(const std::string& host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0;
+}
+
+// Finds the entry of folder `dir` whose name equals `name` under Windows case folding.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string* found) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    std::u16string wanted = FromUtf8(name);
+    bool ok = false;
+    while (dirent* e = readdir(d)) {
+        if (CompareNoCase(FromUtf8(e->d_name), wanted) == 0) {
+            *found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
+}  // namespace
+
+std::string MachineRoot() {
+    std::lock_guard lock(g_mutex);
+    if (g_root.empty()) g_root = DefaultRoot();
+    return g_root;
+}
+
+void SetMachineRoot(const std::string& hostFolder) {
+    std::lock_guard lock(g_mutex);
+    g_root = hostFolder;
+}
+
+std::u16string CurrentUser() {
+    std::lock_guard lock(g_mutex);
+    if (g_user.empty()) {
+        const char* env = std::getenv("USER");
+        g_user = FromUtf8(env && *env ? env : "user");
+    }
+    return g_user;
+}
+
+void SetCurrentUser(std::u16string_view name) {
+    std::lock_guard lock(g_mutex);
+    g_user = name;
+}
+
+std::u16string CurrentDirectory() {
+    std::lock_guard lock(g_mutex);
+    return g_currentDirectory;
+}
+
+void SetCurrentDirectoryPath(std::u16string_view fullWindowsPath) {
+    std::lock_guard lock(g_mutex);
+    g_currentDirectory = fullWindowsPath;
+}
+
+bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* error) {
+    if (path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
+    if (path.empty()) {
+        *error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        *error = ERROR_BAD_PATHNAME;  // network shares are not part of this machine
+        return false;
+    }
+    std::u16string base;
+    std::u16string_view rest = path;
+    bool hasDrive = path.size() >= 2 && path[1] == u':' &&
+                    ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+    std::u16string current = CurrentDirectory();
+    if (hasDrive) {
+        base = std::u16string(1, FoldCase(path[0])) + u":\\";
+        rest = path.substr(2);
+        // "D:x" is relative to the current directory only when that is on drive D.
+        if (!rest.empty() && !IsSeparator(rest[0]) && FoldCase(current[0]) == base[0]) {
+            base = current;
+        }
+    } else if (IsSeparator(path[0])) {
+        base = current.substr(0, 3);
+    } else {
+        base = current;
+    }
+    std::vector<std::u16string> parts;
+    char drive;
+    SplitFull(base, &drive, &parts);
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && IsSeparator(rest[i]))
+            ++i;
+        size_t j = i;
+        while (j < rest.size() && !IsSeparator(rest[j]))
+            ++j;
+        std::u16string_view part = rest.substr(i, j - i);
+        i = j;
+        if (part.empty() || part == u".") continue;
+        if (part == u"..") {
+            if (parts.empty()) {
+                *error = ERROR_ACCESS_DENIED;  // above the drive root: outside the machine
+                return false;
+            }
+            parts.pop_back();
+            continue;
+        }
+        for (char16_t c : part) {
+            if (IsForbiddenNameChar(c)) {
+                *error = ERROR_INVALID_NAME;
+                return false;
+            }
+        }
+        // Windows drops trailing dots and spaces of a name.
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' '))
+            part.remove_suffix(1);
+        if (part.empty()) continue;
+        parts.emplace_back(part);
+    }
+    std::u16string out = base.substr(0, 3);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += u'\\';
+        out += parts[k];
+    }
+    *full = out;
+    return true;
+}
+
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
+    std::u16string full;
+    if (!FullWindowsPath(windowsPath, &full, error)) return false;
+    char drive;
+    std::vector<std::u16string> parts;
+    SplitFull(full, &drive, &parts);
+    std::string host = MachineRoot() + "/" + std::string(1, drive);
+    bool existing = Exists(host);
+    for (const auto& part : parts) {
+        std::string name = ToUtf8(part);
+        if (existing) {
+            std::string exact = host + "/" + name;
+            if (Exists(exact)) {
+                host = exact;
+            } else if (std::string found; FindNoCase(host, name, &found)) {
+                host += "/" + found;
+            } else {
+                host = exact;
+                existing = false;
+            }
+            if (existing && IsSymlink(host)) {
+                *error = ERROR_ACCESS_DENIED;
+                return false;
+            }
+        } else {
+            host += "/" + name;
+        }
+    }
+    *hostPath = host;
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+# Shared by the scripts: install what is missing, configure and build.
+set -euo pipefail
+VQ_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+vq_install_packages() {
+    local missing=()
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$pkg")
+    done <"$VQ_SOURCE/scripts/packages"
+    if ((${#missing[@]})); then
+        if [[ $(id -u) -eq 0 ]]; then
+            echo "installing: ${missing[*]}"
+            apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        else
+            echo "missing packages (run as root to install): ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+}
+
+# vq_build <build-dir> [cmake options...]
+vq_build() {
+    local dir="$1"
+    shift
+    cmake -S "$VQ_SOURCE" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
