@@ -91,19 +91,24 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
 // The key row an HKEY stands for in this transaction. The current user's hive and the classes
 // key exist once written to; until then reading them finds an empty key (kAbsentKey).
 LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
-    if (key == HKEY_LOCAL_MACHINE) return *id = plat::registry::kMachineHive, ERROR_SUCCESS;
-    if (key == HKEY_USERS) return *id = plat::registry::kUsersHive, ERROR_SUCCESS;
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_USERS) {
+        *id = key == HKEY_USERS ? plat::registry::kUsersHive : plat::registry::kMachineHive;
+        return ERROR_SUCCESS;
+    }
     if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT) {
+        bool user = key == HKEY_CURRENT_USER;
+        KeyId from = user ? plat::registry::kUsersHive : plat::registry::kMachineHive;
         std::vector<std::u16string> path;
-        KeyId from = plat::registry::kUsersHive;
-        if (key == HKEY_CURRENT_USER) {
+        if (user) {
             path = {plat::CurrentUser()};
         } else {
             path = {u"SOFTWARE", u"Classes"};
-            from = plat::registry::kMachineHive;
         }
         LONG err = Walk(t, from, path, create, id);
-        if (err == ERROR_FILE_NOT_FOUND) return *id = plat::registry::kAbsentKey, ERROR_SUCCESS;
+        if (err == ERROR_FILE_NOT_FOUND) {
+            *id = plat::registry::kAbsentKey;
+            return ERROR_SUCCESS;
+        }
         return err;
     }
     auto open = plat::LookupHandleAs<OpenKey>(key);

@@ -1,7 +1,9 @@
 // A second process for the registry tests: it works on the machine root it is given, as
 // another program of the same machine would, and exits 0 only when every call succeeded.
 //   registry_peer <root> <user> set <key under HKCU> <value name> <text>
+//   registry_peer <root> <user> crash <key under HKCU> <value name> <text>  (set, then SIGKILL)
 //   registry_peer <root> <user> race <tag> <count>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -50,8 +52,12 @@ int main(int argc, char** argv) {
     plat::SetMachineRoot(argv[1]);
     plat::SetCurrentUser(plat::FromUtf8(argv[2]));
     std::string mode = argv[3];
-    if (mode == "set" && argc == 7) {
-        return SetText(plat::FromUtf8(argv[4]), plat::FromUtf8(argv[5]), plat::FromUtf8(argv[6]));
+    if ((mode == "set" || mode == "crash") && argc == 7) {
+        int result =
+            SetText(plat::FromUtf8(argv[4]), plat::FromUtf8(argv[5]), plat::FromUtf8(argv[6]));
+        // Dies with the database still open: nothing is flushed or closed on the way out.
+        if (mode == "crash" && result == 0) raise(SIGKILL);
+        return result;
     }
     if (mode == "race" && argc == 6) return Race(plat::FromUtf8(argv[4]), std::atoi(argv[5]));
     return 2;

@@ -1,5 +1,6 @@
 // The registry as the driver code sees it: answers and sizes of the calls, name case rules,
 // enumeration order, per-user hives, and one store shared with other processes and restarts.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -154,8 +155,13 @@ TEST_F(Registry, EveryTypeComesBackAsStored) {
             EXPECT_EQ(std::memcmp(buffer, c.data, c.size), 0) << plat::ToUtf8(c.name);
         }
     }
-    // A null data pointer with a size is an access fault on Windows, not an empty value.
+    // A null data pointer with a size is an access fault on Windows, not an empty value; a size
+    // past 1 MiB is refused before anything is read.
     EXPECT_EQ(SetBytes(key, u"bad", REG_BINARY, nullptr, 4), ERROR_NOACCESS);
+    std::vector<BYTE> huge((1u << 20) + 1);
+    EXPECT_EQ(SetBytes(key, u"huge", REG_BINARY, huge.data(), huge.size()),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetBytes(key, u"huge", REG_BINARY, huge.data(), huge.size() - 1), ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
@@ -312,6 +318,8 @@ TEST_F(Registry, PathAndHandleErrors) {
     EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, longName.c_str(), 0, nullptr, 0, KEY_WRITE,
                               nullptr, &key, nullptr),
               ERROR_INVALID_PARAMETER);
+    std::u16string longValueName(16384, u'v');
+    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, longValueName.c_str(), 1), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegQueryValueExW(untouched, u"v", nullptr, nullptr, nullptr, nullptr),
               ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(untouched), ERROR_INVALID_HANDLE);
@@ -425,10 +433,12 @@ pid_t StartPeer(const std::vector<std::string>& args) {
     return pid;
 }
 
+// The peer's exit code, or 128 + the signal that ended it.
 int WaitPeer(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(Registry, AnotherProcessWritesWhatThisOneReads) {
@@ -447,6 +457,17 @@ TEST_F(Registry, AnotherProcessWritesWhatThisOneReads) {
     ASSERT_EQ(WaitPeer(pid), 0);
     ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, u"carol\\Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(QueryText(key, u"StatusTool"), u"carol's");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
+    pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 128 + SIGKILL);
+    plat::SetCurrentUser(u"dave");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"Saved"), u"before the crash");
     RegCloseKey(key);
 }
 
