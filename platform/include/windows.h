@@ -2,8 +2,12 @@
 // Each topic header declares the calls of one area; later areas add theirs here.
 #pragma once
 
+#include "win/com.h"
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
+#include "win/profile.h"
 #include "win/registry.h"
+#include "win/security.h"
 #include "win/types.h"
+#include "win/user.h"
