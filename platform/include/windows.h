@@ -2,7 +2,10 @@
 // Each topic header declares the calls of one area; later areas add theirs here.
 #pragma once
 
+#include "win/codepage.h"
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
+#include "win/strings.h"
+#include "win/sysinfo.h"
 #include "win/types.h"
