@@ -2,6 +2,7 @@
 // Each topic header declares the calls of one area; later areas add theirs here.
 #pragma once
 
+#include "win/codepage.h"
 #include "win/com.h"
 #include "win/devmode.h"
 #include "win/errors.h"
@@ -9,5 +10,7 @@
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/security.h"
+#include "win/strings.h"
+#include "win/sysinfo.h"
 #include "win/types.h"
 #include "win/user.h"
