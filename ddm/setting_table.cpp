@@ -1466,7 +1466,7 @@ const DdmBitGroup* Ddm_FindBitGroup(Ddmid id) {
     return nullptr;
 }
 
-bool Ddm_DmaidToDdmid(Dmaid dmaid, Ddmid* ddmid) {
+bool Ddm_TableDmaidToDdmid(Dmaid dmaid, Ddmid* ddmid) {
     if (ddmid == nullptr) return false;
     for (const DmaidRow* row = kDmaidRows; row->pairs != nullptr; ++row) {
         if (Raw(dmaid) < Raw(row->first) || Raw(dmaid) > Raw(row->last)) continue;
@@ -1481,7 +1481,7 @@ bool Ddm_DmaidToDdmid(Dmaid dmaid, Ddmid* ddmid) {
     return false;
 }
 
-bool Ddm_DdmidToDmaid(Ddmid ddmid, Dmaid* dmaid) {
+bool Ddm_TableDdmidToDmaid(Ddmid ddmid, Dmaid* dmaid) {
     if (dmaid == nullptr || Raw(ddmid) == 0) return false;
     for (const DmaidRow* row = kDmaidRows; row->pairs != nullptr; ++row) {
         for (const DmaidPair* p = row->pairs; Raw(p->dmaid) != 0; ++p) {

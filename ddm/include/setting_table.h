@@ -189,7 +189,9 @@ std::size_t Ddm_RangeDescriptorCount(int row);
 // The bit group a flag32 DDMID belongs to, or null.
 const DdmBitGroup* Ddm_FindBitGroup(Ddmid id);
 
+// Translation over all 14 rows as vqddm carries them (the driver libraries' own translation
+// leaves out the protected-text row and knows older favorites files).
 // DMAID to DDMID: first row whose bounds hold the DMAID, then its first matching pair.
-bool Ddm_DmaidToDdmid(Dmaid dmaid, Ddmid* ddmid);
+bool Ddm_TableDmaidToDdmid(Dmaid dmaid, Ddmid* ddmid);
 // DDMID to DMAID: the first pair in row order; the protected-text row never answers.
-bool Ddm_DdmidToDmaid(Ddmid ddmid, Dmaid* dmaid);
+bool Ddm_TableDdmidToDmaid(Ddmid ddmid, Dmaid* dmaid);

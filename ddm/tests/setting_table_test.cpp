@@ -174,12 +174,12 @@ TEST(DmaidTable, TranslatesBothWays) {
     };
     for (auto [dmaid, ddmid] : toDdmid) {
         Ddmid out{};
-        ASSERT_TRUE(Ddm_DmaidToDdmid(Dmaid{dmaid}, &out)) << std::hex << dmaid;
+        ASSERT_TRUE(Ddm_TableDmaidToDdmid(Dmaid{dmaid}, &out)) << std::hex << dmaid;
         EXPECT_EQ(Raw(out), ddmid) << std::hex << dmaid;
     }
     for (std::uint16_t dmaid : {0x0000, 0x0502, 0x1011, 0x0660, 0x9009, 0xa001, 0xa002}) {
         Ddmid out{};
-        EXPECT_FALSE(Ddm_DmaidToDdmid(Dmaid{dmaid}, &out)) << std::hex << dmaid;
+        EXPECT_FALSE(Ddm_TableDmaidToDdmid(Dmaid{dmaid}, &out)) << std::hex << dmaid;
     }
     // The protected texts appear twice; the earlier row answers.
     const std::pair<std::uint16_t, std::uint16_t> toDmaid[] = {
@@ -188,12 +188,12 @@ TEST(DmaidTable, TranslatesBothWays) {
     };
     for (auto [ddmid, dmaid] : toDmaid) {
         Dmaid out{};
-        ASSERT_TRUE(Ddm_DdmidToDmaid(Ddmid{ddmid}, &out)) << std::hex << ddmid;
+        ASSERT_TRUE(Ddm_TableDdmidToDmaid(Ddmid{ddmid}, &out)) << std::hex << ddmid;
         EXPECT_EQ(Raw(out), dmaid) << std::hex << ddmid;
     }
     Dmaid out{};
-    EXPECT_FALSE(Ddm_DdmidToDmaid(Ddmid{0x050f}, &out));
-    EXPECT_FALSE(Ddm_DdmidToDmaid(Ddmid{0x0000}, &out));
+    EXPECT_FALSE(Ddm_TableDdmidToDmaid(Ddmid{0x050f}, &out));
+    EXPECT_FALSE(Ddm_TableDdmidToDmaid(Ddmid{0x0000}, &out));
 }
 
 // Outside the protected-text row every DDMID is paired once, so both directions agree.
@@ -204,9 +204,9 @@ TEST(DmaidTable, PairsRoundTripOutsideTheProtectedTexts) {
             if (r == kDmaidRowCount - 1) continue;
             Ddmid ddmid{};
             Dmaid dmaid{};
-            ASSERT_TRUE(Ddm_DmaidToDdmid(p->dmaid, &ddmid));
+            ASSERT_TRUE(Ddm_TableDmaidToDdmid(p->dmaid, &ddmid));
             EXPECT_EQ(ddmid, p->ddmid);
-            ASSERT_TRUE(Ddm_DdmidToDmaid(p->ddmid, &dmaid));
+            ASSERT_TRUE(Ddm_TableDdmidToDmaid(p->ddmid, &dmaid));
             EXPECT_EQ(dmaid, p->dmaid) << std::hex << Raw(p->ddmid);
         }
     }
