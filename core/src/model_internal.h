@@ -1,0 +1,30 @@
+// Helpers shared by the model reader, record parsers and queries: bounded little-endian reads
+// at the file cursor, attribute and directory lookups, and text copies for callers.
+#pragma once
+
+#include <string>
+
+#include "core/model_data.h"
+
+namespace mdli {
+
+int ReadU8(ModelFile* f, BYTE* v);
+int ReadU16(ModelFile* f, WORD* v);
+int ReadU32(ModelFile* f, DWORD* v);
+int Skip(ModelFile* f, DWORD count);
+// Reads a string field (u16 count, then its bytes); an empty count leaves the text absent.
+// 2 from a resource text that cannot be loaded leaves it present and empty.
+int ReadStringField(ModelFile* f, ModelText* text, bool* missing);
+// Positions a copy of the file at attribute id; 2 when the table has no such id.
+int FindAttribute(ModelFile* f, WORD id);
+// Finds a directory entry of a kind by key or by 1-based number in file f's directory.
+int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location,
+              DWORD* offset, WORD* key);
+WCHAR* CopyText(const std::u16string& text);
+WCHAR* CopyText(const ModelText& text);
+// The file a directory entry's location byte names.
+inline ModelFile* FileOfLocation(BYTE location, ModelFile* model, ModelFile* base) {
+    return location == mdl::kLocationModel ? model : base;
+}
+
+}  // namespace mdli

@@ -1,0 +1,199 @@
+// The model reader over files made by the model writer: header and version text, string forms,
+// the chained base file, bounded reads of damaged files, and the opening rules for names.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/model_data.h"
+#include "modelgen/model_writer.h"
+#include "modelgen/sample_model.h"
+
+using namespace modelgen;
+
+namespace {
+
+struct Closer {
+    void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
+};
+using Handle = std::unique_ptr<ModelHandle, Closer>;
+
+Handle Open(const Bytes& model, const Bytes* base = nullptr) {
+    return Handle(Ddd_OpenModelFromMemory(model.data(), static_cast<DWORD>(model.size()),
+                                          base ? base->data() : nullptr,
+                                          base ? static_cast<DWORD>(base->size()) : 0));
+}
+
+ModelWriter Minimal() {
+    ModelWriter w;
+    w.modelName = "Test Model";
+    return w;
+}
+
+std::u16string Take(WCHAR* text) {
+    std::u16string s = text ? text : u"";
+    Ddd_FreeBlock(text);
+    return s;
+}
+
+TEST(ModelReader, VersionTextForms) {
+    struct Case {
+        const char* text;
+        bool valid;
+        DWORD packed;
+    };
+    const Case cases[] = {
+        {"V:1:2:3", true, (1u << 24) + (2u << 16) + 3},
+        {"VQ:2:1:1030", true, (2u << 24) + (1u << 16) + 1030},
+        {"1:2:3", false, 0},     // the prefix ends at the first colon
+        {"V123", false, 0},      // no colon
+        {"V:256:0:0", false, 0}, // a above 255
+        {"V:1:2:65536", false, 0},
+        {"V:1:2", false, 0},
+    };
+    for (const auto& c : cases) {
+        ModelWriter w = Minimal();
+        w.versionText = c.text;
+        Handle h = Open(w.Build());
+        EXPECT_EQ(h != nullptr, c.valid) << c.text;
+        if (h) {
+            EXPECT_EQ(h->model->packedVersion, c.packed) << c.text;
+        }
+    }
+}
+
+TEST(ModelReader, FormatVersionIsBigEndian) {
+    for (std::int32_t format : {0x400, 0x1600, 0x157F}) {
+        ModelWriter w = Minimal();
+        w.formatVersion = format;
+        Handle h = Open(w.Build());
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->model->formatVersion, format);
+    }
+    // The reader adds the bytes as signed values: 00 00 15 FF is 0x1500 - 1.
+    Bytes bytes = Minimal().Build();
+    bytes[94] = 0x15;
+    bytes[95] = 0xFF;
+    Handle h = Open(bytes);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->model->formatVersion, 0x14FF);
+}
+
+TEST(ModelReader, InlineStringsAreInvertedAnsi) {
+    ModelWriter w = Minimal();
+    w.SetStrings(17, {Str::Inline("Caf\xE9 P 5000")});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    WCHAR* text = nullptr;
+    ASSERT_EQ(Ddd_GetModelString(h->model, 0, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Caf\u00e9 P 5000");
+}
+
+TEST(ModelReader, ResourceLookingBytesWithZeroNumbersAreInline) {
+    // Last byte 0 but library 0, or too short: decoded inline (inverted) and cut at the zero.
+    ModelWriter w = Minimal();
+    const Bytes zeroLibrary = {static_cast<std::uint8_t>(~'A'), 0, 0, 5, 0, 0};
+    const Bytes shortForm = {static_cast<std::uint8_t>(~'B'), 1, 0, 1, 0};
+    w.SetAttribute(17, {zeroLibrary});
+    w.SetAttribute(18, {shortForm});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    WCHAR* text = nullptr;
+    ASSERT_EQ(Ddd_GetModelString(h->model, 0, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"A\u00ff\u00ff\u00fa\u00ff\u00ff");
+    ASSERT_EQ(Ddd_GetModelString(h->model, 1, &text), kDddOk);
+    EXPECT_EQ(Take(text).substr(0, 1), u"B");
+}
+
+TEST(ModelReader, MissingResourceLibraryGivesEmptyTextAndFailure) {
+    ModelWriter w = Minimal();
+    w.SetStrings(35, {Str::Inline("NOSUCH.DLL")});
+    w.SetStrings(17, {Str::Resource(1, 100)});
+    w.SetStrings(18, {Str::Inline("plain")});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    WCHAR* text = nullptr;
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 17, 0, &text), kDddNotFound);
+    EXPECT_EQ(Take(text), u"");
+    EXPECT_EQ(Ddd_ResourceStringsAvailable(h->model), 0);
+    // Later resource strings stay unavailable; inline strings are unaffected.
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 17, 0, &text), kDddNotFound);
+    Take(text);
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 18, 0, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"plain");
+}
+
+TEST(ModelReader, EmptyBaseNameLeavesBaseUnloadedAndCloseAnswersZero) {
+    ModelHandle* h = Ddd_OpenModelFromMemory(nullptr, 0, nullptr, 0);
+    EXPECT_EQ(h, nullptr);
+    Bytes bytes = Minimal().Build();
+    h = Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->base->loaded, 0);
+    EXPECT_EQ(Ddd_CloseModel(h), 0);
+}
+
+TEST(ModelReader, BaseNameMustBeABareFileName) {
+    for (const char* name : {"..\\evil.DDD", "sub/base.DDD", "C:base.DDD", ".."}) {
+        ModelWriter w = Minimal();
+        w.baseName = name;
+        const Bytes base = Minimal().Build();
+        EXPECT_FALSE(Open(w.Build(), &base)) << name;
+    }
+}
+
+TEST(ModelReader, SampleChainsToItsBaseFile) {
+    const SampleModel s = BuildSampleModel();
+    ModelHandle* h = Ddd_OpenModelFromMemory(s.model.data(), static_cast<DWORD>(s.model.size()),
+                                             s.base.data(), static_cast<DWORD>(s.base.size()));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->model->role, 2);
+    EXPECT_EQ(h->base->role, 1);
+    EXPECT_EQ(h->base->cache, h->model->cache);
+    // A device font whose entry has location 1 is read from the base file.
+    ModelRecord* font = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 11, 1, 0, &font), kDddOk);
+    EXPECT_EQ(font->file, h->base);
+    EXPECT_EQ(font->location, 1);
+    EXPECT_EQ(*Ddd_GetRecordName(font), u"Courier");
+    Ddd_FreeRecord(&font, -1);
+    EXPECT_EQ(Ddd_CloseModel(h), 1);
+    // Without its base file the sample does not open.
+    EXPECT_FALSE(Open(s.model));
+}
+
+TEST(ModelReader, EveryTruncationFailsCleanly) {
+    const SampleModel s = BuildSampleModel();
+    for (std::size_t cut = 0; cut < s.model.size(); cut += 5) {
+        Bytes part(s.model.begin(), s.model.begin() + static_cast<long>(cut));
+        Handle h = Open(part, &s.base);
+        if (!h) continue;
+        // The header survived; every record query must still stay inside the copy.
+        for (WORD kind = 3; kind <= 23; ++kind) {
+            const WORD count = Ddd_CountRecords(h->model, kind);
+            for (WORD n = 1; n <= count + 1; ++n) {
+                ModelRecord* r = nullptr;
+                const int result = Ddd_GetRecordByIndex(1, h->model, h->base, kind, n, &r);
+                ASSERT_EQ(result == kDddOk, r != nullptr);
+                Ddd_FreeRecord(&r, -1);
+            }
+        }
+    }
+}
+
+TEST(ModelReader, OpenChecksTheDataFileExtension) {
+    struct Case {
+        const char16_t* path;
+        int result;
+    };
+    // None of these files exist: a good extension fails later, at loading, with the same 1.
+    ModelHandle handle;
+    ModelFile model, base;
+    handle.model = &model;
+    handle.base = &base;
+    for (const Case& c : {Case{u"C:\\x\\MODEL.dd", 1}, Case{u"C:\\x\\MODEL", 1},
+                          Case{u"C:\\x\\MODEL.ddd.bak", 1}}) {
+        EXPECT_EQ(Ddd_OpenModelFiles(&handle, c.path), c.result);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// The sample printer model "P 5000/X-1": a colour A4/Letter office printer with four trays and
+// a bypass, duplex, stapling and punching finisher, 600 and 1200 dpi, device fonts, PJL
+// command records and rules between settings. Its shared records live in a chained base file.
+#pragma once
+
+#include "modelgen/model_writer.h"
+
+namespace modelgen {
+
+struct SampleModel {
+    std::string modelFileName = "P5000X1.DDD";
+    std::string baseFileName = "VQBASE.DDD";
+    Bytes model;
+    Bytes base;
+};
+
+// Paper codes (DMPAPER values) and tray codes of the sample.
+enum SamplePaper : std::uint16_t {
+    kSampleLetter = 1,
+    kSampleLegal = 5,
+    kSampleExecutive = 7,
+    kSampleA3 = 8,
+    kSampleA4 = 9,
+    kSampleA5 = 11,
+};
+enum SampleTray : std::uint16_t {
+    kSampleTray1 = 1,
+    kSampleTray2 = 2,
+    kSampleTray3 = 3,
+    kSampleBypass = 4,
+    kSampleAutoTray = 7,
+};
+
+SampleModel BuildSampleModel();
+
+}  // namespace modelgen
