@@ -26,6 +26,12 @@ bool g_autoAdvance = true;
 ULONGLONG g_virtualNow = 0;  // FILETIME units
 ULONGLONG g_virtualStart = 0;
 ULONGLONG g_virtualStartTick = 0;
+size_t g_blockedWaits = 0;
+
+struct BlockedWait {
+    BlockedWait() { ++g_blockedWaits; }
+    ~BlockedWait() { --g_blockedWaits; }
+};
 
 std::atomic<LONG> g_localOffsetMinutes{0};
 
@@ -180,6 +186,7 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds,
     if (ready()) return true;
     if (milliseconds == 0) return false;
     auto& signal = DispatchSignal();
+    BlockedWait blocked;
     if (!g_virtual) {
         if (milliseconds == INFINITE) {
             signal.wait(lock, ready);
@@ -246,6 +253,11 @@ void SetClockAutoAdvance(bool on) {
     std::lock_guard lock(kernel::DispatchMutex());
     g_autoAdvance = on;
     kernel::DispatchSignal().notify_all();
+}
+
+size_t BlockedWaits() {
+    std::lock_guard lock(kernel::DispatchMutex());
+    return g_blockedWaits;
 }
 
 void SetLocalTimeOffset(LONG minutes) {
