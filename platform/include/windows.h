@@ -6,6 +6,7 @@
 #include "win/com.h"
 #include "win/devmode.h"
 #include "win/errors.h"
+#include "win/kernel.h"
 #include "win/kernel_base.h"
 #include "win/profile.h"
 #include "win/registry.h"
