@@ -6,3 +6,4 @@
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/types.h"
+#include "win/winspool.h"
