@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "usage: vqprinter <command> ...\n"
     "  add <printer> --data-file <file.DDD> [--port <port>] [--driver-folder <folder>]\n"
     "      [--driver-name <name>] [--config-file <file>] [--driver-path <file>]\n"
+    "      [--monitor-name <name>]\n"
     "  delete <printer>\n"
     "  list\n"
     "  data <printer>                      all printer data values\n"
@@ -112,6 +113,8 @@ int Add(int argc, char** argv) {
             setup.configFile = value;
         } else if (option == "--driver-path") {
             setup.driverPath = value;
+        } else if (option == "--monitor-name") {
+            setup.monitorName = value;
         } else {
             return Usage();
         }

@@ -134,6 +134,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     if (!handle) return Fail(ERROR_INVALID_HANDLE);
     if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
     if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
+    if (!(handle->access & PRINTER_ACCESS_USE)) return Fail(ERROR_ACCESS_DENIED);
     if (handle->jobId) return Fail(ERROR_INVALID_PRINTER_STATE);
     DOC_INFO_1W info;
     std::memcpy(&info, pDocInfo, sizeof(info));

@@ -254,6 +254,8 @@ BOOL PackAnswer(BYTE* buffer, DWORD cbBuf, DWORD* pcbNeeded, size_t fixedSize,
     fill(measure);
     if (measure.used() > 0xFFFFFFFFu) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     *pcbNeeded = static_cast<DWORD>(measure.used());
+    // An empty enumeration needs no buffer and succeeds.
+    if (measure.used() == 0) return TRUE;
     if (!buffer || cbBuf < measure.used()) return Fail(ERROR_INSUFFICIENT_BUFFER);
     Packer write(buffer, fixedSize);
     fill(write);

@@ -93,6 +93,15 @@ TEST_F(SpoolerTest, JobsGetTheirOwnIdsAndFiles) {
     EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&emf)), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
     ClosePrinter(h);
+
+    // A handle opened to administer only may not print.
+    h = Open(u"Office", PRINTER_ACCESS_ADMINISTER);
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ClosePrinter(h);
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs.size(), 2u);
 }
 
 TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {

@@ -206,6 +206,13 @@ TEST_F(SpoolerTest, EnumeratesLocalPrintersByName) {
     EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
     EXPECT_EQ(needed, sizeof(PRINTER_INFO_4W) + 2 * 7);
     EXPECT_EQ(plat::DeletePrinterByName(u"Annex"), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+
+    // With no printer left, the size query itself succeeds with nothing to return.
+    ASSERT_EQ(plat::DeletePrinterByName(u"Office"), 0u);
+    count = 99;
+    EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(SpoolerTest, DevmodeMustMatchItsSizes) {

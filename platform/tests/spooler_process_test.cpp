@@ -84,12 +84,25 @@ TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
     ASSERT_EQ(SetDword(h, u"FromParent", 1), 0u);
     pid_t child = StartChild(Root());
     ASSERT_GT(child, 0);
-    // Written while the child writes: each call waits for the other's transaction.
+    // Once the child has begun writing, write alongside it: each call waits for the other
+    // process's transaction to end.
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 5000 && !ended; ++tries) {
+        DWORD value = 0, type = 0, needed = 0;
+        if (GetPrinterDataW(h, ValueName("Child", 0).data(), &type, reinterpret_cast<BYTE*>(&value),
+                            4, &needed) == ERROR_SUCCESS) {
+            break;
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+        usleep(1000);
+    }
     for (int i = 0; i < kValuesEach; ++i) {
         ASSERT_EQ(SetDword(h, ValueName("Parent", i).c_str(), static_cast<DWORD>(i)), 0u);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!ended) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
