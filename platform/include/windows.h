@@ -15,3 +15,4 @@
 #include "win/sysinfo.h"
 #include "win/types.h"
 #include "win/user.h"
+#include "win/winspool.h"
