@@ -5,4 +5,5 @@
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
+#include "win/library.h"
 #include "win/types.h"
