@@ -6,12 +6,16 @@ function(vq_add_resources name)
   cmake_parse_arguments(R "" "SOURCE;OUTPUT;EMBED" "" ${ARGN})
   get_filename_component(source ${R_SOURCE} ABSOLUTE)
   if(R_EMBED)
-    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.cpp)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
     add_custom_command(OUTPUT ${out}
       COMMAND vqrc --embed ${source} ${out}
       DEPENDS vqrc ${source}
       COMMENT "Embedding resources ${R_SOURCE}")
+    # The target may live in another folder, whose build would have no rule for the file:
+    # a target here owns the rule and the library waits for it.
+    add_custom_target(${name} DEPENDS ${out})
     target_sources(${R_EMBED} PRIVATE ${out})
+    add_dependencies(${R_EMBED} ${name})
   else()
     if(NOT R_OUTPUT)
       set(R_OUTPUT ${name}.xrs)
