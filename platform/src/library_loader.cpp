@@ -85,7 +85,8 @@ void* OwnSymbol(void* dl, const char* name) {
 }
 
 bool ReadWholeFile(const std::string& host, std::vector<uint8_t>* bytes, DWORD* error) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe swapped in for the file cannot stall the loader.
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = ERROR_MOD_NOT_FOUND;
         return false;
@@ -137,7 +138,7 @@ bool LoadData(Module* m, const std::string& host, DWORD* error) {
 bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     std::vector<uint8_t> head;
     {
-        int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             *error = ERROR_MOD_NOT_FOUND;
             return false;

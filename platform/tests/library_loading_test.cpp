@@ -1,6 +1,8 @@
 // Loading code libraries through the virtual namespace: one handle per file whatever the
 // path's case, reference counts, DllMain notifications in order, and the Windows errors for
 // missing files, files that are not libraries and missing exports.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,6 +101,7 @@ TEST_F(LibraryLoading, FailuresAnswerTheWindowsErrors) {
     WriteFile(u"C:\\drv\\text.dll", "MZ this is not a library");
     WriteFile(u"C:\\drv\\empty.dll", "");
     std::filesystem::create_directories(Root() + "/c/drv/folder.dll");
+    ASSERT_EQ(mkfifo((Root() + "/c/drv/pipe.dll").c_str(), 0600), 0);
     struct Case {
         const char16_t* path;
         DWORD error;
@@ -106,6 +109,7 @@ TEST_F(LibraryLoading, FailuresAnswerTheWindowsErrors) {
         {u"C:\\drv\\missing.dll", ERROR_MOD_NOT_FOUND},
         {u"C:\\nofolder\\x.dll", ERROR_MOD_NOT_FOUND},
         {u"C:\\drv\\folder.dll", ERROR_MOD_NOT_FOUND},
+        {u"C:\\drv\\pipe.dll", ERROR_MOD_NOT_FOUND},
         {u"C:\\..\\..\\etc\\passwd", ERROR_MOD_NOT_FOUND},
         {u"C:\\drv\\text.dll", ERROR_BAD_EXE_FORMAT},
         {u"C:\\drv\\empty.dll", ERROR_BAD_EXE_FORMAT},
