@@ -8,6 +8,7 @@
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"
+#include "win/library.h"
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/security.h"
