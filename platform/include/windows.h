@@ -4,5 +4,6 @@
 
 #include "win/devmode.h"
 #include "win/errors.h"
+#include "win/files.h"
 #include "win/kernel_base.h"
 #include "win/types.h"
