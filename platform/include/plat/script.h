@@ -1,0 +1,72 @@
+// Test control of the layer's simulated user and machine: answers for message boxes, the debug
+// output sink, the COM class registry, the process token's groups and the window table. All of
+// it is process-wide and returns to its defaults at plat::ResetAll.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/com.h"
+#include "win/types.h"
+
+namespace plat {
+
+// Message boxes. Each box takes the next scripted answer; without one it answers its default
+// button as a user pressing Enter would.
+struct MessageBoxCall {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type;
+    int answer;
+};
+void SetMessageBoxAnswers(std::vector<int> answers);
+std::vector<MessageBoxCall> MessageBoxCalls();
+void ClearMessageBoxCalls();
+
+// Everything written with OutputDebugStringW/A, in order.
+std::u16string DebugOutput();
+void ClearDebugOutput();
+
+// COM classes that CoCreateInstance can create. Present: made by `factory` (an object with one
+// reference) or, without one, by a built-in object answering IUnknown and `interfaces`.
+// RefusesInterface: created, but answers only IUnknown. Blocking: CoCreateInstance waits until
+// ReleaseBlockedComCreations (then acts as Present) or ResetAll (then the class is not there).
+enum class ComClassKind { Present, RefusesInterface, Blocking };
+struct ComClass {
+    ComClassKind kind = ComClassKind::Present;
+    std::vector<IID> interfaces;
+    std::function<IUnknown*()> factory;
+};
+void RegisterComClass(const CLSID& clsid, ComClass comClass);
+void UnregisterComClass(const CLSID& clsid);
+// Waits (real time, at most `timeoutMs`) until `count` creations are blocked; true when so.
+bool WaitForBlockedComCreations(size_t count, int timeoutMs);
+void ReleaseBlockedComCreations();
+// Built-in COM objects not yet released to zero references.
+long LiveComObjects();
+
+// The groups of process tokens opened from now on, SIDs written "S-1-5-32-544". False (and
+// nothing changed) when a SID does not parse. Default: Users and Administrators, enabled.
+struct TokenGroup {
+    std::string sid;
+    DWORD attributes;
+};
+bool SetTokenGroups(const std::vector<TokenGroup>& groups);
+
+// Windows of the table. A window with a parent is a child; one without is top-level, with an
+// optional owner. `extraBytes` (at most 256) are its GetWindowLongPtrW slots from index 0;
+// DLGWINDOWEXTRA gives a dialog's DWLP_ slots.
+struct WindowSpec {
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    int extraBytes = 0;
+};
+// Null when the parent or owner is not a window or the extra bytes are out of range.
+HWND CreateTestWindow(const WindowSpec& spec);
+// Destroys the window with its children and owned windows, as DestroyWindow does.
+bool DestroyTestWindow(HWND window);
+
+}  // namespace plat

@@ -1,0 +1,454 @@
+// Code-page conversions. Each known page becomes a table the first time it is used: glibc's
+// iconv decodes every single byte and every lead/trail pair, and the reverse table is derived
+// from that decoding, so a conversion round-trips and never uses iconv's best-fit guesses.
+// UTF-8 is converted here directly, with the Windows rules for invalid sequences.
+#include <iconv.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "plat/facts.h"
+#include "win/codepage.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+
+namespace {
+
+constexpr char16_t kNoChar = 0xFFFF;
+constexpr uint16_t kNoCode = 0xFFFF;
+
+struct ExtraSingle {
+    BYTE byte;
+    char16_t wide;
+};
+
+// Windows' CP932 gives the bytes iconv leaves undefined code points of their own.
+constexpr ExtraSingle kExtras932[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+};
+
+struct PageSpec {
+    UINT codePage;
+    const char* iconvName;
+    std::array<BYTE, MAX_LEADBYTES> leadRanges;  // pairs of bounds, ended by 0, 0
+    BYTE trailFirst, trailLast;
+    char16_t unicodeDefault;  // what an undefined byte sequence decodes to
+    const ExtraSingle* extras;
+    size_t extraCount;
+    // Windows encodes a character that two codes share with the lower one, except that the
+    // NEC-selected IBM rows of 932 (lead bytes 0xED, 0xEE) give way to the IBM rows.
+    BYTE yieldingLeadFirst, yieldingLeadLast;
+};
+
+constexpr PageSpec kPages[] = {
+    {437, "CP437", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {737, "CP737", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {775, "CP775", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {850, "CP850", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {852, "CP852", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {857, "CP857", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {866, "CP866", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {874, "CP874", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {932, "CP932", {0x81, 0x9F, 0xE0, 0xFC}, 0x40, 0xFC, 0x30FB, kExtras932, 5, 0xED, 0xEE},
+    {1250, "CP1250", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1251, "CP1251", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1252, "CP1252", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1253, "CP1253", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1254, "CP1254", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1257, "CP1257", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+};
+
+struct PageTable {
+    const PageSpec* spec;
+    bool doubleByte;
+    std::array<bool, 256> lead{};
+    std::array<char16_t, 256> single{};
+    std::vector<char16_t> pair;     // by (lead << 8) | trail
+    std::vector<uint16_t> reverse;  // by UTF-16 unit: a byte, or (lead << 8) | trail
+
+    bool IsTrail(BYTE b) const { return b >= spec->trailFirst && b <= spec->trailLast; }
+};
+
+// One character of `bytes` through iconv; kNoChar unless it decodes to exactly one unit.
+char16_t DecodeOne(iconv_t cd, const char* bytes, size_t length) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[2] = {bytes[0], length > 1 ? bytes[1] : '\0'};
+    char out[8];
+    char* inPtr = in;
+    char* outPtr = out;
+    size_t inLeft = length;
+    size_t outLeft = sizeof(out);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+        sizeof(out) - outLeft != 2) {
+        return kNoChar;
+    }
+    return static_cast<char16_t>(static_cast<BYTE>(out[0]) | static_cast<BYTE>(out[1]) << 8);
+}
+
+void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
+    if (wide == kNoChar) return;
+    uint16_t& slot = table->reverse[wide];
+    auto yields = [&](uint16_t c) {
+        BYTE lead = static_cast<BYTE>(c >> 8);
+        return c > 0xFF && lead >= table->spec->yieldingLeadFirst &&
+               lead <= table->spec->yieldingLeadLast;
+    };
+    if (slot == kNoCode || (yields(slot) && !yields(code))) slot = code;
+}
+
+std::unique_ptr<PageTable> BuildTable(const PageSpec& spec) {
+    iconv_t cd = iconv_open("UTF-16LE", spec.iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    auto table = std::make_unique<PageTable>();
+    table->spec = &spec;
+    table->doubleByte = spec.leadRanges[0] != 0;
+    for (size_t r = 0; r + 1 < spec.leadRanges.size() && spec.leadRanges[r]; r += 2) {
+        for (unsigned b = spec.leadRanges[r]; b <= spec.leadRanges[r + 1]; ++b)
+            table->lead[b] = true;
+    }
+    table->reverse.assign(0x10000, kNoCode);
+    for (unsigned b = 0; b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        if (table->lead[b]) {
+            table->single[b] = kNoChar;
+            continue;
+        }
+        char16_t wide = DecodeOne(cd, &byte, 1);
+        // Holes of a single-byte page stand for the code point of the same value.
+        if (wide == kNoChar && !table->doubleByte) wide = static_cast<char16_t>(b);
+        table->single[b] = wide;
+    }
+    for (size_t i = 0; i < spec.extraCount; ++i)
+        table->single[spec.extras[i].byte] = spec.extras[i].wide;
+    for (unsigned b = 0; b < 256; ++b)
+        AddReverse(table.get(), table->single[b], static_cast<uint16_t>(b));
+    if (table->doubleByte) {
+        table->pair.assign(0x10000, kNoChar);
+        for (unsigned lead = 0; lead < 256; ++lead) {
+            if (!table->lead[lead]) continue;
+            for (unsigned trail = spec.trailFirst; trail <= spec.trailLast; ++trail) {
+                char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char16_t wide = DecodeOne(cd, bytes, 2);
+                auto code = static_cast<uint16_t>(lead << 8 | trail);
+                table->pair[code] = wide;
+                AddReverse(table.get(), wide, code);
+            }
+        }
+    }
+    iconv_close(cd);
+    return table;
+}
+
+std::mutex g_tablesMutex;
+std::map<UINT, std::unique_ptr<PageTable>> g_tables;
+
+// The table of a known page (never freed, so callers keep the pointer), or null.
+const PageTable* FindTable(UINT codePage) {
+    for (const auto& spec : kPages) {
+        if (spec.codePage != codePage) continue;
+        std::lock_guard lock(g_tablesMutex);
+        auto it = g_tables.find(codePage);
+        if (it == g_tables.end()) it = g_tables.emplace(codePage, BuildTable(spec)).first;
+        return it->second.get();
+    }
+    return nullptr;
+}
+
+UINT ResolveCodePage(UINT codePage) {
+    switch (codePage) {
+        case CP_ACP:
+        case CP_THREAD_ACP:
+            return plat::ActiveCodePage();
+        case CP_OEMCP:
+            return plat::OemCodePage();
+        default:
+            return codePage;
+    }
+}
+
+// Collects output units; with a capacity of 0 it only counts. Once a unit does not fit, the
+// call fails, keeping what was written before, as Windows does.
+template <class T>
+class Sink {
+  public:
+    Sink(T* out, int capacity) : out_(out), capacity_(capacity) {}
+    bool Put(const T* units, int n) {
+        if (capacity_ > 0) {
+            if (n > capacity_ - count_) return false;
+            for (int i = 0; i < n; ++i)
+                out_[count_ + i] = units[i];
+        } else if (n > INT32_MAX - count_) {
+            return false;
+        }
+        count_ += n;
+        return true;
+    }
+    int Count() const { return count_; }
+
+  private:
+    T* out_;
+    int capacity_;
+    int count_ = 0;
+};
+
+int Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+// Length of a UTF-8 sequence starting with `lead`, and the range its second byte must be in.
+int Utf8Expect(BYTE lead, BYTE* low, BYTE* high) {
+    *low = 0x80;
+    *high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (lead == 0xE0) *low = 0xA0;
+        if (lead == 0xED) *high = 0x9F;  // no encoded surrogates
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (lead == 0xF0) *low = 0x90;
+        if (lead == 0xF4) *high = 0x8F;
+        return 4;
+    }
+    return 0;
+}
+
+int Utf8ToWide(DWORD flags, const BYTE* in, int length, Sink<WCHAR>* sink) {
+    int i = 0;
+    while (i < length) {
+        BYTE b = in[i];
+        if (b < 0x80) {
+            WCHAR c = b;
+            if (!sink->Put(&c, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+            ++i;
+            continue;
+        }
+        BYTE low, high;
+        int need = Utf8Expect(b, &low, &high);
+        char32_t c = need == 2 ? b & 0x1F : need == 3 ? b & 0x0F : b & 0x07;
+        int got = 1;
+        while (need && got < need && i + got < length) {
+            BYTE t = in[i + got];
+            if (t < low || t > high) break;
+            c = c << 6 | (t & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+            ++got;
+        }
+        if (need == 0 || got < need) {
+            // The maximal invalid part becomes one replacement character.
+            if (flags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            WCHAR r = 0xFFFD;
+            if (!sink->Put(&r, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+            i += got;
+            continue;
+        }
+        WCHAR units[2];
+        int n = 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units[0] = static_cast<WCHAR>(0xD800 + (c >> 10));
+            units[1] = static_cast<WCHAR>(0xDC00 + (c & 0x3FF));
+            n = 2;
+        } else {
+            units[0] = static_cast<WCHAR>(c);
+        }
+        if (!sink->Put(units, n)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        i += got;
+    }
+    return sink->Count();
+}
+
+int TableToWide(const PageTable& table, DWORD flags, const BYTE* in, int length,
+                Sink<WCHAR>* sink) {
+    int i = 0;
+    while (i < length) {
+        BYTE b = in[i];
+        WCHAR c;
+        int used = 1;
+        if (table.lead[b]) {
+            if (i + 1 < length && table.IsTrail(in[i + 1])) {
+                used = 2;
+                c = table.pair[b << 8 | in[i + 1]];
+            } else {
+                c = kNoChar;  // a lead byte without its trail byte
+            }
+        } else {
+            c = table.single[b];
+        }
+        if (c == kNoChar) {
+            if (flags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            c = table.spec->unicodeDefault;
+        }
+        if (!sink->Put(&c, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        i += used;
+    }
+    return sink->Count();
+}
+
+int WideToUtf8(DWORD flags, const WCHAR* in, int length, Sink<char>* sink) {
+    for (int i = 0; i < length; ++i) {
+        char32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && in[i + 1] >= 0xDC00 &&
+            in[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (flags & WC_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            c = 0xFFFD;
+        }
+        char bytes[4];
+        int n;
+        if (c < 0x80) {
+            bytes[0] = static_cast<char>(c);
+            n = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | c >> 6);
+            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+            n = 2;
+        } else if (c < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | c >> 12);
+            bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | c >> 18);
+            bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+            n = 4;
+        }
+        if (!sink->Put(bytes, n)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    return sink->Count();
+}
+
+int WideToTable(const PageTable& table, const WCHAR* in, int length, LPCCH defaultChar,
+                LPBOOL usedDefaultChar, Sink<char>* sink) {
+    char fallback[2] = {'?', 0};
+    int fallbackLength = 1;
+    if (defaultChar) {
+        fallback[0] = defaultChar[0];
+        if (table.lead[static_cast<BYTE>(defaultChar[0])] && defaultChar[1]) {
+            fallback[1] = defaultChar[1];
+            fallbackLength = 2;
+        }
+    }
+    for (int i = 0; i < length; ++i) {
+        uint16_t code = table.reverse[in[i]];
+        int ok;
+        if (code == kNoCode) {
+            if (usedDefaultChar) *usedDefaultChar = TRUE;
+            ok = sink->Put(fallback, fallbackLength);
+        } else if (code > 0xFF) {
+            char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            ok = sink->Put(bytes, 2);
+        } else {
+            char byte = static_cast<char>(code);
+            ok = sink->Put(&byte, 1);
+        }
+        if (!ok) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    return sink->Count();
+}
+
+}  // namespace
+
+extern "C" {
+
+UINT WINAPI GetACP(void) {
+    return plat::ActiveCodePage();
+}
+
+UINT WINAPI GetOEMCP(void) {
+    return plat::OemCodePage();
+}
+
+BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info) {
+    if (!info) return Fail(ERROR_INVALID_PARAMETER);
+    codePage = ResolveCodePage(codePage);
+    CPINFO answer{};
+    answer.DefaultChar[0] = '?';
+    if (codePage == CP_UTF8) {
+        answer.MaxCharSize = 4;
+    } else if (const PageTable* table = FindTable(codePage)) {
+        answer.MaxCharSize = table->doubleByte ? 2 : 1;
+        for (size_t i = 0; i < MAX_LEADBYTES; ++i)
+            answer.LeadByte[i] = table->spec->leadRanges[i];
+    } else {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    *info = answer;
+    return TRUE;
+}
+
+BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
+    codePage = ResolveCodePage(codePage);
+    if (codePage == CP_UTF8) return FALSE;
+    const PageTable* table = FindTable(codePage);
+    if (!table) return Fail(ERROR_INVALID_PARAMETER);
+    return table->lead[testChar] ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsDBCSLeadByte(BYTE testChar) {
+    return IsDBCSLeadByteEx(CP_ACP, testChar);
+}
+
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int multiByteLength,
+                               LPWSTR wide, int wideLength) {
+    if (!multiByte || multiByteLength == 0 || multiByteLength < -1 || wideLength < 0 ||
+        (wideLength > 0 && !wide)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (multiByteLength == -1) {
+        size_t n = __builtin_strlen(multiByte) + 1;
+        if (n > INT32_MAX) return Fail(ERROR_INVALID_PARAMETER);
+        multiByteLength = static_cast<int>(n);
+    }
+    const auto* in = reinterpret_cast<const BYTE*>(multiByte);
+    Sink<WCHAR> sink(wide, wideLength);
+    codePage = ResolveCodePage(codePage);
+    if (codePage == CP_UTF8) {
+        if (flags & ~DWORD{MB_ERR_INVALID_CHARS}) return Fail(ERROR_INVALID_FLAGS);
+        return Utf8ToWide(flags, in, multiByteLength, &sink);
+    }
+    const PageTable* table = FindTable(codePage);
+    if (!table) return Fail(ERROR_INVALID_PARAMETER);
+    if (flags & ~DWORD{MB_PRECOMPOSED | MB_ERR_INVALID_CHARS}) return Fail(ERROR_INVALID_FLAGS);
+    return TableToWide(*table, flags, in, multiByteLength, &sink);
+}
+
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH wide, int wideLength,
+                               LPSTR multiByte, int multiByteLength, LPCCH defaultChar,
+                               LPBOOL usedDefaultChar) {
+    if (!wide || wideLength == 0 || wideLength < -1 || multiByteLength < 0 ||
+        (multiByteLength > 0 && !multiByte)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (wideLength == -1) {
+        size_t n = 0;
+        while (wide[n])
+            ++n;
+        if (n + 1 > INT32_MAX) return Fail(ERROR_INVALID_PARAMETER);
+        wideLength = static_cast<int>(n + 1);
+    }
+    Sink<char> sink(multiByte, multiByteLength);
+    codePage = ResolveCodePage(codePage);
+    if (codePage == CP_UTF8) {
+        // UTF-8 can encode every character, so a default character makes no sense for it.
+        if (defaultChar || usedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
+        if (flags & ~DWORD{WC_ERR_INVALID_CHARS}) return Fail(ERROR_INVALID_FLAGS);
+        return WideToUtf8(flags, wide, wideLength, &sink);
+    }
+    const PageTable* table = FindTable(codePage);
+    if (!table) return Fail(ERROR_INVALID_PARAMETER);
+    if (flags & ~DWORD{WC_NO_BEST_FIT_CHARS}) return Fail(ERROR_INVALID_FLAGS);
+    if (usedDefaultChar) *usedDefaultChar = FALSE;
+    return WideToTable(*table, wide, wideLength, defaultChar, usedDefaultChar, &sink);
+}
+
+}  // extern "C"

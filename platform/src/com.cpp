@@ -1,0 +1,181 @@
+// The COM library over a registry of classes that tests fill. Initialisation is counted per
+// thread like the real library; a blocking class holds CoCreateInstance until the test lets it
+// go, so callers' time-outs can be tried, and a reset lets every held call go unanswered.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "plat/machine.h"
+#include "plat/script.h"
+#include "win/com.h"
+
+extern "C" const IID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+namespace {
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const {
+        return __builtin_memcmp(&a, &b, sizeof(GUID)) < 0;
+    }
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+std::map<GUID, plat::ComClass, GuidLess> g_classes;
+uint64_t g_releases = 0;  // bumped by ReleaseBlockedComCreations
+uint64_t g_resets = 0;    // bumped by ResetAll
+size_t g_blocked = 0;
+std::atomic<long> g_liveObjects{0};
+
+struct ThreadState {
+    unsigned count = 0;
+    DWORD model = 0;
+};
+thread_local ThreadState t_com;
+
+void Reset() {
+    std::lock_guard lock(g_mutex);
+    g_classes.clear();
+    ++g_resets;
+    g_changed.notify_all();
+}
+
+struct Registrar {
+    Registrar() { plat::RegisterReset(Reset); }
+} g_registrar;
+
+// The object of a class registered without a factory: answers IUnknown and its interfaces.
+class BuiltInObject final : public IUnknown {
+  public:
+    explicit BuiltInObject(std::vector<IID> interfaces) : interfaces_(std::move(interfaces)) {
+        ++g_liveObjects;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        bool known = iid == IID_IUnknown;
+        for (const auto& i : interfaces_)
+            known = known || iid == i;
+        if (!known) return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IUnknown*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+  private:
+    ~BuiltInObject() { --g_liveObjects; }
+    std::atomic<ULONG> refs_{1};
+    std::vector<IID> interfaces_;
+};
+
+HRESULT Initialize(LPVOID reserved, DWORD model) {
+    if (reserved) return E_INVALIDARG;
+    if (t_com.count > 0 && t_com.model != model) return RPC_E_CHANGED_MODE;
+    t_com.model = model;
+    return t_com.count++ == 0 ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+namespace plat {
+
+void RegisterComClass(const CLSID& clsid, ComClass comClass) {
+    std::lock_guard lock(g_mutex);
+    g_classes[clsid] = std::move(comClass);
+}
+
+void UnregisterComClass(const CLSID& clsid) {
+    std::lock_guard lock(g_mutex);
+    g_classes.erase(clsid);
+}
+
+bool WaitForBlockedComCreations(size_t count, int timeoutMs) {
+    std::unique_lock lock(g_mutex);
+    return g_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return g_blocked >= count; });
+}
+
+void ReleaseBlockedComCreations() {
+    std::lock_guard lock(g_mutex);
+    ++g_releases;
+    g_changed.notify_all();
+}
+
+long LiveComObjects() {
+    return g_liveObjects.load();
+}
+
+}  // namespace plat
+
+extern "C" {
+
+HRESULT WINAPI CoInitialize(LPVOID reserved) {
+    return Initialize(reserved, COINIT_APARTMENTTHREADED);
+}
+
+HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coInit) {
+    return Initialize(reserved, coInit & COINIT_APARTMENTTHREADED);
+}
+
+void WINAPI CoUninitialize(void) {
+    if (t_com.count > 0) --t_com.count;
+}
+
+HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
+                                LPVOID* object) {
+    (void)context;
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (t_com.count == 0) return CO_E_NOTINITIALIZED;
+    if (outer) return CLASS_E_NOAGGREGATION;
+
+    plat::ComClass found;
+    {
+        std::unique_lock lock(g_mutex);
+        auto it = g_classes.find(clsid);
+        if (it == g_classes.end()) return REGDB_E_CLASSNOTREG;
+        found = it->second;
+        if (found.kind == plat::ComClassKind::Blocking) {
+            uint64_t releases = g_releases, resets = g_resets;
+            ++g_blocked;
+            g_changed.notify_all();
+            g_changed.wait(lock, [&] { return g_releases != releases || g_resets != resets; });
+            --g_blocked;
+            if (g_resets != resets) return REGDB_E_CLASSNOTREG;
+        }
+    }
+
+    IUnknown* made = nullptr;
+    if (found.kind == plat::ComClassKind::RefusesInterface)
+        made = new (std::nothrow) BuiltInObject({});
+    else if (found.factory)
+        made = found.factory();
+    else
+        made = new (std::nothrow) BuiltInObject(std::move(found.interfaces));
+    if (!made) return E_OUTOFMEMORY;
+    HRESULT hr = made->QueryInterface(iid, object);
+    made->Release();
+    if (FAILED(hr)) *object = nullptr;
+    return hr;
+}
+
+LPVOID WINAPI CoTaskMemAlloc(SIZE_T size) {
+    return std::malloc(size ? size : 1);
+}
+
+void WINAPI CoTaskMemFree(LPVOID block) {
+    std::free(block);
+}
+
+}  // extern "C"

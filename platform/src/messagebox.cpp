@@ -1,0 +1,81 @@
+// Message boxes without a screen: every box is recorded and answered from the test's script,
+// else by its default button, the answer of a user who presses Enter.
+#include <deque>
+#include <mutex>
+
+#include "plat/machine.h"
+#include "plat/script.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+#include "win/user.h"
+
+namespace {
+
+// Buttons of each box type, in their order on the box (MB_DEFBUTTONn picks the n-th).
+struct BoxButtons {
+    int count;
+    int ids[3];
+};
+constexpr BoxButtons kButtons[] = {
+    {1, {IDOK}},                              // MB_OK
+    {2, {IDOK, IDCANCEL}},                    // MB_OKCANCEL
+    {3, {IDABORT, IDRETRY, IDIGNORE}},        // MB_ABORTRETRYIGNORE
+    {3, {IDYES, IDNO, IDCANCEL}},             // MB_YESNOCANCEL
+    {2, {IDYES, IDNO}},                       // MB_YESNO
+    {2, {IDRETRY, IDCANCEL}},                 // MB_RETRYCANCEL
+    {3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},  // MB_CANCELTRYCONTINUE
+};
+
+std::mutex g_mutex;
+std::deque<int> g_answers;
+std::vector<plat::MessageBoxCall> g_calls;
+
+void Reset() {
+    std::lock_guard lock(g_mutex);
+    g_answers.clear();
+    g_calls.clear();
+}
+
+struct Registrar {
+    Registrar() { plat::RegisterReset(Reset); }
+} g_registrar;
+
+}  // namespace
+
+namespace plat {
+
+void SetMessageBoxAnswers(std::vector<int> answers) {
+    std::lock_guard lock(g_mutex);
+    g_answers.assign(answers.begin(), answers.end());
+}
+
+std::vector<MessageBoxCall> MessageBoxCalls() {
+    std::lock_guard lock(g_mutex);
+    return g_calls;
+}
+
+void ClearMessageBoxCalls() {
+    std::lock_guard lock(g_mutex);
+    g_calls.clear();
+}
+
+}  // namespace plat
+
+extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    UINT kind = type & MB_TYPEMASK;
+    if (kind >= std::size(kButtons)) {
+        SetLastError(ERROR_INVALID_MSGBOX_STYLE);
+        return 0;
+    }
+    const BoxButtons& buttons = kButtons[kind];
+    // A default button past the box's last one falls back to the first, as Windows does.
+    UINT def = (type & MB_DEFMASK) >> 8;
+    int answer = buttons.ids[def < static_cast<UINT>(buttons.count) ? def : 0];
+    std::lock_guard lock(g_mutex);
+    if (!g_answers.empty()) {
+        answer = g_answers.front();
+        g_answers.pop_front();
+    }
+    g_calls.push_back({owner, text ? text : u"", caption ? caption : u"Error", type, answer});
+    return answer;
+}

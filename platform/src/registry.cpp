@@ -1,0 +1,328 @@
+// The registry calls: handles, key paths, caller buffers and the Windows answers for each,
+// over the store's transactions (one per call). An open key is an entry of the layer's handle
+// table naming a key row; a key deleted under it answers ERROR_KEY_DELETED from then on.
+#include <cstring>
+#include <vector>
+
+#include "plat/machine.h"
+#include "registry_store.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+#include "win/registry.h"
+
+namespace {
+
+using plat::registry::KeyId;
+using plat::registry::Transaction;
+using plat::registry::Value;
+
+// Windows' limits: 255 characters per key name, 16383 per value name. Values are bounded
+// well above the driver's largest record so that a wild size cannot exhaust memory.
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
+constexpr size_t kMaxPathLength = 32767;
+constexpr DWORD kMaxValueSize = 1u << 20;
+
+struct OpenKey : plat::KernelObject {
+    KeyId id = 0;
+    std::string root;  // the machine root whose database holds the key
+};
+
+bool IsPredefined(HKEY key) {
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE ||
+           key == HKEY_USERS;
+}
+
+// Bounded length of a caller's text; false when it runs past `limit`.
+bool BoundedLength(LPCWSTR text, size_t limit, size_t* length) {
+    size_t n = 0;
+    if (text) {
+        while (text[n]) {
+            if (++n > limit) return false;
+        }
+    }
+    *length = n;
+    return true;
+}
+
+// Splits "A\B\C" into its names. One trailing backslash is allowed; a leading one, an empty
+// name inside the path or a name over 255 characters is not.
+LONG SplitPath(LPCWSTR subKey, std::vector<std::u16string>* names) {
+    size_t length = 0;
+    if (!BoundedLength(subKey, kMaxPathLength, &length)) return ERROR_INVALID_PARAMETER;
+    std::u16string_view path(subKey ? subKey : u"", length);
+    if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+    names->clear();
+    if (path.empty()) return ERROR_SUCCESS;
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find(u'\\', start);
+        std::u16string_view name = path.substr(start, end == path.npos ? path.npos : end - start);
+        if (name.empty()) return ERROR_BAD_PATHNAME;
+        if (name.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+        names->emplace_back(name);
+        if (end == path.npos) return ERROR_SUCCESS;
+        start = end + 1;
+    }
+}
+
+LONG ValueName(LPCWSTR name, std::u16string* out) {
+    size_t length = 0;
+    if (!BoundedLength(name, kMaxValueNameLength, &length)) return ERROR_INVALID_PARAMETER;
+    out->assign(name ? name : u"", length);
+    return ERROR_SUCCESS;
+}
+
+// Walks (or, with `create`, makes) the names below `from`; `created` tells whether the last
+// key is new.
+LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, bool create,
+          KeyId* key, bool* created = nullptr) {
+    KeyId at = from;
+    bool made = false;
+    for (const auto& name : names) {
+        LONG err = create ? t.CreateChild(at, name, &at, &made) : t.FindChild(at, name, &at);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    *key = at;
+    if (created) *created = made;
+    return ERROR_SUCCESS;
+}
+
+// The key row an HKEY stands for in this transaction. The current user's hive and the classes
+// key exist once written to; until then reading them finds an empty key (kAbsentKey).
+LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_USERS) {
+        *id = key == HKEY_USERS ? plat::registry::kUsersHive : plat::registry::kMachineHive;
+        return ERROR_SUCCESS;
+    }
+    if (key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT) {
+        bool user = key == HKEY_CURRENT_USER;
+        KeyId from = user ? plat::registry::kUsersHive : plat::registry::kMachineHive;
+        std::vector<std::u16string> path;
+        if (user) {
+            path = {plat::CurrentUser()};
+        } else {
+            path = {u"SOFTWARE", u"Classes"};
+        }
+        LONG err = Walk(t, from, path, create, id);
+        if (err == ERROR_FILE_NOT_FOUND) {
+            *id = plat::registry::kAbsentKey;
+            return ERROR_SUCCESS;
+        }
+        return err;
+    }
+    auto open = plat::LookupHandleAs<OpenKey>(key);
+    if (!open || open->root != t.root()) return ERROR_INVALID_HANDLE;
+    bool exists = false;
+    if (LONG err = t.KeyExists(open->id, &exists); err != ERROR_SUCCESS) return err;
+    if (!exists) return ERROR_KEY_DELETED;
+    *id = open->id;
+    return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(const Transaction& t, KeyId id) {
+    auto open = std::make_shared<OpenKey>();
+    open->id = id;
+    open->root = t.root();
+    return static_cast<HKEY>(plat::InsertHandle(std::move(open)));
+}
+
+// Opens or creates `subKey` below `key` and hands out a new handle to it.
+LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    std::vector<std::u16string> names;
+    if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
+    Transaction t(create);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId from = 0, id = 0;
+    bool created = false;
+    if (LONG err = Resolve(t, key, create, &from); err != ERROR_SUCCESS) return err;
+    if (LONG err = Walk(t, from, names, create, &id, &created); err != ERROR_SUCCESS) return err;
+    // Only a path of no names reaches an unwritten hive ("\\" under HKEY_CURRENT_USER).
+    if (id == plat::registry::kAbsentKey) return ERROR_FILE_NOT_FOUND;
+    if (LONG err = t.Commit(); err != ERROR_SUCCESS) return err;
+    *result = NewHandle(t, id);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+// Copies `name` and its terminator into a caller buffer of `*length` characters; on success
+// `*length` becomes the name's length without the terminator.
+LONG CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD length) {
+    if (name.size() >= *length) return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.data(), name.size() * sizeof(WCHAR));
+    buffer[name.size()] = 0;
+    *length = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// The data answer shared by query and enumeration: a null buffer asks for the size only; a
+// buffer too small gets ERROR_MORE_DATA with the size it needs.
+LONG CopyData(const std::vector<BYTE>& data, LPBYTE buffer, LPDWORD size) {
+    if (!size) return ERROR_SUCCESS;
+    DWORD needed = static_cast<DWORD>(data.size());
+    if (buffer) {
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (needed) std::memcpy(buffer, data.data(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/,
+                            DWORD /*options*/, REGSAM /*access*/,
+                            struct _SECURITY_ATTRIBUTES* /*security*/, PHKEY result,
+                            LPDWORD disposition) {
+    // Windows refuses a path that starts at a backslash rather than at the parent key.
+    if (subKey && subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
+    return OpenOrCreate(key, subKey, true, result, disposition);
+}
+
+LONG WINAPI RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    // Without a sub-key the caller gets its own handle back, as on Windows.
+    if (!subKey || !subKey[0]) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    return RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, result, nullptr);
+}
+
+LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM /*access*/,
+                          PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    // A predefined key opened without a sub-key is answered with the predefined handle itself.
+    if (IsPredefined(key) && (!subKey || !subKey[0])) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    return OpenOrCreate(key, subKey, false, result, nullptr);
+}
+
+LONG WINAPI RegCloseKey(HKEY key) {
+    if (IsPredefined(key)) return ERROR_SUCCESS;
+    if (!plat::LookupHandleAs<OpenKey>(key)) return ERROR_INVALID_HANDLE;
+    DWORD lastError = GetLastError();  // registry calls leave the thread's last error alone
+    CloseHandle(key);
+    SetLastError(lastError);
+    return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                             LPBYTE data, LPDWORD dataSize) {
+    if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+    std::u16string name;
+    if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
+    Transaction t(false);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId id = 0;
+    Value value;
+    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.GetValue(id, name, &value); err != ERROR_SUCCESS) return err;
+    if (type) *type = value.type;
+    return CopyData(value.data, data, dataSize);
+}
+
+LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,
+                           const BYTE* data, DWORD dataSize) {
+    if (!data && dataSize) return ERROR_NOACCESS;
+    if (dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
+    std::u16string name;
+    if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
+    Transaction t(true);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId id = 0;
+    if (LONG err = Resolve(t, key, true, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.SetValue(id, name, type, data, dataSize); err != ERROR_SUCCESS) return err;
+    return t.Commit();
+}
+
+LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWORD /*size*/) {
+    // The size argument is ignored, as on Windows: the text and its terminator are stored.
+    if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
+    size_t length = 0;
+    if (!BoundedLength(data, kMaxValueSize / sizeof(WCHAR) - 1, &length)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    HKEY target = key;
+    if (subKey && subKey[0]) {
+        LONG err = RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                   nullptr, &target, nullptr);
+        if (err != ERROR_SUCCESS) return err;
+    }
+    LONG err = RegSetValueExW(target, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                              static_cast<DWORD>((length + 1) * sizeof(WCHAR)));
+    if (target != key) RegCloseKey(target);
+    return err;
+}
+
+LONG WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+    std::u16string name;
+    if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
+    Transaction t(true);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId id = 0;
+    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.DeleteValue(id, name); err != ERROR_SUCCESS) return err;
+    return t.Commit();
+}
+
+LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    std::vector<std::u16string> names;
+    if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
+    // The roots themselves cannot be deleted.
+    if (names.empty() && IsPredefined(key)) return ERROR_ACCESS_DENIED;
+    Transaction t(true);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId from = 0, id = 0;
+    if (LONG err = Resolve(t, key, false, &from); err != ERROR_SUCCESS) return err;
+    if (LONG err = Walk(t, from, names, false, &id); err != ERROR_SUCCESS) return err;
+    bool hasChildren = false;
+    if (LONG err = t.HasChildren(id, &hasChildren); err != ERROR_SUCCESS) return err;
+    // Windows deletes only a leaf; a tree is taken down from its leaves by the caller.
+    if (hasChildren) return ERROR_ACCESS_DENIED;
+    if (LONG err = t.DeleteKey(id); err != ERROR_SUCCESS) return err;
+    return t.Commit();
+}
+
+LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                          LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime) {
+    if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
+    Transaction t(false);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId id = 0;
+    std::u16string child;
+    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.ChildAt(id, index, &child); err != ERROR_SUCCESS) return err;
+    if (LONG err = CopyName(child, name, nameLength); err != ERROR_SUCCESS) return err;
+    // Keys carry no class and no write time here.
+    if (keyClass && classLength && *classLength) keyClass[0] = 0;
+    if (classLength) *classLength = 0;
+    if (lastWriteTime) *lastWriteTime = FILETIME{};
+    return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                          LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+    Transaction t(false);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    KeyId id = 0;
+    Value value;
+    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.ValueAt(id, index, &value); err != ERROR_SUCCESS) return err;
+    if (LONG err = CopyName(value.name, name, nameLength); err != ERROR_SUCCESS) return err;
+    if (type) *type = value.type;
+    return CopyData(value.data, data, dataSize);
+}
+
+}  // extern "C"

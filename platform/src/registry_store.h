@@ -1,0 +1,72 @@
+// The registry's store: keys and values as rows of one SQLite database under the machine root,
+// read and changed only inside a transaction, so that a call sees and leaves one consistent
+// registry however many processes share the machine.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+struct sqlite3;
+
+namespace plat::registry {
+
+// A key is its row id. Ids are never reused, so a handle to a deleted key cannot reach a key
+// created later under the same name.
+using KeyId = int64_t;
+constexpr KeyId kMachineHive = 1;  // HKEY_LOCAL_MACHINE
+constexpr KeyId kUsersHive = 2;    // HKEY_USERS: one sub-key per simulated user
+// A hive that has not been written yet: it has no sub-keys and no values.
+constexpr KeyId kAbsentKey = -1;
+
+struct Value {
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// One call's transaction on the database of the current machine root. It holds the process's
+// lock on the connection for its life; a write transaction takes the database's write lock at
+// once, so concurrent writers queue instead of failing halfway. Not committed: rolled back.
+// Every operation answers a Win32 error; ERROR_CANTOPEN, ERROR_CANTREAD or ERROR_CANTWRITE when
+// the database fails.
+class Transaction {
+  public:
+    explicit Transaction(bool write);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    LONG status() const { return status_; }
+    // The machine root whose database this transaction works on.
+    const std::string& root() const;
+
+    LONG KeyExists(KeyId key, bool* exists);
+    LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
+    LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
+    // Sub-keys in the order of their case-folded names, as Windows lists them.
+    LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
+    LONG HasChildren(KeyId key, bool* any);
+    LONG DeleteKey(KeyId key);
+
+    LONG GetValue(KeyId key, std::u16string_view name, Value* value);
+    // Values in the order they were first written; overwriting keeps a value's place.
+    LONG ValueAt(KeyId key, DWORD index, Value* value);
+    LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
+    LONG DeleteValue(KeyId key, std::u16string_view name);
+
+    LONG Commit();
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+    sqlite3* db_ = nullptr;
+    bool write_ = false;
+    bool open_ = false;
+    LONG status_ = 0;
+};
+
+}  // namespace plat::registry

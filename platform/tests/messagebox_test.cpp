@@ -1,0 +1,74 @@
+// Message boxes answer from the test's script or by their default button, and every box is
+// recorded; debug output collects in a sink.
+#include <windows.h>
+
+#include "machine_test.h"
+#include "plat/machine.h"
+#include "plat/script.h"
+
+namespace {
+
+class MessageBox : public MachineTest {};
+
+TEST_F(MessageBox, WithoutAScriptTheDefaultButtonAnswers) {
+    struct Case {
+        UINT type;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OK | MB_DEFBUTTON2, IDOK},  // past the last button: the first
+        {MB_OKCANCEL | MB_ICONINFORMATION, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_SYSTEMMODAL, IDIGNORE},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDTRYAGAIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", c.type), c.answer) << std::hex << c.type;
+    SetLastError(0);
+    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", 7), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MSGBOX_STYLE));
+}
+
+TEST_F(MessageBox, ScriptedAnswersAreTakenInOrderAndEveryBoxIsRecorded) {
+    plat::SetMessageBoxAnswers({IDCANCEL, IDNO});
+    HWND owner = plat::CreateTestWindow({});
+    EXPECT_EQ(MessageBoxW(owner, u"ICC Profile cannot be used.", u"Error",
+                          MB_OKCANCEL | MB_ICONINFORMATION),
+              IDCANCEL);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Delete?", nullptr, MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, nullptr, u"Note", MB_YESNO), IDYES);  // script used up
+
+    auto calls = plat::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].owner, owner);
+    EXPECT_EQ(calls[0].text, u"ICC Profile cannot be used.");
+    EXPECT_EQ(calls[0].caption, u"Error");
+    EXPECT_EQ(calls[0].type, MB_OKCANCEL | MB_ICONINFORMATION);
+    EXPECT_EQ(calls[0].answer, IDCANCEL);
+    EXPECT_EQ(calls[1].caption, u"Error");  // Windows' caption for a null one
+    EXPECT_EQ(calls[2].text, u"");
+    EXPECT_EQ(calls[2].answer, IDYES);
+
+    plat::ClearMessageBoxCalls();
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    plat::SetMessageBoxAnswers({IDABORT});
+    plat::ResetAll();  // a reset drops the script as well as the record
+    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_OK), IDOK);
+}
+
+TEST_F(MessageBox, DebugOutputCollectsInTheSink) {
+    OutputDebugStringW(u"first line\n");
+    OutputDebugStringA("second\n");
+    OutputDebugStringW(nullptr);
+    EXPECT_EQ(plat::DebugOutput(), u"first line\nsecond\n");
+    plat::ClearDebugOutput();
+    EXPECT_EQ(plat::DebugOutput(), u"");
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Profile files as the driver's configuration readers and the favorites export see them: the
+// answers, their size rules, lookups ignoring case, and writes that keep the file whole.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <windows.h>
+
+#include "machine_test.h"
+#include "plat/machine.h"
+
+namespace {
+
+class Profile : public MachineTest {
+  protected:
+    // Writes raw bytes to C:\cfg\<name> and answers its Windows path.
+    std::u16string PutFile(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(Root() + "/c/cfg");
+        std::ofstream(Root() + "/c/cfg/" + name, std::ios::binary) << bytes;
+        return u"C:\\cfg\\" + plat::FromUtf8(name);
+    }
+    std::string Bytes(const std::string& hostRelative) {
+        std::ifstream in(Root() + hostRelative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// Splits a double-zero-terminated answer of `length` characters into its texts.
+std::vector<std::u16string> List(const WCHAR* buffer, DWORD length) {
+    std::vector<std::u16string> items;
+    std::u16string current;
+    for (DWORD i = 0; i < length; ++i) {
+        if (buffer[i]) {
+            current += buffer[i];
+        } else {
+            items.push_back(current);
+            current.clear();
+        }
+    }
+    return items;
+}
+
+const char kOddFile[] =
+    "; leading comment\r\n"
+    "orphan=before any section\r\n"
+    "[ Header ]\r\n"
+    "  Model Name =  VQ 5000 / X-1  \r\n"
+    "Quoted=\" padded \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "; a comment inside\r\n"
+    "NoEquals\r\n"
+    "\r\n"
+    "[LOG]\n"
+    "Log=1\n"
+    "LOGOUT.DDMID=0x101\n"
+    "logout.ddmid = 0x102\n"
+    "[header]\r\n"
+    "Model Name=second section of the same name\r\n";
+
+TEST_F(Profile, ValuesAreTrimmedUnquotedAndFoundWhateverTheCase) {
+    std::u16string file = PutFile("odd.ini", kOddFile);
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* expected;
+    } cases[] = {
+        {u"Header", u"Model Name", u"VQ 5000 / X-1"},
+        {u"HEADER", u"model name", u"VQ 5000 / X-1"},
+        {u"Header", u"Quoted", u" padded "},
+        {u"Header", u"Single", u"x"},
+        {u"Header", u"Half", u"\"open"},
+        {u"Header", u"Empty", u""},
+        {u"Header", u"NoEquals", u""},
+        {u"Header", u"orphan", u"dflt"},
+        {u"Header", u"; a comment inside", u"dflt"},
+        {u"log", u"LogOut.DDMID", u"0x101"},
+        {u"Missing", u"Log", u"dflt"},
+    };
+    for (const auto& c : cases) {
+        WCHAR buffer[64];
+        DWORD n = GetPrivateProfileStringW(c.section, c.key, u"dflt", buffer, 64, file.c_str());
+        EXPECT_EQ(std::u16string(buffer), c.expected) << plat::ToUtf8(c.key);
+        EXPECT_EQ(n, plat::WideLength(c.expected)) << plat::ToUtf8(c.key);
+    }
+}
+
+TEST_F(Profile, SectionAndKeyListsAreDoubleTerminated) {
+    std::u16string file = PutFile("odd.ini", kOddFile);
+    WCHAR buffer[256];
+    DWORD n = GetPrivateProfileSectionNamesW(buffer, 256, file.c_str());
+    EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"Header", u"LOG"}));
+    EXPECT_EQ(buffer[n], 0);
+    EXPECT_EQ(n, 11u);  // "Header\0LOG\0"
+    EXPECT_EQ(GetPrivateProfileStringW(nullptr, nullptr, u"x", buffer, 256, file.c_str()), n);
+
+    n = GetPrivateProfileStringW(u"header", nullptr, u"x", buffer, 256, file.c_str());
+    EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"Model Name", u"Quoted", u"Single",
+                                                            u"Half", u"Empty", u"NoEquals"}));
+
+    // A section's lines keep repeated keys (the trace log reads every LOGOUT.DDMID line).
+    n = GetPrivateProfileSectionW(u"Log", buffer, 256, file.c_str());
+    EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"Log=1", u"LOGOUT.DDMID=0x101",
+                                                            u"logout.ddmid=0x102"}));
+    n = GetPrivateProfileSectionW(u"Header", buffer, 256, file.c_str());
+    EXPECT_EQ(List(buffer, n)[0], u"Model Name=VQ 5000 / X-1");
+    EXPECT_EQ(List(buffer, n)[1], u"Quoted=\" padded \"");
+}
+
+TEST_F(Profile, CutAnswersFollowTheWindowsSizeRules) {
+    std::u16string file = PutFile("s.ini", "[Alpha]\nKey=abcdef\n[Beta]\n");
+    struct Case {
+        const char16_t* section;  // null: section list
+        const char16_t* key;      // null: key list
+        DWORD size;
+        DWORD answer;
+        std::u16string content;  // the first `answer` + 2 characters (+1 for a single text)
+    } cases[] = {
+        {u"Alpha", u"Key", 7, 6, std::u16string(u"abcdef\0", 7)},
+        {u"Alpha", u"Key", 4, 3, std::u16string(u"abc\0", 4)},
+        {u"Alpha", u"Key", 1, 0, std::u16string(u"\0", 1)},
+        {nullptr, nullptr, 12, 11, std::u16string(u"Alpha\0Beta\0\0", 12)},
+        {nullptr, nullptr, 11, 9, std::u16string(u"Alpha\0Bet\0\0", 11)},
+        {nullptr, nullptr, 7, 5, std::u16string(u"Alpha\0\0", 7)},
+        {nullptr, nullptr, 4, 2, std::u16string(u"Al\0\0", 4)},
+        {nullptr, nullptr, 2, 0, std::u16string(u"\0\0", 2)},
+        {u"Alpha", nullptr, 5, 4, std::u16string(u"Key\0\0", 5)},
+        {u"Alpha", nullptr, 4, 2, std::u16string(u"Ke\0\0", 4)},
+    };
+    for (const auto& c : cases) {
+        std::u16string buffer(16, u'#');
+        DWORD n =
+            GetPrivateProfileStringW(c.section, c.key, u"", buffer.data(), c.size, file.c_str());
+        EXPECT_EQ(n, c.answer) << c.size;
+        EXPECT_EQ(buffer.substr(0, c.content.size()), c.content) << c.size;
+        EXPECT_EQ(buffer[c.size], u'#') << "wrote past the buffer, size " << c.size;
+    }
+    std::u16string buffer(16, u'#');
+    EXPECT_EQ(GetPrivateProfileSectionW(u"alpha", buffer.data(), 8, file.c_str()), 6u);
+    EXPECT_EQ(buffer.substr(0, 8), std::u16string(u"Key=ab\0\0", 8));
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), 8, file.c_str()), 6u);
+    EXPECT_EQ(buffer.substr(0, 8), std::u16string(u"Alpha\0\0\0", 8).substr(0, 6) + u'\0' + u'\0');
+}
+
+TEST_F(Profile, DefaultsAndMissingFiles) {
+    WCHAR buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", u"dflt  ", buffer, 16, u"C:\\none.ini"), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"dflt");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", nullptr, buffer, 16, u"C:\\none.ini"), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 16, u"C:\\none.ini"), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 0);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 42, u"C:\\none.ini"), 42u);
+}
+
+TEST_F(Profile, IntegersTakeTheLeadingNumber) {
+    std::u16string file = PutFile("i.ini",
+                                  "[N]\nPlain=12\nText=12abc\nWord=abc\nNeg=-5\nEmpty=\n"
+                                  "Quoted=\"7\"\nBig=4294967297\nHex=0x10\n");
+    struct Case {
+        const char16_t* key;
+        UINT expected;
+    } cases[] = {
+        {u"Plain", 12},  {u"Text", 12},  {u"Word", 0}, {u"Neg", static_cast<UINT>(-5)},
+        {u"Empty", 99},  {u"Quoted", 7}, {u"Big", 1},  {u"Hex", 0},
+        {u"Absent", 99},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrivateProfileIntW(u"n", c.key, 99, file.c_str()), c.expected)
+            << plat::ToUtf8(c.key);
+}
+
+TEST_F(Profile, WritesCreateTheFileInTheWindowsFolderAsUtf16) {
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Header", u"Model Name", u"VQ 5000", u"fav.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Header", u"Lang", u"1041", u"fav.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Sel Comment", u"Size", u"1", u"fav.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"HEADER", u"model NAME", u"VQ \u00e9", u"fav.ini"));
+
+    std::u16string expected =
+        u"\uFEFF[Header]\r\nModel Name=VQ \u00e9\r\nLang=1041\r\n[Sel Comment]\r\nSize=1\r\n";
+    std::string bytes;
+    for (char16_t c : expected) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    EXPECT_EQ(Bytes("/c/Windows/fav.ini"), bytes);
+    WCHAR buffer[32];
+    GetPrivateProfileStringW(u"header", u"Model Name", u"", buffer, 32, u"C:\\WINDOWS\\FAV.INI");
+    EXPECT_EQ(std::u16string(buffer), u"VQ \u00e9");
+
+    // Nothing but the file is left in the folder: the temporary file was renamed into place.
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(Root() + "/c/Windows"))
+        entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Profile, DeletingKeysAndSections) {
+    std::u16string file = PutFile("d.ini",
+                                  "; kept comment\r\n[A]\r\nx=1\r\nX=2\r\ny=3\r\n\r\n[B]\r\nz=4\r\n"
+                                  "[a]\r\nx=5\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"a", u"X", nullptr, file.c_str()));
+    WCHAR buffer[64];
+    DWORD n = GetPrivateProfileSectionW(u"A", buffer, 64, file.c_str());
+    EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"y=3"}));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"new", u"6", file.c_str()));
+    EXPECT_EQ(Bytes("/c/cfg/d.ini"),
+              "; kept comment\r\n[A]\r\ny=3\r\nnew=6\r\n\r\n[B]\r\nz=4\r\n[a]\r\n");
+
+    // Deleting a section removes every section of that name, so none comes back in its place.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
+    n = GetPrivateProfileSectionNamesW(buffer, 64, file.c_str());
+    EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"B"}));
+    EXPECT_EQ(Bytes("/c/cfg/d.ini"), "; kept comment\r\n[B]\r\nz=4\r\n");
+
+    // Deleting what is not there succeeds and creates nothing.
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", nullptr, u"C:\\cfg\\absent.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", nullptr, nullptr, u"C:\\cfg\\absent.ini"));
+    EXPECT_FALSE(std::filesystem::exists(Root() + "/c/cfg/absent.ini"));
+}
+
+TEST_F(Profile, WritesThatWouldBreakTheLinesAreRefused) {
+    std::u16string file = PutFile("w.ini", "[S]\r\nk=v\r\n");
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } cases[] = {
+        {u"S", u"k", u"v\r\n[Injected]"},
+        {u"S", u"a=b", u"v"},
+        {u"S]x", u"k", u"v"},
+        {u"S\n", u"k", u"v"},
+        {u"S", u"[T]", u"v"},
+        {nullptr, u"k", u"v"},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringW(c.section, c.key, c.value, file.c_str()));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_EQ(Bytes("/c/cfg/w.ini"), "[S]\r\nk=v\r\n");
+    // A folder that does not exist is not created (only the Windows folder is).
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\nowhere\\x.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Profile, Utf8AndAnsiFilesAreRead) {
+    std::u16string utf8 = PutFile("u.ini", "\xEF\xBB\xBF[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\n");
+    std::u16string ansi = PutFile("a.ini", "[S]\r\nName=Gr\xFC\xDF\r\n");
+    std::u16string plain = PutFile("p.ini", "[S]\nName=Gr\xC3\xBC\xC3\x9F\n");
+    for (const auto& file : {utf8, ansi, plain}) {
+        WCHAR buffer[16];
+        GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, file.c_str());
+        EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df") << plat::ToUtf8(file);
+    }
+    // A UTF-8 file keeps its encoding when rewritten; an ANSI one becomes UTF-16.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"\u00e9", plain.c_str()));
+    EXPECT_EQ(Bytes("/c/cfg/p.ini"), "[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=\xC3\xA9\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"1", utf8.c_str()));
+    EXPECT_EQ(Bytes("/c/cfg/u.ini"), "\xEF\xBB\xBF[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"1", ansi.c_str()));
+    EXPECT_EQ(Bytes("/c/cfg/a.ini").substr(0, 4), std::string("\xFF\xFE[\0", 4));
+    WCHAR buffer[16];
+    GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, ansi.c_str());
+    EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df");
+}
+
+}  // namespace

@@ -1,0 +1,508 @@
+// The registry as the driver code sees it: answers and sizes of the calls, name case rules,
+// enumeration order, per-user hives, and one store shared with other processes and restarts.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "machine_test.h"
+#include "plat/machine.h"
+
+extern char** environ;
+
+namespace {
+
+class Registry : public MachineTest {
+  protected:
+    HKEY Create(HKEY root, const char16_t* path, DWORD* disposition = nullptr) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+};
+
+LONG SetBytes(HKEY key, const char16_t* name, DWORD type, const void* data, size_t size) {
+    return RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data),
+                          static_cast<DWORD>(size));
+}
+
+// A REG_SZ written with its terminator, as the driver writes its texts.
+LONG SetText(HKEY key, const char16_t* name, std::u16string_view text) {
+    std::u16string s(text);
+    return SetBytes(key, name, REG_SZ, s.c_str(), (s.size() + 1) * sizeof(WCHAR));
+}
+
+LONG SetDword(HKEY key, const char16_t* name, DWORD value) {
+    return SetBytes(key, name, REG_DWORD, &value, sizeof(value));
+}
+
+// The text of a REG_SZ value, or "<error n>".
+std::u16string QueryText(HKEY key, const char16_t* name) {
+    WCHAR buffer[256] = {};
+    DWORD size = sizeof(buffer) - sizeof(WCHAR), type = 0;
+    LONG err = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if (err != ERROR_SUCCESS) return u"<error " + plat::FromUtf8(std::to_string(err)) + u">";
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    return buffer;
+}
+
+std::vector<std::u16string> SubKeys(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD length = 256;
+        LONG err = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (err == ERROR_NO_MORE_ITEMS) break;
+        EXPECT_EQ(err, ERROR_SUCCESS);
+        if (err != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::vector<std::u16string> ValueNames(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD length = 256;
+        LONG err = RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (err == ERROR_NO_MORE_ITEMS) break;
+        EXPECT_EQ(err, ERROR_SUCCESS);
+        if (err != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+using Names = std::vector<std::u16string>;
+
+TEST_F(Registry, QueryAnswersSizesAndMoreData) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    ASSERT_EQ(SetText(key, u"Terminated", u"abc"), ERROR_SUCCESS);
+    const char16_t bare[] = u"abc";
+    ASSERT_EQ(SetBytes(key, u"Bare", REG_SZ, bare, 6), ERROR_SUCCESS);  // stored without 0
+
+    struct Case {
+        const char16_t* name;
+        bool withBuffer;
+        DWORD given;
+        LONG result;
+        DWORD size;
+    } cases[] = {
+        {u"Terminated", false, 0, ERROR_SUCCESS, 8},  // size query with a null buffer
+        {u"Terminated", true, 7, ERROR_MORE_DATA, 8},
+        {u"Terminated", true, 8, ERROR_SUCCESS, 8},
+        {u"Terminated", true, 100, ERROR_SUCCESS, 8},
+        {u"Bare", false, 0, ERROR_SUCCESS, 6},
+        {u"Bare", true, 6, ERROR_SUCCESS, 6},
+        {u"Missing", true, 100, ERROR_FILE_NOT_FOUND, 100},
+    };
+    for (const auto& c : cases) {
+        BYTE buffer[100];
+        DWORD size = c.given, type = 0;
+        EXPECT_EQ(
+            RegQueryValueExW(key, c.name, nullptr, &type, c.withBuffer ? buffer : nullptr, &size),
+            c.result)
+            << plat::ToUtf8(c.name) << " " << c.given;
+        EXPECT_EQ(size, c.size) << plat::ToUtf8(c.name) << " " << c.given;
+        if (c.result != ERROR_FILE_NOT_FOUND) {
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        }
+    }
+    // Existence check with neither buffer nor size; a buffer without a size is refused.
+    EXPECT_EQ(RegQueryValueExW(key, u"Bare", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    BYTE b[4];
+    EXPECT_EQ(RegQueryValueExW(key, u"Bare", nullptr, nullptr, b, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, EveryTypeComesBackAsStored) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Types");
+    const char16_t multi[] = u"one\0two\0";  // two strings and the closing empty one
+    const BYTE binary[] = {0, 1, 2, 0xFF};
+    const char16_t expand[] = u"%TEMP%\\x";
+    DWORD dword = 0x12345678;
+    struct Case {
+        const char16_t* name;
+        DWORD type;
+        const void* data;
+        size_t size;
+    } cases[] = {
+        {u"sz", REG_SZ, u"text", 10},        {u"expand", REG_EXPAND_SZ, expand, sizeof(expand)},
+        {u"bin", REG_BINARY, binary, 4},     {u"dword", REG_DWORD, &dword, 4},
+        {u"multi", REG_MULTI_SZ, multi, 18}, {u"empty", REG_BINARY, nullptr, 0},
+        {u"odd type", 0x4711, binary, 3},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(SetBytes(key, c.name, c.type, c.data, c.size), ERROR_SUCCESS);
+    for (const auto& c : cases) {
+        BYTE buffer[64];
+        DWORD size = sizeof(buffer), type = 0;
+        ASSERT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, buffer, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type) << plat::ToUtf8(c.name);
+        ASSERT_EQ(size, c.size) << plat::ToUtf8(c.name);
+        if (c.size) {
+            EXPECT_EQ(std::memcmp(buffer, c.data, c.size), 0) << plat::ToUtf8(c.name);
+        }
+    }
+    // A null data pointer with a size is an access fault on Windows, not an empty value; a size
+    // past 1 MiB is refused before anything is read.
+    EXPECT_EQ(SetBytes(key, u"bad", REG_BINARY, nullptr, 4), ERROR_NOACCESS);
+    std::vector<BYTE> huge((1u << 20) + 1);
+    EXPECT_EQ(SetBytes(key, u"huge", REG_BINARY, huge.data(), huge.size()),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetBytes(key, u"huge", REG_BINARY, huge.data(), huge.size() - 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, NamesIgnoreCaseAndKeepTheFirstSpelling) {
+    DWORD disposition = 0;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quoratek\\Ключ", &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    RegCloseKey(key);
+    key = Create(HKEY_LOCAL_MACHINE, u"software\\QUORATEK\\КЛЮЧ\\", &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+
+    ASSERT_EQ(SetText(key, u"PrinterName", u"first"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"PRINTERNAME", u"second"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"printername"), u"second");
+    EXPECT_EQ(ValueNames(key), Names{u"PrinterName"});
+    RegCloseKey(key);
+
+    HKEY parent = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quoratek", 0, KEY_READ, &parent),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(parent), Names{u"Ключ"});
+    RegCloseKey(parent);
+}
+
+TEST_F(Registry, KeysEnumerateByNameAndValuesByCreation) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Order");
+    for (const char16_t* name : {u"b", u"C", u"a", u"B2"})
+        RegCloseKey(Create(key, name));
+    EXPECT_EQ(SubKeys(key), (Names{u"a", u"b", u"B2", u"C"}));
+
+    for (const char16_t* name : {u"z", u"y", u"x"})
+        ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, u"z", 2), ERROR_SUCCESS);  // overwriting keeps the place
+    ASSERT_EQ(RegDeleteValueW(key, u"y"), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, u"y", 3), ERROR_SUCCESS);  // a new value goes last
+    EXPECT_EQ(ValueNames(key), (Names{u"z", u"x", u"y"}));
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, EnumerationBuffersAndTheEnd) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Enum");
+    RegCloseKey(Create(key, u"Sub"));
+    const BYTE data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(SetBytes(key, u"Value", REG_BINARY, data, sizeof(data)), ERROR_SUCCESS);
+
+    WCHAR name[8];
+    BYTE buffer[16];
+    DWORD length = 3, size = sizeof(buffer), type = 0;  // "Sub" needs 4 with the terminator
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    length = 4;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(std::u16string(name), u"Sub");
+    length = 8;
+    EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+
+    length = 5;  // "Value" needs 6
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, buffer, &size), ERROR_MORE_DATA);
+    length = 8, size = 9;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, buffer, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 10u);  // the size it needs
+    length = 8, size = 0;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, nullptr, &size),
+              ERROR_SUCCESS);  // size query
+    EXPECT_EQ(size, 10u);
+    length = 8, size = sizeof(buffer);
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name, length), u"Value");
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(std::memcmp(buffer, data, 10), 0);
+    length = 8;
+    EXPECT_EQ(RegEnumValueW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, DefaultValueByNullOrEmptyName) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Phonebook");
+    ASSERT_EQ(SetText(key, nullptr, u"C:\\Book"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u""), u"C:\\Book");
+    ASSERT_EQ(SetText(key, u"", u"C:\\Other"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, nullptr), u"C:\\Other");
+    EXPECT_EQ(ValueNames(key), Names{u""});
+    EXPECT_EQ(RegDeleteValueW(key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u""), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    // The old call sets a sub-key's default value from the text alone; its size is ignored.
+    ASSERT_EQ(RegSetValueW(HKEY_CURRENT_USER, u"Work\\Folder", REG_SZ, u"C:\\Work", 522),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Work\\Folder", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(QueryText(key, nullptr), u"C:\\Work");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, DeleteKeyTakesOnlyLeaves) {
+    HKEY tree = Create(HKEY_CURRENT_USER, u"Tree\\Leaf");
+    ASSERT_EQ(SetDword(tree, u"v", 1), ERROR_SUCCESS);
+    RegCloseKey(tree);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Tree"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"TREE\\leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Tree\\Leaf"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Tree"), ERROR_SUCCESS);
+    // The deleted key's values went with it.
+    tree = Create(HKEY_CURRENT_USER, u"Tree\\Leaf");
+    EXPECT_EQ(ValueNames(tree), Names{});
+    RegCloseKey(tree);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u""), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Registry, AHandleToADeletedKeyAnswersKeyDeleted) {
+    HKEY held = Create(HKEY_CURRENT_USER, u"Gone");
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Gone"), ERROR_SUCCESS);
+    // Made again under the same name, it is another key: the old handle does not reach it.
+    HKEY again = Create(HKEY_CURRENT_USER, u"Gone");
+    ASSERT_EQ(SetDword(again, u"v", 1), ERROR_SUCCESS);
+    WCHAR name[8];
+    DWORD length = 8;
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegQueryValueExW(held, u"v", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(SetDword(held, u"w", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegEnumValueW(held, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCreateKeyExW(held, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(held), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(again), Names{u"v"});
+    RegCloseKey(again);
+}
+
+TEST_F(Registry, PathAndHandleErrors) {
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    HKEY untouched = key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Missing", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, untouched);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Missing", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);  // a user who never wrote anything
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"A\\\\B", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_BAD_PATHNAME);
+    std::u16string longName(256, u'k');
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, longName.c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    std::u16string longValueName(16384, u'v');
+    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, longValueName.c_str(), 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExW(untouched, u"v", nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(untouched), ERROR_INVALID_HANDLE);
+    // A predefined key opened without a sub-key is itself; closing it is harmless.
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(key, HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    // Errors are the result; the thread's last error stays as it was.
+    SetLastError(1234);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Nope", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), 1234u);
+}
+
+TEST_F(Registry, EachUserHasACurrentUserHiveOfHisOwn) {
+    plat::SetCurrentUser(u"alice");
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"Owner", u"alice"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Shared", 7), ERROR_SUCCESS);
+
+    plat::SetCurrentUser(u"bob");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"Shared", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"Owner", u"bob"), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    plat::SetCurrentUser(u"alice");
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"Owner"), u"alice");
+    RegCloseKey(key);
+    // Both hives are visible under HKEY_USERS, named by their user.
+    EXPECT_EQ(SubKeys(HKEY_USERS), (Names{u"alice", u"bob"}));
+    ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, u"bob\\Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"Owner"), u"bob");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, ClassesRootIsTheMachineClassesKey) {
+    RegCloseKey(Create(HKEY_CLASSES_ROOT, u".vqp"));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\.vqp", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TheStoreOutlivesTheProcessStateAndFollowsTheRoot) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    ASSERT_EQ(SetText(key, u"Kept", u"yes"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(Root() + "/system/registry.db"));
+
+    plat::ResetAll();  // closes the database and every handle
+    EXPECT_EQ(RegQueryValueExW(key, u"Kept", nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"Kept"), u"yes");
+
+    // Another machine root is another machine; a handle of the first does not reach into it.
+    std::string other = Root() + "/other";
+    std::filesystem::create_directories(other);
+    plat::SetMachineRoot(other);
+    EXPECT_EQ(RegQueryValueExW(key, u"Kept", nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    HKEY there = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq", 0, KEY_READ, &there),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(std::filesystem::exists(other + "/system/registry.db"));
+    plat::SetMachineRoot(Root());
+    EXPECT_EQ(QueryText(key, u"Kept"), u"yes");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, ThreadsOfOneProcessShareTheStore) {
+    constexpr int kThreads = 4, kValues = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Threads", 0, nullptr, 0,
+                                      KEY_WRITE, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            for (int i = 0; i < kValues; ++i) {
+                std::u16string name = plat::FromUtf8(std::to_string(t * 100 + i));
+                ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
+            }
+            RegCloseKey(key);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Threads", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key).size(), static_cast<size_t>(kThreads * kValues));
+    RegCloseKey(key);
+}
+
+// Starts the peer program on this test's machine root; answers its pid.
+pid_t StartPeer(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = VQ_REGISTRY_PEER;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// The peer's exit code, or 128 + the signal that ended it.
+int WaitPeer(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Registry, AnotherProcessWritesWhatThisOneReads) {
+    // Open before the peer writes: the next call sees the peer's commit.
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    pid_t pid = StartPeer({Root(), plat::ToUtf8(plat::CurrentUser()), "set", "software\\VQ",
+                           "StatusTool", "running"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
+    RegCloseKey(key);
+
+    // Another user's process writes into that user's hive only.
+    pid = StartPeer({Root(), "carol", "set", "Software\\Vq", "StatusTool", "carol's"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, u"carol\\Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"StatusTool"), u"carol's");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
+    pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 128 + SIGKILL);
+    plat::SetCurrentUser(u"dave");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"Saved"), u"before the crash");
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kKeys = 60;
+    pid_t pid = StartPeer({Root(), "user", "race", "peer", std::to_string(kKeys)});
+    ASSERT_GT(pid, 0);
+    // The same keys, created and written from this process meanwhile.
+    for (int i = 0; i < kKeys; ++i) {
+        std::u16string path = u"SOFTWARE\\Race\\K" + plat::FromUtf8(std::to_string(i));
+        HKEY key = Create(HKEY_LOCAL_MACHINE, path.c_str());
+        ASSERT_EQ(SetDword(key, u"test", static_cast<DWORD>(i)), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    ASSERT_EQ(WaitPeer(pid), 0);
+
+    HKEY race = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", 0, KEY_READ, &race),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(race).size(), static_cast<size_t>(kKeys));
+    for (int i = 0; i < kKeys; ++i) {
+        std::u16string path = u"K" + plat::FromUtf8(std::to_string(i));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(race, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+        for (const char16_t* tag : {u"peer", u"test"}) {
+            DWORD value = 0, size = sizeof(value);
+            ASSERT_EQ(RegQueryValueExW(key, tag, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                       &size),
+                      ERROR_SUCCESS)
+                << i;
+            EXPECT_EQ(value, static_cast<DWORD>(i));
+        }
+        RegCloseKey(key);
+    }
+    RegCloseKey(race);
+}
+
+}  // namespace
