@@ -15,7 +15,8 @@ int UnitBytes(UINT codePage, WCHAR unit) {
 
 int NeededBytes(UINT codePage, const WCHAR* text) {
     int sum = 0;
-    for (const WCHAR* p = text; *p; ++p) sum += UnitBytes(codePage, *p);
+    for (const WCHAR* p = text; *p; ++p)
+        sum += UnitBytes(codePage, *p);
     return sum + 1;
 }
 
@@ -115,11 +116,13 @@ int Sys_CodePageToWideBuf(UINT codePage, const char* text, WCHAR* buffer, int ca
         ++chars;
     }
     if (capacity > 0 && buffer) {
-        int written = bytes ? MultiByteToWideChar(cp, 0, text, bytes, buffer, capacity) : 0;
-        if (written < 0) written = 0;
-        int end = chars < written ? chars : written;
-        if (end > capacity - 1) end = capacity - 1;
-        buffer[end] = 0;
+        // Only the characters that fit before the terminator are converted.
+        int fit = chars < capacity - 1 ? chars : capacity - 1;
+        int fitBytes = 0;
+        for (int c = 0; c < fit; ++c)
+            fitBytes += IsDBCSLeadByteEx(cp, p[fitBytes]) ? 2 : 1;
+        int written = fitBytes ? MultiByteToWideChar(cp, 0, text, fitBytes, buffer, capacity) : 0;
+        buffer[written > 0 ? written : 0] = 0;
     }
     return chars;
 }
@@ -127,8 +130,8 @@ int Sys_CodePageToWideBuf(UINT codePage, const char* text, WCHAR* buffer, int ca
 WCHAR* Sys_CodePageToWideNew(UINT codePage, const char* text, int* count) {
     if (!text) return nullptr;
     int chars = Sys_CodePageToWideBuf(codePage, text, nullptr, 0);
-    auto* block = static_cast<WCHAR*>(
-        GlobalAlloc(GPTR, (static_cast<SIZE_T>(chars) + 1) * sizeof(WCHAR)));
+    auto* block =
+        static_cast<WCHAR*>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(chars) + 1) * sizeof(WCHAR)));
     if (!block) return nullptr;
     Sys_CodePageToWideBuf(codePage, text, block, chars + 1);
     if (count) *count = chars;

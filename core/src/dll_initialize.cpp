@@ -5,10 +5,12 @@
 
 extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason) {
     if (reason == DLL_PROCESS_ATTACH) {
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot) Sys_InitLock(slot);
+        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+            Sys_InitLock(slot);
         Sys_SetModuleHandle(module);
     } else if (reason == DLL_PROCESS_DETACH) {
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot) Sys_DeleteLock(slot);
+        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+            Sys_DeleteLock(slot);
     }
     return TRUE;
 }

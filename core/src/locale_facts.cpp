@@ -3,7 +3,6 @@
 #include "core/flavour.h"
 #include "core/sys_locale.h"
 #include "core/sys_locks.h"
-#include "plat/machine.h"
 
 namespace {
 
@@ -17,13 +16,13 @@ struct CountryRow {
 };
 // Ascending by country; the first match wins.
 constexpr CountryRow kCountries[] = {
-    {1, 4, 0},   {2, 4, 0},   {7, 0, 0},   {20, 0, 0},   {27, 0, 0},   {30, 0, 0},  {31, 0, 0},
-    {32, 0, 0},  {33, 0, 0},  {34, 0, 0},  {36, 0, 0},   {39, 0, 0},   {40, 0, 0},  {41, 0, 0},
-    {43, 0, 0},  {44, 0, 0},  {45, 0, 0},  {46, 0, 0},   {47, 0, 0},   {48, 0, 0},  {49, 0, 0},
-    {51, 3, 0},  {52, 3, 0},  {54, 3, 0},  {55, 3, 0},   {56, 3, 0},   {57, 3, 0},  {58, 3, 0},
-    {60, 2, 0},  {61, 0, 0},  {62, 2, 0},  {63, 2, 0},   {64, 0, 0},   {65, 2, 0},  {66, 2, 0},
-    {81, 1, 0},  {82, 2, 0},  {84, 2, 0},  {86, 2, 1},   {90, 0, 0},   {91, 0, 0},  {212, 0, 0},
-    {351, 0, 0}, {353, 0, 0}, {358, 0, 0}, {359, 0, 0},  {420, 0, 0},  {593, 3, 0}, {852, 2, 1},
+    {1, 4, 0},   {2, 4, 0},   {7, 0, 0},   {20, 0, 0},  {27, 0, 0},  {30, 0, 0},  {31, 0, 0},
+    {32, 0, 0},  {33, 0, 0},  {34, 0, 0},  {36, 0, 0},  {39, 0, 0},  {40, 0, 0},  {41, 0, 0},
+    {43, 0, 0},  {44, 0, 0},  {45, 0, 0},  {46, 0, 0},  {47, 0, 0},  {48, 0, 0},  {49, 0, 0},
+    {51, 3, 0},  {52, 3, 0},  {54, 3, 0},  {55, 3, 0},  {56, 3, 0},  {57, 3, 0},  {58, 3, 0},
+    {60, 2, 0},  {61, 0, 0},  {62, 2, 0},  {63, 2, 0},  {64, 0, 0},  {65, 2, 0},  {66, 2, 0},
+    {81, 1, 0},  {82, 2, 0},  {84, 2, 0},  {86, 2, 1},  {90, 0, 0},  {91, 0, 0},  {212, 0, 0},
+    {351, 0, 0}, {353, 0, 0}, {358, 0, 0}, {359, 0, 0}, {420, 0, 0}, {593, 3, 0}, {852, 2, 1},
     {886, 2, 0},
 };
 static_assert(sizeof(kCountries) / sizeof(kCountries[0]) == 50);
@@ -48,7 +47,8 @@ bool ReadCountry(int* country) {
     int value = 0;
     const WCHAR* p = text;
     if (*p < u'0' || *p > u'9') return false;
-    for (; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + (*p - u'0');
+    for (; *p >= u'0' && *p <= u'9'; ++p)
+        value = value * 10 + (*p - u'0');
     *country = value;
     return true;
 }
@@ -78,8 +78,10 @@ int ReadCountryValue(int* cache, int flag, bool series) {
     const CountryRow* row = FindCountry(country);
     int value = row ? (series ? row->series : row->sizeSwitch) : 0;
     if (series && flag) {
-        if (value == 2) value = 1;
-        else if (value == 3) value = 0;
+        if (value == 2)
+            value = 1;
+        else if (value == 3)
+            value = 0;
     }
     *cache = value;
     return value;
@@ -104,20 +106,19 @@ bool IsBlankName(const WCHAR* name) {
     return true;
 }
 
-void CopyFallback(WCHAR* buffer, DWORD size) { lstrcpynW(buffer, u"UnknownUser", size); }
+void CopyFallback(WCHAR* buffer, DWORD size) {
+    lstrcpynW(buffer, u"UnknownUser", size);
+}
 
-void ResetLocaleFacts() {
+}  // namespace
+
+void Sys_ResetLocaleFacts() {
     g_paperGroup = 0;
     g_series = kNotRead;
     g_switch = kNotRead;
     g_os51 = -1;
     g_os60 = -1;
 }
-struct ResetRegistrar {
-    ResetRegistrar() { plat::RegisterReset(&ResetLocaleFacts); }
-} g_resetRegistrar;
-
-}  // namespace
 
 int Sys_GetCountryPaperGroup(int enabled) {
     if (!enabled) return 2;
@@ -129,9 +130,13 @@ int Sys_GetCountryPaperGroup(int enabled) {
     return g_paperGroup;
 }
 
-int Sys_GetCountryPaperSeries(int flag) { return ReadCountryValue(&g_series, flag, true); }
+int Sys_GetCountryPaperSeries(int flag) {
+    return ReadCountryValue(&g_series, flag, true);
+}
 
-int Sys_GetCountryPaperSwitch() { return ReadCountryValue(&g_switch, 0, false); }
+int Sys_GetCountryPaperSwitch() {
+    return ReadCountryValue(&g_switch, 0, false);
+}
 
 int Sys_GetOsCode(WORD* code) {
     if (!code) return -1;
@@ -146,8 +151,10 @@ int Sys_GetOsCode(WORD* code) {
             value = info.dwMajorVersion == 4 ? kOs9x4 : kOs9xBefore4;
         }
     } else if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        if (info.dwMajorVersion >= 5) value = kOsNt5OrLater;
-        else value = info.dwMajorVersion == 4 ? kOsNt4 : kOsNtBefore4;
+        if (info.dwMajorVersion >= 5)
+            value = kOsNt5OrLater;
+        else
+            value = info.dwMajorVersion == 4 ? kOsNt4 : kOsNtBefore4;
     }
     *code = value;
     return 1;
@@ -172,9 +179,13 @@ BOOL Sys_VerifyOsVersion(DWORD major, DWORD minor) {
     return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION, mask) ? TRUE : FALSE;
 }
 
-int Sys_IsOs51OrLater() { return CachedVersionTest(&g_os51, 5, 1); }
+int Sys_IsOs51OrLater() {
+    return CachedVersionTest(&g_os51, 5, 1);
+}
 
-int Sys_IsOs60OrLater() { return CachedVersionTest(&g_os60, 6, 0); }
+int Sys_IsOs60OrLater() {
+    return CachedVersionTest(&g_os60, 6, 0);
+}
 
 WCHAR* Sys_GetUserName(WCHAR* buffer, DWORD size) {
     if (!buffer || size == 0) return nullptr;
@@ -203,13 +214,18 @@ WCHAR* Sys_GetUserName(WCHAR* buffer, DWORD size) {
         return nullptr;
     }
     WCHAR* name = buffer;
-    while (*name == 0x0020) ++name;
+    while (*name == 0x0020)
+        ++name;
     return name;
 }
 
-LONG Sys_TenthMmToHundredthInch(LONG tenthMm) { return RoundedScale(tenthMm, 1000, 254); }
+LONG Sys_TenthMmToHundredthInch(LONG tenthMm) {
+    return RoundedScale(tenthMm, 1000, 254);
+}
 
-LONG Sys_HundredthInchToTenthMm(LONG hundredthInch) { return RoundedScale(hundredthInch, 254, 10); }
+LONG Sys_HundredthInchToTenthMm(LONG hundredthInch) {
+    return RoundedScale(hundredthInch, 254, 10);
+}
 
 int Sys_SplitHundredths(int tenthsOnly, LONG value, LONG* whole, LONG* fraction) {
     if (!whole || !fraction) return 0;
@@ -218,7 +234,9 @@ int Sys_SplitHundredths(int tenthsOnly, LONG value, LONG* whole, LONG* fraction)
     return 1;
 }
 
-BOOL Sys_IsAtLeast(DWORD a, DWORD b) { return a >= b; }
+BOOL Sys_IsAtLeast(DWORD a, DWORD b) {
+    return a >= b;
+}
 
 void Sys_RgbToGrayRows(const BYTE* pixels, BYTE* grey, int pixelsPerRow, int rows) {
     if (!pixels || !grey || pixelsPerRow <= 0 || rows <= 0) return;

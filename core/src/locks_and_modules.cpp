@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/flavour.h"
+#include "core/sys_locale.h"
 #include "core/sys_locks.h"
 #include "plat/machine.h"
 
@@ -21,7 +22,9 @@ bool g_driverFolderCached = false;
 HMODULE g_resourceModule = nullptr;
 LONG g_resourceRefs = 0;
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < flavour::kLockSlotCount; }
+bool ValidSlot(int slot) {
+    return slot >= 0 && slot < flavour::kLockSlotCount;
+}
 
 }  // namespace
 
@@ -66,7 +69,8 @@ int Sys_GetDriverFolder(WCHAR* buffer, DWORD bufferBytes) {
         DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH + 1);
         if (n == 0 || n > MAX_PATH) return 0;
         DWORD cut = n;
-        while (cut > 0 && path[cut - 1] != u'\\') --cut;
+        while (cut > 0 && path[cut - 1] != u'\\')
+            --cut;
         if (cut == 0) return 0;
         std::memcpy(g_driverFolder, path, cut * sizeof(WCHAR));
         g_driverFolder[cut] = 0;
@@ -83,8 +87,8 @@ void Sys_LoadResourceModule() {
     if (g_resourceRefs == 0 && !g_resourceModule) {
         WCHAR name[MAX_PATH + 1] = {};
         WCHAR folder[MAX_PATH + 1] = {};
-        int nameLength = LoadStringW(Sys_GetModuleHandle(), flavour::kResourceModuleStringId,
-                                     name, MAX_PATH + 1);
+        int nameLength = LoadStringW(Sys_GetModuleHandle(), flavour::kResourceModuleStringId, name,
+                                     MAX_PATH + 1);
         if (nameLength > 0 && Sys_GetDriverFolder(folder, sizeof(folder))) {
             size_t folderLength = plat::WideLength(folder);
             if (folderLength + static_cast<size_t>(nameLength) <= MAX_PATH) {
@@ -115,16 +119,19 @@ HMODULE Sys_GetResourceModule() {
     return g_resourceModule;
 }
 
-HINSTANCE Sys_GetResourceInstance() { return Sys_GetResourceModule(); }
+HINSTANCE Sys_GetResourceInstance() {
+    return Sys_GetResourceModule();
+}
 
 int Sys_GetResourceLanguageNumber(int* number) {
     WCHAR text[5] = {};
-    if (!number || LoadStringW(Sys_GetResourceModule(), flavour::kResourceLanguageStringId, text,
-                               5) <= 0) {
+    if (!number ||
+        LoadStringW(Sys_GetResourceModule(), flavour::kResourceLanguageStringId, text, 5) <= 0) {
         return 0;
     }
     int value = 0;
-    for (const WCHAR* p = text; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + (*p - u'0');
+    for (const WCHAR* p = text; *p >= u'0' && *p <= u'9'; ++p)
+        value = value * 10 + (*p - u'0');
     *number = value;
     return 1;
 }
@@ -135,7 +142,9 @@ void Sys_ResetProcessState() {
     g_resourceRefs = 0;
     g_module = nullptr;
     g_driverFolderCached = false;
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot) Sys_DeleteLock(slot);
+    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+        Sys_DeleteLock(slot);
+    Sys_ResetLocaleFacts();
 }
 
 namespace {

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsPlaceholderLetter(WCHAR c) { return c == u's' || c == u'S' || c == u'd' || c == u'D'; }
+bool IsPlaceholderLetter(WCHAR c) {
+    return c == u's' || c == u'S' || c == u'd' || c == u'D';
+}
 
 FormatPiece ArgumentPiece(const WCHAR* text, WORD length, WORD position, WCHAR letter) {
     FormatPiece piece{};
@@ -20,7 +22,8 @@ FormatPiece ArgumentPiece(const WCHAR* text, WORD length, WORD position, WCHAR l
 // Appends `length` characters unless that would make the text reach `size` (0: no bound).
 void Append(WCHAR* out, int size, int* used, const WCHAR* text, int length) {
     if (size > 0 && *used + length >= size) return;
-    for (int i = 0; i < length; ++i) out[*used + i] = text[i];
+    for (int i = 0; i < length; ++i)
+        out[*used + i] = text[i];
     *used += length;
 }
 
@@ -95,7 +98,8 @@ int Sys_FormatPositional(WCHAR* out, int size, const WCHAR* format, va_list argu
         } else if (piece.kind == kPieceString) {
             const WCHAR* text = strings[piece.position] ? strings[piece.position] : u"";
             int length = 0;
-            while (text[length]) ++length;
+            while (text[length])
+                ++length;
             Append(out, size, &used, text, length);
         } else {
             WCHAR digits[16];

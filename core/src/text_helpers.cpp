@@ -88,7 +88,8 @@ DWORD Sys_GetFileSize(const WCHAR* path) {
 int Sys_WideLengthBounded(const WCHAR* text, int limit) {
     int n = 0;
     if (text) {
-        while (n < limit && text[n]) ++n;
+        while (n < limit && text[n])
+            ++n;
     }
     return n;
 }
@@ -100,7 +101,8 @@ int Sys_FormatCustomPaperName(int slot, WCHAR* out) {
         lstrcpynW(base, u"Custom", 33);
     }
     int length = lstrlenW(base);
-    while (length > 0 && base[length - 1] >= u'0' && base[length - 1] <= u'9') --length;
+    while (length > 0 && base[length - 1] >= u'0' && base[length - 1] <= u'9')
+        --length;
     base[length] = 0;
     wsprintfW(out, u"%s%d", base, slot + 1);
     return 1;
@@ -137,7 +139,8 @@ int Sys_CreateDebugLogFolder(WCHAR* buffer) {
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return 0;
     int drive = 0;
-    while (windows[drive] && windows[drive] != u'\\') ++drive;
+    while (windows[drive] && windows[drive] != u'\\')
+        ++drive;
     windows[drive] = 0;
     WCHAR path[MAX_PATH] = {};
     if (wsprintfW(path, u"%s\\DEBUG_LOG", windows) <= 0 || !CreateFolderIfMissing(path)) return 0;
@@ -166,7 +169,8 @@ BOOL Sys_IsProtectedModeProcess() {
     HMODULE library = LoadLibraryExW(u"ieframe.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library) return FALSE;
     using IsProtectedFn = HRESULT(WINAPI*)(BOOL*);
-    auto probe = reinterpret_cast<IsProtectedFn>(GetProcAddress(library, "IEIsProtectedModeProcess"));
+    auto probe =
+        reinterpret_cast<IsProtectedFn>(GetProcAddress(library, "IEIsProtectedModeProcess"));
     BOOL result = FALSE;
     if (probe) probe(&result);
     FreeLibrary(library);

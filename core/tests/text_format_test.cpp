@@ -43,7 +43,8 @@ TEST(PositionalFormat, AtMostNineteenPiecesAndLiteralsMerge) {
     EXPECT_EQ(pieces[1].kind, kPieceString);
 
     std::u16string many;
-    for (int i = 0; i < 12; ++i) many += u"%s-";
+    for (int i = 0; i < 12; ++i)
+        many += u"%s-";
     EXPECT_EQ(Sys_ParsePositionalFormat(many.c_str(), pieces, &arguments), 19);
     // The tenth placeholder and everything after it no longer fit.
     EXPECT_EQ(arguments, 10);
@@ -56,9 +57,8 @@ TEST(NumberText, DecimalAndHexadecimal) {
         int ok;
         DWORD value;
     } cases[] = {
-        {u"0x1F", 1, 31}, {u"12", 1, 12},    {u"0XfF", 1, 255}, {u"-1", 0, 0},
-        {u"0x", 0, 0},    {u"", 0, 0},       {u"12a", 0, 0},    {u"+5", 0, 0},
-        {u"007", 1, 7},   {u"0x0g", 0, 0},
+        {u"0x1F", 1, 31}, {u"12", 1, 12}, {u"0XfF", 1, 255}, {u"-1", 0, 0},  {u"0x", 0, 0},
+        {u"", 0, 0},      {u"12a", 0, 0}, {u"+5", 0, 0},     {u"007", 1, 7}, {u"0x0g", 0, 0},
     };
     for (const auto& c : cases) {
         DWORD value = 0;

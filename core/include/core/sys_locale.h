@@ -31,3 +31,6 @@ LONG Sys_HundredthInchToTenthMm(LONG hundredthInch);
 int Sys_SplitHundredths(int tenthsOnly, LONG value, LONG* whole, LONG* fraction);
 BOOL Sys_IsAtLeast(DWORD a, DWORD b);
 void Sys_RgbToGrayRows(const BYTE* pixels, BYTE* grey, int pixelsPerRow, int rows);
+
+// Forgets the cached facts (part of Sys_ResetProcessState).
+void Sys_ResetLocaleFacts();

@@ -23,13 +23,13 @@ int Sys_GetResourceLanguageNumber(int* number);
 
 // Holds the lock of a slot for a scope.
 class SlotLock {
-public:
+  public:
     explicit SlotLock(int slot) : slot_(slot) { Sys_EnterLock(slot_); }
     ~SlotLock() { Sys_LeaveLock(slot_); }
     SlotLock(const SlotLock&) = delete;
     SlotLock& operator=(const SlotLock&) = delete;
 
-private:
+  private:
     int slot_;
 };
 

@@ -12,10 +12,10 @@ enum FormatPieceKind : WORD { kPieceLiteral = 0, kPieceString = 1, kPieceNumber 
 
 struct FormatPiece {
     WORD kind;
-    WORD position;     // 0-based argument position of an argument piece
-    const WCHAR* text; // the characters of the format this piece covers
+    WORD position;      // 0-based argument position of an argument piece
+    const WCHAR* text;  // the characters of the format this piece covers
     WORD length;
-    WORD print;        // lower-case placeholder or literal: printed
+    WORD print;  // lower-case placeholder or literal: printed
 };
 
 int Sys_ParsePositionalFormat(const WCHAR* format, FormatPiece* pieces, int* argumentCount);
