@@ -1,86 +1,137 @@
-// Platform and core services of the model reader. Calls that other parts of the driver core
-// provide are reached through here only, so that the reader itself stays free of them.
+// Platform and core services of the model reader: global blocks for callers, numbered lock 0,
+// ANSI conversion, the file copy through one read-only mapping, the spooler's data file, the
+// driver folder, resource libraries loaded as data, and the country and language facts.
 #include "model_platform.h"
 
-#include <plat/machine.h>
+#include <cstring>
+#include <vector>
 
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
+#include "core/flavour.h"
+#include "core/sys_codepage.h"
+#include "core/sys_locale.h"
+#include "core/sys_locks.h"
+#include "core/sys_text.h"
 
 namespace mdlp {
 
 namespace {
-std::recursive_mutex g_modelLock;
-}
+
+struct Handle {
+    HANDLE h = nullptr;
+    explicit Handle(HANDLE v) : h(v) {}
+    ~Handle() {
+        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+}  // namespace
 
 void* Alloc(std::size_t bytes) {
-    return std::calloc(bytes == 0 ? 1 : bytes, 1);
+    return GlobalAlloc(GPTR, bytes == 0 ? 1 : bytes);
 }
 void Free(void* block) {
-    std::free(block);
+    if (block) GlobalFree(block);
 }
 void EnterModelLock() {
-    g_modelLock.lock();
+    Sys_EnterLock(flavour::kSlotModelFile);
 }
 void LeaveModelLock() {
-    g_modelLock.unlock();
+    Sys_LeaveLock(flavour::kSlotModelFile);
 }
 
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
+    // The bytes need not be terminated inside n: convert a terminated copy.
     std::size_t len = 0;
     while (len < n && bytes[len] != 0) ++len;
     text->clear();
     if (len == 0) return true;
-    const int need = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(len), nullptr, 0);
-    if (need <= 0) return false;
-    text->resize(static_cast<std::size_t>(need));
-    return MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(len), text->data(), need) ==
-           need;
+    std::vector<char> terminated(bytes, bytes + len);
+    terminated.push_back(0);
+    int count = 0;
+    WCHAR* wide = Sys_CodePageToWideNew(CP_ACP, terminated.data(), &count);
+    if (!wide) return false;
+    text->assign(wide, static_cast<std::size_t>(count));
+    GlobalFree(wide);
+    return true;
 }
 
 int LoadFileCopy(const std::u16string& path, std::vector<BYTE>* copy) {
-    std::string host;
-    DWORD error = 0;
-    if (!plat::MapPath(path, &host, &error)) return 1;
-    std::ifstream f(host, std::ios::binary);
-    if (!f) return 1;
-    f.seekg(0, std::ios::end);
-    const auto size = f.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > 0xFFFFFFFFull) return 1;
-    f.seekg(0);
-    copy->assign(static_cast<std::size_t>(size), 0);
-    f.read(reinterpret_cast<char*>(copy->data()), size);
-    return f ? 0 : 1;
-}
-
-bool GetDataFilePath(HANDLE, std::u16string*) {
-    return false;
-}
-bool GetDriverFolder(std::u16string*) {
-    return false;
-}
-HMODULE LoadDataLibrary(const std::u16string&) {
-    return nullptr;
-}
-void FreeDataLibrary(HMODULE) {}
-void LoadResourceText(HMODULE, UINT, std::u16string* text) {
-    text->clear();
-}
-int CountryPaperGroup() {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) return 1;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file.h, &high);
+    if (size == INVALID_FILE_SIZE || high != 0) return 1;
+    copy->clear();
+    if (size == 0) return 0;
+    Handle mapping(CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping.h) return 1;
+    const void* view = MapViewOfFile(mapping.h, FILE_MAP_READ, 0, 0, 0);
+    if (!view) return 1;
+    try {
+        copy->assign(static_cast<const BYTE*>(view), static_cast<const BYTE*>(view) + size);
+    } catch (...) {
+        UnmapViewOfFile(view);
+        return 4;
+    }
+    UnmapViewOfFile(view);
     return 0;
 }
-int CountryPaperSeries(int) {
-    return 254;
+
+bool GetDataFilePath(HANDLE printer, std::u16string* path) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    if (needed < sizeof(DRIVER_INFO_2W)) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (!info->pDataFile || !info->pDataFile[0]) return false;
+    path->assign(info->pDataFile);
+    return true;
+}
+
+bool GetDriverFolder(std::u16string* folder) {
+    WCHAR buffer[MAX_PATH + 1] = {};
+    if (!Sys_GetDriverFolder(buffer, sizeof buffer)) return false;
+    folder->assign(buffer);
+    return true;
+}
+
+HMODULE LoadDataLibrary(const std::u16string& path) {
+    return LoadLibraryExW(path.c_str(), nullptr,
+                          LOAD_WITH_ALTERED_SEARCH_PATH | DONT_RESOLVE_DLL_REFERENCES);
+}
+
+void FreeDataLibrary(HMODULE module) {
+    FreeLibrary(module);
+}
+
+void LoadResourceText(HMODULE module, UINT id, std::u16string* text) {
+    WCHAR buffer[512] = {};
+    const int n = LoadStringW(module, id, buffer, 512);
+    text->assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+int CountryPaperGroup() {
+    return Sys_GetCountryPaperGroup(1);
+}
+int CountryPaperSeries(int flag) {
+    return Sys_GetCountryPaperSeries(flag);
 }
 int CountryPaperSwitch() {
-    return 254;
+    return Sys_GetCountryPaperSwitch();
 }
-bool FormsFolder(std::u16string*) {
-    return false;
+bool FormsFolder(std::u16string* folder) {
+    WCHAR* text = Sys_GetFormsFolder();
+    if (!text) return false;
+    folder->assign(text);
+    GlobalFree(text);
+    return true;
 }
-bool ResourceLanguageNumber(int*) {
-    return false;
+bool ResourceLanguageNumber(int* number) {
+    return Sys_GetResourceLanguageNumber(number) != 0;
 }
 
 }  // namespace mdlp
