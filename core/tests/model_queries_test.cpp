@@ -1,0 +1,458 @@
+// Record parsers and queries over the sample model and crafted files: settings to records,
+// items, defaults with their adjustments, capability bits, paper search, value lists, records
+// of every kind and the limits on lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/model_data.h"
+#include "core/sys_locale.h"
+#include "machine_test.h"
+#include "plat/facts.h"
+#include "modelgen/model_writer.h"
+#include "modelgen/sample_model.h"
+
+using namespace modelgen;
+
+namespace {
+
+struct Closer {
+    void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
+};
+using Handle = std::unique_ptr<ModelHandle, Closer>;
+
+Handle Open(const Bytes& model, const Bytes* base = nullptr) {
+    return Handle(Ddd_OpenModelFromMemory(model.data(), static_cast<DWORD>(model.size()),
+                                          base ? base->data() : nullptr,
+                                          base ? static_cast<DWORD>(base->size()) : 0));
+}
+
+std::u16string Take(WCHAR* text) {
+    std::u16string s = text ? text : u"";
+    Ddd_FreeBlock(text);
+    return s;
+}
+
+class SampleQueries : public MachineTest {
+  protected:
+    SampleModel sample_ = BuildSampleModel();
+    Handle h_ = Open(sample_.model, &sample_.base);
+    ModelFile* m() { return h_->model; }
+    ModelFile* b() { return h_->base; }
+};
+
+TEST_F(SampleQueries, HeaderAttributesAndStrings) {
+    ASSERT_TRUE(h_);
+    int error = -1;
+    EXPECT_EQ(Take(Ddd_GetModelName(h_.get(), &error)), u"P 5000/X-1");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(Ddd_ReadColorClass(h_.get()), 2);
+    EXPECT_EQ(Ddd_GetMaxCopies(h_.get()), 999);
+    EXPECT_EQ(Ddd_GetDevmodeFieldSwitch(h_.get()), 1);
+    EXPECT_EQ(Ddd_GetAttributeNumber(m(), 16, 2, 0), 50u);
+    EXPECT_EQ(Ddd_GetAttributeNumber(m(), 16, 2, 1), 0u);  // beyond the count
+    WCHAR* text = nullptr;
+    EXPECT_EQ(Ddd_GetModelString(m(), 2, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"vqrender.dll");
+    EXPECT_EQ(Ddd_GetModelString(m(), 7, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"vqsnmp.dll");
+    EXPECT_EQ(Ddd_GetModelString(m(), 12, &text), kDddBad);
+    EXPECT_EQ(Ddd_GetModelString(m(), 13, &text), kDddBad);
+    EXPECT_EQ(Ddd_GetModelString(m(), 14, &text), kDddBad);  // string 6 of three
+    EXPECT_EQ(Ddd_GetRegistryKeyPath(m(), 0, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Software\\VQ\\P 5000_X-1");
+    EXPECT_EQ(Ddd_GetRegistryKeyPath(m(), 2, &text), kDddBad);
+    WORD count = 0;
+    void* array = nullptr;
+    ASSERT_EQ(Ddd_ReadAttributeArray(m(), 34, 2, &count, &array), kDddOk);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(static_cast<WORD*>(array)[2], 3);
+    Ddd_FreeBlock(array);
+}
+
+TEST_F(SampleQueries, CapabilityBits) {
+    DWORD words[2] = {};
+    EXPECT_EQ(Ddd_GetCapabilityBits(m(), words), 1);
+    EXPECT_EQ(words[0], (1u << 4) | (1u << 18) | (1u << 22));
+    EXPECT_EQ(words[1], 0b101u);
+    EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0012), 1);  // bit 18
+    EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0020), 1);  // bit 0 of word 1
+    EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0021), 0);
+    EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0022), 1);
+    EXPECT_EQ(Ddd_HasCapability(m(), 0x400000), 1);  // a mask against word 0
+    const DWORD other[2] = {0x2000000, 1};
+    EXPECT_EQ(Ddd_TestCapabilityBit(other, 0x2000000), 1);
+    EXPECT_EQ(Ddd_TestCapabilityBit(other, 0xFFFF0019), 1);
+    EXPECT_EQ(Ddd_TestCapabilityBit(other, 0xFFFF0020), 1);
+    // n above 63: the argument itself is the mask against word 0.
+    const DWORD high[2] = {0xFFFF0040, 0};
+    EXPECT_EQ(Ddd_TestCapabilityBit(high, 0xFFFF0040), 1);
+}
+
+TEST(ModelQueries, CapabilityWordOneNeedsFormat0x1600) {
+    for (std::int32_t format : {0x157F, 0x1600}) {
+        ModelWriter w;
+        w.formatVersion = format;
+        w.SetArray(39, {7});
+        Handle h = Open(w.Build());
+        ASSERT_TRUE(h);
+        DWORD words[2] = {};
+        Ddd_GetCapabilityBits(h->model, words);
+        EXPECT_EQ(words[1], format >= 0x1600 ? 7u : 0u);
+    }
+}
+
+TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
+    BYTE style = 0;
+    WORD count = 0;
+    const WCHAR* name = nullptr;
+    ModelRecord* info = nullptr;
+    int error = -1;
+    ASSERT_EQ(Ddd_GetFeatureInfo(h_.get(), 8, &style, &count, &name, &info, &error), 1);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(std::u16string(name), u"Paper Size");
+    EXPECT_EQ(Ddd_FreeFeatureInfo(info), 1);
+
+    ItemCopy* copy = nullptr;
+    ASSERT_EQ(Ddd_GetFeatureItem(h_.get(), 8, 5, &copy, &error), 1);
+    void* value = nullptr;
+    WCHAR* itemName = nullptr;
+    WORD type = 0;
+    PictureData* picture = nullptr;
+    Ddd_ReadFeatureItem(copy, &value, &itemName, &type, &picture);
+    EXPECT_EQ(std::u16string(itemName), u"A4");
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(*static_cast<SHORT*>(value), 9);
+    EXPECT_EQ(Ddd_FreeFeatureItem(&copy), 1);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(Ddd_GetFeatureItem(h_.get(), 8, 7, &copy, &error), 0);
+    EXPECT_EQ(error, 2);
+
+    DWORD_PTR def = 0;
+    ASSERT_EQ(Ddd_GetFeatureDefault(h_.get(), 8, &def, &type, &error), 1);
+    EXPECT_EQ(def, 1u);  // capability bit 22 in a letter-group country: Letter, not A4
+    plat::SetLocale(plat::JapanLocale());
+    Sys_ResetLocaleFacts();
+    ASSERT_EQ(Ddd_GetFeatureDefault(h_.get(), 8, &def, &type, &error), 1);
+    EXPECT_EQ(def, 9u);  // the model's own default, A4
+    ASSERT_EQ(Ddd_GetFeatureDefault(h_.get(), 0x1007, &def, &type, &error), 1);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(def, 1u);  // duplex unit installed
+    DWORD value32 = 0;
+    ASSERT_EQ(Ddd_GetDefaultValue(h_.get(), 0x000e, &value32, &error), 1);
+    EXPECT_EQ(value32, (600u << 16) | 600u);
+    EXPECT_EQ(Take(Ddd_GetDefaultValueName(h_.get(), 8, &error)), u"A4");
+    SHORT w = 0, hgt = 0;
+    ASSERT_EQ(Ddd_GetDefaultPaperSize(h_.get(), 8, &w, &hgt, &error), 1);
+    EXPECT_EQ(w, 2100);
+    EXPECT_EQ(hgt, 2970);
+    EXPECT_EQ(Ddd_GetFeatureDefault(h_.get(), 0x0777, &def, &type, &error), 0);
+    EXPECT_EQ(error, 2);
+}
+
+TEST_F(SampleQueries, SettingRecordsByValue) {
+    WORD kind = 0;
+    ModelRecord* rec = nullptr;
+    const WORD a3 = 8;
+    ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 8, &a3, &kind, &rec), kDddOk);
+    EXPECT_EQ(kind, 14);
+    EXPECT_EQ(*Ddd_GetRecordName(rec), u"A3");
+    Ddd_FreeRecord(&rec, -1);
+    const WORD tray = kSampleBypass;
+    ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 0x8002, &tray, &kind, &rec), kDddOk);
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(*Ddd_GetRecordName(rec), u"Bypass Tray");
+    EXPECT_EQ(Ddd_GetTrayMaxSize(rec)->height, 6000);
+    WORD code = 0;
+    EXPECT_EQ(Ddd_GetTrayPaperEntry(rec, 4, &code), kDddOk);
+    EXPECT_EQ(code, 8);
+    EXPECT_EQ(Ddd_GetTrayPaperMode(rec, 4, &code), kDddOk);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(Ddd_GetTrayPaperMode(rec, 7, &code), kDddNotFound);
+    EXPECT_EQ(Ddd_GetTrayPaperMode(rec, 0, &code), kDddBad);
+    Ddd_FreeRecord(&rec, -1);
+    // 0x8001 without a value asks for the paper with key 0, which the sample lacks.
+    EXPECT_EQ(Ddd_GetSettingRecord(0, m(), b(), 0x8001, nullptr, &kind, &rec), kDddNotFound);
+    ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 259, nullptr, &kind, &rec), kDddOk);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(*static_cast<HeaderRecord*>(rec)->modelName, u"P 5000/X-1");
+    delete rec;
+    EXPECT_EQ(Ddd_IsValueInModel(h_.get(), 0x000e, (1200u << 16) | 1200u), 1);
+    EXPECT_EQ(Ddd_IsValueInModel(h_.get(), 0x000e, (300u << 16) | 300u), 0);
+    WCHAR* text = nullptr;
+    const DWORD grey = 1;
+    ASSERT_EQ(Ddd_GetValueText(m(), b(), 0x010e, &grey, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Grayscale");
+}
+
+TEST_F(SampleQueries, PaperRecordsAndSearch) {
+    ModelRecord* paper = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), 10, kSampleLetter, 0, &paper), kDddOk);
+    EXPECT_EQ(Ddd_GetPaperMinSize(paper)->width, 2159);
+    EXPECT_EQ(Ddd_GetPaperMaxPrintable(paper)->height, 2794 - 84);
+    SizePairValue leftTop, rightBottom;
+    ASSERT_EQ(Ddd_GetPaperMargins(paper, &leftTop, &rightBottom), kDddOk);
+    EXPECT_EQ(leftTop.width, 42);
+    EXPECT_FALSE(static_cast<PaperRecord*>(paper)->hasFourth);
+    WORD flags = 1;
+    EXPECT_EQ(Ddd_GetRecordFlags(paper, &flags), kDddOk);
+    EXPECT_EQ(flags, 0);
+    Ddd_FreeRecord(&paper, -1);
+
+    int error = -1;
+    PaperAnswer answer;
+    PaperQuery byCode{kSampleLegal, 0, 0, nullptr};
+    ASSERT_EQ(Ddd_FindPaperItem(h_.get(), 8, 1, &byCode, &answer, &error), 1);
+    EXPECT_EQ(std::u16string(answer.name), u"Legal");
+    EXPECT_EQ(answer.height, 3556);
+    Ddd_FreePaperItem(&answer);
+    EXPECT_EQ(answer.name, nullptr);
+    PaperQuery bySize{0, 2975, 2105, nullptr};  // A4 landscape, 5 off
+    ASSERT_EQ(Ddd_FindPaperItem(h_.get(), 8, 2, &bySize, &answer, &error), 1);
+    EXPECT_EQ(answer.code, kSampleA4);
+    Ddd_FreePaperItem(&answer);
+    PaperQuery byName{0, 0, 0, u"Executive"};
+    ASSERT_EQ(Ddd_FindPaperItem(h_.get(), 8, 3, &byName, &answer, &error), 1);
+    EXPECT_EQ(answer.code, kSampleExecutive);
+    Ddd_FreePaperItem(&answer);
+    PaperQuery none{0, 0, 0, u"Tabloid"};
+    EXPECT_EQ(Ddd_FindPaperItem(h_.get(), 8, 3, &none, &answer, &error), 0);
+    EXPECT_EQ(error, 2);
+    PaperQuery noName{0, 0, 0, nullptr};
+    EXPECT_EQ(Ddd_FindPaperItem(h_.get(), 8, 3, &noName, &answer, &error), 0);
+    EXPECT_EQ(error, 1);
+}
+
+TEST(ModelQueries, SizesMatch) {
+    struct Case {
+        int w1, h1, w2, h2, match;
+    };
+    const Case cases[] = {
+        {210, 297, 297, 210, 1}, {210, 297, 221, 297, 0}, {210, 297, 220, 307, 1},
+        {2100, 2970, 2100, 2970, 1}, {100, 100, 100, 100, 1}, {100, 100, 105, 95, 1},
+        {100, 100, 111, 100, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Ddd_SizesMatch(c.w1, c.h1, c.w2, c.h2), c.match)
+            << c.w1 << "x" << c.h1 << " " << c.w2 << "x" << c.h2;
+}
+
+TEST_F(SampleQueries, RecordsOfEveryKindParse) {
+    for (WORD kind = 3; kind <= 23; ++kind) {
+        const WORD count = Ddd_CountRecords(m(), kind);
+        for (WORD n = 1; n <= count; ++n) {
+            ModelRecord* r = nullptr;
+            ASSERT_EQ(Ddd_GetRecordByIndex(1, m(), b(), kind, n, &r), kDddOk) << kind << "/" << n;
+            EXPECT_EQ(r->kind, kind);
+            EXPECT_EQ(Ddd_FreeRecord(&r, kind), kDddOk);
+        }
+        ModelRecord* r = nullptr;
+        EXPECT_EQ(Ddd_GetRecordByIndex(1, m(), b(), kind, count + 1, &r), kDddNotFound);
+    }
+    ModelRecord* r = nullptr;
+    EXPECT_EQ(Ddd_GetRecordByIndex(1, m(), b(), 10, 0, &r), kDddBad);
+    EXPECT_EQ(Ddd_FreeRecord(&r, -1), kDddBad);
+}
+
+TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
+    ModelRecord* item = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 4, 0x0155, 3, &item), kDddOk);
+    EXPECT_EQ(*Ddd_GetRecordName(item), u"3 Holes");
+    EXPECT_EQ(item->file, b());
+    Ddd_FreeRecord(&item, -1);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, m(), b(), 4, 0x0155, 4, &item), kDddNotFound);
+    int error = 0;
+    DWORD value = 0;
+    ASSERT_EQ(Ddd_GetDefaultValue(h_.get(), 0x0155, &value, &error), 1);
+    EXPECT_EQ(value, 0u);
+
+    ModelRecord* font = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), 11, 1, 0, &font), kDddOk);
+    const WCHAR* face = nullptr;
+    ASSERT_EQ(Ddd_GetFontSubstName(font, 2, &face), kDddOk);
+    EXPECT_EQ(std::u16string(face), u"Courier");
+    EXPECT_EQ(Ddd_GetFontSubstName(font, 3, &face), kDddNotFound);
+    ASSERT_NE(Ddd_GetFontMetrics(font), nullptr);
+    EXPECT_EQ(Ddd_GetFontMetrics(font)->size(), 4u);
+    WORD count = 0;
+    ASSERT_EQ(Ddd_CountRecordValues(font, &count), kDddOk);
+    EXPECT_EQ(count, 2);
+    DWORD size = 0;
+    WORD type = 0;
+    const void* v = nullptr;
+    ASSERT_EQ(Ddd_GetRecordValue(font, 2, &size, &type, &v), kDddOk);
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"CourierPCL");
+    Ddd_FreeRecord(&font, -1);
+
+    ModelRecord* media = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 19, 3, 0, &media), kDddOk);
+    BYTE flag = 0;
+    ASSERT_EQ(Ddd_GetMediaFlag(media, &flag), kDddOk);
+    EXPECT_EQ(flag, 1);
+    Ddd_FreeRecord(&media, -1);
+}
+
+TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
+    ModelRecord* pjl = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, m(), b(), 15, 3, &pjl), kDddOk);
+    EXPECT_EQ(*Ddd_GetPjlCommandText(pjl), u"@PJL SET DUPLEX");
+    EXPECT_EQ(*Ddd_GetPjlFixedValue(pjl), u"ON");
+    WORD flags = 0;
+    EXPECT_EQ(Ddd_GetRecordFlags(pjl, &flags), kDddOk);
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(static_cast<PjlCommandRecord*>(pjl)->conditions.size(), 1u);
+    Ddd_FreeRecord(&pjl, -1);
+
+    ModelRecord* preset = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 21, 1, 0, &preset), kDddOk);
+    WORD count = 0, ddmid = 0, type = 0;
+    DWORD size = 0;
+    const void* v = nullptr;
+    ASSERT_EQ(Ddd_GetPresetSettingCount(preset, &count), kDddOk);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(Ddd_GetPresetSetting(preset, 2, &ddmid, &size, &type, &v), kDddOk);
+    EXPECT_EQ(ddmid, 0x010e);
+    EXPECT_EQ(*static_cast<const WORD*>(v), 1);
+    EXPECT_EQ(Ddd_GetPresetSetting(preset, 3, &ddmid, &size, &type, &v), kDddNotFound);
+    Ddd_FreeRecord(&preset, -1);
+
+    ModelRecord* query = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 22, 1, 0, &query), kDddOk);
+    EXPECT_EQ(static_cast<DeviceQueryRecord*>(query)->valueSize, 4);
+    const WCHAR* attr = nullptr;
+    ASSERT_EQ(Ddd_GetQueryAttributeName(query, 1, &attr), kDddOk);
+    EXPECT_EQ(std::u16string(attr), u"duplexUnit");
+    EXPECT_EQ(Ddd_GetQueryAttributeName(query, 2, &attr), kDddBad);
+    Ddd_FreeRecord(&query, -1);
+
+    ModelRecord* picture = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 9, 1, 0, &picture), kDddOk);
+    WORD v1 = 0, v2 = 0;
+    BYTE* bitmap = nullptr;
+    DWORD bitmapSize = 0;
+    ASSERT_EQ(Ddd_GetPicture(m(), b(), static_cast<PictureRecord*>(picture), &v1, &v2, &bitmap,
+                             &bitmapSize),
+              kDddOk);
+    EXPECT_EQ(v1, 64);
+    EXPECT_EQ(bitmapSize, 40u + 12u * 3u);
+    Ddd_FreeBlock(bitmap);
+    Ddd_FreeRecord(&picture, -1);
+    bitmap = Ddd_GetModelBitmap(m(), b(), 40, &v1, &v2, &bitmapSize);
+    ASSERT_NE(bitmap, nullptr);
+    Ddd_FreeBlock(bitmap);
+    EXPECT_EQ(Ddd_GetModelBitmap(m(), b(), 2, &v1, &v2, &bitmapSize), nullptr);
+}
+
+TEST_F(SampleQueries, DeviceSettingMask) {
+    // Attribute 12 holds bits 0, 1, 2 and 6: DDMIDs 0x1001-0x1003 and 0x1007 are present.
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x1001), 0);
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x1007), 0);
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x1021), 0);  // shares bit 0
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x1004), 1);
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x1041), 1);
+    EXPECT_EQ(Ddd_IsDeviceSettingOff(m(), b(), 0x0008), 1);
+}
+
+TEST(ModelQueries, ValueListsExpand) {
+    ModelWriter w;
+    w.Add(20, 1, ValueArray{0, 3, 2, {{1, 0}, {5, 0}, {9, 0}}});
+    w.Add(20, 2, ValueArray{0, 1, 3, {{0, 0, 0}, {2, 0, 0}}});
+    w.Add(20, 3, ValueArray{0, 10, 4, {}});
+    w.Add(7, 1, Rule{Term{1, 8, Value::ListRef(1)}, 0, Str{}, {}, {Term{1, 8, Value::ListRef(2)}}});
+    w.Add(7, 2, Rule{Term{1, 8, Value::ListRef(3)}, 0, Str{}, {}, {}});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    ModelRecord* rec = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 1, &rec), kDddOk);
+    auto* rule = static_cast<RuleRecord*>(rec);
+    ASSERT_EQ(Ddd_ExpandValueList(h->model, &rule->trigger), kDddOk);
+    EXPECT_EQ(rule->trigger.value.type, 3);
+    EXPECT_EQ(rule->trigger.value.count, 3);
+    EXPECT_FALSE(rule->trigger.value.owned);
+    EXPECT_EQ(static_cast<const WORD*>(rule->trigger.value.data)[2], 9);
+    ASSERT_EQ(Ddd_ExpandValueList(h->model, &rule->actions[0]), kDddOk);
+    EXPECT_TRUE(rule->actions[0].value.owned);
+    EXPECT_EQ(static_cast<const DWORD*>(rule->actions[0].value.data)[1], 1u);
+    Ddd_FreeRecord(&rec, -1);
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 2, &rec), kDddOk);
+    rule = static_cast<RuleRecord*>(rec);
+    ASSERT_EQ(Ddd_ExpandValueList(h->model, &rule->trigger), kDddOk);
+    EXPECT_EQ(rule->trigger.value.count, 0);  // no bytes: no value
+    Ddd_FreeRecord(&rec, -1);
+}
+
+TEST(ModelQueries, CraftedRecordEdges) {
+    ModelWriter w;
+    w.Add(17, 1, SizePair{100, 200, 100, 200});
+    w.Add(10, 1, Paper{Str::Inline("Card"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(10, 2, Paper{Str::Inline("Bad"), 0, 1, 1, 9, 0, 0, 0, 0, 0});  // no pair 9
+    w.Add(12, 1, Bitmap{3, 1, 2, MakeDib(1, 1, 0)});
+    // A boolean stored with size 3 still takes one payload byte.
+    Body item;
+    item.String(Str::Inline("On")).U16(0).U16(0).U16(0).KeyList({}).KeyList({});
+    item.U8(1).U16(3).U8(1).U16(0x0707);
+    w.Add(14, 1, item.bytes());
+    // A key list whose in-memory size reaches 64 KiB is refused, not cut.
+    Body huge;
+    huge.String(Str{}).U8(0).U16(1).U16(0);
+    huge.U32(2 + 2 * 32768).U16(32768);
+    huge.Raw(Bytes(2 * 32768, 0));
+    huge.KeyList({}).KeyList({}).U16(0);
+    w.Add(4, 0x0300, huge.bytes());
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 10, 1, 0, &r), kDddOk);
+    EXPECT_FALSE(static_cast<PaperRecord*>(r)->hasFourth);
+    Ddd_FreeRecord(&r, -1);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 10, 2, 0, &r), kDddNotFound);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 12, 1, 0, &r), kDddBad);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 12, 1, 0, &r), kDddOk);
+    Ddd_FreeRecord(&r, -1);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 14, 1, 0, &r), kDddOk);
+    const auto* it = static_cast<ItemRecord*>(r);
+    EXPECT_EQ(it->value.type, 1);
+    EXPECT_EQ(it->value.size, 4u);
+    EXPECT_EQ(*static_cast<const DWORD*>(it->value.data), 1u);
+    EXPECT_EQ(it->pictureKey, 0x0707);
+    EXPECT_EQ(Ddd_FreeRecord(&r, 13), kDddBad);  // the stored kind differs
+    EXPECT_EQ(Ddd_FreeRecord(&r, 14), kDddOk);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 4, 0x0300, 0, &r), kDddBad);
+    // A media record needs format version 512.
+    ModelWriter old;
+    old.formatVersion = 0x100;
+    old.Add(19, 1, Media{Str::Inline("Plain"), 0, Str{}});
+    Handle o = Open(old.Build());
+    ASSERT_TRUE(o);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, o->model, o->base, 19, 1, 0, &r), kDddBad);
+}
+
+TEST(ModelQueries, FlagsAreJudgedByTheRecordsOwnFile) {
+    // A newer model's paper flags stay readable after an older model was opened since.
+    ModelWriter newer;
+    newer.Add(17, 1, SizePair{1, 1, 1, 1});
+    newer.Add(10, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0x0042});
+    Handle a = Open(newer.Build());
+    ASSERT_TRUE(a);
+    ModelRecord* paper = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, a->model, a->base, 10, 1, 0, &paper), kDddOk);
+    ModelWriter older;
+    older.formatVersion = 0x400;
+    older.Add(17, 1, SizePair{1, 1, 1, 1});
+    older.Add(10, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    Handle b = Open(older.Build());
+    ASSERT_TRUE(b);
+    WORD flags = 0;
+    EXPECT_EQ(Ddd_GetRecordFlags(paper, &flags), kDddOk);
+    EXPECT_EQ(flags, 0x42);
+    ModelRecord* oldPaper = nullptr;
+    ASSERT_EQ(Ddd_GetRecordByKey(0, b->model, b->base, 10, 1, 0, &oldPaper), kDddOk);
+    EXPECT_EQ(Ddd_GetRecordFlags(oldPaper, &flags), kDddBad);
+    Ddd_FreeRecord(&oldPaper, -1);
+    Ddd_FreeRecord(&paper, -1);
+}
+
+}  // namespace
