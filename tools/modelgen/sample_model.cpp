@@ -29,8 +29,14 @@ constexpr PaperSpec kPapers[] = {
 
 }  // namespace
 
-SampleModel BuildSampleModel() {
+SampleModel BuildSampleModel(bool resourceTexts) {
     SampleModel out;
+    std::uint16_t nextId = 1000;
+    auto T = [&](const char* text) {
+        if (!resourceTexts) return Str::Inline(text);
+        out.strings.emplace_back(nextId, text);
+        return Str::Resource(1, nextId++);
+    };
 
     // Base file: device fonts, media and the punch feature shared with sister models.
     ModelWriter base;
@@ -120,17 +126,17 @@ SampleModel BuildSampleModel() {
     for (int i = 0; i < 6; ++i) {
         const auto& p = kPapers[i];
         m.Add(10, p.code,
-              Paper{S(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], 0, 0, 0, 0,
+              Paper{T(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], 0, 0, 0, 0,
                     0});
     }
 
     // Trays.
     const std::vector<std::uint16_t> allPapers = {1, 5, 7, 8, 9, 11};
-    m.Add(5, kSampleTray1, Tray{S("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
-    m.Add(5, kSampleTray2, Tray{S("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
-    m.Add(5, kSampleTray3, Tray{S("Tray 3 (L)"), traySmall, 0, {1, 9}, {3, 3}, 0, S("TRAY3")});
-    m.Add(5, kSampleBypass, Tray{S("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
-    m.Add(5, kSampleAutoTray, Tray{S("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
+    m.Add(5, kSampleTray1, Tray{T("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
+    m.Add(5, kSampleTray2, Tray{T("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
+    m.Add(5, kSampleTray3, Tray{T("Tray 3 (L)"), traySmall, 0, {1, 9}, {3, 3}, 0, S("TRAY3")});
+    m.Add(5, kSampleBypass, Tray{T("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
+    m.Add(5, kSampleAutoTray, Tray{T("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
 
     // Features and their items. Item keys run 1.. in the order added (kind 14) and 1.. for
     // device options (kind 13).
@@ -146,8 +152,8 @@ SampleModel BuildSampleModel() {
     // Paper size (DDMID 8): A4 default (5th item).
     {
         std::vector<Item> list;
-        for (const auto& p : kPapers) list.push_back(Item{S(p.name), 10, p.code, 0, {}, {}, Value::U16(p.code, 2), 0});
-        m.Add(4, 8, Feature{S("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
+        for (const auto& p : kPapers) list.push_back(Item{T(p.name), 10, p.code, 0, {}, {}, Value::U16(p.code, 2), 0});
+        m.Add(4, 8, Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
     }
     // Input tray (0x0109).
     {
@@ -155,35 +161,35 @@ SampleModel BuildSampleModel() {
         const std::pair<std::uint16_t, const char*> trays[] = {{kSampleAutoTray, "Auto Select"}, {kSampleTray1, "Tray 1"},
                                                                {kSampleTray2, "Tray 2"}, {kSampleTray3, "Tray 3 (L)"},
                                                                {kSampleBypass, "Bypass Tray"}};
-        for (const auto& [code, name] : trays) list.push_back(Item{S(name), 5, code, 0, {}, {}, Value::U16(code), 0});
-        m.Add(4, 0x0109, Feature{S("Paper Source"), 2, 1, 0, items(std::move(list)), {}, {}, 0, S("INPUTSLOT")});
+        for (const auto& [code, name] : trays) list.push_back(Item{T(name), 5, code, 0, {}, {}, Value::U16(code), 0});
+        m.Add(4, 0x0109, Feature{T("Paper Source"), 2, 1, 0, items(std::move(list)), {}, {}, 0, S("INPUTSLOT")});
     }
     // Resolution pair (0x000e): 600 and 1200 dpi.
-    const auto resolution = items({Item{S("600 dpi"), 0, 0, 0, {}, {}, Value::U32((600u << 16) | 600u), 0},
-                                   Item{S("1200 dpi"), 0, 0, 0, {}, {}, Value::U32((1200u << 16) | 1200u), 0}});
-    m.Add(4, 0x000e, Feature{S("Resolution"), 1, 1, 0, resolution, {}, {}, 0, S("RESOLUTION")});
+    const auto resolution = items({Item{T("600 dpi"), 0, 0, 0, {}, {}, Value::U32((600u << 16) | 600u), 0},
+                                   Item{T("1200 dpi"), 0, 0, 0, {}, {}, Value::U32((1200u << 16) | 1200u), 0}});
+    m.Add(4, 0x000e, Feature{T("Resolution"), 1, 1, 0, resolution, {}, {}, 0, S("RESOLUTION")});
     // Duplex (0x0010).
-    const auto duplex = items({Item{S("Off"), 0, 0, 0, {}, {}, Value::U16(1, 2), 0},
-                               Item{S("Long Edge"), 0, 0, 0, {1}, {}, Value::U16(2, 2), 0},
-                               Item{S("Short Edge"), 0, 0, 0, {1}, {}, Value::U16(3, 2), 0}});
-    m.Add(4, 0x0010, Feature{S("2-Sided Printing"), 1, 1, 0, duplex, {1}, {}, 0, S("DUPLEX")});
+    const auto duplex = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(1, 2), 0},
+                               Item{T("Long Edge"), 0, 0, 0, {1}, {}, Value::U16(2, 2), 0},
+                               Item{T("Short Edge"), 0, 0, 0, {1}, {}, Value::U16(3, 2), 0}});
+    m.Add(4, 0x0010, Feature{T("2-Sided Printing"), 1, 1, 0, duplex, {1}, {}, 0, S("DUPLEX")});
     // Colour mode (0x010e).
-    const auto colour = items({Item{S("Auto Color"), 0, 0, 0, {}, {}, Value::U16(0), 0},
-                               Item{S("Grayscale"), 0, 0, 0, {}, {}, Value::U16(1), 0},
-                               Item{S("Color"), 0, 0, 0, {}, {}, Value::U16(2), 0}});
-    m.Add(4, 0x010e, Feature{S("Color Mode"), 1, 1, 0, colour, {}, {}, 0, S("COLORMODE")});
+    const auto colour = items({Item{T("Auto Color"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                               Item{T("Grayscale"), 0, 0, 0, {}, {}, Value::U16(1), 0},
+                               Item{T("Color"), 0, 0, 0, {}, {}, Value::U16(2), 0}});
+    m.Add(4, 0x010e, Feature{T("Color Mode"), 1, 1, 0, colour, {}, {}, 0, S("COLORMODE")});
     // Staple (0x0140).
-    const auto staple = items({Item{S("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
-                               Item{S("Top Left"), 0, 0, 0, {2}, {}, Value::U16(1), 0},
-                               Item{S("2 at Left"), 0, 0, 0, {2}, {}, Value::U16(2), 0},
-                               Item{S("2 at Top"), 0, 0, 0, {2}, {}, Value::U16(3), 0}});
-    m.Add(4, 0x0140, Feature{S("Staple"), 1, 1, 0, staple, {2}, {}, 0, S("STAPLE")});
+    const auto staple = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                               Item{T("Top Left"), 0, 0, 0, {2}, {}, Value::U16(1), 0},
+                               Item{T("2 at Left"), 0, 0, 0, {2}, {}, Value::U16(2), 0},
+                               Item{T("2 at Top"), 0, 0, 0, {2}, {}, Value::U16(3), 0}});
+    m.Add(4, 0x0140, Feature{T("Staple"), 1, 1, 0, staple, {2}, {}, 0, S("STAPLE")});
     // Output destination (0x010a).
-    const auto output = items({Item{S("Center Tray"), 0, 0, 0, {}, {}, Value::U16(0), 0},
-                               Item{S("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
-    m.Add(4, 0x010a, Feature{S("Output Tray"), 1, 1, 0, output, {}, {}, 0, S("OUTBIN")});
+    const auto output = items({Item{T("Center Tray"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                               Item{T("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
+    m.Add(4, 0x010a, Feature{T("Output Tray"), 1, 1, 0, output, {}, {}, 0, S("OUTBIN")});
     // Punch lives in the base file; its items get entries 40-42 here.
-    while (item < 40) m.Add(14, item, Item{S("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}), ++item;
+    while (item < 40) m.Add(14, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}), ++item;
     m.AddExternal(4, 0x0155, base.OffsetOf(4, 0x0155));
     for (std::uint16_t k = 40; k <= 42; ++k) m.AddExternal(14, k, base.OffsetOf(14, k));
 
@@ -197,26 +203,26 @@ SampleModel BuildSampleModel() {
         }
         return keys;
     };
-    m.Add(3, 0x1007, Feature{S("Duplex Unit"), 1, 2, 0,
-                             deviceItems({Item{S("Not Installed"), 0, 0, 0, {}, {}, Value::Flag(false), 0},
-                                          Item{S("Installed"), 0, 0, 0, {}, {}, Value::Flag(true), 0}}),
+    m.Add(3, 0x1007, Feature{T("Duplex Unit"), 1, 2, 0,
+                             deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Flag(false), 0},
+                                          Item{T("Installed"), 0, 0, 0, {}, {}, Value::Flag(true), 0}}),
                              {}, {}, 0, S("OPTDUPLEX")});
-    m.Add(3, 0x1107, Feature{S("Finisher"), 1, 1, 0,
-                             deviceItems({Item{S("Not Installed"), 0, 0, 0, {}, {}, Value::Byte(0), 0},
-                                          Item{S("Finisher A"), 0, 0, 0, {}, {}, Value::Byte(10), 0},
-                                          Item{S("Finisher B"), 0, 0, 0, {}, {}, Value::Byte(2), 0}}),
+    m.Add(3, 0x1107, Feature{T("Finisher"), 1, 1, 0,
+                             deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Byte(0), 0},
+                                          Item{T("Finisher A"), 0, 0, 0, {}, {}, Value::Byte(10), 0},
+                                          Item{T("Finisher B"), 0, 0, 0, {}, {}, Value::Byte(2), 0}}),
                              {}, {}, 0, S("OPTFINISHER")});
-    m.Add(3, 0x1104, Feature{S("Paper Setting"), 1, 1, 0,
-                             deviceItems({Item{S("AB Series"), 0, 0, 0, {}, {}, Value::Byte(1), 0},
-                                          Item{S("Inch Series"), 0, 0, 0, {}, {}, Value::Byte(4), 0}}),
+    m.Add(3, 0x1104, Feature{T("Paper Setting"), 1, 1, 0,
+                             deviceItems({Item{T("AB Series"), 0, 0, 0, {}, {}, Value::Byte(1), 0},
+                                          Item{T("Inch Series"), 0, 0, 0, {}, {}, Value::Byte(4), 0}}),
                              {}, {}, 0, S("PAPERSETTING")});
 
     // Rules: 2-sided needs the duplex unit; stapling needs a finisher.
-    m.Add(7, 1, Rule{Term{5, 0x0010, Value::U16(2, 2)}, 1, S("2-sided printing needs the duplex unit."),
+    m.Add(7, 1, Rule{Term{5, 0x0010, Value::U16(2, 2)}, 1, T("2-sided printing needs the duplex unit."),
                      {When(0x1007, 1, Value::Flag(false))}, {Term{1, 0x0010, Value::U16(1, 2)}}});
-    m.Add(7, 2, Rule{Term{2, 0x0140, Value::U16(0)}, 1, S("Stapling needs a finisher."),
+    m.Add(7, 2, Rule{Term{2, 0x0140, Value::U16(0)}, 1, T("Stapling needs a finisher."),
                      {When(0x1107, 1, Value::Byte(0))}, {Term{1, 0x0140, Value::U16(0)}}});
-    m.Add(8, 1, Rule{Term{1, 0x010e, Value::U16(2)}, 3, S("Color is not available with transparencies."),
+    m.Add(8, 1, Rule{Term{1, 0x010e, Value::U16(2)}, 3, T("Color is not available with transparencies."),
                      {When(0x0018, 1, Value::U32(3))}, {Term{1, 0x010e, Value::U16(1)}}});
 
     // PJL command records of the job header.
@@ -241,6 +247,19 @@ SampleModel BuildSampleModel() {
     m.Add(16, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
     out.model = m.Build();
+    return out;
+}
+
+std::string SampleResourceSource(const SampleModel& model) {
+    std::string out = "// Texts of the sample model P 5000/X-1, referenced by id from its model file.\n";
+    for (const auto& [id, text] : model.strings) {
+        out += "STRING " + std::to_string(id) + " \"";
+        for (char ch : text) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += "\"\n";
+    }
     return out;
 }
 

@@ -12,6 +12,8 @@ struct SampleModel {
     std::string baseFileName = "VQBASE.DDD";
     Bytes model;
     Bytes base;
+    // Texts of the model's resource library (id, text), when they were asked for.
+    std::vector<std::pair<std::uint16_t, std::string>> strings;
 };
 
 // Paper codes (DMPAPER values) and tray codes of the sample.
@@ -31,6 +33,11 @@ enum SampleTray : std::uint16_t {
     kSampleAutoTray = 7,
 };
 
-SampleModel BuildSampleModel();
+// With resourceTexts the names of features, items, papers and trays and the rule messages are
+// references into the model's resource library (library 1, "P5000X1R.DLL"); else inline.
+SampleModel BuildSampleModel(bool resourceTexts = false);
+
+// The resource source (vqrc's text form) of the sample's resource library.
+std::string SampleResourceSource(const SampleModel& model);
 
 }  // namespace modelgen

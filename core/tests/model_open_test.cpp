@@ -1,0 +1,128 @@
+// Opening a printer's model through the spooler: driver information, the data file and its
+// base file in the driver folder, texts from the model's resource library loaded as data, and
+// what happens when the library is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <windows.h>
+
+#include "core/model_data.h"
+#include "core/sys_locks.h"
+#include "machine_test.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+
+namespace {
+
+std::string Sample(const char* name) {
+    return std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name;
+}
+
+class ModelOpen : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        const std::u16string folder(plat::kDriverFolder);
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"}) {
+            std::string host;
+            DWORD error = 0;
+            ASSERT_TRUE(plat::MapPath(folder + plat::FromUtf8(name), &host, &error));
+            std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+            std::filesystem::copy_file(Sample(name), host,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(Sample("P5000X1R.DLL"), folder + u"P5000X1R.DLL", &error));
+        // The driver folder is the folder of the module the core was loaded as.
+        module_ = LoadLibraryExW((folder + u"P5000X1R.DLL").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module_, nullptr);
+        Sys_SetModuleHandle(module_);
+        Sys_InitLock(0);
+        Sys_InitLock(1);
+        plat::PrinterSetup setup;
+        setup.name = u"Office Colour";
+        setup.dataFile = u"P5000X1.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        std::u16string name = setup.name;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+    }
+    void TearDown() override {
+        if (printer_) ClosePrinter(printer_);
+        Sys_SetModuleHandle(nullptr);
+        if (module_) FreeLibrary(module_);
+        MachineTest::TearDown();
+    }
+    HANDLE printer_ = nullptr;
+    HMODULE module_ = nullptr;
+};
+
+std::u16string Take(WCHAR* text) {
+    std::u16string s = text ? text : u"";
+    Ddd_FreeBlock(text);
+    return s;
+}
+
+TEST_F(ModelOpen, OpensThroughTheSpoolerWithResourceTexts) {
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->base->loaded, 1);
+    int error = 0;
+    EXPECT_EQ(Take(Ddd_GetModelName(h, &error)), u"P 5000/X-1");
+    EXPECT_EQ(Take(Ddd_GetDefaultValueName(h, 0x0109, &error)), u"Auto Select");
+    ModelRecord* info = nullptr;
+    const WCHAR* name = nullptr;
+    WORD count = 0;
+    ASSERT_EQ(Ddd_GetFeatureInfo(h, 0x000e, nullptr, &count, &name, &info, &error), 1);
+    EXPECT_EQ(std::u16string(name), u"Resolution");
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(info->textMissing);
+    Ddd_FreeFeatureInfo(info);
+    EXPECT_EQ(Ddd_ResourceStringsAvailable(h->model), 1);
+    EXPECT_EQ(Ddd_CloseModel(h), 1);
+}
+
+TEST_F(ModelOpen, MissingResourceLibraryGivesEmptyTextsNotReferenceBytes) {
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(std::u16string(plat::kDriverFolder) + u"P5000X1R.DLL", &host, &error));
+    Sys_SetModuleHandle(nullptr);
+    FreeLibrary(module_);
+    module_ = nullptr;
+    // Keep the driver folder known through another module there.
+    ASSERT_TRUE(plat::InstallModule(Sample("P5000X1R.DLL"),
+                                    std::u16string(plat::kDriverFolder) + u"stand-in.dll", &error));
+    module_ = LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"stand-in.dll").c_str(),
+                             nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    Sys_SetModuleHandle(module_);
+    std::filesystem::remove(host);
+
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    int err = 0;
+    ModelRecord* info = nullptr;
+    const WCHAR* name = nullptr;
+    ASSERT_EQ(Ddd_GetFeatureInfo(h, 8, nullptr, nullptr, &name, &info, &err), 1);
+    EXPECT_EQ(std::u16string(name), u"");
+    EXPECT_TRUE(info->textMissing);
+    Ddd_FreeFeatureInfo(info);
+    EXPECT_EQ(Ddd_ResourceStringsAvailable(h->model), 0);
+    Ddd_CloseModel(h);
+}
+
+TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {
+    plat::PrinterSetup setup;
+    setup.name = u"Broken";
+    setup.dataFile = u"MISSING.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    std::u16string name = setup.name;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    EXPECT_EQ(Ddd_OpenModel(printer), nullptr);
+    ClosePrinter(printer);
+}
+
+}  // namespace
