@@ -123,8 +123,7 @@ int Ddd_ReadFeatureDefault(ModelFile* model, ModelFile* base, WORD ddmid, void**
     return kDddOk;
 }
 
-int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value,
-                        WORD* type) {
+int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value, WORD* type) {
     TRY(Ddd_ReadFeatureDefault(model, base, ddmid, value, type));
     DWORD caps[2] = {};
     Ddd_GetCapabilityBits(model, caps);
@@ -202,8 +201,7 @@ int Ddd_GetValueText(ModelFile* model, ModelFile* base, WORD ddmid, const void* 
 
 // ModelHandle wrappers.
 
-int Ddd_GetFeatureDefault(ModelHandle* h, WORD ddmid, DWORD_PTR* value, WORD* type,
-                          int* error) {
+int Ddd_GetFeatureDefault(ModelHandle* h, WORD ddmid, DWORD_PTR* value, WORD* type, int* error) {
     if (!error) return 0;
     if (!h || !value || !type) return *error = 1, 0;
     void* raw = nullptr;
@@ -278,8 +276,10 @@ int Ddd_GetFeatureItem(ModelHandle* h, WORD ddmid, WORD n, ItemCopy** copy, int*
             if (name && *name && !((*copy)->name = CopyText(**name))) r = kDddNoMemory;
             if (r == kDddOk && (kind == 5 || kind == 6 || kind == 10)) {
                 (*copy)->value = mdlp::Alloc(2);
-                if (!(*copy)->value) r = kDddNoMemory;
-                else std::memcpy((*copy)->value, &rec->key, 2);
+                if (!(*copy)->value)
+                    r = kDddNoMemory;
+                else
+                    std::memcpy((*copy)->value, &rec->key, 2);
                 (*copy)->type = 3;
             }
             Ddd_FreeRecord(&rec, -1);
@@ -336,10 +336,11 @@ int Ddd_IsValueInModel(ModelHandle* h, WORD ddmid, DWORD value) {
     if (!h) return 0;
     WORD kind = 0;
     ModelRecord* rec = nullptr;
-    if (Ddd_GetSettingRecord(0, h->model, h->base, ddmid, &value, &kind, &rec) != kDddOk)
-        return 0;
-    if (kind == mdl::kKindHeader) delete rec;
-    else Ddd_FreeRecord(&rec, -1);
+    if (Ddd_GetSettingRecord(0, h->model, h->base, ddmid, &value, &kind, &rec) != kDddOk) return 0;
+    if (kind == mdl::kKindHeader)
+        delete rec;
+    else
+        Ddd_FreeRecord(&rec, -1);
     return 1;
 }
 
@@ -351,8 +352,10 @@ ModelRecord* Ddd_GetValueTarget(ModelHandle* h, WORD ddmid, DWORD value, int* er
     int r = Ddd_GetSettingRecord(0, h->model, h->base, ddmid, &value, &kind, &item);
     if (r != kDddOk) return *error = ErrorOf(r), nullptr;
     if (kind != 13 && kind != 14) {
-        if (kind == mdl::kKindHeader) delete item;
-        else Ddd_FreeRecord(&item, -1);
+        if (kind == mdl::kKindHeader)
+            delete item;
+        else
+            Ddd_FreeRecord(&item, -1);
         return *error = 1, nullptr;
     }
     ModelRecord* target = nullptr;
@@ -395,8 +398,7 @@ int Ddd_GetValuePaperSize(ModelHandle* h, WORD ddmid, DWORD value, SHORT* width,
     return 1;
 }
 
-int Ddd_GetDefaultPaperSize(ModelHandle* h, WORD ddmid, SHORT* width, SHORT* height,
-                            int* error) {
+int Ddd_GetDefaultPaperSize(ModelHandle* h, WORD ddmid, SHORT* width, SHORT* height, int* error) {
     DWORD value = 0;
     if (!Ddd_GetDefaultValue(h, ddmid, &value, error)) return 0;
     return Ddd_GetValuePaperSize(h, ddmid, value, width, height, nullptr, nullptr, error);
@@ -415,7 +417,8 @@ WCHAR* Ddd_GetDefaultValueName(ModelHandle* h, WORD ddmid, int* error) {
 }
 
 int Ddd_SizesMatch(int width1, int height1, int width2, int height2) {
-    const bool same = (height1 < width1 && height2 < width2) || (width1 < height1 && width2 < height2);
+    const bool same =
+        (height1 < width1 && height2 < width2) || (width1 < height1 && width2 < height2);
     const long long d1 = same ? 0ll + width1 - width2 : 0ll + height1 - width2;
     const long long d2 = same ? 0ll + height1 - height2 : 0ll + width1 - height2;
     return (d1 >= -10 && d1 <= 10 && d2 >= -10 && d2 <= 10) ? 1 : 0;
@@ -457,8 +460,8 @@ int Ddd_FindPaperItem(ModelHandle* h, WORD ddmid, int mode, const PaperQuery* qu
         bool match = false;
         if (mode == 1) match = p->key == query->code;
         if (mode == 2)
-            match = Ddd_SizesMatch(p->minSize.width, p->minSize.height, query->width,
-                                   query->height);
+            match =
+                Ddd_SizesMatch(p->minSize.width, p->minSize.height, query->width, query->height);
         if (mode == 3) match = p->name && *p->name == std::u16string(query->name);
         if (match) {
             int result = 0;

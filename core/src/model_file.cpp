@@ -123,7 +123,8 @@ int ReadStringImpl(ModelFile* file, DWORD n, std::u16string* text, bool allowRes
             }
         }
         if (!resourceForm) {
-            for (DWORD i = 0; i < n; ++i) scratch.bytes[i] = static_cast<BYTE>(~b[i]);
+            for (DWORD i = 0; i < n; ++i)
+                scratch.bytes[i] = static_cast<BYTE>(~b[i]);
             if (!mdlp::AnsiToWide(reinterpret_cast<const char*>(scratch.bytes.data()), n, text))
                 result = kDddNoMemory;
         }
@@ -329,8 +330,8 @@ int FindAttribute(ModelFile* f, WORD id) {
     return kDddOk;
 }
 
-int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location,
-              DWORD* offset, WORD* key) {
+int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location, DWORD* offset,
+              WORD* key) {
     const int slot = mdl::SlotOfKind(kind);
     if (!f || !f->loaded || slot < 0) return kDddBad;
     ModelFile c = *f;
@@ -338,10 +339,9 @@ int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* locat
     WORD count = 0;
     if (Ddd_Seek(&c, 0, mdl::kAttributeOffset) != kDddOk || ReadU32(&c, &attrLength) != kDddOk)
         return kDddBad;
-    const unsigned long long slotAt = 0ull + mdl::kDirectoryBase + attrLength +
-                                      mdl::kDirectoryHeadSize +
-                                      static_cast<unsigned>(slot) * mdl::kSlotSize +
-                                      mdl::kSlotOffsetField;
+    const unsigned long long slotAt =
+        0ull + mdl::kDirectoryBase + attrLength + mdl::kDirectoryHeadSize +
+        static_cast<unsigned>(slot) * mdl::kSlotSize + mdl::kSlotOffsetField;
     if (slotAt > f->length) return kDddBad;
     if (Ddd_Seek(&c, 0, static_cast<LONG>(slotAt)) != kDddOk || ReadU32(&c, &table) != kDddOk)
         return kDddBad;
@@ -449,7 +449,8 @@ int Ddd_ReadHeader(ModelFile* file, HeaderRecord** header) {
     h->b = numbers[1];
     h->c = numbers[2];
     long long format = 0;
-    for (BYTE b : formatBytes) format = format * 256 + static_cast<signed char>(b);
+    for (BYTE b : formatBytes)
+        format = format * 256 + static_cast<signed char>(b);
     h->formatVersion = static_cast<LONG>(format);
     std::u16string s;
     if (!mdlp::AnsiToWide(first, sizeof first, &s)) return delete h, kDddNoMemory;
@@ -469,16 +470,21 @@ int Ddd_OpenModelFiles(ModelHandle* h, const WCHAR* dataFilePath) {
     return OpenChain(h, path, nullptr, 0, false);
 }
 
-ModelHandle* Ddd_OpenModel(HANDLE printer) {
+ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
     ModelHandle* h = NewHandle();
     if (!h) return nullptr;
-    std::u16string path;
-    if (!mdlp::GetDataFilePath(printer, &path) || Ddd_OpenModelFiles(h, path.c_str()) != kDddOk) {
+    if (Ddd_OpenModelFiles(h, dataFilePath) != kDddOk) {
         DeleteHandle(h);
         return nullptr;
     }
-    // The per-model configuration and its DEVMODE field map are read here once they exist.
     return h;
+}
+
+ModelHandle* Ddd_OpenModel(HANDLE printer) {
+    std::u16string path;
+    if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
+    // The per-model configuration and its DEVMODE field map are read here once they exist.
+    return Ddd_OpenModelAtPath(path.c_str());
 }
 
 ModelHandle* Ddd_OpenModelFromMemory(const BYTE* model, DWORD modelLength, const BYTE* base,

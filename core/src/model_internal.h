@@ -18,8 +18,8 @@ int ReadStringField(ModelFile* f, ModelText* text, bool* missing);
 // Positions a copy of the file at attribute id; 2 when the table has no such id.
 int FindAttribute(ModelFile* f, WORD id);
 // Finds a directory entry of a kind by key or by 1-based number in file f's directory.
-int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location,
-              DWORD* offset, WORD* key);
+int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location, DWORD* offset,
+              WORD* key);
 WCHAR* CopyText(const std::u16string& text);
 WCHAR* CopyText(const ModelText& text);
 // The file a directory entry's location byte names.

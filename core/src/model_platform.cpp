@@ -44,7 +44,8 @@ void LeaveModelLock() {
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     // The bytes need not be terminated inside n: convert a terminated copy.
     std::size_t len = 0;
-    while (len < n && bytes[len] != 0) ++len;
+    while (len < n && bytes[len] != 0)
+        ++len;
     text->clear();
     if (len == 0) return true;
     std::vector<char> terminated(bytes, bytes + len);

@@ -84,11 +84,11 @@ bool ValueMatches(const ModelValue& item, const void* asked) {
 }
 
 void* CopyBlock(const void* bytes, std::size_t size) {
-    void* out = mdlp::Alloc(size);
+    // Values are read as up to 8 bytes whatever their stored size: pad short ones with zeros.
+    void* out = mdlp::Alloc(size < 8 ? 8 : size);
     if (out && size) std::memcpy(out, bytes, size);
     return out;
 }
-
 
 }  // namespace
 
@@ -112,8 +112,7 @@ int Ddd_ReadAttribute(ModelFile* file, WORD id, WORD elementSize, WORD n, void* 
     return Ddd_Read(&c, buffer, shape.size);
 }
 
-int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count,
-                           void** array) {
+int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count, void** array) {
     if (!file || !count || !array || id >= mdl::kAttributeCount) return kDddBad;
     *count = 0;
     *array = nullptr;
@@ -220,7 +219,8 @@ int Ddd_GetRecordNameByKey(ModelFile* model, ModelFile* base, WORD kind, WORD ke
     *name = nullptr;
     static const WORD kNamed[] = {3, 4, 5, 6, 10, 11, 13, 14};
     bool named = false;
-    for (WORD k : kNamed) named = named || k == kind;
+    for (WORD k : kNamed)
+        named = named || k == kind;
     if (!named || key == 0) return kDddBad;
     ModelRecord* rec = nullptr;
     TRY(Ddd_GetRecordByKey(0, model, base, kind, key, item, &rec));
@@ -234,8 +234,8 @@ int Ddd_GetRecordNameByKey(ModelFile* model, ModelFile* base, WORD kind, WORD ke
     return result;
 }
 
-int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid,
-                         const void* value, WORD* kind, ModelRecord** out) {
+int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid, const void* value,
+                         WORD* kind, ModelRecord** out) {
     if (!kind || !out || !model) return kDddBad;
     *out = nullptr;
     const SettingTarget t = MapSetting(ddmid);
@@ -280,7 +280,8 @@ int Ddd_GetSettingItem(int full, ModelFile* model, ModelFile* base, WORD ddmid, 
     if (n == 0) return kDddBad;
     const SettingTarget t = MapSetting(ddmid);
     if (t.header) return kDddNotFound;
-    if (t.kind == 3 || t.kind == 4) return Ddd_GetRecordByKey(full, model, base, t.kind, t.key, n, out);
+    if (t.kind == 3 || t.kind == 4)
+        return Ddd_GetRecordByKey(full, model, base, t.kind, t.key, n, out);
     if (t.kind == 5 || t.kind == 6 || t.kind == 10)
         return Ddd_GetRecordByIndex(full, model, base, t.kind, n, out);
     return kDddNotFound;
@@ -312,10 +313,12 @@ int MakeCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy
     }
     if (pictureKey != 0) {
         ModelRecord* pic = nullptr;
-        const int r = Ddd_GetRecordByKey(1, model, base, mdl::kKindItemPicture, pictureKey, 0, &pic);
+        const int r =
+            Ddd_GetRecordByKey(1, model, base, mdl::kKindItemPicture, pictureKey, 0, &pic);
         if (r == kDddNoMemory) return r;
         if (r == kDddOk) {
-            copy->picture = new (std::nothrow) PictureData(static_cast<ItemPictureRecord*>(pic)->picture);
+            copy->picture =
+                new (std::nothrow) PictureData(static_cast<ItemPictureRecord*>(pic)->picture);
             Ddd_FreeRecord(&pic, -1);
             if (!copy->picture) return kDddNoMemory;
         }
@@ -332,8 +335,7 @@ void ClearCopy(ItemCopy* copy) {
 
 }  // namespace
 
-int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n,
-                            ItemCopy* copy) {
+int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n, ItemCopy* copy) {
     if (!copy) return kDddBad;
     *copy = ItemCopy{};
     ModelRecord* rec = nullptr;
@@ -344,8 +346,8 @@ int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD 
     return r;
 }
 
-int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecord* item,
-                   WORD* kind, ModelRecord** out) {
+int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecord* item, WORD* kind,
+                   ModelRecord** out) {
     if (!item || !kind || !out) return kDddBad;
     *out = nullptr;
     if (item->kind != 13 && item->kind != 14) return kDddBad;
@@ -508,8 +510,7 @@ int Ddd_CountRecordValues(const ModelRecord* r, WORD* count) {
     *count = static_cast<WORD>(values->size());
     return kDddOk;
 }
-int Ddd_GetRecordValue(const ModelRecord* r, WORD n, DWORD* size, WORD* type,
-                       const void** value) {
+int Ddd_GetRecordValue(const ModelRecord* r, WORD n, DWORD* size, WORD* type, const void** value) {
     const auto* values = ValuesOf(r);
     if (!values || !size || !type || !value || n == 0 || n > values->size()) return kDddBad;
     const SlotValue& v = (*values)[n - 1];

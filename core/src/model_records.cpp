@@ -21,9 +21,9 @@ constexpr DWORD kTermBytes = 48;
 constexpr DWORD kConditionBytes = 56;
 constexpr DWORD kSlotValueBytes = 40;
 
-#define TRY(expr)                               \
-    do {                                        \
-        const int tryResult_ = (expr);          \
+#define TRY(expr)                                    \
+    do {                                             \
+        const int tryResult_ = (expr);               \
         if (tryResult_ != kDddOk) return tryResult_; \
     } while (0)
 
@@ -119,7 +119,8 @@ int KeyList(ModelFile* f, std::vector<WORD>* keys) {
     WORD count = 0;
     TRY(ListHead(f, kKeyBytes, &count));
     keys->resize(count);
-    for (WORD i = 0; i < count; ++i) TRY(ReadU16(f, &(*keys)[i]));
+    for (WORD i = 0; i < count; ++i)
+        TRY(ReadU16(f, &(*keys)[i]));
     return kDddOk;
 }
 
@@ -128,7 +129,8 @@ int ElementList(ModelFile* f, DWORD elementBytes, std::vector<T>* out, Fn read) 
     WORD count = 0;
     TRY(ListHead(f, elementBytes, &count));
     out->resize(count);
-    for (WORD i = 0; i < count; ++i) TRY(read(&(*out)[i]));
+    for (WORD i = 0; i < count; ++i)
+        TRY(read(&(*out)[i]));
     return kDddOk;
 }
 
@@ -162,7 +164,8 @@ int FaceNames(ModelFile* f, ModelRecord* r, std::vector<std::u16string>* out) {
     TRY(ReadU16(f, &count));
     TRY(CheckListSize(count, kStringBytes));
     std::vector<WORD> sizes(count);
-    for (auto& s : sizes) TRY(ReadU16(f, &s));
+    for (auto& s : sizes)
+        TRY(ReadU16(f, &s));
     out->resize(count);
     for (WORD i = 0; i < count; ++i) {
         if (sizes[i] == 0) continue;
@@ -270,7 +273,8 @@ int ParseBody(int full, ModelFile* f, ModelFile* model, ModelFile* base, ModelRe
                 TRY(ReadU16(f, &count));
                 TRY(CheckListSize(count, kSlotValueBytes));
                 r->values.resize(count);
-                for (auto& v : r->values) TRY(ReadSlotValue(f, &v, &r->textMissing));
+                for (auto& v : r->values)
+                    TRY(ReadSlotValue(f, &v, &r->textMissing));
             }
             return kDddOk;
         }
@@ -394,15 +398,15 @@ int ParseBody(int full, ModelFile* f, ModelFile* model, ModelFile* base, ModelRe
                 if (t) *s = *t;
                 return kDddOk;
             }));
-            return ElementList(f, kSlotValueBytes, &r->values, [&](SlotValue* v) {
-                return ReadSlotValue(f, v, &r->textMissing);
-            });
+            return ElementList(f, kSlotValueBytes, &r->values,
+                               [&](SlotValue* v) { return ReadSlotValue(f, v, &r->textMissing); });
         }
         case 23: {
             auto* r = static_cast<TrayMapRecord*>(rec);
             TRY(Conditions(f, r, &r->conditions));
             return ElementList(f, kTripleBytes, &r->triples, [&](std::array<WORD, 3>* t) {
-                for (auto& w : *t) TRY(ReadU16(f, &w));
+                for (auto& w : *t)
+                    TRY(ReadU16(f, &w));
                 return kDddOk;
             });
         }
@@ -456,8 +460,8 @@ ModelRecord* NewRecord(WORD kind) {
     }
 }
 
-int ParseAt(int full, ModelFile* model, ModelFile* base, WORD kind, BYTE location,
-            DWORD offset, ModelRecord** out) {
+int ParseAt(int full, ModelFile* model, ModelFile* base, WORD kind, BYTE location, DWORD offset,
+            ModelRecord** out) {
     ModelFile* f = FileOfLocation(location, model, base);
     if (!f || !f->loaded) return kDddBad;
     if (offset > f->length) return kDddBad;
@@ -496,8 +500,8 @@ int Ddd_GetRecordByIndex(int full, ModelFile* model, ModelFile* base, WORD kind,
     return ParseAt(full, model, base, kind, location, offset, out);
 }
 
-int Ddd_GetRecordByKey(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key,
-                       WORD item, ModelRecord** out) {
+int Ddd_GetRecordByKey(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key, WORD item,
+                       ModelRecord** out) {
     if (!out) return kDddBad;
     *out = nullptr;
     BYTE location = 0;

@@ -37,8 +37,8 @@ class ModelOpen : public MachineTest {
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(Sample("P5000X1R.DLL"), folder + u"P5000X1R.DLL", &error));
         // The driver folder is the folder of the module the core was loaded as.
-        module_ = LoadLibraryExW((folder + u"P5000X1R.DLL").c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE);
+        module_ =
+            LoadLibraryExW((folder + u"P5000X1R.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
         Sys_SetModuleHandle(module_);
         Sys_InitLock(0);
@@ -88,7 +88,8 @@ TEST_F(ModelOpen, OpensThroughTheSpoolerWithResourceTexts) {
 TEST_F(ModelOpen, MissingResourceLibraryGivesEmptyTextsNotReferenceBytes) {
     std::string host;
     DWORD error = 0;
-    ASSERT_TRUE(plat::MapPath(std::u16string(plat::kDriverFolder) + u"P5000X1R.DLL", &host, &error));
+    ASSERT_TRUE(
+        plat::MapPath(std::u16string(plat::kDriverFolder) + u"P5000X1R.DLL", &host, &error));
     Sys_SetModuleHandle(nullptr);
     FreeLibrary(module_);
     module_ = nullptr;

@@ -9,9 +9,9 @@
 #include "core/model_data.h"
 #include "core/sys_locale.h"
 #include "machine_test.h"
-#include "plat/facts.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
+#include "plat/facts.h"
 
 using namespace modelgen;
 
@@ -229,7 +229,7 @@ TEST(ModelQueries, SizesMatch) {
         int w1, h1, w2, h2, match;
     };
     const Case cases[] = {
-        {210, 297, 297, 210, 1}, {210, 297, 221, 297, 0}, {210, 297, 220, 307, 1},
+        {210, 297, 297, 210, 1},     {210, 297, 221, 297, 0}, {210, 297, 220, 307, 1},
         {2100, 2970, 2100, 2970, 1}, {100, 100, 100, 100, 1}, {100, 100, 105, 95, 1},
         {100, 100, 111, 100, 0},
     };

@@ -44,9 +44,9 @@ TEST(ModelReader, VersionTextForms) {
     const Case cases[] = {
         {"V:1:2:3", true, (1u << 24) + (2u << 16) + 3},
         {"VQ:2:1:1030", true, (2u << 24) + (1u << 16) + 1030},
-        {"1:2:3", false, 0},     // the prefix ends at the first colon
-        {"V123", false, 0},      // no colon
-        {"V:256:0:0", false, 0}, // a above 255
+        {"1:2:3", false, 0},      // the prefix ends at the first colon
+        {"V123", false, 0},       // no colon
+        {"V:256:0:0", false, 0},  // a above 255
         {"V:1:2:65536", false, 0},
         {"V:1:2", false, 0},
     };

@@ -18,10 +18,12 @@ void Put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void Put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void PutText(Bytes& b, std::size_t at, const std::string& text, std::size_t field) {
     if (text.size() >= field) throw std::length_error("header text too long: " + text);
@@ -74,7 +76,8 @@ Bytes EncodeString(const Str& s) {
         return out;
     }
     if (s.text.empty()) return out;
-    for (char c : s.text) out.push_back(static_cast<std::uint8_t>(~static_cast<std::uint8_t>(c)));
+    for (char c : s.text)
+        out.push_back(static_cast<std::uint8_t>(~static_cast<std::uint8_t>(c)));
     out.push_back(0xFF);
     return out;
 }
@@ -122,40 +125,49 @@ Body& Body::List(std::uint16_t count, const Bytes& elements) {
 }
 Body& Body::KeyList(const std::vector<std::uint16_t>& keys) {
     Body e;
-    for (auto k : keys) e.U16(k);
+    for (auto k : keys)
+        e.U16(k);
     return List(Checked16(keys.size()), e.bytes());
 }
 Body& Body::TermList(const std::vector<Term>& terms) {
     Body e;
-    for (const auto& t : terms) e.TermField(t);
+    for (const auto& t : terms)
+        e.TermField(t);
     return List(Checked16(terms.size()), e.bytes());
 }
 Body& Body::ConditionList(const std::vector<Condition>& conds) {
     Body e;
-    for (const auto& c : conds) e.ConditionField(c);
+    for (const auto& c : conds)
+        e.ConditionField(c);
     return List(Checked16(conds.size()), e.bytes());
 }
 Body& Body::StringList(const std::vector<Str>& strings) {
     Body e;
-    for (const auto& s : strings) e.String(s);
+    for (const auto& s : strings)
+        e.String(s);
     return List(Checked16(strings.size()), e.bytes());
 }
 Body& Body::TripleList(const std::vector<std::array<std::uint16_t, 3>>& triples) {
     Body e;
-    for (const auto& t : triples) e.U16(t[0]).U16(t[1]).U16(t[2]);
+    for (const auto& t : triples)
+        e.U16(t[0]).U16(t[1]).U16(t[2]);
     return List(Checked16(triples.size()), e.bytes());
 }
 Body& Body::ValueList(const std::vector<Value>& values) {
     Body e;
-    for (const auto& v : values) e.TypedValue(v);
+    for (const auto& v : values)
+        e.TypedValue(v);
     return List(Checked16(values.size()), e.bytes());
 }
 Body& Body::FaceNameList(const std::vector<Str>& names) {
     U16(Checked16(names.size()));
     std::vector<Bytes> enc;
-    for (const auto& n : names) enc.push_back(EncodeString(n));
-    for (const auto& e : enc) U16(Checked16(e.size()));
-    for (const auto& e : enc) Raw(e);
+    for (const auto& n : names)
+        enc.push_back(EncodeString(n));
+    for (const auto& e : enc)
+        U16(Checked16(e.size()));
+    for (const auto& e : enc)
+        Raw(e);
     return *this;
 }
 
@@ -205,7 +217,8 @@ Bytes DeviceFont::Encode(std::int32_t format) const {
     b.U16(flags);
     if (format >= mdl::kFormat1024) {
         b.U16(Checked16(values.size()));
-        for (const auto& v : values) b.TypedValue(v);
+        for (const auto& v : values)
+            b.TypedValue(v);
     }
     return b.bytes();
 }
@@ -244,7 +257,8 @@ Bytes ValueArray::Encode(std::int32_t) const {
 Bytes Preset::Encode(std::int32_t) const {
     Body b;
     b.String(name).U32(0).U16(Checked16(settings.size()));
-    for (const auto& [id, v] : settings) b.U16(id).TypedValue(v);
+    for (const auto& [id, v] : settings)
+        b.U16(id).TypedValue(v);
     return b.bytes();
 }
 Bytes DeviceQuery::Encode(std::int32_t) const {
@@ -282,12 +296,14 @@ void ModelWriter::SetNumber(std::uint16_t id, std::uint32_t value) {
     std::uint16_t size = mdl::kAttributeShapes[id].size;
     if (size == 0) size = 4;
     Bytes b;
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < size; ++i)
+        b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     SetAttribute(id, {b});
 }
 void ModelWriter::SetStrings(std::uint16_t id, const std::vector<Str>& strings) {
     std::vector<Bytes> elements;
-    for (const auto& s : strings) elements.push_back(EncodeString(s));
+    for (const auto& s : strings)
+        elements.push_back(EncodeString(s));
     SetAttribute(id, elements);
 }
 void ModelWriter::SetArray(std::uint16_t id, const std::vector<std::uint32_t>& values) {
@@ -296,7 +312,8 @@ void ModelWriter::SetArray(std::uint16_t id, const std::vector<std::uint32_t>& v
     std::vector<Bytes> elements;
     for (auto v : values) {
         Bytes b;
-        for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < size; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         elements.push_back(b);
     }
     SetAttribute(id, elements);
@@ -413,14 +430,16 @@ Bytes MakeDib(int width, int height, std::uint8_t shade) {
     Put16(b, 24);
     Put32(b, 0);
     Put32(b, static_cast<std::uint32_t>(stride * height));
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(b, 0);
     b.resize(b.size() + static_cast<std::size_t>(stride * height), shade);
     return b;
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);
 }
 

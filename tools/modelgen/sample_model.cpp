@@ -22,9 +22,12 @@ struct PaperSpec {
     std::int16_t width, height;
 };
 constexpr PaperSpec kPapers[] = {
-    {kSampleLetter, "Letter", 2159, 2794},  {kSampleLegal, "Legal", 2159, 3556},
-    {kSampleExecutive, "Executive", 1842, 2667}, {kSampleA3, "A3", 2970, 4200},
-    {kSampleA4, "A4", 2100, 2970},          {kSampleA5, "A5", 1480, 2100},
+    {kSampleLetter, "Letter", 2159, 2794},
+    {kSampleLegal, "Legal", 2159, 3556},
+    {kSampleExecutive, "Executive", 1842, 2667},
+    {kSampleA3, "A3", 2970, 4200},
+    {kSampleA4, "A4", 2100, 2970},
+    {kSampleA5, "A5", 1480, 2100},
 };
 
 }  // namespace
@@ -44,13 +47,30 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     base.formatVersion = kFormat;
     base.versionText = "VQ:1:4:210";
     base.modelName = "P 5000 series";
-    DeviceFont courier{S("Courier"), S("Courier PS"), {S("Courier New"), S("Courier")},
-                       {S("Courier")}, {}, {0x10, 0x00, 0x02, 0x58}, 0x0001,
+    DeviceFont courier{S("Courier"),
+                       S("Courier PS"),
+                       {S("Courier New"), S("Courier")},
+                       {S("Courier")},
+                       {},
+                       {0x10, 0x00, 0x02, 0x58},
+                       0x0001,
                        {Value::U16(600), Value::Text(S("CourierPCL"))}};
-    DeviceFont gothic{S("Letter Gothic"), S("LetterGothic"), {S("Lucida Console")}, {}, {},
-                      {0x10, 0x00, 0x02, 0x3C}, 0x0001, {Value::U16(600)}};
-    DeviceFont times{S("CG Times"), S("CGTimes"), {S("Times New Roman"), S("Times")}, {}, {},
-                     {0x20, 0x00, 0x03, 0x20}, 0x0002, {Value::U16(600)}};
+    DeviceFont gothic{S("Letter Gothic"),
+                      S("LetterGothic"),
+                      {S("Lucida Console")},
+                      {},
+                      {},
+                      {0x10, 0x00, 0x02, 0x3C},
+                      0x0001,
+                      {Value::U16(600)}};
+    DeviceFont times{S("CG Times"),
+                     S("CGTimes"),
+                     {S("Times New Roman"), S("Times")},
+                     {},
+                     {},
+                     {0x20, 0x00, 0x03, 0x20},
+                     0x0002,
+                     {Value::U16(600)}};
     base.Add(11, 1, courier);
     base.Add(11, 2, gothic);
     base.Add(11, 3, times);
@@ -73,14 +93,14 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.modelName = "P 5000/X-1";
     m.baseName = out.baseFileName;
 
-    m.SetNumber(1, 1);            // model picture
-    m.SetNumber(2, 1024);         // job header base size
-    m.SetNumber(4, 999);          // copies
-    m.SetNumber(5, 2);            // colour
+    m.SetNumber(1, 1);     // model picture
+    m.SetNumber(2, 1024);  // job header base size
+    m.SetNumber(4, 999);   // copies
+    m.SetNumber(5, 2);     // colour
     m.SetNumber(7, 1);
     m.SetNumber(12, 0x00000047);  // installable options 0x1001-0x1003 and 0x1007
     m.SetStrings(13, {S("P5000X1.icm")});
-    m.SetNumber(16, 50);          // pages per minute
+    m.SetNumber(16, 50);  // pages per minute
     m.SetStrings(17, {S("P 5000/X-1 PCL XL")});
     m.SetStrings(18, {S("VQ")});
     m.SetStrings(19, {S("vqrender.dll")});
@@ -113,8 +133,10 @@ SampleModel BuildSampleModel(bool resourceTexts) {
         m.Add(17, pairKey++, SizePair{p.width, p.height, p.width, p.height});
         paperPairs[i][1] = pairKey;
         m.Add(17, pairKey++,
-              SizePair{static_cast<std::int16_t>(p.width - 84), static_cast<std::int16_t>(p.height - 84),
-                       static_cast<std::int16_t>(p.width - 84), static_cast<std::int16_t>(p.height - 84)});
+              SizePair{static_cast<std::int16_t>(p.width - 84),
+                       static_cast<std::int16_t>(p.height - 84),
+                       static_cast<std::int16_t>(p.width - 84),
+                       static_cast<std::int16_t>(p.height - 84)});
         paperPairs[i][2] = pairKey;
         m.Add(17, pairKey++, SizePair{42, 42, 42, 42});
     }
@@ -132,11 +154,15 @@ SampleModel BuildSampleModel(bool resourceTexts) {
 
     // Trays.
     const std::vector<std::uint16_t> allPapers = {1, 5, 7, 8, 9, 11};
-    m.Add(5, kSampleTray1, Tray{T("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
-    m.Add(5, kSampleTray2, Tray{T("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
+    m.Add(5, kSampleTray1,
+          Tray{T("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
+    m.Add(5, kSampleTray2,
+          Tray{T("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
     m.Add(5, kSampleTray3, Tray{T("Tray 3 (L)"), traySmall, 0, {1, 9}, {3, 3}, 0, S("TRAY3")});
-    m.Add(5, kSampleBypass, Tray{T("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
-    m.Add(5, kSampleAutoTray, Tray{T("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
+    m.Add(5, kSampleBypass,
+          Tray{T("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
+    m.Add(5, kSampleAutoTray,
+          Tray{T("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
 
     // Features and their items. Item keys run 1.. in the order added (kind 14) and 1.. for
     // device options (kind 13).
@@ -152,21 +178,29 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     // Paper size (DDMID 8): A4 default (5th item).
     {
         std::vector<Item> list;
-        for (const auto& p : kPapers) list.push_back(Item{T(p.name), 10, p.code, 0, {}, {}, Value::U16(p.code, 2), 0});
-        m.Add(4, 8, Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
+        for (const auto& p : kPapers)
+            list.push_back(Item{T(p.name), 10, p.code, 0, {}, {}, Value::U16(p.code, 2), 0});
+        m.Add(4, 8,
+              Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
     }
     // Input tray (0x0109).
     {
         std::vector<Item> list;
-        const std::pair<std::uint16_t, const char*> trays[] = {{kSampleAutoTray, "Auto Select"}, {kSampleTray1, "Tray 1"},
-                                                               {kSampleTray2, "Tray 2"}, {kSampleTray3, "Tray 3 (L)"},
+        const std::pair<std::uint16_t, const char*> trays[] = {{kSampleAutoTray, "Auto Select"},
+                                                               {kSampleTray1, "Tray 1"},
+                                                               {kSampleTray2, "Tray 2"},
+                                                               {kSampleTray3, "Tray 3 (L)"},
                                                                {kSampleBypass, "Bypass Tray"}};
-        for (const auto& [code, name] : trays) list.push_back(Item{T(name), 5, code, 0, {}, {}, Value::U16(code), 0});
-        m.Add(4, 0x0109, Feature{T("Paper Source"), 2, 1, 0, items(std::move(list)), {}, {}, 0, S("INPUTSLOT")});
+        for (const auto& [code, name] : trays)
+            list.push_back(Item{T(name), 5, code, 0, {}, {}, Value::U16(code), 0});
+        m.Add(
+            4, 0x0109,
+            Feature{T("Paper Source"), 2, 1, 0, items(std::move(list)), {}, {}, 0, S("INPUTSLOT")});
     }
     // Resolution pair (0x000e): 600 and 1200 dpi.
-    const auto resolution = items({Item{T("600 dpi"), 0, 0, 0, {}, {}, Value::U32((600u << 16) | 600u), 0},
-                                   Item{T("1200 dpi"), 0, 0, 0, {}, {}, Value::U32((1200u << 16) | 1200u), 0}});
+    const auto resolution =
+        items({Item{T("600 dpi"), 0, 0, 0, {}, {}, Value::U32((600u << 16) | 600u), 0},
+               Item{T("1200 dpi"), 0, 0, 0, {}, {}, Value::U32((1200u << 16) | 1200u), 0}});
     m.Add(4, 0x000e, Feature{T("Resolution"), 1, 1, 0, resolution, {}, {}, 0, S("RESOLUTION")});
     // Duplex (0x0010).
     const auto duplex = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(1, 2), 0},
@@ -189,9 +223,11 @@ SampleModel BuildSampleModel(bool resourceTexts) {
                                Item{T("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
     m.Add(4, 0x010a, Feature{T("Output Tray"), 1, 1, 0, output, {}, {}, 0, S("OUTBIN")});
     // Punch lives in the base file; its items get entries 40-42 here.
-    while (item < 40) m.Add(14, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}), ++item;
+    while (item < 40)
+        m.Add(14, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}), ++item;
     m.AddExternal(4, 0x0155, base.OffsetOf(4, 0x0155));
-    for (std::uint16_t k = 40; k <= 42; ++k) m.AddExternal(14, k, base.OffsetOf(14, k));
+    for (std::uint16_t k = 40; k <= 42; ++k)
+        m.AddExternal(14, k, base.OffsetOf(14, k));
 
     // Installable options (kind 3, items of kind 13).
     std::uint16_t deviceItem = 1;
@@ -203,38 +239,76 @@ SampleModel BuildSampleModel(bool resourceTexts) {
         }
         return keys;
     };
-    m.Add(3, 0x1007, Feature{T("Duplex Unit"), 1, 2, 0,
-                             deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Flag(false), 0},
-                                          Item{T("Installed"), 0, 0, 0, {}, {}, Value::Flag(true), 0}}),
-                             {}, {}, 0, S("OPTDUPLEX")});
-    m.Add(3, 0x1107, Feature{T("Finisher"), 1, 1, 0,
-                             deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Byte(0), 0},
-                                          Item{T("Finisher A"), 0, 0, 0, {}, {}, Value::Byte(10), 0},
-                                          Item{T("Finisher B"), 0, 0, 0, {}, {}, Value::Byte(2), 0}}),
-                             {}, {}, 0, S("OPTFINISHER")});
-    m.Add(3, 0x1104, Feature{T("Paper Setting"), 1, 1, 0,
-                             deviceItems({Item{T("AB Series"), 0, 0, 0, {}, {}, Value::Byte(1), 0},
-                                          Item{T("Inch Series"), 0, 0, 0, {}, {}, Value::Byte(4), 0}}),
-                             {}, {}, 0, S("PAPERSETTING")});
+    m.Add(3, 0x1007,
+          Feature{T("Duplex Unit"),
+                  1,
+                  2,
+                  0,
+                  deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Flag(false), 0},
+                               Item{T("Installed"), 0, 0, 0, {}, {}, Value::Flag(true), 0}}),
+                  {},
+                  {},
+                  0,
+                  S("OPTDUPLEX")});
+    m.Add(3, 0x1107,
+          Feature{T("Finisher"),
+                  1,
+                  1,
+                  0,
+                  deviceItems({Item{T("Not Installed"), 0, 0, 0, {}, {}, Value::Byte(0), 0},
+                               Item{T("Finisher A"), 0, 0, 0, {}, {}, Value::Byte(10), 0},
+                               Item{T("Finisher B"), 0, 0, 0, {}, {}, Value::Byte(2), 0}}),
+                  {},
+                  {},
+                  0,
+                  S("OPTFINISHER")});
+    m.Add(3, 0x1104,
+          Feature{T("Paper Setting"),
+                  1,
+                  1,
+                  0,
+                  deviceItems({Item{T("AB Series"), 0, 0, 0, {}, {}, Value::Byte(1), 0},
+                               Item{T("Inch Series"), 0, 0, 0, {}, {}, Value::Byte(4), 0}}),
+                  {},
+                  {},
+                  0,
+                  S("PAPERSETTING")});
 
     // Rules: 2-sided needs the duplex unit; stapling needs a finisher.
-    m.Add(7, 1, Rule{Term{5, 0x0010, Value::U16(2, 2)}, 1, T("2-sided printing needs the duplex unit."),
-                     {When(0x1007, 1, Value::Flag(false))}, {Term{1, 0x0010, Value::U16(1, 2)}}});
-    m.Add(7, 2, Rule{Term{2, 0x0140, Value::U16(0)}, 1, T("Stapling needs a finisher."),
-                     {When(0x1107, 1, Value::Byte(0))}, {Term{1, 0x0140, Value::U16(0)}}});
-    m.Add(8, 1, Rule{Term{1, 0x010e, Value::U16(2)}, 3, T("Color is not available with transparencies."),
-                     {When(0x0018, 1, Value::U32(3))}, {Term{1, 0x010e, Value::U16(1)}}});
+    m.Add(7, 1,
+          Rule{Term{5, 0x0010, Value::U16(2, 2)},
+               1,
+               T("2-sided printing needs the duplex unit."),
+               {When(0x1007, 1, Value::Flag(false))},
+               {Term{1, 0x0010, Value::U16(1, 2)}}});
+    m.Add(7, 2,
+          Rule{Term{2, 0x0140, Value::U16(0)},
+               1,
+               T("Stapling needs a finisher."),
+               {When(0x1107, 1, Value::Byte(0))},
+               {Term{1, 0x0140, Value::U16(0)}}});
+    m.Add(8, 1,
+          Rule{Term{1, 0x010e, Value::U16(2)},
+               3,
+               T("Color is not available with transparencies."),
+               {When(0x0018, 1, Value::U32(3))},
+               {Term{1, 0x010e, Value::U16(1)}}});
 
     // PJL command records of the job header.
     m.Add(15, 1, PjlCommand{0, {}, S("@PJL SET RENDERMODE"), S("COLOR"), 0});
     m.Add(15, 2, PjlCommand{0x000e, {}, S("@PJL SET RESOLUTION"), Str{}, 0});
-    m.Add(15, 3, PjlCommand{0x0010, {When(0x0010, 4, Value::U16(2, 2))}, S("@PJL SET DUPLEX"), S("ON"), 1});
-    m.Add(15, 4, PjlCommand{0x0140, {When(0x0140, 2, Value::U16(0))}, S("@PJL SET STAPLE"), Str{}, 0});
+    m.Add(
+        15, 3,
+        PjlCommand{0x0010, {When(0x0010, 4, Value::U16(2, 2))}, S("@PJL SET DUPLEX"), S("ON"), 1});
+    m.Add(15, 4,
+          PjlCommand{0x0140, {When(0x0140, 2, Value::U16(0))}, S("@PJL SET STAPLE"), Str{}, 0});
     m.Add(15, 5, PjlCommand{0x010e, {}, S("@PJL SET COLORMODE"), Str{}, 0});
 
     // Device fonts and media live in the base file.
-    for (std::uint16_t k = 1; k <= 3; ++k) m.AddExternal(11, k, base.OffsetOf(11, k));
-    for (std::uint16_t k = 1; k <= 5; ++k) m.AddExternal(19, k, base.OffsetOf(19, k));
+    for (std::uint16_t k = 1; k <= 3; ++k)
+        m.AddExternal(11, k, base.OffsetOf(11, k));
+    for (std::uint16_t k = 1; k <= 5; ++k)
+        m.AddExternal(19, k, base.OffsetOf(19, k));
 
     // Pictures, presets, device queries, value arrays, tray map and a data block.
     m.Add(12, 1, Bitmap{1, 64, 48, MakeDib(4, 3, 0x80)});
@@ -242,7 +316,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.Add(18, 1, ItemPicture{{0x01, 0x02, 0x03, 0x04}});
     m.Add(20, 1, ValueArray{0, 3, 2, {{1, 0}, {5, 0}, {9, 0}}});
     m.Add(21, 1, Preset{S("Eco"), {{0x0010, Value::U16(2, 2)}, {0x010e, Value::U16(1)}}});
-    m.Add(22, 1, DeviceQuery{3, 0x1007, 1, 1, 1, 0x0001, 0, {S("duplexUnit")}, {Value::Flag(true)}});
+    m.Add(22, 1,
+          DeviceQuery{3, 0x1007, 1, 1, 1, 0x0001, 0, {S("duplexUnit")}, {Value::Flag(true)}});
     m.Add(23, 1, TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
     m.Add(16, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
@@ -251,7 +326,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
 }
 
 std::string SampleResourceSource(const SampleModel& model) {
-    std::string out = "// Texts of the sample model P 5000/X-1, referenced by id from its model file.\n";
+    std::string out =
+        "// Texts of the sample model P 5000/X-1, referenced by id from its model file.\n";
     for (const auto& [id, text] : model.strings) {
         out += "STRING " + std::to_string(id) + " \"";
         for (char ch : text) {

@@ -239,6 +239,8 @@ ModelHandle* Ddd_OpenModel(HANDLE printer);
 int Ddd_CloseModel(ModelHandle* handle);
 // Opens the model data files at a data file path (the spooler's answer) into the handle.
 int Ddd_OpenModelFiles(ModelHandle* handle, const WCHAR* dataFilePath);
+// Opens the model at a data file path without asking the spooler (tools and benchmarks).
+ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath);
 // Loads a model file from bytes already in memory (tools and tests); base may be null.
 ModelHandle* Ddd_OpenModelFromMemory(const BYTE* model, DWORD modelLength, const BYTE* base,
                                      DWORD baseLength);
@@ -255,8 +257,8 @@ int Ddd_ResourceStringsAvailable(const ModelFile* file);
 // Record parsers.
 int Ddd_GetRecordByIndex(int full, ModelFile* model, ModelFile* base, WORD kind, WORD n,
                          ModelRecord** out);
-int Ddd_GetRecordByKey(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key,
-                       WORD item, ModelRecord** out);
+int Ddd_GetRecordByKey(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key, WORD item,
+                       ModelRecord** out);
 int Ddd_ParseRecord(int full, ModelFile* file, ModelFile* model, ModelFile* base, WORD kind,
                     ModelRecord** out);
 int Ddd_FreeRecord(ModelRecord** slot, int kind);
@@ -264,8 +266,7 @@ int Ddd_FreeRecord(ModelRecord** slot, int kind);
 // ModelFile-level queries.
 DWORD Ddd_GetAttributeNumber(ModelFile* file, WORD id, WORD elementSize, WORD n);
 int Ddd_ReadAttribute(ModelFile* file, WORD id, WORD elementSize, WORD n, void* buffer);
-int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count,
-                           void** array);
+int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count, void** array);
 int Ddd_ReadAttributeString(ModelFile* file, WORD id, WORD n, WCHAR** text);
 WCHAR* Ddd_GetAttributeString(ModelFile* file, WORD id, WORD n);
 int Ddd_GetModelString(ModelFile* file, int index, WCHAR** text);
@@ -273,18 +274,17 @@ int Ddd_GetRegistryKeyPath(ModelFile* file, int which, WCHAR** text);
 WORD Ddd_CountRecords(ModelFile* file, WORD kind);
 int Ddd_GetRecordNameByKey(ModelFile* model, ModelFile* base, WORD kind, WORD key, WORD item,
                            WCHAR** name);
-int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid,
-                         const void* value, WORD* kind, ModelRecord** out);
+int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid, const void* value,
+                         WORD* kind, ModelRecord** out);
 int Ddd_GetSettingItem(int full, ModelFile* model, ModelFile* base, WORD ddmid, WORD n,
                        ModelRecord** out);
-int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n,
-                            ItemCopy* copy);
-int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecord* item,
-                   WORD* kind, ModelRecord** out);
+int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n, ItemCopy* copy);
+int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecord* item, WORD* kind,
+                   ModelRecord** out);
 const ModelText* Ddd_GetRecordName(const ModelRecord* record);
 int Ddd_GetRecordFlags(const ModelRecord* record, WORD* flags);
-int Ddd_GetPicture(ModelFile* model, ModelFile* base, const PictureRecord* picture,
-                   WORD* value1, WORD* value2, BYTE** bitmap, DWORD* bitmapSize);
+int Ddd_GetPicture(ModelFile* model, ModelFile* base, const PictureRecord* picture, WORD* value1,
+                   WORD* value2, BYTE** bitmap, DWORD* bitmapSize);
 BYTE* Ddd_GetModelBitmap(ModelFile* model, ModelFile* base, WORD attribute, WORD* value1,
                          WORD* value2, DWORD* bitmapSize);
 const SizePairValue* Ddd_GetTrayMinSize(const ModelRecord* tray);
@@ -306,15 +306,13 @@ const ModelText* Ddd_GetPjlCommandText(const ModelRecord* command);
 const ModelText* Ddd_GetPjlFixedValue(const ModelRecord* command);
 int Ddd_GetMediaFlag(const ModelRecord* media, BYTE* flag);
 int Ddd_GetPresetSettingCount(const ModelRecord* preset, WORD* count);
-int Ddd_GetPresetSetting(const ModelRecord* preset, WORD n, WORD* ddmid, DWORD* size,
-                         WORD* type, const void** value);
+int Ddd_GetPresetSetting(const ModelRecord* preset, WORD n, WORD* ddmid, DWORD* size, WORD* type,
+                         const void** value);
 int Ddd_GetQueryAttributeName(const ModelRecord* query, WORD n, const WCHAR** name);
 int Ddd_IsDeviceSettingOff(ModelFile* model, ModelFile* base, WORD ddmid);
 int Ddd_ExpandValueList(ModelFile* file, RuleTerm* term);
-int Ddd_ReadFeatureDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value,
-                           WORD* type);
-int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value,
-                        WORD* type);
+int Ddd_ReadFeatureDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value, WORD* type);
+int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** value, WORD* type);
 int Ddd_GetCapabilityBits(ModelFile* file, DWORD words[2]);
 int Ddd_TestCapabilityBit(const DWORD words[2], DWORD bit);
 int Ddd_HasCapability(ModelFile* file, DWORD bit);
@@ -340,8 +338,7 @@ ModelRecord* Ddd_GetValueTarget(ModelHandle* h, WORD ddmid, DWORD value, int* er
 int Ddd_GetDefaultValue(ModelHandle* h, WORD ddmid, DWORD* value, int* error);
 int Ddd_GetValuePaperSize(ModelHandle* h, WORD ddmid, DWORD value, SHORT* width, SHORT* height,
                           SHORT* maxWidth, SHORT* maxHeight, int* error);
-int Ddd_GetDefaultPaperSize(ModelHandle* h, WORD ddmid, SHORT* width, SHORT* height,
-                            int* error);
+int Ddd_GetDefaultPaperSize(ModelHandle* h, WORD ddmid, SHORT* width, SHORT* height, int* error);
 WCHAR* Ddd_GetDefaultValueName(ModelHandle* h, WORD ddmid, int* error);
 int Ddd_FindPaperItem(ModelHandle* h, WORD ddmid, int mode, const PaperQuery* query,
                       PaperAnswer* answer, int* error);

@@ -60,7 +60,7 @@ struct Condition {
 
 // Little-endian byte builder with the list and field forms of the file.
 class Body {
-public:
+  public:
     Body& U8(std::uint8_t v);
     Body& U16(std::uint16_t v);
     Body& U32(std::uint32_t v);
@@ -81,7 +81,7 @@ public:
     Body& FaceNameList(const std::vector<Str>& names);
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     Body& List(std::uint16_t count, const Bytes& elements);
     Bytes bytes_;
 };
@@ -209,7 +209,7 @@ struct TrayMap {
 // One model data file. Attributes default to one zero element (fixed counts) or no elements
 // (stored counts). Records keep the order they were added in, inside each kind table.
 class ModelWriter {
-public:
+  public:
     std::string firstName = "DDD";
     std::string versionText = "V:1:0:0";
     std::int32_t formatVersion = 0x1600;
@@ -239,7 +239,7 @@ public:
     // Absolute offset of a record of this file after Build (0 when unknown).
     std::uint32_t OffsetOf(std::uint16_t kind, std::uint16_t key) const;
 
-private:
+  private:
     struct Entry {
         std::uint16_t key;
         std::uint8_t location;

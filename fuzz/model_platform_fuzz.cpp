@@ -1,0 +1,68 @@
+// The model reader's services for the fuzz target: plain memory, a process lock and Latin-1 as
+// the ANSI code page. Files, the spooler and resource libraries are absent, so resource texts
+// take the "library missing" road; everything the reader does with bytes stays the same.
+#include <cstdlib>
+#include <mutex>
+
+#include "../core/src/model_platform.h"
+
+namespace mdlp {
+
+namespace {
+std::recursive_mutex g_lock;
+}
+
+void* Alloc(std::size_t bytes) {
+    return std::calloc(bytes == 0 ? 1 : bytes, 1);
+}
+void Free(void* block) {
+    std::free(block);
+}
+void EnterModelLock() {
+    g_lock.lock();
+}
+void LeaveModelLock() {
+    g_lock.unlock();
+}
+bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
+    text->clear();
+    for (std::size_t i = 0; i < n && bytes[i] != 0; ++i)
+        text->push_back(static_cast<unsigned char>(bytes[i]));
+    return true;
+}
+int LoadFileCopy(const std::u16string&, std::vector<BYTE>*) {
+    return 1;
+}
+bool GetDataFilePath(HANDLE, std::u16string*) {
+    return false;
+}
+bool GetDriverFolder(std::u16string* folder) {
+    *folder = u"C:\\drivers\\";
+    return true;
+}
+HMODULE LoadDataLibrary(const std::u16string&) {
+    return nullptr;
+}
+void FreeDataLibrary(HMODULE) {}
+void LoadResourceText(HMODULE, UINT, std::u16string* text) {
+    text->clear();
+}
+int CountryPaperGroup() {
+    return 1;
+}
+int CountryPaperSeries(int) {
+    return 2;
+}
+int CountryPaperSwitch() {
+    return 1;
+}
+bool FormsFolder(std::u16string* folder) {
+    *folder = u"C:\\forms\\";
+    return true;
+}
+bool ResourceLanguageNumber(int* number) {
+    *number = 1033;
+    return true;
+}
+
+}  // namespace mdlp

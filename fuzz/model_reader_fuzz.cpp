@@ -1,0 +1,88 @@
+// libFuzzer target over the model reader: the input is a model file, optionally followed by a
+// base file (a u32 at the end gives the model's length). Every record of every kind is parsed
+// both ways, and the queries of attributes, defaults, items and papers run over the result.
+#include <cstdint>
+#include <cstring>
+
+#include "core/model_data.h"
+
+namespace {
+
+void Queries(ModelHandle* h) {
+    ModelFile* m = h->model;
+    ModelFile* b = h->base;
+    for (WORD id = 0; id < 43; ++id) {
+        for (WORD size : {1, 2, 4})
+            Ddd_GetAttributeNumber(m, id, size, 0);
+        WCHAR* text = nullptr;
+        Ddd_ReadAttributeString(m, id, 0, &text);
+        Ddd_FreeBlock(text);
+        WORD count = 0;
+        void* array = nullptr;
+        for (WORD size : {1, 2, 4}) {
+            Ddd_ReadAttributeArray(m, id, size, &count, &array);
+            Ddd_FreeBlock(array);
+        }
+    }
+    for (WORD kind = 3; kind <= 23; ++kind) {
+        WORD count = Ddd_CountRecords(m, kind);
+        if (count > 64) count = 64;
+        for (WORD n = 1; n <= count; ++n) {
+            for (int full = 0; full < 2; ++full) {
+                ModelRecord* r = nullptr;
+                if (Ddd_GetRecordByIndex(full, m, b, kind, n, &r) != kDddOk) continue;
+                if (kind == 7 || kind == 8) {
+                    auto* rule = static_cast<RuleRecord*>(r);
+                    Ddd_ExpandValueList(m, &rule->trigger);
+                    for (auto& c : rule->conditions)
+                        Ddd_ExpandValueList(m, &c);
+                }
+                if (kind == 3 || kind == 4) {
+                    for (WORD item = 1; item <= 4; ++item) {
+                        ModelRecord* it = nullptr;
+                        if (Ddd_GetRecordByKey(full, m, b, kind, r->key, item, &it) == kDddOk)
+                            Ddd_FreeRecord(&it, -1);
+                    }
+                    DWORD_PTR value = 0;
+                    WORD type = 0;
+                    int error = 0;
+                    if (Ddd_GetFeatureDefault(h, r->key, &value, &type, &error))
+                        Ddd_FreeFeatureDefault(value, type);
+                }
+                Ddd_FreeRecord(&r, -1);
+            }
+        }
+    }
+    int error = 0;
+    for (WORD ddmid : {8, 0x0109, 0x000e, 0x1104, 0x1106, 0x0725, 0x070c, 259}) {
+        WCHAR* name = Ddd_GetDefaultValueName(h, ddmid, &error);
+        Ddd_FreeBlock(name);
+    }
+    PaperQuery q{9, 2100, 2970, u"A4"};
+    for (int mode = 1; mode <= 3; ++mode) {
+        PaperAnswer a;
+        if (Ddd_FindPaperItem(h, 8, mode, &q, &a, &error)) Ddd_FreePaperItem(&a);
+    }
+    WCHAR* name = Ddd_GetModelName(h, &error);
+    Ddd_FreeBlock(name);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 20)) return 0;
+    std::size_t modelLength = size;
+    if (size >= 4) {
+        std::uint32_t split;
+        std::memcpy(&split, data + size - 4, 4);
+        if (split <= size - 4) modelLength = split;
+    }
+    const std::uint8_t* base = data + modelLength;
+    const std::size_t baseLength = size - modelLength >= 4 ? size - modelLength - 4 : 0;
+    ModelHandle* h = Ddd_OpenModelFromMemory(data, static_cast<DWORD>(modelLength), base,
+                                             static_cast<DWORD>(baseLength));
+    if (!h) return 0;
+    Queries(h);
+    Ddd_CloseModel(h);
+    return 0;
+}
