@@ -36,8 +36,18 @@ std::u16string Take(WCHAR* text) {
 
 class SampleQueries : public MachineTest {
   protected:
+    // Opened after the machine is fresh: its reset frees every global block, model copies too.
+    void SetUp() override {
+        MachineTest::SetUp();
+        h_ = Open(sample_.model, &sample_.base);
+        ASSERT_TRUE(h_);
+    }
+    void TearDown() override {
+        h_.reset();
+        MachineTest::TearDown();
+    }
     SampleModel sample_ = BuildSampleModel();
-    Handle h_ = Open(sample_.model, &sample_.base);
+    Handle h_;
     ModelFile* m() { return h_->model; }
     ModelFile* b() { return h_->base; }
 };
