@@ -1,0 +1,65 @@
+// Seams of the property-sheet framework that the driver core calls: the sheet state kept in a
+// dialog's user data, unit modes from capability bits 34 and 35, tenfold value conversions and
+// the walk over the framework's lists. The exponent-coded DDMIDs 392-403 are left to it.
+#include "core/sheet_services.h"
+
+#include "core/model_data.h"
+#include "core/sys_locale.h"
+
+SheetState* Sht_GetWindowState(HWND window) {
+    return window ? reinterpret_cast<SheetState*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+}
+
+int Sht_GetUnitMode(const SheetState* state, int mode[2]) {
+    if (!state || !mode) return 0;
+    mode[0] = Ddd_TestCapabilityBit(state->capabilities, 0xFFFF0022) && state->userInchUnits;
+    mode[1] = Ddd_TestCapabilityBit(state->capabilities, 0xFFFF0023);
+    return 1;
+}
+
+int Utl_ConvertSettingValue(int direction, WORD ddmid, WORD, LONG value, LONG* result) {
+    if (!result) return 0;
+    *result = value;
+    static constexpr WORD kTenfold[] = {268, 269, 311, 324, 1856};
+    for (WORD id : kTenfold) {
+        if (id != ddmid) continue;
+        const long long scaled = direction == 1 ? value * 10ll : value / 10;
+        if (scaled > 0x7FFFFFFFll || scaled < -0x7FFFFFFFll - 1) return 0;
+        *result = static_cast<LONG>(scaled);
+        return 1;
+    }
+    return 0;
+}
+
+LONG Utl_MmToInchValue(LONG value, WORD ddmid) {
+    LONG inch = Sys_TenthMmToHundredthInch(value);
+    if (ddmid == 268 || ddmid == 269 || ddmid == 324) {
+        if (inch > 19) inch = 19;
+        if (inch < -19) inch = -19;
+    }
+    return inch;
+}
+
+int Utl_FreeValueRecord(void* block) {
+    if (!block) return 0;
+    Ddd_FreeBlock(block);
+    return 1;
+}
+
+void Utl_FreeIfSet(HGLOBAL* block) {
+    if (block && *block) {
+        GlobalFree(*block);
+        *block = nullptr;
+    }
+}
+
+void* Lst_First(ListNode* list, ListNode** next) {
+    if (next) *next = nullptr;
+    if (!list) return nullptr;
+    if (next) *next = list->next;
+    return list->data;
+}
+
+void* Lst_Next(ListNode* node, ListNode** next) {
+    return Lst_First(node, next);
+}
