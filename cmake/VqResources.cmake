@@ -1,0 +1,31 @@
+# vq_add_resources(<name> SOURCE <file.rc.txt> [OUTPUT <file name>] [EMBED <target>])
+# Compiles a resource source with vqrc. Without EMBED the container is a data-only module,
+# written to the library folder under OUTPUT (default <name>.xrs) by the target <name>; with
+# EMBED the container is compiled into that code library, whose loads then find the resources.
+function(vq_add_resources name)
+  cmake_parse_arguments(R "" "SOURCE;OUTPUT;EMBED" "" ${ARGN})
+  get_filename_component(source ${R_SOURCE} ABSOLUTE)
+  if(R_EMBED)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    add_custom_command(OUTPUT ${out}
+      COMMAND vqrc --embed ${source} ${out}
+      DEPENDS vqrc ${source}
+      COMMENT "Embedding resources ${R_SOURCE}")
+    # The target may live in another folder, whose build would have no rule for the file:
+    # a target here owns the rule and the library waits for it.
+    add_custom_target(${name} DEPENDS ${out})
+    target_sources(${R_EMBED} PRIVATE ${out})
+    add_dependencies(${R_EMBED} ${name})
+  else()
+    if(NOT R_OUTPUT)
+      set(R_OUTPUT ${name}.xrs)
+    endif()
+    set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${R_OUTPUT})
+    add_custom_command(OUTPUT ${out}
+      COMMAND vqrc ${source} ${out}
+      DEPENDS vqrc ${source}
+      COMMENT "Compiling resources ${R_SOURCE}")
+    add_custom_target(${name} ALL DEPENDS ${out})
+    set_target_properties(${name} PROPERTIES VQ_RESOURCE_FILE ${out})
+  endif()
+endfunction()

@@ -1,0 +1,209 @@
+// Directory search: FindFirstFileW takes a snapshot of the matching entries of one folder,
+// sorted as NTFS lists them (by upper-cased name, "." and ".." first), and FindNextFileW
+// hands them out. Patterns follow the DOS wildcard rules Windows applies ("*.*" is every name,
+// "*." a name without extension, '?' may match nothing before a dot or at the end).
+#include <dirent.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "files_internal.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+
+namespace plat::files {
+namespace {
+
+class FindObject : public KernelObject {
+  public:
+    std::mutex mutex;
+    std::vector<WIN32_FIND_DATAW> entries;
+    size_t next = 0;
+};
+
+enum class Token { kLiteral, kStar, kDosStar, kDosQm, kDosDot };
+
+struct PatternItem {
+    Token token;
+    WCHAR c;
+};
+
+std::vector<PatternItem> Compile(std::u16string_view pattern) {
+    std::vector<PatternItem> items;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        WCHAR c = pattern[i];
+        WCHAR next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (c == u'*') {
+            items.push_back({next == u'.' ? Token::kDosStar : Token::kStar, 0});
+        } else if (c == u'?') {
+            items.push_back({Token::kDosQm, 0});
+        } else if (c == u'.' && (next == u'*' || next == u'?' || next == 0)) {
+            items.push_back({Token::kDosDot, 0});
+        } else {
+            items.push_back({Token::kLiteral, FoldCase(c)});
+        }
+    }
+    return items;
+}
+
+// Matches by dynamic programming over (pattern item, name position), so no pattern of stars
+// can make the search take exponential time.
+bool Matches(const std::vector<PatternItem>& items, std::u16string_view name) {
+    const size_t n = name.size();
+    const size_t lastDot = name.rfind(u'.');
+    // reach[i][j]: items from i on match name from j on.
+    std::vector<std::vector<char>> reach(items.size() + 1, std::vector<char>(n + 1, 0));
+    reach[items.size()][n] = 1;
+    for (size_t i = items.size(); i-- > 0;) {
+        for (size_t j = n + 1; j-- > 0;) {
+            const PatternItem& item = items[i];
+            bool more = j < n;
+            bool ok = false;
+            switch (item.token) {
+                case Token::kLiteral:
+                    ok = more && FoldCase(name[j]) == item.c && reach[i + 1][j + 1];
+                    break;
+                case Token::kStar:
+                    ok = reach[i + 1][j] || (more && reach[i][j + 1]);
+                    break;
+                case Token::kDosStar:
+                    // Eats characters but never the name's last dot.
+                    ok = reach[i + 1][j] ||
+                         (more && (lastDot == std::u16string_view::npos || j < lastDot) &&
+                          reach[i][j + 1]);
+                    break;
+                case Token::kDosQm:
+                    ok = more && name[j] != u'.' ? reach[i + 1][j + 1] : reach[i + 1][j];
+                    break;
+                case Token::kDosDot:
+                    ok = (more && name[j] == u'.' && reach[i + 1][j + 1]) ||
+                         (!more && reach[i + 1][j]);
+                    break;
+            }
+            reach[i][j] = ok;
+        }
+    }
+    return reach[0][0];
+}
+
+bool MakeEntry(const std::string& host, std::u16string_view name, WIN32_FIND_DATAW* data) {
+    HostInfo info;
+    int err = 0;
+    // Links and special files are not part of the machine's namespace.
+    if (name.size() >= MAX_PATH || !StatHost(-1, host, &info, &err) ||
+        !(info.directory || info.regular)) {
+        return false;
+    }
+    *data = WIN32_FIND_DATAW{};
+    data->dwFileAttributes = info.attributes;
+    data->ftCreationTime = info.creation;
+    data->ftLastAccessTime = info.access;
+    data->ftLastWriteTime = info.write;
+    data->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(info.size);
+    name.copy(data->cFileName, name.size());
+    return true;
+}
+
+HANDLE FailFind(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+}  // namespace plat::files
+
+using namespace plat::files;
+
+extern "C" {
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+    if (!lpFileName) return FailFind(ERROR_PATH_NOT_FOUND);
+    if (!lpFindFileData) return FailFind(ERROR_INVALID_PARAMETER);
+    // The pattern is the last component; everything before it names the folder.
+    std::u16string_view raw(lpFileName);
+    size_t sep = raw.find_last_of(u"\\/");
+    std::u16string folder, pattern;
+    if (sep != std::u16string_view::npos) {
+        folder = raw.substr(0, sep + 1);
+        pattern = raw.substr(sep + 1);
+    } else if (raw.size() >= 2 && raw[1] == u':') {
+        folder = raw.substr(0, 2);
+        pattern = raw.substr(2);
+    } else {
+        folder = u".";
+        pattern = raw;
+    }
+    if (pattern.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
+    if (pattern == u"*.*") pattern = u"*";
+    std::u16string full;
+    std::string host;
+    DWORD error = 0;
+    if (!plat::FullWindowsPath(folder, &full, &error) ||
+        !MapFilePath(folder.c_str(), &host, &error)) {
+        return FailFind(error);
+    }
+    DIR* dir = opendir(host.c_str());
+    if (!dir) return FailFind(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    auto items = Compile(pattern);
+    auto find = std::make_shared<FindObject>();
+    std::vector<WIN32_FIND_DATAW> named;
+    while (dirent* e = readdir(dir)) {
+        std::string_view hostName = e->d_name;
+        if (hostName == "." || hostName == "..") continue;
+        std::u16string name = plat::FromUtf8(hostName);
+        if (plat::ToUtf8(name) != hostName) continue;  // not a name Windows could open
+        WIN32_FIND_DATAW data;
+        if (Matches(items, name) && MakeEntry(host + "/" + e->d_name, name, &data)) {
+            named.push_back(data);
+        }
+    }
+    closedir(dir);
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        return plat::CompareNoCase(a.cFileName, b.cFileName) < 0;
+    });
+    // A drive's root has no "." and ".." entries; every other folder lists them first.
+    if (full.size() > 3) {
+        for (std::u16string_view dots : {u".", u".."}) {
+            WIN32_FIND_DATAW data;
+            std::string where = host + (dots.size() == 1 ? "" : "/..");
+            if (Matches(items, dots) && MakeEntry(where, dots, &data)) {
+                find->entries.push_back(data);
+            }
+        }
+    }
+    find->entries.insert(find->entries.end(), named.begin(), named.end());
+    if (find->entries.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
+    *lpFindFileData = find->entries[0];
+    find->next = 1;
+    return plat::InsertHandle(std::move(find));
+}
+
+BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+    auto find = plat::LookupHandleAs<FindObject>(hFindFile);
+    if (!find) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard lock(find->mutex);
+    if (find->next >= find->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    if (!lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lpFindFileData = find->entries[find->next++];
+    return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+    if (!plat::LookupHandleAs<FindObject>(hFindFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return CloseHandle(hFindFile);
+}
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// Shared inside the file-system calls: the table of open files by host identity (dev+inode)
+// that enforces Windows share modes and delete-on-close, the host stat in Windows terms, and
+// the mapping of host errno values to Win32 errors.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "plat/machine.h"
+#include "win/files.h"
+
+namespace plat::files {
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// What one open of a file claims and what it lets others do, in the terms sharing is judged by.
+struct Claim {
+    bool read = false;
+    bool write = false;
+    bool remove = false;
+    DWORD share = 0;
+};
+
+// One successful CreateFileW. Closing the last handle (or dropping the last section holding it)
+// releases its claim and carries out a pending delete-on-close.
+class FileObject : public KernelObject {
+  public:
+    ~FileObject() override;
+    int fd = -1;
+    bool directory = false;
+    bool append = false;  // FILE_APPEND_DATA without FILE_WRITE_DATA
+    bool writeAttributes = false;
+    bool deleteOnClose = false;
+    Claim claim;
+    FileId id;
+};
+
+// The host facts of one file in Windows terms.
+struct HostInfo {
+    FileId id;
+    bool directory = false;
+    bool regular = false;
+    uint64_t size = 0;
+    DWORD attributes = 0;
+    FILETIME creation{};
+    FILETIME access{};
+    FILETIME write{};
+};
+// stat of a host path (links not followed) or of an open descriptor (path empty).
+bool StatHost(int fd, const std::string& path, HostInfo* info, int* err);
+
+DWORD ErrorFromErrno(int err);
+// ERROR_PATH_NOT_FOUND when the folder of `host` is missing, else ERROR_FILE_NOT_FOUND.
+DWORD MissingError(const std::string& host);
+
+// MapPath, making sure the system drive's folder exists: C:\ always exists on a machine.
+bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error);
+
+// The open of CreateFileW with its checks; answers null with the Win32 error.
+std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,
+                                     DWORD disposition, DWORD flags, DWORD* error, bool* existed);
+
+// The table lock, held across a check against open files and the name change it allows.
+std::unique_lock<std::mutex> LockOpenTable();
+// With the table locked: whether `claim` is compatible with every open of `id`; false with
+// ERROR_SHARING_VIOLATION, or ERROR_ACCESS_DENIED for a file mapped or pending deletion.
+bool CheckClaimLocked(const FileId& id, const Claim& claim, DWORD* error);
+bool IsOpenLocked(const FileId& id);
+void RenamedLocked(const FileId& id, const std::string& newHost);
+// Mapped sections keep a file from being cut below their size.
+void AddSectionLocked(const FileId& id, uint64_t size);
+void RemoveSectionLocked(const FileId& id, uint64_t size);
+uint64_t MappedSizeLocked(const FileId& id);
+
+// Copies `text` with its terminator when it fits in `size` characters and answers its length;
+// otherwise answers the size needed, terminator included (the Windows size-query rule).
+DWORD CopyOutText(std::u16string_view text, DWORD size, WCHAR* buffer);
+
+FILETIME FileTimeFromHost(int64_t seconds, int64_t nanoseconds);
+
+}  // namespace plat::files

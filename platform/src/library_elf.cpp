@@ -1,0 +1,64 @@
+// Finding a named section in a shared-object file without loading it: how a code library's
+// embedded resources are read when it is loaded as a data file, so none of its code runs.
+// Only 64-bit little-endian ELF is understood; every header is bounded by the file's size.
+#include <cstring>
+
+#include "library_modules.h"
+
+namespace plat::detail {
+namespace {
+
+uint64_t Le(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// ELF64 header and section header fields used here.
+constexpr size_t kEhdrSize = 64;
+constexpr size_t kShoff = 0x28, kShentsize = 0x3a, kShnum = 0x3c, kShstrndx = 0x3e;
+constexpr size_t kShdrSize = 64;
+constexpr size_t kShName = 0x00, kShType = 0x04, kShOffset = 0x18, kShSize = 0x20;
+constexpr uint32_t kShtNobits = 8;
+
+}  // namespace
+
+bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_t* offset,
+                    size_t* size) {
+    const uint8_t* f = file.data();
+    uint64_t n = file.size();
+    if (n < kEhdrSize ||
+        std::memcmp(f,
+                    "\x7f"
+                    "ELF",
+                    4) != 0 ||
+        f[4] != 2 /* 64-bit */ || f[5] != 1 /* little-endian */)
+        return false;
+    uint64_t shoff = Le(f + kShoff, 8);
+    uint64_t entsize = Le(f + kShentsize, 2);
+    uint64_t count = Le(f + kShnum, 2);
+    uint64_t strIndex = Le(f + kShstrndx, 2);
+    if (entsize != kShdrSize || strIndex >= count || shoff > n || count * kShdrSize > n - shoff)
+        return false;
+    auto header = [&](uint64_t i) { return f + shoff + i * kShdrSize; };
+    uint64_t strOff = Le(header(strIndex) + kShOffset, 8);
+    uint64_t strSize = Le(header(strIndex) + kShSize, 8);
+    if (strOff > n || strSize > n - strOff) return false;
+    size_t wantedLength = std::strlen(section);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* h = header(i);
+        uint64_t nameAt = Le(h + kShName, 4);
+        if (nameAt >= strSize || strSize - nameAt < wantedLength + 1) continue;
+        if (std::memcmp(f + strOff + nameAt, section, wantedLength + 1) != 0) continue;
+        uint64_t at = Le(h + kShOffset, 8);
+        uint64_t length = Le(h + kShSize, 8);
+        if (Le(h + kShType, 4) == kShtNobits || at > n || length > n - at) return false;
+        *offset = static_cast<size_t>(at);
+        *size = static_cast<size_t>(length);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,37 @@
+// Inside the layer: the module table shared by the loader and the resource calls, and the
+// container and ELF readers the loader uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace plat::detail {
+
+// One resource of a loaded module; `data` points into bytes the module owns.
+struct ResourceEntry {
+    uint32_t type = 0;  // numeric id, or 0 with typeName set
+    std::u16string typeName;
+    uint32_t name = 0;
+    std::u16string nameName;
+    uint16_t language = 0;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+// Reads a container at `bytes` (at most `available` bytes may be touched); false, with
+// nothing in `entries`, when any count, offset, length or string block is out of bounds.
+bool ParseContainer(const uint8_t* bytes, size_t available, std::vector<ResourceEntry>* entries);
+
+// Where the embedded container lies inside a shared-object file: the section of that name.
+// False when the file is not a 64-bit little-endian ELF or has no such section in bounds.
+bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_t* offset,
+                    size_t* size);
+
+// The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.
+// Valid until the module's last FreeLibrary.
+const std::vector<ResourceEntry>* ModuleResources(HMODULE module);
+
+}  // namespace plat::detail

@@ -1,0 +1,134 @@
+// The resource calls: finding a resource of a loaded module by type, name and language, and
+// reading strings out of its string table. Containers were checked at load (see
+// resources_container.cpp), so these walk known-good bytes.
+#include <bit>
+#include <cstring>
+
+#include "library_modules.h"
+#include "plat/machine.h"
+#include "plat/resource_container.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+#include "win/library.h"
+
+namespace {
+
+using plat::detail::ResourceEntry;
+
+// The count-0 form of LoadStringW hands out the stored UTF-16LE text itself.
+static_assert(std::endian::native == std::endian::little);
+
+bool Matches(uint32_t id, const std::u16string& name, LPCWSTR wanted) {
+    if (IS_INTRESOURCE(wanted)) return name.empty() && id == LOWORD(wanted);
+    return !name.empty() && plat::CompareNoCase(name, wanted) == 0;
+}
+
+// kAnyLanguage: the neutral resource first, then English, then whatever there is.
+constexpr int kAnyLanguage = -1;
+
+const ResourceEntry* Find(const std::vector<ResourceEntry>& entries, LPCWSTR type, LPCWSTR name,
+                          int language, DWORD* error) {
+    constexpr WORD kPreference[] = {0, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT)};
+    const ResourceEntry* first = nullptr;
+    const ResourceEntry* preferred[2] = {};
+    bool typeSeen = false;
+    for (const ResourceEntry& e : entries) {
+        if (!Matches(e.type, e.typeName, type)) continue;
+        typeSeen = true;
+        if (!Matches(e.name, e.nameName, name)) continue;
+        if (language != kAnyLanguage) {
+            if (e.language == language) return &e;
+            if (!first) first = &e;
+            continue;
+        }
+        for (int i = 0; i < 2; ++i)
+            if (e.language == kPreference[i] && !preferred[i]) preferred[i] = &e;
+        if (!first) first = &e;
+    }
+    if (language == kAnyLanguage && first)
+        return preferred[0] ? preferred[0] : preferred[1] ? preferred[1] : first;
+    *error = first      ? ERROR_RESOURCE_LANG_NOT_FOUND
+             : typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND
+                        : ERROR_RESOURCE_TYPE_NOT_FOUND;
+    return nullptr;
+}
+
+HRSRC FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, int language) {
+    const std::vector<ResourceEntry>* entries = plat::detail::ModuleResources(module);
+    if (!entries) return nullptr;
+    if (!type || !name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DWORD error = 0;
+    const ResourceEntry* e = Find(*entries, type, name, language, &error);
+    if (!e) SetLastError(error);
+    return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(e));
+}
+
+// An HRSRC is valid only with the module it came from.
+const ResourceEntry* Entry(HMODULE module, HRSRC resource) {
+    const std::vector<ResourceEntry>* entries = plat::detail::ModuleResources(module);
+    if (!entries) return nullptr;
+    auto* e = reinterpret_cast<const ResourceEntry*>(resource);
+    if (entries->empty() || e < entries->data() || e >= entries->data() + entries->size()) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    return FindIn(module, type, name, kAnyLanguage);
+}
+
+HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+    return FindIn(module, type, name, language == 0 ? kAnyLanguage : language);
+}
+
+HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
+    const ResourceEntry* e = Entry(module, resource);
+    return e ? const_cast<uint8_t*>(e->data) : nullptr;
+}
+
+LPVOID WINAPI LockResource(HGLOBAL resourceData) {
+    return resourceData;
+}
+
+DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
+    const ResourceEntry* e = Entry(module, resource);
+    return e ? e->size : 0;
+}
+
+int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Callers read the buffer even when the id is missing, so it is always left terminated.
+    if (bufferMax > 0) buffer[0] = 0;
+    WORD block = static_cast<WORD>((LOWORD(id) >> 4) + 1);
+    HRSRC found = FindIn(instance, RT_STRING, MAKEINTRESOURCEW(block), kAnyLanguage);
+    if (!found) return 0;
+    const uint8_t* p = reinterpret_cast<const ResourceEntry*>(found)->data;
+    for (UINT i = 0; i < (id & 15u); ++i)
+        p += 2 + 2u * (p[0] | (p[1] << 8));
+    int length = p[0] | (p[1] << 8);
+    const WCHAR* text = reinterpret_cast<const WCHAR*>(p + 2);
+    if (bufferMax == 0) {
+        // Windows' pointer form: the read-only text itself, not terminated, and its length.
+        std::memcpy(buffer, &text, sizeof text);
+        return length;
+    }
+    int copied = length < bufferMax - 1 ? length : bufferMax - 1;
+    std::memcpy(buffer, text, static_cast<size_t>(copied) * sizeof(WCHAR));
+    buffer[copied] = 0;
+    if (length == 0) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return copied;
+}
+
+}  // extern "C"

@@ -1,0 +1,84 @@
+// Reading a resource container (layout in plat/resource_container.h). Everything is checked
+// once at load, so the resource calls afterwards walk only bytes known to be in bounds; a
+// single fault refuses the whole container rather than serving part of a damaged file.
+#include <cstring>
+
+#include "library_modules.h"
+#include "plat/resource_container.h"
+
+namespace plat::detail {
+namespace {
+
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A type or name field: a numeric id, or a counted name inside the container.
+bool ReadIdOrName(const uint8_t* base, uint64_t total, uint32_t field, uint32_t* id,
+                  std::u16string* name) {
+    if (!(field & rsrc::kNameFlag)) {
+        *id = field;
+        return field >= 1 && field <= 0xFFFF;
+    }
+    uint64_t offset = field & ~rsrc::kNameFlag;
+    if (offset % 2 != 0 || offset < rsrc::kHeaderSize || offset + 2 > total) return false;
+    uint16_t length = U16(base + offset);
+    if (length == 0 || length > rsrc::kMaxNameLength || offset + 2 + 2ull * length > total)
+        return false;
+    name->resize(length);
+    for (uint16_t i = 0; i < length; ++i)
+        (*name)[i] = static_cast<char16_t>(U16(base + offset + 2 + 2u * i));
+    *id = 0;
+    return true;
+}
+
+// A string block must hold exactly its 16 counted strings.
+bool StringBlockIsSound(const uint8_t* data, uint32_t size) {
+    uint64_t at = 0;
+    for (int i = 0; i < rsrc::kStringsPerBlock; ++i) {
+        if (at + 2 > size) return false;
+        at += 2 + 2ull * U16(data + at);
+    }
+    return at == size;
+}
+
+}  // namespace
+
+bool ParseContainer(const uint8_t* base, size_t available, std::vector<ResourceEntry>* entries) {
+    entries->clear();
+    if (!base || available < rsrc::kHeaderSize) return false;
+    if (std::memcmp(base + rsrc::kOffMagic, rsrc::kMagic, 4) != 0) return false;
+    if (U16(base + rsrc::kOffVersion) != rsrc::kVersion) return false;
+    if (U16(base + rsrc::kOffHeaderSize) != rsrc::kHeaderSize) return false;
+    uint64_t count = U32(base + rsrc::kOffEntryCount);
+    uint64_t total = U32(base + rsrc::kOffTotalSize);
+    if (count > rsrc::kMaxEntries || total > available || total < rsrc::kHeaderSize) return false;
+    uint64_t tableEnd = rsrc::kHeaderSize + count * rsrc::kEntrySize;
+    if (tableEnd > total) return false;
+    std::vector<ResourceEntry> parsed(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* e = base + rsrc::kHeaderSize + i * rsrc::kEntrySize;
+        ResourceEntry& r = parsed[i];
+        if (!ReadIdOrName(base, total, U32(e + rsrc::kOffType), &r.type, &r.typeName) ||
+            !ReadIdOrName(base, total, U32(e + rsrc::kOffName), &r.name, &r.nameName))
+            return false;
+        if (U16(e + rsrc::kOffReserved) != 0) return false;
+        r.language = U16(e + rsrc::kOffLanguage);
+        uint64_t offset = U32(e + rsrc::kOffDataOffset);
+        r.size = U32(e + rsrc::kOffDataSize);
+        // Aligned data lets LoadStringW hand out a WCHAR pointer into the container.
+        if (offset % 4 != 0 || offset < tableEnd || offset + r.size > total) return false;
+        r.data = base + offset;
+        if (r.type == rsrc::kStringType && r.typeName.empty() &&
+            (!r.nameName.empty() || !StringBlockIsSound(r.data, r.size)))
+            return false;
+    }
+    *entries = std::move(parsed);
+    return true;
+}
+
+}  // namespace plat::detail

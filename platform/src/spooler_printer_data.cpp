@@ -1,0 +1,173 @@
+// Printer data: named values (type and bytes) per printer and key, the store the driver keeps
+// its records in. The plain calls work on the key "PrinterDriverData", as on Windows; values
+// are enumerated in the order they were first written, as the registry under them does.
+#include "plat/machine.h"
+#include "spooler_store.h"
+#include "win/errors.h"
+#include "win/winspool.h"
+
+namespace plat::spool {
+namespace {
+
+constexpr std::u16string_view kDriverDataKey = u"PrinterDriverData";
+// The registry's limits on key and value names; values are bounded so sizes stay in a DWORD.
+constexpr size_t kMaxName = 16383;
+constexpr DWORD kMaxData = 64u << 20;
+
+std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
+    auto handle = FindHandle(h);
+    return handle && !handle->server ? handle : nullptr;
+}
+
+bool Bounded(LPCWSTR text, std::u16string* out) {
+    if (!text) return false;
+    size_t n = 0;
+    while (text[n] && n <= kMaxName)
+        ++n;
+    if (n > kMaxName) return false;
+    out->assign(text, n);
+    return true;
+}
+
+DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType,
+              LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    std::u16string name;
+    if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
+        Stmt s(db,
+               "SELECT type, data FROM printer_data"
+               " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
+        s.Text(1, handle->key).Text(2, Fold(key)).Text(3, Fold(name));
+        if (s.Step() != SQLITE_ROW) return ERROR_FILE_NOT_FOUND;
+        type = static_cast<DWORD>(s.ColInt(0));
+        data = s.ColBlob(1);
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return error;
+    *pcbNeeded = static_cast<DWORD>(data.size());
+    if (pType) *pType = type;
+    if (!pData || nSize < data.size()) return ERROR_MORE_DATA;
+    if (!data.empty()) std::memcpy(pData, data.data(), data.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWORD type,
+              const BYTE* pData, DWORD cbData) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+    std::u16string name;
+    if (!Bounded(pValueName, &name) || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
+    if (cbData > kMaxData) return ERROR_NOT_ENOUGH_MEMORY;
+    return WithDb(true, [&](sqlite3* db) -> DWORD {
+        Stmt exists(db, "SELECT 1 FROM printers WHERE key = ?1");
+        if (exists.Text(1, handle->key).Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+        // An update keeps the value's place in the enumeration order.
+        Stmt s(db,
+               "INSERT INTO printer_data(printer, key, name, name_key, type, data)"
+               " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(printer, key, name_key)"
+               " DO UPDATE SET type = excluded.type, data = excluded.data");
+        s.Text(1, handle->key).Text(2, Fold(key)).Text(3, name).Text(4, Fold(name));
+        s.Int(5, type).Blob(6, pData, cbData);
+        return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    });
+}
+
+}  // namespace
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" {
+
+DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                             DWORD nSize, LPDWORD pcbNeeded) {
+    return GetData(hPrinter, kDriverDataKey, pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+                               LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
+    std::u16string key;
+    if (!Bounded(pKeyName, &key) || key.empty()) return ERROR_INVALID_PARAMETER;
+    return GetData(hPrinter, key, pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
+                             DWORD cbData) {
+    return SetData(hPrinter, kDriverDataKey, pValueName, Type, pData, cbData);
+}
+
+DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
+                               LPBYTE pData, DWORD cbData) {
+    std::u16string key;
+    if (!Bounded(pKeyName, &key) || key.empty()) return ERROR_INVALID_PARAMETER;
+    return SetData(hPrinter, key, pValueName, Type, pData, cbData);
+}
+
+DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+    std::u16string name;
+    if (!Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
+    return WithDb(true, [&](sqlite3* db) -> DWORD {
+        Stmt s(db, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
+        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey)).Text(3, Fold(name));
+        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
+        return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                              LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
+                              LPDWORD pcbData) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    if (!pcbValueName || !pcbData) return ERROR_INVALID_PARAMETER;
+    if ((!pValueName && cbValueName) || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
+    std::u16string name;
+    std::vector<BYTE> data;
+    DWORD type = 0;
+    size_t maxName = 0, maxData = 0;
+    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
+        Stmt s(db,
+               "SELECT name, type, data FROM printer_data WHERE printer = ?1 AND key = ?2"
+               " ORDER BY rowid");
+        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey));
+        bool found = false;
+        for (DWORD i = 0; s.Step() == SQLITE_ROW; ++i) {
+            std::u16string n = s.ColText(0);
+            std::vector<BYTE> d = s.ColBlob(2);
+            maxName = std::max(maxName, (n.size() + 1) * sizeof(WCHAR));
+            maxData = std::max(maxData, d.size());
+            if (i == dwIndex) {
+                found = true;
+                name = std::move(n);
+                type = static_cast<DWORD>(s.ColInt(1));
+                data = std::move(d);
+            }
+        }
+        return found ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+    });
+    if (error != ERROR_SUCCESS) return error;
+    // Both sizes zero asks for the largest name and value, so one allocation serves the loop.
+    if (cbValueName == 0 && cbData == 0) {
+        *pcbValueName = static_cast<DWORD>(maxName);
+        *pcbData = static_cast<DWORD>(maxData);
+        return ERROR_SUCCESS;
+    }
+    size_t nameBytes = (name.size() + 1) * sizeof(WCHAR);
+    *pcbValueName = static_cast<DWORD>(nameBytes);
+    *pcbData = static_cast<DWORD>(data.size());
+    if (cbValueName < nameBytes || cbData < data.size()) return ERROR_MORE_DATA;
+    std::memcpy(pValueName, name.c_str(), nameBytes);
+    if (!data.empty()) std::memcpy(pData, data.data(), data.size());
+    if (pType) *pType = type;
+    return ERROR_SUCCESS;
+}
+
+}  // extern "C"

@@ -1,0 +1,360 @@
+// Printers: installing them (an administration call of ours), opening them with an access
+// check against the simulated user's rights, and answering their information and their
+// driver's files at the levels the driver reads.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "plat/machine.h"
+#include "plat/spooler.h"
+#include "spooler_store.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+#include "win/winspool.h"
+
+namespace plat::spool {
+namespace {
+
+// Windows caps printer names at 220 characters.
+constexpr size_t kMaxPrinterName = 220;
+constexpr std::u16string_view kEnvironment = u"Windows x64";
+constexpr DWORD kDriverVersion = 3;
+// Rights beyond printing; a user refused full access may not ask for any of them.
+constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER |
+                                     0x00010000 /*DELETE*/ | 0x00040000 /*WRITE_DAC*/ |
+                                     0x00080000 /*WRITE_OWNER*/;
+
+struct PrinterRow {
+    std::u16string name, port, server, driverName, dataFile, configFile, driverPath, helpFile,
+        monitorName;
+    DWORD attributes = 0;
+    std::vector<BYTE> devmode;
+    DWORD jobs = 0;
+};
+
+constexpr const char* kPrinterColumns =
+    "SELECT name, port, server, attributes, driver_name, data_file, config_file, driver_path,"
+    " help_file, monitor_name, devmode,"
+    " (SELECT COUNT(*) FROM jobs WHERE jobs.printer = printers.key) FROM printers ";
+
+PrinterRow ReadRow(Stmt& s) {
+    PrinterRow r;
+    r.name = s.ColText(0);
+    r.port = s.ColText(1);
+    r.server = s.ColText(2);
+    r.attributes = static_cast<DWORD>(s.ColInt(3));
+    r.driverName = s.ColText(4);
+    r.dataFile = s.ColText(5);
+    r.configFile = s.ColText(6);
+    r.driverPath = s.ColText(7);
+    r.helpFile = s.ColText(8);
+    r.monitorName = s.ColText(9);
+    r.devmode = s.ColBlob(10);
+    r.jobs = static_cast<DWORD>(s.ColInt(11));
+    return r;
+}
+
+DWORD LoadPrinter(std::u16string_view key, PrinterRow* row) {
+    return WithDb(false, [&](sqlite3* db) -> DWORD {
+        Stmt s(db, (std::string(kPrinterColumns) + "WHERE key = ?1").c_str());
+        s.Text(1, key);
+        if (s.Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+        *row = ReadRow(s);
+        return ERROR_SUCCESS;
+    });
+}
+
+const std::u16string* OrNull(const std::u16string& text) {
+    return text.empty() ? nullptr : &text;
+}
+
+size_t PrinterLevelSize(DWORD level) {
+    switch (level) {
+        case 1:
+            return sizeof(PRINTER_INFO_1W);
+        case 2:
+            return sizeof(PRINTER_INFO_2W);
+        case 4:
+            return sizeof(PRINTER_INFO_4W);
+        case 5:
+            return sizeof(PRINTER_INFO_5W);
+        default:
+            return 0;
+    }
+}
+
+void FillPrinter(Packer& p, size_t index, DWORD level, const PrinterRow& r) {
+    static const std::u16string empty;
+    if (level == 1) {
+        PRINTER_INFO_1W info{};
+        info.Flags = PRINTER_ENUM_ICON8;
+        // "printer,driver,location", the form Windows gives.
+        info.pDescription = p.Str(r.name + u"," + r.driverName + u",");
+        info.pName = p.Str(r.name);
+        info.pComment = p.Str(empty);
+        p.Fixed(index, info);
+    } else if (level == 2) {
+        PRINTER_INFO_2W info{};
+        info.pServerName = p.Str(OrNull(r.server));
+        info.pPrinterName = p.Str(r.name);
+        info.pShareName = p.Str(empty);
+        info.pPortName = p.Str(r.port);
+        info.pDriverName = p.Str(r.driverName);
+        info.pComment = p.Str(empty);
+        info.pLocation = p.Str(empty);
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Block(r.devmode));
+        info.pSepFile = p.Str(empty);
+        info.pPrintProcessor = p.Str(u"winprint");
+        info.pDatatype = p.Str(u"RAW");
+        info.pParameters = p.Str(empty);
+        info.Attributes = r.attributes;
+        info.Priority = 1;
+        info.cJobs = r.jobs;
+        p.Fixed(index, info);
+    } else if (level == 4) {
+        PRINTER_INFO_4W info{};
+        info.pPrinterName = p.Str(r.name);
+        info.pServerName = p.Str(OrNull(r.server));
+        info.Attributes = r.attributes;
+        p.Fixed(index, info);
+    } else {
+        PRINTER_INFO_5W info{};
+        info.pPrinterName = p.Str(r.name);
+        info.pPortName = p.Str(r.port);
+        info.Attributes = r.attributes;
+        // The timeouts Windows gives a new printer, in milliseconds.
+        info.DeviceNotSelectedTimeout = 15000;
+        info.TransmissionRetryTimeout = 45000;
+        p.Fixed(index, info);
+    }
+}
+
+bool ValidPrinterName(std::u16string_view name) {
+    if (name.empty() || name.size() > kMaxPrinterName) return false;
+    for (char16_t c : name) {
+        if (c < 0x20 || c == u',' || c == u'\\') return false;
+    }
+    return true;
+}
+
+// A driver file given by name lives in the driver folder.
+DWORD DriverFilePath(const std::u16string& folder, const std::u16string& file,
+                     std::u16string* full) {
+    if (file.empty()) {
+        full->clear();
+        return ERROR_SUCCESS;
+    }
+    std::u16string path =
+        file.find_first_of(u"\\:") == std::u16string::npos ? folder + u"\\" + file : file;
+    DWORD error = 0;
+    if (!FullWindowsPath(path, full, &error)) return error ? error : ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
+}
+
+bool ValidDevmode(const std::vector<BYTE>& dm) {
+    if (dm.empty()) return true;
+    if (dm.size() < offsetof(DEVMODEW, dmFields)) return false;
+    WORD size = 0, extra = 0;
+    std::memcpy(&size, dm.data() + offsetof(DEVMODEW, dmSize), 2);
+    std::memcpy(&extra, dm.data() + offsetof(DEVMODEW, dmDriverExtra), 2);
+    return size >= offsetof(DEVMODEW, dmFields) && size_t{size} + extra == dm.size();
+}
+
+bool UserRefused(sqlite3* db, std::u16string_view printerKey) {
+    Stmt s(db, "SELECT 1 FROM refusals WHERE printer = ?1 AND user = ?2");
+    s.Text(1, printerKey).Text(2, Fold(CurrentUser()));
+    return s.Step() == SQLITE_ROW;
+}
+
+std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
+    auto handle = FindHandle(h);
+    return handle && !handle->server ? handle : nullptr;
+}
+
+}  // namespace
+}  // namespace plat::spool
+
+namespace plat {
+
+using namespace spool;
+
+DWORD AddTestPrinter(const PrinterSetup& setup) {
+    if (!ValidPrinterName(setup.name)) return ERROR_INVALID_PRINTER_NAME;
+    if (!ValidDevmode(setup.devmode)) return ERROR_INVALID_PARAMETER;
+    std::u16string folder, dataFile, configFile, driverPath, helpFile;
+    DWORD error = DriverFilePath(u"C:\\", setup.driverFolder, &folder);
+    if (error == ERROR_SUCCESS && folder.empty()) error = ERROR_INVALID_PARAMETER;
+    if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.dataFile, &dataFile);
+    if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.configFile, &configFile);
+    if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.driverPath, &driverPath);
+    if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.helpFile, &helpFile);
+    if (error != ERROR_SUCCESS) return error;
+    return WithDb(true, [&](sqlite3* db) -> DWORD {
+        Stmt s(db,
+               "INSERT INTO printers(key, name, port, server, attributes, driver_name, data_file,"
+               " config_file, driver_path, help_file, monitor_name, devmode)"
+               " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
+               " ON CONFLICT(key) DO NOTHING");
+        s.Text(1, Fold(setup.name)).Text(2, setup.name).Text(3, setup.port).Text(4, setup.server);
+        s.Int(5, setup.attributes).Text(6, setup.driverName).Text(7, dataFile);
+        s.Text(8, configFile).Text(9, driverPath).Text(10, helpFile).Text(11, setup.monitorName);
+        s.Blob(12, setup.devmode.data(), setup.devmode.size());
+        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
+        return sqlite3_changes(db) == 1 ? ERROR_SUCCESS : ERROR_PRINTER_ALREADY_EXISTS;
+    });
+}
+
+DWORD DeletePrinterByName(std::u16string_view name) {
+    std::u16string key = Fold(name);
+    std::vector<DWORD> jobs;
+    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
+        Stmt list(db, "SELECT id FROM jobs WHERE printer = ?1");
+        list.Text(1, key);
+        while (list.Step() == SQLITE_ROW)
+            jobs.push_back(static_cast<DWORD>(list.ColInt(0)));
+        Stmt del(db, "DELETE FROM printers WHERE key = ?1");
+        if (del.Text(1, key).Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
+        if (sqlite3_changes(db) != 1) return ERROR_INVALID_PRINTER_NAME;
+        for (const char* sql :
+             {"DELETE FROM printer_data WHERE printer = ?1",
+              "DELETE FROM refusals WHERE printer = ?1", "DELETE FROM jobs WHERE printer = ?1"}) {
+            Stmt s(db, sql);
+            if (s.Text(1, key).Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
+        }
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return error;
+    for (DWORD id : jobs)
+        unlink(SpoolFilePath(id).c_str());
+    return ERROR_SUCCESS;
+}
+
+DWORD SetPrinterAccessRefused(std::u16string_view printer, std::u16string_view user, bool refused) {
+    return WithDb(true, [&](sqlite3* db) -> DWORD {
+        Stmt s(db, refused ? "INSERT OR IGNORE INTO refusals(printer, user) VALUES(?1, ?2)"
+                           : "DELETE FROM refusals WHERE printer = ?1 AND user = ?2");
+        s.Text(1, Fold(printer)).Text(2, Fold(user));
+        return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    });
+}
+
+}  // namespace plat
+
+using namespace plat::spool;
+
+extern "C" {
+
+BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+    if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
+    *phPrinter = nullptr;
+    if (pDefault && pDefault->pDatatype && plat::CompareNoCase(pDefault->pDatatype, u"RAW") != 0) {
+        return Fail(ERROR_INVALID_DATATYPE);
+    }
+    auto handle = std::make_shared<PrinterHandle>();
+    ACCESS_MASK desired = pDefault ? pDefault->DesiredAccess : 0;
+    handle->server = !pPrinterName || !*pPrinterName;
+    if (!handle->server) {
+        std::u16string_view name(pPrinterName, plat::WideLength(pPrinterName));
+        if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
+        handle->key = Fold(name);
+    }
+    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
+        if (!handle->server) {
+            Stmt s(db, "SELECT name FROM printers WHERE key = ?1");
+            if (s.Text(1, handle->key).Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+            handle->name = s.ColText(0);
+        }
+        if ((desired & kAdminRights) && UserRefused(db, handle->key)) return ERROR_ACCESS_DENIED;
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return Fail(error);
+    // Without a wish the handle may print (or enumerate, on the server) and no more.
+    if (desired == 0) desired = handle->server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
+    handle->access = desired;
+    *phPrinter = AddHandle(std::move(handle));
+    return TRUE;
+}
+
+BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
+    auto handle = FindHandle(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    // A document still open is ended, so its bytes are kept as written.
+    if (handle->jobId) EndDocPrinter(hPrinter);
+    RemoveHandle(hPrinter);
+    return TRUE;
+}
+
+BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                        LPDWORD pcbNeeded) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    size_t fixed = PrinterLevelSize(Level);
+    if (!fixed) return Fail(ERROR_INVALID_LEVEL);
+    PrinterRow row;
+    DWORD error = LoadPrinter(handle->key, &row);
+    if (error != ERROR_SUCCESS) return Fail(error);
+    return PackAnswer(pPrinter, cbBuf, pcbNeeded, fixed,
+                      [&](Packer& p) { FillPrinter(p, 0, Level, row); });
+}
+
+BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                          LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcReturned || !pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+    *pcReturned = 0;
+    size_t fixed = PrinterLevelSize(Level);
+    if (!fixed) return Fail(ERROR_INVALID_LEVEL);
+    if (Name && *Name) return Fail(ERROR_INVALID_NAME);
+    std::vector<PrinterRow> rows;
+    // Connections to other servers are never made here, so only local printers are listed.
+    if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME)) {
+        DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
+            Stmt s(db, (std::string(kPrinterColumns) + "ORDER BY key").c_str());
+            while (s.Step() == SQLITE_ROW)
+                rows.push_back(ReadRow(s));
+            return ERROR_SUCCESS;
+        });
+        if (error != ERROR_SUCCESS) return Fail(error);
+    }
+    BOOL ok = PackAnswer(pPrinterEnum, cbBuf, pcbNeeded, fixed * rows.size(), [&](Packer& p) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            FillPrinter(p, i, Level, rows[i]);
+    });
+    if (ok) *pcReturned = static_cast<DWORD>(rows.size());
+    return ok;
+}
+
+BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                              DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    if (Level != 2 && Level != 3) return Fail(ERROR_INVALID_LEVEL);
+    if (pEnvironment && plat::CompareNoCase(pEnvironment, kEnvironment) != 0) {
+        return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    }
+    PrinterRow row;
+    DWORD error = LoadPrinter(handle->key, &row);
+    if (error != ERROR_SUCCESS) return Fail(error);
+    const std::u16string environment(kEnvironment);
+    size_t fixed = Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+    return PackAnswer(pDriverInfo, cbBuf, pcbNeeded, fixed, [&](Packer& p) {
+        DRIVER_INFO_3W info{};
+        info.cVersion = kDriverVersion;
+        info.pName = p.Str(row.driverName);
+        info.pEnvironment = p.Str(environment);
+        info.pDriverPath = p.Str(row.driverPath);
+        info.pDataFile = p.Str(row.dataFile);
+        info.pConfigFile = p.Str(row.configFile);
+        if (Level == 2) {
+            DRIVER_INFO_2W two;
+            std::memcpy(&two, &info, sizeof(two));
+            p.Fixed(0, two);
+            return;
+        }
+        info.pHelpFile = p.Str(OrNull(row.helpFile));
+        info.pMonitorName = p.Str(OrNull(row.monitorName));
+        info.pDefaultDataType = p.Str(u"RAW");
+        p.Fixed(0, info);
+    });
+}
+
+}  // extern "C"

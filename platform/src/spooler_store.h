@@ -1,0 +1,101 @@
+// Shared parts of the spooler: the SQLite database of the machine (one connection per process,
+// WAL so that a second process reads while this one writes, one transaction per call), the
+// table of printer handles, and the packing of answers into the caller's buffer.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace plat::spool {
+
+// Windows names compare without case: rows carry the folded form as their key.
+std::u16string Fold(std::u16string_view name);
+
+// A prepared statement bound to the open connection; finalised on destruction.
+class Stmt {
+  public:
+    Stmt(sqlite3* db, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return stmt_ != nullptr; }
+    Stmt& Text(int index, std::u16string_view text);
+    Stmt& Blob(int index, const void* data, size_t size);
+    Stmt& Int(int index, int64_t value);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step();
+    std::u16string ColText(int column);
+    std::vector<BYTE> ColBlob(int column);
+    int64_t ColInt(int column);
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs body inside one transaction of the machine's spooler database; the transaction commits
+// when body answers ERROR_SUCCESS and rolls back otherwise. Writers take the write lock at
+// the start so that two processes never deadlock upgrading a read. Answers body's error, or
+// ERROR_CANTOPEN / ERROR_BUSY / ERROR_WRITE_FAULT for database failures.
+DWORD WithDb(bool write, const std::function<DWORD(sqlite3*)>& body);
+
+// Host folder of the spool files, created on demand.
+std::string SpoolFolder();
+
+// An open printer or server handle of this process.
+struct PrinterHandle {
+    bool server = false;
+    std::u16string name;  // the printer's stored name
+    std::u16string key;   // its folded name
+    ACCESS_MASK access = 0;
+    // The open document, if any.
+    DWORD jobId = 0;
+    int fd = -1;
+    bool pageOpen = false;
+    DWORD pages = 0;
+    uint64_t size = 0;
+};
+HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);
+std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE handle);
+// Every handle still open, for the reset between tests.
+std::vector<std::shared_ptr<PrinterHandle>> TakeAllHandles();
+
+// Builds an answer of `count` fixed records followed by the strings and blocks they point to.
+// The fill runs twice: once without a buffer to learn the size, once to write.
+class Packer {
+  public:
+    Packer(BYTE* base, size_t fixedSize) : base_(base), used_(fixedSize) {}
+    bool writing() const { return base_ != nullptr; }
+    template <class T>
+    void Fixed(size_t index, const T& record) {
+        if (base_) std::memcpy(base_ + index * sizeof(T), &record, sizeof(T));
+    }
+    // A terminated copy of text, or null for a null field.
+    WCHAR* Str(const std::u16string* text);
+    WCHAR* Str(const std::u16string& text) { return Str(&text); }
+    // A copy of bytes on an 8-byte boundary (DEVMODEs hold DWORDs); null when empty.
+    BYTE* Block(const std::vector<BYTE>& bytes);
+    size_t used() const { return used_; }
+
+  private:
+    BYTE* base_;
+    size_t used_;
+};
+
+// The Windows size pattern of answers: fills once to measure; a missing or short buffer fails
+// with ERROR_INSUFFICIENT_BUFFER and the size needed, else fills the buffer.
+BOOL PackAnswer(BYTE* buffer, DWORD cbBuf, DWORD* pcbNeeded, size_t fixedSize,
+                const std::function<void(Packer&)>& fill);
+
+// Sets the last error and answers FALSE, for the BOOL calls.
+BOOL Fail(DWORD error);
+
+}  // namespace plat::spool

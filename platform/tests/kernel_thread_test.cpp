@@ -1,0 +1,204 @@
+// Threads and critical sections: exit codes and STILL_ACTIVE, waitable thread handles, closing
+// the handle of a running thread, suspended creation, thread ids, and re-entrant critical
+// sections that keep other threads out until the owner has left as often as it entered.
+#include <unistd.h>
+#include <windows.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "kernel_test_util.h"
+#include "machine_test.h"
+#include "plat/machine.h"
+
+namespace {
+
+using kernel_test::Eventually;
+using kernel_test::RealPause;
+
+class KernelThread : public MachineTest {};
+
+struct Job {
+    HANDLE go = nullptr;  // the routine waits for this before it returns
+    DWORD exitCode = 0;
+    std::atomic<DWORD> seenId{0};
+    std::atomic<bool> ran{false};
+};
+
+DWORD WINAPI RunJob(LPVOID parameter) {
+    auto* job = static_cast<Job*>(parameter);
+    job->seenId = GetCurrentThreadId();
+    job->ran = true;
+    if (job->go) WaitForSingleObject(job->go, INFINITE);
+    return job->exitCode;
+}
+
+TEST_F(KernelThread, ExitCodeIsStillActiveUntilTheRoutineReturns) {
+    for (DWORD code : {0u, 7u, 0xFFFFFFFFu}) {
+        Job job;
+        job.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        job.exitCode = code;
+        DWORD id = 0;
+        HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, 0, &id);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(Eventually([&] { return job.ran.load(); }));
+        EXPECT_EQ(job.seenId, id);
+        EXPECT_NE(id, GetCurrentThreadId());
+
+        DWORD exitCode = 0;
+        EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
+        EXPECT_EQ(exitCode, static_cast<DWORD>(STILL_ACTIVE));
+        EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+        SetEvent(job.go);
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);  // stays signalled
+        EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
+        EXPECT_EQ(exitCode, code);
+        CloseHandle(thread);
+        CloseHandle(job.go);
+    }
+}
+
+TEST_F(KernelThread, ClosingTheHandleOfARunningThreadDetachesIt) {
+    Job job;
+    job.go = CreateEventW(nullptr, TRUE, FALSE, u"VqDetachGo");
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            RunJob(p);
+            HANDLE go = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"VqDetachGo");
+            ResetEvent(go);  // touches the layer after its handle is gone
+            CloseHandle(go);
+            return 0;
+        },
+        &job, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(Eventually([&] { return job.ran.load(); }));
+    EXPECT_TRUE(CloseHandle(thread));
+    DWORD exitCode = 0;
+    EXPECT_FALSE(GetExitCodeThread(thread, &exitCode));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    SetEvent(job.go);
+    ASSERT_TRUE(Eventually([&] { return WaitForSingleObject(job.go, 0) == WAIT_TIMEOUT; }));
+    CloseHandle(job.go);
+}
+
+TEST_F(KernelThread, SuspendedThreadRunsOnlyAfterResume) {
+    Job job;
+    HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(thread, nullptr);
+    RealPause();
+    EXPECT_FALSE(job.ran);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(job.ran);
+    EXPECT_EQ(ResumeThread(thread), 0u);
+    CloseHandle(thread);
+
+    // A thread never resumed does not run its routine, even when the process state is reset.
+    Job never;
+    HANDLE parked = CreateThread(nullptr, 0, RunJob, &never, CREATE_SUSPENDED, nullptr);
+    CloseHandle(parked);
+    plat::ResetAll();
+    RealPause();
+    EXPECT_FALSE(never.ran);
+}
+
+TEST_F(KernelThread, BadThreadCallsFail) {
+    Job job;
+    SetLastError(0);
+    EXPECT_EQ(CreateThread(nullptr, 0, nullptr, &job, 0, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(CreateThread(nullptr, 0, RunJob, &job, 0x10000, nullptr), nullptr);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD exitCode = 0;
+    EXPECT_FALSE(GetExitCodeThread(event, &exitCode));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(ResumeThread(event), static_cast<DWORD>(-1));
+    CloseHandle(event);
+    EXPECT_FALSE(job.ran);
+}
+
+TEST_F(KernelThread, ThreadAndProcessIds) {
+    EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+    const DWORD mine = GetCurrentThreadId();
+    EXPECT_EQ(GetCurrentThreadId(), mine);
+    std::set<DWORD> ids{mine};
+    for (int i = 0; i < 8; ++i) {
+        DWORD id = 0;
+        std::thread([&] { id = GetCurrentThreadId(); }).join();
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 9u);  // never reused, even after a thread ends
+    for (DWORD id : ids) {
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(id % 4, 0u);
+    }
+}
+
+TEST_F(KernelThread, CriticalSectionIsReentrantAndHeldUntilFullyLeft) {
+    CRITICAL_SECTION section;
+    ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 4000));
+    EXPECT_EQ(section.SpinCount, 4000u);
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    EXPECT_EQ(section.RecursionCount, 3);
+    EXPECT_EQ(section.OwningThread, GetCurrentThreadId());
+
+    std::atomic<BOOL> tried{TRUE};
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        tried = TryEnterCriticalSection(&section);
+        LeaveCriticalSection(&section);  // not the owner: ignored
+        EnterCriticalSection(&section);
+        entered = true;
+        LeaveCriticalSection(&section);
+    });
+    ASSERT_TRUE(Eventually([&] { return !tried.load(); }));
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    RealPause();
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(section.RecursionCount, 1);
+    LeaveCriticalSection(&section);
+    other.join();
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(section.OwningThread, 0u);
+    DeleteCriticalSection(&section);
+}
+
+TEST_F(KernelThread, CriticalSectionExcludesOtherThreads) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    struct Shared {
+        CRITICAL_SECTION* section;
+        long counter = 0;
+    } shared{&section};
+    auto work = [](LPVOID p) -> DWORD {
+        auto* s = static_cast<Shared*>(p);
+        for (int i = 0; i < 20000; ++i) {
+            EnterCriticalSection(s->section);
+            EnterCriticalSection(s->section);
+            long seen = s->counter;
+            s->counter = seen + 1;
+            LeaveCriticalSection(s->section);
+            LeaveCriticalSection(s->section);
+        }
+        return 0;
+    };
+    HANDLE threads[4];
+    for (HANDLE& t : threads)
+        t = CreateThread(nullptr, 0, work, &shared, 0, nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(4, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(shared.counter, 80000);
+    for (HANDLE t : threads)
+        CloseHandle(t);
+    DeleteCriticalSection(&section);
+}
+
+}  // namespace

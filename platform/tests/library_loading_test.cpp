@@ -1,0 +1,215 @@
+// Loading code libraries through the virtual namespace: one handle per file whatever the
+// path's case, reference counts, DllMain notifications in order, and the Windows errors for
+// missing files, files that are not libraries and missing exports.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <windows.h>
+
+#include "library_testlog.h"
+#include "machine_test.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+
+namespace {
+
+const std::u16string kDll = std::u16string(plat::kDriverFolder) + u"VqTest.dll";
+
+class LibraryLoading : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        TestLog_Clear();
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(VQ_TESTDLL_PATH, kDll, &error)) << error;
+    }
+    void TearDown() override {
+        MachineTest::TearDown();
+        TestLog_Clear();
+    }
+    void WriteFile(const std::u16string& windowsPath, const std::string& bytes) {
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(plat::MapPath(windowsPath, &host, &error));
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream(host, std::ios::binary) << bytes;
+    }
+};
+
+std::u16string ModuleFileName(HMODULE module) {
+    WCHAR buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, buffer, MAX_PATH);
+    return std::u16string(buffer, n);
+}
+
+TEST_F(LibraryLoading, SameFileAnswersSameHandleAndDllMainSeesAttachThenDetach) {
+    HMODULE first = LoadLibraryW(u"c:\\WINDOWS\\system32\\SPOOL\\Drivers\\x64\\3\\vqtest.DLL");
+    ASSERT_NE(first, nullptr) << GetLastError();
+    ASSERT_EQ(TestLog_Count(), 1);
+    EXPECT_EQ(TestLog_Reason(0), DWORD{DLL_PROCESS_ATTACH});
+    EXPECT_EQ(TestLog_Instance(0), first);
+
+    HMODULE second = LoadLibraryExW(kDll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(LoadLibraryW(u"VQTEST.DLL"), first);  // a bare name finds the loaded library
+    EXPECT_EQ(TestLog_Count(), 1);
+    EXPECT_EQ(GetModuleHandleW(u"vqtest.dll"), first);
+    EXPECT_EQ(GetModuleHandleW(kDll.c_str()), first);
+    EXPECT_EQ(ModuleFileName(first), u"C:\\WINDOWS\\system32\\SPOOL\\Drivers\\x64\\3\\vqtest.DLL");
+
+    auto answer = reinterpret_cast<int (*)()>(GetProcAddress(first, "TestDll_Answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(TestLog_Count(), 1);  // still one reference
+    EXPECT_TRUE(DisableThreadLibraryCalls(first));
+    EXPECT_TRUE(FreeLibrary(second));
+    ASSERT_EQ(TestLog_Count(), 2);
+    EXPECT_EQ(TestLog_Reason(1), DWORD{DLL_PROCESS_DETACH});
+    EXPECT_EQ(TestLog_Instance(1), first);
+
+    EXPECT_EQ(GetModuleHandleW(u"vqtest.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+    EXPECT_FALSE(FreeLibrary(first));
+    EXPECT_EQ(GetProcAddress(first, "TestDll_Answer"), nullptr);
+}
+
+TEST_F(LibraryLoading, AttachAnsweringFalseFailsTheLoadAndUnloads) {
+    TestLog_SetRefuseAttach(1);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(kDll.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_DLL_INIT_FAILED});
+    ASSERT_EQ(TestLog_Count(), 2);
+    EXPECT_EQ(TestLog_Reason(0), DWORD{DLL_PROCESS_ATTACH});
+    EXPECT_EQ(TestLog_Reason(1), DWORD{DLL_PROCESS_DETACH});
+    EXPECT_EQ(GetModuleHandleW(u"vqtest.dll"), nullptr);
+
+    // Nothing of the refused load lingers: the next load attaches afresh.
+    TestLog_SetRefuseAttach(0);
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(TestLog_Count(), 3);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(LibraryLoading, FailuresAnswerTheWindowsErrors) {
+    WriteFile(u"C:\\drv\\text.dll", "MZ this is not a library");
+    WriteFile(u"C:\\drv\\empty.dll", "");
+    std::filesystem::create_directories(Root() + "/c/drv/folder.dll");
+    ASSERT_EQ(mkfifo((Root() + "/c/drv/pipe.dll").c_str(), 0600), 0);
+    struct Case {
+        const char16_t* path;
+        DWORD error;
+    } cases[] = {
+        {u"C:\\drv\\missing.dll", ERROR_MOD_NOT_FOUND},
+        {u"C:\\nofolder\\x.dll", ERROR_MOD_NOT_FOUND},
+        {u"C:\\drv\\folder.dll", ERROR_MOD_NOT_FOUND},
+        {u"C:\\drv\\pipe.dll", ERROR_MOD_NOT_FOUND},
+        {u"C:\\..\\..\\etc\\passwd", ERROR_MOD_NOT_FOUND},
+        {u"C:\\drv\\text.dll", ERROR_BAD_EXE_FORMAT},
+        {u"C:\\drv\\empty.dll", ERROR_BAD_EXE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryW(c.path), nullptr) << plat::ToUtf8(c.path);
+        EXPECT_EQ(GetLastError(), c.error) << plat::ToUtf8(c.path);
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_EQ(TestLog_Count(), 0);
+}
+
+TEST_F(LibraryLoading, OnlyTheModulesOwnExportsAreFound) {
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    ASSERT_NE(module, nullptr);
+    // Missing, a libc symbol, and an export of the library's own dependency.
+    for (const char* name : {"TestDll_Missing", "malloc", "TestLog_Record"}) {
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(module, name), nullptr) << name;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_PROC_NOT_FOUND}) << name;
+    }
+    EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(1)), nullptr);  // no ordinals
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(LibraryLoading, ModuleFileNameTruncatesToSizeMinusOne) {
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    ASSERT_NE(module, nullptr);
+    const DWORD length = static_cast<DWORD>(kDll.size());
+    struct Case {
+        DWORD size;
+        DWORD answer;
+        DWORD copied;
+        bool insufficient;
+    } cases[] = {
+        {length + 5, length, length, false},
+        {length + 1, length, length, false},
+        {length, length, length - 1, true},
+        {2, 2, 1, true},
+        {1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::u16string buffer(c.size + 1, u'#');
+        SetLastError(0);
+        EXPECT_EQ(GetModuleFileNameW(module, buffer.data(), c.size), c.answer) << c.size;
+        EXPECT_EQ(GetLastError(), c.insufficient ? DWORD{ERROR_INSUFFICIENT_BUFFER} : 0u);
+        EXPECT_EQ(buffer.substr(0, c.copied), kDll.substr(0, c.copied));
+        EXPECT_EQ(buffer[c.copied], u'\0');
+        EXPECT_EQ(buffer[c.size], u'#') << "wrote past the buffer";
+    }
+    WCHAR none[1] = {u'#'};
+    EXPECT_EQ(GetModuleFileNameW(module, none, 0), 0u);
+    EXPECT_EQ(none[0], u'#');
+
+    // The running program has a Windows path too.
+    std::u16string program = ModuleFileName(nullptr);
+    EXPECT_EQ(program.substr(0, 3), u"C:\\");
+    EXPECT_EQ(program.substr(program.size() - 4), u".exe");
+    EXPECT_EQ(ModuleFileName(GetModuleHandleW(nullptr)), program);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(LibraryLoading, DataLoadOfACodeLibraryReadsItsStringsWithoutRunningIt) {
+    for (DWORD flags : {DWORD{LOAD_LIBRARY_AS_DATAFILE}, DWORD{DONT_RESOLVE_DLL_REFERENCES},
+                        DWORD{LOAD_LIBRARY_AS_IMAGE_RESOURCE}}) {
+        HMODULE module = LoadLibraryExW(kDll.c_str(), nullptr, flags);
+        ASSERT_NE(module, nullptr) << flags;
+        WCHAR text[64];
+        EXPECT_EQ(LoadStringW(module, 32767, text, 64), 16);
+        EXPECT_EQ(std::u16string(text), u"testdll own text");
+        EXPECT_EQ(GetProcAddress(module, "TestDll_Answer"), nullptr);
+        EXPECT_EQ(GetModuleHandleW(u"vqtest.dll"), nullptr);  // not a module of the process
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+    EXPECT_EQ(TestLog_Count(), 0);
+
+    // Loaded as code, the same strings come from the embedded container.
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    ASSERT_NE(module, nullptr);
+    WCHAR text[64];
+    EXPECT_EQ(LoadStringW(module, 32766, text, 64), 9);
+    EXPECT_EQ(std::u16string(text), u"vqddm.dll");
+    // A data load of a library already loaded as code shares its handle.
+    HMODULE data = LoadLibraryExW(kDll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_EQ(data, module);
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(TestLog_Count(), 2);
+}
+
+TEST_F(LibraryLoading, ResetTellsLoadedLibrariesTheProcessEnds) {
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    ASSERT_NE(module, nullptr);
+    plat::ResetAll();
+    ASSERT_EQ(TestLog_Count(), 2);
+    EXPECT_EQ(TestLog_Reason(1), DWORD{DLL_PROCESS_DETACH});
+    EXPECT_FALSE(FreeLibrary(module));
+}
+
+}  // namespace

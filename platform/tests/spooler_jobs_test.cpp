@@ -1,0 +1,125 @@
+// Spool jobs: the bytes a document writes land in its spool file; the record tells document,
+// owner, pages and size; an aborted job is gone with its file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "spooler_fixture.h"
+
+namespace {
+
+DOC_INFO_1W Doc(const char16_t* name, const char16_t* type = u"RAW") {
+    return DOC_INFO_1W{const_cast<LPWSTR>(name), nullptr, const_cast<LPWSTR>(type)};
+}
+
+BOOL Write(HANDLE h, std::string_view bytes, DWORD* written) {
+    return WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                        written);
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
+    plat::SetCurrentUser(u"alice");
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    auto doc = Doc(u"Report.pdf");
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(Write(h, "\x1b%-12345X@PJL\r\n", &written));
+    EXPECT_EQ(written, 15u);
+    ASSERT_TRUE(Write(h, std::string_view("\0\x01\x02", 3), &written));
+    ASSERT_TRUE(EndPagePrinter(h));
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(WritePrinter(h, nullptr, 0, &written));
+    EXPECT_EQ(written, 0u);
+    ASSERT_TRUE(EndPagePrinter(h));
+
+    // While the document is open, the job is spooling and shows what was written so far.
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
+    EXPECT_EQ(jobs[0].size, 18u);
+
+    ASSERT_TRUE(EndDocPrinter(h));
+    ASSERT_EQ(plat::ListSpoolJobs(u"", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, id);
+    EXPECT_EQ(jobs[0].printer, u"Office");
+    EXPECT_EQ(jobs[0].document, u"Report.pdf");
+    EXPECT_EQ(jobs[0].owner, u"alice");
+    EXPECT_EQ(jobs[0].dataType, u"RAW");
+    EXPECT_EQ(jobs[0].status, 0u);
+    EXPECT_EQ(jobs[0].pages, 2u);
+    EXPECT_EQ(jobs[0].size, 18u);
+
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(id, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              std::string("\x1b%-12345X@PJL\r\n\0\x01\x02", 18));
+    EXPECT_EQ(plat::SpoolFilePath(id).rfind(Root() + "/system/spool/", 0), 0u);
+
+    EXPECT_FALSE(Write(h, "late", &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, JobsGetTheirOwnIdsAndFiles) {
+    HANDLE h = Open(u"Office", 0);
+    auto doc = Doc(u"one", nullptr);  // no data type means RAW
+    DWORD first = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    DWORD written = 0;
+    Write(h, "first", &written);
+    ASSERT_TRUE(EndDocPrinter(h));
+    DWORD second = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_GT(second, first);
+    Write(h, "second", &written);
+    ClosePrinter(h);  // ends the open document
+
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(first, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first");
+    ASSERT_EQ(plat::ReadSpoolJobBytes(second, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second");
+
+    auto emf = Doc(u"picture", u"NT EMF 1.008");
+    h = Open(u"Office", 0);
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&emf)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+    ClosePrinter(h);
+
+    // A handle opened to administer only may not print.
+    h = Open(u"Office", PRINTER_ACCESS_ADMINISTER);
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ClosePrinter(h);
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs.size(), 2u);
+}
+
+TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {
+    HANDLE h = Open(u"Office", 0);
+    auto doc = Doc(u"draft");
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(Write(h, "partial", &written));
+    ASSERT_TRUE(std::filesystem::exists(plat::SpoolFilePath(id)));
+    ASSERT_TRUE(AbortPrinter(h));
+    EXPECT_FALSE(std::filesystem::exists(plat::SpoolFilePath(id)));
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty());
+    std::vector<BYTE> bytes;
+    EXPECT_NE(plat::ReadSpoolJobBytes(id, &bytes), 0u);
+    EXPECT_FALSE(AbortPrinter(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    ClosePrinter(h);
+}

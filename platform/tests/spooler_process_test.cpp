@@ -1,0 +1,130 @@
+// Two processes on one machine root: the test program starts itself again as the second
+// process (running only SpoolerChildProcess.Run), and both write printer data at the same time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "spooler_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kValuesEach = 40;
+
+std::u16string ValueName(const char* who, int i) {
+    return plat::FromUtf8(std::string(who) + std::to_string(i));
+}
+
+pid_t StartChild(const std::string& root) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = 0;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view v(*e);
+        if (v.rfind("VQ_MACHINE_ROOT=", 0) && v.rfind("VQ_SPOOLER_CHILD=", 0)) env.emplace_back(v);
+    }
+    env.push_back("VQ_MACHINE_ROOT=" + root);
+    env.push_back("VQ_SPOOLER_CHILD=1");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=SpoolerChildProcess.Run";
+    char* argv[] = {self, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+// The second process: reads what the first wrote, writes its own values and a job.
+TEST(SpoolerChildProcess, Run) {
+    const char* root = std::getenv("VQ_MACHINE_ROOT");
+    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(root);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, &all));
+    DWORD value = 0, type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"FromParent"), &type,
+                              reinterpret_cast<BYTE*>(&value), 4, &needed),
+              0u);
+    EXPECT_EQ(value, 1u);
+    for (int i = 0; i < kValuesEach; ++i) {
+        DWORD v = static_cast<DWORD>(i);
+        ASSERT_EQ(SetPrinterDataW(h, ValueName("Child", i).data(), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(&v), 4),
+                  0u);
+    }
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"child document"), nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    DWORD written = 0;
+    char bytes[] = "from the second process";
+    ASSERT_TRUE(WritePrinter(h, bytes, sizeof bytes - 1, &written));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"FromParent", 1), 0u);
+    pid_t child = StartChild(Root());
+    ASSERT_GT(child, 0);
+    // Once the child has begun writing, write alongside it: each call waits for the other
+    // process's transaction to end.
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 5000 && !ended; ++tries) {
+        DWORD value = 0, type = 0, needed = 0;
+        if (GetPrinterDataW(h, ValueName("Child", 0).data(), &type, reinterpret_cast<BYTE*>(&value),
+                            4, &needed) == ERROR_SUCCESS) {
+            break;
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+        usleep(1000);
+    }
+    for (int i = 0; i < kValuesEach; ++i) {
+        ASSERT_EQ(SetDword(h, ValueName("Parent", i).c_str(), static_cast<DWORD>(i)), 0u);
+    }
+    if (!ended) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::set<std::u16string> names;
+    WCHAR name[64];
+    BYTE data[16];
+    DWORD n = 0, d = 0, type = 0;
+    for (DWORD i = 0; EnumPrinterDataW(h, i, name, sizeof name, &n, &type, data, sizeof data, &d) ==
+                      ERROR_SUCCESS;
+         ++i) {
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 1u + 2 * kValuesEach);
+    EXPECT_EQ(names.count(u"Child39"), 1u);
+    EXPECT_EQ(names.count(u"Parent39"), 1u);
+    ClosePrinter(h);
+
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].document, u"child document");
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "from the second process");
+}
