@@ -128,7 +128,8 @@ extern "C" int WINAPI DMA_AccessibleData(DmaContext* context, DWORD type, LPCSTR
         if (index < 0) return NotFound(type);
     }
     const std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
-    if (type == kDmaPaperMargin) return MarginsToSettings(context, *layout, record) ? kDmaOk : kDmaFailed;
+    if (type == kDmaPaperMargin)
+        return MarginsToSettings(context, *layout, record) ? kDmaOk : kDmaFailed;
     for (std::size_t i = 0; i < layout->fieldCount; ++i) {
         if (!Dma_FieldToSettings(context, layout->fields[i], record)) return kDmaFailed;
     }

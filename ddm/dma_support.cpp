@@ -20,23 +20,26 @@ constexpr ProtectedText kProtectedTexts[] = {
 };
 
 constexpr DmaRecordField kStampFields[] = {
-    {Ddmid{0x0129}, 0, 66},   {Ddmid{0x012b}, 66, 130}, {Ddmid{0x012d}, 196, 4},
-    {Ddmid{0x012c}, 200, 1},  {Ddmid{0x0507}, 204, 4},  {Ddmid{0x012e}, 208, 1},
-    {Ddmid{0x012f}, 210, 2},  {Ddmid{0x0508}, 212, 4},  {Ddmid{0x0130}, 216, 92},
+    {Ddmid{0x0129}, 0, 66},  {Ddmid{0x012b}, 66, 130}, {Ddmid{0x012d}, 196, 4},
+    {Ddmid{0x012c}, 200, 1}, {Ddmid{0x0507}, 204, 4},  {Ddmid{0x012e}, 208, 1},
+    {Ddmid{0x012f}, 210, 2}, {Ddmid{0x0508}, 212, 4},  {Ddmid{0x0130}, 216, 92},
 };
 constexpr DmaRecordField kSenderFields[] = {
-    {Ddmid{0x071b}, 0, 82},    {Ddmid{0x071c}, 82, 82}, {Ddmid{0x071d}, 164, 418},
-    {Ddmid{0x071e}, 582, 62},  {Ddmid{0x071f}, 644, 62},
+    {Ddmid{0x071b}, 0, 82},   {Ddmid{0x071c}, 82, 82},  {Ddmid{0x071d}, 164, 418},
+    {Ddmid{0x071e}, 582, 62}, {Ddmid{0x071f}, 644, 62},
 };
 // The four margins in the order they are read; the record holds them in the caller's order.
 constexpr DmaRecordField kMarginFields[] = {
-    {Ddmid{0x0723}, 4, 4}, {Ddmid{0x0724}, 8, 4}, {Ddmid{0x0722}, 12, 4}, {Ddmid{0x0721}, 16, 4},
+    {Ddmid{0x0723}, 4, 4},
+    {Ddmid{0x0724}, 8, 4},
+    {Ddmid{0x0722}, 12, 4},
+    {Ddmid{0x0721}, 16, 4},
 };
 constexpr DmaRecordField kFaxFields[] = {
-    {Ddmid{0x0702}, 0, 2},    {Ddmid{0x0703}, 2, 258},  {Ddmid{0x0704}, 260, 2},
+    {Ddmid{0x0702}, 0, 2},    {Ddmid{0x0703}, 2, 258},   {Ddmid{0x0704}, 260, 2},
     {Ddmid{0x0705}, 262, 82}, {Ddmid{0x0706}, 344, 166}, {Ddmid{0x0712}, 510, 2},
-    {Ddmid{0x0713}, 512, 2},  {Ddmid{0x0714}, 514, 2},  {Ddmid{0x0715}, 516, 18},
-    {Ddmid{0x0716}, 534, 2},  {Ddmid{0x0717}, 536, 2},  {Ddmid{0x0718}, 538, 120},
+    {Ddmid{0x0713}, 512, 2},  {Ddmid{0x0714}, 514, 2},   {Ddmid{0x0715}, 516, 18},
+    {Ddmid{0x0716}, 534, 2},  {Ddmid{0x0717}, 536, 2},   {Ddmid{0x0718}, 538, 120},
     {Ddmid{0x0719}, 658, 42}, {Ddmid{0x071a}, 700, 42},
 };
 
@@ -140,8 +143,8 @@ bool Dma_WideToAnsi(const std::u16string& wide, std::string* ansi) {
     const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return false;
     ansi->resize(static_cast<std::size_t>(needed));
-    return WideCharToMultiByte(CP_ACP, 0, wide.data(), n, ansi->data(), needed, nullptr,
-                               nullptr) == needed;
+    return WideCharToMultiByte(CP_ACP, 0, wide.data(), n, ansi->data(), needed, nullptr, nullptr) ==
+           needed;
 }
 
 const DmaRecordLayout* Dma_RecordLayout(std::uint32_t type) {
@@ -252,7 +255,8 @@ bool Dma_FieldFromSettings(const DmaContext* context, const DmaRecordField& rf,
     return true;
 }
 
-bool Dma_FieldToSettings(DmaContext* context, const DmaRecordField& rf, const std::uint8_t* record) {
+bool Dma_FieldToSettings(DmaContext* context, const DmaRecordField& rf,
+                         const std::uint8_t* record) {
     DmaField f;
     if (!Dma_Locate(context, rf.ddmid, &f)) return false;
     const std::uint8_t* in = record + rf.offset;
@@ -262,6 +266,9 @@ bool Dma_FieldToSettings(DmaContext* context, const DmaRecordField& rf, const st
         const std::u16string text = Dma_ReadWideField(in, rf.size);
         const char16_t* p = text.c_str();
         const auto size = static_cast<std::int32_t>(2 * text.size() + 2);
+        // Nothing of the old text stays behind the new terminator (protected texts among them).
+        if (static_cast<std::uint32_t>(size) > f.desc->size) return false;
+        std::memset(f.place, 0, f.desc->size);
         return Ddm_WriteSetting(rf.ddmid, context->container, context->printerRecord, kDdmText,
                                 size, &p) == kDdmOk;
     }

@@ -136,10 +136,10 @@ extern "C" int WINAPI DMA_GetStringData(DmaContext* context, WORD dmaid, LPSTR b
         if (context->faxSendList == nullptr) return kDmaNoId;
         const bool isShort = dmaid == kDmaFaxShortHead;
         std::string ansi;
-        if (!Dma_WideToAnsi(
-                Dma_ReadWideField(context->faxSendList + (isShort ? kFaxShortOffset : kFaxLongOffset),
-                                  isShort ? kFaxShortBytes : kFaxLongBytes),
-                &ansi)) {
+        if (!Dma_WideToAnsi(Dma_ReadWideField(
+                                context->faxSendList + (isShort ? kFaxShortOffset : kFaxLongOffset),
+                                isShort ? kFaxShortBytes : kFaxLongBytes),
+                            &ansi)) {
             return kDmaFailed;
         }
         return GiveAnsi(ansi, buffer, size);

@@ -117,8 +117,7 @@ int WINAPI DMA_GetValue(DmaContext* context, WORD dmaid, DWORD* value);
 int WINAPI DMA_SetValue(DmaContext* context, WORD dmaid, DWORD value);
 int WINAPI DMA_GetStringData(DmaContext* context, WORD dmaid, LPSTR buffer, DWORD* size);
 int WINAPI DMA_SetStringData(DmaContext* context, WORD dmaid, LPCSTR text, DWORD length);
-int WINAPI DMA_GetStringData_StrLength(DmaContext* context, WORD dmaid, LPSTR buffer,
-                                       DWORD* size);
+int WINAPI DMA_GetStringData_StrLength(DmaContext* context, WORD dmaid, LPSTR buffer, DWORD* size);
 int WINAPI DMA_SetStringData_StrLength(DmaContext* context, WORD dmaid, LPCSTR text);
 int WINAPI DMA_GetLogFontData(DmaContext* context, WORD dmaid, LOGFONTA* font, DWORD* size);
 int WINAPI DMA_SetLogFontData(DmaContext* context, WORD dmaid, const LOGFONTA* font, DWORD size);

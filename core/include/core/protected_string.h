@@ -10,9 +10,9 @@
 enum ScrResult : int {
     kScrOk = 0,
     kScrNoPointer = -1,
-    kScrBadLength = -2,     // a length or capacity of zero or below
-    kScrNoRoom = -3,        // the output does not fit its capacity
-    kScrNoMemory = -10,     // also a negative length where one is counted
+    kScrBadLength = -2,  // a length or capacity of zero or below
+    kScrNoRoom = -3,     // the output does not fit its capacity
+    kScrNoMemory = -10,  // also a negative length where one is counted
 };
 
 // The scramble key: REG_BINARY value "ProtectedTextKey" (exactly 4 bytes) under
