@@ -1,6 +1,7 @@
 # Compiler settings shared by every target of the tree.
 option(VQ_WERROR "Treat warnings as errors" OFF)
 option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VQ_FUZZ "Build only the libFuzzer targets (clang)" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
