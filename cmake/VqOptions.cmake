@@ -3,6 +3,11 @@ option(VQ_WERROR "Treat warnings as errors" OFF)
 option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VQ_FUZZ "Build only the libFuzzer targets (clang)" OFF)
 
+# Optimised builds see more warnings; every build is one unless asked otherwise.
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

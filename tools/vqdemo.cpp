@@ -1,21 +1,112 @@
 // The main job: runs the most complete flow the package has on this machine and says what it
-// did at each step.
+// did at each step. Each step uses the deliverables as the system would: installed into the
+// machine root's driver folder and loaded by their Windows names.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include "core/sys_locale.h"
+#include "core/sys_locks.h"
+#include "core/sys_text.h"
+#include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/spooler.h"
+#include "vqddm.h"
+
+namespace {
+
+const std::u16string kPrinter = u"VQ Sample Color 4500";
+
+bool Install(const char* built, const std::u16string& name) {
+    DWORD error = 0;
+    std::u16string path = std::u16string(plat::kDriverFolder) + name;
+    if (!plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/" + built, path, &error)) {
+        std::printf("cannot install %s: error %u\n", built, error);
+        return false;
+    }
+    std::printf("installed %s as %s\n", built, plat::ToUtf8(path).c_str());
+    return true;
+}
+
+bool CreatePrinter() {
+    plat::DeletePrinterByName(kPrinter);
+    plat::PrinterSetup setup;
+    setup.name = kPrinter;
+    setup.port = u"IP_192.0.2.10";
+    setup.dataFile = u"VQ4500.DDD";
+    if (DWORD error = plat::AddTestPrinter(setup)) {
+        std::printf("cannot create the printer: error %u\n", error);
+        return false;
+    }
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, &defaults)) return false;
+    DWORD value = 0x5110;
+    SetPrinterDataW(printer, const_cast<WCHAR*>(u"DemoVersion"), REG_DWORD,
+                    reinterpret_cast<BYTE*>(&value), sizeof(value));
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) {
+        auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(info.data());
+        std::printf("printer \"%s\": driver \"%s\", model data %s\n",
+                    plat::ToUtf8(kPrinter).c_str(), plat::ToUtf8(driver->pName).c_str(),
+                    plat::ToUtf8(driver->pDataFile).c_str());
+    }
+    DWORD type = 0, read = 0;
+    GetPrinterDataW(printer, const_cast<WCHAR*>(u"DemoVersion"), &type,
+                    reinterpret_cast<BYTE*>(&value), sizeof(value), &read);
+    std::printf("printer data DemoVersion = 0x%x (stored in the spooler database)\n", value);
+    ClosePrinter(printer);
+    return true;
+}
+
+bool UseDictionary() {
+    std::u16string path = std::u16string(plat::kDriverFolder) + u"vqddm.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module) return false;
+    auto get = reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(module, "dma_GetValue"));
+    auto set = reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(module, "dma_SetValue"));
+    if (!get || !set) return false;
+    std::vector<BYTE> container(5440), printerRecord(4744);
+    SHORT copies = 2;
+    WORD result = set(0x000c, container.data(), printerRecord.data(), 2, sizeof(copies), &copies);
+    WORD type = 0, section = 0;
+    LONG length = 0;
+    ULONGLONG value = 0;
+    get(0x000c, container.data(), printerRecord.data(), &type, &length, &value, &section);
+    std::printf("vqddm.dll: set copies (0x000c) -> %u, read back %u from a 5440-byte container\n",
+                result, static_cast<unsigned>(value & 0xFFFF));
+    FreeLibrary(module);
+    return true;
+}
+
+void UseCoreServices() {
+    HMODULE own = LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnui.dll").c_str(),
+                                 nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    Sys_SetModuleHandle(own);
+    int language = 0;
+    Sys_GetResourceLanguageNumber(&language);
+    WCHAR paper[48] = {};
+    Sys_FormatCustomPaperName(0, paper);
+    std::printf("resource module vqprnres.xrs: language %d, first custom paper \"%s\"\n", language,
+                plat::ToUtf8(paper).c_str());
+    std::printf("country paper group %d (1 letter, 2 A sizes); 210 mm = %d hundredths of an inch\n",
+                Sys_GetCountryPaperGroup(1), Sys_TenthMmToHundredthInch(2100));
+}
+
+}  // namespace
 
 int main() {
     std::printf("machine root: %s\n", plat::MachineRoot().c_str());
-    std::string host;
-    DWORD error = 0;
-    const char16_t* driverFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-    if (!plat::MapPath(driverFolder, &host, &error)) {
-        std::printf("driver folder refused: error %u\n", error);
+    if (!Install("libvqddm.so", u"vqddm.dll") || !Install("vqprnres.xrs", u"vqprnres.xrs") ||
+        !Install("vqprnui_strings.xrs", u"vqprnui.dll")) {
         return 1;
     }
-    std::printf("driver folder %s maps to %s\n", plat::ToUtf8(driverFolder).c_str(), host.c_str());
-    std::printf("DEVMODEW is %zu bytes, LOGFONTW %zu\n", sizeof(DEVMODEW), sizeof(LOGFONTW));
+    if (!CreatePrinter() || !UseDictionary()) return 1;
+    UseCoreServices();
+    std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "library_modules.h"
 #include "plat/machine.h"
@@ -189,15 +190,28 @@ HMODULE Load(std::u16string_view name, DWORD flags) {
             }
         }
     }
+    // A bare name is searched as Windows does: the program's folder (System32 here), the
+    // Windows folder, then the current directory.
+    std::vector<std::u16string> candidates;
+    if (IsBareName(name)) {
+        candidates = {u"C:\\Windows\\System32\\" + std::u16string(name),
+                      u"C:\\Windows\\" + std::u16string(name), std::u16string(name)};
+    } else {
+        candidates = {std::u16string(name)};
+    }
     std::u16string full;
     std::string host;
     DWORD error = 0;
-    if (!FullWindowsPath(name, &full, &error) || !MapPath(full, &host, &error)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
     struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool found = false;
+    for (const auto& candidate : candidates) {
+        if (FullWindowsPath(candidate, &full, &error) && MapPath(full, &host, &error) &&
+            stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

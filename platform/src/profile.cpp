@@ -3,6 +3,7 @@
 // or the new file and never a half one. New files are UTF-16LE with a byte-order mark (what
 // Windows reads as a Unicode profile); UTF-8 files keep their encoding when rewritten.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,26 @@ constexpr size_t kMaxFileBytes = 16u << 20;
 constexpr std::u16string_view kWindowsFolder = u"C:\\Windows\\";
 
 std::mutex g_mutex;
+
+// Serialises read-modify-write of profile files across the processes of one machine, so two
+// writers never lose each other's update.
+class MachineProfileLock {
+  public:
+    MachineProfileLock() {
+        std::string folder = plat::MachineRoot() + "/system";
+        mkdir(folder.c_str(), 0755);
+        fd_ = open((folder + "/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~MachineProfileLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    MachineProfileLock(const MachineProfileLock&) = delete;
+    MachineProfileLock& operator=(const MachineProfileLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 enum class Encoding { Utf16Le, Utf8, Utf8Bom };
 
@@ -445,6 +466,7 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
     }
 
     std::lock_guard lock(g_mutex);
+    MachineProfileLock machineLock;
     std::string host;
     bool inWindows = false;
     DWORD error = 0;

@@ -1,7 +1,6 @@
 // The machine's fixed folders, temporary file names, the current directory and full path names,
 // with the Windows size-query rule of each.
 #include <filesystem>
-#include <regex>
 
 #include <windows.h>
 
@@ -46,9 +45,20 @@ TEST_F(Folders, TempFileNamesAreUniqueAndCreatedWhenTheNumberIsZero) {
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
     EXPECT_NE(a, b);
-    const std::regex shape(R"(C:\\Windows\\Temp\\KVP[0-9A-F]{1,4}\.tmp)");
-    EXPECT_TRUE(std::regex_match(plat::ToUtf8(first), shape)) << plat::ToUtf8(first);
-    EXPECT_TRUE(std::regex_match(plat::ToUtf8(second), shape)) << plat::ToUtf8(second);
+    // "C:\Windows\Temp\KVP" + 1 to 4 upper-case hexadecimal digits + ".tmp"
+    auto shaped = [](const std::string& name) {
+        const std::string prefix = "C:\\Windows\\Temp\\KVP", suffix = ".tmp";
+        if (name.size() < prefix.size() + suffix.size() + 1 || name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            return false;
+        }
+        std::string digits =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        return digits.size() <= 4 &&
+               digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    };
+    EXPECT_TRUE(shaped(plat::ToUtf8(first))) << plat::ToUtf8(first);
+    EXPECT_TRUE(shaped(plat::ToUtf8(second))) << plat::ToUtf8(second);
     std::string host = plat::ToUtf8(first).substr(std::string("C:\\Windows\\Temp\\").size());
     EXPECT_TRUE(std::filesystem::is_regular_file(Root() + "/c/Windows/Temp/" + host));
     // The created file is closed: it can be opened exclusively and written at once.

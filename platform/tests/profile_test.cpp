@@ -1,5 +1,8 @@
 // Profile files as the driver's configuration readers and the favorites export see them: the
 // answers, their size rules, lookups ignoring case, and writes that keep the file whole.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,6 +271,32 @@ TEST_F(Profile, Utf8AndAnsiFilesAreRead) {
     WCHAR buffer[16];
     GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, ansi.c_str());
     EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df");
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+    const WCHAR* file = u"shared.ini";  // in the Windows folder
+    auto writeKeys = [file](const char16_t* prefix) {
+        for (int i = 0; i < 40; ++i) {
+            std::u16string key = prefix + plat::FromUtf8(std::to_string(i));
+            WritePrivateProfileStringW(u"S", key.c_str(), u"1", file);
+        }
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeKeys(u"child");
+        _exit(0);
+    }
+    writeKeys(u"parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char16_t* prefix : {u"child", u"parent"}) {
+        for (int i = 0; i < 40; ++i) {
+            std::u16string key = prefix + plat::FromUtf8(std::to_string(i));
+            EXPECT_EQ(GetPrivateProfileIntW(u"S", key.c_str(), 0, file), 1u) << plat::ToUtf8(key);
+        }
+    }
 }
 
 }  // namespace

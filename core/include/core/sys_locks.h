@@ -1,0 +1,42 @@
+// Numbered locks and the process-wide values of a driver library: its module handle, the
+// folder it was loaded from and the resource module with the user-interface texts.
+#pragma once
+
+#include <windows.h>
+
+int Sys_InitLock(int slot);
+void Sys_EnterLock(int slot);
+void Sys_LeaveLock(int slot);
+void Sys_DeleteLock(int slot);
+
+void Sys_SetModuleHandle(HMODULE module);
+HMODULE Sys_GetModuleHandle();
+
+// Size in bytes; fails below 520 bytes (room for a full path).
+int Sys_GetDriverFolder(WCHAR* buffer, DWORD bufferBytes);
+
+void Sys_LoadResourceModule();
+void Sys_ReleaseResourceModule();
+HMODULE Sys_GetResourceModule();
+HINSTANCE Sys_GetResourceInstance();
+int Sys_GetResourceLanguageNumber(int* number);
+
+// Holds the lock of a slot for a scope.
+class SlotLock {
+  public:
+    explicit SlotLock(int slot) : slot_(slot) { Sys_EnterLock(slot_); }
+    ~SlotLock() { Sys_LeaveLock(slot_); }
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+
+  private:
+    int slot_;
+};
+
+// Returns every process-wide value of the core to its load-time state (tests only; also run by
+// the platform layer's reset).
+void Sys_ResetProcessState();
+
+#if defined(VQ_FLAVOUR_PRNUI)
+extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason);
+#endif

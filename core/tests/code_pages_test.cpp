@@ -1,0 +1,114 @@
+// Code-page conversion at the edges of the driver: needed sizes, Shift-JIS counts, UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "core/sys_codepage.h"
+#include "machine_test.h"
+#include "plat/facts.h"
+
+namespace {
+
+class CodePages : public MachineTest {};
+
+// "日本" followed by "A" in Shift-JIS.
+const char kShiftJis[] =
+    "\x93\xfa\x96\x7b"
+    "A";
+
+TEST_F(CodePages, ResolvesUnknownAndZeroToTheSystemCodePage) {
+    EXPECT_EQ(Sys_ResolveCodePage(0), 1252u);
+    EXPECT_EQ(Sys_ResolveCodePage(12345), 1252u);
+    EXPECT_EQ(Sys_ResolveCodePage(CP_UTF8), 65001u);
+    EXPECT_EQ(Sys_ResolveCodePage(932), 932u);
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    EXPECT_EQ(Sys_ResolveCodePage(0), 932u);
+}
+
+TEST_F(CodePages, ShiftJisCharacterAndByteCounts) {
+    WCHAR wide[8] = {};
+    EXPECT_EQ(Sys_CodePageToWideBuf(932, kShiftJis, wide, 8), 3);
+    EXPECT_EQ(std::u16string(wide), u"\u65e5\u672cA");
+    EXPECT_EQ(Sys_CodePageToWideBuf(932, kShiftJis, nullptr, 0), 3);
+    // Capacity below the count keeps the terminator inside the buffer.
+    WCHAR small[2] = {u'x', u'x'};
+    Sys_CodePageToWideBuf(932, kShiftJis, small, 2);
+    EXPECT_EQ(small[1], 0);
+    // A lead byte right before the terminator ends the text.
+    EXPECT_EQ(Sys_CodePageToWideBuf(932, "A\x93", wide, 8), 1);
+
+    int count = 0;
+    WCHAR* copy = Sys_CodePageToWideNew(932, kShiftJis, &count);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(GlobalSize(copy), 4 * sizeof(WCHAR));
+    GlobalFree(copy);
+
+    char narrow[16] = {};
+    EXPECT_EQ(Sys_WideToCodePageBuf(932, u"\u65e5\u672cA", nullptr, 0), 6);
+    EXPECT_EQ(Sys_WideToCodePageBuf(932, u"\u65e5\u672cA", narrow, 16), 6);
+    EXPECT_STREQ(narrow, kShiftJis);
+}
+
+TEST_F(CodePages, NeededSizesAndBoundedBuffers) {
+    char buffer[8];
+    EXPECT_EQ(Sys_WideToCodePageBuf(1252, u"", nullptr, 0), 1);
+    EXPECT_EQ(Sys_WideToCodePageBuf(1252, u"abc", buffer, -1), 0);
+    EXPECT_EQ(Sys_WideToCodePageBuf(1252, u"abc", nullptr, 4), 0);
+    // A buffer below the need holds what fits, terminated, and the answer shows the need.
+    std::memset(buffer, 'z', sizeof(buffer));
+    EXPECT_EQ(Sys_WideToCodePageBuf(1252, u"abcdef", buffer, 4), 7);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], 'z');
+    // Unmappable characters become the default character.
+    EXPECT_EQ(Sys_WideToCodePageBuf(1252, u"a\u65e5", buffer, 8), 3);
+    EXPECT_STREQ(buffer, "a?");
+}
+
+TEST_F(CodePages, Utf8SizesCountSurrogateHalvesApart) {
+    // U+1F600 is 4 bytes of UTF-8 but its two halves count 3 bytes each.
+    const char16_t* text = u"a\U0001F600";
+    EXPECT_EQ(Sys_WideToUtf8Buf(text, nullptr, 0), 8);
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof(buffer));
+    EXPECT_EQ(Sys_WideToUtf8Buf(text, buffer, 8), 8);
+    EXPECT_STREQ(buffer, "a\xF0\x9F\x98\x80");
+
+    int size = 0;
+    char* utf8 = Sys_WideToUtf8New(u"\u00e9", &size);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(size, 3);
+    EXPECT_STREQ(utf8, "\xC3\xA9");
+    GlobalFree(utf8);
+
+    utf8 = Sys_AnsiToUtf8New("caf\xe9", &size);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_STREQ(utf8, "caf\xC3\xA9");
+    EXPECT_EQ(size, 6);
+    GlobalFree(utf8);
+}
+
+TEST_F(CodePages, AllocatingForms) {
+    char* narrow = nullptr;
+    int length = 0;
+    ASSERT_EQ(Sys_WideToCodePageAlloc(u"\u65e5A", &narrow, &length, 932), 1);
+    EXPECT_EQ(length, 3);
+    EXPECT_STREQ(narrow,
+                 "\x93\xfa"
+                 "A");
+    GlobalFree(narrow);
+
+    WCHAR* wide = nullptr;
+    ASSERT_EQ(Sys_CodePageToWideAlloc(kShiftJis, &wide, &length, 932), 1);
+    EXPECT_EQ(length, 4);  // characters with the terminator
+    EXPECT_EQ(std::u16string(wide), u"\u65e5\u672cA");
+    GlobalFree(wide);
+
+    EXPECT_EQ(Sys_WideToCodePageAlloc(nullptr, &narrow, &length, 0), 0);
+    EXPECT_EQ(narrow, nullptr);
+}
+
+}  // namespace
