@@ -1,6 +1,7 @@
 # Compiler settings shared by every target of the tree.
 option(VQ_WERROR "Treat warnings as errors" OFF)
 option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VQ_FUZZ "Build only the libFuzzer targets (clang)" OFF)
 
 # Optimised builds see more warnings; every build is one unless asked otherwise.
 if(NOT CMAKE_BUILD_TYPE)

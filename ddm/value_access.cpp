@@ -243,7 +243,9 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         }
     } else if (type == kDdmFont) {
         if (d.reportedType == 0 && size > static_cast<std::int64_t>(d.size)) return kDdmTooLong;
-        copyLength = d.size;
+        // Only the caller's bytes are read; a shorter font leaves the rest of the field zero.
+        copyLength =
+            size <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(size, d.size));
     } else if (expectedSize != expectedWidth) {
         return kDdmWrongSize;
     }
@@ -268,7 +270,10 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         Store32(field, set ? (word | mask) : (word & ~mask));
         return kDdmOk;
     }
-    if (data != nullptr) {
+    if (type == kDdmFont) {
+        std::memset(field, 0, d.size);
+        std::memcpy(field, data, copyLength);
+    } else if (data != nullptr) {
         std::memcpy(field, data, copyLength);
         if (modelName) std::memset(field + copyLength - 2, 0, 2);
     } else {

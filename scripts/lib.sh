@@ -12,6 +12,11 @@ vq_install_packages() {
     if ((${#missing[@]})); then
         if [[ $(id -u) -eq 0 ]]; then
             echo "installing: ${missing[*]}"
+            # Packages of the i386 architecture (name:i386) need it known to dpkg first.
+            if [[ " ${missing[*]}" == *":i386"* ]] &&
+                ! dpkg --print-foreign-architectures | grep -qx i386; then
+                dpkg --add-architecture i386
+            fi
             apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
         else
             echo "missing packages (run as root to install): ${missing[*]}" >&2

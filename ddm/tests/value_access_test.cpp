@@ -331,6 +331,21 @@ TEST_F(DmaValueTest, FontAndItsFields) {
     EXPECT_EQ(r.length, 12);
 }
 
+// A font shorter than a LOGFONTW is read only as far as the caller gave it; the rest of the
+// field is zeroed. The bytes are a heap block of exactly that size, so the sanitizer build
+// catches a read past them.
+TEST_F(DmaValueTest, ShortFontReadsOnlyTheCallersBytes) {
+    std::memset(&container[816], 0xAB, 92);
+    for (LONG size : {0, 1, 20, 60, 91}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> font(static_cast<std::size_t>(size) + (size == 0 ? 1 : 0), 0x11);
+        const void* p = font.data();
+        ASSERT_EQ(Dll().set(0x0165, container.data(), printer.data(), 9, size, &p), 0);
+        for (LONG i = 0; i < 92; ++i)
+            ASSERT_EQ(container[816 + i], i < size ? 0x11 : 0) << i;
+    }
+}
+
 TEST_F(DmaValueTest, TextLimits) {
     // 0x0129: 66 bytes, so 32 characters and the terminator.
     const std::u16string full(32, u'a');

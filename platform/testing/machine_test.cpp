@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "plat/machine.h"
 
@@ -17,4 +19,19 @@ void MachineTest::TearDown() {
     plat::ResetAll();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+}
+
+void MachineTest::WriteDriveFile(const std::string& relative, const std::string& bytes) const {
+    std::ofstream(root_ + "/c/" + relative, std::ios::binary) << bytes;
+}
+
+std::string MachineTest::ReadDriveFile(const std::string& relative) const {
+    std::ifstream in(root_ + "/c/" + relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool MachineTest::DriveFileExists(const std::string& relative) const {
+    return std::filesystem::exists(root_ + "/c/" + relative);
 }

@@ -12,6 +12,10 @@ class MachineTest : public ::testing::Test {
     void TearDown() override;
     // Host path of the test's machine root.
     const std::string& Root() const { return root_; }
+    // Files of drive C: on the host, by a path relative to it ("Data/a.txt").
+    void WriteDriveFile(const std::string& relative, const std::string& bytes) const;
+    std::string ReadDriveFile(const std::string& relative) const;
+    bool DriveFileExists(const std::string& relative) const;
 
   private:
     std::string root_;

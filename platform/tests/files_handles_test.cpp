@@ -20,18 +20,6 @@ class FileHandles : public MachineTest {
         MachineTest::SetUp();
         std::filesystem::create_directories(Root() + "/c/Data");
     }
-    void WriteHost(const std::string& rel, const std::string& text) {
-        std::ofstream(Root() + "/c/" + rel, std::ios::binary) << text;
-    }
-    std::string ReadHost(const std::string& rel) {
-        std::ifstream in(Root() + "/c/" + rel, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool HostExists(const std::string& rel) {
-        return std::filesystem::exists(Root() + "/c/" + rel);
-    }
 };
 
 HANDLE Open(const WCHAR* name, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
@@ -60,7 +48,7 @@ TEST_F(FileHandles, EveryCreationDispositionWithItsError) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove(Root() + "/c/Data/f.txt");
-        if (c.exists) WriteHost("Data/f.txt", "hello");
+        if (c.exists) WriteDriveFile("Data/f.txt", "hello");
         SCOPED_TRACE(testing::Message()
                      << "disposition " << c.disposition << " exists " << c.exists);
         SetLastError(12345);
@@ -73,7 +61,7 @@ TEST_F(FileHandles, EveryCreationDispositionWithItsError) {
         if (c.opens || c.exists) {
             EXPECT_EQ(std::filesystem::file_size(Root() + "/c/Data/f.txt"), c.sizeAfter);
         } else {
-            EXPECT_FALSE(HostExists("Data/f.txt"));
+            EXPECT_FALSE(DriveFileExists("Data/f.txt"));
         }
     }
 }
@@ -128,7 +116,7 @@ TEST_F(FileHandles, ShareModesAreJudgedAcrossHandles) {
         {R, 0, FILE_READ_ATTRIBUTES, 0, true},      // no data access: no sharing check
         {FILE_READ_ATTRIBUTES, 0, R | W, 0, true},  // ... either way
     };
-    WriteHost("Data/Shared.txt", "x");
+    WriteDriveFile("Data/Shared.txt", "x");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.firstAccess << "/" << c.firstShare
                                         << " then " << c.secondAccess << "/" << c.secondShare);
@@ -155,13 +143,13 @@ TEST_F(FileHandles, ShareModesAreJudgedAcrossHandles) {
 }
 
 TEST_F(FileHandles, CreateAlwaysDoesNotTruncateAFileItCannotShare) {
-    WriteHost("Data/keep.txt", "keep me");
+    WriteDriveFile("Data/keep.txt", "keep me");
     HANDLE holder = Open(u"C:\\Data\\keep.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(Open(u"C:\\Data\\keep.txt", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(ReadHost("Data/keep.txt"), "keep me");
+    EXPECT_EQ(ReadDriveFile("Data/keep.txt"), "keep me");
     CloseHandle(holder);
 }
 
@@ -177,11 +165,11 @@ TEST_F(FileHandles, DeleteOnCloseRemovesTheFileWhenItsLastHandleCloses) {
                          OPEN_EXISTING);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     CloseHandle(owner);
-    EXPECT_TRUE(HostExists("Data/scratch.tmp"));
+    EXPECT_TRUE(DriveFileExists("Data/scratch.tmp"));
     EXPECT_EQ(Open(name, GENERIC_READ, 7, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));  // delete pending
     CloseHandle(reader);
-    EXPECT_FALSE(HostExists("Data/scratch.tmp"));
+    EXPECT_FALSE(DriveFileExists("Data/scratch.tmp"));
 }
 
 TEST_F(FileHandles, DeleteOnCloseSparesAFileThatTookTheNameSince) {
@@ -189,9 +177,9 @@ TEST_F(FileHandles, DeleteOnCloseSparesAFileThatTookTheNameSince) {
                         FILE_FLAG_DELETE_ON_CLOSE);
     ASSERT_NE(owner, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(DeleteFileW(u"C:\\Data\\a.tmp"));
-    WriteHost("Data/a.tmp", "newcomer");
+    WriteDriveFile("Data/a.tmp", "newcomer");
     CloseHandle(owner);
-    EXPECT_EQ(ReadHost("Data/a.tmp"), "newcomer");
+    EXPECT_EQ(ReadDriveFile("Data/a.tmp"), "newcomer");
 }
 
 TEST_F(FileHandles, DirectoriesOpenOnlyWithBackupSemantics) {
@@ -223,7 +211,7 @@ TEST_F(FileHandles, WrittenBytesLandAtTheMappedHostPath) {
     EXPECT_EQ(written, sizeof(data) - 1);
     EXPECT_TRUE(FlushFileBuffers(h));
     CloseHandle(h);
-    EXPECT_EQ(ReadHost("Spool/Job 1.bin"), std::string(data, sizeof(data) - 1));
+    EXPECT_EQ(ReadDriveFile("Spool/Job 1.bin"), std::string(data, sizeof(data) - 1));
 }
 
 TEST_F(FileHandles, ReadsWritesAndPointerMoves) {
@@ -276,11 +264,11 @@ TEST_F(FileHandles, ReadsWritesAndPointerMoves) {
     EXPECT_FALSE(SetFilePointerEx(h, to, &now, FILE_END));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
     CloseHandle(h);
-    EXPECT_EQ(ReadHost("Data/p.bin"), "0123");
+    EXPECT_EQ(ReadDriveFile("Data/p.bin"), "0123");
 }
 
 TEST_F(FileHandles, AccessRightsOfTheHandleAreEnforced) {
-    WriteHost("Data/r.txt", "abc");
+    WriteDriveFile("Data/r.txt", "abc");
     HANDLE reader = Open(u"C:\\Data\\r.txt", GENERIC_READ, 7, OPEN_EXISTING);
     HANDLE writer = Open(u"C:\\Data\\r.txt", GENERIC_WRITE, 7, OPEN_EXISTING);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);

@@ -17,20 +17,8 @@ class FileNames : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         std::filesystem::create_directories(Root() + "/c/Data/Sub");
-        WriteHost("Data/a.txt", "alpha");
-        WriteHost("Data/b.txt", "bravo");
-    }
-    void WriteHost(const std::string& rel, const std::string& text) {
-        std::ofstream(Root() + "/c/" + rel, std::ios::binary) << text;
-    }
-    std::string ReadHost(const std::string& rel) {
-        std::ifstream in(Root() + "/c/" + rel, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool HostExists(const std::string& rel) {
-        return std::filesystem::exists(Root() + "/c/" + rel);
+        WriteDriveFile("Data/a.txt", "alpha");
+        WriteDriveFile("Data/b.txt", "bravo");
     }
 };
 
@@ -70,7 +58,7 @@ TEST_F(FileNames, DeleteFileIsJudgedAgainstOpenHandles) {
     // A handle that shares deletion keeps reading the file after its name is gone.
     holder = OpenShared(u"C:\\Data\\a.txt", FILE_SHARE_READ | FILE_SHARE_DELETE);
     ASSERT_TRUE(DeleteFileW(u"c:\\data\\A.txt"));
-    EXPECT_FALSE(HostExists("Data/a.txt"));
+    EXPECT_FALSE(DriveFileExists("Data/a.txt"));
     char buf[8];
     DWORD n = 0;
     ASSERT_TRUE(ReadFile(holder, buf, sizeof(buf), &n, nullptr));
@@ -97,14 +85,14 @@ TEST_F(FileNames, DeleteFileIsJudgedAgainstOpenHandles) {
 TEST_F(FileNames, MoveFileExReplacesOnlyWhenAsked) {
     EXPECT_FALSE(MoveFileExW(u"C:\\Data\\a.txt", u"C:\\Data\\b.txt", 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(ReadHost("Data/b.txt"), "bravo");
+    EXPECT_EQ(ReadDriveFile("Data/b.txt"), "bravo");
     ASSERT_TRUE(MoveFileExW(u"C:\\Data\\a.txt", u"C:\\Data\\B.TXT",
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-    EXPECT_EQ(ReadHost("Data/b.txt"), "alpha");
-    EXPECT_FALSE(HostExists("Data/a.txt"));
+    EXPECT_EQ(ReadDriveFile("Data/b.txt"), "alpha");
+    EXPECT_FALSE(DriveFileExists("Data/a.txt"));
 
     ASSERT_TRUE(MoveFileExW(u"C:\\Data\\b.txt", u"C:\\Data\\Sub\\moved.txt", 0));
-    EXPECT_EQ(ReadHost("Data/Sub/moved.txt"), "alpha");
+    EXPECT_EQ(ReadDriveFile("Data/Sub/moved.txt"), "alpha");
 
     struct Case {
         const WCHAR* from;
@@ -125,13 +113,13 @@ TEST_F(FileNames, MoveFileExReplacesOnlyWhenAsked) {
         EXPECT_FALSE(MoveFileExW(c.from, c.to, c.flags));
         EXPECT_EQ(GetLastError(), c.error);
     }
-    EXPECT_TRUE(HostExists("Data/Sub/moved.txt"));
+    EXPECT_TRUE(DriveFileExists("Data/Sub/moved.txt"));
 }
 
 TEST_F(FileNames, MoveFileExChangesTheCaseOfAName) {
     ASSERT_TRUE(MoveFileExW(u"C:\\Data\\a.txt", u"C:\\Data\\A.TXT", 0));
-    EXPECT_EQ(ReadHost("Data/A.TXT"), "alpha");
-    EXPECT_FALSE(HostExists("Data/a.txt"));
+    EXPECT_EQ(ReadDriveFile("Data/A.TXT"), "alpha");
+    EXPECT_FALSE(DriveFileExists("Data/a.txt"));
 }
 
 TEST_F(FileNames, MoveFileExRespectsOpenHandles) {
@@ -147,16 +135,16 @@ TEST_F(FileNames, MoveFileExRespectsOpenHandles) {
     HANDLE temp = CreateFileW(u"C:\\Data\\t.tmp", GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_TRUE(MoveFileExW(u"C:\\Data\\t.tmp", u"C:\\Data\\u.tmp", 0));
-    EXPECT_TRUE(HostExists("Data/u.tmp"));
+    EXPECT_TRUE(DriveFileExists("Data/u.tmp"));
     CloseHandle(temp);
-    EXPECT_FALSE(HostExists("Data/u.tmp"));
+    EXPECT_FALSE(DriveFileExists("Data/u.tmp"));
 }
 
 TEST_F(FileNames, CopyFileCopiesBytesAndWriteTime) {
     struct stat before;
     ASSERT_EQ(stat((Root() + "/c/Data/a.txt").c_str(), &before), 0);
     ASSERT_TRUE(CopyFileW(u"C:\\Data\\a.txt", u"C:\\Data\\Sub\\copy.txt", TRUE));
-    EXPECT_EQ(ReadHost("Data/Sub/copy.txt"), "alpha");
+    EXPECT_EQ(ReadDriveFile("Data/Sub/copy.txt"), "alpha");
     struct stat after;
     ASSERT_EQ(stat((Root() + "/c/Data/Sub/copy.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -164,9 +152,9 @@ TEST_F(FileNames, CopyFileCopiesBytesAndWriteTime) {
 
     EXPECT_FALSE(CopyFileW(u"C:\\Data\\b.txt", u"C:\\Data\\Sub\\copy.txt", TRUE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
-    EXPECT_EQ(ReadHost("Data/Sub/copy.txt"), "alpha");
+    EXPECT_EQ(ReadDriveFile("Data/Sub/copy.txt"), "alpha");
     ASSERT_TRUE(CopyFileW(u"C:\\Data\\b.txt", u"C:\\Data\\Sub\\copy.txt", FALSE));
-    EXPECT_EQ(ReadHost("Data/Sub/copy.txt"), "bravo");
+    EXPECT_EQ(ReadDriveFile("Data/Sub/copy.txt"), "bravo");
 
     struct Case {
         const WCHAR* from;
@@ -182,8 +170,8 @@ TEST_F(FileNames, CopyFileCopiesBytesAndWriteTime) {
         EXPECT_FALSE(CopyFileW(c.from, c.to, FALSE));
         EXPECT_EQ(GetLastError(), c.error);
     }
-    EXPECT_EQ(ReadHost("Data/a.txt"), "alpha");
-    EXPECT_FALSE(HostExists("Data/x.txt"));
+    EXPECT_EQ(ReadDriveFile("Data/a.txt"), "alpha");
+    EXPECT_FALSE(DriveFileExists("Data/x.txt"));
 }
 
 TEST_F(FileNames, CreateAndRemoveDirectories) {
@@ -203,7 +191,7 @@ TEST_F(FileNames, CreateAndRemoveDirectories) {
         EXPECT_EQ(GetLastError(), c.error);
     }
 
-    WriteHost("Data/New/f.txt", "x");
+    WriteDriveFile("Data/New/f.txt", "x");
     Case removes[] = {
         {u"C:\\Data\\New", ERROR_DIR_NOT_EMPTY},
         {u"C:\\Data\\a.txt", ERROR_DIRECTORY},
@@ -221,7 +209,7 @@ TEST_F(FileNames, CreateAndRemoveDirectories) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
     EXPECT_TRUE(RemoveDirectoryW(u"C:\\Data\\new"));
-    EXPECT_FALSE(HostExists("Data/New"));
+    EXPECT_FALSE(DriveFileExists("Data/New"));
 }
 
 }  // namespace

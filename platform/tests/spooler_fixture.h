@@ -47,3 +47,18 @@ class SpoolerTest : public MachineTest {
                                reinterpret_cast<BYTE*>(&value), sizeof value);
     }
 };
+
+// The same machine with an administering handle on "Office" open for the test's length.
+class SpoolerAdminTest : public SpoolerTest {
+  protected:
+    void SetUp() override {
+        SpoolerTest::SetUp();
+        admin_ = Open(u"Office", PRINTER_ALL_ACCESS);
+        ASSERT_NE(admin_, nullptr);
+    }
+    void TearDown() override {
+        ClosePrinter(admin_);
+        SpoolerTest::TearDown();
+    }
+    HANDLE admin_ = nullptr;
+};

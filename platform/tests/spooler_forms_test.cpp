@@ -6,18 +6,8 @@
 
 namespace {
 
-class FormsTest : public SpoolerTest {
+class FormsTest : public SpoolerAdminTest {
   protected:
-    void SetUp() override {
-        SpoolerTest::SetUp();
-        admin_ = Open(u"Office", PRINTER_ALL_ACCESS);
-        ASSERT_NE(admin_, nullptr);
-    }
-    void TearDown() override {
-        ClosePrinter(admin_);
-        SpoolerTest::TearDown();
-    }
-
     std::vector<FORM_INFO_1W> Forms(std::vector<BYTE>* storage) {
         DWORD needed = 0, count = 0;
         EXPECT_FALSE(EnumFormsW(admin_, 1, nullptr, 0, &needed, &count));
@@ -32,8 +22,6 @@ class FormsTest : public SpoolerTest {
     static FORM_INFO_1W Form(const char16_t* name, LONG cx, LONG cy, DWORD flags = FORM_PRINTER) {
         return FORM_INFO_1W{flags, const_cast<LPWSTR>(name), {cx, cy}, {0, 0, cx, cy}};
     }
-
-    HANDLE admin_ = nullptr;
 };
 
 LPWSTR W(const char16_t* s) {

@@ -8,18 +8,8 @@
 
 namespace {
 
-class PrinterDataTest : public SpoolerTest {
+class PrinterDataTest : public SpoolerAdminTest {
   protected:
-    void SetUp() override {
-        SpoolerTest::SetUp();
-        admin_ = Open(u"Office", PRINTER_ALL_ACCESS);
-        ASSERT_NE(admin_, nullptr);
-    }
-    void TearDown() override {
-        ClosePrinter(admin_);
-        SpoolerTest::TearDown();
-    }
-    HANDLE admin_ = nullptr;
 };
 
 LPWSTR W(const char16_t* s) {

@@ -32,8 +32,10 @@ typedef struct _TOKEN_GROUPS {
 static_assert(sizeof(SID_IDENTIFIER_AUTHORITY) == 6);
 static_assert(sizeof(SID) == 12 && offsetof(SID, SubAuthorityCount) == 1 &&
               offsetof(SID, IdentifierAuthority) == 2 && offsetof(SID, SubAuthority) == 8);
+#if defined(__LP64__)  // pointer-holding layouts of the 64-bit build
 static_assert(sizeof(SID_AND_ATTRIBUTES) == 16 && offsetof(SID_AND_ATTRIBUTES, Attributes) == 8);
 static_assert(sizeof(TOKEN_GROUPS) == 24 && offsetof(TOKEN_GROUPS, Groups) == 8);
+#endif
 
 typedef enum _TOKEN_INFORMATION_CLASS {
     TokenUser = 1,

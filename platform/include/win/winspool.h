@@ -124,6 +124,7 @@ typedef struct _DOC_INFO_1W {
     LPWSTR pDatatype;
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
 
+#if defined(__LP64__)  // pointer-holding layouts of the 64-bit build
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24 && offsetof(PRINTER_DEFAULTSW, DesiredAccess) == 16);
 static_assert(sizeof(PRINTER_INFO_1W) == 32 && offsetof(PRINTER_INFO_1W, pDescription) == 8);
 static_assert(offsetof(PRINTER_INFO_1W, pName) == 16 && offsetof(PRINTER_INFO_1W, pComment) == 24);
@@ -150,6 +151,7 @@ static_assert(offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
 static_assert(sizeof(FORM_INFO_1W) == 40 && offsetof(FORM_INFO_1W, pName) == 8);
 static_assert(offsetof(FORM_INFO_1W, Size) == 16 && offsetof(FORM_INFO_1W, ImageableArea) == 24);
 static_assert(sizeof(DOC_INFO_1W) == 24 && offsetof(DOC_INFO_1W, pDatatype) == 16);
+#endif
 
 extern "C" {
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);

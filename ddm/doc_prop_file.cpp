@@ -1,0 +1,219 @@
+// Document-property and one-time files named by settings 0x0176 and 0x0177, and the fax
+// address count. The names come from outside, so a file is used only inside the user's own
+// driver data folder, C:\Users\<user>\AppData\Local\VQ\Driver (the user of plat::CurrentUser);
+// files are written under a temporary name and renamed, so a failed write leaves no torn file.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dma_support.h"
+#include "doc_prop_split.h"
+#include "plat/machine.h"
+#include "vqddm.h"
+
+namespace {
+
+constexpr Ddmid kDdmidDocPropFile{0x0176};
+constexpr Ddmid kDdmidOneTimeFile{0x0177};
+constexpr Ddmid kDdmidFaxCount{0x017c};
+constexpr std::uint64_t kMaxDocPropFile = 64u << 20;  // well above the largest valid file
+
+std::u16string DriverDataFolder() {
+    return u"C:\\Users\\" + plat::CurrentUser() + u"\\AppData\\Local\\VQ\\Driver";
+}
+
+bool IsDeviceName(std::u16string_view component) {
+    // The name before any extension, without trailing spaces and dots, as Windows reads it.
+    std::u16string base(component.substr(0, component.find(u'.')));
+    while (!base.empty() && (base.back() == u' ' || base.back() == u'.'))
+        base.pop_back();
+    static constexpr std::u16string_view kNames[] = {u"CON", u"PRN",    u"AUX",
+                                                     u"NUL", u"CONIN$", u"CONOUT$"};
+    for (std::u16string_view n : kNames) {
+        if (plat::CompareNoCase(base, n) == 0) return true;
+    }
+    if (base.size() == 4 && (plat::CompareNoCase(base.substr(0, 3), u"COM") == 0 ||
+                             plat::CompareNoCase(base.substr(0, 3), u"LPT") == 0)) {
+        return base[3] >= u'0' && base[3] <= u'9';
+    }
+    return false;
+}
+
+// The full Windows path of a file name taken from a setting, or false when it is not a plain
+// file inside the user's driver data folder.
+bool AllowedPath(const std::u16string& name, std::u16string* full) {
+    if (name.size() >= 2 && (name[0] == u'\\' || name[0] == u'/') &&
+        (name[1] == u'\\' || name[1] == u'/')) {
+        return false;  // UNC names and the \\.\ and \\?\ namespaces
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos) end = name.size();
+        if (name.substr(start, end - start) == u"..") return false;
+        start = end + 1;
+    }
+    DWORD error = 0;
+    if (!plat::FullWindowsPath(name, full, &error)) return false;
+    const std::u16string folder = DriverDataFolder() + u"\\";
+    if (full->size() <= folder.size() ||
+        plat::CompareNoCase(std::u16string_view(*full).substr(0, folder.size()), folder) != 0) {
+        return false;
+    }
+    const std::u16string_view rest = std::u16string_view(*full).substr(folder.size());
+    if (rest.find(u':') != std::u16string_view::npos) return false;  // streams, drives
+    start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find(u'\\', start);
+        if (end == std::u16string_view::npos) end = rest.size();
+        const std::u16string_view part = rest.substr(start, end - start);
+        if (part.empty() || IsDeviceName(part)) return false;
+        start = end + 1;
+    }
+    std::string host;
+    return plat::MapPath(*full, &host, &error);  // refuses links on the way
+}
+
+// The file name setting as text; false when it cannot be read.
+bool FileName(DmaContext* context, Ddmid id, std::u16string* name) {
+    DmaField f;
+    if (!Dma_Locate(context, id, &f) || f.desc->type != kDdmText) return false;
+    *name = Dma_ReadWideField(f.place, f.desc->size);
+    return true;
+}
+
+// The user's driver data folder is ours to create.
+void EnsureFolder() {
+    const std::u16string folder = DriverDataFolder();
+    for (std::size_t i = 3; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == u'\\')
+            CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
+    }
+}
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+
+// Writes the pieces to a temporary file beside `full` and renames it over `full`.
+int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* pieces,
+                   std::size_t count, int openError, int writeError) {
+    EnsureFolder();
+    const std::size_t slash = full.rfind(u'\\');
+    const std::u16string dir = full.substr(0, slash);
+    WCHAR temp[MAX_PATH] = {};
+    if (GetTempFileNameW(dir.c_str(), u"dpf", 0, temp) == 0) return openError;
+    bool written = true;
+    {
+        Handle file;
+        file.h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        if (file.h == INVALID_HANDLE_VALUE) {
+            DeleteFileW(temp);
+            return openError;
+        }
+        for (std::size_t i = 0; written && i < count; ++i) {
+            const DocPropBuffer& b = *pieces[i];
+            if (b.data == nullptr || b.size == 0) continue;
+            DWORD done = 0;
+            written = WriteFile(file.h, b.data, b.size, &done, nullptr) && done == b.size;
+        }
+        written = written && FlushFileBuffers(file.h);
+    }
+    if (!written) {
+        DeleteFileW(temp);
+        return writeError;
+    }
+    if (!MoveFileExW(temp, full.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temp);
+        return openError;
+    }
+    return kDmaOk;
+}
+
+}  // namespace
+
+extern "C" int WINAPI DMA_ExtractDocPropEx(DmaContext* context, DocPropBuffers* buffers) {
+    if (context == nullptr || buffers == nullptr || buffers->ndev.data == nullptr ||
+        buffers->tmbInfo.data == nullptr) {
+        return kDmaFailed;
+    }
+    std::u16string name, full;
+    if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+    if (name.empty()) return kDmaOk;
+    if (!AllowedPath(name, &full)) return kDmaFailed;
+    const DocPropBuffer* pieces[] = {&buffers->ndev, &buffers->tmbInfo, &buffers->faxSendList};
+    return WriteReplacing(full, pieces, 3, kDmaOpenDocProp, kDmaWriteDocProp);
+}
+
+extern "C" int WINAPI DMA_ExtractDocProp(DmaContext* context, DocPropBuffers* buffers) {
+    return DMA_ExtractDocPropEx(context, buffers);
+}
+
+extern "C" int WINAPI DMA_ExtractOneTimeEx(DmaContext* context, DocPropBuffers* buffers) {
+    if (context == nullptr || buffers == nullptr || buffers->faxSendList.data == nullptr)
+        return kDmaFailed;
+    std::u16string name, full;
+    if (!FileName(context, kDdmidOneTimeFile, &name)) return kDmaFailed;
+    if (name.empty()) return kDmaOk;
+    if (!AllowedPath(name, &full)) return kDmaFailed;
+    const DocPropBuffer* pieces[] = {&buffers->faxSendList};
+    return WriteReplacing(full, pieces, 1, kDmaOpenOneTime, kDmaWriteOneTime);
+}
+
+extern "C" int WINAPI DMA_ExtractOneTime(DmaContext* context, DocPropBuffers* buffers) {
+    return DMA_ExtractOneTimeEx(context, buffers);
+}
+
+extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* buffers) {
+    if (context == nullptr || buffers == nullptr) return kDmaFailed;
+    std::u16string name, full;
+    if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+    if (name.empty()) return kDmaOk;
+    if (!AllowedPath(name, &full)) return kDmaFailed;
+    Handle file;
+    file.h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) return kDmaOpenDocProp;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > kMaxDocPropFile) {
+        return kDmaReadDocProp;
+    }
+    const auto length = static_cast<DWORD>(size.QuadPart);
+    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length + 1]);
+    if (!data) return kDmaReadDocProp;
+    DWORD done = 0;
+    if (length != 0 && (!ReadFile(file.h, data.get(), length, &done, nullptr) || done != length))
+        return kDmaReadDocProp;
+    return Dpf_Split(data.get(), length, buffers);
+}
+
+extern "C" int WINAPI DMA_GetFaxAddressNum(const BYTE* block, WORD* count) {
+    if (block == nullptr || count == nullptr || !Dpf_HasTag(block, kFaxTag)) return kDmaFailed;
+    std::memcpy(count, block + kFaxCountOffset, 2);
+    return kDmaOk;
+}
+
+extern "C" int WINAPI DMA_SetFaxAddressNum(DmaContext* context, int number, BOOL add) {
+    if (context == nullptr || context->faxSendList == nullptr) return kDmaFailed;
+    std::int64_t value = number;
+    if (add) {
+        std::uint64_t current = 0;
+        std::uint32_t width = 0;
+        if (!Dma_ReadNumber(context, kDdmidFaxCount, &current, &width)) return kDmaFailed;
+        value += static_cast<std::int64_t>(current);
+    }
+    // The count is 16 bits wide in the setting and in the block; a larger list is refused.
+    if (value < 0 || value > 0xffff) return kDmaFailed;
+    if (!Dma_WriteNumber(context, kDdmidFaxCount, static_cast<std::uint64_t>(value)))
+        return kDmaFailed;
+    const auto count = static_cast<std::uint16_t>(value);
+    std::memcpy(context->faxSendList + kFaxCountOffset, &count, 2);
+    return kDmaOk;
+}
