@@ -7,9 +7,12 @@
 
 #include <windows.h>
 
+#include "core/flavour.h"
+#include "core/model_data.h"
 #include "core/sys_locale.h"
 #include "core/sys_locks.h"
 #include "core/sys_text.h"
+#include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -17,12 +20,12 @@
 
 namespace {
 
-const std::u16string kPrinter = u"VQ Sample Color 4500";
+const std::u16string kPrinter = u"Office Colour";
 
-bool Install(const char* built, const std::u16string& name) {
+bool Install(const std::string& builtFolder, const char* built, const std::u16string& name) {
     DWORD error = 0;
     std::u16string path = std::u16string(plat::kDriverFolder) + name;
-    if (!plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/" + built, path, &error)) {
+    if (!plat::InstallModule(builtFolder + "/" + built, path, &error)) {
         std::printf("cannot install %s: error %u\n", built, error);
         return false;
     }
@@ -35,7 +38,7 @@ bool CreatePrinter() {
     plat::PrinterSetup setup;
     setup.name = kPrinter;
     setup.port = u"IP_192.0.2.10";
-    setup.dataFile = u"VQ4500.DDD";
+    setup.dataFile = u"P5000X1.DDD";
     if (DWORD error = plat::AddTestPrinter(setup)) {
         std::printf("cannot create the printer: error %u\n", error);
         return false;
@@ -97,16 +100,38 @@ void UseCoreServices() {
                 Sys_GetCountryPaperGroup(1), Sys_TenthMmToHundredthInch(2100));
 }
 
+void ShowModel() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ClosePrinter(printer);
+    if (!model) {
+        std::printf("the model data of the printer cannot be opened\n");
+        return;
+    }
+    std::printf("model data opened through the spooler's driver information:\n");
+    PrintModelSummary(model);
+    Ddd_CloseModel(model);
+}
+
 }  // namespace
 
 int main() {
     std::printf("machine root: %s\n", plat::MachineRoot().c_str());
-    if (!Install("libvqddm.so", u"vqddm.dll") || !Install("vqprnres.xrs", u"vqprnres.xrs") ||
-        !Install("vqprnui_strings.xrs", u"vqprnui.dll")) {
+    const std::string lib = VQ_LIBRARY_DIR, model = VQ_MODEL_DIR;
+    if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
+        !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
+        !Install(lib, "vqprnui_strings.xrs", u"vqprnui.dll") ||
+        !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
+        !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
+        !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL")) {
         return 1;
     }
+    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+        Sys_InitLock(slot);
     if (!CreatePrinter() || !UseDictionary()) return 1;
     UseCoreServices();
+    ShowModel();
     std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
     return 0;
 }

@@ -1,0 +1,7 @@
+// A few answers of an opened model (name, papers, trays, resolutions, finishing, default
+// paper), printed the way the tools show them.
+#pragma once
+
+#include "core/model_data.h"
+
+void PrintModelSummary(ModelHandle* model);
