@@ -4,20 +4,10 @@
 
 #include <cstring>
 
-namespace {
+#include "le_bytes.h"
 
-std::uint32_t Load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-}  // namespace
+using le::Load16;
+using le::Load32;
 
 bool Dpf_HasTag(const std::uint8_t* block, const char16_t (&tag)[8]) {
     return std::memcmp(block, tag, kDpfTagBytes) == 0;

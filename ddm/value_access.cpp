@@ -9,27 +9,16 @@
 #include <cstring>
 
 #include "finishing_map.h"
+#include "le_bytes.h"
 
 static_assert(std::endian::native == std::endian::little, "records are little-endian");
 
-namespace {
+using le::Load16;
+using le::Load32;
+using le::Store16;
+using le::Store32;
 
-std::uint32_t Load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-std::uint16_t Load16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-void Store32(std::uint8_t* p, std::uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
-void Store16(std::uint8_t* p, std::uint16_t v) {
-    std::memcpy(p, &v, 2);
-}
+namespace {
 
 const DdmByteInWord* FindByteInWord(Ddmid id) {
     for (const DdmByteInWord& b : kDdmBytesInWords) {

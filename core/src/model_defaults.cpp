@@ -11,12 +11,6 @@ using namespace mdli;
 
 namespace {
 
-#define TRY(expr)                                    \
-    do {                                             \
-        const int tryResult_ = (expr);               \
-        if (tryResult_ != kDddOk) return tryResult_; \
-    } while (0)
-
 int ErrorOf(int code) {
     return code == kDddNotFound ? 2 : code == kDddNoMemory ? 3 : 1;
 }

@@ -6,6 +6,13 @@
 
 #include "core/model_data.h"
 
+// Returns a reader result other than success from the enclosing function.
+#define TRY(expr)                                    \
+    do {                                             \
+        const int tryResult_ = (expr);               \
+        if (tryResult_ != kDddOk) return tryResult_; \
+    } while (0)
+
 namespace mdli {
 
 int ReadU8(ModelFile* f, BYTE* v);

@@ -13,12 +13,6 @@ using namespace mdli;
 
 namespace {
 
-#define TRY(expr)                                    \
-    do {                                             \
-        const int tryResult_ = (expr);               \
-        if (tryResult_ != kDddOk) return tryResult_; \
-    } while (0)
-
 struct SettingTarget {
     bool header = false;
     WORD kind = 0;

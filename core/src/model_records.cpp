@@ -21,12 +21,6 @@ constexpr DWORD kTermBytes = 48;
 constexpr DWORD kConditionBytes = 56;
 constexpr DWORD kSlotValueBytes = 40;
 
-#define TRY(expr)                                    \
-    do {                                             \
-        const int tryResult_ = (expr);               \
-        if (tryResult_ != kDddOk) return tryResult_; \
-    } while (0)
-
 int CheckListSize(WORD count, DWORD elementBytes) {
     const unsigned long long total = static_cast<unsigned long long>(count) * elementBytes;
     return total >= mdl::kListBytesLimit ? kDddBad : kDddOk;

@@ -1,7 +1,9 @@
 // Seams of the property-sheet framework that the driver core calls: the sheet state kept in a
 // dialog's user data, unit modes from capability bits 34 and 35, tenfold value conversions and
-// the walk over the framework's lists. The exponent-coded DDMIDs 392-403 are left to it.
+// the walk over the framework's lists.
 #include "core/sheet_services.h"
+
+#include <cstdint>
 
 #include "core/model_data.h"
 #include "core/sys_locale.h"
@@ -23,12 +25,34 @@ int Utl_ConvertSettingValue(int direction, WORD ddmid, WORD, LONG value, LONG* r
     static constexpr WORD kTenfold[] = {268, 269, 311, 324, 1856};
     for (WORD id : kTenfold) {
         if (id != ddmid) continue;
-        const long long scaled = direction == 1 ? value * 10ll : value / 10;
-        if (scaled > 0x7FFFFFFFll || scaled < -0x7FFFFFFFll - 1) return 0;
-        *result = static_cast<LONG>(scaled);
+        // These settings are 16-bit values shown with one decimal.
+        const int shown = static_cast<SHORT>(value);
+        *result = direction == 1 ? shown * 10 : shown / 10;
         return 1;
     }
-    return 0;
+    if (ddmid < 392 || ddmid > 403) return 0;
+    // Exponent-coded sizes: the shown form is a power-of-two code around the setting's base.
+    static constexpr int64_t kBases[] = {1, 256, 65536};
+    const int64_t base = kBases[(ddmid - 392) % 3];
+    if (direction == 1) {
+        if (value < -3) {
+            *result = static_cast<LONG>(base >> 1);
+            return 1;
+        }
+        const int64_t shift = static_cast<int64_t>(value) + 3;
+        if (shift > 62 || (base << shift) > 0x7FFFFFFF) return 0;  // no 32-bit value: unchanged
+        *result = static_cast<LONG>(base << shift);
+        return 1;
+    }
+    if (value < base) {
+        *result = -4;
+    } else {
+        int k = 0;
+        while ((base << k) < value)
+            ++k;
+        *result = -3 + k;
+    }
+    return 1;
 }
 
 LONG Utl_MmToInchValue(LONG value, WORD ddmid) {

@@ -9,6 +9,7 @@
 #include "core/model_data.h"
 #include "core/sys_locale.h"
 #include "machine_test.h"
+#include "model_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
@@ -17,15 +18,10 @@ using namespace modelgen;
 
 namespace {
 
-struct Closer {
-    void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
-};
-using Handle = std::unique_ptr<ModelHandle, Closer>;
+using Handle = ModelPtr;
 
 Handle Open(const Bytes& model, const Bytes* base = nullptr) {
-    return Handle(Ddd_OpenModelFromMemory(model.data(), static_cast<DWORD>(model.size()),
-                                          base ? base->data() : nullptr,
-                                          base ? static_cast<DWORD>(base->size()) : 0));
+    return OpenInMemory(model, base);
 }
 
 std::u16string Take(WCHAR* text) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/model_data.h"
+#include "model_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 
@@ -12,15 +13,10 @@ using namespace modelgen;
 
 namespace {
 
-struct Closer {
-    void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
-};
-using Handle = std::unique_ptr<ModelHandle, Closer>;
+using Handle = ModelPtr;
 
 Handle Open(const Bytes& model, const Bytes* base = nullptr) {
-    return Handle(Ddd_OpenModelFromMemory(model.data(), static_cast<DWORD>(model.size()),
-                                          base ? base->data() : nullptr,
-                                          base ? static_cast<DWORD>(base->size()) : 0));
+    return OpenInMemory(model, base);
 }
 
 ModelWriter Minimal() {

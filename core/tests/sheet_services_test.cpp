@@ -31,7 +31,21 @@ TEST(SheetServices, ConvertSettingValue) {
                           {2, 324, 125, 1, 12},
                           {1, 1856, -3, 1, -30},
                           {1, 8, 12, 0, 12},
-                          {2, 311, 9, 1, 0}};
+                          {2, 311, 9, 1, 0},
+                          {2, 311, -19, 1, -1},
+                          // Exponent codes: base 1, 256 or 65536 by the DDMID.
+                          {1, 392, -3, 1, 1},
+                          {1, 392, 0, 1, 8},
+                          {1, 393, -4, 1, 128},
+                          {1, 392, -9, 1, 0},
+                          {1, 394, 2, 1, 65536 * 32},
+                          {1, 394, 13, 0, 13},  // 2^32 has no 32-bit value: unchanged
+                          {2, 393, 255, 1, -4},
+                          {2, 393, 256, 1, -3},
+                          {2, 393, 257, 1, -2},
+                          {2, 393, 2048, 1, 0},
+                          {2, 403, 65536 * 5, 1, 0},
+                          {2, 403, 65536 * 4, 1, -1}};
     for (const auto& c : cases) {
         LONG result = 0;
         EXPECT_EQ(Utl_ConvertSettingValue(c.direction, c.ddmid, 4, c.value, &result), c.converted);
