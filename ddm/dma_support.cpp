@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "value_access.h"
 
@@ -59,7 +60,29 @@ constexpr bool FieldsInside(const DmaRecordField (&fields)[N], std::uint32_t siz
 }
 static_assert(FieldsInside(kStampFields, 308) && FieldsInside(kSenderFields, 706) &&
               FieldsInside(kMarginFields, 20) && FieldsInside(kFaxFields, 742));
-static_assert(kFaxFields[13].offset + kFaxFields[13].size == 742);
+
+// Each field starts where the one before it ends, or after one of the record's padding gaps
+// {offset, bytes}; the last ends at `end`.
+struct Gap {
+    std::uint16_t at, bytes;
+};
+template <std::size_t N>
+constexpr bool Packed(const DmaRecordField (&fields)[N], std::uint16_t start, std::uint16_t end,
+                      std::initializer_list<Gap> gaps = {}) {
+    std::uint32_t at = start;
+    for (const DmaRecordField& f : fields) {
+        for (const Gap& g : gaps) {
+            if (g.at == at) at += g.bytes;
+        }
+        if (f.offset != at) return false;
+        at += f.size;
+    }
+    return at == end;
+}
+static_assert(Packed(kStampFields, 0, 308, {{201, 3}, {209, 1}}));
+static_assert(Packed(kSenderFields, 0, 706));
+static_assert(Packed(kMarginFields, 4, 20));  // the u16 paper code and 2 zero bytes before
+static_assert(Packed(kFaxFields, 0, 742));
 
 bool IsText(const DdmidDescriptor& d) {
     return d.type == kDdmText;

@@ -24,6 +24,12 @@ inline constexpr char16_t kTmbTag[8] = u"TMBINFO";
 inline constexpr char16_t kFaxTag[8] = u"DFAX001";
 static_assert(sizeof kNDevTag == kDpfTagBytes && sizeof kTmbTag == kDpfTagBytes &&
               sizeof kFaxTag == kDpfTagBytes);
+// Every head starts with its tag; the FaxSendListBlock head then holds the u16 count, the
+// 82-byte short text and the 1342-byte long text.
+static_assert(kNDevVersionOffset == kDpfTagBytes && kNDevLengthOffset == kNDevVersionOffset + 4 &&
+              kNDevHeadSize == kNDevLengthOffset + 4);
+static_assert(kTmbLengthOffset == kDpfTagBytes && kTmbHeadSize == kTmbLengthOffset + 4);
+static_assert(kFaxCountOffset == kDpfTagBytes && kFaxCountOffset + 2 + 82 + 1342 == kFaxHeadSize);
 
 bool Dpf_HasTag(const std::uint8_t* block, const char16_t (&tag)[8]);
 

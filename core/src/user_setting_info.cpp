@@ -3,6 +3,7 @@
 #include "core/user_setting_info.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -37,10 +38,30 @@ constexpr UsiField kBlock2[] = {
     {0x143c, kText, 808, 50}, {0x143e, kText, 858, 34}, {0x143f, kByte, 892, 1},
     {0x1440, kText, 894, 50}, {0x1441, kText, 944, 34},
 };
-// Block 1 is 354 bytes from 74, block 2 548 bytes from 432; the last field ends before the
-// 2 reserved bytes at 978.
-static_assert(kBlock1[4].offset + kBlock1[4].size == 74 + 354);
-static_assert(kBlock2[16].offset + kBlock2[16].size == 978);
+// Each field starts where the one before it ends, or after reserved bytes {offset, count}.
+struct Reserved {
+    std::size_t at, bytes;
+};
+template <std::size_t N>
+constexpr bool Packed(const UsiField (&fields)[N], std::size_t start, std::size_t end,
+                      std::initializer_list<Reserved> reserved = {}) {
+    std::size_t at = start;
+    for (const UsiField& f : fields) {
+        for (const Reserved& r : reserved) {
+            if (r.at == at) at += r.bytes;
+        }
+        if (f.offset != at) return false;
+        at += f.size;
+    }
+    return at == end;
+}
+// The header follows the u16 version and ends at the name; block 1 is 354 bytes from 74 (its
+// u16 length at 72); block 2 is 548 bytes from 432 (its u16 length at 428, then 2 reserved
+// bytes) and ends with the record, its last 2 bytes reserved.
+static_assert(Packed(kHeader, 2, kUsiNameOffset) && kUsiNameOffset + kUsiNameBytes == 72);
+static_assert(Packed(kBlock1, 74, 74 + 354));
+static_assert(Packed(kBlock2, 432, kUserSettingInfoSize - 2, {{625, 3}, {893, 1}}) &&
+              432 + 548 == kUserSettingInfoSize);
 static_assert(kBlock2[8].offset == kUsiAccountModeField);
 
 }  // namespace

@@ -161,6 +161,44 @@ TEST_F(DmaTest, DeclaredLengthNeverReadsPastTheTerminator) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&container[693])), "abc");
 }
 
+TEST_F(DmaTest, StringSizeRulesAndTheByteText) {
+    char buffer[64];
+    DWORD size = 5;
+    EXPECT_EQ(DMA(DMA_GetStringData)(&ctx, 0x0129, nullptr, &size), -10);  // no buffer, a size
+    EXPECT_EQ(DMA(DMA_GetStringData)(&ctx, 0x0129, buffer, nullptr), -10);
+    EXPECT_EQ(DMA(DMA_GetStringData_StrLength)(&ctx, 0x0129, nullptr, &size), -10);
+    EXPECT_EQ(DMA(DMA_SetStringData)(&ctx, 0x0129, nullptr, 3), -10);
+    EXPECT_EQ(DMA(DMA_SetStringData)(&ctx, 0x7fff, "x", 1), -1);
+    EXPECT_EQ(DMA(DMA_SetStringData)(&ctx, 0x0130, "x", 1), -7);
+    EXPECT_EQ(DMA(DMA_SetStringData_StrLength)(&ctx, 0x017c, "x"), -3);
+
+    // 0x0149 is a byte text of 49 bytes: sized and read in bytes, as they are.
+    size = 0;
+    EXPECT_EQ(DMA(DMA_GetStringData)(&ctx, 0x0149, nullptr, &size), -5);
+    EXPECT_EQ(size, 49u);
+    const std::string full(48, 'b');
+    EXPECT_EQ(DMA(DMA_SetStringData_StrLength)(&ctx, 0x0149, (full + "b").c_str()), -6);
+    EXPECT_EQ(DMA(DMA_SetStringData_StrLength)(&ctx, 0x0149, full.c_str()), 1);
+    EXPECT_EQ(DMA(DMA_SetStringData)(&ctx, 0x0149, full.c_str(), 50), -6);
+    size = 48;
+    EXPECT_EQ(DMA(DMA_GetStringData)(&ctx, 0x0149, buffer, &size), -5);
+    EXPECT_EQ(size, 48u) << "a small buffer leaves the size";
+    std::memset(buffer, 'z', sizeof buffer);
+    size = 49;
+    EXPECT_EQ(DMA(DMA_GetStringData)(&ctx, 0x0149, buffer, &size), 1);
+    EXPECT_EQ(std::string(buffer, 49), full + std::string(1, '\0'));
+    EXPECT_EQ(buffer[49], 'z') << "no more than the field";
+    size = 0;
+    EXPECT_EQ(DMA(DMA_GetStringData_StrLength)(&ctx, 0x0149, nullptr, &size), -5);
+    EXPECT_EQ(size, 49u);
+    size = 48;
+    EXPECT_EQ(DMA(DMA_GetStringData_StrLength)(&ctx, 0x0149, buffer, &size), -5);
+    // A field without a terminator needs more than its size.
+    std::memset(&container[693], 'c', 49);
+    size = 64;
+    EXPECT_EQ(DMA(DMA_GetStringData_StrLength)(&ctx, 0x0149, buffer, &size), -10);
+}
+
 TEST_F(DmaTest, FailedConversionAnswersMinusTenTerminated) {
     // 32 Japanese characters need 64 bytes in code page 932; the field's buffer holds 33.
     const std::u16string kana(32, u'\u3042');
@@ -234,6 +272,12 @@ TEST_F(DmaTest, LogFontA) {
     EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0x0130, &font, &size), -5);
     EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0x0129, &font, &size), -2);
     EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0x017c, &font, &size), -3);
+    EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0xA001, &font, &size), -2);
+    EXPECT_EQ(DMA(DMA_SetLogFontData)(&ctx, 0xA002, &font, 60), -2);
+    EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0x7fff, &font, &size), -1);
+    size = 5;
+    EXPECT_EQ(DMA(DMA_GetLogFontData)(&ctx, 0x0130, nullptr, &size), -10);
+    EXPECT_EQ(DMA(DMA_SetLogFontData)(&ctx, 0x0130, nullptr, 60), -10);
     font.lfHeight = -24;
     font.lfItalic = 1;
     std::strcpy(font.lfFaceName, "Courier \xc9");
@@ -255,6 +299,7 @@ TEST_F(DmaTest, Enumeration) {
     std::vector<DmaIdAccess> pairs(742, DmaIdAccess{0, 0xF0});
     count = 10;
     EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 1, &count, pairs.data()), -5);
+    EXPECT_NE(pairs[9].dmaid, 0u);
     EXPECT_EQ(pairs[9].access & 0xF0, 0xF0u);  // the caller's bits stay
     EXPECT_EQ(pairs[10].dmaid, 0u);
     count = 742;
@@ -271,7 +316,18 @@ TEST_F(DmaTest, Enumeration) {
     EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 4, &count, pairs.data()), 1);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(pairs[0].dmaid, 0x0223u);
+    EXPECT_EQ(pairs[1].dmaid, 0x0224u);
+    EXPECT_EQ(pairs[2].dmaid, 0x0222u);
+    EXPECT_EQ(pairs[3].dmaid, 0x0221u);
+    for (auto [target, pairCount] : {std::pair{2, 9}, {3, 5}, {4, 4}, {5, 14}}) {
+        count = 0;
+        EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, target, &count, nullptr), -5);
+        EXPECT_EQ(count, pairCount) << target;
+    }
+    EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 0, &count, pairs.data()), -19);
+    EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 6, &count, pairs.data()), -19);
     EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 7, &count, pairs.data()), -19);
+    EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(&ctx, 1, nullptr, pairs.data()), -10);
     EXPECT_EQ(DMA(DMA_EnumDMAID_ByTargetInfo)(nullptr, 1, &count, pairs.data()), -10);
 }
 
@@ -322,6 +378,18 @@ TEST_F(DmaTest, MarginRecords) {
     DMA(DMA_GetValue)(&ctx, 0x0221, &v);
     EXPECT_EQ(v, 2u);
     EXPECT_EQ(DMA(DMA_AccessibleData)(&ctx, 4, "211"), -21);
+    // Stored into a record in landscape: caller order 2 is (m2, m3, m0, m1).
+    l.states[0] = 1;
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 4, 0, "0"), -10);  // record 0 is found, code 0 refused
+    EXPECT_EQ(U32(&l.records[4]), 0u);
+    for (auto [dmaid, value] : {std::pair{0x0223, 11}, {0x0224, 12}, {0x0222, 13}, {0x0221, 14}})
+        ASSERT_EQ(DMA(DMA_SetValue)(&ctx, static_cast<WORD>(dmaid), value), 1);
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 4, 0, "210"), 1);
+    EXPECT_EQ(U16(r), 210);
+    EXPECT_EQ(U32(r + 4), 13u);
+    EXPECT_EQ(U32(r + 8), 14u);
+    EXPECT_EQ(U32(r + 12), 11u);
+    EXPECT_EQ(U32(r + 16), 12u);
     EXPECT_EQ(DMA(DMA_DeleteData)(&ctx, 4, "210"), 1);
     EXPECT_EQ(l.states[1], 2);
     EXPECT_EQ(DMA(DMA_AccessibleData)(&ctx, 4, "210"), -21);
@@ -346,6 +414,50 @@ TEST_F(DmaTest, StampRecords) {
     // A list whose step is smaller than the record is refused.
     l.Attach(&ctx.stamps, 2, 300);
     EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 2, 1, "Secret"), -10);
+}
+
+TEST_F(DmaTest, SenderRecordsStatesAndNames) {
+    Lists l;
+    l.Attach(&ctx.senders, 3, 706);
+    ASSERT_EQ(DMA(DMA_SetStringData_StrLength)(&ctx, 0x021d, "Street 1"), 1);
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 3, 1, "Office"), 1);
+    EXPECT_EQ(l.states[2], 1);
+    EXPECT_EQ(Wide(&l.records[2 * 706], 82), u"Office");
+    EXPECT_EQ(Wide(&l.records[2 * 706 + 164], 418), u"Street 1");
+    // A key that does not fit its field with the terminator is refused; the record stays.
+    l.states[2] = 5;  // any other non-zero state counts as valid
+    const auto before = l.records;
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 3, 0, std::string(41, 'k').c_str()), -22);
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 3, 1, std::string(41, 'k').c_str()), -10);
+    EXPECT_EQ(l.records, before);
+    EXPECT_EQ(l.states[2], 5);
+    ASSERT_EQ(DMA(DMA_SetStringData_StrLength)(&ctx, 0x021d, "elsewhere"), 1);
+    EXPECT_EQ(DMA(DMA_AccessibleData)(&ctx, 3, "Office"), 1);
+    EXPECT_EQ(Wide(&container[1556 + 1506], 418), u"Street 1");
+    EXPECT_EQ(DMA(DMA_AccessibleData)(&ctx, 3, "office"), -22);  // byte for byte
+    EXPECT_EQ(DMA(DMA_DeleteData)(&ctx, 3, "Office"), 1);
+    EXPECT_EQ(l.states[2], 2);
+    EXPECT_EQ(DMA(DMA_AccessibleData)(&ctx, 3, "Office"), -22);
+    // A deleted record is still found for storing and deleting.
+    EXPECT_EQ(DMA(DMA_DeleteData)(&ctx, 3, "Office"), 1);
+    EXPECT_EQ(DMA(DMA_ApplyData)(&ctx, 3, 0, "Office"), 1);
+    EXPECT_EQ(l.states[2], 1);
+    EXPECT_EQ(DMA(DMA_DeleteData)(&ctx, 3, "Nobody"), -22);
+    EXPECT_EQ(DMA(DMA_DeleteData)(nullptr, 3, "Office"), -10);
+
+    const std::uint8_t* record = &l.records[2 * 706];
+    char name[8];
+    DWORD size = 6;
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(record, 3, &size, name), -5);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(record, 3, &size, name), 1);
+    EXPECT_STREQ(name, "Office");
+    size = 0;
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(record, 3, &size, nullptr), -5);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(record, 5, &size, name), -19);
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(nullptr, 3, &size, name), -10);
+    EXPECT_EQ(DMA(DMA_GetNameFromInfo)(record, 3, nullptr, name), -10);
 }
 
 TEST_F(DmaTest, FaxAddressRecordField0715) {
