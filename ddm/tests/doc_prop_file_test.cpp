@@ -123,6 +123,37 @@ TEST_F(DocPropTest, ExtractWritesTheBlocksInOrder) {
     EXPECT_EQ(DMA(DMA_ExtractDocPropEx)(&ctx, &b), -10);
 }
 
+TEST_F(DocPropTest, ExtractWritesOnlyBuffersWithPointerAndSize) {
+    Bytes ndev = NDev(4), tmb = Tmb(1), fax = Fax(0, 0);
+    ASSERT_EQ(SetName(0x0176, "C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\a.dpf"), 1);
+    // A TMBINFO pointer with size 0 and a fax size without a pointer write nothing.
+    DocPropBuffers b{
+        {ndev.data(), static_cast<DWORD>(ndev.size())}, {tmb.data(), 0}, {nullptr, 1442}};
+    EXPECT_EQ(DMA(DMA_ExtractDocPropEx)(&ctx, &b), 1);
+    EXPECT_EQ(ReadHost(folder + "/a.dpf"), ndev);
+    // The one-time file: created even when the fax block has size 0, and then empty.
+    ASSERT_EQ(SetName(0x0177, "C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\o.dpf"), 1);
+    b.faxSendList = {fax.data(), 0};
+    EXPECT_EQ(DMA(DMA_ExtractOneTimeEx)(&ctx, &b), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/o.dpf"));
+    EXPECT_EQ(ReadHost(folder + "/o.dpf"), Bytes());
+    // It replaces what was there.
+    WriteHost(folder + "/o.dpf", Bytes(5000, 1));
+    b.faxSendList = {fax.data(), static_cast<DWORD>(fax.size())};
+    EXPECT_EQ(DMA(DMA_ExtractOneTime)(&ctx, &b), 1);
+    EXPECT_EQ(ReadHost(folder + "/o.dpf"), fax);
+    b.faxSendList = {nullptr, 0};
+    EXPECT_EQ(DMA(DMA_ExtractOneTimeEx)(&ctx, &b), -10);
+    EXPECT_EQ(DMA(DMA_ExtractOneTimeEx)(nullptr, &b), -10);
+    ASSERT_EQ(SetName(0x0177, ""), 1);
+    b.faxSendList = {fax.data(), static_cast<DWORD>(fax.size())};
+    EXPECT_EQ(DMA(DMA_ExtractOneTimeEx)(&ctx, &b), 1);
+    ctx.container = nullptr;  // the name setting cannot be read
+    EXPECT_EQ(DMA(DMA_ExtractOneTimeEx)(&ctx, &b), -10);
+    EXPECT_EQ(DMA(DMA_ExtractDocPropEx)(&ctx, &b), -10);
+    EXPECT_EQ(DMA(DMA_ReplaceDocProp)(&ctx, &b), -10);
+}
+
 TEST_F(DocPropTest, SplitCases) {
     const Bytes ndev0 = NDev(0);
     struct Case {
@@ -147,15 +178,34 @@ TEST_F(DocPropTest, SplitCases) {
         {"fax count 3, 2 entries", Cat({ndev0, Tmb(0), Fax(3, 2)}), -16, 0, 0, 0},
         {"fax with extra bytes", Cat({ndev0, Tmb(2), Fax(1, 1), Bytes(9)}), 1, 24, 22, 2184},
         {"fax head without ndev", Cat({Bytes(24)}), -16, 0, 0, 0},
+        {"below 24 bytes: a TMBINFO block alone", Cat({Tmb(2)}), 1, 0, 22, 0},
+        {"below 24 bytes, not TMBINFO", Cat({Bytes(20)}), -16, 0, 0, 0},
+        {"below 20 bytes: nothing", Bytes(19, 7), 1, 0, 0, 0},
+        {"tmb length to the last byte", Cat({ndev0, Tmb(0), Bytes(3)}), 1, 24, 20, 0},
+        {"fax head of 1441 bytes ignored", Cat({ndev0, Tmb(0), Bytes(1441)}), 1, 24, 20, 0},
+        {"fax count 0", Cat({ndev0, Tmb(0), Fax(0, 0)}), 1, 24, 20, 1442},
     };
     ASSERT_EQ(SetName(0x0176, "C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\split.dpf"), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteHost(folder + "/split.dpf", c.file);
-        Bytes n(4000), t(100), f(3000);
+        Bytes n(4000, 0xAB), t(100, 0xAB), f(3000, 0xAB);
         DocPropBuffers b{{n.data(), 4000}, {t.data(), 100}, {f.data(), 3000}};
         EXPECT_EQ(DMA(DMA_ReplaceDocProp)(&ctx, &b), c.result);
         if (c.result != 1) continue;
+        // Each block found is copied whole with its head; the rest of the buffers untouched.
+        const std::size_t at[] = {0, c.ndev, c.ndev + c.tmb};
+        const DWORD sizes[] = {c.ndev, c.tmb, c.fax};
+        const Bytes* buffers[] = {&n, &t, &f};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(std::equal(c.file.begin() + static_cast<long>(at[i]),
+                                   c.file.begin() + static_cast<long>(at[i] + sizes[i]),
+                                   buffers[i]->begin()));
+            EXPECT_TRUE(std::all_of(buffers[i]->begin() + sizes[i], buffers[i]->end(),
+                                    [](std::uint8_t v) { return v == 0xAB; }));
+        }
+        EXPECT_EQ(b.ndev.size, 4000u) << "sizes stay on success";
+        EXPECT_EQ(b.faxSendList.size, 3000u);
         DocPropBuffers q{};
         EXPECT_EQ(DMA(DMA_ReplaceDocProp)(&ctx, &q), -5);
         EXPECT_EQ(q.ndev.size, c.ndev);

@@ -69,6 +69,56 @@ TEST_F(ProtectedStringTest, Refusals) {
     EXPECT_EQ(Scr_Base64Decode("QUJD", 4, bytes, &written, 3), 0);
     EXPECT_EQ(written, 3);
     EXPECT_EQ(Scr_XorScramble(in, 1, bytes, &written, 0), -2);
+    EXPECT_EQ(Scr_XorScramble(nullptr, 1, bytes, &written, 4), -1);
+    EXPECT_EQ(Scr_Base64Decode("QUJD", 0, bytes, &written, 3), -2);
+    EXPECT_EQ(Scr_Base64Decode(nullptr, 4, bytes, &written, 3), -1);
+    EXPECT_EQ(Scr_ScrambleThenEncode(in, -1, out, &written, 8), -10);
+    EXPECT_EQ(Scr_DecodeThenUnscramble("QUJD", -1, bytes, &written, 4), -10);
+    // A whole group that does not fit: the count stays at the groups written.
+    const std::uint8_t five[5] = {1, 2, 3, 4, 5};
+    std::uint8_t four[4] = {};
+    written = 9;
+    EXPECT_EQ(Scr_XorScramble(five, 5, four, &written, 4), -3);
+    EXPECT_EQ(written, 4);
+}
+
+TEST_F(ProtectedStringTest, LenientDecoder) {
+    struct Case {
+        const char* input;
+        int length;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"QUJD", 4, "ABC"},
+        {"  \tQUJD", 7, "ABC"},   // leading white space
+        {"QUJDRA==", 8, "ABCD"},  // fill ends it
+        {"QQ==QUJD", 8, "A"},     // nothing after the fill
+        {"QUI=QUJD", 8, "AB"},
+        {"QUJD\0QUJD", 9, "ABC"},  // the terminator ends it before the length
+        {"QUJDQUJD", 4, "ABC"},    // the length ends it before the terminator
+        {"QU", 2, ""},             // a group needs a third character
+        {"QUJ", 3, "A"},           // and a fourth for the second byte
+    };
+    for (const Case& c : cases) {
+        std::uint8_t out[16] = {};
+        int written = -1;
+        EXPECT_EQ(Scr_Base64Decode(c.input, c.length, out, &written, 16), 0) << c.input;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(written)),
+                  c.bytes)
+            << c.input;
+    }
+    // Characters outside the alphabet are not refused; only their low bits count.
+    std::uint8_t out[4] = {};
+    int written = 0;
+    EXPECT_EQ(Scr_Base64Decode("Q*JD", 4, out, &written, 4), 0);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(Scr_Base64Decode("QU\xc1"
+                               "D",
+                               4, out, &written, 4),
+              0);
+    EXPECT_EQ(written, 3);
+    EXPECT_TRUE(Scr_IsBase64Space(9) && Scr_IsBase64Space(13) && Scr_IsBase64Space(32));
+    EXPECT_FALSE(Scr_IsBase64Space(8) || Scr_IsBase64Space(14) || Scr_IsBase64Space(0));
 }
 
 TEST_F(ProtectedStringTest, KeyIsAMachineSetting) {
