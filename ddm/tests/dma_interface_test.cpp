@@ -124,6 +124,17 @@ TEST_F(DmaTest, ValueRefusalsAndBits) {
     EXPECT_EQ(DMA(DMA_SetValue)(&ctx, 0x01c7, 256), 1);
     EXPECT_EQ(DMA(DMA_GetValue)(&ctx, 0x01c7, &v), 1);
     EXPECT_EQ(v, 0u);
+    // The value comes in its reported width into a cleared word: an int16 is not widened.
+    EXPECT_EQ(DMA(DMA_SetValue)(&ctx, 0x0007, 0xFFFFFFFFu), 1);  // dmOrientation
+    EXPECT_EQ(DMA(DMA_GetValue)(&ctx, 0x0007, &v), 1);
+    EXPECT_EQ(v, 0xFFFFu);
+    EXPECT_EQ(container[78], 0) << "nothing written past the int16";
+    // A lookup that fails (no record to look in) is -10, after the DMAID was found.
+    ctx.container = nullptr;
+    EXPECT_EQ(DMA(DMA_GetValue)(&ctx, 0x0007, &v), -10);
+    EXPECT_EQ(DMA(DMA_SetValue)(&ctx, 0x0007, 1), -10);
+    EXPECT_EQ(DMA(DMA_GetValue)(&ctx, 0x7fff, &v), -1);
+    EXPECT_EQ(DMA(DMA_GetValue)(nullptr, 0x0007, &v), -10);
 }
 
 TEST_F(DmaTest, TextsThroughTheCodePage) {
