@@ -154,15 +154,16 @@ inline constexpr DdmByteInWord kDdmBytesInWords[] = {
     {Ddmid{0x0190}, 2}, {Ddmid{0x0191}, 0}, {Ddmid{0x0192}, 1}, {Ddmid{0x0193}, 2},
 };
 
-// A font's escapement and orientation set together: written at both offsets, read only
-// while both hold the same value.
+// A font's escapement and orientation set together: written at both offsets. Only the stamp
+// font's pair refuses a read while the two differ; the second font's reads the escapement.
 struct DdmPairedField {
     Ddmid ddmid;
     std::uint64_t secondOffset;
+    bool readNeedsEqual;
 };
 inline constexpr DdmPairedField kDdmPairedFields[] = {
-    {Ddmid{0x0137}, 600},
-    {Ddmid{0x016c}, 828},
+    {Ddmid{0x0137}, 600, true},
+    {Ddmid{0x016c}, 828, false},
 };
 
 // Writing a staple or punch position also writes the derived setting.

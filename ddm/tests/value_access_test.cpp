@@ -267,7 +267,10 @@ TEST_F(DmaValueTest, ResolutionPairTouchesQualityAndYResolutionOnly) {
     EXPECT_EQ(Half(container, 90), 600);
     EXPECT_EQ(Half(container, 96), 400);
     EXPECT_EQ(Half(container, 92), 0x1234);
-    EXPECT_EQ(Get(0x000e).value, 600u * 65536u + 400u);
+    Read pair = Get(0x000e);
+    EXPECT_EQ(pair.value, 600u * 65536u + 400u);
+    EXPECT_EQ(pair.type, 5);
+    EXPECT_EQ(pair.length, 4);
     EXPECT_EQ(Get(0x0014).value & 0xFFFF, 600u);
     EXPECT_EQ(Get(0x0015).value & 0xFFFF, 400u);
     EXPECT_EQ(Get(0x000f).value & 0xFFFF, 0x1234u);
@@ -312,6 +315,15 @@ TEST_F(DmaValueTest, EscapementAndOrientationTogether) {
     EXPECT_EQ(Word(container, 824), static_cast<std::uint32_t>(-2700));
     EXPECT_EQ(Word(container, 828), static_cast<std::uint32_t>(-2700));
     EXPECT_EQ(Get(0x016c).result, 0);
+    // The second font's pair is only written together; it reads its escapement even when the
+    // orientation differs.
+    EXPECT_EQ(Set<std::int32_t>(0x016a, 10, 4, 450), 0);
+    Read r = Get(0x016c);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.type, 10);
+    EXPECT_EQ(r.length, 4);
+    EXPECT_EQ(r.value, 450u);
+    EXPECT_EQ(Word(container, 828), static_cast<std::uint32_t>(-2700));
 }
 
 TEST_F(DmaValueTest, FontAndItsFields) {
