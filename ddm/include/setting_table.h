@@ -96,13 +96,14 @@ struct DdmidRange {
 };
 static_assert(offsetof(DdmidRange, first) == 2 && offsetof(DdmidRange, last) == 4);
 static_assert(offsetof(DdmidRange, descriptors) == 8);
+static_assert(sizeof(DdmidRange) == 8 + sizeof(void*));
 
 struct DdmBitMask {
     Ddmid ddmid;  // 0 ends the table
     std::uint16_t reserved;
     std::uint32_t mask;
 };
-static_assert(sizeof(DdmBitMask) == 8);
+static_assert(sizeof(DdmBitMask) == 8 && offsetof(DdmBitMask, mask) == 4);
 
 struct DmaidPair {
     Dmaid dmaid;
@@ -116,6 +117,9 @@ struct DmaidRow {
     Dmaid last;
     std::uint32_t reserved;
 };
+static_assert(offsetof(DmaidRow, first) == sizeof(void*));
+static_assert(offsetof(DmaidRow, last) == sizeof(void*) + 2);
+static_assert(sizeof(DmaidRow) == sizeof(void*) + 8);
 
 inline constexpr std::size_t kDdmidRangeCount = 12;
 inline constexpr std::size_t kDdmidDescriptorCount = 819;

@@ -186,6 +186,8 @@ TEST_F(DmaValueTest, WriteResultCodes) {
         {0x0108, 3, 4, 1, 8}, {0x0108, 8, 2, 1, 8}, {0x0008, 3, 2, 1, 2},    {0x0008, 2, 4, 1, 8},
         {0x0515, 1, 1, 1, 8}, {0x0515, 2, 2, 1, 2}, {0x0103, 3, 2, 1, 2},    {0x0103, 5, 4, 1, 2},
         {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},
+        // A flag with a reported type keeps the caller's size, whichever type it is given in.
+        {0x0504, 1, 1, 1, 8}, {0x0504, 5, 2, 1, 8}, {0x052a, 1, 2, 1, 8}, {0x052a, 3, 4, 1, 8},
     };
     for (const Case& c : cases) {
         const auto before = container;
