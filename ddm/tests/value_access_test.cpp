@@ -174,7 +174,8 @@ TEST_F(DmaValueTest, TextsReadAsOffsetAndLength) {
     EXPECT_EQ(r.length, 64);
 }
 
-// Write results by case; a failed write changes no byte.
+// Write results by case; a failed write changes no byte. A flag with a reported type (0x0504,
+// 0x052a) keeps the caller's size whichever of its two types it is given in.
 TEST_F(DmaValueTest, WriteResultCodes) {
     struct Case {
         WORD id, type;
@@ -185,9 +186,8 @@ TEST_F(DmaValueTest, WriteResultCodes) {
         {0x0000, 3, 2, 1, 1}, {0x3000, 3, 2, 1, 1}, {0x0121, 3, 2, 1, 0x10}, {0x0108, 5, 4, 1, 2},
         {0x0108, 3, 4, 1, 8}, {0x0108, 8, 2, 1, 8}, {0x0008, 3, 2, 1, 2},    {0x0008, 2, 4, 1, 8},
         {0x0515, 1, 1, 1, 8}, {0x0515, 2, 2, 1, 2}, {0x0103, 3, 2, 1, 2},    {0x0103, 5, 4, 1, 2},
-        {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},
-        // A flag with a reported type keeps the caller's size, whichever type it is given in.
-        {0x0504, 1, 1, 1, 8}, {0x0504, 5, 2, 1, 8}, {0x052a, 1, 2, 1, 8}, {0x052a, 3, 4, 1, 8},
+        {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},    {0x0504, 1, 1, 1, 8},
+        {0x0504, 5, 2, 1, 8}, {0x052a, 1, 2, 1, 8}, {0x052a, 3, 4, 1, 8},
     };
     for (const Case& c : cases) {
         const auto before = container;
