@@ -135,8 +135,9 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     const DdmidDescriptor& d = *f.desc;
     const std::uint8_t* field = f.base + d.offset;
 
-    // Escapement and orientation set together read back only while they still agree.
-    if (const DdmPairedField* paired = FindPairedField(id)) {
+    // The stamp font's escapement and orientation read together only while they still agree.
+    if (const DdmPairedField* paired = FindPairedField(id);
+        paired != nullptr && paired->readNeedsEqual) {
         if (Load32(field) != Load32(f.base + paired->secondOffset)) return kDdmFailed;
     }
 

@@ -96,13 +96,14 @@ struct DdmidRange {
 };
 static_assert(offsetof(DdmidRange, first) == 2 && offsetof(DdmidRange, last) == 4);
 static_assert(offsetof(DdmidRange, descriptors) == 8);
+static_assert(sizeof(DdmidRange) == 8 + sizeof(void*));
 
 struct DdmBitMask {
     Ddmid ddmid;  // 0 ends the table
     std::uint16_t reserved;
     std::uint32_t mask;
 };
-static_assert(sizeof(DdmBitMask) == 8);
+static_assert(sizeof(DdmBitMask) == 8 && offsetof(DdmBitMask, mask) == 4);
 
 struct DmaidPair {
     Dmaid dmaid;
@@ -116,6 +117,9 @@ struct DmaidRow {
     Dmaid last;
     std::uint32_t reserved;
 };
+static_assert(offsetof(DmaidRow, first) == sizeof(void*));
+static_assert(offsetof(DmaidRow, last) == sizeof(void*) + 2);
+static_assert(sizeof(DmaidRow) == sizeof(void*) + 8);
 
 inline constexpr std::size_t kDdmidRangeCount = 12;
 inline constexpr std::size_t kDdmidDescriptorCount = 819;
@@ -154,15 +158,16 @@ inline constexpr DdmByteInWord kDdmBytesInWords[] = {
     {Ddmid{0x0190}, 2}, {Ddmid{0x0191}, 0}, {Ddmid{0x0192}, 1}, {Ddmid{0x0193}, 2},
 };
 
-// A font's escapement and orientation set together: written at both offsets, read only
-// while both hold the same value.
+// A font's escapement and orientation set together: written at both offsets. Only the stamp
+// font's pair refuses a read while the two differ; the second font's reads the escapement.
 struct DdmPairedField {
     Ddmid ddmid;
     std::uint64_t secondOffset;
+    bool readNeedsEqual;
 };
 inline constexpr DdmPairedField kDdmPairedFields[] = {
-    {Ddmid{0x0137}, 600},
-    {Ddmid{0x016c}, 828},
+    {Ddmid{0x0137}, 600, true},
+    {Ddmid{0x016c}, 828, false},
 };
 
 // Writing a staple or punch position also writes the derived setting.

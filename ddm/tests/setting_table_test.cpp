@@ -165,6 +165,62 @@ TEST(SettingTable, SampleDescriptors) {
     EXPECT_EQ(Raw(row10[256].ddmid), 0x2021);
 }
 
+// One fingerprint per table over every field of every entry in stored order, so that a single
+// changed identifier, type, offset, size, mask or pair shows up even where the compile-time
+// checks (order, bounds, counts) still hold.
+class Fingerprint {
+  public:
+    template <typename T>
+    void Add(T v) {
+        for (std::size_t i = 0; i < sizeof v; ++i) {
+            hash_ ^= static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    std::uint64_t Value() const { return hash_; }
+
+  private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+TEST(SettingTable, WholeTablesMatchTheirFingerprints) {
+    Fingerprint descriptors;
+    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
+        const DdmidRange& range = kDdmidRanges[r];
+        descriptors.Add(range.section);
+        descriptors.Add(Raw(range.first));
+        descriptors.Add(Raw(range.last));
+        for (const DdmidDescriptor* d = range.descriptors; Raw(d->ddmid) != 0; ++d) {
+            descriptors.Add(Raw(d->ddmid));
+            descriptors.Add(d->type);
+            descriptors.Add(d->reportedType);
+            descriptors.Add(d->offset);
+            descriptors.Add(d->size);
+        }
+    }
+    EXPECT_EQ(descriptors.Value(), 0x0963c55a9d39592eull);
+
+    Fingerprint masks;
+    for (const DdmBitGroup& group : kDdmBitGroups) {
+        for (const DdmBitMask* m = group.masks; Raw(m->ddmid) != 0; ++m) {
+            masks.Add(Raw(m->ddmid));
+            masks.Add(m->mask);
+        }
+    }
+    EXPECT_EQ(masks.Value(), 0x33166b7f0d1c3415ull);
+
+    Fingerprint pairs;
+    for (std::size_t r = 0; r < kDmaidRowCount; ++r) {
+        pairs.Add(Raw(kDmaidRows[r].first));
+        pairs.Add(Raw(kDmaidRows[r].last));
+        for (const DmaidPair* p = kDmaidRows[r].pairs; Raw(p->dmaid) != 0; ++p) {
+            pairs.Add(Raw(p->dmaid));
+            pairs.Add(Raw(p->ddmid));
+        }
+    }
+    EXPECT_EQ(pairs.Value(), 0x8631611f145d68afull);
+}
+
 TEST(DmaidTable, TranslatesBothWays) {
     const std::pair<std::uint16_t, std::uint16_t> toDdmid[] = {
         {0x0001, 0x0001}, {0x0121, 0x0728}, {0x0151, 0x0725}, {0x015b, 0x0727},

@@ -174,7 +174,8 @@ TEST_F(DmaValueTest, TextsReadAsOffsetAndLength) {
     EXPECT_EQ(r.length, 64);
 }
 
-// Write results by case; a failed write changes no byte.
+// Write results by case; a failed write changes no byte. A flag with a reported type (0x0504,
+// 0x052a) keeps the caller's size whichever of its two types it is given in.
 TEST_F(DmaValueTest, WriteResultCodes) {
     struct Case {
         WORD id, type;
@@ -185,7 +186,8 @@ TEST_F(DmaValueTest, WriteResultCodes) {
         {0x0000, 3, 2, 1, 1}, {0x3000, 3, 2, 1, 1}, {0x0121, 3, 2, 1, 0x10}, {0x0108, 5, 4, 1, 2},
         {0x0108, 3, 4, 1, 8}, {0x0108, 8, 2, 1, 8}, {0x0008, 3, 2, 1, 2},    {0x0008, 2, 4, 1, 8},
         {0x0515, 1, 1, 1, 8}, {0x0515, 2, 2, 1, 2}, {0x0103, 3, 2, 1, 2},    {0x0103, 5, 4, 1, 2},
-        {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},
+        {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},    {0x0504, 1, 1, 1, 8},
+        {0x0504, 5, 2, 1, 8}, {0x052a, 1, 2, 1, 8}, {0x052a, 3, 4, 1, 8},
     };
     for (const Case& c : cases) {
         const auto before = container;
@@ -267,7 +269,10 @@ TEST_F(DmaValueTest, ResolutionPairTouchesQualityAndYResolutionOnly) {
     EXPECT_EQ(Half(container, 90), 600);
     EXPECT_EQ(Half(container, 96), 400);
     EXPECT_EQ(Half(container, 92), 0x1234);
-    EXPECT_EQ(Get(0x000e).value, 600u * 65536u + 400u);
+    Read pair = Get(0x000e);
+    EXPECT_EQ(pair.value, 600u * 65536u + 400u);
+    EXPECT_EQ(pair.type, 5);
+    EXPECT_EQ(pair.length, 4);
     EXPECT_EQ(Get(0x0014).value & 0xFFFF, 600u);
     EXPECT_EQ(Get(0x0015).value & 0xFFFF, 400u);
     EXPECT_EQ(Get(0x000f).value & 0xFFFF, 0x1234u);
@@ -312,6 +317,15 @@ TEST_F(DmaValueTest, EscapementAndOrientationTogether) {
     EXPECT_EQ(Word(container, 824), static_cast<std::uint32_t>(-2700));
     EXPECT_EQ(Word(container, 828), static_cast<std::uint32_t>(-2700));
     EXPECT_EQ(Get(0x016c).result, 0);
+    // The second font's pair is only written together; it reads its escapement even when the
+    // orientation differs.
+    EXPECT_EQ(Set<std::int32_t>(0x016a, 10, 4, 450), 0);
+    Read r = Get(0x016c);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.type, 10);
+    EXPECT_EQ(r.length, 4);
+    EXPECT_EQ(r.value, 450u);
+    EXPECT_EQ(Word(container, 828), static_cast<std::uint32_t>(-2700));
 }
 
 TEST_F(DmaValueTest, FontAndItsFields) {
