@@ -173,6 +173,28 @@ TEST_F(CoreModules, ResourceModuleIsCountedAndFreedWithTheLastReference) {
     EXPECT_EQ(GetModuleHandleW(u"vqprnres.xrs"), nullptr);
 }
 
+TEST_F(CoreModules, OverlappingCallsOnManyThreadsShareOneCount) {
+    ASSERT_EQ(Sys_InitLock(flavour::kSlotModule), 1);
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceModule(driverFolder_);
+    std::atomic<int> missing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                Sys_LoadResourceModule();  // as an exported entry point does
+                WCHAR text[40];
+                if (LoadStringW(Sys_GetResourceModule(), 16, text, 40) <= 0) ++missing;
+                Sys_ReleaseResourceModule();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(missing, 0);                                  // never freed while a call held it
+    EXPECT_EQ(GetModuleHandleW(u"vqprnres.xrs"), nullptr);  // freed with the last release
+}
+
 TEST_F(CoreModules, ResourcePathLongerThanAPathIsNotLoaded) {
     // A folder of 259 characters: the module name "a" fits, vqprnres.xrs (12) would not.
     std::u16string folder = u"C:\\";
