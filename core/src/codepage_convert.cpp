@@ -121,7 +121,10 @@ int Sys_CodePageToWideBuf(UINT codePage, const char* text, WCHAR* buffer, int ca
         int fitBytes = 0;
         for (int c = 0; c < fit; ++c)
             fitBytes += IsDBCSLeadByteEx(cp, p[fitBytes]) ? 2 : 1;
-        int written = fitBytes ? MultiByteToWideChar(cp, 0, text, fitBytes, buffer, capacity) : 0;
+        // The output bound keeps the terminator's place even if a malformed pair yields more
+        // characters than counted.
+        int written =
+            fitBytes ? MultiByteToWideChar(cp, 0, text, fitBytes, buffer, capacity - 1) : 0;
         buffer[written > 0 ? written : 0] = 0;
     }
     return chars;

@@ -204,7 +204,9 @@ WCHAR* Sys_GetUserName(WCHAR* buffer, DWORD size) {
                 type == REG_SZ && bytes <= size) {
                 ok = RegQueryValueExW(key, u"DefaultUserName", nullptr, &type,
                                       reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS;
-                buffer[size - 1] = 0;
+                // A value stored without its terminator must not run on into the name that
+                // GetUserNameW left in the buffer; bytes <= size keeps this inside it.
+                if (ok) buffer[bytes / sizeof(WCHAR)] = 0;
             }
             RegCloseKey(key);
         }

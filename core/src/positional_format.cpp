@@ -9,7 +9,7 @@ bool IsPlaceholderLetter(WCHAR c) {
     return c == u's' || c == u'S' || c == u'd' || c == u'D';
 }
 
-FormatPiece ArgumentPiece(const WCHAR* text, WORD length, WORD position, WCHAR letter) {
+FormatPiece ArgumentPiece(const WCHAR* text, DWORD length, WORD position, WCHAR letter) {
     FormatPiece piece{};
     piece.kind = (letter == u's' || letter == u'S') ? kPieceString : kPieceNumber;
     piece.position = position;
@@ -20,11 +20,11 @@ FormatPiece ArgumentPiece(const WCHAR* text, WORD length, WORD position, WCHAR l
 }
 
 // Appends `length` characters unless that would make the text reach `size` (0: no bound).
-void Append(WCHAR* out, int size, int* used, const WCHAR* text, int length) {
-    if (size > 0 && *used + length >= size) return;
-    for (int i = 0; i < length; ++i)
-        out[*used + i] = text[i];
-    *used += length;
+void Append(WCHAR* out, int size, int* used, const WCHAR* text, size_t length) {
+    if (size > 0 && static_cast<size_t>(*used) + length >= static_cast<size_t>(size)) return;
+    for (size_t i = 0; i < length; ++i)
+        out[static_cast<size_t>(*used) + i] = text[i];
+    *used += static_cast<int>(length);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ int Sys_ParsePositionalFormat(const WCHAR* format, FormatPiece* pieces, int* arg
 }
 
 int Sys_FormatPositional(WCHAR* out, int size, const WCHAR* format, va_list arguments) {
-    if (!out) return 0;
+    if (!out || size < 0) return 0;
     FormatPiece pieces[kMaxFormatPieces];
     int argumentCount = 0;
     int count = Sys_ParsePositionalFormat(format, pieces, &argumentCount);
@@ -97,7 +97,7 @@ int Sys_FormatPositional(WCHAR* out, int size, const WCHAR* format, va_list argu
             continue;
         } else if (piece.kind == kPieceString) {
             const WCHAR* text = strings[piece.position] ? strings[piece.position] : u"";
-            int length = 0;
+            size_t length = 0;
             while (text[length])
                 ++length;
             Append(out, size, &used, text, length);

@@ -142,6 +142,9 @@ int Sys_CreateDebugLogFolder(WCHAR* buffer) {
     while (windows[drive] && windows[drive] != u'\\')
         ++drive;
     windows[drive] = 0;
+    // The drive part is normally "C:"; a folder without a backslash must still leave room.
+    constexpr int kTailLength = 18;  // \DEBUG_LOG\WIN2000
+    if (drive + kTailLength >= MAX_PATH) return 0;
     WCHAR path[MAX_PATH] = {};
     if (wsprintfW(path, u"%s\\DEBUG_LOG", windows) <= 0 || !CreateFolderIfMissing(path)) return 0;
     lstrcatW(path, u"\\WIN2000");

@@ -40,6 +40,19 @@ TEST_F(CodePages, ShiftJisCharacterAndByteCounts) {
     // A lead byte right before the terminator ends the text.
     EXPECT_EQ(Sys_CodePageToWideBuf(932, "A\x93", wide, 8), 1);
 
+    // A lead byte with a byte that is no trail counts as one character but converts to two;
+    // the conversion still stays inside the capacity.
+    WCHAR guarded[3] = {u'x', u'x', u'x'};
+    EXPECT_EQ(Sys_CodePageToWideBuf(932, "\x81 ", guarded, 2), 1);
+    EXPECT_EQ(guarded[2], u'x');
+    EXPECT_TRUE(guarded[0] == 0 || guarded[1] == 0);
+    int malformed = 0;
+    WCHAR* block = Sys_CodePageToWideNew(932, "\x81 ", &malformed);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(malformed, 1);
+    EXPECT_EQ(GlobalSize(block), 2 * sizeof(WCHAR));  // nothing written past it
+    GlobalFree(block);
+
     int count = 0;
     WCHAR* copy = Sys_CodePageToWideNew(932, kShiftJis, &count);
     ASSERT_NE(copy, nullptr);
@@ -89,6 +102,57 @@ TEST_F(CodePages, Utf8SizesCountSurrogateHalvesApart) {
     EXPECT_STREQ(utf8, "caf\xC3\xA9");
     EXPECT_EQ(size, 6);
     GlobalFree(utf8);
+}
+
+TEST_F(CodePages, NewBlocksHoldTheNeedPlusOne) {
+    char* narrow = Sys_WideToCodePageNew(932, u"\u65e5A");
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(GlobalSize(narrow), 5u);  // need 4 (2 + 1 + terminator) plus one
+    EXPECT_STREQ(narrow,
+                 "\x93\xfa"
+                 "A");
+    GlobalFree(narrow);
+    narrow = Sys_WideToCodePageNew(0, u"");
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(GlobalSize(narrow), 2u);
+    GlobalFree(narrow);
+    EXPECT_EQ(Sys_WideToCodePageNew(0, nullptr), nullptr);
+
+    int count = -1;
+    WCHAR* wide = Sys_CodePageToWideNew(0, "", &count);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(wide[0], 0);
+    GlobalFree(wide);
+    int size = -1;
+    EXPECT_EQ(Sys_AnsiToUtf8New(nullptr, &size), nullptr);
+}
+
+TEST_F(CodePages, CodePageZeroIsTheSystemsForCounting) {
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    EXPECT_EQ(Sys_CodePageToWideBuf(0, kShiftJis, nullptr, 0), 3);
+    // The ANSI form then reads Shift-JIS too.
+    int size = 0;
+    char* utf8 = Sys_AnsiToUtf8New(kShiftJis, &size);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_STREQ(utf8,
+                 "\xE6\x97\xA5\xE6\x9C\xAC"
+                 "A");
+    EXPECT_EQ(size, 8);
+    GlobalFree(utf8);
+}
+
+TEST_F(CodePages, Utf8AsACodePageCountsWholeCharacters) {
+    // Three bytes for the euro sign: the need never falls short of the text.
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof(buffer));
+    EXPECT_EQ(Sys_WideToCodePageBuf(CP_UTF8, u"\u20ac", nullptr, 0), 4);
+    EXPECT_EQ(Sys_WideToCodePageBuf(CP_UTF8, u"\u20ac", buffer, 4), 4);
+    EXPECT_STREQ(buffer, "\xE2\x82\xAC");
+    // One byte short: the character does not fit and is left out whole.
+    std::memset(buffer, 'z', sizeof(buffer));
+    EXPECT_EQ(Sys_WideToCodePageBuf(CP_UTF8, u"a\u20ac", buffer, 4), 5);
+    EXPECT_STREQ(buffer, "a");
 }
 
 TEST_F(CodePages, AllocatingForms) {

@@ -57,6 +57,7 @@ TEST_F(CoreFolders, FileSizeAndAge) {
     EXPECT_EQ(Sys_GetFileSize(u"C:\\missing.txt"), 0u);
 
     EXPECT_FALSE(Sys_IsFileOlderThan(u"C:\\age.txt", 60));
+    EXPECT_FALSE(Sys_IsFileOlderThan(u"C:\\age.txt", 0));  // written now, not earlier
     plat::AdvanceClock(61 * 1000);
     EXPECT_TRUE(Sys_IsFileOlderThan(u"C:\\age.txt", 60));
     EXPECT_FALSE(Sys_IsFileOlderThan(u"C:\\age.txt", 3600));

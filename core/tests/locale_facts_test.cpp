@@ -29,9 +29,32 @@ TEST_F(LocaleFacts, CountryDecidesPaperGroupSeriesAndSwitch) {
         int seriesWithFlag;
         int sizeSwitch;
     } cases[] = {
-        {1, 1, 4, 4, 0},   {52, 1, 3, 0, 0},  {55, 2, 3, 0, 0}, {593, 2, 3, 0, 0},
-        {594, 1, 0, 0, 0}, {81, 2, 1, 1, 0},  {86, 2, 2, 1, 1}, {852, 2, 2, 1, 1},
-        {49, 2, 0, 0, 0},  {999, 2, 0, 0, 0}, {50, 1, 0, 0, 0}, {500, 1, 0, 0, 0},
+        {1, 1, 4, 4, 0},
+        {52, 1, 3, 0, 0},
+        {55, 2, 3, 0, 0},
+        {593, 2, 3, 0, 0},
+        {594, 1, 0, 0, 0},
+        {81, 2, 1, 1, 0},
+        {86, 2, 2, 1, 1},
+        {852, 2, 2, 1, 1},
+        {49, 2, 0, 0, 0},
+        {999, 2, 0, 0, 0},
+        {50, 1, 0, 0, 0},
+        {500, 1, 0, 0, 0},
+        // Edges of the letter-paper ranges and the first and last rows of the table.
+        {2, 1, 4, 4, 0},
+        {53, 1, 0, 0, 0},
+        {54, 1, 3, 0, 0},
+        {56, 1, 3, 0, 0},
+        {59, 1, 0, 0, 0},
+        {60, 2, 2, 1, 0},
+        {499, 2, 0, 0, 0},
+        {592, 1, 0, 0, 0},
+        {599, 1, 0, 0, 0},
+        {600, 2, 0, 0, 0},
+        {886, 2, 2, 1, 0},
+        {7, 2, 0, 0, 0},
+        {0, 2, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SetCountry(c.country);
@@ -60,6 +83,12 @@ TEST_F(LocaleFacts, UnreadableCountry) {
     EXPECT_EQ(Sys_GetCountryPaperGroup(1), 2);
     EXPECT_EQ(Sys_GetCountryPaperSeries(0), 254);
     EXPECT_EQ(Sys_GetCountryPaperSwitch(), 254);
+    // The failed reads are cached too: a readable letter country later changes nothing.
+    plat::SetLocaleInfoError(0);
+    plat::SetLocale(plat::UnitedStatesLocale());
+    EXPECT_EQ(Sys_GetCountryPaperGroup(1), 2);
+    EXPECT_EQ(Sys_GetCountryPaperSeries(1), 254);
+    EXPECT_EQ(Sys_GetCountryPaperSwitch(), 254);
 }
 
 TEST_F(LocaleFacts, OsCodeAndVersionTests) {
@@ -69,11 +98,17 @@ TEST_F(LocaleFacts, OsCodeAndVersionTests) {
         int level;
         int os51, os60;
     } cases[] = {
-        {2, 6, 1, kOsNt5OrLater, 1, 1, 1},  {2, 5, 0, kOsNt5OrLater, 1, 0, 0},
-        {2, 5, 1, kOsNt5OrLater, 1, 1, 0},  {2, 4, 0, kOsNt4, 0, 0, 0},
-        {2, 3, 51, kOsNtBefore4, 0, 0, 0},  {1, 4, 0, kOs9x4, 0, 0, 0},
-        {1, 4, 10, kOs9xLater, 1, 0, 0},    {1, 3, 95, kOs9xBefore4, 0, 0, 0},
+        {2, 6, 1, kOsNt5OrLater, 1, 1, 1},
+        {2, 5, 0, kOsNt5OrLater, 1, 0, 0},
+        {2, 5, 1, kOsNt5OrLater, 1, 1, 0},
+        {2, 4, 0, kOsNt4, 0, 0, 0},
+        {2, 3, 51, kOsNtBefore4, 0, 0, 0},
+        {1, 4, 0, kOs9x4, 0, 0, 0},
+        {1, 4, 10, kOs9xLater, 1, 0, 0},
+        {1, 3, 95, kOs9xBefore4, 0, 0, 0},
         {2, 10, 0, kOsNt5OrLater, 1, 1, 1},
+        {1, 5, 0, kOs9xLater, 1, 0, 0},
+        {0, 3, 10, 0, 1, 0, 0},  // another platform: code 0, which is no old generation
     };
     for (const auto& c : cases) {
         plat::OsVersionFacts facts;
@@ -93,6 +128,18 @@ TEST_F(LocaleFacts, OsCodeAndVersionTests) {
         EXPECT_EQ(Sys_IsOs51OrLater(), c.os51) << c.major << "." << c.minor;
         EXPECT_EQ(Sys_IsOs60OrLater(), c.os60) << c.major << "." << c.minor;
     }
+    // The version tests are read once: a later version change is not seen.
+    plat::SetOsVersion(plat::OsVersionFacts{});
+    Sys_ResetProcessState();
+    EXPECT_EQ(Sys_IsOs60OrLater(), 1);
+    plat::OsVersionFacts xp;
+    xp.major = 5;
+    xp.minor = 1;
+    plat::SetOsVersion(xp);
+    EXPECT_EQ(Sys_IsOs60OrLater(), 1);
+    EXPECT_EQ(Sys_IsOs51OrLater(), 1);
+    EXPECT_FALSE(Sys_VerifyOsVersion(6, 0));  // the uncached test sees it
+
     plat::SetOsVersionError(ERROR_INVALID_PARAMETER);
     WORD code = 0;
     EXPECT_EQ(Sys_GetOsCode(&code), -1);
@@ -152,6 +199,31 @@ TEST_F(UserName, ServiceAccountPrintsForTheConsoleUser) {
     SetDefaultUser(u" \u3000 ");
     EXPECT_EQ(Get(64, &fallback), u"UnknownUser");
     EXPECT_TRUE(fallback);
+}
+
+TEST_F(UserName, DefaultUserStoredWithoutTerminator) {
+    plat::SetCurrentUser(u"SYSTEM");
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"dan"),
+                   3 * sizeof(WCHAR));
+    RegCloseKey(key);
+    bool fallback = true;
+    // The name ends with the value, not with what GetUserNameW left behind it.
+    EXPECT_EQ(Get(64, &fallback), u"dan");
+    EXPECT_FALSE(fallback);
+}
+
+TEST_F(UserName, SystemIsComparedWithoutCaseAndOnlyWhole) {
+    bool fallback = false;
+    plat::SetCurrentUser(u"system");
+    EXPECT_EQ(Get(64, &fallback), u"UnknownUser");
+    plat::SetCurrentUser(u"Systems");
+    EXPECT_EQ(Get(64, &fallback), u"Systems");
+    EXPECT_FALSE(fallback);
 }
 
 }  // namespace

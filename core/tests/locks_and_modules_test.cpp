@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -14,11 +20,61 @@
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/resource_container.h"
 
 namespace {
 
 std::string Built(const char* name) {
     return std::string(VQ_LIBRARY_DIR) + "/" + name;
+}
+
+void Put16(std::vector<uint8_t>* out, size_t at, uint32_t v) {
+    (*out)[at] = static_cast<uint8_t>(v);
+    (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
+    Put16(out, at, v & 0xFFFF);
+    Put16(out, at + 2, v >> 16);
+}
+
+// A resource container holding only the given strings, for texts the shipped module lacks.
+std::vector<uint8_t> StringContainer(const std::map<UINT, std::u16string>& strings) {
+    std::map<UINT, std::vector<uint8_t>> blocks;
+    for (const auto& [id, text] : strings) {
+        auto& block = blocks[id / plat::rsrc::kStringsPerBlock + 1];
+        if (block.empty()) block.assign(2 * plat::rsrc::kStringsPerBlock, 0);
+    }
+    for (auto& [name, block] : blocks) {
+        std::vector<uint8_t> data;
+        for (UINT k = 0; k < plat::rsrc::kStringsPerBlock; ++k) {
+            auto it = strings.find((name - 1) * plat::rsrc::kStringsPerBlock + k);
+            std::u16string text = it == strings.end() ? u"" : it->second;
+            data.push_back(static_cast<uint8_t>(text.size()));
+            data.push_back(static_cast<uint8_t>(text.size() >> 8));
+            for (char16_t c : text) {
+                data.push_back(static_cast<uint8_t>(c));
+                data.push_back(static_cast<uint8_t>(c >> 8));
+            }
+        }
+        block = data;
+    }
+    std::vector<uint8_t> out(plat::rsrc::kHeaderSize + blocks.size() * plat::rsrc::kEntrySize);
+    std::copy(plat::rsrc::kMagic, plat::rsrc::kMagic + 4, out.begin());
+    Put16(&out, plat::rsrc::kOffVersion, plat::rsrc::kVersion);
+    Put16(&out, plat::rsrc::kOffHeaderSize, plat::rsrc::kHeaderSize);
+    Put32(&out, plat::rsrc::kOffEntryCount, static_cast<uint32_t>(blocks.size()));
+    size_t entry = plat::rsrc::kHeaderSize;
+    for (const auto& [name, data] : blocks) {
+        out.resize((out.size() + 3) & ~size_t{3});
+        Put32(&out, entry + plat::rsrc::kOffType, plat::rsrc::kStringType);
+        Put32(&out, entry + plat::rsrc::kOffName, name);
+        Put32(&out, entry + plat::rsrc::kOffDataOffset, static_cast<uint32_t>(out.size()));
+        Put32(&out, entry + plat::rsrc::kOffDataSize, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+        entry += plat::rsrc::kEntrySize;
+    }
+    Put32(&out, plat::rsrc::kOffTotalSize, static_cast<uint32_t>(out.size()));
+    return out;
 }
 
 class CoreModules : public MachineTest {
@@ -36,6 +92,17 @@ class CoreModules : public MachineTest {
     void InstallResourceModule(const std::u16string& folder) {
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(Built("vqprnres.xrs"), folder + u"vqprnres.xrs", &error));
+    }
+    // Installs a resource module with only these strings under the shipped module's name.
+    void InstallResourceStrings(const std::map<UINT, std::u16string>& strings) {
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(plat::MapPath(driverFolder_ + u"vqprnres.xrs", &host, &error)) << error;
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::vector<uint8_t> bytes = StringContainer(strings);
+        std::ofstream(host, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     const std::u16string driverFolder_{plat::kDriverFolder};
 };
@@ -71,9 +138,17 @@ TEST_F(CoreModules, ASlotExcludesOtherThreadsButNotItsOwner) {
 
 TEST_F(CoreModules, DriverFolderIsTheModulesFolderAndNeedsRoomForAPath) {
     InstallOwnModule(driverFolder_ + u"vqlib.dll");
-    WCHAR folder[MAX_PATH] = {};
+    WCHAR folder[MAX_PATH + 8];
+    std::fill(std::begin(folder), std::end(folder), u'x');
     EXPECT_EQ(Sys_GetDriverFolder(folder, 519), 0);
-    EXPECT_EQ(folder[0], 0);
+    EXPECT_EQ(folder[0], u'x');  // untouched
+    EXPECT_EQ(Sys_GetDriverFolder(nullptr, 520), 0);
+    ASSERT_EQ(Sys_GetDriverFolder(folder, 520), 1);
+    EXPECT_EQ(plat::CompareNoCase(folder, driverFolder_), 0);
+    EXPECT_EQ(folder[MAX_PATH], u'x');  // nothing past the 520 bytes given
+
+    // The folder is read once; a later module handle does not change it.
+    InstallOwnModule(u"C:\\Elsewhere\\vqlib.dll");
     ASSERT_EQ(Sys_GetDriverFolder(folder, 520), 1);
     EXPECT_EQ(plat::CompareNoCase(folder, driverFolder_), 0);
 }
@@ -96,6 +171,28 @@ TEST_F(CoreModules, ResourceModuleIsCountedAndFreedWithTheLastReference) {
     EXPECT_EQ(GetModuleHandleW(u"vqprnres.xrs"), nullptr);
     Sys_ReleaseResourceModule();  // at zero: nothing changes
     EXPECT_EQ(GetModuleHandleW(u"vqprnres.xrs"), nullptr);
+}
+
+TEST_F(CoreModules, OverlappingCallsOnManyThreadsShareOneCount) {
+    ASSERT_EQ(Sys_InitLock(flavour::kSlotModule), 1);
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceModule(driverFolder_);
+    std::atomic<int> missing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                Sys_LoadResourceModule();  // as an exported entry point does
+                WCHAR text[40];
+                if (LoadStringW(Sys_GetResourceModule(), 16, text, 40) <= 0) ++missing;
+                Sys_ReleaseResourceModule();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(missing, 0);                                  // never freed while a call held it
+    EXPECT_EQ(GetModuleHandleW(u"vqprnres.xrs"), nullptr);  // freed with the last release
 }
 
 TEST_F(CoreModules, ResourcePathLongerThanAPathIsNotLoaded) {
@@ -132,13 +229,85 @@ TEST_F(CoreModules, CustomPaperNameFromTheResourceModule) {
     EXPECT_EQ(std::u16string(name), u"Custom1");
 }
 
+TEST_F(CoreModules, CustomPaperNameDropsTheTextsTrailingDigits) {
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceStrings({{16, u"User 2 size 12"}});
+    WCHAR name[48] = {};
+    ASSERT_EQ(Sys_FormatCustomPaperName(4, name), 1);
+    EXPECT_EQ(std::u16string(name), u"User 2 size 5");
+    ASSERT_EQ(Sys_FormatCustomPaperName(19, name), 1);
+    EXPECT_EQ(std::u16string(name), u"User 2 size 20");
+}
+
+TEST_F(CoreModules, CustomPaperNameTakesAtMost32CharactersOfTheText) {
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    std::u16string text(31, u'p');
+    InstallResourceStrings({{16, text + u"77"}});
+    WCHAR name[48] = {};
+    ASSERT_EQ(Sys_FormatCustomPaperName(0, name), 1);
+    EXPECT_EQ(std::u16string(name), text + u"1");  // "7" was the 32nd character, then dropped
+}
+
+TEST_F(CoreModules, LanguageNumberComesFromTheFlavoursString) {
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceStrings({{5146, u"1041"}, {17, u"12345"}});
+    int language = 0;
+    ASSERT_EQ(Sys_GetResourceLanguageNumber(&language), 1);
+    // vqprnui reads string 5146; vqrender string 17, of which four characters count.
+    EXPECT_EQ(language, flavour::kIsRenderer ? 1234 : 1041);
+    EXPECT_EQ(Sys_GetResourceLanguageNumber(nullptr), 0);
+}
+
+TEST_F(CoreModules, LanguageNumberMissing) {
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceStrings({{16, u"Custom"}});
+    int language = -1;
+    EXPECT_EQ(Sys_GetResourceLanguageNumber(&language), 0);
+    EXPECT_EQ(language, -1);
+}
+
+TEST_F(CoreModules, FormsFolderIsTheWindowsDriveAndTheResourceText) {
+    InstallOwnModule(driverFolder_ + u"vqlib.dll");
+    InstallResourceStrings({{9374, u":\\Forms\\Of\\Vq\\"}});
+    WCHAR* folder = Sys_GetFormsFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(std::u16string(folder), u"C:\\Forms\\Of\\Vq\\");
+    GlobalFree(folder);
+    EXPECT_TRUE(std::filesystem::is_directory(Root() + "/c/Forms/Of/Vq"));
+}
+
 #if defined(VQ_FLAVOUR_PRNUI)
 TEST_F(CoreModules, DllInitializeCreatesAndDeletesTheSevenSlots) {
     HMODULE module = reinterpret_cast<HMODULE>(0x1000);
     EXPECT_EQ(DllInitialize(module, DLL_PROCESS_ATTACH), TRUE);
     EXPECT_EQ(Sys_GetModuleHandle(), module);
     EXPECT_EQ(DllInitialize(module, 7), TRUE);
+
+    // Slot 6, the last one, now excludes another thread.
+    Sys_EnterLock(6);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        SlotLock lock(6);
+        entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered);
+    Sys_LeaveLock(6);
+    other.join();
+
+    // After detach the slot is gone: entering it holds nobody back.
     EXPECT_EQ(DllInitialize(module, DLL_PROCESS_DETACH), TRUE);
+    Sys_EnterLock(6);
+    std::atomic<bool> passed{false};
+    std::thread later([&] {
+        SlotLock lock(6);
+        passed = true;
+    });
+    for (int i = 0; i < 200 && !passed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(passed);
+    Sys_LeaveLock(6);
+    later.join();
 }
 #endif
 
