@@ -673,3 +673,33 @@ TEST_F(ModelDefaults, FormsFolderAndUnloadableTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModelQueries, ListLimitsFollowTheInMemoryElementSizes) {
+    // Conditions take 56 bytes and terms 48 in memory: 1170 and 1365 fit below 64 KiB.
+    struct Case {
+        std::size_t conditions, actions;
+        int result;
+    };
+    for (const Case& c :
+         {Case{1170, 1365, kDddOk}, Case{1171, 0, kDddBad}, Case{0, 1366, kDddBad}}) {
+        Rule rule;
+        rule.conditions.resize(c.conditions);
+        rule.actions.resize(c.actions);
+        ModelWriter w;
+        w.Add(7, 1, rule);
+        Handle h = Open(w.Build());
+        ASSERT_TRUE(h);
+        ModelRecord* r = nullptr;
+        EXPECT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 1, &r), c.result)
+            << c.conditions << "/" << c.actions;
+        if (r) {
+            EXPECT_EQ(static_cast<RuleRecord*>(r)->conditions.size(), c.conditions);
+            EXPECT_EQ(static_cast<RuleRecord*>(r)->actions.size(), c.actions);
+        }
+        Ddd_FreeRecord(&r, -1);
+    }
+}
+
+}  // namespace
