@@ -28,15 +28,10 @@ WORD FeatureKind(WORD ddmid, WORD* key) {
     return 4;
 }
 
-void SetNumber(void* value, WORD type, DWORD number) {
-    if (type == 2 || type == 3) {
-        const WORD w = static_cast<WORD>(number);
-        std::memcpy(value, &w, 2);
-    } else if (type == 8) {
-        *static_cast<BYTE*>(value) = static_cast<BYTE>(number);
-    } else {
-        std::memcpy(value, &number, 4);
-    }
+// The adjusted paper defaults replace the first 16 bits of the value, whatever its type; every
+// default block holds at least two bytes.
+void SetLow16(void* value, WORD number) {
+    std::memcpy(value, &number, 2);
 }
 
 }  // namespace
@@ -89,12 +84,12 @@ int Ddd_ReadFeatureDefault(ModelFile* model, ModelFile* base, WORD ddmid, void**
     if (size == 0) return kDddNotFound;
     if (valueType == 6) {
         std::u16string s;
-        const int r = Ddd_ReadString(&i, size, &s);
-        if (r != kDddOk && r != kDddNotFound) return r;
+        // A default whose text cannot be loaded is not found; no block is handed out with it.
+        TRY(Ddd_ReadString(&i, size, &s));
         *value = CopyText(s);
         if (!*value) return kDddNoMemory;
         *type = 6;
-        return r;
+        return kDddOk;
     }
     BYTE bytes[4] = {};
     DWORD stored = size;
@@ -123,8 +118,7 @@ int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** va
     Ddd_GetCapabilityBits(model, caps);
     const auto has = [&](DWORD bit) { return Ddd_TestCapabilityBit(caps, 0xFFFF0000u + bit); };
     if (ddmid == 8 || ddmid == 327 || ddmid == 0x720) {
-        if (has(22) && mdlp::CountryPaperGroup() == 1)
-            SetNumber(*value, *type == 6 ? 3 : *type, ddmid == 327 ? 3 : 1);
+        if (has(22) && mdlp::CountryPaperGroup() == 1) SetLow16(*value, ddmid == 327 ? 3 : 1);
     } else if (ddmid == 0x1104) {
         if (has(32)) {
             const int series = mdlp::CountryPaperSeries(has(39));
@@ -266,16 +260,7 @@ int Ddd_GetFeatureItem(ModelHandle* h, WORD ddmid, WORD n, ItemCopy** copy, int*
         ModelRecord* rec = nullptr;
         r = Ddd_GetSettingRecord(0, h->model, h->base, ddmid, nullptr, &kind, &rec);
         if (r == kDddOk) {
-            const ModelText* name = Ddd_GetRecordName(rec);
-            if (name && *name && !((*copy)->name = CopyText(**name))) r = kDddNoMemory;
-            if (r == kDddOk && (kind == 5 || kind == 6 || kind == 10)) {
-                (*copy)->value = mdlp::Alloc(2);
-                if (!(*copy)->value)
-                    r = kDddNoMemory;
-                else
-                    std::memcpy((*copy)->value, &rec->key, 2);
-                (*copy)->type = 3;
-            }
+            r = MakeItemCopy(h->model, h->base, rec, *copy);
             Ddd_FreeRecord(&rec, -1);
         }
     }

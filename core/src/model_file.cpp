@@ -417,10 +417,11 @@ int Ddd_ReadHeader(ModelFile* file, HeaderRecord** header) {
     ModelFile c = *file;
     char first[mdl::kFirstNameSize], version[mdl::kVersionTextSize + 1] = {};
     BYTE formatBytes[4];
-    char model[mdl::kModelNameSize];
+    char model[mdl::kModelNameSize], baseName[mdl::kBaseNameSize];
     if (Ddd_Seek(&c, 0, 0) != kDddOk || Ddd_Read(&c, first, sizeof first) != kDddOk ||
         Ddd_Read(&c, version, mdl::kVersionTextSize) != kDddOk || mdli::Skip(&c, 4) != kDddOk ||
-        Ddd_Read(&c, formatBytes, 4) != kDddOk || Ddd_Read(&c, model, sizeof model) != kDddOk)
+        Ddd_Read(&c, formatBytes, 4) != kDddOk || Ddd_Read(&c, model, sizeof model) != kDddOk ||
+        Ddd_Read(&c, baseName, sizeof baseName) != kDddOk)
         return kDddBad;
 
     // Version text: a prefix up to the first colon, then a, b and c.
@@ -455,10 +456,10 @@ int Ddd_ReadHeader(ModelFile* file, HeaderRecord** header) {
     std::u16string s;
     if (!mdlp::AnsiToWide(first, sizeof first, &s)) return delete h, kDddNoMemory;
     h->firstName = s;
-    if (!mdlp::AnsiToWide(version, mdl::kVersionTextSize, &s)) return delete h, kDddNoMemory;
-    h->versionText = s;
     if (!mdlp::AnsiToWide(model, sizeof model, &s)) return delete h, kDddNoMemory;
     h->modelName = s;
+    if (!mdlp::AnsiToWide(baseName, sizeof baseName, &s)) return delete h, kDddNoMemory;
+    h->baseName = s;
     *header = h;
     return kDddOk;
 }

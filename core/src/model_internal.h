@@ -27,6 +27,14 @@ int FindAttribute(ModelFile* f, WORD id);
 // Finds a directory entry of a kind by key or by 1-based number in file f's directory.
 int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location, DWORD* offset,
               WORD* key);
+// Directory entry of the record of a kind and key, or with item m > 0 (kinds 3 and 4 only) of
+// the feature's m-th item; found is the kind of the record located.
+int LocateRecord(ModelFile* model, ModelFile* base, WORD kind, WORD key, WORD item, WORD* found,
+                 BYTE* location, DWORD* offset);
+// Fills an ItemCopy from a feature, tray, paper or item record: its name, its value (a tray's
+// or paper's key, an item's value) and its item picture.
+int MakeItemCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy* copy);
+void ClearItemCopy(ItemCopy* copy);
 WCHAR* CopyText(const std::u16string& text);
 WCHAR* CopyText(const ModelText& text);
 // The file a directory entry's location byte names.

@@ -216,16 +216,22 @@ int Ddd_GetRecordNameByKey(ModelFile* model, ModelFile* base, WORD kind, WORD ke
     for (WORD k : kNamed)
         named = named || k == kind;
     if (!named || key == 0) return kDddBad;
-    ModelRecord* rec = nullptr;
-    TRY(Ddd_GetRecordByKey(0, model, base, kind, key, item, &rec));
-    const ModelText* text = Ddd_GetRecordName(rec);
-    int result = kDddNotFound;
-    if (text && *text) {
-        *name = CopyText(**text);
-        result = *name ? kDddOk : kDddNoMemory;
-    }
-    Ddd_FreeRecord(&rec, -1);
-    return result;
+    // Only the name is read, so a record whose later fields cannot be resolved still has one.
+    WORD found = kind;
+    BYTE location = 0;
+    DWORD offset = 0;
+    TRY(LocateRecord(model, base, kind, key, item, &found, &location, &offset));
+    ModelFile* holder = FileOfLocation(location, model, base);
+    if (!holder || !holder->loaded || offset > holder->length) return kDddBad;
+    ModelFile c = *holder;
+    TRY(Ddd_Seek(&c, 0, static_cast<LONG>(offset)));
+    TRY(Skip(&c, 6));
+    ModelText text;
+    bool missing = false;
+    TRY(ReadStringField(&c, &text, &missing));
+    if (!text || missing) return kDddNotFound;
+    *name = CopyText(*text);
+    return *name ? kDddOk : kDddNoMemory;
 }
 
 int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid, const void* value,
@@ -281,9 +287,9 @@ int Ddd_GetSettingItem(int full, ModelFile* model, ModelFile* base, WORD ddmid, 
     return kDddNotFound;
 }
 
-namespace {
+namespace mdli {
 
-int MakeCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy* copy) {
+int MakeItemCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy* copy) {
     const ModelText* name = Ddd_GetRecordName(rec);
     if (name && *name) {
         copy->name = CopyText(**name);
@@ -320,23 +326,23 @@ int MakeCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy
     return kDddOk;
 }
 
-void ClearCopy(ItemCopy* copy) {
+void ClearItemCopy(ItemCopy* copy) {
     mdlp::Free(copy->name);
     mdlp::Free(copy->value);
     delete copy->picture;
     *copy = ItemCopy{};
 }
 
-}  // namespace
+}  // namespace mdli
 
 int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n, ItemCopy* copy) {
     if (!copy) return kDddBad;
     *copy = ItemCopy{};
     ModelRecord* rec = nullptr;
     TRY(Ddd_GetSettingItem(0, model, base, ddmid, n, &rec));
-    const int r = MakeCopy(model, base, rec, copy);
+    const int r = MakeItemCopy(model, base, rec, copy);
     Ddd_FreeRecord(&rec, -1);
-    if (r != kDddOk) ClearCopy(copy);
+    if (r != kDddOk) ClearItemCopy(copy);
     return r;
 }
 

@@ -467,6 +467,36 @@ int ParseAt(int full, ModelFile* model, ModelFile* base, WORD kind, BYTE locatio
 
 }  // namespace
 
+namespace mdli {
+
+int LocateRecord(ModelFile* model, ModelFile* base, WORD kind, WORD key, WORD item, WORD* found,
+                 BYTE* location, DWORD* offset) {
+    if (item != 0 && kind != 3 && kind != 4) return kDddBad;
+    TRY(FindEntry(model, kind, true, key, location, offset, nullptr));
+    *found = kind;
+    if (item == 0) return kDddOk;
+
+    // The m-th item key of the feature, read straight from the file.
+    ModelFile* holder = FileOfLocation(*location, model, base);
+    if (!holder || !holder->loaded || *offset > holder->length) return kDddBad;
+    ModelFile c = *holder;
+    WORD nameBytes = 0, count = 0, itemKey = 0;
+    TRY(Ddd_Seek(&c, 0, static_cast<LONG>(*offset)));
+    TRY(Skip(&c, 6));
+    TRY(ReadU16(&c, &nameBytes));
+    TRY(Skip(&c, nameBytes + 9u));
+    TRY(ReadU16(&c, &count));
+    if (count < item) return kDddNotFound;
+    TRY(Skip(&c, 2u * (item - 1)));
+    TRY(ReadU16(&c, &itemKey));
+
+    // The item's key is looked up in the directory of the file that holds the feature.
+    *found = kind == 3 ? mdl::kKindDeviceItem : mdl::kKindItem;
+    return FindEntry(holder, *found, true, itemKey, location, offset, nullptr);
+}
+
+}  // namespace mdli
+
 int Ddd_ParseRecord(int full, ModelFile* file, ModelFile* model, ModelFile* base, WORD kind,
                     ModelRecord** out) {
     if (!out) return kDddBad;
@@ -498,33 +528,11 @@ int Ddd_GetRecordByKey(int full, ModelFile* model, ModelFile* base, WORD kind, W
                        ModelRecord** out) {
     if (!out) return kDddBad;
     *out = nullptr;
+    WORD found = kind;
     BYTE location = 0;
     DWORD offset = 0;
-    TRY(FindEntry(model, kind, true, key, &location, &offset, nullptr));
-    if (item == 0) return ParseAt(full, model, base, kind, location, offset, out);
-    if (kind != 3 && kind != 4) return kDddBad;
-
-    // The m-th item key of the feature, read straight from the file.
-    ModelFile* holder = FileOfLocation(location, model, base);
-    if (!holder || !holder->loaded) return kDddBad;
-    ModelFile c = *holder;
-    WORD nameBytes = 0, count = 0, itemKey = 0;
-    TRY(Ddd_Seek(&c, 0, static_cast<LONG>(offset)));
-    if (offset > holder->length) return kDddBad;
-    TRY(Skip(&c, 6));
-    TRY(ReadU16(&c, &nameBytes));
-    TRY(Skip(&c, nameBytes + 9u));
-    TRY(ReadU16(&c, &count));
-    if (count < item) return kDddNotFound;
-    TRY(Skip(&c, 2u * (item - 1)));
-    TRY(ReadU16(&c, &itemKey));
-
-    const WORD itemKind = kind == 3 ? mdl::kKindDeviceItem : mdl::kKindItem;
-    BYTE itemLocation = 0;
-    DWORD itemOffset = 0;
-    TRY(FindEntry(holder == model ? model : base, itemKind, true, itemKey, &itemLocation,
-                  &itemOffset, nullptr));
-    return ParseAt(full, model, base, itemKind, itemLocation, itemOffset, out);
+    TRY(LocateRecord(model, base, kind, key, item, &found, &location, &offset));
+    return ParseAt(full, model, base, found, location, offset, out);
 }
 
 int Ddd_FreeRecord(ModelRecord** slot, int kind) {

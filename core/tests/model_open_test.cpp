@@ -114,6 +114,14 @@ TEST_F(ModelOpen, MissingResourceLibraryGivesEmptyTextsNotReferenceBytes) {
     Ddd_CloseModel(h);
 }
 
+TEST_F(ModelOpen, DataFileExtensionIgnoresCase) {
+    const std::u16string folder(plat::kDriverFolder);
+    ModelHandle* h = Ddd_OpenModelAtPath((folder + u"p5000x1.ddd").c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->base->loaded, 1);
+    EXPECT_EQ(Ddd_CloseModel(h), 1);
+}
+
 TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {
     plat::PrinterSetup setup;
     setup.name = u"Broken";

@@ -5,9 +5,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/model_data.h"
 #include "core/sys_locale.h"
+#include "core/sys_text.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"
@@ -459,6 +462,244 @@ TEST(ModelQueries, FlagsAreJudgedByTheRecordsOwnFile) {
     EXPECT_EQ(Ddd_GetRecordFlags(oldPaper, &flags), kDddBad);
     Ddd_FreeRecord(&oldPaper, -1);
     Ddd_FreeRecord(&paper, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Items whose keys equal their positions, so that lookups by key and by number agree.
+Item NamedItem(const char* name, Value value) {
+    Item it;
+    it.name = Str::Inline(name);
+    it.value = std::move(value);
+    return it;
+}
+
+Feature NamedFeature(const char* name, std::vector<std::uint16_t> items, std::uint16_t def = 1) {
+    Feature f;
+    f.name = Str::Inline(name);
+    f.defaultItem = def;
+    f.items = std::move(items);
+    return f;
+}
+
+TEST(ModelQueries, RecordNamesAreReadStraightFromTheFile) {
+    ModelWriter w;
+    Tray tray;
+    tray.name = Str::Inline("Upper");
+    tray.sizeKey = 9;  // no such size pair: the tray itself does not parse
+    w.Add(5, 1, tray);
+    w.Add(10, 2, Paper{Str{}, 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(17, 1, SizePair{1, 1, 1, 1});
+    w.Add(4, 0x0300, NamedFeature("Stapling", {1, 2}));
+    w.Add(14, 1, NamedItem("Off", Value::U16(0)));
+    w.Add(14, 2, NamedItem("On", Value::U16(1)));
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    ModelRecord* r = nullptr;
+    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 5, 1, 0, &r), kDddNotFound);
+    WCHAR* name = nullptr;
+    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 1, 0, &name), kDddOk);
+    EXPECT_EQ(Take(name), u"Upper");
+    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 4, 0x0300, 2, &name), kDddOk);
+    EXPECT_EQ(Take(name), u"On");
+    // A name count of 0 is 2; the paper itself is valid without a name.
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 10, 2, 0, &name), kDddNotFound);
+    EXPECT_EQ(name, nullptr);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 10, 2, 0, &r), kDddOk);
+    EXPECT_FALSE(*Ddd_GetRecordName(r));
+    Ddd_FreeRecord(&r, -1);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 0, 0, &name), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 7, 1, 0, &name), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 2, 0, &name), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 4, 0x0300, 3, &name), kDddNotFound);
+    // An item number is refused for kinds other than features before any lookup.
+    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 10, 77, 1, &r), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 10, 77, 1, &name), kDddBad);
+}
+
+TEST(ModelQueries, ItemRuleListsOnlyWhenReadInFull) {
+    ModelWriter w;
+    Item it = NamedItem("Booklet", Value::U16(4));
+    it.rangeKey = 3;
+    it.rulesA = {1, 2};
+    it.rulesB = {5};
+    it.pictureKey = 6;
+    w.Add(14, 1, it);
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    for (int full = 0; full < 2; ++full) {
+        ModelRecord* r = nullptr;
+        ASSERT_EQ(Ddd_GetRecordByKey(full, h->model, h->base, 14, 1, 0, &r), kDddOk);
+        const auto* item = static_cast<ItemRecord*>(r);
+        EXPECT_EQ(item->rulesA.size(), full ? 2u : 0u);
+        EXPECT_EQ(item->rulesB.size(), full ? 1u : 0u);
+        EXPECT_EQ(item->rangeKey, full ? 3 : 0);
+        EXPECT_EQ(*static_cast<const WORD*>(item->value.data), 4);
+        EXPECT_EQ(item->pictureKey, 6);
+        Ddd_FreeRecord(&r, -1);
+    }
+}
+
+TEST(ModelQueries, OwnRecordCopyOfAFeatureCarriesItsPicture) {
+    ModelWriter w;
+    Feature f = NamedFeature("Stapling", {1});
+    f.pictureKey = 4;
+    w.Add(4, 0x0300, f);
+    w.Add(14, 1, NamedItem("Off", Value::U16(0)));
+    w.Add(18, 4, ItemPicture{{1, 2, 3}});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    ItemCopy* copy = nullptr;
+    int error = -1;
+    ASSERT_EQ(Ddd_GetFeatureItem(h.get(), 0x0300, 0, &copy, &error), 1);
+    void* value = nullptr;
+    WCHAR* name = nullptr;
+    WORD type = 9;
+    PictureData* picture = nullptr;
+    Ddd_ReadFeatureItem(copy, &value, &name, &type, &picture);
+    EXPECT_EQ(std::u16string(name), u"Stapling");
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(type, 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->bytes, (std::vector<BYTE>{1, 2, 3}));
+    Ddd_FreeFeatureItem(&copy);
+}
+
+TEST(ModelQueries, ModelStringsFromAttribute36) {
+    ModelWriter w;
+    std::vector<Str> strings;
+    for (int i = 0; i <= 12; ++i)
+        strings.push_back(Str::Inline("s" + std::to_string(i)));
+    w.SetStrings(36, strings);
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    struct Case {
+        int index;
+        int result;
+        const char16_t* text;
+    };
+    for (const Case& c : {Case{6, kDddOk, u"s0"}, Case{11, kDddOk, u"s5"}, Case{12, kDddBad, u""},
+                          Case{13, kDddBad, u""}, Case{14, kDddOk, u"s6"}, Case{20, kDddOk, u"s12"},
+                          Case{21, kDddBad, u""}}) {
+        WCHAR* text = nullptr;
+        EXPECT_EQ(Ddd_GetModelString(h->model, c.index, &text), c.result) << c.index;
+        EXPECT_EQ(Take(text), c.text) << c.index;
+    }
+}
+
+TEST(ModelQueries, PaperSettingWithoutAValueIsThePaperWithKeyZero) {
+    ModelWriter w;
+    w.Add(17, 1, SizePair{100, 200, 100, 200});
+    w.Add(10, 0, Paper{Str::Inline("Custom"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    WORD kind = 0;
+    ModelRecord* r = nullptr;
+    ASSERT_EQ(Ddd_GetSettingRecord(0, h->model, h->base, 0x8001, nullptr, &kind, &r), kDddOk);
+    EXPECT_EQ(kind, 10);
+    EXPECT_EQ(*Ddd_GetRecordName(r), u"Custom");
+    Ddd_FreeRecord(&r, -1);
+}
+
+// Defaults with their run-time adjustments, in the machine's United States locale (letter
+// group, paper series 4, size switch 0).
+class ModelDefaults : public MachineTest {
+  protected:
+    static Bytes Build(bool capabilities) {
+        ModelWriter w;
+        if (capabilities) {
+            w.SetNumber(26, 1u << 22);
+            w.SetArray(39, {0b11});  // bits 32 and 33
+        }
+        w.Add(4, 8, NamedFeature("Paper Size", {1, 2}, 2));
+        w.Add(14, 1, NamedItem("Letter", Value::U32(0x00050001)));
+        w.Add(14, 2, NamedItem("A4", Value::U32(0x00050009)));
+        w.Add(4, 0x0725, NamedFeature("Forms", {3}));
+        w.Add(14, 3, NamedItem("Folder", Value::Text(Str::Inline("C:\\old"))));
+        w.Add(4, 0x0726, NamedFeature("Lost", {4}));
+        w.Add(14, 4, NamedItem("Text", Value::Text(Str::Resource(1, 7))));
+        w.Add(3, 0x1104, NamedFeature("Series", {1}));
+        w.Add(13, 1, NamedItem("Seven", Value::Byte(7)));
+        w.Add(3, 0x1106, NamedFeature("Switch", {2}));
+        w.Add(13, 2, NamedItem("Seven", Value::Byte(7)));
+        return w.Build();
+    }
+    static DWORD_PTR Default(ModelHandle* h, WORD ddmid, WORD* type = nullptr) {
+        DWORD_PTR value = 0;
+        WORD t = 0;
+        int error = -1;
+        EXPECT_EQ(Ddd_GetFeatureDefault(h, ddmid, &value, &t, &error), 1) << ddmid;
+        if (type) *type = t;
+        return value;
+    }
+};
+
+TEST_F(ModelDefaults, CountryAdjustmentsOnlyWithTheirCapabilityBits) {
+    Handle plain = Open(Build(false));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(Default(plain.get(), 8), 0x00050009u);
+    EXPECT_EQ(Default(plain.get(), 0x1104), 7u);
+    EXPECT_EQ(Default(plain.get(), 0x1106), 7u);
+
+    Handle adjusted = Open(Build(true));
+    ASSERT_TRUE(adjusted);
+    // Only the low 16 bits of a paper default become Letter.
+    EXPECT_EQ(Default(adjusted.get(), 8), 0x00050001u);
+    EXPECT_EQ(Default(adjusted.get(), 0x1104), 4u);
+    EXPECT_EQ(Default(adjusted.get(), 0x1106), 0u);
+}
+
+TEST_F(ModelDefaults, FormsFolderAndUnloadableTexts) {
+    Handle h = Open(Build(false));
+    ASSERT_TRUE(h);
+    WORD type = 0;
+    const DWORD_PTR folder = Default(h.get(), 0x0725, &type);
+    ASSERT_EQ(type, 6);
+    WCHAR* expected = Sys_GetFormsFolder();
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(folder)), std::u16string(expected));
+    GlobalFree(expected);
+    Ddd_FreeFeatureDefault(folder, type);
+    // A default text from a library that cannot be loaded is not found; nothing is handed out.
+    void* raw = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Ddd_GetModelDefault(h->model, h->base, 0x0726, &raw, &type), kDddNotFound);
+    EXPECT_EQ(raw, nullptr);
+    DWORD_PTR value = 0;
+    int error = 0;
+    EXPECT_EQ(Ddd_GetFeatureDefault(h.get(), 0x0726, &value, &type, &error), 0);
+    EXPECT_EQ(error, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelQueries, ListLimitsFollowTheInMemoryElementSizes) {
+    // Conditions take 56 bytes and terms 48 in memory: 1170 and 1365 fit below 64 KiB.
+    struct Case {
+        std::size_t conditions, actions;
+        int result;
+    };
+    for (const Case& c :
+         {Case{1170, 1365, kDddOk}, Case{1171, 0, kDddBad}, Case{0, 1366, kDddBad}}) {
+        Rule rule;
+        rule.conditions.resize(c.conditions);
+        rule.actions.resize(c.actions);
+        ModelWriter w;
+        w.Add(7, 1, rule);
+        Handle h = Open(w.Build());
+        ASSERT_TRUE(h);
+        ModelRecord* r = nullptr;
+        EXPECT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 1, &r), c.result)
+            << c.conditions << "/" << c.actions;
+        if (r) {
+            EXPECT_EQ(static_cast<RuleRecord*>(r)->conditions.size(), c.conditions);
+            EXPECT_EQ(static_cast<RuleRecord*>(r)->actions.size(), c.actions);
+        }
+        Ddd_FreeRecord(&r, -1);
+    }
 }
 
 }  // namespace

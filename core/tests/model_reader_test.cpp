@@ -74,6 +74,27 @@ TEST(ModelReader, FormatVersionIsBigEndian) {
     EXPECT_EQ(h->model->formatVersion, 0x14FF);
 }
 
+TEST(ModelReader, HeaderRecordHoldsTheThreeNames) {
+    ModelWriter w = Minimal();
+    w.firstName = "First";
+    w.versionText = "VQ:3:2:1";
+    w.baseName = "BASE.DDD";
+    const Bytes base = Minimal().Build();
+    Handle h = Open(w.Build(), &base);
+    ASSERT_TRUE(h);
+    HeaderRecord* header = nullptr;
+    ASSERT_EQ(Ddd_ReadHeader(h->model, &header), kDddOk);
+    EXPECT_EQ(header->kind, 1);
+    EXPECT_EQ(*header->firstName, u"First");
+    EXPECT_EQ(*header->modelName, u"Test Model");
+    EXPECT_EQ(*header->baseName, u"BASE.DDD");
+    EXPECT_EQ(header->a, 3u);
+    EXPECT_EQ(header->c, 1u);
+    EXPECT_EQ(header->formatVersion, 0x1600);
+    ModelRecord* record = header;
+    EXPECT_EQ(Ddd_FreeRecord(&record, -1), kDddOk);
+}
+
 TEST(ModelReader, InlineStringsAreInvertedAnsi) {
     ModelWriter w = Minimal();
     w.SetStrings(17, {Str::Inline("Caf\xE9 P 5000")});

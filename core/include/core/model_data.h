@@ -92,7 +92,7 @@ struct ModelRecord {
 };
 
 struct HeaderRecord : ModelRecord {
-    ModelText firstName, versionText, modelName;
+    ModelText firstName, modelName, baseName;
     DWORD a = 0, b = 0, c = 0;
     LONG formatVersion = 0;
 };
@@ -267,6 +267,7 @@ int Ddd_FreeRecord(ModelRecord** slot, int kind);
 DWORD Ddd_GetAttributeNumber(ModelFile* file, WORD id, WORD elementSize, WORD n);
 int Ddd_ReadAttribute(ModelFile* file, WORD id, WORD elementSize, WORD n, void* buffer);
 int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count, void** array);
+// 2: a resource text that cannot be loaded; the text is then empty and still the caller's.
 int Ddd_ReadAttributeString(ModelFile* file, WORD id, WORD n, WCHAR** text);
 WCHAR* Ddd_GetAttributeString(ModelFile* file, WORD id, WORD n);
 int Ddd_GetModelString(ModelFile* file, int index, WCHAR** text);
