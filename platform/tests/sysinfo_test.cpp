@@ -54,7 +54,7 @@ BOOL AtVersion(DWORD major, DWORD minor, BYTE condition) {
     wanted.dwOSVersionInfoSize = sizeof(wanted);
     wanted.dwMajorVersion = major;
     wanted.dwMinorVersion = minor;
-    ULONGLONG mask = VerSetConditionMask(0, VER_MAJORVERSION, condition);
+    DWORDLONG mask = VerSetConditionMask(0, VER_MAJORVERSION, condition);
     mask = VerSetConditionMask(mask, VER_MINORVERSION, condition);
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION, mask);
 }
@@ -94,7 +94,7 @@ TEST_F(SysInfoTest, VersionChecksOfPlatformAndServicePack) {
     wanted.dwMajorVersion = 6;
     wanted.dwMinorVersion = 1;
     wanted.wServicePackMajor = 1;
-    ULONGLONG mask = VerSetConditionMask(0, VER_PLATFORMID, VER_EQUAL);
+    DWORDLONG mask = VerSetConditionMask(0, VER_PLATFORMID, VER_EQUAL);
     mask = VerSetConditionMask(mask, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
                                VER_GREATER_EQUAL);
     DWORD all = VER_PLATFORMID | VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR;

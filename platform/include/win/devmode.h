@@ -1,4 +1,5 @@
-// DEVMODEW and LOGFONT with their Windows layouts, and the DM_ constants the driver uses.
+// DEVMODEW and LOGFONT with their Windows layouts, the DM_ constants the driver uses, and the
+// numbers of the spooler's questions about DEVMODEs (DeviceCapabilities and DrvConvertDevMode).
 #pragma once
 
 #include "win/types.h"
@@ -335,3 +336,55 @@ static_assert(sizeof(LOGFONTA) == 60 && offsetof(LOGFONTA, lfFaceName) == 28);
 #define DMPAPER_PENV_10_ROTATED 118
 #define DMPAPER_LAST DMPAPER_PENV_10_ROTATED
 #define DMPAPER_USER 256
+
+// The questions DeviceCapabilities puts to a driver (DrvDeviceCapabilities' index).
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
+
+// Answer bits of DC_TRUETYPE and units of DC_PRINTRATEUNIT.
+#define DCTT_BITMAP 0x00000001
+#define DCTT_DOWNLOAD 0x00000002
+#define DCTT_SUBDEV 0x00000004
+#define DCTT_DOWNLOAD_OUTLINE 0x00000008
+#define PRINTRATEUNIT_PPM 1
+#define PRINTRATEUNIT_CPS 2
+#define PRINTRATEUNIT_LPM 3
+#define PRINTRATEUNIT_IPM 4
+
+// DrvConvertDevMode's modes: the spooler asks the driver to convert a DEVMODE or for its default.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04

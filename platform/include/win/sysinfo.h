@@ -77,8 +77,8 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284 &&
 
 extern "C" {
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info);
-BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLONG conditionMask);
-ULONGLONG WINAPI VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition);
+BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, DWORDLONG conditionMask);
+DWORDLONG WINAPI VerSetConditionMask(DWORDLONG conditionMask, DWORD typeMask, BYTE condition);
 
 // Answers the characters written including the terminator; with size 0 the needed size.
 int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
