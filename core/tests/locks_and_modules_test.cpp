@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,7 +22,6 @@
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
-#include "plat/resource_container.h"
 
 namespace {
 
@@ -28,53 +29,20 @@ std::string Built(const char* name) {
     return std::string(VQ_LIBRARY_DIR) + "/" + name;
 }
 
-void Put16(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-    (*out)[at] = static_cast<uint8_t>(v);
-    (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-    Put16(out, at, v & 0xFFFF);
-    Put16(out, at + 2, v >> 16);
-}
-
-// A resource container holding only the given strings, for texts the shipped module lacks.
-std::vector<uint8_t> StringContainer(const std::map<UINT, std::u16string>& strings) {
-    std::map<UINT, std::vector<uint8_t>> blocks;
+// A resource source with only the given strings, for texts the shipped module lacks; every
+// character is written as an escape so that any text survives the compiler's syntax.
+std::string StringSource(const std::map<UINT, std::u16string>& strings) {
+    std::string source;
     for (const auto& [id, text] : strings) {
-        auto& block = blocks[id / plat::rsrc::kStringsPerBlock + 1];
-        if (block.empty()) block.assign(2 * plat::rsrc::kStringsPerBlock, 0);
-    }
-    for (auto& [name, block] : blocks) {
-        std::vector<uint8_t> data;
-        for (UINT k = 0; k < plat::rsrc::kStringsPerBlock; ++k) {
-            auto it = strings.find((name - 1) * plat::rsrc::kStringsPerBlock + k);
-            std::u16string text = it == strings.end() ? u"" : it->second;
-            data.push_back(static_cast<uint8_t>(text.size()));
-            data.push_back(static_cast<uint8_t>(text.size() >> 8));
-            for (char16_t c : text) {
-                data.push_back(static_cast<uint8_t>(c));
-                data.push_back(static_cast<uint8_t>(c >> 8));
-            }
+        source += "STRING " + std::to_string(id) + " \"";
+        for (char16_t c : text) {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\u%04X", static_cast<unsigned>(c));
+            source += escape;
         }
-        block = data;
+        source += "\"\n";
     }
-    std::vector<uint8_t> out(plat::rsrc::kHeaderSize + blocks.size() * plat::rsrc::kEntrySize);
-    std::copy(plat::rsrc::kMagic, plat::rsrc::kMagic + 4, out.begin());
-    Put16(&out, plat::rsrc::kOffVersion, plat::rsrc::kVersion);
-    Put16(&out, plat::rsrc::kOffHeaderSize, plat::rsrc::kHeaderSize);
-    Put32(&out, plat::rsrc::kOffEntryCount, static_cast<uint32_t>(blocks.size()));
-    size_t entry = plat::rsrc::kHeaderSize;
-    for (const auto& [name, data] : blocks) {
-        out.resize((out.size() + 3) & ~size_t{3});
-        Put32(&out, entry + plat::rsrc::kOffType, plat::rsrc::kStringType);
-        Put32(&out, entry + plat::rsrc::kOffName, name);
-        Put32(&out, entry + plat::rsrc::kOffDataOffset, static_cast<uint32_t>(out.size()));
-        Put32(&out, entry + plat::rsrc::kOffDataSize, static_cast<uint32_t>(data.size()));
-        out.insert(out.end(), data.begin(), data.end());
-        entry += plat::rsrc::kEntrySize;
-    }
-    Put32(&out, plat::rsrc::kOffTotalSize, static_cast<uint32_t>(out.size()));
-    return out;
+    return source;
 }
 
 class CoreModules : public MachineTest {
@@ -93,16 +61,17 @@ class CoreModules : public MachineTest {
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(Built("vqprnres.xrs"), folder + u"vqprnres.xrs", &error));
     }
-    // Installs a resource module with only these strings under the shipped module's name.
+    // Installs a resource module with only these strings under the shipped module's name,
+    // compiled by the resource compiler the build uses.
     void InstallResourceStrings(const std::map<UINT, std::u16string>& strings) {
         std::string host;
         DWORD error = 0;
         ASSERT_TRUE(plat::MapPath(driverFolder_ + u"vqprnres.xrs", &host, &error)) << error;
         std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::vector<uint8_t> bytes = StringContainer(strings);
-        std::ofstream(host, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        std::string source = Root() + "/strings.rc.txt";
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << StringSource(strings);
+        std::string command = std::string(VQ_VQRC_PATH) + " '" + source + "' '" + host + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     const std::u16string driverFolder_{plat::kDriverFolder};
 };

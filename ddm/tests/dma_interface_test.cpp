@@ -12,18 +12,9 @@
 #include "machine_test.h"
 #include "plat/facts.h"
 #include "vqddm.h"
+#include "vqddm_exports.h"
 
 namespace {
-
-void* Library() {
-    static void* handle = dlopen(VQDDM_FILE, RTLD_NOW | RTLD_LOCAL);
-    return handle;
-}
-template <typename F>
-F* Fn(const char* name) {
-    return reinterpret_cast<F*>(dlsym(Library(), name));
-}
-#define DMA(name) Fn<decltype(name)>(#name)
 
 std::uint16_t U16(const std::uint8_t* p) {
     std::uint16_t v;

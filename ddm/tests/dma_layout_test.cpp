@@ -14,18 +14,9 @@
 #include "machine_test.h"
 #include "setting_table.h"
 #include "vqddm.h"
+#include "vqddm_exports.h"
 
 namespace {
-
-void* Library() {
-    static void* handle = dlopen(VQDDM_FILE, RTLD_NOW | RTLD_LOCAL);
-    return handle;
-}
-template <typename F>
-F* Fn(const char* name) {
-    return reinterpret_cast<F*>(dlsym(Library(), name));
-}
-#define DMA(name) Fn<decltype(name)>(#name)
 
 bool IsProtected(std::uint16_t ddmid) {
     for (std::uint16_t p : {0x1427, 0x1428, 0x1429, 0x1437, 0x0742, 0x143d, 0x143e, 0x1441}) {
