@@ -30,7 +30,7 @@ constexpr ExtraSingle kExtras932[] = {
     {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
 };
 
-struct PageSpec {
+struct PageLayout {
     UINT codePage;
     const char* iconvName;
     std::array<BYTE, MAX_LEADBYTES> leadRanges;  // pairs of bounds, ended by 0, 0
@@ -43,7 +43,7 @@ struct PageSpec {
     BYTE yieldingLeadFirst, yieldingLeadLast;
 };
 
-constexpr PageSpec kPages[] = {
+constexpr PageLayout kPages[] = {
     {437, "CP437", {}, 0, 0, u'?', nullptr, 0, 0, 0},
     {737, "CP737", {}, 0, 0, u'?', nullptr, 0, 0, 0},
     {775, "CP775", {}, 0, 0, u'?', nullptr, 0, 0, 0},
@@ -62,14 +62,14 @@ constexpr PageSpec kPages[] = {
 };
 
 struct PageTable {
-    const PageSpec* spec;
+    const PageLayout* layout;
     bool doubleByte;
     std::array<bool, 256> lead{};
     std::array<char16_t, 256> single{};
     std::vector<char16_t> pair;     // by (lead << 8) | trail
     std::vector<uint16_t> reverse;  // by UTF-16 unit: a byte, or (lead << 8) | trail
 
-    bool IsTrail(BYTE b) const { return b >= spec->trailFirst && b <= spec->trailLast; }
+    bool IsTrail(BYTE b) const { return b >= layout->trailFirst && b <= layout->trailLast; }
 };
 
 // One character of `bytes` through iconv; kNoChar unless it decodes to exactly one unit.
@@ -93,20 +93,20 @@ void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
     uint16_t& slot = table->reverse[wide];
     auto yields = [&](uint16_t c) {
         BYTE lead = static_cast<BYTE>(c >> 8);
-        return c > 0xFF && lead >= table->spec->yieldingLeadFirst &&
-               lead <= table->spec->yieldingLeadLast;
+        return c > 0xFF && lead >= table->layout->yieldingLeadFirst &&
+               lead <= table->layout->yieldingLeadLast;
     };
     if (slot == kNoCode || (yields(slot) && !yields(code))) slot = code;
 }
 
-std::unique_ptr<PageTable> BuildTable(const PageSpec& spec) {
-    iconv_t cd = iconv_open("UTF-16LE", spec.iconvName);
+std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
+    iconv_t cd = iconv_open("UTF-16LE", layout.iconvName);
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
     auto table = std::make_unique<PageTable>();
-    table->spec = &spec;
-    table->doubleByte = spec.leadRanges[0] != 0;
-    for (size_t r = 0; r + 1 < spec.leadRanges.size() && spec.leadRanges[r]; r += 2) {
-        for (unsigned b = spec.leadRanges[r]; b <= spec.leadRanges[r + 1]; ++b)
+    table->layout = &layout;
+    table->doubleByte = layout.leadRanges[0] != 0;
+    for (size_t r = 0; r + 1 < layout.leadRanges.size() && layout.leadRanges[r]; r += 2) {
+        for (unsigned b = layout.leadRanges[r]; b <= layout.leadRanges[r + 1]; ++b)
             table->lead[b] = true;
     }
     table->reverse.assign(0x10000, kNoCode);
@@ -121,15 +121,15 @@ std::unique_ptr<PageTable> BuildTable(const PageSpec& spec) {
         if (wide == kNoChar && !table->doubleByte) wide = static_cast<char16_t>(b);
         table->single[b] = wide;
     }
-    for (size_t i = 0; i < spec.extraCount; ++i)
-        table->single[spec.extras[i].byte] = spec.extras[i].wide;
+    for (size_t i = 0; i < layout.extraCount; ++i)
+        table->single[layout.extras[i].byte] = layout.extras[i].wide;
     for (unsigned b = 0; b < 256; ++b)
         AddReverse(table.get(), table->single[b], static_cast<uint16_t>(b));
     if (table->doubleByte) {
         table->pair.assign(0x10000, kNoChar);
         for (unsigned lead = 0; lead < 256; ++lead) {
             if (!table->lead[lead]) continue;
-            for (unsigned trail = spec.trailFirst; trail <= spec.trailLast; ++trail) {
+            for (unsigned trail = layout.trailFirst; trail <= layout.trailLast; ++trail) {
                 char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 char16_t wide = DecodeOne(cd, bytes, 2);
                 auto code = static_cast<uint16_t>(lead << 8 | trail);
@@ -147,11 +147,11 @@ std::map<UINT, std::unique_ptr<PageTable>> g_tables;
 
 // The table of a known page (never freed, so callers keep the pointer), or null.
 const PageTable* FindTable(UINT codePage) {
-    for (const auto& spec : kPages) {
-        if (spec.codePage != codePage) continue;
+    for (const auto& layout : kPages) {
+        if (layout.codePage != codePage) continue;
         std::lock_guard lock(g_tablesMutex);
         auto it = g_tables.find(codePage);
-        if (it == g_tables.end()) it = g_tables.emplace(codePage, BuildTable(spec)).first;
+        if (it == g_tables.end()) it = g_tables.emplace(codePage, BuildTable(layout)).first;
         return it->second.get();
     }
     return nullptr;
@@ -282,7 +282,7 @@ int TableToWide(const PageTable& table, DWORD flags, const BYTE* in, int length,
         }
         if (c == kNoChar) {
             if (flags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            c = table.spec->unicodeDefault;
+            c = table.layout->unicodeDefault;
         }
         if (!sink->Put(&c, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
         i += used;
@@ -378,7 +378,7 @@ BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info) {
     } else if (const PageTable* table = FindTable(codePage)) {
         answer.MaxCharSize = table->doubleByte ? 2 : 1;
         for (size_t i = 0; i < MAX_LEADBYTES; ++i)
-            answer.LeadByte[i] = table->spec->leadRanges[i];
+            answer.LeadByte[i] = table->layout->leadRanges[i];
     } else {
         return Fail(ERROR_INVALID_PARAMETER);
     }

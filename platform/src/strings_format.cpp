@@ -35,7 +35,7 @@ class Output {
     int count_ = 0;
 };
 
-struct Spec {
+struct Field {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -130,11 +130,11 @@ std::string OtherWidthChar<char>(int c) {
 }
 
 template <class C>
-void Emit(Output<C>* out, const Spec& spec, const std::basic_string<C>& sign,
+void Emit(Output<C>* out, const Field& field, const std::basic_string<C>& sign,
           const std::basic_string<C>& body, bool numeric) {
     int length = static_cast<int>(sign.size() + body.size());
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    int pad = field.width > length ? field.width - length : 0;
+    if (field.left) {
         out->Put(sign);
         out->Put(body);
         for (int i = 0; i < pad; ++i)
@@ -142,7 +142,7 @@ void Emit(Output<C>* out, const Spec& spec, const std::basic_string<C>& sign,
         return;
     }
     // Zeros go between the sign and the digits; C ignores the flag once a precision is given.
-    bool zeros = spec.zero && !(numeric && spec.precision >= 0);
+    bool zeros = field.zero && !(numeric && field.precision >= 0);
     if (!zeros) {
         for (int i = 0; i < pad; ++i)
             out->Put(C{' '});
@@ -165,38 +165,38 @@ int Format(C* buffer, const C* format, va_list* args) {
             continue;
         }
         ++p;
-        Spec spec;
+        Field field;
         for (;; ++p) {
             if (*p == C{'-'}) {
-                spec.left = true;
+                field.left = true;
             } else if (*p == C{'0'}) {
-                spec.zero = true;
+                field.zero = true;
             } else {
                 break;
             }
         }
         for (; *p >= C{'0'} && *p <= C{'9'}; ++p)
-            spec.width = std::min(spec.width * 10 + (*p - C{'0'}), kMaxField);
+            field.width = std::min(field.width * 10 + (*p - C{'0'}), kMaxField);
         if (*p == C{'.'}) {
-            spec.precision = 0;
+            field.precision = 0;
             for (++p; *p >= C{'0'} && *p <= C{'9'}; ++p)
-                spec.precision = std::min(spec.precision * 10 + (*p - C{'0'}), kMaxField);
+                field.precision = std::min(field.precision * 10 + (*p - C{'0'}), kMaxField);
         }
         if (*p == C{'h'}) {
-            spec.size = Spec::kShort;
+            field.size = Field::kShort;
             ++p;
         } else if (*p == C{'l'} || *p == C{'w'}) {
-            spec.size = Spec::kLong;
+            field.size = Field::kLong;
             ++p;
         } else if (p[0] == C{'I'} && p[1] == C{'6'} && p[2] == C{'4'}) {
-            spec.size = Spec::kLong64;
+            field.size = Field::kLong64;
             p += 3;
         }
         if (!*p) break;
         // Whether a text or character argument has the width of the call's own characters.
         auto ownWidth = [&](bool upperLetter) {
-            if (spec.size == Spec::kShort) return !wideCall;
-            if (spec.size == Spec::kLong) return wideCall;
+            if (field.size == Field::kShort) return !wideCall;
+            if (field.size == Field::kLong) return wideCall;
             return !upperLetter;
         };
         std::basic_string<C> sign;
@@ -204,9 +204,9 @@ int Format(C* buffer, const C* format, va_list* args) {
             case C{'d'}:
             case C{'i'}: {
                 int64_t value;
-                if (spec.size == Spec::kLong64) {
+                if (field.size == Field::kLong64) {
                     value = va_arg(*args, int64_t);
-                } else if (spec.size == Spec::kShort) {
+                } else if (field.size == Field::kShort) {
                     value = static_cast<int16_t>(va_arg(*args, int));
                 } else {
                     value = va_arg(*args, int);
@@ -215,27 +215,27 @@ int Format(C* buffer, const C* format, va_list* args) {
                     value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
                 if (value < 0) sign = Ascii<C>("-");
                 std::basic_string<C> digits = Digits<C>(magnitude, 10, false);
-                if (spec.precision > static_cast<int>(digits.size()))
-                    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), C{'0'});
-                Emit(&out, spec, sign, digits, true);
+                if (field.precision > static_cast<int>(digits.size()))
+                    digits.insert(0, static_cast<size_t>(field.precision) - digits.size(), C{'0'});
+                Emit(&out, field, sign, digits, true);
                 break;
             }
             case C{'u'}:
             case C{'x'}:
             case C{'X'}: {
                 uint64_t value;
-                if (spec.size == Spec::kLong64) {
+                if (field.size == Field::kLong64) {
                     value = va_arg(*args, uint64_t);
-                } else if (spec.size == Spec::kShort) {
+                } else if (field.size == Field::kShort) {
                     value = static_cast<uint16_t>(va_arg(*args, unsigned));
                 } else {
                     value = va_arg(*args, unsigned);
                 }
                 std::basic_string<C> digits =
                     Digits<C>(value, *p == C{'u'} ? 10 : 16, *p == C{'X'});
-                if (spec.precision > static_cast<int>(digits.size()))
-                    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), C{'0'});
-                Emit(&out, spec, sign, digits, true);
+                if (field.precision > static_cast<int>(digits.size()))
+                    digits.insert(0, static_cast<size_t>(field.precision) - digits.size(), C{'0'});
+                Emit(&out, field, sign, digits, true);
                 break;
             }
             case C{'c'}:
@@ -244,15 +244,15 @@ int Format(C* buffer, const C* format, va_list* args) {
                 std::basic_string<C> body = ownWidth(*p == C{'C'})
                                                 ? std::basic_string<C>(1, static_cast<C>(c))
                                                 : OtherWidthChar<C>(c);
-                Emit(&out, spec, sign, body, false);
+                Emit(&out, field, sign, body, false);
                 break;
             }
             case C{'s'}:
             case C{'S'}: {
                 std::basic_string<C> body =
-                    ownWidth(*p == C{'S'}) ? SameWidthText(va_arg(*args, const C*), spec.precision)
-                                           : OtherWidthText<C>(args, spec.precision);
-                Emit(&out, spec, sign, body, false);
+                    ownWidth(*p == C{'S'}) ? SameWidthText(va_arg(*args, const C*), field.precision)
+                                           : OtherWidthText<C>(args, field.precision);
+                Emit(&out, field, sign, body, false);
                 break;
             }
             default:

@@ -84,18 +84,18 @@ uintptr_t RootOf(uintptr_t key) {
 
 namespace plat {
 
-HWND CreateTestWindow(const WindowSpec& spec) {
+HWND CreateTestWindow(const WindowSetup& setup) {
     std::lock_guard lock(g_mutex);
-    if (spec.extraBytes < 0 || spec.extraBytes > kMaxExtraBytes) return nullptr;
-    if (spec.parent && (!g_windows.count(Key(spec.parent)) || spec.owner)) return nullptr;
-    if (spec.owner && (!g_windows.count(Key(spec.owner)) || Key(spec.owner) == kDesktop))
+    if (setup.extraBytes < 0 || setup.extraBytes > kMaxExtraBytes) return nullptr;
+    if (setup.parent && (!g_windows.count(Key(setup.parent)) || setup.owner)) return nullptr;
+    if (setup.owner && (!g_windows.count(Key(setup.owner)) || Key(setup.owner) == kDesktop))
         return nullptr;
     Window w;
-    w.parent = spec.parent ? Key(spec.parent) : kDesktop;
+    w.parent = setup.parent ? Key(setup.parent) : kDesktop;
     // Windows makes the owner of an owned window the top-level window of the given one.
-    w.owner = spec.owner ? RootOf(Key(spec.owner)) : 0;
-    w.instance = reinterpret_cast<LONG_PTR>(spec.instance);
-    w.extra.assign(static_cast<size_t>(spec.extraBytes), 0);
+    w.owner = setup.owner ? RootOf(Key(setup.owner)) : 0;
+    w.instance = reinterpret_cast<LONG_PTR>(setup.instance);
+    w.extra.assign(static_cast<size_t>(setup.extraBytes), 0);
     uintptr_t key = g_next;
     g_next += 2;
     g_windows[key] = std::move(w);

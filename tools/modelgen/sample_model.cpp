@@ -16,12 +16,12 @@ Condition When(std::uint16_t ddmid, std::uint8_t op, Value v, std::uint8_t conne
     return Condition{Term{op, ddmid, std::move(v)}, connector};
 }
 
-struct PaperSpec {
+struct PaperEntry {
     std::uint16_t code;
     const char* name;
     std::int16_t width, height;
 };
-constexpr PaperSpec kPapers[] = {
+constexpr PaperEntry kPapers[] = {
     {kSampleLetter, "Letter", 2159, 2794},
     {kSampleLegal, "Legal", 2159, 3556},
     {kSampleExecutive, "Executive", 1842, 2667},

@@ -58,14 +58,14 @@ bool SetTokenGroups(const std::vector<TokenGroup>& groups);
 // Windows of the table. A window with a parent is a child; one without is top-level, with an
 // optional owner. `extraBytes` (at most 256) are its GetWindowLongPtrW slots from index 0;
 // DLGWINDOWEXTRA gives a dialog's DWLP_ slots.
-struct WindowSpec {
+struct WindowSetup {
     HWND parent = nullptr;
     HWND owner = nullptr;
     HINSTANCE instance = nullptr;
     int extraBytes = 0;
 };
 // Null when the parent or owner is not a window or the extra bytes are out of range.
-HWND CreateTestWindow(const WindowSpec& spec);
+HWND CreateTestWindow(const WindowSetup& setup);
 // Destroys the window with its children and owned windows, as DestroyWindow does.
 bool DestroyTestWindow(HWND window);
 
