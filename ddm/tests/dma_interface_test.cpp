@@ -33,22 +33,7 @@ std::u16string Wide(const std::uint8_t* p, std::size_t bytes) {
     return s;
 }
 
-class DmaTest : public MachineTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_NE(Library(), nullptr) << dlerror();
-        ctx.container = container.data();
-        ctx.printerRecord = printer.data();
-        ctx.faxSendList = fax.data();
-        std::int16_t portrait = 1;
-        std::memcpy(&container[76], &portrait, 2);  // dmOrientation
-    }
-    std::vector<std::uint8_t> container = std::vector<std::uint8_t>(5440);
-    std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
-    std::vector<std::uint8_t> fax = std::vector<std::uint8_t>(1442 + 742 * 4);
-    DmaContext ctx{};
-};
+class DmaTest : public DmaRecordsTest {};
 
 TEST_F(DmaTest, EveryCallIsExportedByName) {
     for (const char* name : {"DMA_GetValue",

@@ -48,17 +48,8 @@ constexpr Field kUsiBlocks[] = {
     {0x1437, 708, 34}, {0x1438, 742, 66}, {0x143c, 808, 50}, {0x143e, 858, 34},  {0x143f, 892, 1},
     {0x1440, 894, 50}, {0x1441, 944, 34}};
 
-class DmaLayoutTest : public MachineTest {
+class DmaLayoutTest : public DmaRecordsTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_NE(Library(), nullptr) << dlerror();
-        ctx.container = container.data();
-        ctx.printerRecord = printer.data();
-        ctx.faxSendList = fax.data();
-        const std::int16_t portrait = 1;
-        std::memcpy(&container[76], &portrait, 2);  // dmOrientation
-    }
     const DdmidDescriptor& Desc(std::uint16_t ddmid) {
         const int row = Ddm_FindRangeIndex(Ddmid{ddmid});
         const DdmidDescriptor* d = row < 0 ? nullptr : Ddm_FindDescriptor(row, Ddmid{ddmid});
@@ -141,10 +132,6 @@ class DmaLayoutTest : public MachineTest {
                       want);
         }
     }
-    std::vector<std::uint8_t> container = std::vector<std::uint8_t>(5440);
-    std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
-    std::vector<std::uint8_t> fax = std::vector<std::uint8_t>(1442);
-    DmaContext ctx{};
 };
 
 struct RecordType {
