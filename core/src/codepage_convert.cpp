@@ -13,32 +13,26 @@ int UnitBytes(UINT codePage, WCHAR unit) {
     return n > 0 ? n : 1;
 }
 
-int NeededBytes(UINT codePage, const WCHAR* text) {
-    int sum = 0;
-    for (const WCHAR* p = text; *p; ++p)
-        sum += UnitBytes(codePage, *p);
-    return sum + 1;
-}
-
-// Converts into `buffer` and answers the needed size. The text is terminated at its real end
-// (a surrogate pair is shorter than its summed size); a buffer smaller than the need receives
-// the whole units that fit, so nothing is written past it.
+// Converts into `buffer` (none: only measures) and answers the needed size. The text is terminated
+// at its real end (a surrogate pair is shorter than its summed size); a buffer smaller than the
+// need receives the whole units that fit, so nothing is written past it.
 int ConvertInto(UINT codePage, const WCHAR* text, char* buffer, int bufferSize) {
-    int needed = NeededBytes(codePage, text);
-    if (bufferSize <= 0 || !buffer) return needed;
-    int units = 0;
+    // One walk sums the need and finds how many whole units fit before the terminator.
     int summed = 0;
-    while (text[units]) {
-        int bytes = UnitBytes(codePage, text[units]);
-        if (summed + bytes >= bufferSize) break;
+    int fitting = 0;
+    bool fits = bufferSize > 0 && buffer;
+    for (int i = 0; text[i]; ++i) {
+        int bytes = UnitBytes(codePage, text[i]);
+        if (fits && summed + bytes >= bufferSize) fits = false;
         summed += bytes;
-        ++units;
+        if (fits) ++fitting;
     }
-    int written = units ? WideCharToMultiByte(codePage, 0, text, units, buffer, bufferSize - 1,
-                                              nullptr, nullptr)
-                        : 0;
+    if (bufferSize <= 0 || !buffer) return summed + 1;
+    int written = fitting ? WideCharToMultiByte(codePage, 0, text, fitting, buffer, bufferSize - 1,
+                                                nullptr, nullptr)
+                          : 0;
     buffer[written > 0 ? written : 0] = 0;
-    return needed;
+    return summed + 1;
 }
 
 }  // namespace
@@ -93,7 +87,7 @@ int Sys_WideToCodePageBuf(UINT codePage, const WCHAR* text, char* buffer, int bu
 char* Sys_WideToCodePageNew(UINT codePage, const WCHAR* text) {
     if (!text) return nullptr;
     UINT cp = Sys_ResolveCodePage(codePage);
-    int needed = NeededBytes(cp, text);
+    int needed = ConvertInto(cp, text, nullptr, 0);
     auto* block = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(needed) + 1));
     if (!block) return nullptr;
     ConvertInto(cp, text, block, needed + 1);
@@ -147,7 +141,7 @@ int Sys_WideToUtf8Buf(const WCHAR* text, char* buffer, int bufferSize) {
 
 char* Sys_WideToUtf8New(const WCHAR* text, int* size) {
     if (!text) return nullptr;
-    int needed = NeededBytes(CP_UTF8, text);
+    int needed = ConvertInto(CP_UTF8, text, nullptr, 0);
     auto* block = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(needed)));
     if (!block) return nullptr;
     ConvertInto(CP_UTF8, text, block, needed);

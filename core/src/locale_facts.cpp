@@ -65,7 +65,7 @@ const CountryRow* FindCountry(int country) {
     return nullptr;
 }
 
-// Fills the series or switch cache; `pick` chooses the row's value.
+// Fills the series or switch cache from the country's row.
 int ReadCountryValue(int* cache, int flag, bool series) {
     SlotLock lock(flavour::kSlotCountry);
     if (*cache != kNotRead) return *cache;
