@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/facts.h"
+#include "utf8_codec.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -199,66 +200,23 @@ int Fail(DWORD error) {
     return 0;
 }
 
-// Length of a UTF-8 sequence starting with `lead`, and the range its second byte must be in.
-int Utf8Expect(BYTE lead, BYTE* low, BYTE* high) {
-    *low = 0x80;
-    *high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (lead == 0xE0) *low = 0xA0;
-        if (lead == 0xED) *high = 0x9F;  // no encoded surrogates
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (lead == 0xF0) *low = 0x90;
-        if (lead == 0xF4) *high = 0x8F;
-        return 4;
-    }
-    return 0;
-}
-
 int Utf8ToWide(DWORD flags, const BYTE* in, int length, Sink<WCHAR>* sink) {
     int i = 0;
     while (i < length) {
-        BYTE b = in[i];
-        if (b < 0x80) {
-            WCHAR c = b;
-            if (!sink->Put(&c, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
-            ++i;
-            continue;
-        }
-        BYTE low, high;
-        int need = Utf8Expect(b, &low, &high);
-        char32_t c = need == 2 ? b & 0x1F : need == 3 ? b & 0x0F : b & 0x07;
-        int got = 1;
-        while (need && got < need && i + got < length) {
-            BYTE t = in[i + got];
-            if (t < low || t > high) break;
-            c = c << 6 | (t & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-            ++got;
-        }
-        if (need == 0 || got < need) {
+        char32_t c;
+        int used;
+        WCHAR units[2];
+        int n;
+        if (plat::utf8::Decode(in + i, length - i, &c, &used)) {
+            n = plat::utf8::EncodeUtf16(c, units);
+        } else {
             // The maximal invalid part becomes one replacement character.
             if (flags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            WCHAR r = 0xFFFD;
-            if (!sink->Put(&r, 1)) return Fail(ERROR_INSUFFICIENT_BUFFER);
-            i += got;
-            continue;
-        }
-        WCHAR units[2];
-        int n = 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            units[0] = static_cast<WCHAR>(0xD800 + (c >> 10));
-            units[1] = static_cast<WCHAR>(0xDC00 + (c & 0x3FF));
-            n = 2;
-        } else {
-            units[0] = static_cast<WCHAR>(c);
+            units[0] = 0xFFFD;
+            n = 1;
         }
         if (!sink->Put(units, n)) return Fail(ERROR_INSUFFICIENT_BUFFER);
-        i += got;
+        i += used;
     }
     return sink->Count();
 }
@@ -291,38 +249,16 @@ int TableToWide(const PageTable& table, DWORD flags, const BYTE* in, int length,
 }
 
 int WideToUtf8(DWORD flags, const WCHAR* in, int length, Sink<char>* sink) {
-    for (int i = 0; i < length; ++i) {
-        char32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+    for (int i = 0; i < length;) {
+        int units;
+        char32_t c = plat::utf8::CodePointAt(in, length, i, &units);
+        i += units;
+        if (plat::utf8::IsSurrogate(c)) {
             if (flags & WC_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION);
             c = 0xFFFD;
         }
         char bytes[4];
-        int n;
-        if (c < 0x80) {
-            bytes[0] = static_cast<char>(c);
-            n = 1;
-        } else if (c < 0x800) {
-            bytes[0] = static_cast<char>(0xC0 | c >> 6);
-            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 2;
-        } else if (c < 0x10000) {
-            bytes[0] = static_cast<char>(0xE0 | c >> 12);
-            bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 3;
-        } else {
-            bytes[0] = static_cast<char>(0xF0 | c >> 18);
-            bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 4;
-        }
-        if (!sink->Put(bytes, n)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        if (!sink->Put(bytes, plat::utf8::Encode(c, bytes))) return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
     return sink->Count();
 }
