@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <windows.h>
 
@@ -19,14 +17,8 @@ class Profile : public MachineTest {
     // Writes raw bytes to C:\cfg\<name> and answers its Windows path.
     std::u16string PutFile(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(Root() + "/c/cfg");
-        std::ofstream(Root() + "/c/cfg/" + name, std::ios::binary) << bytes;
+        WriteDriveFile("cfg/" + name, bytes);
         return u"C:\\cfg\\" + plat::FromUtf8(name);
-    }
-    std::string Bytes(const std::string& hostRelative) {
-        std::ifstream in(Root() + hostRelative, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 };
 
@@ -191,7 +183,7 @@ TEST_F(Profile, WritesCreateTheFileInTheWindowsFolderAsUtf16) {
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    EXPECT_EQ(Bytes("/c/Windows/fav.ini"), bytes);
+    EXPECT_EQ(ReadDriveFile("Windows/fav.ini"), bytes);
     WCHAR buffer[32];
     GetPrivateProfileStringW(u"header", u"Model Name", u"", buffer, 32, u"C:\\WINDOWS\\FAV.INI");
     EXPECT_EQ(std::u16string(buffer), u"VQ \u00e9");
@@ -212,14 +204,14 @@ TEST_F(Profile, DeletingKeysAndSections) {
     DWORD n = GetPrivateProfileSectionW(u"A", buffer, 64, file.c_str());
     EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"y=3"}));
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"new", u"6", file.c_str()));
-    EXPECT_EQ(Bytes("/c/cfg/d.ini"),
+    EXPECT_EQ(ReadDriveFile("cfg/d.ini"),
               "; kept comment\r\n[A]\r\ny=3\r\nnew=6\r\n\r\n[B]\r\nz=4\r\n[a]\r\n");
 
     // Deleting a section removes every section of that name, so none comes back in its place.
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
     n = GetPrivateProfileSectionNamesW(buffer, 64, file.c_str());
     EXPECT_EQ(List(buffer, n), (std::vector<std::u16string>{u"B"}));
-    EXPECT_EQ(Bytes("/c/cfg/d.ini"), "; kept comment\r\n[B]\r\nz=4\r\n");
+    EXPECT_EQ(ReadDriveFile("cfg/d.ini"), "; kept comment\r\n[B]\r\nz=4\r\n");
 
     // Deleting what is not there succeeds and creates nothing.
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", nullptr, u"C:\\cfg\\absent.ini"));
@@ -246,7 +238,7 @@ TEST_F(Profile, WritesThatWouldBreakTheLinesAreRefused) {
         EXPECT_FALSE(WritePrivateProfileStringW(c.section, c.key, c.value, file.c_str()));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
-    EXPECT_EQ(Bytes("/c/cfg/w.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ReadDriveFile("cfg/w.ini"), "[S]\r\nk=v\r\n");
     // A folder that does not exist is not created (only the Windows folder is).
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\nowhere\\x.ini"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
@@ -263,11 +255,11 @@ TEST_F(Profile, Utf8AndAnsiFilesAreRead) {
     }
     // A UTF-8 file keeps its encoding when rewritten; an ANSI one becomes UTF-16.
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"\u00e9", plain.c_str()));
-    EXPECT_EQ(Bytes("/c/cfg/p.ini"), "[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=\xC3\xA9\r\n");
+    EXPECT_EQ(ReadDriveFile("cfg/p.ini"), "[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=\xC3\xA9\r\n");
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"1", utf8.c_str()));
-    EXPECT_EQ(Bytes("/c/cfg/u.ini"), "\xEF\xBB\xBF[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=1\r\n");
+    EXPECT_EQ(ReadDriveFile("cfg/u.ini"), "\xEF\xBB\xBF[S]\r\nName=Gr\xC3\xBC\xC3\x9F\r\nK=1\r\n");
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"1", ansi.c_str()));
-    EXPECT_EQ(Bytes("/c/cfg/a.ini").substr(0, 4), std::string("\xFF\xFE[\0", 4));
+    EXPECT_EQ(ReadDriveFile("cfg/a.ini").substr(0, 4), std::string("\xFF\xFE[\0", 4));
     WCHAR buffer[16];
     GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, ansi.c_str());
     EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df");
