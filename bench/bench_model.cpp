@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/model_data.h"
+#include "core/model/model_data.h"
 #include "modelgen/sample_model.h"
 #include "plat/machine.h"
 

@@ -12,4 +12,5 @@ add_library(vqplatform_testing STATIC ${VQ_PLATFORM_DIR}/testing/machine_test.cp
 target_include_directories(vqplatform_testing PUBLIC ${VQ_PLATFORM_DIR}/testing)
 target_link_libraries(vqplatform_testing PUBLIC vqplatform GTest::gtest)
 
+add_subdirectory(${CMAKE_SOURCE_DIR}/core ${CMAKE_BINARY_DIR}/core)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ddm ${CMAKE_BINARY_DIR}/ddm)

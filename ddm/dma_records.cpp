@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/margin_order.h"
+#include "core/shared/margin_order.h"
 #include "dma_support.h"
 #include "vqddm.h"
 

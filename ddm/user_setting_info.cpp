@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/user_setting_info.h"
+#include "core/shared/user_setting_info.h"
 #include "dma_support.h"
 #include "vqddm.h"
 

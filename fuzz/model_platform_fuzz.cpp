@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "../core/src/model_platform.h"
+#include "core/model/model_platform.h"
 
 namespace mdlp {
 

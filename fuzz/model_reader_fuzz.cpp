@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/model_data.h"
+#include "core/model/model_data.h"
 
 namespace {
 

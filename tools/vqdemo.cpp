@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
-#include "core/flavour.h"
-#include "core/model_data.h"
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
-#include "core/sys_text.h"
+#include "core/model/model_data.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
+#include "core/services/sys_text.h"
 #include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "core/sys_codepage.h"
+#include "core/services/sys_codepage.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 

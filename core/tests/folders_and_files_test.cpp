@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "core/sys_locale.h"
-#include "core/sys_text.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_text.h"
 #include "machine_test.h"
 #include "plat/clock.h"
 #include "plat/facts.h"

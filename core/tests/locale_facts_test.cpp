@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 #include "plat/machine.h"

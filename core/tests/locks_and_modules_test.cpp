@@ -16,9 +16,9 @@
 
 #include <windows.h>
 
-#include "core/flavour.h"
-#include "core/sys_locks.h"
-#include "core/sys_text.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
+#include "core/services/sys_text.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"

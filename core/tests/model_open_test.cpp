@@ -8,8 +8,8 @@
 
 #include <windows.h>
 
-#include "core/model_data.h"
-#include "core/sys_locks.h"
+#include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"

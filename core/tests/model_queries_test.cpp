@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/model_data.h"
-#include "core/sys_locale.h"
-#include "core/sys_text.h"
+#include "core/model/model_data.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_text.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"

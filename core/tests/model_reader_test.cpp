@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/model_data.h"
+#include "core/model/model_data.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"

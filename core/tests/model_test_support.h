@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/model_data.h"
+#include "core/model/model_data.h"
 #include "modelgen/model_writer.h"
 
 struct ModelCloser {

@@ -6,7 +6,8 @@
 
 #include <windows.h>
 
-#include "core/protected_string.h"
+#include "core/services/protected_text.h"
+#include "core/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 

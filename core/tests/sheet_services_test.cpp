@@ -2,7 +2,7 @@
 // DDMIDs, the inch limit of margins and the list walk.
 #include <gtest/gtest.h>
 
-#include "core/sheet_services.h"
+#include "core/services/sheet_services.h"
 
 namespace {
 

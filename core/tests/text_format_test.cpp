@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_locale.h"
-#include "core/sys_text.h"
+#include "core/services/sys_format.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_text.h"
 #include "plat/machine.h"
 
 namespace {

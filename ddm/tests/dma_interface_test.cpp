@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/protected_string.h"
+#include "core/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 #include "vqddm.h"

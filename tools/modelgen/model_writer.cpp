@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/model_format.h"
+#include "core/model/model_format.h"
 
 namespace modelgen {
 

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "core/model_data.h"
-#include "core/sys_locks.h"
+#include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
 #include "model_summary.h"
 #include "plat/machine.h"
 

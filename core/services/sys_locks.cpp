@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/flavour.h"
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
 #include "plat/machine.h"
 
 namespace {

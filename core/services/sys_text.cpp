@@ -3,9 +3,9 @@
 // the protected-mode browser test.
 #include <cstring>
 
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
-#include "core/sys_text.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
+#include "core/services/sys_text.h"
 
 namespace {
 

@@ -33,7 +33,3 @@ int Scr_ScrambleThenEncode(const std::uint8_t* input, int length, char* output, 
                            int capacity);
 int Scr_DecodeThenUnscramble(const char* input, int length, std::uint8_t* output, int* written,
                              int capacity);
-
-// Mode 1 protects a text, any other mode unprotects one; 1 with a new global-memory wide
-// string in *result, 0 for an empty text or any failure (result untouched).
-int Scr_ProtectString(int mode, const char16_t* text, char16_t** result);

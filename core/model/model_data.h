@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model_format.h"
+#include "core/model/model_format.h"
 
 constexpr int kDddOk = 0;
 constexpr int kDddBad = 1;

@@ -3,9 +3,9 @@
 // Defaults are adjusted at run time for the user's country and the resource language.
 #include <cstring>
 
-#include "core/model_data.h"
-#include "model_internal.h"
-#include "model_platform.h"
+#include "core/model/model_data.h"
+#include "core/model/model_internal.h"
+#include "core/model/model_platform.h"
 
 using namespace mdli;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/model_data.h"
+#include "core/model/model_data.h"
 
 // Returns a reader result other than success from the enclosing function.
 #define TRY(expr)                                    \

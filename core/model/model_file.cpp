@@ -4,9 +4,9 @@
 // driver folder, and a library that cannot be loaded gives an empty text with result 2.
 #include <cstring>
 
-#include "core/model_data.h"
-#include "model_internal.h"
-#include "model_platform.h"
+#include "core/model/model_data.h"
+#include "core/model/model_internal.h"
+#include "core/model/model_platform.h"
 
 struct ModelStringCache {
     struct Scratch {

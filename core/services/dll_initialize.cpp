@@ -1,7 +1,7 @@
 // The printer-interface library's load and unload notification: its seven numbered locks
 // live from process attach to process detach.
-#include "core/flavour.h"
-#include "core/sys_locks.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
 
 extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason) {
     if (reason == DLL_PROCESS_ATTACH) {

@@ -1,5 +1,5 @@
-// Text helpers of the driver core: the positional message format of the resource module's
-// texts, number parsing for configuration values, sizes, folder names and small tests.
+// The positional message format of the resource module's texts: "%1s".."%9d" pick an argument
+// by position, "%s"/"%d" take the next one; a format has at most kMaxFormatPieces pieces.
 #pragma once
 
 #include <cstdarg>
@@ -22,13 +22,3 @@ int Sys_ParsePositionalFormat(const WCHAR* format, FormatPiece* pieces, int* arg
 // size in characters, 0 for no bound; a negative size writes nothing and answers 0.
 int Sys_FormatPositional(WCHAR* out, int size, const WCHAR* format, va_list arguments);
 int Sys_FormatPositionalVa(WCHAR* out, int size, const WCHAR* format, ...);
-
-int Sys_ParseNumberText(const WCHAR* text, DWORD* value);
-SIZE_T Sys_GetGlobalSize(const void* block);
-DWORD Sys_GetFileSize(const WCHAR* path);
-int Sys_WideLengthBounded(const WCHAR* text, int limit);
-int Sys_FormatCustomPaperName(int slot, WCHAR* out);
-WCHAR* Sys_GetFormsFolder();
-int Sys_CreateDebugLogFolder(WCHAR* buffer);
-BOOL Sys_IsFileOlderThan(const WCHAR* path, DWORD seconds);
-BOOL Sys_IsProtectedModeProcess();

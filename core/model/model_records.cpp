@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model_data.h"
-#include "model_internal.h"
-#include "model_platform.h"
+#include "core/model/model_data.h"
+#include "core/model/model_internal.h"
+#include "core/model/model_platform.h"
 
 using namespace mdli;
 

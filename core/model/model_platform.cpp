@@ -1,16 +1,16 @@
 // Platform and core services of the model reader: global blocks for callers, numbered lock 0,
 // ANSI conversion, the file copy through one read-only mapping, the spooler's data file, the
 // driver folder, resource libraries loaded as data, and the country and language facts.
-#include "model_platform.h"
+#include "core/model/model_platform.h"
 
 #include <cstring>
 #include <vector>
 
-#include "core/flavour.h"
-#include "core/sys_codepage.h"
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
-#include "core/sys_text.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_codepage.h"
+#include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
+#include "core/services/sys_text.h"
 
 namespace mdlp {
 

@@ -1,8 +1,8 @@
 // Country defaults, operating-system generation and user name, each read once per process
 // under its numbered lock; plus the unit conversions of the settings.
-#include "core/flavour.h"
-#include "core/sys_locale.h"
-#include "core/sys_locks.h"
+#include "core/services/sys_locale.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // scrambler and Base64, into a new global-memory block that the caller frees.
 #include <windows.h>
 
-#include "core/protected_string.h"
-#include "core/sys_codepage.h"
+#include "core/services/protected_text.h"
+#include "core/services/sys_codepage.h"
+#include "core/shared/protected_string.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The positional format of the resource module's texts: "%1s".."%9d" pick an argument by
 // position, "%s"/"%d" take the next one, upper-case letters consume an argument silently.
 // A format has at most 19 pieces; what does not fit is dropped rather than overrun.
-#include "core/sys_text.h"
+#include "core/services/sys_format.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Seams of the property-sheet framework that the driver core calls: the sheet state kept in a
 // dialog's user data, unit modes from capability bits 34 and 35, tenfold value conversions and
 // the walk over the framework's lists.
-#include "core/sheet_services.h"
+#include "core/services/sheet_services.h"
 
 #include <cstdint>
 
-#include "core/model_data.h"
-#include "core/sys_locale.h"
+#include "core/model/model_data.h"
+#include "core/services/sys_locale.h"
 
 SheetState* Sht_GetWindowState(HWND window) {
     return window ? reinterpret_cast<SheetState*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;

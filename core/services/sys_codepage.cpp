@@ -1,7 +1,7 @@
 // Code-page conversion of the driver core. Needed sizes are summed one UTF-16 unit at a time,
 // so a surrogate pair in UTF-8 is counted as two replacement characters: the size may exceed
 // the text, never fall short of it.
-#include "core/sys_codepage.h"
+#include "core/services/sys_codepage.h"
 
 namespace {
 
