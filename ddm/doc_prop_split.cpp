@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "le_bytes.h"
+#include "plat/le_bytes.h"
 
 using le::Load16;
 using le::Load32;

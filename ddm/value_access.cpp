@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "finishing_map.h"
-#include "le_bytes.h"
+#include "plat/le_bytes.h"
 
 static_assert(std::endian::native == std::endian::little, "records are little-endian");
 
