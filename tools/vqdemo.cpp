@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include "core/model/model_data.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
@@ -127,8 +126,7 @@ int main() {
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL")) {
         return 1;
     }
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-        Sys_InitLock(slot);
+    Sys_InitAllLocks();
     if (!CreatePrinter() || !UseDictionary()) return 1;
     UseCoreServices();
     ShowModel();
