@@ -8,6 +8,7 @@
 
 #include "core/shared/margin_order.h"
 #include "dma_support.h"
+#include "plat/le_bytes.h"
 #include "vqddm.h"
 
 namespace {
@@ -63,13 +64,13 @@ bool MarginsFromSettings(const DmaContext* context, const DmaRecordLayout& layou
     for (std::size_t i = 0; i < 4; ++i) {
         std::uint8_t temp[20] = {};
         if (!Dma_FieldFromSettings(context, layout.fields[i], temp)) return false;
-        std::memcpy(&stored[i], temp + layout.fields[i].offset, 4);
+        stored[i] = static_cast<std::int32_t>(le::Load32(temp + layout.fields[i].offset));
     }
     int order = 0;
     if (!Dma_MarginOrder(context, &order)) return false;
     if (Usr_ConvertMarginOrder(kMarginToCaller, order, stored, caller) != 1) return false;
     for (std::size_t i = 0; i < 4; ++i)
-        std::memcpy(record + layout.fields[i].offset, &caller[i], 4);
+        le::Store32(record + layout.fields[i].offset, static_cast<std::uint32_t>(caller[i]));
     return true;
 }
 
@@ -77,7 +78,7 @@ bool MarginsToSettings(DmaContext* context, const DmaRecordLayout& layout,
                        const std::uint8_t* record) {
     std::int32_t stored[4], caller[4];
     for (std::size_t i = 0; i < 4; ++i)
-        std::memcpy(&caller[i], record + layout.fields[i].offset, 4);
+        caller[i] = static_cast<std::int32_t>(le::Load32(record + layout.fields[i].offset));
     int order = 0;
     if (!Dma_MarginOrder(context, &order)) return false;
     if (Usr_ConvertMarginOrder(kMarginToStored, order, stored, caller) != 1) return false;
@@ -199,7 +200,7 @@ extern "C" int WINAPI DMA_ApplyData(DmaContext* context, DWORD type, DWORD mode,
         std::vector<std::uint8_t> filled(record, record + layout->size);
         if (type == kDmaPaperMargin) {
             if (!MarginsFromSettings(context, *layout, filled.data())) return kDmaFailed;
-            std::memcpy(filled.data(), &paperCode, 2);
+            le::Store16(filled.data(), paperCode);
         } else {
             for (std::size_t i = 0; i < layout->fieldCount; ++i) {
                 if (!Dma_FieldFromSettings(context, layout->fields[i], filled.data()))

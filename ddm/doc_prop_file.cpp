@@ -10,6 +10,7 @@
 
 #include "dma_support.h"
 #include "doc_prop_split.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "vqddm.h"
 
@@ -204,7 +205,7 @@ extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* bu
 extern "C" int WINAPI DMA_GetFaxAddressNum(const BYTE* block, WORD* count) {
     return Dma_Guarded([&]() -> int {
         if (block == nullptr || count == nullptr || !Dpf_HasTag(block, kFaxTag)) return kDmaFailed;
-        std::memcpy(count, block + kFaxCountOffset, 2);
+        *count = le::Load16(block + kFaxCountOffset);
         return kDmaOk;
     });
 }
@@ -224,7 +225,7 @@ extern "C" int WINAPI DMA_SetFaxAddressNum(DmaContext* context, int number, BOOL
         if (!Dma_WriteNumber(context, kDdmidFaxCount, static_cast<std::uint64_t>(value)))
             return kDmaFailed;
         const auto count = static_cast<std::uint16_t>(value);
-        std::memcpy(context->faxSendList + kFaxCountOffset, &count, 2);
+        le::Store16(context->faxSendList + kFaxCountOffset, count);
         return kDmaOk;
     });
 }

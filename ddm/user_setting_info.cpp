@@ -8,6 +8,7 @@
 
 #include "core/shared/user_setting_info.h"
 #include "dma_support.h"
+#include "plat/le_bytes.h"
 #include "vqddm.h"
 
 namespace {
@@ -39,7 +40,7 @@ extern "C" int WINAPI DMA_GetUserSettingInfo(DmaContext* context, BYTE* record, 
         if (context == nullptr) return kDmaFailed;
         const DmaContext printer = PrinterOnly(*context);
         std::memset(record, 0, kUserSettingInfoSize);
-        std::memcpy(record, &kUserSettingInfoVersion, 2);
+        le::Store16(record, kUserSettingInfoVersion);
 
         const char* name = reinterpret_cast<const char*>(context->callerData + kDmaNameOffset);
         std::u16string wide;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine_test.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "vqddm.h"
 #include "vqddm_exports.h"
@@ -23,7 +24,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Put32(Bytes* b, std::size_t at, std::uint32_t v) {
-    std::memcpy(b->data() + at, &v, 4);
+    le::Store32(b->data() + at, v);
 }
 Bytes Tagged(const char16_t (&tag)[8], std::size_t size) {
     Bytes b(size);
@@ -45,7 +46,7 @@ Bytes Tmb(std::uint32_t length) {
 }
 Bytes Fax(std::uint16_t count, std::size_t entries) {
     Bytes b = Tagged(u"DFAX001", 1442 + 742 * entries);
-    std::memcpy(&b[16], &count, 2);
+    le::Store16(&b[16], count);
     return b;
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/le_bytes.h"
 #include "vqddm.h"
 
 namespace {
@@ -61,14 +62,10 @@ class DmaValueTest : public ::testing::Test {
         return Dll().set(id, container.data(), printer.data(), 6, size, &p);
     }
     std::uint32_t Word(const std::vector<std::uint8_t>& rec, std::size_t offset) {
-        std::uint32_t v;
-        std::memcpy(&v, rec.data() + offset, 4);
-        return v;
+        return le::Load32(rec.data() + offset);
     }
     std::uint16_t Half(const std::vector<std::uint8_t>& rec, std::size_t offset) {
-        std::uint16_t v;
-        std::memcpy(&v, rec.data() + offset, 2);
-        return v;
+        return le::Load16(rec.data() + offset);
     }
     std::u16string TextAt(const std::vector<std::uint8_t>& rec, std::size_t offset) {
         std::u16string s;
