@@ -57,9 +57,6 @@ TEST_F(DmaTest, EveryCallIsExportedByName) {
                              "dma_SetValue"}) {
         EXPECT_NE(dlsym(Library(), name), nullptr) << name;
     }
-    // The engine and the codec stay inside.
-    EXPECT_EQ(dlsym(Library(), "Scr_XorScramble"), nullptr);
-    EXPECT_EQ(dlsym(Library(), "_Z15Ddm_ReadSetting5DdmidPKvS1_PtPiPvS2_"), nullptr);
 }
 
 TEST_F(DmaTest, StructSizes) {

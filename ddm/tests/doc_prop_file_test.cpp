@@ -1,7 +1,6 @@
 // Document-property files on disk: the bytes DMA_ExtractDocProp writes, the split of
 // DMA_ReplaceDocProp with its size query, the refusal of names outside the user's driver data
 // folder, and the UserSettingInfo record built and applied.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,14 +55,11 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-class DocPropTest : public MachineTest {
+class DocPropTest : public DmaRecordsTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_NE(Library(), nullptr) << dlerror();
+        DmaRecordsTest::SetUp();
         plat::SetCurrentUser(u"alice");
-        ctx.container = container.data();
-        ctx.printerRecord = printer.data();
         folder = Root() + "/c/Users/alice/AppData/Local/VQ/Driver";
     }
     int SetName(WORD dmaid, const std::string& name) {
@@ -78,9 +74,6 @@ class DocPropTest : public MachineTest {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::uint8_t> container = std::vector<std::uint8_t>(5440);
-    std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
-    DmaContext ctx{};
     std::string folder;
 };
 
