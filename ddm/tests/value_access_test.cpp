@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,7 +378,7 @@ TEST_F(DmaValueTest, ModelNameKeepsThirtyOneCharactersTerminated) {
     std::u16string forty;
     for (int i = 0; i < 40; ++i)
         forty.push_back(static_cast<char16_t>(u'A' + i % 26));
-    EXPECT_EQ(SetText(0x0103, forty, 0), 0);  // the caller's size is not checked here
+    EXPECT_EQ(SetText(0x0103, forty, 80), 0);
     EXPECT_EQ(TextAt(container, 224), forty.substr(0, 31));
     EXPECT_EQ(Half(container, 224 + 62), 0);
     EXPECT_EQ(Get(0x0103).length, 64);
@@ -385,6 +386,27 @@ TEST_F(DmaValueTest, ModelNameKeepsThirtyOneCharactersTerminated) {
     EXPECT_EQ(TextAt(container, 224), u"Model X");
     EXPECT_EQ(SetText(0x0103, forty.substr(0, 31)), 0);
     EXPECT_EQ(TextAt(container, 224), forty.substr(0, 31));
+}
+
+// The model name is cut rather than refused, but only from the bytes the caller handed over:
+// a size short of the text's terminator cuts it there.
+TEST_F(DmaValueTest, ModelNameReadsNoMoreThanTheCallersSize) {
+    const std::u16string forty(40, u'M');
+    const struct {
+        LONG size;
+        std::size_t kept;
+    } cases[] = {{10, 5}, {11, 5}, {62, 31}, {80, 31}, {2, 1}, {1, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        std::memset(&container[224], 0x41, 64);
+        EXPECT_EQ(SetText(0x0103, forty, c.size), 0) << c.size;
+        EXPECT_EQ(TextAt(container, 224), forty.substr(0, c.kept)) << c.size;
+    }
+    // Exactly the caller's bytes on the heap, without terminator: a read past them is caught
+    // by AddressSanitizer.
+    const std::unique_ptr<char16_t[]> exact(new char16_t[3]{u'a', u'b', u'c'});
+    const char16_t* p = exact.get();
+    EXPECT_EQ(DMA(dma_SetValue)(0x0103, container.data(), printer.data(), 6, 6, &p), 0);
+    EXPECT_EQ(TextAt(container, 224), u"abc");
 }
 
 TEST_F(DmaValueTest, StaplePositionWritesItsGroup) {
