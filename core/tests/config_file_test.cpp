@@ -275,10 +275,8 @@ class ModelOpenConfig : public DriverFolderTest {
   protected:
     void SetUp() override {
         DriverFolderTest::SetUp();
-        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"}) {
-            std::ifstream in(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name, std::ios::binary);
-            WriteDriverFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
-        }
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"})
+            InstallSample(name);
         plat::PrinterSetup setup;
         setup.name = u"Office Colour";
         setup.dataFile = u"P5000X1.DDD";
@@ -290,8 +288,28 @@ class ModelOpenConfig : public DriverFolderTest {
         if (printer_) ClosePrinter(printer_);
         DriverFolderTest::TearDown();
     }
+    void InstallSample(const char* name) const {
+        std::ifstream in(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name, std::ios::binary);
+        WriteDriverFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     HANDLE printer_ = nullptr;
 };
+
+TEST_F(ModelOpenConfig, TheShippedFileConfiguresEveryKindOfKey) {
+    InstallSample("VQBASE.cfg");
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    const auto* record = static_cast<const SpecialSettings*>(h->specialSettings);
+    ExpectSetting(record, {kDuplex, 1, kCfgDefault | kCfgShow, 1, 2}, "duplex");
+    ExpectSetting(record, {kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 0}, "colour");
+    ExpectSetting(record, {kFontSubst, 1, kCfgHide, 0, 0}, "font substitution");
+    ExpectSetting(record, {kJobType, 1, kCfgEnforced, 1, 0}, "job type");
+    ExpectSetting(record, {kHardDisk, 1, kCfgEnforced, 1, 1}, "hard disk");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->groupCount, 2);
+    EXPECT_NE(Take(Cfg_ReadModelComment(u"P 5000/X-1", DriverPath(u"VQBASE.cfg").c_str())), u"");
+    Ddd_CloseModel(h);
+}
 
 TEST_F(ModelOpenConfig, OpeningReadsTheModelsFileAndTheTraceSwitch) {
     ModelHandle* plain = Ddd_OpenModel(printer_);
