@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class PrinterTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // Drive C: exists on every machine, also before the driver first touches it.
+        std::filesystem::create_directories(Root() + "/c");
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";
