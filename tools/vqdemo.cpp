@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "core/model/model_data.h"
+#include "core/services/config_file.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
@@ -100,6 +101,59 @@ void UseCoreServices() {
                 Sys_GetCountryPaperGroup(1), Sys_TenthMmToHundredthInch(2100));
 }
 
+std::string ValueName(ModelHandle* model, WORD ddmid, DWORD value) {
+    WCHAR* text = nullptr;
+    Ddd_GetValueText(model->model, model->base, ddmid, &value, &text);
+    std::string name = text ? plat::ToUtf8(text) : "?";
+    Ddd_FreeBlock(text);
+    return name;
+}
+
+// What the administrator's per-model file, read at model open, does to the defaults.
+void ShowModelConfiguration(ModelHandle* model) {
+    const auto* special = static_cast<const SpecialSettings*>(model->specialSettings);
+    GlobalText path(Cfg_GetModelConfigPath(model));
+    if (!special || !path) {
+        std::printf("no per-model configuration file\n");
+        return;
+    }
+    int error = 0;
+    GlobalText name(Ddd_GetModelName(model, &error));
+    GlobalText comment(Cfg_ReadModelComment(name.get(), path.get()));
+    std::printf("per-model configuration %s: %u settings, %u groups; comment \"%s\"\n",
+                plat::ToUtf8(path.get()).c_str(), special->itemCount, special->groupCount,
+                comment ? plat::ToUtf8(comment.get()).c_str() : "");
+    constexpr WORD kDuplex = 0x0010;
+    DWORD modelDefault = 0;
+    Ddd_GetDefaultValue(model, kDuplex, &modelDefault, &error);
+    BYTE slot[8] = {};
+    WORD type = 3;
+    if (Cfg_GetSpecialValue(kDuplex, special, slot, &type)) {
+        const DWORD configured = slot[0] | slot[1] << 8;
+        std::printf("  2-Sided Printing: model default %lu (%s), configured default %lu (%s)\n",
+                    static_cast<unsigned long>(modelDefault),
+                    ValueName(model, kDuplex, modelDefault).c_str(),
+                    static_cast<unsigned long>(configured),
+                    ValueName(model, kDuplex, configured).c_str());
+    }
+    const struct {
+        WORD ddmid;
+        const char* name;
+    } shown[] = {{0x014e, "job type"},
+                 {0x1003, "hard disk"},
+                 {0x0124, "font substitution"},
+                 {0x010e, "colour mode"}};
+    for (const auto& s : shown) {
+        WORD flags = 0;
+        Cfg_GetSpecialFlags(s.ddmid, special, &flags);
+        std::string how = (flags & kCfgEnforced) ? "enforced" : "";
+        if (flags & (kCfgHide | kCfgDimOut))
+            how +=
+                std::string(how.empty() ? "" : ", ") + ((flags & kCfgHide) ? "hidden" : "dimmed");
+        std::printf("  %s: %s\n", s.name, how.empty() ? "not configured" : how.c_str());
+    }
+}
+
 void ShowModel() {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
@@ -111,6 +165,7 @@ void ShowModel() {
     }
     std::printf("model data opened through the spooler's driver information:\n");
     PrintModelSummary(model);
+    ShowModelConfiguration(model);
     Ddd_CloseModel(model);
 }
 
@@ -124,11 +179,11 @@ int main() {
         !Install(lib, "vqprnui_strings.xrs", u"vqprnui.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
-        !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL")) {
+        !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
+        !Install(model, "VQBASE.cfg", u"VQBASE.cfg")) {
         return 1;
     }
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-        Sys_InitLock(slot);
+    Sys_InitAllLocks();
     if (!CreatePrinter() || !UseDictionary()) return 1;
     UseCoreServices();
     ShowModel();
