@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_root;
+std::atomic<uint64_t> g_rootGeneration{0};
 std::u16string g_currentDirectory = u"C:\\";
 std::u16string g_user;
 
@@ -90,6 +92,11 @@ std::string MachineRoot() {
 void SetMachineRoot(const std::string& hostFolder) {
     std::lock_guard lock(g_mutex);
     g_root = hostFolder;
+    g_rootGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t MachineRootGeneration() {
+    return g_rootGeneration.load(std::memory_order_acquire);
 }
 
 std::u16string CurrentUser() {

@@ -36,7 +36,7 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDW
     std::u16string name;
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
     // The value goes from the row straight into the caller's buffer.
-    return WithDb(false, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "SELECT type, data FROM printer_data"
                " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
@@ -59,7 +59,7 @@ DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWOR
     std::u16string name;
     if (!Bounded(pValueName, &name) || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxData) return ERROR_NOT_ENOUGH_MEMORY;
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
         if (DWORD error = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
             return error;
@@ -111,7 +111,7 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
     if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
     std::u16string name;
     if (!Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
         s.Text(1, handle->key).Text(2, Fold(kDriverDataKey)).Text(3, Fold(name));
         return s.Change(ERROR_FILE_NOT_FOUND);
@@ -129,7 +129,7 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
     std::vector<BYTE> data;
     DWORD type = 0;
     size_t maxName = 0, maxData = 0;
-    DWORD error = WithDb(false, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "SELECT name, type, data FROM printer_data WHERE printer = ?1 AND key = ?2"
                " ORDER BY rowid");
