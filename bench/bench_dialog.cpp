@@ -104,14 +104,20 @@ struct RawRead {
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
-    // Steps once and copies the first two columns out, as a caller's buffer would get them.
-    void Read(DWORD* type, BYTE* data, size_t size) {
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            *type = static_cast<DWORD>(sqlite3_column_int(stmt, 0));
-            size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt, 1));
-            std::memcpy(data, sqlite3_column_blob(stmt, 1), n < size ? n : size);
+    // Steps once per iteration and copies the type and the bytes out, as into a caller's buffer.
+    void Run(benchmark::State& state) {
+        BYTE data[256];
+        DWORD type = 0;
+        for (auto _ : state) {
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                type = static_cast<DWORD>(sqlite3_column_int(stmt, 0));
+                size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt, 1));
+                std::memcpy(data, sqlite3_column_blob(stmt, 1), n < sizeof data ? n : sizeof data);
+            }
+            sqlite3_reset(stmt);
+            benchmark::DoNotOptimize(data);
+            benchmark::DoNotOptimize(type);
         }
-        sqlite3_reset(stmt);
     }
 };
 
@@ -126,12 +132,7 @@ void BM_RegistryRead_RawSqlite(benchmark::State& state) {
     sqlite3_bind_int64(raw.stmt, 1, sqlite3_column_int64(find, 0));
     sqlite3_finalize(find);
     sqlite3_bind_blob(raw.stmt, 2, folded.data(), static_cast<int>(folded.size()), SQLITE_STATIC);
-    BYTE data[256];
-    DWORD type = 0;
-    for (auto _ : state) {
-        raw.Read(&type, data, sizeof data);
-        benchmark::DoNotOptimize(data);
-    }
+    raw.Run(state);
 }
 BENCHMARK(BM_RegistryRead_RawSqlite);
 
@@ -162,12 +163,7 @@ void BM_PrinterDataRead_RawSqlite(benchmark::State& state) {
                         SQLITE_STATIC);
     sqlite3_bind_text16(raw.stmt, 2, key.data(), static_cast<int>(key.size() * 2), SQLITE_STATIC);
     sqlite3_bind_text16(raw.stmt, 3, name.data(), static_cast<int>(name.size() * 2), SQLITE_STATIC);
-    BYTE data[256];
-    DWORD type = 0;
-    for (auto _ : state) {
-        raw.Read(&type, data, sizeof data);
-        benchmark::DoNotOptimize(data);
-    }
+    raw.Run(state);
 }
 BENCHMARK(BM_PrinterDataRead_RawSqlite);
 

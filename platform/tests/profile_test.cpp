@@ -266,7 +266,9 @@ TEST_F(Profile, Utf8AndAnsiFilesAreRead) {
     EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df");
 }
 
-TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+// This process and a child write forty keys each into one file of the Windows folder at
+// once; every key of both must be there afterwards.
+void TwoProcessesWriteOneFile() {
     const WCHAR* file = u"shared.ini";  // in the Windows folder
     auto writeKeys = [file](const char16_t* prefix) {
         for (int i = 0; i < 40; ++i) {
@@ -290,6 +292,10 @@ TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
             EXPECT_EQ(GetPrivateProfileIntW(u"S", key.c_str(), 0, file), 1u) << plat::ToUtf8(key);
         }
     }
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+    TwoProcessesWriteOneFile();
 }
 
 TEST_F(Profile, OnlyStrictUtf8IsReadAsUtf8) {
@@ -321,29 +327,7 @@ TEST_F(Profile, AWriteThatCannotTakeTheMachineLockFails) {
 TEST_F(Profile, TwoProcessesWritingOnAMachineNotYetMadeLoseNothing) {
     // The lock's folder is made with the root, so the first writers are serialised too.
     plat::SetMachineRoot(Root() + "/new/machine");
-    const WCHAR* file = u"shared.ini";
-    auto writeKeys = [file](const char16_t* prefix) {
-        for (int i = 0; i < 40; ++i) {
-            std::u16string key = prefix + plat::FromUtf8(std::to_string(i));
-            WritePrivateProfileStringW(u"S", key.c_str(), u"1", file);
-        }
-    };
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        writeKeys(u"child");
-        _exit(0);
-    }
-    writeKeys(u"parent");
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char16_t* prefix : {u"child", u"parent"}) {
-        for (int i = 0; i < 40; ++i) {
-            std::u16string key = prefix + plat::FromUtf8(std::to_string(i));
-            EXPECT_EQ(GetPrivateProfileIntW(u"S", key.c_str(), 0, file), 1u) << plat::ToUtf8(key);
-        }
-    }
+    TwoProcessesWriteOneFile();
     plat::SetMachineRoot(Root());
 }
 
