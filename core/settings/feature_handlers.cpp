@@ -181,24 +181,23 @@ int Dft_PaperSize(ModelHandle* model, WORD operation, WORD ddmid, HandlerBlock* 
     return 0;
 }
 
-int Dft_PaperLength(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
-    SHORT width = 0, length = 0;
+// A side of the model's default paper.
+int DefaultPaperSide(ModelHandle* model, WORD operation, HandlerBlock* b, bool width) {
+    SHORT w = 0, l = 0;
     int error = 0;
     if (operation != kOpDefault ||
-        !Ddd_GetDefaultPaperSize(model, setting::kPaperSize, &width, &length, &error)) {
+        !Ddd_GetDefaultPaperSize(model, setting::kPaperSize, &w, &l, &error)) {
         return 0;
     }
-    return GiveNumber(b, kDdmInt16, length) ? 1 : 0;
+    return GiveNumber(b, kDdmInt16, width ? w : l) ? 1 : 0;
+}
+
+int Dft_PaperLength(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
+    return DefaultPaperSide(model, operation, b, false);
 }
 
 int Dft_PaperWidth(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
-    SHORT width = 0, length = 0;
-    int error = 0;
-    if (operation != kOpDefault ||
-        !Ddd_GetDefaultPaperSize(model, setting::kPaperSize, &width, &length, &error)) {
-        return 0;
-    }
-    return GiveNumber(b, kDdmInt16, width) ? 1 : 0;
+    return DefaultPaperSide(model, operation, b, true);
 }
 
 int Dft_Scale(ModelHandle*, WORD operation, WORD, HandlerBlock* b) {

@@ -138,20 +138,11 @@ bool IsEmptyText(const void* slot) {
     return text == nullptr || text[0] == 0;
 }
 
-LONG TypeSize(WORD type) {
-    switch (type) {
-        case kDdmFlag32:
-        case kDdmInt32:
-        case kDdmUint32:
-            return 4;
-        case kDdmInt16:
-        case kDdmUint16:
-            return 2;
-        case kDdmByte:
-            return 1;
-        default:
-            return 0;
-    }
+// The widths that typed gets and sets know; type 10 is not among them.
+LONG TypedWidth(WORD type) {
+    return type == kDdmLong32 || type == kDdmText || type == kDdmFont
+               ? 0
+               : static_cast<LONG>(Ddm_TypeWidth(type));
 }
 
 // Takes the value argument as the caller passed it: a pointer for texts and fonts, an int
@@ -208,7 +199,7 @@ WORD Ddm_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type, L
 }
 
 DWORD Ddm_GetTypedValue(void* container, void* printerRecord, WORD ddmid, WORD type) {
-    const LONG width = TypeSize(type);
+    const LONG width = TypedWidth(type);
     if (!container || width == 0) return 0;
     WORD readType = 0;
     LONG length = 0;
@@ -249,7 +240,7 @@ int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, WORD ty
     va_start(arguments, type);
     const ULONGLONG slot = TakeArgument(type, arguments);
     va_end(arguments);
-    const LONG size = type == kDdmText ? Ddm_ValueSize(&slot, type, -1) : TypeSize(type);
+    const LONG size = type == kDdmText ? Ddm_ValueSize(&slot, type, -1) : TypedWidth(type);
     return Ddm_SetValue(ddmid, container, printerRecord, type, size, &slot);
 }
 

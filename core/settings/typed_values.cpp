@@ -61,27 +61,13 @@ void FormatLength(LONG tenthMm, const int unitFlags[2], WCHAR* out) {
 }  // namespace
 
 LONG Ddm_ValueSize(const void* slot, WORD type, LONG size) {
-    switch (type) {
-        case kDdmFlag32:
-        case kDdmInt32:
-        case kDdmUint32:
-        case kDdmLong32:
-            return 4;
-        case kDdmInt16:
-        case kDdmUint16:
-            return 2;
-        case kDdmByte:
-            return 1;
-        case kDdmFont:
-            return static_cast<LONG>(kLogFontSize);
-        case kDdmText: {
-            if (size != -1) return size;
-            const auto* text = slot ? static_cast<const WCHAR*>(Ddm_SlotPointer(slot)) : nullptr;
-            return text ? (TextLength(text) + 1) * 2 : 0;
-        }
-        default:
-            return 0;
+    if (type == kDdmFont) return static_cast<LONG>(kLogFontSize);
+    if (type == kDdmText) {
+        if (size != -1) return size;
+        const auto* text = slot ? static_cast<const WCHAR*>(Ddm_SlotPointer(slot)) : nullptr;
+        return text ? (TextLength(text) + 1) * 2 : 0;
     }
+    return static_cast<LONG>(Ddm_TypeWidth(type));
 }
 
 SHORT Ddm_ValueToShort(WORD type, const void* value) {
@@ -116,27 +102,12 @@ DWORD Ddm_ValueToDword(WORD type, const void* value) {
 
 int Ddm_StoreValue(WORD type, void* slot, const void* value) {
     if (!slot || !value) return 0;
-    size_t width = 0;
-    switch (type) {
-        case kDdmFlag32:
-        case kDdmInt32:
-        case kDdmUint32:
-        case kDdmLong32:
-            width = 4;
-            break;
-        case kDdmInt16:
-        case kDdmUint16:
-            width = 2;
-            break;
-        case kDdmByte:
-            width = 1;
-            break;
-        case kDdmText:
-            Ddm_SetSlotPointer(slot, value);
-            return 1;
-        default:
-            return 0;
+    if (type == kDdmText) {
+        Ddm_SetSlotPointer(slot, value);
+        return 1;
     }
+    const size_t width = type == kDdmFont ? 0 : Ddm_TypeWidth(type);
+    if (width == 0) return 0;
     std::memset(slot, 0, 4);
     std::memcpy(slot, value, width);
     return 1;
