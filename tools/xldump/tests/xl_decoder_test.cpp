@@ -295,6 +295,20 @@ TEST(XlDecoder, ReportsEachFramingFault) {
     }
 }
 
+// Framing is the reader's business, not the range of a value: a printer may refuse these, the
+// stream is still well-formed class 2.1.
+TEST(XlDecoder, AcceptsWellFramedValuesAPrinterMayRefuse) {
+    Xl x;
+    x.Header().Session().Page().UInt16(65506, xlattr::CharAngle).Op(xlop::SetCharAngle);
+    x.Byte(xltag::uint16_array).Byte(xltag::ubyte).Byte(25);
+    for (int i = 0; i < 25; ++i)
+        x.U16(30);
+    x.Attr(xlattr::LineDashStyle).Op(xlop::SetLineDash).EndPage().EndSession();
+    Decoded d = Decode(x);
+    EXPECT_EQ(d.result, 0) << d.error.message;
+    EXPECT_EQ(d.stream.operators.size(), 7u);
+}
+
 TEST(XlDecoder, PointsAtTheFaultyToken) {
     Xl x;
     x.Header().Session().Page();
