@@ -306,7 +306,7 @@ TEST(XlDecoder, AcceptsWellFramedValuesAPrinterMayRefuse) {
     x.Attr(xlattr::LineDashStyle).Op(xlop::SetLineDash).EndPage().EndSession();
     Decoded d = Decode(x);
     EXPECT_EQ(d.result, 0) << d.error.message;
-    EXPECT_EQ(d.stream.operators.size(), 7u);
+    EXPECT_EQ(d.stream.operators.size(), 8u);
 }
 
 TEST(XlDecoder, PointsAtTheFaultyToken) {
