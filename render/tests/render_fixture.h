@@ -4,16 +4,20 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "machine_test.h"
+#include "plat/library.h"
 #include "plat/spooler.h"
 
 class PrinterTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // Drive C: exists on every machine, also before the driver first touches it.
+        std::filesystem::create_directories(Root() + "/c");
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";
@@ -22,6 +26,7 @@ class PrinterTest : public MachineTest {
     }
     void TearDown() override {
         if (printer_) ClosePrinter(printer_);
+        if (resources_) FreeLibrary(resources_);
         MachineTest::TearDown();
     }
 
@@ -31,6 +36,16 @@ class PrinterTest : public MachineTest {
         WCHAR raw[] = u"RAW";
         DOC_INFO_1W info{name, nullptr, raw};
         ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info)), 0u);
+    }
+
+    // The resource module with the texts of the renderer's message boxes, loaded as data.
+    HMODULE LoadResourceModule() {
+        std::u16string path = std::u16string(plat::kDriverFolder) + u"vqprnres.xrs";
+        DWORD error = 0;
+        EXPECT_TRUE(plat::InstallModule(VQ_PRNRES_FILE, path, &error)) << error;
+        resources_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        EXPECT_NE(resources_, nullptr);
+        return resources_;
     }
 
     static std::vector<plat::SpoolJob> Jobs() {
@@ -46,4 +61,5 @@ class PrinterTest : public MachineTest {
 
     static constexpr const WCHAR* kPrinter = u"Office";
     HANDLE printer_ = nullptr;
+    HMODULE resources_ = nullptr;
 };
