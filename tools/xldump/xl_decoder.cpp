@@ -5,6 +5,7 @@
 #include "tools/xldump/xl_decoder.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -18,13 +19,21 @@ constexpr std::uint8_t kEscape = 0x1B;
 constexpr char kUel[] = "\x1B%-12345X";
 constexpr std::size_t kUelLength = sizeof(kUel) - 1;
 constexpr std::size_t kMaxHeaderLine = 1024;
+// Streams defined inside streams are read recursively; real ones do not nest at all.
+constexpr int kMaxStreamDepth = 8;
 
 // Values of the enumerations that the length checks need.
-constexpr unsigned kColorSpaceRgb = 2;
-constexpr unsigned kColorSpaceSrgb = 6;
-constexpr unsigned kColorMappingDirect = 0;
-constexpr unsigned kCompressNone = 0;
-constexpr unsigned kDefaultPadBytes = 4;
+constexpr std::int64_t kColorSpaceRgb = 2;
+constexpr std::int64_t kColorSpaceSrgb = 6;
+constexpr std::int64_t kColorMappingDirect = 0;
+constexpr std::int64_t kCompressNone = 0;
+constexpr std::int64_t kDefaultPadBytes = 4;
+
+// A value as a whole number from 0 to limit, or -1 for anything else (a fraction, a negative,
+// a value out of range), so that no attribute value can make a length computation misbehave.
+std::int64_t Whole(double v, double limit) {
+    return v >= 0 && v <= limit && v == std::floor(v) ? static_cast<std::int64_t>(v) : -1;
+}
 
 bool IsWhitespace(std::uint8_t b) {
     return b == 0x00 || b == 0x20 || (b >= 0x09 && b <= 0x0D);
@@ -122,13 +131,13 @@ std::string Hex(unsigned v) {
 // Geometry of the open image or raster pattern, for the length of uncompressed rows.
 struct Raster {
     bool known = false;
-    double width = 0, height = 0, depthCode = 0, mapping = 0;
-    unsigned colorSpace = 0;  // 0 unknown
+    std::int64_t width = 0, height = 0, depthCode = 0, mapping = 0;
+    std::int64_t colorSpace = 0;  // 0 unknown
 };
 
 // The graphics-state values the reader follows: only the colour space, through PushGS and PopGS.
 struct Gs {
-    unsigned colorSpace = 0;
+    std::int64_t colorSpace = 0;
 };
 
 class Reader {
@@ -158,7 +167,8 @@ class Reader {
     int Operator(std::uint8_t code, std::vector<XldAttribute>* pending, bool body);
     int Nesting(const XldOperator& op, const Rule& rule, bool body, std::size_t at);
     int EmbeddedData(XldOperator* op, const Rule& rule, std::size_t at);
-    int ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t at, double* expected);
+    int ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t at,
+                       std::int64_t* expected);
     int Track(XldOperator* op, std::size_t at);
 
     bool Has(std::size_t n) const { return size_ - pos_ >= n; }
@@ -182,6 +192,7 @@ class Reader {
     Raster raster_;
     Gs gs_;
     std::vector<Gs> gsStack_;
+    int depth_ = 0;  // of the stream being read inside others
     bool streamOpen_ = false;
     std::string streamName_;
     std::vector<std::uint8_t> streamData_;
@@ -237,7 +248,8 @@ int Reader::Pjl() {
     out_->pjl.push_back(line);
     std::string upper;
     for (char c : line)
-        if (c != ' ' && c != '\t') upper += static_cast<char>(std::toupper(c));
+        if (c != ' ' && c != '\t')
+            upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper.compare(0, 18, "@PJLENTERLANGUAGE=") != 0) return 0;
     if (upper.substr(18) != "PCLXL")
         return Fail(start, "the job enters a language other than PCL XL");
@@ -465,11 +477,10 @@ int Reader::EmbeddedData(XldOperator* op, const Rule& rule, std::size_t at) {
         return Fail(lengthAt, std::string(name) + " without its embedded data");
     }
     if (!Has(length)) return Fail(lengthAt, "embedded data runs past the end of the stream");
-    double expected = -1;
+    std::int64_t expected = -1;
     if (ExpectedLength(*op, rule, at, &expected) != 0) return -1;
-    if (expected >= 0 && expected != static_cast<double>(length))
-        return Fail(lengthAt, std::string(name) + " announces " +
-                                  std::to_string(static_cast<std::uint64_t>(expected)) +
+    if (expected >= 0 && static_cast<std::uint64_t>(expected) != length)
+        return Fail(lengthAt, std::string(name) + " announces " + std::to_string(expected) +
                                   " bytes of data but carries " + std::to_string(length));
     op->data.assign(p_ + pos_, p_ + pos_ + length);
     pos_ += length;
@@ -478,14 +489,15 @@ int Reader::EmbeddedData(XldOperator* op, const Rule& rule, std::size_t at) {
 
 // The data length that the operator's attributes announce, or -1 when they do not fix it.
 int Reader::ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t at,
-                           double* expected) {
+                           std::int64_t* expected) {
     const char* name = Xl_FindOperator(op.code)->name;
-    auto scalar = [&](unsigned attribute, double* v) {
+    auto scalar = [&](unsigned attribute, std::int64_t* v) {
         const XldValue* value = op.Find(attribute);
-        if (!value || value->elements.size() != 1) {
-            return Fail(at, std::string(name) + " lacks its " + Xl_FindAttribute(attribute)->name);
-        }
-        *v = value->elements[0];
+        const char* what = Xl_FindAttribute(attribute)->name;
+        if (!value || value->elements.size() != 1)
+            return Fail(at, std::string(name) + " lacks its " + what);
+        *v = Whole(value->elements[0], 4294967295.0);
+        if (*v < 0) return Fail(at, std::string(name) + " with an invalid " + what);
         return 0;
     };
     switch (rule.data) {
@@ -496,7 +508,7 @@ int Reader::ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t 
         case Data::Stream:
             return scalar(xlattr::StreamDataLength, expected);
         case Data::Points: {
-            double count = 0, type = 0;
+            std::int64_t count = 0, type = 0;
             if (scalar(xlattr::NumberOfPoints, &count) != 0 ||
                 scalar(xlattr::PointType, &type) != 0)
                 return -1;
@@ -505,7 +517,7 @@ int Reader::ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t 
             return 0;
         }
         case Data::Raster: {
-            double start = 0, rows = 0, compress = 0;
+            std::int64_t start = 0, rows = 0, compress = 0;
             if (scalar(xlattr::StartLine, &start) != 0 || scalar(xlattr::BlockHeight, &rows) != 0 ||
                 scalar(xlattr::CompressMode, &compress) != 0)
                 return -1;
@@ -514,19 +526,20 @@ int Reader::ExpectedLength(const XldOperator& op, const Rule& rule, std::size_t 
                 return Fail(at, std::string(name) + " reads rows beyond SourceHeight");
             if (compress != kCompressNone || raster_.colorSpace == 0 || raster_.depthCode > 2)
                 return 0;
-            double pad = kDefaultPadBytes;
+            std::int64_t pad = kDefaultPadBytes;
             if (const XldValue* v = op.Find(xlattr::PadBytesMultiple); v && !v->elements.empty())
-                pad = v->elements[0] == 0 ? 1 : v->elements[0];
-            static constexpr double kDepthBits[] = {1, 4, 8};
+                pad = Whole(v->elements[0], 255);
+            if (pad < 0) return 0;
+            if (pad == 0) pad = 1;
+            static constexpr std::int64_t kDepthBits[] = {1, 4, 8};
             bool threeChannels =
                 raster_.mapping == kColorMappingDirect &&
                 (raster_.colorSpace == kColorSpaceRgb || raster_.colorSpace == kColorSpaceSrgb);
-            double bits = raster_.width * kDepthBits[static_cast<int>(raster_.depthCode)] *
-                          (threeChannels ? 3 : 1);
-            std::uint64_t row = (static_cast<std::uint64_t>(bits) + 7) / 8;
-            std::uint64_t p = static_cast<std::uint64_t>(pad);
-            row = (row + p - 1) / p * p;
-            *expected = static_cast<double>(row) * rows;
+            std::int64_t bits =
+                raster_.width * kDepthBits[raster_.depthCode] * (threeChannels ? 3 : 1);
+            std::int64_t row = (bits + 7) / 8;
+            row = (row + pad - 1) / pad * pad;
+            *expected = row * rows;
             return 0;
         }
         default:
@@ -572,7 +585,7 @@ int Reader::Track(XldOperator* op, std::size_t at) {
             break;
         case xlop::SetColorSpace:
             if (const XldValue* v = op->Find(xlattr::ColorSpace); v && v->elements.size() == 1)
-                gs_.colorSpace = static_cast<unsigned>(v->elements[0]);
+                gs_.colorSpace = std::max<std::int64_t>(Whole(v->elements[0], 255), 0);
             break;
         case xlop::BeginImage:
         case xlop::BeginRastPattern: {
@@ -584,8 +597,16 @@ int Reader::Track(XldOperator* op, std::size_t at) {
             if (!w || !h || !d || !m)
                 return Fail(at, std::string(Xl_FindOperator(op->code)->name) +
                                     " lacks SourceWidth, SourceHeight, ColorDepth or ColorMapping");
-            raster_ = {true,           w->elements[0], h->elements[0],
-                       d->elements[0], m->elements[0], gs_.colorSpace};
+            constexpr double kLimit = 65535;
+            raster_ = {true,
+                       Whole(w->elements[0], kLimit),
+                       Whole(h->elements[0], kLimit),
+                       Whole(d->elements[0], kLimit),
+                       Whole(m->elements[0], kLimit),
+                       gs_.colorSpace};
+            // A geometry the reader cannot follow leaves the row lengths unchecked.
+            raster_.known = raster_.width >= 0 && raster_.height >= 0 && raster_.depthCode >= 0 &&
+                            raster_.mapping >= 0;
             break;
         }
         case xlop::BeginStream: {
@@ -602,8 +623,10 @@ int Reader::Track(XldOperator* op, std::size_t at) {
         case xlop::EndStream: {
             if (!streamOpen_) break;
             streamOpen_ = false;
+            if (depth_ >= kMaxStreamDepth) return Fail(at, "streams nested too deeply");
             XldStream inner;
             Reader reader(streamData_.data(), streamData_.size(), 0, mode_, &inner, error_);
+            reader.depth_ = depth_ + 1;
             if (reader.StreamBody() != 0) {
                 error_->offset = op->offset;
                 error_->message = "stream \"" + streamName_ + "\": " + error_->message;
@@ -677,8 +700,10 @@ std::string FormatValue(unsigned id, const XldValue& v) {
 
 std::string XldValue::Text() const {
     std::string s;
-    for (double e : elements)
-        s += static_cast<char>(static_cast<unsigned char>(e));
+    for (double e : elements) {
+        std::int64_t c = Whole(e, 255);
+        s += c < 0 ? '?' : static_cast<char>(static_cast<unsigned char>(c));
+    }
     return s;
 }
 
