@@ -78,6 +78,8 @@ bool ReadFontTable(std::vector<FontFace>* faces) {
 // ---- fontconfig -------------------------------------------------------------------------------
 
 struct Fontconfig {
+    decltype(&FcInitLoadConfigAndFonts) loadConfig;
+    decltype(&FcConfigDestroy) configDestroy;
     decltype(&FcPatternCreate) patternCreate;
     decltype(&FcPatternDestroy) patternDestroy;
     decltype(&FcObjectSetBuild) objectSetBuild;
@@ -103,7 +105,9 @@ const Fontconfig* BindFontconfig() {
         void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!library) return nullptr;
         static Fontconfig fc;
-        const bool all = Bind(library, "FcPatternCreate", &fc.patternCreate) &&
+        const bool all = Bind(library, "FcInitLoadConfigAndFonts", &fc.loadConfig) &&
+                         Bind(library, "FcConfigDestroy", &fc.configDestroy) &&
+                         Bind(library, "FcPatternCreate", &fc.patternCreate) &&
                          Bind(library, "FcPatternDestroy", &fc.patternDestroy) &&
                          Bind(library, "FcObjectSetBuild", &fc.objectSetBuild) &&
                          Bind(library, "FcObjectSetDestroy", &fc.objectSetDestroy) &&
@@ -177,11 +181,15 @@ std::vector<FontFace> ListFontconfigFaces() {
     std::vector<FontFace> faces;
     const Fontconfig* fc = BindFontconfig();
     if (!fc) return faces;
+    // A configuration of our own, destroyed after the listing: the process-wide one that
+    // fontconfig would make keeps blocks it never frees.
+    FcConfig* config = fc->loadConfig();
+    if (!config) return faces;
     FcPattern* all = fc->patternCreate();
     FcObjectSet* objects =
         fc->objectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_OUTLINE, FC_WEIGHT,
                            FC_SLANT, FC_CHARSET, static_cast<char*>(nullptr));
-    FcFontSet* set = all && objects ? fc->fontList(nullptr, all, objects) : nullptr;
+    FcFontSet* set = all && objects ? fc->fontList(config, all, objects) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
         FontFace face = FaceOf(*fc, set->fonts[i]);
         if (!face.family.empty()) faces.push_back(std::move(face));
@@ -189,6 +197,7 @@ std::vector<FontFace> ListFontconfigFaces() {
     if (set) fc->fontSetDestroy(set);
     if (objects) fc->objectSetDestroy(objects);
     if (all) fc->patternDestroy(all);
+    fc->configDestroy(config);
 
     // fontconfig lists in no particular order and may list one face from two files.
     auto key = [](const FontFace& f) { return std::tie(f.family, f.fullName, f.style); };
