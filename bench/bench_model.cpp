@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
 #include "plat/machine.h"
 
@@ -24,6 +25,7 @@ struct Machine {
         root = (std::filesystem::temp_directory_path() / "vq_bench_model").string();
         std::filesystem::create_directories(root + "/c/models");
         plat::SetMachineRoot(root);
+        Sys_InitAllLocks();  // as the library's start-up would
         modelHost = root + "/c/models/P5000X1.DDD";
         baseHost = root + "/c/models/VQBASE.DDD";
         modelgen::WriteFile(modelHost, sample.model);

@@ -30,6 +30,13 @@ if(VQ_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# VQ_CHECKS: programming errors that a release build tolerates as documented (a lock slot used
+# before it was created) stop the program in the builds that look for faults.
+if(VQ_SANITIZE)
+  add_compile_definitions(VQ_CHECKS=1)
+else()
+  add_compile_definitions($<$<CONFIG:Debug>:VQ_CHECKS=1>)
+endif()
 
 # vq_add_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 function(vq_add_test name)

@@ -2,20 +2,21 @@
 # Compiles a resource source with vqrc. Without EMBED the container is a data-only module,
 # written to the library folder under OUTPUT (default <name>.xrs) by the target <name>; with
 # EMBED the container is compiled into that code library, whose loads then find the resources.
+# EMBED is called in the folder that owns the library: no folder adds sources to another's.
 function(vq_add_resources name)
   cmake_parse_arguments(R "" "SOURCE;OUTPUT;EMBED" "" ${ARGN})
   get_filename_component(source ${R_SOURCE} ABSOLUTE)
   if(R_EMBED)
+    get_target_property(owner ${R_EMBED} SOURCE_DIR)
+    if(NOT owner STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      message(FATAL_ERROR "vq_add_resources: ${R_EMBED} belongs to ${owner}; embed it there")
+    endif()
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
     add_custom_command(OUTPUT ${out}
       COMMAND vqrc --embed ${source} ${out}
       DEPENDS vqrc ${source}
       COMMENT "Embedding resources ${R_SOURCE}")
-    # The target may live in another folder, whose build would have no rule for the file:
-    # a target here owns the rule and the library waits for it.
-    add_custom_target(${name} DEPENDS ${out})
     target_sources(${R_EMBED} PRIVATE ${out})
-    add_dependencies(${R_EMBED} ${name})
   else()
     if(NOT R_OUTPUT)
       set(R_OUTPUT ${name}.xrs)

@@ -1,19 +1,24 @@
 // vqddm's entry points over the value access engine. The library keeps no state, so its
 // entry routine has nothing to do; the engine's own symbols stay hidden (see CMakeLists.txt).
-#include "vqddm.h"
-
+#include "core/shared/export_guard.h"
 #include "value_access.h"
+#include "vqddm.h"
 
 extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
                                     WORD* type, LONG* length, void* value, WORD* section) {
-    return Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, type, length, value, section);
+    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
+        return Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, type, length, value,
+                               section);
+    });
 }
 
 extern "C" WORD WINAPI dma_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type,
                                     LONG size, const void* value) {
-    return Ddm_WriteSetting(Ddmid{ddmid}, container, printerRecord, type, size, value);
+    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
+        return Ddm_WriteSetting(Ddmid{ddmid}, container, printerRecord, type, size, value);
+    });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
-    return 1;
+    return vq::GuardedExport<BOOL>(FALSE, [] { return TRUE; });
 }

@@ -8,6 +8,7 @@
 
 #include "core/shared/margin_order.h"
 #include "dma_support.h"
+#include "plat/le_bytes.h"
 #include "vqddm.h"
 
 namespace {
@@ -63,13 +64,13 @@ bool MarginsFromSettings(const DmaContext* context, const DmaRecordLayout& layou
     for (std::size_t i = 0; i < 4; ++i) {
         std::uint8_t temp[20] = {};
         if (!Dma_FieldFromSettings(context, layout.fields[i], temp)) return false;
-        std::memcpy(&stored[i], temp + layout.fields[i].offset, 4);
+        stored[i] = static_cast<std::int32_t>(le::Load32(temp + layout.fields[i].offset));
     }
     int order = 0;
     if (!Dma_MarginOrder(context, &order)) return false;
     if (Usr_ConvertMarginOrder(kMarginToCaller, order, stored, caller) != 1) return false;
     for (std::size_t i = 0; i < 4; ++i)
-        std::memcpy(record + layout.fields[i].offset, &caller[i], 4);
+        le::Store32(record + layout.fields[i].offset, static_cast<std::uint32_t>(caller[i]));
     return true;
 }
 
@@ -77,7 +78,7 @@ bool MarginsToSettings(DmaContext* context, const DmaRecordLayout& layout,
                        const std::uint8_t* record) {
     std::int32_t stored[4], caller[4];
     for (std::size_t i = 0; i < 4; ++i)
-        std::memcpy(&caller[i], record + layout.fields[i].offset, 4);
+        caller[i] = static_cast<std::int32_t>(le::Load32(record + layout.fields[i].offset));
     int order = 0;
     if (!Dma_MarginOrder(context, &order)) return false;
     if (Usr_ConvertMarginOrder(kMarginToStored, order, stored, caller) != 1) return false;
@@ -93,114 +94,124 @@ bool MarginsToSettings(DmaContext* context, const DmaRecordLayout& layout,
 }  // namespace
 
 extern "C" int WINAPI DMA_QueryStructSize(DWORD type) {
-    if (type == kDmaFaxListHead) return 1442;
-    const DmaRecordLayout* layout = Dma_RecordLayout(type);
-    return layout == nullptr ? 0 : static_cast<int>(layout->size);
+    return vq::GuardedExport(0, [&] {
+        if (type == kDmaFaxListHead) return 1442;
+        const DmaRecordLayout* layout = Dma_RecordLayout(type);
+        return layout == nullptr ? 0 : static_cast<int>(layout->size);
+    });
 }
 
 extern "C" int WINAPI DMA_GetNameFromInfo(const void* record, DWORD type, DWORD* size,
                                           LPSTR buffer) {
-    if (record == nullptr || size == nullptr) return kDmaFailed;
-    if (type != kDmaStamp && type != kDmaSender && type != kDmaPaperMargin) return kDmaNoType;
-    std::string key;
-    if (!Dma_RecordKey(static_cast<const std::uint8_t*>(record), type, &key)) return kDmaFailed;
-    if (buffer != nullptr && *size >= key.size() + 1) {
-        std::memcpy(buffer, key.c_str(), key.size() + 1);
-        return kDmaOk;
-    }
-    *size = static_cast<DWORD>(key.size() + 1);
-    return kDmaSmall;
+    return Dma_Guarded([&]() -> int {
+        if (record == nullptr || size == nullptr) return kDmaFailed;
+        if (type != kDmaStamp && type != kDmaSender && type != kDmaPaperMargin) return kDmaNoType;
+        std::string key;
+        if (!Dma_RecordKey(static_cast<const std::uint8_t*>(record), type, &key)) return kDmaFailed;
+        if (buffer != nullptr && *size >= key.size() + 1) {
+            std::memcpy(buffer, key.c_str(), key.size() + 1);
+            return kDmaOk;
+        }
+        *size = static_cast<DWORD>(key.size() + 1);
+        return kDmaSmall;
+    });
 }
 
 extern "C" int WINAPI DMA_AccessibleData(DmaContext* context, DWORD type, LPCSTR key) {
-    if (context == nullptr) return kDmaFailed;
-    const DmaRecordLayout* layout = Dma_RecordLayout(type);
-    if (layout == nullptr) return kDmaNoType;
-    const DmaDataList& list = *Dma_DataList(context, type);
-    if (!Usable(list, *layout)) return kDmaFailed;
-    long index;
-    if (type == kDmaFaxAddress) {
-        index = FaxPosition(list, key, CurrentState);
-        if (index < 0) return kDmaNoFax;
-    } else {
-        if (key == nullptr) return kDmaFailed;
-        index = Dma_FindRecord(list, type, key, CurrentState);
-        if (index < 0) return NotFound(type);
-    }
-    const std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
-    if (type == kDmaPaperMargin)
-        return MarginsToSettings(context, *layout, record) ? kDmaOk : kDmaFailed;
-    for (std::size_t i = 0; i < layout->fieldCount; ++i) {
-        if (!Dma_FieldToSettings(context, layout->fields[i], record)) return kDmaFailed;
-    }
-    return kDmaOk;
-}
-
-extern "C" int WINAPI DMA_DeleteData(DmaContext* context, DWORD type, LPCSTR key) {
-    if (context == nullptr) return kDmaFailed;
-    if (type != kDmaStamp && type != kDmaSender && type != kDmaPaperMargin) return kDmaNoType;
-    const DmaRecordLayout* layout = Dma_RecordLayout(type);
-    DmaDataList& list = *Dma_DataList(context, type);
-    if (!Usable(list, *layout) || key == nullptr) return kDmaFailed;
-    const long index = Dma_FindRecord(list, type, key, AnyState);
-    if (index < 0) return NotFound(type);
-    list.states[index] = kStateDeleted;
-    return kDmaOk;
-}
-
-extern "C" int WINAPI DMA_ApplyData(DmaContext* context, DWORD type, DWORD mode, LPCSTR key) {
-    if (context == nullptr) return kDmaFailed;
-    const DmaRecordLayout* layout = Dma_RecordLayout(type);
-    if (layout == nullptr) return kDmaNoType;
-    DmaDataList& list = *Dma_DataList(context, type);
-    if (!Usable(list, *layout)) return kDmaFailed;
-
-    long index = -1;
-    if (mode == 0) {
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr) return kDmaFailed;
+        const DmaRecordLayout* layout = Dma_RecordLayout(type);
+        if (layout == nullptr) return kDmaNoType;
+        const DmaDataList& list = *Dma_DataList(context, type);
+        if (!Usable(list, *layout)) return kDmaFailed;
+        long index;
         if (type == kDmaFaxAddress) {
-            index = FaxPosition(list, key, AnyState);
+            index = FaxPosition(list, key, CurrentState);
             if (index < 0) return kDmaNoFax;
         } else {
             if (key == nullptr) return kDmaFailed;
-            index = Dma_FindRecord(list, type, key, AnyState);
+            index = Dma_FindRecord(list, type, key, CurrentState);
             if (index < 0) return NotFound(type);
         }
-    } else if (mode == 1) {
-        if (list.count == 0) return kDmaFailed;
-        index = static_cast<long>(list.count) - 1;
-    } else {
-        return kDmaBadMode;
-    }
+        const std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
+        if (type == kDmaPaperMargin)
+            return MarginsToSettings(context, *layout, record) ? kDmaOk : kDmaFailed;
+        for (std::size_t i = 0; i < layout->fieldCount; ++i) {
+            if (!Dma_FieldToSettings(context, layout->fields[i], record)) return kDmaFailed;
+        }
+        return kDmaOk;
+    });
+}
 
-    // Every check comes before the record changes, so a refused key leaves it as it was.
-    std::u16string wideKey;
-    std::uint16_t paperCode = 0;
-    if (type == kDmaStamp || type == kDmaSender) {
-        if (key == nullptr || !Dma_AnsiToWide(key, std::strlen(key), &wideKey) ||
-            2 * (wideKey.size() + 1) > layout->fields[0].size) {
+extern "C" int WINAPI DMA_DeleteData(DmaContext* context, DWORD type, LPCSTR key) {
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr) return kDmaFailed;
+        if (type != kDmaStamp && type != kDmaSender && type != kDmaPaperMargin) return kDmaNoType;
+        const DmaRecordLayout* layout = Dma_RecordLayout(type);
+        DmaDataList& list = *Dma_DataList(context, type);
+        if (!Usable(list, *layout) || key == nullptr) return kDmaFailed;
+        const long index = Dma_FindRecord(list, type, key, AnyState);
+        if (index < 0) return NotFound(type);
+        list.states[index] = kStateDeleted;
+        return kDmaOk;
+    });
+}
+
+extern "C" int WINAPI DMA_ApplyData(DmaContext* context, DWORD type, DWORD mode, LPCSTR key) {
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr) return kDmaFailed;
+        const DmaRecordLayout* layout = Dma_RecordLayout(type);
+        if (layout == nullptr) return kDmaNoType;
+        DmaDataList& list = *Dma_DataList(context, type);
+        if (!Usable(list, *layout)) return kDmaFailed;
+
+        long index = -1;
+        if (mode == 0) {
+            if (type == kDmaFaxAddress) {
+                index = FaxPosition(list, key, AnyState);
+                if (index < 0) return kDmaNoFax;
+            } else {
+                if (key == nullptr) return kDmaFailed;
+                index = Dma_FindRecord(list, type, key, AnyState);
+                if (index < 0) return NotFound(type);
+            }
+        } else if (mode == 1) {
+            if (list.count == 0) return kDmaFailed;
+            index = static_cast<long>(list.count) - 1;
+        } else {
+            return kDmaBadMode;
+        }
+
+        // Every check comes before the record changes, so a refused key leaves it as it was.
+        std::u16string wideKey;
+        std::uint16_t paperCode = 0;
+        if (type == kDmaStamp || type == kDmaSender) {
+            if (key == nullptr || !Dma_AnsiToWide(key, std::strlen(key), &wideKey) ||
+                2 * (wideKey.size() + 1) > layout->fields[0].size) {
+                return kDmaFailed;
+            }
+        } else if (type == kDmaPaperMargin) {
+            if (key == nullptr || !PaperCode(key, &paperCode)) return kDmaFailed;
+        } else if (context->faxSendList == nullptr) {
             return kDmaFailed;
         }
-    } else if (type == kDmaPaperMargin) {
-        if (key == nullptr || !PaperCode(key, &paperCode)) return kDmaFailed;
-    } else if (context->faxSendList == nullptr) {
-        return kDmaFailed;
-    }
 
-    std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
-    std::vector<std::uint8_t> filled(record, record + layout->size);
-    if (type == kDmaPaperMargin) {
-        if (!MarginsFromSettings(context, *layout, filled.data())) return kDmaFailed;
-        std::memcpy(filled.data(), &paperCode, 2);
-    } else {
-        for (std::size_t i = 0; i < layout->fieldCount; ++i) {
-            if (!Dma_FieldFromSettings(context, layout->fields[i], filled.data()))
-                return kDmaFailed;
+        std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
+        std::vector<std::uint8_t> filled(record, record + layout->size);
+        if (type == kDmaPaperMargin) {
+            if (!MarginsFromSettings(context, *layout, filled.data())) return kDmaFailed;
+            le::Store16(filled.data(), paperCode);
+        } else {
+            for (std::size_t i = 0; i < layout->fieldCount; ++i) {
+                if (!Dma_FieldFromSettings(context, layout->fields[i], filled.data()))
+                    return kDmaFailed;
+            }
+            if (type != kDmaFaxAddress)
+                Dma_WriteWideField(filled.data(), layout->fields[0].size, wideKey);
         }
-        if (type != kDmaFaxAddress)
-            Dma_WriteWideField(filled.data(), layout->fields[0].size, wideKey);
-    }
-    std::memcpy(record, filled.data(), layout->size);
-    list.states[index] = kStateValid;
-    if (type == kDmaFaxAddress) std::memcpy(context->faxSendList, kFaxTag, sizeof kFaxTag);
-    return kDmaOk;
+        std::memcpy(record, filled.data(), layout->size);
+        list.states[index] = kStateValid;
+        if (type == kDmaFaxAddress) std::memcpy(context->faxSendList, kFaxTag, sizeof kFaxTag);
+        return kDmaOk;
+    });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "plat/le_bytes.h"
 #include "value_access.h"
 
 namespace {
@@ -130,8 +131,7 @@ std::uint32_t Dma_ProtectedMaxLength(Ddmid ddmid) {
 std::u16string Dma_ReadWideField(const std::uint8_t* place, std::uint32_t bytes) {
     std::u16string text;
     for (std::uint32_t i = 0; i + 1 < bytes; i += 2) {
-        char16_t c;
-        std::memcpy(&c, place + i, 2);
+        const char16_t c = le::Load16(place + i);
         if (c == 0) break;
         text.push_back(c);
     }
@@ -194,9 +194,7 @@ DmaDataList* Dma_DataList(DmaContext* context, std::uint32_t type) {
 
 bool Dma_RecordKey(const std::uint8_t* record, std::uint32_t type, std::string* key) {
     if (type == kDmaPaperMargin) {
-        std::uint16_t code;
-        std::memcpy(&code, record, 2);
-        *key = std::to_string(code);
+        *key = std::to_string(le::Load16(record));
         return true;
     }
     const DmaRecordLayout* layout = Dma_RecordLayout(type);

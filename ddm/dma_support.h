@@ -6,13 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "core/shared/export_guard.h"
 #include "setting_table.h"
 #include "vqddm.h"
 
 inline constexpr std::uint16_t kDmaFaxShortHead = 0xA001;
 inline constexpr std::uint16_t kDmaFaxLongHead = 0xA002;
 inline constexpr std::size_t kLogFontASize = 60;
+
+// Every DMA_ export runs its body here: an exception, an allocation failure among them, never
+// reaches the caller and answers the bad-argument-or-failed-step code instead.
+template <class F>
+int Dma_Guarded(F&& body) noexcept {
+    return vq::GuardedExport<int>(kDmaFailed, std::forward<F>(body));
+}
 
 // One setting located in the caller's records.
 struct DmaField {

@@ -10,6 +10,7 @@
 
 #include "dma_support.h"
 #include "doc_prop_split.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "vqddm.h"
 
@@ -139,81 +140,92 @@ int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* piece
 }  // namespace
 
 extern "C" int WINAPI DMA_ExtractDocPropEx(DmaContext* context, DocPropBuffers* buffers) {
-    if (context == nullptr || buffers == nullptr || buffers->ndev.data == nullptr ||
-        buffers->tmbInfo.data == nullptr) {
-        return kDmaFailed;
-    }
-    std::u16string name, full;
-    if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
-    if (name.empty()) return kDmaOk;
-    if (!AllowedPath(name, &full)) return kDmaFailed;
-    const DocPropBuffer* pieces[] = {&buffers->ndev, &buffers->tmbInfo, &buffers->faxSendList};
-    return WriteReplacing(full, pieces, 3, kDmaOpenDocProp, kDmaWriteDocProp);
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr || buffers == nullptr || buffers->ndev.data == nullptr ||
+            buffers->tmbInfo.data == nullptr) {
+            return kDmaFailed;
+        }
+        std::u16string name, full;
+        if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+        if (name.empty()) return kDmaOk;
+        if (!AllowedPath(name, &full)) return kDmaFailed;
+        const DocPropBuffer* pieces[] = {&buffers->ndev, &buffers->tmbInfo, &buffers->faxSendList};
+        return WriteReplacing(full, pieces, 3, kDmaOpenDocProp, kDmaWriteDocProp);
+    });
 }
 
 extern "C" int WINAPI DMA_ExtractDocProp(DmaContext* context, DocPropBuffers* buffers) {
-    return DMA_ExtractDocPropEx(context, buffers);
+    return Dma_Guarded([&]() -> int { return DMA_ExtractDocPropEx(context, buffers); });
 }
 
 extern "C" int WINAPI DMA_ExtractOneTimeEx(DmaContext* context, DocPropBuffers* buffers) {
-    if (context == nullptr || buffers == nullptr || buffers->faxSendList.data == nullptr)
-        return kDmaFailed;
-    std::u16string name, full;
-    if (!FileName(context, kDdmidOneTimeFile, &name)) return kDmaFailed;
-    if (name.empty()) return kDmaOk;
-    if (!AllowedPath(name, &full)) return kDmaFailed;
-    const DocPropBuffer* pieces[] = {&buffers->faxSendList};
-    return WriteReplacing(full, pieces, 1, kDmaOpenOneTime, kDmaWriteOneTime);
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr || buffers == nullptr || buffers->faxSendList.data == nullptr)
+            return kDmaFailed;
+        std::u16string name, full;
+        if (!FileName(context, kDdmidOneTimeFile, &name)) return kDmaFailed;
+        if (name.empty()) return kDmaOk;
+        if (!AllowedPath(name, &full)) return kDmaFailed;
+        const DocPropBuffer* pieces[] = {&buffers->faxSendList};
+        return WriteReplacing(full, pieces, 1, kDmaOpenOneTime, kDmaWriteOneTime);
+    });
 }
 
 extern "C" int WINAPI DMA_ExtractOneTime(DmaContext* context, DocPropBuffers* buffers) {
-    return DMA_ExtractOneTimeEx(context, buffers);
+    return Dma_Guarded([&]() -> int { return DMA_ExtractOneTimeEx(context, buffers); });
 }
 
 extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* buffers) {
-    if (context == nullptr || buffers == nullptr) return kDmaFailed;
-    std::u16string name, full;
-    if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
-    if (name.empty()) return kDmaOk;
-    if (!AllowedPath(name, &full)) return kDmaFailed;
-    Handle file;
-    file.h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.h == INVALID_HANDLE_VALUE) return kDmaOpenDocProp;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > kMaxDocPropFile) {
-        return kDmaReadDocProp;
-    }
-    const auto length = static_cast<DWORD>(size.QuadPart);
-    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length + 1]);
-    if (!data) return kDmaReadDocProp;
-    DWORD done = 0;
-    if (length != 0 && (!ReadFile(file.h, data.get(), length, &done, nullptr) || done != length))
-        return kDmaReadDocProp;
-    return Dpf_Split(data.get(), length, buffers);
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr || buffers == nullptr) return kDmaFailed;
+        std::u16string name, full;
+        if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+        if (name.empty()) return kDmaOk;
+        if (!AllowedPath(name, &full)) return kDmaFailed;
+        Handle file;
+        file.h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.h == INVALID_HANDLE_VALUE) return kDmaOpenDocProp;
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
+            static_cast<std::uint64_t>(size.QuadPart) > kMaxDocPropFile) {
+            return kDmaReadDocProp;
+        }
+        const auto length = static_cast<DWORD>(size.QuadPart);
+        std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length + 1]);
+        if (!data) return kDmaReadDocProp;
+        DWORD done = 0;
+        if (length != 0 &&
+            (!ReadFile(file.h, data.get(), length, &done, nullptr) || done != length))
+            return kDmaReadDocProp;
+        return Dpf_Split(data.get(), length, buffers);
+    });
 }
 
 extern "C" int WINAPI DMA_GetFaxAddressNum(const BYTE* block, WORD* count) {
-    if (block == nullptr || count == nullptr || !Dpf_HasTag(block, kFaxTag)) return kDmaFailed;
-    std::memcpy(count, block + kFaxCountOffset, 2);
-    return kDmaOk;
+    return Dma_Guarded([&]() -> int {
+        if (block == nullptr || count == nullptr || !Dpf_HasTag(block, kFaxTag)) return kDmaFailed;
+        *count = le::Load16(block + kFaxCountOffset);
+        return kDmaOk;
+    });
 }
 
 extern "C" int WINAPI DMA_SetFaxAddressNum(DmaContext* context, int number, BOOL add) {
-    if (context == nullptr || context->faxSendList == nullptr) return kDmaFailed;
-    std::int64_t value = number;
-    if (add) {
-        std::uint64_t current = 0;
-        std::uint32_t width = 0;
-        if (!Dma_ReadNumber(context, kDdmidFaxCount, &current, &width)) return kDmaFailed;
-        value += static_cast<std::int64_t>(current);
-    }
-    // The count is 16 bits wide in the setting and in the block; a larger list is refused.
-    if (value < 0 || value > 0xffff) return kDmaFailed;
-    if (!Dma_WriteNumber(context, kDdmidFaxCount, static_cast<std::uint64_t>(value)))
-        return kDmaFailed;
-    const auto count = static_cast<std::uint16_t>(value);
-    std::memcpy(context->faxSendList + kFaxCountOffset, &count, 2);
-    return kDmaOk;
+    return Dma_Guarded([&]() -> int {
+        if (context == nullptr || context->faxSendList == nullptr) return kDmaFailed;
+        std::int64_t value = number;
+        if (add) {
+            std::uint64_t current = 0;
+            std::uint32_t width = 0;
+            if (!Dma_ReadNumber(context, kDdmidFaxCount, &current, &width)) return kDmaFailed;
+            value += static_cast<std::int64_t>(current);
+        }
+        // The count is 16 bits wide in the setting and in the block; a larger list is refused.
+        if (value < 0 || value > 0xffff) return kDmaFailed;
+        if (!Dma_WriteNumber(context, kDdmidFaxCount, static_cast<std::uint64_t>(value)))
+            return kDmaFailed;
+        const auto count = static_cast<std::uint16_t>(value);
+        le::Store16(context->faxSendList + kFaxCountOffset, count);
+        return kDmaOk;
+    });
 }

@@ -8,6 +8,7 @@
 
 #include "core/shared/user_setting_info.h"
 #include "dma_support.h"
+#include "plat/le_bytes.h"
 #include "vqddm.h"
 
 namespace {
@@ -28,50 +29,56 @@ DmaRecordField AsRecordField(const UsiField& f) {
 }  // namespace
 
 extern "C" int WINAPI DMA_GetUserSettingInfo(DmaContext* context, BYTE* record, DWORD* size) {
-    if (size == nullptr) return kDmaFailed;
-    if (record == nullptr) {
-        if (*size != 0) return kDmaFailed;
-        *size = kUserSettingInfoSize;
-        return kDmaSmall;
-    }
-    if (*size < kUserSettingInfoSize) return kDmaSmall;
-    if (context == nullptr) return kDmaFailed;
-    const DmaContext printer = PrinterOnly(*context);
-    std::memset(record, 0, kUserSettingInfoSize);
-    std::memcpy(record, &kUserSettingInfoVersion, 2);
-
-    const char* name = reinterpret_cast<const char*>(context->callerData + kDmaNameOffset);
-    std::u16string wide;
-    if (!Dma_AnsiToWide(name, strnlen(name, sizeof context->callerData - kDmaNameOffset), &wide))
-        return kDmaFailed;
-    // The name field holds 31 characters and a terminator; a longer name is cut there.
-    wide.resize(std::min<std::size_t>(wide.size(), kUsiNameBytes / 2 - 1));
-    Dma_WriteWideField(record + kUsiNameOffset, kUsiNameBytes, wide);
-
-    for (const UsiFieldList* list : {&kUsiHeaderFields, &kUsiBlock1Fields, &kUsiBlock2Fields}) {
-        for (std::size_t i = 0; i < list->count; ++i) {
-            if (!Dma_FieldFromSettings(&printer, AsRecordField(list->fields[i]), record))
-                return kDmaFailed;
+    return Dma_Guarded([&]() -> int {
+        if (size == nullptr) return kDmaFailed;
+        if (record == nullptr) {
+            if (*size != 0) return kDmaFailed;
+            *size = kUserSettingInfoSize;
+            return kDmaSmall;
         }
-    }
-    return kDmaOk;
+        if (*size < kUserSettingInfoSize) return kDmaSmall;
+        if (context == nullptr) return kDmaFailed;
+        const DmaContext printer = PrinterOnly(*context);
+        std::memset(record, 0, kUserSettingInfoSize);
+        le::Store16(record, kUserSettingInfoVersion);
+
+        const char* name = reinterpret_cast<const char*>(context->callerData + kDmaNameOffset);
+        std::u16string wide;
+        if (!Dma_AnsiToWide(name, strnlen(name, sizeof context->callerData - kDmaNameOffset),
+                            &wide))
+            return kDmaFailed;
+        // The name field holds 31 characters and a terminator; a longer name is cut there.
+        wide.resize(std::min<std::size_t>(wide.size(), kUsiNameBytes / 2 - 1));
+        Dma_WriteWideField(record + kUsiNameOffset, kUsiNameBytes, wide);
+
+        for (const UsiFieldList* list : {&kUsiHeaderFields, &kUsiBlock1Fields, &kUsiBlock2Fields}) {
+            for (std::size_t i = 0; i < list->count; ++i) {
+                if (!Dma_FieldFromSettings(&printer, AsRecordField(list->fields[i]), record))
+                    return kDmaFailed;
+            }
+        }
+        return kDmaOk;
+    });
 }
 
 extern "C" int WINAPI DMA_SetUserSettingInfo(DmaContext* context, const BYTE* record) {
-    if (record == nullptr || context == nullptr) return kDmaFailed;
-    DmaContext printer = PrinterOnly(*context);
-    std::unique_ptr<std::uint8_t[]> work(new (std::nothrow) std::uint8_t[kUserSettingInfoSize]());
-    if (!work) return kDmaFailed;
-    std::uint64_t accountMode = 0;
-    std::uint32_t width = 0;
-    if (!Dma_ReadNumber(&printer, kDdmidAccountMode, &accountMode, &width)) return kDmaFailed;
-    if (Usr_UpgradeUserSettingInfo(record, work.get(), accountMode == 1 ? 1 : 0) != 1)
-        return kDmaFailed;
-    for (const UsiFieldList* list : {&kUsiBlock1Fields, &kUsiBlock2Fields}) {
-        for (std::size_t i = 0; i < list->count; ++i) {
-            if (!Dma_FieldToSettings(&printer, AsRecordField(list->fields[i]), work.get()))
-                return kDmaFailed;
+    return Dma_Guarded([&]() -> int {
+        if (record == nullptr || context == nullptr) return kDmaFailed;
+        DmaContext printer = PrinterOnly(*context);
+        std::unique_ptr<std::uint8_t[]> work(new (std::nothrow)
+                                                 std::uint8_t[kUserSettingInfoSize]());
+        if (!work) return kDmaFailed;
+        std::uint64_t accountMode = 0;
+        std::uint32_t width = 0;
+        if (!Dma_ReadNumber(&printer, kDdmidAccountMode, &accountMode, &width)) return kDmaFailed;
+        if (Usr_UpgradeUserSettingInfo(record, work.get(), accountMode == 1 ? 1 : 0) != 1)
+            return kDmaFailed;
+        for (const UsiFieldList* list : {&kUsiBlock1Fields, &kUsiBlock2Fields}) {
+            for (std::size_t i = 0; i < list->count; ++i) {
+                if (!Dma_FieldToSettings(&printer, AsRecordField(list->fields[i]), work.get()))
+                    return kDmaFailed;
+            }
         }
-    }
-    return kDmaOk;
+        return kDmaOk;
+    });
 }

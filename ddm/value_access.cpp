@@ -214,9 +214,12 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         if (data == nullptr) return kDdmFailed;
     }
     if (modelName) {
-        // The model name keeps at most 31 characters and is always terminated in its field.
-        const std::uint32_t chars = CountChars(data, d.size / 2, false);
-        copyLength = TextBytes(std::min<std::uint32_t>(chars, d.size / 2 - 1), false);
+        // The model name keeps at most 31 characters and is always terminated in its field; a
+        // longer text is cut, and nothing past the caller's size is read.
+        const std::int64_t limitBytes = std::min<std::int64_t>(size, d.size);
+        const std::uint32_t limit =
+            limitBytes <= 0 ? 0 : static_cast<std::uint32_t>(limitBytes / 2);
+        copyLength = 2 * std::min<std::uint32_t>(CountChars(data, limit, false), d.size / 2 - 1);
     } else if (type == kDdmText) {
         // Counting stops at the smaller of field and caller size, so a text without terminator
         // is never read past what the caller handed over.
@@ -263,9 +266,11 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
     if (type == kDdmFont) {
         std::memset(field, 0, d.size);
         std::memcpy(field, data, copyLength);
+    } else if (modelName) {
+        std::memcpy(field, data, copyLength);
+        Store16(field + copyLength, 0);
     } else if (data != nullptr) {
         std::memcpy(field, data, copyLength);
-        if (modelName) std::memset(field + copyLength - 2, 0, 2);
     } else {
         // A value given in a narrower reported type is zero-extended, a wider one cut.
         std::uint8_t stored[8] = {};

@@ -1,6 +1,10 @@
 // The lock service and the values guarded by slot 1. The resource module is loaded as data
 // only, by the name in string 32767 of the library's own string table, from the driver folder.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/services/flavour.h"
@@ -12,9 +16,10 @@ namespace {
 
 struct Slot {
     CRITICAL_SECTION section;
-    bool created = false;
+    std::atomic<bool> created{false};  // set after the section is built, cleared before deletion
 };
 Slot g_slots[flavour::kLockSlotCount];
+std::mutex g_slotCreation;  // two first users of a slot must not both build its section
 
 HMODULE g_module = nullptr;
 WCHAR g_driverFolder[MAX_PATH + 1];
@@ -26,29 +31,59 @@ bool ValidSlot(int slot) {
     return slot >= 0 && slot < flavour::kLockSlotCount;
 }
 
+// A slot of the table that is not created guards nothing: the values behind it would be
+// shared unguarded, so checked builds stop at the first such use instead of racing later.
+bool Usable(int slot) {
+    if (!ValidSlot(slot)) return false;
+    const bool created = g_slots[slot].created.load(std::memory_order_acquire);
+#if defined(VQ_CHECKS)
+    if (!created) {
+        std::fprintf(stderr, "lock slot %d used before it was created\n", slot);
+        std::abort();
+    }
+#endif
+    return created;
+}
+
 }  // namespace
 
 int Sys_InitLock(int slot) {
     if (!ValidSlot(slot)) return 0;
     Slot& s = g_slots[slot];
-    if (s.created) return 1;
+    if (s.created.load(std::memory_order_acquire)) return 1;
+    std::lock_guard creation(g_slotCreation);
+    if (s.created.load(std::memory_order_relaxed)) return 1;
     if (!InitializeCriticalSectionAndSpinCount(&s.section, 4000)) return 0;
-    s.created = true;
+    s.created.store(true, std::memory_order_release);
     return 1;
 }
 
 void Sys_EnterLock(int slot) {
-    if (ValidSlot(slot) && g_slots[slot].created) EnterCriticalSection(&g_slots[slot].section);
+    if (Usable(slot)) EnterCriticalSection(&g_slots[slot].section);
 }
 
 void Sys_LeaveLock(int slot) {
-    if (ValidSlot(slot) && g_slots[slot].created) LeaveCriticalSection(&g_slots[slot].section);
+    if (Usable(slot)) LeaveCriticalSection(&g_slots[slot].section);
 }
 
 void Sys_DeleteLock(int slot) {
-    if (!ValidSlot(slot) || !g_slots[slot].created) return;
+    if (!ValidSlot(slot)) return;
+    std::lock_guard creation(g_slotCreation);
+    if (!g_slots[slot].created.exchange(false, std::memory_order_acq_rel)) return;
     DeleteCriticalSection(&g_slots[slot].section);
-    g_slots[slot].created = false;
+}
+
+int Sys_InitAllLocks() {
+    int all = 1;
+    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot) {
+        if (!Sys_InitLock(slot)) all = 0;
+    }
+    return all;
+}
+
+void Sys_DeleteAllLocks() {
+    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+        Sys_DeleteLock(slot);
 }
 
 void Sys_SetModuleHandle(HMODULE module) {
@@ -142,8 +177,8 @@ void Sys_ResetProcessState() {
     g_resourceRefs = 0;
     g_module = nullptr;
     g_driverFolderCached = false;
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-        Sys_DeleteLock(slot);
+    Sys_DeleteAllLocks();
+    Sys_InitAllLocks();
     Sys_ResetLocaleFacts();
 }
 

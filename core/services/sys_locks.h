@@ -4,10 +4,19 @@
 
 #include <windows.h>
 
+// Creation and deletion may race with each other from any thread. Entering or leaving a slot
+// of the library's table that was never created is a programming error: builds with VQ_CHECKS
+// (Debug and sanitizer builds) stop there, others do nothing, as for a number past the table.
 int Sys_InitLock(int slot);
 void Sys_EnterLock(int slot);
 void Sys_LeaveLock(int slot);
 void Sys_DeleteLock(int slot);
+
+// Every slot of the library's table, as its start-up creates them (DllInitialize, the
+// renderer's driver enable) and its detach deletes them; tools and benchmarks that use the
+// core without that start-up call these themselves. 1 when every slot exists.
+int Sys_InitAllLocks();
+void Sys_DeleteAllLocks();
 
 void Sys_SetModuleHandle(HMODULE module);
 HMODULE Sys_GetModuleHandle();
@@ -33,8 +42,8 @@ class SlotLock {
     int slot_;
 };
 
-// Returns every process-wide value of the core to its load-time state (tests only; also run by
-// the platform layer's reset).
+// Returns every process-wide value of the core to the state of a library just started, every
+// lock slot created anew (tests only; also run by the platform layer's reset).
 void Sys_ResetProcessState();
 
 #if defined(VQ_FLAVOUR_PRNUI)

@@ -76,16 +76,64 @@ class CoreModules : public MachineTest {
     const std::u16string driverFolder_{plat::kDriverFolder};
 };
 
+// Enters a slot that is not created: a programming error that checked builds stop at, and
+// that other builds pass over as the lock service documents.
+void EnterUncreated(int slot) {
+#if defined(VQ_CHECKS)
+    EXPECT_DEATH(Sys_EnterLock(slot), "lock slot " + std::to_string(slot) + " used before");
+    EXPECT_DEATH(Sys_LeaveLock(slot), "lock slot " + std::to_string(slot) + " used before");
+#else
+    Sys_EnterLock(slot);
+    Sys_LeaveLock(slot);
+#endif
+}
+
 TEST_F(CoreModules, SlotsBeyondTheLibrarysTableAreIgnored) {
     EXPECT_EQ(Sys_InitLock(flavour::kLockSlotCount), 0);
     EXPECT_EQ(Sys_InitLock(-1), 0);
     Sys_EnterLock(flavour::kLockSlotCount);  // nothing happens, nothing fails
     Sys_LeaveLock(flavour::kLockSlotCount);
-    Sys_EnterLock(0);  // never created: skipped
-    Sys_LeaveLock(0);
-    EXPECT_EQ(Sys_InitLock(0), 1);
-    EXPECT_EQ(Sys_InitLock(0), 1);
+    Sys_EnterLock(-1);
+    Sys_LeaveLock(-1);
     Sys_DeleteLock(flavour::kLockSlotCount);
+}
+
+TEST_F(CoreModules, ASlotUsedBeforeItIsCreatedIsAProgrammingError) {
+    Sys_DeleteLock(0);
+    EnterUncreated(0);
+    EXPECT_EQ(Sys_InitLock(0), 1);
+    EXPECT_EQ(Sys_InitLock(0), 1);
+    SlotLock lock(0);
+}
+
+// Threads that all take a fresh slot's first use at once build its section once: a second
+// build under a holder would let two threads in, and the shared count would lose increments.
+TEST_F(CoreModules, ConcurrentFirstUsesCreateTheSlotOnce) {
+    constexpr int kThreads = 4, kRounds = 200, kEntries = 50;
+    const int slot = flavour::kSlotPjlDate;
+    for (int round = 0; round < kRounds; ++round) {
+        Sys_DeleteLock(slot);
+        std::atomic<int> ready{0};
+        long count = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready < kThreads) {
+                }
+                ASSERT_EQ(Sys_InitLock(slot), 1);
+                for (int i = 0; i < kEntries; ++i) {
+                    SlotLock lock(slot);
+                    const long seen = count;
+                    std::this_thread::yield();
+                    count = seen + 1;
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_EQ(count, kThreads * kEntries) << "round " << round;
+    }
 }
 
 TEST_F(CoreModules, ASlotExcludesOtherThreadsButNotItsOwner) {
@@ -247,6 +295,7 @@ TEST_F(CoreModules, FormsFolderIsTheWindowsDriveAndTheResourceText) {
 
 #if defined(VQ_FLAVOUR_PRNUI)
 TEST_F(CoreModules, DllInitializeCreatesAndDeletesTheSevenSlots) {
+    Sys_DeleteAllLocks();  // as before the library is loaded
     HMODULE module = reinterpret_cast<HMODULE>(0x1000);
     EXPECT_EQ(DllInitialize(module, DLL_PROCESS_ATTACH), TRUE);
     EXPECT_EQ(Sys_GetModuleHandle(), module);
@@ -264,19 +313,10 @@ TEST_F(CoreModules, DllInitializeCreatesAndDeletesTheSevenSlots) {
     Sys_LeaveLock(6);
     other.join();
 
-    // After detach the slot is gone: entering it holds nobody back.
+    // After detach every slot is gone, and a use of one is the programming error.
     EXPECT_EQ(DllInitialize(module, DLL_PROCESS_DETACH), TRUE);
-    Sys_EnterLock(6);
-    std::atomic<bool> passed{false};
-    std::thread later([&] {
-        SlotLock lock(6);
-        passed = true;
-    });
-    for (int i = 0; i < 200 && !passed; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(passed);
-    Sys_LeaveLock(6);
-    later.join();
+    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+        EnterUncreated(slot);
 }
 #endif
 

@@ -1,7 +1,6 @@
 // Document-property files on disk: the bytes DMA_ExtractDocProp writes, the split of
 // DMA_ReplaceDocProp with its size query, the refusal of names outside the user's driver data
 // folder, and the UserSettingInfo record built and applied.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "machine_test.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "vqddm.h"
 #include "vqddm_exports.h"
@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Put32(Bytes* b, std::size_t at, std::uint32_t v) {
-    std::memcpy(b->data() + at, &v, 4);
+    le::Store32(b->data() + at, v);
 }
 Bytes Tagged(const char16_t (&tag)[8], std::size_t size) {
     Bytes b(size);
@@ -45,7 +45,7 @@ Bytes Tmb(std::uint32_t length) {
 }
 Bytes Fax(std::uint16_t count, std::size_t entries) {
     Bytes b = Tagged(u"DFAX001", 1442 + 742 * entries);
-    std::memcpy(&b[16], &count, 2);
+    le::Store16(&b[16], count);
     return b;
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -55,14 +55,11 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-class DocPropTest : public MachineTest {
+class DocPropTest : public DmaRecordsTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_NE(Library(), nullptr) << dlerror();
+        DmaRecordsTest::SetUp();
         plat::SetCurrentUser(u"alice");
-        ctx.container = container.data();
-        ctx.printerRecord = printer.data();
         folder = Root() + "/c/Users/alice/AppData/Local/VQ/Driver";
     }
     int SetName(WORD dmaid, const std::string& name) {
@@ -77,9 +74,6 @@ class DocPropTest : public MachineTest {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::uint8_t> container = std::vector<std::uint8_t>(5440);
-    std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
-    DmaContext ctx{};
     std::string folder;
 };
 

@@ -1,13 +1,16 @@
 // vqddm as the renderer binds it: installed into the driver folder as "vqddm.dll", loaded by
-// that name through the platform loader, its entries found by name.
+// that name through the platform loader, its entries found by name and its internals hidden.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include <windows.h>
 
+#include "core/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/library.h"
+#include "value_access.h"
 #include "vqddm.h"
 
 namespace {
@@ -24,7 +27,17 @@ TEST_F(VqddmLoad, LoadsByNameAndAnswersThroughItsEntries) {
     auto set = reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(module, "dma_SetValue"));
     ASSERT_NE(get, nullptr);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(GetProcAddress(module, "Ddm_ReadSetting"), nullptr);  // internal, not exported
+
+    // The engine and the codec stay inside. This program links the same code and exports its
+    // symbols, so each linker name is first shown to be the real one.
+    const std::pair<const char*, void*> internals[] = {
+        {"_Z15Ddm_ReadSetting5DdmidPKvS1_PtPiPvS2_", reinterpret_cast<void*>(&Ddm_ReadSetting)},
+        {"_Z15Scr_XorScramblePKhiPhPii", reinterpret_cast<void*>(&Scr_XorScramble)},
+    };
+    for (auto [symbol, address] : internals) {
+        ASSERT_EQ(dlsym(RTLD_DEFAULT, symbol), address) << symbol;
+        EXPECT_EQ(GetProcAddress(module, symbol), nullptr) << symbol;
+    }
 
     std::vector<BYTE> container(5440), printer(4744);
     SHORT copies = 3;

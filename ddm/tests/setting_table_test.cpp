@@ -165,9 +165,9 @@ TEST(SettingTable, SampleDescriptors) {
     EXPECT_EQ(Raw(row10[256].ddmid), 0x2021);
 }
 
-// One fingerprint per table over every field of every entry in stored order, so that a single
-// changed identifier, type, offset, size, mask or pair shows up even where the compile-time
-// checks (order, bounds, counts) still hold.
+// One fingerprint per row of each table over every field of every entry in stored order, so
+// that a single changed identifier, type, offset, size, mask or pair shows up even where the
+// compile-time checks (order, bounds, counts) still hold, and the message names its row.
 class Fingerprint {
   public:
     template <typename T>
@@ -183,42 +183,73 @@ class Fingerprint {
     std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-TEST(SettingTable, WholeTablesMatchTheirFingerprints) {
-    Fingerprint descriptors;
+// The first row whose fingerprint differs from the expected one.
+template <std::size_t N>
+void ExpectRows(const char* table, const std::vector<std::uint64_t>& rows,
+                const std::uint64_t (&expected)[N]) {
+    ASSERT_EQ(rows.size(), N) << table;
+    for (std::size_t r = 0; r < N; ++r) {
+        if (rows[r] != expected[r]) {
+            ADD_FAILURE() << table << " row " << r << " changed: fingerprint 0x" << std::hex
+                          << rows[r] << ", expected 0x" << expected[r];
+            return;
+        }
+    }
+}
+
+TEST(SettingTable, EveryRowMatchesItsFingerprint) {
+    std::vector<std::uint64_t> descriptors;
     for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
         const DdmidRange& range = kDdmidRanges[r];
-        descriptors.Add(range.section);
-        descriptors.Add(Raw(range.first));
-        descriptors.Add(Raw(range.last));
+        Fingerprint f;
+        f.Add(range.section);
+        f.Add(Raw(range.first));
+        f.Add(Raw(range.last));
         for (const DdmidDescriptor* d = range.descriptors; Raw(d->ddmid) != 0; ++d) {
-            descriptors.Add(Raw(d->ddmid));
-            descriptors.Add(d->type);
-            descriptors.Add(d->reportedType);
-            descriptors.Add(d->offset);
-            descriptors.Add(d->size);
+            f.Add(Raw(d->ddmid));
+            f.Add(d->type);
+            f.Add(d->reportedType);
+            f.Add(d->offset);
+            f.Add(d->size);
         }
+        descriptors.push_back(f.Value());
     }
-    EXPECT_EQ(descriptors.Value(), 0x0963c55a9d39592eull);
+    const std::uint64_t kDescriptorRows[] = {
+        0x733ec0d7e937e4bdull, 0x7f6175293bc12661ull, 0x0efef4f5e5ddf7d0ull, 0x34e9439b9cef43a4ull,
+        0x9955ef1181bd6e0full, 0x8df2d5984a372c7dull, 0x1257d7e35d739304ull, 0x9eae54769571934full,
+        0xe98b4cdf2cec3d4eull, 0x10dc09e551477fbaull, 0x2b0863bd91f50de8ull, 0xc6e1b40fea1d31eeull};
+    ExpectRows("descriptor", descriptors, kDescriptorRows);
 
-    Fingerprint masks;
+    std::vector<std::uint64_t> masks;
     for (const DdmBitGroup& group : kDdmBitGroups) {
+        Fingerprint f;
         for (const DdmBitMask* m = group.masks; Raw(m->ddmid) != 0; ++m) {
-            masks.Add(Raw(m->ddmid));
-            masks.Add(m->mask);
+            f.Add(Raw(m->ddmid));
+            f.Add(m->mask);
         }
+        masks.push_back(f.Value());
     }
-    EXPECT_EQ(masks.Value(), 0x33166b7f0d1c3415ull);
+    const std::uint64_t kMaskGroups[] = {0x85113fc01ef596f9ull, 0x23be7e1aed1c142dull,
+                                         0x62d64c9eaa697dd9ull};
+    ExpectRows("bit group", masks, kMaskGroups);
 
-    Fingerprint pairs;
+    std::vector<std::uint64_t> pairs;
     for (std::size_t r = 0; r < kDmaidRowCount; ++r) {
-        pairs.Add(Raw(kDmaidRows[r].first));
-        pairs.Add(Raw(kDmaidRows[r].last));
+        Fingerprint f;
+        f.Add(Raw(kDmaidRows[r].first));
+        f.Add(Raw(kDmaidRows[r].last));
         for (const DmaidPair* p = kDmaidRows[r].pairs; Raw(p->dmaid) != 0; ++p) {
-            pairs.Add(Raw(p->dmaid));
-            pairs.Add(Raw(p->ddmid));
+            f.Add(Raw(p->dmaid));
+            f.Add(Raw(p->ddmid));
         }
+        pairs.push_back(f.Value());
     }
-    EXPECT_EQ(pairs.Value(), 0x8631611f145d68afull);
+    const std::uint64_t kPairRows[] = {
+        0x377d830aeb92009dull, 0xb2ab0ef1d911e539ull, 0xb2234e3dd276b8e2ull, 0xd1b30e2b06ac0a3cull,
+        0x03fa25d7b5fce57eull, 0xfcce44a2e8ff053cull, 0x8a5ff79eb7373b86ull, 0xbd8ff82366d29f4cull,
+        0x4b70aa262a380c8eull, 0x77b2c0f6d000a316ull, 0xed0f0d061327a4acull, 0x44034c3ac1085b1eull,
+        0xf8844695c72080d2ull, 0xeecae4c60e81ae28ull};
+    ExpectRows("DMAID pair", pairs, kPairRows);
 }
 
 TEST(DmaidTable, TranslatesBothWays) {

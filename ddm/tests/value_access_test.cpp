@@ -1,31 +1,18 @@
 // dma_GetValue and dma_SetValue as the renderer sees them: libvqddm.so loaded by file name,
 // both entries found by name, and the bytes of a 5440-byte SettingsContainer and a 4744-byte
 // PrinterDataRecord checked after each write.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "plat/le_bytes.h"
 #include "vqddm.h"
+#include "vqddm_exports.h"
 
 namespace {
-
-// Loaded once; the library keeps no state, so tests may share it.
-struct Library {
-    void* handle = dlopen(VQDDM_FILE, RTLD_NOW | RTLD_LOCAL);
-    PFN_dma_GetValue get =
-        handle ? reinterpret_cast<PFN_dma_GetValue>(dlsym(handle, "dma_GetValue")) : nullptr;
-    PFN_dma_SetValue set =
-        handle ? reinterpret_cast<PFN_dma_SetValue>(dlsym(handle, "dma_SetValue")) : nullptr;
-    using DllMainFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
-    DllMainFn main = handle ? reinterpret_cast<DllMainFn>(dlsym(handle, "DllMain")) : nullptr;
-};
-const Library& Dll() {
-    static const Library lib;
-    return lib;
-}
 
 struct Read {
     WORD result = 0xEEEE;
@@ -35,40 +22,31 @@ struct Read {
     WORD section = 0xEEEE;
 };
 
-class DmaValueTest : public ::testing::Test {
+class DmaValueTest : public DmaRecordsTest {
   protected:
-    void SetUp() override {
-        ASSERT_NE(Dll().handle, nullptr) << dlerror();
-        ASSERT_NE(Dll().get, nullptr);
-        ASSERT_NE(Dll().set, nullptr);
-    }
     Read Get(WORD id, std::uint64_t fill = 0) {
         return GetFrom(id, container.data(), printer.data(), fill);
     }
     Read GetFrom(WORD id, const void* c, const void* p, std::uint64_t fill = 0) {
         Read r;
         r.value = fill;
-        r.result = Dll().get(id, c, p, &r.type, &r.length, &r.value, &r.section);
+        r.result = DMA(dma_GetValue)(id, c, p, &r.type, &r.length, &r.value, &r.section);
         return r;
     }
     template <typename T>
     WORD Set(WORD id, WORD type, LONG size, T value) {
-        return Dll().set(id, container.data(), printer.data(), type, size, &value);
+        return DMA(dma_SetValue)(id, container.data(), printer.data(), type, size, &value);
     }
     WORD SetText(WORD id, const std::u16string& text, LONG size = -1) {
         const char16_t* p = text.c_str();
         if (size < 0) size = static_cast<LONG>(2 * text.size() + 2);
-        return Dll().set(id, container.data(), printer.data(), 6, size, &p);
+        return DMA(dma_SetValue)(id, container.data(), printer.data(), 6, size, &p);
     }
     std::uint32_t Word(const std::vector<std::uint8_t>& rec, std::size_t offset) {
-        std::uint32_t v;
-        std::memcpy(&v, rec.data() + offset, 4);
-        return v;
+        return le::Load32(rec.data() + offset);
     }
     std::uint16_t Half(const std::vector<std::uint8_t>& rec, std::size_t offset) {
-        std::uint16_t v;
-        std::memcpy(&v, rec.data() + offset, 2);
-        return v;
+        return le::Load16(rec.data() + offset);
     }
     std::u16string TextAt(const std::vector<std::uint8_t>& rec, std::size_t offset) {
         std::u16string s;
@@ -76,15 +54,12 @@ class DmaValueTest : public ::testing::Test {
             s.push_back(Half(rec, o));
         return s;
     }
-
-    std::vector<std::uint8_t> container = std::vector<std::uint8_t>(5440);
-    std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
 };
 
 TEST_F(DmaValueTest, EntryRoutineAnswersOne) {
-    ASSERT_NE(Dll().main, nullptr);
-    EXPECT_EQ(Dll().main(nullptr, 1, nullptr), 1);
-    EXPECT_EQ(Dll().main(nullptr, 0, nullptr), 1);
+    ASSERT_NE(DMA(DllMain), nullptr);
+    EXPECT_EQ(DMA(DllMain)(nullptr, 1, nullptr), 1);
+    EXPECT_EQ(DMA(DllMain)(nullptr, 0, nullptr), 1);
 }
 
 // Read results by case: code, and the section reported with it.
@@ -110,12 +85,17 @@ TEST_F(DmaValueTest, ReadResultCodes) {
     WORD type, section;
     LONG length;
     std::uint64_t value;
-    EXPECT_EQ(Dll().get(0x0008, container.data(), nullptr, nullptr, &length, &value, &section),
-              0x10);
-    EXPECT_EQ(Dll().get(0x0008, container.data(), nullptr, &type, nullptr, &value, &section), 0x10);
-    EXPECT_EQ(Dll().get(0x0008, container.data(), nullptr, &type, &length, nullptr, &section),
-              0x10);
-    EXPECT_EQ(Dll().get(0x0008, container.data(), nullptr, &type, &length, &value, nullptr), 0);
+    EXPECT_EQ(
+        DMA(dma_GetValue)(0x0008, container.data(), nullptr, nullptr, &length, &value, &section),
+        0x10);
+    EXPECT_EQ(
+        DMA(dma_GetValue)(0x0008, container.data(), nullptr, &type, nullptr, &value, &section),
+        0x10);
+    EXPECT_EQ(
+        DMA(dma_GetValue)(0x0008, container.data(), nullptr, &type, &length, nullptr, &section),
+        0x10);
+    EXPECT_EQ(DMA(dma_GetValue)(0x0008, container.data(), nullptr, &type, &length, &value, nullptr),
+              0);
 }
 
 // Reported type and width: the buffer is cleared for the reported width only.
@@ -189,22 +169,22 @@ TEST_F(DmaValueTest, WriteResultCodes) {
         {0x0129, 3, 2, 1, 2}, {0x0130, 6, 8, 0, 2}, {0x000e, 5, 2, 1, 8},    {0x0504, 1, 1, 1, 8},
         {0x0504, 5, 2, 1, 8}, {0x052a, 1, 2, 1, 8}, {0x052a, 3, 4, 1, 8},
     };
+    const auto original = container;
     for (const Case& c : cases) {
-        const auto before = container;
         EXPECT_EQ(Set(c.id, c.type, c.size, c.value), c.result) << std::hex << c.id;
-        EXPECT_EQ(container, before) << std::hex << c.id;
+        EXPECT_EQ(container, original) << std::hex << c.id;
     }
-    EXPECT_EQ(Dll().set(0x0008, container.data(), printer.data(), 2, 2, nullptr), 0x10);
-    EXPECT_EQ(Dll().set(0x0129, container.data(), printer.data(), 6, 66, nullptr), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0008, container.data(), printer.data(), 2, 2, nullptr), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0129, container.data(), printer.data(), 6, 66, nullptr), 0x10);
     const void* none = nullptr;
-    EXPECT_EQ(Dll().set(0x0129, container.data(), printer.data(), 6, 66, &none), 0x10);
-    EXPECT_EQ(Dll().set(0x0130, container.data(), printer.data(), 9, 92, &none), 0x10);
-    EXPECT_EQ(Dll().set(0x0103, container.data(), printer.data(), 6, 64, &none), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0129, container.data(), printer.data(), 6, 66, &none), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0130, container.data(), printer.data(), 9, 92, &none), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0103, container.data(), printer.data(), 6, 64, &none), 0x10);
     std::uint16_t v = 1;
-    EXPECT_EQ(Dll().set(0x0008, nullptr, printer.data(), 2, 2, &v), 0x10);
-    EXPECT_EQ(Dll().set(0x0701, nullptr, printer.data(), 3, 2, &v), 0x10);
-    EXPECT_EQ(Dll().set(0x1105, container.data(), nullptr, 8, 1, &v), 0x10);
-    EXPECT_EQ(container, std::vector<std::uint8_t>(5440));
+    EXPECT_EQ(DMA(dma_SetValue)(0x0008, nullptr, printer.data(), 2, 2, &v), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0701, nullptr, printer.data(), 3, 2, &v), 0x10);
+    EXPECT_EQ(DMA(dma_SetValue)(0x1105, container.data(), nullptr, 8, 1, &v), 0x10);
+    EXPECT_EQ(container, original);
     EXPECT_EQ(printer, std::vector<std::uint8_t>(4744));
 }
 
@@ -335,8 +315,8 @@ TEST_F(DmaValueTest, FontAndItsFields) {
     font[20] = 1;  // lfItalic
     std::memcpy(font + 28, u"Arial", 12);
     const void* p = font;
-    EXPECT_EQ(Dll().set(0x0165, container.data(), printer.data(), 9, 93, &p), 4);
-    EXPECT_EQ(Dll().set(0x0165, container.data(), printer.data(), 9, 92, &p), 0);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0165, container.data(), printer.data(), 9, 93, &p), 4);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0165, container.data(), printer.data(), 9, 92, &p), 0);
     EXPECT_EQ(std::memcmp(&container[816], font, 92), 0);
     EXPECT_EQ(Get(0x0167).value & 0xFFFFFFFF, static_cast<std::uint32_t>(-24));
     EXPECT_EQ(Get(0x0169).value & 0xFF, 1u);
@@ -354,7 +334,7 @@ TEST_F(DmaValueTest, ShortFontReadsOnlyTheCallersBytes) {
         SCOPED_TRACE(size);
         std::vector<std::uint8_t> font(static_cast<std::size_t>(size) + (size == 0 ? 1 : 0), 0x11);
         const void* p = font.data();
-        ASSERT_EQ(Dll().set(0x0165, container.data(), printer.data(), 9, size, &p), 0);
+        ASSERT_EQ(DMA(dma_SetValue)(0x0165, container.data(), printer.data(), 9, size, &p), 0);
         for (LONG i = 0; i < 92; ++i)
             ASSERT_EQ(container[816 + i], i < size ? 0x11 : 0) << i;
     }
@@ -379,15 +359,15 @@ TEST_F(DmaValueTest, TextLimits) {
 TEST_F(DmaValueTest, EightBitTextField) {
     const std::string full(48, 'z');
     const char* p = full.c_str();
-    EXPECT_EQ(Dll().set(0x0149, container.data(), printer.data(), 6, 49, &p), 0);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0149, container.data(), printer.data(), 6, 49, &p), 0);
     EXPECT_EQ(std::memcmp(&container[693], full.c_str(), 49), 0);
     Read r = Get(0x0149);
     EXPECT_EQ(r.length, 49);
     EXPECT_EQ(r.value, 693u);
     const std::string longer(49, 'y');
     p = longer.c_str();
-    EXPECT_EQ(Dll().set(0x0149, container.data(), printer.data(), 6, 50, &p), 4);
-    EXPECT_EQ(Dll().set(0x0149, container.data(), printer.data(), 6, 49, &p), 4);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0149, container.data(), printer.data(), 6, 50, &p), 4);
+    EXPECT_EQ(DMA(dma_SetValue)(0x0149, container.data(), printer.data(), 6, 49, &p), 4);
     EXPECT_EQ(container[741], 0);           // the failed write left the field as it was
     std::memset(&container[693], 'q', 49);  // unterminated field read back
     EXPECT_EQ(Get(0x0149).length, 49);
@@ -398,7 +378,7 @@ TEST_F(DmaValueTest, ModelNameKeepsThirtyOneCharactersTerminated) {
     std::u16string forty;
     for (int i = 0; i < 40; ++i)
         forty.push_back(static_cast<char16_t>(u'A' + i % 26));
-    EXPECT_EQ(SetText(0x0103, forty, 0), 0);  // the caller's size is not checked here
+    EXPECT_EQ(SetText(0x0103, forty, 80), 0);
     EXPECT_EQ(TextAt(container, 224), forty.substr(0, 31));
     EXPECT_EQ(Half(container, 224 + 62), 0);
     EXPECT_EQ(Get(0x0103).length, 64);
@@ -406,6 +386,27 @@ TEST_F(DmaValueTest, ModelNameKeepsThirtyOneCharactersTerminated) {
     EXPECT_EQ(TextAt(container, 224), u"Model X");
     EXPECT_EQ(SetText(0x0103, forty.substr(0, 31)), 0);
     EXPECT_EQ(TextAt(container, 224), forty.substr(0, 31));
+}
+
+// The model name is cut rather than refused, but only from the bytes the caller handed over:
+// a size short of the text's terminator cuts it there.
+TEST_F(DmaValueTest, ModelNameReadsNoMoreThanTheCallersSize) {
+    const std::u16string forty(40, u'M');
+    const struct {
+        LONG size;
+        std::size_t kept;
+    } cases[] = {{10, 5}, {11, 5}, {62, 31}, {80, 31}, {2, 1}, {1, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        std::memset(&container[224], 0x41, 64);
+        EXPECT_EQ(SetText(0x0103, forty, c.size), 0) << c.size;
+        EXPECT_EQ(TextAt(container, 224), forty.substr(0, c.kept)) << c.size;
+    }
+    // Exactly the caller's bytes on the heap, without terminator: a read past them is caught
+    // by AddressSanitizer.
+    const std::unique_ptr<char16_t[]> exact(new char16_t[3]{u'a', u'b', u'c'});
+    const char16_t* p = exact.get();
+    EXPECT_EQ(DMA(dma_SetValue)(0x0103, container.data(), printer.data(), 6, 6, &p), 0);
+    EXPECT_EQ(TextAt(container, 224), u"abc");
 }
 
 TEST_F(DmaValueTest, StaplePositionWritesItsGroup) {

@@ -89,8 +89,9 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
 }
 
 // The key row an HKEY stands for in this transaction. The current user's hive and the classes
-// key exist once written to; until then reading them finds an empty key (kAbsentKey).
-LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
+// key exist once written to; until then reading them finds an empty key (kAbsentKey). With
+// `verify` off, the caller's own query tells a deleted key (ERROR_KEY_DELETED).
+LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id, bool verify = true) {
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_USERS) {
         *id = key == HKEY_USERS ? plat::registry::kUsersHive : plat::registry::kMachineHive;
         return ERROR_SUCCESS;
@@ -113,11 +114,11 @@ LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
     }
     auto open = plat::LookupHandleAs<OpenKey>(key);
     if (!open || open->root != t.root()) return ERROR_INVALID_HANDLE;
+    *id = open->id;
+    if (!verify) return ERROR_SUCCESS;
     bool exists = false;
     if (LONG err = t.KeyExists(open->id, &exists); err != ERROR_SUCCESS) return err;
-    if (!exists) return ERROR_KEY_DELETED;
-    *id = open->id;
-    return ERROR_SUCCESS;
+    return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 HKEY NewHandle(const Transaction& t, KeyId id) {
@@ -225,10 +226,16 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     Value value;
-    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
     if (LONG err = t.GetValue(id, name, &value); err != ERROR_SUCCESS) return err;
     if (type) *type = value.type;
     return CopyData(value.data, data, dataSize);
+}
+
+LONG WINAPI RegFlushKey(HKEY key) {
+    if (!IsPredefined(key) && !plat::LookupHandleAs<OpenKey>(key)) return ERROR_INVALID_HANDLE;
+    // One database holds every hive, so any key's flush syncs them all.
+    return plat::registry::Flush();
 }
 
 LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,

@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned>(GetLastError()));
         return 1;
     }
-    Sys_InitLock(0);
-    Sys_InitLock(1);
+    Sys_InitAllLocks();
     TakeDriverFolder(printer);
     ModelHandle* h = Ddd_OpenModel(printer);
     ClosePrinter(printer);
