@@ -13,6 +13,10 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/setting_ids.h"
+#include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
 #include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -169,6 +173,65 @@ void ShowModel() {
     Ddd_CloseModel(model);
 }
 
+// The settings a user notices first, by the names the demo prints them under.
+struct ShownSetting {
+    WORD ddmid;
+    const char* name;
+};
+constexpr ShownSetting kShownDefaults[] = {
+    {setting::kDeviceName, "device name"},
+    {setting::kModelName, "model name"},
+    {setting::kPaperSize, "paper size"},
+    {setting::kFormName, "form name"},
+    {setting::kPaperWidth, "paper width (1/10 mm)"},
+    {setting::kPaperLength, "paper length (1/10 mm)"},
+    {0x0109, "paper source"},
+    {setting::kResolution, "resolution (dpi << 16 | dpi)"},
+    {setting::kColorMode, "colour mode"},
+    {setting::kColor, "dmColor (1 mono, 2 colour)"},
+    {setting::kDuplex, "2-sided printing"},
+    {setting::kCopies, "copies"},
+    {setting::kFields, "dmFields"},
+    {setting::kSlotName, "first user paper slot"},
+    {setting::kSlotWidth, "its width (1/10 mm)"},
+    {0x1007, "duplex unit"},
+    {0x1104, "paper series (1 AB, 4 inch)"},
+    {setting::kPrinterDataVersion, "printer data version"},
+};
+
+void ShowDefaultSettings() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ClosePrinter(printer);
+    if (!model) return;
+    std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
+    const int filled = Ddm_FillDefaults(model, container.data(), record.data(), kPrinter.c_str());
+    std::printf("default settings of \"%s\" (%s):\n", plat::ToUtf8(kPrinter).c_str(),
+                filled ? "every group filled" : "a group failed");
+    for (const ShownSetting& shown : kShownDefaults) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG value = 0;
+        if (Ddm_GetValue(shown.ddmid, container.data(), record.data(), &type, &length, &value) !=
+            kDdmOk) {
+            continue;
+        }
+        if (type == kDdmText) {
+            std::printf("  %-30s \"%s\"\n", shown.name,
+                        plat::ToUtf8(static_cast<const WCHAR*>(Ddm_SlotPointer(&value))).c_str());
+            continue;
+        }
+        const DWORD number = Ddm_ValueToDword(type, &value);
+        WCHAR* text = nullptr;
+        Ddd_GetValueText(model->model, model->base, shown.ddmid, &number, &text);
+        std::printf("  %-30s %u (0x%x)%s%s\n", shown.name, number, number, text ? " " : "",
+                    text ? plat::ToUtf8(text).c_str() : "");
+        Ddd_FreeBlock(text);
+    }
+    Ddd_CloseModel(model);
+}
+
 }  // namespace
 
 int main() {
@@ -187,6 +250,7 @@ int main() {
     if (!CreatePrinter() || !UseDictionary()) return 1;
     UseCoreServices();
     ShowModel();
+    ShowDefaultSettings();
     std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
     return 0;
 }
