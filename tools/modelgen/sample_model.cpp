@@ -498,16 +498,16 @@ SampleModel BuildSampleModel(bool resourceTexts) {
 
     // Rules: 2-sided needs the duplex unit; stapling needs a finisher.
     m.Add(7, 1,
-          Rule{Term{5, 0x0010, Value::U16(2, 2)},
+          Rule{Term{4, 0x0010, Value::U16(2, 2)},
                1,
                T("2-sided printing needs the duplex unit."),
-               {When(0x1007, 1, Value::Flag(false))},
+               {When(0x1007, 1, Value::Flag(false), 3)},
                {Term{1, 0x0010, Value::U16(1, 2)}}});
     m.Add(7, 2,
           Rule{Term{2, 0x0140, Value::U16(0)},
                1,
                T("Stapling needs a finisher."),
-               {When(0x1107, 1, Value::Byte(0))},
+               {When(0x1107, 1, Value::Byte(0), 3)},
                {Term{1, 0x0140, Value::U16(0)}}});
     m.Add(8, 1,
           Rule{Term{1, 0x010e, Value::U16(2)},
