@@ -4,6 +4,7 @@
 // all three link this one copy; the data is constant and checked when it is compiled.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -185,14 +186,49 @@ inline constexpr DdmDependentWrite kDdmDependentWrites[] = {
 inline constexpr Ddmid kDdmidFinishingClass{0x0127};  // setting 295
 inline constexpr Ddmid kDdmidOrientation{0x0007};     // dmOrientation
 
+// The table as the value access engine reads it, derived from the rows when compiled: every
+// lookup is two array reads, whatever the row, and a setting's access is read in one go.
+// How the engine reaches a setting's bytes. The identifiers with access of their own (the
+// tables above, the inverted bit, the model name) carry `special`, one flag that sends them
+// down the slower road, so the common road never searches those tables.
+enum class DdmAccessKind : std::uint8_t { kNumber, kFlag, kText, kByteText, kFont };
+struct DdmAccess {
+    std::uint16_t offset;  // inside the section
+    std::uint16_t size;    // bytes of a text or font; else 0
+    std::uint16_t index;   // of the descriptor in its row
+    std::uint8_t section;
+    std::uint8_t row;
+    std::uint8_t type;           // stored DdmValueType
+    std::uint8_t reportedType;   // as the descriptor has it: 0 for the stored type
+    std::uint8_t width;          // of the stored type
+    std::uint8_t reportedWidth;  // of the reported type, else of the stored one
+    DdmAccessKind kind;
+    bool special;
+    std::uint32_t mask;  // kFlag: the setting's bit in its word
+};
+
+// A cell per DDMID, found through a page per high byte: 0 outside every row,
+// kDdmCellNoSetting | row for a number of a row that is no setting, else 1 + the position of
+// the setting's DdmAccess (rows in order, descriptors in stored order).
+inline constexpr std::uint16_t kDdmCellNoSetting = 0x8000;
+inline constexpr std::size_t kDdmCellPages = 20;  // page 0 is the empty one
+struct DdmIndex {
+    std::array<std::uint8_t, 256> pageOf;
+    std::array<std::array<std::uint16_t, 256>, kDdmCellPages> cells;
+    std::array<DdmAccess, kDdmidDescriptorCount> access;
+};
+extern const DdmIndex kDdmIndex;
+
+inline std::uint16_t Ddm_Cell(Ddmid id) {
+    return kDdmIndex.cells[kDdmIndex.pageOf[Raw(id) >> 8]][Raw(id) & 0xff];
+}
+
 // Index (0-11) of the first row in row order whose bounds hold the DDMID; -1 when none does.
 int Ddm_FindRangeIndex(Ddmid id);
 // The descriptor of the DDMID in row `row`, or null when that number is no setting.
 const DdmidDescriptor* Ddm_FindDescriptor(int row, Ddmid id);
 // Number of descriptors of row `row` (0 for a row index outside 0-11).
 std::size_t Ddm_RangeDescriptorCount(int row);
-// The bit group a flag32 DDMID belongs to, or null.
-const DdmBitGroup* Ddm_FindBitGroup(Ddmid id);
 
 // Translation over all 14 rows as vqddm carries them (the driver libraries' own translation
 // leaves out the protected-text row and knows older favorites files).
