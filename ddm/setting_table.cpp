@@ -1371,7 +1371,7 @@ constexpr const DdmBitGroup* GroupOf(std::uint16_t id) {
     return nullptr;
 }
 
-constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row, std::size_t index) {
+constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row) {
     const std::uint16_t id = Raw(d.ddmid);
     const DdmBitGroup* group = d.type == kDdmFlag32 ? GroupOf(id) : nullptr;
     DdmAccessKind kind = DdmAccessKind::kNumber;
@@ -1383,32 +1383,32 @@ constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row, std::siz
         kind = DdmAccessKind::kFlag;
     }
     const std::uint16_t reported = d.reportedType != 0 ? d.reportedType : d.type;
-    return DdmAccess{static_cast<std::uint16_t>(d.offset),
+    const std::uint32_t width = Ddm_TypeWidth(d.type);
+    const std::uint64_t sectionStart =
+        kDdmidRanges[row].section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+    return DdmAccess{static_cast<std::uint16_t>(sectionStart + d.offset),
                      static_cast<std::uint16_t>(d.size),
-                     static_cast<std::uint16_t>(index),
+                     group != nullptr ? group->masks[id - Raw(group->first)].mask
+                     : width == 1     ? 0xffu
+                     : width == 2     ? 0xffffu
+                                      : 0xffffffffu,
                      static_cast<std::uint8_t>(kDdmidRanges[row].section),
-                     static_cast<std::uint8_t>(row),
                      static_cast<std::uint8_t>(d.type),
                      static_cast<std::uint8_t>(d.reportedType),
-                     static_cast<std::uint8_t>(Ddm_TypeWidth(d.type)),
+                     static_cast<std::uint8_t>(reported),
+                     static_cast<std::uint8_t>(width),
                      static_cast<std::uint8_t>(Ddm_TypeWidth(reported)),
                      kind,
-                     IsSpecial(d.ddmid),
-                     group != nullptr ? group->masks[id - Raw(group->first)].mask : 0};
+                     IsSpecial(d.ddmid)};
 }
 
-constexpr std::size_t PagesUsed() {
-    std::array<bool, 256> used{};
-    std::size_t n = 1;
-    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
-        for (std::uint32_t id = Raw(kDdmidRanges[r].first); id <= Raw(kDdmidRanges[r].last); ++id) {
-            if (!used[id >> 8]) ++n;
-            used[id >> 8] = true;
-        }
-    }
-    return n;
+constexpr std::uint16_t LastId() {
+    std::uint16_t last = 0;
+    for (std::size_t r = 0; r < kDdmidRangeCount; ++r)
+        last = Raw(kDdmidRanges[r].last) > last ? Raw(kDdmidRanges[r].last) : last;
+    return last;
 }
-static_assert(PagesUsed() == kDdmCellPages);
+static_assert(LastId() == kDdmLastId);
 
 struct BuiltIndex {
     DdmIndex index{};
@@ -1417,24 +1417,21 @@ struct BuiltIndex {
 constexpr BuiltIndex BuildIndex() {
     BuiltIndex x;
     DdmIndex& index = x.index;
-    std::uint8_t pages = 1;
     for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
         const DdmidRange& range = kDdmidRanges[r];
-        for (std::uint32_t id = Raw(range.first); id <= Raw(range.last); ++id) {
-            if (index.pageOf[id >> 8] == 0) index.pageOf[id >> 8] = pages++;
-            index.cells[index.pageOf[id >> 8]][id & 0xff] =
-                static_cast<std::uint16_t>(kDdmCellNoSetting | r);
-        }
+        for (std::uint32_t id = Raw(range.first); id <= Raw(range.last); ++id)
+            index.cells[id] = static_cast<std::uint16_t>(kDdmCellNoSetting | r);
     }
     std::size_t position = 0;
     for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
         const DdmidDescriptor* d = kDdmidRanges[r].descriptors;
         for (std::size_t i = 0; Raw(d[i].ddmid) != 0; ++i, ++position) {
-            const std::uint16_t id = Raw(d[i].ddmid);
-            std::uint16_t& cell = index.cells[index.pageOf[id >> 8]][id & 0xff];
+            std::uint16_t& cell = index.cells[Raw(d[i].ddmid)];
             if ((cell & kDdmCellNoSetting) == 0) x.unique = false;
             cell = static_cast<std::uint16_t>(position + 1);
-            index.access[position] = AccessOf(d[i], r, i);
+            index.access[position] = AccessOf(d[i], r);
+            index.descriptor[position] = &d[i];
+            index.row[position] = static_cast<std::uint8_t>(r);
         }
     }
     return x;
@@ -1443,22 +1440,30 @@ constexpr BuiltIndex kBuilt = BuildIndex();
 static_assert(kBuilt.unique, "a DDMID appears twice in its row");
 
 constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
-    const std::uint16_t cell = kBuilt.index.cells[kBuilt.index.pageOf[id >> 8]][id & 0xff];
+    const std::uint16_t cell = id <= kDdmLastId ? kBuilt.index.cells[id] : 0;
     if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return nullptr;
-    const DdmAccess& a = kBuilt.index.access[cell - 1];
-    return &kDdmidRanges[a.row].descriptors[a.index];
+    return kBuilt.index.descriptor[cell - 1];
 }
 
 // The engine's roads rely on these: numbers are at most 4 bytes wide and report no text or
-// font; texts and fonts report their own type; the offset and size fit 16 bits.
+// font; texts and fonts report their own type; a flag is a bit of a 32-bit word.
 constexpr bool AccessesSound() {
-    for (const DdmAccess& a : kBuilt.index.access) {
+    for (std::size_t n = 0; n < kDdmidDescriptorCount; ++n) {
+        const DdmAccess& a = kBuilt.index.access[n];
+        const DdmidDescriptor& d = *kBuilt.index.descriptor[n];
         const bool field = a.kind == DdmAccessKind::kText || a.kind == DdmAccessKind::kByteText ||
                            a.kind == DdmAccessKind::kFont;
         if (field ? a.reportedType != 0 : (a.width > 4 || a.reportedWidth > 4)) return false;
         if (a.kind == DdmAccessKind::kFlag && (a.mask == 0 || a.width != 4)) return false;
-        const DdmidDescriptor& d = kDdmidRanges[a.row].descriptors[a.index];
-        if (a.offset != d.offset || a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
+        if (a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
+        const std::size_t sectionStart = a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+        if (a.place != sectionStart + d.offset) return false;
+        // A number is loaded as the four bytes at its place: they must lie inside the record,
+        // the DriverDevmode alone for section 0.
+        const std::size_t recordEnd = a.section == kSectionDriverDevmode  ? kDriverDevmodeSize
+                                      : a.section == kSectionDeviceRecord ? kSettingsContainerSize
+                                                                          : kPrinterDataRecordSize;
+        if (!field && std::size_t{a.place} + 4 > recordEnd) return false;
     }
     return true;
 }
@@ -1513,14 +1518,15 @@ constexpr DdmIndex kDdmIndex = kBuilt.index;
 int Ddm_FindRangeIndex(Ddmid id) {
     const std::uint16_t cell = Ddm_Cell(id);
     if (cell == 0) return -1;
-    return (cell & kDdmCellNoSetting) != 0 ? (cell & 0xff) : kDdmIndex.access[cell - 1].row;
+    return (cell & kDdmCellNoSetting) != 0 ? (cell & 0xff) : kDdmIndex.row[cell - 1];
 }
 
 const DdmidDescriptor* Ddm_FindDescriptor(int row, Ddmid id) {
     const std::uint16_t cell = Ddm_Cell(id);
-    if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return nullptr;
-    const DdmAccess& a = kDdmIndex.access[cell - 1];
-    return a.row == row ? &kDdmidRanges[row].descriptors[a.index] : nullptr;
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0 || kDdmIndex.row[cell - 1] != row) {
+        return nullptr;
+    }
+    return kDdmIndex.descriptor[cell - 1];
 }
 
 std::size_t Ddm_RangeDescriptorCount(int row) {

@@ -1,15 +1,19 @@
-// Value access by identifier. A DDMID's place comes from the table's index in two array reads;
-// numbers move with loads and stores of their fixed width, and text lengths are counted four
-// UTF-16 units at a time, because the renderer and the dialogs make these calls by the dozen.
-// The identifiers with access of their own (resolution pair, bytes inside words, the inverted
-// flag, paired font fields, the model name, the staple and punch positions whose write derives
-// a second setting) carry the special flag and are handled apart from the common road.
-// Records may be unaligned and are little-endian, so every access goes through le_bytes.
+// Value access by identifier. The renderer and the dialogs make these calls by the dozen, so a
+// DDMID's access comes from the table's index in two array reads, numbers move with loads and
+// stores of fixed width, and text lengths are counted many UTF-16 units at a time. The
+// identifiers with access of their own (resolution pair, bytes inside words, the inverted flag,
+// paired font fields, the model name, the staple and punch positions whose write derives a
+// second setting) carry the special flag and take a road of their own, so the common road
+// never searches their tables. Records may be unaligned and are little-endian.
 #include "value_access.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
@@ -23,6 +27,7 @@ using le::Store64;
 
 namespace {
 
+// The caller's number, which may be exactly `width` bytes long.
 std::uint32_t LoadWidth(const std::uint8_t* p, std::uint32_t width) {
     switch (width) {
         case 1:
@@ -33,8 +38,8 @@ std::uint32_t LoadWidth(const std::uint8_t* p, std::uint32_t width) {
             return Load32(p);
     }
 }
-// A number or offset delivered in its reported width, which may cut a wider value.
-void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint64_t v) {
+// A number delivered or stored in its width, which may cut a wider value.
+void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
     switch (width) {
         case 1:
             *p = static_cast<std::uint8_t>(v);
@@ -42,19 +47,46 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint64_t v) {
         case 2:
             Store16(p, static_cast<std::uint16_t>(v));
             break;
-        case 4:
-            Store32(p, static_cast<std::uint32_t>(v));
-            break;
         default:
-            Store64(p, v);
+            Store32(p, v);
             break;
     }
 }
 
 // UTF-16 units before the first terminator among the first `limit` units; `limit` when there
 // is none. Nothing past `limit` units is read.
-std::uint32_t CountUnits(const std::uint8_t* text, std::uint32_t limit) {
+[[gnu::always_inline]] inline std::uint32_t CountUnits(const std::uint8_t* text,
+                                                       std::uint32_t limit) {
     std::uint32_t n = 0;
+#if defined(__SSE2__)
+    if (limit >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto zeros = [&](std::uint32_t at) {  // a bit per byte, two per unit
+            const auto* p = reinterpret_cast<const __m128i*>(text + 2 * at);
+            return static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero)));
+        };
+        for (; n + 16 <= limit; n += 16) {
+            // Sixteen units, a bit each, in one test.
+            const auto* p = reinterpret_cast<const __m128i*>(text + 2 * n);
+            const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(p), zero);
+            const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero);
+            const auto found =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found));
+        }
+        if (n + 8 <= limit) {
+            const std::uint32_t found = zeros(n);
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+            n += 8;
+        }
+        if (n == limit) return limit;
+        // The last eight units again: those before n are known not to end the text.
+        const std::uint32_t last = limit - 8;
+        const std::uint32_t found = zeros(last);
+        return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+    }
+#endif
     for (; n + 4 <= limit; n += 4) {
         // A lane is flagged where it is zero; a false flag can only sit above a true one, so
         // the lowest flag is the first terminator.
@@ -73,34 +105,112 @@ std::uint32_t CountBytes(const std::uint8_t* text, std::uint32_t limit) {
                : static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - text);
 }
 
-template <typename Byte>
-Byte* SectionBase(std::uint8_t section, Byte* container, Byte* printerRecord) {
-    switch (section) {
-        case kSectionDriverDevmode:
-            return container;
-        case kSectionDeviceRecord:
-            return container == nullptr ? nullptr : container + kDriverDevmodeSize;
-        default:
-            return printerRecord;
+// The setting's access, or null for a number outside every row or of no setting.
+const DdmAccess* Find(Ddmid id) {
+    // Both kinds of missing cell wrap to a position past the table.
+    const auto position = static_cast<std::uint16_t>(Ddm_Cell(id) - 1);
+    return position < kDdmidDescriptorCount ? &kDdmIndex.access[position] : nullptr;
+}
+// The answer to a DDMID without setting; a number of a row reports the row's section.
+[[gnu::noinline]] std::uint16_t Missing(Ddmid id, std::uint16_t* section) {
+    const std::uint16_t cell = Ddm_Cell(id);
+    if (section != nullptr) {
+        *section = cell == 0 ? kDdmNoSection : kDdmidRanges[cell & 0xff].section;
     }
+    return cell == 0 ? kDdmOutsideTable : kDdmFailed;
 }
 
-// The setting's access, or the result of a failed lookup; the section is reported either way
-// once the DDMID lies in a row.
-const DdmAccess* Find(Ddmid id, std::uint16_t* result, std::uint16_t* section) {
-    const std::uint16_t cell = Ddm_Cell(id);
-    if (cell == 0) {
-        *result = kDdmOutsideTable;
-        return nullptr;
+// The record that holds the setting: sections 0 and 1 lie in the container.
+template <typename Byte>
+Byte* RecordOf(const DdmAccess& a, Byte* container, Byte* printerRecord) {
+    return a.section == kSectionPrinterData ? printerRecord : container;
+}
+
+// Where the setting's section starts in its record; texts and fonts are reported by their
+// offset inside the section.
+std::uint32_t SectionStart(const DdmAccess& a) {
+    return a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+}
+
+// The value of a number, flag or font; answers the length. A number's or flag's four bytes
+// always lie inside its record (checked with the table), so one load serves every width.
+inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::uint8_t* out) {
+    if (a.kind == DdmAccessKind::kNumber) {
+        StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
+        return a.reportedWidth;
     }
-    if ((cell & kDdmCellNoSetting) != 0) {
-        if (section != nullptr) *section = kDdmidRanges[cell & 0xff].section;
-        *result = kDdmFailed;
-        return nullptr;
+    if (a.kind == DdmAccessKind::kFlag) {
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) != 0 ? 1 : 0);
+        return a.reportedWidth;
     }
-    const DdmAccess* a = &kDdmIndex.access[cell - 1];
-    if (section != nullptr) *section = a->section;
-    return a;
+    Store64(out, a.place - SectionStart(a));
+    return static_cast<std::int32_t>(kLogFontSize);
+}
+
+// A text's offset and length, off the common road.
+[[gnu::noinline]] std::uint16_t ReadText(const DdmAccess& a, const std::uint8_t* field,
+                                         std::uint16_t* type, std::int32_t* length,
+                                         std::uint8_t* out) {
+    Store64(out, a.place - SectionStart(a));
+    // A field without terminator reports the field size, never more, so that a caller copying
+    // `length` bytes stays inside the field.
+    *length = static_cast<std::int32_t>(a.kind == DdmAccessKind::kByteText
+                                            ? CountBytes(field, a.size - 1u) + 1
+                                            : 2 * CountUnits(field, a.size / 2u - 1) + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+// A text or a font shorter than its field, off the common road.
+[[gnu::noinline]] std::uint16_t StoreField(const DdmAccess& a, std::uint8_t* field,
+                                           std::int32_t size, const std::uint8_t* data) {
+    if (a.kind == DdmAccessKind::kFont) {
+        // Only the caller's bytes are read; a shorter font leaves the rest of the field zero.
+        const std::uint32_t copied = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+        std::memcpy(field, data, copied);
+        std::memset(field + copied, 0, kLogFontSize - copied);
+        return kDdmOk;
+    }
+    // Counting stops at the caller's size, which the field bounds, so a text without
+    // terminator is never read past what the caller handed over.
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    const std::uint32_t copied = a.kind == DdmAccessKind::kByteText
+                                     ? CountBytes(data, limitBytes) + 1
+                                     : 2 * CountUnits(data, limitBytes / 2) + 2;
+    if (copied > limitBytes) return kDdmTooLong;
+    std::memcpy(field, data, copied);
+    return kDdmOk;
+}
+
+// Stores a value of the setting's kind after the type check; the caller's type decided the
+// width it gives a number in.
+inline std::uint16_t Store(const DdmAccess& a, std::uint8_t* field, std::uint32_t givenWidth,
+                           std::int32_t size, const std::uint8_t* given) {
+    if (a.kind == DdmAccessKind::kNumber) {
+        if (size != static_cast<std::int64_t>(givenWidth)) return kDdmWrongSize;
+        // A value given in a narrower reported type is zero-extended, a wider one cut.
+        StoreWidth(field, a.width, LoadWidth(given, std::min<std::uint32_t>(givenWidth, a.width)));
+        return kDdmOk;
+    }
+    if (a.kind == DdmAccessKind::kFlag) {
+        // A flag without reported type is always given as 32 bits, whatever the size says.
+        if ((a.reportedType == 0 ? 4 : size) != static_cast<std::int64_t>(givenWidth)) {
+            return kDdmWrongSize;
+        }
+        const std::uint32_t word = Load32(field);
+        Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
+        return kDdmOk;
+    }
+    // Texts and fonts are given by pointer.
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    if (a.kind == DdmAccessKind::kFont && size == static_cast<std::int64_t>(kLogFontSize)) {
+        std::memcpy(field, data, kLogFontSize);
+        return kDdmOk;
+    }
+    return StoreField(a, field, size, data);
 }
 
 const DdmByteInWord* FindByteInWord(Ddmid id) {
@@ -122,37 +232,38 @@ const DdmDependentWrite* FindDependentWrite(Ddmid id) {
     return nullptr;
 }
 
-// Reads of the special identifiers whose value is their own: true with *result set when done
-// here, false when the common road delivers the value.
-bool ReadSpecial(Ddmid id, const DdmAccess& a, const std::uint8_t* base, std::uint8_t* out,
-                 std::int32_t* length, std::uint16_t* result) {
-    const std::uint8_t* field = base + a.offset;
+[[gnu::noinline]] std::uint16_t ReadSpecial(Ddmid id, const DdmAccess& a,
+                                            const std::uint8_t* record, std::uint16_t* type,
+                                            std::int32_t* length, std::uint8_t* out) {
+    const std::uint8_t* field = record + a.place;
+    const std::uint8_t* base = record + SectionStart(a);
     std::uint32_t chosen = 0;
     if (const DdmPairedField* paired = FindPairedField(id)) {
         // The stamp font's escapement and orientation read together only while they agree.
         if (paired->readNeedsEqual && Load32(field) != Load32(base + paired->secondOffset)) {
-            *result = kDdmFailed;
-            return true;
+            return kDdmFailed;
         }
-        return false;
-    }
-    if (id == kDdmidResolutionPair) {
+        *length = Deliver(a, field, out);
+    } else if (id == kDdmidResolutionPair) {
         // Sign-extended halves: a negative dmYResolution borrows from dmPrintQuality.
         const std::int32_t quality = static_cast<std::int16_t>(Load16(base + kPrintQualityOffset));
         const std::int32_t yres = static_cast<std::int16_t>(Load16(base + kYResolutionOffset));
         chosen = (static_cast<std::uint32_t>(quality) << 16) + static_cast<std::uint32_t>(yres);
+        StoreWidth(out, a.reportedWidth, chosen);
+        *length = a.reportedWidth;
     } else if (const DdmByteInWord* b = FindByteInWord(id)) {
-        chosen = Load32(field) & (0xffu << (8 * b->byte));
+        StoreWidth(out, a.reportedWidth, Load32(field) & (0xffu << (8 * b->byte)));
+        *length = a.reportedWidth;
     } else if (id == kDdmidInvertedBit) {
-        chosen = (Load32(field) & a.mask) == 0 ? 1 : 0;
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) == 0 ? 1 : 0);
+        *length = a.reportedWidth;
+    } else if (a.kind >= DdmAccessKind::kText) {
+        return ReadText(a, field, type, length, out);
     } else {
-        return false;
+        *length = Deliver(a, field, out);
     }
-    // Each of these is a 4-byte value reported in its reported width.
-    StoreWidth(out, a.reportedWidth, chosen);
-    *length = a.reportedWidth;
-    *result = kDdmOk;
-    return true;
+    *type = a.reported;
+    return kDdmOk;
 }
 
 std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* field,
@@ -181,164 +292,98 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Ddm_WriteSetting(dep.target, container, printerRecord, kDdmUint16, 2, &derived);
 }
 
-// Writes of the special identifiers that replace the common store; false for those whose
-// store is the common one (their extra steps follow it).
-bool WriteSpecial(Ddmid id, const DdmAccess& a, std::uint8_t* base, const std::uint8_t* value) {
-    std::uint8_t* field = base + a.offset;
+// A write of a special identifier, which the common road has found, with its record and value.
+[[gnu::noinline]] std::uint16_t WriteSpecial(Ddmid id, void* container, void* printerRecord,
+                                             std::uint16_t type, std::int32_t size,
+                                             const void* value) {
+    const DdmAccess& a = *Find(id);
+    std::uint32_t givenWidth = a.width;
+    if (type != a.type) {
+        if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
+        givenWidth = a.reportedWidth;
+    }
+    auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    const auto* given = static_cast<const std::uint8_t*>(value);
+    std::uint8_t* field = record + a.place;
+    std::uint8_t* base = record + SectionStart(a);
+    if (id == kDdmidModelName) {
+        const std::uint8_t* text = nullptr;
+        std::memcpy(&text, given, sizeof text);
+        if (text == nullptr) return kDdmFailed;
+        // The model name keeps at most 31 characters and is always terminated in its field; a
+        // longer text is cut, and nothing past the caller's size is read.
+        const std::uint32_t limit =
+            size <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(size, a.size) / 2);
+        const std::uint32_t kept =
+            std::min<std::uint32_t>(CountUnits(text, limit), a.size / 2u - 1);
+        std::memcpy(field, text, 2 * kept);
+        Store16(field + 2 * kept, 0);
+        return kDdmOk;
+    }
+    // The rest of the special identifiers are numbers and flags.
+    const bool flag = a.kind == DdmAccessKind::kFlag && a.reportedType == 0;
+    if ((flag ? 4 : size) != static_cast<std::int64_t>(givenWidth)) return kDdmWrongSize;
     if (id == kDdmidResolutionPair) {
-        const std::uint32_t pair = Load32(value);
+        const std::uint32_t pair = Load32(given);
         Store16(base + kPrintQualityOffset, static_cast<std::uint16_t>(pair >> 16));
         Store16(base + kYResolutionOffset, static_cast<std::uint16_t>(pair));
-        return true;
+        return kDdmOk;
     }
     if (const DdmByteInWord* b = FindByteInWord(id)) {
         const std::uint32_t mask = 0xffu << (8 * b->byte);
-        Store32(field, (Load32(field) & ~mask) | (Load32(value) & mask));
-        return true;
+        Store32(field, (Load32(field) & ~mask) | (Load32(given) & mask));
+        return kDdmOk;
     }
     if (id == kDdmidInvertedBit) {
         const std::uint32_t word = Load32(field);
-        Store32(field, (*value & 1) == 0 ? (word | a.mask) : (word & ~a.mask));
-        return true;
+        Store32(field, (*given & 1) == 0 ? (word | a.mask) : (word & ~a.mask));
+        return kDdmOk;
     }
-    return false;
+    const std::uint16_t stored = Store(a, field, givenWidth, size, given);
+    if (stored != kDdmOk) return stored;
+    if (const DdmPairedField* paired = FindPairedField(id)) {
+        std::memcpy(base + paired->secondOffset, field, 4);
+    }
+    if (const DdmDependentWrite* dep = FindDependentWrite(id)) {
+        return WriteDependent(*dep, field, container, printerRecord);
+    }
+    return kDdmOk;
 }
 
 }  // namespace
 
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
-                              std::uint16_t* section) {
-    if (section != nullptr) *section = kDdmNoSection;
-    std::uint16_t result = kDdmOk;
-    const DdmAccess* found = Find(id, &result, section);
-    if (found == nullptr) return result;
+                              std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
     const DdmAccess& a = *found;
-    const auto* base = SectionBase(a.section, static_cast<const std::uint8_t*>(container),
-                                   static_cast<const std::uint8_t*>(printerRecord));
-    if (base == nullptr) return kDdmFailed;
-    if (type == nullptr || length == nullptr || value == nullptr) return kDdmFailed;
+    if (section != nullptr) *section = a.section;
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
     auto* out = static_cast<std::uint8_t*>(value);
-    const std::uint8_t* field = base + a.offset;
-
-    if (a.special && ReadSpecial(id, a, base, out, length, &result)) {
-        if (result == kDdmOk) *type = a.reportedType != 0 ? a.reportedType : a.type;
-        return result;
-    }
-    switch (a.kind) {
-        case DdmAccessKind::kNumber:
-            StoreWidth(out, a.reportedWidth, LoadWidth(field, a.width));
-            *length = a.reportedWidth;
-            break;
-        case DdmAccessKind::kFlag:
-            StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) != 0 ? 1 : 0);
-            *length = a.reportedWidth;
-            break;
-        case DdmAccessKind::kText:
-            // A field without terminator reports the field size, never more, so that a caller
-            // copying `length` bytes stays inside the field.
-            Store64(out, a.offset);
-            *length = static_cast<std::int32_t>(2 * CountUnits(field, a.size / 2u - 1) + 2);
-            break;
-        case DdmAccessKind::kByteText:
-            Store64(out, a.offset);
-            *length = static_cast<std::int32_t>(CountBytes(field, a.size - 1u) + 1);
-            break;
-        case DdmAccessKind::kFont:
-            Store64(out, a.offset);
-            *length = static_cast<std::int32_t>(kLogFontSize);
-            break;
-    }
-    *type = a.reportedType != 0 ? a.reportedType : a.type;
+    if (a.special) return ReadSpecial(id, a, record, type, length, out);
+    const std::uint8_t* field = record + a.place;
+    if (a.kind >= DdmAccessKind::kText) return ReadText(a, field, type, length, out);
+    *length = Deliver(a, field, out);
+    *type = a.reported;
     return kDdmOk;
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
-                               std::int32_t size, const void* value) {
-    std::uint16_t result = kDdmOk;
-    const DdmAccess* found = Find(id, &result, nullptr);
-    if (found == nullptr) return result;
+                               std::int32_t size, const void* value) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
     const DdmAccess& a = *found;
-    auto* base = SectionBase(a.section, static_cast<std::uint8_t*>(container),
-                             static_cast<std::uint8_t*>(printerRecord));
-    if (base == nullptr || value == nullptr) return kDdmFailed;
-    const auto* given = static_cast<const std::uint8_t*>(value);
-    std::uint8_t* field = base + a.offset;
-
-    std::uint32_t expectedWidth = a.width;
+    auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || value == nullptr) return kDdmFailed;
+    if (a.special) return WriteSpecial(id, container, printerRecord, type, size, value);
+    std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
-        expectedWidth = a.reportedWidth;
+        givenWidth = a.reportedWidth;
     }
-
-    switch (a.kind) {
-        case DdmAccessKind::kNumber:
-        case DdmAccessKind::kFlag: {
-            // A flag without reported type is always given as 32 bits, whatever the size says.
-            const std::int64_t expectedSize =
-                (a.kind == DdmAccessKind::kFlag && a.reportedType == 0) ? 4 : size;
-            if (expectedSize != expectedWidth) return kDdmWrongSize;
-            if (a.special && WriteSpecial(id, a, base, given)) return kDdmOk;
-            if (a.kind == DdmAccessKind::kFlag) {
-                const std::uint32_t word = Load32(field);
-                Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
-                return kDdmOk;
-            }
-            // A value given in a narrower reported type is zero-extended, a wider one cut.
-            StoreWidth(field, a.width,
-                       LoadWidth(given, std::min(expectedWidth, std::uint32_t{a.width})));
-            break;
-        }
-        case DdmAccessKind::kText:
-        case DdmAccessKind::kByteText: {
-            const std::uint8_t* text = nullptr;
-            std::memcpy(&text, given, sizeof text);
-            if (text == nullptr) return kDdmFailed;
-            // Counting stops at the smaller of field and caller size, so a text without
-            // terminator is never read past what the caller handed over.
-            const std::int64_t limitBytes = std::min<std::int64_t>(size, a.size);
-            const bool bytes = a.kind == DdmAccessKind::kByteText;
-            const std::uint32_t limit =
-                limitBytes <= 0 ? 0
-                                : static_cast<std::uint32_t>(bytes ? limitBytes : limitBytes / 2);
-            if (id == kDdmidModelName) {
-                // The model name keeps at most 31 characters and is always terminated in its
-                // field; a longer text is cut.
-                const std::uint32_t kept =
-                    std::min<std::uint32_t>(CountUnits(text, limit), a.size / 2u - 1);
-                std::memcpy(field, text, 2 * kept);
-                Store16(field + 2 * kept, 0);
-                return kDdmOk;
-            }
-            const std::uint32_t copyLength =
-                bytes ? CountBytes(text, limit) + 1 : 2 * CountUnits(text, limit) + 2;
-            if (size > static_cast<std::int64_t>(a.size) || copyLength > a.size ||
-                copyLength > static_cast<std::int64_t>(size)) {
-                return kDdmTooLong;
-            }
-            std::memcpy(field, text, copyLength);
-            break;
-        }
-        case DdmAccessKind::kFont: {
-            const std::uint8_t* font = nullptr;
-            std::memcpy(&font, given, sizeof font);
-            if (font == nullptr) return kDdmFailed;
-            if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
-            // Only the caller's bytes are read; a shorter font leaves the rest of the field zero.
-            const std::uint32_t copyLength = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
-            std::memset(field, 0, a.size);
-            std::memcpy(field, font, copyLength);
-            break;
-        }
-    }
-
-    if (a.special) {
-        if (const DdmPairedField* paired = FindPairedField(id)) {
-            std::memcpy(base + paired->secondOffset, field, 4);
-        }
-        if (const DdmDependentWrite* dep = FindDependentWrite(id)) {
-            return WriteDependent(*dep, field, container, printerRecord);
-        }
-    }
-    return kDdmOk;
+    return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }

@@ -186,41 +186,43 @@ inline constexpr DdmDependentWrite kDdmDependentWrites[] = {
 inline constexpr Ddmid kDdmidFinishingClass{0x0127};  // setting 295
 inline constexpr Ddmid kDdmidOrientation{0x0007};     // dmOrientation
 
-// The table as the value access engine reads it, derived from the rows when compiled: every
-// lookup is two array reads, whatever the row, and a setting's access is read in one go.
-// How the engine reaches a setting's bytes. The identifiers with access of their own (the
-// tables above, the inverted bit, the model name) carry `special`, one flag that sends them
-// down the slower road, so the common road never searches those tables.
-enum class DdmAccessKind : std::uint8_t { kNumber, kFlag, kText, kByteText, kFont };
+// The table as the value access engine reads it, derived from the rows when compiled: a
+// setting's access is one bounds check and two array reads away, whatever its row, and is read
+// in one go. The identifiers with access of their own (the tables above, the inverted bit, the
+// model name) carry `special`, one flag that sends them down a road of their own, so the
+// common road never searches those tables.
+enum class DdmAccessKind : std::uint8_t { kNumber, kFlag, kFont, kText, kByteText };
 struct DdmAccess {
-    std::uint16_t offset;  // inside the section
-    std::uint16_t size;    // bytes of a text or font; else 0
-    std::uint16_t index;   // of the descriptor in its row
+    std::uint16_t place;  // of the field in its record: the SettingsContainer (sections 0
+                          // and 1) or the PrinterDataRecord (section 2)
+    std::uint16_t size;   // bytes of a text or font; else 0
+    std::uint32_t mask;   // of the four bytes at the field: a flag's bit, a number's width
     std::uint8_t section;
-    std::uint8_t row;
     std::uint8_t type;           // stored DdmValueType
     std::uint8_t reportedType;   // as the descriptor has it: 0 for the stored type
+    std::uint8_t reported;       // the type a read reports
     std::uint8_t width;          // of the stored type
-    std::uint8_t reportedWidth;  // of the reported type, else of the stored one
+    std::uint8_t reportedWidth;  // of the reported type
     DdmAccessKind kind;
     bool special;
-    std::uint32_t mask;  // kFlag: the setting's bit in its word
 };
+static_assert(sizeof(DdmAccess) == 16, "an access is one aligned load away");
 
-// A cell per DDMID, found through a page per high byte: 0 outside every row,
-// kDdmCellNoSetting | row for a number of a row that is no setting, else 1 + the position of
-// the setting's DdmAccess (rows in order, descriptors in stored order).
+// A cell per DDMID up to the last one of any row: 0 outside every row, kDdmCellNoSetting | row
+// for a number of a row that is no setting, else 1 + the position of the setting (rows in
+// order, descriptors in stored order) in `access`, `descriptor` and `row`.
 inline constexpr std::uint16_t kDdmCellNoSetting = 0x8000;
-inline constexpr std::size_t kDdmCellPages = 20;  // page 0 is the empty one
+inline constexpr std::uint16_t kDdmLastId = 0x2021;
 struct DdmIndex {
-    std::array<std::uint8_t, 256> pageOf;
-    std::array<std::array<std::uint16_t, 256>, kDdmCellPages> cells;
+    std::array<std::uint16_t, kDdmLastId + 1> cells;
     std::array<DdmAccess, kDdmidDescriptorCount> access;
+    std::array<const DdmidDescriptor*, kDdmidDescriptorCount> descriptor;
+    std::array<std::uint8_t, kDdmidDescriptorCount> row;
 };
 extern const DdmIndex kDdmIndex;
 
 inline std::uint16_t Ddm_Cell(Ddmid id) {
-    return kDdmIndex.cells[kDdmIndex.pageOf[Raw(id) >> 8]][Raw(id) & 0xff];
+    return Raw(id) <= kDdmLastId ? kDdmIndex.cells[Raw(id)] : 0;
 }
 
 // Index (0-11) of the first row in row order whose bounds hold the DDMID; -1 when none does.
