@@ -76,7 +76,8 @@ void Pair(benchmark::State& state, const Case& c) {
     WORD type = 0, section = 0;
     LONG length = 0;
     std::uint64_t out = 0;
-    std::vector<std::uint8_t> from(c.bytes, 1), to(c.bytes);
+    // Cache-line aligned, so that where the heap puts small blocks does not move the baseline.
+    alignas(64) std::uint8_t from[2 * 129] = {1}, to[2 * 129];
     double subject = 1e9, baseline = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -93,7 +94,7 @@ void Pair(benchmark::State& state, const Case& c) {
         }
         const auto middle = Clock::now();
         for (int k = 0; k < kBatch; ++k) {
-            Bench_CopyBytes(to.data(), from.data(), c.bytes);
+            Bench_CopyBytes(to, from, c.bytes);
             benchmark::ClobberMemory();
         }
         const auto end = Clock::now();

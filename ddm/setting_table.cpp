@@ -1399,7 +1399,9 @@ constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row) {
                      static_cast<std::uint8_t>(width),
                      static_cast<std::uint8_t>(Ddm_TypeWidth(reported)),
                      kind,
-                     IsSpecial(d.ddmid)};
+                     IsSpecial(d.ddmid)                 ? DdmRoad::kSpecial
+                     : kind == DdmAccessKind::kByteText ? DdmRoad::kText
+                                                        : static_cast<DdmRoad>(kind)};
 }
 
 constexpr std::uint16_t LastId() {

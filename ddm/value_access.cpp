@@ -364,10 +364,21 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
         return kDdmFailed;
     }
     auto* out = static_cast<std::uint8_t*>(value);
-    if (a.special) return ReadSpecial(id, a, record, type, length, out);
     const std::uint8_t* field = record + a.place;
-    if (a.kind >= DdmAccessKind::kText) return ReadText(a, field, type, length, out);
-    *length = Deliver(a, field, out);
+    if (a.road == DdmRoad::kNumber) {
+        StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
+        *length = a.reportedWidth;
+    } else if (a.road == DdmRoad::kFlag) {
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) != 0 ? 1 : 0);
+        *length = a.reportedWidth;
+    } else if (a.road == DdmRoad::kFont) {
+        Store64(out, a.place - SectionStart(a));
+        *length = static_cast<std::int32_t>(kLogFontSize);
+    } else if (a.road == DdmRoad::kText) {
+        return ReadText(a, field, type, length, out);
+    } else {
+        return ReadSpecial(id, a, record, type, length, out);
+    }
     *type = a.reported;
     return kDdmOk;
 }
@@ -379,7 +390,9 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
     const DdmAccess& a = *found;
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
-    if (a.special) return WriteSpecial(id, container, printerRecord, type, size, value);
+    if (a.road == DdmRoad::kSpecial) {
+        return WriteSpecial(id, container, printerRecord, type, size, value);
+    }
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;

@@ -189,9 +189,9 @@ inline constexpr Ddmid kDdmidOrientation{0x0007};     // dmOrientation
 // The table as the value access engine reads it, derived from the rows when compiled: a
 // setting's access is one bounds check and two array reads away, whatever its row, and is read
 // in one go. The identifiers with access of their own (the tables above, the inverted bit, the
-// model name) carry `special`, one flag that sends them down a road of their own, so the
-// common road never searches those tables.
+// model name) take the road kSpecial, so the common roads never search those tables.
 enum class DdmAccessKind : std::uint8_t { kNumber, kFlag, kFont, kText, kByteText };
+enum class DdmRoad : std::uint8_t { kNumber, kFlag, kFont, kText, kSpecial };
 struct DdmAccess {
     std::uint16_t place;  // of the field in its record: the SettingsContainer (sections 0
                           // and 1) or the PrinterDataRecord (section 2)
@@ -204,7 +204,7 @@ struct DdmAccess {
     std::uint8_t width;          // of the stored type
     std::uint8_t reportedWidth;  // of the reported type
     DdmAccessKind kind;
-    bool special;
+    DdmRoad road;  // the kind's road (texts of both widths share one), or kSpecial
 };
 static_assert(sizeof(DdmAccess) == 16, "an access is one aligned load away");
 
