@@ -161,7 +161,7 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     return kDdmOk;
 }
 
-// A text or a font shorter than its field, off the common road.
+// Texts, and fonts shorter than their field, off the common road.
 [[gnu::noinline]] std::uint16_t StoreField(const DdmAccess& a, std::uint8_t* field,
                                            std::int32_t size, const std::uint8_t* data) {
     if (a.kind == DdmAccessKind::kFont) {
