@@ -8,9 +8,15 @@
 #include <windows.h>
 
 #include "core/model/model_data.h"
+#include "core/services/config_file.h"
+#include "core/services/flavour.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/setting_ids.h"
+#include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
 #include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -99,6 +105,59 @@ void UseCoreServices() {
                 Sys_GetCountryPaperGroup(1), Sys_TenthMmToHundredthInch(2100));
 }
 
+std::string ValueName(ModelHandle* model, WORD ddmid, DWORD value) {
+    WCHAR* text = nullptr;
+    Ddd_GetValueText(model->model, model->base, ddmid, &value, &text);
+    std::string name = text ? plat::ToUtf8(text) : "?";
+    Ddd_FreeBlock(text);
+    return name;
+}
+
+// What the administrator's per-model file, read at model open, does to the defaults.
+void ShowModelConfiguration(ModelHandle* model) {
+    const auto* special = static_cast<const SpecialSettings*>(model->specialSettings);
+    GlobalText path(Cfg_GetModelConfigPath(model));
+    if (!special || !path) {
+        std::printf("no per-model configuration file\n");
+        return;
+    }
+    int error = 0;
+    GlobalText name(Ddd_GetModelName(model, &error));
+    GlobalText comment(Cfg_ReadModelComment(name.get(), path.get()));
+    std::printf("per-model configuration %s: %u settings, %u groups; comment \"%s\"\n",
+                plat::ToUtf8(path.get()).c_str(), special->itemCount, special->groupCount,
+                comment ? plat::ToUtf8(comment.get()).c_str() : "");
+    constexpr WORD kDuplex = 0x0010;
+    DWORD modelDefault = 0;
+    Ddd_GetDefaultValue(model, kDuplex, &modelDefault, &error);
+    BYTE slot[8] = {};
+    WORD type = 3;
+    if (Cfg_GetSpecialValue(kDuplex, special, slot, &type)) {
+        const DWORD configured = slot[0] | slot[1] << 8;
+        std::printf("  2-Sided Printing: model default %lu (%s), configured default %lu (%s)\n",
+                    static_cast<unsigned long>(modelDefault),
+                    ValueName(model, kDuplex, modelDefault).c_str(),
+                    static_cast<unsigned long>(configured),
+                    ValueName(model, kDuplex, configured).c_str());
+    }
+    const struct {
+        WORD ddmid;
+        const char* name;
+    } shown[] = {{0x014e, "job type"},
+                 {0x1003, "hard disk"},
+                 {0x0124, "font substitution"},
+                 {0x010e, "colour mode"}};
+    for (const auto& s : shown) {
+        WORD flags = 0;
+        Cfg_GetSpecialFlags(s.ddmid, special, &flags);
+        std::string how = (flags & kCfgEnforced) ? "enforced" : "";
+        if (flags & (kCfgHide | kCfgDimOut))
+            how +=
+                std::string(how.empty() ? "" : ", ") + ((flags & kCfgHide) ? "hidden" : "dimmed");
+        std::printf("  %s: %s\n", s.name, how.empty() ? "not configured" : how.c_str());
+    }
+}
+
 void ShowModel() {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
@@ -110,6 +169,66 @@ void ShowModel() {
     }
     std::printf("model data opened through the spooler's driver information:\n");
     PrintModelSummary(model);
+    ShowModelConfiguration(model);
+    Ddd_CloseModel(model);
+}
+
+// The settings a user notices first, by the names the demo prints them under.
+struct ShownSetting {
+    WORD ddmid;
+    const char* name;
+};
+constexpr ShownSetting kShownDefaults[] = {
+    {setting::kDeviceName, "device name"},
+    {setting::kModelName, "model name"},
+    {setting::kPaperSize, "paper size"},
+    {setting::kFormName, "form name"},
+    {setting::kPaperWidth, "paper width (1/10 mm)"},
+    {setting::kPaperLength, "paper length (1/10 mm)"},
+    {0x0109, "paper source"},
+    {setting::kResolution, "resolution (dpi << 16 | dpi)"},
+    {setting::kColorMode, "colour mode"},
+    {setting::kColor, "dmColor (1 mono, 2 colour)"},
+    {setting::kDuplex, "2-sided printing"},
+    {setting::kCopies, "copies"},
+    {setting::kFields, "dmFields"},
+    {setting::kSlotName, "first user paper slot"},
+    {setting::kSlotWidth, "its width (1/10 mm)"},
+    {0x1007, "duplex unit"},
+    {0x1104, "paper series (1 AB, 4 inch)"},
+    {setting::kPrinterDataVersion, "printer data version"},
+};
+
+void ShowDefaultSettings() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ClosePrinter(printer);
+    if (!model) return;
+    std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
+    const int filled = Ddm_FillDefaults(model, container.data(), record.data(), kPrinter.c_str());
+    std::printf("default settings of \"%s\" (%s):\n", plat::ToUtf8(kPrinter).c_str(),
+                filled ? "every group filled" : "a group failed");
+    for (const ShownSetting& shown : kShownDefaults) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG value = 0;
+        if (Ddm_GetValue(shown.ddmid, container.data(), record.data(), &type, &length, &value) !=
+            kDdmOk) {
+            continue;
+        }
+        if (type == kDdmText) {
+            std::printf("  %-30s \"%s\"\n", shown.name,
+                        plat::ToUtf8(static_cast<const WCHAR*>(Ddm_SlotPointer(&value))).c_str());
+            continue;
+        }
+        const DWORD number = Ddm_ValueToDword(type, &value);
+        WCHAR* text = nullptr;
+        Ddd_GetValueText(model->model, model->base, shown.ddmid, &number, &text);
+        std::printf("  %-30s %u (0x%x)%s%s\n", shown.name, number, number, text ? " " : "",
+                    text ? plat::ToUtf8(text).c_str() : "");
+        Ddd_FreeBlock(text);
+    }
     Ddd_CloseModel(model);
 }
 
@@ -123,13 +242,15 @@ int main() {
         !Install(lib, "vqprnui_strings.xrs", u"vqprnui.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
-        !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL")) {
+        !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
+        !Install(model, "VQBASE.cfg", u"VQBASE.cfg")) {
         return 1;
     }
     Sys_InitAllLocks();
     if (!CreatePrinter() || !UseDictionary()) return 1;
     UseCoreServices();
     ShowModel();
+    ShowDefaultSettings();
     std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
     return 0;
 }

@@ -484,8 +484,10 @@ ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
 ModelHandle* Ddd_OpenModel(HANDLE printer) {
     std::u16string path;
     if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
-    // The per-model configuration and its DEVMODE field map are read here once they exist.
-    return Ddd_OpenModelAtPath(path.c_str());
+    // The DEVMODE field map of the per-model configuration is read here once it exists.
+    ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+    if (h) mdlp::AttachModelConfig(h);
+    return h;
 }
 
 ModelHandle* Ddd_OpenModelFromMemory(const BYTE* model, DWORD modelLength, const BYTE* base,
@@ -508,6 +510,7 @@ int Ddd_CloseModel(ModelHandle* h) {
     if (!h) return 0;
     const int baseResult = ReleaseFile(h->base);
     const int modelResult = ReleaseFile(h->model);
+    mdlp::ReleaseModelConfig(h);
     DeleteHandle(h);
     return baseResult == kDddOk && modelResult == kDddOk ? 1 : 0;
 }

@@ -130,6 +130,13 @@ int Sys_GetCountryPaperGroup(int enabled) {
     return g_paperGroup;
 }
 
+bool Sys_SetCountryPaperGroup(int group) {
+    if (group != 1 && group != 2) return false;
+    SlotLock lock(flavour::kSlotCountry);
+    g_paperGroup = group;
+    return true;
+}
+
 int Sys_GetCountryPaperSeries(int flag) {
     return ReadCountryValue(&g_series, flag, true);
 }

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 int Sys_GetCountryPaperGroup(int enabled);
+// Replaces the cached paper group (1 or 2) with one the caller was told; false for other values.
+bool Sys_SetCountryPaperGroup(int group);
 int Sys_GetCountryPaperSeries(int flag);
 int Sys_GetCountryPaperSwitch();
 

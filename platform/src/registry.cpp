@@ -12,6 +12,7 @@
 
 namespace {
 
+using plat::db::Access;
 using plat::registry::KeyId;
 using plat::registry::Transaction;
 using plat::registry::Value;
@@ -89,8 +90,9 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
 }
 
 // The key row an HKEY stands for in this transaction. The current user's hive and the classes
-// key exist once written to; until then reading them finds an empty key (kAbsentKey).
-LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
+// key exist once written to; until then reading them finds an empty key (kAbsentKey). With
+// `verify` off, the caller's own query tells a deleted key (ERROR_KEY_DELETED).
+LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id, bool verify = true) {
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_USERS) {
         *id = key == HKEY_USERS ? plat::registry::kUsersHive : plat::registry::kMachineHive;
         return ERROR_SUCCESS;
@@ -113,11 +115,11 @@ LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id) {
     }
     auto open = plat::LookupHandleAs<OpenKey>(key);
     if (!open || open->root != t.root()) return ERROR_INVALID_HANDLE;
+    *id = open->id;
+    if (!verify) return ERROR_SUCCESS;
     bool exists = false;
     if (LONG err = t.KeyExists(open->id, &exists); err != ERROR_SUCCESS) return err;
-    if (!exists) return ERROR_KEY_DELETED;
-    *id = open->id;
-    return ERROR_SUCCESS;
+    return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 HKEY NewHandle(const Transaction& t, KeyId id) {
@@ -132,7 +134,7 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD d
     if (!result) return ERROR_INVALID_PARAMETER;
     std::vector<std::u16string> names;
     if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
-    Transaction t(create);
+    Transaction t(create ? Access::kWrite : Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId from = 0, id = 0;
     bool created = false;
@@ -221,14 +223,23 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
     if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(false);
+    // A handle or a hive with a fixed row needs no query to resolve: one statement answers,
+    // each on a snapshot of its own.
+    bool walks = key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
+    Transaction t(walks ? Access::kRead : Access::kReadEach);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     Value value;
-    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+    if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
     if (LONG err = t.GetValue(id, name, &value); err != ERROR_SUCCESS) return err;
     if (type) *type = value.type;
     return CopyData(value.data, data, dataSize);
+}
+
+LONG WINAPI RegFlushKey(HKEY key) {
+    if (!IsPredefined(key) && !plat::LookupHandleAs<OpenKey>(key)) return ERROR_INVALID_HANDLE;
+    // One database holds every hive, so any key's flush syncs them all.
+    return plat::registry::Flush();
 }
 
 LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,
@@ -237,7 +248,7 @@ LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWOR
     if (dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     if (LONG err = Resolve(t, key, true, &id); err != ERROR_SUCCESS) return err;
@@ -267,7 +278,7 @@ LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWO
 LONG WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
@@ -281,7 +292,7 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
     // The roots themselves cannot be deleted.
     if (names.empty() && IsPredefined(key)) return ERROR_ACCESS_DENIED;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId from = 0, id = 0;
     if (LONG err = Resolve(t, key, false, &from); err != ERROR_SUCCESS) return err;
@@ -297,7 +308,7 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                           LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime) {
     if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
-    Transaction t(false);
+    Transaction t(Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     std::u16string child;
@@ -314,7 +325,7 @@ LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength
 LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                           LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-    Transaction t(false);
+    Transaction t(Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     Value value;

@@ -4,14 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sqlite_db.h"
 #include "win/types.h"
-
-struct sqlite3;
 
 namespace plat::registry {
 
@@ -29,21 +27,16 @@ struct Value {
     std::vector<BYTE> data;
 };
 
-// One call's transaction on the database of the current machine root. It holds the process's
-// lock on the connection for its life; a write transaction takes the database's write lock at
-// once, so concurrent writers queue instead of failing halfway. Not committed: rolled back.
-// Every operation answers a Win32 error; ERROR_CANTOPEN, ERROR_CANTREAD or ERROR_CANTWRITE when
-// the database fails.
+// One call's transaction on the registry of the current machine root (see db::Transaction).
+// Every operation answers a Win32 error, the layer's error when the database fails; on a
+// machine root this process cannot write, reads work and writes answer ERROR_ACCESS_DENIED.
 class Transaction {
   public:
-    explicit Transaction(bool write);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    explicit Transaction(db::Access access);
 
-    LONG status() const { return status_; }
+    LONG status() const { return static_cast<LONG>(t_.status()); }
     // The machine root whose database this transaction works on.
-    const std::string& root() const;
+    const std::string& root() const { return t_.root(); }
 
     LONG KeyExists(KeyId key, bool* exists);
     LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
@@ -53,20 +46,22 @@ class Transaction {
     LONG HasChildren(KeyId key, bool* any);
     LONG DeleteKey(KeyId key);
 
+    // The value's type and bytes (not its name); ERROR_KEY_DELETED when the key itself is gone.
+    // Right in a kReadEach transaction too: a key's values go with it, and its id never comes
+    // back, so the key's check after a missing value answers as of that moment.
     LONG GetValue(KeyId key, std::u16string_view name, Value* value);
     // Values in the order they were first written; overwriting keeps a value's place.
     LONG ValueAt(KeyId key, DWORD index, Value* value);
     LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG DeleteValue(KeyId key, std::u16string_view name);
 
-    LONG Commit();
+    LONG Commit() { return static_cast<LONG>(t_.Commit()); }
 
   private:
-    std::unique_lock<std::mutex> lock_;
-    sqlite3* db_ = nullptr;
-    bool write_ = false;
-    bool open_ = false;
-    LONG status_ = 0;
+    db::Transaction t_;
 };
+
+// RegFlushKey's full sync of the registry.
+LONG Flush();
 
 }  // namespace plat::registry

@@ -192,21 +192,21 @@ bool ValidGeometry(const FORM_INFO_1W& f) {
     return f.Size.cx > 0 && f.Size.cy > 0 && a.left < a.right && a.top < a.bottom;
 }
 
-std::vector<Form> UserForms(sqlite3* db) {
-    std::vector<Form> forms;
-    Stmt s(db,
+// The added forms, after those already in `forms`.
+DWORD AddUserForms(db::Transaction& t, std::vector<Form>* forms) {
+    Stmt s(t,
            "SELECT name, flags, cx, cy, left_, top_, right_, bottom_ FROM forms"
            " ORDER BY rowid");
-    while (s.Step() == SQLITE_ROW) {
+    while (s.Row()) {
         Form f;
         f.name = s.ColText(0);
         f.flags = static_cast<DWORD>(s.ColInt(1));
         f.size = {static_cast<LONG>(s.ColInt(2)), static_cast<LONG>(s.ColInt(3))};
         f.area = {static_cast<LONG>(s.ColInt(4)), static_cast<LONG>(s.ColInt(5)),
                   static_cast<LONG>(s.ColInt(6)), static_cast<LONG>(s.ColInt(7))};
-        forms.push_back(std::move(f));
+        forms->push_back(std::move(f));
     }
-    return forms;
+    return s.error();
 }
 
 void FillForm(Packer& p, size_t index, const Form& f) {
@@ -234,11 +234,8 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     std::vector<Form> forms;
     for (const auto& b : kBuiltinForms)
         forms.push_back(FromBuiltin(b));
-    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-        for (auto& f : UserForms(db))
-            forms.push_back(std::move(f));
-        return ERROR_SUCCESS;
-    });
+    DWORD error =
+        WithDb(Access::kReadEach, [&](Transaction& t) { return AddUserForms(t, &forms); });
     if (error != ERROR_SUCCESS) return Fail(error);
     BOOL ok =
         PackAnswer(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W) * forms.size(), [&](Packer& p) {
@@ -259,8 +256,10 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     if (const BuiltinForm* b = FindBuiltin(name)) {
         form = FromBuiltin(*b);
     } else {
-        DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-            for (auto& f : UserForms(db)) {
+        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+            std::vector<Form> forms;
+            if (DWORD failed = AddUserForms(t, &forms)) return failed;
+            for (auto& f : forms) {
                 if (plat::CompareNoCase(f.name, name) == 0) {
                     form = std::move(f);
                     return ERROR_SUCCESS;
@@ -290,16 +289,15 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
     if (!ValidGeometry(info)) return Fail(ERROR_INVALID_FORM_SIZE);
     // Windows answers ERROR_FILE_EXISTS for a name already taken, built-in or added.
     if (FindBuiltin(name)) return Fail(ERROR_FILE_EXISTS);
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
                "INSERT INTO forms(key, name, flags, cx, cy, left_, top_, right_, bottom_)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(key) DO NOTHING");
         s.Text(1, Fold(name)).Text(2, name).Int(3, info.Flags);
         s.Int(4, info.Size.cx).Int(5, info.Size.cy).Int(6, info.ImageableArea.left);
         s.Int(7, info.ImageableArea.top).Int(8, info.ImageableArea.right);
         s.Int(9, info.ImageableArea.bottom);
-        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        return sqlite3_changes(db) == 1 ? ERROR_SUCCESS : ERROR_FILE_EXISTS;
+        return s.Change(ERROR_FILE_EXISTS);
     });
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
@@ -320,15 +318,14 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         return Fail(ERROR_INVALID_PARAMETER);
     }
     if (!ValidGeometry(info)) return Fail(ERROR_INVALID_FORM_SIZE);
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
                "UPDATE forms SET flags = ?2, cx = ?3, cy = ?4, left_ = ?5, top_ = ?6,"
                " right_ = ?7, bottom_ = ?8 WHERE key = ?1");
         s.Text(1, Fold(name)).Int(2, info.Flags).Int(3, info.Size.cx).Int(4, info.Size.cy);
         s.Int(5, info.ImageableArea.left).Int(6, info.ImageableArea.top);
         s.Int(7, info.ImageableArea.right).Int(8, info.ImageableArea.bottom);
-        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        return sqlite3_changes(db) == 1 ? ERROR_SUCCESS : ERROR_INVALID_FORM_NAME;
+        return s.Change(ERROR_INVALID_FORM_NAME);
     });
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
@@ -340,10 +337,9 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     std::u16string name;
     if (!BoundedName(pFormName, &name)) return Fail(ERROR_INVALID_FORM_NAME);
     if (FindBuiltin(name)) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, "DELETE FROM forms WHERE key = ?1");
-        if (s.Text(1, Fold(name)).Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        return sqlite3_changes(db) == 1 ? ERROR_SUCCESS : ERROR_INVALID_FORM_NAME;
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t, "DELETE FROM forms WHERE key = ?1");
+        return s.Text(1, Fold(name)).Change(ERROR_INVALID_FORM_NAME);
     });
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }

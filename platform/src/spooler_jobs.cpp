@@ -2,12 +2,16 @@
 // a spool file <root>/system/spool/<job>.spl that receives every byte written, so that tools,
 // tests and the port side read back exactly what the driver produced.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
+#include "files_internal.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 #include "spooler_store.h"
@@ -35,10 +39,16 @@ std::u16string BoundedText(LPCWSTR text) {
 }
 
 DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
-    return WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, "UPDATE jobs SET status = ?2, pages = ?3, size = ?4 WHERE id = ?1");
+    return WithDb(Access::kWrite, [&](Transaction& t) {
+        Stmt s(t, "UPDATE jobs SET status = ?2, pages = ?3, size = ?4 WHERE id = ?1");
         s.Int(1, h.jobId).Int(2, status).Int(3, h.pages).Int(4, static_cast<int64_t>(h.size));
-        return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+        return s.Run();
+    });
+}
+
+DWORD DeleteJob(DWORD jobId) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
+        return Stmt(t, "DELETE FROM jobs WHERE id = ?1").Int(1, jobId).Run();
     });
 }
 
@@ -62,7 +72,95 @@ bool WriteAll(int fd, const BYTE* data, size_t size) {
     return true;
 }
 
+std::string SpoolFileName(DWORD jobId) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05" PRIu32 ".spl", jobId);
+    return name;
+}
+
+// The spool folder, reached from the machine root without following a link, so no spool file
+// is written or read outside the root; -1 with errno when it cannot be.
+int OpenSpoolFolder(bool create) {
+    int at = open(MachineRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const char* name : {"system", "spool"}) {
+        if (at < 0) return -1;
+        if (create) mkdirat(at, name, 0755);
+        int next = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int saved = errno;
+        close(at);
+        errno = saved;
+        at = next;
+    }
+    return at;
+}
+
+// A process by its id and start time (clock ticks after boot), so that a later process given
+// the same id is not taken for it. The start is -1 where /proc cannot tell it.
+struct ProcessStamp {
+    int64_t pid = 0;
+    int64_t start = -1;
+};
+
+ProcessStamp StampOf(int64_t pid) {
+    ProcessStamp stamp{pid, -1};
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return stamp;
+    // The command name in parentheses may hold anything; the fields after it are plain.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return stamp;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Fields 3 to 21 (state ... itrealvalue) come before the start time, field 22.
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) stamp.start = std::strtoll(field.c_str(), nullptr, 10);
+    }
+    return stamp;
+}
+
+ProcessStamp ThisProcess() {
+    return StampOf(getpid());
+}
+
 }  // namespace
+
+DWORD SettleOrphanedJobs(db::Transaction& t) {
+    // Without /proc no writer can be judged gone.
+    if (ThisProcess().start < 0) return ERROR_SUCCESS;
+    std::vector<DWORD> orphans;
+    Stmt s(t, "SELECT id, writer_pid, writer_start FROM jobs WHERE status & ?1 AND writer_pid > 0");
+    s.Int(1, JOB_STATUS_SPOOLING);
+    while (s.Row()) {
+        ProcessStamp writer = StampOf(s.ColInt(1));
+        if (writer.start != s.ColInt(2)) orphans.push_back(static_cast<DWORD>(s.ColInt(0)));
+    }
+    if (s.error()) return s.error();
+    int folder = OpenSpoolFolder(false);
+    for (DWORD id : orphans) {
+        struct stat st;
+        bool bytes = folder >= 0 &&
+                     fstatat(folder, SpoolFileName(id).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        DWORD error = bytes ? Stmt(t, "UPDATE jobs SET status = ?2 WHERE id = ?1")
+                                  .Int(1, id)
+                                  .Int(2, JOB_STATUS_ERROR)
+                                  .Run()
+                            : Stmt(t, "DELETE FROM jobs WHERE id = ?1").Int(1, id).Run();
+        if (error) {
+            if (folder >= 0) close(folder);
+            return error;
+        }
+    }
+    if (folder >= 0) close(folder);
+    return ERROR_SUCCESS;
+}
+
+void RemoveSpoolFile(DWORD jobId) {
+    int folder = OpenSpoolFolder(false);
+    if (folder < 0) return;
+    unlinkat(folder, SpoolFileName(jobId).c_str(), 0);
+    close(folder);
+}
+
 }  // namespace plat::spool
 
 namespace plat {
@@ -70,19 +168,17 @@ namespace plat {
 using namespace spool;
 
 std::string SpoolFilePath(DWORD jobId) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%05" PRIu32 ".spl", jobId);
-    return SpoolFolder() + name;
+    return SpoolFolder() + "/" + SpoolFileName(jobId);
 }
 
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
-    return WithDb(false, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    return WithDb(Access::kReadEach, [&](Transaction& t) {
+        Stmt s(t,
                "SELECT id, printer_name, document, output_file, datatype, owner, status,"
                " pages, size FROM jobs WHERE ?1 = '' OR printer = ?1 ORDER BY id");
         s.Text(1, Fold(printer));
-        while (s.Step() == SQLITE_ROW) {
+        while (s.Row()) {
             SpoolJob j;
             j.id = static_cast<DWORD>(s.ColInt(0));
             j.printer = s.ColText(1);
@@ -95,19 +191,32 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
             j.size = static_cast<uint64_t>(s.ColInt(8));
             jobs->push_back(std::move(j));
         }
-        return ERROR_SUCCESS;
+        return s.error();
     });
 }
 
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes) {
     bytes->clear();
-    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, "SELECT 1 FROM jobs WHERE id = ?1");
-        return s.Int(1, jobId).Step() == SQLITE_ROW ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) {
+        return Stmt(t, "SELECT 1 FROM jobs WHERE id = ?1")
+            .Int(1, jobId)
+            .Find(ERROR_INVALID_PARAMETER);
     });
     if (error != ERROR_SUCCESS) return error;
-    int fd = open(SpoolFilePath(jobId).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ERROR_FILE_NOT_FOUND;
+    int folder = OpenSpoolFolder(false);
+    if (folder < 0) return ERROR_FILE_NOT_FOUND;
+    // A link is refused, and so is a file with a second name: either could make the job's
+    // bytes those of a file outside the spool folder. Non-blocking, so a planted FIFO is no trap.
+    int fd = openat(folder, SpoolFileName(jobId).c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int saved = errno;
+    close(folder);
+    if (fd < 0) return saved == ENOENT ? ERROR_FILE_NOT_FOUND : files::ErrorFromErrno(saved);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
     BYTE chunk[65536];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
@@ -121,6 +230,10 @@ DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes) {
     }
     close(fd);
     return ERROR_SUCCESS;
+}
+
+DWORD FlushSpoolerStore() {
+    return SpoolerStore().Flush();
 }
 
 }  // namespace plat
@@ -144,26 +257,38 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     std::u16string document = BoundedText(info.pDocName);
     std::u16string output = BoundedText(info.pOutputFile);
     DWORD jobId = 0;
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt exists(db, "SELECT 1 FROM printers WHERE key = ?1");
-        if (exists.Text(1, handle->key).Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
-        Stmt s(db,
+    ProcessStamp writer = ThisProcess();
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
+        if (DWORD failed = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
+            return failed;
+        }
+        Stmt s(t,
                "INSERT INTO jobs(printer, printer_name, document, output_file, datatype, owner,"
-               " status, pages, size) VALUES(?1, ?2, ?3, ?4, 'RAW', ?5, ?6, 0, 0)");
+               " status, pages, size, writer_pid, writer_start)"
+               " VALUES(?1, ?2, ?3, ?4, 'RAW', ?5, ?6, 0, 0, ?7, ?8)");
         s.Text(1, handle->key).Text(2, handle->name).Text(3, document).Text(4, output);
         s.Text(5, plat::CurrentUser()).Int(6, JOB_STATUS_SPOOLING);
-        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        jobId = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
+        s.Int(7, writer.pid).Int(8, writer.start);
+        if (DWORD failed = s.Run()) return failed;
+        jobId = static_cast<DWORD>(sqlite3_last_insert_rowid(t.db()));
         return ERROR_SUCCESS;
     });
     if (error != ERROR_SUCCESS) return Fail(error);
-    int fd = open(plat::SpoolFilePath(jobId).c_str(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A new job never opens a file that is already there: whatever holds its name (a leftover,
+    // or a link planted to make the job overwrite another file) loses the name instead.
+    int fd = -1;
+    if (int folder = OpenSpoolFolder(true); folder >= 0) {
+        const std::string name = SpoolFileName(jobId);
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        fd = openat(folder, name.c_str(), flags, 0644);
+        if (fd < 0 && errno == EEXIST && unlinkat(folder, name.c_str(), 0) == 0) {
+            fd = openat(folder, name.c_str(), flags, 0644);
+        }
+        close(folder);
+    }
     if (fd < 0) {
-        WithDb(true, [&](sqlite3* db) -> DWORD {
-            Stmt s(db, "DELETE FROM jobs WHERE id = ?1");
-            return s.Int(1, jobId).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-        });
+        DeleteJob(jobId);
         return Fail(ERROR_CANTWRITE);
     }
     handle->jobId = jobId;
@@ -225,11 +350,8 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
     DWORD jobId = handle->jobId;
     CloseDocument(*handle);
     // An aborted job is deleted with its bytes, as the spooler does.
-    unlink(plat::SpoolFilePath(jobId).c_str());
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, "DELETE FROM jobs WHERE id = ?1");
-        return s.Int(1, jobId).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-    });
+    RemoveSpoolFile(jobId);
+    DWORD error = DeleteJob(jobId);
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 

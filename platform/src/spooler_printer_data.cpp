@@ -9,7 +9,8 @@
 namespace plat::spool {
 namespace {
 
-constexpr std::u16string_view kDriverDataKey = u"PrinterDriverData";
+// Keys are stored folded; the plain calls' key is folded once here.
+constexpr std::u16string_view kDriverDataKey = u"PRINTERDRIVERDATA";
 // The registry's limits on key and value names; values are bounded so sizes stay in a DWORD.
 constexpr size_t kMaxName = 16383;
 constexpr DWORD kMaxData = 64u << 20;
@@ -29,30 +30,26 @@ bool Bounded(LPCWSTR text, std::u16string* out) {
     return true;
 }
 
-DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType,
+DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName, LPDWORD pType,
               LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     auto handle = PrinterOf(hPrinter);
     if (!handle) return ERROR_INVALID_HANDLE;
     std::u16string name;
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    // The value goes from the row straight into the caller's buffer.
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
                "SELECT type, data FROM printer_data"
                " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, Fold(key)).Text(3, Fold(name));
-        if (s.Step() != SQLITE_ROW) return ERROR_FILE_NOT_FOUND;
-        type = static_cast<DWORD>(s.ColInt(0));
-        data = s.ColBlob(1);
+        s.Text(1, handle->key).Text(2, foldedKey).Text(3, Fold(name));
+        if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return error;
+        auto data = s.ColBytes(1);
+        *pcbNeeded = static_cast<DWORD>(data.size());
+        if (pType) *pType = static_cast<DWORD>(s.ColInt(0));
+        if (!pData || nSize < data.size()) return ERROR_MORE_DATA;
+        if (!data.empty()) std::memcpy(pData, data.data(), data.size());
         return ERROR_SUCCESS;
     });
-    if (error != ERROR_SUCCESS) return error;
-    *pcbNeeded = static_cast<DWORD>(data.size());
-    if (pType) *pType = type;
-    if (!pData || nSize < data.size()) return ERROR_MORE_DATA;
-    if (!data.empty()) std::memcpy(pData, data.data(), data.size());
-    return ERROR_SUCCESS;
 }
 
 DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWORD type,
@@ -63,17 +60,18 @@ DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWOR
     std::u16string name;
     if (!Bounded(pValueName, &name) || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxData) return ERROR_NOT_ENOUGH_MEMORY;
-    return WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt exists(db, "SELECT 1 FROM printers WHERE key = ?1");
-        if (exists.Text(1, handle->key).Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
+        if (DWORD error = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
+            return error;
+        }
         // An update keeps the value's place in the enumeration order.
-        Stmt s(db,
+        Stmt s(t,
                "INSERT INTO printer_data(printer, key, name, name_key, type, data)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(printer, key, name_key)"
                " DO UPDATE SET type = excluded.type, data = excluded.data");
         s.Text(1, handle->key).Text(2, Fold(key)).Text(3, name).Text(4, Fold(name));
-        s.Int(5, type).Blob(6, pData, cbData);
-        return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+        return s.Int(5, type).Blob(6, pData, cbData).Run();
     });
 }
 
@@ -93,7 +91,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
                                LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     std::u16string key;
     if (!Bounded(pKeyName, &key) || key.empty()) return ERROR_INVALID_PARAMETER;
-    return GetData(hPrinter, key, pValueName, pType, pData, nSize, pcbNeeded);
+    return GetData(hPrinter, Fold(key), pValueName, pType, pData, nSize, pcbNeeded);
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
@@ -114,11 +112,10 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
     if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
     std::u16string name;
     if (!Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    return WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey)).Text(3, Fold(name));
-        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
+        s.Text(1, handle->key).Text(2, kDriverDataKey).Text(3, Fold(name));
+        return s.Change(ERROR_FILE_NOT_FOUND);
     });
 }
 
@@ -133,24 +130,25 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
     std::vector<BYTE> data;
     DWORD type = 0;
     size_t maxName = 0, maxData = 0;
-    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
                "SELECT name, type, data FROM printer_data WHERE printer = ?1 AND key = ?2"
                " ORDER BY rowid");
-        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey));
+        s.Text(1, handle->key).Text(2, kDriverDataKey);
         bool found = false;
-        for (DWORD i = 0; s.Step() == SQLITE_ROW; ++i) {
+        for (DWORD i = 0; s.Row(); ++i) {
             std::u16string n = s.ColText(0);
-            std::vector<BYTE> d = s.ColBlob(2);
+            auto d = s.ColBytes(2);
             maxName = std::max(maxName, (n.size() + 1) * sizeof(WCHAR));
             maxData = std::max(maxData, d.size());
             if (i == dwIndex) {
                 found = true;
                 name = std::move(n);
                 type = static_cast<DWORD>(s.ColInt(1));
-                data = std::move(d);
+                data.assign(d.begin(), d.end());
             }
         }
+        if (s.error()) return s.error();
         return found ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
     if (error != ERROR_SUCCESS) return error;

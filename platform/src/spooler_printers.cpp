@@ -32,12 +32,17 @@ struct PrinterRow {
     DWORD jobs = 0;
 };
 
-constexpr const char* kPrinterColumns =
+// The whole row, with the printer's job count; by name and for the enumeration.
+constexpr const char* kPrinterByKey =
     "SELECT name, port, server, attributes, driver_name, data_file, config_file, driver_path,"
     " help_file, monitor_name, devmode,"
-    " (SELECT COUNT(*) FROM jobs WHERE jobs.printer = printers.key) FROM printers ";
+    " (SELECT COUNT(*) FROM jobs WHERE jobs.printer = printers.key) FROM printers WHERE key = ?1";
+constexpr const char* kAllPrinters =
+    "SELECT name, port, server, attributes, driver_name, data_file, config_file, driver_path,"
+    " help_file, monitor_name, devmode,"
+    " (SELECT COUNT(*) FROM jobs WHERE jobs.printer = printers.key) FROM printers ORDER BY key";
 
-PrinterRow ReadRow(Stmt& s) {
+PrinterRow ReadRow(const Stmt& s) {
     PrinterRow r;
     r.name = s.ColText(0);
     r.port = s.ColText(1);
@@ -49,17 +54,34 @@ PrinterRow ReadRow(Stmt& s) {
     r.driverPath = s.ColText(7);
     r.helpFile = s.ColText(8);
     r.monitorName = s.ColText(9);
-    r.devmode = s.ColBlob(10);
+    auto devmode = s.ColBytes(10);
+    r.devmode.assign(devmode.begin(), devmode.end());
     r.jobs = static_cast<DWORD>(s.ColInt(11));
     return r;
 }
 
 DWORD LoadPrinter(std::u16string_view key, PrinterRow* row) {
-    return WithDb(false, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, (std::string(kPrinterColumns) + "WHERE key = ?1").c_str());
-        s.Text(1, key);
-        if (s.Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        Stmt s(t, kPrinterByKey);
+        if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
         *row = ReadRow(s);
+        return ERROR_SUCCESS;
+    });
+}
+
+// The driver's part of the row only: the model reader asks for it twice per open.
+DWORD LoadDriver(std::u16string_view key, PrinterRow* row) {
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
+               "SELECT driver_name, data_file, config_file, driver_path, help_file, monitor_name"
+               " FROM printers WHERE key = ?1");
+        if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
+        row->driverName = s.ColText(0);
+        row->dataFile = s.ColText(1);
+        row->configFile = s.ColText(2);
+        row->driverPath = s.ColText(3);
+        row->helpFile = s.ColText(4);
+        row->monitorName = s.ColText(5);
         return ERROR_SUCCESS;
     });
 }
@@ -160,10 +182,11 @@ bool ValidDevmode(const std::vector<BYTE>& dm) {
     return size >= offsetof(DEVMODEW, dmFields) && size_t{size} + extra == dm.size();
 }
 
-bool UserRefused(sqlite3* db, std::u16string_view printerKey) {
-    Stmt s(db, "SELECT 1 FROM refusals WHERE printer = ?1 AND user = ?2");
-    s.Text(1, printerKey).Text(2, Fold(CurrentUser()));
-    return s.Step() == SQLITE_ROW;
+// ERROR_ACCESS_DENIED when the current user is refused administering the printer.
+DWORD CheckRefusal(db::Transaction& t, std::u16string_view printerKey) {
+    Stmt s(t, "SELECT 1 FROM refusals WHERE printer = ?1 AND user = ?2");
+    if (s.Text(1, printerKey).Text(2, Fold(CurrentUser())).Row()) return ERROR_ACCESS_DENIED;
+    return s.error();
 }
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
@@ -189,8 +212,8 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
     if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.driverPath, &driverPath);
     if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.helpFile, &helpFile);
     if (error != ERROR_SUCCESS) return error;
-    return WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db,
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
                "INSERT INTO printers(key, name, port, server, attributes, driver_name, data_file,"
                " config_file, driver_path, help_file, monitor_name, devmode)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
@@ -199,42 +222,39 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
         s.Int(5, setup.attributes).Text(6, setup.driverName).Text(7, dataFile);
         s.Text(8, configFile).Text(9, driverPath).Text(10, helpFile).Text(11, setup.monitorName);
         s.Blob(12, setup.devmode.data(), setup.devmode.size());
-        if (s.Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        return sqlite3_changes(db) == 1 ? ERROR_SUCCESS : ERROR_PRINTER_ALREADY_EXISTS;
+        return s.Change(ERROR_PRINTER_ALREADY_EXISTS);
     });
 }
 
 DWORD DeletePrinterByName(std::u16string_view name) {
     std::u16string key = Fold(name);
     std::vector<DWORD> jobs;
-    DWORD error = WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt list(db, "SELECT id FROM jobs WHERE printer = ?1");
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt list(t, "SELECT id FROM jobs WHERE printer = ?1");
         list.Text(1, key);
-        while (list.Step() == SQLITE_ROW)
+        while (list.Row())
             jobs.push_back(static_cast<DWORD>(list.ColInt(0)));
-        Stmt del(db, "DELETE FROM printers WHERE key = ?1");
-        if (del.Text(1, key).Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
-        if (sqlite3_changes(db) != 1) return ERROR_INVALID_PRINTER_NAME;
+        if (list.error()) return list.error();
+        Stmt del(t, "DELETE FROM printers WHERE key = ?1");
+        if (DWORD failed = del.Text(1, key).Change(ERROR_INVALID_PRINTER_NAME)) return failed;
         for (const char* sql :
              {"DELETE FROM printer_data WHERE printer = ?1",
               "DELETE FROM refusals WHERE printer = ?1", "DELETE FROM jobs WHERE printer = ?1"}) {
-            Stmt s(db, sql);
-            if (s.Text(1, key).Step() != SQLITE_DONE) return ERROR_WRITE_FAULT;
+            if (DWORD failed = Stmt(t, sql).Text(1, key).Run()) return failed;
         }
         return ERROR_SUCCESS;
     });
     if (error != ERROR_SUCCESS) return error;
     for (DWORD id : jobs)
-        unlink(SpoolFilePath(id).c_str());
+        RemoveSpoolFile(id);
     return ERROR_SUCCESS;
 }
 
 DWORD SetPrinterAccessRefused(std::u16string_view printer, std::u16string_view user, bool refused) {
-    return WithDb(true, [&](sqlite3* db) -> DWORD {
-        Stmt s(db, refused ? "INSERT OR IGNORE INTO refusals(printer, user) VALUES(?1, ?2)"
-                           : "DELETE FROM refusals WHERE printer = ?1 AND user = ?2");
-        s.Text(1, Fold(printer)).Text(2, Fold(user));
-        return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt s(t, refused ? "INSERT OR IGNORE INTO refusals(printer, user) VALUES(?1, ?2)"
+                          : "DELETE FROM refusals WHERE printer = ?1 AND user = ?2");
+        return s.Text(1, Fold(printer)).Text(2, Fold(user)).Run();
     });
 }
 
@@ -258,14 +278,15 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
         if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
         handle->key = Fold(name);
     }
-    DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
+    DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
         if (!handle->server) {
-            Stmt s(db, "SELECT name FROM printers WHERE key = ?1");
-            if (s.Text(1, handle->key).Step() != SQLITE_ROW) return ERROR_INVALID_PRINTER_NAME;
+            Stmt s(t, "SELECT name FROM printers WHERE key = ?1");
+            if (DWORD failed = s.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
+                return failed;
+            }
             handle->name = s.ColText(0);
         }
-        if ((desired & kAdminRights) && UserRefused(db, handle->key)) return ERROR_ACCESS_DENIED;
-        return ERROR_SUCCESS;
+        return desired & kAdminRights ? CheckRefusal(t, handle->key) : ERROR_SUCCESS;
     });
     if (error != ERROR_SUCCESS) return Fail(error);
     // Without a wish the handle may print (or enumerate, on the server) and no more.
@@ -307,11 +328,11 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     std::vector<PrinterRow> rows;
     // Connections to other servers are never made here, so only local printers are listed.
     if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME)) {
-        DWORD error = WithDb(false, [&](sqlite3* db) -> DWORD {
-            Stmt s(db, (std::string(kPrinterColumns) + "ORDER BY key").c_str());
-            while (s.Step() == SQLITE_ROW)
+        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+            Stmt s(t, kAllPrinters);
+            while (s.Row())
                 rows.push_back(ReadRow(s));
-            return ERROR_SUCCESS;
+            return s.error();
         });
         if (error != ERROR_SUCCESS) return Fail(error);
     }
@@ -332,7 +353,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
         return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
     }
     PrinterRow row;
-    DWORD error = LoadPrinter(handle->key, &row);
+    DWORD error = LoadDriver(handle->key, &row);
     if (error != ERROR_SUCCESS) return Fail(error);
     const std::u16string environment(kEnvironment);
     size_t fixed = Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);

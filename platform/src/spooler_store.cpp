@@ -1,11 +1,11 @@
-// The spooler's database and handle table. The database is the machine's record of printers,
-// printer data, user forms and jobs; SQLite's WAL journal and busy timeout let the tools, the
-// tests and the driver's processes share it, and each call is one transaction.
+// The spooler's store and handle table. The store is the machine's record of printers, printer
+// data, user forms and jobs, shared by the tools, the tests and the driver's processes.
 #include "spooler_store.h"
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -16,74 +16,30 @@
 namespace plat::spool {
 namespace {
 
-// A writer in another process holds the lock for one call at most; this is far beyond that.
-constexpr int kBusyTimeoutMs = 10000;
-
+// Step 1 of the schema is the first store's; step 2 records which process writes each job,
+// so the jobs of a writer that died can be told from those still being written.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS printers(key TEXT PRIMARY KEY, name TEXT NOT NULL, port TEXT,"
     " server TEXT, attributes INTEGER, driver_name TEXT, data_file TEXT, config_file TEXT,"
-    " driver_path TEXT, help_file TEXT, monitor_name TEXT, devmode BLOB)",
+    " driver_path TEXT, help_file TEXT, monitor_name TEXT, devmode BLOB);"
     "CREATE TABLE IF NOT EXISTS printer_data(printer TEXT NOT NULL, key TEXT NOT NULL,"
     " name TEXT NOT NULL, name_key TEXT NOT NULL, type INTEGER, data BLOB,"
-    " PRIMARY KEY(printer, key, name_key))",
+    " PRIMARY KEY(printer, key, name_key));"
     "CREATE TABLE IF NOT EXISTS refusals(printer TEXT NOT NULL, user TEXT NOT NULL,"
-    " PRIMARY KEY(printer, user))",
+    " PRIMARY KEY(printer, user));"
     "CREATE TABLE IF NOT EXISTS forms(key TEXT PRIMARY KEY, name TEXT NOT NULL, flags INTEGER,"
-    " cx INTEGER, cy INTEGER, left_ INTEGER, top_ INTEGER, right_ INTEGER, bottom_ INTEGER)",
+    " cx INTEGER, cy INTEGER, left_ INTEGER, top_ INTEGER, right_ INTEGER, bottom_ INTEGER);"
     // AUTOINCREMENT: a job id is never handed out twice, even after its job was deleted.
     "CREATE TABLE IF NOT EXISTS jobs(id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT,"
     " printer_name TEXT, document TEXT, output_file TEXT, datatype TEXT, owner TEXT,"
-    " status INTEGER, pages INTEGER, size INTEGER)",
+    " status INTEGER, pages INTEGER, size INTEGER);",
+    "ALTER TABLE jobs ADD COLUMN writer_pid INTEGER;"
+    "ALTER TABLE jobs ADD COLUMN writer_start INTEGER;",
 };
 
-struct Connection {
-    std::mutex lock;
-    std::string root;
-    sqlite3* db = nullptr;
-};
-
-Connection& TheConnection() {
-    static Connection* c = new Connection;  // outlives every static that may still close
-    return *c;
-}
-
-void CloseLocked(Connection& c) {
-    if (c.db) sqlite3_close_v2(c.db);
-    c.db = nullptr;
-    c.root.clear();
-}
-
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-DWORD OpenLocked(Connection& c) {
-    std::string root = MachineRoot();
-    if (c.db && c.root == root) return ERROR_SUCCESS;
-    CloseLocked(c);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(root) / "system", ec);
-    std::string path = (std::filesystem::path(root) / "system" / "spooler.db").string();
-    sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return ERROR_CANTOPEN;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    bool ok = Exec(db, "PRAGMA encoding='UTF-16le'") && Exec(db, "PRAGMA journal_mode=WAL") &&
-              Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, "BEGIN IMMEDIATE");
-    for (const char* sql : kSchema)
-        ok = ok && Exec(db, sql);
-    ok = ok && Exec(db, "COMMIT");
-    if (!ok) {
-        sqlite3_close_v2(db);
-        return ERROR_CANTOPEN;
-    }
-    c.db = db;
-    c.root = root;
-    return ERROR_SUCCESS;
-}
+// Texts are kept in UTF-16, as the calls give and answer them.
+constexpr db::StoreKind kSpooler = {"spooler.db", "PRAGMA encoding='UTF-16le'", kSchema,
+                                    static_cast<int>(std::size(kSchema)), &SettleOrphanedJobs};
 
 struct HandleTable {
     std::mutex lock;
@@ -101,9 +57,6 @@ void ResetSpooler() {
         if (h->fd >= 0) close(h->fd);
         h->fd = -1;
     }
-    Connection& c = TheConnection();
-    std::lock_guard<std::mutex> guard(c.lock);
-    CloseLocked(c);
 }
 
 struct Registrar {
@@ -119,69 +72,9 @@ std::u16string Fold(std::u16string_view name) {
     return out;
 }
 
-Stmt::Stmt(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-    }
-}
-
-Stmt::~Stmt() {
-    sqlite3_finalize(stmt_);
-}
-
-Stmt& Stmt::Text(int index, std::u16string_view text) {
-    if (stmt_) {
-        sqlite3_bind_text16(stmt_, index, text.data(), static_cast<int>(text.size() * 2),
-                            SQLITE_TRANSIENT);
-    }
-    return *this;
-}
-
-Stmt& Stmt::Blob(int index, const void* data, size_t size) {
-    if (stmt_) sqlite3_bind_blob64(stmt_, index, size ? data : "", size, SQLITE_TRANSIENT);
-    return *this;
-}
-
-Stmt& Stmt::Int(int index, int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-}
-
-int Stmt::Step() {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR;
-}
-
-std::u16string Stmt::ColText(int column) {
-    auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
-    if (!text) return {};
-    return std::u16string(text, static_cast<size_t>(sqlite3_column_bytes16(stmt_, column)) / 2);
-}
-
-std::vector<BYTE> Stmt::ColBlob(int column) {
-    auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
-    int size = sqlite3_column_bytes(stmt_, column);
-    if (!data || size <= 0) return {};
-    return std::vector<BYTE>(data, data + size);
-}
-
-int64_t Stmt::ColInt(int column) {
-    return sqlite3_column_int64(stmt_, column);
-}
-
-DWORD WithDb(bool write, const std::function<DWORD(sqlite3*)>& body) {
-    Connection& c = TheConnection();
-    std::lock_guard<std::mutex> guard(c.lock);
-    DWORD error = OpenLocked(c);
-    if (error != ERROR_SUCCESS) return error;
-    if (!Exec(c.db, write ? "BEGIN IMMEDIATE" : "BEGIN")) return ERROR_BUSY;
-    error = body(c.db);
-    if (error == ERROR_SUCCESS) {
-        if (Exec(c.db, "COMMIT")) return ERROR_SUCCESS;
-        error = ERROR_WRITE_FAULT;
-    }
-    Exec(c.db, "ROLLBACK");
-    return error;
+db::Store& SpoolerStore() {
+    static auto* store = new db::Store(kSpooler);
+    return *store;
 }
 
 std::string SpoolFolder() {

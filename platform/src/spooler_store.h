@@ -1,9 +1,6 @@
-// Shared parts of the spooler: the SQLite database of the machine (one connection per process,
-// WAL so that a second process reads while this one writes, one transaction per call), the
+// Shared parts of the spooler: its store of the SQLite layer (one transaction per call), the
 // table of printer handles, and the packing of answers into the caller's buffer.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <cstring>
 #include <functional>
@@ -12,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlite_db.h"
+#include "win/errors.h"
 #include "win/types.h"
 
 namespace plat::spool {
@@ -19,35 +18,30 @@ namespace plat::spool {
 // Windows names compare without case: rows carry the folded form as their key.
 std::u16string Fold(std::u16string_view name);
 
-// A prepared statement bound to the open connection; finalised on destruction.
-class Stmt {
-  public:
-    Stmt(sqlite3* db, const char* sql);
-    ~Stmt();
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    bool ok() const { return stmt_ != nullptr; }
-    Stmt& Text(int index, std::u16string_view text);
-    Stmt& Blob(int index, const void* data, size_t size);
-    Stmt& Int(int index, int64_t value);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step();
-    std::u16string ColText(int column);
-    std::vector<BYTE> ColBlob(int column);
-    int64_t ColInt(int column);
+using db::Access;
+using db::Stmt;
+using db::Transaction;
 
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+// Runs body inside one transaction of the machine's spooler store; the transaction commits
+// when body answers ERROR_SUCCESS and rolls back otherwise. Answers body's error or the
+// layer's error for a database failure.
+db::Store& SpoolerStore();
+template <class Body>
+DWORD WithDb(Access access, Body&& body) {
+    db::Transaction t(SpoolerStore(), access);
+    if (t.status() != ERROR_SUCCESS) return t.status();
+    DWORD error = body(t);
+    return error == ERROR_SUCCESS ? t.Commit() : error;
+}
 
-// Runs body inside one transaction of the machine's spooler database; the transaction commits
-// when body answers ERROR_SUCCESS and rolls back otherwise. Writers take the write lock at
-// the start so that two processes never deadlock upgrading a read. Answers body's error, or
-// ERROR_CANTOPEN / ERROR_BUSY / ERROR_WRITE_FAULT for database failures.
-DWORD WithDb(bool write, const std::function<DWORD(sqlite3*)>& body);
+// Jobs whose writer process is gone: run whenever this process opens the store for writing.
+// A job that left bytes is marked failed and keeps them; one without a spool file goes.
+DWORD SettleOrphanedJobs(db::Transaction& t);
 
 // Host folder of the spool files, created on demand.
 std::string SpoolFolder();
+// Removes a job's spool file, if it has one.
+void RemoveSpoolFile(DWORD jobId);
 
 // An open printer or server handle of this process.
 struct PrinterHandle {

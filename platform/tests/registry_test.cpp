@@ -2,16 +2,21 @@
 // enumeration order, per-user hives, and one store shared with other processes and restarts.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "database_file.h"
 #include "machine_test.h"
 #include "plat/machine.h"
 
@@ -503,6 +508,111 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
         RegCloseKey(key);
     }
     RegCloseKey(race);
+}
+
+TEST_F(Registry, ManyProcessesMayBeTheFirstToUseAFreshMachine) {
+    // Setting a store up takes locks SQLite does not wait for; none of the first users may
+    // see that as "busy".
+    constexpr int kRounds = 4, kPeers = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string fresh = Root() + "/fresh" + std::to_string(round);
+        std::filesystem::create_directories(fresh);
+        std::vector<pid_t> peers;
+        for (int i = 0; i < kPeers; ++i) {
+            peers.push_back(StartPeer({fresh, "user", "first", "P" + std::to_string(i)}));
+            ASSERT_GT(peers.back(), 0);
+        }
+        std::ofstream(fresh + "/go") << "";
+        for (pid_t pid : peers)
+            EXPECT_EQ(WaitPeer(pid), 0) << "round " << round;
+    }
+}
+
+TEST_F(Registry, AFlushPutsEveryWriteIntoTheDatabaseFileItself) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    ASSERT_EQ(SetText(key, u"Flushed", u"on disk"), ERROR_SUCCESS);
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(RegFlushKey(reinterpret_cast<HKEY>(0x7777)), ERROR_INVALID_HANDLE);
+    RegCloseKey(key);
+
+    EXPECT_EQ(CountInFileAlone(Root() + "/system/registry.db",
+                               "SELECT count(*) FROM reg_value WHERE hex(data) ="
+                               " '6F006E0020006400690073006B000000'"),  // "on disk"
+              1);
+}
+
+// Runs `check` in a child process for which the machine root is read-only: another user's
+// when this process may write anything (the superuser), else one without write permission.
+// Answers the child's exit code.
+int WithReadOnlyRoot(const std::string& root, const std::function<int()>& check) {
+    plat::ResetAll();  // the child starts without the parent's connections
+    const bool super = geteuid() == 0;
+    namespace fs = std::filesystem;
+    auto writable = [&](bool on) {
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            fs::permissions(e.path(), fs::perms::owner_write,
+                            on ? fs::perm_options::add : fs::perm_options::remove);
+        fs::permissions(root, fs::perms::owner_write,
+                        on ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    if (super) {
+        fs::permissions(root,
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        fs::perm_options::add);
+    } else {
+        writable(false);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (super && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!super) writable(true);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Registry, AReadOnlyMachineIsReadAndRefusesWrites) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    ASSERT_EQ(SetText(key, u"Kept", u"yes"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    int result = WithReadOnlyRoot(Root(), [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq", 0, KEY_READ, &key)) return 1;
+        if (QueryText(key, u"Kept") != u"yes") return 2;
+        if (SetText(key, u"New", u"no") != ERROR_ACCESS_DENIED) return 3;
+        HKEY other = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Other", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &other, nullptr) != ERROR_ACCESS_DENIED) {
+            return 4;
+        }
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &other) !=
+            ERROR_FILE_NOT_FOUND) {
+            return 5;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+
+    // A machine whose registry was never written reads as an empty one.
+    std::string bare = Root() + "/bare";
+    std::filesystem::create_directories(bare);
+    plat::SetMachineRoot(bare);
+    result = WithReadOnlyRoot(bare, [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key) !=
+            ERROR_FILE_NOT_FOUND) {
+            return 1;
+        }
+        if (SetDword(HKEY_LOCAL_MACHINE, u"x", 1) != ERROR_ACCESS_DENIED) return 2;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(std::filesystem::exists(bare + "/system"));
+    plat::SetMachineRoot(Root());
 }
 
 }  // namespace

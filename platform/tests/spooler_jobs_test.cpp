@@ -1,8 +1,11 @@
 // Spool jobs: the bytes a document writes land in its spool file; the record tells document,
 // owner, pages and size; an aborted job is gone with its file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "spooler_fixture.h"
 
@@ -15,6 +18,22 @@ DOC_INFO_1W Doc(const char16_t* name, const char16_t* type = u"RAW") {
 BOOL Write(HANDLE h, std::string_view bytes, DWORD* written) {
     return WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
                         written);
+}
+
+std::string HostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One whole job on `h`; its id, or 0.
+DWORD PrintJob(HANDLE h, std::string_view bytes) {
+    auto doc = Doc(u"job");
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    DWORD written = 0;
+    if (!id || !Write(h, bytes, &written) || !EndDocPrinter(h)) return 0;
+    return id;
 }
 
 }  // namespace
@@ -122,4 +141,39 @@ TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {
     EXPECT_FALSE(AbortPrinter(h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
     ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, SpoolFilesNeverReachAnotherFile) {
+    const std::string victim = Root() + "/victim";
+    std::ofstream(victim) << "precious";
+    std::vector<plat::SpoolJob> jobs;
+    // A name planted where the first job's file will go: a hard link to another file.
+    std::filesystem::create_directories(Root() + "/system/spool");
+    ASSERT_EQ(link(victim.c_str(), (Root() + "/system/spool/00001.spl").c_str()), 0);
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_EQ(PrintJob(h, "job one"), 1u);
+    EXPECT_EQ(HostFile(victim), "precious");
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(1, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "job one");
+
+    // A job's file swapped for a link, or given a second name, is not read.
+    std::filesystem::remove(plat::SpoolFilePath(1));
+    ASSERT_EQ(symlink(victim.c_str(), plat::SpoolFilePath(1).c_str()), 0);
+    EXPECT_EQ(plat::ReadSpoolJobBytes(1, &bytes), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    DWORD second = PrintJob(h, "job two");
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(link(plat::SpoolFilePath(second).c_str(), (Root() + "/second-name").c_str()), 0);
+    EXPECT_EQ(plat::ReadSpoolJobBytes(second, &bytes), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(bytes.empty());
+
+    // The spool folder itself may not lead out of the root.
+    std::filesystem::rename(Root() + "/system/spool", Root() + "/elsewhere");
+    ASSERT_EQ(symlink((Root() + "/elsewhere").c_str(), (Root() + "/system/spool").c_str()), 0);
+    auto doc = Doc(u"job");
+    EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
+    ClosePrinter(h);
+    EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs.size(), 2u) << "the job that found no file is gone";
 }

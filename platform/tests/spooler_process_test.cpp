@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "spooler_fixture.h"
@@ -21,7 +23,8 @@ std::u16string ValueName(const char* who, int i) {
     return plat::FromUtf8(std::string(who) + std::to_string(i));
 }
 
-pid_t StartChild(const std::string& root) {
+// Starts this test program again on `root`, running only the test `name` of SpoolerChildProcess.
+pid_t StartChild(const std::string& root, const std::string& name = "Run") {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
@@ -37,7 +40,7 @@ pid_t StartChild(const std::string& root) {
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=SpoolerChildProcess.Run";
+    std::string filter = "--gtest_filter=SpoolerChildProcess." + name;
     char* argv[] = {self, filter.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -127,4 +130,52 @@ TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
     std::vector<BYTE> bytes;
     ASSERT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "from the second process");
+}
+
+// A second process that dies in the middle of two jobs, having written to the first.
+TEST(SpoolerChildProcess, DieWhileSpooling) {
+    const char* root = std::getenv("VQ_MACHINE_ROOT");
+    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(root);
+    for (const char16_t* name : {u"cut short", u"lost"}) {
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
+        DOC_INFO_1W doc{const_cast<LPWSTR>(name), nullptr, nullptr};
+        ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+        DWORD written = 0;
+        char bytes[] = "partial";
+        ASSERT_TRUE(WritePrinter(h, bytes, sizeof bytes - 1, &written));
+    }
+    raise(SIGKILL);
+}
+
+TEST_F(SpoolerTest, JobsOfADeadWriterAreSettledWhenTheStoreOpens) {
+    pid_t child = StartChild(Root(), "DieWhileSpooling");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A job of this process, still being written.
+    HANDLE h = Open(u"Office", 0);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"mine"), nullptr, nullptr};
+    DWORD mine = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(mine, 0u);
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 3u);
+    for (const auto& job : jobs)
+        EXPECT_EQ(job.status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
+    // The dead writer's second job lost its spool file too.
+    std::filesystem::remove(plat::SpoolFilePath(jobs[1].id));
+
+    plat::ResetAll();  // the next call opens the store again, as a new process would
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].document, u"cut short");
+    EXPECT_EQ(jobs[0].status, static_cast<DWORD>(JOB_STATUS_ERROR));
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "partial");
+    EXPECT_EQ(jobs[1].id, mine);
+    EXPECT_EQ(jobs[1].status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
 }

@@ -48,7 +48,9 @@ struct SpoolJob {
     std::u16string outputFile;
     std::u16string dataType;
     std::u16string owner;
-    DWORD status = 0;  // JOB_STATUS_SPOOLING while the document is open, 0 once complete
+    // JOB_STATUS_SPOOLING while the document is open, 0 once complete, JOB_STATUS_ERROR when
+    // its writer died before ending it.
+    DWORD status = 0;
     DWORD pages = 0;
     uint64_t size = 0;
 };
@@ -59,5 +61,9 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs);
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes);
 // Host path of a job's spool file.
 std::string SpoolFilePath(DWORD jobId);
+
+// The spooler's full sync: every call committed so far reaches the disk. Calls commit lazily
+// (a crash of any process loses nothing; a power cut may lose the last calls).
+DWORD FlushSpoolerStore();
 
 }  // namespace plat

@@ -48,6 +48,8 @@ LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR key
 LONG WINAPI RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG WINAPI RegCloseKey(HKEY key);
+// Writes are committed lazily, as on Windows: this makes every write so far reach the disk.
+LONG WINAPI RegFlushKey(HKEY key);
 LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                              LPBYTE data, LPDWORD dataSize);
 LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,

@@ -68,4 +68,9 @@ HWND WINAPI GetAncestor(HWND window, UINT flags);
 HWND WINAPI GetDesktopWindow(void);
 LONG_PTR WINAPI GetWindowLongPtrW(HWND window, int index);
 LONG_PTR WINAPI SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+
+// The active window of the calling thread, which owns the boxes the driver shows while it works
+// on that thread: null when the thread has none.
+HWND WINAPI GetActiveWindow(void);
+HWND WINAPI SetActiveWindow(HWND window);
 }

@@ -1,0 +1,142 @@
+// Cost of the output channel for the small writes the PCL XL encoder makes (1 to 16 bytes a
+// call) into a spool job, beside appending the same bytes to a plain memory buffer. The channel
+// copies them into its 2048-byte buffer and hands the spooler a full buffer at a time, so per
+// byte it should stay within twice the cost of the memory append.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plat/machine.h"
+#include "plat/spooler.h"
+#include "render/pipeline/output_channel.h"
+
+namespace {
+
+// Each job is ended and a new one begun after this much, so the run's files stay small.
+constexpr size_t kJobBytes = 64 << 20;
+
+// The write sizes of one round, 1 to 16 bytes, in an order that is not a simple ramp.
+constexpr DWORD kSizes[] = {2, 9, 1, 16, 5, 3, 12, 7, 1, 4, 11, 2, 8, 15, 6, 10, 3, 14, 1, 13};
+constexpr size_t kRoundBytes = [] {
+    size_t n = 0;
+    for (DWORD s : kSizes)
+        n += s;
+    return n;
+}();
+
+const BYTE* Pattern() {
+    static BYTE bytes[16] = {0xC0, 0xF8, 0x86, 0x03, 0xD3, 0x00, 0x10, 0xF8,
+                             0x31, 0x6B, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
+    return bytes;
+}
+
+// A machine root of the benchmark's own with one printer.
+struct Machine {
+    std::string root;
+    HANDLE printer = nullptr;
+    Machine() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "vq_bench_output-XXXXXX").string();
+        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
+        plat::SetMachineRoot(root);
+        plat::PrinterSetup setup;
+        setup.name = u"Bench";
+        setup.dataFile = u"P5000X1.DDD";
+        plat::AddTestPrinter(setup);
+        OpenPrinterW(setup.name.data(), &printer, nullptr);
+    }
+    ~Machine() {
+        ClosePrinter(printer);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    bool StartJob() {
+        WCHAR name[] = u"Benchmark";
+        WCHAR raw[] = u"RAW";
+        DOC_INFO_1W info{name, nullptr, raw};
+        return StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info)) != 0;
+    }
+    void EndJob() {
+        EndDocPrinter(printer);
+        std::vector<plat::SpoolJob> jobs;
+        plat::ListSpoolJobs(u"Bench", &jobs);
+        for (const auto& job : jobs)
+            std::filesystem::remove(plat::SpoolFilePath(job.id));
+    }
+};
+
+void BM_OutWriteSmallIntoSpoolJob(benchmark::State& state) {
+    Machine machine;
+    OutputChannel* channel = Out_CreateChannel(nullptr);
+    if (!channel || !machine.StartJob() || Out_OpenOnPrinter(channel, machine.printer) != 0) {
+        state.SkipWithError("no spool job");
+        return;
+    }
+    size_t inJob = 0;
+    for (auto _ : state) {
+        for (DWORD size : kSizes)
+            benchmark::DoNotOptimize(Out_Write(channel, size, Pattern()));
+        inJob += kRoundBytes;
+        if (inJob >= kJobBytes) {
+            state.PauseTiming();
+            Out_Close(channel);
+            machine.EndJob();
+            machine.StartJob();
+            Out_OpenOnPrinter(channel, machine.printer);
+            inJob = 0;
+            state.ResumeTiming();
+        }
+    }
+    Out_Close(channel);
+    Out_DestroyChannel(channel);
+    machine.EndJob();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRoundBytes));
+}
+BENCHMARK(BM_OutWriteSmallIntoSpoolJob);
+
+// The baseline: the same writes appended to a growing block of memory.
+void BM_MemoryAppendSmall(benchmark::State& state) {
+    std::vector<BYTE> memory;
+    memory.reserve(kJobBytes + kRoundBytes);
+    for (auto _ : state) {
+        for (DWORD size : kSizes) {
+            memory.insert(memory.end(), Pattern(), Pattern() + size);
+            benchmark::DoNotOptimize(memory.data());
+        }
+        if (memory.size() >= kJobBytes) memory.clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRoundBytes));
+}
+BENCHMARK(BM_MemoryAppendSmall);
+
+// What the spooler alone costs for the same bytes: one WritePrinter per full channel buffer.
+void BM_SpoolerWriteOfFullBuffers(benchmark::State& state) {
+    Machine machine;
+    if (!machine.StartJob()) {
+        state.SkipWithError("no spool job");
+        return;
+    }
+    std::vector<BYTE> buffer(kOutBufferSize, 0x5A);
+    size_t inJob = 0;
+    for (auto _ : state) {
+        DWORD written = 0;
+        benchmark::DoNotOptimize(
+            WritePrinter(machine.printer, buffer.data(), kOutBufferSize, &written));
+        inJob += kOutBufferSize;
+        if (inJob >= kJobBytes) {
+            state.PauseTiming();
+            machine.EndJob();
+            machine.StartJob();
+            inJob = 0;
+            state.ResumeTiming();
+        }
+    }
+    machine.EndJob();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOutBufferSize));
+}
+BENCHMARK(BM_SpoolerWriteOfFullBuffers);
+
+}  // namespace

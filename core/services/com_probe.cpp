@@ -1,0 +1,62 @@
+// The COM class probe. A worker that has not answered within the time-out may still answer
+// later, when its caller's flag is gone: the worker writes only into an answer record that it
+// shares with the caller, and whichever of the two lets go of it last frees it.
+#include "core/services/com_probe.h"
+
+#include <atomic>
+#include <new>
+
+#include "core/model/model_data.h"
+#include "core/services/flavour.h"
+
+namespace {
+
+constexpr DWORD kJobOwnerCapability = 0xFFFF0000u + 43;
+
+struct ProbeAnswer {
+    std::atomic<int> references{2};  // the caller's and the worker's
+    std::atomic<int> present{0};
+};
+
+void Release(ProbeAnswer* answer) {
+    if (answer->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete answer;
+}
+
+}  // namespace
+
+DWORD WINAPI Sys_ComProbeThread(LPVOID parameter) {
+    auto* answer = static_cast<ProbeAnswer*>(parameter);
+    answer->present.store(0);
+    if (SUCCEEDED(CoInitialize(nullptr))) {
+        IUnknown* object = nullptr;
+        if (SUCCEEDED(CoCreateInstance(
+                kJobOwnerToolClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                kJobOwnerToolInterface, reinterpret_cast<void**>(&object))) &&
+            object) {
+            answer->present.store(1);
+            object->Release();
+        }
+        CoUninitialize();
+    }
+    Release(answer);
+    return 0;
+}
+
+int Sys_ProbeComClass(ModelFile* model, int* present) {
+    if (!model || !present) return 0;
+    *present = 0;
+    if constexpr (flavour::kIsRenderer) return 1;
+    if (!Ddd_HasCapability(model, kJobOwnerCapability)) return 1;
+    auto* answer = new (std::nothrow) ProbeAnswer;
+    if (!answer) return 1;
+    HANDLE thread = CreateThread(nullptr, 0, Sys_ComProbeThread, answer, 0, nullptr);
+    if (!thread) {
+        delete answer;
+        return 1;
+    }
+    if (WaitForSingleObject(thread, kComProbeTimeoutMs) == WAIT_OBJECT_0)
+        *present = answer->present.load();
+    CloseHandle(thread);
+    Release(answer);
+    return 1;
+}

@@ -1,0 +1,119 @@
+// The probe for the job-owner component over the layer's COM classes: asked only for models
+// with capability bit 43, answered within the time-out, and never by the renderer's core.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <windows.h>
+
+#include "core/services/com_probe.h"
+#include "core/services/flavour.h"
+#include "machine_test.h"
+#include "model_test_support.h"
+#include "plat/clock.h"
+#include "plat/script.h"
+
+namespace {
+
+ModelPtr ModelWithJobOwnerBit(bool set) {
+    modelgen::ModelWriter w;
+    w.modelName = "Probe";
+    w.SetArray(39, {set ? 1u << 11 : 0u});  // bit 43 is bit 11 of the second word
+    return OpenInMemory(w.Build());
+}
+
+// A component object that tells when it has been let go.
+class Component final : public IUnknown {
+  public:
+    explicit Component(std::atomic<bool>* released) : released_(released) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != kJobOwnerToolInterface) return E_NOINTERFACE;
+        AddRef();
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) {
+            released_->store(true);
+            delete this;
+        }
+        return left;
+    }
+
+  private:
+    ~Component() = default;
+    std::atomic<ULONG> refs_{1};
+    std::atomic<bool>* released_;
+};
+
+class ComProbe : public MachineTest {};
+
+TEST_F(ComProbe, AnswersByCapabilityAndClass) {
+    enum class Registered { None, Present, RefusesInterface };
+    const struct {
+        bool bit43;
+        Registered registered;
+        int present;
+    } cases[] = {
+        {false, Registered::Present, 0},
+        {true, Registered::Present, 1},
+        {true, Registered::None, 0},
+        {true, Registered::RefusesInterface, 0},
+        {false, Registered::RefusesInterface, 0},
+    };
+    for (const auto& c : cases) {
+        plat::UnregisterComClass(kJobOwnerToolClass);
+        if (c.registered != Registered::None) {
+            plat::RegisterComClass(kJobOwnerToolClass, {c.registered == Registered::Present
+                                                            ? plat::ComClassKind::Present
+                                                            : plat::ComClassKind::RefusesInterface,
+                                                        {kJobOwnerToolInterface},
+                                                        {}});
+        }
+        ModelPtr model = ModelWithJobOwnerBit(c.bit43);
+        ASSERT_NE(model, nullptr);
+        int present = -1;
+        ASSERT_EQ(Sys_ProbeComClass(model->model, &present), 1);
+        // The renderer never asks.
+        EXPECT_EQ(present, flavour::kIsRenderer ? 0 : c.present)
+            << c.bit43 << static_cast<int>(c.registered);
+        EXPECT_EQ(plat::LiveComObjects(), 0);
+    }
+    ModelPtr model = ModelWithJobOwnerBit(true);
+    int present = 0;
+    EXPECT_EQ(Sys_ProbeComClass(nullptr, &present), 0);
+    EXPECT_EQ(Sys_ProbeComClass(model->model, nullptr), 0);
+}
+
+TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
+    if (flavour::kIsRenderer) GTEST_SKIP() << "the renderer's core starts no probe";
+    std::atomic<bool> released{false};
+    plat::RegisterComClass(kJobOwnerToolClass, {plat::ComClassKind::Blocking,
+                                                {kJobOwnerToolInterface},
+                                                [&] { return new Component(&released); }});
+    plat::UseVirtualClock(SYSTEMTIME{2024, 5, 0, 6, 9, 0, 0, 0});
+    ModelPtr model = ModelWithJobOwnerBit(true);
+    const ULONGLONG start = GetTickCount64();
+    // The caller's flag lives on the heap and is gone before the worker answers: a late write
+    // into it would be a use after free.
+    auto present = std::make_unique<int>(-1);
+    ASSERT_EQ(Sys_ProbeComClass(model->model, present.get()), 1);
+    EXPECT_EQ(*present, 0);
+    EXPECT_EQ(GetTickCount64() - start, kComProbeTimeoutMs);
+    present.reset();
+
+    ASSERT_TRUE(plat::WaitForBlockedComCreations(1, 1000));
+    plat::ReleaseBlockedComCreations();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!released.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(released.load());
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+// The per-model configuration file: how keys, values, groups and sections are read into the
+// special settings, what the flag and value queries answer, what applying writes into settings
+// records, and that opening a printer's model reads the file named by its header.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "core/model/model_data.h"
+#include "core/services/config_file.h"
+#include "core/services/trace_log.h"
+#include "core/settings/feature_defaults.h"
+#include "driver_folder_fixture.h"
+#include "plat/spooler.h"
+#include "value_access.h"
+
+namespace {
+
+constexpr WORD kDuplex = 0x0010;
+constexpr WORD kColorMode = 0x010e;
+constexpr WORD kJobType = 0x014e;
+constexpr WORD kStaple = 0x0140;
+constexpr WORD kMemorySelect = 0x1103;
+constexpr WORD kHardDisk = 0x1003;
+constexpr WORD kColorDevice = 0x1021;
+constexpr WORD kSpecial1 = 0x1421;
+constexpr WORD kFontSubst = 0x0124;
+
+struct RecordCloser {
+    void operator()(SpecialSettings* r) const { Cfg_FreeSpecialSettings(r); }
+};
+using RecordPtr = std::unique_ptr<SpecialSettings, RecordCloser>;
+
+std::u16string Take(WCHAR* text) {
+    std::u16string s = text ? text : u"";
+    if (text) GlobalFree(text);
+    return s;
+}
+
+class ModelConfig : public DriverFolderTest {
+  protected:
+    // Reads the record of "P 5000/X-1" from a file holding `text`.
+    RecordPtr Read(const std::string& text) {
+        WriteDriverFile("VQBASE.cfg", text);
+        return RecordPtr(Cfg_LoadSpecialSettings(u"P 5000/X-1", path_.c_str()));
+    }
+    const std::u16string path_ = DriverPath(u"VQBASE.cfg");
+};
+
+struct Expected {
+    WORD ddmid;
+    int configured;  // 0: the query answers nothing
+    WORD flags;
+    int hasValue;
+    LONG value;  // mapped setting value
+};
+
+void ExpectSetting(const SpecialSettings* record, const Expected& e, const std::string& file) {
+    SCOPED_TRACE(file);
+    WORD flags = 0xFFFF;
+    ASSERT_EQ(Cfg_GetSpecialFlags(e.ddmid, record, &flags), e.configured);
+    if (e.configured) {
+        EXPECT_EQ(flags, e.flags);
+    }
+    BYTE slot[8] = {};
+    WORD type = kDdmInt32;
+    ASSERT_EQ(Cfg_GetSpecialValue(e.ddmid, record, slot, &type), e.hasValue);
+    LONG value = 0;
+    std::memcpy(&value, slot, 4);
+    if (e.hasValue) {
+        EXPECT_EQ(value, e.value);
+    }
+    EXPECT_EQ(Cfg_IsSpecialEnforced(e.ddmid, record), (e.flags & kCfgEnforced) ? 1 : 0);
+}
+
+TEST_F(ModelConfig, KeysBecomeMappedSpecialValues) {
+    const struct {
+        std::string file;
+        Expected expected;
+    } cases[] = {
+        {"[P_5000_X_1]\nstaple.default=9\n", {kStaple, 1, kCfgDefault, 1, 10}},
+        {"[P_5000_X_1]\nSTAPLE.DEFAULT=ON\n", {kStaple, 1, kCfgDefault, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=1\n", {kDuplex, 1, kCfgEnforced, 1, 2}},
+        // The enforced key wins over the default key.
+        {"[P_5000_X_1]\nduplex.default=0\nduplex.enforced=2\n", {kDuplex, 1, kCfgEnforced, 1, 3}},
+        {"[P_5000_X_1]\nColorMode.display=hide\n", {kColorMode, 1, kCfgHide, 0, 0}},
+        {"[P_5000_X_1]\nColorMode.display=1\nColorMode.default=gray\n",
+         {kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 1}},
+        {"[P_5000_X_1]\nColorMode.display=show\n", {kColorMode, 1, kCfgShow, 0, 0}},
+        {"[P_5000_X_1]\nColorMode.display=5\n", {kColorMode, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nfont_subst.default=0\n", {kFontSubst, 1, kCfgDefault, 1, 2}},
+        {"[P_5000_X_1]\nJobType.default=3xyz\n", {kJobType, 1, kCfgDefault, 1, 3}},
+        {"[P_5000_X_1]\nOption_MemorySelect.default=00000000000000000000000000000007\n",
+         {kMemorySelect, 1, kCfgDefault, 1, 7}},
+        // A value beyond 32 characters is cut to 31: the 7 is lost.
+        {"[P_5000_X_1]\nOption_MemorySelect.default=000000000000000000000000000000007\n",
+         {kMemorySelect, 1, kCfgDefault, 1, 0}},
+        {"[P_5000_X_1]\nstaple.default=\n", {kStaple, 0, 0, 0, 0}},
+        // Values outside the setting's map, or no value at all, leave the setting alone.
+        {"[P_5000_X_1]\nstaple.default=12\n", {kStaple, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nstaple.default=abc\n", {kStaple, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nduplex.enforced=4294967297\n", {kDuplex, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nduplex.enforced=-1\n", {kDuplex, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nduplex.enforced=7\nduplex.default=1\n", {kDuplex, 1, kCfgDefault, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        RecordPtr record = Read(c.file);
+        ASSERT_NE(record, nullptr) << c.file;
+        ExpectSetting(record.get(), c.expected, c.file);
+    }
+}
+
+TEST_F(ModelConfig, GroupsSwitchOnWithOneAndGoBeforeItems) {
+    RecordPtr mono = Read("[P_5000_X_1]\nColorMode.enforced=2\nMONOCOLOR_PRINT=on\n");
+    ExpectSetting(mono.get(), {kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 1}, "mono");
+    ExpectSetting(mono.get(), {kColorDevice, 1, kCfgEnforced, 1, 0}, "mono");
+
+    RecordPtr special = Read("[P_5000_X_1]\nUSE_SPECIAL1=1\n");
+    ExpectSetting(special.get(), {kSpecial1, 1, kCfgEnforced | kCfgShow, 1, 1}, "special");
+
+    for (const char* file : {"[P_5000_X_1]\nSECURE_PRINT=2\n", "[P_5000_X_1]\nSECURE_PRINT=off\n",
+                             "[P_5000_X_1]\nLOG=1\n"}) {
+        RecordPtr record = Read(file);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->groupCount, 1);
+        ExpectSetting(record.get(), {kJobType, 0, 0, 0, 0}, file);
+        ExpectSetting(record.get(), {kHardDisk, 0, 0, 0, 0}, file);
+    }
+}
+
+TEST_F(ModelConfig, SectionOfTheModelNameElseDefault) {
+    const struct {
+        std::string file;
+        LONG staple;
+    } cases[] = {
+        {"[default]\nstaple.default=1\n[P_5000_X_1]\nstaple.default=2\n", 2},
+        {"[default]\nstaple.default=1\n[p_5000_x_1]\nstaple.default=3\n", 3},
+        {"[default]\nstaple.default=1\n[P 5000/X-1]\nstaple.default=2\n", 1},
+        {"[Other]\nstaple.default=4\n[DEFAULT]\nstaple.default=5\n", 5},
+    };
+    for (const auto& c : cases) {
+        RecordPtr record = Read(c.file);
+        ExpectSetting(record.get(), {kStaple, 1, kCfgDefault, 1, c.staple}, c.file);
+    }
+}
+
+TEST_F(ModelConfig, MissingFileConfiguresNothing) {
+    RecordPtr record(Cfg_LoadSpecialSettings(u"P 5000/X-1", path_.c_str()));
+    EXPECT_EQ(record, nullptr);
+    ExpectSetting(nullptr, {kDuplex, 0, 0, 0, 0}, "none");
+    EXPECT_EQ(Cfg_ApplySpecialSettings(nullptr, nullptr, nullptr, kCfgModeDefaults), 0);
+    EXPECT_EQ(Cfg_ReadModelComment(u"P 5000/X-1", path_.c_str()), nullptr);
+}
+
+TEST_F(ModelConfig, ValueTypesOfTheQuery) {
+    RecordPtr record = Read("[P_5000_X_1]\nduplex.default=2\n");
+    BYTE slot[8];
+    std::memset(slot, 0xAA, sizeof(slot));
+    WORD type = 0;
+    ASSERT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 1);
+    EXPECT_EQ(type, kDdmInt32);
+    EXPECT_EQ(slot[0], 3);
+    EXPECT_EQ(slot[4], 0);  // the whole slot starts zeroed
+    type = kDdmByte;
+    ASSERT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 1);
+    EXPECT_EQ(slot[0], 3);
+    type = kDdmText;
+    EXPECT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 0);
+}
+
+TEST_F(ModelConfig, ApplyWritesDefaultsOnlyInModeZero) {
+    RecordPtr record = Read(
+        "[P_5000_X_1]\nduplex.enforced=1\nstaple.default=9\nOption_HardDisk.enforced=on\n"
+        "ColorMode.display=hide\n");
+    for (int mode : {kCfgModeDefaults, kCfgModeEnforced}) {
+        std::vector<BYTE> container(kSettingsContainerSize), printerData(kPrinterDataRecordSize);
+        ASSERT_EQ(
+            Cfg_ApplySpecialSettings(record.get(), container.data(), printerData.data(), mode), 1);
+        WORD duplex = 0;
+        std::memcpy(&duplex, container.data() + offsetof(DEVMODEW, dmDuplex), 2);
+        EXPECT_EQ(duplex, 2) << mode;
+        BYTE staple[8] = {};
+        std::uint16_t type = 0;
+        std::int32_t length = 0;
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kStaple}, container.data(), printerData.data(), &type,
+                                  &length, staple, nullptr),
+                  kDdmOk);
+        EXPECT_EQ(staple[0], mode == kCfgModeDefaults ? 10 : 0) << mode;
+        BYTE disk[8] = {};
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kHardDisk}, container.data(), printerData.data(), &type,
+                                  &length, disk, nullptr),
+                  kDdmOk);
+        EXPECT_EQ(disk[0], 1) << mode;
+        // The hidden colour mode keeps its own value.
+        BYTE color[8] = {};
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kColorMode}, container.data(), printerData.data(), &type,
+                                  &length, color, nullptr),
+                  kDdmOk);
+        EXPECT_EQ(color[0], 0) << mode;
+    }
+}
+
+TEST_F(ModelConfig, ApplySkipsRecordsNotGivenAndAppliesGroups) {
+    RecordPtr record = Read("[P_5000_X_1]\nOption_HardDisk.enforced=off\nSECURE_PRINT=1\n");
+    std::vector<BYTE> container(kSettingsContainerSize);
+    ASSERT_EQ(Cfg_ApplySpecialSettings(record.get(), container.data(), nullptr, kCfgModeEnforced),
+              1);
+    BYTE jobType[8] = {};
+    std::uint16_t type = 0;
+    std::int32_t length = 0;
+    ASSERT_EQ(Ddm_ReadSetting(Ddmid{kJobType}, container.data(), nullptr, &type, &length, jobType,
+                              nullptr),
+              kDdmOk);
+    EXPECT_EQ(jobType[0], 1);
+
+    // The group's enforced hard disk is applied after the item that switched it off.
+    std::vector<BYTE> printerData(kPrinterDataRecordSize);
+    Cfg_ApplySpecialSettings(record.get(), container.data(), printerData.data(), kCfgModeEnforced);
+    BYTE disk[8] = {};
+    ASSERT_EQ(Ddm_ReadSetting(Ddmid{kHardDisk}, container.data(), printerData.data(), &type,
+                              &length, disk, nullptr),
+              kDdmOk);
+    EXPECT_EQ(disk[0], 1);
+}
+
+TEST_F(ModelConfig, CommentAndKeysOfTheModelsSection) {
+    WriteDriverFile("VQBASE.cfg",
+                    "[default]\nCOMMENT=fallback\n[P_5000_X_1]\nCOMMENT=Set up by IT\nEMPTY=\n");
+    EXPECT_EQ(Take(Cfg_ReadModelComment(u"P 5000/X-1", path_.c_str())), u"Set up by IT");
+    EXPECT_EQ(Take(Cfg_ReadModelKey(u"P 5000/X-1", path_.c_str(), u"EMPTY")), u"");
+    EXPECT_EQ(Cfg_ReadModelKey(u"P 5000/X-1", path_.c_str(), u"EMPTY"), nullptr);
+    EXPECT_EQ(Take(Cfg_ReadModelComment(u"Other", path_.c_str())), u"fallback");
+}
+
+TEST_F(ModelConfig, KeyLinesFromAStartLineFirstOrLast) {
+    WriteDriverFile("vqdrv.cfg",
+                    "[LOG]\nLog=1\nLOGOUT.DDMID=0x101\nx=1\ny=2\nlogout.ddmid=0x102\nz=3\nw=4\n"
+                    "v=5\nLOGOUT.DDMID=0x103\n");
+    GlobalText text(Cfg_ReadSection(DriverPath(u"vqdrv.cfg").c_str(), u"LOG"));
+    ASSERT_NE(text, nullptr);
+    const struct {
+        int start, last, line;
+        std::u16string value;
+    } cases[] = {{1, 0, 2, u"0x101"},
+                 {3, 0, 5, u"0x102"},
+                 {3, 1, 9, u"0x103"},
+                 {10, 0, 0, u""},
+                 {0, 0, 0, u""}};
+    for (const auto& c : cases) {
+        WCHAR* value = nullptr;
+        EXPECT_EQ(Cfg_FindKeyLine(c.start, c.last, text.get(), u"LOGOUT.DDMID=", &value), c.line)
+            << c.start;
+        EXPECT_EQ(Take(value), c.value);
+    }
+    WCHAR held[] = u"held";
+    WCHAR* value = held;
+    EXPECT_EQ(Cfg_FindKeyLine(1, 0, text.get(), u"LOGOUT.DDMID=", &value), 0);
+
+    // Keys of 47 characters or more never match, even where a line starts with them.
+    const std::u16string longKey(46, u'k');
+    const std::u16string section = longKey + u"k=1" + u'\0' + u'\0';
+    WCHAR found[33];
+    EXPECT_EQ(Cfg_FindKeyValue(section.c_str(), (longKey + u"k=").c_str(), found), 0);
+    EXPECT_EQ(Cfg_FindKeyValue(section.c_str(), longKey.c_str(), found), 1);
+    EXPECT_EQ(std::u16string(found), u"k=1");
+}
+
+// The model opened through the spooler reads the file named after its base file.
+class ModelOpenConfig : public DriverFolderTest {
+  protected:
+    void SetUp() override {
+        DriverFolderTest::SetUp();
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"})
+            InstallSample(name);
+        plat::PrinterSetup setup;
+        setup.name = u"Office Colour";
+        setup.dataFile = u"P5000X1.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        std::u16string name = setup.name;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+    }
+    void TearDown() override {
+        if (printer_) ClosePrinter(printer_);
+        DriverFolderTest::TearDown();
+    }
+    void InstallSample(const char* name) const {
+        std::ifstream in(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name, std::ios::binary);
+        WriteDriverFile(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    HANDLE printer_ = nullptr;
+};
+
+TEST_F(ModelOpenConfig, TheShippedFileConfiguresEveryKindOfKey) {
+    InstallSample("VQBASE.cfg");
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    const auto* record = static_cast<const SpecialSettings*>(h->specialSettings);
+    ExpectSetting(record, {kDuplex, 1, kCfgDefault | kCfgShow, 1, 2}, "duplex");
+    ExpectSetting(record, {kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 0}, "colour");
+    ExpectSetting(record, {kFontSubst, 1, kCfgHide, 0, 0}, "font substitution");
+    ExpectSetting(record, {kJobType, 1, kCfgEnforced, 1, 0}, "job type");
+    ExpectSetting(record, {kHardDisk, 1, kCfgEnforced, 1, 1}, "hard disk");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->groupCount, 2);
+    EXPECT_NE(Take(Cfg_ReadModelComment(u"P 5000/X-1", DriverPath(u"VQBASE.cfg").c_str())), u"");
+    Ddd_CloseModel(h);
+}
+
+TEST_F(ModelOpenConfig, OpeningReadsTheModelsFileAndTheTraceSwitch) {
+    ModelHandle* plain = Ddd_OpenModel(printer_);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Take(Cfg_GetModelConfigPath(plain)), DriverPath(u"VQBASE.cfg"));
+    EXPECT_EQ(plain->specialSettings, nullptr);
+    Ddd_CloseModel(plain);
+    EXPECT_EQ(Trc_IsEnabled(), 0);
+
+    WriteDriverFile("VQBASE.cfg", "[P_5000_X_1]\nstaple.enforced=2\n");
+    WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=1\n");
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    const auto* record = static_cast<const SpecialSettings*>(h->specialSettings);
+    ExpectSetting(record, {kStaple, 1, kCfgEnforced, 1, 2}, "opened");
+    EXPECT_EQ(Trc_IsEnabled(), 1);
+    Ddd_CloseModel(h);
+}
+
+// The configured default is what the defaults hand out; without the file the model's own.
+TEST_F(ModelOpenConfig, AConfiguredDefaultReplacesTheModelsDefault) {
+    auto duplexDefault = [&] {
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        EXPECT_NE(h, nullptr);
+        ULONGLONG slot = 0;
+        WORD type = 0;
+        LONG size = 0;
+        EXPECT_EQ(Ddm_GetDefault(h, kDuplex, &type, &size, &slot), 1);
+        Ddd_CloseModel(h);
+        return static_cast<WORD>(slot);
+    };
+    const WORD modelDefault = duplexDefault();
+    InstallSample("VQBASE.cfg");
+    EXPECT_EQ(duplexDefault(), 2);
+    EXPECT_NE(modelDefault, 2);
+}
+
+}  // namespace

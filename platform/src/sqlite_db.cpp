@@ -1,0 +1,396 @@
+// The SQLite layer of the machine's stores. WAL lets the readers of every process go on while
+// one writes; synchronous=NORMAL makes a committed call survive a crash of any process (the log
+// is in the page cache), while a power cut can lose the last calls but never corrupts the
+// store. Store::Flush is the full sync that RegFlushKey and the spooler's flush ask for.
+#include "sqlite_db.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "plat/machine.h"
+#include "win/errors.h"
+
+namespace plat::db {
+namespace {
+
+// A writer in another process holds the write lock for one call; this is far beyond that.
+constexpr int kBusyTimeoutMs = 10000;
+
+// Every store of the process, so the layer's reset closes them all. Like the stores, the list
+// is never destroyed: a call made while the process's statics are torn down still finds it.
+struct StoreList {
+    std::mutex mutex;
+    std::vector<Store*> stores;
+};
+StoreList& Stores() {
+    static auto* list = new StoreList;
+    return *list;
+}
+
+void CloseAll();
+
+const struct Registrar {
+    Registrar() { RegisterReset(&CloseAll); }
+} g_registrar;
+
+DWORD ErrorOf(int rc, Access access) {
+    switch (rc & 0xFF) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return ERROR_ACCESS_DENIED;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return ERROR_BUSY;
+        case SQLITE_FULL:
+            return ERROR_DISK_FULL;
+        case SQLITE_NOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return ERROR_BADDB;
+        case SQLITE_CANTOPEN:
+            return ERROR_CANTOPEN;
+        default:
+            return access == Access::kWrite ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+// Failures that say this process may not write the store's folder or file.
+bool ForbidsWriting(int rc) {
+    int primary = rc & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+int ReadVersion(sqlite3* db, int* version) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        *version = sqlite3_column_int(s, 0);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(s);
+    return rc;
+}
+
+// WAL is a property of the file: once set it holds for every later connection.
+int SwitchToWal(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        rc = mode && std::string_view(mode) == "wal" ? SQLITE_OK : SQLITE_READONLY;
+    }
+    sqlite3_finalize(s);
+    return rc;
+}
+
+// Runs the schema steps the store lacks, in one transaction with the version they reach.
+int RunSteps(sqlite3* db, const StoreKind& kind, int from) {
+    int rc = Exec(db, "BEGIN IMMEDIATE");
+    for (int i = from; rc == SQLITE_OK && i < kind.stepCount; ++i)
+        rc = Exec(db, kind.steps[i]);
+    if (rc == SQLITE_OK) {
+        rc = Exec(db, ("PRAGMA user_version=" + std::to_string(kind.stepCount)).c_str());
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+    return rc;
+}
+
+// A file: URI of a host path, for the query parameters only a URI can give.
+std::string FileUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Opens a store for reading and writing, setting it up when it is new or older than its
+// kind. A new store is switched to WAL and given its schema by one process at a time, holding
+// the lock of the store's folder: switching to WAL takes a lock SQLite does not wait for, so
+// two first users at once would see "busy".
+int OpenWritable(const StoreKind& kind, const std::string& folder, const std::string& path,
+                 sqlite3** out) {
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return SQLITE_CANTOPEN;
+    while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = ReadVersion(db, &version);
+    }
+    if (rc == SQLITE_OK && version == 0 && kind.creation) rc = Exec(db, kind.creation);
+    if (rc == SQLITE_OK && version < kind.stepCount) rc = SwitchToWal(db);
+    if (rc == SQLITE_OK && version < kind.stepCount) rc = RunSteps(db, kind, version);
+    close(folderFd);
+    if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    *out = db;
+    return SQLITE_OK;
+}
+
+// A store this process cannot write is read as it stands: a missing one as an empty store,
+// one whose log and index cannot be opened by a reader as its database file alone (a store
+// closed cleanly leaves neither behind).
+int OpenReadOnly(const StoreKind& kind, const std::string& path, sqlite3** out) {
+    struct stat st;
+    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    if (stat(path.c_str(), &st) != 0) {
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK && kind.creation) rc = Exec(db, kind.creation);
+        if (rc == SQLITE_OK) rc = RunSteps(db, kind, 0);
+    } else {
+        int version = 0;
+        rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            rc = ReadVersion(db, &version);
+        }
+        std::string log = path + "-wal";
+        if (rc != SQLITE_OK && (stat(log.c_str(), &st) != 0 || st.st_size == 0)) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            rc = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+            if (rc == SQLITE_OK) rc = ReadVersion(db, &version);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    *out = db;
+    return SQLITE_OK;
+}
+
+void CloseAll() {
+    StoreList& list = Stores();
+    std::lock_guard guard(list.mutex);
+    for (Store* store : list.stores)
+        store->Close();
+}
+
+}  // namespace
+
+Store::Store(const StoreKind& kind) : kind_(kind) {
+    StoreList& list = Stores();
+    std::lock_guard guard(list.mutex);
+    list.stores.push_back(this);
+}
+
+void Store::Close() {
+    std::lock_guard guard(mutex_);
+    CloseLocked();
+}
+
+void Store::CloseLocked() {
+    for (auto& [sql, cached] : cache_)
+        sqlite3_finalize(cached.stmt);
+    cache_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    root_.clear();
+    readOnly_ = false;
+}
+
+DWORD Store::OpenLocked() {
+    const uint64_t generation = MachineRootGeneration();
+    if (db_ && generation == rootGeneration_) return ERROR_SUCCESS;
+    std::string root = MachineRoot();
+    if (!db_ || root != root_) {
+        CloseLocked();
+        std::string folder = root + "/system";
+        std::string path = folder + "/" + kind_.fileName;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        int rc = OpenWritable(kind_, folder, path, &db_);
+        if (ForbidsWriting(rc)) {
+            readOnly_ = true;
+            rc = OpenReadOnly(kind_, path, &db_);
+        }
+        if (rc != SQLITE_OK) {
+            DWORD error = ErrorOf(rc, readOnly_ ? Access::kRead : Access::kWrite);
+            CloseLocked();
+            return error;
+        }
+        root_ = std::move(root);
+        if (!readOnly_ && kind_.opened) {
+            // Housekeeping: when it fails it is rolled back and left to the next open.
+            Transaction t(*this, Access::kWrite, Transaction::Opening{});
+            if (t.status() == ERROR_SUCCESS && kind_.opened(t) == ERROR_SUCCESS) t.Commit();
+        }
+    }
+    rootGeneration_ = generation;
+    return ERROR_SUCCESS;
+}
+
+DWORD Store::Flush() {
+    std::lock_guard guard(mutex_);
+    if (DWORD error = OpenLocked(); error != ERROR_SUCCESS) return error;
+    // Nothing this process could write can be waiting for the disk.
+    if (readOnly_) return ERROR_SUCCESS;
+    // A full checkpoint waits for the readers of older snapshots, syncs the log, copies it
+    // into the database file and syncs that too.
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : ErrorOf(rc, Access::kWrite);
+}
+
+Transaction::Transaction(Store& store, Access access)
+    : store_(store), lock_(store.mutex_), access_(access) {
+    status_ = store.OpenLocked();
+    if (status_ == ERROR_SUCCESS) status_ = Begin();
+}
+
+Transaction::Transaction(Store& store, Access access, Opening) : store_(store), access_(access) {
+    status_ = Begin();
+}
+
+DWORD Transaction::Begin() {
+    if (access_ == Access::kWrite && store_.readOnly_) return ERROR_ACCESS_DENIED;
+    if (access_ == Access::kReadEach) return ERROR_SUCCESS;
+    // A writer takes the write lock before reading, so it never has to upgrade a read snapshot
+    // that a peer's commit made stale (which fails at once instead of waiting).
+    DWORD error = Stmt(*this, access_ == Access::kWrite ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+    open_ = error == ERROR_SUCCESS;
+    return error;
+}
+
+Transaction::~Transaction() {
+    if (open_) Stmt(*this, "ROLLBACK").Run();
+}
+
+DWORD Transaction::Commit() {
+    if (!open_) return status_;
+    open_ = false;
+    DWORD error = Stmt(*this, "COMMIT").Run();
+    if (error != ERROR_SUCCESS) Stmt(*this, "ROLLBACK").Run();
+    return error;
+}
+
+DWORD Transaction::Error(int rc) const {
+    return ErrorOf(rc, access_);
+}
+
+Stmt::Stmt(Transaction& t, const char* sql) : t_(t) {
+    auto& cache = t.store_.cache_;
+    auto it = cache.find(sql);
+    if (it != cache.end() && !it->second.busy) {
+        it->second.busy = true;
+        stmt_ = it->second.stmt;
+        entry_ = &it->second;
+        return;
+    }
+    int rc = sqlite3_prepare_v3(t.db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        error_ = t.Error(rc);
+        return;
+    }
+    // Elements of the cache keep their address while others come and go.
+    if (it == cache.end()) entry_ = &cache.emplace(sql, Store::Cached{stmt_, true}).first->second;
+}
+
+Stmt::~Stmt() {
+    if (!entry_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    entry_->busy = false;
+}
+
+Stmt& Stmt::Int(int index, int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Stmt& Stmt::Blob(int index, const void* data, size_t size) {
+    static const char kEmpty = 0;
+    if (stmt_) sqlite3_bind_blob64(stmt_, index, size ? data : &kEmpty, size, SQLITE_TRANSIENT);
+    return *this;
+}
+
+Stmt& Stmt::Text(int index, std::u16string_view text) {
+    if (stmt_) {
+        sqlite3_bind_text64(stmt_, index, reinterpret_cast<const char*>(text.data()),
+                            text.size() * sizeof(char16_t), SQLITE_TRANSIENT, SQLITE_UTF16LE);
+    }
+    return *this;
+}
+
+bool Stmt::Row() {
+    if (!stmt_ || done_) return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    done_ = true;
+    if (rc != SQLITE_DONE) error_ = t_.Error(rc);
+    return false;
+}
+
+DWORD Stmt::Find(DWORD missing) {
+    if (Row()) return ERROR_SUCCESS;
+    return error_ ? error_ : missing;
+}
+
+DWORD Stmt::Run() {
+    while (Row()) {
+    }
+    return error_;
+}
+
+DWORD Stmt::Change(DWORD unchanged) {
+    if (DWORD error = Run()) return error;
+    return sqlite3_changes(t_.db()) > 0 ? ERROR_SUCCESS : unchanged;
+}
+
+std::u16string Stmt::ColText(int column) const {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+    if (!text) return {};
+    return std::u16string(text, static_cast<size_t>(sqlite3_column_bytes16(stmt_, column)) / 2);
+}
+
+std::span<const BYTE> Stmt::ColBytes(int column) const {
+    const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (!data || size <= 0) return {};
+    return {data, static_cast<size_t>(size)};
+}
+
+}  // namespace plat::db

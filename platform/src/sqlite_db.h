@@ -1,0 +1,157 @@
+// The one SQLite layer under the machine's stores (the registry and the spooler): a store is one
+// database file in <root>/system, set up once, opened once per process, with its statements
+// prepared once per connection, used one transaction per call and answering Win32 errors.
+// Durability: WAL with synchronous=NORMAL, and a full sync only when asked (Flush).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "win/types.h"
+
+namespace plat::db {
+
+class Transaction;
+
+// What makes a store: its file, the steps that build its schema, and what it does whenever
+// a process opens it for writing.
+struct StoreKind {
+    const char* fileName;  // in <root>/system
+    // Settings that only a store not yet written can take (its text encoding); null: none.
+    const char* creation;
+    // Step i brings the schema from version i to i + 1; a new store runs them all, an older
+    // one the steps it lacks. Each step is one or more SQL statements.
+    const char* const* steps;
+    int stepCount;
+    // Housekeeping in a write transaction after each open by this process (null: none); a
+    // failure is rolled back and left to the next open.
+    DWORD (*opened)(Transaction&);
+};
+
+// One store of the current machine root, as this process uses it: one connection (reopened
+// when the root changes, closed by the layer's reset, else kept for the process's life),
+// its statement cache, and the lock that gives each call the connection to itself. A store
+// object is made once and never destroyed, so calls made at process exit still find it.
+class Store {
+  public:
+    explicit Store(const StoreKind& kind);
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // A full sync: every call committed so far reaches the disk, not only the log.
+    DWORD Flush();
+    // Closes the connection; the next transaction opens it again.
+    void Close();
+
+  private:
+    friend class Transaction;
+    friend class Stmt;
+
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+    };
+
+    DWORD OpenLocked();
+    void CloseLocked();
+
+    const StoreKind& kind_;
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::string root_;
+    uint64_t rootGeneration_ = 0;
+    bool readOnly_ = false;
+    // Prepared statements by the address of their SQL text (every statement is a literal);
+    // a nested use of a statement already in use prepares a second, uncached one.
+    std::unordered_map<const char*, Cached> cache_;
+};
+
+enum class Access {
+    kRead,      // every statement reads one snapshot
+    kReadEach,  // each statement reads a snapshot of its own: for answers no two rows must agree on
+    kWrite,
+};
+
+// One call's transaction. It holds the store's lock for its life; a write transaction takes
+// the database's write lock at once, so concurrent writers queue instead of failing halfway.
+// Not committed: rolled back. A store this process cannot write refuses every write
+// transaction with ERROR_ACCESS_DENIED. kReadEach opens no transaction of SQLite's at all,
+// which saves a third of a one-statement read.
+class Transaction {
+  public:
+    Transaction(Store& store, Access access);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    DWORD status() const { return status_; }
+    Access access() const { return access_; }
+    sqlite3* db() const { return store_.db_; }
+    const std::string& root() const { return store_.root_; }
+    DWORD Commit();
+    // The Win32 error of a failed SQLite call in this transaction.
+    DWORD Error(int rc) const;
+
+  private:
+    friend class Store;
+    friend class Stmt;
+    // A transaction of the store's own open, which already holds the lock.
+    struct Opening {};
+    Transaction(Store& store, Access access, Opening);
+    DWORD Begin();
+
+    Store& store_;
+    std::unique_lock<std::mutex> lock_;
+    Access access_;
+    bool open_ = false;
+    DWORD status_ = 0;
+};
+
+// A cached prepared statement in use by one transaction; reset and unbound when it goes.
+class Stmt {
+  public:
+    Stmt(Transaction& t, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& Int(int index, int64_t value);
+    // Zero bytes are bound as an empty blob, never as NULL.
+    Stmt& Blob(int index, const void* data, size_t size);
+    Stmt& Blob(int index, std::string_view bytes) {
+        return Blob(index, bytes.data(), bytes.size());
+    }
+    Stmt& Text(int index, std::u16string_view text);
+
+    // Steps once: true with a row; false at the end or on failure (then error() tells).
+    bool Row();
+    // Steps once: ERROR_SUCCESS with a row, `missing` without one, or the failure.
+    DWORD Find(DWORD missing);
+    // Steps to the end: ERROR_SUCCESS or the failure.
+    DWORD Run();
+    // Runs a change: ERROR_SUCCESS when it changed a row, `unchanged` when none, or the failure.
+    DWORD Change(DWORD unchanged);
+    DWORD error() const { return error_; }
+
+    int64_t ColInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool ColNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::u16string ColText(int column) const;
+    // The column's bytes, valid until the next step or the statement's end.
+    std::span<const BYTE> ColBytes(int column) const;
+
+  private:
+    Transaction& t_;
+    sqlite3_stmt* stmt_ = nullptr;
+    Store::Cached* entry_ = nullptr;  // null for an uncached statement
+    bool done_ = false;
+    DWORD error_ = 0;
+};
+
+}  // namespace plat::db

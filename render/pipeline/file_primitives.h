@@ -1,0 +1,26 @@
+// File primitives of the renderer on Win32 handles, and the name of a new temporary file.
+// INVALID_HANDLE_VALUE stands for "no file" throughout: every primitive accepts it and fails
+// quietly, so callers need not test before they close or write.
+#pragma once
+
+#include <windows.h>
+
+// Flags of Rdr_OpenFile.
+inline constexpr DWORD kRdrFileCreate = 1;    // create always (truncate), else open always
+inline constexpr DWORD kRdrFileReadOnly = 2;  // else read and write
+
+inline constexpr const WCHAR* kRdrTempPrefix = u"KVP";
+inline constexpr const WCHAR* kRdrFallbackTempName = u"c:\\vqnt.tmp";
+
+HANDLE Rdr_OpenFile(const WCHAR* name, DWORD flags);
+BOOL Rdr_CloseFile(HANDLE file);
+BOOL Rdr_ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read);
+BOOL Rdr_WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written);
+LONG Rdr_SeekFile(HANDLE file, LONG position);
+LONG Rdr_SeekFileEnd(HANDLE file, LONG distance);
+
+// Always 1: when no folder takes a new file the fixed fallback name is given.
+int Rdr_MakeTempFileName(WCHAR name[MAX_PATH]);
+// 1 when the path is a name Rdr_MakeTempFileName can give: the fallback name, or a name with
+// the prefix and ".tmp" directly in one of the folders it tries; else 0.
+int Rdr_IsRendererTempFile(const WCHAR* path);

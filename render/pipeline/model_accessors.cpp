@@ -1,0 +1,46 @@
+// The renderer's readings of tray, paper and device-font records. Fields that exist only from
+// format version 512 are answered from the record's own file, whose version decided whether
+// the parser read them.
+#include "render/pipeline/model_accessors.h"
+
+namespace {
+
+bool FromFormat512(const ModelRecord* record) {
+    return record->file && record->file->formatVersion >= mdl::kFormat512;
+}
+
+}  // namespace
+
+int Rdr_GetTrayMediaByte(const ModelRecord* tray, BYTE* mediaSource) {
+    if (!tray || !mediaSource || tray->kind != mdl::kKindTrayA) return 1;
+    *mediaSource = static_cast<BYTE>(static_cast<const TrayRecord*>(tray)->value);
+    return 0;
+}
+
+int Rdr_GetTrayEnableByte(const ModelRecord* tray, BYTE* enable) {
+    if (!tray || !enable) return 1;
+    if (tray->kind != mdl::kKindTrayA && tray->kind != mdl::kKindTrayB) return 1;
+    if (!FromFormat512(tray)) return 1;
+    *enable = static_cast<const TrayRecord*>(tray)->extra;
+    return 0;
+}
+
+WORD Rdr_GetPaperMediaCode(const ModelRecord* paper) {
+    if (!paper || paper->kind != mdl::kKindPaper) return 0;
+    return static_cast<const PaperRecord*>(paper)->value1;
+}
+
+int Rdr_GetPaperSizeRange(const ModelRecord* paper, BYTE* rangeKind, SizePairValue* minimum,
+                          SizePairValue* maximum) {
+    if (!paper || paper->kind != mdl::kKindPaper || !FromFormat512(paper)) return 1;
+    const auto* record = static_cast<const PaperRecord*>(paper);
+    if (rangeKind) *rangeKind = record->extra2;
+    if (minimum) *minimum = record->minSize;
+    if (maximum) *maximum = record->maxSize;
+    return 0;
+}
+
+DWORD Rdr_GetFontMetricsSize(const ModelRecord* font) {
+    if (!font || font->kind != mdl::kKindDeviceFont) return 0;
+    return static_cast<DWORD>(static_cast<const DeviceFontRecord*>(font)->metrics.size());
+}

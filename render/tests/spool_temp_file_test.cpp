@@ -1,0 +1,243 @@
+// Spool temporary files as the disk and the machine registry see them: absolute positions and
+// the high-water mark, the log of live files, the orphan clean-up and the disk-full box.
+#include "render/pipeline/spool_temp_file.h"
+
+#include "file_size_limit.h"
+#include "plat/clock.h"
+#include "plat/machine.h"
+#include "plat/script.h"
+#include "render_fixture.h"
+
+namespace {
+
+const std::u16string kLogFolder = u"Software\\QUORATEK\\QNT Printer Driver\\TempFile\\";
+
+// The log entry of a path: its time stamp, or nullopt when there is no key.
+std::optional<std::u16string> LogEntry(const std::u16string& keyName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kLogFolder + keyName).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    WCHAR stamp[64] = {};
+    DWORD bytes = sizeof stamp;
+    DWORD type = 0;
+    RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(stamp), &bytes);
+    RegCloseKey(key);
+    return type == REG_SZ ? std::u16string(stamp) : std::u16string(u"(not a text)");
+}
+
+std::u16string Slashed(std::u16string path) {
+    for (auto& c : path)
+        if (c == u'\\') c = u'/';
+    return path;
+}
+
+bool Exists(const WCHAR* path) {
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+class TempFileTest : public PrinterTest {
+  protected:
+    void SetUp() override {
+        PrinterTest::SetUp();
+        ASSERT_EQ(Out_TempLogSetBase(kTempLogDefaultBase), 0);
+        SYSTEMTIME start{2024, 3, 0, 5, 14, 7, 9, 0};
+        plat::UseVirtualClock(start);
+        ASSERT_EQ(Out_TempFileInit(&file_, 0, nullptr), 0);
+    }
+    void TearDown() override {
+        Out_TempFileDelete(&file_);
+        PrinterTest::TearDown();
+    }
+    SpoolTempFile file_{};
+};
+
+TEST_F(TempFileTest, PositionsAreAbsoluteAndTheSizeIsTheHighestWritten) {
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::vector<BYTE> bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(i);
+    EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 100), 100);
+    EXPECT_EQ(Out_TempFileSeek(&file_, 40), 40);
+    const BYTE over[10] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(Out_TempFileWrite(&file_, over, 10), 10);
+    EXPECT_EQ(Out_TempFileSize(&file_), 100);
+    EXPECT_EQ(file_.position, 50u);
+
+    BYTE read[20];
+    EXPECT_EQ(Out_TempFileSeek(&file_, 90), 90);
+    EXPECT_EQ(Out_TempFileRead(&file_, read, 20), -1);  // would end past the size
+    EXPECT_EQ(Out_TempFileRead(&file_, read, 10), 10);
+    EXPECT_EQ(read[0], 90);
+    EXPECT_EQ(Out_TempFileSeek(&file_, 45), 45);
+    EXPECT_EQ(Out_TempFileRead(&file_, read, 10), 10);
+    EXPECT_EQ(read[4], 0xEE);
+    EXPECT_EQ(read[5], 50);
+    EXPECT_EQ(Out_TempFileRead(&file_, read, 0), 0);
+    EXPECT_EQ(Out_TempFileSeek(&file_, 101), -1);
+    EXPECT_EQ(Out_TempFileSeek(&file_, 100), 100);
+    EXPECT_EQ(Out_TempFileSeekEnd(&file_), 100);
+    EXPECT_EQ(Out_TempFileWrite(&file_, nullptr, 0), 0);
+}
+
+TEST_F(TempFileTest, ALiveFileIsLoggedUntilItIsDeleted) {
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::u16string path = file_.path;
+    EXPECT_EQ(path.rfind(u"C:\\Windows\\Temp\\KVP", 0), 0u);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), 1);
+    EXPECT_EQ(LogEntry(Slashed(path)), u"[2024,03/05,14:07:09]");
+
+    // A new file replaces the object's previous one, which goes with its log entry.
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    EXPECT_FALSE(Exists(path.c_str()));
+    EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
+    std::u16string second = file_.path;
+    EXPECT_NE(second, path);
+
+    EXPECT_EQ(Out_TempFileDelete(&file_), 0);
+    EXPECT_FALSE(Exists(second.c_str()));
+    EXPECT_EQ(LogEntry(Slashed(second)), std::nullopt);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), -1);
+    EXPECT_EQ(file_.path[0], 0);
+    BYTE byte = 0;
+    EXPECT_EQ(Out_TempFileWrite(&file_, &byte, 1), -1);
+    EXPECT_EQ(Out_TempFileSeekEnd(&file_), -1);
+    EXPECT_EQ(Out_TempFileDelete(&file_), 0);  // nothing left to delete
+}
+
+TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
+    EXPECT_EQ(Out_TempLogAdd(u"D:\\Temp\\KVP12.tmp"), 0);
+    EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), u"[2024,03/05,14:07:09]");
+    EXPECT_EQ(Out_TempLogRemove(u"D:\\Temp\\KVP12.tmp"), 0);
+    EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), std::nullopt);
+    EXPECT_EQ(Out_TempLogRemove(u"D:\\Temp\\KVP12.tmp"), -1);
+
+    // The model's key path replaces the base; one too long for it is refused, not cut.
+    ASSERT_EQ(Out_TempLogSetBase(u"Software\\VQ\\P 5000_X-1\\"), 0);
+    EXPECT_EQ(Out_TempLogAdd(u"C:\\Windows\\Temp\\KVP1.tmp"), 0);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"Software\\VQ\\P 5000_X-1\\TempFile\\C:/Windows/Temp/KVP1.tmp", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::u16string tooLong(kTempLogBaseChars + 1, u'k');
+    EXPECT_EQ(Out_TempLogSetBase(tooLong.c_str()), -1);
+    EXPECT_EQ(Out_TempLogSetBase(nullptr), -1);
+    EXPECT_EQ(Out_TempLogRemove(u"C:\\Windows\\Temp\\KVP1.tmp"), 0);
+}
+
+TEST_F(TempFileTest, OrphanCleanUpDeletesOnlyLoggedTemporaryFiles) {
+    EXPECT_EQ(Out_TempLogCleanOrphans(), -1);  // no log yet
+
+    const std::u16string gone = u"C:\\Windows\\Temp\\KVP1.tmp";
+    const std::u16string left = u"C:\\Windows\\Temp\\KVP2.tmp";
+    const std::u16string held = u"C:\\Windows\\Temp\\KVP3.tmp";
+    const std::u16string foreign = u"C:\\Users\\report.doc";
+    std::filesystem::create_directories(Root() + "/c/Windows/Temp");
+    std::filesystem::create_directories(Root() + "/c/Users");
+    WriteDriveFile("Windows/Temp/KVP2.tmp", "left behind");
+    WriteDriveFile("Windows/Temp/KVP3.tmp", "in use");
+    WriteDriveFile("Users/report.doc", "keep me");
+    for (const auto& path : {gone, left, held, foreign})
+        ASSERT_EQ(Out_TempLogAdd(path.c_str()), 0);
+    HANDLE inUse = CreateFileW(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(inUse, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+    EXPECT_EQ(LogEntry(Slashed(gone)), std::nullopt);
+    EXPECT_EQ(LogEntry(Slashed(left)), std::nullopt);
+    EXPECT_FALSE(Exists(left.c_str()));
+    // A file held without sharing counts as gone: its key goes, the file stays.
+    EXPECT_EQ(LogEntry(Slashed(held)), std::nullopt);
+    EXPECT_TRUE(Exists(held.c_str()));
+    // The log is shared by the machine: a name that is not one of ours is never deleted.
+    EXPECT_TRUE(LogEntry(Slashed(foreign)).has_value());
+    EXPECT_EQ(ReadDriveFile("Users/report.doc"), "keep me");
+    CloseHandle(inUse);
+}
+
+TEST_F(TempFileTest, OrphansAreCleanedWhenAskedAtInit) {
+    std::filesystem::create_directories(Root() + "/c/Windows/Temp");
+    WriteDriveFile("Windows/Temp/KVP7.tmp", "crashed job");
+    ASSERT_EQ(Out_TempLogAdd(u"C:\\Windows\\Temp\\KVP7.tmp"), 0);
+    SpoolTempFile other{};
+    EXPECT_EQ(Out_TempFileInit(&other, 0, nullptr), 0);
+    EXPECT_TRUE(DriveFileExists("Windows/Temp/KVP7.tmp"));
+    EXPECT_EQ(Out_TempFileInit(&other, 1, nullptr), 0);
+    EXPECT_FALSE(DriveFileExists("Windows/Temp/KVP7.tmp"));
+    EXPECT_EQ(Out_TempFileInit(nullptr, 0, nullptr), -1);
+}
+
+TEST_F(TempFileTest, CancelInTheDiskFullBoxMakesTheFileUnusableButDeletable) {
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::u16string path = file_.path;
+    std::vector<BYTE> bytes(5000, 0x42);
+    plat::SetMessageBoxAnswers({IDCANCEL});
+    {
+        FileSizeLimit full(3000);
+        EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 5000), -1);
+    }
+    auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Error");
+    EXPECT_EQ(boxes[0].text,
+              u"Unable to write to print file. \nCheck that you have sufficient disk space on C "
+              u"drive. \n\nClick \"OK\" to try again or \n\"Cancel\" to stop printing.");
+    EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+
+    // What reached the disk still counts for the size, but the file is done with.
+    EXPECT_EQ(file_.size, 3000u);
+    BYTE byte = 0;
+    EXPECT_EQ(Out_TempFileWrite(&file_, &byte, 1), -1);
+    EXPECT_EQ(Out_TempFileRead(&file_, &byte, 1), -1);
+    EXPECT_EQ(Out_TempFileSeek(&file_, 0), -1);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), -1);
+    EXPECT_EQ(Out_TempFileDelete(&file_), 0);
+    EXPECT_FALSE(Exists(path.c_str()));
+    EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
+}
+
+TEST_F(TempFileTest, OkInTheDiskFullBoxRetriesFromThePositionReached) {
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::vector<BYTE> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(i * 13);
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(3000);
+        EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 5000), -1);
+    }
+    EXPECT_EQ(plat::MessageBoxCalls().size(), 2u);
+    // The retry wrote on from byte 3000, never again over what was there.
+    std::string relative = plat::ToUtf8(Slashed(std::u16string(file_.path).substr(3)));
+    std::string disk = ReadDriveFile(relative);
+    ASSERT_EQ(disk.size(), 3000u);
+    EXPECT_TRUE(std::equal(disk.begin(), disk.end(), bytes.begin(),
+                           [](char a, BYTE b) { return static_cast<BYTE>(a) == b; }));
+}
+
+TEST_F(TempFileTest, TheDiskFullBoxNamesTheDriveOfThePath) {
+    struct Case {
+        const WCHAR* path;
+        const char16_t* drive;
+    } cases[] = {{u"d:\\spool\\KVP1.tmp", u"on D drive"},
+                 {u"\\\\server\\KVP1.tmp", u"on   drive"},
+                 {u"", u"on   drive"}};
+    for (const Case& c : cases) {
+        plat::ClearMessageBoxCalls();
+        SpoolTempFile file{};
+        Out_TempFileInit(&file, 0, nullptr);
+        lstrcpynW(file.path, c.path, MAX_PATH);
+        plat::SetMessageBoxAnswers({IDCANCEL});
+        EXPECT_EQ(Out_AskDiskFull(&file), IDCANCEL);
+        ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+        EXPECT_NE(plat::MessageBoxCalls()[0].text.find(c.drive), std::u16string::npos)
+            << plat::ToUtf8(c.path);
+    }
+    EXPECT_EQ(Out_AskDiskFull(nullptr), IDCANCEL);
+}
+
+}  // namespace
