@@ -163,12 +163,12 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
 TEST_F(SampleQueries, SettingRecordsByValue) {
     WORD kind = 0;
     ModelRecord* rec = nullptr;
-    const WORD a3 = 8;
+    const DWORD a3 = 8;
     ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 8, &a3, &kind, &rec), kDddOk);
     EXPECT_EQ(kind, 14);
     EXPECT_EQ(*Ddd_GetRecordName(rec), u"A3");
     Ddd_FreeRecord(&rec, -1);
-    const WORD tray = kSampleBypass;
+    const DWORD tray = kSampleBypass;
     ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 0x8002, &tray, &kind, &rec), kDddOk);
     EXPECT_EQ(kind, 5);
     EXPECT_EQ(*Ddd_GetRecordName(rec), u"Bypass Tray");

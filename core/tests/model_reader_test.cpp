@@ -204,9 +204,6 @@ TEST(ModelReader, OpenChecksTheDataFileExtension) {
     };
     // None of these files exist: a good extension fails later, at loading, with the same 1.
     ModelHandle handle;
-    ModelFile model, base;
-    handle.model = &model;
-    handle.base = &base;
     for (const Case& c : {Case{u"C:\\x\\MODEL.dd", 1}, Case{u"C:\\x\\MODEL", 1},
                           Case{u"C:\\x\\MODEL.ddd.bak", 1}}) {
         EXPECT_EQ(Ddd_OpenModelFiles(&handle, c.path), c.result);

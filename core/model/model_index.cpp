@@ -1,0 +1,180 @@
+// Index of a model data file: one walk over the header attributes and one over the record
+// directory when the file is opened. Bounds are checked here once, in 64-bit arithmetic, so
+// that the lookups need only compare a number with a count.
+#include "core/model/model_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "plat/le_bytes.h"
+
+namespace mdl {
+
+namespace {
+
+bool Inside(unsigned long long offset, unsigned long long size, DWORD length) {
+    return offset <= length && size <= length - offset;
+}
+
+}  // namespace
+
+void FeatureValues::Add(int position, WORD type, const BYTE* value, DWORD size) {
+    Width width;
+    DWORD key;
+    switch (type) {
+        case ddd::kTypeFlag32:
+        case ddd::kTypeInt32:
+        case ddd::kTypeUint32:
+        case ddd::kTypeLong32:
+            if (size < 4) return;
+            width = kDword;
+            key = le::Load32(value);
+            break;
+        case ddd::kTypeInt16:
+        case ddd::kTypeUint16:
+            if (size < 2) return;
+            width = kWord;
+            key = le::Load16(value);
+            break;
+        case ddd::kTypeByte:
+            if (size < 1) return;
+            width = kByte;
+            key = value[0];
+            break;
+        case ddd::kTypeFloat: {
+            if (size < 4) return;
+            const float f = std::bit_cast<float>(le::Load32(value));
+            if (std::isnan(f)) return;
+            width = kFloat;
+            key = f == 0.0f ? 0 : std::bit_cast<DWORD>(f);
+            break;
+        }
+        default:
+            return;
+    }
+    first_[width].emplace(key, position);
+}
+
+int FeatureValues::FirstOf(DWORD number) const {
+    int best = -1;
+    const auto probe = [&](Width width, DWORD key) {
+        const auto it = first_[width].find(key);
+        if (it != first_[width].end() && (best < 0 || it->second < best)) best = it->second;
+    };
+    probe(kDword, number);
+    probe(kWord, number & 0xFFFF);
+    probe(kByte, number & 0xFF);
+    const float f = std::bit_cast<float>(number);
+    if (!std::isnan(f)) probe(kFloat, f == 0.0f ? 0 : number);
+    return best;
+}
+
+void ModelIndex::Build(const BYTE* data, DWORD length) {
+    data_ = data;
+    length_ = length;
+    tables_ = {};
+    keys_.clear();
+    values_.clear();
+
+    // Attribute i starts where attribute i-1 ends; a stored count or size makes each walk step
+    // depend on the bytes before it, so the first step that leaves the file ends the walk.
+    unsigned long long at = ddd::kAttributeOffset;
+    attributesKnown_ = 0;
+    for (WORD id = 0; id < ddd::kAttributeCount; ++id) {
+        attributes_[id] = static_cast<DWORD>(at);
+        attributesKnown_ = static_cast<WORD>(id + 1);
+        const ddd::AttributeShape shape = ddd::kAttributeShapes[id];
+        WORD count = shape.count;
+        if (count == 0) {
+            if (!Inside(at, 2, length)) break;
+            count = le::Load16(data + at);
+            at += 2;
+        }
+        bool walked = true;
+        for (WORD e = 0; e < count && walked; ++e) {
+            WORD size = shape.size;
+            if (size == 0) {
+                walked = Inside(at, 2, length);
+                if (!walked) break;
+                size = le::Load16(data + at);
+                at += 2;
+            }
+            walked = Inside(at, size, length);
+            at += size;
+        }
+        if (!walked) break;
+    }
+
+    if (!Inside(ddd::kAttributeOffset, 4, length)) return;
+    const unsigned long long slots = 0ull + ddd::kDirectoryBase +
+                                     le::Load32(data + ddd::kAttributeOffset) +
+                                     ddd::kDirectoryHeadSize;
+    for (std::uint32_t i = 0; i < ddd::kSlotCount; ++i) {
+        const unsigned long long slotAt = slots + 1ull * i * ddd::kSlotSize + ddd::kSlotOffsetField;
+        if (!Inside(slotAt, 4, length)) continue;
+        const DWORD table = le::Load32(data + slotAt);
+        if (!Inside(table, ddd::kTableHeadSize, length)) continue;
+        Table& t = tables_[i];
+        t.readable = true;
+        t.count = le::Load16(data + table + ddd::kTableCountField);
+        t.entries = table + ddd::kTableHeadSize;
+        t.whole =
+            static_cast<WORD>(std::min<DWORD>(t.count, (length - t.entries) / ddd::kEntrySize));
+        t.sorted = static_cast<DWORD>(keys_.size());
+        for (WORD e = 0; e < t.whole; ++e) {
+            const BYTE* entry = data + t.entries + 1ull * e * ddd::kEntrySize;
+            keys_.push_back(std::uint32_t{le::Load16(entry + ddd::kEntryKeyField)} << 16 | e);
+        }
+        std::sort(keys_.begin() + t.sorted, keys_.end());
+    }
+}
+
+DirectoryEntry ModelIndex::EntryAt(const Table& t, WORD i) const {
+    const BYTE* entry = data_ + t.entries + 1ull * i * ddd::kEntrySize;
+    DirectoryEntry e;
+    e.location = entry[0];
+    e.key = le::Load16(entry + ddd::kEntryKeyField);
+    e.offset = le::Load32(entry + ddd::kEntryOffsetField);
+    e.number = static_cast<WORD>(i + 1);
+    return e;
+}
+
+int ModelIndex::Count(WORD kind, WORD* count) const {
+    const int slot = ddd::SlotOfKind(kind);
+    if (slot < 0 || !tables_[slot].readable) return 1;
+    *count = tables_[slot].count;
+    return 0;
+}
+
+int ModelIndex::ByNumber(WORD kind, WORD n, DirectoryEntry* entry) const {
+    const int slot = ddd::SlotOfKind(kind);
+    if (slot < 0 || !tables_[slot].readable || n == 0) return 1;
+    const Table& t = tables_[slot];
+    if (n > t.count) return 2;
+    if (n > t.whole) return 1;
+    *entry = EntryAt(t, static_cast<WORD>(n - 1));
+    return 0;
+}
+
+int ModelIndex::ByKey(WORD kind, WORD key, DirectoryEntry* entry) const {
+    const int slot = ddd::SlotOfKind(kind);
+    if (slot < 0 || !tables_[slot].readable) return 1;
+    const Table& t = tables_[slot];
+    const auto first = keys_.begin() + t.sorted;
+    const auto last = first + t.whole;
+    // The lowest position among equal keys: the first entry a walk of the table would meet.
+    const auto it = std::lower_bound(first, last, std::uint32_t{key} << 16);
+    if (it == last || (*it >> 16) != key) return t.whole < t.count ? 1 : 2;
+    *entry = EntryAt(t, static_cast<WORD>(*it & 0xFFFF));
+    return 0;
+}
+
+int ModelIndex::AttributeAt(WORD id, DWORD* offset) const {
+    if (id >= ddd::kAttributeCount) return 2;
+    if (id >= attributesKnown_) return 1;
+    *offset = attributes_[id];
+    return 0;
+}
+
+}  // namespace mdl
