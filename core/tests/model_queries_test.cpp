@@ -703,3 +703,128 @@ TEST(ModelQueries, ListLimitsFollowTheInMemoryElementSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paper-size setting (8) of n items, item i holding code i and naming paper i; all papers are
+// 10 x 20 mm but the last, which is A4.
+Bytes ManyPapers(std::uint16_t n) {
+    ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, SizePair{100, 200, 100, 200});
+    w.Add(ddd::kKindSizePair, 2, SizePair{2100, 2970, 2100, 2970});
+    Feature feature = NamedFeature("Paper Size", {});
+    for (std::uint16_t i = 1; i <= n; ++i) {
+        const std::uint16_t size = i == n ? 2 : 1;
+        const std::string name = "P" + std::to_string(i);
+        w.Add(ddd::kKindPaper, i, Paper{Str::Inline(name), 0, size, 1, 1, 0, 0, 0, 0, 0});
+        Item item = NamedItem(name.c_str(), Value::U16(i, ddd::kTypeInt16));
+        item.refKind = ddd::kKindPaper;
+        item.refKey = i;
+        w.Add(ddd::kKindItem, i, item);
+        feature.items.push_back(i);
+    }
+    w.Add(ddd::kKindFeature, 8, feature);
+    return w.Build();
+}
+
+// Every lookup of the paper search is constant or logarithmic, so a search over thousands of
+// items ends at once (a search that grew with the cube of them ran for minutes).
+TEST(ModelQueries, PaperSearchOverTwoThousandItems) {
+    constexpr std::uint16_t kItems = 2000;
+    Handle h = Open(ManyPapers(kItems));
+    ASSERT_TRUE(h);
+    struct Case {
+        int mode;
+        PaperQuery query;
+    };
+    const std::u16string last = u"P2000";
+    for (const Case& c : {Case{1, {kItems, 0, 0, nullptr}}, Case{2, {0, 2970, 2100, nullptr}},
+                          Case{3, {0, 0, 0, last.c_str()}}}) {
+        PaperAnswer answer;
+        int error = -1;
+        ASSERT_EQ(Ddd_FindPaperItem(h.get(), 8, c.mode, &c.query, &answer, &error), 1) << c.mode;
+        EXPECT_EQ(answer.code, kItems);
+        EXPECT_EQ(std::u16string(answer.name), last);
+        Ddd_FreePaperItem(&answer);
+    }
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 8, kItems), 1);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 8, kItems + 1), 0);
+}
+
+// A feature that lists one item thirty thousand times, an item whose text value no number
+// equals: each step of the search finds no target at once (it used to walk the whole list for
+// every entry of it).
+TEST(ModelQueries, PaperSearchOverOneItemListedThousandsOfTimes) {
+    ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, SizePair{2100, 2970, 2100, 2970});
+    w.Add(ddd::kKindPaper, 9, Paper{Str::Inline("A4"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    Item item = NamedItem("Auto", Value::Text(Str::Inline("Auto")));
+    item.refKind = ddd::kKindPaper;
+    item.refKey = 9;
+    w.Add(ddd::kKindItem, 1, item);
+    w.Add(ddd::kKindFeature, 8, NamedFeature("Paper Size", std::vector<std::uint16_t>(30000, 1)));
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    const PaperQuery query{9, 2100, 2970, u"A4"};
+    for (int mode = 1; mode <= 3; ++mode) {
+        PaperAnswer answer;
+        int error = -1;
+        EXPECT_EQ(Ddd_FindPaperItem(h.get(), 8, mode, &query, &answer, &error), 0) << mode;
+        EXPECT_EQ(error, 2);
+    }
+}
+
+// A text item beside numeric items: a number asked is compared only with the numbers (a text
+// compared with it read the caller's four bytes as a terminated text, past them into the
+// stack); a text asked with its size is compared only with the texts.
+TEST(ModelQueries, ValuesAreComparedOnlyAsTheTypeBothSidesHave) {
+    ModelWriter w;
+    w.Add(ddd::kKindFeature, 0x0300, NamedFeature("Mode", {1, 2, 3}));
+    w.Add(ddd::kKindItem, 1, NamedItem("Auto", Value::Text(Str::Inline("Auto"))));
+    w.Add(ddd::kKindItem, 2, NamedItem("Fine", Value::U32(0x00410041)));
+    w.Add(ddd::kKindItem, 3, NamedItem("Half", Value::U16(0x0041, ddd::kTypeUint16)));
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 0x0300, 0x00410041), 1);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 0x0300, 0), 0);
+    WCHAR* text = nullptr;
+    const DWORD fine = 0x00410041, half = 0x00000041;
+    ASSERT_EQ(Ddd_GetValueText(h->model, h->base, 0x0300, &fine, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Fine");
+    ASSERT_EQ(Ddd_GetValueText(h->model, h->base, 0x0300, &half, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Half");
+
+    struct Case {
+        ModelValueRef value;
+        int result;
+        const char16_t* name;
+    };
+    static const char16_t kAuto[] = u"Auto";
+    static const char16_t kAutoLonger[] = {u'A', u'u', u't', u'o', u'x'};  // no terminator
+    const DWORD number = 0x00410041;
+    const Case cases[] = {
+        {{ddd::kTypeText, sizeof kAuto, kAuto}, kDddOk, u"Auto"},
+        {{ddd::kTypeText, 8, kAutoLonger}, kDddOk, u"Auto"},  // its size ends the text
+        {{ddd::kTypeText, sizeof kAutoLonger, kAutoLonger}, kDddNotFound, nullptr},
+        {{ddd::kTypeUint32, 4, &number}, kDddOk, u"Fine"},
+        {{ddd::kTypeUint16, 2, &number}, kDddOk, u"Half"},  // zero-extended: 0x41
+    };
+    for (const Case& c : cases) {
+        WORD kind = 0;
+        ModelRecord* r = nullptr;
+        ASSERT_EQ(Ddd_GetSettingRecordOfValue(0, h->model, h->base, 0x0300, &c.value, &kind, &r),
+                  c.result);
+        if (!r) continue;
+        EXPECT_EQ(kind, ddd::kKindItem);
+        EXPECT_EQ(*Ddd_GetRecordName(r), c.name);
+        Ddd_FreeRecord(&r, -1);
+    }
+    // The paper search over such a feature reads no more than the numbers it holds.
+    PaperAnswer answer;
+    int error = -1;
+    const PaperQuery query{9, 0, 0, nullptr};
+    EXPECT_EQ(Ddd_FindPaperItem(h.get(), 0x0300, 1, &query, &answer, &error), 0);
+    EXPECT_EQ(error, 2);
+}
+
+}  // namespace

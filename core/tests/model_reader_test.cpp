@@ -197,6 +197,70 @@ TEST(ModelReader, EveryTruncationFailsCleanly) {
     }
 }
 
+// Lookups take a feature's items by position in the model file's item table or by key in the
+// directory of the file holding the feature; a model where the two can name different records
+// is refused at open.
+TEST(ModelReader, ItemKeysMustNameTheirPositions) {
+    const auto item = [](const char* name) {
+        Item it;
+        it.name = Str::Inline(name);
+        it.value = Value::U16(0);
+        return it;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> items;  // kind, key in table order
+        bool opens;
+    };
+    const Case cases[] = {
+        {"keys at their positions", {{ddd::kKindItem, 1}, {ddd::kKindItem, 2}}, true},
+        {"keys swapped", {{ddd::kKindItem, 2}, {ddd::kKindItem, 1}}, false},
+        {"a key skipped", {{ddd::kKindDeviceItem, 1}, {ddd::kKindDeviceItem, 3}}, false},
+        {"a key twice", {{ddd::kKindItem, 1}, {ddd::kKindItem, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        ModelWriter w = Minimal();
+        for (const auto& [kind, key] : c.items)
+            w.Add(kind, key, item("x"));
+        EXPECT_EQ(static_cast<bool>(Open(w.Build())), c.opens) << c.what;
+    }
+
+    // A feature of the base file lists item 1, which is the base file's own first item, while
+    // position 1 of the model file's table holds another item: refused. The sample's base
+    // items are entries of the model file's table at their positions: accepted.
+    ModelWriter base = Minimal();
+    base.ownLocation = ddd::kLocationBase;
+    Feature f;
+    f.items = {1};
+    base.Add(ddd::kKindFeature, 0x0300, f);
+    base.Add(ddd::kKindItem, 1, item("base"));
+    const Bytes baseBytes = base.Build();
+    ModelWriter model = Minimal();
+    model.baseName = "BASE.DDD";
+    model.AddExternal(ddd::kKindFeature, 0x0300, base.OffsetOf(ddd::kKindFeature, 0x0300));
+    model.Add(ddd::kKindItem, 1, item("model"));
+    EXPECT_FALSE(Open(model.Build(), &baseBytes));
+    const SampleModel s = BuildSampleModel();
+    EXPECT_TRUE(Open(s.model, &s.base));
+}
+
+// A file above the limit is refused before its bytes are taken; one at the limit opens.
+TEST(ModelReader, FilesAboveTheSizeLimitAreRefused) {
+    ModelWriter w = Minimal();
+    w.baseName = "BASE.DDD";
+    Bytes model = w.Build();
+    Bytes base = Minimal().Build();
+    EXPECT_TRUE(Open(model, &base));
+    for (Bytes* file : {&model, &base}) {
+        const std::size_t length = file->size();
+        file->resize(ddd::kMaxFileBytes);
+        EXPECT_TRUE(Open(model, &base));
+        file->push_back(0);
+        EXPECT_FALSE(Open(model, &base));
+        file->resize(length);
+    }
+}
+
 TEST(ModelReader, OpenChecksTheDataFileExtension) {
     struct Case {
         const char16_t* path;
