@@ -8,22 +8,26 @@
 #include <stdexcept>
 
 #include "core/model/model_format.h"
+#include "plat/le_bytes.h"
 
 namespace modelgen {
 
 namespace {
 
+// Appends the low `size` bytes of v, little-endian.
+void PutLe(Bytes& b, std::uint32_t v, std::size_t size) {
+    std::uint8_t bytes[4];
+    le::Store32(bytes, v);
+    b.insert(b.end(), bytes, bytes + size);
+}
 void Put16(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    PutLe(b, v, 2);
 }
 void Put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    PutLe(b, v, 4);
 }
 void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    le::Store32(b.data() + at, v);
 }
 void PutText(Bytes& b, std::size_t at, const std::string& text, std::size_t field) {
     if (text.size() >= field) throw std::length_error("header text too long: " + text);
@@ -54,10 +58,10 @@ Value Value::U32(std::uint32_t v, std::uint8_t type) {
 Value Value::Float(float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    return U32(bits, 7);
+    return U32(bits, ddd::kTypeFloat);
 }
 Value Value::Text(Str s) {
-    Value r = Of(6, {});
+    Value r = Of(ddd::kTypeText, {});
     r.text = std::move(s);
     return r;
 }
@@ -106,7 +110,7 @@ Body& Body::String(const Str& s) {
 Body& Body::TypedValue(const Value& v) {
     U8(v.type);
     if (v.type == 0 && v.payload.empty()) return U16(0);
-    Bytes payload = v.type == 6 ? EncodeString(v.text) : v.payload;
+    Bytes payload = v.type == ddd::kTypeText ? EncodeString(v.text) : v.payload;
     U16(Checked16(v.storedSize >= 0 ? static_cast<std::size_t>(v.storedSize) : payload.size()));
     return Raw(payload);
 }
@@ -296,8 +300,7 @@ void ModelWriter::SetNumber(std::uint16_t id, std::uint32_t value) {
     std::uint16_t size = ddd::kAttributeShapes[id].size;
     if (size == 0) size = 4;
     Bytes b;
-    for (int i = 0; i < size; ++i)
-        b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    PutLe(b, value, size);
     SetAttribute(id, {b});
 }
 void ModelWriter::SetStrings(std::uint16_t id, const std::vector<Str>& strings) {
@@ -312,8 +315,7 @@ void ModelWriter::SetArray(std::uint16_t id, const std::vector<std::uint32_t>& v
     std::vector<Bytes> elements;
     for (auto v : values) {
         Bytes b;
-        for (int i = 0; i < size; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        PutLe(b, v, size);
         elements.push_back(b);
     }
     SetAttribute(id, elements);
@@ -385,7 +387,8 @@ Bytes ModelWriter::Build() {
         const std::uint16_t kind = ddd::kSlotKinds[slot];
         const auto& entries = tables_[kind];
         const std::size_t at = out.size();
-        Set32(out, dirStart + ddd::kDirectoryHeadSize + slot * ddd::kSlotSize + 3,
+        Set32(out,
+              dirStart + ddd::kDirectoryHeadSize + slot * ddd::kSlotSize + ddd::kSlotOffsetField,
               static_cast<std::uint32_t>(at));
         Put32(out, static_cast<std::uint32_t>(2 + entries.size() * ddd::kEntrySize));
         Put16(out, Checked16(entries.size()));
@@ -406,9 +409,8 @@ Bytes ModelWriter::Build() {
             }
             const std::size_t at = tableAt[kind] + i * ddd::kEntrySize;
             out[at] = e.location;
-            out[at + 1] = static_cast<std::uint8_t>(e.key);
-            out[at + 2] = static_cast<std::uint8_t>(e.key >> 8);
-            Set32(out, at + 3, offset);
+            le::Store16(out.data() + at + ddd::kEntryKeyField, e.key);
+            Set32(out, at + ddd::kEntryOffsetField, offset);
         }
     }
     return out;
