@@ -320,22 +320,15 @@ bool SameRecord(const mdl::DirectoryEntry& a, const mdl::DirectoryEntry& b) {
 // they differ is refused, so that no lookup can answer from another record than the one listed.
 int CheckItemNumbers(const ModelFile& model, const ModelFile& base) {
     for (WORD kind : {ddd::kKindDeviceItem, ddd::kKindItem}) {
-        WORD count = 0;
-        if (model.index.Count(kind, &count) == kDddOk) {
-            for (WORD n = 1; n <= count; ++n) {
-                mdl::DirectoryEntry entry;
-                if (model.index.ByNumber(kind, n, &entry) == kDddOk && entry.key != n)
-                    return kDddBad;
-            }
-        }
-        if (!base.loaded || base.index.Count(kind, &count) != kDddOk) continue;
-        for (WORD n = 1; n <= count; ++n) {
-            mdl::DirectoryEntry entry, inModel;
-            if (base.index.ByNumber(kind, n, &entry) != kDddOk) continue;
-            if (model.index.ByNumber(kind, entry.key, &inModel) != kDddOk ||
-                !SameRecord(entry, inModel))
-                return kDddBad;
-        }
+        if (!model.index.KeysArePositions(kind)) return kDddBad;
+        if (!base.loaded) continue;
+        bool agree = true;
+        base.index.ForEach(kind, [&](const mdl::DirectoryEntry& entry) {
+            mdl::DirectoryEntry inModel;
+            agree = agree && model.index.ByNumber(kind, entry.key, &inModel) == kDddOk &&
+                    SameRecord(entry, inModel);
+        });
+        if (!agree) return kDddBad;
     }
     return kDddOk;
 }

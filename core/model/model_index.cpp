@@ -121,13 +121,35 @@ void ModelIndex::Build(const BYTE* data, DWORD length) {
         t.entries = table + ddd::kTableHeadSize;
         t.whole =
             static_cast<WORD>(std::min<DWORD>(t.count, (length - t.entries) / ddd::kEntrySize));
-        t.sorted = static_cast<DWORD>(keys_.size());
         for (WORD e = 0; e < t.whole; ++e) {
-            const BYTE* entry = data + t.entries + 1ull * e * ddd::kEntrySize;
-            keys_.push_back(std::uint32_t{le::Load16(entry + ddd::kEntryKeyField)} << 16 | e);
+            const WORD key = KeyAt(t, e);
+            t.keysArePositions = t.keysArePositions && key == e + 1;
+            t.inKeyOrder = t.inKeyOrder && (e == 0 || KeyAt(t, static_cast<WORD>(e - 1)) <= key);
         }
+        if (t.inKeyOrder) continue;
+        t.sorted = static_cast<DWORD>(keys_.size());
+        keys_.reserve(keys_.size() + t.whole);
+        for (WORD e = 0; e < t.whole; ++e)
+            keys_.push_back(std::uint32_t{KeyAt(t, e)} << 16 | e);
         std::sort(keys_.begin() + t.sorted, keys_.end());
     }
+}
+
+const ModelIndex::Table* ModelIndex::Find(WORD kind) const {
+    // The slot of each kind of the file, by kind; -1 for kinds without one.
+    static constexpr auto kSlotOf = [] {
+        std::array<signed char, ddd::kLastFileKind + 1> slots{};
+        for (WORD k = 0; k <= ddd::kLastFileKind; ++k)
+            slots[k] = static_cast<signed char>(ddd::SlotOfKind(k));
+        return slots;
+    }();
+    if (kind > ddd::kLastFileKind || kSlotOf[kind] < 0) return nullptr;
+    const Table& t = tables_[static_cast<std::size_t>(kSlotOf[kind])];
+    return t.readable ? &t : nullptr;
+}
+
+WORD ModelIndex::KeyAt(const Table& t, WORD i) const {
+    return le::Load16(data_ + t.entries + 1ull * i * ddd::kEntrySize + ddd::kEntryKeyField);
 }
 
 DirectoryEntry ModelIndex::EntryAt(const Table& t, WORD i) const {
@@ -141,33 +163,51 @@ DirectoryEntry ModelIndex::EntryAt(const Table& t, WORD i) const {
 }
 
 int ModelIndex::Count(WORD kind, WORD* count) const {
-    const int slot = ddd::SlotOfKind(kind);
-    if (slot < 0 || !tables_[slot].readable) return 1;
-    *count = tables_[slot].count;
+    const Table* t = Find(kind);
+    if (!t) return 1;
+    *count = t->count;
     return 0;
 }
 
 int ModelIndex::ByNumber(WORD kind, WORD n, DirectoryEntry* entry) const {
-    const int slot = ddd::SlotOfKind(kind);
-    if (slot < 0 || !tables_[slot].readable || n == 0) return 1;
-    const Table& t = tables_[slot];
-    if (n > t.count) return 2;
-    if (n > t.whole) return 1;
-    *entry = EntryAt(t, static_cast<WORD>(n - 1));
+    const Table* t = Find(kind);
+    if (!t || n == 0) return 1;
+    if (n > t->count) return 2;
+    if (n > t->whole) return 1;
+    *entry = EntryAt(*t, static_cast<WORD>(n - 1));
     return 0;
 }
 
 int ModelIndex::ByKey(WORD kind, WORD key, DirectoryEntry* entry) const {
-    const int slot = ddd::SlotOfKind(kind);
-    if (slot < 0 || !tables_[slot].readable) return 1;
-    const Table& t = tables_[slot];
-    const auto first = keys_.begin() + t.sorted;
-    const auto last = first + t.whole;
+    const Table* t = Find(kind);
+    if (!t) return 1;
     // The lowest position among equal keys: the first entry a walk of the table would meet.
-    const auto it = std::lower_bound(first, last, std::uint32_t{key} << 16);
-    if (it == last || (*it >> 16) != key) return t.whole < t.count ? 1 : 2;
-    *entry = EntryAt(t, static_cast<WORD>(*it & 0xFFFF));
+    int found = -1;
+    if (t->inKeyOrder) {
+        WORD low = 0, high = t->whole;
+        while (low < high) {
+            const WORD mid = static_cast<WORD>(low + (high - low) / 2);
+            if (KeyAt(*t, mid) < key) {
+                low = static_cast<WORD>(mid + 1);
+            } else {
+                high = mid;
+            }
+        }
+        if (low < t->whole && KeyAt(*t, low) == key) found = low;
+    } else {
+        const auto first = keys_.begin() + t->sorted;
+        const auto last = first + t->whole;
+        const auto it = std::lower_bound(first, last, std::uint32_t{key} << 16);
+        if (it != last && (*it >> 16) == key) found = static_cast<int>(*it & 0xFFFF);
+    }
+    if (found < 0) return t->whole < t->count ? 1 : 2;
+    *entry = EntryAt(*t, static_cast<WORD>(found));
     return 0;
+}
+
+bool ModelIndex::KeysArePositions(WORD kind) const {
+    const Table* t = Find(kind);
+    return !t || t->keysArePositions;
 }
 
 int ModelIndex::AttributeAt(WORD id, DWORD* offset) const {

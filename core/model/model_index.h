@@ -53,6 +53,15 @@ class ModelIndex {
     // Offset of the start of attribute id: 0; 2 for an id beyond the table; 1 when the
     // attributes before it cannot be walked.
     int AttributeAt(WORD id, DWORD* offset) const;
+    // True when every readable entry of a kind has its own position as its key.
+    bool KeysArePositions(WORD kind) const;
+    // Calls fn with each readable entry of a kind, in table order.
+    template <class Fn>
+    void ForEach(WORD kind, Fn fn) const {
+        const Table* t = Find(kind);
+        for (WORD i = 0; t && i < t->whole; ++i)
+            fn(EntryAt(*t, i));
+    }
 
     // Value index of a feature, built on first use by build() and kept while the file is open;
     // keyed by the feature and by what else decides its contents.
@@ -65,18 +74,22 @@ class ModelIndex {
 
   private:
     struct Table {
-        bool readable = false;  // the slot and the table's head lie inside the file
-        WORD count = 0;         // as stated
-        WORD whole = 0;         // entries that lie inside the file
-        DWORD entries = 0;      // offset of the first entry
-        DWORD sorted = 0;       // first element of this table in keys_
+        bool readable = false;   // the slot and the table's head lie inside the file
+        bool inKeyOrder = true;  // the keys never fall, so the table is searched in place
+        bool keysArePositions = true;
+        WORD count = 0;     // as stated
+        WORD whole = 0;     // entries that lie inside the file
+        DWORD entries = 0;  // offset of the first entry
+        DWORD sorted = 0;   // first element of this table in keys_, when not in order
     };
+    const Table* Find(WORD kind) const;
+    WORD KeyAt(const Table& t, WORD i) const;
     DirectoryEntry EntryAt(const Table& t, WORD i) const;
 
     const BYTE* data_ = nullptr;
     DWORD length_ = 0;
     std::array<Table, ddd::kSlotCount> tables_{};
-    // Per table, (key << 16 | position) of its whole entries in ascending order.
+    // Per table not in key order, (key << 16 | position) of its whole entries in ascending order.
     std::vector<std::uint32_t> keys_;
     std::array<DWORD, ddd::kAttributeCount> attributes_{};
     WORD attributesKnown_ = 0;

@@ -3,7 +3,7 @@
 // libraries loaded as data, and the country and language facts.
 #include "core/model/model_platform.h"
 
-#include <vector>
+#include <cstring>
 
 #include "core/services/flavour.h"
 #include "core/services/sys_codepage.h"
@@ -45,13 +45,20 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     text->clear();
     if (len == 0) return true;
     // The conversion wants a terminated text; the bytes need not be terminated inside n.
-    std::vector<char> terminated(bytes, bytes + len);
-    terminated.push_back(0);
-    int count = 0;
-    WCHAR* wide = Sys_CodePageToWideNew(CP_ACP, terminated.data(), &count);
-    if (!wide) return false;
-    text->assign(wide, static_cast<std::size_t>(count));
-    GlobalFree(wide);
+    char small[256];
+    std::string large;
+    const char* terminated = small;
+    if (len < sizeof small) {
+        std::memcpy(small, bytes, len);
+        small[len] = 0;
+    } else {
+        large.assign(bytes, len);
+        terminated = large.c_str();
+    }
+    const int count = Sys_CodePageToWideBuf(CP_ACP, terminated, nullptr, 0);
+    text->assign(static_cast<std::size_t>(count) + 1, u'\0');
+    Sys_CodePageToWideBuf(CP_ACP, terminated, text->data(), count + 1);
+    text->resize(static_cast<std::size_t>(count));
     return true;
 }
 
