@@ -90,36 +90,32 @@ void BM_ReadFilesBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFilesBaseline);
 
-void BM_OpenModelThroughSpooler(benchmark::State& state) {
-    Machine& m = TheMachine();
+// Opens and closes the model with open() for each iteration, then reports against the baseline.
+template <class Open>
+void TimeOpens(benchmark::State& state, const Machine& m, Open open) {
     const double baseline = BaselineNanoseconds(m);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ModelHandle* h = Ddd_OpenModel(m.printer);
+        ModelHandle* h = open();
         if (!h) {
             state.SkipWithError("open failed");
-            break;
+            return;
         }
         Ddd_CloseModel(h);
     }
     Report(state, baseline, std::chrono::steady_clock::now() - start);
+}
+
+void BM_OpenModelThroughSpooler(benchmark::State& state) {
+    Machine& m = TheMachine();
+    TimeOpens(state, m, [&] { return Ddd_OpenModel(m.printer); });
 }
 BENCHMARK(BM_OpenModelThroughSpooler);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     Machine& m = TheMachine();
     const std::u16string path = kFolder + plat::FromUtf8(m.sample.modelFileName);
-    const double baseline = BaselineNanoseconds(m);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-        if (!h) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        Ddd_CloseModel(h);
-    }
-    Report(state, baseline, std::chrono::steady_clock::now() - start);
+    TimeOpens(state, m, [&] { return Ddd_OpenModelAtPath(path.c_str()); });
 }
 BENCHMARK(BM_OpenModelAtPath);
 

@@ -21,37 +21,33 @@ bool Inside(unsigned long long offset, unsigned long long size, DWORD length) {
 
 void FeatureValues::Add(int position, WORD type, const BYTE* value, DWORD size) {
     Width width;
-    DWORD key;
     switch (type) {
         case ddd::kTypeFlag32:
         case ddd::kTypeInt32:
         case ddd::kTypeUint32:
         case ddd::kTypeLong32:
-            if (size < 4) return;
             width = kDword;
-            key = le::Load32(value);
             break;
         case ddd::kTypeInt16:
         case ddd::kTypeUint16:
-            if (size < 2) return;
             width = kWord;
-            key = le::Load16(value);
             break;
         case ddd::kTypeByte:
-            if (size < 1) return;
             width = kByte;
-            key = value[0];
             break;
-        case ddd::kTypeFloat: {
-            if (size < 4) return;
-            const float f = std::bit_cast<float>(le::Load32(value));
-            if (std::isnan(f)) return;
+        case ddd::kTypeFloat:
             width = kFloat;
-            key = f == 0.0f ? 0 : std::bit_cast<DWORD>(f);
             break;
-        }
         default:
             return;
+    }
+    static constexpr DWORD kBytes[kWidths] = {1, 2, 4, 4};
+    if (size < kBytes[width]) return;
+    DWORD key = width == kByte ? value[0] : width == kWord ? le::Load16(value) : le::Load32(value);
+    if (width == kFloat) {
+        const float f = std::bit_cast<float>(key);
+        if (std::isnan(f)) return;
+        if (f == 0.0f) key = 0;
     }
     first_[width].emplace(key, position);
 }

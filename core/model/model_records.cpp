@@ -121,6 +121,10 @@ struct Parse {
     int Text(ModelText* text) {
         StringSpan span;
         DDD_TRY(ReadStringSpan(c, &span));
+        return TextOf(span, text);
+    }
+    // A string field's text; no string leaves the text absent.
+    int TextOf(const StringSpan& span, ModelText* text) {
         text->reset();
         if (span.size == 0) return kDddOk;
         std::u16string s;
@@ -189,13 +193,13 @@ struct Parse {
     int Keys(std::vector<WORD>* out) {
         KeySpan keys;
         DDD_TRY(ReadKeyList(c, &keys));
-        return CopyKeys(keys, out);
+        CopyKeys(keys, out);
+        return kDddOk;
     }
-    static int CopyKeys(const KeySpan& keys, std::vector<WORD>* out) {
+    static void CopyKeys(const KeySpan& keys, std::vector<WORD>* out) {
         out->resize(keys.count);
         for (WORD i = 0; i < keys.count; ++i)
             (*out)[i] = keys[i];
-        return kDddOk;
     }
     template <class T, class Fn>
     int List(DWORD elementBytes, std::vector<T>* out, Fn read) {
@@ -231,14 +235,7 @@ struct Parse {
 int ParseFeature(Parse& p, FeatureRecord& r) {
     FeatureFields f;
     DDD_TRY(ReadFeatureFields(p.c, p.format(), false, &f));
-    const auto text = [&p](const StringSpan& span, ModelText* out) {
-        if (span.size == 0) return kDddOk;
-        std::u16string s;
-        DDD_TRY(p.Decode(span, &s));
-        *out = std::move(s);
-        return kDddOk;
-    };
-    DDD_TRY(text(f.name, &r.name));
+    DDD_TRY(p.TextOf(f.name, &r.name));
     r.style = f.style;
     r.defaultItem = f.defaultItem;
     r.rangeKey = f.rangeKey;
@@ -246,7 +243,7 @@ int ParseFeature(Parse& p, FeatureRecord& r) {
     Parse::CopyKeys(f.rulesA, &r.rulesA);
     Parse::CopyKeys(f.rulesB, &r.rulesB);
     r.pictureKey = f.pictureKey;
-    return text(f.second, &r.second);
+    return p.TextOf(f.second, &r.second);
 }
 
 int ParseTray(Parse& p, TrayRecord& r) {
@@ -353,11 +350,7 @@ int ParseBitmap(Parse& p, BitmapRecord& r) {
 int ParseItem(Parse& p, ItemRecord& r) {
     ItemFields f;
     DDD_TRY(ReadItemFields(p.c, p.full != 0, &f));
-    if (f.name.size) {
-        std::u16string s;
-        DDD_TRY(p.Decode(f.name, &s));
-        r.name = std::move(s);
-    }
+    DDD_TRY(p.TextOf(f.name, &r.name));
     r.refKind = f.refKind;
     r.refKey = f.refKey;
     r.rangeKey = f.rangeKey;
