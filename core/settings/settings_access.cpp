@@ -281,7 +281,7 @@ int Ddm_CompareContainers(void* a, void* b, void* printerRecord) {
 
 WORD Ddd_GetFaxClass(ModelHandle* model) {
     BYTE stored = 0;
-    if (!model || Ddd_ReadAttribute(model->model, mdl::kAttrFaxClass, 1, 0, &stored) != kDddOk)
+    if (!model || Ddd_ReadAttribute(model->model, ddd::kAttrFaxClass, 1, 0, &stored) != kDddOk)
         return kFaxNone;
     return stored <= 3 ? static_cast<WORD>(stored + 1) : kFaxNone;
 }
