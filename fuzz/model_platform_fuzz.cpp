@@ -65,4 +65,8 @@ bool ResourceLanguageNumber(int* number) {
     return true;
 }
 
+// Models opened from memory have no per-model configuration.
+void AttachModelConfig(ModelHandle*) {}
+void ReleaseModelConfig(ModelHandle*) {}
+
 }  // namespace mdlp

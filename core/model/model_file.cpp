@@ -7,7 +7,6 @@
 #include "core/model/model_data.h"
 #include "core/model/model_internal.h"
 #include "core/model/model_platform.h"
-#include "core/services/config_file.h"
 
 struct ModelStringCache {
     struct Scratch {
@@ -487,7 +486,7 @@ ModelHandle* Ddd_OpenModel(HANDLE printer) {
     if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
     // The DEVMODE field map of the per-model configuration is read here once it exists.
     ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-    if (h) Cfg_AttachModelConfig(h);
+    if (h) mdlp::AttachModelConfig(h);
     return h;
 }
 
@@ -511,7 +510,7 @@ int Ddd_CloseModel(ModelHandle* h) {
     if (!h) return 0;
     const int baseResult = ReleaseFile(h->base);
     const int modelResult = ReleaseFile(h->model);
-    Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(h->specialSettings));
+    mdlp::ReleaseModelConfig(h);
     DeleteHandle(h);
     return baseResult == kDddOk && modelResult == kDddOk ? 1 : 0;
 }
