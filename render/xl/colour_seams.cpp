@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "render/pipeline/pdev.h"
-#include "render/xl/image_queue.h"
+#include "render/xl/colour_engine.h"
 
 namespace {
 
@@ -46,6 +46,7 @@ int Clr_FlushImages(Pdev* pdev, int final) {
     const PageColourLink* link = g_link.load();
     if (link && link->flush) return link->flush(pdev, final, link->context);
     if (!Rdr_IsValidPdev(pdev)) return -1;
+    const int converted = Clr_ConvertQueuedImages(pdev->colourEngine, pdev->imageQueue, final);
     Gfx_ImageQueueEmpty(pdev->imageQueue);
-    return 0;
+    return converted == 0 ? 0 : -1;
 }
