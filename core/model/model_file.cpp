@@ -8,6 +8,7 @@
 #include "core/model/model_internal.h"
 #include "core/model/model_platform.h"
 #include "core/services/config_file.h"
+#include "core/settings/dme_map.h"
 
 struct ModelStringCache {
     struct Scratch {
@@ -485,9 +486,11 @@ ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
 ModelHandle* Ddd_OpenModel(HANDLE printer) {
     std::u16string path;
     if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
-    // The DEVMODE field map of the per-model configuration is read here once it exists.
     ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-    if (h) Cfg_AttachModelConfig(h);
+    if (h) {
+        Cfg_AttachModelConfig(h);
+        Dme_AttachFieldMap(h);
+    }
     return h;
 }
 
@@ -512,6 +515,7 @@ int Ddd_CloseModel(ModelHandle* h) {
     const int baseResult = ReleaseFile(h->base);
     const int modelResult = ReleaseFile(h->model);
     Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(h->specialSettings));
+    Dme_DestroyFieldMap(static_cast<DmeFieldMap*>(h->dmeFieldMap));
     DeleteHandle(h);
     return baseResult == kDddOk && modelResult == kDddOk ? 1 : 0;
 }
