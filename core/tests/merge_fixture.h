@@ -1,9 +1,9 @@
 // A printer "Merge" of a small crafted model for the tests of the DEVMODE merge, the field map,
 // the paper list and the spooler forms: papers Letter, A4, A5, "Photo 4x6" (code 300, no
-// built-in form of that name), a paper given by width and length (256) and the user-size limits
-// record 262 "Custom 1"; paper sources, resolutions, duplex, media and colour settings with
-// model items. Settings containers start as the model's defaults. DEVMODEs are built byte by
-// byte at the Windows offsets.
+// built-in form of that name), "Note" (code 401, named like built-in form 18), a paper given by
+// width and length (256) and the user-size limits record 262 "Custom 1"; paper sources,
+// resolutions, duplex, media and colour settings with model items. Settings containers start as the
+// model's defaults. DEVMODEs are built byte by byte at the Windows offsets.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +28,7 @@ namespace merge_model {
 using namespace modelgen;
 
 constexpr std::uint16_t kPhoto = 300;
+constexpr std::uint16_t kNote = 401;  // named like built-in form 18
 constexpr std::uint16_t kUserSize = 256;
 constexpr std::uint16_t kLimits = 262;
 constexpr std::uint16_t kMaxCopies = 99;
@@ -52,6 +53,7 @@ inline Bytes Build() {
                         {9, "A4", 2100, 2970, 2100, 2970},
                         {11, "A5", 1480, 2100, 1480, 2100},
                         {kPhoto, "Photo 4x6", 1016, 1524, 1016, 1524},
+                        {kNote, "Note", 2159, 2794, 2159, 2794},
                         {kUserSize, "User Size", 984, 1484, 3000, 4700},
                         {kLimits, "Custom 1", 984, 1484, 3000, 4700}};
     std::uint16_t pair = 1;
@@ -84,6 +86,7 @@ inline Bytes Build() {
              {"A4", i16(9)},
              {"A5", i16(11)},
              {"Photo 4x6", i16(kPhoto)},
+             {"Note", i16(kNote)},
              {"User Size", i16(kUserSize)}},
             10);
     feature(7, "Orientation", 1, {{"Portrait", i16(1)}, {"Landscape", i16(2)}});
