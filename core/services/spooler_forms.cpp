@@ -5,6 +5,7 @@
 #include "core/services/spooler_forms.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr WORD kPaperSizeSetting = 8;
+
+// The size of the forms the spooler answered last.
+std::atomic<DWORD> g_lastFormsSize{0};
 
 struct ModelCloser {
     void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
@@ -70,18 +74,26 @@ int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* co
     *forms = nullptr;
     *needed = 0;
     *count = 0;
-    if (EnumFormsW(printer, 1, nullptr, 0, needed, count) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return kPrdNoForms;
-    }
-    FormsBlock block(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, *needed)));
-    if (!block) return kPrdBadArgument;
-    if (!EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block.get()), *needed, needed, count)) {
+    // Every question to the spooler is a round trip: a block the size of the last answer is
+    // offered at once, and the size is asked first only when there is none or it has grown.
+    DWORD offered = g_lastFormsSize.load(std::memory_order_relaxed);
+    FormsBlock block;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (offered) {
+            block.reset(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, offered)));
+            if (!block) return kPrdBadArgument;
+        }
+        if (EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block.get()), offered, needed, count)) {
+            if (!block) return kPrdNoForms;  // no forms at all: nothing to ask for
+            g_lastFormsSize.store(offered, std::memory_order_relaxed);
+            *forms = block.release();
+            return *count ? kPrdOk : kPrdNoForms;
+        }
         *count = 0;
-        return kPrdNoForms;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return kPrdNoForms;
+        offered = *needed;
     }
-    *forms = block.release();
-    return kPrdOk;
+    return kPrdNoForms;
 }
 
 int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {

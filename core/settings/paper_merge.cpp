@@ -7,6 +7,8 @@
 #include "core/settings/paper_merge.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/model/model_data.h"
@@ -58,12 +60,80 @@ class Forms {
     FormsBlock block_;
 };
 
+struct RecordFreer {
+    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
+};
+using Record = std::unique_ptr<ModelRecord, RecordFreer>;
+
+// The papers the paper-size setting's items refer to, read in one pass at the first need of a
+// call: each item followed to its paper record once, where a lookup per question would walk
+// the items again for every form it asks about.
+class ModelPapers {
+  public:
+    struct Paper {
+        SHORT width;
+        SHORT length;
+        std::u16string name;
+        bool named;
+    };
+    explicit ModelPapers(ModelHandle* model) : model_(model) {}
+    const Paper* ByName(const WCHAR* name) {
+        if (!name || !*name) return nullptr;
+        for (const Paper& p : Load())
+            if (p.named && p.name == name) return &p;
+        return nullptr;
+    }
+    // The first paper of the size; one without a name answers none.
+    const Paper* BySize(LONG width, LONG length) {
+        for (const Paper& p : Load()) {
+            if (Ddd_SizesMatch(p.width, p.length, width, length)) return p.named ? &p : nullptr;
+        }
+        return nullptr;
+    }
+
+  private:
+    const std::vector<Paper>& Load() {
+        if (loaded_ || !model_) return papers_;
+        loaded_ = true;
+        BYTE style = 0;
+        WORD count = 0;
+        ModelRecord* info = nullptr;
+        int error = 0;
+        if (!Ddd_GetFeatureInfo(model_, setting::kPaperSize, &style, &count, nullptr, &info,
+                                &error)) {
+            return papers_;
+        }
+        Ddd_FreeFeatureInfo(info);
+        for (WORD n = 1; n <= count; ++n) {
+            ModelRecord* rawItem = nullptr;
+            ModelRecord* rawTarget = nullptr;
+            WORD kind = 0;
+            Ddd_GetSettingItem(0, model_->model, model_->base, setting::kPaperSize, n, &rawItem);
+            const Record item(rawItem);
+            if (!item) continue;
+            Ddd_FollowItem(0, model_->model, model_->base, item.get(), &kind, &rawTarget);
+            const Record target(rawTarget);
+            if (!target || target->kind != mdl::kKindPaper) continue;
+            const auto* paper = static_cast<const PaperRecord*>(target.get());
+            papers_.push_back({paper->minSize.width, paper->minSize.height,
+                               paper->name ? *paper->name : std::u16string(),
+                               paper->name.has_value()});
+        }
+        return papers_;
+    }
+
+    ModelHandle* model_;
+    bool loaded_ = false;
+    std::vector<Paper> papers_;
+};
+
 // What one paper resolution works with.
 struct Resolution {
     ModelHandle* model;
     const DEVMODEW* devmode;
     void* printerRecord;
     Forms forms;
+    ModelPapers papers{model};
 };
 
 void SetName(PaperChoice* paper, const WCHAR* name) {
@@ -92,17 +162,6 @@ bool SameName(const WCHAR* a, const WCHAR* b) {
     return a && b && lstrcmpW(a, b) == 0;
 }
 
-bool IsModelPaperName(ModelHandle* model, const WCHAR* name) {
-    if (!name || !*name) return false;
-    PaperQuery query{};
-    query.name = name;
-    PaperAnswer answer{};
-    int error = 0;
-    const bool found = Ddd_FindPaperItem(model, setting::kPaperSize, 3, &query, &answer, &error);
-    Ddd_FreePaperItem(&answer);
-    return found;
-}
-
 bool WithinUserSize(ModelHandle* model, LONG width, LONG length) {
     LONG minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
     return Dmv_GetUserSizeLimits(model, kUserSizeRecord, &minWidth, &minLength, &maxWidth,
@@ -115,22 +174,16 @@ bool Accept(Resolution& r, PaperChoice* candidate) {
         (r.forms[candidate->code - 1].Flags & FORM_BUILTIN)) {
         return true;
     }
-    if (IsModelPaperName(r.model, candidate->name)) return true;
-    PaperQuery query{};
-    query.width = candidate->width;
-    query.height = candidate->length;
-    PaperAnswer answer{};
-    int error = 0;
-    if (!Ddd_FindPaperItem(r.model, setting::kPaperSize, 2, &query, &answer, &error)) return false;
-    bool replaced = false;
-    for (DWORD i = 0; i < r.forms.count() && !replaced; ++i) {
-        if (SameName(r.forms[i].pName, answer.name)) {
+    if (r.papers.ByName(candidate->name)) return true;
+    const ModelPapers::Paper* paper = r.papers.BySize(candidate->width, candidate->length);
+    if (!paper) return false;
+    for (DWORD i = 0; i < r.forms.count(); ++i) {
+        if (SameName(r.forms[i].pName, paper->name.c_str())) {
             *candidate = FormPaper(r.forms[i], i);
-            replaced = true;
+            return true;
         }
     }
-    Ddd_FreePaperItem(&answer);
-    return replaced;
+    return false;
 }
 
 bool FindByKey(Resolution& r, int method, const PaperChoice& key, PaperChoice* choice) {
@@ -163,7 +216,7 @@ bool MatchAmong(Resolution& r, const std::vector<DWORD>& collected, int method,
         const bool hit = method == kSearchByName ? SameName(form.pName, key.name)
                                                  : key.code > 0 && i + 1 == DWORD(key.code);
         if (!hit) continue;
-        if (IsModelPaperName(r.model, form.pName)) {
+        if (r.papers.ByName(form.pName)) {
             *choice = FormPaper(form, i);
             return true;
         }
@@ -191,7 +244,7 @@ bool FindBySize(Resolution& r, int methods, const PaperChoice& key, PaperChoice*
             return true;
         }
         for (DWORD i : collected) {
-            if (IsModelPaperName(r.model, r.forms[i].pName)) {
+            if (r.papers.ByName(r.forms[i].pName)) {
                 *choice = FormPaper(r.forms[i], i);
                 return true;
             }
