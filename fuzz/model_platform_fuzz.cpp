@@ -1,13 +1,10 @@
 // The model reader's services for the fuzz target: plain memory, a process lock and Latin-1 as
-// the ANSI code page. Files, the spooler, resource libraries and the per-model configuration
-// are absent, so resource texts take the "library missing" road and a model opens without its
-// configuration; everything the reader does with bytes stays the same.
+// the ANSI code page. Files, the spooler and resource libraries are absent, so resource texts
+// take the "library missing" road; everything the reader does with bytes stays the same.
 #include <cstdlib>
 #include <mutex>
 
 #include "core/model/model_platform.h"
-#include "core/services/config_file.h"
-#include "core/settings/dme_map.h"
 
 namespace mdlp {
 
@@ -68,17 +65,8 @@ bool ResourceLanguageNumber(int* number) {
     return true;
 }
 
-}  // namespace mdlp
+// Models opened from memory have no per-model configuration.
+void AttachModelConfig(ModelHandle*) {}
+void ReleaseModelConfig(ModelHandle*) {}
 
-int Cfg_AttachModelConfig(ModelHandle*) {
-    return 0;
-}
-int Cfg_FreeSpecialSettings(SpecialSettings*) {
-    return 1;
-}
-int Dme_AttachFieldMap(ModelHandle*) {
-    return 0;
-}
-int Dme_DestroyFieldMap(DmeFieldMap*) {
-    return 0;
-}
+}  // namespace mdlp

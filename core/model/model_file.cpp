@@ -7,8 +7,6 @@
 #include "core/model/model_data.h"
 #include "core/model/model_internal.h"
 #include "core/model/model_platform.h"
-#include "core/services/config_file.h"
-#include "core/settings/dme_map.h"
 
 struct ModelStringCache {
     struct Scratch {
@@ -486,11 +484,9 @@ ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
 ModelHandle* Ddd_OpenModel(HANDLE printer) {
     std::u16string path;
     if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
+    // The DEVMODE field map of the per-model configuration is read here once it exists.
     ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-    if (h) {
-        Cfg_AttachModelConfig(h);
-        Dme_AttachFieldMap(h);
-    }
+    if (h) mdlp::AttachModelConfig(h);
     return h;
 }
 
@@ -514,8 +510,7 @@ int Ddd_CloseModel(ModelHandle* h) {
     if (!h) return 0;
     const int baseResult = ReleaseFile(h->base);
     const int modelResult = ReleaseFile(h->model);
-    Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(h->specialSettings));
-    Dme_DestroyFieldMap(static_cast<DmeFieldMap*>(h->dmeFieldMap));
+    mdlp::ReleaseModelConfig(h);
     DeleteHandle(h);
     return baseResult == kDddOk && modelResult == kDddOk ? 1 : 0;
 }

@@ -1,16 +1,20 @@
 // Platform and core services of the model reader: global blocks for callers, numbered lock 0,
 // ANSI conversion, the file copy through one read-only mapping, the spooler's data file, the
-// driver folder, resource libraries loaded as data, and the country and language facts.
+// driver folder, resource libraries loaded as data, the country and language facts, and the
+// per-model configuration.
 #include "core/model/model_platform.h"
 
 #include <cstring>
 #include <vector>
 
+#include "core/model/model_data.h"
+#include "core/services/config_file.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_codepage.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/dme_map.h"
 
 namespace mdlp {
 
@@ -133,6 +137,18 @@ bool FormsFolder(std::u16string* folder) {
 }
 bool ResourceLanguageNumber(int* number) {
     return Sys_GetResourceLanguageNumber(number) != 0;
+}
+
+void AttachModelConfig(ModelHandle* handle) {
+    Cfg_AttachModelConfig(handle);
+    Dme_AttachFieldMap(handle);
+}
+
+void ReleaseModelConfig(ModelHandle* handle) {
+    Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(handle->specialSettings));
+    handle->specialSettings = nullptr;
+    Dme_DestroyFieldMap(Dme_FieldMapOf(handle));
+    handle->dmeFieldMap = nullptr;
 }
 
 }  // namespace mdlp

@@ -1,6 +1,7 @@
 // What the model reader needs of the platform and of the driver core's services, in one place:
 // memory blocks for callers, lock 0, ANSI conversion, the file copy, the spooler's data file,
-// the driver folder, resource libraries loaded as data, and the country facts of defaults.
+// the driver folder, resource libraries loaded as data, the country facts of defaults and the
+// per-model configuration.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+struct ModelHandle;
 
 namespace mdlp {
 
@@ -31,5 +34,8 @@ int CountryPaperSeries(int flag);
 int CountryPaperSwitch();
 bool FormsFolder(std::u16string* folder);
 bool ResourceLanguageNumber(int* number);
+// The per-model configuration file read into an opened model's handle, and let go at close.
+void AttachModelConfig(ModelHandle* handle);
+void ReleaseModelConfig(ModelHandle* handle);
 
 }  // namespace mdlp

@@ -306,6 +306,20 @@ DWORD FileSizeOf(const WCHAR* path) {
     return path ? Sys_GetFileSize(path) : 0;
 }
 
+// Section names are read into a buffer sized by the file, which they cannot outgrow.
+bool HasSection(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
+    if (!path || !section || fileSize == 0) return false;
+    GlobalText names(NewTextBuffer(fileSize + 2));
+    if (!names) return false;
+    GetPrivateProfileSectionNamesW(names.get(), fileSize + 1, path);
+    bool exists = false;
+    ForEachLine(names.get(), [&](const WCHAR* name, int) {
+        exists = lstrcmpiW(name, section) == 0;
+        return !exists;
+    });
+    return exists;
+}
+
 }  // namespace
 
 WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
@@ -417,14 +431,13 @@ int Cfg_ApplySpecialSettings(const SpecialSettings* record, void* container, voi
 
 WCHAR* Cfg_ResolveSectionName(const WCHAR* path, DWORD fileSize, const WCHAR* modelName) {
     if (!path || !modelName) return nullptr;
-    (void)fileSize;
     const int length = lstrlenW(modelName);
     GlobalText section(NewText(modelName, length));
     if (!section) return nullptr;
     for (WCHAR* c = section.get(); *c; ++c) {
         if (*c == u' ' || *c == u'/' || *c == u'-') *c = u'_';
     }
-    if (Cfg_SectionExists(path, section.get())) return section.release();
+    if (HasSection(path, fileSize, section.get())) return section.release();
     return NewText(u"default", 7);
 }
 
@@ -568,15 +581,5 @@ int Cfg_FindKeyLine(int startLine, int last, const WCHAR* sectionText, const WCH
 }
 
 int Cfg_SectionExists(const WCHAR* path, const WCHAR* section) {
-    const DWORD size = FileSizeOf(path);
-    if (!section || size == 0) return 0;
-    GlobalText names(NewTextBuffer(size + 2));
-    if (!names) return 0;
-    GetPrivateProfileSectionNamesW(names.get(), size + 1, path);
-    int exists = 0;
-    ForEachLine(names.get(), [&](const WCHAR* name, int) {
-        exists = lstrcmpiW(name, section) == 0 ? 1 : 0;
-        return !exists;
-    });
-    return exists;
+    return HasSection(path, FileSizeOf(path), section) ? 1 : 0;
 }

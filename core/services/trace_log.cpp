@@ -231,6 +231,20 @@ class LogReference {
     bool open_;
 };
 
+// A DEVMODE dump runs with its switch on, holding the lock and a log reference throughout so
+// that it stays in one piece; a missing DEVMODE gives its one line and 0.
+template <class Body>
+int DumpDevmode(DWORD bits, const DEVMODEW* devmode, const WCHAR* missingLine, Body&& body) {
+    if (!FlagsSet(kTrcOn | bits)) return 1;
+    Locked lock;
+    LogReference log;
+    if (!devmode) {
+        Trc_Printf(u"%s", missingLine);
+        return 0;
+    }
+    return body();
+}
+
 void ResetTraceState() {
     Locked lock;
     // The platform's reset has already dropped every handle.
@@ -400,132 +414,117 @@ int Trc_Leave(const WCHAR* format, ...) {
 }
 
 int Trc_DumpDevmodeStandardFields(const WCHAR* header, const DEVMODEW* devmode) {
-    if (!FlagsSet(kTrcOn | kTrcDevmode)) return 1;
-    Locked lock;
-    LogReference log;
-    if (!devmode) {
-        Trc_Printf(u"lpdevmode = NULL");
-        return 0;
-    }
-    DEVMODEW d;
-    CopyBounded(devmode, &d, sizeof(d), devmode->dmSize);
-    WCHAR deviceName[CCHDEVICENAME + 1] = {}, formName[CCHFORMNAME + 1] = {};
-    std::memcpy(deviceName, d.dmDeviceName, sizeof(d.dmDeviceName));
-    std::memcpy(formName, d.dmFormName, sizeof(d.dmFormName));
-    WriteHeader(header, u"\n<PublicDevmode>");
-    Trc_Printf(u"dmDeviceName       =%s", deviceName);
-    Trc_Printf(u"dmSpecVersion      =%d", d.dmSpecVersion);
-    Trc_Printf(u"dmDriverVersion    =%d", d.dmDriverVersion);
-    Trc_Printf(u"dmSize             =%d", d.dmSize);
-    Trc_Printf(u"dmDriverExtra      =%d", d.dmDriverExtra);
-    Trc_Printf(u"dmFields           =%X", d.dmFields);
-    Trc_Printf(u"dmOrientation      =%d", static_cast<WORD>(d.dmOrientation));
-    Trc_Printf(u"dmPaperSize        =%d", static_cast<WORD>(d.dmPaperSize));
-    Trc_Printf(u"dmPaperLength      =%d", static_cast<WORD>(d.dmPaperLength));
-    Trc_Printf(u"dmPaperWidth       =%d", static_cast<WORD>(d.dmPaperWidth));
-    Trc_Printf(u"dmScale            =%d", static_cast<WORD>(d.dmScale));
-    Trc_Printf(u"dmCopies           =%d", static_cast<WORD>(d.dmCopies));
-    Trc_Printf(u"dmDefaultSource    =%d", static_cast<WORD>(d.dmDefaultSource));
-    Trc_Printf(u"dmPrintQuality     =%d", static_cast<WORD>(d.dmPrintQuality));
-    Trc_Printf(u"dmColor            =%d", static_cast<WORD>(d.dmColor));
-    Trc_Printf(u"dmDuplex           =%d", static_cast<WORD>(d.dmDuplex));
-    Trc_Printf(u"dmYResolution      =%d", static_cast<WORD>(d.dmYResolution));
-    Trc_Printf(u"dmTTOption         =%d", static_cast<WORD>(d.dmTTOption));
-    Trc_Printf(u"dmCollate          =%d", static_cast<WORD>(d.dmCollate));
-    Trc_Printf(u"dmFormName         =%s", formName);
-    Trc_Printf(u"dmLogPixels        =%d", d.dmLogPixels);
-    Trc_Printf(u"dmBitsPerPel       =%d", d.dmBitsPerPel);
-    Trc_Printf(u"dmPelsWidth        =%d", d.dmPelsWidth);
-    Trc_Printf(u"dmPelsHeight       =%d", d.dmPelsHeight);
-    Trc_Printf(u"dmDisplayFlags     =%d", d.dmDisplayFlags);
-    Trc_Printf(u"dmDisplayFrequency =%d", d.dmDisplayFrequency);
-    Trc_Printf(u"dmICMMethod        =%d", d.dmICMMethod);
-    Trc_Printf(u"dmICMIntent        =%d", d.dmICMIntent);
-    Trc_Printf(u"dmMediaType        =%d", d.dmMediaType);
-    Trc_Printf(u"dmDitherType       =%d", d.dmDitherType);
-    Trc_Printf(u"dmReserved1        =%d", d.dmReserved1);
-    Trc_Printf(u"dmReserved2        =%d", d.dmReserved2);
-    Trc_Printf(u"dmPanningWidth     =%d", d.dmPanningWidth);
-    Trc_Printf(u"dmPanningHeight    =%d", d.dmPanningHeight);
-    return 1;
+    return DumpDevmode(kTrcDevmode, devmode, u"lpdevmode = NULL", [&] {
+        DEVMODEW d;
+        CopyBounded(devmode, &d, sizeof(d), devmode->dmSize);
+        WCHAR deviceName[CCHDEVICENAME + 1] = {}, formName[CCHFORMNAME + 1] = {};
+        std::memcpy(deviceName, d.dmDeviceName, sizeof(d.dmDeviceName));
+        std::memcpy(formName, d.dmFormName, sizeof(d.dmFormName));
+        WriteHeader(header, u"\n<PublicDevmode>");
+        Trc_Printf(u"dmDeviceName       =%s", deviceName);
+        Trc_Printf(u"dmSpecVersion      =%d", d.dmSpecVersion);
+        Trc_Printf(u"dmDriverVersion    =%d", d.dmDriverVersion);
+        Trc_Printf(u"dmSize             =%d", d.dmSize);
+        Trc_Printf(u"dmDriverExtra      =%d", d.dmDriverExtra);
+        Trc_Printf(u"dmFields           =%X", d.dmFields);
+        Trc_Printf(u"dmOrientation      =%d", static_cast<WORD>(d.dmOrientation));
+        Trc_Printf(u"dmPaperSize        =%d", static_cast<WORD>(d.dmPaperSize));
+        Trc_Printf(u"dmPaperLength      =%d", static_cast<WORD>(d.dmPaperLength));
+        Trc_Printf(u"dmPaperWidth       =%d", static_cast<WORD>(d.dmPaperWidth));
+        Trc_Printf(u"dmScale            =%d", static_cast<WORD>(d.dmScale));
+        Trc_Printf(u"dmCopies           =%d", static_cast<WORD>(d.dmCopies));
+        Trc_Printf(u"dmDefaultSource    =%d", static_cast<WORD>(d.dmDefaultSource));
+        Trc_Printf(u"dmPrintQuality     =%d", static_cast<WORD>(d.dmPrintQuality));
+        Trc_Printf(u"dmColor            =%d", static_cast<WORD>(d.dmColor));
+        Trc_Printf(u"dmDuplex           =%d", static_cast<WORD>(d.dmDuplex));
+        Trc_Printf(u"dmYResolution      =%d", static_cast<WORD>(d.dmYResolution));
+        Trc_Printf(u"dmTTOption         =%d", static_cast<WORD>(d.dmTTOption));
+        Trc_Printf(u"dmCollate          =%d", static_cast<WORD>(d.dmCollate));
+        Trc_Printf(u"dmFormName         =%s", formName);
+        Trc_Printf(u"dmLogPixels        =%d", d.dmLogPixels);
+        Trc_Printf(u"dmBitsPerPel       =%d", d.dmBitsPerPel);
+        Trc_Printf(u"dmPelsWidth        =%d", d.dmPelsWidth);
+        Trc_Printf(u"dmPelsHeight       =%d", d.dmPelsHeight);
+        Trc_Printf(u"dmDisplayFlags     =%d", d.dmDisplayFlags);
+        Trc_Printf(u"dmDisplayFrequency =%d", d.dmDisplayFrequency);
+        Trc_Printf(u"dmICMMethod        =%d", d.dmICMMethod);
+        Trc_Printf(u"dmICMIntent        =%d", d.dmICMIntent);
+        Trc_Printf(u"dmMediaType        =%d", d.dmMediaType);
+        Trc_Printf(u"dmDitherType       =%d", d.dmDitherType);
+        Trc_Printf(u"dmReserved1        =%d", d.dmReserved1);
+        Trc_Printf(u"dmReserved2        =%d", d.dmReserved2);
+        Trc_Printf(u"dmPanningWidth     =%d", d.dmPanningWidth);
+        Trc_Printf(u"dmPanningHeight    =%d", d.dmPanningHeight);
+        return 1;
+    });
 }
 
 int Trc_DumpPrivateValue(const WCHAR* header, const DEVMODEW* devmode, WORD ddmid) {
-    if (!FlagsSet(kTrcOn | kTrcDevmode)) return 1;
-    Locked lock;
-    LogReference log;
-    if (!devmode) {
-        Trc_Printf(u"lpdevmode = NULL");
-        return 0;
-    }
-    WriteHeader(header, u"\n<PrivateDevmode>");
-    // The DEVMODE alone holds only the driver's DEVMODE part.
-    const int row = Ddm_FindRangeIndex(Ddmid{ddmid});
-    if (row < 0 || kDdmidRanges[row].section != kSectionDriverDevmode) return 0;
-    BYTE copy[kDriverDevmodeSize];
-    CopyBounded(devmode, copy, sizeof(copy),
-                static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra);
-    ReadValue v;
-    if (!ReadSetting(ddmid, copy, nullptr, &v)) return 0;
-    if (v.type == kDdmText) {
-        WCHAR text[kTrcMaxName] = {};
-        DumpText(ddmid, v.text, v.length, text, static_cast<int>(std::size(text)));
-        Trc_Printf(u"FunctionID:%d(0x%X)       = %s", ddmid, ddmid, text);
-    } else {
-        Trc_Printf(u"FunctionID:%d(0x%X)       = %d", ddmid, ddmid, ValueToInt(v));
-    }
-    return 1;
+    return DumpDevmode(kTrcDevmode, devmode, u"lpdevmode = NULL", [&] {
+        WriteHeader(header, u"\n<PrivateDevmode>");
+        // The DEVMODE alone holds only the driver's DEVMODE part.
+        const int row = Ddm_FindRangeIndex(Ddmid{ddmid});
+        if (row < 0 || kDdmidRanges[row].section != kSectionDriverDevmode) return 0;
+        BYTE copy[kDriverDevmodeSize];
+        CopyBounded(devmode, copy, sizeof(copy),
+                    static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra);
+        ReadValue v;
+        if (!ReadSetting(ddmid, copy, nullptr, &v)) return 0;
+        if (v.type == kDdmText) {
+            WCHAR text[kTrcMaxName] = {};
+            DumpText(ddmid, v.text, v.length, text, static_cast<int>(std::size(text)));
+            Trc_Printf(u"FunctionID:%d(0x%X)       = %s", ddmid, ddmid, text);
+        } else {
+            Trc_Printf(u"FunctionID:%d(0x%X)       = %d", ddmid, ddmid, ValueToInt(v));
+        }
+        return 1;
+    });
 }
 
 int Trc_DumpDevmodeFields(const WCHAR* header, const DEVMODEW* devmode) {
-    if (!FlagsSet(kTrcOn | kTrcDevmodeFields)) return 1;
-    Locked lock;
-    LogReference log;
-    if (!devmode) {
-        Trc_Printf(u"lpDevmode = NULL");
-        return 0;
-    }
-    struct FieldBit {
-        DWORD bit;
-        const WCHAR* name;
-    };
-    static constexpr FieldBit kBits[] = {
-        {0x1, u"dmOrientation"},
-        {0x2, u"dmPaperSize"},
-        {0x4, u"dmPaperLength"},
-        {0x8, u"dmPaperWidth"},
-        {0x10, u"dmScale"},
-        {0x20, u"dmPosition"},
-        {0x40, u"dmNup"},
-        {0x100, u"dmCopies"},
-        {0x200, u"dmDefaultSource"},
-        {0x400, u"dmPrintQuality"},
-        {0x800, u"dmColor"},
-        {0x1000, u"dmDuplex"},
-        {0x2000, u"dmYResolution"},
-        {0x4000, u"dmTTOption"},
-        {0x8000, u"dmCollate"},
-        {0x10000, u"dmFormName"},
-        {0x20000, u"dmLogPixels"},
-        {0x40000, u"dmBitsPerPel"},
-        {0x80000, u"dmPelsWidth"},
-        {0x100000, u"dmPelsheight"},
-        {0x200000, u"dmDisplayFlags"},
-        {0x400000, u"dmDisplayFrequen"},
-        {0x800000, u"dmICMMetHod"},
-        {0x1000000, u"dmICMintent"},
-        {0x2000000, u"dmMediaType"},
-        {0x4000000, u"dmDitherType"},
-        {0x8000000, u"dmPanningWidth"},
-        {0x10000000, u"dmPanningHeight"},
-    };
-    static_assert(std::size(kBits) == 28);
-    DEVMODEW d;
-    CopyBounded(devmode, &d, sizeof(d), devmode->dmSize);
-    WriteHeader(header, u"\n<dmFields>");
-    for (const FieldBit& f : kBits)
-        Trc_Printf(u"%s = %s", f.name, (d.dmFields & f.bit) ? u"ON" : u"OFF");
-    return 1;
+    return DumpDevmode(kTrcDevmodeFields, devmode, u"lpDevmode = NULL", [&] {
+        struct FieldBit {
+            DWORD bit;
+            const WCHAR* name;
+        };
+        static constexpr FieldBit kBits[] = {
+            {0x1, u"dmOrientation"},
+            {0x2, u"dmPaperSize"},
+            {0x4, u"dmPaperLength"},
+            {0x8, u"dmPaperWidth"},
+            {0x10, u"dmScale"},
+            {0x20, u"dmPosition"},
+            {0x40, u"dmNup"},
+            {0x100, u"dmCopies"},
+            {0x200, u"dmDefaultSource"},
+            {0x400, u"dmPrintQuality"},
+            {0x800, u"dmColor"},
+            {0x1000, u"dmDuplex"},
+            {0x2000, u"dmYResolution"},
+            {0x4000, u"dmTTOption"},
+            {0x8000, u"dmCollate"},
+            {0x10000, u"dmFormName"},
+            {0x20000, u"dmLogPixels"},
+            {0x40000, u"dmBitsPerPel"},
+            {0x80000, u"dmPelsWidth"},
+            {0x100000, u"dmPelsheight"},
+            {0x200000, u"dmDisplayFlags"},
+            {0x400000, u"dmDisplayFrequen"},
+            {0x800000, u"dmICMMetHod"},
+            {0x1000000, u"dmICMintent"},
+            {0x2000000, u"dmMediaType"},
+            {0x4000000, u"dmDitherType"},
+            {0x8000000, u"dmPanningWidth"},
+            {0x10000000, u"dmPanningHeight"},
+        };
+        static_assert(std::size(kBits) == 28);
+        DEVMODEW d;
+        CopyBounded(devmode, &d, sizeof(d), devmode->dmSize);
+        WriteHeader(header, u"\n<dmFields>");
+        for (const FieldBit& f : kBits)
+            Trc_Printf(u"%s = %s", f.name, (d.dmFields & f.bit) ? u"ON" : u"OFF");
+        return 1;
+    });
 }
 
 int Trc_DumpDdmidValue(WORD ddmid, const void* container, const void* printerData) {

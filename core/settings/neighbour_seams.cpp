@@ -1,21 +1,21 @@
-// The neighbours' answers the settings model uses. Neither the per-model configuration's
-// special values nor the stamp store is linked into the core yet, so both answer "none": a
-// default stays as the model or its handler gives it, and the stamp font is empty. The stored
-// DEVMODE conversion takes only what needs no upgrade.
+// The neighbours' answers the settings model uses: the per-model configuration's special
+// values; the stamp font, whose store is not linked into the core yet (it answers an empty
+// font); and the stored DEVMODE conversion, which takes only what needs no upgrade until the
+// upgrade is linked in.
 #include "core/settings/neighbour_seams.h"
 
 #include <cstring>
 
+#include "core/model/model_data.h"
+#include "core/services/config_file.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 
 int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type) {
-    (void)model;
-    (void)ddmid;
-    (void)slot;
-    (void)type;
-    return 0;
+    if (!model) return 0;
+    return Cfg_GetSpecialValue(ddmid, static_cast<const SpecialSettings*>(model->specialSettings),
+                               slot, type);
 }
 
 int Ddm_DefaultStampFont(LOGFONTW* font) {

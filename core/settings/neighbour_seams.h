@@ -1,7 +1,6 @@
-// What the settings model asks of neighbours that are linked in later: the special values of
-// the per-model configuration, the default stamp font of the stamp store and the conversion of
-// a printer's stored DEVMODE. Each is one function here, answering what it can until its
-// neighbour is wired in.
+// What the settings model asks of its neighbours, one function each: the special values of the
+// per-model configuration, the default stamp font of the stamp store and the conversion of a
+// printer's stored DEVMODE; the last two answer what they can until their neighbour is linked.
 #pragma once
 
 #include <windows.h>

@@ -15,6 +15,7 @@
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/trace_log.h"
+#include "core/settings/feature_defaults.h"
 #include "driver_folder_fixture.h"
 #include "plat/spooler.h"
 #include "value_access.h"
@@ -327,6 +328,24 @@ TEST_F(ModelOpenConfig, OpeningReadsTheModelsFileAndTheTraceSwitch) {
     ExpectSetting(record, {kStaple, 1, kCfgEnforced, 1, 2}, "opened");
     EXPECT_EQ(Trc_IsEnabled(), 1);
     Ddd_CloseModel(h);
+}
+
+// The configured default is what the defaults hand out; without the file the model's own.
+TEST_F(ModelOpenConfig, AConfiguredDefaultReplacesTheModelsDefault) {
+    auto duplexDefault = [&] {
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        EXPECT_NE(h, nullptr);
+        ULONGLONG slot = 0;
+        WORD type = 0;
+        LONG size = 0;
+        EXPECT_EQ(Ddm_GetDefault(h, kDuplex, &type, &size, &slot), 1);
+        Ddd_CloseModel(h);
+        return static_cast<WORD>(slot);
+    };
+    const WORD modelDefault = duplexDefault();
+    InstallSample("VQBASE.cfg");
+    EXPECT_EQ(duplexDefault(), 2);
+    EXPECT_NE(modelDefault, 2);
 }
 
 }  // namespace

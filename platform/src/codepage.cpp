@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/facts.h"
+#include "plat/le_bytes.h"
 #include "utf8_codec.h"
 #include "win/codepage.h"
 #include "win/errors.h"
@@ -86,7 +87,7 @@ char16_t DecodeOne(iconv_t cd, const char* bytes, size_t length) {
         sizeof(out) - outLeft != 2) {
         return kNoChar;
     }
-    return static_cast<char16_t>(static_cast<BYTE>(out[0]) | static_cast<BYTE>(out[1]) << 8);
+    return static_cast<char16_t>(le::Load16(reinterpret_cast<const uint8_t*>(out)));
 }
 
 void AddReverse(PageTable* table, char16_t wide, uint16_t code) {

@@ -39,7 +39,7 @@ std::u16string BoundedText(LPCWSTR text) {
 }
 
 DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
-    return WithDb(true, [&](Transaction& t) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
         Stmt s(t, "UPDATE jobs SET status = ?2, pages = ?3, size = ?4 WHERE id = ?1");
         s.Int(1, h.jobId).Int(2, status).Int(3, h.pages).Int(4, static_cast<int64_t>(h.size));
         return s.Run();
@@ -47,7 +47,7 @@ DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
 }
 
 DWORD DeleteJob(DWORD jobId) {
-    return WithDb(true, [&](Transaction& t) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
         return Stmt(t, "DELETE FROM jobs WHERE id = ?1").Int(1, jobId).Run();
     });
 }
@@ -173,7 +173,7 @@ std::string SpoolFilePath(DWORD jobId) {
 
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
-    return WithDb(false, [&](Transaction& t) {
+    return WithDb(Access::kReadEach, [&](Transaction& t) {
         Stmt s(t,
                "SELECT id, printer_name, document, output_file, datatype, owner, status,"
                " pages, size FROM jobs WHERE ?1 = '' OR printer = ?1 ORDER BY id");
@@ -197,7 +197,7 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
 
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes) {
     bytes->clear();
-    DWORD error = WithDb(false, [&](Transaction& t) {
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) {
         return Stmt(t, "SELECT 1 FROM jobs WHERE id = ?1")
             .Int(1, jobId)
             .Find(ERROR_INVALID_PARAMETER);
@@ -258,7 +258,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     std::u16string output = BoundedText(info.pOutputFile);
     DWORD jobId = 0;
     ProcessStamp writer = ThisProcess();
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
         if (DWORD failed = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
             return failed;
