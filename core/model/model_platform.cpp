@@ -12,6 +12,7 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/dme_map.h"
 
 namespace mdlp {
 
@@ -146,11 +147,14 @@ bool ResourceLanguageNumber(int* number) {
 
 void AttachModelConfig(ModelHandle* handle) {
     Cfg_AttachModelConfig(handle);
+    Dme_AttachFieldMap(handle);
 }
 
 void ReleaseModelConfig(ModelHandle* handle) {
     Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(handle->specialSettings));
     handle->specialSettings = nullptr;
+    Dme_DestroyFieldMap(Dme_FieldMapOf(handle));
+    handle->dmeFieldMap = nullptr;
 }
 
 }  // namespace mdlp

@@ -234,10 +234,12 @@ int Ddm_SetValueV(void* container, void* printerRecord, WORD ddmid, WORD type, L
     return Ddm_SetValue(ddmid, container, printerRecord, type, size, &slot);
 }
 
-int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, WORD type, ...) {
+int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, UINT valueType, ...) {
     if (!container) return -1;
+    // The last named parameter is not narrower than int: va_start after a promoted one is UB.
+    const WORD type = static_cast<WORD>(valueType);
     va_list arguments;
-    va_start(arguments, type);
+    va_start(arguments, valueType);
     const ULONGLONG slot = TakeArgument(type, arguments);
     va_end(arguments);
     const LONG size = type == kDdmText ? Ddm_ValueSize(&slot, type, -1) : TypedWidth(type);
