@@ -185,8 +185,8 @@ int Ddd_BuildPaperList(HANDLE printer, ModelHandle* model, void* printerRecord) 
     Ddd_FreePaperList(model);
     if (!Ddd_UsesFormPaperList(model, printerRecord)) return kPaperOk;
     const auto capacity =
-        static_cast<WORD>(Ddd_GetAttributeNumber(model->model, mdl::kAttrPaperListMax, 2, 0));
-    const WORD modelCount = Ddd_CountRecords(model->model, mdl::kKindPaper);
+        static_cast<WORD>(Ddd_GetAttributeNumber(model->model, ddd::kAttrPaperListMax, 2, 0));
+    const WORD modelCount = Ddd_CountRecords(model->model, ddd::kKindPaper);
     if (capacity < modelCount) return kPaperFailed;
     FORM_INFO_1W* rawForms = nullptr;
     DWORD needed = 0, formCount = 0;
@@ -328,7 +328,7 @@ int Dmv_GetUserSizeLimits(ModelHandle* model, WORD recordKey, LONG* minWidth, LO
                           LONG* maxWidth, LONG* maxLength) {
     if (!model || !minWidth || !minLength || !maxWidth || !maxLength) return 0;
     ModelRecord* raw = nullptr;
-    if (Ddd_GetRecordByKey(0, model->model, model->base, mdl::kKindPaper, recordKey, 0, &raw) !=
+    if (Ddd_GetRecordByKey(0, model->model, model->base, ddd::kKindPaper, recordKey, 0, &raw) !=
         kDddOk) {
         return 0;
     }

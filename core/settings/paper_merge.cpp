@@ -113,7 +113,7 @@ class ModelPapers {
             if (!item) continue;
             Ddd_FollowItem(0, model_->model, model_->base, item.get(), &kind, &rawTarget);
             const Record target(rawTarget);
-            if (!target || target->kind != mdl::kKindPaper) continue;
+            if (!target || target->kind != ddd::kKindPaper) continue;
             const auto* paper = static_cast<const PaperRecord*>(target.get());
             papers_.push_back({paper->minSize.width, paper->minSize.height,
                                paper->name ? *paper->name : std::u16string(),
