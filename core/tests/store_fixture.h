@@ -16,6 +16,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "core/storage/chunked_data.h"
 #include "core/storage/printer_id.h"
 #include "core/storage/user_store.h"
 #include "printer_fixture.h"
@@ -102,12 +103,12 @@ class StoreTest : public PrinterTest {
     }
 
     // Settings of a caller's PrinterDataRecord.
-    static LONG Int(std::vector<BYTE>& record, WORD ddmid) {
+    static LONG Int(std::vector<BYTE> record, WORD ddmid) {
         LONG value = -1;
         EXPECT_EQ(Ddm_GetInt(ddmid, nullptr, record.data(), &value), 1) << std::hex << ddmid;
         return value;
     }
-    static std::u16string Text(std::vector<BYTE>& record, WORD ddmid) {
+    static std::u16string Text(std::vector<BYTE> record, WORD ddmid) {
         WORD type = 0;
         LONG length = 0;
         ULONGLONG slot = 0;
