@@ -7,16 +7,13 @@
 
 #include <windows.h>
 
+#include "core/storage/device_blocks.h"
+
 struct ModelHandle;
 
 // Where a blob is kept; other kinds store and load nothing.
 inline constexpr int kStorePrinterData = 2;
 inline constexpr int kStorePerUser = 3;
-
-// Lengths travel in 16 bits where the driver copies blocks, so every block stays below 64 KiB:
-// a fax send list holds at most 86 addresses (1442 + 86 * 742 = 65,254 bytes).
-inline constexpr DWORD kMaxBlockBytes = 0xFFFF;
-inline constexpr DWORD kMaxFaxAddresses = 86;
 
 // Blocks and buffers handed out are new zero-filled global-heap blocks the caller frees.
 
@@ -41,16 +38,6 @@ int Prd_StoreTmbInfoBlob(HANDLE printer, ModelHandle* model, int kind, const BYT
 int Prd_LoadTmbInfoBlob(HANDLE printer, ModelHandle* model, int kind, BYTE** data, DWORD* length);
 // The printer's "FaxSendList", unparsed.
 int Prd_ReadFaxSendList(HANDLE printer, BYTE** data, DWORD* length);
-
-// Parsers of the blocks at `*cursor`; 1 with cursor and remaining length moved past the block.
-// An NDevBlock older than the current version is laid over the printer's default DeviceRecord,
-// which needs the printer; without one only the current version loads.
-int Prd_ParseNDevBlock(const BYTE** cursor, DWORD* remaining, BYTE* deviceRecord, HANDLE printer);
-int Prd_ParseTmbInfoBlock(const BYTE** cursor, DWORD* remaining, BYTE** data, DWORD* length);
-// The block must fill the remaining length exactly.
-int Prd_ParseFaxListBlock(const BYTE** cursor, DWORD* remaining, BYTE** block);
-// Bytes of a FaxSendListBlock of `count` addresses.
-DWORD Prd_FaxListBytes(DWORD count);
 
 // The printer's default DeviceRecord (the model's defaults for no particular printer name).
 int Prd_BuildDefaultDeviceRecord(HANDLE printer, BYTE* deviceRecord);
