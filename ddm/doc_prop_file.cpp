@@ -46,6 +46,31 @@ struct Handle {
     }
 };
 
+std::uint64_t Ticks(const FILETIME& t) {
+    return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+// A writer killed between its temporary file and the rename leaves the file behind. One not
+// written for a minute is stale, as a write takes milliseconds; the time of the file just made
+// stands for now, so the disk's clock is compared with itself.
+void RemoveStaleTemporaries(const std::u16string& dir, const WCHAR* fresh) {
+    constexpr std::uint64_t kStaleTicks = 60ull * 10000000;  // 100 ns units
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(fresh, &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    FindClose(find);
+    const std::uint64_t now = Ticks(found.ftLastWriteTime);
+    find = FindFirstFileW((dir + u"\\dpf*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            Ticks(found.ftLastWriteTime) + kStaleTicks < now) {
+            DeleteFileW((dir + u"\\" + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 // Writes the pieces to a temporary file beside `full` and renames it over `full`.
 int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* pieces,
                    std::size_t count, int openError, int writeError) {
@@ -54,6 +79,7 @@ int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* piece
     const std::u16string dir = full.substr(0, slash);
     WCHAR temp[MAX_PATH] = {};
     if (GetTempFileNameW(dir.c_str(), u"dpf", 0, temp) == 0) return openError;
+    RemoveStaleTemporaries(dir, temp);
     bool written = true;
     {
         Handle file;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,26 @@ TEST_F(DocPropTest, FailedWriteLeavesTheOldFile) {
     for (auto& e : std::filesystem::directory_iterator(folder))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file left behind";
+}
+
+TEST_F(DocPropTest, AWriteRemovesTheStaleTemporaryFilesOfKilledWriters) {
+    namespace fs = std::filesystem;
+    // Left by writers killed before their rename two minutes ago, one being written right
+    // now, and files of other names.
+    for (const char* name : {"dpf1A2B.tmp", "dpfFFFF.tmp", "dpf0001.tmp", "other.tmp", "dpf.keep"})
+        WriteHost(folder + "/" + name, Bytes(3, 1));
+    for (const char* name : {"dpf1A2B.tmp", "dpfFFFF.tmp", "other.tmp", "dpf.keep"})
+        fs::last_write_time(folder + "/" + name,
+                            fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    ASSERT_EQ(SetName(0x0176, "C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\job.dpf"), 1);
+    Bytes ndev = NDev(0), tmb = Tmb(0);
+    DocPropBuffers b{{ndev.data(), 24}, {tmb.data(), 20}, {nullptr, 0}};
+    ASSERT_EQ(DMA(DMA_ExtractDocPropEx)(&ctx, &b), 1);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dpf.keep", "dpf0001.tmp", "job.dpf", "other.tmp"}));
 }
 
 // UserSettingInfo: built from the PrinterDataRecord and applied to it.

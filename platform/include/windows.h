@@ -7,6 +7,7 @@
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/files.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"
 #include "win/library.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/facts.h"
+#include "plat/le_bytes.h"
 #include "utf8_codec.h"
 #include "win/codepage.h"
 #include "win/errors.h"
@@ -86,7 +87,7 @@ char16_t DecodeOne(iconv_t cd, const char* bytes, size_t length) {
         sizeof(out) - outLeft != 2) {
         return kNoChar;
     }
-    return static_cast<char16_t>(static_cast<BYTE>(out[0]) | static_cast<BYTE>(out[1]) << 8);
+    return static_cast<char16_t>(le::Load16(reinterpret_cast<const uint8_t*>(out)));
 }
 
 void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
@@ -100,9 +101,15 @@ void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
     if (slot == kNoCode || (yields(slot) && !yields(code))) slot = code;
 }
 
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
 std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
     iconv_t cd = iconv_open("UTF-16LE", layout.iconvName);
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    // Closed on every way out: the tables' allocations may throw.
+    const std::unique_ptr<void, IconvCloser> descriptor(cd);
     auto table = std::make_unique<PageTable>();
     table->layout = &layout;
     table->doubleByte = layout.leadRanges[0] != 0;
@@ -139,7 +146,6 @@ std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
             }
         }
     }
-    iconv_close(cd);
     return table;
 }
 

@@ -118,7 +118,9 @@ bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error) {
         *error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    if (!MapPath(path, host, error)) return false;
+    bool driveFound = false;
+    if (!MapPath(path, host, error, &driveFound)) return false;
+    if (driveFound) return true;
     std::string drive = MachineRoot() + "/c";
     if (host->compare(0, drive.size(), drive) == 0) {
         std::error_code ec;

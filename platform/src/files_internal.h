@@ -13,6 +13,12 @@
 #include "plat/machine.h"
 #include "win/files.h"
 
+namespace plat {
+// MapPath, also telling whether the folder of the path's drive exists.
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
+             bool* driveFound);
+}  // namespace plat
+
 namespace plat::files {
 
 struct FileId {

@@ -4,16 +4,10 @@
 #include <cstring>
 
 #include "library_modules.h"
+#include "plat/le_bytes.h"
 
 namespace plat::detail {
 namespace {
-
-uint64_t Le(const uint8_t* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
 
 // ELF64 header and section header fields used here.
 constexpr size_t kEhdrSize = 64;
@@ -35,25 +29,25 @@ bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_
                     4) != 0 ||
         f[4] != 2 /* 64-bit */ || f[5] != 1 /* little-endian */)
         return false;
-    uint64_t shoff = Le(f + kShoff, 8);
-    uint64_t entsize = Le(f + kShentsize, 2);
-    uint64_t count = Le(f + kShnum, 2);
-    uint64_t strIndex = Le(f + kShstrndx, 2);
+    uint64_t shoff = le::Load64(f + kShoff);
+    uint64_t entsize = le::Load16(f + kShentsize);
+    uint64_t count = le::Load16(f + kShnum);
+    uint64_t strIndex = le::Load16(f + kShstrndx);
     if (entsize != kShdrSize || strIndex >= count || shoff > n || count * kShdrSize > n - shoff)
         return false;
     auto header = [&](uint64_t i) { return f + shoff + i * kShdrSize; };
-    uint64_t strOff = Le(header(strIndex) + kShOffset, 8);
-    uint64_t strSize = Le(header(strIndex) + kShSize, 8);
+    uint64_t strOff = le::Load64(header(strIndex) + kShOffset);
+    uint64_t strSize = le::Load64(header(strIndex) + kShSize);
     if (strOff > n || strSize > n - strOff) return false;
     size_t wantedLength = std::strlen(section);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* h = header(i);
-        uint64_t nameAt = Le(h + kShName, 4);
+        uint64_t nameAt = le::Load32(h + kShName);
         if (nameAt >= strSize || strSize - nameAt < wantedLength + 1) continue;
         if (std::memcmp(f + strOff + nameAt, section, wantedLength + 1) != 0) continue;
-        uint64_t at = Le(h + kShOffset, 8);
-        uint64_t length = Le(h + kShSize, 8);
-        if (Le(h + kShType, 4) == kShtNobits || at > n || length > n - at) return false;
+        uint64_t at = le::Load64(h + kShOffset);
+        uint64_t length = le::Load64(h + kShSize);
+        if (le::Load32(h + kShType) == kShtNobits || at > n || length > n - at) return false;
         *offset = static_cast<size_t>(at);
         *size = static_cast<size_t>(length);
         return true;

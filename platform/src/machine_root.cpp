@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "files_internal.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_root;
+std::atomic<uint64_t> g_rootGeneration{0};
 std::u16string g_currentDirectory = u"C:\\";
 std::u16string g_user;
 
@@ -55,18 +58,9 @@ void SplitFull(std::u16string_view full, char* drive, std::vector<std::u16string
     }
 }
 
-bool IsSymlink(const std::string& host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool Exists(const std::string& host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0;
-}
-
-// Finds the entry of folder `dir` whose name equals `name` under Windows case folding.
-bool FindNoCase(const std::string& dir, const std::string& name, std::string* found) {
+// Finds the entry of folder `dir` whose name equals `name` under Windows case folding, and
+// whether it is a symbolic link.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string* found, bool* link) {
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
     std::u16string wanted = FromUtf8(name);
@@ -74,6 +68,11 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string* fo
     while (dirent* e = readdir(d)) {
         if (CompareNoCase(FromUtf8(e->d_name), wanted) == 0) {
             *found = e->d_name;
+            struct stat st;
+            *link =
+                e->d_type == DT_UNKNOWN
+                    ? lstat((dir + "/" + found->c_str()).c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                    : e->d_type == DT_LNK;
             ok = true;
             break;
         }
@@ -93,6 +92,11 @@ std::string MachineRoot() {
 void SetMachineRoot(const std::string& hostFolder) {
     std::lock_guard lock(g_mutex);
     g_root = hostFolder;
+    g_rootGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t MachineRootGeneration() {
+    return g_rootGeneration.load(std::memory_order_acquire);
 }
 
 std::u16string CurrentUser() {
@@ -189,34 +193,43 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
 }
 
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
+    return MapPath(windowsPath, hostPath, error, nullptr);
+}
+
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
+             bool* driveFound) {
     std::u16string full;
     if (!FullWindowsPath(windowsPath, &full, error)) return false;
     char drive;
     std::vector<std::u16string> parts;
     SplitFull(full, &drive, &parts);
+    // One lstat per component, from the drive's own folder down: each existing one may not be
+    // a link, and the first missing one ends the lookups.
     std::string host = MachineRoot() + "/" + std::string(1, drive);
-    bool existing = Exists(host);
+    struct stat st;
+    bool existing = lstat(host.c_str(), &st) == 0;
+    bool link = existing && S_ISLNK(st.st_mode);
+    if (driveFound) *driveFound = existing;
     for (const auto& part : parts) {
+        if (link) break;
         std::string name = ToUtf8(part);
-        if (existing) {
-            std::string exact = host + "/" + name;
-            if (Exists(exact)) {
-                host = exact;
-            } else if (std::string found; FindNoCase(host, name, &found)) {
-                host += "/" + found;
-            } else {
-                host = exact;
-                existing = false;
-            }
-            if (existing && IsSymlink(host)) {
-                *error = ERROR_ACCESS_DENIED;
-                return false;
-            }
+        size_t end = host.size();
+        host += '/';
+        host += name;
+        if (!existing) continue;
+        if (lstat(host.c_str(), &st) == 0) {
+            link = S_ISLNK(st.st_mode);
+        } else if (std::string found; FindNoCase(host.substr(0, end), name, &found, &link)) {
+            host.replace(end + 1, std::string::npos, found);
         } else {
-            host += "/" + name;
+            existing = false;
         }
     }
-    *hostPath = host;
+    if (link) {
+        *error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    *hostPath = std::move(host);
     return true;
 }
 

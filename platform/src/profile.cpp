@@ -2,6 +2,7 @@
 // each write replaces the file through a temporary file and a rename, so a crash leaves the old
 // or the new file and never a half one. New files are UTF-16LE with a byte-order mark (what
 // Windows reads as a Unicode profile); UTF-8 files keep their encoding when rewritten.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "files_internal.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
+#include "utf8_codec.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/profile.h"
@@ -27,25 +31,57 @@ constexpr std::u16string_view kWindowsFolder = u"C:\\Windows\\";
 
 std::mutex g_mutex;
 
+// Names of the temporary files of rewrites: "<file>" + kTempMark + six random characters.
+constexpr std::string_view kTempMark = ".vqtmp-";
+
 // Serialises read-modify-write of profile files across the processes of one machine, so two
 // writers never lose each other's update.
 class MachineProfileLock {
   public:
-    MachineProfileLock() {
-        std::string folder = plat::MachineRoot() + "/system";
-        mkdir(folder.c_str(), 0755);
-        fd_ = open((folder + "/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) flock(fd_, LOCK_EX);
-    }
+    MachineProfileLock() = default;
     ~MachineProfileLock() {
         if (fd_ >= 0) close(fd_);  // closing releases the lock
     }
     MachineProfileLock(const MachineProfileLock&) = delete;
     MachineProfileLock& operator=(const MachineProfileLock&) = delete;
 
+    // False with the Win32 error when the lock cannot be had: a write without it could lose
+    // another process's update, so it is not made.
+    bool Take(DWORD* error) {
+        std::string folder = plat::MachineRoot() + "/system";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        fd_ = open((folder + "/profile.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                   0644);
+        while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0) *error = plat::files::ErrorFromErrno(errno);
+        return fd_ >= 0;
+    }
+
   private:
     int fd_ = -1;
 };
+
+// Every writer holds the machine's lock while its temporary file exists, so one found by the
+// holder of the lock was left by a writer that died: it goes before the next rewrite.
+void RemoveStaleTemporaries(const std::string& host) {
+    std::string folder = host.substr(0, host.rfind('/'));
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string_view name(e->d_name);
+        size_t mark = name.rfind(kTempMark);
+        if (mark == std::string_view::npos || name.size() - mark != kTempMark.size() + 6) continue;
+        struct stat st;
+        std::string path = folder + "/" + e->d_name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(d);
+}
 
 enum class Encoding { Utf16Le, Utf8, Utf8Bom };
 
@@ -81,40 +117,22 @@ std::u16string_view Trim(std::u16string_view s) {
     return s;
 }
 
-bool ValidUtf8(const std::string& bytes, size_t start) {
-    size_t i = start;
-    while (i < bytes.size()) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        size_t more = b < 0x80         ? 0
-                      : (b >> 5) == 6  ? 1
-                      : (b >> 4) == 14 ? 2
-                      : (b >> 3) == 30 ? 3
-                                       : 9;
-        if (more == 9 || bytes.size() - i - 1 < more) return false;
-        for (size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 // Decodes the file: a byte-order mark decides; without one, valid UTF-8 is UTF-8 and anything
 // else is taken byte for byte as Latin-1 (an ANSI file from Windows) and rewritten as UTF-16.
 std::u16string Decode(const std::string& bytes, Encoding* encoding) {
     std::u16string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() >= 2 && in[0] == 0xFF && in[1] == 0xFE) {
         *encoding = Encoding::Utf16Le;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                 static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text.push_back(static_cast<char16_t>(le::Load16(in + i)));
         return text;
     }
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         *encoding = Encoding::Utf8Bom;
         return plat::FromUtf8(std::string_view(bytes).substr(3));
     }
-    if (!bytes.empty() && ValidUtf8(bytes, 0)) {
+    if (!bytes.empty() && plat::utf8::IsValid(in, bytes.size())) {
         *encoding = Encoding::Utf8;
         return plat::FromUtf8(bytes);
     }
@@ -127,12 +145,11 @@ std::u16string Decode(const std::string& bytes, Encoding* encoding) {
 std::string Encode(const std::u16string& text, Encoding encoding) {
     if (encoding == Encoding::Utf8) return plat::ToUtf8(text);
     if (encoding == Encoding::Utf8Bom) return "\xEF\xBB\xBF" + plat::ToUtf8(text);
-    std::string bytes = "\xFF\xFE";
-    bytes.reserve(2 + text.size() * 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
+    std::string bytes(2 + text.size() * 2, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+    le::Store16(out, 0xFEFF);
+    for (size_t i = 0; i < text.size(); ++i)
+        le::Store16(out + 2 + 2 * i, text[i]);
     return bytes;
 }
 
@@ -283,7 +300,7 @@ bool HasLineBreak(std::u16string_view s) {
 }
 
 bool WriteWhole(const std::string& host, const std::string& bytes, DWORD* error) {
-    std::string tmp = host + ".vqtmp-XXXXXX";
+    std::string tmp = host + std::string(kTempMark) + "XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         *error = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
@@ -471,10 +488,12 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
     bool inWindows = false;
     DWORD error = 0;
     Profile profile;
-    if (!HostPathOf(fileName, &host, &inWindows, &error) || !Load(host, &profile, &error)) {
+    if (!machineLock.Take(&error) || !HostPathOf(fileName, &host, &inWindows, &error) ||
+        !Load(host, &profile, &error)) {
         SetLastError(error);
         return FALSE;
     }
+    RemoveStaleTemporaries(host);
     auto sections = Parse(profile);
     std::vector<bool> drop(profile.lines.size(), false);
     bool changed = false;

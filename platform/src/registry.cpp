@@ -12,6 +12,7 @@
 
 namespace {
 
+using plat::db::Access;
 using plat::registry::KeyId;
 using plat::registry::Transaction;
 using plat::registry::Value;
@@ -133,7 +134,7 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD d
     if (!result) return ERROR_INVALID_PARAMETER;
     std::vector<std::u16string> names;
     if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
-    Transaction t(create);
+    Transaction t(create ? Access::kWrite : Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId from = 0, id = 0;
     bool created = false;
@@ -222,7 +223,10 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
     if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(false);
+    // A handle or a hive with a fixed row needs no query to resolve: one statement answers,
+    // each on a snapshot of its own.
+    bool walks = key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
+    Transaction t(walks ? Access::kRead : Access::kReadEach);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     Value value;
@@ -244,7 +248,7 @@ LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWOR
     if (dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     if (LONG err = Resolve(t, key, true, &id); err != ERROR_SUCCESS) return err;
@@ -274,7 +278,7 @@ LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWO
 LONG WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
@@ -288,7 +292,7 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
     // The roots themselves cannot be deleted.
     if (names.empty() && IsPredefined(key)) return ERROR_ACCESS_DENIED;
-    Transaction t(true);
+    Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId from = 0, id = 0;
     if (LONG err = Resolve(t, key, false, &from); err != ERROR_SUCCESS) return err;
@@ -304,7 +308,7 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                           LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime) {
     if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
-    Transaction t(false);
+    Transaction t(Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     std::u16string child;
@@ -321,7 +325,7 @@ LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength
 LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                           LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-    Transaction t(false);
+    Transaction t(Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     Value value;

@@ -67,8 +67,7 @@ void ReadValue(const db::Stmt& s, int first, Value* value) {
 
 }  // namespace
 
-Transaction::Transaction(bool write)
-    : t_(TheStore(), write ? db::Access::kWrite : db::Access::kRead) {}
+Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 
 LONG Flush() {
     return static_cast<LONG>(TheStore().Flush());
@@ -124,16 +123,20 @@ LONG Transaction::DeleteKey(KeyId key) {
 }
 
 LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
-    // The key's row comes along, so a deleted key is told apart without a query of its own.
-    db::Stmt s(t_,
-               "SELECT v.name, v.type, v.data FROM reg_key k LEFT JOIN reg_value v"
-               " ON v.key = k.id AND v.folded = ?2 WHERE k.id = ?1");
-    s.Int(1, key).Blob(2, FoldedName(name));
-    DWORD error = s.Find(key == kAbsentKey ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
-    if (error) return static_cast<LONG>(error);
-    if (s.ColNull(1)) return ERROR_FILE_NOT_FOUND;
-    ReadValue(s, 0, value);
-    return ERROR_SUCCESS;
+    {
+        db::Stmt s(t_, "SELECT type, data FROM reg_value WHERE key = ? AND folded = ?");
+        DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Find(ERROR_FILE_NOT_FOUND);
+        if (error == ERROR_SUCCESS) {
+            value->type = static_cast<DWORD>(s.ColInt(0));
+            auto data = s.ColBytes(1);
+            value->data.assign(data.begin(), data.end());
+            return ERROR_SUCCESS;
+        }
+        if (error != ERROR_FILE_NOT_FOUND || key == kAbsentKey) return static_cast<LONG>(error);
+    }
+    bool exists = false;
+    if (LONG err = KeyExists(key, &exists); err != ERROR_SUCCESS) return err;
+    return exists ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
 }
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {

@@ -32,7 +32,7 @@ struct Value {
 // machine root this process cannot write, reads work and writes answer ERROR_ACCESS_DENIED.
 class Transaction {
   public:
-    explicit Transaction(bool write);
+    explicit Transaction(db::Access access);
 
     LONG status() const { return static_cast<LONG>(t_.status()); }
     // The machine root whose database this transaction works on.
@@ -46,7 +46,9 @@ class Transaction {
     LONG HasChildren(KeyId key, bool* any);
     LONG DeleteKey(KeyId key);
 
-    // ERROR_KEY_DELETED when the key itself is gone (an unwritten hive has no values).
+    // The value's type and bytes (not its name); ERROR_KEY_DELETED when the key itself is gone.
+    // Right in a kReadEach transaction too: a key's values go with it, and its id never comes
+    // back, so the key's check after a missing value answers as of that moment.
     LONG GetValue(KeyId key, std::u16string_view name, Value* value);
     // Values in the order they were first written; overwriting keeps a value's place.
     LONG ValueAt(KeyId key, DWORD index, Value* value);

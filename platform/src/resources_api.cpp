@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library_modules.h"
+#include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
 #include "win/errors.h"
@@ -116,8 +117,8 @@ int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax
     if (!found) return 0;
     const uint8_t* p = reinterpret_cast<const ResourceEntry*>(found)->data;
     for (UINT i = 0; i < (id & 15u); ++i)
-        p += 2 + 2u * (p[0] | (p[1] << 8));
-    int length = p[0] | (p[1] << 8);
+        p += 2 + 2u * le::Load16(p);
+    int length = le::Load16(p);
     const WCHAR* text = reinterpret_cast<const WCHAR*>(p + 2);
     if (bufferMax == 0) {
         // Windows' pointer form: the read-only text itself, not terminated, and its length.

@@ -4,18 +4,11 @@
 #include <cstring>
 
 #include "library_modules.h"
+#include "plat/le_bytes.h"
 #include "plat/resource_container.h"
 
 namespace plat::detail {
 namespace {
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // A type or name field: a numeric id, or a counted name inside the container.
 bool ReadIdOrName(const uint8_t* base, uint64_t total, uint32_t field, uint32_t* id,
@@ -26,12 +19,12 @@ bool ReadIdOrName(const uint8_t* base, uint64_t total, uint32_t field, uint32_t*
     }
     uint64_t offset = field & ~rsrc::kNameFlag;
     if (offset % 2 != 0 || offset < rsrc::kHeaderSize || offset + 2 > total) return false;
-    uint16_t length = U16(base + offset);
+    uint16_t length = le::Load16(base + offset);
     if (length == 0 || length > rsrc::kMaxNameLength || offset + 2 + 2ull * length > total)
         return false;
     name->resize(length);
     for (uint16_t i = 0; i < length; ++i)
-        (*name)[i] = static_cast<char16_t>(U16(base + offset + 2 + 2u * i));
+        (*name)[i] = static_cast<char16_t>(le::Load16(base + offset + 2 + 2u * i));
     *id = 0;
     return true;
 }
@@ -41,7 +34,7 @@ bool StringBlockIsSound(const uint8_t* data, uint32_t size) {
     uint64_t at = 0;
     for (int i = 0; i < rsrc::kStringsPerBlock; ++i) {
         if (at + 2 > size) return false;
-        at += 2 + 2ull * U16(data + at);
+        at += 2 + 2ull * le::Load16(data + at);
     }
     return at == size;
 }
@@ -52,10 +45,10 @@ bool ParseContainer(const uint8_t* base, size_t available, std::vector<ResourceE
     entries->clear();
     if (!base || available < rsrc::kHeaderSize) return false;
     if (std::memcmp(base + rsrc::kOffMagic, rsrc::kMagic, 4) != 0) return false;
-    if (U16(base + rsrc::kOffVersion) != rsrc::kVersion) return false;
-    if (U16(base + rsrc::kOffHeaderSize) != rsrc::kHeaderSize) return false;
-    uint64_t count = U32(base + rsrc::kOffEntryCount);
-    uint64_t total = U32(base + rsrc::kOffTotalSize);
+    if (le::Load16(base + rsrc::kOffVersion) != rsrc::kVersion) return false;
+    if (le::Load16(base + rsrc::kOffHeaderSize) != rsrc::kHeaderSize) return false;
+    uint64_t count = le::Load32(base + rsrc::kOffEntryCount);
+    uint64_t total = le::Load32(base + rsrc::kOffTotalSize);
     if (count > rsrc::kMaxEntries || total > available || total < rsrc::kHeaderSize) return false;
     uint64_t tableEnd = rsrc::kHeaderSize + count * rsrc::kEntrySize;
     if (tableEnd > total) return false;
@@ -63,13 +56,13 @@ bool ParseContainer(const uint8_t* base, size_t available, std::vector<ResourceE
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = base + rsrc::kHeaderSize + i * rsrc::kEntrySize;
         ResourceEntry& r = parsed[i];
-        if (!ReadIdOrName(base, total, U32(e + rsrc::kOffType), &r.type, &r.typeName) ||
-            !ReadIdOrName(base, total, U32(e + rsrc::kOffName), &r.name, &r.nameName))
+        if (!ReadIdOrName(base, total, le::Load32(e + rsrc::kOffType), &r.type, &r.typeName) ||
+            !ReadIdOrName(base, total, le::Load32(e + rsrc::kOffName), &r.name, &r.nameName))
             return false;
-        if (U16(e + rsrc::kOffReserved) != 0) return false;
-        r.language = U16(e + rsrc::kOffLanguage);
-        uint64_t offset = U32(e + rsrc::kOffDataOffset);
-        r.size = U32(e + rsrc::kOffDataSize);
+        if (le::Load16(e + rsrc::kOffReserved) != 0) return false;
+        r.language = le::Load16(e + rsrc::kOffLanguage);
+        uint64_t offset = le::Load32(e + rsrc::kOffDataOffset);
+        r.size = le::Load32(e + rsrc::kOffDataSize);
         // Aligned data lets LoadStringW hand out a WCHAR pointer into the container.
         if (offset % 4 != 0 || offset < tableEnd || offset + r.size > total) return false;
         r.data = base + offset;

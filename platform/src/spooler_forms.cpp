@@ -234,7 +234,8 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     std::vector<Form> forms;
     for (const auto& b : kBuiltinForms)
         forms.push_back(FromBuiltin(b));
-    DWORD error = WithDb(false, [&](Transaction& t) { return AddUserForms(t, &forms); });
+    DWORD error =
+        WithDb(Access::kReadEach, [&](Transaction& t) { return AddUserForms(t, &forms); });
     if (error != ERROR_SUCCESS) return Fail(error);
     BOOL ok =
         PackAnswer(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W) * forms.size(), [&](Packer& p) {
@@ -255,7 +256,7 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     if (const BuiltinForm* b = FindBuiltin(name)) {
         form = FromBuiltin(*b);
     } else {
-        DWORD error = WithDb(false, [&](Transaction& t) -> DWORD {
+        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
             std::vector<Form> forms;
             if (DWORD failed = AddUserForms(t, &forms)) return failed;
             for (auto& f : forms) {
@@ -288,7 +289,7 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
     if (!ValidGeometry(info)) return Fail(ERROR_INVALID_FORM_SIZE);
     // Windows answers ERROR_FILE_EXISTS for a name already taken, built-in or added.
     if (FindBuiltin(name)) return Fail(ERROR_FILE_EXISTS);
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "INSERT INTO forms(key, name, flags, cx, cy, left_, top_, right_, bottom_)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(key) DO NOTHING");
@@ -317,7 +318,7 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         return Fail(ERROR_INVALID_PARAMETER);
     }
     if (!ValidGeometry(info)) return Fail(ERROR_INVALID_FORM_SIZE);
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "UPDATE forms SET flags = ?2, cx = ?3, cy = ?4, left_ = ?5, top_ = ?6,"
                " right_ = ?7, bottom_ = ?8 WHERE key = ?1");
@@ -336,7 +337,7 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     std::u16string name;
     if (!BoundedName(pFormName, &name)) return Fail(ERROR_INVALID_FORM_NAME);
     if (FindBuiltin(name)) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "DELETE FROM forms WHERE key = ?1");
         return s.Text(1, Fold(name)).Change(ERROR_INVALID_FORM_NAME);
     });

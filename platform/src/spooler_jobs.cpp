@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -39,7 +40,7 @@ std::u16string BoundedText(LPCWSTR text) {
 }
 
 DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
-    return WithDb(true, [&](Transaction& t) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
         Stmt s(t, "UPDATE jobs SET status = ?2, pages = ?3, size = ?4 WHERE id = ?1");
         s.Int(1, h.jobId).Int(2, status).Int(3, h.pages).Int(4, static_cast<int64_t>(h.size));
         return s.Run();
@@ -47,7 +48,7 @@ DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
 }
 
 DWORD DeleteJob(DWORD jobId) {
-    return WithDb(true, [&](Transaction& t) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
         return Stmt(t, "DELETE FROM jobs WHERE id = ?1").Int(1, jobId).Run();
     });
 }
@@ -171,9 +172,22 @@ std::string SpoolFilePath(DWORD jobId) {
     return SpoolFolder() + "/" + SpoolFileName(jobId);
 }
 
+// What a job still being written holds so far: the size of its spool file, reached without
+// following links; 0 when there is none.
+uint64_t SpooledBytes(DWORD jobId) {
+    const int folder = OpenSpoolFolder(false);
+    if (folder < 0) return 0;
+    struct stat st {};
+    const bool found =
+        fstatat(folder, SpoolFileName(jobId).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode);
+    close(folder);
+    return found ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
-    return WithDb(false, [&](Transaction& t) {
+    return WithDb(Access::kReadEach, [&](Transaction& t) {
         Stmt s(t,
                "SELECT id, printer_name, document, output_file, datatype, owner, status,"
                " pages, size FROM jobs WHERE ?1 = '' OR printer = ?1 ORDER BY id");
@@ -189,6 +203,7 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
             j.status = static_cast<DWORD>(s.ColInt(6));
             j.pages = static_cast<DWORD>(s.ColInt(7));
             j.size = static_cast<uint64_t>(s.ColInt(8));
+            if (j.status & JOB_STATUS_SPOOLING) j.size = std::max(j.size, SpooledBytes(j.id));
             jobs->push_back(std::move(j));
         }
         return s.error();
@@ -197,7 +212,7 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
 
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes) {
     bytes->clear();
-    DWORD error = WithDb(false, [&](Transaction& t) {
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) {
         return Stmt(t, "SELECT 1 FROM jobs WHERE id = ?1")
             .Int(1, jobId)
             .Find(ERROR_INVALID_PARAMETER);
@@ -258,7 +273,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     std::u16string output = BoundedText(info.pOutputFile);
     DWORD jobId = 0;
     ProcessStamp writer = ThisProcess();
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
         if (DWORD failed = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
             return failed;
@@ -314,9 +329,9 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         return Fail(ERROR_WRITE_FAULT);
     }
     handle->size += cbBuf;
-    // The record follows every write, so another process sees the job grow.
-    DWORD error = UpdateJob(*handle, JOB_STATUS_SPOOLING);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    // The record is brought up to date at each page end and at the document's end: a database
+    // transaction per write would cost more than the bytes. Meanwhile another process sees the
+    // job grow through its spool file (ListSpoolJobs).
     *pcWritten = cbBuf;
     return TRUE;
 }

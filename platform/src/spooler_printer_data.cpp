@@ -9,7 +9,8 @@
 namespace plat::spool {
 namespace {
 
-constexpr std::u16string_view kDriverDataKey = u"PrinterDriverData";
+// Keys are stored folded; the plain calls' key is folded once here.
+constexpr std::u16string_view kDriverDataKey = u"PRINTERDRIVERDATA";
 // The registry's limits on key and value names; values are bounded so sizes stay in a DWORD.
 constexpr size_t kMaxName = 16383;
 constexpr DWORD kMaxData = 64u << 20;
@@ -29,18 +30,18 @@ bool Bounded(LPCWSTR text, std::u16string* out) {
     return true;
 }
 
-DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType,
+DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName, LPDWORD pType,
               LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     auto handle = PrinterOf(hPrinter);
     if (!handle) return ERROR_INVALID_HANDLE;
     std::u16string name;
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
     // The value goes from the row straight into the caller's buffer.
-    return WithDb(false, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "SELECT type, data FROM printer_data"
                " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, Fold(key)).Text(3, Fold(name));
+        s.Text(1, handle->key).Text(2, foldedKey).Text(3, Fold(name));
         if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return error;
         auto data = s.ColBytes(1);
         *pcbNeeded = static_cast<DWORD>(data.size());
@@ -59,7 +60,7 @@ DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWOR
     std::u16string name;
     if (!Bounded(pValueName, &name) || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxData) return ERROR_NOT_ENOUGH_MEMORY;
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
         if (DWORD error = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
             return error;
@@ -90,7 +91,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
                                LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     std::u16string key;
     if (!Bounded(pKeyName, &key) || key.empty()) return ERROR_INVALID_PARAMETER;
-    return GetData(hPrinter, key, pValueName, pType, pData, nSize, pcbNeeded);
+    return GetData(hPrinter, Fold(key), pValueName, pType, pData, nSize, pcbNeeded);
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
@@ -111,9 +112,9 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
     if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
     std::u16string name;
     if (!Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey)).Text(3, Fold(name));
+        s.Text(1, handle->key).Text(2, kDriverDataKey).Text(3, Fold(name));
         return s.Change(ERROR_FILE_NOT_FOUND);
     });
 }
@@ -129,11 +130,11 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
     std::vector<BYTE> data;
     DWORD type = 0;
     size_t maxName = 0, maxData = 0;
-    DWORD error = WithDb(false, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "SELECT name, type, data FROM printer_data WHERE printer = ?1 AND key = ?2"
                " ORDER BY rowid");
-        s.Text(1, handle->key).Text(2, Fold(kDriverDataKey));
+        s.Text(1, handle->key).Text(2, kDriverDataKey);
         bool found = false;
         for (DWORD i = 0; s.Row(); ++i) {
             std::u16string n = s.ColText(0);

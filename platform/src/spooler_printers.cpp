@@ -61,7 +61,7 @@ PrinterRow ReadRow(const Stmt& s) {
 }
 
 DWORD LoadPrinter(std::u16string_view key, PrinterRow* row) {
-    return WithDb(false, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t, kPrinterByKey);
         if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
         *row = ReadRow(s);
@@ -71,7 +71,7 @@ DWORD LoadPrinter(std::u16string_view key, PrinterRow* row) {
 
 // The driver's part of the row only: the model reader asks for it twice per open.
 DWORD LoadDriver(std::u16string_view key, PrinterRow* row) {
-    return WithDb(false, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "SELECT driver_name, data_file, config_file, driver_path, help_file, monitor_name"
                " FROM printers WHERE key = ?1");
@@ -212,7 +212,7 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
     if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.driverPath, &driverPath);
     if (error == ERROR_SUCCESS) error = DriverFilePath(folder, setup.helpFile, &helpFile);
     if (error != ERROR_SUCCESS) return error;
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "INSERT INTO printers(key, name, port, server, attributes, driver_name, data_file,"
                " config_file, driver_path, help_file, monitor_name, devmode)"
@@ -229,7 +229,7 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
 DWORD DeletePrinterByName(std::u16string_view name) {
     std::u16string key = Fold(name);
     std::vector<DWORD> jobs;
-    DWORD error = WithDb(true, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt list(t, "SELECT id FROM jobs WHERE printer = ?1");
         list.Text(1, key);
         while (list.Row())
@@ -251,7 +251,7 @@ DWORD DeletePrinterByName(std::u16string_view name) {
 }
 
 DWORD SetPrinterAccessRefused(std::u16string_view printer, std::u16string_view user, bool refused) {
-    return WithDb(true, [&](Transaction& t) -> DWORD {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, refused ? "INSERT OR IGNORE INTO refusals(printer, user) VALUES(?1, ?2)"
                           : "DELETE FROM refusals WHERE printer = ?1 AND user = ?2");
         return s.Text(1, Fold(printer)).Text(2, Fold(user)).Run();
@@ -278,7 +278,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
         if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
         handle->key = Fold(name);
     }
-    DWORD error = WithDb(false, [&](Transaction& t) -> DWORD {
+    DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
         if (!handle->server) {
             Stmt s(t, "SELECT name FROM printers WHERE key = ?1");
             if (DWORD failed = s.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
@@ -328,7 +328,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     std::vector<PrinterRow> rows;
     // Connections to other servers are never made here, so only local printers are listed.
     if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME)) {
-        DWORD error = WithDb(false, [&](Transaction& t) -> DWORD {
+        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
             Stmt s(t, kAllPrinters);
             while (s.Row())
                 rows.push_back(ReadRow(s));

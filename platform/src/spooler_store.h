@@ -18,6 +18,7 @@ namespace plat::spool {
 // Windows names compare without case: rows carry the folded form as their key.
 std::u16string Fold(std::u16string_view name);
 
+using db::Access;
 using db::Stmt;
 using db::Transaction;
 
@@ -26,8 +27,8 @@ using db::Transaction;
 // layer's error for a database failure.
 db::Store& SpoolerStore();
 template <class Body>
-DWORD WithDb(bool write, Body&& body) {
-    db::Transaction t(SpoolerStore(), write ? db::Access::kWrite : db::Access::kRead);
+DWORD WithDb(Access access, Body&& body) {
+    db::Transaction t(SpoolerStore(), access);
     if (t.status() != ERROR_SUCCESS) return t.status();
     DWORD error = body(t);
     return error == ERROR_SUCCESS ? t.Commit() : error;

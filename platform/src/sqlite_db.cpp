@@ -128,6 +128,76 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
+// Opens a store for reading and writing, setting it up when it is new or older than its
+// kind. A new store is switched to WAL and given its schema by one process at a time, holding
+// the lock of the store's folder: switching to WAL takes a lock SQLite does not wait for, so
+// two first users at once would see "busy".
+int OpenWritable(const StoreKind& kind, const std::string& folder, const std::string& path,
+                 sqlite3** out) {
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return SQLITE_CANTOPEN;
+    while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = ReadVersion(db, &version);
+    }
+    if (rc == SQLITE_OK && version == 0 && kind.creation) rc = Exec(db, kind.creation);
+    if (rc == SQLITE_OK && version < kind.stepCount) rc = SwitchToWal(db);
+    if (rc == SQLITE_OK && version < kind.stepCount) rc = RunSteps(db, kind, version);
+    close(folderFd);
+    if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    *out = db;
+    return SQLITE_OK;
+}
+
+// A store this process cannot write is read as it stands: a missing one as an empty store,
+// one whose log and index cannot be opened by a reader as its database file alone (a store
+// closed cleanly leaves neither behind).
+int OpenReadOnly(const StoreKind& kind, const std::string& path, sqlite3** out) {
+    struct stat st;
+    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    if (stat(path.c_str(), &st) != 0) {
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK && kind.creation) rc = Exec(db, kind.creation);
+        if (rc == SQLITE_OK) rc = RunSteps(db, kind, 0);
+    } else {
+        int version = 0;
+        rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            rc = ReadVersion(db, &version);
+        }
+        std::string log = path + "-wal";
+        if (rc != SQLITE_OK && (stat(log.c_str(), &st) != 0 || st.st_size == 0)) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            rc = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+            if (rc == SQLITE_OK) rc = ReadVersion(db, &version);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    *out = db;
+    return SQLITE_OK;
+}
+
 void CloseAll() {
     StoreList& list = Stores();
     std::lock_guard guard(list.mutex);
@@ -159,90 +229,33 @@ void Store::CloseLocked() {
 }
 
 DWORD Store::OpenLocked() {
+    const uint64_t generation = MachineRootGeneration();
+    if (db_ && generation == rootGeneration_) return ERROR_SUCCESS;
     std::string root = MachineRoot();
-    if (db_ && root == root_) return ERROR_SUCCESS;
-    CloseLocked();
-    std::string folder = root + "/system";
-    std::string path = folder + "/" + kind_.fileName;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    // A new store is switched to WAL and given its schema by one process at a time, holding
-    // the lock of the store's folder: switching to WAL takes a lock SQLite does not wait for,
-    // so two first users at once would see "busy".
-    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return OpenReadOnlyLocked(path);
-    while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    int version = 0;
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        rc = ReadVersion(db, &version);
-    }
-    if (rc == SQLITE_OK && version == 0 && kind_.creation) rc = Exec(db, kind_.creation);
-    if (rc == SQLITE_OK && version < kind_.stepCount) rc = SwitchToWal(db);
-    if (rc == SQLITE_OK && version < kind_.stepCount) rc = RunSteps(db, kind_, version);
-    close(folderFd);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        if (ForbidsWriting(rc)) return OpenReadOnlyLocked(path);
-        return ErrorOf(rc, Access::kWrite);
-    }
-    if (Exec(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return ERROR_CANTOPEN;
-    }
-    db_ = db;
-    root_ = root;
-    if (kind_.opened) {
-        // Housekeeping: when it fails it is rolled back and left to the next open.
-        Transaction t(*this, Access::kWrite, Transaction::Opening{});
-        if (t.status() == ERROR_SUCCESS && kind_.opened(t) == ERROR_SUCCESS) t.Commit();
-    }
-    return ERROR_SUCCESS;
-}
-
-// A store this process cannot write is read as it stands: a missing one as an empty store,
-// one whose log and index cannot be opened by a reader as its database file alone (a store
-// closed cleanly leaves neither behind).
-DWORD Store::OpenReadOnlyLocked(const std::string& path) {
-    std::string root = MachineRoot();
-    struct stat st;
-    sqlite3* db = nullptr;
-    int rc = SQLITE_OK;
-    if (stat(path.c_str(), &st) != 0) {
-        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK && kind_.creation) rc = Exec(db, kind_.creation);
-        if (rc == SQLITE_OK) rc = RunSteps(db, kind_, 0);
-    } else {
-        int version = 0;
-        rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, kBusyTimeoutMs);
-            rc = ReadVersion(db, &version);
+    if (!db_ || root != root_) {
+        CloseLocked();
+        std::string folder = root + "/system";
+        std::string path = folder + "/" + kind_.fileName;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        int rc = OpenWritable(kind_, folder, path, &db_);
+        if (ForbidsWriting(rc)) {
+            readOnly_ = true;
+            rc = OpenReadOnly(kind_, path, &db_);
         }
-        std::string log = path + "-wal";
-        if (rc != SQLITE_OK && (stat(log.c_str(), &st) != 0 || st.st_size == 0)) {
-            sqlite3_close_v2(db);
-            db = nullptr;
-            rc = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-            if (rc == SQLITE_OK) rc = ReadVersion(db, &version);
+        if (rc != SQLITE_OK) {
+            DWORD error = ErrorOf(rc, readOnly_ ? Access::kRead : Access::kWrite);
+            CloseLocked();
+            return error;
+        }
+        root_ = std::move(root);
+        if (!readOnly_ && kind_.opened) {
+            // Housekeeping: when it fails it is rolled back and left to the next open.
+            Transaction t(*this, Access::kWrite, Transaction::Opening{});
+            if (t.status() == ERROR_SUCCESS && kind_.opened(t) == ERROR_SUCCESS) t.Commit();
         }
     }
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return ErrorOf(rc, Access::kRead);
-    }
-    db_ = db;
-    root_ = root;
-    readOnly_ = true;
+    rootGeneration_ = generation;
     return ERROR_SUCCESS;
 }
 
@@ -269,6 +282,7 @@ Transaction::Transaction(Store& store, Access access, Opening) : store_(store), 
 
 DWORD Transaction::Begin() {
     if (access_ == Access::kWrite && store_.readOnly_) return ERROR_ACCESS_DENIED;
+    if (access_ == Access::kReadEach) return ERROR_SUCCESS;
     // A writer takes the write lock before reading, so it never has to upgrade a read snapshot
     // that a peer's commit made stale (which fails at once instead of waiting).
     DWORD error = Stmt(*this, access_ == Access::kWrite ? "BEGIN IMMEDIATE" : "BEGIN").Run();

@@ -60,25 +60,30 @@ class Store {
     };
 
     DWORD OpenLocked();
-    DWORD OpenReadOnlyLocked(const std::string& path);
     void CloseLocked();
 
     const StoreKind& kind_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::string root_;
+    uint64_t rootGeneration_ = 0;
     bool readOnly_ = false;
     // Prepared statements by the address of their SQL text (every statement is a literal);
     // a nested use of a statement already in use prepares a second, uncached one.
     std::unordered_map<const char*, Cached> cache_;
 };
 
-enum class Access { kRead, kWrite };
+enum class Access {
+    kRead,      // every statement reads one snapshot
+    kReadEach,  // each statement reads a snapshot of its own: for answers no two rows must agree on
+    kWrite,
+};
 
 // One call's transaction. It holds the store's lock for its life; a write transaction takes
 // the database's write lock at once, so concurrent writers queue instead of failing halfway.
 // Not committed: rolled back. A store this process cannot write refuses every write
-// transaction with ERROR_ACCESS_DENIED.
+// transaction with ERROR_ACCESS_DENIED. kReadEach opens no transaction of SQLite's at all,
+// which saves a third of a one-statement read.
 class Transaction {
   public:
     Transaction(Store& store, Access access);

@@ -3,6 +3,7 @@
 // rules (no overlong forms, no encoded surrogates, nothing above U+10FFFF).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat::utf8 {
@@ -95,6 +96,18 @@ inline bool Decode(const uint8_t* in, int length, char32_t* c, int* used) {
     }
     if (*used < need) return false;
     *c = value;
+    return true;
+}
+
+// Whether all of in[0..length) is UTF-8 by the strict rules.
+inline bool IsValid(const uint8_t* in, size_t length) {
+    for (size_t i = 0; i < length;) {
+        char32_t c;
+        int used;
+        const size_t rest = length - i;
+        if (!Decode(in + i, rest < 4 ? static_cast<int>(rest) : 4, &c, &used)) return false;
+        i += static_cast<size_t>(used);
+    }
     return true;
 }
 

@@ -60,6 +60,21 @@ TEST_F(PathMapping, SymbolicLinksInsideTheTreeAreRefused) {
     EXPECT_EQ(err, static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(PathMapping, ADrivesOwnFolderMayNotLeadOutOfTheRoot) {
+    const std::string outside = Root() + "/outside";
+    std::filesystem::create_directories(outside);
+    ASSERT_EQ(symlink(outside.c_str(), (Root() + "/c").c_str()), 0);
+    for (const char16_t* path : {u"C:\\", u"C:\\x.txt", u"c:\\Windows\\win.ini"}) {
+        DWORD err = 0;
+        EXPECT_EQ(Map(path, &err), "") << plat::ToUtf8(path);
+        EXPECT_EQ(err, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << plat::ToUtf8(path);
+    }
+    HANDLE file = CreateFileW(u"C:\\x.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
 TEST_F(PathMapping, RelativePathsFollowTheCurrentDirectory) {
     plat::SetCurrentDirectoryPath(u"D:\\work");
     EXPECT_EQ(Map(u"a.txt"), Root() + "/d/work/a.txt");

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <windows.h>
@@ -265,7 +266,9 @@ TEST_F(Profile, Utf8AndAnsiFilesAreRead) {
     EXPECT_EQ(std::u16string(buffer), u"Gr\u00fc\u00df");
 }
 
-TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+// This process and a child write forty keys each into one file of the Windows folder at
+// once; every key of both must be there afterwards.
+void TwoProcessesWriteOneFile() {
     const WCHAR* file = u"shared.ini";  // in the Windows folder
     auto writeKeys = [file](const char16_t* prefix) {
         for (int i = 0; i < 40; ++i) {
@@ -289,6 +292,57 @@ TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
             EXPECT_EQ(GetPrivateProfileIntW(u"S", key.c_str(), 0, file), 1u) << plat::ToUtf8(key);
         }
     }
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNothing) {
+    TwoProcessesWriteOneFile();
+}
+
+TEST_F(Profile, OnlyStrictUtf8IsReadAsUtf8) {
+    // Overlong forms and encoded surrogates are not UTF-8: such a file is an ANSI one.
+    struct Case {
+        const char* bytes;
+        std::u16string value;
+    } cases[] = {
+        {"[S]\r\nName=\xC3\xA9\r\n", u"\u00e9"},
+        {"[S]\r\nName=\xC0\xAF\r\n", u"\u00c0\u00af"},
+        {"[S]\r\nName=\xED\xA0\x80\r\n", u"\u00ed\u00a0\u0080"},
+        {"[S]\r\nName=\xF4\x90\x80\x80\r\n", u"\u00f4\u0090\u0080\u0080"},
+    };
+    for (const auto& c : cases) {
+        std::u16string file = PutFile("strict.ini", c.bytes);
+        WCHAR buffer[16];
+        GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, file.c_str());
+        EXPECT_EQ(std::u16string(buffer), c.value) << c.bytes;
+    }
+}
+
+TEST_F(Profile, AWriteThatCannotTakeTheMachineLockFails) {
+    std::filesystem::create_directories(Root() + "/system/profile.lock");  // not a lock file
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"locked.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DriveFileExists("Windows/locked.ini"));
+}
+
+TEST_F(Profile, TwoProcessesWritingOnAMachineNotYetMadeLoseNothing) {
+    // The lock's folder is made with the root, so the first writers are serialised too.
+    plat::SetMachineRoot(Root() + "/new/machine");
+    TwoProcessesWriteOneFile();
+    plat::SetMachineRoot(Root());
+}
+
+TEST_F(Profile, TheNextRewriteRemovesWhatKilledWritersLeft) {
+    std::u16string file = PutFile("a.ini", "[S]\r\nk=1\r\n");
+    // Temporary files of rewrites that never reached their rename, and a bystander.
+    for (const char* name : {"a.ini.vqtmp-Ab12Cd", "b.ini.vqtmp-zz99zz", "notes.txt"})
+        WriteDriveFile(std::string("cfg/") + name, "left behind");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"2", file.c_str()));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Root() + "/c/cfg"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.ini", "notes.txt"}));
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"k", 0, file.c_str()), 2u);
 }
 
 }  // namespace

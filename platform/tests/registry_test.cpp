@@ -2,7 +2,6 @@
 // enumeration order, per-user hives, and one store shared with other processes and restarts.
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 
 #include <windows.h>
 
+#include "database_file.h"
 #include "machine_test.h"
 #include "plat/machine.h"
 
@@ -536,17 +536,10 @@ TEST_F(Registry, AFlushPutsEveryWriteIntoTheDatabaseFileItself) {
     EXPECT_EQ(RegFlushKey(reinterpret_cast<HKEY>(0x7777)), ERROR_INVALID_HANDLE);
     RegCloseKey(key);
 
-    // The database file read alone, without its log, as after a power cut.
-    std::string uri = "file:" + Root() + "/system/registry.db?immutable=1";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM reg_value", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(sqlite3_column_blob(s, 0))), u"on disk");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    EXPECT_EQ(CountInFileAlone(Root() + "/system/registry.db",
+                               "SELECT count(*) FROM reg_value WHERE hex(data) ="
+                               " '6F006E0020006400690073006B000000'"),  // "on disk"
+              1);
 }
 
 // Runs `check` in a child process for which the machine root is read-only: another user's

@@ -49,6 +49,11 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     ASSERT_TRUE(StartPagePrinter(h));
     ASSERT_TRUE(Write(h, "\x1b%-12345X@PJL\r\n", &written));
     EXPECT_EQ(written, 15u);
+    // In the middle of a page, the job already shows the bytes written.
+    std::vector<plat::SpoolJob> midPage;
+    ASSERT_EQ(plat::ListSpoolJobs(u"office", &midPage), 0u);
+    ASSERT_EQ(midPage.size(), 1u);
+    EXPECT_EQ(midPage[0].size, 15u);
     ASSERT_TRUE(Write(h, std::string_view("\0\x01\x02", 3), &written));
     ASSERT_TRUE(EndPagePrinter(h));
     ASSERT_TRUE(StartPagePrinter(h));
@@ -146,6 +151,7 @@ TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {
 TEST_F(SpoolerTest, SpoolFilesNeverReachAnotherFile) {
     const std::string victim = Root() + "/victim";
     std::ofstream(victim) << "precious";
+    std::vector<plat::SpoolJob> jobs;
     // A name planted where the first job's file will go: a hard link to another file.
     std::filesystem::create_directories(Root() + "/system/spool");
     ASSERT_EQ(link(victim.c_str(), (Root() + "/system/spool/00001.spl").c_str()), 0);
@@ -173,7 +179,6 @@ TEST_F(SpoolerTest, SpoolFilesNeverReachAnotherFile) {
     EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
     ClosePrinter(h);
-    std::vector<plat::SpoolJob> jobs;
-    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-    EXPECT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs.size(), 2u) << "the job that found no file is gone";
 }

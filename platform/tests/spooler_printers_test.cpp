@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "database_file.h"
 #include "spooler_fixture.h"
 
 namespace {
@@ -228,4 +229,12 @@ TEST_F(SpoolerTest, DevmodeMustMatchItsSizes) {
     ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed));
     EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode, nullptr);
     ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, AFlushPutsTheStoreIntoItsDatabaseFile) {
+    ASSERT_EQ(plat::AddTestPrinter(Setup(u"Flushed")), 0u);
+    EXPECT_EQ(plat::FlushSpoolerStore(), 0u);
+    EXPECT_EQ(CountInFileAlone(Root() + "/system/spooler.db",
+                               "SELECT count(*) FROM printers WHERE name IN ('Office', 'Flushed')"),
+              2);
 }

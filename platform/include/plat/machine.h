@@ -3,6 +3,7 @@
 // reset of process-wide state between tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace plat {
 // data directory.
 std::string MachineRoot();
 void SetMachineRoot(const std::string& hostFolder);
+// Changes with every SetMachineRoot, so that what is kept per root (the stores' connections)
+// can tell it is still current without copying the root.
+uint64_t MachineRootGeneration();
 
 // Maps a Windows path ("C:\Windows\x.dll", "\x", "relative\x") to a host path inside the
 // machine root. Existing components are found case-insensitively; components that do not exist

@@ -1,0 +1,83 @@
+// Device contexts: a table of live HDCs, each with the fonts it sees. A printer's context
+// needs the printer to be installed; nothing is drawn through a context in this layer.
+#include <map>
+#include <mutex>
+
+#include "gdi_internal.h"
+#include "plat/machine.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/kernel_base.h"
+#include "win/winspool.h"
+
+namespace plat::gdi {
+namespace {
+
+// HDC values live apart from kernel handles, as GDI objects do on Windows.
+constexpr uintptr_t kFirstDc = 0x01000000;
+constexpr uintptr_t kDcStep = 4;
+
+std::mutex g_mutex;
+std::map<uintptr_t, std::shared_ptr<const DeviceContext>> g_contexts;
+uintptr_t g_next = kFirstDc;
+
+void Reset() {
+    std::lock_guard lock(g_mutex);
+    g_contexts.clear();
+    g_next = kFirstDc;
+}
+
+struct Registrar {
+    Registrar() { RegisterReset(Reset); }
+} g_registrar;
+
+}  // namespace
+
+std::shared_ptr<const DeviceContext> FindDeviceContext(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_contexts.find(reinterpret_cast<uintptr_t>(dc));
+    return it == g_contexts.end() ? nullptr : it->second;
+}
+
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+extern "C" {
+
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/,
+                     const DEVMODEW* /*initData*/) {
+    const bool display = driver && plat::CompareNoCase(driver, u"DISPLAY") == 0;
+    if (!display) {
+        if (!device) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::u16string name(device);
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return nullptr;
+        }
+        ClosePrinter(printer);
+    }
+    auto context = std::make_shared<DeviceContext>();
+    context->printer = !display;
+    context->fonts = MachineFonts();
+    std::lock_guard lock(g_mutex);
+    const uintptr_t id = g_next;
+    g_next += kDcStep;
+    g_contexts.emplace(id, std::move(context));
+    return reinterpret_cast<HDC>(id);
+}
+
+BOOL WINAPI DeleteDC(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    if (g_contexts.erase(reinterpret_cast<uintptr_t>(dc)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,24 @@
+// What the layer's GDI files share: the device contexts behind HDCs and the fonts they see.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "plat/fonts.h"
+#include "win/types.h"
+
+namespace plat::gdi {
+
+// A device context keeps the fonts of the machine as they were when it was created, as an
+// enumeration in progress must not see the list change under it.
+struct DeviceContext {
+    bool printer = false;
+    std::vector<FontFace> fonts;
+};
+
+std::shared_ptr<const DeviceContext> FindDeviceContext(HDC dc);
+
+// The machine's fonts: the root's font table when it has one, else fontconfig's list.
+std::vector<FontFace> MachineFonts();
+
+}  // namespace plat::gdi

@@ -1,0 +1,170 @@
+// Device contexts and their fonts: contexts of the display and of installed printers, the
+// families and faces a context enumerates from the machine root's font table (per character
+// set, names compared without case, the callback's answer ending the walk), the table taken
+// when the context is made, and the machine's real fonts through fontconfig.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "plat/fonts.h"
+#include "spooler_fixture.h"
+
+namespace {
+
+struct Seen {
+    std::u16string family, fullName, style;
+    DWORD type;
+    BYTE charSet;
+    LONG weight;
+    BYTE italic;
+    DWORD ntmFlags;
+    bool operator==(const Seen&) const = default;
+};
+
+struct Walk {
+    std::vector<Seen> seen;
+    size_t stopAfter = 0;  // 0: never stop
+};
+
+int CALLBACK Collect(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM data) {
+    auto* walk = reinterpret_cast<Walk*>(data);
+    const auto* full = reinterpret_cast<const ENUMLOGFONTW*>(font);
+    const auto* ntm = reinterpret_cast<const NEWTEXTMETRICW*>(metrics);
+    walk->seen.push_back({full->elfLogFont.lfFaceName, full->elfFullName, full->elfStyle, type,
+                          font->lfCharSet, font->lfWeight, font->lfItalic, ntm->ntmFlags});
+    EXPECT_EQ(metrics->tmCharSet, font->lfCharSet);
+    EXPECT_EQ(metrics->tmWeight, font->lfWeight);
+    return walk->seen.size() == walk->stopAfter ? 0 : 1;
+}
+
+plat::FontFace Face(std::u16string family, std::u16string full, std::u16string style,
+                    plat::FontKind kind, LONG weight, bool italic, std::vector<BYTE> charSets) {
+    return {std::move(family),  std::move(full), std::move(style), kind, weight, italic,
+            std::move(charSets)};
+}
+
+const std::vector<plat::FontFace> kTable = {
+    Face(u"Alpha", u"Alpha", u"Regular", plat::FontKind::TrueType, 400, false, {0, 204}),
+    Face(u"Beta", u"Beta", u"Regular", plat::FontKind::Raster, 400, false, {0}),
+    Face(u"ALPHA", u"Alpha Bold Italic", u"Bold Italic", plat::FontKind::TrueType, 700, true, {0}),
+    Face(u"Gamma", u"Gamma Printer", u"", plat::FontKind::Device, 400, false, {2}),
+};
+
+class GdiFonts : public SpoolerTest {
+  protected:
+    void SetUp() override {
+        SpoolerTest::SetUp();
+        ASSERT_TRUE(plat::SetFontTable(kTable));
+        dc_ = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(dc_, nullptr);
+    }
+    void TearDown() override {
+        DeleteDC(dc_);
+        SpoolerTest::TearDown();
+    }
+    HDC dc_ = nullptr;
+};
+
+TEST_F(GdiFonts, OneFontOfEachFamily) {
+    Walk walk;
+    EXPECT_EQ(EnumFontFamiliesW(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&walk)), 1);
+    const std::vector<Seen> expected = {
+        {u"Alpha", u"Alpha", u"Regular", TRUETYPE_FONTTYPE, 0, 400, 0, NTM_REGULAR},
+        {u"Beta", u"Beta", u"Regular", RASTER_FONTTYPE, 0, 400, 0, NTM_REGULAR},
+        {u"Gamma", u"Gamma Printer", u"", DEVICE_FONTTYPE, 2, 400, 0, NTM_REGULAR},
+    };
+    EXPECT_EQ(walk.seen, expected);
+}
+
+TEST_F(GdiFonts, EveryFaceOfAFamilyForEachCharacterSet) {
+    Walk walk;
+    EXPECT_EQ(EnumFontFamiliesW(dc_, u"alpha", Collect, reinterpret_cast<LPARAM>(&walk)), 1);
+    const std::vector<Seen> expected = {
+        {u"Alpha", u"Alpha", u"Regular", TRUETYPE_FONTTYPE, 0, 400, 0, NTM_REGULAR},
+        {u"Alpha", u"Alpha", u"Regular", TRUETYPE_FONTTYPE, 204, 400, 0, NTM_REGULAR},
+        {u"ALPHA", u"Alpha Bold Italic", u"Bold Italic", TRUETYPE_FONTTYPE, 0, 700, 1,
+         NTM_BOLD | NTM_ITALIC},
+    };
+    EXPECT_EQ(walk.seen, expected);
+
+    walk.seen.clear();
+    EXPECT_EQ(EnumFontFamiliesW(dc_, u"Delta", Collect, reinterpret_cast<LPARAM>(&walk)), 1);
+    EXPECT_TRUE(walk.seen.empty());
+}
+
+TEST_F(GdiFonts, CallbackAnswerEndsTheWalk) {
+    Walk walk;
+    walk.stopAfter = 2;
+    EXPECT_EQ(EnumFontFamiliesW(dc_, u"Alpha", Collect, reinterpret_cast<LPARAM>(&walk)), 0);
+    EXPECT_EQ(walk.seen.size(), 2u);
+    walk.seen.clear();
+    EXPECT_EQ(EnumFontFamiliesW(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&walk)), 0);
+    EXPECT_EQ(walk.seen.size(), 2u);
+    EXPECT_EQ(EnumFontFamiliesW(dc_, nullptr, nullptr, 0), 0);
+}
+
+TEST_F(GdiFonts, ContextKeepsTheFontsItWasMadeWith) {
+    ASSERT_TRUE(plat::SetFontTable({Face(u"Omega", std::u16string(70, u'o'), u"Regular",
+                                         plat::FontKind::TrueType, 400, false, {0})}));
+    HDC later = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+    ASSERT_NE(later, nullptr);
+    Walk before, after;
+    EnumFontFamiliesW(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&before));
+    EnumFontFamiliesW(later, nullptr, Collect, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(before.seen.size(), 3u);
+    ASSERT_EQ(after.seen.size(), 1u);
+    EXPECT_EQ(after.seen[0].fullName, std::u16string(LF_FULLFACESIZE - 1, u'o'));
+    EXPECT_TRUE(DeleteDC(later));
+}
+
+TEST_F(GdiFonts, ContextsOfDisplayAndInstalledPrintersOnly) {
+    SetLastError(0);
+    EXPECT_EQ(CreateDCW(nullptr, u"Nowhere", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_EQ(CreateDCW(nullptr, nullptr, nullptr, nullptr), nullptr);
+
+    HDC printer = CreateDCW(u"WINSPOOL", u"office", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_NE(printer, dc_);
+    EXPECT_TRUE(DeleteDC(printer));
+    SetLastError(0);
+    EXPECT_FALSE(DeleteDC(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    Walk walk;
+    EXPECT_EQ(EnumFontFamiliesW(printer, nullptr, Collect, reinterpret_cast<LPARAM>(&walk)), 0);
+    EXPECT_TRUE(walk.seen.empty());
+}
+
+TEST_F(GdiFonts, TableRefusesNamesThatWouldBreakItsLines) {
+    EXPECT_FALSE(plat::SetFontTable(
+        {Face(u"Al\tpha", u"Alpha", u"", plat::FontKind::TrueType, 400, false, {0})}));
+    EXPECT_FALSE(plat::SetFontTable(
+        {Face(u"Alpha", u"Alpha\n", u"", plat::FontKind::TrueType, 400, false, {0})}));
+    EXPECT_FALSE(plat::SetFontTable(
+        {Face(u"Alpha", u"Alpha", u"", plat::FontKind::TrueType, 400, false, {})}));
+}
+
+// Without a table the machine's own fonts are listed; the build installs DejaVu.
+TEST_F(SpoolerTest, MachineFontsComeFromFontconfig) {
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    Walk walk;
+    EXPECT_EQ(EnumFontFamiliesW(dc, u"DejaVu Sans", Collect, reinterpret_cast<LPARAM>(&walk)), 1);
+    DeleteDC(dc);
+    bool regular = false, bold = false, cyrillic = false;
+    for (const Seen& s : walk.seen) {
+        EXPECT_EQ(s.family, u"DejaVu Sans");
+        EXPECT_EQ(s.type, static_cast<DWORD>(TRUETYPE_FONTTYPE)) << plat::ToUtf8(s.fullName);
+        regular = regular || (s.fullName == u"DejaVu Sans" && s.weight == FW_NORMAL);
+        bold = bold || (s.fullName == u"DejaVu Sans Bold" && s.weight == FW_BOLD);
+        cyrillic = cyrillic || s.charSet == RUSSIAN_CHARSET;
+    }
+    EXPECT_TRUE(regular);
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(cyrillic);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// What we write, rendered by a real PCL XL interpreter (the printer's side of the wire): pages of
+// several sizes and orientations whose shapes must land on the expected pixels, and many shifted
+// operators that must not move what comes after them. The interpreter is reached through
+// VQ_PCL_RENDER; without it these tests are skipped.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "render/xl/ctm_state.h"
+#include "render/xl/xl_encoder.h"
+#include "render/xl/xl_graphics_state.h"
+#include "render/xl/xl_page.h"
+#include "render/xl/xl_paths.h"
+#include "render/xl/xl_raster.h"
+#include "xl_pdev.h"
+
+namespace {
+
+constexpr int kUnits = 600;  // user units per inch, as the job's resolution
+constexpr int kDpi = 100;    // rendering resolution
+
+// PCL XL enumerations the pages use.
+enum : WORD { kPortrait = 0, kLandscape = 1 };
+enum : WORD { kLetter = 0, kA4 = 2, kCustom = 0xFFFF };
+enum : BYTE { kInch = 0, kDirectPixel = 0, kIndexedPixel = 1, kDepth1 = 0, kDepth8 = 2 };
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+constexpr Rgb kWhite = {255, 255, 255}, kBlack = {0, 0, 0}, kRed = {255, 0, 0},
+              kGreen = {0, 255, 0}, kBlue = {0, 0, 255};
+
+struct Raster {
+    int width = 0, height = 0;
+    std::string pixels;
+    Rgb At(int x, int y) const {
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+                static_cast<unsigned char>(pixels[i + 2])};
+    }
+    // At a point given in user units of an upright page.
+    Rgb AtUnits(int x, int y) const { return At(x * kDpi / kUnits, y * kDpi / kUnits); }
+    // The bounding box of the black pixels: left, top, right, bottom.
+    std::array<int, 4> BlackBox() const {
+        std::array<int, 4> box = {width, height, -1, -1};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (At(x, y) != kBlack) continue;
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+            }
+        }
+        return box;
+    }
+    // At a point given in user units of a landscape page: the sheet stays upright in the
+    // raster, and the page's x axis runs up it from the bottom edge.
+    Rgb AtLandscapeUnits(int x, int y) const {
+        return At(y * kDpi / kUnits, height - 1 - x * kDpi / kUnits);
+    }
+};
+
+// A binary PPM; comment lines may stand between the header's fields.
+bool ReadPpm(const std::string& path, Raster* raster) {
+    std::ifstream in(path, std::ios::binary);
+    auto field = [&in]() {
+        std::string token;
+        while (in >> token && token[0] == '#')
+            std::getline(in, token);
+        return token;
+    };
+    if (field() != "P6") return false;
+    raster->width = std::atoi(field().c_str());
+    raster->height = std::atoi(field().c_str());
+    if (field() != "255") return false;
+    in.get();
+    raster->pixels.assign(static_cast<std::size_t>(raster->width) * raster->height * 3, '\0');
+    return static_cast<bool>(in.read(raster->pixels.data(), raster->pixels.size()));
+}
+
+class XlInterpreter : public XlWriterTest {
+  protected:
+    void SetUp() override {
+        const char* render = std::getenv("VQ_PCL_RENDER");
+        if (!render || !*render)
+            GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+        render_ = render;
+        XlWriterTest::SetUp();
+        UseSpoolJob();
+    }
+
+    void BeginJob() {
+        const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
+        const char header[] = ") HP-PCL XL;2;1;Comment vqrender test\n";
+        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof pjl - 1, pjl), 0);
+        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof header - 1, header), 0);
+        ASSERT_EQ(Xl_BeginSession(pdev(), kUnits, kUnits, kInch, 0), 0);
+        ASSERT_EQ(Xl_OpenDataSource(pdev(), 0, 1), 0);
+    }
+    void EndJob() {
+        const char trailer[] = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
+        ASSERT_EQ(Xl_CloseDataSource(pdev()), 0);
+        ASSERT_EQ(Xl_EndSession(pdev()), 0);
+        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof trailer - 1, trailer), 0);
+    }
+    void BeginPage(WORD orientation, WORD size, FLOAT width = 0, FLOAT height = 0) {
+        ASSERT_EQ(Xl_BeginPage(pdev(), orientation, kXlOmit, size, width, height, kInch, "",
+                               kXlOmit, kXlOmit, kXlOmit, kXlOmit),
+                  0);
+        if (pdev()->ctmState) Gfx_ResetCtmState(pdev()->ctmState);
+        ASSERT_EQ(Xl_SetColorSpace(pdev(), kXlColorSpaceRgb), 0);
+    }
+    void Fill(Rgb c, POINTL a, POINTL b) {
+        ASSERT_EQ(Xl_SetBrushRgb(pdev(), c.r, c.g, c.b), 0);
+        ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
+        ASSERT_EQ(Xl_Rectangle(pdev(), a, b), 0);
+    }
+
+    // Renders the spool job, which the stream reader must accept too; the pages' rasters, or a
+    // failure with the interpreter's words.
+    std::vector<Raster> Render(int dpi = kDpi) {
+        std::vector<BYTE> bytes = Bytes();
+        XldStream stream;
+        XldError error;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+            << "xldump: " << error.message << " at " << error.offset;
+        const std::string job = Root() + "/job.pxl";
+        std::ofstream(job, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string command = "\"" + render_ + "\" \"" + job + "\" \"" + Root() +
+                                    "/page%d.ppm\" " + std::to_string(dpi) + " ppmraw 2>\"" +
+                                    Root() + "/report.txt\"";
+        int status = std::system(command.c_str());
+        if (status != 0) {
+            std::stringstream words;
+            words << std::ifstream(Root() + "/report.txt").rdbuf();
+            ADD_FAILURE() << "the interpreter refused the job: " << words.str();
+            return {};
+        }
+        std::vector<Raster> pages;
+        for (int i = 1;; ++i) {
+            Raster raster;
+            if (!ReadPpm(Root() + "/page" + std::to_string(i) + ".ppm", &raster)) break;
+            pages.push_back(std::move(raster));
+        }
+        return pages;
+    }
+
+    std::string render_;
+};
+
+TEST_F(XlInterpreter, ShapesLandWhereTheyWereDrawn) {
+    BeginJob();
+
+    // Page 1, A4 portrait: filled and stroked rectangles, an ellipse, a Bezier path, a clip.
+    BeginPage(kPortrait, kA4);
+    Fill(kBlack, {600, 600}, {1200, 1200});
+    ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
+    ASSERT_EQ(Xl_SetPenRgb(pdev(), 0, 0, 255), 0);
+    ASSERT_EQ(Xl_SetPenWidth(pdev(), 30), 0);
+    ASSERT_EQ(Xl_Rectangle(pdev(), {1800, 600}, {2400, 1200}), 0);
+    Fill(kRed, {0, 0}, {0, 0});  // brush only: the ellipse below takes it
+    ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
+    ASSERT_EQ(Xl_Ellipse(pdev(), {600, 1800}, {1800, 2400}), 0);
+    ASSERT_EQ(Xl_SetBrushRgb(pdev(), 0, 255, 0), 0);
+    ASSERT_EQ(Xl_NewPath(pdev()), 0);
+    ASSERT_EQ(Xl_SetCursor(pdev(), {600, 3600}), 0);
+    const POINTL bezier[] = {{600, 3000}, {1800, 3000}, {1800, 3600}};
+    ASSERT_EQ(Xl_SendBezierPoints(pdev(), 3, bezier, {600, 3600}), 0);
+    ASSERT_EQ(Xl_CloseSubPath(pdev()), 0);
+    ASSERT_EQ(Xl_PaintPath(pdev()), 0);
+    ASSERT_EQ(Xl_SetClipRectangle(pdev(), kXlClipInterior, {3000, 600}, {3600, 1200}), 0);
+    Fill(kBlue, {2700, 300}, {4200, 1500});
+    ASSERT_EQ(Xl_SetClipToPage(pdev()), 0);
+    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+
+    // Page 2, Letter landscape: a raster-pattern brush and a small image.
+    BeginPage(kLandscape, kLetter);
+    const BYTE palette[6] = {255, 0, 0, 255, 255, 255};
+    const BYTE checker[8 * 4] = {0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0,
+                                 0x0F, 0, 0, 0, 0x0F, 0, 0, 0, 0x0F, 0, 0, 0, 0x0F, 0, 0, 0};
+    const XlRasterPattern pattern = {kXlColorSpaceRgb,
+                                     kXlPaletteDepth8,
+                                     6,
+                                     palette,
+                                     kIndexedPixel,
+                                     kDepth1,
+                                     8,
+                                     8,
+                                     240,
+                                     240,
+                                     0,
+                                     0,
+                                     0,
+                                     4,
+                                     sizeof checker,
+                                     checker,
+                                     0,
+                                     0};
+    ASSERT_EQ(Xl_SetBrushRastPattern(pdev(), pattern), 0);
+    ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
+    ASSERT_EQ(Xl_Rectangle(pdev(), {600, 600}, {1800, 1800}), 0);
+    // Images copy their source: with the default raster operation the brush would mix in.
+    ASSERT_EQ(Xl_SetRop(pdev(), kXlRopSource), 0);
+    ASSERT_EQ(Xl_SetColorSpace(pdev(), kXlColorSpaceRgb), 0);
+    ASSERT_EQ(Xl_SetCursor(pdev(), {3000, 600}), 0);
+    ASSERT_EQ(Xl_BeginImage(pdev(), kDirectPixel, kDepth8, 2, 2, 1200, 1200), 0);
+    const BYTE pixels[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Xl_ReadImage(pdev(), 0, 2, 0, 4, sizeof pixels), 0);
+    ASSERT_EQ(Xl_WriteImageData(pdev(), sizeof pixels, pixels), 0);
+    ASSERT_EQ(Xl_EndImage(pdev()), 0);
+    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+
+    // Page 3, a custom 4 x 6 inch page under a page transform scaled by 2.
+    BeginPage(kPortrait, kCustom, 4.0f, 6.0f);
+    ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->ctmState, {2, 0, 0, 2, 300, 300}), 0);
+    Fill(kBlack, {0, 0}, {300, 300});
+    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    EndJob();
+
+    std::vector<Raster> pages = Render();
+    ASSERT_EQ(pages.size(), 3u);
+    const Raster& a4 = pages[0];
+    EXPECT_NEAR(a4.width, 827, 1);
+    EXPECT_NEAR(a4.height, 1169, 1);
+    EXPECT_EQ(a4.AtUnits(900, 900), kBlack);
+    EXPECT_EQ(a4.AtUnits(1500, 900), kWhite);
+    EXPECT_EQ(a4.AtUnits(1800, 900), kBlue);  // the stroke on the left edge
+    EXPECT_EQ(a4.AtUnits(2100, 900), kWhite);
+    EXPECT_EQ(a4.AtUnits(1200, 2100), kRed);
+    EXPECT_EQ(a4.AtUnits(650, 1850), kWhite);  // outside the ellipse, inside its box
+    EXPECT_EQ(a4.AtUnits(1200, 3400), kGreen);
+    EXPECT_EQ(a4.AtUnits(1200, 3000), kWhite);  // above the curve's top
+    EXPECT_EQ(a4.AtUnits(3300, 900), kBlue);
+    EXPECT_EQ(a4.AtUnits(2850, 900), kWhite);  // inside the fill, outside the clip
+    EXPECT_EQ(a4.AtUnits(3300, 1400), kWhite);
+
+    const Raster& letter = pages[1];
+    EXPECT_NEAR(letter.width, 850, 1);
+    EXPECT_NEAR(letter.height, 1100, 1);
+    int red = 0, white = 0;
+    for (int y = 700; y < 1700; y += 20) {
+        for (int x = 700; x < 1700; x += 20) {
+            Rgb c = letter.AtLandscapeUnits(x, y);
+            red += c == kRed;
+            white += c == kWhite;
+        }
+    }
+    EXPECT_GT(red, 500);
+    EXPECT_GT(white, 500);
+    EXPECT_EQ(red + white, 2500);
+    EXPECT_EQ(letter.AtLandscapeUnits(3300, 900), kRed);
+    EXPECT_EQ(letter.AtLandscapeUnits(3900, 900), kGreen);
+    EXPECT_EQ(letter.AtLandscapeUnits(3300, 1500), kBlue);
+    EXPECT_EQ(letter.AtLandscapeUnits(3900, 1500), kBlack);
+    EXPECT_EQ(letter.AtLandscapeUnits(4500, 900), kWhite);
+
+    const Raster& custom = pages[2];
+    EXPECT_EQ(custom.width, 400);
+    EXPECT_EQ(custom.height, 600);
+    EXPECT_EQ(custom.AtUnits(600, 600), kBlack);  // (0..300) x 2 + 300
+    EXPECT_EQ(custom.AtUnits(1000, 600), kWhite);
+    EXPECT_EQ(custom.AtUnits(250, 250), kWhite);
+}
+
+// Each shifted operator moves the printer's CTM and back. Under a page scale whose products
+// round (an N-up cell), the inverse steps would leave a residue that adds up over a page; the
+// marker drawn after 10,000 of them must stand on the same device pixels as on a clean page.
+TEST_F(XlInterpreter, ShiftedOperatorsLeaveNoDrift) {
+    constexpr int kDeviceDpi = kUnits;
+    const Matrix2x3 cell = {0.7071f, 0, 0, 0.7071f, 250, 250};
+    BeginJob();
+    for (int page = 0; page < 2; ++page) {
+        BeginPage(kPortrait, kCustom, 2.0f, 2.0f);
+        ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->ctmState, cell), 0);
+        ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
+        ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
+        for (int i = 0; page == 1 && i < 10000; ++i) {
+            // Far cursor positions move the origin; wide boxes scale by 3 as well.
+            int result = i % 2 ? Xl_SetCursor(pdev(), {300000 + i, 5000})
+                               : Xl_Rectangle(pdev(), {-75000, i}, {75000, i + 10});
+            ASSERT_EQ(result, 0);
+        }
+        Fill(kBlack, {600, 600}, {900, 900});
+        ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    }
+    EndJob();
+
+    std::vector<Raster> pages = Render(kDeviceDpi);
+    ASSERT_EQ(pages.size(), 2u);
+    std::array<int, 4> clean = pages[0].BlackBox();
+    EXPECT_EQ(clean[0], 674);  // 250 + 600 x 0.7071
+    EXPECT_EQ(pages[1].BlackBox(), clean);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Raster operators: the definition of raster patterns and the image operators. The image and
+// pattern rows follow as embedded data, announced by the Read operator's length.
+#pragma once
+
+#include <windows.h>
+
+struct Pdev;
+
+int Xl_BeginRastPattern(Pdev* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
+                        WORD sourceHeight, WORD destinationWidth, WORD destinationHeight,
+                        SHORT patternId, BYTE persistence);
+// PadBytesMultiple goes out only when it is neither 0 nor the printer's default of 4.
+int Xl_ReadRastPattern(Pdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode,
+                       BYTE padBytes, DWORD dataLength);
+int Xl_ReadRastPatternData(Pdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode,
+                           BYTE padBytes, DWORD dataLength, const BYTE* data);
+
+int Xl_BeginImage(Pdev* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
+                  WORD sourceHeight, WORD destinationWidth, WORD destinationHeight);
+// The caller then writes dataLength bytes with Xl_WriteImageData.
+int Xl_ReadImage(Pdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode, BYTE padBytes,
+                 DWORD dataLength);
+int Xl_WriteImageData(Pdev* pdev, DWORD length, const BYTE* bytes);
+int Xl_EndImage(Pdev* pdev);

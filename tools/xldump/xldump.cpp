@@ -1,0 +1,62 @@
+// xldump: prints a PCL XL stream one operator a line, with its attributes and embedded data, and
+// reports the first framing fault. Reads a PJL-wrapped job or a bare stream; --fragment reads
+// bare operators without a stream header (the output of a single writer call).
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/xldump/xl_decoder.h"
+
+namespace {
+
+void PrintOperators(const std::vector<XldOperator>& ops, const char* indent) {
+    for (const XldOperator& op : ops) {
+        std::printf("%s%08zx  %s\n", indent, op.offset, Xld_FormatOperator(op).c_str());
+        if (!op.inner.empty()) PrintOperators(op.inner, "  | ");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    XldMode mode = XldMode::Job;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fragment") == 0) {
+            mode = XldMode::Fragment;
+        } else if (!path && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            path = nullptr;
+            break;
+        }
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: xldump [--fragment] FILE\n");
+        return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "xldump: cannot open %s\n", path);
+        return 2;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    XldStream stream;
+    XldError error;
+    int result = Xld_Decode(bytes.data(), bytes.size(), mode, &stream, &error);
+    for (const std::string& line : stream.pjl)
+        std::printf("pjl       %s\n", line.c_str());
+    for (const std::string& line : stream.headers)
+        std::printf("header    %s\n", line.c_str());
+    PrintOperators(stream.operators, "");
+    if (result != 0) {
+        std::fprintf(stderr, "xldump: %s: offset %zu (0x%zx): %s\n", path, error.offset,
+                     error.offset, error.message.c_str());
+        return 1;
+    }
+    return 0;
+}
