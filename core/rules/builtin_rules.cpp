@@ -220,7 +220,8 @@ bool ReadFacts(HANDLE printer, const RuleContext& c, WORD wanted, Facts* f) {
     if ((wanted & kFactStampCount) && Rule_CountStoredStamps(printer, &f->stampCount, c.model) != 1)
         return false;
     // The probe cannot run without the model's data file.
-    if ((wanted & kFactJobOwnerTool) && !Sys_ProbeComClass(c.model->model, &f->jobOwnerTool))
+    if ((wanted & kFactJobOwnerTool) && (!c.model->model || !c.model->model->loaded ||
+                                         !Sys_ProbeComClass(c.model->model, &f->jobOwnerTool)))
         return false;
     return true;
 }
@@ -261,8 +262,8 @@ int Rule_EvaluateBuiltinRules(HANDLE printer, const RuleContext* context,
 int Rule_GetPrintableSize(const RuleContext* context, WORD code, LONG* width, LONG* length) {
     if (!context || !context->model || !width || !length) return kFailed;
     ModelRecord* raw = nullptr;
-    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, kinds::kKindPaper, code,
-                           0, &raw) != kDddOk)
+    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, code, 0,
+                           &raw) != kDddOk)
         return kFailed;
     const OwnedRecord paper(raw);
     const SizePairValue* low = Ddd_GetPaperMinPrintable(paper.get());

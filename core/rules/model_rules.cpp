@@ -22,11 +22,11 @@ using namespace rules;
 namespace {
 
 bool HasRules(WORD kind) {
-    return kind == kinds::kKindDeviceFeature || kind == kinds::kKindFeature ||
-           kind == kinds::kKindDeviceItem || kind == kinds::kKindItem;
+    return kind == ddd::kKindDeviceFeature || kind == ddd::kKindFeature ||
+           kind == ddd::kKindDeviceItem || kind == ddd::kKindItem;
 }
 bool IsFeature(WORD kind) {
-    return kind == kinds::kKindDeviceFeature || kind == kinds::kKindFeature;
+    return kind == ddd::kKindDeviceFeature || kind == ddd::kKindFeature;
 }
 
 const std::vector<WORD>* RuleNumbers(const ModelRecord* record, int kindFlag) {
@@ -35,7 +35,7 @@ const std::vector<WORD>* RuleNumbers(const ModelRecord* record, int kindFlag) {
         const auto* f = static_cast<const FeatureRecord*>(record);
         return kindFlag == kKind7List ? &f->rulesA : &f->rulesB;
     }
-    if (record->kind == kinds::kKindDeviceItem || record->kind == kinds::kKindItem) {
+    if (record->kind == ddd::kKindDeviceItem || record->kind == ddd::kKindItem) {
         const auto* i = static_cast<const ItemRecord*>(record);
         return kindFlag == kKind7List ? &i->rulesA : &i->rulesB;
     }
@@ -55,12 +55,11 @@ int ResultOfModel(int ddd) {
     return ddd == kDddNoMemory ? kNoMemory : kFailed;
 }
 
-// The value a model lookup by value takes: a number zero-extended in a slot, or a text.
-const void* LookupValue(const SettingValue& v, ULONGLONG* slot) {
-    if (v.type == kDdmText) return Ddm_SlotPointer(&v.slot);
-    *slot = 0;
-    std::memcpy(slot, &v.slot, NumberWidth(v.type));
-    return slot;
+// A value as the model's lookup by value takes it.
+ModelValueRef LookupValue(const SettingValue& v) {
+    if (v.type == kDdmText)
+        return ModelValueRef{v.type, static_cast<DWORD>(v.length), Ddm_SlotPointer(&v.slot)};
+    return ModelValueRef{v.type, NumberWidth(v.type), &v.slot};
 }
 
 // Settings each fit-check group reads besides its rule's conditions.
@@ -361,7 +360,7 @@ int Rule_EvaluateItemRules(int mode, int form, int kindFlag, HANDLE printer,
     if (form == kFormTest ? !list : !written || !writtenCount) return kFailed;
     const std::vector<WORD>* numbers = RuleNumbers(record, kindFlag);
     if (!numbers) return kOk;
-    const WORD kind = kindFlag == kKind7List ? kinds::kKindRuleA : kinds::kKindRuleB;
+    const WORD kind = kindFlag == kKind7List ? ddd::kKindRuleA : ddd::kKindRuleB;
     ModelHandle* model = context->model;
     WORD localBits = 0;
     WORD* bits = list ? &list->conflictBits : &localBits;
@@ -428,17 +427,14 @@ int Rule_EvaluateModelRules(int mode, HANDLE printer, const RuleContext* context
         if (!concerned) return kNotCovered;
     }
 
-    const void* value = nullptr;
-    ULONGLONG slot = 0;
-    SettingValue asked;
-    if (recordChoice != kRecordFeature && request->value) {
-        asked = RequestedValue(*request);
-        value = LookupValue(asked, &slot);
-    }
+    const bool byValue = recordChoice != kRecordFeature && request->value;
+    const SettingValue asked = byValue ? RequestedValue(*request) : SettingValue{};
+    const ModelValueRef value = LookupValue(asked);
     WORD kind = 0;
     ModelRecord* raw = nullptr;
-    const int found = Ddd_GetSettingRecord(1, context->model->model, context->model->base,
-                                           request->ddmid, value, &kind, &raw);
+    const int found =
+        Ddd_GetSettingRecordOfValue(1, context->model->model, context->model->base, request->ddmid,
+                                    byValue ? &value : nullptr, &kind, &raw);
     if (found == kDddNotFound) return kNotCovered;
     if (found != kDddOk) return ResultOfModel(found);
     const OwnedRecord record(raw);

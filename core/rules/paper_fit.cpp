@@ -58,8 +58,8 @@ struct GroupRow {
     TrayOf tray;
     WORD reportable;
 };
-constexpr WORD kTray = kinds::kKindTrayA;
-constexpr WORD kBin = kinds::kKindTrayB;
+constexpr WORD kTray = ddd::kKindTrayA;
+constexpr WORD kBin = ddd::kKindTrayB;
 constexpr WORD kPaperBits = kConflictPaperSize | kConflictPaper;
 // Indexed by group; group 4 has its own check and 0 and 10-15 none.
 constexpr GroupRow kGroups[] = {
@@ -179,8 +179,8 @@ int Rule_GetPaperSize(const RuleContext* context, WORD code, LONG* width, LONG* 
                    : 0;
     }
     ModelRecord* raw = nullptr;
-    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, kinds::kKindPaper, code,
-                           0, &raw) != kDddOk)
+    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, code, 0,
+                           &raw) != kDddOk)
         return 0;
     const OwnedRecord paper(raw);
     const SizePairValue* size = Ddd_GetPaperMinSize(paper.get());
@@ -193,7 +193,7 @@ int Rule_GetPaperSize(const RuleContext* context, WORD code, LONG* width, LONG* 
 int Rule_GetTraySizeRange(ModelHandle* model, WORD kind, WORD key, LONG* minWidth, LONG* minLength,
                           LONG* maxWidth, LONG* maxLength) {
     if (!model || !minWidth || !minLength || !maxWidth || !maxLength ||
-        (kind != kinds::kKindTrayA && kind != kinds::kKindTrayB))
+        (kind != ddd::kKindTrayA && kind != ddd::kKindTrayB))
         return kTrayRangeFailed;
     ModelRecord* raw = nullptr;
     if (Ddd_GetRecordByKey(0, model->model, model->base, kind, key, 0, &raw) != kDddOk)
@@ -228,8 +228,8 @@ int Rule_CheckSizeRange(const RuleContext* context, const ChangeRequest* request
     LONG width = 0, length = 0;
     if (!Rule_GetPaperSize(context, static_cast<WORD>(code), &width, &length)) return kUndecided;
     ModelRecord* raw = nullptr;
-    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, kinds::kKindSizePair,
-                           key, 0, &raw) != kDddOk)
+    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindSizePair, key,
+                           0, &raw) != kDddOk)
         return kUndecided;
     const OwnedRecord pair(raw);
     const auto* range = static_cast<const SizePairRecord*>(pair.get());
@@ -325,8 +325,8 @@ int Rule_CheckCustomSizeLimits(int mode, const RuleContext* context, const Chang
     if (!Rule_GetPaperSize(context, p.paper, &w, &l)) return kUndecided;
     ModelRecord* raw = nullptr;
     // A paper the model does not describe sets no limits.
-    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, kinds::kKindPaper,
-                           p.paper, 0, &raw) != kDddOk)
+    if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, p.paper,
+                           0, &raw) != kDddOk)
         return kNotFired;
     const OwnedRecord paper(raw);
     const SizePairValue* low = Ddd_GetPaperMinSize(paper.get());

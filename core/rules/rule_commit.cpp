@@ -107,7 +107,7 @@ int Rule_ApplyActions(const RuleContext* context, const RuleRecord* rule, WORD**
 int Rule_EvaluateRuleSet(int flag, const RuleContext* context, WORD** written, WORD* writtenCount,
                          WORD numberCount, const WORD* numbers) {
     if (!context || !context->model || (numberCount && !numbers)) return kFailed;
-    const WORD kind = flag == kRuleSetKind7 ? kinds::kKindRuleA : kinds::kKindRuleB;
+    const WORD kind = flag == kRuleSetKind7 ? ddd::kKindRuleA : ddd::kKindRuleB;
     const int kindFlag = flag == kRuleSetKind7 ? kKind7List : kKind8List;
     WrittenList done(written, writtenCount);
     bool any = false;

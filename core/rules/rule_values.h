@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/model/model_format.h"
+#include "core/shared/model_vocabulary.h"
 
 struct ModelHandle;
 struct ModelRecord;
@@ -50,9 +50,6 @@ struct SettingValue {
     LONG Int() const;          // a number as the settings layer widens it; 0 for a text
     bool IsEmptyText() const;  // a text of no characters, or no text at all
 };
-
-// Record kinds of the model data.
-namespace kinds = ::mdl;
 
 // A model record fetched for one rule test, freed when the test is done.
 struct RecordFreer {

@@ -221,9 +221,11 @@ class CraftedRules : public SettingsTest {
         for (size_t i = 0; i < values.size(); ++i) {
             const auto key = static_cast<WORD>(i + 1);
             items.push_back(key);
-            w.Add(14, key, Item{Str::Inline("Zoom"), 0, 0, 0, kind7, {}, Value::U16(values[i]), 0});
+            w.Add(ddd::kKindItem, key,
+                  Item{Str::Inline("Zoom"), 0, 0, 0, kind7, {}, Value::U16(values[i]), 0});
         }
-        w.Add(4, kZoom, Feature{Str::Inline("Zoom"), 1, 1, 0, items, {}, {}, 0, {}});
+        w.Add(ddd::kKindFeature, kZoom,
+              Feature{Str::Inline("Zoom"), 1, 1, 0, items, {}, {}, 0, {}});
     }
     static Condition When(WORD ddmid, LONG value, BYTE connector, BYTE op = kOpEqual,
                           BYTE type = kDdmInt16) {
@@ -272,7 +274,7 @@ TEST_F(CraftedRules, ConnectorsGroupConditions) {
         SCOPED_TRACE(c.name);
         ModelWriter w;
         AddZoom(w, {1}, {1});
-        w.Add(7, 1,
+        w.Add(ddd::kKindRuleA, 1,
               Rule{Term{kOpEqual, kZoom, Value::U16(1)}, kOutcomeAsk, Str{}, c.conditions, {}});
         Open(w);
         SetInt(kCopies, kDdmInt16, c.p);
@@ -286,11 +288,12 @@ TEST_F(CraftedRules, ConnectorsGroupConditions) {
 // try every element.
 TEST_F(CraftedRules, TriggerListsIterate) {
     ModelWriter w;
-    w.Add(20, 1, ValueArray{0, kDdmUint16, 2, {{1, 0}, {2, 0}, {5, 0}}});
+    w.Add(ddd::kKindValueArray, 1, ValueArray{0, kDdmUint16, 2, {{1, 0}, {2, 0}, {5, 0}}});
     AddZoom(w, {2, 3, 5}, {1, 2});
     const std::vector<Condition> always = {When(kCopies, 0, kConnectEndGroup)};
-    w.Add(7, 1, Rule{Term{kOpEqual, kZoom, Value::ListRef(1)}, kOutcomeAsk, Str{}, always, {}});
-    w.Add(7, 2,
+    w.Add(ddd::kKindRuleA, 1,
+          Rule{Term{kOpEqual, kZoom, Value::ListRef(1)}, kOutcomeAsk, Str{}, always, {}});
+    w.Add(ddd::kKindRuleA, 2,
           Rule{Term{kOpLess, kZoom, Value::ListRef(1)}, kOutcomeWarnRefused, Str{}, always, {}});
     Open(w);
     struct Case {
@@ -314,10 +317,10 @@ TEST_F(CraftedRules, RulesAreTestedByPositionAndCommittedByKey) {
     const auto writeCopies = [](WORD n) {
         return std::vector<Term>{Term{kOpEqual, kCopies, Value::U16(n, kDdmInt16)}};
     };
-    w.Add(7, 2,
+    w.Add(ddd::kKindRuleA, 2,
           Rule{Term{kOpEqual, kZoom, Value::U16(1)}, kOutcomeAsk, Str{}, always,
                writeCopies(5)});  // position 1
-    w.Add(7, 1,
+    w.Add(ddd::kKindRuleA, 1,
           Rule{Term{kOpEqual, kZoom, Value::U16(1)}, kOutcomeWarnRefused, Str{}, always,
                writeCopies(9)});  // position 2
     Open(w);
@@ -336,7 +339,7 @@ TEST_F(CraftedRules, RulesAreTestedByPositionAndCommittedByKey) {
     // Without a rule keyed 1 the commit fails and writes nothing.
     ModelWriter v;
     AddZoom(v, {1}, {1});
-    v.Add(7, 2,
+    v.Add(ddd::kKindRuleA, 2,
           Rule{Term{kOpEqual, kZoom, Value::U16(1)}, kOutcomeAsk, Str{}, always, writeCopies(5)});
     Open(v);
     SetInt(kCopies, kDdmInt16, 0);
@@ -382,7 +385,7 @@ TEST_F(CraftedRules, ReferencesOutsideTheModelOrTheTableFail) {
         SCOPED_TRACE(c.name);
         ModelWriter w;
         AddZoom(w, {1}, c.listed);
-        w.Add(7, 1, c.rule);
+        w.Add(ddd::kKindRuleA, 1, c.rule);
         Open(w);
         EXPECT_EQ(ChangeZoom(1), kFailed);
     }
@@ -393,14 +396,14 @@ TEST_F(CraftedRules, ReferencesOutsideTheModelOrTheTableFail) {
 TEST_F(CraftedRules, VerifyModeRechecksTheSettingsOfAHeldGroup) {
     ModelWriter w;
     AddZoom(w, {1}, {1});
-    w.Add(4, kCopies, Feature{Str::Inline("Copies"), 1, 1, 0, {}, {2}, {}, 0, {}});
-    w.Add(7, 1,
+    w.Add(ddd::kKindFeature, kCopies, Feature{Str::Inline("Copies"), 1, 1, 0, {}, {2}, {}, 0, {}});
+    w.Add(ddd::kKindRuleA, 1,
           Rule{Term{kOpEqual, kZoom, Value::U16(1)},
                kOutcomeAsk,
                Str{},
                {When(kCopies, 0, kConnectEndGroup)},
                {}});
-    w.Add(7, 2,
+    w.Add(ddd::kKindRuleA, 2,
           Rule{Term{kOpAlwaysEqual, 0, Value::None()},
                kOutcomeRefused,
                Str{},

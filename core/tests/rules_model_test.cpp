@@ -211,6 +211,13 @@ TEST_F(SampleRules, CustomPaperAgainstTraysAndRanges) {
          custom,
          kModeAll,
          Fired(12, kConflictPaper, {10})},
+        // Too big for everything: the item's range, tray 1, the centre bin, the paper's sizes.
+        {"group 4: above the custom paper's sizes",
+         {Source(1), SlotWidth(3100), SlotLength(4900)},
+         custom,
+         kModeAll,
+         Fired(kOutcomeBlocked, kConflictPaper | kConflictSourceTray | kConflictOutputBin,
+               {10, 14, 16, 17})},
         {"group 3: the finisher tray is too short",
          {Source(kSampleFeeder), Word(kOutputBin, kSampleFinisherBin), SlotWidth(1500),
           SlotLength(2100)},
@@ -232,7 +239,7 @@ TEST_F(SampleRules, FeatureSizeRangeOnARecheckAndForTheFeatureRecord) {
 }
 
 // The user-defined size (settings 1863 x 1864) against the feeder upright (10), turned (11),
-// either way on the bypass tray (12), and its paper record's sizes (group 4).
+// and either way on the bypass tray (12).
 TEST_F(SampleRules, UserSizeTurnedAndLimited) {
     const Setting user = Output(kSampleUserSize);
     const WORD trayBits = kConflictPaper | kConflictSourceTray;
@@ -252,11 +259,6 @@ TEST_F(SampleRules, UserSizeTurnedAndLimited) {
          user,
          kModeAll,
          Fired(14, trayBits, {12})},
-        {"group 4: below the paper's sizes",
-         {Source(1), User(kUserWidth, 800), User(kUserLength, 1300)},
-         user,
-         kModeAll,
-         Fired(kOutcomeBlocked, 0, {17})},
     });
 }
 
@@ -326,10 +328,9 @@ TEST_F(SampleRules, ModesFilterRules) {
          Fired(kOutcomeAcceptedListed, 0, {7})},
         {"mode 2 skips it", {finisher, User(setting::kCopies, 1)}, staple, kModeApplyItem, kSilent},
         {"mode 0 runs every rule of the user size", small, user, kModeAll,
-         Fired(kOutcomeBlocked, trayBits, {12, 13, 17})},
+         Fired(14, trayBits, {12, 13})},
         {"mode 3 runs the reset rule only", small, user, kModeResetValue, Fired(5, trayBits, {13})},
-        {"mode 1 skips the reset rule", small, user, kModeVerify,
-         Fired(kOutcomeBlocked, trayBits, {12, 17})},
+        {"mode 1 skips the reset rule", small, user, kModeVerify, Fired(14, trayBits, {12})},
     });
 }
 

@@ -93,7 +93,7 @@ TEST_F(OutputBin, TheBookletSwitchComesFromTheModelsChoiceOfSetting) {
     ASSERT_EQ(Rule_GatherOutputInputs(Model(), C(), P(), &in), 1);
     EXPECT_EQ(in.booklet, 1);
     modelgen::ModelWriter w;
-    w.SetArray(39, {1u << 13});  // capability bit 45: setting 465 decides
+    w.SetArray(ddd::kAttrCapabilityWord1, {1u << 13});  // capability bit 45: setting 465 decides
     ModelPtr bySelect = OpenInMemory(w.Build());
     ASSERT_TRUE(bySelect);
     ASSERT_EQ(Rule_GatherOutputInputs(bySelect.get(), C(), P(), &in), 1);
