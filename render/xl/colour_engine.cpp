@@ -2,8 +2,7 @@
 // a profile is a bare file name in the machine's colour folder and the outside engine a bare
 // file name in the driver folder, loaded by its full path; anything else is not used. A profile
 // that cannot be used is put to the user only where a message box can be answered (a window is
-// active on the rendering thread); unattended, printing goes on without it and the trace log says
-// so.
+// active on the rendering thread); unattended, it is left out and the trace log tells.
 #include "render/xl/colour_engine.h"
 
 #include <algorithm>
