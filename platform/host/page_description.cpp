@@ -295,9 +295,10 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     if (word != "rows") return cursor->Fail("expected rows, found \"" + word + "\"");
     for (int32_t y = 0; y < rowCount; ++y) {
         std::string hex;
-        if (!cursor->Keyword(&hex, "a row of hexadecimal bytes"))
+        if (cursor->AtEnd())
             return cursor->Fail("expected " + std::to_string(rowCount) + " rows, found " +
                                 std::to_string(y));
+        if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
         if (hex.size() != rowBytes * 2)
             return cursor->Fail("row " + std::to_string(y + 1) + " has " +
                                 std::to_string(hex.size()) + " hexadecimal digits, " +

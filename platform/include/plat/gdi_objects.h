@@ -47,7 +47,8 @@ class Path {
     void BezierTo(POINTFIX control1, POINTFIX control2, POINTFIX end);
     void CloseFigure();
 
-    // Ends the open figure and fills the record's flags and curve count.
+    // Ends the open figure and fills the record's flags and its curve count: the lines and
+    // Béziers drawn, without the line that closes a figure.
     PATHOBJ* Object();
     const std::vector<PathRecord>& Records() const { return records_; }
     // The smallest rectangle holding every point; all zero for an empty path.
