@@ -240,6 +240,7 @@ int main() {
     if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
         !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
         !Install(lib, "vqprnui_strings.xrs", u"vqprnui.dll") ||
+        !Install(lib, "libvqrender.so", u"vqrender.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
@@ -251,6 +252,6 @@ int main() {
     UseCoreServices();
     ShowModel();
     ShowDefaultSettings();
-    std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
+    std::printf("demo complete: vqprint prints a page description through vqrender next\n");
     return 0;
 }
