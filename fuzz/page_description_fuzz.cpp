@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/host/page_description.h"
+#include "page_description.h"
 
 using namespace plat::host;
 

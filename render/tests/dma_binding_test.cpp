@@ -47,9 +47,7 @@ class DmaBinding : public MachineTest {
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(file, Driver(name), &error)) << error;
     }
-    static void InstallDictionary() {
-        Install(std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", u"vqddm.dll");
-    }
+    static void InstallDictionary() { Install(VQ_DDM_FILE, u"vqddm.dll"); }
     static bool DictionaryLoaded() { return GetModuleHandleW(u"vqddm.dll") != nullptr; }
 
     HMODULE own_ = nullptr;

@@ -20,7 +20,7 @@ class VqrenderHost : public MachineTest {
         MachineTest::SetUp();
         for (const auto& [file, name] :
              {std::pair<std::string, std::u16string>{VQRENDER_FILE, u"vqrender.dll"},
-              {std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", u"vqddm.dll"}}) {
+              {VQ_DDM_FILE, u"vqddm.dll"}}) {
             DWORD error = 0;
             ASSERT_TRUE(
                 plat::InstallModule(file, std::u16string(plat::kDriverFolder) + name, &error))
