@@ -54,6 +54,12 @@ std::string Format(const char* format, ...) {
     return line;
 }
 
+// The driver's last error after a failed call, when it set one.
+std::string ErrorNote() {
+    const DWORD error = GetLastError();
+    return error ? Format(" (error %u)", error) : std::string();
+}
+
 POINTFIX Fix(Point p) {
     // Coordinates are bounded by the reader, so the 28.4 value fits.
     return {p.x * 16, p.y * 16};
@@ -180,10 +186,11 @@ class Session {
             reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(module_, "DrvEnableDriver"));
         if (!enable) return Fail("the library exports no DrvEnableDriver");
         DRVENABLEDATA data{};
+        SetLastError(0);
         const BOOL enabled = enable(setup_.engineVersion, sizeof data, &data);
         Step(Format("DrvEnableDriver(0x%x) answered %d: version 0x%x, %u entries",
                     setup_.engineVersion, enabled, data.iDriverVersion, data.c));
-        if (!enabled) return Fail(Format("DrvEnableDriver failed (error %u)", GetLastError()));
+        if (!enabled) return Fail("DrvEnableDriver failed" + ErrorNote());
         driverEnabled_ = true;
         disableDriver_ =
             reinterpret_cast<PFN_DrvDisableDriver>(GetProcAddress(module_, "DrvDisableDriver"));
@@ -217,13 +224,13 @@ class Session {
         device_ = CreateEngineDevice();
         std::vector<BYTE> devmode = setup_.devmode;  // the driver may write into it
         HSURF patterns[HS_DDI_MAX] = {};
+        SetLastError(0);
         std::u16string name = setup_.printer;
         pdev_ = Entry<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
             devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), port_.data(),
             HS_DDI_MAX, patterns, sizeof gdiInfo_, reinterpret_cast<ULONG*>(&gdiInfo_),
             sizeof devInfo_, &devInfo_, device_, name.data(), printer_);
-        if (!pdev_)
-            return Fail(Format("DrvEnablePDEV answered no PDEV (error %u)", GetLastError()));
+        if (!pdev_) return Fail("DrvEnablePDEV answered no PDEV" + ErrorNote());
         Step(Format("DrvEnablePDEV: %ux%u pixels at %u dpi, %u bits a pixel, palette %s",
                     gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX,
                     gdiInfo_.cBitsPixel, devInfo_.hpalDefault ? "made" : "missing"));
@@ -237,10 +244,11 @@ class Session {
     }
 
     bool EnableSurface() {
+        SetLastError(0);
         surface_ = Entry<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
         SurfaceInfo info;
         if (!surface_ || !GetSurfaceInfo(surface_, &info))
-            return Fail(Format("DrvEnableSurface answered no surface (error %u)", GetLastError()));
+            return Fail("DrvEnableSurface answered no surface" + ErrorNote());
         if (info.device != device_) return Fail("the surface is not associated with the device");
         surfaceInfo_ = info;
         surfaceObject_ = DeviceSurfaceObject(surface_);
@@ -278,10 +286,11 @@ class Session {
         Step(Format("before the document: attach %d, settings %d, application state %d",
                     static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state)));
 
+        SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
             surfaceObject_, document.data(), report_->spoolJob);
         Step(Format("DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
-        if (!started) return Fail(Format("DrvStartDoc failed (error %u)", GetLastError()));
+        if (!started) return Fail("DrvStartDoc failed" + ErrorNote());
         documentStarted_ = true;
         PushJobData();
         return true;
@@ -312,19 +321,21 @@ class Session {
     }
 
     bool PlayPage(const Page& page, int number) {
+        SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
         Step(Format("page %d: DrvStartPage answered %d", number, started));
         if (!started) {
-            Fail(Format("DrvStartPage failed on page %d (error %u)", number, GetLastError()));
+            Fail(Format("DrvStartPage failed on page %d", number) + ErrorNote());
             EndDocument(kEndDocAbort);
             return false;
         }
         for (const DrawCall& call : page.calls)
             Play(call, number);
+        SetLastError(0);
         const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
         Step(Format("page %d: DrvSendPage answered %d", number, sent));
         if (!sent) {
-            Fail(Format("DrvSendPage failed on page %d (error %u)", number, GetLastError()));
+            Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
             EndDocument(kEndDocAbort);
             return false;
         }
@@ -332,11 +343,11 @@ class Session {
     }
 
     bool EndDocument(FLONG flags) {
+        SetLastError(0);
         const BOOL ended = Entry<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(surfaceObject_, flags);
         documentStarted_ = false;
         Step(Format("DrvEndDoc(%u) answered %d", flags, ended));
-        if (flags == 0 && !ended)
-            return Fail(Format("DrvEndDoc failed (error %u)", GetLastError()));
+        if (flags == 0 && !ended) return Fail("DrvEndDoc failed" + ErrorNote());
         report_->completed = flags == 0;
         return flags == 0;
     }
@@ -392,8 +403,7 @@ class Session {
         }
     }
     void Answer(const std::string& where, const char* entry, BOOL result) {
-        Step(where + Format("%s answered %d", entry, result) +
-             (result ? "" : Format(" (error %u)", GetLastError())));
+        Step(where + Format("%s answered %d", entry, result) + (result ? "" : ErrorNote()));
     }
     ULONG Colour(const host::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
