@@ -291,6 +291,7 @@ int main() {
     if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
         !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
         !Install(lib, "libvqprnui.so", u"vqprnui.dll") ||
+        !Install(lib, "libvqrender.so", u"vqrender.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
@@ -303,6 +304,6 @@ int main() {
     ShowModel();
     ShowDefaultSettings();
     if (!UsePrinterInterface()) return 1;
-    std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
+    std::printf("demo complete: vqprint prints a page description through vqrender next\n");
     return 0;
 }
