@@ -115,6 +115,10 @@ int Selected(PjlWriterState* state, PjlCommandRecord* record, PjlCommandTracker*
     return Pjl_EvaluateConditions(record, state->context);
 }
 
+bool IsJobMode(const PjlCommandRecord* record) {
+    return record->command && *record->command == kJobModeCommand;
+}
+
 // The job attributes in place of the anchor record.
 int WriteAnchor(PjlWriterState* state, PjlOut out, DWORD headerLength, const WCHAR* lineEnd) {
     PjlJobContext* context = state->context;
@@ -184,7 +188,8 @@ int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context
 
     PjlAppender header(PjlOut{output, capacity});
     header.Add(Pjl_PutUel(header.Next()));
-    if (Pjl_GetStringCodeMode() == kPjlStringCodeUtf8) {
+    const bool utf8 = Pjl_GetStringCodeMode() == kPjlStringCodeUtf8;
+    if (utf8) {
         header.Add(Pjl_WriteJobModeLine(&state, header.Next(), &tracker, lineEnd));
         header.Add(Pjl_PutPair(u"@PJL SET STRINGCODESET=", u"UTF8", header.Next()));
         header.Add(Pjl_PutText(lineEnd, header.Next()));
@@ -193,6 +198,9 @@ int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context
     if (header.Result() < 0) return header.Result();
 
     const int walked = WalkRecords(&state, 0, [&](PjlCommandRecord* record) {
+        // The tracker remembers one command only, and filtered records after the job-mode line
+        // replace it; the job mode must still go out once.
+        if (utf8 && IsJobMode(record)) return 0;
         const int selected = Selected(&state, record, &tracker);
         if (selected <= 0) return selected;
         if (Pjl_IsAnchorRecord(record)) {
@@ -214,7 +222,7 @@ int Pjl_WriteJobModeLine(PjlWriterState* state, PjlOut out, PjlCommandTracker* t
     const int walked = WalkRecords(state, kPjlNotInModel, [&](PjlCommandRecord* record) {
         const int selected = Selected(state, record, tracker);
         if (selected <= 0) return selected;
-        if (!record->command || *record->command != kJobModeCommand) return 0;
+        if (!IsJobMode(record)) return 0;
         const int written = Pjl_WriteCommandRecord(state, record, line.Next());
         if (line.Add(written) && written > 0) line.Add(Pjl_PutText(lineEnd, line.Next()));
         // The main walk meets this record again and must leave it out.

@@ -22,6 +22,7 @@ struct HeaderModel {
     BYTE faxStored = 0;  // fax class minus one
     WORD faxA = 2, faxB = 1;
     std::vector<modelgen::PjlCommand> records;
+    std::vector<modelgen::ValueArray> lists;  // value lists 1, 2, ... of list-form conditions
 
     modelgen::Bytes Build() const {
         modelgen::ModelWriter w;
@@ -35,6 +36,9 @@ struct HeaderModel {
         WORD key = 1;
         for (const auto& record : records)
             w.Add(mdl::kKindPjlCommand, key++, record);
+        key = 1;
+        for (const auto& list : lists)
+            w.Add(mdl::kKindValueArray, key++, list);
         return w.Build();
     }
 };
