@@ -1,35 +1,51 @@
-// Cost of opening the sample model and answering a paper query. Opening copies both files into
-// memory with one mapping each and reads two headers, so it should cost little more than
-// reading the files; a paper search by size walks the paper setting's six items.
+// Cost of opening a printer's model data and of the paper search. The subject, an open through
+// the spooler's driver information, is printed beside its baseline in the same run: a plain
+// open, read and close of the same two files on the host (counter x_baseline, goal below 2).
+// The paper searches show that a search grows with the items, not their square or cube.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include <windows.h>
 
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
 #include "plat/machine.h"
+#include "plat/spooler.h"
 
 namespace {
 
-const std::u16string kModelPath = u"C:\\models\\P5000X1.DDD";
+const std::u16string kFolder = u"C:\\models\\";
+const std::u16string kPrinter = u"Bench Colour";
 
-// A machine root of the benchmark's own, holding the sample's files.
+// A machine root of the benchmark's own, holding the sample's files and a printer using them.
 struct Machine {
     std::string root;
     std::string modelHost, baseHost;
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
+    HANDLE printer = nullptr;
     Machine() {
         root = (std::filesystem::temp_directory_path() / "vq_bench_model").string();
+        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root + "/c/models");
         plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
-        modelHost = root + "/c/models/P5000X1.DDD";
-        baseHost = root + "/c/models/VQBASE.DDD";
+        modelHost = root + "/c/models/" + sample.modelFileName;
+        baseHost = root + "/c/models/" + sample.baseFileName;
         modelgen::WriteFile(modelHost, sample.model);
         modelgen::WriteFile(baseHost, sample.base);
+        plat::PrinterSetup setup;
+        setup.name = kPrinter;
+        setup.dataFile = kFolder + plat::FromUtf8(sample.modelFileName);
+        plat::AddTestPrinter(setup);
+        std::u16string name = kPrinter;
+        OpenPrinterW(name.data(), &printer, nullptr);
     }
 };
 
@@ -39,31 +55,67 @@ Machine& TheMachine() {
 }
 
 std::size_t ReadWhole(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return bytes.size();
+    char buffer[16384];
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        total += static_cast<std::size_t>(n);
+    close(fd);
+    return total;
 }
 
-void BM_ReadFiles(benchmark::State& state) {
-    Machine& m = TheMachine();
-    for (auto _ : state) {
+// The baseline: open, read and close of the model file and its base file.
+double BaselineNanoseconds(const Machine& m) {
+    constexpr int kRounds = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i)
         benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
-    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / kRounds;
 }
-BENCHMARK(BM_ReadFiles);
 
-void BM_OpenModel(benchmark::State& state) {
-    TheMachine();
+void Report(benchmark::State& state, double baseline, std::chrono::steady_clock::duration spent) {
+    const double each = std::chrono::duration<double, std::nano>(spent).count() /
+                        static_cast<double>(state.iterations());
+    state.counters["baseline_ns"] = baseline;
+    state.counters["x_baseline"] = each / baseline;
+}
+
+void BM_ReadFilesBaseline(benchmark::State& state) {
+    Machine& m = TheMachine();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
+}
+BENCHMARK(BM_ReadFilesBaseline);
+
+// Opens and closes the model with open() for each iteration, then reports against the baseline.
+template <class Open>
+void TimeOpens(benchmark::State& state, const Machine& m, Open open) {
+    const double baseline = BaselineNanoseconds(m);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ModelHandle* h = Ddd_OpenModelAtPath(kModelPath.c_str());
+        ModelHandle* h = open();
         if (!h) {
             state.SkipWithError("open failed");
-            break;
+            return;
         }
         Ddd_CloseModel(h);
     }
+    Report(state, baseline, std::chrono::steady_clock::now() - start);
 }
-BENCHMARK(BM_OpenModel);
+
+void BM_OpenModelThroughSpooler(benchmark::State& state) {
+    Machine& m = TheMachine();
+    TimeOpens(state, m, [&] { return Ddd_OpenModel(m.printer); });
+}
+BENCHMARK(BM_OpenModelThroughSpooler);
+
+void BM_OpenModelAtPath(benchmark::State& state) {
+    Machine& m = TheMachine();
+    const std::u16string path = kFolder + plat::FromUtf8(m.sample.modelFileName);
+    TimeOpens(state, m, [&] { return Ddd_OpenModelAtPath(path.c_str()); });
+}
+BENCHMARK(BM_OpenModelAtPath);
 
 void BM_OpenFromMemory(benchmark::State& state) {
     Machine& m = TheMachine();
@@ -77,20 +129,45 @@ void BM_OpenFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenFromMemory);
 
+// A paper setting of n items naming n papers, searched by the size of the last one; the
+// search reads each item once, so its time per item stays flat as n grows.
+modelgen::Bytes ManyPapers(std::uint16_t n) {
+    modelgen::ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, modelgen::SizePair{100, 200, 100, 200});
+    w.Add(ddd::kKindSizePair, 2, modelgen::SizePair{2100, 2970, 2100, 2970});
+    modelgen::Feature feature;
+    for (std::uint16_t i = 1; i <= n; ++i) {
+        modelgen::Paper paper;
+        paper.name = modelgen::Str::Inline("P" + std::to_string(i));
+        paper.sizeKey = i == n ? 2 : 1;
+        paper.printableKey = paper.marginKey = 1;
+        w.Add(ddd::kKindPaper, i, paper);
+        modelgen::Item item;
+        item.refKind = ddd::kKindPaper;
+        item.refKey = i;
+        item.value = modelgen::Value::U16(i, ddd::kTypeInt16);
+        w.Add(ddd::kKindItem, i, item);
+        feature.items.push_back(i);
+    }
+    w.Add(ddd::kKindFeature, 8, feature);
+    return w.Build();
+}
+
 void BM_FindPaperBySize(benchmark::State& state) {
-    Machine& m = TheMachine();
+    const auto n = static_cast<std::uint16_t>(state.range(0));
+    const modelgen::Bytes model = ManyPapers(n);
     ModelHandle* h =
-        Ddd_OpenModelFromMemory(m.sample.model.data(), static_cast<DWORD>(m.sample.model.size()),
-                                m.sample.base.data(), static_cast<DWORD>(m.sample.base.size()));
-    const PaperQuery query{0, 1480, 2100, nullptr};  // A5, the last paper
+        Ddd_OpenModelFromMemory(model.data(), static_cast<DWORD>(model.size()), nullptr, 0);
+    const PaperQuery query{0, 2100, 2970, nullptr};
     for (auto _ : state) {
         PaperAnswer answer;
         int error = 0;
         benchmark::DoNotOptimize(Ddd_FindPaperItem(h, 8, 2, &query, &answer, &error));
         Ddd_FreePaperItem(&answer);
     }
+    state.SetComplexityN(n);
     Ddd_CloseModel(h);
 }
-BENCHMARK(BM_FindPaperBySize);
+BENCHMARK(BM_FindPaperBySize)->RangeMultiplier(4)->Range(8, 2048)->Complexity();
 
 }  // namespace

@@ -45,6 +45,23 @@ long FaxPosition(const DmaDataList& list, LPCSTR key, bool (*stateOk)(std::uint8
     return position - 1;
 }
 
+// The record a key names: a fax address by position, the others by their key; -1 with the
+// refusal when it names none.
+long FindByKey(const DmaDataList& list, std::uint32_t type, LPCSTR key,
+               bool (*stateOk)(std::uint8_t), int* refusal) {
+    long index = -1;
+    if (type == kDmaFaxAddress) {
+        index = FaxPosition(list, key, stateOk);
+        if (index < 0) *refusal = kDmaNoFax;
+    } else if (key == nullptr) {
+        *refusal = kDmaFailed;
+    } else {
+        index = Dma_FindRecord(list, type, key, stateOk);
+        if (index < 0) *refusal = NotFound(type);
+    }
+    return index;
+}
+
 // The paper code of a margin key: at most 5 characters, leading digits, 1-65535.
 bool PaperCode(const char* key, std::uint16_t* code) {
     const std::size_t length = strnlen(key, 6);
@@ -124,15 +141,9 @@ extern "C" int WINAPI DMA_AccessibleData(DmaContext* context, DWORD type, LPCSTR
         if (layout == nullptr) return kDmaNoType;
         const DmaDataList& list = *Dma_DataList(context, type);
         if (!Usable(list, *layout)) return kDmaFailed;
-        long index;
-        if (type == kDmaFaxAddress) {
-            index = FaxPosition(list, key, CurrentState);
-            if (index < 0) return kDmaNoFax;
-        } else {
-            if (key == nullptr) return kDmaFailed;
-            index = Dma_FindRecord(list, type, key, CurrentState);
-            if (index < 0) return NotFound(type);
-        }
+        int refusal = kDmaOk;
+        const long index = FindByKey(list, type, key, CurrentState, &refusal);
+        if (index < 0) return refusal;
         const std::uint8_t* record = RecordAt(list, static_cast<std::uint32_t>(index));
         if (type == kDmaPaperMargin)
             return MarginsToSettings(context, *layout, record) ? kDmaOk : kDmaFailed;
@@ -167,14 +178,9 @@ extern "C" int WINAPI DMA_ApplyData(DmaContext* context, DWORD type, DWORD mode,
 
         long index = -1;
         if (mode == 0) {
-            if (type == kDmaFaxAddress) {
-                index = FaxPosition(list, key, AnyState);
-                if (index < 0) return kDmaNoFax;
-            } else {
-                if (key == nullptr) return kDmaFailed;
-                index = Dma_FindRecord(list, type, key, AnyState);
-                if (index < 0) return NotFound(type);
-            }
+            int refusal = kDmaOk;
+            index = FindByKey(list, type, key, AnyState, &refusal);
+            if (index < 0) return refusal;
         } else if (mode == 1) {
             if (list.count == 0) return kDmaFailed;
             index = static_cast<long>(list.count) - 1;

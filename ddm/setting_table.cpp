@@ -1347,50 +1347,129 @@ static_assert(LastFieldEnd(kSectionDriverDevmode) == 1550);
 static_assert(LastFieldEnd(kSectionDeviceRecord) == 3878);
 static_assert(LastFieldEnd(kSectionPrinterData) == 4742);
 
-// Dense slot index: for every number of every row, 1 + the descriptor's position, 0 for none.
-// It makes a lookup one bounds walk over 12 rows and one array read.
-constexpr std::size_t SpanOf(const DdmidRange& r) {
-    return Raw(r.last) - Raw(r.first) + 1u;
-}
-constexpr std::size_t TotalSpan() {
-    std::size_t n = 0;
-    for (std::size_t r = 0; r < kDdmidRangeCount; ++r)
-        n += SpanOf(kDdmidRanges[r]);
-    return n;
-}
-struct SlotIndex {
-    std::array<std::uint16_t, TotalSpan()> slot{};
-    std::array<std::uint32_t, kDdmidRangeCount> start{};
-    bool unique = true;
-};
-constexpr SlotIndex BuildSlots() {
-    SlotIndex x;
-    std::uint32_t start = 0;
-    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
-        const DdmidRange& range = kDdmidRanges[r];
-        x.start[r] = start;
-        const DdmidDescriptor* d = range.descriptors;
-        for (std::uint16_t i = 0; Raw(d[i].ddmid) != 0; ++i) {
-            std::uint16_t& slot = x.slot[start + Raw(d[i].ddmid) - Raw(range.first)];
-            if (slot != 0) x.unique = false;
-            slot = static_cast<std::uint16_t>(i + 1);
-        }
-        start += static_cast<std::uint32_t>(SpanOf(range));
+// The engine's index (DdmIndex in setting_table.h), built here from the rows.
+constexpr bool IsSpecial(Ddmid id) {
+    if (id == kDdmidResolutionPair || id == kDdmidInvertedBit || id == kDdmidModelName) {
+        return true;
     }
-    return x;
+    for (const DdmByteInWord& b : kDdmBytesInWords) {
+        if (b.ddmid == id) return true;
+    }
+    for (const DdmPairedField& p : kDdmPairedFields) {
+        if (p.ddmid == id) return true;
+    }
+    for (const DdmDependentWrite& d : kDdmDependentWrites) {
+        if (d.source == id) return true;
+    }
+    return false;
 }
-constexpr SlotIndex kSlots = BuildSlots();
-static_assert(kSlots.unique, "a DDMID appears twice in its row");
 
-constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
-    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
-        const DdmidRange& range = kDdmidRanges[r];
-        if (id < Raw(range.first) || id > Raw(range.last)) continue;
-        const std::uint16_t slot = kSlots.slot[kSlots.start[r] + id - Raw(range.first)];
-        return slot == 0 ? nullptr : &range.descriptors[slot - 1];
+constexpr const DdmBitGroup* GroupOf(std::uint16_t id) {
+    for (const DdmBitGroup& group : kDdmBitGroups) {
+        if (id >= Raw(group.first) && id <= Raw(group.last)) return &group;
     }
     return nullptr;
 }
+
+constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row) {
+    const std::uint16_t id = Raw(d.ddmid);
+    const DdmBitGroup* group = d.type == kDdmFlag32 ? GroupOf(id) : nullptr;
+    DdmAccessKind kind = DdmAccessKind::kNumber;
+    if (d.type == kDdmText) {
+        kind = id == 0x0149 ? DdmAccessKind::kByteText : DdmAccessKind::kText;
+    } else if (d.type == kDdmFont) {
+        kind = DdmAccessKind::kFont;
+    } else if (group != nullptr) {
+        kind = DdmAccessKind::kFlag;
+    }
+    const std::uint16_t reported = d.reportedType != 0 ? d.reportedType : d.type;
+    const std::uint32_t width = Ddm_TypeWidth(d.type);
+    const std::uint64_t sectionStart =
+        kDdmidRanges[row].section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+    return DdmAccess{static_cast<std::uint16_t>(sectionStart + d.offset),
+                     static_cast<std::uint16_t>(d.size),
+                     group != nullptr ? group->masks[id - Raw(group->first)].mask
+                     : width == 1     ? 0xffu
+                     : width == 2     ? 0xffffu
+                                      : 0xffffffffu,
+                     static_cast<std::uint8_t>(kDdmidRanges[row].section),
+                     static_cast<std::uint8_t>(d.type),
+                     static_cast<std::uint8_t>(d.reportedType),
+                     static_cast<std::uint8_t>(reported),
+                     static_cast<std::uint8_t>(width),
+                     static_cast<std::uint8_t>(Ddm_TypeWidth(reported)),
+                     kind,
+                     IsSpecial(d.ddmid)                 ? DdmRoad::kSpecial
+                     : kind == DdmAccessKind::kByteText ? DdmRoad::kText
+                                                        : static_cast<DdmRoad>(kind)};
+}
+
+constexpr std::uint16_t LastId() {
+    std::uint16_t last = 0;
+    for (std::size_t r = 0; r < kDdmidRangeCount; ++r)
+        last = Raw(kDdmidRanges[r].last) > last ? Raw(kDdmidRanges[r].last) : last;
+    return last;
+}
+static_assert(LastId() == kDdmLastId);
+
+struct BuiltIndex {
+    DdmIndex index{};
+    bool unique = true;  // no DDMID twice in its row
+};
+constexpr BuiltIndex BuildIndex() {
+    BuiltIndex x;
+    DdmIndex& index = x.index;
+    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
+        const DdmidRange& range = kDdmidRanges[r];
+        for (std::uint32_t id = Raw(range.first); id <= Raw(range.last); ++id)
+            index.cells[id] = static_cast<std::uint16_t>(kDdmCellNoSetting | r);
+    }
+    std::size_t position = 0;
+    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
+        const DdmidDescriptor* d = kDdmidRanges[r].descriptors;
+        for (std::size_t i = 0; Raw(d[i].ddmid) != 0; ++i, ++position) {
+            std::uint16_t& cell = index.cells[Raw(d[i].ddmid)];
+            if ((cell & kDdmCellNoSetting) == 0) x.unique = false;
+            cell = static_cast<std::uint16_t>(position + 1);
+            index.access[position] = AccessOf(d[i], r);
+            index.descriptor[position] = &d[i];
+            index.row[position] = static_cast<std::uint8_t>(r);
+        }
+    }
+    return x;
+}
+constexpr BuiltIndex kBuilt = BuildIndex();
+static_assert(kBuilt.unique, "a DDMID appears twice in its row");
+
+constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
+    const std::uint16_t cell = id <= kDdmLastId ? kBuilt.index.cells[id] : 0;
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return nullptr;
+    return kBuilt.index.descriptor[cell - 1];
+}
+
+// The engine's roads rely on these: numbers are at most 4 bytes wide and report no text or
+// font; texts and fonts report their own type; a flag is a bit of a 32-bit word.
+constexpr bool AccessesSound() {
+    for (std::size_t n = 0; n < kDdmidDescriptorCount; ++n) {
+        const DdmAccess& a = kBuilt.index.access[n];
+        const DdmidDescriptor& d = *kBuilt.index.descriptor[n];
+        const bool field = a.kind == DdmAccessKind::kText || a.kind == DdmAccessKind::kByteText ||
+                           a.kind == DdmAccessKind::kFont;
+        if (field ? a.reportedType != 0 : (a.width > 4 || a.reportedWidth > 4)) return false;
+        if (a.kind == DdmAccessKind::kFlag && (a.mask == 0 || a.width != 4)) return false;
+        if (a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
+        const std::size_t sectionStart = a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+        if (a.place != sectionStart + d.offset) return false;
+        // A number is loaded as the four bytes at its place: they must lie inside the record,
+        // the DriverDevmode alone for section 0.
+        const std::size_t recordEnd = a.section == kSectionDriverDevmode  ? kDriverDevmodeSize
+                                      : a.section == kSectionDeviceRecord ? kSettingsContainerSize
+                                                                          : kPrinterDataRecordSize;
+        if (!field && std::size_t{a.place} + 4 > recordEnd) return false;
+    }
+    return true;
+}
+static_assert(AccessesSound());
 
 // Each flag of a group is a flag32 at the word its bit number falls in.
 constexpr bool BitGroupsMatch() {
@@ -1436,34 +1515,25 @@ static_assert(PairsMatch(), "DMAID pair rows");
 
 }  // namespace
 
+constexpr DdmIndex kDdmIndex = kBuilt.index;
+
 int Ddm_FindRangeIndex(Ddmid id) {
-    const std::uint16_t v = Raw(id);
-    for (std::size_t r = 0; r < kDdmidRangeCount; ++r) {
-        if (v >= Raw(kDdmidRanges[r].first) && v <= Raw(kDdmidRanges[r].last)) {
-            return static_cast<int>(r);
-        }
-    }
-    return -1;
+    const std::uint16_t cell = Ddm_Cell(id);
+    if (cell == 0) return -1;
+    return (cell & kDdmCellNoSetting) != 0 ? (cell & 0xff) : kDdmIndex.row[cell - 1];
 }
 
 const DdmidDescriptor* Ddm_FindDescriptor(int row, Ddmid id) {
-    if (row < 0 || row >= static_cast<int>(kDdmidRangeCount)) return nullptr;
-    const DdmidRange& range = kDdmidRanges[row];
-    if (Raw(id) < Raw(range.first) || Raw(id) > Raw(range.last)) return nullptr;
-    const std::uint16_t slot = kSlots.slot[kSlots.start[row] + Raw(id) - Raw(range.first)];
-    return slot == 0 ? nullptr : &range.descriptors[slot - 1];
+    const std::uint16_t cell = Ddm_Cell(id);
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0 || kDdmIndex.row[cell - 1] != row) {
+        return nullptr;
+    }
+    return kDdmIndex.descriptor[cell - 1];
 }
 
 std::size_t Ddm_RangeDescriptorCount(int row) {
     if (row < 0 || row >= static_cast<int>(kDdmidRangeCount)) return 0;
     return kRowCounts[row];
-}
-
-const DdmBitGroup* Ddm_FindBitGroup(Ddmid id) {
-    for (const DdmBitGroup& group : kDdmBitGroups) {
-        if (Raw(id) >= Raw(group.first) && Raw(id) <= Raw(group.last)) return &group;
-    }
-    return nullptr;
 }
 
 bool Ddm_TableDmaidToDdmid(Dmaid dmaid, Ddmid* ddmid) {

@@ -1,24 +1,217 @@
-// Value access by identifier. Offsets come from the setting identifier table; the special
-// identifiers (resolution pair, bytes inside words, flags, paired font fields, the model name)
-// and the finishing settings derived from staple and punch positions are handled here.
-// Records may be unaligned and are little-endian, so every access goes through memcpy.
+// Value access by identifier. The renderer and the dialogs make these calls by the dozen, so a
+// DDMID's access comes from the table's index in two array reads, numbers move with loads and
+// stores of fixed width, and text lengths are counted many UTF-16 units at a time. The
+// identifiers with access of their own (resolution pair, bytes inside words, the inverted flag,
+// paired font fields, the model name, the staple and punch positions whose write derives a
+// second setting) carry the special flag and take a road of their own, so the common road
+// never searches their tables. Records may be unaligned and are little-endian.
 #include "value_access.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
 
-static_assert(std::endian::native == std::endian::little, "records are little-endian");
-
 using le::Load16;
 using le::Load32;
+using le::Load64;
 using le::Store16;
 using le::Store32;
+using le::Store64;
 
 namespace {
+
+// The caller's number, which may be exactly `width` bytes long.
+std::uint32_t LoadWidth(const std::uint8_t* p, std::uint32_t width) {
+    switch (width) {
+        case 1:
+            return *p;
+        case 2:
+            return Load16(p);
+        default:
+            return Load32(p);
+    }
+}
+// A number delivered or stored in its width, which may cut a wider value.
+void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
+    switch (width) {
+        case 1:
+            *p = static_cast<std::uint8_t>(v);
+            break;
+        case 2:
+            Store16(p, static_cast<std::uint16_t>(v));
+            break;
+        default:
+            Store32(p, v);
+            break;
+    }
+}
+
+// UTF-16 units before the first terminator among the first `limit` units; `limit` when there
+// is none. Nothing past `limit` units is read.
+[[gnu::always_inline]] inline std::uint32_t CountUnits(const std::uint8_t* text,
+                                                       std::uint32_t limit) {
+    std::uint32_t n = 0;
+#if defined(__SSE2__)
+    if (limit >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto zeros = [&](std::uint32_t at) {  // a bit per byte, two per unit
+            const auto* p = reinterpret_cast<const __m128i*>(text + 2 * at);
+            return static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero)));
+        };
+        for (; n + 16 <= limit; n += 16) {
+            // Sixteen units, a bit each, in one test.
+            const auto* p = reinterpret_cast<const __m128i*>(text + 2 * n);
+            const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(p), zero);
+            const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero);
+            const auto found =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found));
+        }
+        if (n + 8 <= limit) {
+            const std::uint32_t found = zeros(n);
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+            n += 8;
+        }
+        if (n == limit) return limit;
+        // The last eight units again: those before n are known not to end the text.
+        const std::uint32_t last = limit - 8;
+        const std::uint32_t found = zeros(last);
+        return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+    }
+#endif
+    for (; n + 4 <= limit; n += 4) {
+        // A lane is flagged where it is zero; a false flag can only sit above a true one, so
+        // the lowest flag is the first terminator.
+        const std::uint64_t v = Load64(text + 2 * n);
+        const std::uint64_t zero = (v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull;
+        if (zero != 0) return n + static_cast<std::uint32_t>(std::countr_zero(zero)) / 16;
+    }
+    while (n < limit && Load16(text + 2 * n) != 0)
+        ++n;
+    return n;
+}
+std::uint32_t CountBytes(const std::uint8_t* text, std::uint32_t limit) {
+    const void* end = limit == 0 ? nullptr : std::memchr(text, 0, limit);
+    return end == nullptr
+               ? limit
+               : static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - text);
+}
+
+// The setting's access, or null for a number outside every row or of no setting.
+const DdmAccess* Find(Ddmid id) {
+    // Both kinds of missing cell wrap to a position past the table.
+    const auto position = static_cast<std::uint16_t>(Ddm_Cell(id) - 1);
+    return position < kDdmidDescriptorCount ? &kDdmIndex.access[position] : nullptr;
+}
+// The answer to a DDMID without setting; a number of a row reports the row's section.
+[[gnu::noinline]] std::uint16_t Missing(Ddmid id, std::uint16_t* section) {
+    const std::uint16_t cell = Ddm_Cell(id);
+    if (section != nullptr) {
+        *section = cell == 0 ? kDdmNoSection : kDdmidRanges[cell & 0xff].section;
+    }
+    return cell == 0 ? kDdmOutsideTable : kDdmFailed;
+}
+
+// The record that holds the setting: sections 0 and 1 lie in the container.
+template <typename Byte>
+Byte* RecordOf(const DdmAccess& a, Byte* container, Byte* printerRecord) {
+    return a.section == kSectionPrinterData ? printerRecord : container;
+}
+
+// Where the setting's section starts in its record; texts and fonts are reported by their
+// offset inside the section.
+std::uint32_t SectionStart(const DdmAccess& a) {
+    return a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
+}
+
+// The value of a number, flag or font; answers the length. A number's or flag's four bytes
+// always lie inside its record (checked with the table), so one load serves every width.
+inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::uint8_t* out) {
+    if (a.kind == DdmAccessKind::kNumber) {
+        StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
+        return a.reportedWidth;
+    }
+    if (a.kind == DdmAccessKind::kFlag) {
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) != 0 ? 1 : 0);
+        return a.reportedWidth;
+    }
+    Store64(out, a.place - SectionStart(a));
+    return static_cast<std::int32_t>(kLogFontSize);
+}
+
+// A text's offset and length, off the common road.
+[[gnu::noinline]] std::uint16_t ReadText(const DdmAccess& a, const std::uint8_t* field,
+                                         std::uint16_t* type, std::int32_t* length,
+                                         std::uint8_t* out) {
+    Store64(out, a.place - SectionStart(a));
+    // A field without terminator reports the field size, never more, so that a caller copying
+    // `length` bytes stays inside the field.
+    *length = static_cast<std::int32_t>(a.kind == DdmAccessKind::kByteText
+                                            ? CountBytes(field, a.size - 1u) + 1
+                                            : 2 * CountUnits(field, a.size / 2u - 1) + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+// Texts, and fonts shorter than their field, off the common road.
+[[gnu::noinline]] std::uint16_t StoreField(const DdmAccess& a, std::uint8_t* field,
+                                           std::int32_t size, const std::uint8_t* data) {
+    if (a.kind == DdmAccessKind::kFont) {
+        // Only the caller's bytes are read; a shorter font leaves the rest of the field zero.
+        const std::uint32_t copied = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+        std::memcpy(field, data, copied);
+        std::memset(field + copied, 0, kLogFontSize - copied);
+        return kDdmOk;
+    }
+    // Counting stops at the caller's size, which the field bounds, so a text without
+    // terminator is never read past what the caller handed over.
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    const std::uint32_t copied = a.kind == DdmAccessKind::kByteText
+                                     ? CountBytes(data, limitBytes) + 1
+                                     : 2 * CountUnits(data, limitBytes / 2) + 2;
+    if (copied > limitBytes) return kDdmTooLong;
+    std::memcpy(field, data, copied);
+    return kDdmOk;
+}
+
+// Stores a value of the setting's kind after the type check; the caller's type decided the
+// width it gives a number in.
+inline std::uint16_t Store(const DdmAccess& a, std::uint8_t* field, std::uint32_t givenWidth,
+                           std::int32_t size, const std::uint8_t* given) {
+    if (a.kind == DdmAccessKind::kNumber) {
+        if (size != static_cast<std::int64_t>(givenWidth)) return kDdmWrongSize;
+        // A value given in a narrower reported type is zero-extended, a wider one cut.
+        StoreWidth(field, a.width, LoadWidth(given, std::min<std::uint32_t>(givenWidth, a.width)));
+        return kDdmOk;
+    }
+    if (a.kind == DdmAccessKind::kFlag) {
+        // A flag without reported type is always given as 32 bits, whatever the size says.
+        if ((a.reportedType == 0 ? 4 : size) != static_cast<std::int64_t>(givenWidth)) {
+            return kDdmWrongSize;
+        }
+        const std::uint32_t word = Load32(field);
+        Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
+        return kDdmOk;
+    }
+    // Texts and fonts are given by pointer.
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    if (a.kind == DdmAccessKind::kFont && size == static_cast<std::int64_t>(kLogFontSize)) {
+        std::memcpy(field, data, kLogFontSize);
+        return kDdmOk;
+    }
+    return StoreField(a, field, size, data);
+}
 
 const DdmByteInWord* FindByteInWord(Ddmid id) {
     for (const DdmByteInWord& b : kDdmBytesInWords) {
@@ -39,60 +232,37 @@ const DdmDependentWrite* FindDependentWrite(Ddmid id) {
     return nullptr;
 }
 
-// 0x0149 is the one text field of 8-bit characters; all others are UTF-16.
-bool IsByteText(Ddmid id) {
-    return id == Ddmid{0x0149};
-}
-
-// Characters before the first terminator, looking at no more than `limit` characters;
-// `limit` when none of them is a terminator.
-std::uint32_t CountChars(const std::uint8_t* text, std::uint32_t limit, bool byteText) {
-    std::uint32_t n = 0;
-    if (byteText) {
-        while (n < limit && text[n] != 0)
-            ++n;
+[[gnu::noinline]] std::uint16_t ReadSpecial(Ddmid id, const DdmAccess& a,
+                                            const std::uint8_t* record, std::uint16_t* type,
+                                            std::int32_t* length, std::uint8_t* out) {
+    const std::uint8_t* field = record + a.place;
+    const std::uint8_t* base = record + SectionStart(a);
+    std::uint32_t chosen = 0;
+    if (const DdmPairedField* paired = FindPairedField(id)) {
+        // The stamp font's escapement and orientation read together only while they agree.
+        if (paired->readNeedsEqual && Load32(field) != Load32(base + paired->secondOffset)) {
+            return kDdmFailed;
+        }
+        *length = Deliver(a, field, out);
+    } else if (id == kDdmidResolutionPair) {
+        // Sign-extended halves: a negative dmYResolution borrows from dmPrintQuality.
+        const std::int32_t quality = static_cast<std::int16_t>(Load16(base + kPrintQualityOffset));
+        const std::int32_t yres = static_cast<std::int16_t>(Load16(base + kYResolutionOffset));
+        chosen = (static_cast<std::uint32_t>(quality) << 16) + static_cast<std::uint32_t>(yres);
+        StoreWidth(out, a.reportedWidth, chosen);
+        *length = a.reportedWidth;
+    } else if (const DdmByteInWord* b = FindByteInWord(id)) {
+        StoreWidth(out, a.reportedWidth, Load32(field) & (0xffu << (8 * b->byte)));
+        *length = a.reportedWidth;
+    } else if (id == kDdmidInvertedBit) {
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) == 0 ? 1 : 0);
+        *length = a.reportedWidth;
+    } else if (a.kind >= DdmAccessKind::kText) {
+        return ReadText(a, field, type, length, out);
     } else {
-        while (n < limit && Load16(text + 2 * n) != 0)
-            ++n;
+        *length = Deliver(a, field, out);
     }
-    return n;
-}
-std::uint32_t TextBytes(std::uint32_t chars, bool byteText) {
-    return byteText ? chars + 1 : 2 * chars + 2;
-}
-
-template <typename Byte>
-struct Field {
-    const DdmidDescriptor* desc = nullptr;
-    Byte* base = nullptr;  // start of the section
-    std::uint32_t width = 0;
-};
-
-// Lookup steps shared by read and write: row, descriptor, section base, type width.
-template <typename Byte, typename Record>
-std::uint16_t Lookup(Ddmid id, Record* container, Record* printerRecord, Field<Byte>* field,
-                     std::uint16_t* section) {
-    const int row = Ddm_FindRangeIndex(id);
-    if (row < 0) return kDdmOutsideTable;
-    const DdmidRange& range = kDdmidRanges[row];
-    if (section != nullptr) *section = range.section;
-    field->desc = Ddm_FindDescriptor(row, id);
-    if (field->desc == nullptr) return kDdmFailed;
-    switch (range.section) {
-        case kSectionDriverDevmode:
-            field->base = static_cast<Byte*>(container);
-            break;
-        case kSectionDeviceRecord:
-            field->base =
-                container == nullptr ? nullptr : static_cast<Byte*>(container) + kDriverDevmodeSize;
-            break;
-        default:
-            field->base = static_cast<Byte*>(printerRecord);
-            break;
-    }
-    if (field->base == nullptr) return kDdmFailed;
-    field->width = Ddm_TypeWidth(field->desc->type);
-    if (field->width == 0) return kDdmFailed;
+    *type = a.reported;
     return kDdmOk;
 }
 
@@ -122,166 +292,111 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Ddm_WriteSetting(dep.target, container, printerRecord, kDdmUint16, 2, &derived);
 }
 
-}  // namespace
-
-std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
-                              std::uint16_t* type, std::int32_t* length, void* value,
-                              std::uint16_t* section) {
-    if (section != nullptr) *section = kDdmNoSection;
-    Field<const std::uint8_t> f;
-    const std::uint16_t found = Lookup(id, container, printerRecord, &f, section);
-    if (found != kDdmOk) return found;
-    if (type == nullptr || length == nullptr || value == nullptr) return kDdmFailed;
-    const DdmidDescriptor& d = *f.desc;
-    const std::uint8_t* field = f.base + d.offset;
-
-    // The stamp font's escapement and orientation read together only while they still agree.
-    if (const DdmPairedField* paired = FindPairedField(id);
-        paired != nullptr && paired->readNeedsEqual) {
-        if (Load32(field) != Load32(f.base + paired->secondOffset)) return kDdmFailed;
+// A write of a special identifier, which the common road has found, with its record and value.
+[[gnu::noinline]] std::uint16_t WriteSpecial(Ddmid id, void* container, void* printerRecord,
+                                             std::uint16_t type, std::int32_t size,
+                                             const void* value) {
+    const DdmAccess& a = *Find(id);
+    std::uint32_t givenWidth = a.width;
+    if (type != a.type) {
+        if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
+        givenWidth = a.reportedWidth;
     }
-
-    std::uint8_t chosen[8] = {};
-    std::uint32_t chosenWidth = f.width;
-    const DdmBitGroup* bits = d.type == kDdmFlag32 ? Ddm_FindBitGroup(id) : nullptr;
-    if (id == kDdmidResolutionPair) {
-        // Sign-extended halves: a negative dmYResolution borrows from dmPrintQuality.
-        const std::int32_t quality =
-            static_cast<std::int16_t>(Load16(f.base + kPrintQualityOffset));
-        const std::int32_t yres = static_cast<std::int16_t>(Load16(f.base + kYResolutionOffset));
-        Store32(chosen,
-                (static_cast<std::uint32_t>(quality) << 16) + static_cast<std::uint32_t>(yres));
-        chosenWidth = 4;
-    } else if (const DdmByteInWord* b = FindByteInWord(id)) {
-        Store32(chosen, Load32(field) & (0xffu << (8 * b->byte)));
-        chosenWidth = 4;
-    } else if (bits != nullptr) {
-        const std::uint32_t mask = bits->masks[Raw(id) - Raw(bits->first)].mask;
-        const bool set = (Load32(field) & mask) != 0;
-        Store32(chosen, (id == kDdmidInvertedBit ? !set : set) ? 1u : 0u);
-        chosenWidth = 4;
-    } else if (d.type == kDdmText || d.type == kDdmFont) {
-        std::memcpy(chosen, &d.offset, 8);
-        chosenWidth = 8;
-    } else {
-        std::memcpy(chosen, field, f.width);
-    }
-
-    const std::uint32_t reportedWidth =
-        d.reportedType != 0 ? Ddm_TypeWidth(d.reportedType) : f.width;
-    std::memset(value, 0, reportedWidth);
-    std::memcpy(value, chosen, std::min(chosenWidth, reportedWidth));
-
-    if (d.type == kDdmText) {
-        // A field without terminator reports the field size, never more, so that a caller
-        // copying `length` bytes stays inside the field.
-        const bool byteText = IsByteText(id);
-        const std::uint32_t capacity = byteText ? d.size - 1 : d.size / 2 - 1;
-        *length =
-            static_cast<std::int32_t>(TextBytes(CountChars(field, capacity, byteText), byteText));
-    } else if (d.type == kDdmFont) {
-        *length = static_cast<std::int32_t>(kLogFontSize);
-    } else {
-        *length = static_cast<std::int32_t>(reportedWidth);
-    }
-    *type = d.reportedType != 0 ? d.reportedType : d.type;
-    return kDdmOk;
-}
-
-std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
-                               std::int32_t size, const void* value) {
-    Field<std::uint8_t> f;
-    const std::uint16_t found = Lookup(id, container, printerRecord, &f, nullptr);
-    if (found != kDdmOk) return found;
-    if (value == nullptr) return kDdmFailed;
-    const DdmidDescriptor& d = *f.desc;
-    std::uint8_t* field = f.base + d.offset;
-    const DdmBitGroup* bits = d.type == kDdmFlag32 ? Ddm_FindBitGroup(id) : nullptr;
-    const bool modelName = id == kDdmidModelName;
-
-    // A flag without reported type is always given as 32 bits, whatever size the caller says.
-    std::int64_t expectedSize = (bits != nullptr && d.reportedType == 0) ? 4 : size;
-    std::uint32_t expectedWidth = f.width;
-    if (type != d.type) {
-        if (d.reportedType == 0 || type != d.reportedType) return kDdmWrongType;
-        expectedWidth = Ddm_TypeWidth(d.reportedType);
-    }
-
-    const std::uint8_t* data = nullptr;  // text or font bytes
-    std::uint32_t copyLength = f.width;
-    if (type == kDdmText || type == kDdmFont) {
-        std::memcpy(&data, value, sizeof data);
-        if (data == nullptr) return kDdmFailed;
-    }
-    if (modelName) {
+    auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    const auto* given = static_cast<const std::uint8_t*>(value);
+    std::uint8_t* field = record + a.place;
+    std::uint8_t* base = record + SectionStart(a);
+    if (id == kDdmidModelName) {
+        const std::uint8_t* text = nullptr;
+        std::memcpy(&text, given, sizeof text);
+        if (text == nullptr) return kDdmFailed;
         // The model name keeps at most 31 characters and is always terminated in its field; a
         // longer text is cut, and nothing past the caller's size is read.
-        const std::int64_t limitBytes = std::min<std::int64_t>(size, d.size);
         const std::uint32_t limit =
-            limitBytes <= 0 ? 0 : static_cast<std::uint32_t>(limitBytes / 2);
-        copyLength = 2 * std::min<std::uint32_t>(CountChars(data, limit, false), d.size / 2 - 1);
-    } else if (type == kDdmText) {
-        // Counting stops at the smaller of field and caller size, so a text without terminator
-        // is never read past what the caller handed over.
-        const bool byteText = IsByteText(id);
-        const std::int64_t limitBytes = std::min<std::int64_t>(size, d.size);
-        const std::uint32_t limit =
-            limitBytes <= 0 ? 0
-                            : static_cast<std::uint32_t>(byteText ? limitBytes : limitBytes / 2);
-        copyLength = TextBytes(CountChars(data, limit, byteText), byteText);
-        if (d.reportedType == 0 &&
-            (size > static_cast<std::int64_t>(d.size) || copyLength > d.size ||
-             copyLength > static_cast<std::int64_t>(size))) {
-            return kDdmTooLong;
-        }
-    } else if (type == kDdmFont) {
-        if (d.reportedType == 0 && size > static_cast<std::int64_t>(d.size)) return kDdmTooLong;
-        // Only the caller's bytes are read; a shorter font leaves the rest of the field zero.
-        copyLength =
-            size <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(size, d.size));
-    } else if (expectedSize != expectedWidth) {
-        return kDdmWrongSize;
+            size <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(size, a.size) / 2);
+        const std::uint32_t kept =
+            std::min<std::uint32_t>(CountUnits(text, limit), a.size / 2u - 1);
+        std::memcpy(field, text, 2 * kept);
+        Store16(field + 2 * kept, 0);
+        return kDdmOk;
     }
-
+    // The rest of the special identifiers are numbers and flags.
+    const bool flag = a.kind == DdmAccessKind::kFlag && a.reportedType == 0;
+    if ((flag ? 4 : size) != static_cast<std::int64_t>(givenWidth)) return kDdmWrongSize;
     if (id == kDdmidResolutionPair) {
-        const std::uint32_t pair = Load32(static_cast<const std::uint8_t*>(value));
-        Store16(f.base + kPrintQualityOffset, static_cast<std::uint16_t>(pair >> 16));
-        Store16(f.base + kYResolutionOffset, static_cast<std::uint16_t>(pair));
+        const std::uint32_t pair = Load32(given);
+        Store16(base + kPrintQualityOffset, static_cast<std::uint16_t>(pair >> 16));
+        Store16(base + kYResolutionOffset, static_cast<std::uint16_t>(pair));
         return kDdmOk;
     }
     if (const DdmByteInWord* b = FindByteInWord(id)) {
         const std::uint32_t mask = 0xffu << (8 * b->byte);
-        const std::uint32_t given = Load32(static_cast<const std::uint8_t*>(value));
-        Store32(field, (Load32(field) & ~mask) | (given & mask));
+        Store32(field, (Load32(field) & ~mask) | (Load32(given) & mask));
         return kDdmOk;
     }
-    if (bits != nullptr) {
-        const std::uint32_t mask = bits->masks[Raw(id) - Raw(bits->first)].mask;
-        const std::uint8_t first = *static_cast<const std::uint8_t*>(value);
-        const bool set = id == kDdmidInvertedBit ? (first & 1) == 0 : first != 0;
+    if (id == kDdmidInvertedBit) {
         const std::uint32_t word = Load32(field);
-        Store32(field, set ? (word | mask) : (word & ~mask));
+        Store32(field, (*given & 1) == 0 ? (word | a.mask) : (word & ~a.mask));
         return kDdmOk;
     }
-    if (type == kDdmFont) {
-        std::memset(field, 0, d.size);
-        std::memcpy(field, data, copyLength);
-    } else if (modelName) {
-        std::memcpy(field, data, copyLength);
-        Store16(field + copyLength, 0);
-    } else if (data != nullptr) {
-        std::memcpy(field, data, copyLength);
-    } else {
-        // A value given in a narrower reported type is zero-extended, a wider one cut.
-        std::uint8_t stored[8] = {};
-        std::memcpy(stored, value, std::min(expectedWidth, copyLength));
-        std::memcpy(field, stored, copyLength);
-    }
+    const std::uint16_t stored = Store(a, field, givenWidth, size, given);
+    if (stored != kDdmOk) return stored;
     if (const DdmPairedField* paired = FindPairedField(id)) {
-        std::memcpy(f.base + paired->secondOffset, field, 4);
+        std::memcpy(base + paired->secondOffset, field, 4);
     }
     if (const DdmDependentWrite* dep = FindDependentWrite(id)) {
         return WriteDependent(*dep, field, container, printerRecord);
     }
     return kDdmOk;
+}
+
+}  // namespace
+
+std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
+                              std::uint16_t* type, std::int32_t* length, void* value,
+                              std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+    const DdmAccess& a = *found;
+    if (section != nullptr) *section = a.section;
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    auto* out = static_cast<std::uint8_t*>(value);
+    const std::uint8_t* field = record + a.place;
+    if (a.road == DdmRoad::kNumber) {
+        StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
+        *length = a.reportedWidth;
+    } else if (a.road == DdmRoad::kFlag) {
+        StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) != 0 ? 1 : 0);
+        *length = a.reportedWidth;
+    } else if (a.road == DdmRoad::kFont) {
+        Store64(out, a.place - SectionStart(a));
+        *length = static_cast<std::int32_t>(kLogFontSize);
+    } else if (a.road == DdmRoad::kText) {
+        return ReadText(a, field, type, length, out);
+    } else {
+        return ReadSpecial(id, a, record, type, length, out);
+    }
+    *type = a.reported;
+    return kDdmOk;
+}
+
+std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
+                               std::int32_t size, const void* value) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
+    const DdmAccess& a = *found;
+    auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || value == nullptr) return kDdmFailed;
+    if (a.road == DdmRoad::kSpecial) {
+        return WriteSpecial(id, container, printerRecord, type, size, value);
+    }
+    std::uint32_t givenWidth = a.width;
+    if (type != a.type) {
+        if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
+        givenWidth = a.reportedWidth;
+    }
+    return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }

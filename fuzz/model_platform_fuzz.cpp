@@ -1,16 +1,11 @@
-// The model reader's services for the fuzz target: plain memory, a process lock and Latin-1 as
-// the ANSI code page. Files, the spooler and resource libraries are absent, so resource texts
-// take the "library missing" road; everything the reader does with bytes stays the same.
+// The model reader's services for the fuzz target: plain memory and Latin-1 as the ANSI code
+// page. Files, the spooler and resource libraries are absent, so models open from memory and
+// resource texts take the "library missing" road; what the reader does with bytes is the same.
 #include <cstdlib>
-#include <mutex>
 
 #include "core/model/model_platform.h"
 
 namespace mdlp {
-
-namespace {
-std::recursive_mutex g_lock;
-}
 
 void* Alloc(std::size_t bytes) {
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
@@ -18,19 +13,13 @@ void* Alloc(std::size_t bytes) {
 void Free(void* block) {
     std::free(block);
 }
-void EnterModelLock() {
-    g_lock.lock();
-}
-void LeaveModelLock() {
-    g_lock.unlock();
-}
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     text->clear();
     for (std::size_t i = 0; i < n && bytes[i] != 0; ++i)
         text->push_back(static_cast<unsigned char>(bytes[i]));
     return true;
 }
-int LoadFileCopy(const std::u16string&, std::vector<BYTE>*) {
+int ReadWholeFile(const WCHAR*, DWORD, std::unique_ptr<BYTE[]>*, DWORD*) {
     return 1;
 }
 bool GetDataFilePath(HANDLE, std::u16string*) {

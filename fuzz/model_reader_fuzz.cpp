@@ -1,6 +1,7 @@
-// libFuzzer target over the model reader: the input is a model file, optionally followed by a
-// base file (a u32 at the end gives the model's length). Every record of every kind is parsed
-// both ways, and the queries of attributes, defaults, items and papers run over the result.
+// libFuzzer target over the model reader, which opens the input from memory: a model file,
+// optionally followed by a base file (a u32 at the end gives the model's length). Every record
+// of every kind is parsed both ways, and the queries of attributes, defaults, items, values and
+// papers run over the result. The checked-in corpus is fuzz/corpus/model_reader.
 #include <cstdint>
 #include <cstring>
 
@@ -11,7 +12,7 @@ namespace {
 void Queries(ModelHandle* h) {
     ModelFile* m = h->model;
     ModelFile* b = h->base;
-    for (WORD id = 0; id < 43; ++id) {
+    for (WORD id = 0; id <= ddd::kAttributeCount; ++id) {
         for (WORD size : {1, 2, 4})
             Ddd_GetAttributeNumber(m, id, size, 0);
         WCHAR* text = nullptr;
@@ -24,20 +25,20 @@ void Queries(ModelHandle* h) {
             Ddd_FreeBlock(array);
         }
     }
-    for (WORD kind = 3; kind <= 23; ++kind) {
+    for (WORD kind = ddd::kFirstFileKind; kind <= ddd::kLastFileKind; ++kind) {
         WORD count = Ddd_CountRecords(m, kind);
         if (count > 64) count = 64;
         for (WORD n = 1; n <= count; ++n) {
             for (int full = 0; full < 2; ++full) {
                 ModelRecord* r = nullptr;
                 if (Ddd_GetRecordByIndex(full, m, b, kind, n, &r) != kDddOk) continue;
-                if (kind == 7 || kind == 8) {
+                if (kind == ddd::kKindRuleA || kind == ddd::kKindRuleB) {
                     auto* rule = static_cast<RuleRecord*>(r);
                     Ddd_ExpandValueList(m, &rule->trigger);
                     for (auto& c : rule->conditions)
                         Ddd_ExpandValueList(m, &c);
                 }
-                if (kind == 3 || kind == 4) {
+                if (kind == ddd::kKindDeviceFeature || kind == ddd::kKindFeature) {
                     for (WORD item = 1; item <= 4; ++item) {
                         ModelRecord* it = nullptr;
                         if (Ddd_GetRecordByKey(full, m, b, kind, r->key, item, &it) == kDddOk)
@@ -48,6 +49,16 @@ void Queries(ModelHandle* h) {
                     int error = 0;
                     if (Ddd_GetFeatureDefault(h, r->key, &value, &type, &error))
                         Ddd_FreeFeatureDefault(value, type);
+                    const ModelValueRef text{ddd::kTypeText, sizeof u"A4", u"A4"};
+                    for (const ModelValueRef& asked :
+                         {text, ModelValueRef{ddd::kTypeUint16, 2, &r->key}}) {
+                        WORD found = 0;
+                        ModelRecord* item = nullptr;
+                        if (Ddd_GetSettingRecordOfValue(full, m, b, r->key, &asked, &found,
+                                                        &item) == kDddOk)
+                            Ddd_FreeRecord(&item, -1);
+                    }
+                    Ddd_IsValueInModel(h, r->key, 9);
                 }
                 Ddd_FreeRecord(&r, -1);
             }

@@ -78,8 +78,7 @@ const BYTE* Bytes(const void* p) {
 int ItemResult(RuleCondition* item, ModelFile* file, const PjlJobContext* context, int previous) {
     ModelValue& value = item->value;
     if (value.count == 0) return 0;
-    if (value.type == mdl::kValueTypeList && Ddd_ExpandValueList(file, item) != kDddOk)
-        return previous;
+    if (value.type == ddd::kTypeList && Ddd_ExpandValueList(file, item) != kDddOk) return previous;
     WORD settingType = 0;
     LONG settingSize = 0;
     ULONGLONG slot = 0;

@@ -55,9 +55,8 @@ struct Capabilities {
     bool Has(DWORD bit) const { return Ddd_TestCapabilityBit(words, bit) != 0; }
 };
 
-bool CarriesFaxSizes(ModelFile* model, ModelFile* base) {
-    ModelHandle handle{model, base, nullptr, nullptr, nullptr};
-    const WORD faxClass = Ddd_GetFaxClass(&handle);
+bool CarriesFaxSizes(ModelFile* model) {
+    const WORD faxClass = Pjl_GetFaxClass(model);
     return faxClass == kFaxAlways || faxClass == kFaxByJobType;
 }
 
@@ -82,11 +81,11 @@ class RecordSlot {
     }
     // kDddOk, kDddNotFound at the end of the list, or another reader result.
     int Read(PjlWriterState* state, WORD n) {
-        return Ddd_GetRecordByIndex(0, state->model, state->base, mdl::kKindPjlCommand, n,
+        return Ddd_GetRecordByIndex(0, state->model, state->base, ddd::kKindPjlCommand, n,
                                     &record_);
     }
     PjlCommandRecord* get() const { return static_cast<PjlCommandRecord*>(record_); }
-    int Release() { return Ddd_FreeRecord(&record_, mdl::kKindPjlCommand); }
+    int Release() { return Ddd_FreeRecord(&record_, ddd::kKindPjlCommand); }
 
   private:
     ModelRecord* record_ = nullptr;
@@ -140,8 +139,7 @@ int WriteAnchor(PjlWriterState* state, PjlOut out, DWORD headerLength, const WCH
     }
     if (context->writeJobAttributes)
         anchor.Add(Pjl_WriteJobAttributes(state, anchor.Next(), lineEnd));
-    ModelHandle handle{state->model, state->base, nullptr, nullptr, nullptr};
-    const WORD faxClass = Ddd_GetFaxClass(&handle);
+    const WORD faxClass = Pjl_GetFaxClass(state->model);
     bool destinations = faxClass == kFaxAlways;
     if (faxClass == kFaxByJobType) {
         DWORD jobType = 0, faxKit = 0;
@@ -297,9 +295,9 @@ int Pjl_WriteBktpAttr(const PjlWriterState* state, PjlOut out) {
     return Pjl_PutAnsi(text, out);
 }
 
-int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile* base) {
+int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile*) {
     const auto baseSize =
-        static_cast<LONG>(Ddd_GetAttributeNumber(model, mdl::kAttrPjlBaseSize, 4, 0));
+        static_cast<LONG>(Ddd_GetAttributeNumber(model, ddd::kAttrPjlBaseSize, 4, 0));
     if (baseSize <= 0) return kPjlNoSizes;
     const Capabilities caps(model);
     const bool wrapped = caps.Has(pjl_cap::kWrappedAttributes);
@@ -307,7 +305,7 @@ int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile* base) {
     for (const AttributeEstimate& a : kAttributeEstimates) {
         if (a.bit == 0 || caps.Has(a.bit)) size += wrapped ? a.wrapped : a.bare;
     }
-    if (CarriesFaxSizes(model, base)) {
+    if (CarriesFaxSizes(model)) {
         const int fax = Pjl_FaxHeaderSize(model);
         if (fax < 0) return fax;
         size += fax;
@@ -315,9 +313,16 @@ int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile* base) {
     return size <= std::numeric_limits<int>::max() ? static_cast<int>(size) : kPjlNoSizes;
 }
 
+WORD Pjl_GetFaxClass(ModelFile* model) {
+    // Ddd_GetFaxClass asks an opened model; the header has the model's files only.
+    BYTE stored = 0;
+    if (Ddd_ReadAttribute(model, ddd::kAttrFaxClass, 1, 0, &stored) != kDddOk) return kFaxNone;
+    return stored <= kFaxByJobType - 1 ? static_cast<WORD>(stored + 1) : kFaxNone;
+}
+
 int Pjl_FaxHeaderSize(ModelFile* model) {
-    const DWORD a = Ddd_GetAttributeNumber(model, mdl::kAttrFaxFactorA, 2, 0);
-    const DWORD b = Ddd_GetAttributeNumber(model, mdl::kAttrFaxFactorB, 2, 0);
+    const DWORD a = Ddd_GetAttributeNumber(model, ddd::kAttrFaxFactorA, 2, 0);
+    const DWORD b = Ddd_GetAttributeNumber(model, ddd::kAttrFaxFactorB, 2, 0);
     if (a == 0 || b == 0) return kPjlNoSizes;
     const bool wrapped = Capabilities(model).Has(pjl_cap::kWrappedAttributes);
     return static_cast<int>(a * b) + (wrapped ? kFaxWrapped : kFaxBare);

@@ -81,6 +81,8 @@ int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context
 // An upper bound of one header's size, or kPjlNoSizes.
 int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile* base);
 int Pjl_FaxHeaderSize(ModelFile* model);
+// The model's fax class (kFaxNone to kFaxByJobType of the settings access layer).
+WORD Pjl_GetFaxClass(ModelFile* model);
 
 // Trailer: UEL, "@PJL EOJ" (wrapped attributes) or "@EOJO", line end.
 int Pjl_EndOfJobSize(ModelFile* model, ModelFile* base);

@@ -289,8 +289,7 @@ int WriteDelayedTime(const ValueCall& c) {
 }
 
 bool IsFaxJob(const ValueCall& c, int* error) {
-    ModelHandle model{c.state->model, c.state->base, nullptr, nullptr, nullptr};
-    const WORD faxClass = Ddd_GetFaxClass(&model);
+    const WORD faxClass = Pjl_GetFaxClass(c.state->model);
     if (faxClass == kFaxAlways) return true;
     if (faxClass != kFaxByJobType) return false;
     DWORD jobType = 0;

@@ -1,22 +1,107 @@
-// The model reader: loads a model data file and its chained base file into memory, serves
-// bounded reads from the copy and decodes stored strings (bit-inverted ANSI inline, or a string
-// of a resource library loaded as data). Base and library names must be bare file names in the
-// driver folder, and a library that cannot be loaded gives an empty text with result 2.
+// The model reader: reads a model data file and its chained base file once each into the block
+// their ModelFile owns, indexes both, refuses models whose item numbers and keys disagree, and
+// decodes stored strings (bit-inverted ANSI inline, or a string of a resource library loaded
+// as data). Base and library names must be bare file names in the driver folder, and a library
+// that cannot be loaded gives an empty text with result 2.
+#include "core/model/model_file.h"
+
 #include <cstring>
 
-#include "core/model/model_data.h"
-#include "core/model/model_internal.h"
 #include "core/model/model_platform.h"
+#include "plat/le_bytes.h"
 
 struct ModelStringCache {
     struct Scratch {
-        std::vector<BYTE> bytes;
+        std::unique_ptr<BYTE[]> bytes;
+        DWORD size = 0;
         bool inUse = false;
     };
     Scratch scratch[4];
     int available = 1;
     HMODULE primary = nullptr;
+    ~ModelStringCache() {
+        if (primary) mdlp::FreeDataLibrary(primary);
+    }
 };
+
+ModelFile::ModelFile() = default;
+ModelFile::~ModelFile() = default;
+
+namespace mdl {
+
+int ModelCursor::U8(BYTE* v) {
+    if (!Has(1)) return kDddBad;
+    *v = data_[at_++];
+    return kDddOk;
+}
+int ModelCursor::U16(WORD* v) {
+    if (!Has(2)) return kDddBad;
+    *v = le::Load16(data_ + at_);
+    at_ += 2;
+    return kDddOk;
+}
+int ModelCursor::U32(DWORD* v) {
+    if (!Has(4)) return kDddBad;
+    *v = le::Load32(data_ + at_);
+    at_ += 4;
+    return kDddOk;
+}
+int ModelCursor::Skip(DWORD n) {
+    if (!Has(n)) return kDddBad;
+    at_ += n;
+    return kDddOk;
+}
+int ModelCursor::Copy(void* out, DWORD n) {
+    if (!Has(n)) return kDddBad;
+    if (n) std::memcpy(out, data_ + at_, n);
+    at_ += n;
+    return kDddOk;
+}
+int ModelCursor::Take(DWORD n, const BYTE** bytes) {
+    if (!Has(n)) return kDddBad;
+    *bytes = data_ + at_;
+    at_ += n;
+    return kDddOk;
+}
+
+int ReadHeaderFields(const ModelFile& file, HeaderFields* fields) {
+    if (!file.loaded || file.length < ddd::kAttributeOffset) return kDddBad;
+    const BYTE* data = file.bytes.get();
+    fields->firstName = reinterpret_cast<const char*>(data + ddd::kFirstNameOffset);
+    fields->modelName = reinterpret_cast<const char*>(data + ddd::kModelNameOffset);
+    fields->baseName = reinterpret_cast<const char*>(data + ddd::kBaseNameOffset);
+
+    // Version text: a prefix up to the first colon, then a, b and c.
+    char version[ddd::kVersionTextSize + 1] = {};
+    std::memcpy(version, data + ddd::kVersionTextOffset, ddd::kVersionTextSize);
+    const char* p = std::strchr(version, ':');
+    if (!p) return kDddBad;
+    ++p;
+    DWORD numbers[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part) {
+        while (*p >= '0' && *p <= '9') {
+            numbers[part] = numbers[part] * 10 + static_cast<DWORD>(*p - '0');
+            if (numbers[part] > 65535) return kDddBad;
+            ++p;
+        }
+        if (part < 2) {
+            if (*p == 0) return kDddBad;
+            ++p;
+        }
+    }
+    if (numbers[0] > 255 || numbers[1] > 255) return kDddBad;
+    fields->a = numbers[0];
+    fields->b = numbers[1];
+    fields->c = numbers[2];
+    // The format version is big-endian, its bytes added as signed values.
+    long long format = 0;
+    for (DWORD i = 0; i < 4; ++i)
+        format = format * 256 + static_cast<signed char>(data[ddd::kFormatVersionOffset + i]);
+    fields->formatVersion = static_cast<LONG>(format);
+    return kDddOk;
+}
+
+}  // namespace mdl
 
 namespace {
 
@@ -47,44 +132,74 @@ bool EndsWithDdd(const WCHAR* path) {
     return ext[3] == 0;
 }
 
-int AcquireScratch(ModelStringCache* cache, DWORD n) {
-    for (int i = 0; i < 4; ++i) {
-        auto& s = cache->scratch[i];
-        if (s.inUse) continue;
+// A scratch buffer of the cache, in use for the lifetime of the guard.
+class Scratch {
+  public:
+    Scratch(ModelStringCache* cache, DWORD n) {
         const DWORD need = n > kScratchMin ? n : kScratchMin;
-        if (s.bytes.size() < need) {
-            s.bytes.clear();
-            s.bytes.shrink_to_fit();
-            s.bytes.resize(need);
+        for (auto& s : cache->scratch) {
+            if (s.inUse) continue;
+            if (s.size < need) {
+                s.bytes.reset(new (std::nothrow) BYTE[need]);
+                s.size = s.bytes ? need : 0;
+                if (!s.bytes) return;
+            }
+            s.inUse = true;
+            slot_ = &s;
+            return;
         }
-        s.inUse = true;
-        return i;
     }
-    return -1;
-}
+    ~Scratch() {
+        if (slot_) slot_->inUse = false;
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    BYTE* get() const { return slot_ ? slot_->bytes.get() : nullptr; }
+
+  private:
+    ModelStringCache::Scratch* slot_ = nullptr;
+};
+
+int DecodeString(const ModelFile& file, DWORD offset, DWORD n, std::u16string* text,
+                 bool allowResource);
 
 // Reads string n of attribute 35 of a file as a bare library name; inline form only, so a
 // hostile model cannot make the name lookup recurse into itself.
-bool LibraryName(ModelFile* file, WORD n, std::u16string* name);
+bool LibraryName(const ModelFile& file, WORD n, std::u16string* name) {
+    DWORD at = 0;
+    if (file.index.AttributeAt(ddd::kAttrResourceLibraries, &at) != kDddOk) return false;
+    mdl::ModelCursor c(file, at);
+    WORD count = 0;
+    if (c.U16(&count) != kDddOk || n >= count) return false;
+    for (WORD i = 0;; ++i) {
+        WORD size = 0;
+        if (c.U16(&size) != kDddOk) return false;
+        if (i == n) {
+            if (DecodeString(file, c.position(), size, name, false) != kDddOk) return false;
+            return IsBareFileName(*name);
+        }
+        if (c.Skip(size) != kDddOk) return false;
+    }
+}
 
-// Loads the text of a resource reference; false when the library cannot be had.
-bool LoadResourceString(ModelFile* file, WORD library, WORD id, std::u16string* text) {
-    ModelStringCache* cache = file->cache;
-    ModelFile* owner = file->owner ? file->owner : file;
-    std::u16string folder;
-    auto loadLibrary = [&](ModelFile* from, WORD n) -> HMODULE {
-        std::u16string name;
-        if (!LibraryName(from, n, &name)) return nullptr;
-        if (!mdlp::GetDriverFolder(&folder)) return nullptr;
-        if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
-        const std::u16string path = folder + name;
-        if (path.size() >= kMaxPath) return nullptr;
-        return mdlp::LoadDataLibrary(path);
-    };
+HMODULE LoadLibraryOf(const ModelFile& file, WORD n) {
+    std::u16string name, folder;
+    if (!LibraryName(file, n, &name) || !mdlp::GetDriverFolder(&folder)) return nullptr;
+    if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
+    const std::u16string path = folder + name;
+    if (path.size() >= kMaxPath) return nullptr;
+    return mdlp::LoadDataLibrary(path);
+}
+
+// Loads the text of a resource reference; false when the library cannot be had. Library 1 is
+// named by the model file and stays loaded; the others are named by the file that holds the
+// string and are loaded for this one text.
+bool LoadResourceString(const ModelFile& file, WORD library, WORD id, std::u16string* text) {
+    ModelStringCache* cache = file.cache;
     if (library == 1) {
         if (!cache->primary) {
             if (!cache->available) return false;
-            cache->primary = loadLibrary(owner, 0);
+            cache->primary = LoadLibraryOf(file.owner ? *file.owner : file, 0);
             if (!cache->primary) {
                 cache->available = 0;
                 return false;
@@ -93,80 +208,47 @@ bool LoadResourceString(ModelFile* file, WORD library, WORD id, std::u16string* 
         mdlp::LoadResourceText(cache->primary, id, text);
         return true;
     }
-    HMODULE module = loadLibrary(file, static_cast<WORD>(library - 1));
+    HMODULE module = LoadLibraryOf(file, static_cast<WORD>(library - 1));
     if (!module) return false;
     mdlp::LoadResourceText(module, id, text);
     mdlp::FreeDataLibrary(module);
     return true;
 }
 
-int ReadStringImpl(ModelFile* file, DWORD n, std::u16string* text, bool allowResource) {
+int DecodeString(const ModelFile& file, DWORD offset, DWORD n, std::u16string* text,
+                 bool allowResource) {
     text->clear();
-    if (!file || !file->cache) return kDddBad;
-    ModelStringCache* cache = file->cache;
-    const int slot = AcquireScratch(cache, n);
-    if (slot < 0) return kDddNoMemory;
-    auto& scratch = cache->scratch[slot];
-    int result = n == 0 ? kDddOk : Ddd_Read(file, scratch.bytes.data(), n);
-    if (result == kDddOk && n > 0) {
-        const BYTE* b = scratch.bytes.data();
-        bool resourceForm = false;
-        if (allowResource && b[n - 1] == 0 && n >= mdl::kResourceFormMin) {
-            const WORD library = static_cast<WORD>(b[n - 5] | b[n - 4] << 8);
-            const WORD id = static_cast<WORD>(b[n - 3] | b[n - 2] << 8);
-            if (library != 0 && id != 0) {
-                resourceForm = true;
-                if (!LoadResourceString(file, library, id, text)) {
-                    text->clear();
-                    result = kDddNotFound;
-                }
-            }
-        }
-        if (!resourceForm) {
-            for (DWORD i = 0; i < n; ++i)
-                scratch.bytes[i] = static_cast<BYTE>(~b[i]);
-            if (!mdlp::AnsiToWide(reinterpret_cast<const char*>(scratch.bytes.data()), n, text))
-                result = kDddNoMemory;
+    if (!file.loaded || !file.cache) return kDddBad;
+    if (offset > file.length || n > file.length - offset) return kDddBad;
+    if (n == 0) return kDddOk;
+    const BYTE* b = file.bytes.get() + offset;
+    if (allowResource && b[n - 1] == 0 && n >= ddd::kResourceFormMin) {
+        const WORD library = le::Load16(b + n - 5);
+        const WORD id = le::Load16(b + n - 3);
+        if (library != 0 && id != 0) {
+            if (LoadResourceString(file, library, id, text)) return kDddOk;
+            text->clear();
+            return kDddNotFound;
         }
     }
-    scratch.inUse = false;
-    return result;
+    Scratch scratch(file.cache, n);
+    BYTE* inverted = scratch.get();
+    if (!inverted) return kDddNoMemory;
+    for (DWORD i = 0; i < n; ++i)
+        inverted[i] = static_cast<BYTE>(~b[i]);
+    return mdlp::AnsiToWide(reinterpret_cast<const char*>(inverted), n, text) ? kDddOk
+                                                                              : kDddNoMemory;
 }
 
-bool LibraryName(ModelFile* file, WORD n, std::u16string* name) {
-    ModelFile copy = *file;
-    if (mdli::FindAttribute(&copy, mdl::kAttrResourceLibraries) != kDddOk) return false;
-    WORD count = 0;
-    if (mdli::ReadU16(&copy, &count) != kDddOk || n >= count) return false;
-    for (WORD i = 0;; ++i) {
-        WORD size = 0;
-        if (mdli::ReadU16(&copy, &size) != kDddOk) return false;
-        if (i == n) {
-            if (ReadStringImpl(&copy, size, name, false) != kDddOk) return false;
-            return IsBareFileName(*name);
-        }
-        if (mdli::Skip(&copy, size) != kDddOk) return false;
-    }
-}
-
-void ReleaseCache(ModelStringCache* cache) {
-    if (cache->primary) mdlp::FreeDataLibrary(cache->primary);
-    delete cache;
-}
-
-int ReleaseFile(ModelFile* file) {
-    if (!file) return kDddBad;
-    int result = kDddBad;
-    if (file->loaded) {
-        mdlp::Free(file->data);
-        file->data = nullptr;
-        file->length = 0;
-        file->loaded = 0;
-        result = kDddOk;
-    }
-    if (!file->owner && file->cache) ReleaseCache(file->cache);
+void Release(ModelFile* file) {
+    file->bytes.reset();
+    file->length = 0;
+    file->loaded = 0;
+    file->position = 0;
+    file->index.Build(nullptr, 0);
     file->cache = nullptr;
-    return result;
+    file->ownCache.reset();
+    file->owner = nullptr;
 }
 
 int AttachCache(ModelFile* file, ModelFile* owner) {
@@ -175,207 +257,122 @@ int AttachCache(ModelFile* file, ModelFile* owner) {
         file->cache = owner->cache;
         return kDddOk;
     }
-    file->cache = new (std::nothrow) ModelStringCache;
+    file->ownCache.reset(new (std::nothrow) ModelStringCache);
+    file->cache = file->ownCache.get();
     return file->cache ? kDddOk : kDddNoMemory;
 }
 
-int AdoptBytes(ModelFile* file, const BYTE* bytes, DWORD length) {
-    file->data = static_cast<BYTE*>(mdlp::Alloc(length));
-    if (!file->data) return kDddNoMemory;
-    if (length) std::memcpy(file->data, bytes, length);
+void TakeBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
+    file->bytes = std::move(bytes);
     file->length = length;
     file->position = 0;
+    file->index.Build(file->bytes.get(), length);
     file->loaded = 1;
-    return kDddOk;
 }
 
-int LoadFile(ModelFile* file, const std::u16string& path, ModelFile* owner) {
-    if (path.empty()) return kDddBad;
+int LoadPath(ModelFile* file, const WCHAR* path, ModelFile* owner) {
+    if (!path || !*path) return kDddBad;
     int result = AttachCache(file, owner);
-    if (result != kDddOk) return result;
-    std::vector<BYTE> copy;
-    mdlp::EnterModelLock();
-    result = mdlp::LoadFileCopy(path, &copy);
-    if (result == kDddOk) result = AdoptBytes(file, copy.data(), static_cast<DWORD>(copy.size()));
-    mdlp::LeaveModelLock();
-    if (result != kDddOk) ReleaseFile(file);
+    std::unique_ptr<BYTE[]> bytes;
+    DWORD length = 0;
+    if (result == kDddOk) result = mdlp::ReadWholeFile(path, ddd::kMaxFileBytes, &bytes, &length);
+    if (result == kDddOk) TakeBytes(file, std::move(bytes), length);
+    if (result != kDddOk) Release(file);
     return result;
 }
 
-// Reads the header of a loaded file into its packed and format versions.
+int LoadBytes(ModelFile* file, const BYTE* source, DWORD length, ModelFile* owner) {
+    if (!source || length > ddd::kMaxFileBytes) return kDddBad;
+    int result = AttachCache(file, owner);
+    std::unique_ptr<BYTE[]> bytes;
+    if (result == kDddOk) {
+        bytes.reset(new (std::nothrow) BYTE[length == 0 ? 1 : length]);
+        if (!bytes) result = kDddNoMemory;
+    }
+    if (result == kDddOk) {
+        if (length) std::memcpy(bytes.get(), source, length);
+        TakeBytes(file, std::move(bytes), length);
+    }
+    if (result != kDddOk) Release(file);
+    return result;
+}
+
 int TakeHeader(ModelFile* file) {
-    HeaderRecord* header = nullptr;
-    const int result = Ddd_ReadHeader(file, &header);
+    mdl::HeaderFields header;
+    const int result = mdl::ReadHeaderFields(*file, &header);
     if (result != kDddOk) return result;
-    file->packedVersion = Ddd_PackVersion(header->a, header->b, header->c);
-    file->formatVersion = header->formatVersion;
-    delete header;
+    file->packedVersion = Ddd_PackVersion(header.a, header.b, header.c);
+    file->formatVersion = header.formatVersion;
     return kDddOk;
 }
 
-int BaseName(ModelFile* model, std::u16string* name) {
-    ModelFile copy = *model;
-    char raw[mdl::kBaseNameSize];
-    if (Ddd_Seek(&copy, 0, mdl::kBaseNameOffset) != kDddOk ||
-        Ddd_Read(&copy, raw, sizeof raw) != kDddOk)
-        return kDddBad;
-    return mdlp::AnsiToWide(raw, sizeof raw, name) ? kDddOk : kDddNoMemory;
+// The record a directory entry names, as a file and an offset: both files' directories read a
+// location of 2 as the model file and any other as the base file.
+bool SameRecord(const mdl::DirectoryEntry& a, const mdl::DirectoryEntry& b) {
+    return (a.location == ddd::kLocationModel) == (b.location == ddd::kLocationModel) &&
+           a.offset == b.offset;
 }
 
-// Steps 3 to 6 of opening, once the model file's bytes are in place.
-int OpenChain(ModelHandle* h, const std::u16string& modelPath, const BYTE* baseBytes,
-              DWORD baseLength, bool fromMemory) {
+// Lookups take a feature's listed items sometimes by position in the model file's item table
+// and sometimes by key, in the directory of the file that holds the feature. They agree only
+// where each item of the model file's tables sits at the position its key names and each item
+// entry of the base file names the record at that position of the model file; a model where
+// they differ is refused, so that no lookup can answer from another record than the one listed.
+int CheckItemNumbers(const ModelFile& model, const ModelFile& base) {
+    for (WORD kind : {ddd::kKindDeviceItem, ddd::kKindItem}) {
+        if (!model.index.KeysArePositions(kind)) return kDddBad;
+        if (!base.loaded) continue;
+        bool agree = true;
+        base.index.ForEach(kind, [&](const mdl::DirectoryEntry& entry) {
+            mdl::DirectoryEntry inModel;
+            agree = agree && model.index.ByNumber(kind, entry.key, &inModel) == kDddOk &&
+                    SameRecord(entry, inModel);
+        });
+        if (!agree) return kDddBad;
+    }
+    return kDddOk;
+}
+
+// Steps 3 to 6 of opening, once the model file's bytes are in place; then the item check.
+int OpenChain(ModelHandle* h, const WCHAR* modelPath, const BYTE* baseBytes, DWORD baseLength,
+              bool fromMemory) {
     h->model->role = 2;
+    h->base->role = 1;
     int result = TakeHeader(h->model);
     std::u16string name;
-    if (result == kDddOk) result = BaseName(h->model, &name);
-    h->base->role = 1;
+    if (result == kDddOk) {
+        const char* raw =
+            reinterpret_cast<const char*>(h->model->bytes.get() + ddd::kBaseNameOffset);
+        if (!mdlp::AnsiToWide(raw, ddd::kBaseNameSize, &name)) result = kDddNoMemory;
+    }
     if (result == kDddOk && !name.empty()) {
         if (!IsBareFileName(name)) {
             result = kDddBad;
         } else if (fromMemory) {
-            result = baseBytes ? AttachCache(h->base, h->model) : kDddBad;
-            if (result == kDddOk) result = AdoptBytes(h->base, baseBytes, baseLength);
-            if (result != kDddOk) ReleaseFile(h->base);
+            result = LoadBytes(h->base, baseBytes, baseLength, h->model);
         } else {
-            const auto cut = modelPath.find_last_of(u'\\');
-            const std::u16string dir =
-                cut == std::u16string::npos ? std::u16string() : modelPath.substr(0, cut + 1);
-            result = LoadFile(h->base, dir + name, h->model);
+            const std::u16string_view path(modelPath);
+            const auto cut = path.find_last_of(u'\\');
+            std::u16string basePath(cut == path.npos ? std::u16string_view()
+                                                     : path.substr(0, cut + 1));
+            basePath += name;
+            result = LoadPath(h->base, basePath.c_str(), h->model);
         }
         if (result == kDddOk) result = TakeHeader(h->base);
     }
+    if (result == kDddOk) result = CheckItemNumbers(*h->model, *h->base);
     if (result != kDddOk) {
-        ReleaseFile(h->base);
-        ReleaseFile(h->model);
+        Release(h->base);
+        Release(h->model);
     }
     return result;
 }
 
-ModelHandle* NewHandle() {
-    auto* h = new (std::nothrow) ModelHandle;
-    if (!h) return nullptr;
-    h->model = new (std::nothrow) ModelFile;
-    h->base = new (std::nothrow) ModelFile;
-    if (!h->model || !h->base) {
-        delete h->model;
-        delete h->base;
-        delete h;
-        return nullptr;
-    }
-    return h;
-}
-
-void DeleteHandle(ModelHandle* h) {
-    delete h->model;
-    delete h->base;
-    delete h;
-}
-
 }  // namespace
 
-namespace mdli {
-
-int ReadU8(ModelFile* f, BYTE* v) {
-    return Ddd_Read(f, v, 1);
+int mdl::ReadString(const ModelFile& file, DWORD offset, DWORD n, std::u16string* text) {
+    return DecodeString(file, offset, n, text, true);
 }
-int ReadU16(ModelFile* f, WORD* v) {
-    BYTE b[2];
-    const int r = Ddd_Read(f, b, 2);
-    if (r == kDddOk) *v = static_cast<WORD>(b[0] | b[1] << 8);
-    return r;
-}
-int ReadU32(ModelFile* f, DWORD* v) {
-    BYTE b[4];
-    const int r = Ddd_Read(f, b, 4);
-    if (r == kDddOk) *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<DWORD>(b[3]) << 24;
-    return r;
-}
-int Skip(ModelFile* f, DWORD count) {
-    if (!f || !f->loaded || count > f->length - f->position) return kDddBad;
-    f->position += count;
-    return kDddOk;
-}
-
-int ReadStringField(ModelFile* f, ModelText* text, bool* missing) {
-    WORD n = 0;
-    int r = ReadU16(f, &n);
-    if (r != kDddOk) return r;
-    text->reset();
-    if (n == 0) return kDddOk;
-    std::u16string s;
-    r = Ddd_ReadString(f, n, &s);
-    if (r == kDddNotFound) {
-        *missing = true;
-        r = kDddOk;
-    }
-    if (r != kDddOk) return r;
-    *text = std::move(s);
-    return kDddOk;
-}
-
-int FindAttribute(ModelFile* f, WORD id) {
-    if (id >= mdl::kAttributeEnd) return kDddNotFound;
-    if (Ddd_Seek(f, 0, mdl::kAttributeOffset) != kDddOk) return kDddBad;
-    for (WORD i = 0; i < id; ++i) {
-        const auto shape = mdl::kAttributeShapes[i];
-        WORD count = shape.count;
-        if (count == 0 && ReadU16(f, &count) != kDddOk) return kDddBad;
-        for (WORD e = 0; e < count; ++e) {
-            WORD size = shape.size;
-            if (size == 0 && ReadU16(f, &size) != kDddOk) return kDddBad;
-            if (Skip(f, size) != kDddOk) return kDddBad;
-        }
-    }
-    return kDddOk;
-}
-
-int FindEntry(ModelFile* f, WORD kind, bool byKey, WORD keyOrNumber, BYTE* location, DWORD* offset,
-              WORD* key) {
-    const int slot = mdl::SlotOfKind(kind);
-    if (!f || !f->loaded || slot < 0) return kDddBad;
-    ModelFile c = *f;
-    DWORD attrLength = 0, table = 0;
-    WORD count = 0;
-    if (Ddd_Seek(&c, 0, mdl::kAttributeOffset) != kDddOk || ReadU32(&c, &attrLength) != kDddOk)
-        return kDddBad;
-    const unsigned long long slotAt =
-        0ull + mdl::kDirectoryBase + attrLength + mdl::kDirectoryHeadSize +
-        static_cast<unsigned>(slot) * mdl::kSlotSize + mdl::kSlotOffsetField;
-    if (slotAt > f->length) return kDddBad;
-    if (Ddd_Seek(&c, 0, static_cast<LONG>(slotAt)) != kDddOk || ReadU32(&c, &table) != kDddOk)
-        return kDddBad;
-    if (table > f->length || Ddd_Seek(&c, 0, static_cast<LONG>(table)) != kDddOk ||
-        Skip(&c, 4) != kDddOk || ReadU16(&c, &count) != kDddOk)
-        return kDddBad;
-    if (!byKey && (keyOrNumber == 0)) return kDddBad;
-    if (!byKey && keyOrNumber > count) return kDddNotFound;
-    for (WORD i = 0; i < count; ++i) {
-        BYTE loc = 0;
-        WORD k = 0;
-        DWORD off = 0;
-        if (ReadU8(&c, &loc) != kDddOk || ReadU16(&c, &k) != kDddOk || ReadU32(&c, &off) != kDddOk)
-            return kDddBad;
-        if (byKey ? k == keyOrNumber : i + 1 == keyOrNumber) {
-            *location = loc;
-            *offset = off;
-            if (key) *key = k;
-            return kDddOk;
-        }
-    }
-    return kDddNotFound;
-}
-
-WCHAR* CopyText(const std::u16string& text) {
-    auto* out = static_cast<WCHAR*>(mdlp::Alloc((text.size() + 1) * sizeof(WCHAR)));
-    if (out) std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
-    return out;
-}
-WCHAR* CopyText(const ModelText& text) {
-    return text ? CopyText(*text) : nullptr;
-}
-
-}  // namespace mdli
 
 void Ddd_FreeBlock(void* block) {
     mdlp::Free(block);
@@ -387,7 +384,7 @@ DWORD Ddd_PackVersion(DWORD a, DWORD b, DWORD c) {
 
 int Ddd_Seek(ModelFile* file, int mode, LONG offset) {
     if (!file || !file->loaded) return kDddBad;
-    // A position outside the copy is kept out of range, so that the next read fails.
+    // A position outside the bytes is kept out of range, so that the next read fails.
     long long target = mode == 1 ? static_cast<long long>(file->position) + offset : offset;
     if (target < 0 || target > file->length) target = file->length + 1ll;
     file->position = static_cast<DWORD>(target > 0xFFFFFFFFll ? 0xFFFFFFFFll : target);
@@ -396,89 +393,33 @@ int Ddd_Seek(ModelFile* file, int mode, LONG offset) {
 
 int Ddd_Read(ModelFile* file, void* buffer, DWORD count) {
     if (!file || !file->loaded || !buffer || count == 0) return kDddBad;
-    if (file->position > file->length || count > file->length - file->position) return kDddBad;
-    std::memcpy(buffer, file->data + file->position, count);
-    file->position += count;
-    return kDddOk;
+    mdl::ModelCursor c(*file, file->position);
+    const int result = c.Copy(buffer, count);
+    if (result == kDddOk) file->position = c.position();
+    return result;
 }
 
 int Ddd_ReadString(ModelFile* file, DWORD n, std::u16string* text) {
-    if (!text) return kDddBad;
-    return ReadStringImpl(file, n, text, true);
+    if (!file || !text) return kDddBad;
+    const int result = DecodeString(*file, file->position, n, text, true);
+    if (result != kDddBad) file->position += n;
+    return result;
 }
 
 int Ddd_ResourceStringsAvailable(const ModelFile* file) {
     return file && file->cache ? file->cache->available : 0;
 }
 
-int Ddd_ReadHeader(ModelFile* file, HeaderRecord** header) {
-    if (!file || !header || !file->loaded) return kDddBad;
-    *header = nullptr;
-    ModelFile c = *file;
-    char first[mdl::kFirstNameSize], version[mdl::kVersionTextSize + 1] = {};
-    BYTE formatBytes[4];
-    char model[mdl::kModelNameSize], baseName[mdl::kBaseNameSize];
-    if (Ddd_Seek(&c, 0, 0) != kDddOk || Ddd_Read(&c, first, sizeof first) != kDddOk ||
-        Ddd_Read(&c, version, mdl::kVersionTextSize) != kDddOk || mdli::Skip(&c, 4) != kDddOk ||
-        Ddd_Read(&c, formatBytes, 4) != kDddOk || Ddd_Read(&c, model, sizeof model) != kDddOk ||
-        Ddd_Read(&c, baseName, sizeof baseName) != kDddOk)
-        return kDddBad;
-
-    // Version text: a prefix up to the first colon, then a, b and c.
-    const char* p = std::strchr(version, ':');
-    if (!p) return kDddBad;
-    ++p;
-    DWORD numbers[3] = {0, 0, 0};
-    for (int part = 0; part < 3; ++part) {
-        while (*p >= '0' && *p <= '9') {
-            numbers[part] = numbers[part] * 10 + static_cast<DWORD>(*p - '0');
-            if (numbers[part] > 65535) return kDddBad;
-            ++p;
-        }
-        if (part < 2) {
-            if (*p == 0) return kDddBad;
-            ++p;
-        }
-    }
-    if (numbers[0] > 255 || numbers[1] > 255) return kDddBad;
-
-    auto* h = new (std::nothrow) HeaderRecord;
-    if (!h) return kDddNoMemory;
-    h->kind = mdl::kKindHeader;
-    h->file = file;
-    h->a = numbers[0];
-    h->b = numbers[1];
-    h->c = numbers[2];
-    long long format = 0;
-    for (BYTE b : formatBytes)
-        format = format * 256 + static_cast<signed char>(b);
-    h->formatVersion = static_cast<LONG>(format);
-    std::u16string s;
-    if (!mdlp::AnsiToWide(first, sizeof first, &s)) return delete h, kDddNoMemory;
-    h->firstName = s;
-    if (!mdlp::AnsiToWide(model, sizeof model, &s)) return delete h, kDddNoMemory;
-    h->modelName = s;
-    if (!mdlp::AnsiToWide(baseName, sizeof baseName, &s)) return delete h, kDddNoMemory;
-    h->baseName = s;
-    *header = h;
-    return kDddOk;
-}
-
 int Ddd_OpenModelFiles(ModelHandle* h, const WCHAR* dataFilePath) {
     if (!h || !dataFilePath || !EndsWithDdd(dataFilePath)) return kDddBad;
-    const std::u16string path(dataFilePath);
-    if (LoadFile(h->model, path, nullptr) != kDddOk) return kDddBad;
-    return OpenChain(h, path, nullptr, 0, false);
+    if (LoadPath(h->model, dataFilePath, nullptr) != kDddOk) return kDddBad;
+    return OpenChain(h, dataFilePath, nullptr, 0, false);
 }
 
 ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
-    ModelHandle* h = NewHandle();
-    if (!h) return nullptr;
-    if (Ddd_OpenModelFiles(h, dataFilePath) != kDddOk) {
-        DeleteHandle(h);
-        return nullptr;
-    }
-    return h;
+    std::unique_ptr<ModelHandle> h(new (std::nothrow) ModelHandle);
+    if (!h || Ddd_OpenModelFiles(h.get(), dataFilePath) != kDddOk) return nullptr;
+    return h.release();
 }
 
 ModelHandle* Ddd_OpenModel(HANDLE printer) {
@@ -493,24 +434,17 @@ ModelHandle* Ddd_OpenModel(HANDLE printer) {
 ModelHandle* Ddd_OpenModelFromMemory(const BYTE* model, DWORD modelLength, const BYTE* base,
                                      DWORD baseLength) {
     if (!model) return nullptr;
-    ModelHandle* h = NewHandle();
-    if (!h) return nullptr;
-    int r = AttachCache(h->model, nullptr);
-    if (r == kDddOk) r = AdoptBytes(h->model, model, modelLength);
-    if (r != kDddOk) ReleaseFile(h->model);
-    if (r == kDddOk) r = OpenChain(h, u"", base, baseLength, true);
-    if (r != kDddOk) {
-        DeleteHandle(h);
+    std::unique_ptr<ModelHandle> h(new (std::nothrow) ModelHandle);
+    if (!h || LoadBytes(h->model, model, modelLength, nullptr) != kDddOk ||
+        OpenChain(h.get(), u"", base, baseLength, true) != kDddOk)
         return nullptr;
-    }
-    return h;
+    return h.release();
 }
 
 int Ddd_CloseModel(ModelHandle* h) {
     if (!h) return 0;
-    const int baseResult = ReleaseFile(h->base);
-    const int modelResult = ReleaseFile(h->model);
+    const bool both = h->base->loaded && h->model->loaded;
     mdlp::ReleaseModelConfig(h);
-    DeleteHandle(h);
-    return baseResult == kDddOk && modelResult == kDddOk ? 1 : 0;
+    delete h;
+    return both ? 1 : 0;
 }

@@ -1,12 +1,14 @@
-// Layout of the printer model's data file ("DDD"): header offsets, the attribute table, the
-// order of the record directory and the record kinds. Shared by the reader in the driver core
-// and by the model-file writer of the tools, so that both agree on every offset.
+// Layout of the printer model's data file ("DDD"): header offsets, the shapes of the header
+// attributes, the order of the record directory and the limits a reader holds files to.
+// Shared by the reader in the driver core and by the model writer of the tools, so that both
+// agree on every offset; the numbers themselves are named in core/shared/model_vocabulary.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-namespace mdl {
+#include "core/shared/model_vocabulary.h"
+
+namespace ddd {
 
 // Header offsets; the attribute area follows the base file name.
 constexpr std::uint32_t kFirstNameOffset = 0;
@@ -33,45 +35,26 @@ constexpr std::uint32_t kDirectoryHeadSize = 6;
 constexpr std::uint32_t kSlotSize = 7;
 constexpr std::uint32_t kSlotOffsetField = 3;
 constexpr std::uint32_t kTableHeadSize = 6;
+constexpr std::uint32_t kTableCountField = 4;
 constexpr std::uint32_t kEntrySize = 7;
+constexpr std::uint32_t kEntryKeyField = 1;
+constexpr std::uint32_t kEntryOffsetField = 3;
 constexpr std::uint32_t kSlotCount = 21;
-constexpr std::uint8_t kLocationModel = 2;
+constexpr std::uint8_t kLocationModel = 2;  // any other location byte names the base file
 constexpr std::uint8_t kLocationBase = 1;
+static_assert(kSlotOffsetField + 4 == kSlotSize && kEntryOffsetField + 4 == kEntrySize);
 
-enum RecordKind : std::uint16_t {
-    kKindHeader = 1,
-    kKindDeviceFeature = 3,
-    kKindFeature = 4,
-    kKindTrayA = 5,
-    kKindTrayB = 6,
-    kKindRuleA = 7,
-    kKindRuleB = 8,
-    kKindPicture = 9,
-    kKindPaper = 10,
-    kKindDeviceFont = 11,
-    kKindBitmap = 12,
-    kKindDeviceItem = 13,
-    kKindItem = 14,
-    kKindPjlCommand = 15,
-    kKindDataBlock = 16,
-    kKindSizePair = 17,
-    kKindItemPicture = 18,
-    kKindMedia = 19,
-    kKindValueArray = 20,
-    kKindPreset = 21,
-    kKindDeviceQuery = 22,
-    kKindTrayMap = 23,
-    // In-memory kinds of the parsers.
-    kKindRuleTerm = 517,
-    kKindTriple = 518,
-    kKindSizePairValue = 519,
-    kKindPictureData = 522,
-    kKindItemCopy = 523,
-};
+// Every record starts with a u32 (not read) and its u16 key.
+constexpr std::uint32_t kRecordHeadSize = 6;
 
 // Slot order of the directory: kind 17 stands between 6 and 7.
-constexpr std::uint16_t kSlotKinds[kSlotCount] = {3,  4,  5,  6,  17, 7,  8,  9,  10, 11, 12,
-                                                  13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
+constexpr std::uint16_t kSlotKinds[kSlotCount] = {
+    kKindDeviceFeature, kKindFeature,    kKindTrayA,      kKindTrayB,      kKindSizePair,
+    kKindRuleA,         kKindRuleB,      kKindPicture,    kKindPaper,      kKindDeviceFont,
+    kKindBitmap,        kKindDeviceItem, kKindItem,       kKindPjlCommand, kKindDataBlock,
+    kKindItemPicture,   kKindMedia,      kKindValueArray, kKindPreset,     kKindDeviceQuery,
+    kKindTrayMap,
+};
 
 constexpr int SlotOfKind(std::uint16_t kind) {
     for (std::uint32_t i = 0; i < kSlotCount; ++i) {
@@ -79,6 +62,8 @@ constexpr int SlotOfKind(std::uint16_t kind) {
     }
     return -1;
 }
+static_assert(SlotOfKind(kKindSizePair) == 4 && SlotOfKind(kKindTrayMap) == 20);
+static_assert(SlotOfKind(kKindHeader) < 0 && SlotOfKind(2) < 0);
 
 // The 42 header attributes in file order; 0 in a column means "stored in the file" (a u16
 // count at the attribute's start, a u16 size in front of each element).
@@ -86,51 +71,22 @@ struct AttributeShape {
     std::uint16_t count;
     std::uint16_t size;
 };
-constexpr std::uint16_t kAttributeCount = 42;
-constexpr std::uint16_t kAttributeEnd = 42;
 constexpr AttributeShape kAttributeShapes[kAttributeCount] = {
     {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2},
     {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
     {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
     {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
 };
-
-// Attributes the driver reads by id.
-enum AttributeId : std::uint16_t {
-    kAttrLength = 0,
-    kAttrModelBitmap = 1,
-    kAttrPjlBaseSize = 2,
-    kAttrMaxCopies = 4,
-    kAttrColorClass = 5,
-    kAttrDevmodeSwitch = 7,
-    kAttrDeviceSettingMask = 12,
-    kAttrColorProfile = 13,
-    kAttrPrintRate = 16,
-    kAttrModelString0 = 17,
-    kAttrFaxClass = 23,
-    kAttrFaxFactorA = 24,
-    kAttrFaxFactorB = 25,
-    kAttrCapabilityWord0 = 26,
-    kAttrOpenDocument = 29,
-    kAttrRegistryKeyPath = 30,
-    kAttrUserKeyPrefix = 33,
-    kAttrResourceLibraries = 35,
-    kAttrMoreStrings = 36,
-    kAttrCapabilityWord1 = 39,
-    kAttrSecondBitmap = 40,
-    kAttrPaperListMax = 41,
-};
+static_assert(kAttributeShapes[kAttrLength].size == 4 && kAttributeShapes[kAttrPaperListMax].count);
 
 // Format versions from which fields or kinds exist.
+constexpr std::int32_t kFormat256 = 256;
 constexpr std::int32_t kFormat512 = 512;
 constexpr std::int32_t kFormat768 = 768;
 constexpr std::int32_t kFormat1024 = 1024;
 constexpr std::int32_t kFormat1280 = 1280;
 constexpr std::int32_t kFormat4096 = 4096;
 constexpr std::int32_t kFormatCapabilityWord1 = 0x1600;
-
-// Value type of a rule term whose value names a value-array record.
-constexpr std::uint8_t kValueTypeList = 128;
 
 // Resource form of a string field: last byte 0, more than 5 bytes, then library and id.
 constexpr std::uint16_t kResourceFormMin = 6;
@@ -139,4 +95,8 @@ constexpr std::uint32_t kResourceTextMax = 511;
 // Lists are sized in 16 bits in memory: count times element size must stay below this.
 constexpr std::uint32_t kListBytesLimit = 65536;
 
-}  // namespace mdl
+// Real models are tens of kilobytes; a larger file is refused before it is read, so that a
+// damaged or hostile file cannot make every open read and hold gigabytes.
+constexpr std::uint32_t kMaxFileBytes = 16u << 20;
+
+}  // namespace ddd

@@ -1,11 +1,9 @@
-// Platform and core services of the model reader: global blocks for callers, numbered lock 0,
-// ANSI conversion, the file copy through one read-only mapping, the spooler's data file, the
-// driver folder, resource libraries loaded as data, the country and language facts, and the
-// per-model configuration.
+// Platform and core services of the model reader: global blocks for callers, ANSI conversion,
+// whole-file reads under numbered lock 0, the spooler's data file, the driver folder, resource
+// libraries loaded as data, the country and language facts, and the per-model configuration.
 #include "core/model/model_platform.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
@@ -14,20 +12,25 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/dme_map.h"
 
 namespace mdlp {
 
 namespace {
 
-struct Handle {
-    HANDLE h = nullptr;
-    explicit Handle(HANDLE v) : h(v) {}
-    ~Handle() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+struct FileHandle {
+    HANDLE h;
+    explicit FileHandle(HANDLE v) : h(v) {}
+    ~FileHandle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
 };
+
+// Room for the driver information of a printer with paths of usual length, so that one call
+// to the spooler answers; longer answers take a second call with the size it reports.
+constexpr DWORD kDriverInfoBytes = 2048;
 
 }  // namespace
 
@@ -37,60 +40,64 @@ void* Alloc(std::size_t bytes) {
 void Free(void* block) {
     if (block) GlobalFree(block);
 }
-void EnterModelLock() {
-    Sys_EnterLock(flavour::kSlotModelFile);
-}
-void LeaveModelLock() {
-    Sys_LeaveLock(flavour::kSlotModelFile);
-}
 
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
-    // The bytes need not be terminated inside n: convert a terminated copy.
     std::size_t len = 0;
     while (len < n && bytes[len] != 0)
         ++len;
     text->clear();
     if (len == 0) return true;
-    std::vector<char> terminated(bytes, bytes + len);
-    terminated.push_back(0);
-    int count = 0;
-    WCHAR* wide = Sys_CodePageToWideNew(CP_ACP, terminated.data(), &count);
-    if (!wide) return false;
-    text->assign(wide, static_cast<std::size_t>(count));
-    GlobalFree(wide);
+    // The conversion wants a terminated text; the bytes need not be terminated inside n.
+    char small[256];
+    std::string large;
+    const char* terminated = small;
+    if (len < sizeof small) {
+        std::memcpy(small, bytes, len);
+        small[len] = 0;
+    } else {
+        large.assign(bytes, len);
+        terminated = large.c_str();
+    }
+    const int count = Sys_CodePageToWideBuf(CP_ACP, terminated, nullptr, 0);
+    text->assign(static_cast<std::size_t>(count) + 1, u'\0');
+    Sys_CodePageToWideBuf(CP_ACP, terminated, text->data(), count + 1);
+    text->resize(static_cast<std::size_t>(count));
     return true;
 }
 
-int LoadFileCopy(const std::u16string& path, std::vector<BYTE>* copy) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
+                  DWORD* length) {
+    SlotLock lock(flavour::kSlotModelFile);
+    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.h == INVALID_HANDLE_VALUE) return 1;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file.h, &high);
-    if (size == INVALID_FILE_SIZE || high != 0) return 1;
-    copy->clear();
-    if (size == 0) return 0;
-    Handle mapping(CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping.h) return 1;
-    const void* view = MapViewOfFile(mapping.h, FILE_MAP_READ, 0, 0, 0);
-    if (!view) return 1;
-    try {
-        copy->assign(static_cast<const BYTE*>(view), static_cast<const BYTE*>(view) + size);
-    } catch (...) {
-        UnmapViewOfFile(view);
-        return 4;
-    }
-    UnmapViewOfFile(view);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 || size.QuadPart > maxBytes) return 1;
+    const auto n = static_cast<DWORD>(size.QuadPart);
+    // Read straight into the block the model file keeps: one copy of the bytes.
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[n == 0 ? 1 : n]);
+    if (!block) return 4;
+    DWORD read = 0;
+    if (n != 0 && (!ReadFile(file.h, block.get(), n, &read, nullptr) || read != n)) return 1;
+    *bytes = std::move(block);
+    *length = n;
     return 0;
 }
 
 bool GetDataFilePath(HANDLE printer, std::u16string* path) {
+    alignas(DRIVER_INFO_2W) BYTE fixed[kDriverInfoBytes];
+    std::unique_ptr<BYTE[]> large;
+    BYTE* buffer = fixed;
     DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    if (needed < sizeof(DRIVER_INFO_2W)) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer, sizeof fixed, &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed < sizeof(DRIVER_INFO_2W))
+            return false;
+        large.reset(new (std::nothrow) BYTE[needed]);
+        buffer = large.get();
+        if (!buffer || !GetPrinterDriverW(printer, nullptr, 2, buffer, needed, &needed))
+            return false;
+    }
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer);
     if (!info->pDataFile || !info->pDataFile[0]) return false;
     path->assign(info->pDataFile);
     return true;
@@ -140,11 +147,14 @@ bool ResourceLanguageNumber(int* number) {
 
 void AttachModelConfig(ModelHandle* handle) {
     Cfg_AttachModelConfig(handle);
+    Dme_AttachFieldMap(handle);
 }
 
 void ReleaseModelConfig(ModelHandle* handle) {
     Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(handle->specialSettings));
     handle->specialSettings = nullptr;
+    Dme_DestroyFieldMap(Dme_FieldMapOf(handle));
+    handle->dmeFieldMap = nullptr;
 }
 
 }  // namespace mdlp

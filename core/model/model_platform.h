@@ -1,14 +1,15 @@
 // What the model reader needs of the platform and of the driver core's services, in one place:
-// memory blocks for callers, lock 0, ANSI conversion, the file copy, the spooler's data file,
-// the driver folder, resource libraries loaded as data, the country facts of defaults and the
-// per-model configuration.
+// memory blocks for callers, ANSI conversion, reading a whole file under lock 0, the spooler's
+// data file, the driver folder, resource libraries loaded as data, the country facts of
+// defaults and the per-model configuration. The fuzz target supplies its own versions of
+// these, so the reader runs alone.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct ModelHandle;
 
@@ -16,12 +17,11 @@ namespace mdlp {
 
 void* Alloc(std::size_t bytes);  // zero-filled; null when memory is short
 void Free(void* block);
-void EnterModelLock();
-void LeaveModelLock();
 // Converts ANSI bytes (up to the first zero, never beyond n) to UTF-16; false on failure.
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text);
-// Copies a whole file into memory: 0, 1 (cannot open or map), 4 (no memory).
-int LoadFileCopy(const std::u16string& path, std::vector<BYTE>* copy);
+// Reads a whole file into a new block under lock 0: 0, 1 (cannot open or read, or larger than
+// maxBytes, refused before anything is read), 4 (no memory).
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length);
 // Data file path of the printer's driver; false when the spooler has none.
 bool GetDataFilePath(HANDLE printer, std::u16string* path);
 bool GetDriverFolder(std::u16string* folder);

@@ -1,80 +1,54 @@
-// Queries of the model data: header attributes and strings, capability bits, the mapping of a
-// setting (DDMID) to its record, items and defaults with their country and language
-// adjustments, field access to records, and the ModelHandle wrappers with their error codes.
-// Version-dependent fields are judged by the format version of the file a record came from.
-#include <cmath>
+// Queries of the model data over its files: header attributes through the index of their
+// offsets, settings to records through a table of identifier ranges, the item that holds a
+// value through an index of the feature's values, and field access to records of every kind.
+#include "core/model/model_queries.h"
+
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
-#include "core/model/model_data.h"
-#include "core/model/model_internal.h"
 #include "core/model/model_platform.h"
+#include "plat/le_bytes.h"
 
-using namespace mdli;
+namespace mdl {
 
 namespace {
 
-struct SettingTarget {
-    bool header = false;
-    WORD kind = 0;
-    WORD key = 0;
-    bool keyFromValue = false;
+enum class KeyFrom { kNone, kSetting, kGroupOfFour, kValue };
+
+// Settings that name something other than the feature of their own number. Any setting outside
+// these rows names the kind-4 feature of its own number.
+struct SettingRow {
+    WORD first, last;
+    WORD kind;
+    KeyFrom key;
+};
+constexpr WORD kDdmidModelName = 1;
+constexpr WORD kDdmidModelNameAlso = 259;
+constexpr WORD kDdmidFirstGroup = 274;  // three settings of four sharing the first one's feature
+constexpr WORD kDdmidLastGroup = 285;
+constexpr WORD kDdmidPaperRecord = 0x8001;
+constexpr WORD kDdmidTrayRecordA = 0x8002;
+constexpr WORD kDdmidTrayRecordB = 0x8003;
+constexpr WORD kDdmidMediaRecord = 0x800B;
+constexpr SettingRow kSettingRows[] = {
+    {kDdmidModelName, kDdmidModelName, ddd::kKindHeader, KeyFrom::kNone},
+    {kDdmidModelNameAlso, kDdmidModelNameAlso, ddd::kKindHeader, KeyFrom::kNone},
+    {kDdmidFirstGroup, kDdmidLastGroup, ddd::kKindFeature, KeyFrom::kGroupOfFour},
+    // 0x1021 is a setting of the device record without a device feature.
+    {0x1001, 0x1020, ddd::kKindDeviceFeature, KeyFrom::kSetting},
+    {0x1022, 0x110A, ddd::kKindDeviceFeature, KeyFrom::kSetting},
+    {kDdmidPaperRecord, kDdmidPaperRecord, ddd::kKindPaper, KeyFrom::kValue},
+    {kDdmidTrayRecordA, kDdmidTrayRecordA, ddd::kKindTrayA, KeyFrom::kValue},
+    {kDdmidTrayRecordB, kDdmidTrayRecordB, ddd::kKindTrayB, KeyFrom::kValue},
+    {kDdmidMediaRecord, kDdmidMediaRecord, ddd::kKindMedia, KeyFrom::kValue},
 };
 
-SettingTarget MapSetting(WORD ddmid) {
-    SettingTarget t;
-    if (ddmid == 1 || ddmid == 259) {
-        t.header = true;
-    } else if (ddmid >= 274 && ddmid <= 285) {
-        t.kind = 4;
-        t.key = static_cast<WORD>(274 + (ddmid - 274) / 4 * 4);
-    } else if (ddmid >= 0x1001 && ddmid <= 0x110A && ddmid != 0x1021) {
-        t.kind = 3;
-        t.key = ddmid;
-    } else if (ddmid == 0x8001 || ddmid == 0x8002 || ddmid == 0x8003 || ddmid == 0x800B) {
-        t.kind = ddmid == 0x8001 ? 10 : ddmid == 0x8002 ? 5 : ddmid == 0x8003 ? 6 : 19;
-        t.keyFromValue = true;
-    } else {
-        t.kind = 4;
-        t.key = ddmid;
-    }
-    return t;
+bool IsFeatureKind(WORD kind) {
+    return kind == ddd::kKindDeviceFeature || kind == ddd::kKindFeature;
 }
-
-bool ValueMatches(const ModelValue& item, const void* asked) {
-    if (item.count == 0 || !item.data || !asked) return false;
-    switch (item.type) {
-        case 1:
-        case 4:
-        case 5:
-        case 10: {
-            if (item.size < 4) return false;
-            std::uint32_t a, b;
-            std::memcpy(&a, item.data, 4);
-            std::memcpy(&b, asked, 4);
-            return a == b;
-        }
-        case 2:
-        case 3: {
-            if (item.size < 2) return false;
-            std::uint16_t a, b;
-            std::memcpy(&a, item.data, 2);
-            std::memcpy(&b, asked, 2);
-            return a == b;
-        }
-        case 8:
-            return *static_cast<const BYTE*>(item.data) == *static_cast<const BYTE*>(asked);
-        case 6:
-            return std::u16string(item.text()) == std::u16string(static_cast<const WCHAR*>(asked));
-        case 7: {
-            if (item.size < 4) return false;
-            float a, b;
-            std::memcpy(&a, item.data, 4);
-            std::memcpy(&b, asked, 4);
-            return !std::isnan(a) && !std::isnan(b) && a == b;
-        }
-        default:
-            return false;
-    }
+WORD ItemKindOf(WORD featureKind) {
+    return featureKind == ddd::kKindDeviceFeature ? ddd::kKindDeviceItem : ddd::kKindItem;
 }
 
 void* CopyBlock(const void* bytes, std::size_t size) {
@@ -84,71 +58,263 @@ void* CopyBlock(const void* bytes, std::size_t size) {
     return out;
 }
 
+// The number a caller holds, zero-extended from at most four bytes; false for a text.
+bool AskedNumber(const ModelValueRef& value, DWORD* number) {
+    if (value.type == ddd::kTypeText) return false;
+    BYTE bytes[4] = {};
+    if (value.data) std::memcpy(bytes, value.data, value.size < 4 ? value.size : 4);
+    *number = le::Load32(bytes);
+    return true;
+}
+
+// The feature's fields, read through the model file's directory.
+int ReadFeature(ModelFile* model, ModelFile* base, WORD kind, WORD key, FeatureFields* f) {
+    RecordPlace place;
+    DDD_TRY(PlaceByKey(model, base, kind, key, 0, &place));
+    ModelCursor c(*place.file, place.entry.offset);
+    DDD_TRY(c.Skip(ddd::kRecordHeadSize));
+    return ReadFeatureFields(c, place.file->formatVersion, false, f);
+}
+
+// The value match of a setting takes a feature's listed items as numbers in the model file's
+// item table (which the open checked to agree with their keys).
+std::unique_ptr<FeatureValues> IndexValues(int full, ModelFile* model, ModelFile* base,
+                                           WORD itemKind, const KeySpan& items) {
+    auto values = std::make_unique<FeatureValues>();
+    for (WORD i = 0; i < items.count; ++i) {
+        RecordPlace place;
+        ItemFields item;
+        if (PlaceByNumber(model, base, itemKind, items[i], &place) != kDddOk ||
+            ReadItemAt(place, full != 0, &item) != kDddOk || item.value.storedSize == 0)
+            continue;
+        const RawValue& v = item.value;
+        if (v.type == ddd::kTypeFlag32) {
+            BYTE flag[4] = {static_cast<BYTE>(v.bytes[0] != 0), 0, 0, 0};
+            values->Add(i, v.type, flag, 4);
+        } else {
+            values->Add(i, v.type, v.bytes, v.type == ddd::kTypeLong32 ? 4 : v.storedSize);
+        }
+    }
+    return values;
+}
+
+int FindItemOfText(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key,
+                   const ModelValueRef& text, RecordPtr* out) {
+    FeatureFields f;
+    DDD_TRY(ReadFeature(model, base, kind, key, &f));
+    // The asked text ends at its terminator or at its size, whichever comes first.
+    const auto* units = static_cast<const WCHAR*>(text.data);
+    std::size_t length = 0;
+    while (units && length < text.size / sizeof(WCHAR) && units[length] != 0)
+        ++length;
+    const std::u16string_view asked(units ? units : u"", length);
+    for (WORD i = 0; i < f.items.count; ++i) {
+        RecordPlace place;
+        RecordPtr item;
+        if (PlaceByNumber(model, base, ItemKindOf(kind), f.items[i], &place) != kDddOk) continue;
+        const int r = ParseAt(full, place, model, base, &item);
+        if (r == kDddNoMemory) return r;
+        if (r != kDddOk) continue;
+        const ModelValue& v = static_cast<const ItemRecord&>(*item).value;
+        if (v.count && v.type == ddd::kTypeText && asked == std::u16string_view(v.text())) {
+            *out = std::move(item);
+            return kDddOk;
+        }
+    }
+    return kDddNotFound;
+}
+
 }  // namespace
+
+int ReadItemAt(const RecordPlace& place, bool full, ItemFields* f) {
+    ModelCursor c(*place.file, place.entry.offset);
+    DDD_TRY(c.Skip(ddd::kRecordHeadSize));
+    return ReadItemFields(c, full, f);
+}
+
+SettingTarget MapSetting(WORD ddmid) {
+    SettingTarget t{false, ddd::kKindFeature, ddmid, false};
+    for (const SettingRow& row : kSettingRows) {
+        if (ddmid < row.first || ddmid > row.last) continue;
+        t.header = row.kind == ddd::kKindHeader;
+        t.kind = t.header ? 0 : row.kind;
+        t.key = row.key == KeyFrom::kSetting ? ddmid
+                : row.key == KeyFrom::kGroupOfFour
+                    ? static_cast<WORD>(row.first + (ddmid - row.first) / 4 * 4)
+                    : 0;
+        t.keyFromValue = row.key == KeyFrom::kValue;
+        break;
+    }
+    return t;
+}
+
+bool FeatureOf(WORD ddmid, WORD* kind, WORD* key) {
+    const SettingTarget t = MapSetting(ddmid);
+    *kind = t.kind;
+    *key = t.key;
+    return IsFeatureKind(t.kind);
+}
+
+int FindItemOfNumber(int full, ModelFile* model, ModelFile* base, WORD kind, WORD key, DWORD number,
+                     RecordPlace* place) {
+    FeatureFields f;
+    DDD_TRY(ReadFeature(model, base, kind, key, &f));
+    const WORD itemKind = ItemKindOf(kind);
+    // A model file is only ever asked together with its own base file, so the feature and the
+    // way its items are read identify the index.
+    const std::uint64_t cacheKey =
+        std::uint64_t{kind} << 32 | std::uint64_t{key} << 1 | (full != 0);
+    const FeatureValues* values = model->index.Values(
+        cacheKey, [&] { return IndexValues(full, model, base, itemKind, f.items); });
+    const int position = values->FirstOf(number);
+    if (position < 0) return kDddNotFound;
+    return PlaceByNumber(model, base, itemKind, f.items[static_cast<WORD>(position)], place);
+}
+
+DWORD NumberOfValue(const RawValue& value) {
+    if (value.storedSize == 0 || value.type == ddd::kTypeText) return 0;
+    if (value.type == ddd::kTypeFlag32) return value.bytes[0] != 0;
+    const DWORD width = value.type == ddd::kTypeInt16 || value.type == ddd::kTypeUint16 ? 2
+                        : value.type == ddd::kTypeByte                                  ? 1
+                                                                                        : 4;
+    BYTE bytes[4] = {};
+    std::memcpy(bytes, value.bytes, value.length < width ? value.length : width);
+    return le::Load32(bytes);
+}
+
+WCHAR* CopyText(const std::u16string& text) {
+    auto* out = static_cast<WCHAR*>(mdlp::Alloc((text.size() + 1) * sizeof(WCHAR)));
+    if (out) std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+    return out;
+}
+WCHAR* CopyText(const ModelText& text) {
+    return text ? CopyText(*text) : nullptr;
+}
+
+int MakeItemCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy* copy) {
+    const ModelText* name = Ddd_GetRecordName(rec);
+    if (name && *name) {
+        copy->name = CopyText(**name);
+        if (!copy->name) return kDddNoMemory;
+    }
+    WORD pictureKey = 0;
+    switch (rec->kind) {
+        case ddd::kKindDeviceFeature:
+        case ddd::kKindFeature:
+            pictureKey = static_cast<const FeatureRecord*>(rec)->pictureKey;
+            break;
+        case ddd::kKindTrayA:
+        case ddd::kKindTrayB:
+        case ddd::kKindPaper:
+            copy->value = CopyBlock(&rec->key, 2);
+            if (!copy->value) return kDddNoMemory;
+            copy->type = ddd::kTypeUint16;
+            break;
+        case ddd::kKindDeviceItem:
+        case ddd::kKindItem: {
+            const auto* item = static_cast<const ItemRecord*>(rec);
+            pictureKey = item->pictureKey;
+            copy->type = item->value.type;
+            if (item->value.count) {
+                copy->value = CopyBlock(item->value.data, item->value.size);
+                if (!copy->value) return kDddNoMemory;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (pictureKey == 0) return kDddOk;
+    ModelRecord* pic = nullptr;
+    const int r = Ddd_GetRecordByKey(1, model, base, ddd::kKindItemPicture, pictureKey, 0, &pic);
+    if (r == kDddNoMemory) return r;
+    if (r != kDddOk) return kDddOk;
+    RecordPtr owned(pic);
+    copy->picture = new (std::nothrow) PictureData(static_cast<ItemPictureRecord&>(*pic).picture);
+    return copy->picture ? kDddOk : kDddNoMemory;
+}
+
+void ClearItemCopy(ItemCopy* copy) {
+    mdlp::Free(copy->name);
+    mdlp::Free(copy->value);
+    delete copy->picture;
+    *copy = ItemCopy{};
+}
+
+}  // namespace mdl
+
+using namespace mdl;
 
 DWORD Ddd_GetAttributeNumber(ModelFile* file, WORD id, WORD elementSize, WORD n) {
     BYTE buffer[4] = {};
     if (elementSize != 1 && elementSize != 2 && elementSize != 4) return 0;
     if (Ddd_ReadAttribute(file, id, elementSize, n, buffer) != kDddOk) return 0;
-    return buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<DWORD>(buffer[3]) << 24;
+    return le::Load32(buffer);
 }
 
+namespace {
+
+// A cursor at the first element of a stored attribute with its element count; 1 for an id
+// whose shape differs from the one asked (shape size 0: strings).
+int OpenAttribute(ModelFile* file, WORD id, WORD elementSize, ModelCursor* c, WORD* count) {
+    if (!file || !file->loaded || id >= ddd::kAttributeCount) return kDddBad;
+    const ddd::AttributeShape shape = ddd::kAttributeShapes[id];
+    if (shape.size != elementSize) return kDddBad;
+    DWORD at = 0;
+    DDD_TRY(file->index.AttributeAt(id, &at));
+    *c = ModelCursor(*file, at);
+    *count = shape.count;
+    return shape.count == 0 ? c->U16(count) : kDddOk;
+}
+
+}  // namespace
+
 int Ddd_ReadAttribute(ModelFile* file, WORD id, WORD elementSize, WORD n, void* buffer) {
-    if (!file || !file->loaded || !buffer || id >= mdl::kAttributeCount) return kDddBad;
-    const auto shape = mdl::kAttributeShapes[id];
-    if (shape.size == 0 || shape.size != elementSize) return kDddBad;
-    ModelFile c = *file;
-    if (FindAttribute(&c, id) != kDddOk) return kDddBad;
-    WORD count = shape.count;
-    if (count == 0 && ReadU16(&c, &count) != kDddOk) return kDddBad;
-    if (n >= count) return kDddBad;
-    if (Skip(&c, static_cast<DWORD>(n) * shape.size) != kDddOk) return kDddBad;
-    return Ddd_Read(&c, buffer, shape.size);
+    ModelCursor c;
+    WORD count = 0;
+    if (!buffer || elementSize == 0 || OpenAttribute(file, id, elementSize, &c, &count) != kDddOk)
+        return kDddBad;
+    if (n >= count || c.Skip(DWORD{n} * elementSize) != kDddOk) return kDddBad;
+    return c.Copy(buffer, elementSize);
 }
 
 int Ddd_ReadAttributeArray(ModelFile* file, WORD id, WORD elementSize, WORD* count, void** array) {
-    if (!file || !count || !array || id >= mdl::kAttributeCount) return kDddBad;
+    if (!file || !count || !array || id >= ddd::kAttributeCount) return kDddBad;
     *count = 0;
     *array = nullptr;
-    const auto shape = mdl::kAttributeShapes[id];
-    if (shape.size == 0 || shape.size != elementSize) return kDddBad;
-    ModelFile c = *file;
-    TRY(FindAttribute(&c, id));
-    WORD n = shape.count;
-    if (n == 0) TRY(ReadU16(&c, &n));
-    const DWORD bytes = static_cast<DWORD>(n) * shape.size;
-    if (bytes >= mdl::kListBytesLimit) return kDddBad;
+    if (elementSize == 0) return kDddBad;
+    ModelCursor c;
+    WORD n = 0;
+    DDD_TRY(OpenAttribute(file, id, elementSize, &c, &n));
+    const DWORD bytes = DWORD{n} * elementSize;
+    if (bytes >= ddd::kListBytesLimit) return kDddBad;
     if (bytes == 0) return kDddOk;
+    const BYTE* elements = nullptr;
+    DDD_TRY(c.Take(bytes, &elements));
     void* out = mdlp::Alloc(bytes);
     if (!out) return kDddOk;
-    if (Ddd_Read(&c, out, bytes) != kDddOk) {
-        mdlp::Free(out);
-        return kDddBad;
-    }
+    std::memcpy(out, elements, bytes);
     *count = n;
     *array = out;
     return kDddOk;
 }
 
 int Ddd_ReadAttributeString(ModelFile* file, WORD id, WORD n, WCHAR** text) {
-    if (!file || !text || id >= mdl::kAttributeCount) return kDddBad;
+    if (!file || !text || id >= ddd::kAttributeCount) return kDddBad;
     *text = nullptr;
-    const auto shape = mdl::kAttributeShapes[id];
-    if (shape.size != 0) return kDddBad;
-    ModelFile c = *file;
-    TRY(FindAttribute(&c, id));
-    WORD count = shape.count;
-    if (count == 0) TRY(ReadU16(&c, &count));
+    ModelCursor c;
+    WORD count = 0;
+    DDD_TRY(OpenAttribute(file, id, 0, &c, &count));
     if (n >= count) return kDddBad;
     for (WORD i = 0;; ++i) {
         WORD size = 0;
-        TRY(ReadU16(&c, &size));
+        DDD_TRY(c.U16(&size));
         if (i < n) {
-            TRY(Skip(&c, size));
+            DDD_TRY(c.Skip(size));
             continue;
         }
         std::u16string s;
-        const int r = Ddd_ReadString(&c, size, &s);
+        const int r = ReadString(*file, c.position(), size, &s);
         if (r != kDddOk && r != kDddNotFound) return r;
         *text = CopyText(s);
         if (!*text) return kDddNoMemory;
@@ -168,14 +334,15 @@ WCHAR* Ddd_GetAttributeString(ModelFile* file, WORD id, WORD n) {
 int Ddd_GetModelString(ModelFile* file, int index, WCHAR** text) {
     if (!text) return kDddBad;
     *text = nullptr;
+    // Strings 0-5 are attributes 17-22; 6-11 and 14-20 are strings of attribute 36.
     if (index >= 0 && index <= 5)
-        return Ddd_ReadAttributeString(file, static_cast<WORD>(mdl::kAttrModelString0 + index), 0,
+        return Ddd_ReadAttributeString(file, static_cast<WORD>(ddd::kAttrModelString0 + index), 0,
                                        text);
     if (index >= 6 && index <= 11)
-        return Ddd_ReadAttributeString(file, mdl::kAttrMoreStrings, static_cast<WORD>(index - 6),
+        return Ddd_ReadAttributeString(file, ddd::kAttrMoreStrings, static_cast<WORD>(index - 6),
                                        text);
     if (index >= 14 && index <= 20)
-        return Ddd_ReadAttributeString(file, mdl::kAttrMoreStrings, static_cast<WORD>(index - 8),
+        return Ddd_ReadAttributeString(file, ddd::kAttrMoreStrings, static_cast<WORD>(index - 8),
                                        text);
     return kDddBad;
 }
@@ -185,25 +352,12 @@ int Ddd_GetRegistryKeyPath(ModelFile* file, int which, WCHAR** text) {
     *text = nullptr;
     if (which != 0 && which != 1) return kDddBad;
     return Ddd_ReadAttributeString(
-        file, which == 0 ? mdl::kAttrRegistryKeyPath : mdl::kAttrUserKeyPrefix, 0, text);
+        file, which == 0 ? ddd::kAttrRegistryKeyPath : ddd::kAttrUserKeyPrefix, 0, text);
 }
 
 WORD Ddd_CountRecords(ModelFile* file, WORD kind) {
-    if (!file || !file->loaded || mdl::SlotOfKind(kind) < 0) return 0;
-    ModelFile c = *file;
-    DWORD attrLength = 0, table = 0;
     WORD count = 0;
-    const int slot = mdl::SlotOfKind(kind);
-    if (Ddd_Seek(&c, 0, mdl::kAttributeOffset) != kDddOk || ReadU32(&c, &attrLength) != kDddOk)
-        return 0;
-    const unsigned long long at = 0ull + mdl::kDirectoryBase + attrLength +
-                                  mdl::kDirectoryHeadSize +
-                                  static_cast<unsigned>(slot) * mdl::kSlotSize + 3;
-    if (at > file->length || Ddd_Seek(&c, 0, static_cast<LONG>(at)) != kDddOk ||
-        ReadU32(&c, &table) != kDddOk || table > file->length ||
-        Ddd_Seek(&c, 0, static_cast<LONG>(table)) != kDddOk || Skip(&c, 4) != kDddOk ||
-        ReadU16(&c, &count) != kDddOk)
-        return 0;
+    if (!file || !file->loaded || file->index.Count(kind, &count) != kDddOk) return 0;
     return count;
 }
 
@@ -211,64 +365,61 @@ int Ddd_GetRecordNameByKey(ModelFile* model, ModelFile* base, WORD kind, WORD ke
                            WCHAR** name) {
     if (!name) return kDddBad;
     *name = nullptr;
-    static const WORD kNamed[] = {3, 4, 5, 6, 10, 11, 13, 14};
-    bool named = false;
-    for (WORD k : kNamed)
-        named = named || k == kind;
-    if (!named || key == 0) return kDddBad;
+    static constexpr WORD kNamed[] = {
+        ddd::kKindDeviceFeature, ddd::kKindFeature,    ddd::kKindTrayA,      ddd::kKindTrayB,
+        ddd::kKindPaper,         ddd::kKindDeviceFont, ddd::kKindDeviceItem, ddd::kKindItem};
+    if (std::find(std::begin(kNamed), std::end(kNamed), kind) == std::end(kNamed) || key == 0)
+        return kDddBad;
     // Only the name is read, so a record whose later fields cannot be resolved still has one.
-    WORD found = kind;
-    BYTE location = 0;
-    DWORD offset = 0;
-    TRY(LocateRecord(model, base, kind, key, item, &found, &location, &offset));
-    ModelFile* holder = FileOfLocation(location, model, base);
-    if (!holder || !holder->loaded || offset > holder->length) return kDddBad;
-    ModelFile c = *holder;
-    TRY(Ddd_Seek(&c, 0, static_cast<LONG>(offset)));
-    TRY(Skip(&c, 6));
-    ModelText text;
-    bool missing = false;
-    TRY(ReadStringField(&c, &text, &missing));
-    if (!text || missing) return kDddNotFound;
-    *name = CopyText(*text);
+    RecordPlace place;
+    DDD_TRY(PlaceByKey(model, base, kind, key, item, &place));
+    ModelCursor c(*place.file, place.entry.offset);
+    WORD size = 0;
+    DDD_TRY(c.Skip(ddd::kRecordHeadSize));
+    DDD_TRY(c.U16(&size));
+    if (size == 0) return kDddNotFound;
+    std::u16string text;
+    DDD_TRY(ReadString(*place.file, c.position(), size, &text));
+    *name = CopyText(text);
     return *name ? kDddOk : kDddNoMemory;
 }
 
 int Ddd_GetSettingRecord(int full, ModelFile* model, ModelFile* base, WORD ddmid, const void* value,
                          WORD* kind, ModelRecord** out) {
+    const ModelValueRef number{ddd::kTypeUint32, 4, value};
+    return Ddd_GetSettingRecordOfValue(full, model, base, ddmid, value ? &number : nullptr, kind,
+                                       out);
+}
+
+int Ddd_GetSettingRecordOfValue(int full, ModelFile* model, ModelFile* base, WORD ddmid,
+                                const ModelValueRef* value, WORD* kind, ModelRecord** out) {
     if (!kind || !out || !model) return kDddBad;
     *out = nullptr;
     const SettingTarget t = MapSetting(ddmid);
     if (t.header) {
         HeaderRecord* header = nullptr;
-        TRY(Ddd_ReadHeader(model, &header));
-        *kind = mdl::kKindHeader;
+        DDD_TRY(Ddd_ReadHeader(model, &header));
+        *kind = ddd::kKindHeader;
         *out = header;
         return kDddOk;
     }
-    WORD key = t.key;
-    if (t.keyFromValue) key = value ? *static_cast<const WORD*>(value) : 0;
-    if ((t.kind == 3 || t.kind == 4) && value) {
-        ModelRecord* feature = nullptr;
-        TRY(Ddd_GetRecordByKey(1, model, base, t.kind, key, 0, &feature));
-        const auto items = static_cast<FeatureRecord*>(feature)->items;
-        Ddd_FreeRecord(&feature, -1);
-        const WORD itemKind = t.kind == 3 ? mdl::kKindDeviceItem : mdl::kKindItem;
-        for (WORD number : items) {
-            ModelRecord* item = nullptr;
-            const int r = Ddd_GetRecordByIndex(full, model, base, itemKind, number, &item);
-            if (r == kDddNoMemory) return r;
-            if (r != kDddOk) continue;
-            if (ValueMatches(static_cast<ItemRecord*>(item)->value, value)) {
-                *kind = itemKind;
-                *out = item;
-                return kDddOk;
-            }
-            Ddd_FreeRecord(&item, -1);
+    DWORD number = 0;
+    const bool isNumber = value && AskedNumber(*value, &number);
+    RecordPtr rec;
+    if (IsFeatureKind(t.kind) && value) {
+        if (isNumber) {
+            RecordPlace place;
+            DDD_TRY(FindItemOfNumber(full, model, base, t.kind, t.key, number, &place));
+            DDD_TRY(ParseAt(full, place, model, base, &rec));
+        } else {
+            DDD_TRY(FindItemOfText(full, model, base, t.kind, t.key, *value, &rec));
         }
-        return kDddNotFound;
+        *kind = ItemKindOf(t.kind);
+        *out = rec.release();
+        return kDddOk;
     }
-    TRY(Ddd_GetRecordByKey(full, model, base, t.kind, key, 0, out));
+    const WORD key = t.keyFromValue ? static_cast<WORD>(number) : t.key;
+    DDD_TRY(Ddd_GetRecordByKey(full, model, base, t.kind, key, 0, out));
     *kind = t.kind;
     return kDddOk;
 }
@@ -280,68 +431,19 @@ int Ddd_GetSettingItem(int full, ModelFile* model, ModelFile* base, WORD ddmid, 
     if (n == 0) return kDddBad;
     const SettingTarget t = MapSetting(ddmid);
     if (t.header) return kDddNotFound;
-    if (t.kind == 3 || t.kind == 4)
-        return Ddd_GetRecordByKey(full, model, base, t.kind, t.key, n, out);
-    if (t.kind == 5 || t.kind == 6 || t.kind == 10)
+    if (IsFeatureKind(t.kind)) return Ddd_GetRecordByKey(full, model, base, t.kind, t.key, n, out);
+    if (t.kind == ddd::kKindTrayA || t.kind == ddd::kKindTrayB || t.kind == ddd::kKindPaper)
         return Ddd_GetRecordByIndex(full, model, base, t.kind, n, out);
     return kDddNotFound;
 }
-
-namespace mdli {
-
-int MakeItemCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, ItemCopy* copy) {
-    const ModelText* name = Ddd_GetRecordName(rec);
-    if (name && *name) {
-        copy->name = CopyText(**name);
-        if (!copy->name) return kDddNoMemory;
-    }
-    WORD pictureKey = 0;
-    if (rec->kind == 3 || rec->kind == 4) {
-        pictureKey = static_cast<const FeatureRecord*>(rec)->pictureKey;
-    } else if (rec->kind == 5 || rec->kind == 6 || rec->kind == 10) {
-        copy->value = CopyBlock(&rec->key, 2);
-        if (!copy->value) return kDddNoMemory;
-        copy->type = 3;
-    } else if (rec->kind == 13 || rec->kind == 14) {
-        const auto* item = static_cast<const ItemRecord*>(rec);
-        pictureKey = item->pictureKey;
-        copy->type = item->value.type;
-        if (item->value.count) {
-            copy->value = CopyBlock(item->value.data, item->value.size);
-            if (!copy->value) return kDddNoMemory;
-        }
-    }
-    if (pictureKey != 0) {
-        ModelRecord* pic = nullptr;
-        const int r =
-            Ddd_GetRecordByKey(1, model, base, mdl::kKindItemPicture, pictureKey, 0, &pic);
-        if (r == kDddNoMemory) return r;
-        if (r == kDddOk) {
-            copy->picture =
-                new (std::nothrow) PictureData(static_cast<ItemPictureRecord*>(pic)->picture);
-            Ddd_FreeRecord(&pic, -1);
-            if (!copy->picture) return kDddNoMemory;
-        }
-    }
-    return kDddOk;
-}
-
-void ClearItemCopy(ItemCopy* copy) {
-    mdlp::Free(copy->name);
-    mdlp::Free(copy->value);
-    delete copy->picture;
-    *copy = ItemCopy{};
-}
-
-}  // namespace mdli
 
 int Ddd_GetSettingItemValue(ModelFile* model, ModelFile* base, WORD ddmid, WORD n, ItemCopy* copy) {
     if (!copy) return kDddBad;
     *copy = ItemCopy{};
     ModelRecord* rec = nullptr;
-    TRY(Ddd_GetSettingItem(0, model, base, ddmid, n, &rec));
+    DDD_TRY(Ddd_GetSettingItem(0, model, base, ddmid, n, &rec));
+    RecordPtr owned(rec);
     const int r = MakeItemCopy(model, base, rec, copy);
-    Ddd_FreeRecord(&rec, -1);
     if (r != kDddOk) ClearItemCopy(copy);
     return r;
 }
@@ -350,9 +452,9 @@ int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecor
                    ModelRecord** out) {
     if (!item || !kind || !out) return kDddBad;
     *out = nullptr;
-    if (item->kind != 13 && item->kind != 14) return kDddBad;
+    if (item->kind != ddd::kKindDeviceItem && item->kind != ddd::kKindItem) return kDddBad;
     const auto* it = static_cast<const ItemRecord*>(item);
-    TRY(Ddd_GetRecordByKey(full, model, base, it->refKind, it->refKey, 0, out));
+    DDD_TRY(Ddd_GetRecordByKey(full, model, base, it->refKind, it->refKey, 0, out));
     *kind = it->refKind;
     return kDddOk;
 }
@@ -360,18 +462,18 @@ int Ddd_FollowItem(int full, ModelFile* model, ModelFile* base, const ModelRecor
 const ModelText* Ddd_GetRecordName(const ModelRecord* r) {
     if (!r) return nullptr;
     switch (r->kind) {
-        case 3:
-        case 4:
+        case ddd::kKindDeviceFeature:
+        case ddd::kKindFeature:
             return &static_cast<const FeatureRecord*>(r)->name;
-        case 5:
-        case 6:
+        case ddd::kKindTrayA:
+        case ddd::kKindTrayB:
             return &static_cast<const TrayRecord*>(r)->name;
-        case 10:
+        case ddd::kKindPaper:
             return &static_cast<const PaperRecord*>(r)->name;
-        case 11:
+        case ddd::kKindDeviceFont:
             return &static_cast<const DeviceFontRecord*>(r)->name;
-        case 13:
-        case 14:
+        case ddd::kKindDeviceItem:
+        case ddd::kKindItem:
             return &static_cast<const ItemRecord*>(r)->name;
         default:
             return nullptr;
@@ -379,48 +481,74 @@ const ModelText* Ddd_GetRecordName(const ModelRecord* r) {
 }
 
 namespace {
+
 bool FileAtLeast(const ModelRecord* r, LONG version) {
     return r->file && r->file->formatVersion >= version;
 }
+
+template <class R>
+const R* As(const ModelRecord* r, WORD kind) {
+    return r && r->kind == kind ? static_cast<const R*>(r) : nullptr;
+}
+const TrayRecord* AsTray(const ModelRecord* r) {
+    return r && (r->kind == ddd::kKindTrayA || r->kind == ddd::kKindTrayB)
+               ? static_cast<const TrayRecord*>(r)
+               : nullptr;
+}
+
+// The n-th (1-based) element of a list: 0; 1 for n = 0; 2 above the count.
+template <class T>
+int Nth(const std::vector<T>& list, WORD n, const T** element) {
+    if (n == 0) return kDddBad;
+    if (n > list.size()) return kDddNotFound;
+    *element = &list[n - 1];
+    return kDddOk;
+}
+
 }  // namespace
 
 int Ddd_GetRecordFlags(const ModelRecord* r, WORD* flags) {
     if (!r || !flags) return kDddBad;
-    switch (r->kind) {
-        case 10:
-            if (!FileAtLeast(r, mdl::kFormat1280)) return kDddBad;
-            *flags = static_cast<const PaperRecord*>(r)->flags;
-            return kDddOk;
-        case 11:
-            if (!FileAtLeast(r, 256)) return kDddBad;
-            *flags = static_cast<const DeviceFontRecord*>(r)->flags;
-            return kDddOk;
-        case 15:
-            if (!FileAtLeast(r, mdl::kFormat1280)) return kDddBad;
-            *flags = static_cast<const PjlCommandRecord*>(r)->flags;
-            return kDddOk;
-        case 22:
-            if (!FileAtLeast(r, mdl::kFormat4096)) return kDddBad;
-            *flags = static_cast<const DeviceQueryRecord*>(r)->flags;
-            return kDddOk;
-        default:
-            return kDddBad;
+    // Each kind's flags exist from a format version of its own.
+    struct FlagsRow {
+        WORD kind;
+        LONG format;
+        WORD (*read)(const ModelRecord*);
+    };
+    static constexpr FlagsRow kRows[] = {
+        {ddd::kKindPaper, ddd::kFormat1280,
+         [](const ModelRecord* x) { return static_cast<const PaperRecord*>(x)->flags; }},
+        {ddd::kKindDeviceFont, ddd::kFormat256,
+         [](const ModelRecord* x) { return static_cast<const DeviceFontRecord*>(x)->flags; }},
+        {ddd::kKindPjlCommand, ddd::kFormat1280,
+         [](const ModelRecord* x) { return static_cast<const PjlCommandRecord*>(x)->flags; }},
+        {ddd::kKindDeviceQuery, ddd::kFormat4096,
+         [](const ModelRecord* x) { return static_cast<const DeviceQueryRecord*>(x)->flags; }},
+    };
+    for (const FlagsRow& row : kRows) {
+        if (row.kind != r->kind) continue;
+        if (!FileAtLeast(r, row.format)) return kDddBad;
+        *flags = row.read(r);
+        return kDddOk;
     }
+    return kDddBad;
 }
 
 namespace {
+
 int BitmapByKey(ModelFile* model, ModelFile* base, WORD key, WORD* v1, WORD* v2, BYTE** bitmap,
                 DWORD* size) {
     ModelRecord* rec = nullptr;
-    TRY(Ddd_GetRecordByKey(1, model, base, mdl::kKindBitmap, key, 0, &rec));
-    auto* bmp = static_cast<BitmapRecord*>(rec);
-    if (v1) *v1 = bmp->value1;
-    if (v2) *v2 = bmp->value2;
-    *bitmap = static_cast<BYTE*>(CopyBlock(bmp->bitmap.data(), bmp->bitmap.size()));
-    if (size) *size = static_cast<DWORD>(bmp->bitmap.size());
-    Ddd_FreeRecord(&rec, -1);
+    DDD_TRY(Ddd_GetRecordByKey(1, model, base, ddd::kKindBitmap, key, 0, &rec));
+    RecordPtr owned(rec);
+    const auto& bmp = static_cast<const BitmapRecord&>(*rec);
+    if (v1) *v1 = bmp.value1;
+    if (v2) *v2 = bmp.value2;
+    *bitmap = static_cast<BYTE*>(CopyBlock(bmp.bitmap.data(), bmp.bitmap.size()));
+    if (size) *size = static_cast<DWORD>(bmp.bitmap.size());
     return *bitmap ? kDddOk : kDddNoMemory;
 }
+
 }  // namespace
 
 int Ddd_GetPicture(ModelFile* model, ModelFile* base, const PictureRecord* picture, WORD* v1,
@@ -432,7 +560,7 @@ int Ddd_GetPicture(ModelFile* model, ModelFile* base, const PictureRecord* pictu
 
 BYTE* Ddd_GetModelBitmap(ModelFile* model, ModelFile* base, WORD attribute, WORD* v1, WORD* v2,
                          DWORD* size) {
-    if (attribute != mdl::kAttrModelBitmap && attribute != mdl::kAttrSecondBitmap) return nullptr;
+    if (attribute != ddd::kAttrModelBitmap && attribute != ddd::kAttrSecondBitmap) return nullptr;
     const WORD key = static_cast<WORD>(Ddd_GetAttributeNumber(model, attribute, 2, 0));
     BYTE* bitmap = nullptr;
     if (BitmapByKey(model, base, key, v1, v2, &bitmap, size) != kDddOk) return nullptr;
@@ -440,68 +568,76 @@ BYTE* Ddd_GetModelBitmap(ModelFile* model, ModelFile* base, WORD attribute, WORD
 }
 
 const SizePairValue* Ddd_GetTrayMinSize(const ModelRecord* r) {
-    return r && (r->kind == 5 || r->kind == 6) ? &static_cast<const TrayRecord*>(r)->minSize
-                                               : nullptr;
+    const TrayRecord* tray = AsTray(r);
+    return tray ? &tray->minSize : nullptr;
 }
 const SizePairValue* Ddd_GetTrayMaxSize(const ModelRecord* r) {
-    return r && (r->kind == 5 || r->kind == 6) ? &static_cast<const TrayRecord*>(r)->maxSize
-                                               : nullptr;
+    const TrayRecord* tray = AsTray(r);
+    return tray ? &tray->maxSize : nullptr;
 }
 int Ddd_GetTrayPaperEntry(const ModelRecord* r, WORD n, WORD* code) {
-    if (!r || !code || n == 0 || (r->kind != 5 && r->kind != 6)) return kDddBad;
-    const auto& papers = static_cast<const TrayRecord*>(r)->papers;
-    if (n > papers.size()) return kDddNotFound;
-    *code = papers[n - 1];
+    const TrayRecord* tray = AsTray(r);
+    const WORD* entry = nullptr;
+    if (!tray || !code) return kDddBad;
+    DDD_TRY(Nth(tray->papers, n, &entry));
+    *code = *entry;
     return kDddOk;
 }
 int Ddd_GetTrayPaperMode(const ModelRecord* r, WORD n, WORD* code) {
-    if (!r || !code || n == 0 || (r->kind != 5 && r->kind != 6)) return kDddBad;
-    const auto& usage = static_cast<const TrayRecord*>(r)->usage;
-    if (n > usage.size()) return kDddNotFound;
-    *code = usage[n - 1];
+    const TrayRecord* tray = AsTray(r);
+    const WORD* entry = nullptr;
+    if (!tray || !code) return kDddBad;
+    DDD_TRY(Nth(tray->usage, n, &entry));
+    *code = *entry;
     return kDddOk;
 }
 const SizePairValue* Ddd_GetPaperMinSize(const ModelRecord* r) {
-    return r && r->kind == 10 ? &static_cast<const PaperRecord*>(r)->minSize : nullptr;
+    const auto* paper = As<PaperRecord>(r, ddd::kKindPaper);
+    return paper ? &paper->minSize : nullptr;
 }
 const SizePairValue* Ddd_GetPaperMaxSize(const ModelRecord* r) {
-    return r && r->kind == 10 ? &static_cast<const PaperRecord*>(r)->maxSize : nullptr;
+    const auto* paper = As<PaperRecord>(r, ddd::kKindPaper);
+    return paper ? &paper->maxSize : nullptr;
 }
 int Ddd_GetPaperMargins(const ModelRecord* r, SizePairValue* leftTop, SizePairValue* rightBottom) {
-    if (!r || r->kind != 10 || !leftTop || !rightBottom) return kDddBad;
-    *leftTop = static_cast<const PaperRecord*>(r)->marginLeftTop;
-    *rightBottom = static_cast<const PaperRecord*>(r)->marginRightBottom;
+    const auto* paper = As<PaperRecord>(r, ddd::kKindPaper);
+    if (!paper || !leftTop || !rightBottom) return kDddBad;
+    *leftTop = paper->marginLeftTop;
+    *rightBottom = paper->marginRightBottom;
     return kDddOk;
 }
 const SizePairValue* Ddd_GetPaperMinPrintable(const ModelRecord* r) {
-    return r && r->kind == 10 ? &static_cast<const PaperRecord*>(r)->minPrintable : nullptr;
+    const auto* paper = As<PaperRecord>(r, ddd::kKindPaper);
+    return paper ? &paper->minPrintable : nullptr;
 }
 const SizePairValue* Ddd_GetPaperMaxPrintable(const ModelRecord* r) {
-    return r && r->kind == 10 ? &static_cast<const PaperRecord*>(r)->maxPrintable : nullptr;
+    const auto* paper = As<PaperRecord>(r, ddd::kKindPaper);
+    return paper ? &paper->maxPrintable : nullptr;
 }
 int Ddd_GetFontSubstName(const ModelRecord* r, WORD n, const WCHAR** name) {
-    if (!r || r->kind != 11 || !name || n == 0) return kDddBad;
-    const auto& faces = static_cast<const DeviceFontRecord*>(r)->facesA;
-    if (n > faces.size()) return kDddNotFound;
-    *name = faces[n - 1].c_str();
+    const auto* font = As<DeviceFontRecord>(r, ddd::kKindDeviceFont);
+    const std::u16string* face = nullptr;
+    if (!font || !name) return kDddBad;
+    DDD_TRY(Nth(font->facesA, n, &face));
+    *name = face->c_str();
     return kDddOk;
 }
 const std::vector<BYTE>* Ddd_GetFontMetrics(const ModelRecord* r) {
-    if (!r || r->kind != 11) return nullptr;
-    const auto* font = static_cast<const DeviceFontRecord*>(r);
-    return font->metrics.empty() ? nullptr : &font->metrics;
+    const auto* font = As<DeviceFontRecord>(r, ddd::kKindDeviceFont);
+    return font && !font->metrics.empty() ? &font->metrics : nullptr;
 }
 
 namespace {
+
 const std::vector<SlotValue>* ValuesOf(const ModelRecord* r) {
-    if (!r) return nullptr;
-    if (r->kind == 11) return &static_cast<const DeviceFontRecord*>(r)->values;
-    if (r->kind == 22) return &static_cast<const DeviceQueryRecord*>(r)->values;
+    if (const auto* font = As<DeviceFontRecord>(r, ddd::kKindDeviceFont)) return &font->values;
+    if (const auto* query = As<DeviceQueryRecord>(r, ddd::kKindDeviceQuery)) return &query->values;
     return nullptr;
 }
 const void* SlotAddress(const SlotValue& v) {
-    return v.type == 6 ? static_cast<const void*>(v.text.c_str()) : v.slot;
+    return v.type == ddd::kTypeText ? static_cast<const void*>(v.text.c_str()) : v.slot;
 }
+
 }  // namespace
 
 int Ddd_CountRecordValues(const ModelRecord* r, WORD* count) {
@@ -512,86 +648,90 @@ int Ddd_CountRecordValues(const ModelRecord* r, WORD* count) {
 }
 int Ddd_GetRecordValue(const ModelRecord* r, WORD n, DWORD* size, WORD* type, const void** value) {
     const auto* values = ValuesOf(r);
-    if (!values || !size || !type || !value || n == 0 || n > values->size()) return kDddBad;
-    const SlotValue& v = (*values)[n - 1];
-    *size = v.size;
-    *type = v.type;
-    *value = SlotAddress(v);
+    const SlotValue* v = nullptr;
+    if (!values || !size || !type || !value || Nth(*values, n, &v) != kDddOk) return kDddBad;
+    *size = v->size;
+    *type = v->type;
+    *value = SlotAddress(*v);
     return kDddOk;
 }
 const ModelText* Ddd_GetPjlCommandText(const ModelRecord* r) {
-    return r && r->kind == 15 ? &static_cast<const PjlCommandRecord*>(r)->command : nullptr;
+    const auto* command = As<PjlCommandRecord>(r, ddd::kKindPjlCommand);
+    return command ? &command->command : nullptr;
 }
 const ModelText* Ddd_GetPjlFixedValue(const ModelRecord* r) {
-    return r && r->kind == 15 ? &static_cast<const PjlCommandRecord*>(r)->fixedValue : nullptr;
+    const auto* command = As<PjlCommandRecord>(r, ddd::kKindPjlCommand);
+    return command ? &command->fixedValue : nullptr;
 }
 int Ddd_GetMediaFlag(const ModelRecord* r, BYTE* flag) {
-    if (!r || r->kind != 19 || !flag || !FileAtLeast(r, mdl::kFormat512)) return kDddBad;
-    *flag = static_cast<const MediaRecord*>(r)->flag;
+    const auto* media = As<MediaRecord>(r, ddd::kKindMedia);
+    if (!media || !flag || !FileAtLeast(r, ddd::kFormat512)) return kDddBad;
+    *flag = media->flag;
     return kDddOk;
 }
 int Ddd_GetPresetSettingCount(const ModelRecord* r, WORD* count) {
-    if (!r || r->kind != 21 || !count || !FileAtLeast(r, mdl::kFormat768)) return kDddBad;
-    *count = static_cast<WORD>(static_cast<const PresetRecord*>(r)->settings.size());
+    const auto* preset = As<PresetRecord>(r, ddd::kKindPreset);
+    if (!preset || !count || !FileAtLeast(r, ddd::kFormat768)) return kDddBad;
+    *count = static_cast<WORD>(preset->settings.size());
     return kDddOk;
 }
 int Ddd_GetPresetSetting(const ModelRecord* r, WORD n, WORD* ddmid, DWORD* size, WORD* type,
                          const void** value) {
-    if (!r || r->kind != 21 || !ddmid || !size || !type || !value || n == 0 ||
-        !FileAtLeast(r, mdl::kFormat768))
+    const auto* preset = As<PresetRecord>(r, ddd::kKindPreset);
+    const PresetSetting* s = nullptr;
+    if (!preset || !ddmid || !size || !type || !value || !FileAtLeast(r, ddd::kFormat768))
         return kDddBad;
-    const auto& settings = static_cast<const PresetRecord*>(r)->settings;
-    if (n > settings.size()) return kDddNotFound;
-    const PresetSetting& s = settings[n - 1];
-    *ddmid = s.ddmid;
-    *size = s.value.size;
-    *type = s.value.type;
-    *value = SlotAddress(s.value);
+    DDD_TRY(Nth(preset->settings, n, &s));
+    *ddmid = s->ddmid;
+    *size = s->value.size;
+    *type = s->value.type;
+    *value = SlotAddress(s->value);
     return kDddOk;
 }
 int Ddd_GetQueryAttributeName(const ModelRecord* r, WORD n, const WCHAR** name) {
-    if (!r || r->kind != 22 || !name) return kDddBad;
-    const auto& names = static_cast<const DeviceQueryRecord*>(r)->names;
-    if (n == 0 || n > names.size()) return kDddBad;
-    *name = names[n - 1].c_str();
+    const auto* query = As<DeviceQueryRecord>(r, ddd::kKindDeviceQuery);
+    const std::u16string* attribute = nullptr;
+    if (!query || !name || Nth(query->names, n, &attribute) != kDddOk) return kDddBad;
+    *name = attribute->c_str();
     return kDddOk;
 }
 
 int Ddd_IsDeviceSettingOff(ModelFile* model, ModelFile*, WORD ddmid) {
-    if (ddmid < 0x1001 || ddmid > 0x110A || ddmid >= 0x1041) return 1;
+    // Bit n serves 0x1001+n and 0x1021+n, bit 16+n serves 0x1011+n and 0x1031+n; the device
+    // settings from 0x1041 up have no bit.
+    constexpr WORD kFirst = 0x1001, kNoBit = 0x1041;
+    if (ddmid < kFirst || ddmid >= kNoBit) return 1;
     BYTE mask[4];
-    if (Ddd_ReadAttribute(model, mdl::kAttrDeviceSettingMask, 4, 0, mask) != kDddOk) return 1;
-    const DWORD bits = mask[0] | mask[1] << 8 | mask[2] << 16 | static_cast<DWORD>(mask[3]) << 24;
-    // Bit n serves 0x1001+n and 0x1021+n, bit 16+n serves 0x1011+n and 0x1031+n.
-    const unsigned bit = (ddmid - 0x1001u) % 32;
-    return (bits >> bit) & 1u ? 0 : 1;
+    if (Ddd_ReadAttribute(model, ddd::kAttrDeviceSettingMask, 4, 0, mask) != kDddOk) return 1;
+    const unsigned bit = (ddmid - kFirst) % 32u;
+    return (le::Load32(mask) >> bit) & 1u ? 0 : 1;
 }
 
 int Ddd_ExpandValueList(ModelFile* file, RuleTerm* term) {
     if (!file || !term) return kDddBad;
-    if (term->value.count == 0 || term->value.type != mdl::kValueTypeList) return kDddOk;
+    if (term->value.count == 0 || term->value.type != ddd::kTypeList) return kDddOk;
     if (term->value.size < 2 || !term->value.data) return kDddBad;
-    WORD number = 0;
-    std::memcpy(&number, term->value.data, 2);
-    ModelFile c = *file;
+    const WORD number = le::Load16(static_cast<const BYTE*>(term->value.data));
     ModelRecord* rec = nullptr;
-    TRY(Ddd_GetRecordByIndex(0, &c, nullptr, mdl::kKindValueArray, number, &rec));
-    const auto* arr = static_cast<ValueArrayRecord*>(rec);
+    DDD_TRY(Ddd_GetRecordByIndex(0, file, nullptr, ddd::kKindValueArray, number, &rec));
+    RecordPtr owned(rec);
+    const auto& arr = static_cast<const ValueArrayRecord&>(*rec);
     ModelValue v;
-    v.type = arr->elementType;
-    v.count = arr->count;
-    if (arr->elementType == 1 || arr->elementType == 10) {
+    v.type = arr.elementType;
+    v.count = arr.count;
+    if (arr.elementType == ddd::kTypeFlag32 || arr.elementType == ddd::kTypeLong32) {
+        // Flags and signed 32s become an owned array of 32-bit values.
         v.size = 4;
-        v.storage.resize(4u * arr->count);
-        for (WORD i = 0; i < arr->count; ++i) {
-            const BYTE* e = arr->elements + static_cast<std::size_t>(i) * arr->elementSize;
-            DWORD x = 0;
-            if (arr->elementType == 1) {
-                x = arr->elementSize > 0 && e[0] != 0;
+        v.storage.resize(4u * arr.count);
+        for (WORD i = 0; i < arr.count; ++i) {
+            const BYTE* e = arr.elements + std::size_t{i} * arr.elementSize;
+            BYTE x[4] = {};
+            if (arr.elementType == ddd::kTypeFlag32) {
+                x[0] = arr.elementSize > 0 && e[0] != 0;
             } else {
-                std::memcpy(&x, e, arr->elementSize < 4 ? arr->elementSize : 4);
+                std::memcpy(x, e, arr.elementSize < 4 ? arr.elementSize : 4);
             }
-            std::memcpy(v.storage.data() + 4u * i, &x, 4);
+            std::memcpy(v.storage.data() + 4u * i, x, 4);
         }
         if (!v.storage.empty()) {
             v.data = v.storage.data();
@@ -600,10 +740,9 @@ int Ddd_ExpandValueList(ModelFile* file, RuleTerm* term) {
             v.count = 0;
         }
     } else {
-        v.size = arr->elementSize;
-        v.data = arr->count ? arr->elements : nullptr;
+        v.size = arr.elementSize;
+        v.data = arr.count ? arr.elements : nullptr;
     }
-    Ddd_FreeRecord(&rec, -1);
     term->value = std::move(v);
     return kDddOk;
 }

@@ -15,11 +15,13 @@
 namespace {
 
 struct Slot {
-    CRITICAL_SECTION section;
+    CRITICAL_SECTION section{};
     std::atomic<bool> created{false};  // set after the section is built, cleared before deletion
 };
-Slot g_slots[flavour::kLockSlotCount];
-std::mutex g_slotCreation;  // two first users of a slot must not both build its section
+// Constant-initialised, so that a start-up running in the static initialisation of another
+// file (a test program's) finds them ready and keeps what it creates.
+constinit Slot g_slots[flavour::kLockSlotCount];
+constinit std::mutex g_slotCreation;  // two first users of a slot must not both build its section
 
 HMODULE g_module = nullptr;
 WCHAR g_driverFolder[MAX_PATH + 1];

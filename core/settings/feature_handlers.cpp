@@ -12,6 +12,7 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/neighbour_seams.h"
+#include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
 #include "setting_table.h"
@@ -29,6 +30,7 @@ constexpr WORD kJobDevmodeExtra = 5244;  // the JobDevmode's 5464 bytes less the
 constexpr SHORT kOneCopy = 1;
 constexpr DWORD kIcmMethodNone = 1;
 constexpr int kModelNameChars = 31;
+constexpr int kModelNameFieldChars = 32;
 
 // Sizes of the fields that text defaults fill.
 constexpr int kDeviceNameBytes = 64;
@@ -142,7 +144,6 @@ int Dft_PaperSize(ModelHandle* model, WORD operation, WORD ddmid, HandlerBlock* 
     int error = 0;
     if (operation == kOpCheck) return ModelCheck(model, ddmid, b);
     if (operation == kOpListHeader) {
-        // A PaperList of the spooler's forms is not built yet; the model's feature answers.
         BYTE style = 0;
         WORD count = 0;
         const WCHAR* name = nullptr;
@@ -151,6 +152,11 @@ int Dft_PaperSize(ModelHandle* model, WORD operation, WORD ddmid, HandlerBlock* 
             return 0;
         }
         b->list->style = style;
+        // The paper list of spooler forms, where the model holds one, replaces the items.
+        if (Ddd_HasPaperList(model) && Ddd_CountPapers(model, &count, kCountAll) != kPaperOk) {
+            Ddd_FreeFeatureInfo(record);
+            return 0;
+        }
         b->list->count = count;
         if (name) {
             const SIZE_T bytes = static_cast<SIZE_T>(lstrlenW(name) + 1) * sizeof(WCHAR);
@@ -159,6 +165,19 @@ int Dft_PaperSize(ModelHandle* model, WORD operation, WORD ddmid, HandlerBlock* 
         }
         Ddd_FreeFeatureInfo(record);
         return !name || b->list->name ? 1 : 0;
+    }
+    if (operation == kOpListItem && Ddd_HasPaperList(model)) {
+        WORD code = 0;
+        const WCHAR* name = nullptr;
+        if (b->item < 0 || b->item > 0xFFFF ||
+            Ddd_GetPaperAt(model, static_cast<WORD>(b->item), kPaperResultCode, &code) !=
+                kPaperOk ||
+            Ddd_GetPaperAt(model, static_cast<WORD>(b->item), kPaperResultName, &name) !=
+                kPaperOk) {
+            return 0;
+        }
+        const SHORT value = static_cast<SHORT>(code);
+        return GiveItem(b, name, kDdmInt16, &value);
     }
     if (operation == kOpListItem) {
         ItemCopy* copy = nullptr;
@@ -307,7 +326,8 @@ int Dft_ModelName(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
                b->currentType == kDdmText) {
         const auto* current = static_cast<const WCHAR*>(Ddm_SlotPointer(b->current));
         const int chars = std::min(lstrlenW(name), kModelNameChars);
-        result = current && lstrlenW(current) == chars &&
+        // The field holds 32 characters; one without terminator never equals the name.
+        result = current && Sys_WideLengthBounded(current, kModelNameFieldChars) == chars &&
                  std::memcmp(current, name, static_cast<size_t>(chars) * sizeof(WCHAR)) == 0;
     }
     Ddd_FreeBlock(name);

@@ -38,11 +38,14 @@ inline constexpr WORD kDitherType = 0x0019;
 inline constexpr WORD kPrivateVersion = 0x0101;
 inline constexpr WORD kLayoutId = 0x0102;
 inline constexpr WORD kModelName = 0x0103;
+inline constexpr WORD kInputTray = 0x0109;
 inline constexpr WORD kColorMode = 0x010e;  // 1 greyscale
 inline constexpr WORD kColorAdjustMask = 0x0111;
 inline constexpr WORD kBrightness = 0x0112;  // then per group 0x0113-0x0115
 inline constexpr WORD kSaturation = 0x0116;  // then per group 0x0117-0x0119
 inline constexpr WORD kContrast = 0x011a;    // then per group 0x011b-0x011d
+inline constexpr WORD kTrueTypeHandling = 0x0124;
+inline constexpr WORD kColorMatching = 0x0125;
 inline constexpr WORD kStampName = 0x0129;
 inline constexpr WORD kStampNameList = 0x012a;  // the same field, as its option list
 inline constexpr WORD kStampText = 0x012b;
@@ -51,7 +54,13 @@ inline constexpr WORD kJobType = 0x014e;      // 5: send as fax
 inline constexpr WORD kColorSelect = 0x0159;  // with kColorMode decides dmColor
 inline constexpr WORD kStampFont = 0x0165;
 inline constexpr WORD kStampFontFace = 0x0166;
+inline constexpr WORD kMediaOfTray = 0x0184;     // follows dmMediaType when the map merges media
+inline constexpr WORD kMediaOfJob = 0x01c5;      // likewise
+inline constexpr WORD kTrayLinkMode = 0x01c9;    // 0 and 2: dmDefaultSource leaves the tray alone
 inline constexpr WORD kAdjustPerGroup = 0x0522;  // bit setting: per-group colour adjustment
+inline constexpr WORD kScaleInUse = 0x052c;      // bit setting: dmScale counts
+inline constexpr WORD kPaperSizeInUse = 0x0533;  // bit setting: dmPaperLength and -Width count
+inline constexpr WORD kSizeFirst = 0x0549;       // bit setting: a paper is found by size first
 
 // The DeviceRecord.
 inline constexpr WORD kDeviceVersion = 0x0701;
@@ -60,6 +69,8 @@ inline constexpr WORD kUserPaperLength = 0x0748;
 
 // The PrinterDataRecord.
 inline constexpr WORD kAcceptsUserPaper = 0x1450;
+inline constexpr WORD kFieldMapOn = 0x1451;  // the model's DEVMODE field map applies
+inline constexpr WORD kMonochromeOnly = 0x1452;
 inline constexpr WORD kSlotWidth = 0x1701;   // slots 0-19: 0x1701-0x1714
 inline constexpr WORD kSlotLength = 0x1715;  // 0x1715-0x1728
 inline constexpr WORD kSlotName = 0x1729;    // 0x172a-0x173c

@@ -234,10 +234,12 @@ int Ddm_SetValueV(void* container, void* printerRecord, WORD ddmid, WORD type, L
     return Ddm_SetValue(ddmid, container, printerRecord, type, size, &slot);
 }
 
-int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, WORD type, ...) {
+int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, UINT valueType, ...) {
     if (!container) return -1;
+    // The last named parameter is not narrower than int: va_start after a promoted one is UB.
+    const WORD type = static_cast<WORD>(valueType);
     va_list arguments;
-    va_start(arguments, type);
+    va_start(arguments, valueType);
     const ULONGLONG slot = TakeArgument(type, arguments);
     va_end(arguments);
     const LONG size = type == kDdmText ? Ddm_ValueSize(&slot, type, -1) : TypedWidth(type);
@@ -281,7 +283,7 @@ int Ddm_CompareContainers(void* a, void* b, void* printerRecord) {
 
 WORD Ddd_GetFaxClass(ModelHandle* model) {
     BYTE stored = 0;
-    if (!model || Ddd_ReadAttribute(model->model, mdl::kAttrFaxClass, 1, 0, &stored) != kDddOk)
+    if (!model || Ddd_ReadAttribute(model->model, ddd::kAttrFaxClass, 1, 0, &stored) != kDddOk)
         return kFaxNone;
     return stored <= 3 ? static_cast<WORD>(stored + 1) : kFaxNone;
 }

@@ -57,7 +57,7 @@ WCHAR* Ddm_GetTypedText(void* container, void* printerRecord, WORD ddmid);
 // container, else the engine's result.
 int Ddm_SetValueV(void* container, void* printerRecord, WORD ddmid, WORD type, LONG size, ...);
 // As Ddm_SetValueV with the size the type implies.
-int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, WORD type, ...);
+int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, UINT type, ...);
 
 int Ddm_IsStampSettingId(WORD ddmid);
 // 1 when the two containers hold the same settings; the PrinterDataRecord is never compared.

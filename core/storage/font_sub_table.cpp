@@ -110,7 +110,7 @@ WCHAR* Prd_BuildFontSubTable(ModelHandle* model) {
     for (WORD r = 1;; ++r) {
         ModelRecord* record = nullptr;
         const int read =
-            Ddd_GetRecordByIndex(1, model->model, model->base, mdl::kKindDeviceFont, r, &record);
+            Ddd_GetRecordByIndex(1, model->model, model->base, ddd::kKindDeviceFont, r, &record);
         if (read == kDddNotFound) break;  // past the last device font: the block ends in zeros
         if (read != kDddOk) return nullptr;
         const ModelText* deviceFont = Ddd_GetRecordName(record);

@@ -122,6 +122,25 @@ TEST_F(ModelOpen, DataFileExtensionIgnoresCase) {
     EXPECT_EQ(Ddd_CloseModel(h), 1);
 }
 
+// A model or base file above the size limit is refused before it is read, whatever it holds;
+// at the limit it opens.
+TEST_F(ModelOpen, FilesAboveTheSizeLimitAreRefused) {
+    for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"}) {
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(plat::MapPath(std::u16string(plat::kDriverFolder) + plat::FromUtf8(name), &host,
+                                  &error));
+        const auto length = std::filesystem::file_size(host);
+        std::filesystem::resize_file(host, ddd::kMaxFileBytes);
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        EXPECT_NE(h, nullptr) << name;
+        Ddd_CloseModel(h);
+        std::filesystem::resize_file(host, ddd::kMaxFileBytes + 1ull);
+        EXPECT_EQ(Ddd_OpenModel(printer_), nullptr) << name;
+        std::filesystem::resize_file(host, length);
+    }
+}
+
 TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {
     plat::PrinterSetup setup;
     setup.name = u"Broken";

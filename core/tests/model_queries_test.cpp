@@ -59,8 +59,8 @@ TEST_F(SampleQueries, HeaderAttributesAndStrings) {
     EXPECT_EQ(Ddd_ReadColorClass(h_.get()), 2);
     EXPECT_EQ(Ddd_GetMaxCopies(h_.get()), 999);
     EXPECT_EQ(Ddd_GetDevmodeFieldSwitch(h_.get()), 1);
-    EXPECT_EQ(Ddd_GetAttributeNumber(m(), 16, 2, 0), 50u);
-    EXPECT_EQ(Ddd_GetAttributeNumber(m(), 16, 2, 1), 0u);  // beyond the count
+    EXPECT_EQ(Ddd_GetAttributeNumber(m(), ddd::kAttrPrintRate, 2, 0), 50u);
+    EXPECT_EQ(Ddd_GetAttributeNumber(m(), ddd::kAttrPrintRate, 2, 1), 0u);  // beyond the count
     WCHAR* text = nullptr;
     EXPECT_EQ(Ddd_GetModelString(m(), 2, &text), kDddOk);
     EXPECT_EQ(Take(text), u"vqrender.dll");
@@ -74,7 +74,7 @@ TEST_F(SampleQueries, HeaderAttributesAndStrings) {
     EXPECT_EQ(Ddd_GetRegistryKeyPath(m(), 2, &text), kDddBad);
     WORD count = 0;
     void* array = nullptr;
-    ASSERT_EQ(Ddd_ReadAttributeArray(m(), 34, 2, &count, &array), kDddOk);
+    ASSERT_EQ(Ddd_ReadAttributeArray(m(), ddd::kAttrPageValues, 2, &count, &array), kDddOk);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(static_cast<WORD*>(array)[2], 3);
     Ddd_FreeBlock(array);
@@ -103,7 +103,7 @@ TEST(ModelQueries, CapabilityWordOneNeedsFormat0x1600) {
     for (std::int32_t format : {0x157F, 0x1600}) {
         ModelWriter w;
         w.formatVersion = format;
-        w.SetArray(39, {7});
+        w.SetArray(ddd::kAttrCapabilityWord1, {7});
         Handle h = Open(w.Build());
         ASSERT_TRUE(h);
         DWORD words[2] = {};
@@ -131,7 +131,7 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
     PictureData* picture = nullptr;
     Ddd_ReadFeatureItem(copy, &value, &itemName, &type, &picture);
     EXPECT_EQ(std::u16string(itemName), u"A4");
-    EXPECT_EQ(type, 2);
+    EXPECT_EQ(type, ddd::kTypeInt16);
     EXPECT_EQ(*static_cast<SHORT*>(value), 9);
     EXPECT_EQ(Ddd_FreeFeatureItem(&copy), 1);
     EXPECT_EQ(copy, nullptr);
@@ -146,7 +146,7 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
     ASSERT_EQ(Ddd_GetFeatureDefault(h_.get(), 8, &def, &type, &error), 1);
     EXPECT_EQ(def, 9u);  // the model's own default, A4
     ASSERT_EQ(Ddd_GetFeatureDefault(h_.get(), 0x1007, &def, &type, &error), 1);
-    EXPECT_EQ(type, 1);
+    EXPECT_EQ(type, ddd::kTypeFlag32);
     EXPECT_EQ(def, 1u);  // duplex unit installed
     DWORD value32 = 0;
     ASSERT_EQ(Ddd_GetDefaultValue(h_.get(), 0x000e, &value32, &error), 1);
@@ -163,14 +163,14 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
 TEST_F(SampleQueries, SettingRecordsByValue) {
     WORD kind = 0;
     ModelRecord* rec = nullptr;
-    const WORD a3 = 8;
+    const DWORD a3 = 8;
     ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 8, &a3, &kind, &rec), kDddOk);
-    EXPECT_EQ(kind, 14);
+    EXPECT_EQ(kind, ddd::kKindItem);
     EXPECT_EQ(*Ddd_GetRecordName(rec), u"A3");
     Ddd_FreeRecord(&rec, -1);
-    const WORD tray = kSampleBypass;
+    const DWORD tray = kSampleBypass;
     ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 0x8002, &tray, &kind, &rec), kDddOk);
-    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(kind, ddd::kKindTrayA);
     EXPECT_EQ(*Ddd_GetRecordName(rec), u"Bypass Tray");
     EXPECT_EQ(Ddd_GetTrayMaxSize(rec)->height, 6000);
     WORD code = 0;
@@ -184,7 +184,7 @@ TEST_F(SampleQueries, SettingRecordsByValue) {
     // 0x8001 without a value asks for the paper with key 0, which the sample lacks.
     EXPECT_EQ(Ddd_GetSettingRecord(0, m(), b(), 0x8001, nullptr, &kind, &rec), kDddNotFound);
     ASSERT_EQ(Ddd_GetSettingRecord(0, m(), b(), 259, nullptr, &kind, &rec), kDddOk);
-    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(kind, ddd::kKindHeader);
     EXPECT_EQ(*static_cast<HeaderRecord*>(rec)->modelName, u"P 5000/X-1");
     delete rec;
     EXPECT_EQ(Ddd_IsValueInModel(h_.get(), 0x000e, (1200u << 16) | 1200u), 1);
@@ -197,7 +197,7 @@ TEST_F(SampleQueries, SettingRecordsByValue) {
 
 TEST_F(SampleQueries, PaperRecordsAndSearch) {
     ModelRecord* paper = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), 10, kSampleLetter, 0, &paper), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), ddd::kKindPaper, kSampleLetter, 0, &paper), kDddOk);
     EXPECT_EQ(Ddd_GetPaperMinSize(paper)->width, 2159);
     EXPECT_EQ(Ddd_GetPaperMaxPrintable(paper)->height, 2794 - 84);
     SizePairValue leftTop, rightBottom;
@@ -248,7 +248,7 @@ TEST(ModelQueries, SizesMatch) {
 }
 
 TEST_F(SampleQueries, RecordsOfEveryKindParse) {
-    for (WORD kind = 3; kind <= 23; ++kind) {
+    for (WORD kind = ddd::kFirstFileKind; kind <= ddd::kLastFileKind; ++kind) {
         const WORD count = Ddd_CountRecords(m(), kind);
         for (WORD n = 1; n <= count; ++n) {
             ModelRecord* r = nullptr;
@@ -260,24 +260,24 @@ TEST_F(SampleQueries, RecordsOfEveryKindParse) {
         EXPECT_EQ(Ddd_GetRecordByIndex(1, m(), b(), kind, count + 1, &r), kDddNotFound);
     }
     ModelRecord* r = nullptr;
-    EXPECT_EQ(Ddd_GetRecordByIndex(1, m(), b(), 10, 0, &r), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordByIndex(1, m(), b(), ddd::kKindPaper, 0, &r), kDddBad);
     EXPECT_EQ(Ddd_FreeRecord(&r, -1), kDddBad);
 }
 
 TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
     ModelRecord* item = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 4, 0x0155, 3, &item), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindFeature, 0x0155, 3, &item), kDddOk);
     EXPECT_EQ(*Ddd_GetRecordName(item), u"3 Holes");
     EXPECT_EQ(item->file, b());
     Ddd_FreeRecord(&item, -1);
-    EXPECT_EQ(Ddd_GetRecordByKey(0, m(), b(), 4, 0x0155, 4, &item), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindFeature, 0x0155, 4, &item), kDddNotFound);
     int error = 0;
     DWORD value = 0;
     ASSERT_EQ(Ddd_GetDefaultValue(h_.get(), 0x0155, &value, &error), 1);
     EXPECT_EQ(value, 0u);
 
     ModelRecord* font = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), 11, 1, 0, &font), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(1, m(), b(), ddd::kKindDeviceFont, 1, 0, &font), kDddOk);
     const WCHAR* face = nullptr;
     ASSERT_EQ(Ddd_GetFontSubstName(font, 2, &face), kDddOk);
     EXPECT_EQ(std::u16string(face), u"Courier");
@@ -291,12 +291,12 @@ TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
     WORD type = 0;
     const void* v = nullptr;
     ASSERT_EQ(Ddd_GetRecordValue(font, 2, &size, &type, &v), kDddOk);
-    EXPECT_EQ(type, 6);
+    EXPECT_EQ(type, ddd::kTypeText);
     EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"CourierPCL");
     Ddd_FreeRecord(&font, -1);
 
     ModelRecord* media = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 19, 3, 0, &media), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindMedia, 3, 0, &media), kDddOk);
     BYTE flag = 0;
     ASSERT_EQ(Ddd_GetMediaFlag(media, &flag), kDddOk);
     EXPECT_EQ(flag, 1);
@@ -305,7 +305,7 @@ TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
 
 TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     ModelRecord* pjl = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByIndex(1, m(), b(), 15, 3, &pjl), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, m(), b(), ddd::kKindPjlCommand, 3, &pjl), kDddOk);
     EXPECT_EQ(*Ddd_GetPjlCommandText(pjl), u"@PJL SET DUPLEX=");
     EXPECT_EQ(*Ddd_GetPjlFixedValue(pjl), u"ON");
     WORD flags = 0;
@@ -315,7 +315,7 @@ TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     Ddd_FreeRecord(&pjl, -1);
 
     ModelRecord* preset = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 21, 1, 0, &preset), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindPreset, 1, 0, &preset), kDddOk);
     WORD count = 0, ddmid = 0, type = 0;
     DWORD size = 0;
     const void* v = nullptr;
@@ -328,7 +328,7 @@ TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     Ddd_FreeRecord(&preset, -1);
 
     ModelRecord* query = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 22, 1, 0, &query), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindDeviceQuery, 1, 0, &query), kDddOk);
     EXPECT_EQ(static_cast<DeviceQueryRecord*>(query)->valueSize, 4);
     const WCHAR* attr = nullptr;
     ASSERT_EQ(Ddd_GetQueryAttributeName(query, 1, &attr), kDddOk);
@@ -337,7 +337,7 @@ TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     Ddd_FreeRecord(&query, -1);
 
     ModelRecord* picture = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), 9, 1, 0, &picture), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindPicture, 1, 0, &picture), kDddOk);
     WORD v1 = 0, v2 = 0;
     BYTE* bitmap = nullptr;
     DWORD bitmapSize = 0;
@@ -348,10 +348,10 @@ TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     EXPECT_EQ(bitmapSize, 40u + 12u * 3u);
     Ddd_FreeBlock(bitmap);
     Ddd_FreeRecord(&picture, -1);
-    bitmap = Ddd_GetModelBitmap(m(), b(), 40, &v1, &v2, &bitmapSize);
+    bitmap = Ddd_GetModelBitmap(m(), b(), ddd::kAttrSecondBitmap, &v1, &v2, &bitmapSize);
     ASSERT_NE(bitmap, nullptr);
     Ddd_FreeBlock(bitmap);
-    EXPECT_EQ(Ddd_GetModelBitmap(m(), b(), 2, &v1, &v2, &bitmapSize), nullptr);
+    EXPECT_EQ(Ddd_GetModelBitmap(m(), b(), ddd::kAttrPjlBaseSize, &v1, &v2, &bitmapSize), nullptr);
 }
 
 TEST_F(SampleQueries, DeviceSettingMask) {
@@ -366,18 +366,19 @@ TEST_F(SampleQueries, DeviceSettingMask) {
 
 TEST(ModelQueries, ValueListsExpand) {
     ModelWriter w;
-    w.Add(20, 1, ValueArray{0, 3, 2, {{1, 0}, {5, 0}, {9, 0}}});
-    w.Add(20, 2, ValueArray{0, 1, 3, {{0, 0, 0}, {2, 0, 0}}});
-    w.Add(20, 3, ValueArray{0, 10, 4, {}});
-    w.Add(7, 1, Rule{Term{1, 8, Value::ListRef(1)}, 0, Str{}, {}, {Term{1, 8, Value::ListRef(2)}}});
-    w.Add(7, 2, Rule{Term{1, 8, Value::ListRef(3)}, 0, Str{}, {}, {}});
+    w.Add(ddd::kKindValueArray, 1, ValueArray{0, 3, 2, {{1, 0}, {5, 0}, {9, 0}}});
+    w.Add(ddd::kKindValueArray, 2, ValueArray{0, 1, 3, {{0, 0, 0}, {2, 0, 0}}});
+    w.Add(ddd::kKindValueArray, 3, ValueArray{0, 10, 4, {}});
+    w.Add(ddd::kKindRuleA, 1,
+          Rule{Term{1, 8, Value::ListRef(1)}, 0, Str{}, {}, {Term{1, 8, Value::ListRef(2)}}});
+    w.Add(ddd::kKindRuleA, 2, Rule{Term{1, 8, Value::ListRef(3)}, 0, Str{}, {}, {}});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     ModelRecord* rec = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 1, &rec), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, ddd::kKindRuleA, 1, &rec), kDddOk);
     auto* rule = static_cast<RuleRecord*>(rec);
     ASSERT_EQ(Ddd_ExpandValueList(h->model, &rule->trigger), kDddOk);
-    EXPECT_EQ(rule->trigger.value.type, 3);
+    EXPECT_EQ(rule->trigger.value.type, ddd::kTypeUint16);
     EXPECT_EQ(rule->trigger.value.count, 3);
     EXPECT_FALSE(rule->trigger.value.owned);
     EXPECT_EQ(static_cast<const WORD*>(rule->trigger.value.data)[2], 9);
@@ -385,7 +386,7 @@ TEST(ModelQueries, ValueListsExpand) {
     EXPECT_TRUE(rule->actions[0].value.owned);
     EXPECT_EQ(static_cast<const DWORD*>(rule->actions[0].value.data)[1], 1u);
     Ddd_FreeRecord(&rec, -1);
-    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 2, &rec), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, ddd::kKindRuleA, 2, &rec), kDddOk);
     rule = static_cast<RuleRecord*>(rec);
     ASSERT_EQ(Ddd_ExpandValueList(h->model, &rule->trigger), kDddOk);
     EXPECT_EQ(rule->trigger.value.count, 0);  // no bytes: no value
@@ -394,71 +395,71 @@ TEST(ModelQueries, ValueListsExpand) {
 
 TEST(ModelQueries, CraftedRecordEdges) {
     ModelWriter w;
-    w.Add(17, 1, SizePair{100, 200, 100, 200});
-    w.Add(10, 1, Paper{Str::Inline("Card"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
-    w.Add(10, 2, Paper{Str::Inline("Bad"), 0, 1, 1, 9, 0, 0, 0, 0, 0});  // no pair 9
-    w.Add(12, 1, Bitmap{3, 1, 2, MakeDib(1, 1, 0)});
+    w.Add(ddd::kKindSizePair, 1, SizePair{100, 200, 100, 200});
+    w.Add(ddd::kKindPaper, 1, Paper{Str::Inline("Card"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(ddd::kKindPaper, 2, Paper{Str::Inline("Bad"), 0, 1, 1, 9, 0, 0, 0, 0, 0});  // no pair 9
+    w.Add(ddd::kKindBitmap, 1, Bitmap{3, 1, 2, MakeDib(1, 1, 0)});
     // A boolean stored with size 3 still takes one payload byte.
     Body item;
     item.String(Str::Inline("On")).U16(0).U16(0).U16(0).KeyList({}).KeyList({});
-    item.U8(1).U16(3).U8(1).U16(0x0707);
-    w.Add(14, 1, item.bytes());
+    item.U8(ddd::kTypeFlag32).U16(3).U8(1).U16(0x0707);
+    w.Add(ddd::kKindItem, 1, item.bytes());
     // A key list whose in-memory size reaches 64 KiB is refused, not cut.
     Body huge;
     huge.String(Str{}).U8(0).U16(1).U16(0);
     huge.U32(2 + 2 * 32768).U16(32768);
     huge.Raw(Bytes(2 * 32768, 0));
     huge.KeyList({}).KeyList({}).U16(0);
-    w.Add(4, 0x0300, huge.bytes());
+    w.Add(ddd::kKindFeature, 0x0300, huge.bytes());
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     ModelRecord* r = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 10, 1, 0, &r), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, ddd::kKindPaper, 1, 0, &r), kDddOk);
     EXPECT_FALSE(static_cast<PaperRecord*>(r)->hasFourth);
     Ddd_FreeRecord(&r, -1);
-    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 10, 2, 0, &r), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, ddd::kKindPaper, 2, 0, &r), kDddNotFound);
     EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 12, 1, 0, &r), kDddBad);
-    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 12, 1, 0, &r), kDddOk);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, ddd::kKindBitmap, 1, 0, &r), kDddBad);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, ddd::kKindBitmap, 1, 0, &r), kDddOk);
     Ddd_FreeRecord(&r, -1);
-    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 14, 1, 0, &r), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, ddd::kKindItem, 1, 0, &r), kDddOk);
     const auto* it = static_cast<ItemRecord*>(r);
-    EXPECT_EQ(it->value.type, 1);
+    EXPECT_EQ(it->value.type, ddd::kTypeFlag32);
     EXPECT_EQ(it->value.size, 4u);
     EXPECT_EQ(*static_cast<const DWORD*>(it->value.data), 1u);
     EXPECT_EQ(it->pictureKey, 0x0707);
-    EXPECT_EQ(Ddd_FreeRecord(&r, 13), kDddBad);  // the stored kind differs
-    EXPECT_EQ(Ddd_FreeRecord(&r, 14), kDddOk);
-    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 4, 0x0300, 0, &r), kDddBad);
+    EXPECT_EQ(Ddd_FreeRecord(&r, ddd::kKindDeviceItem), kDddBad);  // the stored kind differs
+    EXPECT_EQ(Ddd_FreeRecord(&r, ddd::kKindItem), kDddOk);
+    EXPECT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, ddd::kKindFeature, 0x0300, 0, &r), kDddBad);
     // A media record needs format version 512.
     ModelWriter old;
     old.formatVersion = 0x100;
-    old.Add(19, 1, Media{Str::Inline("Plain"), 0, Str{}});
+    old.Add(ddd::kKindMedia, 1, Media{Str::Inline("Plain"), 0, Str{}});
     Handle o = Open(old.Build());
     ASSERT_TRUE(o);
-    EXPECT_EQ(Ddd_GetRecordByKey(0, o->model, o->base, 19, 1, 0, &r), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, o->model, o->base, ddd::kKindMedia, 1, 0, &r), kDddBad);
 }
 
 TEST(ModelQueries, FlagsAreJudgedByTheRecordsOwnFile) {
     // A newer model's paper flags stay readable after an older model was opened since.
     ModelWriter newer;
-    newer.Add(17, 1, SizePair{1, 1, 1, 1});
-    newer.Add(10, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0x0042});
+    newer.Add(ddd::kKindSizePair, 1, SizePair{1, 1, 1, 1});
+    newer.Add(ddd::kKindPaper, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0x0042});
     Handle a = Open(newer.Build());
     ASSERT_TRUE(a);
     ModelRecord* paper = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, a->model, a->base, 10, 1, 0, &paper), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, a->model, a->base, ddd::kKindPaper, 1, 0, &paper), kDddOk);
     ModelWriter older;
     older.formatVersion = 0x400;
-    older.Add(17, 1, SizePair{1, 1, 1, 1});
-    older.Add(10, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    older.Add(ddd::kKindSizePair, 1, SizePair{1, 1, 1, 1});
+    older.Add(ddd::kKindPaper, 1, Paper{Str::Inline("P"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
     Handle b = Open(older.Build());
     ASSERT_TRUE(b);
     WORD flags = 0;
     EXPECT_EQ(Ddd_GetRecordFlags(paper, &flags), kDddOk);
     EXPECT_EQ(flags, 0x42);
     ModelRecord* oldPaper = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(0, b->model, b->base, 10, 1, 0, &oldPaper), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, b->model, b->base, ddd::kKindPaper, 1, 0, &oldPaper), kDddOk);
     EXPECT_EQ(Ddd_GetRecordFlags(oldPaper, &flags), kDddBad);
     Ddd_FreeRecord(&oldPaper, -1);
     Ddd_FreeRecord(&paper, -1);
@@ -489,34 +490,38 @@ TEST(ModelQueries, RecordNamesAreReadStraightFromTheFile) {
     Tray tray;
     tray.name = Str::Inline("Upper");
     tray.sizeKey = 9;  // no such size pair: the tray itself does not parse
-    w.Add(5, 1, tray);
-    w.Add(10, 2, Paper{Str{}, 0, 1, 1, 1, 0, 0, 0, 0, 0});
-    w.Add(17, 1, SizePair{1, 1, 1, 1});
-    w.Add(4, 0x0300, NamedFeature("Stapling", {1, 2}));
-    w.Add(14, 1, NamedItem("Off", Value::U16(0)));
-    w.Add(14, 2, NamedItem("On", Value::U16(1)));
+    w.Add(ddd::kKindTrayA, 1, tray);
+    w.Add(ddd::kKindPaper, 2, Paper{Str{}, 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(ddd::kKindSizePair, 1, SizePair{1, 1, 1, 1});
+    w.Add(ddd::kKindFeature, 0x0300, NamedFeature("Stapling", {1, 2}));
+    w.Add(ddd::kKindItem, 1, NamedItem("Off", Value::U16(0)));
+    w.Add(ddd::kKindItem, 2, NamedItem("On", Value::U16(1)));
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     ModelRecord* r = nullptr;
-    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 5, 1, 0, &r), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, ddd::kKindTrayA, 1, 0, &r), kDddNotFound);
     WCHAR* name = nullptr;
-    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 1, 0, &name), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindTrayA, 1, 0, &name), kDddOk);
     EXPECT_EQ(Take(name), u"Upper");
-    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 4, 0x0300, 2, &name), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindFeature, 0x0300, 2, &name),
+              kDddOk);
     EXPECT_EQ(Take(name), u"On");
     // A name count of 0 is 2; the paper itself is valid without a name.
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 10, 2, 0, &name), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindPaper, 2, 0, &name),
+              kDddNotFound);
     EXPECT_EQ(name, nullptr);
-    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 10, 2, 0, &r), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, ddd::kKindPaper, 2, 0, &r), kDddOk);
     EXPECT_FALSE(*Ddd_GetRecordName(r));
     Ddd_FreeRecord(&r, -1);
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 0, 0, &name), kDddBad);
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 7, 1, 0, &name), kDddBad);
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 5, 2, 0, &name), kDddNotFound);
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 4, 0x0300, 3, &name), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindTrayA, 0, 0, &name), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindRuleA, 1, 0, &name), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindTrayA, 2, 0, &name),
+              kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindFeature, 0x0300, 3, &name),
+              kDddNotFound);
     // An item number is refused for kinds other than features before any lookup.
-    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, 10, 77, 1, &r), kDddBad);
-    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, 10, 77, 1, &name), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, h->model, h->base, ddd::kKindPaper, 77, 1, &r), kDddBad);
+    EXPECT_EQ(Ddd_GetRecordNameByKey(h->model, h->base, ddd::kKindPaper, 77, 1, &name), kDddBad);
 }
 
 TEST(ModelQueries, ItemRuleListsOnlyWhenReadInFull) {
@@ -526,12 +531,12 @@ TEST(ModelQueries, ItemRuleListsOnlyWhenReadInFull) {
     it.rulesA = {1, 2};
     it.rulesB = {5};
     it.pictureKey = 6;
-    w.Add(14, 1, it);
+    w.Add(ddd::kKindItem, 1, it);
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     for (int full = 0; full < 2; ++full) {
         ModelRecord* r = nullptr;
-        ASSERT_EQ(Ddd_GetRecordByKey(full, h->model, h->base, 14, 1, 0, &r), kDddOk);
+        ASSERT_EQ(Ddd_GetRecordByKey(full, h->model, h->base, ddd::kKindItem, 1, 0, &r), kDddOk);
         const auto* item = static_cast<ItemRecord*>(r);
         EXPECT_EQ(item->rulesA.size(), full ? 2u : 0u);
         EXPECT_EQ(item->rulesB.size(), full ? 1u : 0u);
@@ -546,9 +551,9 @@ TEST(ModelQueries, OwnRecordCopyOfAFeatureCarriesItsPicture) {
     ModelWriter w;
     Feature f = NamedFeature("Stapling", {1});
     f.pictureKey = 4;
-    w.Add(4, 0x0300, f);
-    w.Add(14, 1, NamedItem("Off", Value::U16(0)));
-    w.Add(18, 4, ItemPicture{{1, 2, 3}});
+    w.Add(ddd::kKindFeature, 0x0300, f);
+    w.Add(ddd::kKindItem, 1, NamedItem("Off", Value::U16(0)));
+    w.Add(ddd::kKindItemPicture, 4, ItemPicture{{1, 2, 3}});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     ItemCopy* copy = nullptr;
@@ -572,7 +577,7 @@ TEST(ModelQueries, ModelStringsFromAttribute36) {
     std::vector<Str> strings;
     for (int i = 0; i <= 12; ++i)
         strings.push_back(Str::Inline("s" + std::to_string(i)));
-    w.SetStrings(36, strings);
+    w.SetStrings(ddd::kAttrMoreStrings, strings);
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     struct Case {
@@ -591,14 +596,14 @@ TEST(ModelQueries, ModelStringsFromAttribute36) {
 
 TEST(ModelQueries, PaperSettingWithoutAValueIsThePaperWithKeyZero) {
     ModelWriter w;
-    w.Add(17, 1, SizePair{100, 200, 100, 200});
-    w.Add(10, 0, Paper{Str::Inline("Custom"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(ddd::kKindSizePair, 1, SizePair{100, 200, 100, 200});
+    w.Add(ddd::kKindPaper, 0, Paper{Str::Inline("Custom"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     WORD kind = 0;
     ModelRecord* r = nullptr;
     ASSERT_EQ(Ddd_GetSettingRecord(0, h->model, h->base, 0x8001, nullptr, &kind, &r), kDddOk);
-    EXPECT_EQ(kind, 10);
+    EXPECT_EQ(kind, ddd::kKindPaper);
     EXPECT_EQ(*Ddd_GetRecordName(r), u"Custom");
     Ddd_FreeRecord(&r, -1);
 }
@@ -610,20 +615,20 @@ class ModelDefaults : public MachineTest {
     static Bytes Build(bool capabilities) {
         ModelWriter w;
         if (capabilities) {
-            w.SetNumber(26, 1u << 22);
-            w.SetArray(39, {0b11});  // bits 32 and 33
+            w.SetNumber(ddd::kAttrCapabilityWord0, 1u << 22);
+            w.SetArray(ddd::kAttrCapabilityWord1, {0b11});  // bits 32 and 33
         }
-        w.Add(4, 8, NamedFeature("Paper Size", {1, 2}, 2));
-        w.Add(14, 1, NamedItem("Letter", Value::U32(0x00050001)));
-        w.Add(14, 2, NamedItem("A4", Value::U32(0x00050009)));
-        w.Add(4, 0x0725, NamedFeature("Forms", {3}));
-        w.Add(14, 3, NamedItem("Folder", Value::Text(Str::Inline("C:\\old"))));
-        w.Add(4, 0x0726, NamedFeature("Lost", {4}));
-        w.Add(14, 4, NamedItem("Text", Value::Text(Str::Resource(1, 7))));
-        w.Add(3, 0x1104, NamedFeature("Series", {1}));
-        w.Add(13, 1, NamedItem("Seven", Value::Byte(7)));
-        w.Add(3, 0x1106, NamedFeature("Switch", {2}));
-        w.Add(13, 2, NamedItem("Seven", Value::Byte(7)));
+        w.Add(ddd::kKindFeature, 8, NamedFeature("Paper Size", {1, 2}, 2));
+        w.Add(ddd::kKindItem, 1, NamedItem("Letter", Value::U32(0x00050001)));
+        w.Add(ddd::kKindItem, 2, NamedItem("A4", Value::U32(0x00050009)));
+        w.Add(ddd::kKindFeature, 0x0725, NamedFeature("Forms", {3}));
+        w.Add(ddd::kKindItem, 3, NamedItem("Folder", Value::Text(Str::Inline("C:\\old"))));
+        w.Add(ddd::kKindFeature, 0x0726, NamedFeature("Lost", {4}));
+        w.Add(ddd::kKindItem, 4, NamedItem("Text", Value::Text(Str::Resource(1, 7))));
+        w.Add(ddd::kKindDeviceFeature, 0x1104, NamedFeature("Series", {1}));
+        w.Add(ddd::kKindDeviceItem, 1, NamedItem("Seven", Value::Byte(7)));
+        w.Add(ddd::kKindDeviceFeature, 0x1106, NamedFeature("Switch", {2}));
+        w.Add(ddd::kKindDeviceItem, 2, NamedItem("Seven", Value::Byte(7)));
         return w.Build();
     }
     static DWORD_PTR Default(ModelHandle* h, WORD ddmid, WORD* type = nullptr) {
@@ -656,7 +661,7 @@ TEST_F(ModelDefaults, FormsFolderAndUnloadableTexts) {
     ASSERT_TRUE(h);
     WORD type = 0;
     const DWORD_PTR folder = Default(h.get(), 0x0725, &type);
-    ASSERT_EQ(type, 6);
+    ASSERT_EQ(type, ddd::kTypeText);
     WCHAR* expected = Sys_GetFormsFolder();
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(folder)), std::u16string(expected));
@@ -688,11 +693,11 @@ TEST(ModelQueries, ListLimitsFollowTheInMemoryElementSizes) {
         rule.conditions.resize(c.conditions);
         rule.actions.resize(c.actions);
         ModelWriter w;
-        w.Add(7, 1, rule);
+        w.Add(ddd::kKindRuleA, 1, rule);
         Handle h = Open(w.Build());
         ASSERT_TRUE(h);
         ModelRecord* r = nullptr;
-        EXPECT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, 7, 1, &r), c.result)
+        EXPECT_EQ(Ddd_GetRecordByIndex(1, h->model, h->base, ddd::kKindRuleA, 1, &r), c.result)
             << c.conditions << "/" << c.actions;
         if (r) {
             EXPECT_EQ(static_cast<RuleRecord*>(r)->conditions.size(), c.conditions);
@@ -700,6 +705,131 @@ TEST(ModelQueries, ListLimitsFollowTheInMemoryElementSizes) {
         }
         Ddd_FreeRecord(&r, -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A paper-size setting (8) of n items, item i holding code i and naming paper i; all papers are
+// 10 x 20 mm but the last, which is A4.
+Bytes ManyPapers(std::uint16_t n) {
+    ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, SizePair{100, 200, 100, 200});
+    w.Add(ddd::kKindSizePair, 2, SizePair{2100, 2970, 2100, 2970});
+    Feature feature = NamedFeature("Paper Size", {});
+    for (std::uint16_t i = 1; i <= n; ++i) {
+        const std::uint16_t size = i == n ? 2 : 1;
+        const std::string name = "P" + std::to_string(i);
+        w.Add(ddd::kKindPaper, i, Paper{Str::Inline(name), 0, size, 1, 1, 0, 0, 0, 0, 0});
+        Item item = NamedItem(name.c_str(), Value::U16(i, ddd::kTypeInt16));
+        item.refKind = ddd::kKindPaper;
+        item.refKey = i;
+        w.Add(ddd::kKindItem, i, item);
+        feature.items.push_back(i);
+    }
+    w.Add(ddd::kKindFeature, 8, feature);
+    return w.Build();
+}
+
+// Every lookup of the paper search is constant or logarithmic, so a search over thousands of
+// items ends at once (a search that grew with the cube of them ran for minutes).
+TEST(ModelQueries, PaperSearchOverTwoThousandItems) {
+    constexpr std::uint16_t kItems = 2000;
+    Handle h = Open(ManyPapers(kItems));
+    ASSERT_TRUE(h);
+    struct Case {
+        int mode;
+        PaperQuery query;
+    };
+    const std::u16string last = u"P2000";
+    for (const Case& c : {Case{1, {kItems, 0, 0, nullptr}}, Case{2, {0, 2970, 2100, nullptr}},
+                          Case{3, {0, 0, 0, last.c_str()}}}) {
+        PaperAnswer answer;
+        int error = -1;
+        ASSERT_EQ(Ddd_FindPaperItem(h.get(), 8, c.mode, &c.query, &answer, &error), 1) << c.mode;
+        EXPECT_EQ(answer.code, kItems);
+        EXPECT_EQ(std::u16string(answer.name), last);
+        Ddd_FreePaperItem(&answer);
+    }
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 8, kItems), 1);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 8, kItems + 1), 0);
+}
+
+// A feature that lists one item thirty thousand times, an item whose text value no number
+// equals: each step of the search finds no target at once (it used to walk the whole list for
+// every entry of it).
+TEST(ModelQueries, PaperSearchOverOneItemListedThousandsOfTimes) {
+    ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, SizePair{2100, 2970, 2100, 2970});
+    w.Add(ddd::kKindPaper, 9, Paper{Str::Inline("A4"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    Item item = NamedItem("Auto", Value::Text(Str::Inline("Auto")));
+    item.refKind = ddd::kKindPaper;
+    item.refKey = 9;
+    w.Add(ddd::kKindItem, 1, item);
+    w.Add(ddd::kKindFeature, 8, NamedFeature("Paper Size", std::vector<std::uint16_t>(30000, 1)));
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    const PaperQuery query{9, 2100, 2970, u"A4"};
+    for (int mode = 1; mode <= 3; ++mode) {
+        PaperAnswer answer;
+        int error = -1;
+        EXPECT_EQ(Ddd_FindPaperItem(h.get(), 8, mode, &query, &answer, &error), 0) << mode;
+        EXPECT_EQ(error, 2);
+    }
+}
+
+// A text item beside numeric items: a number asked is compared only with the numbers (a text
+// compared with it read the caller's four bytes as a terminated text, past them into the
+// stack); a text asked with its size is compared only with the texts.
+TEST(ModelQueries, ValuesAreComparedOnlyAsTheTypeBothSidesHave) {
+    ModelWriter w;
+    w.Add(ddd::kKindFeature, 0x0300, NamedFeature("Mode", {1, 2, 3}));
+    w.Add(ddd::kKindItem, 1, NamedItem("Auto", Value::Text(Str::Inline("Auto"))));
+    w.Add(ddd::kKindItem, 2, NamedItem("Fine", Value::U32(0x00410041)));
+    w.Add(ddd::kKindItem, 3, NamedItem("Half", Value::U16(0x0041, ddd::kTypeUint16)));
+    Handle h = Open(w.Build());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 0x0300, 0x00410041), 1);
+    EXPECT_EQ(Ddd_IsValueInModel(h.get(), 0x0300, 0), 0);
+    WCHAR* text = nullptr;
+    const DWORD fine = 0x00410041, half = 0x00000041;
+    ASSERT_EQ(Ddd_GetValueText(h->model, h->base, 0x0300, &fine, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Fine");
+    ASSERT_EQ(Ddd_GetValueText(h->model, h->base, 0x0300, &half, &text), kDddOk);
+    EXPECT_EQ(Take(text), u"Half");
+
+    struct Case {
+        ModelValueRef value;
+        int result;
+        const char16_t* name;
+    };
+    static const char16_t kAuto[] = u"Auto";
+    static const char16_t kAutoLonger[] = {u'A', u'u', u't', u'o', u'x'};  // no terminator
+    const DWORD number = 0x00410041;
+    const Case cases[] = {
+        {{ddd::kTypeText, sizeof kAuto, kAuto}, kDddOk, u"Auto"},
+        {{ddd::kTypeText, 8, kAutoLonger}, kDddOk, u"Auto"},  // its size ends the text
+        {{ddd::kTypeText, sizeof kAutoLonger, kAutoLonger}, kDddNotFound, nullptr},
+        {{ddd::kTypeUint32, 4, &number}, kDddOk, u"Fine"},
+        {{ddd::kTypeUint16, 2, &number}, kDddOk, u"Half"},  // zero-extended: 0x41
+    };
+    for (const Case& c : cases) {
+        WORD kind = 0;
+        ModelRecord* r = nullptr;
+        ASSERT_EQ(Ddd_GetSettingRecordOfValue(0, h->model, h->base, 0x0300, &c.value, &kind, &r),
+                  c.result);
+        if (!r) continue;
+        EXPECT_EQ(kind, ddd::kKindItem);
+        EXPECT_EQ(*Ddd_GetRecordName(r), c.name);
+        Ddd_FreeRecord(&r, -1);
+    }
+    // The paper search over such a feature reads no more than the numbers it holds.
+    PaperAnswer answer;
+    int error = -1;
+    const PaperQuery query{9, 0, 0, nullptr};
+    EXPECT_EQ(Ddd_FindPaperItem(h.get(), 0x0300, 1, &query, &answer, &error), 0);
+    EXPECT_EQ(error, 2);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(ModelReader, HeaderRecordHoldsTheThreeNames) {
     ASSERT_TRUE(h);
     HeaderRecord* header = nullptr;
     ASSERT_EQ(Ddd_ReadHeader(h->model, &header), kDddOk);
-    EXPECT_EQ(header->kind, 1);
+    EXPECT_EQ(header->kind, ddd::kKindHeader);
     EXPECT_EQ(*header->firstName, u"First");
     EXPECT_EQ(*header->modelName, u"Test Model");
     EXPECT_EQ(*header->baseName, u"BASE.DDD");
@@ -97,7 +97,7 @@ TEST(ModelReader, HeaderRecordHoldsTheThreeNames) {
 
 TEST(ModelReader, InlineStringsAreInvertedAnsi) {
     ModelWriter w = Minimal();
-    w.SetStrings(17, {Str::Inline("Caf\xE9 P 5000")});
+    w.SetStrings(ddd::kAttrModelString0, {Str::Inline("Caf\xE9 P 5000")});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     WCHAR* text = nullptr;
@@ -110,8 +110,8 @@ TEST(ModelReader, ResourceLookingBytesWithZeroNumbersAreInline) {
     ModelWriter w = Minimal();
     const Bytes zeroLibrary = {static_cast<std::uint8_t>(~'A'), 0, 0, 5, 0, 0};
     const Bytes shortForm = {static_cast<std::uint8_t>(~'B'), 1, 0, 1, 0};
-    w.SetAttribute(17, {zeroLibrary});
-    w.SetAttribute(18, {shortForm});
+    w.SetAttribute(ddd::kAttrModelString0, {zeroLibrary});
+    w.SetAttribute(ddd::kAttrModelString0 + 1, {shortForm});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     WCHAR* text = nullptr;
@@ -123,19 +123,19 @@ TEST(ModelReader, ResourceLookingBytesWithZeroNumbersAreInline) {
 
 TEST(ModelReader, MissingResourceLibraryGivesEmptyTextAndFailure) {
     ModelWriter w = Minimal();
-    w.SetStrings(35, {Str::Inline("NOSUCH.DLL")});
-    w.SetStrings(17, {Str::Resource(1, 100)});
-    w.SetStrings(18, {Str::Inline("plain")});
+    w.SetStrings(ddd::kAttrResourceLibraries, {Str::Inline("NOSUCH.DLL")});
+    w.SetStrings(ddd::kAttrModelString0, {Str::Resource(1, 100)});
+    w.SetStrings(ddd::kAttrModelString0 + 1, {Str::Inline("plain")});
     Handle h = Open(w.Build());
     ASSERT_TRUE(h);
     WCHAR* text = nullptr;
-    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 17, 0, &text), kDddNotFound);
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, ddd::kAttrModelString0, 0, &text), kDddNotFound);
     EXPECT_EQ(Take(text), u"");
     EXPECT_EQ(Ddd_ResourceStringsAvailable(h->model), 0);
     // Later resource strings stay unavailable; inline strings are unaffected.
-    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 17, 0, &text), kDddNotFound);
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, ddd::kAttrModelString0, 0, &text), kDddNotFound);
     Take(text);
-    EXPECT_EQ(Ddd_ReadAttributeString(h->model, 18, 0, &text), kDddOk);
+    EXPECT_EQ(Ddd_ReadAttributeString(h->model, ddd::kAttrModelString0 + 1, 0, &text), kDddOk);
     EXPECT_EQ(Take(text), u"plain");
 }
 
@@ -168,7 +168,7 @@ TEST(ModelReader, SampleChainsToItsBaseFile) {
     EXPECT_EQ(h->base->cache, h->model->cache);
     // A device font whose entry has location 1 is read from the base file.
     ModelRecord* font = nullptr;
-    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, 11, 1, 0, &font), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordByKey(1, h->model, h->base, ddd::kKindDeviceFont, 1, 0, &font), kDddOk);
     EXPECT_EQ(font->file, h->base);
     EXPECT_EQ(font->location, 1);
     EXPECT_EQ(*Ddd_GetRecordName(font), u"Courier");
@@ -185,7 +185,7 @@ TEST(ModelReader, EveryTruncationFailsCleanly) {
         Handle h = Open(part, &s.base);
         if (!h) continue;
         // The header survived; every record query must still stay inside the copy.
-        for (WORD kind = 3; kind <= 23; ++kind) {
+        for (WORD kind = ddd::kFirstFileKind; kind <= ddd::kLastFileKind; ++kind) {
             const WORD count = Ddd_CountRecords(h->model, kind);
             for (WORD n = 1; n <= count + 1; ++n) {
                 ModelRecord* r = nullptr;
@@ -197,6 +197,70 @@ TEST(ModelReader, EveryTruncationFailsCleanly) {
     }
 }
 
+// Lookups take a feature's items by position in the model file's item table or by key in the
+// directory of the file holding the feature; a model where the two can name different records
+// is refused at open.
+TEST(ModelReader, ItemKeysMustNameTheirPositions) {
+    const auto item = [](const char* name) {
+        Item it;
+        it.name = Str::Inline(name);
+        it.value = Value::U16(0);
+        return it;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> items;  // kind, key in table order
+        bool opens;
+    };
+    const Case cases[] = {
+        {"keys at their positions", {{ddd::kKindItem, 1}, {ddd::kKindItem, 2}}, true},
+        {"keys swapped", {{ddd::kKindItem, 2}, {ddd::kKindItem, 1}}, false},
+        {"a key skipped", {{ddd::kKindDeviceItem, 1}, {ddd::kKindDeviceItem, 3}}, false},
+        {"a key twice", {{ddd::kKindItem, 1}, {ddd::kKindItem, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        ModelWriter w = Minimal();
+        for (const auto& [kind, key] : c.items)
+            w.Add(kind, key, item("x"));
+        EXPECT_EQ(static_cast<bool>(Open(w.Build())), c.opens) << c.what;
+    }
+
+    // A feature of the base file lists item 1, which is the base file's own first item, while
+    // position 1 of the model file's table holds another item: refused. The sample's base
+    // items are entries of the model file's table at their positions: accepted.
+    ModelWriter base = Minimal();
+    base.ownLocation = ddd::kLocationBase;
+    Feature f;
+    f.items = {1};
+    base.Add(ddd::kKindFeature, 0x0300, f);
+    base.Add(ddd::kKindItem, 1, item("base"));
+    const Bytes baseBytes = base.Build();
+    ModelWriter model = Minimal();
+    model.baseName = "BASE.DDD";
+    model.AddExternal(ddd::kKindFeature, 0x0300, base.OffsetOf(ddd::kKindFeature, 0x0300));
+    model.Add(ddd::kKindItem, 1, item("model"));
+    EXPECT_FALSE(Open(model.Build(), &baseBytes));
+    const SampleModel s = BuildSampleModel();
+    EXPECT_TRUE(Open(s.model, &s.base));
+}
+
+// A file above the limit is refused before its bytes are taken; one at the limit opens.
+TEST(ModelReader, FilesAboveTheSizeLimitAreRefused) {
+    ModelWriter w = Minimal();
+    w.baseName = "BASE.DDD";
+    Bytes model = w.Build();
+    Bytes base = Minimal().Build();
+    EXPECT_TRUE(Open(model, &base));
+    for (Bytes* file : {&model, &base}) {
+        const std::size_t length = file->size();
+        file->resize(ddd::kMaxFileBytes);
+        EXPECT_TRUE(Open(model, &base));
+        file->push_back(0);
+        EXPECT_FALSE(Open(model, &base));
+        file->resize(length);
+    }
+}
+
 TEST(ModelReader, OpenChecksTheDataFileExtension) {
     struct Case {
         const char16_t* path;
@@ -204,9 +268,6 @@ TEST(ModelReader, OpenChecksTheDataFileExtension) {
     };
     // None of these files exist: a good extension fails later, at loading, with the same 1.
     ModelHandle handle;
-    ModelFile model, base;
-    handle.model = &model;
-    handle.base = &base;
     for (const Case& c : {Case{u"C:\\x\\MODEL.dd", 1}, Case{u"C:\\x\\MODEL", 1},
                           Case{u"C:\\x\\MODEL.ddd.bak", 1}}) {
         EXPECT_EQ(Ddd_OpenModelFiles(&handle, c.path), c.result);

@@ -122,7 +122,7 @@ TEST_F(PjlTest, ConditionsAndTheirConnectors) {
         ModelPtr model = OpenInMemory(bytes);
         ASSERT_TRUE(model);
         ModelRecord* record = nullptr;
-        ASSERT_EQ(Ddd_GetRecordByIndex(0, model->model, nullptr, mdl::kKindPjlCommand, 1, &record),
+        ASSERT_EQ(Ddd_GetRecordByIndex(0, model->model, nullptr, ddd::kKindPjlCommand, 1, &record),
                   kDddOk);
         EXPECT_EQ(Pjl_EvaluateConditions(static_cast<PjlCommandRecord*>(record), &job_),
                   c.expected);

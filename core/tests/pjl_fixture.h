@@ -27,18 +27,18 @@ struct HeaderModel {
     modelgen::Bytes Build() const {
         modelgen::ModelWriter w;
         w.modelName = "Crafted";
-        w.SetNumber(mdl::kAttrPjlBaseSize, baseSize);
-        w.SetNumber(mdl::kAttrFaxClass, faxStored);
-        w.SetNumber(mdl::kAttrFaxFactorA, faxA);
-        w.SetNumber(mdl::kAttrFaxFactorB, faxB);
-        w.SetNumber(mdl::kAttrCapabilityWord0, caps);
-        w.SetArray(mdl::kAttrCapabilityWord1, {caps1});
+        w.SetNumber(ddd::kAttrPjlBaseSize, baseSize);
+        w.SetNumber(ddd::kAttrFaxClass, faxStored);
+        w.SetNumber(ddd::kAttrFaxFactorA, faxA);
+        w.SetNumber(ddd::kAttrFaxFactorB, faxB);
+        w.SetNumber(ddd::kAttrCapabilityWord0, caps);
+        w.SetArray(ddd::kAttrCapabilityWord1, {caps1});
         WORD key = 1;
         for (const auto& record : records)
-            w.Add(mdl::kKindPjlCommand, key++, record);
+            w.Add(ddd::kKindPjlCommand, key++, record);
         key = 1;
         for (const auto& list : lists)
-            w.Add(mdl::kKindValueArray, key++, list);
+            w.Add(ddd::kKindValueArray, key++, list);
         return w.Build();
     }
 };

@@ -254,9 +254,9 @@ TEST_F(PjlTest, ErrorsOfCraftedModelsAndSettings) {
 TEST_F(PjlTest, ARecordTheModelCannotGiveEndsTheHeader) {
     Use9x();
     modelgen::ModelWriter w;
-    w.SetNumber(mdl::kAttrPjlBaseSize, 512);
-    w.Add(mdl::kKindPjlCommand, 1, PjlCommand{0, {}, S("@PJL SET X="), S("1"), 0});
-    w.AddExternal(mdl::kKindPjlCommand, 2, 0x7FFFFFF0, mdl::kLocationModel);
+    w.SetNumber(ddd::kAttrPjlBaseSize, 512);
+    w.Add(ddd::kKindPjlCommand, 1, PjlCommand{0, {}, S("@PJL SET X="), S("1"), 0});
+    w.AddExternal(ddd::kKindPjlCommand, 2, 0x7FFFFFF0, ddd::kLocationModel);
     const modelgen::Bytes bytes = w.Build();
     ModelPtr model = OpenInMemory(bytes);
     ASSERT_TRUE(model);

@@ -4,6 +4,7 @@
 // all three link this one copy; the data is constant and checked when it is compiled.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -185,14 +186,51 @@ inline constexpr DdmDependentWrite kDdmDependentWrites[] = {
 inline constexpr Ddmid kDdmidFinishingClass{0x0127};  // setting 295
 inline constexpr Ddmid kDdmidOrientation{0x0007};     // dmOrientation
 
+// The table as the value access engine reads it, derived from the rows when compiled: a
+// setting's access is one bounds check and two array reads away, whatever its row, and is read
+// in one go. The identifiers with access of their own (the tables above, the inverted bit, the
+// model name) take the road kSpecial, so the common roads never search those tables.
+enum class DdmAccessKind : std::uint8_t { kNumber, kFlag, kFont, kText, kByteText };
+enum class DdmRoad : std::uint8_t { kNumber, kFlag, kFont, kText, kSpecial };
+struct DdmAccess {
+    std::uint16_t place;  // of the field in its record: the SettingsContainer (sections 0
+                          // and 1) or the PrinterDataRecord (section 2)
+    std::uint16_t size;   // bytes of a text or font; else 0
+    std::uint32_t mask;   // of the four bytes at the field: a flag's bit, a number's width
+    std::uint8_t section;
+    std::uint8_t type;           // stored DdmValueType
+    std::uint8_t reportedType;   // as the descriptor has it: 0 for the stored type
+    std::uint8_t reported;       // the type a read reports
+    std::uint8_t width;          // of the stored type
+    std::uint8_t reportedWidth;  // of the reported type
+    DdmAccessKind kind;
+    DdmRoad road;  // the kind's road (texts of both widths share one), or kSpecial
+};
+static_assert(sizeof(DdmAccess) == 16, "an access is one aligned load away");
+
+// A cell per DDMID up to the last one of any row: 0 outside every row, kDdmCellNoSetting | row
+// for a number of a row that is no setting, else 1 + the position of the setting (rows in
+// order, descriptors in stored order) in `access`, `descriptor` and `row`.
+inline constexpr std::uint16_t kDdmCellNoSetting = 0x8000;
+inline constexpr std::uint16_t kDdmLastId = 0x2021;
+struct DdmIndex {
+    std::array<std::uint16_t, kDdmLastId + 1> cells;
+    std::array<DdmAccess, kDdmidDescriptorCount> access;
+    std::array<const DdmidDescriptor*, kDdmidDescriptorCount> descriptor;
+    std::array<std::uint8_t, kDdmidDescriptorCount> row;
+};
+extern const DdmIndex kDdmIndex;
+
+inline std::uint16_t Ddm_Cell(Ddmid id) {
+    return Raw(id) <= kDdmLastId ? kDdmIndex.cells[Raw(id)] : 0;
+}
+
 // Index (0-11) of the first row in row order whose bounds hold the DDMID; -1 when none does.
 int Ddm_FindRangeIndex(Ddmid id);
 // The descriptor of the DDMID in row `row`, or null when that number is no setting.
 const DdmidDescriptor* Ddm_FindDescriptor(int row, Ddmid id);
 // Number of descriptors of row `row` (0 for a row index outside 0-11).
 std::size_t Ddm_RangeDescriptorCount(int row);
-// The bit group a flag32 DDMID belongs to, or null.
-const DdmBitGroup* Ddm_FindBitGroup(Ddmid id);
 
 // Translation over all 14 rows as vqddm carries them (the driver libraries' own translation
 // leaves out the protected-text row and knows older favorites files).

@@ -23,11 +23,12 @@ inline constexpr std::uint16_t kDdmNoSection = 0xFFFF;
 
 // Reads a setting. value receives at least 8 bytes: a number zero-extended to its reported
 // width, or for a text or font the field's offset inside the section written to *section.
+// Neither call allocates or throws, so an export calls them without paying for a guard.
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
-                              std::uint16_t* section);
+                              std::uint16_t* section) noexcept;
 
 // Writes a setting. value points to the number (little-endian), or for a text or font to a
 // pointer to the text or LOGFONTW. Nothing is written when the lookup, type or size check fails.
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
-                               std::int32_t size, const void* value);
+                               std::int32_t size, const void* value) noexcept;

@@ -46,20 +46,17 @@ namespace {
 using ExportGuardTest = DmaRecordsTest;
 
 TEST_F(ExportGuardTest, AnAllocationFailureAnswersTheFailureCode) {
-    // Longer than any small-string buffer, so the conversion to UTF-16 needs the heap.
-    const std::string name(30, 'n');
+    // Longer than any small-string buffer, so the conversion to UTF-16 needs the heap. The first
+    // call, with memory, also builds the code page's tables, which live as long as the process.
+    const std::string before(30, 'b'), after(30, 'a');
+    ASSERT_EQ(DMA(DMA_SetStringData)(&ctx, 0x0129, before.c_str(), 30), kDmaOk);
     int result = 0;
     {
         NoMemory failing;
-        result =
-            DMA(DMA_SetStringData)(&ctx, 0x0129, name.c_str(), static_cast<DWORD>(name.size()));
+        result = DMA(DMA_SetStringData)(&ctx, 0x0129, after.c_str(), 30);
     }
     EXPECT_EQ(result, kDmaFailed);
-    EXPECT_EQ(container[382], 0) << "the stamp name stays as it was";
-    // With memory again the same call succeeds.
-    EXPECT_EQ(DMA(DMA_SetStringData)(&ctx, 0x0129, name.c_str(), static_cast<DWORD>(name.size())),
-              kDmaOk);
-    EXPECT_EQ(container[382], 'n');
+    EXPECT_EQ(container[382], 'b') << "the stamp name stays as it was";
 }
 
 }  // namespace

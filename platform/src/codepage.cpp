@@ -101,9 +101,15 @@ void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
     if (slot == kNoCode || (yields(slot) && !yields(code))) slot = code;
 }
 
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
 std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
     iconv_t cd = iconv_open("UTF-16LE", layout.iconvName);
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    // Closed on every way out: the tables' allocations may throw.
+    const std::unique_ptr<void, IconvCloser> descriptor(cd);
     auto table = std::make_unique<PageTable>();
     table->layout = &layout;
     table->doubleByte = layout.leadRanges[0] != 0;
@@ -140,7 +146,6 @@ std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
             }
         }
     }
-    iconv_close(cd);
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -171,6 +172,19 @@ std::string SpoolFilePath(DWORD jobId) {
     return SpoolFolder() + "/" + SpoolFileName(jobId);
 }
 
+// What a job still being written holds so far: the size of its spool file, reached without
+// following links; 0 when there is none.
+uint64_t SpooledBytes(DWORD jobId) {
+    const int folder = OpenSpoolFolder(false);
+    if (folder < 0) return 0;
+    struct stat st {};
+    const bool found =
+        fstatat(folder, SpoolFileName(jobId).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode);
+    close(folder);
+    return found ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
     return WithDb(Access::kReadEach, [&](Transaction& t) {
@@ -189,6 +203,7 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
             j.status = static_cast<DWORD>(s.ColInt(6));
             j.pages = static_cast<DWORD>(s.ColInt(7));
             j.size = static_cast<uint64_t>(s.ColInt(8));
+            if (j.status & JOB_STATUS_SPOOLING) j.size = std::max(j.size, SpooledBytes(j.id));
             jobs->push_back(std::move(j));
         }
         return s.error();
@@ -314,9 +329,9 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         return Fail(ERROR_WRITE_FAULT);
     }
     handle->size += cbBuf;
-    // The record follows every write, so another process sees the job grow.
-    DWORD error = UpdateJob(*handle, JOB_STATUS_SPOOLING);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    // The record is brought up to date at each page end and at the document's end: a database
+    // transaction per write would cost more than the bytes. Meanwhile another process sees the
+    // job grow through its spool file (ListSpoolJobs).
     *pcWritten = cbBuf;
     return TRUE;
 }

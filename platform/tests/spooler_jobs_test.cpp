@@ -49,6 +49,11 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     ASSERT_TRUE(StartPagePrinter(h));
     ASSERT_TRUE(Write(h, "\x1b%-12345X@PJL\r\n", &written));
     EXPECT_EQ(written, 15u);
+    // In the middle of a page, the job already shows the bytes written.
+    std::vector<plat::SpoolJob> midPage;
+    ASSERT_EQ(plat::ListSpoolJobs(u"office", &midPage), 0u);
+    ASSERT_EQ(midPage.size(), 1u);
+    EXPECT_EQ(midPage[0].size, 15u);
     ASSERT_TRUE(Write(h, std::string_view("\0\x01\x02", 3), &written));
     ASSERT_TRUE(EndPagePrinter(h));
     ASSERT_TRUE(StartPagePrinter(h));

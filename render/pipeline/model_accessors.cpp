@@ -6,33 +6,33 @@
 namespace {
 
 bool FromFormat512(const ModelRecord* record) {
-    return record->file && record->file->formatVersion >= mdl::kFormat512;
+    return record->file && record->file->formatVersion >= ddd::kFormat512;
 }
 
 }  // namespace
 
 int Rdr_GetTrayMediaByte(const ModelRecord* tray, BYTE* mediaSource) {
-    if (!tray || !mediaSource || tray->kind != mdl::kKindTrayA) return 1;
+    if (!tray || !mediaSource || tray->kind != ddd::kKindTrayA) return 1;
     *mediaSource = static_cast<BYTE>(static_cast<const TrayRecord*>(tray)->value);
     return 0;
 }
 
 int Rdr_GetTrayEnableByte(const ModelRecord* tray, BYTE* enable) {
     if (!tray || !enable) return 1;
-    if (tray->kind != mdl::kKindTrayA && tray->kind != mdl::kKindTrayB) return 1;
+    if (tray->kind != ddd::kKindTrayA && tray->kind != ddd::kKindTrayB) return 1;
     if (!FromFormat512(tray)) return 1;
     *enable = static_cast<const TrayRecord*>(tray)->extra;
     return 0;
 }
 
 WORD Rdr_GetPaperMediaCode(const ModelRecord* paper) {
-    if (!paper || paper->kind != mdl::kKindPaper) return 0;
+    if (!paper || paper->kind != ddd::kKindPaper) return 0;
     return static_cast<const PaperRecord*>(paper)->value1;
 }
 
 int Rdr_GetPaperSizeRange(const ModelRecord* paper, BYTE* rangeKind, SizePairValue* minimum,
                           SizePairValue* maximum) {
-    if (!paper || paper->kind != mdl::kKindPaper || !FromFormat512(paper)) return 1;
+    if (!paper || paper->kind != ddd::kKindPaper || !FromFormat512(paper)) return 1;
     const auto* record = static_cast<const PaperRecord*>(paper);
     if (rangeKind) *rangeKind = record->extra2;
     if (minimum) *minimum = record->minSize;
@@ -41,6 +41,6 @@ int Rdr_GetPaperSizeRange(const ModelRecord* paper, BYTE* rangeKind, SizePairVal
 }
 
 DWORD Rdr_GetFontMetricsSize(const ModelRecord* font) {
-    if (!font || font->kind != mdl::kKindDeviceFont) return 0;
+    if (!font || font->kind != ddd::kKindDeviceFont) return 0;
     return static_cast<DWORD>(static_cast<const DeviceFontRecord*>(font)->metrics.size());
 }

@@ -8,22 +8,26 @@
 #include <stdexcept>
 
 #include "core/model/model_format.h"
+#include "plat/le_bytes.h"
 
 namespace modelgen {
 
 namespace {
 
+// Appends the low `size` bytes of v, little-endian.
+void PutLe(Bytes& b, std::uint32_t v, std::size_t size) {
+    std::uint8_t bytes[4];
+    le::Store32(bytes, v);
+    b.insert(b.end(), bytes, bytes + size);
+}
 void Put16(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    PutLe(b, v, 2);
 }
 void Put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    PutLe(b, v, 4);
 }
 void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    le::Store32(b.data() + at, v);
 }
 void PutText(Bytes& b, std::size_t at, const std::string& text, std::size_t field) {
     if (text.size() >= field) throw std::length_error("header text too long: " + text);
@@ -54,15 +58,15 @@ Value Value::U32(std::uint32_t v, std::uint8_t type) {
 Value Value::Float(float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    return U32(bits, 7);
+    return U32(bits, ddd::kTypeFloat);
 }
 Value Value::Text(Str s) {
-    Value r = Of(6, {});
+    Value r = Of(ddd::kTypeText, {});
     r.text = std::move(s);
     return r;
 }
 Value Value::ListRef(std::uint16_t arrayNumber) {
-    return U16(arrayNumber, mdl::kValueTypeList);
+    return U16(arrayNumber, ddd::kTypeList);
 }
 
 Bytes EncodeString(const Str& s) {
@@ -106,7 +110,7 @@ Body& Body::String(const Str& s) {
 Body& Body::TypedValue(const Value& v) {
     U8(v.type);
     if (v.type == 0 && v.payload.empty()) return U16(0);
-    Bytes payload = v.type == 6 ? EncodeString(v.text) : v.payload;
+    Bytes payload = v.type == ddd::kTypeText ? EncodeString(v.text) : v.payload;
     U16(Checked16(v.storedSize >= 0 ? static_cast<std::size_t>(v.storedSize) : payload.size()));
     return Raw(payload);
 }
@@ -175,7 +179,7 @@ Bytes Feature::Encode(std::int32_t format) const {
     Body b;
     b.String(name).U8(style).U16(defaultItem).U16(rangeKey);
     b.KeyList(items).KeyList(rulesA).KeyList(rulesB).U16(pictureKey);
-    if (format >= mdl::kFormat1024) b.String(second);
+    if (format >= ddd::kFormat1024) b.String(second);
     return b.bytes();
 }
 Bytes Item::Encode(std::int32_t) const {
@@ -187,15 +191,15 @@ Bytes Item::Encode(std::int32_t) const {
 Bytes Tray::Encode(std::int32_t format) const {
     Body b;
     b.String(name).U16(sizeKey).U16(reserved).KeyList(papers).KeyList(usage);
-    if (format >= mdl::kFormat512) b.U8(extra);
-    if (format >= mdl::kFormat1024) b.String(second);
+    if (format >= ddd::kFormat512) b.U8(extra);
+    if (format >= ddd::kFormat1024) b.String(second);
     return b.bytes();
 }
 Bytes Paper::Encode(std::int32_t format) const {
     Body b;
     b.String(name).U8(extra).U16(sizeKey).U16(printableKey).U16(marginKey).U16(v1).U16(v2);
-    if (format >= mdl::kFormat512) b.U8(extra2).U16(fourthKey);
-    if (format >= mdl::kFormat1280) b.U16(flags);
+    if (format >= ddd::kFormat512) b.U8(extra2).U16(fourthKey);
+    if (format >= ddd::kFormat1280) b.U16(flags);
     return b.bytes();
 }
 Bytes Rule::Encode(std::int32_t) const {
@@ -206,7 +210,7 @@ Bytes Rule::Encode(std::int32_t) const {
 Bytes PjlCommand::Encode(std::int32_t format) const {
     Body b;
     b.U16(ddmid).ConditionList(conditions).String(command).String(fixedValue);
-    if (format >= mdl::kFormat1280) b.U16(flags);
+    if (format >= ddd::kFormat1280) b.U16(flags);
     return b.bytes();
 }
 Bytes DeviceFont::Encode(std::int32_t format) const {
@@ -215,7 +219,7 @@ Bytes DeviceFont::Encode(std::int32_t format) const {
     b.U16(Checked16(skipped.size())).Raw(skipped);
     b.U32(static_cast<std::uint32_t>(metrics.size())).Raw(metrics);
     b.U16(flags);
-    if (format >= mdl::kFormat1024) {
+    if (format >= ddd::kFormat1024) {
         b.U16(Checked16(values.size()));
         for (const auto& v : values)
             b.TypedValue(v);
@@ -241,7 +245,7 @@ Bytes SizePair::Encode(std::int32_t) const {
 Bytes Media::Encode(std::int32_t format) const {
     Body b;
     b.String(name).U8(flag);
-    if (format >= mdl::kFormat1024) b.String(second);
+    if (format >= ddd::kFormat1024) b.String(second);
     return b.bytes();
 }
 Bytes ValueArray::Encode(std::int32_t) const {
@@ -289,15 +293,14 @@ Bytes TrayMap::Encode(std::int32_t) const {
 }
 
 void ModelWriter::SetAttribute(std::uint16_t id, std::vector<Bytes> elements) {
-    if (id == 0 || id >= mdl::kAttributeCount) throw std::out_of_range("attribute id");
+    if (id == 0 || id >= ddd::kAttributeCount) throw std::out_of_range("attribute id");
     attributes_[id] = std::move(elements);
 }
 void ModelWriter::SetNumber(std::uint16_t id, std::uint32_t value) {
-    std::uint16_t size = mdl::kAttributeShapes[id].size;
+    std::uint16_t size = ddd::kAttributeShapes[id].size;
     if (size == 0) size = 4;
     Bytes b;
-    for (int i = 0; i < size; ++i)
-        b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    PutLe(b, value, size);
     SetAttribute(id, {b});
 }
 void ModelWriter::SetStrings(std::uint16_t id, const std::vector<Str>& strings) {
@@ -307,20 +310,19 @@ void ModelWriter::SetStrings(std::uint16_t id, const std::vector<Str>& strings) 
     SetAttribute(id, elements);
 }
 void ModelWriter::SetArray(std::uint16_t id, const std::vector<std::uint32_t>& values) {
-    std::uint16_t size = mdl::kAttributeShapes[id].size;
+    std::uint16_t size = ddd::kAttributeShapes[id].size;
     if (size == 0) size = 4;
     std::vector<Bytes> elements;
     for (auto v : values) {
         Bytes b;
-        for (int i = 0; i < size; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        PutLe(b, v, size);
         elements.push_back(b);
     }
     SetAttribute(id, elements);
 }
 
 void ModelWriter::Add(std::uint16_t kind, std::uint16_t key, const Bytes& body) {
-    if (mdl::SlotOfKind(kind) < 0) throw std::out_of_range("record kind");
+    if (ddd::SlotOfKind(kind) < 0) throw std::out_of_range("record kind");
     Bytes bytes;
     Put32(bytes, static_cast<std::uint32_t>(body.size() + 2));
     Put16(bytes, key);
@@ -329,7 +331,7 @@ void ModelWriter::Add(std::uint16_t kind, std::uint16_t key, const Bytes& body) 
 }
 void ModelWriter::AddExternal(std::uint16_t kind, std::uint16_t key, std::uint32_t offset,
                               std::uint8_t location) {
-    if (mdl::SlotOfKind(kind) < 0) throw std::out_of_range("record kind");
+    if (ddd::SlotOfKind(kind) < 0) throw std::out_of_range("record kind");
     tables_[kind].push_back(Entry{key, location, offset, {}});
 }
 
@@ -338,20 +340,20 @@ Bytes ModelWriter::Build() {
         if (((formatVersion >> (8 * i)) & 0x80) != 0)
             throw std::invalid_argument("format version bytes must stay below 0x80");
     }
-    Bytes out(mdl::kAttributeOffset, 0);
-    PutText(out, mdl::kFirstNameOffset, firstName, mdl::kFirstNameSize);
-    PutText(out, mdl::kVersionTextOffset, versionText, mdl::kVersionTextSize);
+    Bytes out(ddd::kAttributeOffset, 0);
+    PutText(out, ddd::kFirstNameOffset, firstName, ddd::kFirstNameSize);
+    PutText(out, ddd::kVersionTextOffset, versionText, ddd::kVersionTextSize);
     for (int i = 0; i < 4; ++i)
-        out[mdl::kFormatVersionOffset + i] =
+        out[ddd::kFormatVersionOffset + i] =
             static_cast<std::uint8_t>(static_cast<std::uint32_t>(formatVersion) >> (24 - 8 * i));
-    PutText(out, mdl::kModelNameOffset, modelName, mdl::kModelNameSize);
-    PutText(out, mdl::kBaseNameOffset, baseName, mdl::kBaseNameSize);
+    PutText(out, ddd::kModelNameOffset, modelName, ddd::kModelNameSize);
+    PutText(out, ddd::kBaseNameOffset, baseName, ddd::kBaseNameSize);
 
     // Attributes 1-41, each by its shape; attribute 0 then holds their length.
     Put32(out, 0);
     const std::size_t attrStart = out.size();
-    for (std::uint16_t id = 1; id < mdl::kAttributeCount; ++id) {
-        const auto shape = mdl::kAttributeShapes[id];
+    for (std::uint16_t id = 1; id < ddd::kAttributeCount; ++id) {
+        const auto shape = ddd::kAttributeShapes[id];
         std::vector<Bytes> elements;
         auto it = attributes_.find(id);
         if (it != attributes_.end()) {
@@ -373,28 +375,29 @@ Bytes ModelWriter::Build() {
             out.insert(out.end(), e.begin(), e.end());
         }
     }
-    Set32(out, mdl::kAttributeOffset, static_cast<std::uint32_t>(out.size() - attrStart));
+    Set32(out, ddd::kAttributeOffset, static_cast<std::uint32_t>(out.size() - attrStart));
 
     // Directory, then the kind tables, then the records.
     const std::size_t dirStart = out.size();
     Put32(out, 0);
     Put16(out, 0);
-    out.resize(dirStart + mdl::kDirectoryHeadSize + mdl::kSlotCount * mdl::kSlotSize, 0);
+    out.resize(dirStart + ddd::kDirectoryHeadSize + ddd::kSlotCount * ddd::kSlotSize, 0);
     std::map<std::uint16_t, std::size_t> tableAt;
-    for (std::uint32_t slot = 0; slot < mdl::kSlotCount; ++slot) {
-        const std::uint16_t kind = mdl::kSlotKinds[slot];
+    for (std::uint32_t slot = 0; slot < ddd::kSlotCount; ++slot) {
+        const std::uint16_t kind = ddd::kSlotKinds[slot];
         const auto& entries = tables_[kind];
         const std::size_t at = out.size();
-        Set32(out, dirStart + mdl::kDirectoryHeadSize + slot * mdl::kSlotSize + 3,
+        Set32(out,
+              dirStart + ddd::kDirectoryHeadSize + slot * ddd::kSlotSize + ddd::kSlotOffsetField,
               static_cast<std::uint32_t>(at));
-        Put32(out, static_cast<std::uint32_t>(2 + entries.size() * mdl::kEntrySize));
+        Put32(out, static_cast<std::uint32_t>(2 + entries.size() * ddd::kEntrySize));
         Put16(out, Checked16(entries.size()));
         tableAt[kind] = out.size();
-        out.resize(out.size() + entries.size() * mdl::kEntrySize, 0);
+        out.resize(out.size() + entries.size() * ddd::kEntrySize, 0);
     }
     offsets_.clear();
-    for (std::uint32_t slot = 0; slot < mdl::kSlotCount; ++slot) {
-        const std::uint16_t kind = mdl::kSlotKinds[slot];
+    for (std::uint32_t slot = 0; slot < ddd::kSlotCount; ++slot) {
+        const std::uint16_t kind = ddd::kSlotKinds[slot];
         const auto& entries = tables_[kind];
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
@@ -404,11 +407,10 @@ Bytes ModelWriter::Build() {
                 offsets_.emplace(std::make_pair(kind, e.key), offset);
                 out.insert(out.end(), e.bytes.begin(), e.bytes.end());
             }
-            const std::size_t at = tableAt[kind] + i * mdl::kEntrySize;
+            const std::size_t at = tableAt[kind] + i * ddd::kEntrySize;
             out[at] = e.location;
-            out[at + 1] = static_cast<std::uint8_t>(e.key);
-            out[at + 2] = static_cast<std::uint8_t>(e.key >> 8);
-            Set32(out, at + 3, offset);
+            le::Store16(out.data() + at + ddd::kEntryKeyField, e.key);
+            Set32(out, at + ddd::kEntryOffsetField, offset);
         }
     }
     return out;

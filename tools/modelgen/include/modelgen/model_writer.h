@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/model_format.h"
+
 namespace modelgen {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -30,7 +32,7 @@ struct Value {
     std::uint8_t type = 0;
     Bytes payload;
     int storedSize = -1;
-    Str text;  // type 6
+    Str text;  // the string of a text value
     static Value Of(std::uint8_t t, Bytes p) {
         Value v;
         v.type = t;
@@ -38,11 +40,11 @@ struct Value {
         return v;
     }
     static Value None() { return Value{}; }
-    static Value Flag(bool v) { return Of(1, {std::uint8_t(v ? 1 : 0)}); }
-    static Value U16(std::uint16_t v, std::uint8_t type = 3);
-    static Value I32(std::int32_t v, std::uint8_t type = 10);
-    static Value U32(std::uint32_t v, std::uint8_t type = 5);
-    static Value Byte(std::uint8_t v) { return Of(8, {v}); }
+    static Value Flag(bool v) { return Of(ddd::kTypeFlag32, {std::uint8_t(v ? 1 : 0)}); }
+    static Value U16(std::uint16_t v, std::uint8_t type = ddd::kTypeUint16);
+    static Value I32(std::int32_t v, std::uint8_t type = ddd::kTypeLong32);
+    static Value U32(std::uint32_t v, std::uint8_t type = ddd::kTypeUint32);
+    static Value Byte(std::uint8_t v) { return Of(ddd::kTypeByte, {v}); }
     static Value Float(float v);
     static Value Text(Str s);
     static Value ListRef(std::uint16_t arrayNumber);  // type 128
@@ -165,7 +167,7 @@ struct Media {
 };
 struct ValueArray {
     std::uint16_t reserved = 0;
-    std::uint8_t type = 3;
+    std::uint8_t type = ddd::kTypeUint16;
     std::uint16_t elementSize = 2;
     std::vector<Bytes> elements;
     Bytes Encode(std::int32_t format) const;
@@ -177,7 +179,7 @@ struct Preset {
 };
 struct DeviceQuery {
     std::uint16_t target = 3, ddmid = 0;
-    std::uint8_t type = 3;
+    std::uint8_t type = ddd::kTypeUint16;
     std::uint16_t size = 2;
     std::uint8_t method = 1;
     std::uint16_t flags = 0, parameter = 0;
@@ -217,7 +219,7 @@ class ModelWriter {
     std::string baseName;
     // Location byte of this file's own records in its directory: 2 in a model file, 1 in a
     // base file (whose directory uses the same meaning).
-    std::uint8_t ownLocation = 2;
+    std::uint8_t ownLocation = ddd::kLocationModel;
 
     // Elements of an attribute, each as its raw bytes (a string element is its field bytes).
     void SetAttribute(std::uint16_t id, std::vector<Bytes> elements);
@@ -233,7 +235,7 @@ class ModelWriter {
     }
     // A directory entry naming a record of another file (the base file) at an offset.
     void AddExternal(std::uint16_t kind, std::uint16_t key, std::uint32_t offset,
-                     std::uint8_t location = 1);
+                     std::uint8_t location = ddd::kLocationBase);
 
     Bytes Build();
     // Absolute offset of a record of this file after Build (0 when unknown).

@@ -1,0 +1,204 @@
+// Spooler forms and model papers. Every call enumerates the forms and opens the model anew, so
+// nothing here is cached and calls from several threads are independent. A form's paper code is
+// its number only when it is built in and the model lists that number; otherwise the form's
+// name must equal a model paper's display name exactly (case matters).
+#include "core/services/spooler_forms.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+
+#include "core/model/model_data.h"
+#include "plat/le_bytes.h"
+
+namespace {
+
+constexpr WORD kPaperSizeSetting = 8;
+
+// The size of the forms the spooler answered last.
+std::atomic<DWORD> g_lastFormsSize{0};
+
+struct ModelCloser {
+    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
+};
+using OpenModel = std::unique_ptr<ModelHandle, ModelCloser>;
+
+struct RecordFreer {
+    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
+};
+using Record = std::unique_ptr<ModelRecord, RecordFreer>;
+
+// An item's value as the 16-bit number paper codes are.
+bool ItemWord(const ModelRecord* record, WORD* word) {
+    if (!record || (record->kind != 13 && record->kind != 14)) return false;
+    const ModelValue& v = static_cast<const ItemRecord*>(record)->value;
+    if (!v.count || !v.data || v.size == 0 || v.type == 6) return false;
+    const auto* bytes = static_cast<const BYTE*>(v.data);
+    *word = v.size == 1 ? bytes[0] : le::Load16(bytes);
+    return true;
+}
+
+// Item n (from 1) of the paper-size setting; the reader's result.
+int PaperItem(ModelHandle* model, WORD n, Record* item) {
+    ModelRecord* raw = nullptr;
+    const int result = Ddd_GetSettingItem(0, model->model, model->base, kPaperSizeSetting, n, &raw);
+    item->reset(raw);
+    return result;
+}
+
+struct TrayRow {
+    WORD tray;
+    WORD first;
+};
+// The second to fifth settings of a row follow the first at steps of 15.
+constexpr WORD kTrayStep = 15;
+constexpr TrayRow kTrayRows[] = {
+    {1, 0x1801},   {3, 0x1802},   {2, 0x1803},   {257, 0x1804}, {261, 0x1805}, {262, 0x1806},
+    {11, 0x1807},  {265, 0x1808}, {266, 0x1809}, {267, 0x180A}, {268, 0x180B}, {269, 0x180C},
+    {270, 0x180D}, {272, 0x180E}, {271, 0x180F}, {273, 0x184C},
+};
+static_assert(std::size(kTrayRows) == 16);
+
+const TrayRow* FindTrayRow(bool byTray, WORD key) {
+    for (const TrayRow& row : kTrayRows) {
+        if ((byTray ? row.tray : row.first) == key) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count) {
+    if (!forms || !needed || !count) return kPrdBadArgument;
+    *forms = nullptr;
+    *needed = 0;
+    *count = 0;
+    // Every question to the spooler is a round trip: a block the size of the last answer is
+    // offered at once, and the size is asked first only when there is none or it has grown.
+    DWORD offered = g_lastFormsSize.load(std::memory_order_relaxed);
+    FormsBlock block;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (offered) {
+            block.reset(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, offered)));
+            if (!block) return kPrdBadArgument;
+        }
+        if (EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block.get()), offered, needed, count)) {
+            if (!block) return kPrdNoForms;  // no forms at all: nothing to ask for
+            g_lastFormsSize.store(offered, std::memory_order_relaxed);
+            *forms = block.release();
+            return *count ? kPrdOk : kPrdNoForms;
+        }
+        *count = 0;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return kPrdNoForms;
+        offered = *needed;
+    }
+    return kPrdNoForms;
+}
+
+int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {
+    FORM_INFO_1W* raw = nullptr;
+    DWORD needed = 0, count = 0;
+    if (n == 0 || Prd_EnumForms(printer, &raw, &needed, &count) != kPrdOk) return 0;
+    const FormsBlock forms(raw);
+    return n <= count && (forms.get()[n - 1].Flags & FORM_BUILTIN) ? 1 : 0;
+}
+
+int Prd_ModelHasPaperCode(HANDLE printer, WORD code) {
+    const OpenModel model(Ddd_OpenModel(printer));
+    if (!model) return 0;
+    for (WORD n = 1; n != 0; ++n) {
+        Record item;
+        if (PaperItem(model.get(), n, &item) != kDddOk) return 0;
+        WORD value = 0;
+        if (ItemWord(item.get(), &value) && value == code) return 1;
+    }
+    return 0;
+}
+
+int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name) {
+    if (!name) return kPrdBadArgument;
+    *name = nullptr;
+    if (n == 0) return kPrdBadArgument;
+    FORM_INFO_1W* raw = nullptr;
+    DWORD needed = 0, count = 0;
+    const int result = Prd_EnumForms(printer, &raw, &needed, &count);
+    if (result != kPrdOk) return result;
+    const FormsBlock forms(raw);
+    if (count == 0) return kPrdNoForms;
+    if (n > count) return kPrdBeyondList;
+    const WCHAR* formName = forms.get()[n - 1].pName;
+    const SIZE_T bytes = static_cast<SIZE_T>(lstrlenW(formName) + 1) * sizeof(WCHAR);
+    *name = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
+    if (!*name) return kPrdBadArgument;
+    std::memcpy(*name, formName, bytes);
+    return kPrdOk;
+}
+
+WCHAR* Prd_GetFormName(HANDLE printer, DWORD n) {
+    WCHAR* name = nullptr;
+    return Prd_GetFormNameAlloc(printer, n, &name) == kPrdOk ? name : nullptr;
+}
+
+int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code) {
+    if (!code) return kPrdBadArgument;
+    *code = 0;
+    if (n <= 0xFFFF && Prd_IsBuiltinForm(printer, n) &&
+        Prd_ModelHasPaperCode(printer, static_cast<WORD>(n))) {
+        *code = static_cast<LONG>(n);
+        return kPrdOk;
+    }
+    WCHAR* rawName = nullptr;
+    if (Prd_GetFormNameAlloc(printer, n, &rawName) != kPrdOk) return kPrdBadArgument;
+    const std::unique_ptr<WCHAR, decltype(&GlobalFree)> name(rawName, &GlobalFree);
+    const OpenModel model(Ddd_OpenModel(printer));
+    if (!model) return kPrdBadArgument;
+    for (WORD item = 1; item != 0; ++item) {
+        Record record;
+        const int found = PaperItem(model.get(), item, &record);
+        if (found != kDddOk) return found;
+        ModelRecord* rawTarget = nullptr;
+        WORD kind = 0;
+        // An item whose paper cannot be had has no name to compare.
+        Ddd_FollowItem(0, model->model, model->base, record.get(), &kind, &rawTarget);
+        const Record target(rawTarget);
+        const ModelText* targetName = Ddd_GetRecordName(target.get());
+        if (!targetName || !*targetName) return 0;
+        WORD value = 0;
+        if (**targetName == name.get() && ItemWord(record.get(), &value)) {
+            *code = static_cast<SHORT>(value);
+            return kPrdOk;
+        }
+    }
+    return kDddNotFound;
+}
+
+PRINTER_INFO_2W* Prd_ReadPrinterInfo2(HANDLE printer) {
+    DWORD needed = 0;
+    if (GetPrinterW(printer, 2, nullptr, 0, &needed) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return nullptr;
+    }
+    auto* info = static_cast<BYTE*>(GlobalAlloc(GPTR, needed));
+    if (info && !GetPrinterW(printer, 2, info, needed, &needed)) {
+        GlobalFree(info);
+        return nullptr;
+    }
+    return reinterpret_cast<PRINTER_INFO_2W*>(info);
+}
+
+int Sys_GetTraySettingIds(WORD trayCode, WORD ids[kTraySettingCount]) {
+    const TrayRow* row = FindTrayRow(true, trayCode);
+    if (!row || !ids) return 0;
+    for (int i = 0; i < kTraySettingCount; ++i)
+        ids[i] = static_cast<WORD>(row->first + i * kTrayStep);
+    return 1;
+}
+
+int Sys_FindTraySettingIds(WORD first, WORD* fourth, WORD* fifth) {
+    const TrayRow* row = FindTrayRow(false, first);
+    if (!row || !fourth || !fifth) return 0;
+    *fourth = static_cast<WORD>(row->first + 3 * kTrayStep);
+    *fifth = static_cast<WORD>(row->first + 4 * kTrayStep);
+    return 1;
+}

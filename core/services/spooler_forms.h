@@ -1,0 +1,44 @@
+// The print server's forms and the model's papers: the forms as the spooler lists them
+// (numbered from 1 in its order; a built-in form's number is its paper code), the mapping of a
+// form to a paper code of the printer's model, and the fixed table of the five printer-level
+// settings each paper tray keeps.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+// Results of the form calls.
+inline constexpr int kPrdOk = 1;
+inline constexpr int kPrdBeyondList = 2;    // a form number past the last form
+inline constexpr int kPrdNoForms = 3;       // no forms, or the spooler failed
+inline constexpr int kPrdBadArgument = 10;  // also no memory, no form name or no model
+
+// The forms answered by Prd_EnumForms: one zero-filled global block, records then names.
+struct FormsFreer {
+    void operator()(FORM_INFO_1W* forms) const { GlobalFree(forms); }
+};
+using FormsBlock = std::unique_ptr<FORM_INFO_1W, FormsFreer>;
+
+// 1 with a new block of the printer's forms (freed with GlobalFree) and their count.
+int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count);
+// 1 when form n (from 1) exists and is built in.
+int Prd_IsBuiltinForm(HANDLE printer, DWORD n);
+// 1 when the paper-size setting of the printer's model lists the code.
+int Prd_ModelHasPaperCode(HANDLE printer, WORD code);
+// 1 with a new global copy of form n's name.
+int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name);
+WCHAR* Prd_GetFormName(HANDLE printer, DWORD n);
+// 1 with the model's paper code of form n: its number for a built-in form the model lists, else
+// the value of the model's paper item whose name is the form's. Code 0 on failure.
+int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code);
+
+// The printer's PRINTER_INFO_2 with its strings and DEVMODE in a new global block (freed with
+// GlobalFree), or null.
+PRINTER_INFO_2W* Prd_ReadPrinterInfo2(HANDLE printer);
+
+// The five printer-level settings of a tray code; 0 for a code not in the table.
+inline constexpr int kTraySettingCount = 5;
+int Sys_GetTraySettingIds(WORD trayCode, WORD ids[kTraySettingCount]);
+// The fourth and fifth settings of the row whose first setting is `first`.
+int Sys_FindTraySettingIds(WORD first, WORD* fourth, WORD* fifth);

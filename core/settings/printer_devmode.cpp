@@ -1,0 +1,66 @@
+// The printer's DEVMODE and the DevQueryPrintEx check. Both read the DEVMODE the spooler hands
+// over through a bounded copy: its dmSize and dmDriverExtra say how much of it there is.
+#include "core/settings/printer_devmode.h"
+
+#include <memory>
+
+#include "core/model/model_data.h"
+#include "core/services/config_file.h"
+#include "core/services/spooler_forms.h"
+#include "core/settings/devmode_merge.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/neighbour_seams.h"
+#include "core/settings/setting_ids.h"
+#include "core/settings/settings_access.h"
+
+namespace {
+
+struct BlockFreer {
+    void operator()(void* block) const { GlobalFree(block); }
+};
+using GlobalBlock = std::unique_ptr<void, BlockFreer>;
+
+constexpr WORD kQueryChecks[] = {setting::kSpecVersion, setting::kDevmodeSize,
+                                 setting::kDriverExtra, setting::kPrivateVersion};
+
+}  // namespace
+
+PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void* container,
+                                        void* printerRecord, int* ok) {
+    if (ok) *ok = 0;
+    if (!printer || !model || !container || !printerRecord || !ok) return nullptr;
+    GlobalBlock info(Prd_ReadPrinterInfo2(printer));
+    if (!info) return nullptr;
+    auto* printerInfo = static_cast<PRINTER_INFO_2W*>(info.get());
+    GlobalBlock defaults;
+    const DEVMODEW* source = printerInfo->pDevMode;
+    if (!source) {
+        defaults.reset(Ddm_AllocContainer(kContainerFull));
+        if (!defaults ||
+            !Ddm_FillDefaults(model, defaults.get(), nullptr, printerInfo->pPrinterName)) {
+            return nullptr;
+        }
+        source = static_cast<const DEVMODEW*>(defaults.get());
+    }
+    const int converted =
+        Dmv_ConvertStoredDevmode(printerInfo->pPrinterName, model, source, container);
+    if (converted != kConvertedBySteps && converted != kConvertedKept &&
+        converted != kConvertedToDefaults) {
+        return nullptr;
+    }
+    *ok = 1;
+    Cfg_ApplySpecialSettings(static_cast<const SpecialSettings*>(model->specialSettings), container,
+                             printerRecord, kCfgModeEnforced);
+    printerInfo->pDevMode = static_cast<DEVMODEW*>(container);
+    return static_cast<PRINTER_INFO_2W*>(info.release());
+}
+
+int Dmv_CheckDevQueryPrint(const DEVMODEW* devmode) {
+    if (!devmode) return 0;
+    StagedDevmode staged;
+    Dmv_StageDevmode(devmode, &staged);
+    for (WORD ddmid : kQueryChecks) {
+        if (Ddm_ValidateValue(nullptr, ddmid, staged.devmode(), nullptr, kOpCheck) != 1) return 0;
+    }
+    return 1;
+}

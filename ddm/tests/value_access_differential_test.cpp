@@ -1,0 +1,229 @@
+// The library's value access, through its exports, against the reference engine beside this
+// test: every DDMID read from records of random bytes, and every setting written with every
+// value type and the sizes around each width and field, must answer alike and leave alike
+// records behind. Records evolve under the writes, so later cases meet earlier values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "value_access_reference.h"
+#include "vqddm.h"
+#include "vqddm_exports.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Records {
+    Bytes container = Bytes(5440);
+    Bytes printer = Bytes(4744);
+    bool operator==(const Records&) const = default;
+};
+
+// Random bytes, a third of them zero, so that texts end at every length and flags are mixed;
+// the paired font fields agree in some seeds and not in others.
+Records RandomRecords(std::mt19937& rng, bool pairsAgree) {
+    Records r;
+    for (Bytes* b : {&r.container, &r.printer}) {
+        for (std::uint8_t& byte : *b)
+            byte = rng() % 3 == 0 ? 0 : static_cast<std::uint8_t>(rng());
+    }
+    if (pairsAgree) {
+        std::memcpy(&r.container[600], &r.container[596], 4);
+        std::memcpy(&r.container[828], &r.container[824], 4);
+    }
+    return r;
+}
+
+struct ReadAnswer {
+    WORD result = 0;
+    WORD type = 0xEEEE;
+    LONG length = -7;
+    std::uint64_t value = 0xA5A5A5A5A5A5A5A5ull;  // bytes a read leaves alone stay visible
+    WORD section = 0xEEEE;
+    bool operator==(const ReadAnswer&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ReadAnswer& a) {
+    return out << std::hex << "{result " << a.result << ", type " << a.type << ", length "
+               << a.length << ", value " << a.value << ", section " << a.section << "}";
+}
+
+// The record pointers each call gets: both, either one, none.
+constexpr int kPresence[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+
+class ValueAccessDifferential : public DmaRecordsTest {
+  protected:
+    void SetUp() override {
+        DmaRecordsTest::SetUp();
+        get = DMA(dma_GetValue);
+        set = DMA(dma_SetValue);
+        ASSERT_NE(get, nullptr);
+        ASSERT_NE(set, nullptr);
+    }
+    // Reads every DDMID from `subject` by the library and from `model` by the reference.
+    void ReadsAgree(Records& subject, Records& model) {
+        for (const auto& presence : kPresence) {
+            for (std::uint32_t id = 0; id <= 0xffff; ++id) {
+                ReadAnswer mine, theirs;
+                mine.result =
+                    get(static_cast<WORD>(id), presence[0] ? subject.container.data() : nullptr,
+                        presence[1] ? subject.printer.data() : nullptr, &mine.type, &mine.length,
+                        &mine.value, &mine.section);
+                theirs.result = reference::ReadSetting(
+                    Ddmid{static_cast<std::uint16_t>(id)},
+                    presence[0] ? model.container.data() : nullptr,
+                    presence[1] ? model.printer.data() : nullptr, &theirs.type, &theirs.length,
+                    &theirs.value, &theirs.section);
+                ASSERT_EQ(mine, theirs) << "read of 0x" << std::hex << id;
+            }
+        }
+    }
+    PFN_dma_GetValue get = nullptr;
+    PFN_dma_SetValue set = nullptr;
+};
+
+TEST_F(ValueAccessDifferential, ReadsAgreeForEveryIdentifier) {
+    std::mt19937 rng(1);
+    for (int seed = 0; seed < 4; ++seed) {
+        Records subject = RandomRecords(rng, seed % 2 == 0);
+        Records model = subject;
+        ReadsAgree(subject, model);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(subject == model) << "a read changed a record";
+    }
+    // The out arguments that must be given.
+    Records r = RandomRecords(rng, true);
+    for (WORD id : {0x0008, 0x0129, 0x0130, 0x0505, 0x000e, 0x0137, 0x1888}) {
+        WORD type = 0, section = 0;
+        LONG length = 0;
+        std::uint64_t value = 0;
+        const auto c = r.container.data();
+        const auto p = r.printer.data();
+        EXPECT_EQ(get(id, c, p, nullptr, &length, &value, &section),
+                  reference::ReadSetting(Ddmid{id}, c, p, nullptr, &length, &value, &section));
+        EXPECT_EQ(get(id, c, p, &type, nullptr, &value, &section),
+                  reference::ReadSetting(Ddmid{id}, c, p, &type, nullptr, &value, &section));
+        EXPECT_EQ(get(id, c, p, &type, &length, nullptr, &section),
+                  reference::ReadSetting(Ddmid{id}, c, p, &type, &length, nullptr, &section));
+        EXPECT_EQ(get(id, c, p, &type, &length, &value, nullptr),
+                  reference::ReadSetting(Ddmid{id}, c, p, &type, &length, &value, nullptr));
+    }
+}
+
+// The sizes worth trying for a setting: around every numeric width, and around its field and
+// the text the case hands over.
+std::vector<LONG> SizesFor(const DdmidDescriptor& d, LONG textBytes) {
+    std::vector<LONG> sizes = {-1, 0, 1, 2, 3, 4, 5, 8};
+    for (LONG around : {static_cast<LONG>(d.size), textBytes}) {
+        for (LONG delta = -2; delta <= 2; ++delta) {
+            if (around + delta > 8) sizes.push_back(around + delta);
+        }
+    }
+    return sizes;
+}
+
+TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
+    std::mt19937 rng(2);
+    Records subject = RandomRecords(rng, true);
+    Records model = subject;
+    // Text and font sources longer than any field, of units that are never zero, with a
+    // terminator placed per case; the bytes after it stay non-zero.
+    std::vector<char16_t> text(700);
+    std::vector<std::uint8_t> font(200);
+    std::size_t cases = 0;
+
+    for (std::size_t row = 0; row < kDdmidRangeCount; ++row) {
+        const DdmidRange& range = kDdmidRanges[row];
+        for (const DdmidDescriptor* d = range.descriptors; Raw(d->ddmid) != 0; ++d) {
+            const std::uint16_t id = Raw(d->ddmid);
+            const LONG fieldUnits = static_cast<LONG>(d->size / 2);
+            std::vector<LONG> lengths = {0};
+            if (d->type == kDdmText || d->type == kDdmFont) {
+                lengths = {0,
+                           1,
+                           fieldUnits - 2,
+                           fieldUnits - 1,
+                           fieldUnits,
+                           fieldUnits + 1,
+                           static_cast<LONG>(rng() % 80)};
+            }
+            for (LONG units : lengths) {
+                if (units < 0) continue;
+                for (char16_t& c : text)
+                    c = static_cast<char16_t>(0x0101 + rng() % 0x7000);
+                text[static_cast<std::size_t>(units)] = 0;
+                for (std::uint8_t& b : font)
+                    b = static_cast<std::uint8_t>(rng());
+                const LONG textBytes = 2 * units + 2;
+                for (WORD type = 0; type <= 11; ++type) {
+                    for (LONG size : SizesFor(*d, textBytes)) {
+                        std::uint8_t number[8];
+                        for (std::uint8_t& b : number)
+                            b = static_cast<std::uint8_t>(rng());
+                        const void* pointer = type == kDdmFont
+                                                  ? static_cast<const void*>(font.data())
+                                                  : static_cast<const void*>(text.data());
+                        const void* value = (type == kDdmText || type == kDdmFont)
+                                                ? static_cast<const void*>(&pointer)
+                                                : static_cast<const void*>(number);
+                        const WORD mine = set(id, subject.container.data(), subject.printer.data(),
+                                              type, size, value);
+                        const WORD theirs =
+                            reference::WriteSetting(Ddmid{id}, model.container.data(),
+                                                    model.printer.data(), type, size, value);
+                        ++cases;
+                        ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id << " type "
+                                                << std::dec << type << " size " << size;
+                        ASSERT_TRUE(subject == model)
+                            << "write of 0x" << std::hex << id << " type " << std::dec << type
+                            << " size " << size << " left other bytes";
+                    }
+                }
+            }
+            // A missing value, and each record missing in turn.
+            const std::uint64_t number = rng();
+            const void* pointer = text.data();
+            const bool byPointer = d->type == kDdmText || d->type == kDdmFont;
+            const void* given =
+                byPointer ? static_cast<const void*>(&pointer) : static_cast<const void*>(&number);
+            for (const auto& presence : kPresence) {
+                for (const void* value : {given, static_cast<const void*>(nullptr)}) {
+                    const WORD type = d->reportedType != 0 ? d->reportedType : d->type;
+                    const LONG size = static_cast<LONG>(Ddm_TypeWidth(type));
+                    const WORD mine =
+                        set(id, presence[0] ? subject.container.data() : nullptr,
+                            presence[1] ? subject.printer.data() : nullptr, type, size, value);
+                    const WORD theirs = reference::WriteSetting(
+                        Ddmid{id}, presence[0] ? model.container.data() : nullptr,
+                        presence[1] ? model.printer.data() : nullptr, type, size, value);
+                    ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id;
+                    ASSERT_TRUE(subject == model) << "write of 0x" << std::hex << id;
+                }
+            }
+        }
+    }
+    // Numbers of no setting and outside every row.
+    for (std::uint32_t id = 0; id <= 0xffff; ++id) {
+        if (Ddm_FindRangeIndex(Ddmid{static_cast<std::uint16_t>(id)}) >= 0 &&
+            Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{static_cast<std::uint16_t>(id)}),
+                               Ddmid{static_cast<std::uint16_t>(id)}) != nullptr) {
+            continue;
+        }
+        const std::uint32_t number = 1;
+        ASSERT_EQ(
+            set(static_cast<WORD>(id), subject.container.data(), subject.printer.data(), 5, 4,
+                &number),
+            reference::WriteSetting(Ddmid{static_cast<std::uint16_t>(id)}, model.container.data(),
+                                    model.printer.data(), 5, 4, &number))
+            << std::hex << id;
+    }
+    EXPECT_GT(cases, 200000u);
+    // The records the writes left behind read alike too.
+    ReadsAgree(subject, model);
+}
+
+}  // namespace

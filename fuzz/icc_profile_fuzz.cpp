@@ -1,0 +1,85 @@
+// libFuzzer target of the ICC profile reader: any bytes, read from memory and through the file
+// path, must give a transform or a refusal, never a read outside the bytes, an allocation past
+// the limits or a conversion of a value that is not a number; an accepted transform must apply
+// to every corner and mid-point of the colour cube.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/xl/icc_profile.h"
+
+namespace {
+
+const std::uint8_t* g_data = nullptr;
+std::size_t g_size = 0;
+std::size_t g_position = 0;
+HANDLE const kFile = reinterpret_cast<HANDLE>(std::uintptr_t{0x1000});
+
+void ApplyToCube(const ColourTransform* transform) {
+    BYTE pixels[27 * 3];
+    BYTE* p = pixels;
+    for (int r : {0, 128, 255})
+        for (int g : {0, 128, 255})
+            for (int b : {0, 128, 255}) {
+                *p++ = static_cast<BYTE>(b);
+                *p++ = static_cast<BYTE>(g);
+                *p++ = static_cast<BYTE>(r);
+            }
+    Icc_ApplyTransform(transform, pixels, pixels, 27);
+}
+
+}  // namespace
+
+// The global heap and one file holding the input, read in short pieces.
+extern "C" {
+HGLOBAL WINAPI GlobalAlloc(UINT, SIZE_T bytes) {
+    return std::calloc(bytes == 0 ? 1 : bytes, 1);
+}
+HGLOBAL WINAPI GlobalFree(HGLOBAL block) {
+    std::free(block);
+    return nullptr;
+}
+int WINAPI MultiByteToWideChar(UINT, DWORD, LPCCH text, int, LPWSTR wide, int n) {
+    int i = 0;
+    for (; i < n - 1 && text[i]; ++i)
+        wide[i] = static_cast<unsigned char>(text[i]);
+    wide[i] = 0;
+    return i + 1;
+}
+HANDLE WINAPI CreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+    g_position = 0;
+    return kFile;
+}
+BOOL WINAPI GetFileSizeEx(HANDLE, PLARGE_INTEGER size) {
+    size->QuadPart = static_cast<LONGLONG>(g_size);
+    return TRUE;
+}
+BOOL WINAPI SetFilePointerEx(HANDLE, LARGE_INTEGER to, PLARGE_INTEGER, DWORD) {
+    g_position = static_cast<std::size_t>(to.QuadPart);
+    return TRUE;
+}
+BOOL WINAPI ReadFile(HANDLE, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED) {
+    const std::size_t left = g_position < g_size ? g_size - g_position : 0;
+    *read = static_cast<DWORD>(std::min<std::size_t>({count, left, 1000}));
+    std::memcpy(buffer, g_data + g_position, *read);
+    g_position += *read;
+    return TRUE;
+}
+BOOL WINAPI CloseHandle(HANDLE) {
+    return TRUE;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ColourTransform transform{};
+    transform.kind = kTransformNone;
+    if (Icc_ReadProfile(&transform, data, size) == kIccLoaded) ApplyToCube(&transform);
+    Icc_ReleaseTransform(&transform);
+
+    g_data = data;
+    g_size = size;
+    if (Icc_LoadProfile(&transform, "C:\\fuzz.icm") == kIccLoaded) ApplyToCube(&transform);
+    Icc_ReleaseTransform(&transform);
+    return 0;
+}
