@@ -184,7 +184,7 @@ int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context
     WCHAR lineEnd[2];
     if (const int r = Pjl_WriteLineEnd(model, base, lineEnd, 2); r < 0) return r;
 
-    PjlAppender header(PjlOut{output, capacity});
+    PjlAppender header(Pjl_Output(output, capacity));
     header.Add(Pjl_PutUel(header.Next()));
     const bool utf8 = Pjl_GetStringCodeMode() == kPjlStringCodeUtf8;
     if (utf8) {
@@ -325,7 +325,8 @@ int Pjl_FaxHeaderSize(ModelFile* model) {
     const DWORD b = Ddd_GetAttributeNumber(model, ddd::kAttrFaxFactorB, 2, 0);
     if (a == 0 || b == 0) return kPjlNoSizes;
     const bool wrapped = Capabilities(model).Has(pjl_cap::kWrappedAttributes);
-    return static_cast<int>(a * b) + (wrapped ? kFaxWrapped : kFaxBare);
+    const LONGLONG size = static_cast<LONGLONG>(a) * b + (wrapped ? kFaxWrapped : kFaxBare);
+    return size <= std::numeric_limits<int>::max() ? static_cast<int>(size) : kPjlNoSizes;
 }
 
 int Pjl_EndOfJobSize(ModelFile* model, ModelFile*) {
@@ -333,7 +334,7 @@ int Pjl_EndOfJobSize(ModelFile* model, ModelFile*) {
 }
 
 int Pjl_WriteEndOfJob(ModelFile* model, ModelFile* base, char* output, DWORD capacity) {
-    const PjlOut out{output, capacity};
+    const PjlOut out = Pjl_Output(output, capacity);
     const int uel = Pjl_PutUel(out);
     if (uel < 0) return uel;
     const PjlOut rest = Pjl_After(out, uel);
@@ -348,7 +349,7 @@ int Pjl_EndOfJobLineSize(ModelFile* model, ModelFile*) {
 int Pjl_WriteEndOfJobLine(ModelFile* model, ModelFile* base, char* output, DWORD capacity) {
     WCHAR lineEnd[2];
     if (const int r = Pjl_WriteLineEnd(model, base, lineEnd, 2); r < 0) return r;
-    PjlAppender line(PjlOut{output, capacity});
+    PjlAppender line(Pjl_Output(output, capacity));
     line.Add(Pjl_PutAnsi(EndOfJobText(model), line.Next()));
     line.Add(Pjl_PutText(lineEnd, line.Next()));
     return line.Result();
@@ -359,7 +360,7 @@ int Pjl_UelSize() {
 }
 
 int Pjl_WriteUel(char* output, DWORD capacity) {
-    return Pjl_PutUel(PjlOut{output, capacity});
+    return Pjl_PutUel(Pjl_Output(output, capacity));
 }
 
 int Pjl_WriteLineEnd(ModelFile*, ModelFile*, WCHAR* buffer, DWORD chars) {

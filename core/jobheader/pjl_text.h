@@ -17,6 +17,11 @@ struct PjlOut {
     char* at = nullptr;
     size_t room = 0;
 };
+// The caller's buffer; byte counts are ints, so a header never takes more than INT_MAX bytes.
+inline PjlOut Pjl_Output(char* at, DWORD capacity) {
+    constexpr DWORD kLargest = 0x7FFFFFFF;
+    return PjlOut{at, capacity < kLargest ? capacity : kLargest};
+}
 inline PjlOut Pjl_After(PjlOut out, int written) {
     return written <= 0 ? out : PjlOut{out.at + written, out.room - static_cast<size_t>(written)};
 }
@@ -39,12 +44,6 @@ class PjlAppender {
     PjlOut Next() const { return Pjl_After(out_, total_); }
     int Total() const { return total_; }
     int Result() const { return error_ != 0 ? error_ : total_; }
-    // Withdraws what was appended: the output ends where it started.
-    int Withdraw() {
-        total_ = 0;
-        if (out_.at && out_.room) out_.at[0] = 0;
-        return 0;
-    }
 
   private:
     PjlOut out_;

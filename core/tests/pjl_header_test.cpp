@@ -401,6 +401,7 @@ TEST_F(PjlTest, SizeEstimateOfTheModel) {
         {"a base size read as negative", 0x80000000u, 0, 0, 2, 1, kPjlNoSizes},
         {"fax without its first factor", 700, 0, 1, 0, 4, kPjlNoSizes},
         {"fax without its second factor", 700, 0, 3, 30, 0, kPjlNoSizes},
+        {"fax factors beyond any buffer", 700, 0, 1, 65535, 65535, kPjlNoSizes},
     };
     for (const Case& c : cases) {
         HeaderModel crafted;
