@@ -1,0 +1,170 @@
+// The upgrade of stored DEVMODEs of every version and of a favourite's stored container, on the
+// "Merge" printer. Old DEVMODEs are built byte by byte from the layouts the old builds wrote
+// (their own offsets, not the code's tables), exactly as long as their dmSize + dmDriverExtra.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/settings/devmode_upgrade.h"
+#include "core/settings/setting_ids.h"
+#include "merge_fixture.h"
+
+namespace {
+
+constexpr WORD kCurrent = 0x5110;
+constexpr const char16_t* kModelName = u"VQ Upgrade 1";
+constexpr WORD kModelCode = 0x1411;
+
+// A small model of the given model code (its family decides some of the steps).
+modelgen::Bytes BuildUpgradeModel(WORD code) {
+    using namespace modelgen;
+    ModelWriter m;
+    m.modelName = "VQ Upgrade 1";
+    m.versionText = "VQ:1:0:1";
+    std::uint16_t item = 1;
+    auto feature = [&](std::uint16_t ddmid, std::vector<Value> values) {
+        std::vector<std::uint16_t> keys;
+        for (const Value& value : values) {
+            m.Add(14, item, Item{Str::Inline("v"), 0, 0, 0, {}, {}, value, 0});
+            keys.push_back(item++);
+        }
+        m.Add(4, ddmid, Feature{Str::Inline("f"), 1, 1, 0, keys, {}, {}, 0, Str{}});
+    };
+    m.Add(17, 1, SizePair{2100, 2970, 2100, 2970});
+    m.Add(17, 2, SizePair{2016, 2886, 2016, 2886});
+    m.Add(17, 3, SizePair{42, 42, 42, 42});
+    m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
+    m.Add(14, item, Item{Str::Inline("A4"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    m.Add(4, setting::kPaperSize,
+          Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
+    feature(kModelCode, {Value::U16(code)});
+    feature(271, {Value::U16(776), Value::U16(1)});
+    feature(350, {Value::U16(3), Value::U16(0)});
+    return m.Build();
+}
+
+// A DEVMODE of this model's name with the given private version and layout id.
+DevmodeBytes Stored(WORD version, WORD extra = 1336, WORD layoutId = 0x2000) {
+    DevmodeBytes d(220, extra);
+    d.Put16(64, 0x0401).Put16(220, version).Put16(222, layoutId);
+    if (extra >= 68) d.Text(224, kModelName);
+    return d;
+}
+
+class UpgradeTest : public MergeTest {
+  protected:
+    void SetUp() override { UseModel(0x21); }
+    // The "Upgrade" printer of a model of this code takes the place of "Merge".
+    void UseModel(WORD code) {
+        if (!printer_) MergeTest::SetUp();
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        merge_.reset();
+        WriteDriverModel("VQUPGRADE.DDD", BuildUpgradeModel(code));
+        plat::PrinterSetup setup;
+        setup.name = u"Upgrade";
+        setup.dataFile = u"VQUPGRADE.DDD";
+        plat::AddTestPrinter(setup);
+        std::u16string name = u"Upgrade";
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &defaults));
+        merge_.reset(Ddd_OpenModel(printer_));
+        ASSERT_TRUE(merge_);
+        ASSERT_EQ(Ddm_FillDefaults(M(), T(), R(), u"Upgrade"), 1);
+    }
+    int Upgrade(const DevmodeBytes& d) { return Dmv_UpgradeDevmode(d.get(), T(), u"Upgrade", M()); }
+    // The printer's defaults, as the DEVMODE part of a container.
+    std::vector<BYTE> Defaults() {
+        std::vector<BYTE> c(kSettingsContainerSize);
+        EXPECT_EQ(Ddm_FillDefaults(M(), c.data(), nullptr, u"Upgrade"), 1);
+        c.resize(kDriverDevmodeSize);
+        return c;
+    }
+    std::vector<BYTE> DevmodePart() { return {target_.begin(), target_.begin() + 1556}; }
+};
+
+}  // namespace
+
+TEST_F(UpgradeTest, DecisionKeepsStepsOrFallsBackToDefaults) {
+    struct Case {
+        const char* what;
+        std::function<DevmodeBytes(UpgradeTest&)> devmode;
+        int result;
+    };
+    const Case cases[] = {
+        {"private part of 68 bytes", [](UpgradeTest&) { return Stored(kCurrent, 68); }, 2},
+        {"another model", [](UpgradeTest&) { return Stored(kCurrent).Text(224, u"VQ Other 1"); },
+         2},
+        {"the same model in other case",
+         [](UpgradeTest&) { return Stored(kCurrent).Text(224, u"vq UPGRADE 1"); }, 1},
+        {"a newer private version", [](UpgradeTest&) { return Stored(kCurrent + 1); }, 2},
+        {"another dmSpecVersion", [](UpgradeTest&) { return Stored(kCurrent).Put16(64, 0x0400); },
+         2},
+        {"a private part longer than the current",
+         [](UpgradeTest&) { return Stored(0x5004, 1400); }, 2},
+        {"a version with steps", [](UpgradeTest&) { return Stored(0x5004); }, 0},
+        {"an early version of no layout", [](UpgradeTest&) { return Stored(0x0050); }, 2},
+        {"a version between the early layouts", [](UpgradeTest&) { return Stored(0x4800); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Upgrade(c.devmode(*this)), c.result);
+        if (c.result == 2) {
+            EXPECT_EQ(DevmodePart(), Defaults());
+        }
+    }
+}
+
+TEST_F(UpgradeTest, SameVersionIsCopiedWithTheCurrentLayoutId) {
+    DevmodeBytes own = Own();
+    own.Put16(222, 0x2000).Put16(dm::kCopies, 7);
+    EXPECT_EQ(Upgrade(own), 1);
+    EXPECT_EQ(Get(setting::kLayoutId), 0x218C);
+    EXPECT_EQ(Get(setting::kCopies), 7);
+    EXPECT_EQ(Get(setting::kPrivateVersion), kCurrent);
+}
+
+TEST_F(UpgradeTest, SameVersionWithAShortPrivatePartTakesOnlyWhatWasStored) {
+    // Past the stored 100 private bytes the caller's buffer is not the DEVMODE's: the
+    // destination keeps the defaults there and a whole private part.
+    const std::vector<BYTE> defaults = Defaults();
+    DevmodeBytes own = Own();
+    own.Put16(70, 100);
+    own.bytes().resize(320);
+    EXPECT_EQ(Upgrade(own), 1);
+    EXPECT_EQ(Get(setting::kDriverExtra), 1336);
+    EXPECT_TRUE(std::equal(target_.begin() + 320, target_.begin() + 1556, defaults.begin() + 320));
+}
+
+TEST_F(UpgradeTest, FlagsBefore5005ArePacked) {
+    struct Case {
+        WORD version;
+        bool f1308, f1311, f1306, f1309;
+        LONG v454, v455;
+    };
+    const Case cases[] = {
+        {0x5004, true, true, false, true, 3, 2},
+        {0x5004, false, true, true, false, 2, 1},
+        {0x5003, false, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v454);
+        ASSERT_EQ(Ddm_FillDefaults(M(), T(), R(), u"Upgrade"), 1);
+        Set(1308, kDdmFlag32, c.f1308);
+        Set(1311, kDdmFlag32, c.f1311);
+        Set(1306, kDdmFlag32, c.f1306);
+        Set(1309, kDdmFlag32, c.f1309);
+        Set(setting::kPrivateVersion, kDdmUint16, c.version);
+        DevmodeBytes stored = Own();
+        EXPECT_EQ(Upgrade(stored), 0);
+        EXPECT_EQ(Get(454), c.v454);
+        EXPECT_EQ(Get(455), c.v455);
+        EXPECT_EQ(Get(setting::kPrivateVersion), kCurrent);
+        EXPECT_EQ(Get(setting::kLayoutId), 0x218C);
+    }
+}
+
+TEST_F(UpgradeTest, NoStoredDevmodeGivesTheDefaults) {
+    EXPECT_EQ(Dmv_UpgradeDevmode(nullptr, T(), u"Upgrade", M()), 2);
+    EXPECT_EQ(DevmodePart(), Defaults());
+}
