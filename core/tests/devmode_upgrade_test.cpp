@@ -168,3 +168,70 @@ TEST_F(UpgradeTest, NoStoredDevmodeGivesTheDefaults) {
     EXPECT_EQ(Dmv_UpgradeDevmode(nullptr, T(), u"Upgrade", M()), 2);
     EXPECT_EQ(DevmodePart(), Defaults());
 }
+
+TEST_F(UpgradeTest, EarlyLayoutsConvertThroughTheirRowsAndSteps) {
+    constexpr LONG kDefault = -1;  // the setting keeps the printer's default
+    struct Case {
+        const char* what;
+        std::function<DevmodeBytes()> devmode;
+        int result;
+        WORD ddmid;
+        LONG expected;
+    };
+    // Layout 1 of version 3.2 and before needs a known resolution code at 344.
+    const auto layout1 = [](WORD version, WORD extra) {
+        return Stored(version, extra).Put16(344, 1);
+    };
+    const Case cases[] = {
+        {"0x0100: finishing class from 308", [&] { return layout1(0x0100, 1200).Put16(308, 2); }, 0,
+         295, 2},
+        {"0x0100: 308 past 6", [&] { return layout1(0x0100, 1200).Put16(308, 9); }, 0, 295, 1},
+        {"0x0100: an unknown resolution code", [&] { return layout1(0x0100, 1200).Put16(344, 3); },
+         2, 295, kDefault},
+        {"0x0100: resolution code 8", [&] { return layout1(0x0100, 1200).Put16(344, 8); }, 0, 348,
+         200},
+        {"0x3000: 123 rounds down", [&] { return layout1(0x3000, 1300).Put16(1364, 123); }, 0, 324,
+         120},
+        {"0x3000: 125 rounds up", [&] { return layout1(0x3000, 1300).Put16(1364, 125); }, 0, 324,
+         130},
+        {"0x3000: a row past the stored length", [&] { return layout1(0x3000, 1100); }, 0, 324,
+         kDefault},
+        {"0x2000: a tray of 0", [&] { return layout1(0x2000, 1300).Put16(1014, 0); }, 0, 296,
+         0x0202},
+        {"0x2000: a row value is taken", [&] { return layout1(0x2000, 1300).Put16(1014, 7); }, 0,
+         296, 7},
+        {"0x5001: finishing code 12", [] { return Stored(0x5001, 2500).Put16(304, 12); }, 0, 444,
+         15},
+        {"0x5001: finishing code 14 is not mapped",
+         [] { return Stored(0x5001, 2500).Put16(304, 14); }, 0, 444, kDefault},
+        {"0x5001: more than 20 at 1203",
+         [] {
+             auto d = Stored(0x5001, 2500);
+             d.bytes()[1203] = 33;
+             return d;
+         },
+         0, 323, 20},
+        {"0x5002: the common steps are skipped",
+         [] {
+             auto d = Stored(0x5002, 2500).Put16(304, 12);
+             d.bytes()[2620] = 7;
+             return d;
+         },
+         0, 444, 7},
+        {"0x5000: a row value is taken", [] { return Stored(0x5000, 2500).Put16(1204, 77); }, 0,
+         324, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Upgrade(c.devmode()), c.result);
+        std::vector<BYTE> defaults = Defaults();
+        defaults.resize(kSettingsContainerSize);
+        LONG expected = c.expected;
+        if (expected == kDefault) {
+            ASSERT_EQ(Ddm_GetInt(c.ddmid, defaults.data(), nullptr, &expected), 1);
+        }
+        EXPECT_EQ(Get(c.ddmid), expected);
+        EXPECT_EQ(Get(setting::kPrivateVersion), kCurrent);
+        EXPECT_EQ(Get(setting::kDriverExtra), 1336);
+    }
+}
