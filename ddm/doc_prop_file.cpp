@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared/driver_data_path.h"
 #include "dma_support.h"
 #include "doc_prop_split.h"
 #include "plat/le_bytes.h"
@@ -21,62 +22,6 @@ constexpr Ddmid kDdmidOneTimeFile{0x0177};
 constexpr Ddmid kDdmidFaxCount{0x017c};
 constexpr std::uint64_t kMaxDocPropFile = 64u << 20;  // well above the largest valid file
 
-std::u16string DriverDataFolder() {
-    return u"C:\\Users\\" + plat::CurrentUser() + u"\\AppData\\Local\\VQ\\Driver";
-}
-
-bool IsDeviceName(std::u16string_view component) {
-    // The name before any extension, without trailing spaces and dots, as Windows reads it.
-    std::u16string base(component.substr(0, component.find(u'.')));
-    while (!base.empty() && (base.back() == u' ' || base.back() == u'.'))
-        base.pop_back();
-    static constexpr std::u16string_view kNames[] = {u"CON", u"PRN",    u"AUX",
-                                                     u"NUL", u"CONIN$", u"CONOUT$"};
-    for (std::u16string_view n : kNames) {
-        if (plat::CompareNoCase(base, n) == 0) return true;
-    }
-    if (base.size() == 4 && (plat::CompareNoCase(base.substr(0, 3), u"COM") == 0 ||
-                             plat::CompareNoCase(base.substr(0, 3), u"LPT") == 0)) {
-        return base[3] >= u'0' && base[3] <= u'9';
-    }
-    return false;
-}
-
-// The full Windows path of a file name taken from a setting, or false when it is not a plain
-// file inside the user's driver data folder.
-bool AllowedPath(const std::u16string& name, std::u16string* full) {
-    if (name.size() >= 2 && (name[0] == u'\\' || name[0] == u'/') &&
-        (name[1] == u'\\' || name[1] == u'/')) {
-        return false;  // UNC names and the \\.\ and \\?\ namespaces
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of(u"\\/", start);
-        if (end == std::u16string::npos) end = name.size();
-        if (name.substr(start, end - start) == u"..") return false;
-        start = end + 1;
-    }
-    DWORD error = 0;
-    if (!plat::FullWindowsPath(name, full, &error)) return false;
-    const std::u16string folder = DriverDataFolder() + u"\\";
-    if (full->size() <= folder.size() ||
-        plat::CompareNoCase(std::u16string_view(*full).substr(0, folder.size()), folder) != 0) {
-        return false;
-    }
-    const std::u16string_view rest = std::u16string_view(*full).substr(folder.size());
-    if (rest.find(u':') != std::u16string_view::npos) return false;  // streams, drives
-    start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find(u'\\', start);
-        if (end == std::u16string_view::npos) end = rest.size();
-        const std::u16string_view part = rest.substr(start, end - start);
-        if (part.empty() || IsDeviceName(part)) return false;
-        start = end + 1;
-    }
-    std::string host;
-    return plat::MapPath(*full, &host, &error);  // refuses links on the way
-}
-
 // The file name setting as text; false when it cannot be read.
 bool FileName(DmaContext* context, Ddmid id, std::u16string* name) {
     DmaField f;
@@ -87,7 +32,7 @@ bool FileName(DmaContext* context, Ddmid id, std::u16string* name) {
 
 // The user's driver data folder is ours to create.
 void EnsureFolder() {
-    const std::u16string folder = DriverDataFolder();
+    const std::u16string folder = Dpf_DriverDataFolder();
     for (std::size_t i = 3; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == u'\\')
             CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
@@ -174,7 +119,7 @@ extern "C" int WINAPI DMA_ExtractDocPropEx(DmaContext* context, DocPropBuffers* 
         std::u16string name, full;
         if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
-        if (!AllowedPath(name, &full)) return kDmaFailed;
+        if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         const DocPropBuffer* pieces[] = {&buffers->ndev, &buffers->tmbInfo, &buffers->faxSendList};
         return WriteReplacing(full, pieces, 3, kDmaOpenDocProp, kDmaWriteDocProp);
     });
@@ -191,7 +136,7 @@ extern "C" int WINAPI DMA_ExtractOneTimeEx(DmaContext* context, DocPropBuffers* 
         std::u16string name, full;
         if (!FileName(context, kDdmidOneTimeFile, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
-        if (!AllowedPath(name, &full)) return kDmaFailed;
+        if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         const DocPropBuffer* pieces[] = {&buffers->faxSendList};
         return WriteReplacing(full, pieces, 1, kDmaOpenOneTime, kDmaWriteOneTime);
     });
@@ -207,7 +152,7 @@ extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* bu
         std::u16string name, full;
         if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
-        if (!AllowedPath(name, &full)) return kDmaFailed;
+        if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         Handle file;
         file.h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);

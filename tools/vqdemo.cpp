@@ -17,6 +17,8 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "core/storage/printer_id.h"
+#include "core/storage/printer_record.h"
 #include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -232,6 +234,55 @@ void ShowDefaultSettings() {
     Ddd_CloseModel(model);
 }
 
+// Another program's view of the printer-level record: vqprnui loaded by its name from the driver
+// folder and asked through its export, before and after the record is stored for the printer.
+bool UsePrinterInterface() {
+    using GetUpgradedPrinterDataProc = BOOL(WINAPI*)(HANDLE, LPBYTE, LPDWORD);
+    const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqprnui.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module) {
+        std::printf("cannot load vqprnui.dll: error %u\n", GetLastError());
+        return false;
+    }
+    auto get = reinterpret_cast<GetUpgradedPrinterDataProc>(
+        GetProcAddress(module, "GetUpgradedPrinterData"));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!get || !OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, &defaults)) {
+        FreeLibrary(module);
+        return false;
+    }
+    DWORD size = 0;
+    BOOL answer = get(printer, nullptr, &size);
+    std::printf("vqprnui.dll: GetUpgradedPrinterData size query -> %d, %u bytes\n", answer, size);
+    std::vector<BYTE> record(size);
+    const auto show = [&](const char* when) {
+        answer = get(printer, record.data(), &size);
+        LONG version = 0, layout = 0, hardDisk = 0;
+        Ddm_GetInt(setting::kPrinterDataVersion, nullptr, record.data(), &version);
+        Ddm_GetInt(setting::kPrinterDataLayoutId, nullptr, record.data(), &layout);
+        Ddm_GetInt(0x1003, nullptr, record.data(), &hardDisk);
+        std::printf("  %s -> %d: record version 0x%lx, layout 0x%lx, hard disk %ld (enforced)\n",
+                    when, answer, static_cast<long>(version), static_cast<long>(layout),
+                    static_cast<long>(hardDisk));
+    };
+    show("nothing stored yet (the defaults)");
+    if (ModelHandle* model = Ddd_OpenModel(printer)) {
+        std::printf("  stored for the printer: %d\n",
+                    Prd_SavePrinterData(printer, record.data(), model, 1));
+        Ddd_CloseModel(model);
+    }
+    show("read back from the printer data");
+    BYTE id[kPrnIdBytes];
+    WCHAR text[kPrnIdTextChars] = {};
+    if (Usr_ReadPrnId(printer, id)) Usr_FormatPrnIdHex(id, text, kPrnIdTextChars);
+    std::printf("  printer identifier (PRNID), the name of the users' keys: %s\n",
+                text[0] ? plat::ToUtf8(text).c_str() : "none");
+    ClosePrinter(printer);
+    FreeLibrary(module);
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -239,7 +290,7 @@ int main() {
     const std::string lib = VQ_LIBRARY_DIR, model = VQ_MODEL_DIR;
     if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
         !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
-        !Install(lib, "vqprnui_strings.xrs", u"vqprnui.dll") ||
+        !Install(lib, "libvqprnui.so", u"vqprnui.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
@@ -251,6 +302,7 @@ int main() {
     UseCoreServices();
     ShowModel();
     ShowDefaultSettings();
+    if (!UsePrinterInterface()) return 1;
     std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
     return 0;
 }

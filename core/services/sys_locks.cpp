@@ -187,5 +187,6 @@ void Sys_ResetProcessState() {
 namespace {
 struct ResetRegistrar {
     ResetRegistrar() { plat::RegisterReset(&Sys_ResetProcessState); }
+    ~ResetRegistrar() { plat::UnregisterReset(&Sys_ResetProcessState); }
 } g_resetRegistrar;
 }  // namespace

@@ -253,6 +253,7 @@ void ResetTraceState() {
 }
 struct ResetRegistrar {
     ResetRegistrar() { plat::RegisterReset(&ResetTraceState); }
+    ~ResetRegistrar() { plat::UnregisterReset(&ResetTraceState); }
 } g_resetRegistrar;
 
 }  // namespace

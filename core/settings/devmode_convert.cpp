@@ -66,12 +66,12 @@ int Dmv_ConvertDevMode(const WCHAR* printerName, ModelHandle* model, const DEVMO
         std::unique_ptr<void, GlobalDeleter> container(Ddm_AllocContainer(kContainerFull));
         if (!container) return kConvertFailed;
         const int r = Dmv_UpgradeDevmode(input, container.get(), printerName, model);
-        if (r != kUpgradedBySteps && r != kUsedAsStored && r != kReplacedByDefaults)
+        if (r != kDmUpgradedBySteps && r != kDmUsedAsStored && r != kDmReplacedByDefaults)
             return kConvertFailed;
         std::memcpy(output, container.get(), kDriverDevmodeSize);
-        return r == kUpgradedBySteps ? kConvertedBySteps
-               : r == kUsedAsStored  ? kConvertKept
-                                     : kConvertDefaults;
+        return r == kDmUpgradedBySteps ? kConvertedBySteps
+               : r == kDmUsedAsStored  ? kConvertKept
+                                       : kConvertDefaults;
     }
     if (mode == kCdmDriverDefault) {
         if (!Fits(size)) return kConvertBufferTooSmall;

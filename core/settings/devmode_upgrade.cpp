@@ -124,9 +124,9 @@ void CopyDevmodePart(void* to, const void* from) {
 }
 
 int Fallback(ModelHandle* model, void* scratch, const WCHAR* printerName, void* destination) {
-    if (!FillDefaults(model, scratch, printerName)) return kUpgradeFailed;
+    if (!FillDefaults(model, scratch, printerName)) return kDmUpgradeFailed;
     CopyDevmodePart(destination, scratch);
-    return kReplacedByDefaults;
+    return kDmReplacedByDefaults;
 }
 
 WORD Family(WORD code) {
@@ -298,7 +298,7 @@ int Dmv_UpgradeDevmodeSteps(const WCHAR* printerName, ModelHandle* model,
     const int copied = Dmv_CopyDevmodeParts(source, destination);
     if (copied != static_cast<int>(storedInfo.dmSize) + storedInfo.dmDriverExtra) {
         CopyDevmodePart(destination, defaults.get());
-        return kReplacedByDefaults;
+        return kDmReplacedByDefaults;
     }
     bool ok = true;
     WORD code = 0;
@@ -316,14 +316,14 @@ int Dmv_UpgradeDevmodeSteps(const WCHAR* printerName, ModelHandle* model,
     ok = Dmv_PackFlags455(storedInfo, source, destination) == 1 && ok;
     ok = Dmv_UpgradeFlag1328(model, storedInfo, source, destination) == 1 && ok;
     ok = Dmv_MoveFromPrinterData(printerName, model, storedInfo, destination) == 1 && ok;
-    if (ok) return kUpgradedBySteps;
+    if (ok) return kDmUpgradedBySteps;
     CopyDevmodePart(destination, defaults.get());
-    return kReplacedByDefaults;
+    return kDmReplacedByDefaults;
 }
 
 int Dmv_UpgradeDevmode(const DEVMODEW* stored, void* destination, const WCHAR* printerName,
                        ModelHandle* model) {
-    if (!destination) return kUpgradeFailed;
+    if (!destination) return kDmUpgradeFailed;
     ContainerPtr scratch = NewContainer();
     auto staged = std::make_unique<StagedDevmode>();
     Dmv_StageDevmode(stored, staged.get());
@@ -340,7 +340,7 @@ int Dmv_UpgradeDevmode(const DEVMODEW* stored, void* destination, const WCHAR* p
 
     if (storedInfo.privateVersion == currentInfo.privateVersion) {
         // Only what was stored: a short private part leaves the rest as the defaults.
-        if (!FillDefaults(model, scratch.get(), printerName)) return kUpgradeFailed;
+        if (!FillDefaults(model, scratch.get(), printerName)) return kDmUpgradeFailed;
         CopyDevmodePart(destination, scratch.get());
         const size_t length = std::min<size_t>(
             static_cast<size_t>(storedInfo.dmSize) + storedInfo.dmDriverExtra, kDriverDevmodeSize);
@@ -351,7 +351,7 @@ int Dmv_UpgradeDevmode(const DEVMODEW* stored, void* destination, const WCHAR* p
         if (storedInfo.layoutId != currentInfo.layoutId &&
             !WriteNumber(destination, setting::kLayoutId, kDdmUint16, currentInfo.layoutId))
             return Fallback(model, scratch.get(), printerName, destination);
-        return kUsedAsStored;
+        return kDmUsedAsStored;
     }
 
     int result = -1;
@@ -374,24 +374,24 @@ int Dmv_UpgradeDevmode(const DEVMODEW* stored, void* destination, const WCHAR* p
                                              currentInfo, destination);
         }
     }
-    if (result == kUpgradedBySteps || result == kReplacedByDefaults) return result;
+    if (result == kDmUpgradedBySteps || result == kDmReplacedByDefaults) return result;
     return Fallback(model, scratch.get(), printerName, destination);
 }
 
 int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLength,
                                void* destination) {
-    if (!printer || !stored || !destination) return kUpgradeFailed;
+    if (!printer || !stored || !destination) return kDmUpgradeFailed;
     DWORD needed = 0;
     GetPrinterW(printer, 1, nullptr, 0, &needed);
-    if (needed == 0) return kUpgradeFailed;
+    if (needed == 0) return kDmUpgradeFailed;
     std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[needed]());
-    if (!info || !GetPrinterW(printer, 1, info.get(), needed, &needed)) return kUpgradeFailed;
+    if (!info || !GetPrinterW(printer, 1, info.get(), needed, &needed)) return kDmUpgradeFailed;
     const WCHAR* name = reinterpret_cast<const PRINTER_INFO_1W*>(info.get())->pName;
     struct Closer {
         void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
     };
     std::unique_ptr<ModelHandle, Closer> model(Ddd_OpenModel(printer));
-    if (!model) return kUpgradeFailed;
+    if (!model) return kDmUpgradeFailed;
 
     // The stored container is read only as far as it was stored.
     auto staged = std::make_unique<StagedDevmode>();
@@ -399,14 +399,14 @@ int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLe
     const auto* storedDevmode = reinterpret_cast<const DEVMODEW*>(staged->bytes);
     const int r = Dmv_UpgradeDevmode(storedDevmode, destination, name, model.get());
     BYTE* deviceRecord = Bytes(destination) + kDriverDevmodeSize;
-    if (r == kUsedAsStored) {
+    if (r == kDmUsedAsStored) {
         std::memcpy(deviceRecord, staged->bytes + kDriverDevmodeSize, kDeviceRecordSize);
-    } else if (r == kUpgradedBySteps || r == kReplacedByDefaults) {
+    } else if (r == kDmUpgradedBySteps || r == kDmReplacedByDefaults) {
         ContainerPtr defaults = NewContainer();
         if (FillDefaults(model.get(), defaults.get(), name)) {
             std::memcpy(deviceRecord, Bytes(defaults.get()) + kDriverDevmodeSize,
                         kDeviceRecordSize);
-            if (r == kUpgradedBySteps) {
+            if (r == kDmUpgradedBySteps) {
                 const size_t devmodeEnd =
                     static_cast<size_t>(le::Load16(staged->bytes + offsetof(DEVMODEW, dmSize))) +
                     le::Load16(staged->bytes + offsetof(DEVMODEW, dmDriverExtra));

@@ -14,10 +14,10 @@ inline constexpr WORD kFirstSteppedVersion = 0x5003;
 inline constexpr int kModelNameChars = 31;
 
 // Results of Dmv_UpgradeDevmode and Dmv_UpgradeStoredContainer.
-inline constexpr int kUpgradedBySteps = 0;
-inline constexpr int kUsedAsStored = 1;
-inline constexpr int kReplacedByDefaults = 2;
-inline constexpr int kUpgradeFailed = -1;
+inline constexpr int kDmUpgradedBySteps = 0;
+inline constexpr int kDmUsedAsStored = 1;
+inline constexpr int kDmReplacedByDefaults = 2;
+inline constexpr int kDmUpgradeFailed = -1;
 
 struct DevmodeVersionInfo {
     WORD dmSize;

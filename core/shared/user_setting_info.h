@@ -12,6 +12,15 @@ inline constexpr std::uint16_t kUserSettingInfoVersion = 3;
 inline constexpr std::size_t kUsiAccountModeField = 640;  // setting 0x143a
 inline constexpr std::size_t kUsiNameOffset = 8;
 inline constexpr std::size_t kUsiNameBytes = 64;
+// The two blocks of listed settings, each after its u16 length.
+inline constexpr std::size_t kUsiBlock1LengthOffset = 72;
+inline constexpr std::size_t kUsiBlock1Offset = 74;
+inline constexpr std::size_t kUsiBlock1Size = 354;
+inline constexpr std::size_t kUsiBlock2LengthOffset = 428;
+inline constexpr std::size_t kUsiBlock2Offset = 432;
+inline constexpr std::size_t kUsiBlock2Size = 548;
+static_assert(kUsiBlock1Offset + kUsiBlock1Size <= kUsiBlock2LengthOffset &&
+              kUsiBlock2Offset + kUsiBlock2Size == kUserSettingInfoSize);
 
 // {DDMID, value type (setting table codes), offset in the record, size}.
 struct UsiField {

@@ -333,6 +333,39 @@ TEST_F(MergeTest, ThePrintersDevmodeLoadsWithTheEnforcedValues) {
     EXPECT_EQ(ok, 0);
 }
 
+TEST_F(MergeTest, AStoredDevmodeLoadsWhenItNeedsNoUpgrade) {
+    Set(kDuplex, kDdmInt16, 2);
+    struct StoredCase {
+        const char16_t* printer;
+        std::vector<BYTE> devmode;
+        int ok;
+    };
+    const StoredCase cases[] = {
+        {u"Own", Own().bytes(), 1},
+        {u"Foreign", Foreign(DM_DUPLEX).Put16(dm::kDuplex, 2).bytes(), 0},
+    };
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.printer));
+        plat::PrinterSetup setup;
+        setup.name = c.printer;
+        setup.dataFile = u"VQMERGE.DDD";
+        setup.devmode = c.devmode;
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(setup.name.data(), &printer, nullptr));
+        std::vector<BYTE> loaded(kSettingsContainerSize);
+        int ok = -1;
+        PRINTER_INFO_2W* info = Dmv_LoadPrinterDevmode(printer, M(), loaded.data(), R(), &ok);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(info != nullptr, c.ok == 1);
+        LONG duplex = 0;
+        Ddm_GetInt(kDuplex, loaded.data(), R(), &duplex);
+        EXPECT_EQ(duplex, c.ok ? 2 : 0);  // a refused DEVMODE leaves the container alone
+        if (info) GlobalFree(info);
+        ClosePrinter(printer);
+    }
+}
+
 TEST_F(MergeTest, DevQueryPrintAcceptsOnlyThisDriversDevmodes) {
     EXPECT_EQ(Dmv_CheckDevQueryPrint(Own().get()), 1);
     DevmodeBytes foreign(220, 0);

@@ -1,5 +1,6 @@
 // Process-wide pieces every module of the layer shares: the handle table, the thread's last
 // error and the list of resets that give each test a fresh process.
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -44,14 +45,25 @@ void RegisterReset(void (*reset)()) {
     Resets().push_back(reset);
 }
 
+void UnregisterReset(void (*reset)()) {
+    std::lock_guard lock(g_resetMutex);
+    std::erase(Resets(), reset);
+}
+
 void ResetAll() {
     std::vector<void (*)()> resets;
     {
         std::lock_guard lock(g_resetMutex);
         resets = Resets();
     }
-    for (auto reset : resets)
+    for (auto reset : resets) {
+        // A reset may unload a library whose own reset comes later in the list.
+        {
+            std::lock_guard lock(g_resetMutex);
+            if (std::find(Resets().begin(), Resets().end(), reset) == Resets().end()) continue;
+        }
         reset();
+    }
     {
         std::lock_guard lock(g_handleMutex);
         g_handles.clear();

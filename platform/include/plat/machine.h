@@ -53,7 +53,10 @@ WCHAR FoldCase(WCHAR c);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // Every module of the layer with process-wide state registers a reset; tests call ResetAll.
+// A library that can be unloaded (a driver library carrying such state) unregisters its reset
+// as it goes, so that no reset is left pointing into unmapped code.
 void RegisterReset(void (*reset)());
+void UnregisterReset(void (*reset)());
 void ResetAll();
 
 // Kernel objects behind HANDLEs. CloseHandle drops the table's reference; an operation that

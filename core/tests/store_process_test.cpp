@@ -1,0 +1,155 @@
+// Two processes on one machine root, each of them a user working with the same printer at the
+// same time: the test program starts itself again as the second process (running only
+// StoreChildProcess.Run), and afterwards each user finds his own settings and device record.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/storage/device_blobs.h"
+#include "core/storage/printer_record.h"
+#include "core/storage/user_setting_store.h"
+#include "plat/le_bytes.h"
+#include "store_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRounds = 25;
+constexpr WORD kUserName = 0x1409;
+constexpr const char* kStartedMark = "/child-started";
+
+std::u16string Name(const std::u16string& user, int round) {
+    return user + u"-" + plat::FromUtf8(std::to_string(round));
+}
+
+// One round of a user at his property sheet: the record loaded, his name changed and saved to
+// his own store and the printer, and his device record kept per user.
+void Round(HANDLE printer, ModelHandle* model, const std::u16string& user, int round) {
+    std::vector<BYTE> record(kPrinterDataRecordSize);
+    ASSERT_EQ(Prd_LoadPrinterData(printer, record.data(), model), 1);
+    const std::u16string name = Name(user, round);
+    const WCHAR* text = name.c_str();
+    ASSERT_EQ(Ddm_SetValue(kUserName, nullptr, record.data(), kDdmText,
+                           static_cast<LONG>((name.size() + 1) * 2), &text),
+              kDdmOk);
+    BYTE usi[kUserSettingInfoSize];
+    ASSERT_EQ(Usr_BuildUserSettingInfo(printer, model, record.data(), usi), 1);
+    ASSERT_EQ(Usr_SaveUserSettingInfo(printer, model, usi, kUsiWhole), 1);
+    ASSERT_EQ(Prd_SavePrinterData(printer, record.data(), model, 1), 1);
+    std::vector<BYTE> device(kDeviceRecordSize, static_cast<BYTE>(round));
+    le::Store16(device.data(), 0x5110);
+    device[2] = static_cast<BYTE>(user[0]);
+    ASSERT_EQ(Prd_StoreNDevBlob(printer, model, kStorePerUser, nullptr, 0, device.data(),
+                                kDeviceRecordSize),
+              1);
+}
+
+pid_t StartChild(const std::string& root) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = 0;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view v(*e);
+        if (v.rfind("VQ_MACHINE_ROOT=", 0) && v.rfind("VQ_STORE_CHILD=", 0)) env.emplace_back(v);
+    }
+    env.push_back("VQ_MACHINE_ROOT=" + root);
+    env.push_back("VQ_STORE_CHILD=1");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=StoreChildProcess.Run";
+    char* argv[] = {self, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+// The second process: Bob, on the machine the first one set up.
+TEST(StoreChildProcess, Run) {
+    const char* root = std::getenv("VQ_MACHINE_ROOT");
+    if (!std::getenv("VQ_STORE_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(root);
+    plat::SetCurrentUser(u"bob");
+    const std::u16string folder(plat::kDriverFolder);
+    HMODULE own =
+        LoadLibraryExW((folder + u"vqdriver.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(own, nullptr);
+    Sys_InitAllLocks();
+    Sys_SetModuleHandle(own);
+    HMODULE dictionary = LoadLibraryW((folder + u"vqddm.dll").c_str());
+    ASSERT_NE(dictionary, nullptr);
+    Ddm_BindDictionary(
+        reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary, "dma_GetValue")),
+        reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary, "dma_SetValue")));
+    HANDLE printer = nullptr;
+    std::u16string name = u"Office";
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ASSERT_NE(model, nullptr);
+    std::filesystem::create_directories(std::string(root) + kStartedMark);
+    for (int round = 0; round < kRounds; ++round)
+        Round(printer, model, u"bob", round);
+    Ddd_CloseModel(model);
+    ClosePrinter(printer);
+}
+
+class TwoProcesses : public StoreTest {};
+
+TEST_F(TwoProcesses, NeitherUserLosesTheOthersSettings) {
+    // The printer has its identifier from its initialisation, as every installed printer does.
+    BYTE id[kPrnIdBytes];
+    ASSERT_EQ(Usr_EnsurePrnId(printer_, id), 1);
+    plat::SetCurrentUser(u"alice");
+    const pid_t child = StartChild(Root());
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 5000 && !ended; ++tries) {
+        if (std::filesystem::exists(Root() + kStartedMark)) break;
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int round = 0; round < kRounds; ++round)
+        Round(printer_, model_, u"alice", round);
+    if (!ended) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    for (const std::u16string user : {u"alice", u"bob"}) {
+        plat::SetCurrentUser(user);
+        std::vector<BYTE> record(kPrinterDataRecordSize);
+        ASSERT_EQ(Prd_LoadPrinterData(printer_, record.data(), model_), 1);
+        EXPECT_EQ(Text(record, kUserName), Name(user, kRounds - 1));
+        std::vector<BYTE> device(kDeviceRecordSize);
+        ASSERT_EQ(Prd_LoadNDevBlob(printer_, model_, kStorePerUser, nullptr, device.data()), 1);
+        EXPECT_EQ(device[2], static_cast<BYTE>(user[0]));
+        EXPECT_EQ(device[3], kRounds - 1);
+    }
+    // The printer's copy carries neither user's name.
+    std::vector<BYTE> stored(kPrinterDataRecordSize);
+    DWORD length = kPrinterDataRecordSize;
+    ASSERT_EQ(Prd_ReadIndexedData(printer_, kPrdPrinterData, stored.data(), &length), 1);
+    EXPECT_EQ(Text(stored, kUserName), u"");
+}
