@@ -28,8 +28,8 @@ struct DevmodeVersionInfo {
     WCHAR modelName[kModelNameChars + 1];
 };
 
-// What the upgrade needs of the printer-level store, registered by it. Without a store the
-// printer-level steps are skipped, as for a user without full access to the printer.
+// What the upgrade needs of the printer-level store: by default the printer's own stores; a
+// test or fuzz target may stand in its own (null restores the default).
 struct UpgradePrinterStore {
     // 1 with the printer's PrinterDataRecord (4744 bytes).
     int (*loadPrinterData)(HANDLE printer, ModelHandle* model, void* record);

@@ -18,7 +18,11 @@ int NoDeviceRecord(HANDLE, ModelHandle*, void*) {
 int NoSave(HANDLE, ModelHandle*, const void*) {
     return 0;
 }
+int NoRecord(HANDLE, ModelHandle*, void*) {
+    return 0;
+}
 constexpr UpgradePrinterStore kStore{LoadDefaults, NoDeviceRecord, NoSave};
+constexpr UpgradePrinterStore kNoRecordStore{NoRecord, NoDeviceRecord, NoSave};
 
 class ConvertTest : public UpgradeTest {
   protected:
@@ -75,6 +79,7 @@ TEST_F(ConvertTest, CurrentDevmodeIsKeptWithTheCurrentLayoutId) {
 TEST_F(ConvertTest, DriverDefaultCarriesThePrintersPaper) {
     LONG size = 1556;
     // Without the printer's record the answer is a failure, though the defaults are written.
+    Dmv_SetUpgradePrinterStore(&kNoRecordStore);
     EXPECT_EQ(Convert(nullptr, &size, kCdmDriverDefault), kConvertFailed);
     EXPECT_NE(out_, std::vector<BYTE>(kDriverDevmodeSize, 0xEE));
 
@@ -83,4 +88,7 @@ TEST_F(ConvertTest, DriverDefaultCarriesThePrintersPaper) {
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(out_.data());
     EXPECT_EQ(std::u16string(devmode->dmFormName), u"A4");
     EXPECT_EQ(devmode->dmDriverExtra, 1336);
+
+    Dmv_SetUpgradePrinterStore(nullptr);  // the printer's own record store
+    EXPECT_EQ(Convert(nullptr, &size, kCdmDriverDefault), kConvertDefaults);
 }
