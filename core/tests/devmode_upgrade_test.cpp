@@ -7,6 +7,7 @@
 
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/setting_ids.h"
+#include "core/storage/device_blobs.h"
 #include "upgrade_fixture.h"
 
 namespace {
@@ -164,4 +165,40 @@ TEST_F(UpgradeTest, EarlyLayoutsConvertThroughTheirRowsAndSteps) {
         EXPECT_EQ(Get(setting::kPrivateVersion), kCurrent);
         EXPECT_EQ(Get(setting::kDriverExtra), 1336);
     }
+}
+
+TEST_F(UpgradeTest, FavouriteUpgradedByStepsKeepsItsDeviceRecordAtTheCurrentVersion) {
+    std::vector<BYTE> stored(kSettingsContainerSize);
+    ASSERT_EQ(Ddm_FillDefaults(M(), stored.data(), nullptr, u"Upgrade"), 1);
+    LONG defaultVersion = 0;
+    ASSERT_EQ(Ddm_GetInt(setting::kDeviceVersion, stored.data(), nullptr, &defaultVersion), 1);
+    const DevmodeBytes old = Stored(0x5004);
+    std::memcpy(stored.data(), old.get(), kDriverDevmodeSize);
+    ASSERT_EQ(Ddm_SetValueOfType(stored.data(), nullptr, setting::kUserPaperWidth, kDdmInt16, 1234),
+              kDdmOk);
+    ASSERT_EQ(Ddm_SetValueOfType(stored.data(), nullptr, setting::kDeviceVersion, kDdmUint16, 1),
+              kDdmOk);
+
+    EXPECT_EQ(Dmv_UpgradeStoredContainer(printer_, stored.data(), kSettingsContainerSize, T()), 0);
+    EXPECT_EQ(Get(setting::kUserPaperWidth), 1234);
+    EXPECT_EQ(Get(setting::kDeviceVersion), defaultVersion);
+
+    // A container stored without its device record takes the printer's defaults there.
+    EXPECT_EQ(Dmv_UpgradeStoredContainer(printer_, stored.data(), kDriverDevmodeSize, T()), 0);
+    EXPECT_NE(Get(setting::kUserPaperWidth), 1234);
+}
+
+TEST_F(UpgradeTest, MovingPrinterSettingsKeepsThePrintersSheetData) {
+    const BYTE sheet[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(Prd_StoreTmbInfoBlob(printer_, M(), kStorePrinterData, sheet, sizeof sheet), 1);
+    EXPECT_EQ(Upgrade(Stored(0x5004)), 0);
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    ASSERT_EQ(Prd_LoadTmbInfoBlob(printer_, M(), kStorePrinterData, &data, &length), 1);
+    ASSERT_EQ(length, sizeof sheet);
+    EXPECT_EQ(std::memcmp(data, sheet, sizeof sheet), 0);
+    GlobalFree(data);
+    // The device record was saved as the printer's.
+    std::vector<BYTE> device(kDeviceRecordSize);
+    EXPECT_EQ(Prd_LoadNDevBlob(printer_, M(), kStorePrinterData, nullptr, device.data()), 1);
 }
