@@ -192,7 +192,11 @@ TEST_F(MergeTest, UserSizeLimitsComeFromTheLimitsRecord) {
     EXPECT_EQ(maxW, merge_model::kMaxWidth);
     EXPECT_EQ(maxL, merge_model::kMaxLength);
     EXPECT_EQ(Dmv_GetUserSizeLimits(M(), 263, &minW, &minL, &maxW, &maxL), 0);
-    EXPECT_EQ(Dmv_GetUserSizeLimits(Model(), kUserSizeRecord, &minW, &minL, &maxW, &maxL), 0);
+    modelgen::ModelWriter bare;
+    ModelPtr withoutLimits = OpenInMemory(bare.Build());
+    ASSERT_TRUE(withoutLimits);
+    EXPECT_EQ(
+        Dmv_GetUserSizeLimits(withoutLimits.get(), kUserSizeRecord, &minW, &minL, &maxW, &maxL), 0);
 }
 
 TEST_F(MergeTest, FormsMapToTheModelsPaperCodes) {

@@ -30,6 +30,195 @@ constexpr PaperEntry kPapers[] = {
     {kSampleA5, "A5", 1480, 2100},
 };
 
+// Rules of the paper-size items (positions in the kind-7 and kind-8 tables, see below).
+struct PaperRules {
+    std::uint16_t code;
+    std::vector<std::uint16_t> kind7, kind8;
+};
+const PaperRules kPaperRules[] = {
+    {kSampleLegal, {3, 4}, {}},
+    {kSampleExecutive, {3}, {}},
+    {kSampleA3, {3, 4, 6}, {2}},
+    {kSampleA5, {5, 3}, {}},
+};
+const PaperRules& RulesOfPaper(std::uint16_t code) {
+    static const PaperRules none{};
+    for (const auto& r : kPaperRules)
+        if (r.code == code) return r;
+    return none;
+}
+
+// The rules between settings beyond the first three, and what they test: the output paper
+// (setting 262) with a custom and a user-defined size, a feeder and an inserter that take user
+// sizes, two output bins, cover, insert and banner pages. Together they use every comparison
+// operator, connector and fit-check group. Rule numbers are positions in their kind's table,
+// and equal the rules' keys.
+template <class TextFn>
+void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
+    constexpr std::uint16_t kOutputPaper = 0x0106, kSourceTray = 0x0109, kMediaType = 0x0018;
+    constexpr std::uint16_t kResolution = 0x000e, kColorMode = 0x010e, kCopies = 0x000c;
+    constexpr std::uint16_t kDuplex = 0x0010, kStaple = 0x0140, kSecondSourceOn = 0x0521;
+    constexpr std::uint16_t kBanner = 0x014c, kCoverPaper = 0x019a, kInsertPaper = 0x019b;
+    constexpr std::uint16_t kPaperSize = 0x0008, kAsPaperSize = 267;
+
+    // Size pairs: the custom paper's limits, the trays and bins, and two size ranges.
+    const std::uint16_t userSizes = pairKey++;
+    m.Add(ddd::kKindSizePair, userSizes, SizePair{900, 1400, 3000, 4800});
+    const std::uint16_t userPrintable = pairKey++;
+    m.Add(ddd::kKindSizePair, userPrintable, SizePair{816, 1316, 2916, 4716});
+    const std::uint16_t userMargins = pairKey++;
+    m.Add(ddd::kKindSizePair, userMargins, SizePair{42, 42, 42, 42});
+    const std::uint16_t feeder = pairKey++;
+    m.Add(ddd::kKindSizePair, feeder, SizePair{1000, 1000, 3000, 2500});
+    const std::uint16_t inserter = pairKey++;
+    m.Add(ddd::kKindSizePair, inserter, SizePair{2000, 2800, 2200, 3000});
+    const std::uint16_t centreBin = pairKey++;
+    m.Add(ddd::kKindSizePair, centreBin, SizePair{900, 1400, 3000, 4800});
+    const std::uint16_t finisherBin = pairKey++;
+    m.Add(ddd::kKindSizePair, finisherBin, SizePair{1820, 2570, 2970, 4200});
+    const std::uint16_t outputRange = pairKey++;
+    m.Add(ddd::kKindSizePair, outputRange, SizePair{1000, 1480, 2970, 4200});
+    const std::uint16_t customRange = pairKey++;
+    m.Add(ddd::kKindSizePair, customRange, SizePair{1480, 2100, 2970, 4200});
+
+    m.Add(ddd::kKindPaper, kSampleCustomPaper,
+          Paper{T("Custom Paper 1"), 0, userSizes, userPrintable, userMargins, 0, 0, 0, 0, 0});
+    m.Add(ddd::kKindTrayA, kSampleFeeder,
+          Tray{T("Multi-Size Feeder"), feeder, 0, {1, 9, 262}, {3, 3, 3}, 0, S("FEEDER")});
+    m.Add(ddd::kKindTrayA, kSampleInserter,
+          Tray{T("Cover Inserter"), inserter, 0, {9, 262}, {3, 3}, 0, S("INSERTER")});
+    m.Add(ddd::kKindTrayB, kSampleCentreBin,
+          Tray{T("Center Tray"), centreBin, 0, {1, 5, 7, 8, 9, 11, 262}, {}, 0, S("CENTER")});
+    m.Add(ddd::kKindTrayB, kSampleFinisherBin,
+          Tray{T("Finisher Tray"), finisherBin, 0, {1, 8, 9, 262}, {}, 0, S("FINISHER")});
+
+    // Value lists of triggers and conditions (numbered by position; list 1 exists already).
+    m.Add(ddd::kKindValueArray, 2,
+          ValueArray{0, ddd::kTypeInt16, 2, {{5, 0}, {7, 0}, {8, 0}, {11, 0}}});  // not for tray 3
+    m.Add(ddd::kKindValueArray, 3,
+          ValueArray{0, ddd::kTypeInt16, 2, {{5, 0}, {8, 0}}});  // Legal and A3
+    m.Add(ddd::kKindValueArray, 4,
+          ValueArray{0, ddd::kTypeUint16, 2, {{1, 0}, {4, 0}}});  // tray 1, bypass
+
+    // Features whose items carry the rules. Item keys go on after the punch items (40-42).
+    std::uint16_t item = 43;
+    auto items = [&](std::vector<Item> list) {
+        std::vector<std::uint16_t> keys;
+        for (auto& it : list) {
+            keys.push_back(item);
+            m.Add(ddd::kKindItem, item++, it);
+        }
+        return keys;
+    };
+    // A feature of the given items; an item that names a paper record by its code.
+    const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
+                             std::uint16_t range, std::vector<Item> list,
+                             std::vector<std::uint16_t> kind7, const char* deviceName) {
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{T(name),
+                      style,
+                      1,
+                      range,
+                      items(std::move(list)),
+                      std::move(kind7),
+                      {},
+                      0,
+                      S(deviceName)});
+    };
+    const auto paperItem = [&](const char* name, std::uint16_t code, std::uint16_t range,
+                               std::vector<std::uint16_t> kind7) {
+        return Item{T(name), ddd::kKindPaper,  code, range, std::move(kind7),
+                    {},      Value::U16(code), 0};
+    };
+    feature(
+        kOutputPaper, "Output Paper Size", 2, outputRange,
+        {Item{T("Same as Paper Size"), 0, 0, 0, {}, {3}, Value::U16(kAsPaperSize), 0},
+         paperItem("Custom Paper 1", kSampleCustomPaper, customRange, {8, 9, 10, 14, 15, 16, 17}),
+         Item{T("User Size"), 0, 0, 0, {12, 13}, {}, Value::U16(kSampleUserSize), 0}},
+        {11}, "OUTPUTPAPER");
+    feature(kCoverPaper, "Cover Paper", 2, 0,
+            {paperItem("A4", kSampleA4, 0, {}),
+             paperItem("Custom Paper 1", kSampleCustomPaper, 0, {18, 21})},
+            {}, "COVERPAPER");
+    feature(kInsertPaper, "Insert Paper", 2, 0,
+            {paperItem("A4", kSampleA4, 0, {}),
+             paperItem("Custom Paper 1", kSampleCustomPaper, 0, {19, 20})},
+            {}, "INSERTPAPER");
+    feature(kBanner, "Banner Page", 1, 0,
+            {Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+             Item{T("On"), 0, 0, 0, {22}, {}, Value::U16(1), 0}},
+            {}, "BANNER");
+
+    const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
+                          const char* message, std::vector<Condition> conditions,
+                          std::vector<Term> actions = {}) {
+        m.Add(
+            ddd::kKindRuleA, number,
+            Rule{std::move(trigger), flags, T(message), std::move(conditions), std::move(actions)});
+    };
+    const auto group = [](std::uint16_t g) { return static_cast<std::uint16_t>(g << 10); };
+    const Term toCustom{1, kOutputPaper, Value::U16(kSampleCustomPaper)};
+    const Term toUser{1, kOutputPaper, Value::U16(kSampleUserSize)};
+    const Term always{0, 0, Value::None()};  // one iteration, no trigger test
+    // Paper sizes against trays, media, resolution and colour.
+    rule(3, Term{1, kPaperSize, Value::ListRef(2)}, 3, "Tray 3 holds Letter and A4 only.",
+         {When(kSourceTray, 1, Value::U16(kSampleTray3), 3)},
+         {Term{1, kSourceTray, Value::U16(kSampleAutoTray)}});
+    rule(4, Term{1, kPaperSize, Value::ListRef(3)}, 7,
+         "Legal and A3 take no transparencies or labels.",
+         {When(kMediaType, 1, Value::U32(3), 2), When(kMediaType, 1, Value::U32(4), 3)});
+    rule(5, Term{1, kPaperSize, Value::U16(kSampleA5, ddd::kTypeInt16)}, 2 | 0x200,
+         "A5 feeds from Tray 1 or the bypass tray.", {When(kSourceTray, 2, Value::ListRef(4), 4)},
+         {Term{1, kSourceTray, Value::U16(kSampleBypass)}});
+    rule(6, Term{1, kPaperSize, Value::U16(kSampleA3, ddd::kTypeInt16)}, 8,
+         "A3 in colour at 1200 dpi needs time.",
+         {When(kResolution, 3, Value::U32((600u << 16) | 600u), 1),
+          When(kColorMode, 4, Value::U16(2), 3)});
+    rule(7, Term{4, kStaple, Value::U16(1)}, 9 | 0x100, "One single-sided copy is stapled.",
+         {When(kCopies, 5, Value::U16(2, ddd::kTypeInt16), 1),
+          When(kDuplex, 6, Value::U16(1, ddd::kTypeInt16), 3)});
+    // The custom and user-defined output papers against trays and size ranges.
+    rule(8, toCustom, 10, "Custom Paper 1 does not fit the feeder.",
+         {When(kSourceTray, 7, Value::U16(kSampleFeeder), 3)},
+         {Term{1, kSourceTray, Value::U16(kSampleBypass)}});
+    rule(9, toCustom, 11, "Custom Paper 1 does not fit the second tray.",
+         {When(kSecondSourceOn, 8, Value::Flag(true), 3)});
+    rule(10, toCustom, 12, "Custom Paper 1 is outside its size range.",
+         {When(kOutputPaper, 9, Value::U16(kSampleCustomPaper), 3)});
+    rule(11, Term{0, kOutputPaper, Value::None()}, 13, "The paper is outside the output range.",
+         {When(kOutputPaper, 9, Value::None(), 3)});
+    rule(12, toUser, 14, "User Size does not fit the tray.",
+         {When(kSourceTray, 11, Value::U16(kSampleFeeder), 2),
+          When(kSourceTray, 12, Value::U16(kSampleBypass), 3)});
+    rule(13, toUser, 5 | 0x4000, "User Size resets the tray.",
+         {When(kSourceTray, 10, Value::U16(kSampleFeeder), 3)},
+         {Term{1, kSourceTray, Value::U16(0x8000)}});
+    // Fit-check groups 1-9; rules without conditions fire when their item is chosen.
+    rule(14, toCustom, 3 | group(1), "Custom Paper 1 does not fit the source tray.", {});
+    rule(15, toCustom, 2 | group(2), "Custom Paper 1 does not fit the second tray.", {});
+    rule(16, toCustom, 4 | group(3), "Custom Paper 1 does not fit the output bin.", {});
+    rule(17, toCustom, 6 | group(4), "Custom Paper 1 is outside the paper's sizes.", {});
+    rule(18, always, 3 | group(5), "The cover paper does not fit the bypass tray.", {});
+    rule(19, always, 3 | group(6), "The insert paper does not fit the inserter.", {});
+    rule(20, always, 4 | group(7), "The insert paper does not fit the output bin.", {});
+    rule(21, always, 4 | group(8), "The cover paper does not fit the output bin.", {});
+    rule(22, always, 7 | group(9), "The paper does not fit the banner tray.", {});
+
+    // Kind 8: a change into a state from outside it.
+    m.Add(ddd::kKindRuleB, 2,
+          Rule{Term{1, kPaperSize, Value::U16(kSampleA3, ddd::kTypeInt16)},
+               4,
+               T("A3 prints on A3."),
+               {When(kOutputPaper, 2, Value::U16(kAsPaperSize), 3)},
+               {Term{1, kOutputPaper, Value::U16(kAsPaperSize)},
+                Term{1, kSourceTray, Value::U16(0x8000)}}});
+    m.Add(ddd::kKindRuleB, 3,
+          Rule{Term{1, kOutputPaper, Value::U16(kAsPaperSize)},
+               9,
+               T("The paper size returns to its default."),
+               {When(kOutputPaper, 1, Value::U16(kAsPaperSize), 3)},
+               {Term{1, kPaperSize, Value::U16(0x8001, ddd::kTypeInt16)}}});
+}
 }  // namespace
 
 SampleModel BuildSampleModel(bool resourceTexts) {
@@ -182,13 +371,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     {
         std::vector<Item> list;
         for (const auto& p : kPapers)
-            list.push_back(Item{T(p.name),
-                                ddd::kKindPaper,
-                                p.code,
-                                0,
-                                {},
-                                {},
-                                Value::U16(p.code, ddd::kTypeInt16),
+            list.push_back(Item{T(p.name), ddd::kKindPaper, p.code, 0, RulesOfPaper(p.code).kind7,
+                                RulesOfPaper(p.code).kind8, Value::U16(p.code, ddd::kTypeInt16),
                                 0});
         m.Add(ddd::kKindFeature, 8,
               Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
@@ -228,9 +412,9 @@ SampleModel BuildSampleModel(bool resourceTexts) {
           Feature{T("Color Mode"), 1, 1, 0, colour, {}, {}, 0, S("COLORMODE")});
     // Staple (0x0140).
     const auto staple = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
-                               Item{T("Top Left"), 0, 0, 0, {2}, {}, Value::U16(1), 0},
-                               Item{T("2 at Left"), 0, 0, 0, {2}, {}, Value::U16(2), 0},
-                               Item{T("2 at Top"), 0, 0, 0, {2}, {}, Value::U16(3), 0}});
+                               Item{T("Top Left"), 0, 0, 0, {2, 7}, {}, Value::U16(1), 0},
+                               Item{T("2 at Left"), 0, 0, 0, {2, 7}, {}, Value::U16(2), 0},
+                               Item{T("2 at Top"), 0, 0, 0, {2, 7}, {}, Value::U16(3), 0}});
     m.Add(ddd::kKindFeature, 0x0140,
           Feature{T("Staple"), 1, 1, 0, staple, {2}, {}, 0, S("STAPLE")});
     // Output destination (0x010a).
@@ -293,16 +477,16 @@ SampleModel BuildSampleModel(bool resourceTexts) {
 
     // Rules: 2-sided needs the duplex unit; stapling needs a finisher.
     m.Add(ddd::kKindRuleA, 1,
-          Rule{Term{5, 0x0010, Value::U16(2, ddd::kTypeInt16)},
+          Rule{Term{4, 0x0010, Value::U16(2, ddd::kTypeInt16)},
                1,
                T("2-sided printing needs the duplex unit."),
-               {When(0x1007, 1, Value::Flag(false))},
+               {When(0x1007, 1, Value::Flag(false), 3)},
                {Term{1, 0x0010, Value::U16(1, ddd::kTypeInt16)}}});
     m.Add(ddd::kKindRuleA, 2,
           Rule{Term{2, 0x0140, Value::U16(0)},
                1,
                T("Stapling needs a finisher."),
-               {When(0x1107, 1, Value::Byte(0))},
+               {When(0x1107, 1, Value::Byte(0), 3)},
                {Term{1, 0x0140, Value::U16(0)}}});
     m.Add(ddd::kKindRuleB, 1,
           Rule{Term{1, 0x010e, Value::U16(2)},
@@ -385,6 +569,7 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.Add(ddd::kKindTrayMap, 1, TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
     m.Add(ddd::kKindDataBlock, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
+    AddSampleConstraints(m, T, pairKey);
     out.model = m.Build();
     return out;
 }

@@ -24,13 +24,21 @@ enum SamplePaper : std::uint16_t {
     kSampleA3 = 8,
     kSampleA4 = 9,
     kSampleA5 = 11,
+    kSampleUserSize = 256,     // the size of the user paper settings
+    kSampleCustomPaper = 262,  // custom paper slot 0
 };
 enum SampleTray : std::uint16_t {
     kSampleTray1 = 1,
     kSampleTray2 = 2,
     kSampleTray3 = 3,
     kSampleBypass = 4,
+    kSampleFeeder = 6,  // takes user sizes
     kSampleAutoTray = 7,
+    kSampleInserter = 264,  // takes user sizes
+};
+enum SampleBin : std::uint16_t {
+    kSampleCentreBin = 0,
+    kSampleFinisherBin = 1,
 };
 
 // With resourceTexts the names of features, items, papers and trays and the rule messages are

@@ -1,0 +1,365 @@
+// The built-in rules through the constraint engine, with a stamps store of the test's own in
+// place of the empty one; the layout fit of several pages per sheet; printable sizes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rules/builtin_rules.h"
+#include "core/rules/stamp_store_seam.h"
+#include "core/services/com_probe.h"
+#include "core/services/config_file.h"
+#include "core/services/flavour.h"
+#include "core/settings/setting_ids.h"
+#include "modelgen/sample_model.h"
+#include "plat/facts.h"
+#include "plat/script.h"
+#include "rules_test_support.h"
+
+using namespace rules;
+using namespace modelgen;
+
+namespace {
+
+struct FakeStore {
+    WORD count = 0;
+    std::u16string name;  // the one stamp stored, if any
+    WORD field = 0;       // its u16 at byte 310
+    bool countFails = false;
+};
+FakeStore g_store;
+
+const StampStoreAnswers kFakeStore = {
+    [](HANDLE, WORD* count, ModelHandle*) {
+        if (g_store.countFails) return 9;
+        *count = g_store.count;
+        return 1;
+    },
+    [](HANDLE, const WCHAR* name, BYTE* record, ModelHandle*) {
+        if (g_store.name.empty() || g_store.name != name) return kStampNotFound;
+        std::memset(record, 0, kStampRecordSize);
+        std::memcpy(record + kStampRuleFieldOffset, &g_store.field, sizeof g_store.field);
+        return kStampFound;
+    },
+    [](HANDLE, const WCHAR* name, ModelHandle*) {
+        return !g_store.name.empty() && g_store.name == name ? kStampFound : kStampNotFound;
+    },
+};
+
+// A value of a change: none, a number, or a text.
+struct Asked {
+    std::optional<ULONGLONG> number;
+    const WCHAR* text = nullptr;
+};
+Asked None() {
+    return {};
+}
+Asked Number(ULONGLONG n) {
+    return {n, nullptr};
+}
+Asked TextValue(const WCHAR* t) {
+    return {std::nullopt, t};
+}
+
+constexpr WORD kPrevious = kOutcomeAccepted;  // what the caller's list holds before a change
+
+}  // namespace
+
+class BuiltinRules : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        g_store = FakeStore{};
+        Rule_SetStampStoreForTests(&kFakeStore);
+    }
+    void TearDown() override {
+        Rule_SetStampStoreForTests(nullptr);
+        RulesTest::TearDown();
+    }
+    // Runs a change against a list that holds kPrevious; the out list as a vector.
+    int Ask(WORD ddmid, WORD type, const Asked& asked, std::vector<WORD>* named) {
+        Rule_ResetChangeList(list_);
+        list_->outcome = kPrevious;
+        ULONGLONG slot = asked.number.value_or(0);
+        if (asked.text) std::memcpy(&slot, &asked.text, sizeof asked.text);
+        const bool hasValue = asked.number || asked.text;
+        WORD* out = nullptr;
+        const int r =
+            Rule_ApplyChange(kModeAll, kAnyPrinter, Model(), C(), P(), nullptr, ddmid, type,
+                             hasValue ? &slot : nullptr, list_, &out, kRecordOfValue);
+        *named = TakeOutList(out);
+        return r;
+    }
+};
+
+TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
+    const WORD text = kDdmText;
+    const WORD u16 = kDdmUint16;
+    struct Case {
+        const char* name;
+        std::vector<Setting> start;
+        const WCHAR* stampName;
+        const WCHAR* stampSource;
+        FakeStore store;
+        WORD ddmid, type;
+        Asked asked;
+        int result;
+        WORD outcome;
+        std::vector<WORD> out;
+    };
+    const WORD paper = setting::kPaperSize;
+    // clang-format off
+    const Case cases[] = {
+        {"paper 309 without a stamp", {}, u"", u"", {},
+         paper, kDdmInt16, Number(309), kOk, kOutcomeNone, {}},
+        {"paper 309 with a stamp", {}, u"Draft", u"", {},
+         paper, kDdmInt16, Number(309), kOk, kOutcomeAsk, {kStampName, paper}},
+        {"A4 with a stamp", {}, u"Draft", u"", {},
+         paper, kDdmInt16, Number(kSampleA4), kOk, kOutcomeNone, {}},
+        {"several pages per sheet with a stamp", {}, u"Draft", u"", {},
+         kPrintStyle, u16, Number(1), kOk, kOutcomeAsk, {kStampName, kPrintStyle}},
+        {"booklet with a stamp", {}, u"Draft", u"", {},
+         kPrintStyle, u16, Number(2), kOk, kOutcomeNone, {}},
+        {"colour matching by the system", {}, u"", u"", {},
+         kColourMatching, u16, Number(3), kOk, kOutcomeNone, {}},
+        {"colour matching asked with another type", {}, u"", u"", {},
+         kColourMatching, kDdmInt16, Number(3), kFailed, kOutcomeNone, {}},
+        {"a stamp that needs EMF spooling", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
+         {0, u"Draft", 1, false}, kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeAsk,
+         {kEmfSpooling, kStampNameChoice}},
+        {"a stamp that does not", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
+         {0, u"Draft", 0, false}, kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone,
+         {}},
+        {"a stamp the store lacks", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"", {},
+         kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
+        {"no EMF spooling", {}, u"", u"", {0, u"Draft", 1, false},
+         kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
+        {"a stamp name that is no text", {}, u"", u"", {},
+         kStampNameChoice, u16, Number(1), kFailed, kOutcomeNone, {}},
+        {"the inverted flag", {}, u"", u"", {},
+         kInvertedFlag, kDdmFlag32, Number(0), kOk, kOutcomeBlocked, {}},
+        {"stamp on, re-checked, several pages", {{kPrintStyle, u16, 1}}, u"Draft", u"", {},
+         kStampOn, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampName, kStampOn}},
+        {"stamp on, re-checked, no name", {}, u"", u"", {},
+         kStampOn, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampName, kStampOn}},
+        {"stamp on, re-checked, fine", {}, u"Draft", u"", {},
+         kStampOn, 0, None(), kOk, kOutcomeNone, {}},
+        {"stamp on, changed", {}, u"", u"", {},
+         kStampOn, kDdmFlag32, Number(1), kOk, kOutcomeNone, {}},
+        {"stamp style check", {}, u"", u"", {},
+         kStampStyleCheck, 0, None(), kOk, kOutcomeRefused,
+         {kLayout, kStampName, kStampStyleCheck}},
+        {"stamp exists", {}, u"Draft", u"", {0, u"Draft", 0, false},
+         kStampExistsCheck, 0, None(), kOk, kOutcomeNone, {}},
+        {"stamp missing from the store", {}, u"Draft", u"", {},
+         kStampExistsCheck, 0, None(), kOk, kOutcomeRefused,
+         {kLayout, kStampName, kStampExistsCheck}},
+        {"stamp check with a value", {}, u"", u"", {},
+         kStampExistsCheck, u16, Number(1), kOk, kOutcomeNone, {}},
+        {"stamp count, several pages", {{kPrintStyle, u16, 1}}, u"", u"", {},
+         kStampCountCheck, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampCountCheck}},
+        {"32 stamps stored", {}, u"", u"", {32, u"", 0, false},
+         kStampCountCheck, 0, None(), kOk, kOutcomeAskStrong, {kStampName, kStampCountCheck}},
+        {"31 stamps stored", {}, u"", u"", {31, u"", 0, false},
+         kStampCountCheck, 0, None(), kOk, kOutcomeNone, {}},
+        {"the store cannot count", {}, u"", u"", {0, u"", 0, true},
+         kStampCountCheck, 0, None(), kFailed, kOutcomeNone, {}},
+        {"EMF spooling on with a stamp source", {}, u"", u"C:\\stamp.emf", {},
+         kEmfSpooling, kDdmFlag32, Number(1), kOk, kOutcomeAsk, {kStampNameChoice, kEmfSpooling}},
+        {"EMF spooling off: not covered", {}, u"", u"C:\\stamp.emf", {},
+         kEmfSpooling, kDdmFlag32, Number(0), kOk, kPrevious, {}},
+        {"EMF spooling on without a source: not covered", {}, u"", u"", {},
+         kEmfSpooling, kDdmFlag32, Number(1), kOk, kPrevious, {}},
+        {"EMF spooling re-checked, nothing enforced: not covered", {}, u"", u"", {},
+         kEmfSpooling, 0, None(), kOk, kPrevious, {}},
+        {"unconstrained", {}, u"", u"", {},
+         kUnconstrained, kDdmByte, Number(1), kOk, kOutcomeNone, {}},
+        {"job-owner prompt without the component", {}, u"", u"", {},
+         kJobOwnerPrompt, 0, None(), kOk, kOutcomeBlocked, {}},
+        {"job-owner prompt changed: not covered", {}, u"", u"", {},
+         kJobOwnerPrompt, kDdmFlag32, Number(1), kOk, kPrevious, {}},
+        {"account mode without the component: not covered",
+         {{kJobOwnerPrompt, kDdmFlag32, 1}}, u"", u"", {},
+         kAccountMode, 0, None(), kOk, kPrevious, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Ddm_FillDefaults(Model(), C(), P(), u"Office"), 1);
+        Set(c.start);
+        SetText(kStampName, c.stampName);
+        SetText(kStampSource, c.stampSource);
+        g_store = c.store;
+        std::vector<WORD> out;
+        EXPECT_EQ(Ask(c.ddmid, c.type, c.asked, &out), c.result);
+        if (c.result != kOk) continue;
+        EXPECT_EQ(list_->outcome, c.outcome);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST_F(BuiltinRules, CoveredRulesMarkTheirDependentsForReevaluation) {
+    std::vector<WORD> out;
+    ASSERT_EQ(Ask(kStampOn, 0, None(), &out), kOk);
+    EXPECT_EQ(Reevaluate(), (std::vector<WORD>{kLayout, kStampName}));
+    ASSERT_EQ(Ask(kAccountMode, kDdmByte, Number(1), &out), kOk);  // not covered
+    EXPECT_TRUE(Reevaluate().empty());
+}
+
+TEST_F(BuiltinRules, ColourMatchingBySystemIsRefusedBeforeNt5) {
+    struct Case {
+        DWORD major, platform;
+        WORD outcome;
+    };
+    for (const Case& c : {Case{4, VER_PLATFORM_WIN32_NT, kOutcomeRefused},
+                          Case{4, VER_PLATFORM_WIN32_WINDOWS, kOutcomeRefused},
+                          Case{5, VER_PLATFORM_WIN32_NT, kOutcomeNone}}) {
+        plat::OsVersionFacts os;
+        os.major = c.major;
+        os.minor = 0;
+        os.platformId = c.platform;
+        plat::SetOsVersion(os);
+        std::vector<WORD> out;
+        ASSERT_EQ(Ask(kColourMatching, kDdmUint16, Number(kColourMatchingBySystem), &out), kOk);
+        EXPECT_EQ(list_->outcome, c.outcome) << c.major << "/" << c.platform;
+        ASSERT_EQ(Ask(kColourMatching, kDdmUint16, Number(1), &out), kOk);
+        EXPECT_EQ(list_->outcome, kOutcomeNone);
+    }
+    plat::SetOsVersionError(ERROR_ACCESS_DENIED);
+    std::vector<WORD> out;
+    EXPECT_EQ(Ask(kColourMatching, kDdmUint16, Number(kColourMatchingBySystem), &out), kFailed);
+}
+
+TEST_F(BuiltinRules, AnEnforcedJobTypeRefusesEmfSpoolingOnARecheck) {
+    SpecialItem item{kJobType, 1, kCfgEnforced};
+    SpecialSettings special{1, 0, &item, nullptr};
+    Model()->specialSettings = &special;
+    std::vector<WORD> out;
+    const int r = Ask(kEmfSpooling, 0, None(), &out);
+    Model()->specialSettings = nullptr;
+    ASSERT_EQ(r, kOk);
+    EXPECT_EQ(list_->outcome, kOutcomeEnforced);
+    EXPECT_EQ(out, (std::vector<WORD>{kJobType, kEmfSpooling}));
+    item.flags = kCfgDefault;
+    Model()->specialSettings = &special;
+    EXPECT_EQ(Ask(kEmfSpooling, 0, None(), &out), kOk);
+    Model()->specialSettings = nullptr;
+    EXPECT_EQ(list_->outcome, kPrevious);
+}
+
+// With capability bit 43 and the component present, the job-owner settings are asked of it;
+// the renderer's core never probes and sees the component absent.
+TEST_F(BuiltinRules, JobOwnerSettingsFollowTheComponent) {
+    plat::RegisterComClass(kJobOwnerToolClass,
+                           {plat::ComClassKind::Present, {kJobOwnerToolInterface}, {}});
+    ModelWriter w;
+    w.modelName = "Probe";
+    w.SetArray(ddd::kAttrCapabilityWord1, {1u << 11});  // bit 43 is bit 11 of the second word
+    model_ = OpenInMemory(w.Build());
+    ASSERT_TRUE(model_);
+    SetInt(kJobOwnerPrompt, kDdmFlag32, 1);
+    std::vector<WORD> out;
+    ASSERT_EQ(Ask(kAccountMode, 0, None(), &out), kOk);
+    if (flavour::kIsRenderer) {
+        EXPECT_EQ(list_->outcome, kPrevious);
+    } else {
+        EXPECT_EQ(list_->outcome, kOutcomeRefused);
+        EXPECT_EQ(out, (std::vector<WORD>{kJobOwnerPrompt, kAccountMode}));
+    }
+    ASSERT_EQ(Ask(kJobOwnerPrompt, 0, None(), &out), kOk);
+    EXPECT_EQ(list_->outcome, flavour::kIsRenderer ? WORD{kOutcomeBlocked} : kPrevious);
+
+    // Without the model's data file the probe cannot run.
+    ModelHandle noFile{};
+    const RuleContext context{&noFile, C(), P()};
+    const ChangeRequest request{kJobOwnerPrompt, 0, nullptr};
+    EXPECT_EQ(Rule_EvaluateBuiltinRules(kAnyPrinter, &context, &request, nullptr, list_, nullptr,
+                                        nullptr),
+              kFailed);
+    plat::UnregisterComClass(kJobOwnerToolClass);
+}
+
+// Printable sizes of the sample: papers shrink by margins of 42 on each side; custom paper 262
+// (slot 0) is limited to 816-2916 x 1316-4716; the user-defined size has no paper record.
+TEST_F(BuiltinRules, PrintableSizes) {
+    const RuleContext context = Context();
+    struct Case {
+        WORD code;
+        LONG slotWidth, slotLength;
+        int result;
+        LONG width, length;
+    };
+    const Case cases[] = {
+        {kSampleLetter, 0, 0, kOk, 2075, 2710},
+        {kSampleA3, 0, 0, kOk, 2886, 4116},
+        {kSampleCustomPaper, 2100, 2970, kOk, 2016, 2886},
+        {kSampleCustomPaper, 5000, 5000, kOk, 2916, 4716},
+        {kSampleCustomPaper, 100, 100, kOk, 816, 1316},
+        {kSampleUserSize, 2100, 2970, kFailed, 0, 0},
+        {999, 0, 0, kFailed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetInt(setting::kSlotWidth, kDdmUint16, c.slotWidth);
+        SetInt(setting::kSlotLength, kDdmUint16, c.slotLength);
+        LONG w = 0, l = 0;
+        ASSERT_EQ(Rule_GetPrintableSize(&context, c.code, &w, &l), c.result) << c.code;
+        if (c.result != kOk) continue;
+        EXPECT_EQ(w, c.width) << c.code;
+        EXPECT_EQ(l, c.length) << c.code;
+    }
+}
+
+// Several pages per sheet with a zoom: custom paper 262 of printable size 2000 x 2800 as both
+// the page and the sheet.
+TEST_F(BuiltinRules, LayoutFitsTheSheet) {
+    const RuleContext context = Context();
+    struct Case {
+        const char* name;
+        LONG layout, style, zoomGiven, zoom;
+        int result;
+    };
+    const Case cases[] = {
+        {"2 x 2 at 300%: pages overlap", 0x0202, 1, 1, 300, kOutcomeLayoutOverlap},
+        {"2 x 2 at 150%", 0x0202, 1, 1, 150, kOk},
+        {"2 x 2 at 100%: room for more", 0x0202, 1, 1, 100, kOutcomeLayoutOversize},
+        {"2 x 1 turned at 100%", 0x0102, 1, 1, 100, kOk},
+        {"2 x 1 turned at 50%", 0x0102, 1, 1, 50, kOutcomeLayoutOversize},
+        {"one page per sheet", 0x0202, 0, 1, 300, kOk},
+        {"no zoom given", 0x0202, 1, 0, 300, kOk},
+    };
+    Set({{setting::kPaperSize, kDdmInt16, kSampleCustomPaper},
+         {setting::kSlotWidth, kDdmUint16, 2084},
+         {setting::kSlotLength, kDdmUint16, 2884}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set({{kLayout, kDdmUint16, c.layout},
+             {kPrintStyle, kDdmUint16, c.style},
+             {kZoomGiven, kDdmFlag32, c.zoomGiven},
+             {kZoomPercent, kDdmUint16, c.zoom}});
+        WORD* involved = nullptr;
+        EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, nullptr, &involved), c.result);
+        if (c.result == kOk) {
+            EXPECT_EQ(involved, nullptr);
+        } else {
+            EXPECT_EQ(TakeOutList(involved),
+                      (std::vector<WORD>{setting::kPaperSize, kOutputPaper, kLayout, kZoomGiven,
+                                         kZoomPercent}));
+        }
+    }
+    // The requested zoom counts, and the changed setting is left out of the list.
+    const ULONGLONG zoom = 300;
+    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
+    Set({{kLayout, kDdmUint16, 0x0202},
+         {kPrintStyle, kDdmUint16, 1},
+         {kZoomGiven, kDdmFlag32, 1},
+         {kZoomPercent, kDdmUint16, 150}});
+    WORD* involved = nullptr;
+    EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, &request, &involved), kOutcomeLayoutOverlap);
+    EXPECT_EQ(TakeOutList(involved),
+              (std::vector<WORD>{setting::kPaperSize, kOutputPaper, kLayout, kZoomGiven}));
+    // A paper without records cannot be measured.
+    Set({{setting::kPaperSize, kDdmInt16, 999}});
+    EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, nullptr, &involved), kFailed);
+}
