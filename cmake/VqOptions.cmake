@@ -30,6 +30,16 @@ if(VQ_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The fuzzing configuration instruments every library as it is normally built; only the fuzz
+# targets in fuzz/ link libFuzzer's main (-fsanitize=fuzzer).
+if(VQ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VQ_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 # VQ_CHECKS: programming errors that a release build tolerates as documented (a lock slot used
 # before it was created) stop the program in the builds that look for faults.
 if(VQ_SANITIZE)

@@ -1,7 +1,7 @@
 // libFuzzer target over the model reader, which opens the input from memory: a model file,
 // optionally followed by a base file (a u32 at the end gives the model's length). Every record
 // of every kind is parsed both ways, and the queries of attributes, defaults, items, values and
-// papers run over the result. The checked-in corpus is fuzz/corpus/model_reader.
+// papers run over the result. The checked-in corpus is fuzz/corpus/model_reader_fuzz.
 #include <cstdint>
 #include <cstring>
 

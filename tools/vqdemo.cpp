@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "core/jobheader/pjl_header.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
@@ -234,6 +235,75 @@ void ShowDefaultSettings() {
     Ddd_CloseModel(model);
 }
 
+// What the printer reads first of a job: the PJL job header the driver builds from the job's
+// settings (here the printer's defaults), written to a file of the machine and shown with its
+// escape visible, and the trailer that ends the job.
+void WriteJobHeader() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
+    ModelHandle* model = Ddd_OpenModel(printer);
+    std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
+    if (!model || !Ddm_FillDefaults(model, container.data(), record.data(), kPrinter.c_str())) {
+        if (model) Ddd_CloseModel(model);
+        ClosePrinter(printer);
+        return;
+    }
+    PjlJobContext job{};
+    job.settings = container.data();
+    job.printerRecord = record.data();
+    job.documentName = u"Quarterly report.txt";
+    job.writeJobAttributes = 1;
+    job.printer = printer;
+    const int estimate = Pjl_EstimateHeaderSize(model->model, model->base);
+    std::vector<char> header(estimate > 0 ? static_cast<size_t>(estimate) : 0);
+    const int written = estimate > 0
+                            ? Pjl_WriteJobHeader(model->model, model->base, &job, header.data(),
+                                                 static_cast<DWORD>(header.size()))
+                            : estimate;
+    std::vector<char> trailer(static_cast<size_t>(Pjl_EndOfJobSize(model->model, model->base)));
+    const int trailerLength = Pjl_WriteEndOfJob(model->model, model->base, trailer.data(),
+                                                static_cast<DWORD>(trailer.size()));
+    Ddd_CloseModel(model);
+    ClosePrinter(printer);
+    if (written < 0 || trailerLength < 0) {
+        std::printf("the job header cannot be written: %d\n",
+                    written < 0 ? written : trailerLength);
+        return;
+    }
+    const std::u16string path = u"C:\\Temp\\job_header.pjl";
+    CreateDirectoryW(u"C:\\Temp", nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD done = 0;
+    const bool saved =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, header.data(), static_cast<DWORD>(written), &done, nullptr) &&
+        done == static_cast<DWORD>(written);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    std::string host;
+    DWORD error = 0;
+    plat::MapPath(path, &host, &error);
+    std::printf("job header for the default settings: %d bytes (estimate %d)%s%s\n", written,
+                estimate, saved ? ", written to " : "", saved ? host.c_str() : "");
+    const auto show = [](const char* bytes, int length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) {
+            if (bytes[i] == '\x1b') {
+                line += "<ESC>";
+            } else if (bytes[i] == '\n') {
+                std::printf("  %s\n", line.c_str());
+                line.clear();
+            } else {
+                line += bytes[i];
+            }
+        }
+        if (!line.empty()) std::printf("  %s\n", line.c_str());
+    };
+    show(header.data(), written);
+    std::printf("trailer:\n");
+    show(trailer.data(), trailerLength);
+}
+
 // Another program's view of the printer-level record: vqprnui loaded by its name from the driver
 // folder and asked through its export, before and after the record is stored for the printer.
 bool UsePrinterInterface() {
@@ -291,6 +361,7 @@ int main() {
     if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
         !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
         !Install(lib, "libvqprnui.so", u"vqprnui.dll") ||
+        !Install(lib, "libvqrender.so", u"vqrender.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
@@ -303,6 +374,7 @@ int main() {
     ShowModel();
     ShowDefaultSettings();
     if (!UsePrinterInterface()) return 1;
-    std::printf("demo complete: the renderer does not exist yet, so no print job is produced\n");
+    WriteJobHeader();
+    std::printf("demo complete: vqprint prints a page description through vqrender next\n");
     return 0;
 }

@@ -85,7 +85,10 @@ R TracedExport(const WCHAR* name, const WCHAR* exitFormat, R failure, F&& body) 
         return GuardedExport(failure, std::forward<F>(body));
     Trc_Enter(name);
     const R result = GuardedExport(failure, std::forward<F>(body));
+    // The caller reads the entry's last error after it; writing the line must not change it.
+    const DWORD error = GetLastError();
     Trc_Leave(exitFormat, trc_detail::ResultValue(result));
+    SetLastError(error);
     return result;
 }
 
@@ -98,7 +101,9 @@ void TracedExportVoid(const WCHAR* name, F&& body) noexcept {
     }
     Trc_Enter(name);
     GuardedExportVoid(std::forward<F>(body));
+    const DWORD error = GetLastError();
     Trc_Leave(u"%s", name);
+    SetLastError(error);
 }
 
 }  // namespace vq

@@ -109,7 +109,7 @@ int LoadStored(HANDLE printer, BYTE* record, ModelHandle* model) {
 
     if (ReadInt(setting::kPrinterDataLayoutId, stored.data()) == kPrinterRecordLayout) {
         std::memcpy(record, stored.data(), kPrinterDataRecordSize);
-    } else if (Prd_UpgradeRecord(stored.data(), record, model) == kUpgradeFailed) {
+    } else if (Prd_UpgradeRecord(stored.data(), length, record, model) == kUpgradeFailed) {
         // A merged record that cannot be brought up to date is no record to report.
         return merged ? 0 : -1;
     }

@@ -1,16 +1,8 @@
-// Until the settings model's step-by-step upgrade is linked in, a record of an older layout is
-// replaced by the defaults, which is what that upgrade does with a record it cannot bring up to
-// date. The stored record itself is left as it is, so the upgrade can still take it later.
+// The printer-level store's road to the settings model's upgrade of a stored record.
 #include "core/storage/record_upgrade.h"
 
-#include <vector>
+#include "core/storage/printer_record_upgrade.h"
 
-#include "core/settings/feature_defaults.h"
-#include "setting_table.h"
-
-int Prd_UpgradeRecord(const BYTE* stored, BYTE* record, ModelHandle* model) {
-    if (!stored || !record || !model) return kUpgradeFailed;
-    std::vector<BYTE> container(kSettingsContainerSize);
-    return Ddm_FillDefaults(model, container.data(), record, kNoPrinterName) ? kUpgradeDefaults
-                                                                             : kUpgradeFailed;
+int Prd_UpgradeRecord(const BYTE* stored, DWORD storedLength, BYTE* record, ModelHandle* model) {
+    return Dmv_UpgradePrinterData(stored, storedLength, record, model);
 }

@@ -13,5 +13,6 @@ inline constexpr int kUpgradeCopied = 1;
 inline constexpr int kUpgradeDefaults = 2;
 inline constexpr int kUpgradeFailed = -1;
 
-// `stored` holds at least a whole record; `record` receives the 4744-byte result.
-int Prd_UpgradeRecord(const BYTE* stored, BYTE* record, ModelHandle* model);
+// `stored` holds the `storedLength` bytes read from the store; `record` receives the 4744-byte
+// result. Only the bytes read count, whatever the record's own size field says.
+int Prd_UpgradeRecord(const BYTE* stored, DWORD storedLength, BYTE* record, ModelHandle* model);

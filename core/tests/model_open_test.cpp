@@ -10,55 +10,15 @@
 
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
-#include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "printer_fixture.h"
 
 namespace {
 
-std::string Sample(const char* name) {
-    return std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name;
-}
-
-class ModelOpen : public MachineTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD"}) {
-            std::string host;
-            DWORD error = 0;
-            ASSERT_TRUE(plat::MapPath(folder + plat::FromUtf8(name), &host, &error));
-            std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-            std::filesystem::copy_file(Sample(name), host,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(Sample("P5000X1R.DLL"), folder + u"P5000X1R.DLL", &error));
-        // The driver folder is the folder of the module the core was loaded as.
-        module_ =
-            LoadLibraryExW((folder + u"P5000X1R.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-        Sys_SetModuleHandle(module_);
-        Sys_InitLock(0);
-        Sys_InitLock(1);
-        plat::PrinterSetup setup;
-        setup.name = u"Office Colour";
-        setup.dataFile = u"P5000X1.DDD";
-        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
-        std::u16string name = setup.name;
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-    }
-    void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
-        Sys_SetModuleHandle(nullptr);
-        if (module_) FreeLibrary(module_);
-        MachineTest::TearDown();
-    }
-    HANDLE printer_ = nullptr;
-    HMODULE module_ = nullptr;
-};
+// The sample printer, its model opened through the spooler as the driver opens it.
+using ModelOpen = SamplePrinterTest;
 
 std::u16string Take(WCHAR* text) {
     std::u16string s = text ? text : u"";

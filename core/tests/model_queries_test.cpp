@@ -306,7 +306,7 @@ TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
 TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
     ModelRecord* pjl = nullptr;
     ASSERT_EQ(Ddd_GetRecordByIndex(1, m(), b(), ddd::kKindPjlCommand, 3, &pjl), kDddOk);
-    EXPECT_EQ(*Ddd_GetPjlCommandText(pjl), u"@PJL SET DUPLEX");
+    EXPECT_EQ(*Ddd_GetPjlCommandText(pjl), u"@PJL SET DUPLEX=");
     EXPECT_EQ(*Ddd_GetPjlFixedValue(pjl), u"ON");
     WORD flags = 0;
     EXPECT_EQ(Ddd_GetRecordFlags(pjl, &flags), kDddOk);

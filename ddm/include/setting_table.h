@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/shared/model_vocabulary.h"
+
 // DDMIDs and DMAIDs overlap numerically (0x0101, 0x9001, ...), so each gets a type of its own.
 enum class Ddmid : std::uint16_t {};
 enum class Dmaid : std::uint16_t {};
@@ -19,18 +21,19 @@ constexpr std::uint16_t Raw(Dmaid id) {
     return static_cast<std::uint16_t>(id);
 }
 
-// DdmValueType codes; 7 (a float of the model data) never occurs in the table and has no width.
+// DdmValueType: the model vocabulary's value types as the settings records store them; 7 (a
+// float of the model data) never occurs in the table and has no width.
 enum DdmValueType : std::uint16_t {
-    kDdmFlag32 = 1,
-    kDdmInt16 = 2,
-    kDdmUint16 = 3,
-    kDdmInt32 = 4,
-    kDdmUint32 = 5,
-    kDdmText = 6,
-    kDdmFloat = 7,
-    kDdmByte = 8,
-    kDdmFont = 9,
-    kDdmLong32 = 10,
+    kDdmFlag32 = ddd::kTypeFlag32,
+    kDdmInt16 = ddd::kTypeInt16,
+    kDdmUint16 = ddd::kTypeUint16,
+    kDdmInt32 = ddd::kTypeInt32,
+    kDdmUint32 = ddd::kTypeUint32,
+    kDdmText = ddd::kTypeText,
+    kDdmFloat = ddd::kTypeFloat,
+    kDdmByte = ddd::kTypeByte,
+    kDdmFont = ddd::kTypeFont,
+    kDdmLong32 = ddd::kTypeLong32,
 };
 
 // Width the lookup gives a type; texts and fonts are reported as an 8-byte offset. 0: none.

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,14 +152,19 @@ std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
 
 std::mutex g_tablesMutex;
 std::map<UINT, std::unique_ptr<PageTable>> g_tables;
+// The built tables by their page's place, read without the lock: text conversions ask for a
+// table per character (lead-byte tests), where a lock and a map search cost more than the answer.
+std::atomic<const PageTable*> g_built[std::size(kPages)];
 
 // The table of a known page (never freed, so callers keep the pointer), or null.
 const PageTable* FindTable(UINT codePage) {
-    for (const auto& layout : kPages) {
-        if (layout.codePage != codePage) continue;
+    for (size_t i = 0; i < std::size(kPages); ++i) {
+        if (kPages[i].codePage != codePage) continue;
+        if (const PageTable* table = g_built[i].load(std::memory_order_acquire)) return table;
         std::lock_guard lock(g_tablesMutex);
         auto it = g_tables.find(codePage);
-        if (it == g_tables.end()) it = g_tables.emplace(codePage, BuildTable(layout)).first;
+        if (it == g_tables.end()) it = g_tables.emplace(codePage, BuildTable(kPages[i])).first;
+        g_built[i].store(it->second.get(), std::memory_order_release);
         return it->second.get();
     }
     return nullptr;

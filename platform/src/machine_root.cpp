@@ -44,8 +44,8 @@ bool IsForbiddenNameChar(char16_t c) {
            c == u'*';
 }
 
-// Splits a normalised "C:\A\B" into the drive letter and its components.
-void SplitFull(std::u16string_view full, char* drive, std::vector<std::u16string>* parts) {
+// Splits a normalised "C:\A\B" into the drive letter and its components, views into full.
+void SplitFull(std::u16string_view full, char* drive, std::vector<std::u16string_view>* parts) {
     *drive = static_cast<char>(FoldCase(full[0]) - u'A' + 'a');
     parts->clear();
     size_t i = 3;
@@ -150,7 +150,7 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
     } else {
         base = current;
     }
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     char drive;
     SplitFull(base, &drive, &parts);
     size_t i = 0;
@@ -201,7 +201,7 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
     std::u16string full;
     if (!FullWindowsPath(windowsPath, &full, error)) return false;
     char drive;
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     SplitFull(full, &drive, &parts);
     // One lstat per component, from the drive's own folder down: each existing one may not be
     // a link, and the first missing one ends the lookups.

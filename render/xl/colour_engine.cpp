@@ -1,8 +1,8 @@
-// The colour engine. Files the job's settings and the model name are outside input: a profile
-// is a bare file name in the machine's colour folder and the outside engine a bare file name in
-// the driver folder, loaded by its full path; anything else is not used. A profile that cannot
-// be used is put to the user only where a message box can be answered (a window is active on
-// the rendering thread); unattended, printing goes on without it and the trace log says so.
+// The colour engine. The file names in the job's settings and the model data are outside input:
+// a profile is a bare file name in the machine's colour folder and the outside engine a bare
+// file name in the driver folder, loaded by its full path; anything else is not used. A profile
+// that cannot be used is put to the user only where a message box can be answered (a window is
+// active on the rendering thread); unattended, it is left out and the trace log tells.
 #include "render/xl/colour_engine.h"
 
 #include <algorithm>
@@ -186,6 +186,7 @@ int Clr_ReadColourSettings(ColourEngine* engine, void* settings, ColourSettings*
         return any;
     };
     if (perClass == 1) {
+        // Each class's own values follow the common one: text, graphics, images.
         for (int c = kText; c <= kImage; ++c) {
             if (!(classes & kClasses[c].bit) || !readAdjust(c, static_cast<WORD>(c + 1))) continue;
             engine->options |= kClasses[c].matrixFlag;
@@ -338,7 +339,8 @@ int Clr_BuildTransforms(ColourEngine* engine, const ColourSettings& s, HANDLE pr
     return result;
 }
 
-// Any pixels: the first and the second of each pair of buffers the steps go through.
+// The steps of a conversion go back and forth between the caller's output and a scratch block;
+// the last result is moved into the output.
 class StepBuffers {
   public:
     StepBuffers(const BYTE* source, BYTE* out, BYTE* scratch)
@@ -442,11 +444,15 @@ int Clr_ApplySteps(ColourEngine* engine, WORD steps, int pipeline, const BYTE* t
     return bytesPerPixel == 1 ? kConvertedGrey : kConvertedColour;
 }
 
-// Whether an image continues the current group of the outside engine (7), starts a new one
-// (6) or cannot be analysed (8); -1 when the group cannot be read or kept.
+// Clr_GroupImage: an image starts a new group of the outside engine, continues the current
+// one, or cannot be analysed.
+constexpr int kNewGroup = 6;
+constexpr int kSameGroup = 7;
+constexpr int kNotEligible = 8;
+
+// -1 when the group cannot be read or kept.
 int Clr_GroupImage(ImageQueue* queue, int kind, int bitsPerPixel, DWORD width, DWORD height,
                    int imageClass, BYTE rop3) {
-    constexpr int kNewGroup = 6, kSameGroup = 7, kNotEligible = 8;
     ImageGroup group;
     if (Gfx_ImageQueueGetGroup(queue, &group) != 0) return -1;
     const bool eligible = (bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32) &&
@@ -618,15 +624,15 @@ int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, Pd
     if (engine->imageProfile) steps |= kStepProfile;
     if (engine->engineMode != 0 && engine->engine) {
         switch (Clr_GroupImage(queue, kind, bitsPerPixel, width, height, imageClass, rop3)) {
-            case 8:
+            case kNotEligible:
                 if (Clr_FlushImages(pdev, TRUE) != 0) return -1;
                 steps &= static_cast<WORD>(~kStepOutsideEngine);
                 break;
-            case 6:
+            case kNewGroup:
                 if (Clr_FlushImages(pdev, TRUE) != 0) return -1;
                 steps |= kStepOutsideEngine;
                 break;
-            case 7:
+            case kSameGroup:
                 steps |= kStepOutsideEngine;
                 break;
             default:  // the group cannot be kept: the engine sits this image out

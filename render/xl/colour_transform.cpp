@@ -46,23 +46,48 @@ constexpr std::array<int, kCornerCount> kCellCorner = [] {
     return corner;
 }();
 
+// The tetrahedra of Icc_TetraPath by the three comparisons of the fractions, looked up rather
+// than branched on: the order of the fractions of photographs is noise to a branch predictor.
+// Axes 0 red, 1 green, 2 blue; the two impossible orders repeat a neighbour.
+struct TetraByOrder {
+    int first;
+    int second;
+    int largest;
+    int middle;
+    int smallest;
+};
+constexpr TetraByOrder kTetraByOrder[8] = {
+    {1, 3, 2, 1, 0},  // blue > green > red
+    {1, 3, 2, 1, 0},  // (red < green < blue yet red >= blue)
+    {2, 3, 1, 2, 0},  // green >= blue > red
+    {2, 6, 1, 0, 2},  // green > red >= blue
+    {1, 5, 2, 0, 1},  // blue > red >= green
+    {4, 5, 0, 2, 1},  // red >= blue > green
+    {4, 6, 0, 1, 2},  // (red >= green >= blue yet red < blue)
+    {4, 6, 0, 1, 2},  // red >= green >= blue
+};
+
+const TetraByOrder& TetraOf(const int f[3]) {
+    return kTetraByOrder[(f[0] >= f[1]) << 2 | (f[1] >= f[2]) << 1 | (f[0] >= f[2])];
+}
+
 void ApplyTable(const WORD* table, int red, int green, int blue, int out[3]) {
     const int cell = ((red >> kFractionBits) * kTableRedStride +
                       (green >> kFractionBits) * kTableGreenStride + (blue >> kFractionBits)) *
                      3;
-    const TetraPath<int> path =
-        Icc_TetraPath(red & kFractionMask, green & kFractionMask, blue & kFractionMask);
+    const int f[3] = {red & kFractionMask, green & kFractionMask, blue & kFractionMask};
+    const TetraByOrder& t = TetraOf(f);
     const WORD* c0 = table + cell;
-    const WORD* c1 = table + cell + kCellCorner[path.first] * 3;
-    const WORD* c2 = table + cell + kCellCorner[path.second] * 3;
+    const WORD* c1 = table + cell + kCellCorner[t.first] * 3;
+    const WORD* c2 = table + cell + kCellCorner[t.second] * 3;
     const WORD* c7 = table + cell + kCellCorner[7] * 3;
-    const int w0 = kFractionOne - path.largest;
-    const int w1 = path.largest - path.middle;
-    const int w2 = path.middle - path.smallest;
-    const int w3 = path.smallest;
-    // 65535 x 4096 stays below 2^31.
+    const int w0 = kFractionOne - f[t.largest];
+    const int w1 = f[t.largest] - f[t.middle];
+    const int w2 = f[t.middle] - f[t.smallest];
+    const int w3 = f[t.smallest];
+    // 65535 x 4096 stays below 2^31, and the weights sum to 4096: no limit is needed.
     for (int i = 0; i < 3; ++i)
-        out[i] = ClampEncoded((w0 * c0[i] + w1 * c1[i] + w2 * c2[i] + w3 * c7[i]) >> 16);
+        out[i] = (w0 * c0[i] + w1 * c1[i] + w2 * c2[i] + w3 * c7[i]) >> 16;
 }
 
 void ApplyNearWhite(const LONG corners[kCornerCount][3], int red, int green, int blue, int out[3]) {

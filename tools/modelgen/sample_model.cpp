@@ -495,18 +495,61 @@ SampleModel BuildSampleModel(bool resourceTexts) {
                {When(0x0018, 1, Value::U32(3))},
                {Term{1, 0x010e, Value::U16(1)}}});
 
-    // PJL command records of the job header.
-    m.Add(ddd::kKindPjlCommand, 1, PjlCommand{0, {}, S("@PJL SET RENDERMODE"), S("COLOR"), 0});
-    m.Add(ddd::kKindPjlCommand, 2, PjlCommand{0x000e, {}, S("@PJL SET RESOLUTION"), Str{}, 0});
-    m.Add(15, 3,
-          PjlCommand{0x0010,
-                     {When(0x0010, 4, Value::U16(2, ddd::kTypeInt16))},
-                     S("@PJL SET DUPLEX"),
-                     S("ON"),
-                     1});
-    m.Add(ddd::kKindPjlCommand, 4,
-          PjlCommand{0x0140, {When(0x0140, 2, Value::U16(0))}, S("@PJL SET STAPLE"), Str{}, 0});
-    m.Add(ddd::kKindPjlCommand, 5, PjlCommand{0x010e, {}, S("@PJL SET COLORMODE"), Str{}, 0});
+    // PJL command records of the job header, in the order the header writes them. The model
+    // wraps its job attributes (capability bit 18): a record with a setting and a fixed value
+    // becomes @PJL SET JOBATTR="<fixed><value>". Flag 1 keeps a record in filtered jobs.
+    // Connectors: 2 or, 4 end, 5 and inverted, 6 end inverted.
+    enum : std::uint8_t { kOr = 2, kEnd = 4, kAndNot = 5, kEndNot = 6 };
+    enum : std::uint8_t { kEq = 1, kNe = 2, kLe = 6 };
+    std::uint16_t pjl = 1;
+    auto command = [&](PjlCommand record) { m.Add(ddd::kKindPjlCommand, pjl++, record); };
+    command(
+        {0, {When(0x010e, kNe, Value::U16(1), kEnd)}, S("@PJL SET RENDERMODE="), S("COLOR"), 0});
+    command({0x0014, {}, S("@PJL SET RESOLUTION="), Str{}, 1});
+    command({0,
+             {When(0x0010, kLe, Value::U16(2, ddd::kTypeInt16), kEnd)},
+             S("@PJL SET DUPLEX="),
+             S("ON"),
+             1});
+    command({0x0140, {When(0x0140, kNe, Value::U16(0), kEnd)}, S("@PJL SET STAPLE="), Str{}, 0});
+    command({0,
+             {When(0x010e, kEq, Value::U16(1), kEnd)},
+             S("@PJL SET RENDERMODE="),
+             S("GRAYSCALE"),
+             0});
+    command({0, {}, S("@PJL JOB MODE="), S("PRINTER"), 1});
+    command({12, {}, S("@PJL SET COPIES="), Str{}, 1});
+    command({410, {When(410, kNe, Value::U16(0), kEnd)}, S("@PJL SET PAPER="), Str{}, 1});
+    command({412, {}, S("@PJL SET FEED="), Str{}, 1});
+    // Secure print (job type 1) sends its PIN as a number.
+    command({435, {When(334, kEq, Value::U16(1), kEnd)}, S("@PJL SET JOBPASSWORD="), Str{}, 0});
+    const Str attribute = S("@PJL SET JOBATTR=");
+    // The job's name: the document's (setting 335 is 1) or, for a box job (type 3), its own.
+    command({1831,
+             {When(335, kEq, Value::U16(1), kOr), When(334, kEq, Value::U16(3), kEnd)},
+             attribute,
+             S("@JOBN="),
+             0});
+    command({36902, {}, attribute, S("@DOCN="), 0});
+    command({8193, {}, attribute, S("@USER="), 1});
+    command({1321, {}, attribute, S("@OWNR="), 0});
+    command({329, {}, attribute, S("@NOTE="), 0});
+    // Delayed print (job type 4) waits for the hour and minute of the job.
+    command({32784, {When(334, kEq, Value::U16(4), kEnd)}, attribute, S("@DLTM="), 0});
+    command({1834, {}, attribute, S("@PAGE="), 0});
+    command({0, {}, S("%JOBATTRIBUTES"), Str{}, 1});
+    command({0, {When(0x0155, kNe, Value::U16(0), kEnd)}, attribute, S("\"@PNCH=ON\""), 0});
+    // The upper bin unless the finisher's bin or stapling is asked for.
+    command({0,
+             {When(0x010a, kEq, Value::U16(1), kAndNot), When(0x0140, kNe, Value::U16(0), kEndNot)},
+             S("@PJL SET OUTBIN="),
+             S("UPPER"),
+             1});
+    command({0,
+             {When(0x010a, kEq, Value::U16(1), kOr), When(0x0140, kNe, Value::U16(0), kEnd)},
+             S("@PJL SET OUTBIN="),
+             S("FINISHER"),
+             1});
 
     // Device fonts and media live in the base file.
     for (std::uint16_t k = 1; k <= 3; ++k)

@@ -1,0 +1,140 @@
+// libFuzzer target of the upgrade of stored settings: the input is a stored DEVMODE of any
+// version, a favourite's stored container or a stored PrinterDataRecord, upgraded for the
+// sample printer on a machine of the target's own. The first byte chooses what the rest is;
+// with the overlay road it patches the printer's own DEVMODE or record, so that the version
+// checks are passed as often as they are failed. Every input lives in a block exactly as long
+// as it claims (a DEVMODE) or as was read (a container, a record), so a read past it is found.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/devmode_convert.h"
+#include "core/settings/devmode_upgrade.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/printer_record_upgrade.h"
+#include "modelgen/sample_model.h"
+#include "plat/le_bytes.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+
+namespace {
+
+enum Road : std::uint8_t {
+    kOverlay = 0x01,    // patches over the printer's own DEVMODE or record
+    kRecord = 0x02,     // a stored PrinterDataRecord
+    kContainer = 0x04,  // a favourite's stored container
+    kVersion = 0x08,    // the next two bytes are the stored private or record version
+};
+
+int LoadDefaults(HANDLE, ModelHandle* model, void* record) {
+    return Ddm_FillDefaults(model, nullptr, record, u"DummyName");
+}
+int NoDeviceRecord(HANDLE, ModelHandle*, void*) {
+    return 0;
+}
+int KeepDeviceRecord(HANDLE, ModelHandle*, const void*) {
+    return 1;
+}
+constexpr UpgradePrinterStore kStore{LoadDefaults, NoDeviceRecord, KeepDeviceRecord};
+
+struct Machine {
+    std::string root;
+    HANDLE printer = nullptr;
+    ModelHandle* model = nullptr;
+    std::vector<BYTE> defaults = std::vector<BYTE>(kSettingsContainerSize);
+    std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
+
+    Machine() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "vq_fuzz_upgrade-XXXXXX").string();
+        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
+        plat::SetMachineRoot(root);
+        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+            Sys_InitLock(slot);
+        const modelgen::SampleModel sample = modelgen::BuildSampleModel();
+        model =
+            Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),
+                                    sample.base.data(), static_cast<DWORD>(sample.base.size()));
+        Ddm_FillDefaults(model, defaults.data(), record.data(), u"Fuzz");
+        plat::PrinterSetup setup;
+        setup.name = u"Fuzz";
+        setup.dataFile = u"P5000X1.DDD";
+        plat::AddTestPrinter(setup);
+        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        OpenPrinterW(setup.name.data(), &printer, &access);
+        Dmv_SetUpgradePrinterStore(&kStore);
+    }
+};
+
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
+std::vector<BYTE> Patched(const BYTE* base, size_t length, const std::uint8_t* data, size_t size) {
+    std::vector<BYTE> bytes(base, base + length);
+    for (size_t i = 0; i + 3 <= size; i += 3)
+        bytes[le::Load16(data + i) % bytes.size()] = data[i + 2];
+    return bytes;
+}
+
+// The DEVMODE in a block of exactly its declared length (never shorter than its size fields).
+std::vector<BYTE> Exact(std::vector<BYTE> bytes) {
+    if (bytes.size() < 72) bytes.resize(72);
+    const size_t declared = size_t{le::Load16(bytes.data() + 68)} + le::Load16(bytes.data() + 70);
+    bytes.resize(std::max<size_t>(declared, 72));
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    Machine& m = TheMachine();
+    const std::uint8_t road = data[0];
+    ++data;
+    --size;
+    WORD version = 0;
+    if ((road & kVersion) && size >= 2) {
+        version = le::Load16(data);
+        data += 2;
+        size -= 2;
+    }
+
+    if (road & kRecord) {
+        std::vector<BYTE> stored = (road & kOverlay)
+                                       ? Patched(m.record.data(), m.record.size(), data, size)
+                                       : std::vector<BYTE>(data, data + size);
+        if ((road & kVersion) && stored.size() >= 4) le::Store16(stored.data() + 2, version);
+        std::vector<BYTE> out(kPrinterDataRecordSize);
+        Dmv_UpgradePrinterData(stored.data(), static_cast<DWORD>(stored.size()), out.data(),
+                               m.model);
+        return 0;
+    }
+    std::vector<BYTE> bytes =
+        (road & kOverlay)
+            ? Patched(m.defaults.data(),
+                      (road & kContainer) ? kSettingsContainerSize : kDriverDevmodeSize, data, size)
+            : std::vector<BYTE>(data, data + size);
+    if ((road & kVersion) && bytes.size() >= 222) le::Store16(bytes.data() + 220, version);
+    std::vector<BYTE> out(kSettingsContainerSize);
+    if (road & kContainer) {
+        const WORD length = static_cast<WORD>(std::min<size_t>(bytes.size(), 0xFFFF));
+        bytes.resize(length);
+        Dmv_UpgradeStoredContainer(m.printer, bytes.data(), length, out.data());
+        return 0;
+    }
+    const std::vector<BYTE> devmode = Exact(std::move(bytes));
+    LONG outSize = static_cast<LONG>(kDriverDevmodeSize);
+    Dmv_ConvertDevMode(u"Fuzz", m.model, reinterpret_cast<const DEVMODEW*>(devmode.data()),
+                       reinterpret_cast<DEVMODEW*>(out.data()), &outSize, kCdmConvert);
+    return 0;
+}

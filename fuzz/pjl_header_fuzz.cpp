@@ -1,0 +1,268 @@
+// libFuzzer target of the PJL job header: a model crafted from the input (capability bits, fax
+// class and command records with their conditions) writes the header of a job whose settings,
+// document name and user name also come from the input. The header is written into a block of
+// exactly the estimated size and again into one of half that size, so any byte written past
+// the caller's buffer is found; whatever it answers, a header must end inside its buffer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/jobheader/pjl_codes.h"
+#include "core/jobheader/pjl_header.h"
+#include "core/model/model_data.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/settings_access.h"
+#include "modelgen/model_writer.h"
+#include "modelgen/sample_model.h"
+#include "plat/clock.h"
+#include "plat/facts.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+
+namespace {
+
+// Settings the header's writers and conditions treat apart, so that the input reaches them by
+// a small index as well as by any raw identifier.
+constexpr WORD kIds[] = {
+    pjl_id::kCopies,
+    pjl_id::kCollate,
+    pjl_id::kLayout,
+    pjl_id::kOnceText,
+    pjl_id::kJobType,
+    pjl_id::kNameSource,
+    pjl_id::kFilteredMode,
+    pjl_id::kFeedSource,
+    pjl_id::kPaperA,
+    pjl_id::kPaperB,
+    pjl_id::kFeedA,
+    pjl_id::kFeedB,
+    pjl_id::kZeroPaddedText,
+    pjl_id::kFeedDefault,
+    pjl_id::kBookletAttrSwitch,
+    pjl_id::kDelayHour,
+    pjl_id::kBookletKind,
+    pjl_id::kOwnerDataSwitch,
+    pjl_id::kBooklet,
+    pjl_id::kHideUser,
+    pjl_id::kFaxTimeSwitch,
+    pjl_id::kJobName,
+    pjl_id::kPageListFirst,
+    pjl_id::kFaxSecret,
+    pjl_id::kFaxKit,
+    pjl_id::kUserKnown,
+    pjl_id::kUserName,
+    pjl_id::kDelayedTime,
+    pjl_id::kDocumentName,
+    0x0010,
+    0x0130,
+    0x0152,
+    0x0018,
+    0x1007,
+    0x3000,
+    0x2001,
+};
+constexpr const char* kCommands[] = {
+    "@PJL JOB MODE=", "@PJL SET JOBATTR=", "%ANCHOR", "@PJL SET X=", "", "@PJL SET PAPER=",
+};
+constexpr const char* kFixedValues[] = {
+    "", "PRINTER", "@KEY=", "\"@KEY=1\"", "\"@KEY=2\"", "ON", "@QTY=",
+};
+
+// Reads the input front to back; an exhausted input reads as zeros.
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
+    WORD U16() { return static_cast<WORD>(U8() | U8() << 8); }
+    DWORD U32() { return U16() | static_cast<DWORD>(U16()) << 16; }
+    std::string Bytes(std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(static_cast<char>(U8()));
+        return out;
+    }
+    std::u16string Units(std::size_t n) {
+        std::u16string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(static_cast<char16_t>(U16()));
+        return out;
+    }
+    WORD Id() {
+        const std::uint8_t pick = U8();
+        return pick < 0x80 ? kIds[pick % std::size(kIds)] : U16();
+    }
+    modelgen::Str Text(const char* const* table, std::size_t count) {
+        const std::uint8_t pick = U8();
+        if (pick < 0xF0) return modelgen::Str::Inline(table[pick % count]);
+        std::string raw = Bytes(U8() % 24);
+        raw.erase(std::find(raw.begin(), raw.end(), '\0'), raw.end());
+        return modelgen::Str::Inline(raw);
+    }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+struct Machine {
+    std::string root;
+    HANDLE printer = nullptr;
+    ModelHandle* sample = nullptr;
+    std::vector<BYTE> defaults = std::vector<BYTE>(kSettingsContainerSize);
+    std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
+
+    Machine() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vq_fuzz_pjl-XXXXXX").string();
+        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
+        plat::SetMachineRoot(root);
+        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+            Sys_InitLock(slot);
+        const SYSTEMTIME lastOfMonth = {2024, 3, 0, 31, 22, 30, 15, 0};
+        plat::UseVirtualClock(lastOfMonth);
+        const modelgen::SampleModel model = modelgen::BuildSampleModel();
+        sample = Ddd_OpenModelFromMemory(model.model.data(), static_cast<DWORD>(model.model.size()),
+                                         model.base.data(), static_cast<DWORD>(model.base.size()));
+        Ddm_FillDefaults(sample, defaults.data(), record.data(), u"Fuzz");
+        plat::PrinterSetup setup;
+        setup.name = u"Fuzz";
+        plat::AddTestPrinter(setup);
+        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        OpenPrinterW(setup.name.data(), &printer, &access);
+        AddForm(u"Custom1", 210400, 297600);
+        AddForm(u"Custom6", 0x7FFFFFFF, 1);
+    }
+    ~Machine() {
+        if (printer) ClosePrinter(printer);
+        if (sample) Ddd_CloseModel(sample);
+        std::error_code ignored;
+        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    }
+    void AddForm(std::u16string name, LONG width, LONG length) const {
+        FORM_INFO_1W form{FORM_USER, name.data(), {width, length}, {0, 0, width, length}};
+        AddFormW(printer, 1, reinterpret_cast<BYTE*>(&form));
+    }
+};
+
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
+modelgen::ValueArray List(std::uint8_t type, WORD size, std::vector<modelgen::Bytes> elements) {
+    return modelgen::ValueArray{0, type, size, std::move(elements)};
+}
+
+modelgen::Bytes CraftModel(Input& in) {
+    modelgen::ModelWriter w;
+    w.modelName = "Fuzz";
+    w.SetNumber(ddd::kAttrPjlBaseSize, 1 + in.U8() % 64 * 64);
+    w.SetNumber(ddd::kAttrCapabilityWord0, in.U32());
+    w.SetArray(ddd::kAttrCapabilityWord1, {in.U32()});
+    w.SetNumber(ddd::kAttrFaxClass, in.U8() % 5);
+    w.SetNumber(ddd::kAttrFaxFactorA, in.U8());
+    w.SetNumber(ddd::kAttrFaxFactorB, in.U8());
+    const std::uint8_t records = in.U8() % 24;
+    for (WORD key = 1; key <= records; ++key) {
+        modelgen::PjlCommand command;
+        command.ddmid = in.U8() & 1 ? 0 : in.Id();
+        command.flags = in.U8();
+        command.command = in.Text(kCommands, std::size(kCommands));
+        command.fixedValue = in.Text(kFixedValues, std::size(kFixedValues));
+        const std::uint8_t conditions = in.U8() % 5;
+        for (std::uint8_t i = 0; i < conditions; ++i) {
+            modelgen::Condition c;
+            c.term.op = in.U8() % 14;
+            c.term.ddmid = in.Id();
+            const std::uint8_t type = in.U8();
+            c.term.value.type = type == 0xFF ? ddd::kTypeList : type % 11;
+            if (c.term.value.type == ddd::kTypeText) {
+                c.term.value.text = modelgen::Str::Inline(in.Bytes(in.U8() % 8));
+            } else {
+                c.term.value.payload = modelgen::Bytes(in.U8() % 9);
+                for (auto& b : c.term.value.payload)
+                    b = in.U8();
+            }
+            c.connector = in.U8() % 8;
+            command.conditions.push_back(std::move(c));
+        }
+        w.Add(ddd::kKindPjlCommand, key, command);
+    }
+    w.Add(ddd::kKindValueArray, 1, List(ddd::kTypeInt16, 2, {{1, 0}, {2, 0}, {0xFF, 0xFF}}));
+    w.Add(ddd::kKindValueArray, 2, List(ddd::kTypeUint16, 2, {}));
+    w.Add(ddd::kKindValueArray, 3, List(ddd::kTypeText, 4, {{'a', 0, 'b', 0}}));
+    return w.Build();
+}
+
+// A header into a block of exactly `capacity` bytes: it either fails or ends, terminated,
+// inside the block.
+void WriteInto(ModelHandle* model, PjlJobContext* job, std::size_t capacity) {
+    std::unique_ptr<char[]> block(new char[capacity == 0 ? 1 : capacity]);
+    const int written = Pjl_WriteJobHeader(model->model, model->base, job, block.get(),
+                                           static_cast<DWORD>(capacity));
+    if (written >= 0 && (static_cast<std::size_t>(written) >= capacity || block[written] != 0))
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Machine& m = TheMachine();
+    Input in(data, size);
+    const std::uint8_t road = in.U8();
+    plat::OsVersionFacts os;
+    if (road & 1) {
+        os.platformId = 1;
+        os.major = 4;
+        os.minor = 0;
+    }
+    plat::SetOsVersion(os);
+    plat::SetActiveCodePage(road & 2 ? 932 : 1252);
+    Pjl_SetStringCodeMode(0);
+
+    const modelgen::Bytes bytes = CraftModel(in);
+    ModelHandle* model =
+        Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
+    if (!model) return 0;
+
+    std::vector<BYTE> settings(m.defaults), record(m.record);
+    const std::uint8_t patches = in.U8();
+    for (std::uint8_t i = 0; i < patches; ++i) {
+        const std::size_t at = in.U16() % (settings.size() + record.size());
+        const std::uint8_t value = in.U8();
+        (at < settings.size() ? settings[at] : record[at - settings.size()]) = value;
+    }
+    const std::u16string document = in.Units(in.U8() % 40);
+    plat::SetCurrentUser(in.Units(in.U8() % 40));
+
+    PjlJobContext job{};
+    job.settings = settings.data();
+    job.printerRecord = record.data();
+    job.ownerDataValid = road & 4 ? 1 : 0;
+    const std::string owner = in.Bytes(kPjlOwnerDataBytes);
+    std::memcpy(job.ownerData, owner.data(), kPjlOwnerDataBytes);
+    job.documentName = road & 8 ? nullptr : document.c_str();
+    job.writeJobAttributes = 1;
+    job.printer = m.printer;
+    job.bookletValue = in.U16();
+
+    const int estimate = Pjl_EstimateHeaderSize(model->model, model->base);
+    if (estimate > 0) {
+        WriteInto(model, &job, static_cast<std::size_t>(estimate));
+        WriteInto(model, &job, static_cast<std::size_t>(estimate) / 2);
+    }
+    const int trailerSize = Pjl_EndOfJobSize(model->model, model->base);
+    std::unique_ptr<char[]> trailer(new char[static_cast<std::size_t>(trailerSize)]);
+    if (Pjl_WriteEndOfJob(model->model, model->base, trailer.get(),
+                          static_cast<DWORD>(trailerSize)) < 0)
+        std::abort();
+    Ddd_CloseModel(model);
+    return 0;
+}

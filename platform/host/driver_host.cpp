@@ -1,0 +1,608 @@
+// The driver host. A session object holds what has been set up so far and takes it down in the
+// reverse order on every path, as GDI does when a job fails half-way: document ended (aborted
+// when a page failed), surface and PDEV disabled, driver disabled, library unloaded. Each step
+// and each answer of the driver goes into the report.
+#include "driver_host.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <variant>
+
+#include "plat/engine.h"
+#include "plat/gdi_objects.h"
+#include "plat/machine.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+#include "win/library.h"
+#include "win/winspool.h"
+
+namespace plat::host {
+namespace {
+
+constexpr MIX kCopyPenMix = R2_COPYPEN | R2_COPYPEN << 8;
+constexpr FLONG kEndDocAbort = 1;  // ED_ABORTDOC
+constexpr LONG kFallbackDpi = 600;
+
+// The escapes the interface library sends around the document start, and their block sizes.
+constexpr ULONG kEscAttachUi = 0x5020;
+constexpr ULONG kEscGetSettings = 0x5002;
+constexpr ULONG kEscGetAppState = 0x5028;
+constexpr ULONG kEscJobDataBracket = 0x5021;
+constexpr ULONG kEscSetDocumentName = 0x5023;
+constexpr ULONG kEscSetSettings = 0x5005;
+constexpr ULONG kEscSetPrinterSettings = 0x500B;
+constexpr ULONG kEscSetAnnotation = 0x5007;
+constexpr ULONG kEscSetAppState = 0x5029;
+constexpr ULONG kEscSetJobOrigin = 0x502C;
+constexpr size_t kSettingsBytes = 5440;
+constexpr size_t kAppStateBytes = 12;
+constexpr size_t kDocumentNameChars = 261;
+constexpr size_t kAnnotationBytes = 768;
+constexpr size_t kJobOriginBytes = 2112;
+constexpr WORD kBracketBegin = 0;
+constexpr WORD kBracketEnd = 1;
+
+std::string Format(const char* format, ...) {
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    return line;
+}
+
+// The driver's last error after a failed call, when it set one.
+std::string ErrorNote() {
+    const DWORD error = GetLastError();
+    return error ? Format(" (error %u)", error) : std::string();
+}
+
+POINTFIX Fix(Point p) {
+    // Coordinates are bounded by the reader, so the 28.4 value fits.
+    return {p.x * 16, p.y * 16};
+}
+
+std::unique_ptr<gdi::Path> BuildPath(const PathData& data) {
+    auto path = std::make_unique<gdi::Path>();
+    for (const PathStep& s : data.steps) {
+        switch (s.kind) {
+            case Segment::kMove:
+                path->MoveTo(Fix(s.points[0]));
+                break;
+            case Segment::kLine:
+                path->LineTo(Fix(s.points[0]));
+                break;
+            case Segment::kBezier:
+                path->BezierTo(Fix(s.points[0]), Fix(s.points[1]), Fix(s.points[2]));
+                break;
+            case Segment::kClose:
+                path->CloseFigure();
+                break;
+        }
+    }
+    return path;
+}
+
+ULONG FormatOf(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+            return BMF_1BPP;
+        case 4:
+            return BMF_4BPP;
+        case 8:
+            return BMF_8BPP;
+        case 16:
+            return BMF_16BPP;
+        case 24:
+            return BMF_24BPP;
+        default:
+            return BMF_32BPP;
+    }
+}
+
+// The glyph handle of each character in a driver's glyph set; false for a character the set
+// does not hold.
+bool MapThroughGlyphSet(const FD_GLYPHSET* set, const std::u16string& text,
+                        std::vector<HGLYPH>* handles, char16_t* missing) {
+    for (char16_t c : text) {
+        bool found = false;
+        for (ULONG r = 0; r < set->cRuns && !found; ++r) {
+            const WCRUN& run = set->awcrun[r];
+            if (c >= run.wcLow && c - run.wcLow < run.cGlyphs) {
+                handles->push_back(run.phg ? run.phg[c - run.wcLow] : c);
+                found = true;
+            }
+        }
+        if (!found) {
+            *missing = c;
+            return false;
+        }
+    }
+    return true;
+}
+
+class Session {
+  public:
+    Session(const JobSetup& setup, JobReport* report) : setup_(setup), report_(report) {}
+    ~Session() { TearDown(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool Run(const PageDescription& pages) {
+        if (!OpenPrinterAndLoad() || !EnableDriver() || !EnablePdev() || !EnableSurface() ||
+            !StartDocument()) {
+            return false;
+        }
+        for (size_t p = 0; p < pages.pages.size(); ++p) {
+            if (!PlayPage(pages.pages[p], static_cast<int>(p + 1))) return false;
+        }
+        return EndDocument(0);
+    }
+
+  private:
+    void Step(std::string line) { report_->steps.push_back(std::move(line)); }
+    bool Fail(std::string why) {
+        report_->failure = why;
+        Step("stopped: " + why);
+        return false;
+    }
+    template <class F>
+    F Entry(ULONG index) const {
+        return index < INDEX_LAST ? reinterpret_cast<F>(entries_[index]) : nullptr;
+    }
+
+    bool OpenPrinterAndLoad() {
+        if (!OpenPrinterW(const_cast<WCHAR*>(setup_.printer.c_str()), &printer_, nullptr))
+            return Fail(Format("no printer \"%s\" (error %u)", ToUtf8(setup_.printer).c_str(),
+                               GetLastError()));
+        DWORD needed = 0;
+        GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> driver(needed);
+        if (needed == 0 ||
+            !GetPrinterDriverW(printer_, nullptr, 2, driver.data(), needed, &needed)) {
+            return Fail(Format("the printer's driver information cannot be read (error %u)",
+                               GetLastError()));
+        }
+        const std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(driver.data())->pDriverPath;
+        needed = 0;
+        GetPrinterW(printer_, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (needed && GetPrinterW(printer_, 2, info.data(), needed, &needed)) {
+            const WCHAR* port = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName;
+            port_ = port ? port : u"";
+        }
+        module_ = LoadLibraryW(path.c_str());
+        if (!module_)
+            return Fail(Format("cannot load %s (error %u)", ToUtf8(path).c_str(), GetLastError()));
+        Step("loaded " + ToUtf8(path));
+        return true;
+    }
+
+    bool EnableDriver() {
+        auto enable =
+            reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(module_, "DrvEnableDriver"));
+        if (!enable) return Fail("the library exports no DrvEnableDriver");
+        DRVENABLEDATA data{};
+        SetLastError(0);
+        const BOOL enabled = enable(setup_.engineVersion, sizeof data, &data);
+        Step(Format("DrvEnableDriver(0x%x) answered %d: version 0x%x, %u entries",
+                    setup_.engineVersion, enabled, data.iDriverVersion, data.c));
+        if (!enabled) return Fail("DrvEnableDriver failed" + ErrorNote());
+        driverEnabled_ = true;
+        disableDriver_ =
+            reinterpret_cast<PFN_DrvDisableDriver>(GetProcAddress(module_, "DrvDisableDriver"));
+        if (!data.pdrvfn) return Fail("the driver handed over no entry table");
+        // The engine takes each entry by its index; an index it does not know is ignored.
+        for (ULONG i = 0; i < data.c; ++i) {
+            if (data.pdrvfn[i].iFunc < INDEX_LAST)
+                entries_[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
+        }
+        const struct {
+            ULONG index;
+            const char* name;
+        } required[] = {
+            {INDEX_DrvEnablePDEV, "DrvEnablePDEV"},
+            {INDEX_DrvCompletePDEV, "DrvCompletePDEV"},
+            {INDEX_DrvDisablePDEV, "DrvDisablePDEV"},
+            {INDEX_DrvEnableSurface, "DrvEnableSurface"},
+            {INDEX_DrvDisableSurface, "DrvDisableSurface"},
+            {INDEX_DrvStartDoc, "DrvStartDoc"},
+            {INDEX_DrvStartPage, "DrvStartPage"},
+            {INDEX_DrvSendPage, "DrvSendPage"},
+            {INDEX_DrvEndDoc, "DrvEndDoc"},
+        };
+        for (const auto& r : required) {
+            if (!entries_[r.index]) return Fail(std::string("the table holds no ") + r.name);
+        }
+        return true;
+    }
+
+    bool EnablePdev() {
+        device_ = CreateEngineDevice();
+        std::vector<BYTE> devmode = setup_.devmode;  // the driver may write into it
+        HSURF patterns[HS_DDI_MAX] = {};
+        SetLastError(0);
+        std::u16string name = setup_.printer;
+        pdev_ = Entry<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
+            devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), port_.data(),
+            HS_DDI_MAX, patterns, sizeof gdiInfo_, reinterpret_cast<ULONG*>(&gdiInfo_),
+            sizeof devInfo_, &devInfo_, device_, name.data(), printer_);
+        if (!pdev_) return Fail("DrvEnablePDEV answered no PDEV" + ErrorNote());
+        Step(Format("DrvEnablePDEV: %ux%u pixels at %u dpi, %u bits a pixel, palette %s",
+                    gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX,
+                    gdiInfo_.cBitsPixel, devInfo_.hpalDefault ? "made" : "missing"));
+        SetEngineDevicePdev(device_, pdev_);
+        Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
+        if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {
+            palette_.mode = PAL_BGR;
+            Step("no device palette: colours go as blue, green, red");
+        }
+        return true;
+    }
+
+    bool EnableSurface() {
+        SetLastError(0);
+        surface_ = Entry<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+        SurfaceInfo info;
+        if (!surface_ || !GetSurfaceInfo(surface_, &info))
+            return Fail("DrvEnableSurface answered no surface" + ErrorNote());
+        if (info.device != device_) return Fail("the surface is not associated with the device");
+        surfaceInfo_ = info;
+        surfaceObject_ = DeviceSurfaceObject(surface_);
+        Step(Format("DrvEnableSurface: %dx%d, format %u, hooks 0x%x", info.size.cx, info.size.cy,
+                    info.format, info.hooks));
+        return true;
+    }
+
+    ULONG Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
+        auto escape = Entry<PFN_DrvEscape>(INDEX_DrvEscape);
+        if (!escape) return 0;
+        return escape(surfaceObject_, code, static_cast<ULONG>(inSize), const_cast<void*>(in),
+                      static_cast<ULONG>(outSize), out);
+    }
+
+    bool StartDocument() {
+        std::u16string document = setup_.document;
+        WCHAR raw[] = u"RAW";
+        DOC_INFO_1W doc{document.data(), nullptr, raw};
+        report_->spoolJob = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&doc));
+        if (!report_->spoolJob)
+            return Fail(Format("the spooler refused the job (error %u)", GetLastError()));
+        spooling_ = true;
+        // Before the document starts the interface library attaches itself and reads the
+        // settings and the application state back.
+        const DWORD attached = 1;
+        settings_.assign(setup_.devmode.begin(),
+                         setup_.devmode.begin() + static_cast<ptrdiff_t>(std::min(
+                                                      setup_.devmode.size(), kSettingsBytes)));
+        settings_.resize(kSettingsBytes);
+        appState_.assign(kAppStateBytes, 0);
+        const ULONG attach = Escape(kEscAttachUi, sizeof attached, &attached, 0, nullptr);
+        const ULONG got = Escape(kEscGetSettings, 0, nullptr, settings_.size(), settings_.data());
+        const ULONG state = Escape(kEscGetAppState, 0, nullptr, appState_.size(), appState_.data());
+        Step(Format("before the document: attach %d, settings %d, application state %d",
+                    static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state)));
+
+        SetLastError(0);
+        const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+            surfaceObject_, document.data(), report_->spoolJob);
+        Step(Format("DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
+        if (!started) return Fail("DrvStartDoc failed" + ErrorNote());
+        documentStarted_ = true;
+        PushJobData();
+        return true;
+    }
+
+    // The job-data push that follows the document start, in the interface library's order.
+    void PushJobData() {
+        std::vector<WCHAR> name(kDocumentNameChars, 0);
+        std::copy_n(setup_.document.begin(),
+                    std::min(setup_.document.size(), kDocumentNameChars - 1), name.begin());
+        const std::vector<BYTE> annotation(kAnnotationBytes, 0), origin(kJobOriginBytes, 0);
+        std::string answers;
+        auto send = [&](ULONG code, size_t size, const void* data) {
+            answers +=
+                Format(" 0x%X=%d", code, static_cast<LONG>(Escape(code, size, data, 0, nullptr)));
+        };
+        send(kEscJobDataBracket, sizeof kBracketBegin, &kBracketBegin);
+        send(kEscSetDocumentName, name.size() * sizeof(WCHAR), name.data());
+        send(kEscSetSettings, settings_.size(), settings_.data());
+        if (!setup_.printerSettings.empty())
+            send(kEscSetPrinterSettings, setup_.printerSettings.size(),
+                 setup_.printerSettings.data());
+        send(kEscSetAnnotation, annotation.size(), annotation.data());
+        send(kEscSetAppState, appState_.size(), appState_.data());
+        send(kEscSetJobOrigin, origin.size(), origin.data());
+        send(kEscJobDataBracket, sizeof kBracketEnd, &kBracketEnd);
+        Step("job data pushed:" + answers);
+    }
+
+    bool PlayPage(const Page& page, int number) {
+        SetLastError(0);
+        const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
+        Step(Format("page %d: DrvStartPage answered %d", number, started));
+        if (!started) {
+            Fail(Format("DrvStartPage failed on page %d", number) + ErrorNote());
+            EndDocument(kEndDocAbort);
+            return false;
+        }
+        for (const DrawCall& call : page.calls)
+            Play(call, number);
+        SetLastError(0);
+        const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
+        Step(Format("page %d: DrvSendPage answered %d", number, sent));
+        if (!sent) {
+            Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
+            EndDocument(kEndDocAbort);
+            return false;
+        }
+        return true;
+    }
+
+    bool EndDocument(FLONG flags) {
+        SetLastError(0);
+        const BOOL ended = Entry<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(surfaceObject_, flags);
+        documentStarted_ = false;
+        Step(Format("DrvEndDoc(%u) answered %d", flags, ended));
+        if (flags == 0 && !ended) return Fail("DrvEndDoc failed" + ErrorNote());
+        report_->completed = flags == 0;
+        return flags == 0;
+    }
+
+    // What GDI does with a drawing call: clip it to the surface, build the engine objects, and
+    // hand them to the driver's entry if the surface hooked that call.
+    void Play(const DrawCall& call, int page) {
+        const std::string where = Format("page %d, line %d: ", page, call.line);
+        const RECTL bounds{0, 0, surfaceInfo_.size.cx, surfaceInfo_.size.cy};
+        std::unique_ptr<gdi::Clip> clip;
+        switch (call.clip->kind) {
+            case ClipKind::kNone:
+                clip = gdi::Clip::Trivial(bounds);
+                break;
+            case ClipKind::kRect: {
+                const Rect& r = call.clip->rect;
+                const RECTL inside{std::max(r.left, bounds.left), std::max(r.top, bounds.top),
+                                   std::min(r.right, bounds.right),
+                                   std::min(r.bottom, bounds.bottom)};
+                if (inside.left >= inside.right || inside.top >= inside.bottom) {
+                    Step(where + "clipped away");
+                    return;
+                }
+                clip = gdi::Clip::Rectangle(inside);
+                break;
+            }
+            case ClipKind::kPath:
+                clip = gdi::Clip::FromPath(BuildPath(call.clip->path), bounds);
+                break;
+        }
+        std::visit([&](const auto& c) { Draw(c, clip.get(), where); }, call.call);
+    }
+
+    bool Hooked(FLONG hook, const char* entry, const std::string& where) {
+        if ((surfaceInfo_.hooks & hook) && entries_[IndexOf(hook)]) return true;
+        Step(where + entry + " is not hooked; the call is left out");
+        return false;
+    }
+    static ULONG IndexOf(FLONG hook) {
+        switch (hook) {
+            case HOOK_FILLPATH:
+                return INDEX_DrvFillPath;
+            case HOOK_STROKEPATH:
+                return INDEX_DrvStrokePath;
+            case HOOK_STROKEANDFILLPATH:
+                return INDEX_DrvStrokeAndFillPath;
+            case HOOK_BITBLT:
+                return INDEX_DrvBitBlt;
+            case HOOK_STRETCHBLT:
+                return INDEX_DrvStretchBlt;
+            default:
+                return INDEX_DrvTextOut;
+        }
+    }
+    void Answer(const std::string& where, const char* entry, BOOL result) {
+        Step(where + Format("%s answered %d", entry, result) + (result ? "" : ErrorNote()));
+    }
+    ULONG Colour(const host::Colour& c) const {
+        return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
+    }
+    static LINEATTRS Pen(int32_t width) {
+        LINEATTRS line{};
+        if (width > 1) {
+            line.fl = LA_GEOMETRIC;
+            line.iJoin = JOIN_ROUND;
+            line.iEndCap = ENDCAP_ROUND;
+            line.elWidth.e = static_cast<FLOATL>(width);
+            line.eMiterLimit = 10.0f;
+        } else {
+            line.elWidth.l = 1;  // a cosmetic pen, one pixel wide
+        }
+        return line;
+    }
+
+    void Draw(const FillCall& fill, gdi::Clip* clip, const std::string& where) {
+        if (!Hooked(HOOK_FILLPATH, "DrvFillPath", where)) return;
+        auto path = BuildPath(fill.path);
+        gdi::Brush brush(Colour(fill.colour));
+        POINTL origin{0, 0};
+        SetLastError(0);
+        Answer(
+            where, "DrvFillPath",
+            Entry<PFN_DrvFillPath>(INDEX_DrvFillPath)(
+                surfaceObject_, path->Object(), clip->Object(), brush.Object(), &origin,
+                kCopyPenMix, fill.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
+    }
+
+    void Draw(const StrokeCall& stroke, gdi::Clip* clip, const std::string& where) {
+        if (!Hooked(HOOK_STROKEPATH, "DrvStrokePath", where)) return;
+        auto path = BuildPath(stroke.path);
+        gdi::Brush brush(Colour(stroke.colour));
+        gdi::Transform world;
+        LINEATTRS line = Pen(stroke.width);
+        POINTL origin{0, 0};
+        SetLastError(0);
+        Answer(where, "DrvStrokePath",
+               Entry<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(
+                   surfaceObject_, path->Object(), clip->Object(), world.Object(), brush.Object(),
+                   &origin, &line, kCopyPenMix));
+    }
+
+    void Draw(const FillStrokeCall& both, gdi::Clip* clip, const std::string& where) {
+        if (!Hooked(HOOK_STROKEANDFILLPATH, "DrvStrokeAndFillPath", where)) return;
+        auto path = BuildPath(both.path);
+        gdi::Brush fill(Colour(both.fill)), stroke(Colour(both.stroke));
+        gdi::Transform world;
+        LINEATTRS line = Pen(both.width);
+        POINTL origin{0, 0};
+        SetLastError(0);
+        Answer(where, "DrvStrokeAndFillPath",
+               Entry<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
+                   surfaceObject_, path->Object(), clip->Object(), world.Object(), stroke.Object(),
+                   &line, fill.Object(), &origin, kCopyPenMix,
+                   both.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
+    }
+
+    void Draw(const BitmapCall& bitmap, gdi::Clip* clip, const std::string& where) {
+        auto source =
+            gdi::Bitmap::FromRows(bitmap.width, FormatOf(bitmap.bitsPerPixel), bitmap.rows);
+        if (!source) {
+            Step(where + "the bitmap's rows do not match its size; the call is left out");
+            return;
+        }
+        std::unique_ptr<gdi::Xlate> xlate;
+        if (!bitmap.palette.empty()) {
+            std::vector<ULONG> table;
+            for (const host::Colour& c : bitmap.palette)
+                table.push_back(Colour(c));
+            xlate = gdi::Xlate::Table(std::move(table));
+        } else {
+            xlate = gdi::Xlate::Between(bitmap.bitsPerPixel == 16 ? PAL_BITFIELDS : PAL_BGR,
+                                        static_cast<USHORT>(palette_.mode));
+        }
+        RECTL target{bitmap.destination.left, bitmap.destination.top, bitmap.destination.right,
+                     bitmap.destination.bottom};
+        const LONG rows = static_cast<LONG>(bitmap.rows.size());
+        SetLastError(0);
+        if (target.right - target.left == bitmap.width && target.bottom - target.top == rows) {
+            if (!Hooked(HOOK_BITBLT, "DrvBitBlt", where)) return;
+            POINTL from{0, 0};
+            Answer(where, "DrvBitBlt",
+                   Entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(
+                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
+                       &target, &from, nullptr, nullptr, nullptr, ROP4_SRCCOPY));
+            return;
+        }
+        if (!Hooked(HOOK_STRETCHBLT, "DrvStretchBlt", where)) return;
+        RECTL from{0, 0, bitmap.width, rows};
+        POINTL halftoneOrigin{0, 0};
+        Answer(where, "DrvStretchBlt",
+               Entry<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(
+                   surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
+                   nullptr, &halftoneOrigin, &target, &from, nullptr, COLORONCOLOR));
+    }
+
+    void Draw(const TextCall& text, gdi::Clip* clip, const std::string& where) {
+        if (!Hooked(HOOK_TEXTOUT, "DrvTextOut", where)) return;
+        const LONG dpi =
+            gdiInfo_.ulLogPixelsY ? static_cast<LONG>(gdiInfo_.ulLogPixelsY) : kFallbackDpi;
+        std::unique_ptr<gdi::Font> font;
+        std::vector<HGLYPH> handles;
+        if (text.deviceFace) {
+            // The engine asks the driver which glyph stands for each character of its font.
+            auto tree = Entry<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+            ULONG_PTR id = 0;
+            auto* set = tree ? static_cast<const FD_GLYPHSET*>(
+                                   tree(pdev_, 0, text.deviceFace, QFT_GLYPHSET, &id))
+                             : nullptr;
+            if (!set) {
+                Step(where + Format("the driver has no glyph set for device face %u; the call "
+                                    "is left out",
+                                    text.deviceFace));
+                return;
+            }
+            char16_t missing = 0;
+            if (!MapThroughGlyphSet(set, text.text, &handles, &missing)) {
+                Step(where + Format("device face %u has no glyph for U+%04X; the call is left out",
+                                    text.deviceFace, static_cast<unsigned>(missing)));
+                return;
+            }
+            font = gdi::Font::Device(text.deviceFace, text.height, dpi);
+        } else {
+            handles.assign(text.text.begin(), text.text.end());
+            font = gdi::Font::TrueType(text.family, text.height, dpi);
+        }
+        // Without the font's widths every glyph advances by six tenths of the em.
+        const LONG advance = static_cast<LONG>(int64_t{text.height} * 6 / 10);
+        auto run = gdi::Text::Build(text.text, std::move(handles), {text.origin.x, text.origin.y},
+                                    advance, text.height);
+        gdi::Brush foreground(Colour(text.colour)), opaque(Colour({255, 255, 255}));
+        POINTL origin{0, 0};
+        SetLastError(0);
+        Answer(where, "DrvTextOut",
+               Entry<PFN_DrvTextOut>(INDEX_DrvTextOut)(
+                   surfaceObject_, run->Object(), font->Object(), clip->Object(), nullptr, nullptr,
+                   foreground.Object(), opaque.Object(), &origin, kCopyPenMix));
+    }
+
+    void TearDown() {
+        if (documentStarted_) EndDocument(kEndDocAbort);
+        if (spooling_) {
+            // A job the driver completed ends; any other is taken back from the spooler.
+            if (report_->completed)
+                EndDocPrinter(printer_);
+            else
+                AbortPrinter(printer_);
+        }
+        if (surface_) {
+            Entry<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(pdev_);
+            Step("DrvDisableSurface");
+        }
+        if (pdev_) {
+            Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(pdev_);
+            Step("DrvDisablePDEV");
+        }
+        if (device_) DeleteEngineDevice(device_);
+        if (driverEnabled_ && disableDriver_) {
+            disableDriver_();
+            Step("DrvDisableDriver");
+        }
+        if (module_) {
+            FreeLibrary(module_);
+            Step("unloaded the driver");
+        }
+        if (printer_) ClosePrinter(printer_);
+    }
+
+    const JobSetup& setup_;
+    JobReport* report_;
+    HANDLE printer_ = nullptr;
+    std::u16string port_;
+    HMODULE module_ = nullptr;
+    bool driverEnabled_ = false;
+    PFN_DrvDisableDriver disableDriver_ = nullptr;
+    PFN entries_[INDEX_LAST] = {};
+    HDEV device_ = nullptr;
+    DHPDEV pdev_ = nullptr;
+    GDIINFO gdiInfo_{};
+    DEVINFO devInfo_{};
+    PaletteInfo palette_;
+    HSURF surface_ = nullptr;
+    SurfaceInfo surfaceInfo_;
+    SURFOBJ* surfaceObject_ = nullptr;
+    bool spooling_ = false;
+    bool documentStarted_ = false;
+    std::vector<BYTE> settings_;
+    std::vector<BYTE> appState_;
+};
+
+}  // namespace
+
+bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report) {
+    *report = {};
+    Session session(setup, report);
+    return session.Run(pages);
+}
+
+}  // namespace plat::host

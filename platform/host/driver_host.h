@@ -1,0 +1,36 @@
+// A driver host: plays GDI and the spooler towards a printer's rendering library for one print
+// job, in GDI's order. It loads the library named by the printer's driver information, enables
+// the driver, the PDEV and the surface, starts the spool job and the document, pushes the job
+// data through DrvEscape as the interface library does, plays each page's drawing calls as
+// engine objects, sends the pages, ends the document and takes everything down again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "page_description.h"
+#include "win/gdi_engine.h"
+
+namespace plat::host {
+
+struct JobSetup {
+    std::u16string printer;
+    // The DEVMODE GDI hands DrvEnablePDEV: the JobDevmode the interface library builds.
+    std::vector<BYTE> devmode;
+    // The printer-level settings pushed with the job data; not pushed when empty.
+    std::vector<BYTE> printerSettings;
+    std::u16string document = u"Document";
+    ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
+};
+
+struct JobReport {
+    std::vector<std::string> steps;  // what the host did and what the driver answered
+    bool completed = false;          // the document ended with every page sent
+    DWORD spoolJob = 0;
+    std::string failure;  // why the job stopped, when it did
+};
+
+// True when the job completed. The driver is disabled and unloaded on every path.
+bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report);
+
+}  // namespace plat::host

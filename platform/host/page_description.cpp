@@ -1,0 +1,455 @@
+// The reader of page descriptions. A line is cut into words (a quoted word may hold blanks and
+// the escapes \" and \\), its first word names the call, and the call's reader takes the rest
+// through a cursor that checks every number against its limit as it reads it. Nothing is kept
+// of a line that fails.
+#include "page_description.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+namespace plat::host {
+namespace {
+
+constexpr size_t kMaxFamilyLength = 31;  // a LOGFONT face name and its terminator
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+// The words of one line, read in order; the first failure keeps its message.
+class Cursor {
+  public:
+    explicit Cursor(std::vector<Word> words) : words_(std::move(words)) {}
+
+    bool Failed() const { return !message_.empty(); }
+    const std::string& Message() const { return message_; }
+    bool Fail(std::string message) {
+        if (message_.empty()) message_ = std::move(message);
+        return false;
+    }
+    bool AtEnd() const { return next_ >= words_.size(); }
+    const Word* Peek() const { return AtEnd() ? nullptr : &words_[next_]; }
+
+    bool Keyword(std::string* out, const char* what) {
+        if (AtEnd() || words_[next_].quoted) return Fail(std::string("expected ") + what);
+        *out = words_[next_++].text;
+        return true;
+    }
+    bool Quoted(std::string* out, const char* what) {
+        if (AtEnd() || !words_[next_].quoted) return Fail(std::string("expected ") + what);
+        *out = words_[next_++].text;
+        return true;
+    }
+    bool Number(int64_t low, int64_t high, const char* what, int64_t* out) {
+        if (AtEnd() || words_[next_].quoted) return Fail(std::string("expected ") + what);
+        const std::string& text = words_[next_].text;
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size())
+            return Fail(std::string(what) + " \"" + text + "\" is not a whole number");
+        if (value < low || value > high) {
+            return Fail(std::string(what) + " " + text + " is outside " + std::to_string(low) +
+                        ".." + std::to_string(high));
+        }
+        ++next_;
+        *out = value;
+        return true;
+    }
+    bool Int(int64_t low, int64_t high, const char* what, int32_t* out) {
+        int64_t value = 0;
+        if (!Number(low, high, what, &value)) return false;
+        *out = static_cast<int32_t>(value);
+        return true;
+    }
+    bool Coordinate(const char* what, int32_t* out) {
+        return Int(-kMaxCoordinate, kMaxCoordinate, what, out);
+    }
+    bool At(Point* point) { return Coordinate("x", &point->x) && Coordinate("y", &point->y); }
+    bool ColourWord(Colour* colour) {
+        std::string text;
+        if (!Keyword(&text, "a colour #rrggbb")) return false;
+        uint32_t value = 0;
+        const auto [end, error] =
+            text.size() == 7 && text[0] == '#'
+                ? std::from_chars(text.data() + 1, text.data() + 7, value, 16)
+                : std::from_chars_result{text.data(), std::errc::invalid_argument};
+        if (error != std::errc() || end != text.data() + 7)
+            return Fail("colour \"" + text + "\" is not #rrggbb");
+        *colour = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                   static_cast<uint8_t>(value)};
+        return true;
+    }
+    bool End() {
+        if (!AtEnd()) return Fail("unexpected \"" + words_[next_].text + "\"");
+        return true;
+    }
+
+  private:
+    std::vector<Word> words_;
+    size_t next_ = 0;
+    std::string message_;
+};
+
+bool Split(std::string_view line, std::vector<Word>* words, std::string* message) {
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= line.size()) return true;
+        Word word;
+        if (line[i] == '"') {
+            word.quoted = true;
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    *message = "a quoted text is not closed";
+                    return false;
+                }
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    ++i;
+                }
+                word.text += line[i];
+            }
+            ++i;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word.text += line[i++];
+        }
+        words->push_back(std::move(word));
+    }
+}
+
+// Strict UTF-8 to UTF-16: overlong forms, surrogates and truncated sequences are refused.
+bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<uint8_t>(text[i]);
+        int extra = 0;
+        if ((b0 & 0xE0) == 0xC0)
+            extra = 1;
+        else if ((b0 & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((b0 & 0xF8) == 0xF0)
+            extra = 3;
+        else if (b0 >= 0x80)
+            return false;
+        if (text.size() - i <= static_cast<size_t>(extra)) return false;
+        uint32_t code = extra == 0 ? b0 : b0 & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto b = static_cast<uint8_t>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            code = code << 6 | (b & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code >= 0x10000) {
+            out->push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            out->push_back(static_cast<char16_t>(code));
+        }
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// M x y, L x y, C x1 y1 x2 y2 x3 y3 and Z, to the end of the line. A figure starts with M;
+// the path must draw at least one line or curve.
+bool ReadPath(Cursor* cursor, PathData* path) {
+    bool open = false, drew = false;
+    size_t points = 0;
+    while (!cursor->AtEnd()) {
+        std::string step;
+        if (!cursor->Keyword(&step, "a path step (M, L, C or Z)")) return false;
+        PathStep s;
+        int count = 0;
+        if (step == "M") {
+            s.kind = Segment::kMove;
+            count = 1;
+        } else if (step == "L") {
+            s.kind = Segment::kLine;
+            count = 1;
+        } else if (step == "C") {
+            s.kind = Segment::kBezier;
+            count = 3;
+        } else if (step == "Z") {
+            s.kind = Segment::kClose;
+        } else {
+            return cursor->Fail("\"" + step + "\" is not a path step (M, L, C or Z)");
+        }
+        if (s.kind != Segment::kMove && !open)
+            return cursor->Fail(step + " before the M that starts a figure");
+        for (int k = 0; k < count; ++k) {
+            if (!cursor->At(&s.points[k])) return false;
+        }
+        points += static_cast<size_t>(count);
+        if (points > kMaxPathPoints)
+            return cursor->Fail("a path has more than " + std::to_string(kMaxPathPoints) +
+                                " points");
+        open = s.kind != Segment::kClose;
+        drew = drew || s.kind == Segment::kLine || s.kind == Segment::kBezier;
+        path->steps.push_back(s);
+    }
+    if (!drew) return cursor->Fail("a path needs at least one line or curve");
+    return true;
+}
+
+bool ReadRule(Cursor* cursor, FillRule* rule) {
+    const Word* next = cursor->Peek();
+    if (next && !next->quoted && (next->text == "winding" || next->text == "alternate")) {
+        std::string word;
+        cursor->Keyword(&word, "a fill rule");
+        *rule = word == "winding" ? FillRule::kWinding : FillRule::kAlternate;
+    }
+    return true;
+}
+
+bool ReadFill(Cursor* cursor, DrawCall* call) {
+    FillCall fill;
+    if (!cursor->ColourWord(&fill.colour) || !ReadRule(cursor, &fill.rule) ||
+        !ReadPath(cursor, &fill.path)) {
+        return false;
+    }
+    call->call = std::move(fill);
+    return true;
+}
+
+bool ReadStroke(Cursor* cursor, DrawCall* call) {
+    StrokeCall stroke;
+    if (!cursor->ColourWord(&stroke.colour) ||
+        !cursor->Int(1, kMaxPenWidth, "pen width", &stroke.width) ||
+        !ReadPath(cursor, &stroke.path)) {
+        return false;
+    }
+    call->call = std::move(stroke);
+    return true;
+}
+
+bool ReadFillStroke(Cursor* cursor, DrawCall* call) {
+    FillStrokeCall both;
+    if (!cursor->ColourWord(&both.fill) || !cursor->ColourWord(&both.stroke) ||
+        !cursor->Int(1, kMaxPenWidth, "pen width", &both.width) || !ReadRule(cursor, &both.rule) ||
+        !ReadPath(cursor, &both.path)) {
+        return false;
+    }
+    call->call = std::move(both);
+    return true;
+}
+
+bool HexByte(char high, char low, uint8_t* out) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const int h = digit(high), l = digit(low);
+    if (h < 0 || l < 0) return false;
+    *out = static_cast<uint8_t>(h << 4 | l);
+    return true;
+}
+
+// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] rows HEX...
+bool ReadBitmap(Cursor* cursor, DrawCall* call) {
+    BitmapCall bitmap;
+    Point at;
+    int32_t width = 0, height = 0, rowCount = 0;
+    if (!cursor->At(&at) || !cursor->Int(1, kMaxCoordinate, "width", &width) ||
+        !cursor->Int(1, kMaxCoordinate, "height", &height) ||
+        !cursor->Int(1, 32, "bits a pixel", &bitmap.bitsPerPixel) ||
+        !cursor->Int(1, kMaxBitmapSide, "source width", &bitmap.width) ||
+        !cursor->Int(1, kMaxBitmapSide, "source height", &rowCount)) {
+        return false;
+    }
+    const int bpp = bitmap.bitsPerPixel;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return cursor->Fail("bits a pixel must be 1, 4, 8, 16, 24 or 32");
+    const int64_t right = int64_t{at.x} + width, bottom = int64_t{at.y} + height;
+    if (right > kMaxCoordinate || bottom > kMaxCoordinate)
+        return cursor->Fail("the bitmap reaches beyond " + std::to_string(kMaxCoordinate));
+    bitmap.destination = {at.x, at.y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    const size_t rowBytes = (static_cast<size_t>(bitmap.width) * bpp + 7) / 8;
+    if (rowBytes * static_cast<size_t>(rowCount) > kMaxBitmapBytes)
+        return cursor->Fail("the bitmap holds more than " + std::to_string(kMaxBitmapBytes) +
+                            " bytes");
+    std::string word;
+    if (!cursor->Keyword(&word, "palette or rows")) return false;
+    if (word == "palette") {
+        if (bpp > 8) return cursor->Fail("a bitmap of more than 8 bits a pixel has no palette");
+        const size_t most = size_t{1} << bpp;
+        while (const Word* next = cursor->Peek()) {
+            if (next->quoted || next->text.empty() || next->text[0] != '#') break;
+            if (bitmap.palette.size() == most)
+                return cursor->Fail("more than " + std::to_string(most) + " palette entries");
+            Colour colour;
+            if (!cursor->ColourWord(&colour)) return false;
+            bitmap.palette.push_back(colour);
+        }
+        if (!cursor->Keyword(&word, "rows")) return false;
+    }
+    if (bpp <= 8 && bitmap.palette.empty())
+        return cursor->Fail("a bitmap of 1, 4 or 8 bits a pixel needs a palette");
+    if (word != "rows") return cursor->Fail("expected rows, found \"" + word + "\"");
+    for (int32_t y = 0; y < rowCount; ++y) {
+        std::string hex;
+        if (cursor->AtEnd())
+            return cursor->Fail("expected " + std::to_string(rowCount) + " rows, found " +
+                                std::to_string(y));
+        if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
+        if (hex.size() != rowBytes * 2)
+            return cursor->Fail("row " + std::to_string(y + 1) + " has " +
+                                std::to_string(hex.size()) + " hexadecimal digits, " +
+                                std::to_string(rowBytes * 2) + " expected");
+        std::vector<uint8_t> row(rowBytes);
+        for (size_t k = 0; k < rowBytes; ++k) {
+            if (!HexByte(hex[2 * k], hex[2 * k + 1], &row[k]))
+                return cursor->Fail("row " + std::to_string(y + 1) + " is not hexadecimal");
+        }
+        bitmap.rows.push_back(std::move(row));
+    }
+    if (!cursor->End()) return false;
+    call->call = std::move(bitmap);
+    return true;
+}
+
+// text COLOUR X Y HEIGHT device FACE "TEXT"  |  text COLOUR X Y HEIGHT truetype "FAMILY" "TEXT"
+bool ReadText(Cursor* cursor, DrawCall* call) {
+    TextCall text;
+    std::string kind, family, body;
+    if (!cursor->ColourWord(&text.colour) || !cursor->At(&text.origin) ||
+        !cursor->Int(1, kMaxTextHeight, "text height", &text.height) ||
+        !cursor->Keyword(&kind, "device or truetype")) {
+        return false;
+    }
+    if (kind == "device") {
+        int64_t face = 0;
+        if (!cursor->Number(1, kMaxDeviceFace, "device face", &face)) return false;
+        text.deviceFace = static_cast<uint32_t>(face);
+    } else if (kind == "truetype") {
+        if (!cursor->Quoted(&family, "a quoted family name")) return false;
+        if (!Utf8ToUtf16(family, &text.family) || text.family.empty() ||
+            text.family.size() > kMaxFamilyLength) {
+            return cursor->Fail("the family name must be 1 to " + std::to_string(kMaxFamilyLength) +
+                                " characters of UTF-8");
+        }
+    } else {
+        return cursor->Fail("expected device or truetype, found \"" + kind + "\"");
+    }
+    if (!cursor->Quoted(&body, "a quoted text")) return false;
+    if (!Utf8ToUtf16(body, &text.text)) return cursor->Fail("the text is not UTF-8");
+    if (text.text.empty() || text.text.size() > kMaxTextLength)
+        return cursor->Fail("a text run holds 1 to " + std::to_string(kMaxTextLength) +
+                            " characters");
+    if (!cursor->End()) return false;
+    call->call = std::move(text);
+    return true;
+}
+
+bool ReadClip(Cursor* cursor, ClipData* clip) {
+    std::string kind;
+    if (!cursor->Keyword(&kind, "none, rect or path")) return false;
+    ClipData next;
+    if (kind == "none") {
+        next.kind = ClipKind::kNone;
+    } else if (kind == "rect") {
+        next.kind = ClipKind::kRect;
+        Rect& r = next.rect;
+        if (!cursor->Coordinate("left", &r.left) || !cursor->Coordinate("top", &r.top) ||
+            !cursor->Coordinate("right", &r.right) || !cursor->Coordinate("bottom", &r.bottom)) {
+            return false;
+        }
+        if (r.left >= r.right || r.top >= r.bottom)
+            return cursor->Fail("a clip rectangle needs left < right and top < bottom");
+    } else if (kind == "path") {
+        next.kind = ClipKind::kPath;
+        if (!ReadPath(cursor, &next.path)) return false;
+    } else {
+        return cursor->Fail("expected none, rect or path, found \"" + kind + "\"");
+    }
+    if (!cursor->End()) return false;
+    *clip = std::move(next);
+    return true;
+}
+
+struct CallReader {
+    const char* name;
+    bool (*read)(Cursor*, DrawCall*);
+};
+constexpr CallReader kCalls[] = {
+    {"fill", ReadFill},     {"stroke", ReadStroke}, {"fillstroke", ReadFillStroke},
+    {"bitmap", ReadBitmap}, {"text", ReadText},
+};
+
+}  // namespace
+
+std::string ParseError::Text() const {
+    return line > 0 ? "line " + std::to_string(line) + ": " + message : message;
+}
+
+bool ParsePageDescription(std::string_view text, PageDescription* description, ParseError* error) {
+    *description = {};
+    *error = {};
+    if (text.size() > kMaxDescriptionBytes) {
+        error->message =
+            "the description is larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
+        return false;
+    }
+    auto clip = std::make_shared<const ClipData>();
+    int lineNumber = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        auto fail = [&](std::string message) {
+            *error = {lineNumber, std::move(message)};
+            *description = {};
+            return false;
+        };
+        std::vector<Word> words;
+        std::string message;
+        if (!Split(line, &words, &message)) return fail(message);
+        if (words.empty() || (!words[0].quoted && words[0].text[0] == '#')) continue;
+        if (words[0].quoted) return fail("a line starts with the name of a call");
+        const std::string name = words[0].text;
+        Cursor cursor(std::vector<Word>(words.begin() + 1, words.end()));
+        if (name == "page") {
+            if (!cursor.End()) return fail(cursor.Message());
+            if (description->pages.size() == kMaxPages)
+                return fail("more than " + std::to_string(kMaxPages) + " pages");
+            description->pages.emplace_back();
+            continue;
+        }
+        if (name == "clip") {
+            ClipData next;
+            if (!ReadClip(&cursor, &next)) return fail(cursor.Message());
+            clip = std::make_shared<const ClipData>(std::move(next));
+            continue;
+        }
+        const CallReader* reader = nullptr;
+        for (const CallReader& r : kCalls) {
+            if (name == r.name) reader = &r;
+        }
+        if (!reader) return fail("\"" + name + "\" is not a drawing call");
+        if (description->pages.empty()) return fail(name + " before the first page");
+        Page& page = description->pages.back();
+        if (page.calls.size() == kMaxCallsPerPage)
+            return fail("more than " + std::to_string(kMaxCallsPerPage) + " calls on a page");
+        DrawCall call;
+        call.line = lineNumber;
+        call.clip = clip;
+        if (!reader->read(&cursor, &call) || !cursor.End()) return fail(cursor.Message());
+        page.calls.push_back(std::move(call));
+    }
+    if (description->pages.empty()) {
+        error->message = "the description has no page";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat::host

@@ -1,0 +1,175 @@
+// The drawing objects the engine hands a driver, built from plain drawing data: a path of
+// figures, a clip, a solid brush, a colour translation, a bitmap surface, a transform, a font
+// and a run of glyphs. Each owns the record the driver reads (PATHOBJ, CLIPOBJ, ...) and what
+// the engine's services hand out of it later; the record stays valid while its owner lives.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "plat/engine.h"
+#include "win/gdi_engine.h"
+
+namespace plat::gdi {
+
+// The public record first, then its owner: the engine's services find the owner from the
+// record a driver passes back.
+template <class Record, class Owner>
+struct Wrapped {
+    Record record{};
+    Owner* owner = nullptr;
+};
+template <class Owner, class Record>
+Owner* OwnerOf(Record* record) {
+    using W = Wrapped<Record, Owner>;
+    static_assert(std::is_standard_layout_v<W>);
+    return record ? reinterpret_cast<W*>(record)->owner : nullptr;
+}
+
+// One piece of a path as PATHOBJ_bEnum hands it out: lines only or Béziers only. A piece that
+// begins a figure starts with the figure's first point; Bézier pieces then carry three points
+// a curve. Points are 28.4 device coordinates.
+struct PathRecord {
+    FLONG flags = 0;
+    std::vector<POINTFIX> points;
+};
+
+class Path {
+  public:
+    Path();
+    Path(const Path&) = delete;
+    Path& operator=(const Path&) = delete;
+
+    void MoveTo(POINTFIX point);
+    void LineTo(POINTFIX point);  // needs a figure begun by MoveTo
+    void BezierTo(POINTFIX control1, POINTFIX control2, POINTFIX end);
+    void CloseFigure();
+
+    // Ends the open figure and fills the record's flags and its curve count: the lines and
+    // Béziers drawn, without the line that closes a figure.
+    PATHOBJ* Object();
+    const std::vector<PathRecord>& Records() const { return records_; }
+    // The smallest rectangle holding every point; all zero for an empty path.
+    RECTFX Bounds() const;
+
+  private:
+    Wrapped<PATHOBJ, Path> wrapped_;
+    std::vector<PathRecord> records_;
+    bool open_ = false;
+};
+
+class Clip {
+  public:
+    // Nothing clipped inside the surface's bounds.
+    static std::unique_ptr<Clip> Trivial(RECTL surfaceBounds);
+    static std::unique_ptr<Clip> Rectangle(RECTL rectangle);
+    // The inside of a path, within the surface's bounds.
+    static std::unique_ptr<Clip> FromPath(std::unique_ptr<Path> path, RECTL surfaceBounds);
+
+    CLIPOBJ* Object() { return &wrapped_.record; }
+    Path* ClipPath() const { return path_.get(); }
+
+  private:
+    Clip();
+    Wrapped<CLIPOBJ, Clip> wrapped_;
+    std::unique_ptr<Path> path_;
+};
+
+class Brush {
+  public:
+    // A solid colour given as the device palette's value of it.
+    explicit Brush(ULONG deviceColour);
+    BRUSHOBJ* Object() { return &wrapped_.record; }
+
+  private:
+    Wrapped<BRUSHOBJ, Brush> wrapped_;
+};
+
+class Xlate {
+  public:
+    // Source and destination share one colour layout.
+    static std::unique_ptr<Xlate> Trivial();
+    // Each source index maps to the device colour of that entry.
+    static std::unique_ptr<Xlate> Table(std::vector<ULONG> deviceColours);
+    // Between two colour layouts (PAL_RGB, PAL_BGR, PAL_BITFIELDS).
+    static std::unique_ptr<Xlate> Between(USHORT sourceType, USHORT destinationType);
+
+    XLATEOBJ* Object() { return &wrapped_.record; }
+    const std::vector<ULONG>& Entries() const { return table_; }
+
+  private:
+    Xlate();
+    Wrapped<XLATEOBJ, Xlate> wrapped_;
+    std::vector<ULONG> table_;
+};
+
+// A bitmap surface: rows top-down, each padded to whole 32-bit words as on Windows.
+class Bitmap {
+  public:
+    // Bytes of one unpadded row of `width` pixels of a BMF_ format; 0 for another format.
+    static size_t RowBytes(LONG width, ULONG format);
+    // Null when a row's length is not RowBytes or a size is not positive.
+    static std::unique_ptr<Bitmap> FromRows(LONG width, ULONG format,
+                                            const std::vector<std::vector<BYTE>>& rows);
+    SURFOBJ* Object() { return &wrapped_.record; }
+
+  private:
+    Bitmap();
+    Wrapped<SURFOBJ, Bitmap> wrapped_;
+    std::vector<BYTE> bits_;
+};
+
+// A transform from world to device space: (x, y) → (m11·x + m21·y + dx, m12·x + m22·y + dy).
+class Transform {
+  public:
+    explicit Transform(FLOATL scale = 1.0f);
+    XFORMOBJ* Object() { return &wrapped_.record; }
+    FLOATL m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+  private:
+    Wrapped<XFORMOBJ, Transform> wrapped_;
+};
+
+class Font {
+  public:
+    // A device font by its face number, or a TrueType family; `height` is the em height in
+    // device pixels at `dpi`.
+    static std::unique_ptr<Font> Device(ULONG face, LONG height, LONG dpi);
+    static std::unique_ptr<Font> TrueType(std::u16string family, LONG height, LONG dpi);
+
+    FONTOBJ* Object() { return &wrapped_.record; }
+    Transform& FontTransform() { return transform_; }
+    const std::u16string& Family() const { return family_; }
+    LONG Height() const { return height_; }
+
+  private:
+    Font(LONG height, LONG dpi);
+    Wrapped<FONTOBJ, Font> wrapped_;
+    Transform transform_;
+    std::u16string family_;
+    LONG height_ = 0;
+};
+
+// A run of glyphs on one baseline, every glyph `advance` pixels after the one before.
+class Text {
+  public:
+    // Null when the handles and the text differ in length or the text is empty.
+    static std::unique_ptr<Text> Build(std::u16string text, std::vector<HGLYPH> handles,
+                                       POINTL origin, LONG advance, LONG height);
+    STROBJ* Object() { return &wrapped_.record; }
+    const std::vector<GLYPHPOS>& Glyphs() const { return glyphs_; }
+
+  private:
+    Text();
+    Wrapped<STROBJ, Text> wrapped_;
+    std::vector<GLYPHPOS> glyphs_;
+    std::u16string text_;
+};
+
+// The value of an RGB colour in a device palette: its layout, or the nearest entry of an
+// indexed palette.
+ULONG DeviceColour(const PaletteInfo& palette, BYTE red, BYTE green, BYTE blue);
+
+}  // namespace plat::gdi

@@ -1,0 +1,222 @@
+// The driver host as a rendering library sees it: a logging test driver installed as the
+// printer's renderer receives the calls of a print job in GDI's order, with engine objects
+// built from the page description, and everything is taken down again on every path.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver_host.h"
+#include "machine_test.h"
+#include "plat/engine.h"
+#include "plat/library.h"
+#include "plat/spooler.h"
+
+namespace {
+
+using plat::host::JobReport;
+using plat::host::JobSetup;
+using plat::host::PageDescription;
+using plat::host::ParseError;
+using Lines = std::vector<std::string>;
+
+typedef const std::vector<std::string>* (*LogProc)();
+typedef void (*ConfigureProc)(bool failEnablePdev, int failStartPage, FLONG hooks);
+
+constexpr FLONG kAllHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                            HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS |
+                            HOOK_STRETCHBLTROP;
+
+class DriverHost : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqtestdrv.dll";
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(VQ_TESTDRV_PATH, path, &error)) << error;
+        plat::PrinterSetup printer;
+        printer.name = u"Office";
+        printer.dataFile = u"P5000X1.DDD";
+        printer.driverPath = u"vqtestdrv.dll";
+        ASSERT_EQ(plat::AddTestPrinter(printer), 0u);
+        // Held by the test too, so that its log outlives the host's unload.
+        driver_ = LoadLibraryW(path.c_str());
+        ASSERT_NE(driver_, nullptr);
+        log_ = reinterpret_cast<LogProc>(GetProcAddress(driver_, "TestDrv_Log"))();
+        configure_ = reinterpret_cast<ConfigureProc>(GetProcAddress(driver_, "TestDrv_Configure"));
+        setup_.printer = u"Office";
+        setup_.document = u"Report";
+        setup_.devmode.assign(5464, 0);
+        auto* devmode = reinterpret_cast<DEVMODEW*>(setup_.devmode.data());
+        devmode->dmSize = 220;
+        devmode->dmDriverExtra = 5244;
+        setup_.printerSettings.assign(4744, 0);
+    }
+    void TearDown() override {
+        if (driver_) FreeLibrary(driver_);
+        MachineTest::TearDown();
+    }
+
+    JobReport Print(const std::string& description) {
+        PageDescription pages;
+        ParseError error;
+        EXPECT_TRUE(plat::host::ParsePageDescription(description, &pages, &error)) << error.Text();
+        JobReport report;
+        plat::host::PrintJob(setup_, pages, &report);
+        return report;
+    }
+    static bool Holds(const Lines& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+    static void ExpectNothingLeft() {
+        const plat::EngineObjectCounts left = plat::LiveEngineObjects();
+        EXPECT_EQ(left.palettes, 0u);
+        EXPECT_EQ(left.surfaces, 0u);
+        EXPECT_EQ(left.devices, 0u);
+    }
+
+    HMODULE driver_ = nullptr;
+    const Lines* log_ = nullptr;
+    ConfigureProc configure_ = nullptr;
+    JobSetup setup_;
+};
+
+TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
+    const JobReport report = Print(
+        "# two pages\n"
+        "page\n"
+        "fill #ff0000 M 10 10 L 110 10 L 110 60 Z\n"
+        "clip rect -5 -5 500 400\n"
+        "stroke #0000ff 3 M 0 0 C 10 0 20 10 20 20 L 30 30\n"
+        "fillstroke #00ff00 #000000 1 winding M 1 1 L 5 1 L 5 5 Z\n"
+        "clip path M 100 100 L 200 100 L 150 200 Z\n"
+        "bitmap 50 60 2 2 8 2 2 palette #000000 #ffffff rows 0001 0100\n"
+        "clip none\n"
+        "bitmap 0 0 4 4 24 2 1 rows 0000ff00ff00\n"
+        "text #102030 100 200 50 device 1 \"Hi\"\n"
+        "page\n");
+    ASSERT_TRUE(report.completed) << report.failure;
+    const std::string job = std::to_string(report.spoolJob);
+    const Lines expected = {
+        "EnableDriver 0x30100 16",
+        "EnablePDEV devmode 5464 port LPT1: patterns 6 caps 320 info 312 name Office printer 1",
+        "CompletePDEV",
+        "EnableSurface",
+        "Escape 0x5020 in 4 out 0",
+        "Escape 0x5002 in 0 out 5440",
+        "Escape 0x5028 in 0 out 12",
+        "StartDoc Report job " + job + " pdev 1",
+        "Escape 0x5021 in 2 out 0",
+        "Escape 0x5023 in 522 out 0",
+        "Escape 0x5005 in 5440 out 0",
+        "Escape 0x500B in 4744 out 0",
+        "Escape 0x5007 in 768 out 0",
+        "Escape 0x5029 in 12 out 0",
+        "Escape 0x502C in 2112 out 0",
+        "Escape 0x5021 in 2 out 0",
+        "StartPage 1",
+        // A closed figure of two lines and its closing one, with whole-pixel points.
+        "FillPath ff0000 mode 1 mix d0d clip 0 0,0,1000,800 fl 4 curves 2: [11 10,10 110,10 "
+        "110,60]",
+        // A Bézier from the figure's start, then a line piece that ends the open figure.
+        "StrokePath 0000ff pen 1 3 xform 1 fl 5 curves 2: [17 0,0 10,0 20,10 20,20] [2 30,30]",
+        "StrokeAndFillPath 000000 00ff00 mode 2 fl 4 curves 2: [11 1,1 5,1 5,5]",
+        // Rows padded to whole words; the palette translated to device colours.
+        "BitBlt 2x2 format 3 delta 4 bytes 00 01 00 00 01 00 00 00 to 50,60,52,62 from 0,0 rop "
+        "cccc xlate 2 000000 ffffff clip 3 100,100,201,201 path 1",
+        "StretchBlt 2x1 format 5 delta 8 bytes 00 00 ff 00 ff 00 00 00 to 0,0,4,4 from 0,0,2,1 "
+        "mode 3 xlate 1",
+        "QueryFontTree face 1 mode 3",
+        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 72@100,200 "
+        "105@130,200",
+        "SendPage 1",
+        "StartPage 2",
+        "SendPage 2",
+        "EndDoc 0",
+        "DisableSurface",
+        "DisablePDEV",
+        "DisableDriver",
+    };
+    EXPECT_EQ(*log_, expected);
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, 0u);
+    EXPECT_EQ(jobs[0].document, u"Report");
+    ExpectNothingLeft();
+    EXPECT_EQ(report.steps.back(), "unloaded the driver");
+}
+
+TEST_F(DriverHost, AFailedPageStartAbortsTheDocumentAndTakesEverythingDown) {
+    configure_(false, 2, kAllHooks);
+    const JobReport report = Print("page\npage\nfill #000000 M 0 0 L 1 1\npage\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure.rfind("DrvStartPage failed on page 2", 0), 0u) << report.failure;
+    const Lines tail(log_->end() - 8, log_->end());
+    EXPECT_EQ(tail, (Lines{"Escape 0x5021 in 2 out 0", "StartPage 1", "SendPage 1", "StartPage 2",
+                           "EndDoc 1", "DisableSurface", "DisablePDEV", "DisableDriver"}));
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty()) << "the aborted job stayed in the spooler";
+    ExpectNothingLeft();
+}
+
+TEST_F(DriverHost, ARefusedPdevDisablesAndUnloadsTheDriver) {
+    configure_(true, 0, kAllHooks);
+    const JobReport report = Print("page\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure.rfind("DrvEnablePDEV answered no PDEV", 0), 0u) << report.failure;
+    ASSERT_EQ(log_->size(), 3u);
+    EXPECT_EQ(log_->back(), "DisableDriver");
+    EXPECT_EQ(report.steps.back(), "unloaded the driver");
+    ExpectNothingLeft();
+}
+
+TEST_F(DriverHost, CallsTheSurfaceDidNotHookOrThatAreClippedAwayAreLeftOut) {
+    configure_(false, 0, kAllHooks & ~HOOK_TEXTOUT & ~HOOK_STRETCHBLT);
+    const JobReport report = Print(
+        "page\n"
+        "text #000000 10 10 20 device 1 \"A\"\n"
+        "bitmap 0 0 9 9 24 1 1 rows 000000\n"
+        "clip rect 2000 2000 2100 2100\n"
+        "fill #000000 M 0 0 L 5 5\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(Holds(report.steps, "line 2: DrvTextOut is not hooked"));
+    EXPECT_TRUE(Holds(report.steps, "line 3: DrvStretchBlt is not hooked"));
+    EXPECT_TRUE(Holds(report.steps, "line 5: clipped away"));
+    EXPECT_FALSE(Holds(*log_, "TextOut") || Holds(*log_, "StretchBlt") || Holds(*log_, "FillPath"));
+}
+
+TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
+    const JobReport report = Print(
+        "page\n"
+        "text #000000 10 10 20 device 2 \"A\"\n"
+        "text #000000 10 10 20 device 1 \"\xce\xa9\"\n"
+        "text #000000 10 10 20 truetype \"Arial\" \"\xce\xa9\"\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(Holds(report.steps, "line 2: the driver has no glyph set for device face 2"));
+    EXPECT_TRUE(Holds(report.steps, "line 3: device face 1 has no glyph for U+03A9"));
+    // TrueType glyphs are the engine's own: the character itself.
+    EXPECT_TRUE(
+        Holds(*log_, "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 937@10,10"));
+}
+
+TEST_F(DriverHost, AMissingPrinterOrRendererIsAClearFailure) {
+    setup_.printer = u"Nowhere";
+    JobReport report = Print("page\n");
+    EXPECT_EQ(report.failure, "no printer \"Nowhere\" (error 1801)");
+    plat::PrinterSetup other;
+    other.name = u"Other";
+    other.driverPath = u"absent.dll";
+    ASSERT_EQ(plat::AddTestPrinter(other), 0u);
+    setup_.printer = u"Other";
+    report = Print("page\n");
+    EXPECT_EQ(report.failure,
+              "cannot load C:\\Windows\\System32\\spool\\drivers\\x64\\3\\absent.dll (error 126)");
+    EXPECT_TRUE(log_->empty());
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The page-description reader: what a good description becomes, and for each kind of bad
+// input the line and the reason the reader gives, before anything is built from it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "page_description.h"
+
+namespace {
+
+using namespace plat::host;
+
+TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
+    const std::string text =
+        "# a comment, then a blank line\n"
+        "\n"
+        "page\n"
+        "fill #0a0b0c winding M -1000000 0 L 1000000 1000000 C 1 2 3 4 5 6 Z M 0 0 L 1 1\n"
+        "clip rect 0 0 10 20\r\n"
+        "stroke #ffffff 7 M 0 0 L 9 9\n"
+        "page\n"
+        "bitmap 1 2 3 4 4 3 2 palette #000000 #ff0000 rows 0110 1000\n"
+        "clip none\n"
+        "text #000000 5 6 40 truetype \"Times \\\"New\\\" Roman\" \"caf\xc3\xa9 \\\\ "
+        "\xf0\x9f\x98\x80\"\n";
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
+    ASSERT_EQ(pages.pages.size(), 2u);
+    ASSERT_EQ(pages.pages[0].calls.size(), 2u);
+
+    const DrawCall& fill = pages.pages[0].calls[0];
+    EXPECT_EQ(fill.line, 4);
+    EXPECT_EQ(fill.clip->kind, ClipKind::kNone);
+    const auto& f = std::get<FillCall>(fill.call);
+    EXPECT_EQ(f.colour.red, 0x0a);
+    EXPECT_EQ(f.colour.blue, 0x0c);
+    EXPECT_EQ(f.rule, FillRule::kWinding);
+    ASSERT_EQ(f.path.steps.size(), 6u);
+    EXPECT_EQ(f.path.steps[0].points[0].x, -1000000);
+    EXPECT_EQ(f.path.steps[2].kind, Segment::kBezier);
+    EXPECT_EQ(f.path.steps[2].points[2].y, 6);
+    EXPECT_EQ(f.path.steps[3].kind, Segment::kClose);
+
+    const DrawCall& stroke = pages.pages[0].calls[1];
+    EXPECT_EQ(stroke.clip->kind, ClipKind::kRect);
+    EXPECT_EQ(stroke.clip->rect.bottom, 20);
+    EXPECT_EQ(std::get<StrokeCall>(stroke.call).width, 7);
+
+    const DrawCall& bitmap = pages.pages[1].calls[0];
+    EXPECT_EQ(bitmap.clip, stroke.clip) << "a clip holds until the next clip line";
+    const auto& b = std::get<BitmapCall>(bitmap.call);
+    EXPECT_EQ(b.destination.right, 4);
+    EXPECT_EQ(b.destination.bottom, 6);
+    ASSERT_EQ(b.rows.size(), 2u);
+    EXPECT_EQ(b.rows[0], (std::vector<uint8_t>{0x01, 0x10}));
+    EXPECT_EQ(b.palette.size(), 2u);
+
+    const auto& t = std::get<TextCall>(pages.pages[1].calls[1].call);
+    EXPECT_EQ(t.family, u"Times \"New\" Roman");
+    EXPECT_EQ(t.text, u"caf\u00e9 \\ \U0001F600");
+    EXPECT_EQ(t.deviceFace, 0u);
+}
+
+TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "the description has no page"},
+        {"# only a comment\n", "the description has no page"},
+        {"fill #000000 M 0 0 L 1 1\n", "line 1: fill before the first page"},
+        {"page\nscribble 1 2\n", "line 2: \"scribble\" is not a drawing call"},
+        {"page extra\n", "line 1: unexpected \"extra\""},
+        {"page\nfill red M 0 0 L 1 1\n", "line 2: colour \"red\" is not #rrggbb"},
+        {"page\nfill #12345g M 0 0 L 1 1\n", "line 2: colour \"#12345g\" is not #rrggbb"},
+        {"page\nfill #000000 L 1 1\n", "line 2: L before the M that starts a figure"},
+        {"page\nfill #000000 M 0 0 Z L 1 1\n", "line 2: L before the M that starts a figure"},
+        {"page\nfill #000000 M 0 0\n", "line 2: a path needs at least one line or curve"},
+        {"page\nfill #000000 M 0 0 L 1\n", "line 2: expected y"},
+        {"page\nfill #000000 M 0 0 Q 1 1\n", "line 2: \"Q\" is not a path step (M, L, C or Z)"},
+        {"page\nfill #000000 M 0 0 L 1000001 0\n", "line 2: x 1000001 is outside"},
+        {"page\nfill #000000 M 0 0 L 1.5 0\n", "line 2: x \"1.5\" is not a whole number"},
+        {"page\nfill #000000 M 0 0 L 99999999999999999999 0\n", "is not a whole number"},
+        {"page\nstroke #000000 0 M 0 0 L 1 1\n", "line 2: pen width 0 is outside 1..10000"},
+        {"page\nclip rect 5 5 5 9\n", "line 2: a clip rectangle needs left < right"},
+        {"page\nclip oval 1\n", "line 2: expected none, rect or path, found \"oval\""},
+        {"page\nbitmap 0 0 1 1 2 1 1 palette #000000 rows 00\n",
+         "line 2: bits a pixel must be 1, 4, 8, 16, 24 or 32"},
+        {"page\nbitmap 0 0 1 1 8 1 1 rows 00\n",
+         "line 2: a bitmap of 1, 4 or 8 bits a pixel needs a palette"},
+        {"page\nbitmap 0 0 1 1 24 1 1 palette #000000 rows 000000\n",
+         "line 2: a bitmap of more than 8 bits a pixel has no palette"},
+        {"page\nbitmap 0 0 1 1 1 1 1 palette #000000 #000000 #000000 rows 00\n",
+         "line 2: more than 2 palette entries"},
+        {"page\nbitmap 0 0 1 1 24 2 1 rows 000000\n",
+         "line 2: row 1 has 6 hexadecimal digits, 12 expected"},
+        {"page\nbitmap 0 0 1 1 24 1 2 rows 000000\n", "line 2: expected 2 rows, found 1"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rows 0000zz\n", "line 2: row 1 is not hexadecimal"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rows 000000 000000\n", "line 2: unexpected \"000000\""},
+        {"page\nbitmap 0 0 1 1 24 16385 1 rows 00\n", "line 2: source width 16385 is outside"},
+        {"page\nbitmap 0 0 1 1 32 16384 16384 rows 00\n", "line 2: the bitmap holds more than"},
+        {"page\nbitmap 999999 0 2 1 24 1 1 rows 000000\n", "line 2: the bitmap reaches beyond"},
+        {"page\ntext #000000 0 0 10 device 0 \"a\"\n", "line 2: device face 0 is outside"},
+        {"page\ntext #000000 0 0 10 device 1 \"\"\n", "line 2: a text run holds 1 to 1024"},
+        {"page\ntext #000000 0 0 10 device 1 \"\xc3\"\n", "line 2: the text is not UTF-8"},
+        {"page\ntext #000000 0 0 10 device 1 \"\xed\xa0\x80\"\n", "line 2: the text is not UTF-8"},
+        {"page\ntext #000000 0 0 10 device 1 \"\xc0\xaf\"\n", "line 2: the text is not UTF-8"},
+        {"page\ntext #000000 0 0 10 device 1 \"open\n", "line 2: a quoted text is not closed"},
+        {"page\ntext #000000 0 0 10 truetype Arial \"a\"\n", "line 2: expected a quoted family"},
+        {"page\ntext #000000 0 0 10 truetype \"" + std::string(32, 'F') + "\" \"a\"\n",
+         "line 2: the family name must be 1 to 31 characters"},
+        {"page\ntext #000000 0 0 10 device 1 \"" + std::string(1025, 'x') + "\"\n",
+         "line 2: a text run holds 1 to 1024 characters"},
+    };
+    for (const auto& c : cases) {
+        PageDescription pages;
+        ParseError error;
+        EXPECT_FALSE(ParsePageDescription(c.text, &pages, &error)) << c.text;
+        EXPECT_NE(error.Text().find(c.error), std::string::npos)
+            << c.text << "\n  gave: " << error.Text();
+        EXPECT_TRUE(pages.pages.empty()) << c.text;
+    }
+}
+
+TEST(PageDescription, BoundsThePointsOfAPathAndThePagesOfADescription) {
+    std::string path = "page\nfill #000000 M 0 0";
+    for (size_t i = 1; i < kMaxPathPoints; ++i)
+        path += " L 1 1";
+    PageDescription pages;
+    ParseError error;
+    EXPECT_TRUE(ParsePageDescription(path + "\n", &pages, &error)) << error.Text();
+    EXPECT_FALSE(ParsePageDescription(path + " L 2 2\n", &pages, &error));
+    EXPECT_EQ(error.Text(), "line 2: a path has more than 100000 points");
+
+    std::string many;
+    for (size_t i = 0; i <= kMaxPages; ++i)
+        many += "page\n";
+    EXPECT_FALSE(ParsePageDescription(many, &pages, &error));
+    EXPECT_EQ(error.Text(), "line 10001: more than 10000 pages");
+}
+
+}  // namespace

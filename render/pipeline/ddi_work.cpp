@@ -1,0 +1,116 @@
+// The work functions whose own code is still to come. No PDEV can be created before that code
+// exists, so each answers as its entry answers a handle that is not a PDEV: the last error
+// ERROR_INVALID_PARAMETER and the entry's failure result. DrvEnablePDEV answers null, and
+// DrvDisableSurface ignores the handle silently.
+#include "render/pipeline/ddi_work.h"
+
+namespace {
+
+template <class R>
+R NotAPdev(R failure) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return failure;
+}
+
+}  // namespace
+
+DHPDEV Rdr_EnablePdev(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                      LPWSTR, HANDLE) {
+    return nullptr;
+}
+
+BOOL Rdr_ResetPdev(DHPDEV, DHPDEV) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+void Rdr_CompletePdev(DHPDEV, HDEV) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+}
+
+void Rdr_DisablePdev(DHPDEV) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+}
+
+HSURF Rdr_EnableSurface(DHPDEV) {
+    return NotAPdev<HSURF>(nullptr);
+}
+
+void Rdr_DisableSurface(DHPDEV) {}
+
+BOOL Rdr_StartDoc(SURFOBJ*, LPWSTR, DWORD) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Rdr_StartPage(SURFOBJ*) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Rdr_SendPage(SURFOBJ*) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Rdr_EndDoc(SURFOBJ*, FLONG) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+ULONG Rdr_Escape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
+    return NotAPdev<ULONG>(0);
+}
+
+BOOL Gfx_BitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                BRUSHOBJ*, POINTL*, ROP4) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                    RECTL*, RECTL*, POINTL*, ULONG) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_StretchBltRop(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_CopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_StrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_FillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_StrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
+                           BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Gfx_RealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+BOOL Fnt_TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
+                 POINTL*, MIX) {
+    return NotAPdev<BOOL>(FALSE);
+}
+
+PIFIMETRICS Fnt_QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) {
+    return NotAPdev<PIFIMETRICS>(nullptr);
+}
+
+PVOID Fnt_QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
+    return NotAPdev<PVOID>(nullptr);
+}
+
+LONG Fnt_QueryFontData(DHPDEV, FONTOBJ* font, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
+    // Without a font object the answer is 0, as it is for a missing font on any PDEV.
+    return NotAPdev<LONG>(font ? static_cast<LONG>(FD_ERROR) : 0);
+}
+
+BOOL Fnt_QueryAdvanceWidths(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
+    return NotAPdev<BOOL>(FALSE);
+}

@@ -1,0 +1,17 @@
+// The JobDevmode vqprint hands the renderer, built as the interface library builds one for a
+// device context without an application DEVMODE: the model's default settings in a complete
+// settings container, followed by the tail that marks the form.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct JobSettings {
+    std::vector<BYTE> devmode;          // 5464 bytes
+    std::vector<BYTE> printerSettings;  // the 4744-byte printer-level record
+};
+
+// False with the reason when the printer's model data cannot be opened or filled.
+bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why);
