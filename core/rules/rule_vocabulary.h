@@ -10,8 +10,8 @@ namespace rules {
 
 // Results of the engine's operations.
 inline constexpr int kOk = 0;
-inline constexpr int kFailed = 1;    // missing argument, unreadable setting or model record
-inline constexpr int kNoMemory = 2;  // also: a test that could not be decided (rule evaluation)
+inline constexpr int kFailed = 1;  // missing argument, unreadable setting or model record
+inline constexpr int kNoMemory = 2;
 inline constexpr int kNotCovered = 6;
 
 // Results of the rule tests and comparisons.
@@ -84,16 +84,16 @@ inline constexpr int kRecordOfValue = 0;
 // Outcome codes that the code names; the ranking of all sixteen is a table in change_list.cpp.
 enum Outcome : WORD {
     kOutcomeNone = 0,
-    kOutcomeRefused = 1,         // the value cannot be selected
-    kOutcomeAsk = 3,             // OK/Cancel box; OK accepts
-    kOutcomeAccepted = 4,        // accepted
-    kOutcomeBlocked = 6,         // the value cannot be selected; the strongest code
-    kOutcomeWarnRefused = 7,     // warning box, then refused
-    kOutcomeAskStrong = 8,       // OK/Cancel box, ranked above every warning
-    kOutcomeAcceptedListed = 9,  // accepted; the fired rules' changes are listed afterwards
-    kOutcomeLayoutOverlap = 13,  // the pages of a layout do not fit the sheet
-    kOutcomeLayoutOversize = 14,
-    kOutcomeEnforced = 15,  // the per-model configuration enforces the setting
+    kOutcomeRefused = 1,          // the value cannot be selected
+    kOutcomeAsk = 3,              // OK/Cancel box; OK accepts
+    kOutcomeAccepted = 4,         // accepted
+    kOutcomeBlocked = 6,          // the value cannot be selected; the strongest code
+    kOutcomeWarnRefused = 7,      // warning box, then refused
+    kOutcomeAskStrong = 8,        // OK/Cancel box, ranked above every warning
+    kOutcomeAcceptedListed = 9,   // accepted; the fired rules' changes are listed afterwards
+    kOutcomeLayoutOverlap = 13,   // the pages of a layout do not fit the sheet
+    kOutcomeLayoutOversize = 14,  // the sheet would hold far more than the layout's pages
+    kOutcomeEnforced = 15,        // the per-model configuration enforces the setting
 };
 
 // Comparison operators of a rule term. 7, 8 and 10-12 compare as equal and then ask whether
