@@ -1,7 +1,6 @@
 // The neighbours' answers the settings model uses: the per-model configuration's special
-// values; the stamp font, whose store is not linked into the core yet (it answers an empty
-// font); and the stored DEVMODE conversion, which takes only what needs no upgrade until the
-// upgrade is linked in.
+// values; the default stamp font of the stamp store; and the stored DEVMODE conversion, which
+// takes only what needs no upgrade until the upgrade is linked in.
 #include "core/settings/neighbour_seams.h"
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/stamp_store.h"
 
 int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type) {
     if (!model) return 0;
@@ -19,8 +19,8 @@ int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type
 }
 
 int Ddm_DefaultStampFont(LOGFONTW* font) {
-    if (font) std::memset(font, 0, sizeof *font);
-    return 0;
+    if (!font) return 0;
+    return Usr_DefaultStampFont(font) == kStampOk ? 1 : 0;
 }
 
 int Dmv_ConvertStoredDevmode(const WCHAR* printerName, ModelHandle* model, const DEVMODEW* stored,

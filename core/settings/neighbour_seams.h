@@ -1,6 +1,6 @@
 // What the settings model asks of its neighbours, one function each: the special values of the
 // per-model configuration, the default stamp font of the stamp store and the conversion of a
-// printer's stored DEVMODE; the last two answer what they can until their neighbour is linked.
+// printer's stored DEVMODE, which answers what it can until the upgrade is linked.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@ struct ModelHandle;
 // in `slot` and its type. 0: none.
 int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type);
 
-// 1 with the default stamp font; 0 (none) leaves the font zero-filled, without a face name.
+// 1 with the default stamp font (resource strings); 0 without a font to fill.
 int Ddm_DefaultStampFont(LOGFONTW* font);
 
 // Results of the conversion of a stored DEVMODE: converted by steps, kept, replaced by defaults,
