@@ -1,6 +1,5 @@
 // What the settings model asks of its neighbours, one function each: the special values of the
-// per-model configuration, the default stamp font of the stamp store and the conversion of a
-// printer's stored DEVMODE; the last two answer what they can until their neighbour is linked.
+// per-model configuration and the default stamp font of the stamp store.
 #pragma once
 
 #include <windows.h>
@@ -11,5 +10,5 @@ struct ModelHandle;
 // in `slot` and its type. 0: none.
 int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type);
 
-// 1 with the default stamp font; 0 (none) leaves the font zero-filled, without a face name.
+// 1 with the default stamp font (resource strings); 0 without a font to fill.
 int Ddm_DefaultStampFont(LOGFONTW* font);
