@@ -140,7 +140,7 @@ int Rule_GetPaperContext(const RuleContext* context, const ChangeRequest* reques
         return 0;
     if (!ReadWord(c, request, kSourceTray, kConflictSourceTray, &p->sourceTray, &bits)) return 0;
     if (p->sourceTray == kTrayAsDefaultSource &&
-        !Ddd_HasCapability(c.model->model, kCapTrayFromDevmode) &&
+        !Ddd_HasCapability(c.model->model, kCapOwnTray258) &&
         !ReadWord(c, request, setting::kDefaultSource, kConflictDefaultSource, &p->sourceTray,
                   &bits))
         return 0;

@@ -217,7 +217,7 @@ inline constexpr WORD kDefaultOfOwnSetting = 0x8000;
 inline constexpr WORD kDefaultOfPaperSize = 0x8001;
 
 // Model capability bits the rules test.
-inline constexpr DWORD kCapTrayFromDevmode = 0xFFFF0000u + 4;   // clear: 258 defers to 13
+inline constexpr DWORD kCapOwnTray258 = 0xFFFF0000u + 4;        // clear: tray 258 defers to 13
 inline constexpr DWORD kCapBookletBySelect = 0xFFFF0000u + 45;  // 465 instead of 1328
 
 // Inline room of the engine's growable id lists.

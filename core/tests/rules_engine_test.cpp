@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "core/model/model_data.h"
+#include "core/rules/model_rules.h"
+#include "core/rules/paper_fit.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_values.h"
 #include "core/settings/setting_ids.h"
@@ -415,4 +418,67 @@ TEST_F(CraftedRules, VerifyModeRechecksTheSettingsOfAHeldGroup) {
     ASSERT_EQ(ChangeZoom(1, kModeVerify), kOk);
     EXPECT_EQ(list_->outcome, kOutcomeNone);
     EXPECT_EQ(list_->kind7Count, 0);
+}
+
+// The paper context: 262 of 267 defers to the paper size (bit 1), and 265 of 258 to the
+// DEVMODE's source (bit 4) unless the model's capability bit 4 makes 258 a tray of its own.
+TEST_F(CraftedRules, PaperContextDefersToTheDevmodeFields) {
+    ModelWriter own;
+    own.SetNumber(ddd::kAttrCapabilityWord0, 1u << 4);
+    ModelWriter deferring;
+    struct Case {
+        ModelWriter* model;
+        WORD tray, bits;
+    };
+    for (const Case& c : {Case{&own, kTrayAsDefaultSource, kConflictSourceTray},
+                          Case{&deferring, 2, kConflictSourceTray | kConflictDefaultSource}}) {
+        Open(*c.model);
+        SetInt(kOutputPaper, kDdmUint16, kPaperAsPaperSize);
+        SetInt(setting::kPaperSize, kDdmInt16, kSampleA4);
+        SetInt(kSourceTray, kDdmUint16, kTrayAsDefaultSource);
+        SetInt(setting::kDefaultSource, kDdmInt16, 2);
+        const RuleContext context{Model(), C(), P()};
+        PaperContext paper{};
+        ASSERT_EQ(Rule_GetPaperContext(&context, nullptr, &paper), 1);
+        EXPECT_EQ(paper.paper, kSampleA4);
+        EXPECT_EQ(paper.sourceTray, c.tray);
+        const WORD always = kConflictPaper | kConflictSecondTray | kConflictOutputBin |
+                            kConflictCoverPaper | kConflictInsertPaper | kConflictBannerTray;
+        EXPECT_EQ(paper.bits, always | kConflictPaperSize | c.bits);
+        // A requested value counts before the stored one.
+        const ULONGLONG custom = kSampleCustomPaper;
+        const ChangeRequest request{kOutputPaper, kDdmUint16, &custom};
+        ASSERT_EQ(Rule_GetPaperContext(&context, &request, &paper), 1);
+        EXPECT_EQ(paper.paper, kSampleCustomPaper);
+        EXPECT_EQ(paper.bits & kConflictPaperSize, 0);
+    }
+}
+
+// The apply form writes a fired rule's actions at once, so a later rule of the list sees them.
+TEST_F(Engine, TheApplyFormWritesActionsAsRulesFire) {
+    SetInt(kSourceTray, kDdmUint16, 2);
+    const RuleContext context = Context();
+    const DWORD a5 = kSampleA5;
+    const ModelValueRef value{kDdmInt16, 2, &a5};
+    WORD kind = 0;
+    ModelRecord* raw = nullptr;
+    ASSERT_EQ(Ddd_GetSettingRecordOfValue(1, Model()->model, Model()->base, setting::kPaperSize,
+                                          &value, &kind, &raw),
+              kDddOk);
+    const OwnedRecord item(raw);
+    ULONGLONG slot = kSampleA5;
+    const ChangeRequest request{setting::kPaperSize, kDdmInt16, &slot};
+    LocalIdList<kWrittenRoom> written;
+    // Rule 5 moves A5 to the bypass tray; rule 3 then finds tray 4, not tray 3.
+    EXPECT_EQ(Rule_EvaluateItemRules(kModeApplyItem, kFormApply, kKind7List, kAnyPrinter, &context,
+                                     &request, nullptr, item.get(), written.entries(),
+                                     written.count(), nullptr, nullptr),
+              kOk);
+    EXPECT_EQ(Int(kSourceTray), kSampleBypass);
+    EXPECT_EQ(std::vector<WORD>(written.data(), written.data() + written.size()),
+              std::vector<WORD>{kSourceTray});
+    EXPECT_EQ(
+        Rule_EvaluateItemRules(kModeApplyItem, kFormApply, kKind7List, kAnyPrinter, &context,
+                               &request, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr),
+        kFailed);
 }
