@@ -7,9 +7,9 @@
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
+#include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/neighbour_seams.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 
@@ -42,10 +42,11 @@ PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void
         }
         source = static_cast<const DEVMODEW*>(defaults.get());
     }
-    const int converted =
-        Dmv_ConvertStoredDevmode(printerInfo->pPrinterName, model, source, container);
-    if (converted != kConvertedBySteps && converted != kConvertedKept &&
-        converted != kConvertedToDefaults) {
+    LONG size = kDriverDevmodeSize;
+    const int converted = Dmv_ConvertDevMode(printerInfo->pPrinterName, model, source,
+                                             static_cast<DEVMODEW*>(container), &size, kCdmConvert);
+    if (converted != kConvertedBySteps && converted != kConvertKept &&
+        converted != kConvertDefaults) {
         return nullptr;
     }
     *ok = 1;

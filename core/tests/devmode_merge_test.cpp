@@ -333,16 +333,23 @@ TEST_F(MergeTest, ThePrintersDevmodeLoadsWithTheEnforcedValues) {
     EXPECT_EQ(ok, 0);
 }
 
-TEST_F(MergeTest, AStoredDevmodeLoadsWhenItNeedsNoUpgrade) {
+// A stored DEVMODE of this driver loads as stored; another driver's is replaced by the model's
+// defaults, as the conversion of stored DEVMODEs decides.
+TEST_F(MergeTest, AStoredDevmodeLoadsThroughTheConversion) {
     Set(kDuplex, kDdmInt16, 2);
     struct StoredCase {
         const char16_t* printer;
         std::vector<BYTE> devmode;
-        int ok;
+        LONG duplex;
     };
+    std::vector<BYTE> defaults(kSettingsContainerSize);
+    ASSERT_EQ(Ddm_FillDefaults(M(), defaults.data(), nullptr, u"Foreign"), 1);
+    LONG defaultDuplex = -1;
+    Ddm_GetInt(kDuplex, defaults.data(), R(), &defaultDuplex);
+    ASSERT_NE(defaultDuplex, 2);
     const StoredCase cases[] = {
-        {u"Own", Own().bytes(), 1},
-        {u"Foreign", Foreign(DM_DUPLEX).Put16(dm::kDuplex, 2).bytes(), 0},
+        {u"Own", Own().bytes(), 2},
+        {u"Foreign", Foreign(DM_DUPLEX).Put16(dm::kDuplex, 2).bytes(), defaultDuplex},
     };
     for (const StoredCase& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.printer));
@@ -356,11 +363,11 @@ TEST_F(MergeTest, AStoredDevmodeLoadsWhenItNeedsNoUpgrade) {
         std::vector<BYTE> loaded(kSettingsContainerSize);
         int ok = -1;
         PRINTER_INFO_2W* info = Dmv_LoadPrinterDevmode(printer, M(), loaded.data(), R(), &ok);
-        EXPECT_EQ(ok, c.ok);
-        EXPECT_EQ(info != nullptr, c.ok == 1);
+        EXPECT_EQ(ok, 1);
+        EXPECT_NE(info, nullptr);
         LONG duplex = 0;
         Ddm_GetInt(kDuplex, loaded.data(), R(), &duplex);
-        EXPECT_EQ(duplex, c.ok ? 2 : 0);  // a refused DEVMODE leaves the container alone
+        EXPECT_EQ(duplex, c.duplex);
         if (info) GlobalFree(info);
         ClosePrinter(printer);
     }

@@ -12,6 +12,7 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
+#include "core/storage/stamp_store.h"
 #include "plat/facts.h"
 #include "plat/machine.h"
 #include "settings_test_support.h"
@@ -29,8 +30,8 @@ constexpr DWORD kIcmFields = DM_ICMMETHOD | DM_ICMINTENT | DM_MEDIATYPE | DM_DIT
 constexpr LONG kDpi600 = (600 << 16) | 600;
 
 // What a fill gives the sample model "P 5000/X-1" for printer "Office Colour" in the United
-// States on Windows 7. Every listed setting not named here reads 0, an empty text or an empty
-// font.
+// States on Windows 7. The stamp font is the stamp store's default font; every other listed
+// setting not named here reads 0 or an empty text.
 std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
     std::map<WORD, Expected> e = {
         // PrinterDataRecord.
@@ -67,6 +68,12 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
     };
+    // The stamp font's face and weight are views into that font.
+    LOGFONTW font{};
+    Usr_DefaultStampFont(&font);
+    e[kStampFontFace] = std::u16string(font.lfFaceName);
+    e[0x0167] = LONG{font.lfHeight};
+    e[0x0168] = LONG{font.lfWeight};
     // The twenty user paper slots start as A4, named "Custom" and their number.
     for (WORD slot = 0; slot < 20; ++slot) {
         e[kSlotWidth + slot] = LONG{2100};
@@ -94,8 +101,9 @@ class SampleDefaults : public SettingsTest {
                 ASSERT_EQ(Ddm_GetValue(id, C(), P(), &type, &length, &value), kDdmOk);
                 const auto it = expected.find(id);
                 if (type == kDdmFont) {
-                    const std::vector<BYTE> zero(kLogFontSize);
-                    EXPECT_EQ(std::memcmp(Ddm_SlotPointer(&value), zero.data(), zero.size()), 0);
+                    LOGFONTW font{};
+                    Usr_DefaultStampFont(&font);
+                    EXPECT_EQ(std::memcmp(Ddm_SlotPointer(&value), &font, kLogFontSize), 0);
                 } else if (type == kDdmText) {
                     const std::u16string want =
                         it == expected.end() ? u"" : std::get<std::u16string>(it->second);
