@@ -17,6 +17,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "core/storage/stamp_store.h"
 
 using namespace rules;
 
@@ -42,7 +43,7 @@ struct Facts {
     bool stampSourceEmpty = true;
     LONG jobOwnerPrompt = 0;
     WORD osCode = 0;
-    WORD stampCount = 0;
+    DWORD stampCount = 0;
     int jobOwnerTool = 0;  // 1 when the component can be created
 };
 
@@ -108,13 +109,12 @@ Verdict StampChoice(const Call& c) {
     if (c.request.type != kDdmText) return Failed();
     const auto* name = static_cast<const WCHAR*>(Ddm_SlotPointer(c.request.value));
     if (!name || c.facts.emfSpooling == 0) return Outcome(kOutcomeNone);
-    BYTE record[kStampRecordSize] = {};
-    // A stamp the store cannot hand back counts as missing.
-    if (Rule_GetStoredStamp(c.printer, name, record, c.context.model) != kStampFound)
+    StampRecord stamp{};
+    // A stamp the store cannot hand back counts as missing. One with an image is drawn through
+    // EMF spooling.
+    if (Rule_GetStoredStamp(c.printer, name, &stamp, c.context.model) != kStampOk)
         return Outcome(kOutcomeNone);
-    WORD field = 0;
-    std::memcpy(&field, record + kStampRuleFieldOffset, sizeof field);
-    return field ? Outcome(kOutcomeAsk, kEmfSpooling) : Outcome(kOutcomeNone);
+    return stamp.imageFile[0] ? Outcome(kOutcomeAsk, kEmfSpooling) : Outcome(kOutcomeNone);
 }
 
 Verdict AlwaysBlocked(const Call&) {
@@ -135,15 +135,16 @@ Verdict StampExists(const Call& c) {
     if (c.HasValue()) return Outcome(kOutcomeNone);
     const bool missing =
         c.facts.printStyle == kPrintStyleMultiple || c.facts.stampNameEmpty ||
-        Rule_StoredStampExists(c.printer, c.facts.stampName, c.context.model) != kStampFound;
+        Rule_StoredStampExists(c.printer, c.facts.stampName, c.context.model) != kStampOk;
     return missing ? Outcome(kOutcomeRefused, kLayout, kStampName) : Outcome(kOutcomeNone);
 }
 
 Verdict StampCount(const Call& c) {
     if (!c.HasValue() && c.facts.printStyle == kPrintStyleMultiple)
         return Outcome(kOutcomeRefused, kLayout);
-    return c.facts.stampCount >= kStampLimit ? Outcome(kOutcomeAskStrong, kStampName)
-                                             : Outcome(kOutcomeNone);
+    return c.facts.stampCount >= static_cast<DWORD>(kStampMaxCount)
+               ? Outcome(kOutcomeAskStrong, kStampName)
+               : Outcome(kOutcomeNone);
 }
 
 Verdict EmfSpooling(const Call& c) {
@@ -217,7 +218,8 @@ bool ReadFacts(HANDLE printer, const RuleContext& c, WORD wanted, Facts* f) {
         !number(kFactJobOwnerPrompt, kJobOwnerPrompt, &f->jobOwnerPrompt))
         return false;
     if ((wanted & kFactOsCode) && Sys_GetOsCode(&f->osCode) != 1) return false;
-    if ((wanted & kFactStampCount) && Rule_CountStoredStamps(printer, &f->stampCount, c.model) != 1)
+    if ((wanted & kFactStampCount) &&
+        Rule_CountStoredStamps(printer, &f->stampCount, c.model) != kStampOk)
         return false;
     // The probe cannot run without the model's data file.
     if ((wanted & kFactJobOwnerTool) && (!c.model->model || !c.model->model->loaded ||

@@ -207,7 +207,6 @@ inline constexpr WORD kCoverTrayKey = 4;
 inline constexpr WORD kInsertTrayKey = 264;
 inline constexpr WORD kUserSizeAcceptedPaper = 262;  // a tray listing it takes user sizes
 inline constexpr DWORD kColourMatchingBySystem = 3;  // refused on systems before NT 5
-inline constexpr WORD kStampLimit = 32;
 // Paper sizes 307-310 cannot carry a stamp.
 inline constexpr LONG kFirstStamplessPaper = 307;
 inline constexpr LONG kLastStamplessPaper = 310;

@@ -13,10 +13,12 @@
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
 #include "core/settings/setting_ids.h"
+#include "core/storage/stamp_store.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "plat/script.h"
 #include "rules_test_support.h"
+#include "store_fixture.h"
 
 using namespace rules;
 using namespace modelgen;
@@ -24,27 +26,27 @@ using namespace modelgen;
 namespace {
 
 struct FakeStore {
-    WORD count = 0;
+    DWORD count = 0;
     std::u16string name;  // the one stamp stored, if any
-    WORD field = 0;       // its u16 at byte 310
+    WCHAR image = 0;      // the first character of its image file
     bool countFails = false;
 };
 FakeStore g_store;
 
 const StampStoreAnswers kFakeStore = {
-    [](HANDLE, WORD* count, ModelHandle*) {
-        if (g_store.countFails) return 9;
+    [](HANDLE, DWORD* count, ModelHandle*) {
+        if (g_store.countFails) return kStampEnumError;
         *count = g_store.count;
-        return 1;
+        return kStampOk;
     },
-    [](HANDLE, const WCHAR* name, BYTE* record, ModelHandle*) {
-        if (g_store.name.empty() || g_store.name != name) return kStampNotFound;
-        std::memset(record, 0, kStampRecordSize);
-        std::memcpy(record + kStampRuleFieldOffset, &g_store.field, sizeof g_store.field);
-        return kStampFound;
+    [](HANDLE, const WCHAR* name, StampRecord* record, ModelHandle*) {
+        if (g_store.name.empty() || g_store.name != name) return kStampFailed;
+        *record = StampRecord{};
+        record->imageFile[0] = g_store.image;
+        return kStampOk;
     },
     [](HANDLE, const WCHAR* name, ModelHandle*) {
-        return !g_store.name.empty() && g_store.name == name ? kStampFound : kStampNotFound;
+        return !g_store.name.empty() && g_store.name == name ? kStampOk : kStampFailed;
     },
 };
 
@@ -127,14 +129,14 @@ TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
         {"colour matching asked with another type", {}, u"", u"", {},
          kColourMatching, kDdmInt16, Number(3), kFailed, kOutcomeNone, {}},
         {"a stamp that needs EMF spooling", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
-         {0, u"Draft", 1, false}, kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeAsk,
-         {kEmfSpooling, kStampNameChoice}},
+         {0, u"Draft", u'x', false}, kStampNameChoice, text, TextValue(u"Draft"), kOk,
+         kOutcomeAsk, {kEmfSpooling, kStampNameChoice}},
         {"a stamp that does not", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
          {0, u"Draft", 0, false}, kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone,
          {}},
         {"a stamp the store lacks", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"", {},
          kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
-        {"no EMF spooling", {}, u"", u"", {0, u"Draft", 1, false},
+        {"no EMF spooling", {}, u"", u"", {0, u"Draft", u'x', false},
          kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
         {"a stamp name that is no text", {}, u"", u"", {},
          kStampNameChoice, u16, Number(1), kFailed, kOutcomeNone, {}},
@@ -362,4 +364,49 @@ TEST_F(BuiltinRules, LayoutFitsTheSheet) {
     // A paper without records cannot be measured.
     Set({{setting::kPaperSize, kDdmInt16, 999}});
     EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, nullptr, &involved), kFailed);
+}
+
+// Without answers of its own the engine asks the user's store on the printer: the six built-in
+// stamps it starts with, the 32 it can hold, and a stamp of the user's own with an image.
+class BuiltinRulesOnAPrinter : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ASSERT_EQ(Ddm_FillDefaults(model_, container_.data(), record_.data(), u"Office"), 1);
+        list_ = Rule_AllocChangeList();
+    }
+    void TearDown() override {
+        Rule_FreeChangeList(list_);
+        StoreTest::TearDown();
+    }
+    WORD Outcome(WORD ddmid, WORD type = 0, const void* value = nullptr) {
+        Rule_ResetChangeList(list_);
+        EXPECT_EQ(Rule_ApplyChange(kModeAll, printer_, model_, container_.data(), record_.data(),
+                                   nullptr, ddmid, type, value, list_, nullptr, kRecordOfValue),
+                  kOk);
+        return list_->outcome;
+    }
+    std::vector<BYTE> container_ = std::vector<BYTE>(kSettingsContainerSize);
+    std::vector<BYTE> record_ = std::vector<BYTE>(kPrinterDataRecordSize);
+    ChangeList* list_ = nullptr;
+};
+
+TEST_F(BuiltinRulesOnAPrinter, TheStoreAnswers) {
+    EXPECT_EQ(Outcome(kStampCountCheck), kOutcomeNone);
+    for (int i = 0; i < kStampMaxCount - kBuiltinStampCount; ++i) {
+        StampRecord stamp{};
+        ASSERT_EQ(Usr_LoadBuiltinStamp(&stamp, kBuiltinStampDefaultRow), kStampOk);
+        lstrcpynW(stamp.name, (u"Mine " + plat::FromUtf8(std::to_string(i))).c_str(), 33);
+        if (i == 0) lstrcpynW(stamp.imageFile, u"C:\\logo.emf", 261);
+        ASSERT_EQ(Usr_AddStamp(printer_, &stamp, model_), kStampOk) << i;
+    }
+    EXPECT_EQ(Outcome(kStampCountCheck), kOutcomeAskStrong);
+
+    const ULONGLONG on = 1;
+    ASSERT_EQ(Ddm_SetValue(kEmfSpooling, container_.data(), record_.data(), kDdmFlag32, 4, &on),
+              kDdmOk);
+    const WCHAR* withImage = u"Mine 0";
+    const WCHAR* withoutImage = u"Mine 1";
+    EXPECT_EQ(Outcome(kStampNameChoice, kDdmText, &withImage), kOutcomeAsk);
+    EXPECT_EQ(Outcome(kStampNameChoice, kDdmText, &withoutImage), kOutcomeNone);
 }
