@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/model/model_data.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
@@ -37,8 +36,7 @@ struct Sample {
             (std::filesystem::temp_directory_path() / "vq_bench_merge-XXXXXX").string();
         root = mkdtemp(tmpl.data()) ? tmpl : std::string();
         plat::SetMachineRoot(root);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         plat::PrinterSetup setup;
         setup.name = u"Bench";
         setup.dataFile = u"P5000X1.DDD";

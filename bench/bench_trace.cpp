@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "plat/machine.h"
@@ -40,8 +39,7 @@ void SetUpMachine() {
             (std::filesystem::temp_directory_path() / "vq_bench_trace").string();
         std::filesystem::create_directories(root);
         plat::SetMachineRoot(root);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         return TracedEntry(0) == 1 && !Trc_IsEnabled();
     }();
     if (!done) std::abort();

@@ -15,7 +15,6 @@
 
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/dme_map.h"
@@ -60,8 +59,7 @@ struct Machine {
             (std::filesystem::temp_directory_path() / "vq_fuzz_merge-XXXXXX").string();
         root = mkdtemp(tmpl.data()) ? tmpl : std::string();
         plat::SetMachineRoot(root);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         const modelgen::SampleModel sample = modelgen::BuildSampleModel();
         model =
             Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),

@@ -13,7 +13,6 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_upgrade.h"
@@ -57,8 +56,7 @@ struct Machine {
             (std::filesystem::temp_directory_path() / "vq_fuzz_upgrade-XXXXXX").string();
         root = mkdtemp(tmpl.data()) ? tmpl : std::string();
         plat::SetMachineRoot(root);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         const modelgen::SampleModel sample = modelgen::BuildSampleModel();
         model =
             Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),

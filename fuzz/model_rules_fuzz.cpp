@@ -19,7 +19,6 @@
 #include "core/rules/output_destination.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
@@ -45,8 +44,7 @@ struct Machine {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "vq_fuzz_rules-XXXXXX").string();
         plat::SetMachineRoot(mkdtemp(tmpl.data()) ? tmpl : std::string());
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         ModelHandle* model =
             Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),
                                     sample.base.data(), static_cast<DWORD>(sample.base.size()));

@@ -15,7 +15,6 @@
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/model/model_data.h"
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
@@ -123,8 +122,7 @@ struct Machine {
         std::string tmpl = (std::filesystem::temp_directory_path() / "vq_fuzz_pjl-XXXXXX").string();
         root = mkdtemp(tmpl.data()) ? tmpl : std::string();
         plat::SetMachineRoot(root);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         const SYSTEMTIME lastOfMonth = {2024, 3, 0, 31, 22, 30, 15, 0};
         plat::UseVirtualClock(lastOfMonth);
         const modelgen::SampleModel model = modelgen::BuildSampleModel();

@@ -11,5 +11,5 @@ struct ModelHandle;
 // caller's container, now holding the printer's settings; null with *ok 0 on failure.
 PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void* container,
                                         void* printerRecord, int* ok);
-// 1 when the DEVMODE's spec version, sizes and private version are this driver's.
+// 1 when the DEVMODE's dmSpecVersion, sizes and private version are this driver's.
 int Dmv_CheckDevQueryPrint(const DEVMODEW* devmode);

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "machine_test.h"
 #include "plat/library.h"
@@ -25,8 +24,7 @@ class DriverFolderTest : public MachineTest {
             << error;
         module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         Sys_SetModuleHandle(module_);
     }
     void TearDown() override {

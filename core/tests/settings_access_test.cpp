@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/services/flavour.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "modelgen/model_writer.h"

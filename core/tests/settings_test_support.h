@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
@@ -22,8 +21,7 @@ class SettingsTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqddm.dll";
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", path, &error))

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include "core/services/flavour.h"
 #include "core/services/trace_log.h"
 #include "driver_folder_fixture.h"
 #include "plat/machine.h"

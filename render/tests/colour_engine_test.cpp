@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
@@ -63,8 +62,7 @@ class ColourEngineTest : public MachineTest {
         MachineTest::SetUp();
         std::filesystem::create_directories(Root() + "/c/" + kColourFolder);
         std::filesystem::create_directories(Root() + "/c/" + kDriverFolder);
-        for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-            Sys_InitLock(slot);
+        Sys_InitAllLocks();
         DWORD error = 0;
         const std::u16string folder(plat::kDriverFolder);
         ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
