@@ -53,6 +53,8 @@ int Rule_PromptForOutcome(HWND window, const RuleContext* context, const ChangeR
                           const OfferLines* lines, const ChangeList* list);
 // The warning box listing the changes of the outcome-9 rules: kConflictWarningShown.
 int Rule_ShowConflictWarning(HWND window, const RuleContext* context, const ChangeList* list);
+// The warning that the stamps store is full (string 427): 0, or kStepFailed.
+int Rule_ShowStampsFull(HWND window);
 // OK/Cancel box listing settings with their values: kAnswerOk, kConfirmCancelled, or 1.
 int Rule_ConfirmChanges(HWND window, ModelHandle* model, void* container, void* printerRecord,
                         const WORD* ddmids, int count);

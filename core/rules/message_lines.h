@@ -1,7 +1,8 @@
 // The lines that the constraint messages list: a setting's name with its value, the conditions
 // of the fired rules that held, the settings their actions write, and a list of settings with
-// their current values. Lines are appended to one buffer of kLineBufferChars characters; a
-// shown list keeps a setting from being listed twice in one message.
+// their current values. Lines are appended to one buffer of kLineBufferChars characters, a line
+// feed between them; each builder answers the number of lines it added, or -1 when a text cannot
+// be had or the buffer is full. A shown list keeps a setting from being listed twice.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,7 @@ bool Rule_IsShown(const WORD* shown, WORD ddmid);
 
 // Appends resource string 706 with the setting's name and the value's text (the stored value
 // when `value` is null), with the size range appended when `withSize`. A name beginning with
-// "!" adds nothing. 1, or 0 when a text cannot be had or the buffer is full.
+// "!" adds nothing.
 int Rule_FormatNameValueLine(HMODULE resources, const RuleContext* context, WCHAR* lines,
                              WORD ddmid, const ChangeRequest* value, int withSize,
                              const UnitMode& unit);
