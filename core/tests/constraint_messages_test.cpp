@@ -1,0 +1,436 @@
+// What the user is told and asked about a change: numbers shown scaled, range checks with the
+// limits their warning shows, the prompt of each outcome answered through the scripted message
+// box, the lines of a message, and the stamp offers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/rules/constraint_messages.h"
+#include "core/rules/message_lines.h"
+#include "core/rules/stamp_offers.h"
+#include "core/rules/stamp_store_seam.h"
+#include "core/services/sys_text.h"
+#include "core/storage/stamp_store.h"
+#include "messages_test_support.h"
+#include "modelgen/sample_model.h"
+
+using namespace rules;
+using namespace modelgen;
+
+namespace {
+
+std::u16string Scaled(int integerForm, WORD divisor, WORD type, LONG value) {
+    WCHAR out[kSettingTextChars] = {};
+    if (!Rule_FormatScaledNumber(integerForm, out, divisor, type, &value)) return u"<none>";
+    return out;
+}
+std::u16string Plain(WORD divisor, WORD type, LONG value) {
+    WCHAR out[kSettingTextChars] = {};
+    if (!Rule_FormatPlainNumber(0, out, divisor, type, &value)) return u"<none>";
+    return out;
+}
+
+}  // namespace
+
+TEST(ScaledNumbers, ShowTheDivisorsPlaces) {
+    struct Case {
+        int integerForm;
+        WORD divisor, type;
+        LONG value;
+        std::u16string text;
+    } cases[] = {
+        {0, 10, kDdmInt16, -5, u"-0.5"},  // the sign stays with a zero integer part
+        {0, 100, kDdmInt32, 105, u"1.05"},
+        {0, 100, kDdmInt32, 5, u"0.05"},
+        {0, 100, kDdmUint32, 1234, u"12.34"},
+        {0, 1000, kDdmInt32, -12003, u"-12.003"},
+        {1, 10, kDdmInt16, -901, u"-90"},
+        {1, 10, kDdmInt32, 105, u"10"},
+        {1, 1, kDdmInt16, -7, u"-7"},
+        {1, 1, kDdmUint16, 65535, u"65535"},
+        {1, 1, kDdmInt32, -100000, u"-100000"},
+        {1, 1, kDdmFlag32, 1, u"<none>"},
+        {0, 10, kDdmFont, 1, u"<none>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Scaled(c.integerForm, c.divisor, c.type, c.value), c.text)
+            << c.value << " / " << c.divisor;
+    }
+    EXPECT_EQ(Plain(10, kDdmInt32, 25), u"2.5");
+    EXPECT_EQ(Plain(100, kDdmInt32, 105), u"1.5");  // the remainder unpadded
+    EXPECT_EQ(Plain(1, kDdmUint16, 12), u"12");
+}
+
+class ConstraintMessages : public MessagesTest {
+  protected:
+    // Asks the engine for a paper size with tray 3 chosen: rule 3 asks to move the tray.
+    void AskForLegalFromTray3(LONG media = 0) {
+        SetInt(kSourceTray, kDdmUint16, kSampleTray3);
+        if (media) SetInt(setting::kMediaType, kDdmUint32, media);
+        ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleLegal), kOk);
+    }
+    int Prompt(const ChangeRequest& request, const OfferLines* lines = nullptr) {
+        const RuleContext context = Context();
+        return Rule_PromptForOutcome(window_, &context, &request, lines, list_);
+    }
+    SHORT legal_ = kSampleLegal;
+    const ChangeRequest legalRequest_{setting::kPaperSize, kDdmInt16, &legal_};
+};
+
+TEST_F(ConstraintMessages, FixedRangesReportTheLimitsTheWarningShows) {
+    struct Case {
+        WORD ddmid, type;
+        LONG value;
+        int result;
+        std::u16string text;
+        LONG minimum, maximum;
+        WORD divisor;
+    } cases[] = {
+        {385, kDdmUint16, 300, kStepPromptFirst, u"Font size", 5, 24, 1},
+        {385, kDdmUint16, 240, kStepGoOn, u"", 0, 0, 0},
+        {306, kDdmUint16, 7, kStepGoOn, u"", 0, 0, 0},
+        {306, kDdmUint16, 601, kStepPromptFirst, u"Font size", 7, 600, 1},
+        {359, kDdmUint16, 4, kStepPromptFirst, u"Font size", 5, 24, 1},
+        {310, kDdmInt16, -901, kStepPromptFirst, u"Angle", -900, 900, 10},
+        {309, kDdmInt16, 900, kStepGoOn, u"", 0, 0, 0},
+        {1856, kDdmInt32, 10001, kStepPromptFirst, u"Angle", 0, 10000, 10},
+        {12, kDdmInt16, 1, kStepFailed, u"", 0, 0, 0},  // no fixed range
+    };
+    const RuleContext context = Context();
+    for (const Case& c : cases) {
+        RangeMessage message{};
+        message.flags = kRangeFixed;
+        ULONGLONG slot = 0;
+        std::memcpy(&slot, &c.value, sizeof c.value);
+        const ChangeRequest request{c.ddmid, c.type, &slot};
+        int prompt = 0;
+        EXPECT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), c.result)
+            << c.ddmid << " " << c.value;
+        if (c.result != kStepPromptFirst) continue;
+        EXPECT_EQ(prompt, kPromptRange);
+        EXPECT_EQ(std::u16string(message.text), c.text);
+        EXPECT_EQ(message.minimum, c.minimum);
+        EXPECT_EQ(message.maximum, c.maximum);
+        EXPECT_EQ(message.divisor, c.divisor);
+        EXPECT_EQ(message.integer, 1u);
+        EXPECT_EQ(message.type, c.type);
+    }
+}
+
+TEST_F(ConstraintMessages, TheRangeWarningShowsScaledWholeLimits) {
+    const RuleContext context = Context();
+    const SHORT angle = -901;
+    const ChangeRequest request{310, kDdmInt16, &angle};
+    RangeMessage message{};
+    message.flags = kRangeFixed;
+    int prompt = 0;
+    ASSERT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message),
+              kStepPromptFirst);
+    const UnitMode unit;
+    EXPECT_EQ(Rule_WarnAdjusted(window_, &context, message.divisor, message.integer, 310,
+                                message.text, message.type, message.minimum, message.maximum,
+                                unit),
+              0);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The value of Angle must lie between -90 and 90.");
+    EXPECT_EQ(boxes[0].caption, u"Printer Settings");
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].owner, window_);
+}
+
+TEST_F(ConstraintMessages, ZoomIsInRangeWhileNoZoomIsGivenAndAValuelessRequestStops) {
+    const RuleContext context = Context();
+    SetInt(kZoomGiven, kDdmFlag32, 0);
+    const WORD zoom = 9999;
+    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
+    RangeMessage message{};
+    int prompt = 0;
+    EXPECT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), kStepGoOn);
+    const ChangeRequest none{kZoomPercent, kDdmUint16, nullptr};
+    EXPECT_EQ(Rule_CheckValueRange(&context, &none, list_, &prompt, &message), kStepStop);
+}
+
+TEST_F(ConstraintMessages, HandlingKindsChooseTheNextStep) {
+    const RuleContext context = Context();
+    const WORD size = 300;
+    const ChangeRequest outOfRange{385, kDdmUint16, &size};
+    struct Case {
+        int kind;
+        int result, prompt;
+    } cases[] = {
+        {kHandleRefuse, kStepStop, kPromptOutcome},
+        {kHandleAsk, kStepPromptFirst, kPromptOutcome},
+        {kHandleAskTwo, kStepPromptFirst, kPromptOutcome},
+        {kHandleAskThree, kStepPromptFirst, kPromptOutcome},
+        {kHandleRange, kStepPromptFirst, kPromptRange},
+        {kHandleRangeThenAsk, kStepPromptFirst, kPromptRange},
+        {kHandleAskLayout, kStepPromptFirst, kPromptOutcomeLayout},
+        {kHandleAskLayoutTwo, kStepPromptFirst, kPromptOutcomeLayout},
+        {kHandleStampCount, kStepFailed, kPromptOutcome},  // not a stamp setting
+        {2, kStepFailed, kPromptOutcome},
+    };
+    for (const Case& c : cases) {
+        RangeMessage message{};
+        message.flags = kRangeFixed;
+        int prompt = 0;
+        EXPECT_EQ(Rule_HandleOutcome(kAnyPrinter, &context, &outOfRange, list_, c.kind, &prompt,
+                                     &message),
+                  c.result)
+            << c.kind;
+        EXPECT_EQ(prompt, c.prompt) << c.kind;
+    }
+    // In range, kind 12 goes on to ask about the outcome.
+    const WORD fine = 100;
+    const ChangeRequest inRange{385, kDdmUint16, &fine};
+    RangeMessage message{};
+    message.flags = kRangeFixed;
+    int prompt = 0;
+    EXPECT_EQ(Rule_HandleOutcome(kAnyPrinter, &context, &inRange, list_, kHandleRangeThenAsk,
+                                 &prompt, &message),
+              kStepPromptFirst);
+    EXPECT_EQ(prompt, kPromptOutcome);
+}
+
+TEST_F(ConstraintMessages, TheStampCountAsksOnceTheStoreIsFull) {
+    static DWORD stored = 0;
+    static const StampStoreAnswers store = {
+        [](HANDLE, DWORD* count, ModelHandle*) {
+            *count = stored;
+            return kStampOk;
+        },
+        nullptr, nullptr};
+    Rule_SetStampStoreForTests(&store);
+    const RuleContext context = Context();
+    const ChangeRequest check{kStampCountCheck, 0, nullptr};
+    int prompt = 0;
+    stored = 31;
+    EXPECT_EQ(Rule_CheckStampCount(kAnyPrinter, &context, &check, list_, &prompt), kStepStop);
+    stored = 32;
+    EXPECT_EQ(Rule_CheckStampCount(kAnyPrinter, &context, &check, list_, &prompt),
+              kStepPromptFirst);
+    EXPECT_EQ(prompt, kPromptStampsFull);
+    EXPECT_EQ(Rule_CheckStampCount(nullptr, &context, &check, list_, &prompt), kStepFailed);
+    const ChangeRequest slot{272, 0, nullptr};
+    EXPECT_EQ(Rule_CheckStampCount(nullptr, &context, &slot, list_, &prompt), kStepGoOn);
+    Rule_SetStampStoreForTests(nullptr);
+}
+
+TEST_F(ConstraintMessages, EachOutcomeIsAskedOrToldAsItsCodeSays) {
+    AskForLegalFromTray3();
+    struct Case {
+        WORD outcome;
+        std::vector<int> answers;
+        int result;
+        size_t boxes;
+        UINT type;
+    } cases[] = {
+        {kOutcomeNone, {}, kStepGoOn, 0, 0},
+        {kOutcomeAccepted, {}, kStepGoOn, 0, 0},
+        {kOutcomeAcceptedListed, {}, kStepGoOn, 0, 0},
+        {kOutcomeAsk, {IDOK}, kStepGoOn, 1, MB_OKCANCEL | MB_ICONINFORMATION},
+        {kOutcomeAsk, {IDCANCEL}, kStepStop, 1, MB_OKCANCEL | MB_ICONINFORMATION},
+        {kOutcomeAskStrong, {IDOK}, kStepGoOn, 1, MB_OKCANCEL | MB_ICONINFORMATION},
+        {kOutcomeAskStrong, {IDCANCEL}, kStepRefusedWarned, 1, MB_OKCANCEL | MB_ICONINFORMATION},
+        {kOutcomeWarnRefused, {}, kStepRefusedWarned, 1, MB_OK | MB_ICONWARNING},
+        {2, {}, kStepStop, 1, MB_OK | MB_ICONWARNING},
+        {10, {}, kStepStop, 1, MB_OK | MB_ICONWARNING},
+        {kOutcomeLayoutOverlap, {}, kStepStop, 1, MB_OK | MB_ICONWARNING},
+        {kOutcomeRefused, {}, kStepFailed, 0, 0},
+        {kOutcomeBlocked, {}, kStepFailed, 0, 0},
+        {kOutcomeEnforced, {}, kStepFailed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        list_->outcome = c.outcome;
+        plat::ClearMessageBoxCalls();
+        plat::SetMessageBoxAnswers(c.answers);
+        EXPECT_EQ(Prompt(legalRequest_), c.result) << c.outcome;
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), c.boxes) << c.outcome;
+        if (c.boxes) EXPECT_EQ(boxes[0].type, c.type) << c.outcome;
+    }
+}
+
+TEST_F(ConstraintMessages, AWindowWithoutASheetGetsNoBox) {
+    AskForLegalFromTray3();
+    ASSERT_EQ(list_->outcome, kOutcomeAsk);
+    SetWindowLongPtrW(window_, DWLP_USER, 0);
+    EXPECT_EQ(Prompt(legalRequest_), kStepFailed);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+TEST_F(ConstraintMessages, TheQuestionNamesTheChangeItsConditionsAndWhatChanges) {
+    AskForLegalFromTray3();
+    ASSERT_EQ(list_->outcome, kOutcomeAsk);
+    plat::SetMessageBoxAnswers({IDCANCEL});
+    ASSERT_EQ(Prompt(legalRequest_), kStepStop);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              u"Paper Size: Legal\nThis setting needs:\nPaper Source: Tray 3 (L)\n"
+              u"These settings will change:\nPaper Source: Auto Select\nContinue?");
+}
+
+TEST_F(ConstraintMessages, AConditionSettingIsListedOnceAcrossFiredRules) {
+    AskForLegalFromTray3(3);  // transparencies: rule 4 fires beside rule 3
+    ASSERT_EQ(list_->outcome, kOutcomeWarnRefused);
+    ASSERT_EQ(list_->kind7Count, 2);
+    const RuleContext context = Context();
+    WCHAR lines[kLineBufferChars] = {};
+    WORD shown[kShownListRoom] = {};
+    const UnitMode unit;
+    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &legalRequest_, list_, lines, shown,
+                                        unit),
+              2);
+    const std::u16string text(lines);
+    EXPECT_EQ(Count(text, u"Paper Source:"), 1u) << plat::ToUtf8(text);
+    EXPECT_EQ(Count(text, u"\n"), 1u) << plat::ToUtf8(text);
+    // A second walk with the same shown list adds nothing.
+    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &legalRequest_, list_, lines, shown,
+                                        unit),
+              0);
+}
+
+TEST_F(ConstraintMessages, OfferLinesJoinTheConditionsAndTheActions) {
+    AskForLegalFromTray3();
+    const OfferLines offer{u"Watermark name: Draft", u"Watermark name: (None)"};
+    plat::SetMessageBoxAnswers({IDOK});
+    ASSERT_EQ(Prompt(legalRequest_, &offer), kStepGoOn);
+    const std::u16string text = plat::MessageBoxCalls().at(0).text;
+    EXPECT_NE(text.find(u"Tray 3 (L)\nWatermark name: Draft\nThese"), std::u16string::npos);
+    EXPECT_NE(text.find(u"Auto Select\nWatermark name: (None)\nContinue"), std::u16string::npos);
+}
+
+TEST_F(ConstraintMessages, SettingListsAndTheirFrames) {
+    const RuleContext context = Context();
+    const UnitMode unit;
+    const WORD ids[] = {setting::kPaperSize, kSourceTray, 342, setting::kPaperSize, 0};
+    WCHAR* bare = nullptr;
+    ASSERT_EQ(Rule_FormatSettingList(&bare, resources_, &context, ids, 0, kBareLines, unit), 1);
+    EXPECT_EQ(Sys_GetGlobalSize(bare), 2048u);
+    const std::u16string lines = Take(bare);
+    EXPECT_EQ(Count(lines, u"\n"), 1u);  // two settings; 342 hidden, 8 once
+    EXPECT_EQ(lines.find(u"The following"), std::u16string::npos);
+    WCHAR* framed = nullptr;
+    ASSERT_EQ(Rule_FormatSettingList(&framed, resources_, &context, ids, 0, 712, unit), 1);
+    EXPECT_EQ(Take(framed), u"The following settings will be used:\n" + lines + u"\nContinue?");
+    const WORD hidden[] = {342, 343, 0};
+    WCHAR* none = nullptr;
+    EXPECT_EQ(Rule_FormatSettingList(&none, resources_, &context, hidden, 0, kBareLines, unit), 0);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ConstraintMessages, ConfirmationAnswersOkOrCancel) {
+    const WORD ids[] = {setting::kPaperSize, kSourceTray};
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
+    EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), ids, 2), kAnswerOk);
+    EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), ids, 2), kConfirmCancelled);
+    EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), ids, 0), kStepFailed);
+    const WORD hidden[] = {342};
+    EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), hidden, 1), kAnswerOk);
+    EXPECT_EQ(plat::MessageBoxCalls().size(), 2u);
+}
+
+TEST_F(ConstraintMessages, ResourceStringsThatDoNotFitGiveNoText) {
+    WCHAR* text = nullptr;
+    EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 0, 707, u"Name", u"Value"), 1);
+    EXPECT_EQ(Take(text), u"Name: Value");
+    EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 8, 707, u"Name", u"Value"), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 0, 59999, u"Name"), 0);
+    EXPECT_EQ(text, nullptr);
+}
+
+// Stamp offers.
+
+class StampOffers : public MessagesTest {
+  protected:
+    void SetUp() override {
+        MessagesTest::SetUp();
+        SetText(kStampName, u"Draft");
+    }
+    int Check(WORD ddmid, WORD type, const void* value, StampOffer* offer) {
+        const RuleContext context = Context();
+        const ChangeRequest request{ddmid, type, value};
+        return Rule_CheckStampConflict(kAnyPrinter, &context, &request, offer);
+    }
+};
+
+TEST_F(StampOffers, AStamplessPaperOffersToClearTheStampNames) {
+    StampOffer offer;
+    const SHORT paper = 309;
+    ASSERT_EQ(Check(setting::kPaperSize, kDdmInt16, &paper, &offer), kOk);
+    ASSERT_EQ(offer.count, 3);
+    EXPECT_EQ(std::u16string(offer.current), u"Watermark name: Draft");
+    EXPECT_EQ(std::u16string(offer.after), u"Watermark name: (None)");
+    const WORD expected[] = {kStampName, kStampText, kStampSource};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(offer.requests[i].ddmid, expected[i]);
+        EXPECT_EQ(offer.requests[i].type, kDdmText);
+        EXPECT_EQ(offer.requests[i].size, 8);
+        const WCHAR* text = *static_cast<const WCHAR* const*>(offer.requests[i].value);
+        EXPECT_EQ(std::u16string(text), u"");
+    }
+    Rule_FreeStampOffer(&offer);
+    EXPECT_EQ(offer.count, 0);
+
+    // No stamp name: nothing clashes.
+    SetText(kStampName, u"");
+    ASSERT_EQ(Check(setting::kPaperSize, kDdmInt16, &paper, &offer), kOk);
+    EXPECT_EQ(offer.count, 0);
+    EXPECT_EQ(offer.requests, nullptr);
+    // Another paper with a stamp name: nothing either.
+    SetText(kStampName, u"Draft");
+    const SHORT letter = kSampleLetter;
+    ASSERT_EQ(Check(setting::kPaperSize, kDdmInt16, &letter, &offer), kOk);
+    EXPECT_EQ(offer.count, 0);
+    EXPECT_EQ(Check(setting::kCopies, kDdmInt16, &letter, &offer), kFailed);
+}
+
+TEST_F(StampOffers, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
+    static const StampStoreAnswers store = {
+        nullptr,
+        [](HANDLE, const WCHAR*, StampRecord* record, ModelHandle*) {
+            *record = StampRecord{};
+            record->imageFile[0] = u'C';
+            return kStampOk;
+        },
+        nullptr};
+    Rule_SetStampStoreForTests(&store);
+    SetInt(kEmfSpooling, kDdmFlag32, 1);
+    StampOffer offer;
+    const WCHAR* name = u"Logo";
+    ASSERT_EQ(Check(kStampNameChoice, kDdmText, &name, &offer), kOk);
+    ASSERT_EQ(offer.count, 1);
+    EXPECT_EQ(offer.requests[0].ddmid, kEmfSpooling);
+    EXPECT_EQ(offer.requests[0].type, kDdmFlag32);
+    EXPECT_EQ(offer.requests[0].size, 4);
+    EXPECT_EQ(*static_cast<const DWORD*>(offer.requests[0].value), 0u);
+    Rule_FreeStampOffer(&offer);
+    SetInt(kEmfSpooling, kDdmFlag32, 0);
+    ASSERT_EQ(Check(kStampNameChoice, kDdmText, &name, &offer), kOk);
+    EXPECT_EQ(offer.count, 0);
+    Rule_SetStampStoreForTests(nullptr);
+}
+
+TEST_F(StampOffers, TheLayoutWarningGoesOnOnlyWhenAcknowledged) {
+    const RuleContext context = Context();
+    // Four pages on a sheet with a 300 % zoom do not fit.
+    SetInt(kPrintStyle, kDdmUint16, kPrintStyleMultiple);
+    SetInt(kZoomGiven, kDdmFlag32, 1);
+    SetInt(kZoomPercent, kDdmUint16, 300);
+    const WORD layout = 0x0202;
+    const ChangeRequest request{kLayout, kDdmUint16, &layout};
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepStop);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_NE(boxes[0].text.find(u"The layout does not fit the paper."), std::u16string::npos);
+    SetInt(kZoomPercent, kDdmUint16, 200);  // two pages across at half their size fit
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
+    EXPECT_EQ(plat::MessageBoxCalls().size(), 2u);
+}
