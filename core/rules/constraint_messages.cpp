@@ -116,10 +116,13 @@ bool ChoiceValueText(HMODULE resources, const RuleContext* context, const Change
     return false;
 }
 
+// kAnswerOk or kAnswerNo as the box was answered, or kNoBox when none could be shown.
+constexpr int kNoBox = -1;
+
 int ShowOutcomeText(HWND window, const RuleContext* context, const ChangeRequest* request,
                     const OfferLines* lines, const ChangeList* list, int which) {
     UnitMode unit;
-    if (!UnitOfWindow(window, &unit)) return kStepFailed;
+    if (!UnitOfWindow(window, &unit)) return kNoBox;
     HMODULE resources = Sys_GetResourceModule();
     WCHAR* text = nullptr;
     int built = 0;
@@ -144,7 +147,7 @@ int ShowOutcomeText(HWND window, const RuleContext* context, const ChangeRequest
             break;
     }
     OwnedText owned(text);
-    if (!built) return kStepFailed;
+    if (!built) return kNoBox;
     switch (which) {
         case rules::kOutcomeAsk:
         case rules::kOutcomeAskStrong:

@@ -4,6 +4,7 @@
 #include "core/rules/setting_texts.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <memory>
 
 #include "core/model/model_data.h"
@@ -33,6 +34,8 @@ constexpr UINT kSizeInInches = 9247;
 
 // Settings whose texts are not the model's.
 constexpr WORD kFirstFinishing = 1296, kLastFinishing = 1301;
+// Room of the filling: more than a message of four full line buffers in a full format.
+constexpr int kScratchChars = 8192;
 constexpr WORD kCustomPaperName = 5929;  // + slot
 constexpr WORD kJobName5129 = 5129;
 constexpr WORD kColourMatching286 = 286;
@@ -291,17 +294,23 @@ int Rule_FormatResourceString(HMODULE resources, WCHAR** out, int size, UINT id,
     if (!out) return 0;
     *out = nullptr;
     if (size <= 0) size = kResourceTextChars;
-    const SIZE_T bytes = static_cast<SIZE_T>(size) * sizeof(WCHAR);
-    std::unique_ptr<WCHAR, GlobalText> text(static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes)));
-    std::unique_ptr<WCHAR, GlobalText> format(static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes)));
-    if (!text || !format || LoadStringW(resources, id, format.get(), size) <= 0) return 0;
+    // The filling drops a piece that would not fit, so it runs in a scratch buffer larger than
+    // any filled message, and the text counts only when it is shorter than size - 1.
+    const int scratch = size > kScratchChars ? size : kScratchChars;
+    std::unique_ptr<WCHAR, GlobalText> filled(
+        static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(scratch) * sizeof(WCHAR))));
+    std::unique_ptr<WCHAR, GlobalText> format(
+        static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size) * sizeof(WCHAR))));
+    if (!filled || !format || LoadStringW(resources, id, format.get(), size) <= 0) return 0;
     va_list arguments;
     va_start(arguments, id);
-    const int length = Sys_FormatPositional(text.get(), size, format.get(), arguments);
+    const int length = Sys_FormatPositional(filled.get(), scratch, format.get(), arguments);
     va_end(arguments);
-    // A text that fills the buffer may have lost a piece.
     if (length >= size - 1) return 0;
-    *out = text.release();
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size) * sizeof(WCHAR)));
+    if (!text) return 0;
+    std::memcpy(text, filled.get(), static_cast<size_t>(length + 1) * sizeof(WCHAR));
+    *out = text;
     return 1;
 }
 

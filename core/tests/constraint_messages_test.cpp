@@ -14,7 +14,9 @@
 #include "core/services/sys_text.h"
 #include "core/storage/stamp_store.h"
 #include "messages_test_support.h"
+#include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
+#include "plat/machine.h"
 
 using namespace rules;
 using namespace modelgen;
@@ -42,16 +44,11 @@ TEST(ScaledNumbers, ShowTheDivisorsPlaces) {
         std::u16string text;
     } cases[] = {
         {0, 10, kDdmInt16, -5, u"-0.5"},  // the sign stays with a zero integer part
-        {0, 100, kDdmInt32, 105, u"1.05"},
-        {0, 100, kDdmInt32, 5, u"0.05"},
-        {0, 100, kDdmUint32, 1234, u"12.34"},
-        {0, 1000, kDdmInt32, -12003, u"-12.003"},
-        {1, 10, kDdmInt16, -901, u"-90"},
-        {1, 10, kDdmInt32, 105, u"10"},
-        {1, 1, kDdmInt16, -7, u"-7"},
-        {1, 1, kDdmUint16, 65535, u"65535"},
-        {1, 1, kDdmInt32, -100000, u"-100000"},
-        {1, 1, kDdmFlag32, 1, u"<none>"},
+        {0, 100, kDdmInt32, 105, u"1.05"},      {0, 100, kDdmInt32, 5, u"0.05"},
+        {0, 100, kDdmUint32, 1234, u"12.34"},   {0, 1000, kDdmInt32, -12003, u"-12.003"},
+        {1, 10, kDdmInt16, -901, u"-90"},       {1, 10, kDdmInt32, 105, u"10"},
+        {1, 1, kDdmInt16, -7, u"-7"},           {1, 1, kDdmUint16, 65535, u"65535"},
+        {1, 1, kDdmInt32, -100000, u"-100000"}, {1, 1, kDdmFlag32, 1, u"<none>"},
         {0, 10, kDdmFont, 1, u"<none>"},
     };
     for (const Case& c : cases) {
@@ -126,12 +123,10 @@ TEST_F(ConstraintMessages, TheRangeWarningShowsScaledWholeLimits) {
     RangeMessage message{};
     message.flags = kRangeFixed;
     int prompt = 0;
-    ASSERT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message),
-              kStepPromptFirst);
+    ASSERT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), kStepPromptFirst);
     const UnitMode unit;
     EXPECT_EQ(Rule_WarnAdjusted(window_, &context, message.divisor, message.integer, 310,
-                                message.text, message.type, message.minimum, message.maximum,
-                                unit),
+                                message.text, message.type, message.minimum, message.maximum, unit),
               0);
     const auto boxes = plat::MessageBoxCalls();
     ASSERT_EQ(boxes.size(), 1u);
@@ -196,12 +191,11 @@ TEST_F(ConstraintMessages, HandlingKindsChooseTheNextStep) {
 
 TEST_F(ConstraintMessages, TheStampCountAsksOnceTheStoreIsFull) {
     static DWORD stored = 0;
-    static const StampStoreAnswers store = {
-        [](HANDLE, DWORD* count, ModelHandle*) {
-            *count = stored;
-            return kStampOk;
-        },
-        nullptr, nullptr};
+    static const StampStoreAnswers store = {[](HANDLE, DWORD* count, ModelHandle*) {
+                                                *count = stored;
+                                                return kStampOk;
+                                            },
+                                            nullptr, nullptr};
     Rule_SetStampStoreForTests(&store);
     const RuleContext context = Context();
     const ChangeRequest check{kStampCountCheck, 0, nullptr};
@@ -249,7 +243,9 @@ TEST_F(ConstraintMessages, EachOutcomeIsAskedOrToldAsItsCodeSays) {
         EXPECT_EQ(Prompt(legalRequest_), c.result) << c.outcome;
         const auto boxes = plat::MessageBoxCalls();
         ASSERT_EQ(boxes.size(), c.boxes) << c.outcome;
-        if (c.boxes) EXPECT_EQ(boxes[0].type, c.type) << c.outcome;
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].type, c.type) << c.outcome;
+        }
     }
 }
 
@@ -274,22 +270,21 @@ TEST_F(ConstraintMessages, TheQuestionNamesTheChangeItsConditionsAndWhatChanges)
 }
 
 TEST_F(ConstraintMessages, AConditionSettingIsListedOnceAcrossFiredRules) {
-    AskForLegalFromTray3(3);  // transparencies: rule 4 fires beside rule 3
-    ASSERT_EQ(list_->outcome, kOutcomeWarnRefused);
+    // A5 from tray 3: two rules fire, each with a condition on the paper source.
+    SetInt(kSourceTray, kDdmUint16, kSampleTray3);
+    ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleA5), kOk);
     ASSERT_EQ(list_->kind7Count, 2);
+    const SHORT a5 = kSampleA5;
+    const ChangeRequest request{setting::kPaperSize, kDdmInt16, &a5};
     const RuleContext context = Context();
     WCHAR lines[kLineBufferChars] = {};
     WORD shown[kShownListRoom] = {};
     const UnitMode unit;
-    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &legalRequest_, list_, lines, shown,
-                                        unit),
-              2);
-    const std::u16string text(lines);
-    EXPECT_EQ(Count(text, u"Paper Source:"), 1u) << plat::ToUtf8(text);
-    EXPECT_EQ(Count(text, u"\n"), 1u) << plat::ToUtf8(text);
+    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &request, list_, lines, shown, unit),
+              1);
+    EXPECT_EQ(std::u16string(lines), u"Paper Source: Tray 3 (L)");
     // A second walk with the same shown list adds nothing.
-    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &legalRequest_, list_, lines, shown,
-                                        unit),
+    EXPECT_EQ(Rule_FormatConditionLines(resources_, &context, &request, list_, lines, shown, unit),
               0);
 }
 
@@ -336,6 +331,10 @@ TEST_F(ConstraintMessages, ConfirmationAnswersOkOrCancel) {
 TEST_F(ConstraintMessages, ResourceStringsThatDoNotFitGiveNoText) {
     WCHAR* text = nullptr;
     EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 0, 707, u"Name", u"Value"), 1);
+    EXPECT_EQ(Take(text), u"Name: Value");
+    EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 12, 707, u"Name", u"Value"), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 13, 707, u"Name", u"Value"), 1);
     EXPECT_EQ(Take(text), u"Name: Value");
     EXPECT_EQ(Rule_FormatResourceString(resources_, &text, 8, 707, u"Name", u"Value"), 0);
     EXPECT_EQ(text, nullptr);
@@ -389,7 +388,108 @@ TEST_F(StampOffers, AStamplessPaperOffersToClearTheStampNames) {
     EXPECT_EQ(Check(setting::kCopies, kDdmInt16, &letter, &offer), kFailed);
 }
 
-TEST_F(StampOffers, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
+TEST_F(StampOffers, TheLayoutBoxListsTheOtherSettingsAndItsFormChoosesTheBox) {
+    const RuleContext context = Context();
+    const WORD others[] = {kSourceTray, setting::kPaperSize, 0};
+    SHORT legal = kSampleLegal;
+    const ChangeRequest request{setting::kPaperSize, kDdmInt16, &legal};
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL, IDCANCEL});
+    EXPECT_EQ(Rule_AskLayoutChange(window_, &context, &request,
+                                   kChangeFormLayout | kChangeFormWarning, others),
+              kAnswerOk);
+    EXPECT_EQ(Rule_AskLayoutChange(window_, &context, &request,
+                                   kChangeFormPaper | kChangeFormWarning, others),
+              kAnswerNo);
+    EXPECT_EQ(Rule_AskLayoutChange(window_, &context, &request, kChangeFormPaper, others),
+              kAnswerNo);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].text,
+              u"Paper Size: Legal\nThe layout does not fit the paper. Check these settings:\n"
+              u"Paper Source: Auto Select\nPaper Size: Letter");
+    EXPECT_NE(boxes[1].text.find(u"The paper does not fit the layout."), std::u16string::npos);
+    EXPECT_EQ(boxes[2].type, MB_OKCANCEL | MB_ICONINFORMATION);
+}
+
+TEST_F(StampOffers, ALayoutThatFitsGoesOnWithoutABox) {
+    const RuleContext context = Context();
+    SetInt(kPrintStyle, kDdmUint16, kPrintStyleMultiple);
+    SetInt(kZoomGiven, kDdmFlag32, 1);
+    SetInt(kZoomPercent, kDdmUint16, 200);  // two pages across at half their size fit
+    const WORD layout = 0x0202;
+    const ChangeRequest request{kLayout, kDdmUint16, &layout};
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    // Four pages at 300 %: the sample names none of the layout settings, so no box is built
+    // and the change stops.
+    SetInt(kZoomPercent, kDdmUint16, 300);
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepStop);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+// Small models of their own: a zoom whose first two items are its range, and an EMF spooling
+// switch with its texts.
+class CraftedMessages : public MessagesTest {
+  protected:
+    void OpenCrafted() {
+        ModelWriter w;
+        w.Add(ddd::kKindItem, 1, Item{Str::Inline("25"), 0, 0, 0, {}, {}, Value::U16(25), 0});
+        w.Add(ddd::kKindItem, 2, Item{Str::Inline("400"), 0, 0, 0, {}, {}, Value::U16(400), 0});
+        w.Add(ddd::kKindFeature, kZoomPercent,
+              Feature{Str::Inline("Zoom"), 4, 1, 0, {1, 2}, {}, {}, 0, {}});
+        w.Add(ddd::kKindItem, 3, Item{Str::Inline("Off"), 0, 0, 0, {}, {}, Value::Flag(false), 0});
+        w.Add(ddd::kKindItem, 4, Item{Str::Inline("On"), 0, 0, 0, {}, {}, Value::Flag(true), 0});
+        w.Add(ddd::kKindFeature, kEmfSpooling,
+              Feature{Str::Inline("EMF Spooling"), 1, 1, 0, {3, 4}, {}, {}, 0, {}});
+        model_ = OpenInMemory(w.Build());
+        ASSERT_TRUE(model_);
+    }
+};
+
+TEST_F(CraftedMessages, TheModelsRangeIsItsFirstTwoItems) {
+    OpenCrafted();
+    const RuleContext context = Context();
+    SetInt(kZoomGiven, kDdmFlag32, 1);
+    struct Case {
+        WORD zoom;
+        int result;
+    } cases[] = {
+        {25, kStepGoOn}, {400, kStepGoOn}, {24, kStepPromptFirst}, {401, kStepPromptFirst}};
+    for (const Case& c : cases) {
+        const ChangeRequest request{kZoomPercent, kDdmUint16, &c.zoom};
+        RangeMessage message{};
+        int prompt = 0;
+        EXPECT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), c.result)
+            << c.zoom;
+        if (c.result != kStepPromptFirst) continue;
+        EXPECT_EQ(message.text[0], 0);
+        EXPECT_EQ(message.minimum, 25);
+        EXPECT_EQ(message.maximum, 400);
+        EXPECT_EQ(message.type, kDdmInt32);
+        EXPECT_EQ(message.divisor, 1);
+        EXPECT_EQ(message.integer, 1u);
+    }
+    // Shown with one decimal place, the limits keep their values and the divisor says 10.
+    const WORD zoom = 401;
+    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
+    RangeMessage message{};
+    message.flags = kRangeConvertValue;
+    message.decimals = 1;
+    int prompt = 0;
+    ASSERT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), kStepPromptFirst);
+    EXPECT_EQ(message.divisor, 10);
+    EXPECT_EQ(message.integer, 0u);
+    const UnitMode unit;
+    ASSERT_EQ(Rule_WarnAdjusted(window_, &context, message.divisor, message.integer, kZoomPercent,
+                                message.text, message.type, message.minimum, message.maximum, unit),
+              0);
+    EXPECT_EQ(plat::MessageBoxCalls().at(0).text,
+              u"The value of Zoom must lie between 2.5 and 40.0.");
+}
+
+TEST_F(CraftedMessages, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
+    OpenCrafted();
     static const StampStoreAnswers store = {
         nullptr,
         [](HANDLE, const WCHAR*, StampRecord* record, ModelHandle*) {
@@ -400,37 +500,22 @@ TEST_F(StampOffers, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
         nullptr};
     Rule_SetStampStoreForTests(&store);
     SetInt(kEmfSpooling, kDdmFlag32, 1);
-    StampOffer offer;
+    const RuleContext context = Context();
     const WCHAR* name = u"Logo";
-    ASSERT_EQ(Check(kStampNameChoice, kDdmText, &name, &offer), kOk);
+    const ChangeRequest request{kStampNameChoice, kDdmText, &name};
+    StampOffer offer;
+    ASSERT_EQ(Rule_CheckStampConflict(kAnyPrinter, &context, &request, &offer), kOk);
     ASSERT_EQ(offer.count, 1);
+    EXPECT_EQ(std::u16string(offer.current), u"EMF Spooling: On");
+    EXPECT_EQ(std::u16string(offer.after), u"EMF Spooling: Off");
     EXPECT_EQ(offer.requests[0].ddmid, kEmfSpooling);
     EXPECT_EQ(offer.requests[0].type, kDdmFlag32);
     EXPECT_EQ(offer.requests[0].size, 4);
     EXPECT_EQ(*static_cast<const DWORD*>(offer.requests[0].value), 0u);
     Rule_FreeStampOffer(&offer);
+    // Spooling already off: nothing to offer.
     SetInt(kEmfSpooling, kDdmFlag32, 0);
-    ASSERT_EQ(Check(kStampNameChoice, kDdmText, &name, &offer), kOk);
+    ASSERT_EQ(Rule_CheckStampConflict(kAnyPrinter, &context, &request, &offer), kOk);
     EXPECT_EQ(offer.count, 0);
     Rule_SetStampStoreForTests(nullptr);
-}
-
-TEST_F(StampOffers, TheLayoutWarningGoesOnOnlyWhenAcknowledged) {
-    const RuleContext context = Context();
-    // Four pages on a sheet with a 300 % zoom do not fit.
-    SetInt(kPrintStyle, kDdmUint16, kPrintStyleMultiple);
-    SetInt(kZoomGiven, kDdmFlag32, 1);
-    SetInt(kZoomPercent, kDdmUint16, 300);
-    const WORD layout = 0x0202;
-    const ChangeRequest request{kLayout, kDdmUint16, &layout};
-    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
-    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
-    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepStop);
-    const auto boxes = plat::MessageBoxCalls();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
-    EXPECT_NE(boxes[0].text.find(u"The layout does not fit the paper."), std::u16string::npos);
-    SetInt(kZoomPercent, kDdmUint16, 200);  // two pages across at half their size fit
-    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
-    EXPECT_EQ(plat::MessageBoxCalls().size(), 2u);
 }

@@ -15,6 +15,7 @@
 #include "messages_test_support.h"
 #include "modelgen/sample_model.h"
 #include "plat/gdi_bitmaps.h"
+#include "plat/machine.h"
 
 using namespace rules;
 using namespace modelgen;
@@ -24,8 +25,7 @@ namespace {
 // A picture: a BITMAPINFOHEADER, the colour table, the colour image and the 1-bit mask, both
 // bottom-up; the header's height counts both images. Pixel (x, y) of the colour image holds
 // (x + y) mod colours; mask row y (bottom-up) holds y in its first byte.
-std::vector<BYTE> MakePicture(LONG width, LONG rows, WORD bits, DWORD colours,
-                              DWORD clrUsed = 0) {
+std::vector<BYTE> MakePicture(LONG width, LONG rows, WORD bits, DWORD colours, DWORD clrUsed = 0) {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
     h.biWidth = width;
@@ -214,6 +214,8 @@ TEST_F(OptionLists, TheStampNameListStartsWithNoStamp) {
     ASSERT_NE(list, nullptr);
     DWORD count = 0, size = 0;
     Usr_ListStampNames(kAnyPrinter, nullptr, &count, &size, Model());
+    std::vector<WCHAR> names(size / sizeof(WCHAR) + 1);
+    ASSERT_EQ(Usr_ListStampNames(kAnyPrinter, names.data(), &count, &size, Model()), kStampOk);
     ASSERT_GT(count, 0u);
     ASSERT_EQ(Opt_GetCount(list), static_cast<LONG>(count) + 1);
     EXPECT_EQ(std::u16string(Opt_GetItemText(list, 0)), u"(None)");
