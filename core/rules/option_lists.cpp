@@ -394,6 +394,18 @@ int Opt_FreeList(OptionList* list) {
     return 1;
 }
 
+int Opt_SetItemFromResource(HandlerBlock* block, UINT baseId, WORD type, const void* value) {
+    if (!block || !block->text || block->item < 0) return 0;
+    if (LoadStringW(block->resources, baseId + static_cast<UINT>(block->item), block->text,
+                    kItemTextChars) <= 0) {
+        return 0;
+    }
+    block->value = 0;
+    if (!Ddm_StoreValue(type, &block->value, value)) return 0;
+    block->type = type;
+    return 1;
+}
+
 int Opt_LabelUserSizeItem(HMODULE resources, OptionList* list, void* container, void* printerRecord,
                           const int unitFlags[2]) {
     if (!list) return 0;

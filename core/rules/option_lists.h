@@ -26,6 +26,11 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
                   void* container, void* printerRecord, const int unitFlags[2]);
 int Opt_FreeList(OptionList* list);
 
+// For handlers whose items are resource texts: the text is string (base id + item number) in
+// the block's text buffer, the value goes into the block's slot. 1, or 0 when the string or
+// the value cannot be had.
+int Opt_SetItemFromResource(HandlerBlock* block, UINT baseId, WORD type, const void* value);
+
 // Relabelling of paper items.
 int Opt_LabelUserSizeItem(HMODULE resources, OptionList* list, void* container, void* printerRecord,
                           const int unitFlags[2]);

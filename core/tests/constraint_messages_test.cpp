@@ -206,6 +206,9 @@ TEST_F(ConstraintMessages, TheStampCountAsksOnceTheStoreIsFull) {
     EXPECT_EQ(Rule_CheckStampCount(kAnyPrinter, &context, &check, list_, &prompt),
               kStepPromptFirst);
     EXPECT_EQ(prompt, kPromptStampsFull);
+    EXPECT_EQ(Rule_ShowStampsFull(window_), 0);
+    EXPECT_EQ(plat::MessageBoxCalls().at(0).text,
+              u"No more watermarks can be stored. Delete a watermark first.");
     EXPECT_EQ(Rule_CheckStampCount(nullptr, &context, &check, list_, &prompt), kStepFailed);
     const ChangeRequest slot{272, 0, nullptr};
     EXPECT_EQ(Rule_CheckStampCount(nullptr, &context, &slot, list_, &prompt), kStepGoOn);
@@ -518,4 +521,69 @@ TEST_F(CraftedMessages, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
     ASSERT_EQ(Rule_CheckStampConflict(kAnyPrinter, &context, &request, &offer), kOk);
     EXPECT_EQ(offer.count, 0);
     Rule_SetStampStoreForTests(nullptr);
+}
+
+TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
+    const RuleContext context = Context();
+    SetText(5929, u"My Card");  // the name of custom paper slot 0
+    struct Case {
+        WORD ddmid, type;
+        LONG number;        // the value, unless a text is given
+        const WCHAR* text;  // a text value
+        bool named;         // the name is asked, not a value's text
+        int withSize;
+        std::u16string expected;
+    } cases[] = {
+        {1296, 0, 0, nullptr, true, 0, u"Finishing"},
+        {1299, kDdmByte, 1, nullptr, false, 0, u"On"},
+        {1299, kDdmByte, 0, nullptr, false, 0, u"Off"},
+        {286, 0, 0, nullptr, true, 0, u"Colour matching"},
+        {kStampNameChoice, 0, 0, nullptr, true, 0, u"Watermark name"},
+        {kStampNameChoice, kDdmText, 0, u"Draft\nsecond line", false, 0, u"Draft"},
+        {5129, kDdmText, 0, u"", false, 0, u"(not set)"},
+        {5129, kDdmText, 0, u"Invoice", false, 0, u"Invoice"},
+        {setting::kPaperSize, 0, 0, nullptr, true, 0, u"Paper Size"},
+        {setting::kPaperSize, kDdmInt16, kSampleLegal, nullptr, false, 0, u"Legal"},
+        {setting::kCopies, kDdmInt16, 3, nullptr, false, 0, u"3"},
+        {268, kDdmInt16, 25, nullptr, false, 0, u"2.5"},
+        {kSourceTray, kDdmUint16, kSampleTray3, nullptr, false, 1, u"Tray 3 (L)"},
+    };
+    const UnitMode unit;
+    for (const Case& c : cases) {
+        WCHAR out[kSettingTextChars] = {};
+        ULONGLONG slot = 0;
+        if (c.text) {
+            Ddm_SetSlotPointer(&slot, c.text);
+        } else {
+            std::memcpy(&slot, &c.number, sizeof c.number);
+        }
+        const ChangeRequest value{c.ddmid, c.type, &slot};
+        ASSERT_EQ(Rule_GetSettingText(c.withSize, resources_, &context, out, c.ddmid,
+                                      c.named ? nullptr : &value, unit),
+                  1)
+            << c.ddmid;
+        EXPECT_EQ(std::u16string(out), c.expected) << c.ddmid;
+    }
+    // A custom paper shows its slot's name and size, in millimetres or inches.
+    SetInt(5889, kDdmUint16, 2100);  // the slot's width and length, tenths of a millimetre
+    SetInt(5909, kDdmUint16, 2970);
+    const WORD custom = kSampleCustomPaper;
+    const ChangeRequest paper{kOutputPaper, kDdmUint16, &custom};
+    WCHAR out[kSettingTextChars] = {};
+    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, unit), 1);
+    EXPECT_EQ(std::u16string(out), u"My Card 210 x 297 mm");
+    UnitMode inch;
+    inch.inch = 1;
+    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, inch), 1);
+    EXPECT_EQ(std::u16string(out), u"My Card 8.27 x 11.69 in");
+    inch.oneDecimal = 1;
+    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, inch), 1);
+    EXPECT_EQ(std::u16string(out), u"My Card 8.2 x 11.6 in");
+    // An output bin shows its user-size range when asked (900-3000 x 1400-4800).
+    const WORD centre = kSampleCentreBin;
+    const ChangeRequest bin{kOutputBin, kDdmUint16, &centre};
+    ASSERT_EQ(Rule_GetSettingText(1, resources_, &context, out, kOutputBin, &bin, unit), 1);
+    EXPECT_EQ(std::u16string(out), u"Center Tray (90 - 300 x 140 - 480 mm)");
+    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputBin, &bin, unit), 1);
+    EXPECT_EQ(std::u16string(out), u"Center Tray");
 }

@@ -227,6 +227,21 @@ TEST_F(OptionLists, TheStampNameListStartsWithNoStamp) {
     Opt_FreeList(list);
 }
 
+TEST_F(OptionLists, ResourceItemsTakeTheirTextByItemNumber) {
+    WCHAR text[kItemTextChars] = {};
+    HandlerBlock block;
+    block.resources = resources_;
+    block.text = text;
+    block.item = 2;
+    const WORD value = 7;
+    ASSERT_EQ(Opt_SetItemFromResource(&block, 2000, kDdmUint16, &value), 1);
+    EXPECT_EQ(std::u16string(text), u"On");  // string 2002
+    EXPECT_EQ(block.type, kDdmUint16);
+    EXPECT_EQ(static_cast<WORD>(block.value), 7);
+    block.item = 50;
+    EXPECT_EQ(Opt_SetItemFromResource(&block, 59000, kDdmUint16, &value), 0);
+}
+
 TEST_F(OptionLists, ASettingWithoutDefaultsOrFeatureGetsNoList) {
     EXPECT_EQ(Build(0x7777), nullptr);
 }

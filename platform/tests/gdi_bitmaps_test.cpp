@@ -53,37 +53,37 @@ TEST_F(GdiBitmaps, APaletteIsSelectedRealisedAndGivenBack) {
 }
 
 TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
-    // A 12 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 16 bytes.
+    // A 10 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 32 bits (12 bytes).
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * 4);
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
-    h.biWidth = 12;
+    h.biWidth = 10;
     h.biHeight = 3;
     h.biPlanes = 1;
     h.biBitCount = 8;
     std::memcpy(info.data(), &h, sizeof h);
-    std::vector<BYTE> bits(16 * 3);
+    std::vector<BYTE> bits(12 * 3);
     for (int row = 0; row < 3; ++row)
-        bits[static_cast<size_t>(row) * 16] = static_cast<BYTE>(row + 1);
+        bits[static_cast<size_t>(row) * 12] = static_cast<BYTE>(row + 1);
     const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(info.data());
     HBITMAP bitmap = CreateDIBitmap(dc_, &h, CBM_INIT, bits.data(), bitmapInfo, DIB_RGB_COLORS);
     ASSERT_NE(bitmap, nullptr);
     BITMAP shape{};
     ASSERT_EQ(GetObjectW(bitmap, sizeof shape, &shape), static_cast<int>(sizeof shape));
-    EXPECT_EQ(shape.bmWidth, 12);
+    EXPECT_EQ(shape.bmWidth, 10);
     EXPECT_EQ(shape.bmHeight, 3);
-    EXPECT_EQ(shape.bmWidthBytes, 12);  // padded to 16 bits, not 32
+    EXPECT_EQ(shape.bmWidthBytes, 10);  // padded to 16 bits, not 32
     EXPECT_EQ(shape.bmBitsPixel, 8);
-    std::vector<BYTE> read(36);
-    ASSERT_EQ(GetBitmapBits(bitmap, 36, read.data()), 36);
+    std::vector<BYTE> read(30);
+    ASSERT_EQ(GetBitmapBits(bitmap, 30, read.data()), 30);
     EXPECT_EQ(read[0], 3);
-    EXPECT_EQ(read[12], 2);
-    EXPECT_EQ(read[24], 1);
+    EXPECT_EQ(read[10], 2);
+    EXPECT_EQ(read[20], 1);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_EQ(plat::LiveGdiObjects().bitmaps, 0u);
 
     const BYTE mask[6] = {1, 2, 3, 4, 5, 6};  // three rows of 16 bits
-    HICON icon = CreateIcon(nullptr, 12, 3, 1, 8, mask, read.data());
+    HICON icon = CreateIcon(nullptr, 10, 3, 1, 8, mask, read.data());
     ASSERT_NE(icon, nullptr);
     plat::IconData data;
     ASSERT_TRUE(plat::GetIconData(icon, &data));
