@@ -65,13 +65,17 @@ class FaxTempFilesTest : public StoreTest {
     }
     static void PutEntry(const std::u16string& name, const std::u16string& file, HWND window,
                          HINSTANCE instance) {
+        PutEntry(kList, name, file, window, instance);
+    }
+    static void PutEntry(const std::u16string& list, const std::u16string& name,
+                         const std::u16string& file, HWND window, HINSTANCE instance) {
         DFaxInfo info{};
         lstrcpynW(info.fileName, file.c_str(), 264);
         info.window = reinterpret_cast<uintptr_t>(window);
         info.instance = reinterpret_cast<uintptr_t>(instance);
         std::vector<BYTE> bytes(sizeof info);
         std::memcpy(bytes.data(), &info, sizeof info);
-        SetUserValue(kList, name.c_str(), REG_BINARY, bytes);
+        SetUserValue(list, name.c_str(), REG_BINARY, bytes);
     }
 
     const HINSTANCE instance_ = reinterpret_cast<HINSTANCE>(0x7A0000);
@@ -177,14 +181,7 @@ TEST_F(FaxTempFilesTest, RegisteringRecordsTheTopLevelWindowInListB) {
     // A stale record in list A goes at the registration.
     const std::u16string old = u"C:\\Windows\\Temp\\old.tmp";
     MakeFile(old);
-    SetUserValue(a, u"DFaxInfo_1", REG_BINARY, std::vector<BYTE>(sizeof(DFaxInfo)));
-    {
-        DFaxInfo info{};
-        lstrcpynW(info.fileName, old.c_str(), 264);
-        std::vector<BYTE> bytes(sizeof info);
-        std::memcpy(bytes.data(), &info, sizeof info);
-        SetUserValue(a, u"DFaxInfo_1", REG_BINARY, bytes);
-    }
+    PutEntry(a, u"DFaxInfo_1", old, nullptr, nullptr);
     plat::AdvanceClock(8 * kDayMs);
 
     const HWND top = plat::CreateTestWindow({nullptr, nullptr, instance_, 0});
