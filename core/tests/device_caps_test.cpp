@@ -264,3 +264,27 @@ TEST_F(DeviceCapsTest, BinsAreTheSourcesTheSettingsAllow) {
     // A setting without a feature has no items to offer.
     EXPECT_EQ(Cap_ListFeatureItems(M(), 0x0155, &count, &items), 0);
 }
+
+// The sample's dmDefaultSource lists its trays and an envelope feeder that a model rule keeps
+// from two-sided jobs.
+class SampleBinsTest : public SettingsTest {
+  protected:
+    std::vector<WORD> Bins() {
+        WORD count = 0;
+        BinInfo* bins = nullptr;
+        EXPECT_EQ(Cap_ListBins(reinterpret_cast<HANDLE>(1), Model(), C(), P(), &count, &bins), 1);
+        std::vector<WORD> values;
+        for (WORD i = 0; i < count; ++i)
+            values.push_back(bins[i].value);
+        GlobalFree(bins);
+        return values;
+    }
+};
+
+TEST_F(SampleBinsTest, LeavesOutTheSourcesTheRulesRefuse) {
+    ASSERT_EQ(Ddm_FillDefaults(Model(), C(), P(), u"Office"), 1);
+    SetInt(setting::kDuplex, kDdmInt16, DMDUP_SIMPLEX);
+    EXPECT_EQ(Bins(), (std::vector<WORD>{7, 1, 2, 3, 4, DMBIN_ENVELOPE}));
+    SetInt(setting::kDuplex, kDdmInt16, DMDUP_VERTICAL);
+    EXPECT_EQ(Bins(), (std::vector<WORD>{7, 1, 2, 3, 4}));
+}

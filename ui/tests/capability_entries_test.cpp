@@ -94,16 +94,31 @@ TEST_F(CapabilityEntries, DeviceCapabilitiesOfTheSamplePrinter) {
 }
 
 TEST_F(CapabilityEntries, DeviceCapabilitiesTakeTheCallersDevmode) {
-    // The caller's DEVMODE merges into the printer's settings, whose fields stay the driver's.
+    // The caller's DEVMODE merges into the printer's settings before the answer.
     std::vector<BYTE> dm = DriverDefault();
-    const DWORD fields = caps_(printer_, nullptr, DC_FIELDS, nullptr, nullptr);
-    Dm(dm)->dmFields = DM_PAPERSIZE | DM_ORIENTATION;
-    EXPECT_EQ(caps_(printer_, nullptr, DC_FIELDS, nullptr, Dm(dm)), fields);
+    Dm(dm)->dmPaperSize = DMPAPER_A3;
+    Dm(dm)->dmFields |= DM_PAPERSIZE;
+    EXPECT_EQ(caps_(printer_, nullptr, DC_PAPERS, nullptr, Dm(dm)), 6u);
     // A DEVMODE shorter than its fields still answers, read only within its own size.
     std::vector<BYTE> shortest(64 + 6, 0);
     le::Store16(shortest.data() + 64, DM_SPECVERSION);
     le::Store16(shortest.data() + 68, static_cast<WORD>(shortest.size()));
     EXPECT_EQ(caps_(printer_, nullptr, DC_PAPERS, nullptr, Dm(shortest)), 6u);
+}
+
+TEST_F(CapabilityEntries, BinsFollowTheCallersDevmode) {
+    EXPECT_EQ(caps_(printer_, nullptr, DC_BINS, nullptr, nullptr), 6u);
+    // Two-sided printing rules out the envelope feeder.
+    std::vector<BYTE> dm = DriverDefault();
+    Dm(dm)->dmDuplex = DMDUP_VERTICAL;
+    Dm(dm)->dmFields |= DM_DUPLEX;
+    std::vector<WORD> bins(6, 0xEEEE);
+    ASSERT_EQ(caps_(printer_, nullptr, DC_BINS, bins.data(), Dm(dm)), 5u);
+    EXPECT_EQ(bins, (std::vector<WORD>{7, 1, 2, 3, 4, 0xEEEE}));
+    std::vector<WCHAR> names(6 * 24, 0xEEEE);
+    ASSERT_EQ(caps_(printer_, nullptr, DC_BINNAMES, names.data(), nullptr), 6u);
+    EXPECT_EQ(std::u16string(names.data()), u"Auto Select");
+    EXPECT_EQ(std::u16string(names.data() + 5 * 24), u"Envelope Feeder");
 }
 
 TEST_F(CapabilityEntries, DeviceCapabilitiesWithoutModelData) {
