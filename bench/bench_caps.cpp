@@ -130,4 +130,36 @@ void BM_DrvDeviceCapabilitiesPapers(benchmark::State& state) {
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapers);
 
+// The steps the entry point takes before its answer, each alone, to show where its time goes.
+void BM_StepOpenModel(benchmark::State& state) {
+    Machine& m = TheMachine();
+    for (auto _ : state) {
+        ModelHandle* model = Ddd_OpenModel(m.printer);
+        benchmark::DoNotOptimize(model);
+        Ddd_CloseModel(model);
+    }
+}
+BENCHMARK(BM_StepOpenModel);
+
+void BM_StepLoadPrinterDevmode(benchmark::State& state) {
+    Machine& m = TheMachine();
+    std::vector<BYTE> container(kSettingsContainerSize);
+    for (auto _ : state) {
+        int ok = 0;
+        PRINTER_INFO_2W* info =
+            Dmv_LoadPrinterDevmode(m.printer, m.model, container.data(), m.record.data(), &ok);
+        benchmark::DoNotOptimize(info);
+        GlobalFree(info);
+    }
+}
+BENCHMARK(BM_StepLoadPrinterDevmode);
+
+void BM_StepLoadPrinterData(benchmark::State& state) {
+    Machine& m = TheMachine();
+    std::vector<BYTE> record(kPrinterDataRecordSize);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Prd_LoadPrinterData(m.printer, record.data(), m.model));
+}
+BENCHMARK(BM_StepLoadPrinterData);
+
 }  // namespace

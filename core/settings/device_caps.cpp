@@ -131,6 +131,11 @@ bool CallerUserSize(ModelHandle* model, void* container, LONG* width, LONG* leng
     return true;
 }
 
+// Prd_IsBuiltinForm over the forms already fetched: form n (from 1) exists and is built in.
+bool IsBuiltinForm(const FORM_INFO_1W* forms, DWORD count, DWORD n) {
+    return n != 0 && n <= count && (forms[n - 1].Flags & FORM_BUILTIN) != 0;
+}
+
 // The 1-based number of the form of a name; 0 when none bears it.
 WORD FormNamed(const FORM_INFO_1W* forms, DWORD count, const WCHAR* name) {
     if (!name) return 0;
@@ -474,7 +479,7 @@ int Cap_EnumModelPapers(HANDLE printer, void* container, void* printerRecord, Mo
         PutName(info.name, kCapPaperNameChars, name && *name ? (*name)->c_str() : nullptr);
         if (paper.key == kUserPaperCode)
             info.code = kUserPaperCode;
-        else if (Prd_IsBuiltinForm(printer, paper.key))
+        else if (IsBuiltinForm(forms.get(), formCount, paper.key))
             info.code = paper.key;
         else
             info.code =
