@@ -99,8 +99,8 @@ TEST_F(CapabilityEntries, DeviceCapabilitiesTakeTheCallersDevmode) {
     Dm(dm)->dmPaperSize = DMPAPER_A3;
     Dm(dm)->dmFields |= DM_PAPERSIZE;
     EXPECT_EQ(caps_(printer_, nullptr, DC_PAPERS, nullptr, Dm(dm)), 6u);
-    // A DEVMODE shorter than its fields still answers, read only within its own size.
-    std::vector<BYTE> shortest(64 + 6, 0);
+    // A DEVMODE that ends before its paper fields still answers, read only within its size.
+    std::vector<BYTE> shortest(76, 0);
     le::Store16(shortest.data() + 64, DM_SPECVERSION);
     le::Store16(shortest.data() + 68, static_cast<WORD>(shortest.size()));
     EXPECT_EQ(caps_(printer_, nullptr, DC_PAPERS, nullptr, Dm(shortest)), 6u);
