@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
 #include "core/tests/printer_fixture.h"
 #include "plat/le_bytes.h"
 #include "ui/library/document_properties_noui.h"
@@ -86,6 +87,32 @@ TEST_F(NoUiTest, AnInputWithoutPrivatePartGetsThePublicPartOnly) {
     EXPECT_EQ(Dm(out)->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(Dm(out)->dmDriverExtra, 0);
     EXPECT_EQ(std::vector<BYTE>(out.begin() + 220, out.end()), std::vector<BYTE>(1336, 0xEE));
+}
+
+TEST_F(NoUiTest, AnOutputBlockTooSmallForTheDevmodeGetsThePublicPart) {
+    // With setting 0x053D on, the size of the caller's global block decides.
+    std::vector<BYTE> in(1556, 0);
+    ASSERT_EQ(Properties(DM_COPY, nullptr, &in), 1);
+    ULONGLONG on = 1;
+    ASSERT_EQ(Ddm_SetValue(0x053D, in.data(), nullptr, kDdmFlag32, 4, &on), kDdmOk);
+    struct Case {
+        SIZE_T block;
+        WORD driverExtra;
+    };
+    for (const Case& c : {Case{300, 0}, Case{1556, 1336}, Case{2000, 1336}}) {
+        auto* out = static_cast<BYTE*>(GlobalAlloc(GPTR, c.block));
+        ASSERT_NE(out, nullptr);
+        DOCUMENTPROPERTYHEADER header{};
+        header.cbSize = sizeof header;
+        header.hPrinter = printer_;
+        header.pdmIn = Dm(in);
+        header.pdmOut = reinterpret_cast<DEVMODEW*>(out);
+        header.fMode = DM_COPY | DM_MODIFY;
+        EXPECT_EQ(Ui_DocumentPropertiesNoUi(&header), 1) << c.block;
+        EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out)->dmSize, 220) << c.block;
+        EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out)->dmDriverExtra, c.driverExtra) << c.block;
+        GlobalFree(out);
+    }
 }
 
 TEST_F(NoUiTest, APrinterWithoutModelDataFails) {
