@@ -353,6 +353,68 @@ bool UsePrinterInterface() {
     return true;
 }
 
+// What a print dialog asks of the printer: vqprnui's DrvDeviceCapabilities, found by name.
+bool ShowCapabilities() {
+    using Proc = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqprnui.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    const auto caps =
+        module ? reinterpret_cast<Proc>(GetProcAddress(module, "DrvDeviceCapabilities")) : nullptr;
+    HANDLE printer = nullptr;
+    if (!caps || !OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) {
+        std::printf("cannot ask vqprnui.dll for the capabilities\n");
+        if (module) FreeLibrary(module);
+        return false;
+    }
+    const auto ask = [&](WORD index, void* output) {
+        return static_cast<LONG>(caps(printer, nullptr, index, output, nullptr));
+    };
+    std::printf("vqprnui.dll: DrvDeviceCapabilities of %s\n", plat::ToUtf8(kPrinter).c_str());
+    const LONG papers = ask(DC_PAPERS, nullptr);
+    if (papers > 0) {
+        std::vector<WORD> codes(papers);
+        std::vector<WCHAR> names(papers * 64);
+        std::vector<POINT> sizes(papers);
+        ask(DC_PAPERS, codes.data());
+        ask(DC_PAPERNAMES, names.data());
+        ask(DC_PAPERSIZE, sizes.data());
+        std::printf("  papers (%ld):\n", static_cast<long>(papers));
+        for (LONG i = 0; i < papers; ++i)
+            std::printf("    %3u  %-20s %ld x %ld (1/10 mm)\n", codes[i],
+                        plat::ToUtf8(names.data() + i * 64).c_str(), static_cast<long>(sizes[i].x),
+                        static_cast<long>(sizes[i].y));
+    } else {
+        std::printf("  papers: %ld\n", static_cast<long>(papers));
+    }
+    const LONG bins = ask(DC_BINS, nullptr);
+    if (bins > 0) {
+        std::vector<WORD> values(bins);
+        std::vector<WCHAR> names(bins * 24);
+        ask(DC_BINS, values.data());
+        ask(DC_BINNAMES, names.data());
+        std::printf("  bins (%ld):", static_cast<long>(bins));
+        for (LONG i = 0; i < bins; ++i)
+            std::printf(" %u %s%s", values[i], plat::ToUtf8(names.data() + i * 24).c_str(),
+                        i + 1 < bins ? "," : "\n");
+    } else {
+        std::printf("  bins: %ld\n", static_cast<long>(bins));
+    }
+    const LONG resolutions = ask(DC_ENUMRESOLUTIONS, nullptr);
+    std::vector<LONG> dpi(resolutions > 0 ? resolutions * 2 : 0);
+    if (resolutions > 0) ask(DC_ENUMRESOLUTIONS, dpi.data());
+    std::printf("  resolutions:");
+    for (LONG i = 0; i < resolutions; ++i)
+        std::printf(" %ldx%ld", static_cast<long>(dpi[2 * i]), static_cast<long>(dpi[2 * i + 1]));
+    std::printf("%s\n", resolutions > 0 ? " dpi" : " none");
+    std::printf("  copies up to %ld, duplex %ld, colour device %ld\n",
+                static_cast<long>(ask(DC_COPIES, nullptr)),
+                static_cast<long>(ask(DC_DUPLEX, nullptr)),
+                static_cast<long>(ask(DC_COLORDEVICE, nullptr)));
+    ClosePrinter(printer);
+    FreeLibrary(module);
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -374,6 +436,7 @@ int main() {
     ShowModel();
     ShowDefaultSettings();
     if (!UsePrinterInterface()) return 1;
+    ShowCapabilities();
     WriteJobHeader();
     std::printf("demo complete: vqprint prints a page description through vqrender next\n");
     return 0;

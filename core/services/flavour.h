@@ -11,6 +11,7 @@ inline constexpr bool kIsRenderer = false;
 inline constexpr int kLockSlotCount = 7;
 inline constexpr int kSlotModelFile = 0;
 inline constexpr int kSlotModule = 1;
+inline constexpr int kSlotFirstUse = 3;  // the first use of document properties without a sheet
 inline constexpr int kSlotPjlDate = 4;
 inline constexpr int kSlotOsVersion = 5;
 inline constexpr int kSlotCountry = 6;

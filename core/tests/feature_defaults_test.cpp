@@ -61,6 +61,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {kLayoutId, LONG{0x218C}},
         {kModelName, u"P 5000/X-1"},
         {0x0106, LONG{267}},  // output paper: "Same as Paper Size"
+        {0x000d, LONG{7}},    // dmDefaultSource: "Auto Select"
         {0x0109, LONG{7}},    // input tray: "Auto Select"
         {0x019a, LONG{9}},    // cover paper: A4
         {0x019b, LONG{9}},    // insert paper: A4

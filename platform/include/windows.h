@@ -13,6 +13,7 @@
 #include "win/kernel.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
+#include "win/printer_ui.h"
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/security.h"

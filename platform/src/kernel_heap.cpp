@@ -184,6 +184,14 @@ SIZE_T WINAPI GlobalSize(HGLOBAL block) {
     return size;
 }
 
+BOOL WINAPI IsBadWritePtr(LPVOID pointer, UINT_PTR bytes) {
+    if (bytes == 0) return FALSE;
+    if (!pointer) return TRUE;
+    SIZE_T size = 0;
+    if (SizeOf(ProcessHeapObject(), pointer, &size) && size < bytes) return TRUE;
+    return FALSE;
+}
+
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) {
     return GlobalLocalAlloc(flags, bytes);
 }

@@ -82,6 +82,19 @@ TEST_F(KernelHeap, GlobalSizeIsTheRequestedSizeAndZeroForAnythingElse) {
     EXPECT_EQ(GlobalSize(block), 0u);
 }
 
+TEST_F(KernelHeap, IsBadWritePtrKnowsTheEndOfAGlobalBlock) {
+    void* block = GlobalAlloc(GPTR, 300);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(IsBadWritePtr(block, 300));
+    EXPECT_TRUE(IsBadWritePtr(block, 301));
+    EXPECT_TRUE(IsBadWritePtr(nullptr, 1));
+    EXPECT_FALSE(IsBadWritePtr(nullptr, 0));
+    // Memory the layer did not hand out is the caller's.
+    BYTE local[16];
+    EXPECT_FALSE(IsBadWritePtr(local, sizeof local));
+    GlobalFree(block);
+}
+
 TEST_F(KernelHeap, MovableBlocksAndHugeRequestsAreRefused) {
     SetLastError(0);
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 16), nullptr);

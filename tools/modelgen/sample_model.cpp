@@ -203,6 +203,10 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
     rule(20, always, 4 | group(7), "The insert paper does not fit the output bin.", {});
     rule(21, always, 4 | group(8), "The cover paper does not fit the output bin.", {});
     rule(22, always, 7 | group(9), "The paper does not fit the banner tray.", {});
+    // The envelope feeder of dmDefaultSource feeds single-sided jobs only.
+    rule(23, Term{1, 0x000d, Value::U16(5, ddd::kTypeInt16)}, 1,
+         "The envelope feeder prints single-sided only.",
+         {When(kDuplex, 4, Value::U16(2, ddd::kTypeInt16), 3)});
 
     // Kind 8: a change into a state from outside it.
     m.Add(ddd::kKindRuleB, 2,
@@ -390,6 +394,15 @@ SampleModel BuildSampleModel(bool resourceTexts) {
         m.Add(
             4, 0x0109,
             Feature{T("Paper Source"), 2, 1, 0, items(std::move(list)), {}, {}, 0, S("INPUTSLOT")});
+        // dmDefaultSource (13): the same trays under the DMBIN values their codes are, and an
+        // envelope feeder that is no tray of the input tray setting (kind-7 rule 23).
+        std::vector<Item> bins;
+        for (const auto& [code, name] : trays)
+            bins.push_back(Item{T(name), 0, 0, 0, {}, {}, Value::U16(code, ddd::kTypeInt16), 0});
+        bins.push_back(
+            Item{T("Envelope Feeder"), 0, 0, 0, {23}, {}, Value::U16(5, ddd::kTypeInt16), 0});
+        m.Add(ddd::kKindFeature, 0x000d,
+              Feature{T("Source"), 2, 1, 0, items(std::move(bins)), {}, {}, 0, S("DEFAULTSOURCE")});
     }
     // Resolution pair (0x000e): 600 and 1200 dpi.
     const auto resolution =

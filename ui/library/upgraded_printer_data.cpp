@@ -7,18 +7,9 @@
 #include "core/services/trace_log.h"
 #include "core/storage/printer_record.h"
 #include "setting_table.h"
+#include "ui/library/resource_reference.h"
 
 namespace {
-
-// Every entry point holds a reference on the resource module while it runs, so that the texts
-// it may load stay loaded and the module is freed when the last running entry returns.
-class ResourceReference {
-  public:
-    ResourceReference() { Sys_LoadResourceModule(); }
-    ~ResourceReference() { Sys_ReleaseResourceModule(); }
-    ResourceReference(const ResourceReference&) = delete;
-    ResourceReference& operator=(const ResourceReference&) = delete;
-};
 
 BOOL LoadUpgraded(HANDLE printer, LPBYTE buffer, LPDWORD size) {
     ResourceReference resources;

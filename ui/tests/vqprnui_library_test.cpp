@@ -60,10 +60,14 @@ class Vqprnui : public MachineTest {
 };
 
 TEST_F(Vqprnui, ExportsItsEntryPointsAndNothingElse) {
-    for (const char* entry : {"DllMain", "DllInitialize", "GetUpgradedPrinterData"})
+    for (const char* entry :
+         {"DllMain", "DllInitialize", "GetUpgradedPrinterData", "DrvDeviceCapabilities",
+          "DrvQueryColorProfile", "DrvConvertDevMode", "DevQueryPrintEx"})
         EXPECT_NE(GetProcAddress(module_, entry), nullptr) << entry;
-    for (const char* internal : {"Prd_LoadPrinterData", "Usr_CreatePrnId", "Sys_InitLock",
-                                 "_Z19Prd_LoadPrinterDataPvPhP11ModelHandle"})
+    for (const char* internal :
+         {"Prd_LoadPrinterData", "Usr_CreatePrnId", "Sys_InitLock",
+          "_Z19Prd_LoadPrinterDataPvPhP11ModelHandle", "Cap_DeviceCapabilities",
+          "Ui_FormatErrorText", "Ui_DocumentPropertiesNoUi"})
         EXPECT_EQ(GetProcAddress(module_, internal), nullptr) << internal;
 }
 

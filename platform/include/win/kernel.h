@@ -62,6 +62,9 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 HGLOBAL WINAPI GlobalFree(HGLOBAL block);
 SIZE_T WINAPI GlobalSize(HGLOBAL block);
+// TRUE for a null pointer, and for a range that runs past the end of the heap block it starts;
+// other memory is the caller's and taken as writable.
+BOOL WINAPI IsBadWritePtr(LPVOID pointer, UINT_PTR bytes);
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL WINAPI LocalFree(HLOCAL block);
 

@@ -1,0 +1,165 @@
+// What a print dialog pays for each paper question: a full DC_PAPERS answer (count, then the
+// codes) through vqprnui's DrvDeviceCapabilities from a printer handle, the model opened and the
+// printer's settings loaded and merged by the entry point as it does on every call. Applications
+// ask this many times while a print dialog opens, so the goal is under 100 us. Beside it, the
+// baseline: the same answer from Cap_DeviceCapabilities over a model and settings already open.
+// A Release build gives the figures that count.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/device_caps.h"
+#include "core/settings/printer_devmode.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/printer_record.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr double kGoalMicroseconds = 100;
+using CapsProc = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+
+// A machine root of the benchmark's own with vqprnui, its resources and the sample model in the
+// driver folder, and a printer of the sample model.
+struct Machine {
+    HANDLE printer = nullptr;
+    HMODULE library = nullptr;
+    CapsProc caps = nullptr;
+    ModelHandle* model = nullptr;
+    std::vector<BYTE> container = std::vector<BYTE>(kSettingsContainerSize);
+    std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
+    Machine() {
+        const std::string root =
+            (std::filesystem::temp_directory_path() / "vq_bench_caps").string();
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        plat::SetMachineRoot(root);
+        Sys_InitAllLocks();  // as the library's start-up would
+        const std::u16string folder(plat::kDriverFolder);
+        DWORD error = 0;
+        const std::string modelDir = VQ_SAMPLE_MODEL_DIR, lib = VQ_LIBRARY_DIR;
+        if (!plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error) ||
+            !plat::InstallModule(lib + "/vqprnres.xrs", folder + u"vqprnres.xrs", &error))
+            return;
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
+            if (!plat::InstallModule(modelDir + "/" + name, folder + plat::FromUtf8(name), &error))
+                return;
+        }
+        plat::PrinterSetup setup;
+        setup.name = u"Bench Colour";
+        setup.dataFile = u"P5000X1.DDD";
+        plat::AddTestPrinter(setup);
+        std::u16string name = setup.name;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return;
+        library = LoadLibraryW((folder + u"vqprnui.dll").c_str());
+        if (library)
+            caps = reinterpret_cast<CapsProc>(GetProcAddress(library, "DrvDeviceCapabilities"));
+        // The baseline's model and settings, loaded once as the entry point loads them.
+        Sys_SetModuleHandle(library);
+        model = Ddd_OpenModel(printer);
+        int ok = 0;
+        if (PRINTER_INFO_2W* info =
+                Dmv_LoadPrinterDevmode(printer, model, container.data(), record.data(), &ok))
+            GlobalFree(info);
+        Prd_LoadPrinterData(printer, record.data(), model);
+    }
+};
+
+Machine& TheMachine() {
+    static Machine m;
+    return m;
+}
+
+std::vector<WORD> g_papers(64);
+
+// One full answer per iteration: the count, then the codes. Answers microseconds per answer.
+template <class Ask>
+double Run(benchmark::State& state, Ask ask) {
+    int answer = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        answer = ask(nullptr);
+        if (answer > 0 && answer <= 64) answer = ask(g_papers.data());
+        benchmark::DoNotOptimize(answer);
+    }
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
+    if (answer <= 0) state.SkipWithError("no papers answered");
+    state.counters["papers"] = answer;
+    const double each = spent.count() / static_cast<double>(state.iterations());
+    state.counters["each_us"] = each;
+    return each;
+}
+
+double g_baselineMicroseconds = 0;
+
+void BM_CapPapersOnOpenModel(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.model) {
+        state.SkipWithError("the sample model did not open");
+        return;
+    }
+    constexpr WORD kLoaded = kCapModelOpen | kCapSettingsLoaded | kCapRecordLoaded;
+    g_baselineMicroseconds = Run(state, [&](void* out) {
+        return Cap_DeviceCapabilities(m.printer, DC_PAPERS, out, kLoaded, m.container.data(),
+                                      m.record.data(), m.model);
+    });
+}
+BENCHMARK(BM_CapPapersOnOpenModel);
+
+void BM_DrvDeviceCapabilitiesPapers(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.caps) {
+        state.SkipWithError("vqprnui.dll did not load");
+        return;
+    }
+    const double each = Run(state, [&](void* out) {
+        return static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, out, nullptr));
+    });
+    state.counters["goal_us"] = kGoalMicroseconds;
+    if (g_baselineMicroseconds > 0) state.counters["x_baseline"] = each / g_baselineMicroseconds;
+}
+BENCHMARK(BM_DrvDeviceCapabilitiesPapers);
+
+// The steps the entry point takes before its answer, each alone, to show where its time goes.
+void BM_StepOpenModel(benchmark::State& state) {
+    Machine& m = TheMachine();
+    for (auto _ : state) {
+        ModelHandle* model = Ddd_OpenModel(m.printer);
+        benchmark::DoNotOptimize(model);
+        Ddd_CloseModel(model);
+    }
+}
+BENCHMARK(BM_StepOpenModel);
+
+void BM_StepLoadPrinterDevmode(benchmark::State& state) {
+    Machine& m = TheMachine();
+    std::vector<BYTE> container(kSettingsContainerSize);
+    for (auto _ : state) {
+        int ok = 0;
+        PRINTER_INFO_2W* info =
+            Dmv_LoadPrinterDevmode(m.printer, m.model, container.data(), m.record.data(), &ok);
+        benchmark::DoNotOptimize(info);
+        GlobalFree(info);
+    }
+}
+BENCHMARK(BM_StepLoadPrinterDevmode);
+
+void BM_StepLoadPrinterData(benchmark::State& state) {
+    Machine& m = TheMachine();
+    std::vector<BYTE> record(kPrinterDataRecordSize);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Prd_LoadPrinterData(m.printer, record.data(), m.model));
+}
+BENCHMARK(BM_StepLoadPrinterData);
+
+}  // namespace
