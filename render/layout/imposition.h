@@ -29,9 +29,9 @@ struct ImpositionSetup {
     ImpositionPaper document;
     LONG landscape;
     ImpositionPaper output;
-    BYTE rotate180Mode;  // 0 never, 1 landscape pages, 2 portrait pages, 3 always
-    LONG duplexBinding;  // 0 none, 1 short edge, 2 long edge
-    LONG bindingPosition;  // 0 none, 1 left, 2 right, 3 bottom, 4 top of the output area
+    BYTE rotate180Mode;       // 0 never, 1 landscape pages, 2 portrait pages, 3 always
+    LONG duplexBinding;       // 0 none, 1 short edge, 2 long edge
+    LONG bindingPosition;     // 0 none; 1 to 4 name the edge of the output area that binds
     SHORT bindingMargins[2];  // front, back (tenths of a millimetre)
     LONG zoomOn;
     WORD zoomPercent;
@@ -79,7 +79,7 @@ struct CellRectF {
     FLOAT x0, x1, yLow, yHigh;
 };
 
-// The 8 ways to fill a grid; see the table in the source.
+// The 8 ways to fill a grid with cells.
 inline constexpr int kImpOrderStates = 8;
 
 // Matrix helpers; a product A x B applies A first. Each answers 0, or -1 on a null argument.
@@ -100,6 +100,8 @@ int Imp_BuildPlacementInput(PlacementInput* input, const ImpositionSetup* setup)
 
 // The order state (0..7) of a cell grid.
 int Imp_OrderState(LONG nupCount, LONG nupOrder, LONG cellsTurnedOnSheet);
+// Column and row (row 0 at the bottom of the y-up sheet) of cell v (0-based) in a state.
+int Imp_CellGridPosition(int state, LONG v, LONG columns, LONG rows, LONG* column, LONG* row);
 // Cell number n (1-based, taken modulo the cell count) on side number s (1 front, 2 back), in
 // the y-up sheet space; the cell rectangle when one is asked.
 Matrix2x3 Imp_CellTransform(const PlacementInput& input, int n, int s, CellRectF* rect);
