@@ -1,7 +1,6 @@
-// The work functions whose own code is still to come. No PDEV can be created before that code
-// exists, so each answers as its entry answers a handle that is not a PDEV: the last error
-// ERROR_INVALID_PARAMETER and the entry's failure result. DrvEnablePDEV answers null, and
-// DrvDisableSurface ignores the handle silently.
+// The work functions whose own code is still to come. Each answers as its entry answers a
+// handle that is not a PDEV: the last error ERROR_INVALID_PARAMETER and the entry's failure
+// result.
 #include "render/pipeline/ddi_work.h"
 
 namespace {
@@ -13,29 +12,6 @@ R NotAPdev(R failure) {
 }
 
 }  // namespace
-
-DHPDEV Rdr_EnablePdev(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
-                      LPWSTR, HANDLE) {
-    return nullptr;
-}
-
-BOOL Rdr_ResetPdev(DHPDEV, DHPDEV) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-void Rdr_CompletePdev(DHPDEV, HDEV) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-}
-
-void Rdr_DisablePdev(DHPDEV) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-}
-
-HSURF Rdr_EnableSurface(DHPDEV) {
-    return NotAPdev<HSURF>(nullptr);
-}
-
-void Rdr_DisableSurface(DHPDEV) {}
 
 BOOL Rdr_StartDoc(SURFOBJ*, LPWSTR, DWORD) {
     return NotAPdev<BOOL>(FALSE);
