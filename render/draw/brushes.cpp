@@ -12,6 +12,7 @@
 #include "core/settings/settings_access.h"
 #include "render/draw/draw_seams.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/colour_detect.h"
 #include "render/xl/colour_engine.h"
@@ -476,7 +477,7 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
         return Gfx_SelectHatchBrush(pdev, use, background, style, line, back, origin);
     }
     if (style == kBrushStyleSolid) {
-        if (Clr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev)) {
+        if (Rdr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev)) {
             const DWORD c =
                 Ddm_GetTypedValue(pdev->settings, pdev->printerData, kWatermarkColour, kTypeDword);
             colour[0] = static_cast<BYTE>(c >> 16);

@@ -11,6 +11,7 @@
 #include "render/draw/brushes.h"
 #include "render/draw/draw_seams.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
@@ -572,7 +573,7 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
         }
     }
 
-    const int passes = Clr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev) ? 2 : 1;
+    const int passes = Rdr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev) ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         if (!SetupPenAndBrush(pdev, strokeBrush, pen, fillBrush, brushOrigin, mix, options, mode,
                               pass))

@@ -13,22 +13,6 @@ R NotAPdev(R failure) {
 
 }  // namespace
 
-BOOL Rdr_StartDoc(SURFOBJ*, LPWSTR, DWORD) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_StartPage(SURFOBJ*) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_SendPage(SURFOBJ*) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_EndDoc(SURFOBJ*, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
 ULONG Rdr_Escape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
     return NotAPdev<ULONG>(0);
 }

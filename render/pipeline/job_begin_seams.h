@@ -1,6 +1,6 @@
 // Steps of the job-begin loader that belong to the job lifecycle and to the application
-// escapes. Their stand-ins (job_begin_seams.cpp) answer as a job without application escapes
-// would; the code that owns each step replaces its stand-in.
+// escapes. The stand-ins of the escapes (job_begin_seams.cpp) answer as a job without
+// application escapes would; the job lifecycle's step is in job_lifecycle.cpp.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +8,6 @@
 struct Pdev;
 struct AppEscapeState;
 
-// The job's driver interface version from the settings.
-DWORD Rdr_GetInterfaceVersion(Pdev* pdev, void* container, void* printerRecord);
 // Writes the overrides an application set by escape into the settings; 0 or -1.
 int Rdr_ApplyAppEscOverrides(void* container, AppEscapeState* state);
 // 1 when an application data block came with the job.

@@ -14,6 +14,7 @@
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
 #include "render/pipeline/job_state.h"
+#include "render/pipeline/job_stream.h"
 #include "render/pipeline/model_accessors.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_setting_ids.h"

@@ -69,7 +69,7 @@ struct PaperForm {
     LONG height;
     DWORD landscape;  // turned for landscape
     DWORD
-        substitute;  // output paper: the model's default paper stands in for one that does not fit
+    substitute;  // output paper: the model's default paper stands in for one that does not fit
     ModelRecord* paper;  // the model paper record matched, freed with the Pdev; or null
 };
 static_assert(offsetof(PaperForm, left) == 64 && offsetof(PaperForm, landscape) == 88);
@@ -150,7 +150,13 @@ struct Pdev {
     XlStateCache xlState;
     DWORD softFontCount;
     SoftFont* softFonts;
-    BYTE reserved[kPdevSize - 15524];
+    // The job lifecycle's own values.
+    DWORD capabilities[2];  // the model's capability bits, read at job init
+    DWORD eventClock;       // tick count of the last restart of the event clock
+    WORD firstPageTray;
+    LONG jobStepFailed;   // a step failed that the document end must report
+    LONG noStandardSize;  // the document paper's model record has no standard media size
+    BYTE reserved[kPdevSize - 15548];
     DWORD signatureEnd;
 };
 static_assert(offsetof(Pdev, signature) == 0 && offsetof(Pdev, settings) == 4);
@@ -163,7 +169,9 @@ static_assert(offsetof(Pdev, orientation) == 6808 && offsetof(Pdev, pageColours)
 static_assert(offsetof(Pdev, jobMargins) == 6896 && offsetof(Pdev, formsInUse) == 6920);
 static_assert(offsetof(Pdev, uiAttached) == 6948 && offsetof(Pdev, ctmState) == 6984);
 static_assert(offsetof(Pdev, jobSettings) == 7064 && offsetof(Pdev, xlState) == 12512);
-static_assert(offsetof(Pdev, softFonts) == 15512 && offsetof(Pdev, signatureEnd) == 18572);
+static_assert(offsetof(Pdev, softFonts) == 15512 && offsetof(Pdev, capabilities) == 15520);
+static_assert(offsetof(Pdev, jobStepFailed) == 15536 && offsetof(Pdev, reserved) == 15544);
+static_assert(offsetof(Pdev, signatureEnd) == 18572);
 static_assert(sizeof(Pdev) == kPdevSize);
 #endif
 

@@ -550,6 +550,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
              S("@PJL SET OUTBIN="),
              S("FINISHER"),
              1});
+    // The header's last line switches the printer to the PCL XL stream that follows.
+    command({0, {}, S("@PJL ENTER LANGUAGE="), S("PCLXL"), 1});
 
     // Device fonts and media live in the base file.
     for (std::uint16_t k = 1; k <= 3; ++k)
