@@ -69,7 +69,7 @@ struct PaperForm {
     LONG height;
     DWORD landscape;  // turned for landscape
     DWORD
-        substitute;  // output paper: the model's default paper stands in for one that does not fit
+    substitute;  // output paper: the model's default paper stands in for one that does not fit
     ModelRecord* paper;  // the model paper record matched, freed with the Pdev; or null
 };
 static_assert(offsetof(PaperForm, left) == 64 && offsetof(PaperForm, landscape) == 88);
