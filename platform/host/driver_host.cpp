@@ -234,6 +234,10 @@ class Session {
         Step(Format("DrvEnablePDEV: %ux%u pixels at %u dpi, %u bits a pixel, palette %s",
                     gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX,
                     gdiInfo_.cBitsPixel, devInfo_.hpalDefault ? "made" : "missing"));
+        // The page geometry the driver decided: the sheet, and where its printable area lies.
+        Step(Format("page %dx%d pixels, printable %ux%u mm from (%d, %d)", gdiInfo_.szlPhysSize.cx,
+                    gdiInfo_.szlPhysSize.cy, gdiInfo_.ulHorzSize, gdiInfo_.ulVertSize,
+                    gdiInfo_.ptlPhysOffset.x, gdiInfo_.ptlPhysOffset.y));
         SetEngineDevicePdev(device_, pdev_);
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
         if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {

@@ -414,9 +414,8 @@ void Rdr_CopyFaxSettingsOnReset(void* newContainer, void* oldContainer) {
         if (Rdr_DmaGetValue(ddmid, oldContainer, nullptr, &type, &size, &value) != kDdmOk ||
             type != kDdmText)
             continue;
-        const void* text = nullptr;
-        std::memcpy(&text, &value, sizeof text);
-        Rdr_DmaSetValue(ddmid, newContainer, nullptr, kDdmText, size, text);
+        // Texts go by the pointer in the value slot, as they come.
+        Rdr_DmaSetValue(ddmid, newContainer, nullptr, kDdmText, size, &value);
     }
 }
 

@@ -281,8 +281,9 @@ BOOL Rdr_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle) {
         }
         if (const WCHAR* name = Ddm_GetTypedText(incoming, nullptr, setting::kFormName)) {
             LONG bytes = (lstrlenW(name) + 1) * static_cast<LONG>(sizeof(WCHAR));
+            // Texts go by the pointer in the value slot, as they come.
             failed |= Rdr_DmaSetValue(setting::kFormName, to->settings, to->printerData, kDdmText,
-                                      bytes, name) != kDdmOk;
+                                      bytes, &name) != kDdmOk;
         }
         if (!to->jobOptions.outputSizeIsPaperSize) {
             if (to->outputPaper.paper) Ddd_FreeRecord(&to->outputPaper.paper, -1);
