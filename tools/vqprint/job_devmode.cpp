@@ -28,6 +28,31 @@ constexpr WORD kCustomMargins = 387;
 constexpr WORD kMarginOrientation = 463;
 constexpr WORD kColourSelect = 270;
 constexpr WORD kDefaultMargin = 46;
+constexpr WORD kNupCount = 295;
+
+// The public fields every DEVMODE of the interface library carries, where a model leaves them
+// without a default: upright pages at full scale, one page a sheet.
+struct PublicDefault {
+    WORD ddmid;
+    LONG value;
+};
+constexpr PublicDefault kPublicDefaults[] = {
+    {setting::kOrientation, DMORIENT_PORTRAIT},
+    {setting::kScale, 100},
+    {kNupCount, 1},
+};
+
+void FillPublicDefaults(BYTE* container, BYTE* printerRecord) {
+    for (const PublicDefault& d : kPublicDefaults) {
+        WORD type = 0;
+        LONG size = 0;
+        ULONGLONG value = 0;
+        if (Ddm_GetValue(d.ddmid, container, printerRecord, &type, &size, &value) != 0 ||
+            value != 0)
+            continue;
+        Ddm_SetValueOfType(container, printerRecord, d.ddmid, type, d.value);
+    }
+}
 
 // The margins of the paper in use, when custom margins are on and the paper is the model's.
 MarginRecord BuildMarginRecord(HANDLE printer, BYTE* container, BYTE* printerRecord) {
@@ -81,6 +106,7 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
         if (!info || !ok) {
             *why = "the printer's DEVMODE cannot be loaded";
         } else {
+            FillPublicDefaults(container, printerRecord);
             // The interface library takes the DriverDevmode part alone.
             std::memset(container + kDriverDevmodeSize, 0, kDeviceRecordSize);
             JobDevmodeTail tail{};
