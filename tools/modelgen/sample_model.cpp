@@ -20,14 +20,15 @@ struct PaperEntry {
     std::uint16_t code;
     const char* name;
     std::int16_t width, height;
+    std::uint16_t mediaSize;  // the PCL XL MediaSize of the paper
 };
 constexpr PaperEntry kPapers[] = {
-    {kSampleLetter, "Letter", 2159, 2794},
-    {kSampleLegal, "Legal", 2159, 3556},
-    {kSampleExecutive, "Executive", 1842, 2667},
-    {kSampleA3, "A3", 2970, 4200},
-    {kSampleA4, "A4", 2100, 2970},
-    {kSampleA5, "A5", 1480, 2100},
+    {kSampleLetter, "Letter", 2159, 2794, 0},
+    {kSampleLegal, "Legal", 2159, 3556, 1},
+    {kSampleExecutive, "Executive", 1842, 2667, 3},
+    {kSampleA3, "A3", 2970, 4200, 5},
+    {kSampleA4, "A4", 2100, 2970, 2},
+    {kSampleA5, "A5", 1480, 2100, 16},
 };
 
 // Rules of the paper-size items (positions in the kind-7 and kind-8 tables, see below).
@@ -339,8 +340,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     for (int i = 0; i < 6; ++i) {
         const auto& p = kPapers[i];
         m.Add(ddd::kKindPaper, p.code,
-              Paper{T(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], 0, 0, 0, 0,
-                    0});
+              Paper{T(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], p.mediaSize,
+                    0, 0, 0, 0});
     }
 
     // Trays.
