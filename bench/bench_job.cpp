@@ -26,7 +26,8 @@ struct Machine {
     bool ready = false;
 
     Machine() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vq_bench_job-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "vq_bench_job-XXXXXX").string();
         root = mkdtemp(tmpl.data()) ? tmpl : std::string();
         plat::SetMachineRoot(root);
         const std::u16string folder(plat::kDriverFolder);
@@ -34,9 +35,9 @@ struct Machine {
         bool installed = plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error) &&
                          plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error);
         for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"})
-            installed = installed &&
-                        plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
-                                            folder + plat::FromUtf8(file), &error);
+            installed =
+                installed && plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                                 folder + plat::FromUtf8(file), &error);
         plat::PrinterSetup printer;
         printer.name = u"Bench";
         printer.dataFile = u"P5000X1.DDD";

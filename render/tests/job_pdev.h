@@ -108,6 +108,10 @@ class JobPdevTest : public MachineTest {
     static constexpr WORD kDuplex = 16;
     static constexpr WORD kColourSelect = 270;
     static constexpr WORD kNupCount = 295;
+    static constexpr WORD kCoverMode = 332;
+    static constexpr WORD kCoverTray = 333;
+    static constexpr WORD kSkipBlankPages = 1334;
+    static constexpr WORD kInterfaceVersion = 8205;
 
     // Starts the spool job as the spooler does, then the document.
     bool StartDocument(const char16_t* name = u"Report") {

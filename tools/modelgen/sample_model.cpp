@@ -344,18 +344,19 @@ SampleModel BuildSampleModel(bool resourceTexts) {
                     0, 0, 0, 0});
     }
 
-    // Trays.
+    // Trays, each with its PCL XL MediaSource (auto 1, multipurpose 3, upper 4, lower 5, third
+    // 8) and enabled.
     const std::vector<std::uint16_t> allPapers = {1, 5, 7, 8, 9, 11};
     m.Add(ddd::kKindTrayA, kSampleTray1,
-          Tray{T("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
+          Tray{T("Tray 1"), traySmall, 4, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("TRAY1")});
     m.Add(ddd::kKindTrayA, kSampleTray2,
-          Tray{T("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
+          Tray{T("Tray 2"), traySmall, 5, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("TRAY2")});
     m.Add(ddd::kKindTrayA, kSampleTray3,
-          Tray{T("Tray 3 (L)"), traySmall, 0, {1, 9}, {3, 3}, 0, S("TRAY3")});
+          Tray{T("Tray 3 (L)"), traySmall, 8, {1, 9}, {3, 3}, 1, S("TRAY3")});
     m.Add(ddd::kKindTrayA, kSampleBypass,
-          Tray{T("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
+          Tray{T("Bypass Tray"), trayBypass, 3, allPapers, {3, 1, 3, 2, 3, 3}, 1, S("MANUAL")});
     m.Add(ddd::kKindTrayA, kSampleAutoTray,
-          Tray{T("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
+          Tray{T("Auto Select"), traySmall, 1, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("AUTO")});
 
     // Features and their items. Item keys run 1.. in the order added (kind 14) and 1.. for
     // device options (kind 13).
