@@ -415,6 +415,8 @@ BOOL Rdr_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
     result |= Rdr_InitSessionRecord(pdev, jobId);
     pdev->ddiFlags &= ~(kPdevPageBeforeOutput | kPdevPageOpen);
     if (result != 0) {
+        // GDI ends no document that did not start: what the start made goes now.
+        Rdr_JobCleanup(pdev);
         pdev->ddiFlags |= kPdevDdiFailed;
         return FALSE;
     }
@@ -449,10 +451,11 @@ BOOL Rdr_EndDoc(SURFOBJ* surface, FLONG flags) {
     int result = 0;
     if (flags & kEndDocAbort) {
         Rdr_JobAbort(pdev);
-    } else {
-        if (pdev->ddiFlags & kPdevPageBeforeOutput) result = Rdr_JobEndDocument(pdev);
-        Rdr_JobCleanup(pdev);
+    } else if (pdev->ddiFlags & kPdevPageBeforeOutput) {
+        result = Rdr_JobEndDocument(pdev);
     }
+    // An aborted job's channel goes too, with the temporary file of any pages it held.
+    Rdr_JobCleanup(pdev);
     pdev->ddiFlags &= ~(kPdevDocumentStarted | kPdevPageBeforeOutput | kPdevResetInDocument);
     return result == 0 ? TRUE : FALSE;
 }

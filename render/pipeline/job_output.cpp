@@ -16,6 +16,8 @@ void ClearGroupFlags(Pdev* pdev) {
 }  // namespace
 
 int Rdr_CreateOutput(Pdev* pdev) {
+    // A channel left from a document that GDI never ended goes first.
+    if (pdev->output) Rdr_DestroyOutput(pdev);
     ClearGroupFlags(pdev);
     pdev->output = Out_CreateChannel(Sys_GetResourceModule());
     return pdev->output ? 0 : -1;
