@@ -404,8 +404,9 @@ void Rdr_CopyFaxSettingsOnReset(void* newContainer, void* oldContainer) {
         WORD type = 0;
         LONG size = 0;
         ULONGLONG value = 0;
+        // Written back as it was read, at the setting's own type and size.
         if (Rdr_DmaGetValue(ddmid, oldContainer, nullptr, &type, &size, &value) != kDdmOk) continue;
-        Rdr_DmaSetValue(ddmid, newContainer, nullptr, kDdmInt16, sizeof(SHORT), &value);
+        Rdr_DmaSetValue(ddmid, newContainer, nullptr, type, size, &value);
     }
     for (WORD ddmid = rsetting::kFaxTextFirst; ddmid < rsetting::kFaxTextFirst + 2; ++ddmid) {
         WORD type = 0;

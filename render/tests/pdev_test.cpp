@@ -12,6 +12,7 @@
 #include "plat/heaps.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"
+#include "render/pipeline/job_options.h"
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 
@@ -355,6 +356,59 @@ TEST_F(Pdevs, ResetBeforeOutputCarriesThePushedDeviceSettingsAndRefusesAnOpenPag
     Of(newHandle)->ddiFlags |= kPdevDocumentStarted;
     Of(newHandle)->jobState.jobFlags = kJobDocumentOpen | kJobLogicalPageOpen;
     EXPECT_EQ(Rdr_ResetPdev(newHandle, third), FALSE);
+}
+
+// The sample model's trays all carry an enable byte of 0; the auto tray needs a paper that fits.
+TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
+    DHPDEV handle = Enable();
+    ASSERT_NE(handle, nullptr);
+    Pdev* pdev = Of(handle);
+    struct Case {
+        WORD tray;
+        LONG fits;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1},              // no tray named
+        {7, 0, 0},              // the auto tray and a paper that does not fit
+        {7, 1, 1},  {1, 1, 0},  // a tray the model disables
+        {4, 1, 0},              // the bypass tray, disabled before its media is asked
+        {99, 1, 1},             // a tray the model does not know
+    };
+    for (const Case& c : cases) {
+        PaperBlock paper{};
+        paper.fits = c.fits;
+        EXPECT_EQ(Rdr_CanFeedFromTray(pdev, &paper, c.tray), c.expected) << c.tray << " " << c.fits;
+    }
+    EXPECT_EQ(Rdr_CanFeedFromTray(pdev, nullptr, 0), 0);
+    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 99, kPseudoTray), 0);
+    EXPECT_EQ(Rdr_IsModelItemEnabled(pdev, 2, kPseudoTray), 0);
+}
+
+TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
+    DHPDEV oldHandle = Enable();
+    DHPDEV newHandle = Enable();
+    ASSERT_NE(oldHandle, nullptr);
+    ASSERT_NE(newHandle, nullptr);
+    BYTE* from = Of(oldHandle)->settings;
+    for (WORD ddmid : {376, 377, 379, 380, 381})
+        SetIn(from, ddmid, 1);
+    const std::u16string number = u"0123";
+    const WCHAR* text = number.c_str();
+    ASSERT_EQ(Ddm_SetValue(374, from, nullptr, kDdmText,
+                           static_cast<LONG>((number.size() + 1) * sizeof(WCHAR)), &text),
+              0);
+    Of(newHandle)->directFax = 1;
+    ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
+    BYTE* to = Of(newHandle)->settings;
+    for (WORD ddmid : {376, 377, 379, 380, 381}) {
+        LONG value = 0;
+        EXPECT_EQ(Ddm_GetInt(ddmid, to, nullptr, &value), 1) << ddmid;
+        EXPECT_EQ(value, 1) << ddmid;
+    }
+    const WCHAR* copied = Ddm_GetTypedText(to, nullptr, 374);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::u16string(copied), number);
 }
 
 }  // namespace
