@@ -449,6 +449,53 @@ TEST_F(Draw, ClipsAreSentOnlyWhenTheyChange) {
     EXPECT_EQ(Count(lines, "SetClipReplace"), 1u);
 }
 
+TEST_F(Draw, ARecordedClipAndTheSamePathFromGdiAreOneClip) {
+    auto outline = Polygon({Fix(10, 10), Fix(300, 50), Fix(50, 300)});
+    BYTE* block = nullptr;
+    LONG bytes = 0, records = 0;
+    ASSERT_EQ(Gfx_RecordPath(outline->Object(), &block, &bytes, &records), kPathRecorded);
+    EXPECT_EQ(records, static_cast<LONG>(outline->Records().size()));
+    const RecordedPath recorded{block, bytes, records};
+    auto complex = Clip::FromPath(std::move(outline), RECTL{0, 0, 1000, 1000});
+
+    ASSERT_EQ(Gfx_SetClip(pdev(), complex->Object(), nullptr, &recorded), 1);
+    ASSERT_EQ(Gfx_SetClip(pdev(), complex->Object(), nullptr, &recorded), 1);
+    ASSERT_EQ(Gfx_ApplyClip(pdev(), complex->Object(), nullptr), 1);
+    Lines lines = Take();
+    EXPECT_EQ(Count(lines, "SetClipReplace"), 1u);
+    EXPECT_EQ(Count(lines, "NewPath"), 1u);
+    GlobalFree(block);
+
+    // Another path replaces it after a return to the page.
+    auto other =
+        Clip::FromPath(Polygon({Fix(0, 0), Fix(90, 0), Fix(0, 90)}), RECTL{0, 0, 1000, 1000});
+    ASSERT_EQ(Gfx_ApplyClip(pdev(), other->Object(), nullptr), 1);
+    lines = Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "SetClipToPage");
+    EXPECT_EQ(lines.back(), "SetClipReplace ClipRegion:ubyte=0");
+
+    PATHOBJ empty{};
+    EXPECT_EQ(Gfx_RecordPath(&empty, &block, &bytes, &records), kPathEmpty);
+    EXPECT_EQ(block, nullptr);
+}
+
+TEST_F(Draw, StrokeAndFillPaintsBothAndChoosesTheFillRule) {
+    Brush red(kRedDevice), black(kBlackDevice);
+    auto box = Box(10, 20, 110, 220);
+    LINEATTRS pen{};
+    pen.elWidth.l = 3;
+    ASSERT_TRUE(Gfx_StrokeAndFillPathWork(&surface_, box->Object(), nullptr, nullptr,
+                                          black.Object(), &pen, red.Object(), nullptr,
+                                          R2_COPYPEN | (R2_COPYPEN << 8), FP_WINDINGMODE));
+    const Lines lines = Take();
+    EXPECT_EQ(Find(lines, "SetPenSource"), "SetPenSource RGBColor:ubyte_array=[0,0,0]");
+    EXPECT_EQ(Find(lines, "SetBrushSource"), "SetBrushSource RGBColor:ubyte_array=[255,0,0]");
+    EXPECT_EQ(Find(lines, "SetFillMode"), "SetFillMode FillMode:ubyte=0");
+    EXPECT_EQ(Find(lines, "SetPenWidth"), "SetPenWidth PenWidth:uint16=3");
+    EXPECT_EQ(lines.back(), "Rectangle BoundingBox:ubyte_box=(10,20,110,220)");
+}
+
 TEST_F(Draw, DecorationDrawingLeavesTheClipAlone) {
     DrawLink link{};
     link.clipBypassed = [](Pdev*) { return 1; };
