@@ -475,8 +475,8 @@ TEST_F(Draw, ARecordedClipAndTheSamePathFromGdiAreOneClip) {
     EXPECT_EQ(lines.front(), "SetClipToPage");
     EXPECT_EQ(lines.back(), "SetClipReplace ClipRegion:ubyte=0");
 
-    PATHOBJ empty{};
-    EXPECT_EQ(Gfx_RecordPath(&empty, &block, &bytes, &records), kPathEmpty);
+    Path empty;
+    EXPECT_EQ(Gfx_RecordPath(empty.Object(), &block, &bytes, &records), kPathEmpty);
     EXPECT_EQ(block, nullptr);
 }
 
