@@ -356,7 +356,8 @@ LONG Gfx_PatternScale(Pdev* pdev, int hatch) {
     LONG setting = Rdr_GetSettingShort(pdev, kPatternScaleSetting);
     if (setting <= 0) setting = kScaleBase;
     const LONG factor = kScaleBase / setting;
-    return hatch ? factor / 2 : factor;
+    // Halving a factor of 1 would give hatches no size at all on the printer.
+    return hatch ? std::max<LONG>(factor / 2, 1) : factor;
 }
 
 int Gfx_ConvertColours(Pdev* pdev, PageColourCheck* check, ColourEngine* engine,

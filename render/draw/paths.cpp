@@ -547,7 +547,11 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
                  BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
                  MIX mix, FLONG options, WORD mode) {
     Pdev* pdev = surface ? static_cast<Pdev*>(surface->dhpdev) : nullptr;
-    if (!Rdr_IsValidPdev(pdev) || pdev->jobFailed) return 0;
+    if (!Rdr_IsValidPdev(pdev)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (pdev->jobFailed) return 0;
     if (Clr_FlushImages(pdev, 0) != 0) return 0;
     if (Gfx_EnsurePageStarted(pdev) == -1) return 0;
 

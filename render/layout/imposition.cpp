@@ -581,3 +581,13 @@ int Imp_ImagesTurned(int feedOrientation, int booklet, LONG nupCount, LONG lands
     if (feedOrientation == 0) return 0;
     return feedOrientation != Imp_SheetOrientation(booklet, nupCount, landscape) ? 1 : 0;
 }
+
+int Imp_CheckImageRotation(const ImpositionSetup* setup, const RotationCheckJob* job) {
+    if (!setup || !job) return 0;
+    const SHORT paper = Imp_FedPaperCode(setup);
+    int feed =
+        Imp_FeedOrientationOfCodes(job->orientationCodes[0], job->orientationCodes[1], paper);
+    if (feed == 0)
+        feed = Imp_TrayFeedOrientation(job->model, job->base, job->tray, paper, job->option438);
+    return Imp_ImagesTurned(feed, job->booklet, setup->nupCount, setup->landscape);
+}

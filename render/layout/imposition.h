@@ -141,3 +141,15 @@ int Imp_TrayFeedOrientation(ModelFile* model, ModelFile* base, WORD tray, SHORT 
 int Imp_SheetOrientation(int booklet, LONG nupCount, LONG landscape);
 // The images-turned flag: 1 when the sheet is fed the other way than its pages lie.
 int Imp_ImagesTurned(int feedOrientation, int booklet, LONG nupCount, LONG landscape);
+
+// The job facts the rotation check reads beside the page setup.
+struct RotationCheckJob {
+    WORD orientationCodes[2];  // the job options' feed orientation codes
+    int booklet;
+    WORD tray;         // the tray in use
+    BYTE option438;    // the one-byte setting that turns tray 4's answer
+    ModelFile* model;  // the opened model's files
+    ModelFile* base;
+};
+// The whole check at a logical page start: the images-turned flag of the sheet.
+int Imp_CheckImageRotation(const ImpositionSetup* setup, const RotationCheckJob* job);

@@ -3,6 +3,9 @@
 // result.
 #include "render/pipeline/ddi_work.h"
 
+#include "render/draw/brushes.h"
+#include "render/draw/paths.h"
+
 namespace {
 
 template <class R>
@@ -36,21 +39,26 @@ BOOL Gfx_CopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
     return NotAPdev<BOOL>(FALSE);
 }
 
-BOOL Gfx_StrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                    BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
+    return Gfx_StrokePathWork(surface, path, clip, transform, brush, brushOrigin, line, mix);
 }
 
-BOOL Gfx_FillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                  POINTL* brushOrigin, MIX mix, FLONG options) {
+    return Gfx_FillPathWork(surface, path, clip, brush, brushOrigin, mix, options);
 }
 
-BOOL Gfx_StrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                           BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                           BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
+                           POINTL* brushOrigin, MIX fillMix, FLONG options) {
+    return Gfx_StrokeAndFillPathWork(surface, path, clip, transform, strokeBrush, line, fillBrush,
+                                     brushOrigin, fillMix, options);
 }
 
-BOOL Gfx_RealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                      XLATEOBJ* xlate, ULONG hatch) {
+    return Gfx_RealizeBrushWork(brush, target, pattern, mask, xlate, hatch);
 }
 
 BOOL Fnt_TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,

@@ -572,6 +572,22 @@ TEST_F(ImpositionTrayAnswer, UsageCodesOfTheModelsTrays) {
     for (const Case& c : cases)
         EXPECT_EQ(Imp_TrayFeedOrientation(h->model, h->base, c.tray, c.paper, c.option438), c.feed)
             << "tray " << c.tray << " paper " << c.paper;
+
+    // The job's codes decide first; the tray answers when they cannot.
+    ImpositionSetup s = OneUp(kPaperA);
+    s.document.code = modelgen::kSampleA3;
+    s.output.code = 267;
+    RotationCheckJob job{{0x0606, 0}, 0, modelgen::kSampleBypass, 0, h->model, h->base};
+    EXPECT_EQ(Imp_CheckImageRotation(&s, &job), 0);  // A3 feeds portrait: as the page lies
+    s.landscape = 1;
+    EXPECT_EQ(Imp_CheckImageRotation(&s, &job), 1);
+    job.orientationCodes[0] = 0x0303;
+    EXPECT_EQ(Imp_CheckImageRotation(&s, &job), 0);
+    job.orientationCodes[0] = 0;
+    s.document.code = modelgen::kSampleLegal;  // the bypass tray feeds Legal portrait
+    EXPECT_EQ(Imp_CheckImageRotation(&s, &job), 1);
+    job.tray = 99;
+    EXPECT_EQ(Imp_CheckImageRotation(&s, &job), 0);
     Ddd_CloseModel(h);
 }
 
