@@ -212,15 +212,23 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     if (flags & FILE_FLAG_OVERLAPPED) return Refuse(error, ERROR_NOT_SUPPORTED);
 
     std::string host;
-    if (!MapFilePath(name, &host, error)) return nullptr;
+    PathLookup lookup;
+    if (!MapFilePath(name, &host, error, &lookup)) return nullptr;
     bool truncate = false;
     bool created = false;
     // A name that appears or vanishes between the look and the open is looked at again.
     for (int attempt = 0; f->fd < 0; ++attempt) {
         if (attempt == 4) return Refuse(error, ERROR_SHARING_VIOLATION);
+        // The mapping has just looked at the name: a first open that only reads answers a
+        // missing one from that look.
+        if (attempt == 0 && !lookup.found &&
+            (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
+            return Refuse(error, MissingError(lookup));
+        }
         HostInfo info;
         int err = 0;
-        bool exists = StatHost(-1, host, &info, &err);
+        bool exists = attempt == 0 && lookup.found ? KindOf(lookup.facts, &info)
+                                                   : StatHost(-1, host, &info, &err);
         if (!exists && err != ENOENT) return Refuse(error, ErrorFromErrno(err));
         if (exists) {
             if (disposition == CREATE_NEW) return Refuse(error, ERROR_FILE_EXISTS);

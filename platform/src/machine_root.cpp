@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "files_internal.h"
@@ -80,6 +82,54 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string* fo
     closedir(d);
     return ok;
 }
+
+// Names found missing in a folder, remembered with the folder's identity and change time. Any
+// entry added, removed or renamed in a folder moves its ctime, which no caller can set back,
+// so a remembered miss holds exactly while the folder's ctime is the one seen with it. A folder
+// changed in the last two seconds is not trusted: a change that follows at once may still carry
+// the same coarse timestamp.
+struct FolderStamp {
+    dev_t dev;
+    ino_t ino;
+    time_t ctimeSec;
+    long ctimeNsec;
+    bool operator==(const FolderStamp&) const = default;
+};
+constexpr size_t kMaxMisses = 512;
+constexpr time_t kSettledSeconds = 2;
+std::mutex g_missMutex;
+std::unordered_map<std::string, FolderStamp> g_misses;  // by the missing name's host path
+
+FolderStamp StampOf(const struct stat& folder) {
+    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
+}
+
+bool KnownMissing(const std::string& host, const struct stat& folder) {
+    std::lock_guard lock(g_missMutex);
+    const auto found = g_misses.find(host);
+    return found != g_misses.end() && found->second == StampOf(folder);
+}
+
+void RememberMissing(const std::string& host, const struct stat& folder) {
+    timespec now{};
+    if (!S_ISDIR(folder.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        now.tv_sec - folder.st_ctim.tv_sec < kSettledSeconds) {
+        return;
+    }
+    std::lock_guard lock(g_missMutex);
+    if (g_misses.size() >= kMaxMisses) g_misses.clear();
+    g_misses.insert_or_assign(host, StampOf(folder));
+}
+
+void ForgetMisses() {
+    std::lock_guard lock(g_missMutex);
+    g_misses.clear();
+}
+
+struct ResetRegistrar {
+    ResetRegistrar() { RegisterReset(&ForgetMisses); }
+    ~ResetRegistrar() { UnregisterReset(&ForgetMisses); }
+} g_resetRegistrar;
 
 }  // namespace
 
@@ -193,11 +243,20 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
 }
 
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
-    return MapPath(windowsPath, hostPath, error, nullptr);
+    PathLookup lookup;
+    return MapPath(windowsPath, hostPath, error, &lookup);
 }
 
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
              bool* driveFound) {
+    PathLookup lookup;
+    if (!MapPath(windowsPath, hostPath, error, &lookup)) return false;
+    if (driveFound) *driveFound = lookup.driveFound;
+    return true;
+}
+
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
+             PathLookup* lookup) {
     std::u16string full;
     if (!FullWindowsPath(windowsPath, &full, error)) return false;
     char drive;
@@ -209,26 +268,38 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
     struct stat st;
     bool existing = lstat(host.c_str(), &st) == 0;
     bool link = existing && S_ISLNK(st.st_mode);
-    if (driveFound) *driveFound = existing;
-    for (const auto& part : parts) {
+    *lookup = PathLookup{};
+    lookup->driveFound = existing;
+    bool lastMissing = false;
+    for (size_t k = 0; k < parts.size(); ++k) {
         if (link) break;
-        std::string name = ToUtf8(part);
+        std::string name = ToUtf8(parts[k]);
         size_t end = host.size();
         host += '/';
         host += name;
         if (!existing) continue;
-        if (lstat(host.c_str(), &st) == 0) {
+        const struct stat folder = st;  // the last component found
+        if (KnownMissing(host, folder)) {
+            existing = false;
+        } else if (lstat(host.c_str(), &st) == 0) {
             link = S_ISLNK(st.st_mode);
-        } else if (std::string found; FindNoCase(host.substr(0, end), name, &found, &link)) {
-            host.replace(end + 1, std::string::npos, found);
+        } else if (std::string other; FindNoCase(host.substr(0, end), name, &other, &link)) {
+            host.replace(end + 1, std::string::npos, other);
+            // The next component's folder facts come from the name as it is on the disk.
+            if (!link && lstat(host.c_str(), &st) != 0) existing = false;
         } else {
+            RememberMissing(host, folder);
             existing = false;
         }
+        if (!existing) lastMissing = k + 1 == parts.size() && S_ISDIR(folder.st_mode);
     }
     if (link) {
         *error = ERROR_ACCESS_DENIED;
         return false;
     }
+    lookup->found = existing;
+    lookup->onlyNameMissing = lastMissing;
+    if (existing) lookup->facts = st;
     *hostPath = std::move(host);
     return true;
 }
