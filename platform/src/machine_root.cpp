@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -96,7 +97,8 @@ struct FolderStamp {
     bool operator==(const FolderStamp&) const = default;
 };
 constexpr size_t kMaxMisses = 512;
-constexpr time_t kSettledSeconds = 2;
+constexpr int64_t kSettledNanoseconds = 100'000'000;
+constexpr int64_t kSettledWholeSeconds = 2;
 std::mutex g_missMutex;
 std::unordered_map<std::string, FolderStamp> g_misses;  // by the missing name's host path
 
@@ -112,10 +114,12 @@ bool KnownMissing(const std::string& host, const struct stat& folder) {
 
 void RememberMissing(const std::string& host, const struct stat& folder) {
     timespec now{};
-    if (!S_ISDIR(folder.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
-        now.tv_sec - folder.st_ctim.tv_sec < kSettledSeconds) {
-        return;
-    }
+    if (!S_ISDIR(folder.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0) return;
+    const int64_t age = (int64_t{now.tv_sec} - folder.st_ctim.tv_sec) * 1'000'000'000 +
+                        (now.tv_nsec - folder.st_ctim.tv_nsec);
+    const int64_t settled =
+        folder.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds * 1'000'000'000 : kSettledNanoseconds;
+    if (age < settled) return;
     std::lock_guard lock(g_missMutex);
     if (g_misses.size() >= kMaxMisses) g_misses.clear();
     g_misses.insert_or_assign(host, StampOf(folder));

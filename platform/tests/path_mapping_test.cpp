@@ -64,10 +64,10 @@ TEST_F(PathMapping, SymbolicLinksInsideTheTreeAreRefused) {
 
 // A name once found missing is remembered with its folder; whatever later appears under that
 // name, in any case, a file, a folder or a link, is seen at once. The folders are left alone
-// for a while first, as a machine's System32 is, so that the remembered answers are used.
+// for a moment first, as a machine's System32 is, so that the remembered answers are used.
 TEST_F(PathMapping, NamesThatAppearAfterAMissAreSeen) {
     std::filesystem::create_directories(Root() + "/c/Windows/Temp");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto attributes = [](const char16_t* path) {
         return GetFileAttributesW(reinterpret_cast<LPCWSTR>(path));
     };
