@@ -145,8 +145,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
         return FailFind(error);
     }
     // A folder the mapping found missing is not asked for again.
-    DIR* dir = lookup.found ? opendir(host.c_str()) : nullptr;
-    if (!lookup.found) errno = ENOENT;
+    DIR* dir = lookup.missing ? nullptr : opendir(host.c_str());
+    if (lookup.missing) errno = ENOENT;
     if (!dir) return FailFind(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     auto items = Compile(pattern);
     auto find = std::make_shared<FindObject>();

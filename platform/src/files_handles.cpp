@@ -221,7 +221,7 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
         if (attempt == 4) return Refuse(error, ERROR_SHARING_VIOLATION);
         // The mapping has just looked at the name: a first open that only reads answers a
         // missing one from that look.
-        if (attempt == 0 && !lookup.found &&
+        if (attempt == 0 && lookup.missing &&
             (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
             return Refuse(error, MissingError(lookup));
         }

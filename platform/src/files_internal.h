@@ -24,6 +24,7 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
 struct PathLookup {
     bool driveFound = false;
     bool found = false;            // every component is there; `facts` are the last one's
+    bool missing = false;          // a component is not there, as the host said
     bool onlyNameMissing = false;  // the folder is there, the last name is not
     struct stat facts {};
 };

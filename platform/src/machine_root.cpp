@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -275,6 +276,7 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
     *lookup = PathLookup{};
     lookup->driveFound = existing;
     bool lastMissing = false;
+    bool sure = true;  // of a missing component
     for (size_t k = 0; k < parts.size(); ++k) {
         if (link) break;
         std::string name = ToUtf8(parts[k]);
@@ -287,13 +289,19 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
             existing = false;
         } else if (lstat(host.c_str(), &st) == 0) {
             link = S_ISLNK(st.st_mode);
-        } else if (std::string other; FindNoCase(host.substr(0, end), name, &other, &link)) {
-            host.replace(end + 1, std::string::npos, other);
-            // The next component's folder facts come from the name as it is on the disk.
-            if (!link && lstat(host.c_str(), &st) != 0) existing = false;
         } else {
-            RememberMissing(host, folder);
-            existing = false;
+            const int err = errno;
+            std::string other;
+            if (FindNoCase(host.substr(0, end), name, &other, &link)) {
+                host.replace(end + 1, std::string::npos, other);
+                // The next component's folder facts come from the name as it is on the disk.
+                if (!link && lstat(host.c_str(), &st) != 0) existing = false;
+            } else {
+                // Only a name the host says is not there is remembered or answered as missing.
+                sure = err == ENOENT || err == ENOTDIR;
+                if (sure) RememberMissing(host, folder);
+                existing = false;
+            }
         }
         if (!existing) lastMissing = k + 1 == parts.size() && S_ISDIR(folder.st_mode);
     }
@@ -302,7 +310,8 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
         return false;
     }
     lookup->found = existing;
-    lookup->onlyNameMissing = lastMissing;
+    lookup->missing = !existing && sure;
+    lookup->onlyNameMissing = lastMissing && sure;
     if (existing) lookup->facts = st;
     *hostPath = std::move(host);
     return true;

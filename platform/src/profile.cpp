@@ -154,7 +154,7 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
 }
 
 // Windows keeps a profile named without a folder in the Windows folder.
-// `*found` tells whether the file was there at the look.
+// `*found` is false when the look found the file missing.
 bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, bool* found,
                 DWORD* error) {
     std::u16string name = fileName ? std::u16string(fileName) : u"win.ini";
@@ -164,7 +164,7 @@ bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, bool
     if (bare) name.insert(0, kWindowsFolder);
     plat::PathLookup lookup;
     if (!plat::MapPath(name, host, error, &lookup)) return false;
-    *found = lookup.found;
+    *found = !lookup.missing;
     return true;
 }
 
