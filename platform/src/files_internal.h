@@ -30,6 +30,12 @@ struct PathLookup {
 };
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
              PathLookup* lookup);
+// The host path MapPath gives when every component is on the disk in the case written, found
+// without looking at the disk.
+bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error);
+// Whether the mapping has remembered a name on the way to `host` as missing; a hint only, which
+// the mapping itself confirms or not.
+bool MissedBefore(const std::string& host);
 }  // namespace plat
 
 namespace plat::files {

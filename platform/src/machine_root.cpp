@@ -126,6 +126,20 @@ void RememberMissing(const std::string& host, const struct stat& folder) {
     g_misses.insert_or_assign(host, StampOf(folder));
 }
 
+}  // namespace
+
+bool MissedBefore(const std::string& host) {
+    std::lock_guard lock(g_missMutex);
+    if (g_misses.empty()) return false;
+    for (size_t slash = host.find('/', 1); slash != std::string::npos;
+         slash = host.find('/', slash + 1)) {
+        if (g_misses.count(host.substr(0, slash))) return true;
+    }
+    return g_misses.count(host) != 0;
+}
+
+namespace {
+
 void ForgetMisses() {
     std::lock_guard lock(g_missMutex);
     g_misses.clear();
@@ -244,6 +258,21 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
         out += parts[k];
     }
     *full = out;
+    return true;
+}
+
+bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
+    std::u16string full;
+    if (!FullWindowsPath(windowsPath, &full, error)) return false;
+    char drive;
+    std::vector<std::u16string_view> parts;
+    SplitFull(full, &drive, &parts);
+    std::string host = MachineRoot() + "/" + std::string(1, drive);
+    for (const auto& part : parts) {
+        host += '/';
+        host += ToUtf8(part);
+    }
+    *hostPath = std::move(host);
     return true;
 }
 
