@@ -98,6 +98,36 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
         ++n;
     return n;
 }
+// Copies n bytes; most texts are short, and two overlapping blocks from each end copy them
+// without a call. Nothing outside [from, from + n) is read or outside [to, to + n) written.
+[[gnu::always_inline]] inline void CopyShort(std::uint8_t* to, const std::uint8_t* from,
+                                             std::uint32_t n) {
+#if defined(__SSE2__)
+    const auto load = [](const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto store = [](std::uint8_t* p, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    };
+    if (n >= 16 && n <= 32) {
+        const __m128i head = load(from), tail = load(from + n - 16);
+        store(to, head);
+        store(to + n - 16, tail);
+        return;
+    }
+    if (n > 32 && n <= 64) {
+        const __m128i a = load(from), b = load(from + 16);
+        const __m128i c = load(from + n - 32), d = load(from + n - 16);
+        store(to, a);
+        store(to + 16, b);
+        store(to + n - 32, c);
+        store(to + n - 16, d);
+        return;
+    }
+#endif
+    std::memcpy(to, from, n);
+}
+
 std::uint32_t CountBytes(const std::uint8_t* text, std::uint32_t limit) {
     const void* end = limit == 0 ? nullptr : std::memchr(text, 0, limit);
     return end == nullptr
@@ -178,7 +208,7 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
                                      ? CountBytes(data, limitBytes) + 1
                                      : 2 * CountUnits(data, limitBytes / 2) + 2;
     if (copied > limitBytes) return kDdmTooLong;
-    std::memcpy(field, data, copied);
+    CopyShort(field, data, copied);
     return kDdmOk;
 }
 

@@ -3,6 +3,8 @@
 // the text, never fall short of it.
 #include "core/services/sys_codepage.h"
 
+#include <cstring>
+
 namespace {
 
 // Bytes of one UTF-16 unit converted on its own (at least 1, as an unconvertible unit still
@@ -97,23 +99,30 @@ char* Sys_WideToCodePageNew(UINT codePage, const WCHAR* text) {
 int Sys_CodePageToWideBuf(UINT codePage, const char* text, WCHAR* buffer, int capacity) {
     if (!text) return 0;
     UINT cp = codePage == 0 ? GetACP() : codePage;
+    // A page without lead bytes has a character per byte: no byte need be asked about.
+    CPINFO info{};
+    const bool singleBytes = GetCPInfo(cp, &info) && info.MaxCharSize != 2;
     int chars = 0;
     int bytes = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (p[bytes]) {
-        if (IsDBCSLeadByteEx(cp, p[bytes])) {
-            if (!p[bytes + 1]) break;  // a lead byte before the terminator ends the text
-            bytes += 2;
-        } else {
-            bytes += 1;
+    if (singleBytes) {
+        chars = bytes = static_cast<int>(std::strlen(text));
+    } else {
+        while (p[bytes]) {
+            if (IsDBCSLeadByteEx(cp, p[bytes])) {
+                if (!p[bytes + 1]) break;  // a lead byte before the terminator ends the text
+                bytes += 2;
+            } else {
+                bytes += 1;
+            }
+            ++chars;
         }
-        ++chars;
     }
     if (capacity > 0 && buffer) {
         // Only the characters that fit before the terminator are converted.
         int fit = chars < capacity - 1 ? chars : capacity - 1;
-        int fitBytes = 0;
-        for (int c = 0; c < fit; ++c)
+        int fitBytes = singleBytes ? fit : 0;
+        for (int c = 0; !singleBytes && c < fit; ++c)
             fitBytes += IsDBCSLeadByteEx(cp, p[fitBytes]) ? 2 : 1;
         // The output bound keeps the terminator's place even if a malformed pair yields more
         // characters than counted.

@@ -139,11 +139,14 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
     std::u16string full;
     std::string host;
     DWORD error = 0;
+    plat::PathLookup lookup;
     if (!plat::FullWindowsPath(folder, &full, &error) ||
-        !MapFilePath(folder.c_str(), &host, &error)) {
+        !MapFilePath(folder.c_str(), &host, &error, &lookup)) {
         return FailFind(error);
     }
-    DIR* dir = opendir(host.c_str());
+    // A folder the mapping found missing is not asked for again.
+    DIR* dir = lookup.missing ? nullptr : opendir(host.c_str());
+    if (lookup.missing) errno = ENOENT;
     if (!dir) return FailFind(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     auto items = Compile(pattern);
     auto find = std::make_shared<FindObject>();

@@ -2,10 +2,13 @@
 // the table of open files by host identity judges share modes across handles of this process,
 // and the last close of a file carries out its delete-on-close.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <unordered_map>
 #include <vector>
@@ -190,6 +193,30 @@ uint64_t MappedSizeLocked(const FileId& id) {
     return *std::max_element(it->second.sections.begin(), it->second.sections.end());
 }
 
+// A file read in place, each name written as it is on the disk, opens in one call that refuses
+// a link anywhere on the way, as the look component by component does. False wherever that call
+// cannot answer alone (a name in another case, a link, a folder, a missing name, a kernel
+// without the call): the look then decides, as for any other open.
+bool OpenExactForReading(const std::string& host, int* fd, HostInfo* info) {
+    static std::atomic<bool> unsupported{false};
+    if (unsupported.load(std::memory_order_relaxed)) return false;
+    open_how how{};
+    how.flags = O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (opened < 0) {
+        if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    int err = 0;
+    if (!StatHost(static_cast<int>(opened), "", info, &err) || !info->regular) {
+        close(static_cast<int>(opened));
+        return false;
+    }
+    *fd = static_cast<int>(opened);
+    return true;
+}
+
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,
                                      DWORD disposition, DWORD flags, DWORD* error, bool* existed) {
     *existed = false;
@@ -212,15 +239,30 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     if (flags & FILE_FLAG_OVERLAPPED) return Refuse(error, ERROR_NOT_SUPPORTED);
 
     std::string host;
-    if (!MapFilePath(name, &host, error)) return nullptr;
+    HostInfo info;
+    DWORD ignored = 0;
+    // A name the mapping remembers missing is left to the mapping, which answers it at once.
+    const bool inPlace = disposition == OPEN_EXISTING && !f->claim.write && name &&
+                         LexicalHostPath(name, &host, &ignored) && !MissedBefore(host) &&
+                         OpenExactForReading(host, &f->fd, &info);
+    *existed = inPlace;
+    PathLookup lookup;
+    if (f->fd < 0 && !MapFilePath(name, &host, error, &lookup)) return nullptr;
     bool truncate = false;
     bool created = false;
     // A name that appears or vanishes between the look and the open is looked at again.
     for (int attempt = 0; f->fd < 0; ++attempt) {
         if (attempt == 4) return Refuse(error, ERROR_SHARING_VIOLATION);
+        // The mapping has just looked at the name: a first open that only reads answers a
+        // missing one from that look.
+        if (attempt == 0 && lookup.missing &&
+            (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
+            return Refuse(error, MissingError(lookup));
+        }
         HostInfo info;
         int err = 0;
-        bool exists = StatHost(-1, host, &info, &err);
+        bool exists = attempt == 0 && lookup.found ? KindOf(lookup.facts, &info)
+                                                   : StatHost(-1, host, &info, &err);
         if (!exists && err != ENOENT) return Refuse(error, ErrorFromErrno(err));
         if (exists) {
             if (disposition == CREATE_NEW) return Refuse(error, ERROR_FILE_EXISTS);
@@ -255,9 +297,8 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
             *existed = false;
         }
     }
-    HostInfo info;
     int err = 0;
-    if (!StatHost(f->fd, "", &info, &err)) return Refuse(error, ErrorFromErrno(err));
+    if (!inPlace && !StatHost(f->fd, "", &info, &err)) return Refuse(error, ErrorFromErrno(err));
     f->id = info.id;
     {
         std::lock_guard lock(g_tableMutex);

@@ -96,6 +96,16 @@ bool StatHost(int fd, const std::string& path, HostInfo* info, int* err) {
     return true;
 }
 
+bool KindOf(const struct stat& st, HostInfo* info) {
+    info->id = FileId{st.st_dev, st.st_ino};
+    info->directory = S_ISDIR(st.st_mode);
+    info->regular = S_ISREG(st.st_mode);
+    info->size = info->regular ? static_cast<uint64_t>(st.st_size) : 0;
+    info->attributes = info->directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!info->directory && !(st.st_mode & S_IWUSR)) info->attributes |= FILE_ATTRIBUTE_READONLY;
+    return true;
+}
+
 DWORD ErrorFromErrno(int err) {
     for (const auto& entry : kErrnoTable) {
         if (entry.err == err) return entry.error;
@@ -114,19 +124,29 @@ DWORD MissingError(const std::string& host) {
 }
 
 bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error) {
+    PathLookup lookup;
+    return MapFilePath(path, host, error, &lookup);
+}
+
+bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error, PathLookup* lookup) {
     if (!path) {
         *error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    bool driveFound = false;
-    if (!MapPath(path, host, error, &driveFound)) return false;
-    if (driveFound) return true;
+    if (!MapPath(path, host, error, lookup)) return false;
+    if (lookup->driveFound) return true;
     std::string drive = MachineRoot() + "/c";
     if (host->compare(0, drive.size(), drive) == 0) {
         std::error_code ec;
         std::filesystem::create_directories(drive, ec);
+        // The look before the drive's folder was there tells nothing of the path now.
+        return MapPath(path, host, error, lookup);
     }
     return true;
+}
+
+DWORD MissingError(const PathLookup& lookup) {
+    return lookup.onlyNameMissing ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD CopyOutText(std::u16string_view text, DWORD size, WCHAR* buffer) {

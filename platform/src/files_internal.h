@@ -3,6 +3,7 @@
 // the mapping of host errno values to Win32 errors.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -17,6 +18,24 @@ namespace plat {
 // MapPath, also telling whether the folder of the path's drive exists.
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
              bool* driveFound);
+
+// What MapPath saw of the path on the way, as of the look: callers that only read may answer a
+// missing name from it instead of asking the host again.
+struct PathLookup {
+    bool driveFound = false;
+    bool found = false;            // every component is there; `facts` are the last one's
+    bool missing = false;          // a component is not there, as the host said
+    bool onlyNameMissing = false;  // the folder is there, the last name is not
+    struct stat facts {};
+};
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
+             PathLookup* lookup);
+// The host path MapPath gives when every component is on the disk in the case written, found
+// without looking at the disk.
+bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error);
+// Whether the mapping has remembered a name on the way to `host` as missing; a hint only, which
+// the mapping itself confirms or not.
+bool MissedBefore(const std::string& host);
 }  // namespace plat
 
 namespace plat::files {
@@ -63,12 +82,18 @@ struct HostInfo {
 // stat of a host path (links not followed) or of an open descriptor (path empty).
 bool StatHost(int fd, const std::string& path, HostInfo* info, int* err);
 
+// The kind, identity, size and attributes of a host stat, without its times; true.
+bool KindOf(const struct stat& st, HostInfo* info);
+
 DWORD ErrorFromErrno(int err);
 // ERROR_PATH_NOT_FOUND when the folder of `host` is missing, else ERROR_FILE_NOT_FOUND.
 DWORD MissingError(const std::string& host);
 
 // MapPath, making sure the system drive's folder exists: C:\ always exists on a machine.
 bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error);
+bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error, PathLookup* lookup);
+// MissingError of a name the look found missing.
+DWORD MissingError(const PathLookup& lookup);
 
 // The open of CreateFileW with its checks; answers null with the Win32 error.
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "files_internal.h"
@@ -80,6 +84,71 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string* fo
     closedir(d);
     return ok;
 }
+
+// Names found missing in a folder, remembered with the folder's identity and change time. Any
+// entry added, removed or renamed in a folder moves its ctime, which no caller can set back,
+// so a remembered miss holds exactly while the folder's ctime is the one seen with it. A folder
+// changed in the last two seconds is not trusted: a change that follows at once may still carry
+// the same coarse timestamp.
+struct FolderStamp {
+    dev_t dev;
+    ino_t ino;
+    time_t ctimeSec;
+    long ctimeNsec;
+    bool operator==(const FolderStamp&) const = default;
+};
+constexpr size_t kMaxMisses = 512;
+constexpr int64_t kSettledNanoseconds = 100'000'000;
+constexpr int64_t kSettledWholeSeconds = 2;
+std::mutex g_missMutex;
+std::unordered_map<std::string, FolderStamp> g_misses;  // by the missing name's host path
+
+FolderStamp StampOf(const struct stat& folder) {
+    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
+}
+
+bool KnownMissing(const std::string& host, const struct stat& folder) {
+    std::lock_guard lock(g_missMutex);
+    const auto found = g_misses.find(host);
+    return found != g_misses.end() && found->second == StampOf(folder);
+}
+
+void RememberMissing(const std::string& host, const struct stat& folder) {
+    timespec now{};
+    if (!S_ISDIR(folder.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0) return;
+    const int64_t age = (int64_t{now.tv_sec} - folder.st_ctim.tv_sec) * 1'000'000'000 +
+                        (now.tv_nsec - folder.st_ctim.tv_nsec);
+    const int64_t settled =
+        folder.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds * 1'000'000'000 : kSettledNanoseconds;
+    if (age < settled) return;
+    std::lock_guard lock(g_missMutex);
+    if (g_misses.size() >= kMaxMisses) g_misses.clear();
+    g_misses.insert_or_assign(host, StampOf(folder));
+}
+
+}  // namespace
+
+bool MissedBefore(const std::string& host) {
+    std::lock_guard lock(g_missMutex);
+    if (g_misses.empty()) return false;
+    for (size_t slash = host.find('/', 1); slash != std::string::npos;
+         slash = host.find('/', slash + 1)) {
+        if (g_misses.count(host.substr(0, slash))) return true;
+    }
+    return g_misses.count(host) != 0;
+}
+
+namespace {
+
+void ForgetMisses() {
+    std::lock_guard lock(g_missMutex);
+    g_misses.clear();
+}
+
+struct ResetRegistrar {
+    ResetRegistrar() { RegisterReset(&ForgetMisses); }
+    ~ResetRegistrar() { UnregisterReset(&ForgetMisses); }
+} g_resetRegistrar;
 
 }  // namespace
 
@@ -192,12 +261,36 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
     return true;
 }
 
+bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
+    std::u16string full;
+    if (!FullWindowsPath(windowsPath, &full, error)) return false;
+    char drive;
+    std::vector<std::u16string_view> parts;
+    SplitFull(full, &drive, &parts);
+    std::string host = MachineRoot() + "/" + std::string(1, drive);
+    for (const auto& part : parts) {
+        host += '/';
+        host += ToUtf8(part);
+    }
+    *hostPath = std::move(host);
+    return true;
+}
+
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
-    return MapPath(windowsPath, hostPath, error, nullptr);
+    PathLookup lookup;
+    return MapPath(windowsPath, hostPath, error, &lookup);
 }
 
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
              bool* driveFound) {
+    PathLookup lookup;
+    if (!MapPath(windowsPath, hostPath, error, &lookup)) return false;
+    if (driveFound) *driveFound = lookup.driveFound;
+    return true;
+}
+
+bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
+             PathLookup* lookup) {
     std::u16string full;
     if (!FullWindowsPath(windowsPath, &full, error)) return false;
     char drive;
@@ -209,26 +302,46 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
     struct stat st;
     bool existing = lstat(host.c_str(), &st) == 0;
     bool link = existing && S_ISLNK(st.st_mode);
-    if (driveFound) *driveFound = existing;
-    for (const auto& part : parts) {
+    *lookup = PathLookup{};
+    lookup->driveFound = existing;
+    bool lastMissing = false;
+    bool sure = true;  // of a missing component
+    for (size_t k = 0; k < parts.size(); ++k) {
         if (link) break;
-        std::string name = ToUtf8(part);
+        std::string name = ToUtf8(parts[k]);
         size_t end = host.size();
         host += '/';
         host += name;
         if (!existing) continue;
-        if (lstat(host.c_str(), &st) == 0) {
-            link = S_ISLNK(st.st_mode);
-        } else if (std::string found; FindNoCase(host.substr(0, end), name, &found, &link)) {
-            host.replace(end + 1, std::string::npos, found);
-        } else {
+        const struct stat folder = st;  // the last component found
+        if (KnownMissing(host, folder)) {
             existing = false;
+        } else if (lstat(host.c_str(), &st) == 0) {
+            link = S_ISLNK(st.st_mode);
+        } else {
+            const int err = errno;
+            std::string other;
+            if (FindNoCase(host.substr(0, end), name, &other, &link)) {
+                host.replace(end + 1, std::string::npos, other);
+                // The next component's folder facts come from the name as it is on the disk.
+                if (!link && lstat(host.c_str(), &st) != 0) existing = false;
+            } else {
+                // Only a name the host says is not there is remembered or answered as missing.
+                sure = err == ENOENT || err == ENOTDIR;
+                if (sure) RememberMissing(host, folder);
+                existing = false;
+            }
         }
+        if (!existing) lastMissing = k + 1 == parts.size() && S_ISDIR(folder.st_mode);
     }
     if (link) {
         *error = ERROR_ACCESS_DENIED;
         return false;
     }
+    lookup->found = existing;
+    lookup->missing = !existing && sure;
+    lookup->onlyNameMissing = lastMissing && sure;
+    if (existing) lookup->facts = st;
     *hostPath = std::move(host);
     return true;
 }

@@ -154,17 +154,24 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
 }
 
 // Windows keeps a profile named without a folder in the Windows folder.
-bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, DWORD* error) {
+// `*found` is false when the look found the file missing.
+bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, bool* found,
+                DWORD* error) {
     std::u16string name = fileName ? std::u16string(fileName) : u"win.ini";
     bool bare = name.find_first_of(u"\\/") == std::u16string::npos &&
                 !(name.size() >= 2 && name[1] == u':');
     *inWindowsFolder = bare;
     if (bare) name.insert(0, kWindowsFolder);
-    return plat::MapPath(name, host, error);
+    plat::PathLookup lookup;
+    if (!plat::MapPath(name, host, error, &lookup)) return false;
+    *found = !lookup.missing;
+    return true;
 }
 
-// Reads the file; false only when it exists but cannot be read whole.
-bool Load(const std::string& host, Profile* profile, DWORD* error) {
+// Reads the file; false only when it exists but cannot be read whole. A file the look found
+// missing is not asked for again.
+bool Load(const std::string& host, bool found, Profile* profile, DWORD* error) {
+    if (!found) return true;
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
@@ -352,12 +359,14 @@ DWORD ReadList(LPCWSTR fileName, LPWSTR buffer, DWORD size,
     if (!buffer || size == 0) return 0;
     std::string host;
     bool inWindows = false;
+    bool present = false;
     DWORD error = 0;
     Profile profile;
     std::vector<std::u16string> items;
     {
         std::lock_guard lock(g_mutex);
-        if (HostPathOf(fileName, &host, &inWindows, &error) && Load(host, &profile, &error))
+        if (HostPathOf(fileName, &host, &inWindows, &present, &error) &&
+            Load(host, present, &profile, &error))
             items = collect(Parse(profile), section);
     }
     if (error) SetLastError(error);
@@ -396,12 +405,14 @@ std::vector<std::u16string> SectionLines(const std::vector<Section>& sections, L
 bool LookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName, std::u16string* value) {
     std::string host;
     bool inWindows = false;
+    bool present = false;
     DWORD error = 0;
     Profile profile;
     bool found = false;
     {
         std::lock_guard lock(g_mutex);
-        if (HostPathOf(fileName, &host, &inWindows, &error) && Load(host, &profile, &error)) {
+        if (HostPathOf(fileName, &host, &inWindows, &present, &error) &&
+            Load(host, present, &profile, &error)) {
             auto sections = Parse(profile);
             if (const Section* s = FindSection(sections, section)) {
                 if (const Entry* e = FindEntry(*s, key)) {
@@ -486,10 +497,11 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
     MachineProfileLock machineLock;
     std::string host;
     bool inWindows = false;
+    bool present = false;
     DWORD error = 0;
     Profile profile;
-    if (!machineLock.Take(&error) || !HostPathOf(fileName, &host, &inWindows, &error) ||
-        !Load(host, &profile, &error)) {
+    if (!machineLock.Take(&error) || !HostPathOf(fileName, &host, &inWindows, &present, &error) ||
+        !Load(host, present, &profile, &error)) {
         SetLastError(error);
         return FALSE;
     }

@@ -99,6 +99,36 @@ TEST_F(FileHandles, EscapeThroughALinkIsRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// A file read in place opens by its names as written, in one step; a link anywhere on the way
+// is refused all the same, even one that stays inside the machine.
+TEST_F(FileHandles, ReadsInPlaceRefuseLinksOnTheWay) {
+    WriteDriveFile("Data/f.txt", "hello");
+    std::filesystem::create_directory_symlink(Root() + "/c/Data", Root() + "/c/Alias");
+    std::filesystem::create_symlink(Root() + "/c/Data/f.txt", Root() + "/c/Data/link.txt");
+    for (const WCHAR* name : {u"C:\\Alias\\f.txt", u"C:\\Data\\link.txt", u"C:\\alias\\F.TXT"}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        EXPECT_EQ(Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    for (const WCHAR* name : {u"C:\\Data\\f.txt", u"c:\\DATA\\F.txt"}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        HANDLE h = Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        char bytes[8] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(h, bytes, sizeof bytes, &read, nullptr));
+        EXPECT_EQ(std::string(bytes, read), "hello");
+        // Its sharing is judged as for any other open.
+        EXPECT_EQ(Open(u"C:\\Data\\f.txt", GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        CloseHandle(h);
+    }
+    // A folder is no file to read in place.
+    EXPECT_EQ(Open(u"C:\\Data", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST_F(FileHandles, ShareModesAreJudgedAcrossHandles) {
     constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ,
                     SW = FILE_SHARE_WRITE;

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <windows.h>
 
@@ -58,6 +60,64 @@ TEST_F(PathMapping, SymbolicLinksInsideTheTreeAreRefused) {
     DWORD err = 0;
     EXPECT_EQ(Map(u"C:\\out\\passwd", &err), "");
     EXPECT_EQ(err, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A name once found missing is remembered with its folder; whatever later appears under that
+// name, in any case, a file, a folder or a link, is seen at once. The folders are left alone
+// for a moment first, as a machine's System32 is, so that the remembered answers are used.
+TEST_F(PathMapping, NamesThatAppearAfterAMissAreSeen) {
+    std::filesystem::create_directories(Root() + "/c/Windows/Temp");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto attributes = [](const char16_t* path) {
+        return GetFileAttributesW(reinterpret_cast<LPCWSTR>(path));
+    };
+    const auto profileValue = [](const char16_t* path) {
+        WCHAR value[16] = {};
+        GetPrivateProfileStringW(u"LOG", u"Log", u"-", value, 16, path);
+        return std::u16string(value);
+    };
+    for (int look = 0; look < 2; ++look) {
+        EXPECT_EQ(attributes(u"C:\\Windows\\System32\\vqdrv.cfg"), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+        HANDLE h = CreateFileW(u"C:\\Windows\\new.cfg", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        h = CreateFileW(u"C:\\Windows\\System32\\vqdrv.cfg", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(profileValue(u"C:\\Windows\\System32\\vqdrv.cfg"), u"-");
+        WIN32_FIND_DATAW found;
+        EXPECT_EQ(FindFirstFileW(u"C:\\Windows\\System32\\*", &found), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(Map(u"C:\\Windows\\Temp\\x"), Root() + "/c/Windows/Temp/x");
+    }
+
+    // The folder and the file appear, named in another case than the one looked for.
+    std::filesystem::create_directories(Root() + "/c/Windows/SYSTEM32");
+    std::ofstream(Root() + "/c/Windows/SYSTEM32/VQDRV.CFG") << "[LOG]\nLog=1\n";
+    EXPECT_NE(attributes(u"C:\\Windows\\System32\\vqdrv.cfg"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(profileValue(u"C:\\Windows\\System32\\vqdrv.cfg"), u"1");
+    HANDLE h = CreateFileW(u"C:\\Windows\\System32\\vqdrv.cfg", GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(u"C:\\Windows\\System32\\*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+
+    // A link put where a name was missing is refused as any link is.
+    ASSERT_EQ(symlink("/etc", (Root() + "/c/Windows/Temp/x").c_str()), 0);
+    DWORD err = 0;
+    EXPECT_EQ(Map(u"C:\\Windows\\Temp\\x\\passwd", &err), "");
+    EXPECT_EQ(err, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::ofstream(Root() + "/c/Windows/new.cfg") << "x";
+    h = CreateFileW(u"C:\\Windows\\new.cfg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
 }
 
 TEST_F(PathMapping, ADrivesOwnFolderMayNotLeadOutOfTheRoot) {
