@@ -175,14 +175,10 @@ int Pjl_GetOwnerAccountText(const JobOwnerSource* source, JobOwnerRecord* record
     return PutWide(record->account, kOwnerAccountBytes, text.c_str()) ? 1 : 0;
 }
 
-HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerData) {
-    if (!source || !ownerData) return nullptr;
-    struct Freer {
-        void operator()(JobOwnerRecord* r) const { std::free(r); }
-    };
-    std::unique_ptr<JobOwnerRecord, Freer> record(
-        static_cast<JobOwnerRecord*>(std::calloc(1, sizeof(JobOwnerRecord))));
-    if (!record) return nullptr;
+int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
+                           JobOwnerDescriptor* descriptor) {
+    if (!source || !record || !descriptor) return 0;
+    std::memset(record, 0, sizeof *record);
     JobOwnerRecord& r = *record;
     Pjl_GetOwnerPrinterPort(source, r.printer, r.port);
     if (!Pjl_GetOwnerUserName(source, r.user)) PutField(r.user, kOwnerUserBytes, kUnknownUser);
@@ -193,7 +189,8 @@ HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerDa
         DWORD value = 0;
         return Pjl_GetDdmidNumber(ddmid, &context, type, &value) > 0 ? value : 0;
     };
-    JobOwnerDescriptor d{};
+    JobOwnerDescriptor& d = *descriptor;
+    d = JobOwnerDescriptor{};
     d.version = 1;
     const DWORD jobType = number(pjl_id::kJobType, kDdmUint16);
     if (jobType == kPjlJobTypeFax) {
@@ -203,7 +200,7 @@ HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerDa
         std::u16string answerFile;
         if (Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, &context, &answerFile) < 0 ||
             !Pjl_ReadOwnerCodeFile(answerFile.c_str(), r.firstCode, r.secondCode))
-            return nullptr;
+            return 0;
         d.firstCode = r.firstCode;
         d.secondCode = r.secondCode;
     } else if (number(pjl_id::kFilteredMode, kDdmUint16) == 1) {
@@ -217,7 +214,7 @@ HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerDa
                                            kOwnerKindAccount, kOwnerKindDelayed};
         d.kind = jobType < std::size(kKinds) ? kKinds[jobType] : kOwnerKindOther;
         if (jobType == kPjlJobTypeAccount) {
-            if (!Pjl_GetOwnerModelText(source, &r)) return nullptr;
+            if (!Pjl_GetOwnerModelText(source, &r)) return 0;
         } else {
             Pjl_GetOwnerAccountText(source, &r);
         }
@@ -233,7 +230,19 @@ HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerDa
     d.printer = r.printer;
     d.user = r.user;
     d.further = r.further;
+    return 1;
+}
+
+HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerData) {
+    if (!source || !ownerData) return nullptr;
+    struct Freer {
+        void operator()(JobOwnerRecord* r) const { std::free(r); }
+    };
+    std::unique_ptr<JobOwnerRecord, Freer> record(
+        static_cast<JobOwnerRecord*>(std::calloc(1, sizeof(JobOwnerRecord))));
+    JobOwnerDescriptor descriptor{};
+    if (!record || !Pjl_FillJobOwnerRecord(source, record.get(), &descriptor)) return nullptr;
     HANDLE handle = nullptr;
-    Pjl_JobOwnerHandOff(&d, &handle);
+    Pjl_JobOwnerHandOff(&descriptor, &handle);
     return handle;
 }

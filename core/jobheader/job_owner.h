@@ -94,6 +94,10 @@ struct JobOwnerSource {
 // fails, when a fax job's code file cannot be read, or when an account job's text cannot be
 // built.
 HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerData);
+// Steps of the builder before the hand-off: the record filled and the descriptor pointing into
+// it; 1, or 0 where the builder answers null.
+int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
+                           JobOwnerDescriptor* descriptor);
 // The hand-off hook: accepts the descriptor, answers 1 and gives no handle.
 int Pjl_JobOwnerHandOff(const JobOwnerDescriptor* descriptor, HANDLE* handle);
 
