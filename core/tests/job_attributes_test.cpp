@@ -182,10 +182,15 @@ TEST_F(JobAttributesTest, LibraryFailuresAndUnsafeAnswers) {
     // No library in the driver folder.
     EXPECT_EQ(Header(AnchorModel(Cap(2))), "error -510");
     EXPECT_EQ(AnchorLines(AnchorModel(Cap(3))), "");
-    // A library without the two host entries.
-    InstallExtension(VQ_DHEXT_STAND_IN_PARTIAL);
-    EXPECT_EQ(AnchorLines(AnchorModel(Cap(3))), "");
-    EXPECT_EQ(Header(AnchorModel(Cap(21))), "error -510");
+    // A library without the two host entries, under a name of its own: a process keeps a
+    // library it once loaded by its path.
+    InstallExtension(VQ_DHEXT_STAND_IN_PARTIAL, "DHEXTP.DLL");
+    HeaderModel partial = AnchorModel(Cap(3));
+    partial.extension = "DHEXTP.DLL";
+    EXPECT_EQ(AnchorLines(partial), "");
+    partial.caps = Cap(21);
+    EXPECT_EQ(Header(partial), "error -510");
+    EXPECT_EQ(Log(), "");
     InstallExtension();
     struct Case {
         const char* entry;
