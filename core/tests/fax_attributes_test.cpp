@@ -171,6 +171,8 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
         {"text with a line end", std::string(kUserFolder) + "QTF2.tmp", u"", "@A=1\n@PJL EOJ", "",
          true},
         {"text with a quote", std::string(kUserFolder) + "QTF3.tmp", u"", "@A=\"1", "", true},
+        {"at most 9600 bytes", std::string(kUserFolder) + "QTF4.tmp", u"", std::string(9700, 'A'),
+         std::string(9600, 'A'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

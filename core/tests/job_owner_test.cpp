@@ -7,6 +7,7 @@
 
 #include "core/jobheader/job_owner.h"
 #include "pjl_fixture.h"
+#include "plat/spooler.h"
 
 using namespace pjlt;
 
@@ -165,4 +166,31 @@ TEST_F(JobOwnerTest, NamesFromTheSourceAreCut) {
     EXPECT_EQ(Pjl_JobOwnerHandOff(&descriptor_, &handle), 1);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(Pjl_BuildJobOwnerRecord(&source_, nullptr), nullptr);
+}
+
+// Names the source lacks come from the spooler's record of the printer.
+TEST_F(JobOwnerTest, PrinterAndPortFromTheSpooler) {
+    plat::PrinterSetup setup;
+    setup.name = u"Owner Test";
+    setup.port = u"IP_192.0.2.10";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(setup.name.data(), &printer, nullptr));
+    source_.printer = printer;
+    source_.printerName = nullptr;
+    source_.portName = nullptr;
+    EXPECT_EQ(Fill(), 0);
+    EXPECT_EQ(std::string(record_.printer), "Owner Test");
+    EXPECT_EQ(std::string(record_.port), "IP_192.0.2.10");
+    source_.portName = u"FILE:";
+    EXPECT_EQ(Fill(), 0);
+    EXPECT_EQ(std::string(record_.port), "FILE:");
+    ClosePrinter(printer);
+    // Without a printer the names stay empty.
+    source_.printer = nullptr;
+    source_.portName = nullptr;
+    char name[kOwnerPrinterBytes], port[kOwnerPortBytes];
+    EXPECT_EQ(Pjl_GetOwnerPrinterPort(&source_, name, port), 0);
+    EXPECT_EQ(std::string(name), "");
+    EXPECT_EQ(std::string(port), "");
 }
