@@ -127,6 +127,10 @@ TEST_F(JobOwnerTest, JobKinds) {
             EXPECT_EQ(std::string(descriptor_.account), "ACC-7");
         }
     }
+    // An account job needs the model's name of its account setting, which the sample lacks.
+    SetInt(pjl_id::kFilteredMode, kDdmUint16, 0);
+    SetInt(pjl_id::kJobType, kDdmUint16, 3);
+    EXPECT_EQ(Fill(), -1);
 }
 
 // The user name by the owner kind, with "UnknownUser" when there is none to be had.
