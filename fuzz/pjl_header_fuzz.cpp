@@ -1,8 +1,9 @@
 // libFuzzer target of the PJL job header: a model crafted from the input (capability bits, fax
 // class and command records with their conditions) writes the header of a job whose settings,
-// document name and user name also come from the input. The header is written into a block of
-// exactly the estimated size and again into one of half that size, so any byte written past
-// the caller's buffer is found; whatever it answers, a header must end inside its buffer.
+// document name and user name also come from the input, and so do a fax job's send list and its
+// one-time file, which a fax job reads from the user's driver folder. The header is written into a
+// block of exactly the estimated size and again into one of half that size, so any byte written
+// past the caller's buffer is found; whatever it answers, a header must end inside its buffer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobheader/fax_attributes.h"
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/model/model_data.h"
@@ -59,6 +61,13 @@ constexpr WORD kIds[] = {
     pjl_id::kUserName,
     pjl_id::kDelayedTime,
     pjl_id::kDocumentName,
+    pjl_id::kOneTimeFile,
+    pjl_id::kFaxAnswerFile,
+    pjl_id::kFaxDestinationCount,
+    pjl_id::kFaxResolution,
+    pjl_id::kOwnerKind,
+    pjl_id::kPagesPerSheet,
+    pjl_id::kOutputTray,
     0x0010,
     0x0130,
     0x0152,
@@ -209,6 +218,49 @@ void WriteInto(ModelHandle* model, PjlJobContext* job, std::size_t capacity) {
         std::abort();
 }
 
+// A send list of up to three entries whose bytes come from the input, behind a valid head.
+std::vector<BYTE> SendList(Input& in) {
+    const std::uint8_t entries = in.U8() % 4;
+    std::vector<BYTE> block(kFaxListHeadBytes + entries * kFaxEntryBytes);
+    std::memcpy(block.data(), u"DFAX001", 16);
+    block[kFaxListCountOffset] = entries;
+    for (std::size_t i = kFaxListHeadBytes; i < block.size(); ++i)
+        block[i] = in.U8();
+    // Entry kinds, lines and item kinds take the values the line builder tells apart.
+    for (std::uint8_t e = 0; e < entries; ++e) {
+        BYTE* entry = block.data() + kFaxListHeadBytes + e * kFaxEntryBytes;
+        entry[fax_entry::kKind + 1] = entry[fax_entry::kLine + 1] = 0;
+        entry[fax_entry::kSubItemKind + 1] = entry[fax_entry::kItem3Code + 1] = 0;
+        entry[fax_entry::kKind] %= 3;
+        entry[fax_entry::kLine] %= 3;
+        entry[fax_entry::kSubItemKind] %= 3;
+        entry[fax_entry::kItem3Code] %= 4;
+    }
+    return block;
+}
+
+// The one-time file of a fax job, in the current user's driver folder; its name, or empty.
+std::u16string WriteOneTimeFile(const std::string& bytes) {
+    std::u16string path = u"C:\\Users\\" + plat::CurrentUser();
+    for (const char16_t* part : {u"", u"\\AppData", u"\\Local", u"\\VQ", u"\\Driver"}) {
+        path += part;
+        CreateDirectoryW(path.c_str(), nullptr);
+    }
+    path += u"\\QTF1.tmp";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::u16string();
+    DWORD done = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+void SetNumber(std::vector<BYTE>& settings, std::vector<BYTE>& record, WORD ddmid, WORD type,
+               DWORD value) {
+    Ddm_SetValue(ddmid, settings.data(), record.data(), type, type == kDdmUint16 ? 2 : 4, &value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -251,6 +303,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.printer = m.printer;
     job.bookletValue = in.U16();
 
+    // A fax job: its destinations and the text its front end left for the header.
+    std::vector<BYTE> sendList;
+    FaxDestinationRange range{};
+    BYTE* block = nullptr;
+    if (road & 0x10) {
+        sendList = SendList(in);
+        WORD count = 0;
+        block = Fax_GetSendList(nullptr, nullptr, static_cast<DWORD>(sendList.size()),
+                                sendList.data(), &count);
+        range = {static_cast<WORD>(in.U8() % 4), static_cast<WORD>(in.U8() % 4), block};
+        job.faxRange = &range;
+        SetNumber(settings, record, pjl_id::kFaxDestinationCount, kDdmUint16, count);
+        for (DWORD i = 0; block && i < count; ++i) {
+            const FaxLineSettings lines{0, u"9", u"8,", 1, 0, 1};
+            char line[512];
+            int length = 0;
+            Fax_BuildDestinationAttrs(1 + in.U8() % 2,
+                                      block + kFaxListHeadBytes + i * kFaxEntryBytes, &lines,
+                                      16 + in.U8() * 2, in.U8() & 1, 0, line, &length);
+        }
+    }
+    if (road & 0x20) {
+        SetNumber(settings, record, pjl_id::kJobType, kDdmUint16, kPjlJobTypeFax);
+        SetNumber(settings, record, pjl_id::kFaxKit, kDdmFlag32, 1);
+        const std::u16string name = WriteOneTimeFile(in.Bytes(in.U16() % 10000));
+        const WCHAR* text = name.c_str();
+        Ddm_SetValue(pjl_id::kFaxAnswerFile, settings.data(), record.data(), kDdmText,
+                     static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text);
+    }
+
     const int estimate = Pjl_EstimateHeaderSize(model->model, model->base);
     if (estimate > 0) {
         WriteInto(model, &job, static_cast<std::size_t>(estimate));
@@ -261,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Pjl_WriteEndOfJob(model->model, model->base, trailer.get(),
                           static_cast<DWORD>(trailerSize)) < 0)
         std::abort();
+    Fax_FreeSendList(block);
     Ddd_CloseModel(model);
     return 0;
 }

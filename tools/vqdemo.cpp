@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "core/jobheader/job_info.h"
+#include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
@@ -235,9 +237,46 @@ void ShowDefaultSettings() {
     Ddd_CloseModel(model);
 }
 
+// The job-information comment that ends a job on this model: what the renderer collects while
+// a two-page duplex job runs, written in the renderer's pieces of 513 bytes.
+std::string JobInformation() {
+    JobInfoWriter* writer = Jif_Create(10, 10);
+    if (!writer) return std::string();
+    Jif_SetPdlType(writer, kJifPdlPclXl, "2.1.0");
+    Jif_SetJobType(writer, kJifJobPrint);
+    Jif_SetItem(writer, kJifStoredJobType, 0);
+    Jif_SetItem(writer, kJifJobCopies, 1);
+    Jif_SetItem(writer, kJifPageCopies, 1);
+    Jif_SetItem(writer, kJifDuplexType, 1);
+    Jif_SetItem(writer, kJifNup, 1);
+    Jif_SetItem(writer, kJifLogicalPages, 2);
+    Jif_SetItem(writer, kJifEstimatedSheets, 1);
+    for (int page = 0; page < 2; ++page) {
+        Jif_AddPage(writer);
+        Jif_SetPageSize(writer, "210.0X297.0");
+        Jif_SetPageField(writer, kJifFieldMode, kJifModeColor);
+        Jif_SetPageField(writer, kJifFieldColors, 3);
+        Jif_SetPageField(writer, kJifFieldInTray, 1);
+        Jif_SetPageField(writer, kJifFieldDuplex, 1);
+    }
+    std::string text;
+    char piece[513];
+    int more = 1;
+    while (more) {
+        WORD status = 0;
+        const DWORD n = Jif_Write(writer, piece, sizeof piece, &more, &status);
+        if (n == 0 && more) break;
+        text.append(piece, n);
+    }
+    Jif_Destroy(writer);
+    return text;
+}
+
 // What the printer reads first of a job: the PJL job header the driver builds from the job's
-// settings (here the printer's defaults), written to a file of the machine and shown with its
-// escape visible, and the trailer that ends the job.
+// settings (the printer's defaults, for a user the job may name), with the job attributes of
+// the model's extension library at the anchor; then the job-information comment and the
+// trailer that end the job. All of it is written to a file of the machine and shown with its
+// escape visible.
 void WriteJobHeader() {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &printer, nullptr)) return;
@@ -248,6 +287,8 @@ void WriteJobHeader() {
         ClosePrinter(printer);
         return;
     }
+    // The job names its owner: the extension library's owner attribute goes into the header.
+    Ddm_SetValueOfType(container.data(), record.data(), pjl_id::kUserKnown, kDdmFlag32, 1);
     PjlJobContext job{};
     job.settings = container.data();
     job.printerRecord = record.data();
@@ -270,6 +311,10 @@ void WriteJobHeader() {
                     written < 0 ? written : trailerLength);
         return;
     }
+    const std::string information = JobInformation();
+    const std::string jobBytes = std::string(header.data(), static_cast<size_t>(written)) +
+                                 information +
+                                 std::string(trailer.data(), static_cast<size_t>(trailerLength));
     const std::u16string path = u"C:\\Temp\\job_header.pjl";
     CreateDirectoryW(u"C:\\Temp", nullptr);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -277,17 +322,18 @@ void WriteJobHeader() {
     DWORD done = 0;
     const bool saved =
         file != INVALID_HANDLE_VALUE &&
-        WriteFile(file, header.data(), static_cast<DWORD>(written), &done, nullptr) &&
-        done == static_cast<DWORD>(written);
+        WriteFile(file, jobBytes.data(), static_cast<DWORD>(jobBytes.size()), &done, nullptr) &&
+        done == static_cast<DWORD>(jobBytes.size());
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     std::string host;
     DWORD error = 0;
     plat::MapPath(path, &host, &error);
     std::printf("job header for the default settings: %d bytes (estimate %d)%s%s\n", written,
-                estimate, saved ? ", written to " : "", saved ? host.c_str() : "");
-    const auto show = [](const char* bytes, int length) {
+                estimate, saved ? ", written with the job information and trailer to " : "",
+                saved ? host.c_str() : "");
+    const auto show = [](const char* bytes, size_t length) {
         std::string line;
-        for (int i = 0; i < length; ++i) {
+        for (size_t i = 0; i < length; ++i) {
             if (bytes[i] == '\x1b') {
                 line += "<ESC>";
             } else if (bytes[i] == '\n') {
@@ -299,9 +345,11 @@ void WriteJobHeader() {
         }
         if (!line.empty()) std::printf("  %s\n", line.c_str());
     };
-    show(header.data(), written);
+    show(header.data(), static_cast<size_t>(written));
+    std::printf("job information at the end of the job:\n");
+    show(information.data(), information.size());
     std::printf("trailer:\n");
-    show(trailer.data(), trailerLength);
+    show(trailer.data(), static_cast<size_t>(trailerLength));
 }
 
 // Another program's view of the printer-level record: vqprnui loaded by its name from the driver
@@ -427,7 +475,9 @@ int main() {
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||
-        !Install(model, "VQBASE.cfg", u"VQBASE.cfg")) {
+        !Install(model, "VQBASE.cfg", u"VQBASE.cfg") ||
+        // The job-header extension library the model names, played by the test stand-in.
+        !Install(lib, "libvqtest_dhext.so", u"vqjobhdr.dll")) {
         return 1;
     }
     Sys_InitAllLocks();

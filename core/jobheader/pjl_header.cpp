@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/jobheader/fax_attributes.h"
 #include "core/jobheader/job_attributes.h"
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_commands.h"

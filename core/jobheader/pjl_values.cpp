@@ -36,15 +36,8 @@ int ReadSetting(WORD ddmid, const PjlJobContext* context, SettingRead* read) {
     return result == kDdmOutsideTable ? kPjlUnknownSetting : kPjlUnreadable;
 }
 
-// Reads a number setting in the width of `type`; widened to 32 bits for the caller.
 int ReadNumber(WORD ddmid, const PjlJobContext* context, WORD type, DWORD* value) {
-    DWORD number = 0;
-    const int result = Pjl_GetDdmidValue(ddmid, context, type, &number);
-    if (result < 0) return result;
-    *value = type == kDdmUint16 || type == kDdmInt16 ? (number & 0xFFFF)
-             : type == kDdmByte                      ? (number & 0xFF)
-                                                     : number;
-    return 1;
+    return Pjl_GetDdmidNumber(ddmid, context, type, value);
 }
 
 std::u16string Ascii(const char* text) {
@@ -384,6 +377,16 @@ int Pjl_GetDdmidValue(WORD ddmid, const PjlJobContext* context, WORD type, void*
         default:
             return kPjlUnreadable;
     }
+}
+
+int Pjl_GetDdmidNumber(WORD ddmid, const PjlJobContext* context, WORD type, DWORD* value) {
+    DWORD number = 0;
+    const int result = Pjl_GetDdmidValue(ddmid, context, type, &number);
+    if (result < 0) return result;
+    *value = type == kDdmUint16 || type == kDdmInt16 ? (number & 0xFFFF)
+             : type == kDdmByte                      ? (number & 0xFF)
+                                                     : number;
+    return 1;
 }
 
 int Pjl_GetDdmidText(WORD ddmid, const PjlJobContext* context, std::u16string* text) {

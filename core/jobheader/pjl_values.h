@@ -14,6 +14,9 @@
 // a pointer to the text inside the record (refused when the field holds no terminator). 1, or
 // kPjlUnknownSetting or kPjlUnreadable.
 int Pjl_GetDdmidValue(WORD ddmid, const PjlJobContext* context, WORD type, void* out);
+// A number setting read in the width of `type` and widened to 32 bits: 1, or the error of
+// Pjl_GetDdmidValue.
+int Pjl_GetDdmidNumber(WORD ddmid, const PjlJobContext* context, WORD type, DWORD* value);
 // A text setting's text, read no further than its field: 1, kPjlUnknownSetting, or
 // kPjlUnreadable (also for a setting that is no text).
 int Pjl_GetDdmidText(WORD ddmid, const PjlJobContext* context, std::u16string* text);

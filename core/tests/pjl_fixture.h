@@ -23,6 +23,7 @@ struct HeaderModel {
     WORD faxA = 2, faxB = 1;
     std::vector<modelgen::PjlCommand> records;
     std::vector<modelgen::ValueArray> lists;  // value lists 1, 2, ... of list-form conditions
+    const char* extension = nullptr;          // the extension library's name (model string 3)
 
     modelgen::Bytes Build() const {
         modelgen::ModelWriter w;
@@ -33,6 +34,7 @@ struct HeaderModel {
         w.SetNumber(ddd::kAttrFaxFactorB, faxB);
         w.SetNumber(ddd::kAttrCapabilityWord0, caps);
         w.SetArray(ddd::kAttrCapabilityWord1, {caps1});
+        if (extension) w.SetStrings(ddd::kAttrModelString0 + 3, {modelgen::Str::Inline(extension)});
         WORD key = 1;
         for (const auto& record : records)
             w.Add(ddd::kKindPjlCommand, key++, record);

@@ -1,0 +1,248 @@
+// The job-owner record and its hand-off. The fax code file sits beside the job's answer file,
+// which names it; since the answer file's name comes from the job's settings, the code file is
+// read (and so deleted) only when that name is the driver's own answer file in the user's
+// driver data folder.
+#include "core/jobheader/job_owner.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/jobheader/fax_attributes.h"
+#include "core/jobheader/pjl_codes.h"
+#include "core/jobheader/pjl_header.h"
+#include "core/jobheader/pjl_values.h"
+#include "core/services/flavour.h"
+#include "core/services/sys_locale.h"
+#include "core/settings/settings_access.h"
+#include "core/shared/driver_data_path.h"
+#include "core/storage/spooler_info.h"
+
+namespace {
+
+constexpr char kUnknownUser[] = "UnknownUser";
+constexpr WCHAR kCodeFileExtension[] = u".cw";
+constexpr size_t kCodeFileBytes = 66;
+constexpr size_t kCodePathChars = 260;
+// The resource string between the model's name and the account job's text.
+constexpr UINT kAccountJoinString = flavour::kIsRenderer ? 12 : 5144;
+constexpr int kResourceChars = 255;
+constexpr WORD kOwnerKindsByUser[] = {1, 4};
+constexpr WORD kOwnerKindsByInput[] = {5, 6};
+
+struct GlobalFreer {
+    void operator()(BYTE* block) const { GlobalFree(block); }
+};
+
+PjlJobContext ContextOf(const JobOwnerSource* source) {
+    PjlJobContext context{};
+    context.settings = source->settings;
+    context.printerRecord = source->printerRecord;
+    context.printer = source->printer;
+    return context;
+}
+
+// Copies an ANSI text into a field of `size` bytes, at most size - 1 of them.
+void PutField(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+bool PutWide(char* field, size_t size, const WCHAR* text) {
+    std::string ansi;
+    if (!text || !Pjl_ToAnsi(text, &ansi)) return false;
+    PutField(field, size, ansi);
+    return true;
+}
+
+bool Contains(const WORD* begin, const WORD* end, DWORD value) {
+    for (const WORD* v = begin; v != end; ++v) {
+        if (*v == value) return true;
+    }
+    return false;
+}
+
+// Text of a code in bytes [from, from + 33) up to its first NUL, at most 32 characters.
+void TakeCode(const BYTE* bytes, size_t from, char* code) {
+    std::memset(code, 0, kOwnerCodeBytes);
+    for (size_t i = 0; i < kOwnerCodeChars && bytes[from + i] != 0; ++i)
+        code[i] = static_cast<char>(bytes[from + i]);
+}
+
+}  // namespace
+
+int Pjl_JobOwnerHandOff(const JobOwnerDescriptor*, HANDLE* handle) {
+    if (handle) *handle = nullptr;
+    return 1;
+}
+
+int Pjl_ReadOwnerCodeFile(const WCHAR* path, char* firstCode, char* secondCode) {
+    if (!path || !firstCode || !secondCode) return 0;
+    std::u16string answerFile;
+    if (!Fax_OneTimeFilePath(path, &answerFile)) return 0;
+    const std::u16string name = answerFile + kCodeFileExtension;
+    std::u16string full;
+    if (name.size() >= kCodePathChars || !Dpf_AllowedPath(name, &full)) return 0;
+    HANDLE file = CreateFileW(
+        full.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BYTE bytes[kCodeFileBytes] = {};
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return 0;
+    TakeCode(bytes, 0, firstCode);
+    TakeCode(bytes, kOwnerCodeChars + 1, secondCode);
+    return 1;
+}
+
+int Pjl_GetOwnerUserName(const JobOwnerSource* source, char* user) {
+    if (!source || !user) return 0;
+    const PjlJobContext context = ContextOf(source);
+    DWORD kind = 0;
+    if (Pjl_GetDdmidNumber(pjl_id::kOwnerKind, &context, kDdmUint16, &kind) < 0) return 0;
+    std::u16string text;
+    if (Contains(std::begin(kOwnerKindsByUser), std::end(kOwnerKindsByUser), kind) ||
+        Contains(std::begin(kOwnerKindsByInput), std::end(kOwnerKindsByInput), kind)) {
+        const WORD ddmid = kind == 1 || kind == 4 ? pjl_id::kOwnerUser : pjl_id::kOwnerInput;
+        if (Pjl_GetDdmidText(ddmid, &context, &text) < 0) return 0;
+    } else if (source->userName) {
+        text = source->userName;
+    } else {
+        WCHAR buffer[257] = {};
+        const WCHAR* name = Sys_GetUserName(buffer, 257);
+        if (!name) return 0;
+        text = name;
+    }
+    return PutWide(user, kOwnerUserBytes, text.c_str()) ? 1 : 0;
+}
+
+int Pjl_GetOwnerPrinterPort(const JobOwnerSource* source, char* printer, char* port) {
+    if (!source || !printer || !port) return 0;
+    const bool hasPrinter = PutWide(printer, kOwnerPrinterBytes, source->printerName);
+    const bool hasPort = PutWide(port, kOwnerPortBytes, source->portName);
+    if (!hasPrinter) std::memset(printer, 0, kOwnerPrinterBytes);
+    if (!hasPort) std::memset(port, 0, kOwnerPortBytes);
+    if (hasPrinter && hasPort) return 1;
+    std::unique_ptr<BYTE, GlobalFreer> info(Prd_GetPrinterInfo(source->printer, 2));
+    if (!info) return 0;
+    const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
+    if (!hasPrinter) PutWide(printer, kOwnerPrinterBytes, level2->pPrinterName);
+    if (!hasPort) PutWide(port, kOwnerPortBytes, level2->pPortName);
+    return 1;
+}
+
+int Pjl_GetOwnerModelText(const JobOwnerSource* source, JobOwnerRecord* record) {
+    if (!source || !record || !source->model) return 0;
+    int error = 0;
+    BYTE style = 0;
+    WORD count = 0;
+    const WCHAR* name = nullptr;
+    ModelRecord* feature = nullptr;
+    if (!Ddd_GetFeatureInfo(source->model, pjl_id::kZeroPaddedText, &style, &count, &name, &feature,
+                            &error))
+        return 0;
+    std::u16string text = name ? name : u"";
+    Ddd_FreeFeatureInfo(feature);
+    WCHAR join[kResourceChars + 1] = {};
+    if (text.empty() || !source->resources ||
+        LoadStringW(source->resources, kAccountJoinString, join, kResourceChars + 1) <= 0)
+        return 0;
+    text += join;
+    const PjlJobContext context = ContextOf(source);
+    std::u16string value;
+    if (Pjl_GetDdmidText(pjl_id::kZeroPaddedText, &context, &value) < 0) return 0;
+    text += value;
+    return PutWide(record->account, kOwnerAccountBytes, text.c_str()) ? 1 : 0;
+}
+
+int Pjl_GetOwnerAccountText(const JobOwnerSource* source, JobOwnerRecord* record) {
+    if (!source || !record || !source->model) return 0;
+    const PjlJobContext context = ContextOf(source);
+    DWORD value = 0;
+    if (Pjl_GetDdmidNumber(pjl_id::kAccountItem, &context, kDdmUint16, &value) < 0) return 0;
+    int error = 0;
+    ModelRecord* item = Ddd_GetValueTarget(source->model, pjl_id::kAccountItem, value, &error);
+    if (!item) return 0;
+    const ModelText* name = Ddd_GetRecordName(item);
+    std::u16string text = name && *name ? **name : std::u16string();
+    Ddd_FreeRecord(&item, -1);
+    text = text.substr(0, text.find(u'\r'));
+    return PutWide(record->account, kOwnerAccountBytes, text.c_str()) ? 1 : 0;
+}
+
+int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
+                           JobOwnerDescriptor* descriptor) {
+    if (!source || !record || !descriptor) return 0;
+    std::memset(record, 0, sizeof *record);
+    JobOwnerRecord& r = *record;
+    Pjl_GetOwnerPrinterPort(source, r.printer, r.port);
+    if (!Pjl_GetOwnerUserName(source, r.user)) PutField(r.user, kOwnerUserBytes, kUnknownUser);
+    if (source->documentName) PutWide(r.document, kOwnerDocumentBytes, source->documentName);
+
+    const PjlJobContext context = ContextOf(source);
+    const auto number = [&](WORD ddmid, WORD type) {
+        DWORD value = 0;
+        return Pjl_GetDdmidNumber(ddmid, &context, type, &value) > 0 ? value : 0;
+    };
+    JobOwnerDescriptor& d = *descriptor;
+    d = JobOwnerDescriptor{};
+    d.version = 1;
+    const DWORD jobType = number(pjl_id::kJobType, kDdmUint16);
+    if (jobType == kPjlJobTypeFax) {
+        d.fax = 1;
+        d.kind =
+            number(pjl_id::kFaxTimeSwitch, kDdmUint16) == 1 ? kOwnerKindTimedFax : kOwnerKindFax;
+        std::u16string answerFile;
+        if (Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, &context, &answerFile) < 0 ||
+            !Pjl_ReadOwnerCodeFile(answerFile.c_str(), r.firstCode, r.secondCode))
+            return 0;
+        d.firstCode = r.firstCode;
+        d.secondCode = r.secondCode;
+    } else if (number(pjl_id::kFilteredMode, kDdmUint16) == 1) {
+        d.kind = kOwnerKindFiltered;
+        std::u16string account;
+        if (Pjl_GetDdmidText(pjl_id::kFilteredAccount, &context, &account) > 0)
+            PutWide(r.account, kOwnerAccountBytes, account.c_str());
+        d.account = r.account;
+    } else {
+        static constexpr DWORD kKinds[] = {kOwnerKindOther, kOwnerKindSecure, kOwnerKindProof,
+                                           kOwnerKindAccount, kOwnerKindDelayed};
+        d.kind = jobType < std::size(kKinds) ? kKinds[jobType] : kOwnerKindOther;
+        if (jobType == kPjlJobTypeAccount) {
+            if (!Pjl_GetOwnerModelText(source, &r)) return 0;
+        } else {
+            Pjl_GetOwnerAccountText(source, &r);
+        }
+        if (d.kind == kOwnerKindDelayed) {
+            d.hour = static_cast<BYTE>(number(pjl_id::kDelayHour, kDdmByte));
+            d.minute = static_cast<BYTE>(number(pjl_id::kDelayMinute, kDdmByte));
+        }
+        d.timeFlag = number(pjl_id::kOwnerTimeFlag, kDdmUint16) != 0 ? 1 : 0;
+        d.account = r.account;
+    }
+    d.port = r.port;
+    d.document = r.document;
+    d.printer = r.printer;
+    d.user = r.user;
+    d.further = r.further;
+    return 1;
+}
+
+HANDLE Pjl_BuildJobOwnerRecord(const JobOwnerSource* source, const void* ownerData) {
+    if (!source || !ownerData) return nullptr;
+    struct Freer {
+        void operator()(JobOwnerRecord* r) const { std::free(r); }
+    };
+    std::unique_ptr<JobOwnerRecord, Freer> record(
+        static_cast<JobOwnerRecord*>(std::calloc(1, sizeof(JobOwnerRecord))));
+    JobOwnerDescriptor descriptor{};
+    if (!record || !Pjl_FillJobOwnerRecord(source, record.get(), &descriptor)) return nullptr;
+    HANDLE handle = nullptr;
+    Pjl_JobOwnerHandOff(&descriptor, &handle);
+    return handle;
+}
