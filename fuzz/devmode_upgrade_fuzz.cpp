@@ -1,6 +1,7 @@
 // libFuzzer target of the upgrade of stored settings: the input is a stored DEVMODE of any
-// version, a favourite's stored container or a stored PrinterDataRecord, upgraded for the
-// sample printer on a machine of the target's own. The first byte chooses what the rest is;
+// version, a favourite's stored container (upgraded alone, or stored as a favourite of the
+// user and read back through the favourites store) or a stored PrinterDataRecord, upgraded for
+// the sample printer on a machine of the target's own. The first byte chooses what the rest is;
 // with the overlay road it patches the printer's own DEVMODE or record, so that the version
 // checks are passed as often as they are failed. Every input lives in a block exactly as long
 // as it claims (a DEVMODE) or as was read (a container, a record), so a read past it is found.
@@ -18,9 +19,12 @@
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
 #include "core/storage/printer_record_upgrade.h"
+#include "core/storage/user_store.h"
 #include "modelgen/sample_model.h"
 #include "plat/le_bytes.h"
+#include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 
@@ -31,7 +35,10 @@ enum Road : std::uint8_t {
     kRecord = 0x02,     // a stored PrinterDataRecord
     kContainer = 0x04,  // a favourite's stored container
     kVersion = 0x08,    // the next two bytes are the stored private or record version
+    kFavourite = 0x10,  // the container is the user's favourite 1, read through the store
+    kPreset = 0x20,     // that favourite is a preset (flag 0), else the user's own
 };
+constexpr int kFavouriteIndex = 8;
 
 int LoadDefaults(HANDLE, ModelHandle* model, void* record) {
     return Ddm_FillDefaults(model, nullptr, record, u"DummyName");
@@ -58,6 +65,17 @@ struct Machine {
         plat::SetMachineRoot(root);
         Sys_InitAllLocks();
         const modelgen::SampleModel sample = modelgen::BuildSampleModel();
+        // The printer's model files in the driver folder, where the stores open the model.
+        for (const auto& [name, bytes] : {std::pair{sample.modelFileName, &sample.model},
+                                          std::pair{sample.baseFileName, &sample.base}}) {
+            std::string host;
+            DWORD error = 0;
+            if (plat::MapPath(std::u16string(plat::kDriverFolder) + plat::FromUtf8(name), &host,
+                              &error)) {
+                std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+                modelgen::WriteFile(host, *bytes);
+            }
+        }
         model =
             Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),
                                     sample.base.data(), static_cast<DWORD>(sample.base.size()));
@@ -124,6 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             : std::vector<BYTE>(data, data + size);
     if ((road & kVersion) && bytes.size() >= 222) le::Store16(bytes.data() + 220, version);
     std::vector<BYTE> out(kSettingsContainerSize);
+    if (road & kFavourite) {
+        // The favourite's stored bytes as any build or model may have left them.
+        Usr_WritePrinterValue(m.printer, m.model, bytes.data(), static_cast<DWORD>(bytes.size()),
+                              REG_BINARY, u"Favorite\\UserSel01", u"DEVMODE");
+        const DWORD flag = (road & kPreset) ? kFavoritePresetFlag : 1;
+        Usr_WriteFavorite(m.printer, m.model, 1, nullptr, u"Fuzz", u"", &flag);
+        WORD index[kFavouriteIndex] = {1};
+        Usr_WriteFavoriteIndex(m.printer, m.model, index, kFavouriteIndex);
+        WCHAR name[kFavoriteNameChars + 1], comment[kFavoriteCommentChars + 1];
+        DWORD read = 0;
+        Usr_ReadFavorite(m.printer, m.model, m.defaults.data(), m.record.data(), 1, out.data(),
+                         name, comment, &read, kFavouriteIndex);
+        return 0;
+    }
     if (road & kContainer) {
         const WORD length = static_cast<WORD>(std::min<size_t>(bytes.size(), 0xFFFF));
         bytes.resize(length);

@@ -2,7 +2,8 @@
 // zero-filled container bounded by its own dmSize + dmDriverExtra before anything reads it, so
 // a short or lying DEVMODE reads as zeros past its end and never past its bytes. A step that
 // fails replaces the DEVMODE by the printer's defaults, except the printer-level part, which
-// the user may not be allowed to write: then only that save is skipped.
+// the user may not be allowed to write: then only that save is skipped, and a save that fails
+// costs the user's DEVMODE nothing either.
 #include "core/settings/devmode_upgrade.h"
 
 #include <algorithm>
@@ -313,10 +314,9 @@ int Dmv_MoveFromPrinterData(const WCHAR* printerName, ModelHandle* model,
             Ddm_SetValue(pair.to, scratch.get(), nullptr, type, length, &value) != kDdmOk)
             return 0;
     }
-    if (printer.writable() &&
-        store->saveDeviceRecord(printer.handle(), model,
-                                Bytes(scratch.get()) + kDriverDevmodeSize) != 1)
-        return 0;
+    // A save that fails leaves the printer's record as it was; the DEVMODE is converted alike.
+    if (printer.writable())
+        store->saveDeviceRecord(printer.handle(), model, Bytes(scratch.get()) + kDriverDevmodeSize);
     CopyDevmodePart(destination, scratch.get());
     return 1;
 }
@@ -433,7 +433,18 @@ int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLe
     const int r = Dmv_UpgradeDevmode(storedDevmode, destination, name, model.get());
     BYTE* deviceRecord = Bytes(destination) + kDriverDevmodeSize;
     if (r == kDmUsedAsStored) {
-        std::memcpy(deviceRecord, staged->bytes + kDriverDevmodeSize, kDeviceRecordSize);
+        // Only what was stored: a container cut short keeps the defaults past its end.
+        ContainerPtr defaults = NewContainer();
+        if (storedLength < kSettingsContainerSize &&
+            FillDefaults(model.get(), defaults.get(), name))
+            std::memcpy(deviceRecord, Bytes(defaults.get()) + kDriverDevmodeSize,
+                        kDeviceRecordSize);
+        else
+            std::memcpy(deviceRecord, staged->bytes + kDriverDevmodeSize, kDeviceRecordSize);
+        if (storedLength > kDriverDevmodeSize)
+            std::memcpy(
+                deviceRecord, Bytes(stored) + kDriverDevmodeSize,
+                std::min<size_t>(storedLength, kSettingsContainerSize) - kDriverDevmodeSize);
     } else if (r == kDmUpgradedBySteps || r == kDmReplacedByDefaults) {
         ContainerPtr defaults = NewContainer();
         if (FillDefaults(model.get(), defaults.get(), name)) {

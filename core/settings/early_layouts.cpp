@@ -384,10 +384,10 @@ int Dmv_UpgradeEarlyCommon(const DevmodeVersionInfo& storedInfo, const EarlyDevm
     if (!store) return 1;
     UpgradePrinter printer(printerName);
     if (!printer.writable()) return 1;
-    return store->saveDeviceRecord(printer.handle(), model,
-                                   static_cast<BYTE*>(container) + kDriverDevmodeSize) == 1
-               ? 1
-               : 0;
+    // A failed save leaves the printer's record as it was; the DEVMODE is converted alike.
+    store->saveDeviceRecord(printer.handle(), model,
+                            static_cast<BYTE*>(container) + kDriverDevmodeSize);
+    return 1;
 }
 
 int Dmv_ConvertEarlyDevmode(const DevmodeVersionInfo& storedInfo, const EarlyDevmode& early,

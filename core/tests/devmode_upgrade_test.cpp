@@ -188,6 +188,26 @@ TEST_F(UpgradeTest, FavouriteUpgradedByStepsKeepsItsDeviceRecordAtTheCurrentVers
     EXPECT_NE(Get(setting::kUserPaperWidth), 1234);
 }
 
+TEST_F(UpgradeTest, FavouriteOfTheCurrentVersionCutShortKeepsTheDefaultsPastItsEnd) {
+    std::vector<BYTE> stored(kSettingsContainerSize);
+    ASSERT_EQ(Ddm_FillDefaults(M(), stored.data(), nullptr, u"Upgrade"), 1);
+    LONG defaultVersion = 0;
+    ASSERT_EQ(Ddm_GetInt(setting::kDeviceVersion, stored.data(), nullptr, &defaultVersion), 1);
+    ASSERT_EQ(Ddm_SetValueOfType(stored.data(), nullptr, setting::kUserPaperWidth, kDdmInt16, 1234),
+              kDdmOk);
+    ASSERT_EQ(Ddm_SetValueOfType(stored.data(), nullptr, setting::kDeviceVersion, kDdmUint16, 1),
+              kDdmOk);
+    EXPECT_EQ(Dmv_UpgradeStoredContainer(printer_, stored.data(), kSettingsContainerSize, T()), 1);
+    EXPECT_EQ(Get(setting::kUserPaperWidth), 1234);
+    EXPECT_EQ(Get(setting::kDeviceVersion), 1) << "taken as stored";
+
+    // Only the DEVMODE stored: the device record is the printer's defaults, not zeros.
+    std::fill(target_.begin(), target_.end(), BYTE{0});
+    EXPECT_EQ(Dmv_UpgradeStoredContainer(printer_, stored.data(), kDriverDevmodeSize, T()), 1);
+    EXPECT_EQ(Get(setting::kDeviceVersion), defaultVersion);
+    EXPECT_NE(Get(setting::kUserPaperWidth), 1234);
+}
+
 TEST_F(UpgradeTest, MovingPrinterSettingsKeepsThePrintersSheetData) {
     const BYTE sheet[] = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_EQ(Prd_StoreTmbInfoBlob(printer_, M(), kStorePrinterData, sheet, sizeof sheet), 1);
@@ -201,4 +221,90 @@ TEST_F(UpgradeTest, MovingPrinterSettingsKeepsThePrintersSheetData) {
     // The device record was saved as the printer's.
     std::vector<BYTE> device(kDeviceRecordSize);
     EXPECT_EQ(Prd_LoadNDevBlob(printer_, M(), kStorePrinterData, nullptr, device.data()), 1);
+}
+
+TEST_F(UpgradeTest, Flag1328BeforeVersion5040FollowsTheModelsCapability) {
+    constexpr DWORD kBit45 = 1u << (45 - 32);
+    constexpr LONG kKept = -1;
+    struct Case {
+        const char* what;
+        DWORD capabilities1;
+        WORD version;
+        LONG v321, f1328;
+        LONG expected1328, expected320, expected448, expected465;
+    };
+    const Case cases[] = {
+        {"bit 45, 321 not 2: the flag is cleared", kBit45, 0x5004, 1, 1, 0, kKept, kKept, kKept},
+        {"bit 45, 321 = 2 and the flag set", kBit45, 0x5004, 2, 1, 0, 11, 5, 2},
+        {"bit 45, 321 = 2 and the flag clear", kBit45, 0x5004, 2, 0, 0, kKept, kKept, kKept},
+        {"no bit 45", 0, 0x5004, 1, 1, 1, kKept, kKept, kKept},
+        {"version 0x5040", kBit45, 0x5040, 2, 1, 1, kKept, kKept, kKept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseModel(0x21, c.capabilities1);
+        Set(321, kDdmByte, c.v321);
+        Set(1328, kDdmFlag32, c.f1328);
+        Set(320, kDdmByte, 0);
+        Set(448, kDdmByte, 1);
+        Set(465, kDdmByte, 1);
+        Set(setting::kPrivateVersion, kDdmUint16, c.version);
+        const DevmodeBytes stored = Own();
+        ASSERT_EQ(Upgrade(stored), 0);
+        EXPECT_EQ(Get(1328), c.expected1328);
+        EXPECT_EQ(Get(320), c.expected320 == kKept ? 0 : c.expected320);
+        EXPECT_EQ(Get(448), c.expected448 == kKept ? 1 : c.expected448);
+        EXPECT_EQ(Get(465), c.expected465 == kKept ? 1 : c.expected465);
+    }
+}
+
+TEST_F(UpgradeTest, AUserWhoMayNotAdministerThePrinterStillConverts) {
+    // The printer-level part of each conversion is skipped; the DEVMODE is converted.
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Upgrade", plat::CurrentUser(), true), 0u);
+    const auto early = [] {
+        auto d = Stored(0x5001, 2500).Put16(304, 12);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        DevmodeBytes devmode;
+        WORD ddmid;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {"by steps", Stored(0x5004), setting::kPrivateVersion, kCurrent},
+        {"an early layout", early(), 444, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Upgrade(c.devmode), 0);
+        EXPECT_EQ(Get(c.ddmid), c.expected);
+    }
+    std::vector<BYTE> device(kDeviceRecordSize);
+    EXPECT_EQ(Prd_LoadNDevBlob(printer_, M(), kStorePrinterData, nullptr, device.data()), 0)
+        << "no device record was saved for the printer";
+}
+
+namespace {
+
+int RecordOfDefaults(HANDLE, ModelHandle* model, void* record) {
+    return Ddm_FillDefaults(model, nullptr, record, u"DummyName");
+}
+int NoStoredDeviceRecord(HANDLE, ModelHandle*, void*) {
+    return 0;
+}
+int SaveFails(HANDLE, ModelHandle*, const void*) {
+    return 0;
+}
+constexpr UpgradePrinterStore kFailingSave{RecordOfDefaults, NoStoredDeviceRecord, SaveFails};
+
+}  // namespace
+
+TEST_F(UpgradeTest, AFailedPrinterLevelSaveKeepsTheConvertedDevmode) {
+    Dmv_SetUpgradePrinterStore(&kFailingSave);
+    EXPECT_EQ(Upgrade(Stored(0x5004).Put16(dm::kCopies, 4)), 0);
+    EXPECT_EQ(Get(setting::kCopies), 4);
+    EXPECT_EQ(Upgrade(Stored(0x5001, 2500).Put16(304, 12)), 0);
+    EXPECT_EQ(Get(444), 15);
+    Dmv_SetUpgradePrinterStore(nullptr);
 }

@@ -3,8 +3,12 @@
 // code at 1188) written at the stored offsets, and handed over with the length "read".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 
+#include "core/settings/typed_values.h"
 #include "core/storage/printer_record_upgrade.h"
 #include "upgrade_fixture.h"
 
@@ -117,4 +121,72 @@ TEST_F(RecordUpgradeTest, EarlyRecordOfFamily10Gets8205) {
     Put(r, 5125, kDdmUint16, 1);
     EXPECT_EQ(Upgrade(r), 0);
     EXPECT_EQ(static_cast<DWORD>(Out(8205)), 0x01010702u);
+}
+
+TEST_F(RecordUpgradeTest, Setting4355TakesTheItemOfTheOldFlags) {
+    struct Case {
+        WORD code;
+        LONG f4104, f4117;
+        BYTE expected;
+    };
+    const Case cases[] = {
+        {0x37, 1, 1, kItems4355[1]},  // 4104 does not count on model code 0x37
+        {0x21, 1, 1, kItems4355[2]},
+        {0x21, 1, 0, kItems4355[1]},
+        {0x21, 0, 0, kItems4355[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << " " << c.f4104 << c.f4117);
+        UseModel(c.code);
+        auto r = Old(0x5004);
+        Put(r, 4104, kDdmFlag32, c.f4104);
+        Put(r, 4117, kDdmFlag32, c.f4117);
+        EXPECT_EQ(Upgrade(r), 0);
+        EXPECT_EQ(Out(4355), c.expected);
+    }
+}
+
+TEST_F(RecordUpgradeTest, EarlyRecordsTakeTheirCustomPapersFromTheOldPositions) {
+    const auto text = [this](WORD ddmid) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG slot = 0;
+        EXPECT_EQ(Ddm_GetValue(ddmid, nullptr, out_.data(), &type, &length, &slot), kDdmOk);
+        return std::u16string(static_cast<const WCHAR*>(Ddm_SlotPointer(&slot)));
+    };
+    const auto name = [](BYTE* at, const std::u16string& n) {
+        std::memset(at, 0, 30);
+        std::memcpy(at, n.data(), std::min<size_t>(n.size(), 15) * 2);
+    };
+    // Before 0x4006: five widths at 896, five lengths at 906, five names of 15 characters at 916.
+    auto five = Old(0x4005);
+    for (int i = 0; i < 5; ++i) {
+        le::Store16(five.data() + 896 + 2 * i, static_cast<WORD>(1000 + i));
+        le::Store16(five.data() + 906 + 2 * i, static_cast<WORD>(2000 + i));
+        name(five.data() + 916 + 30 * i, u"Old " + std::u16string(1, u'A' + i));
+    }
+    ASSERT_EQ(Upgrade(five), 0);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Out(static_cast<WORD>(5889 + i)), 1000 + i);
+        EXPECT_EQ(Out(static_cast<WORD>(5909 + i)), 2000 + i);
+        EXPECT_EQ(text(static_cast<WORD>(5929 + i)), u"Old " + std::u16string(1, u'A' + i));
+    }
+
+    // From 0x4006: ten 34-byte entries at 1608, a name of all 15 characters among them.
+    auto ten = Old(0x4006);
+    for (int i = 0; i < 10; ++i) {
+        BYTE* entry = ten.data() + 1608 + 34 * i;
+        le::Store16(entry, static_cast<WORD>(1100 + i));
+        le::Store16(entry + 2, static_cast<WORD>(2100 + i));
+        name(entry + 4, i == 9 ? u"Fifteen chars!!" : u"Paper " + std::u16string(1, u'0' + i));
+    }
+    ASSERT_EQ(Upgrade(ten), 0);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Out(static_cast<WORD>(5889 + i)), 1100 + i);
+        EXPECT_EQ(Out(static_cast<WORD>(5909 + i)), 2100 + i);
+    }
+    EXPECT_EQ(text(5929), u"Paper 0");
+    EXPECT_EQ(text(5938), u"Fifteen chars!!");
 }

@@ -15,12 +15,17 @@ constexpr WORD kCurrent = 0x5110;
 constexpr const char16_t* kModelName = u"VQ Upgrade 1";
 constexpr WORD kModelCode = 0x1411;
 
-// A small model of the given model code (its family decides some of the steps).
-inline modelgen::Bytes BuildUpgradeModel(WORD code) {
+// Items of the model's device feature 4355, which the printer-level upgrade picks from.
+constexpr BYTE kItems4355[] = {11, 22, 33};
+
+// A small model of the given model code (its family decides some of the steps) and word 1 of
+// its capability bits.
+inline modelgen::Bytes BuildUpgradeModel(WORD code, DWORD capabilities1 = 0) {
     using namespace modelgen;
     ModelWriter m;
     m.modelName = "VQ Upgrade 1";
     m.versionText = "VQ:1:0:1";
+    if (capabilities1) m.SetNumber(ddd::kAttrCapabilityWord1, capabilities1);
     std::uint16_t item = 1;
     auto feature = [&](std::uint16_t ddmid, std::vector<Value> values) {
         std::vector<std::uint16_t> keys;
@@ -40,6 +45,15 @@ inline modelgen::Bytes BuildUpgradeModel(WORD code) {
     feature(kModelCode, {Value::U16(code)});
     feature(271, {Value::U16(776), Value::U16(1)});
     feature(350, {Value::U16(3), Value::U16(0)});
+    std::vector<std::uint16_t> deviceItems;
+    for (BYTE value : kItems4355) {
+        const auto key = static_cast<std::uint16_t>(deviceItems.size() + 1);
+        m.Add(ddd::kKindDeviceItem, key,
+              Item{Str::Inline("d"), 0, 0, 0, {}, {}, Value::Byte(value), 0});
+        deviceItems.push_back(key);
+    }
+    m.Add(ddd::kKindDeviceFeature, 4355,
+          Feature{Str::Inline("f"), 1, 1, 0, deviceItems, {}, {}, 0, Str{}});
     return m.Build();
 }
 
@@ -57,12 +71,12 @@ class UpgradeTest : public MergeTest {
   protected:
     void SetUp() override { UseModel(0x21); }
     // The "Upgrade" printer of a model of this code takes the place of "Merge".
-    void UseModel(WORD code) {
+    void UseModel(WORD code, DWORD capabilities1 = 0) {
         if (!printer_) MergeTest::SetUp();
         ClosePrinter(printer_);
         printer_ = nullptr;
         merge_.reset();
-        WriteDriverModel("VQUPGRADE.DDD", upgrade_model::BuildUpgradeModel(code));
+        WriteDriverModel("VQUPGRADE.DDD", upgrade_model::BuildUpgradeModel(code, capabilities1));
         plat::PrinterSetup setup;
         setup.name = u"Upgrade";
         setup.dataFile = u"VQUPGRADE.DDD";

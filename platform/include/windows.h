@@ -8,6 +8,7 @@
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
+#include "win/gdi_bitmaps.h"
 #include "win/gdi_engine.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"

@@ -1,0 +1,292 @@
+// GDI palettes, bitmaps and icons, held in memory: a table of objects behind their handles and
+// the palette each device context has selected. Bitmaps keep the format of the DIB they were
+// made from (the display here takes any of the DIB formats), rows top-down and padded to 16
+// bits as Windows keeps device-dependent bitmaps.
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <variant>
+
+#include "gdi_internal.h"
+#include "plat/gdi_bitmaps.h"
+#include "plat/machine.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+
+namespace {
+
+struct Palette {
+    std::vector<PALETTEENTRY> entries;
+    bool stock = false;
+};
+struct Bitmap {
+    LONG width = 0, height = 0;
+    WORD bitsPixel = 0;
+    std::vector<BYTE> bits;  // top-down rows of RowBytes16 bytes
+};
+using Object = std::variant<Palette, Bitmap, plat::IconData>;
+
+// GDI handles live apart from kernel handles and from the device contexts.
+constexpr uintptr_t kFirstObject = 0x02000000;
+constexpr uintptr_t kObjectStep = 4;
+constexpr uintptr_t kDefaultPalette = 0x01FFFFF0;  // the stock palette every context starts with
+
+std::mutex g_mutex;
+std::map<uintptr_t, Object> g_objects;
+std::map<uintptr_t, uintptr_t> g_selected;  // context -> palette
+uintptr_t g_next = kFirstObject;
+
+void Reset() {
+    std::lock_guard lock(g_mutex);
+    g_objects.clear();
+    g_selected.clear();
+    g_next = kFirstObject;
+}
+
+struct Registrar {
+    Registrar() { plat::RegisterReset(Reset); }
+} g_registrar;
+
+size_t RowBytes16(LONG width, WORD bitsPixel) {
+    return (static_cast<size_t>(width) * bitsPixel + 15) / 16 * 2;
+}
+size_t RowBytes32(LONG width, WORD bitsPixel) {
+    return (static_cast<size_t>(width) * bitsPixel + 31) / 32 * 4;
+}
+
+bool ValidBitCount(WORD bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+uintptr_t Add(Object object) {
+    const uintptr_t id = g_next;
+    g_next += kObjectStep;
+    g_objects.emplace(id, std::move(object));
+    return id;
+}
+
+template <typename T>
+T* Find(const void* handle) {
+    auto it = g_objects.find(reinterpret_cast<uintptr_t>(handle));
+    return it == g_objects.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+const Palette& DefaultPalette() {
+    static const Palette palette{{{0, 0, 0, 0}, {255, 255, 255, 0}}, true};
+    return palette;
+}
+
+// Rows [start, start + lines) of a bottom-up DIB (top-down when its height is negative).
+int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB ||
+        h.biBitCount != bitmap->bitsPixel || h.biWidth != bitmap->width || !bits) {
+        return 0;
+    }
+    const size_t source = RowBytes32(h.biWidth, h.biBitCount);
+    const size_t target = RowBytes16(bitmap->width, bitmap->bitsPixel);
+    const size_t copied = (static_cast<size_t>(bitmap->width) * bitmap->bitsPixel + 7) / 8;
+    const bool topDown = h.biHeight < 0;
+    int set = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        const UINT line = start + i;  // scan line of the DIB: 0 is its first row in memory
+        if (line >= static_cast<UINT>(bitmap->height)) break;
+        const LONG row = topDown ? static_cast<LONG>(line) : bitmap->height - 1 - line;
+        std::memcpy(bitmap->bits.data() + static_cast<size_t>(row) * target,
+                    static_cast<const BYTE*>(bits) + static_cast<size_t>(i) * source, copied);
+        ++set;
+    }
+    return set;
+}
+
+}  // namespace
+
+namespace plat {
+
+bool GetIconData(HICON icon, IconData* data) {
+    std::lock_guard lock(g_mutex);
+    const IconData* found = Find<IconData>(icon);
+    if (!found || !data) return false;
+    *data = *found;
+    return true;
+}
+
+bool GetPaletteEntries(HPALETTE palette, std::vector<PALETTEENTRY>* entries) {
+    std::lock_guard lock(g_mutex);
+    const Palette* found = reinterpret_cast<uintptr_t>(palette) == kDefaultPalette
+                               ? &DefaultPalette()
+                               : Find<Palette>(palette);
+    if (!found || !entries) return false;
+    *entries = found->entries;
+    return true;
+}
+
+HPALETTE SelectedPalette(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
+    return reinterpret_cast<HPALETTE>(it == g_selected.end() ? kDefaultPalette : it->second);
+}
+
+GdiObjectCounts LiveGdiObjects() {
+    std::lock_guard lock(g_mutex);
+    GdiObjectCounts counts;
+    for (const auto& [id, object] : g_objects) {
+        if (std::holds_alternative<Palette>(object)) ++counts.palettes;
+        if (std::holds_alternative<Bitmap>(object)) ++counts.bitmaps;
+        if (std::holds_alternative<IconData>(object)) ++counts.icons;
+    }
+    return counts;
+}
+
+}  // namespace plat
+
+extern "C" {
+
+HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
+    if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
+        palette->palNumEntries > 256) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Palette object;
+    object.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    std::lock_guard lock(g_mutex);
+    return reinterpret_cast<HPALETTE>(Add(std::move(object)));
+}
+
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
+    if (!plat::gdi::FindDeviceContext(dc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    std::lock_guard lock(g_mutex);
+    const auto id = reinterpret_cast<uintptr_t>(palette);
+    if (id != kDefaultPalette && !Find<Palette>(palette)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto [it, inserted] = g_selected.try_emplace(reinterpret_cast<uintptr_t>(dc), kDefaultPalette);
+    const uintptr_t old = it->second;
+    it->second = id;
+    return reinterpret_cast<HPALETTE>(old);
+}
+
+UINT WINAPI RealizePalette(HDC dc) {
+    if (!plat::gdi::FindDeviceContext(dc)) return GDI_ERROR;
+    std::lock_guard lock(g_mutex);
+    auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
+    const Palette* palette = it == g_selected.end() || it->second == kDefaultPalette
+                                 ? &DefaultPalette()
+                                 : Find<Palette>(reinterpret_cast<void*>(it->second));
+    return palette ? static_cast<UINT>(palette->entries.size()) : GDI_ERROR;
+}
+
+HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                              const BITMAPINFO* info, UINT /*usage*/) {
+    if (!plat::gdi::FindDeviceContext(dc) || !header || header->biSize < sizeof(BITMAPINFOHEADER) ||
+        header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == LONG(0x80000000) ||
+        header->biCompression != BI_RGB || !ValidBitCount(header->biBitCount)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Bitmap bitmap;
+    bitmap.width = header->biWidth;
+    bitmap.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    bitmap.bitsPixel = header->biBitCount;
+    bitmap.bits.assign(RowBytes16(bitmap.width, bitmap.bitsPixel) * bitmap.height, 0);
+    if ((init & CBM_INIT) &&
+        (!info || SetRows(&bitmap, 0, static_cast<UINT>(bitmap.height), bits, info) == 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard lock(g_mutex);
+    return reinterpret_cast<HBITMAP>(Add(std::move(bitmap)));
+}
+
+int WINAPI SetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+                     const BITMAPINFO* info, UINT /*usage*/) {
+    std::lock_guard lock(g_mutex);
+    Bitmap* found = Find<Bitmap>(bitmap);
+    if (!found || !info) return 0;
+    return SetRows(found, start, lines, bits, info);
+}
+
+LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
+    std::lock_guard lock(g_mutex);
+    const Bitmap* found = Find<Bitmap>(bitmap);
+    if (!found || size <= 0 || !bits) return 0;
+    const size_t count = std::min(static_cast<size_t>(size), found->bits.size());
+    std::memcpy(bits, found->bits.data(), count);
+    return static_cast<LONG>(count);
+}
+
+int WINAPI GetObjectW(HGDIOBJ object, int size, void* buffer) {
+    std::lock_guard lock(g_mutex);
+    if (const Bitmap* bitmap = Find<Bitmap>(object)) {
+        if (!buffer) return sizeof(BITMAP);
+        if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+        BITMAP out{};
+        out.bmWidth = bitmap->width;
+        out.bmHeight = bitmap->height;
+        out.bmWidthBytes = static_cast<LONG>(RowBytes16(bitmap->width, bitmap->bitsPixel));
+        out.bmPlanes = 1;
+        out.bmBitsPixel = bitmap->bitsPixel;
+        std::memcpy(buffer, &out, sizeof out);
+        return sizeof(BITMAP);
+    }
+    const Palette* palette = reinterpret_cast<uintptr_t>(object) == kDefaultPalette
+                                 ? &DefaultPalette()
+                                 : Find<Palette>(object);
+    if (palette) {
+        if (!buffer) return sizeof(WORD);
+        if (size < static_cast<int>(sizeof(WORD))) return 0;
+        const WORD count = static_cast<WORD>(palette->entries.size());
+        std::memcpy(buffer, &count, sizeof count);
+        return sizeof(WORD);
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    std::lock_guard lock(g_mutex);
+    const auto id = reinterpret_cast<uintptr_t>(object);
+    if (id == kDefaultPalette) return TRUE;  // stock objects survive deletion
+    auto it = g_objects.find(id);
+    if (it == g_objects.end() || std::holds_alternative<plat::IconData>(it->second)) return FALSE;
+    g_objects.erase(it);
+    return TRUE;
+}
+
+HICON WINAPI CreateIcon(HINSTANCE /*instance*/, int width, int height, BYTE planes, BYTE bitsPixel,
+                        const BYTE* andBits, const BYTE* xorBits) {
+    if (width <= 0 || height <= 0 || planes == 0 || !ValidBitCount(bitsPixel) || !andBits ||
+        !xorBits) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    plat::IconData icon;
+    icon.width = width;
+    icon.height = height;
+    icon.planes = planes;
+    icon.bitsPixel = bitsPixel;
+    const size_t maskBytes = RowBytes16(width, 1) * height;
+    const size_t colourBytes = RowBytes16(width, bitsPixel) * height * planes;
+    icon.mask.assign(andBits, andBits + maskBytes);
+    icon.colour.assign(xorBits, xorBits + colourBytes);
+    std::lock_guard lock(g_mutex);
+    return reinterpret_cast<HICON>(Add(std::move(icon)));
+}
+
+BOOL WINAPI DestroyIcon(HICON icon) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_objects.find(reinterpret_cast<uintptr_t>(icon));
+    if (it == g_objects.end() || !std::holds_alternative<plat::IconData>(it->second)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    g_objects.erase(it);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,95 @@
+// Palettes, bitmaps and icons of a display context: what the option lists rely on. A palette
+// is selected and realised in a context and the previous one comes back; a bitmap made from a
+// DIB holds its rows top-down; an icon keeps the mask and colour rows it was given.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <windows.h>
+
+#include "machine_test.h"
+#include "plat/gdi_bitmaps.h"
+
+class GdiBitmaps : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        dc_ = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(dc_, nullptr);
+    }
+    void TearDown() override {
+        if (dc_) DeleteDC(dc_);
+        MachineTest::TearDown();
+    }
+    HDC dc_ = nullptr;
+};
+
+TEST_F(GdiBitmaps, APaletteIsSelectedRealisedAndGivenBack) {
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 3;
+    logical->palPalEntry[2] = PALETTEENTRY{1, 2, 3, 0};
+    HPALETTE palette = CreatePalette(logical);
+    ASSERT_NE(palette, nullptr);
+    const HPALETTE initial = plat::SelectedPalette(dc_);
+    EXPECT_EQ(SelectPalette(dc_, palette, FALSE), initial);
+    EXPECT_EQ(RealizePalette(dc_), 3u);
+    EXPECT_EQ(SelectPalette(dc_, initial, FALSE), palette);
+    std::vector<PALETTEENTRY> entries;
+    ASSERT_TRUE(plat::GetPaletteEntries(palette, &entries));
+    EXPECT_EQ(entries[2].peBlue, 3);
+    EXPECT_TRUE(DeleteObject(palette));
+    EXPECT_FALSE(DeleteObject(palette));
+    EXPECT_TRUE(DeleteObject(initial));  // the default palette survives
+    EXPECT_EQ(RealizePalette(dc_), 2u);
+
+    logical->palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(logical), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SelectPalette(reinterpret_cast<HDC>(8), initial, FALSE), nullptr);
+    EXPECT_EQ(RealizePalette(reinterpret_cast<HDC>(8)), GDI_ERROR);
+}
+
+TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
+    // A 10 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 32 bits (12 bytes).
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * 4);
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = 10;
+    h.biHeight = 3;
+    h.biPlanes = 1;
+    h.biBitCount = 8;
+    std::memcpy(info.data(), &h, sizeof h);
+    std::vector<BYTE> bits(12 * 3);
+    for (int row = 0; row < 3; ++row)
+        bits[static_cast<size_t>(row) * 12] = static_cast<BYTE>(row + 1);
+    const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(info.data());
+    HBITMAP bitmap = CreateDIBitmap(dc_, &h, CBM_INIT, bits.data(), bitmapInfo, DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP shape{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof shape, &shape), static_cast<int>(sizeof shape));
+    EXPECT_EQ(shape.bmWidth, 10);
+    EXPECT_EQ(shape.bmHeight, 3);
+    EXPECT_EQ(shape.bmWidthBytes, 10);  // padded to 16 bits, not 32
+    EXPECT_EQ(shape.bmBitsPixel, 8);
+    std::vector<BYTE> read(30);
+    ASSERT_EQ(GetBitmapBits(bitmap, 30, read.data()), 30);
+    EXPECT_EQ(read[0], 3);
+    EXPECT_EQ(read[10], 2);
+    EXPECT_EQ(read[20], 1);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(plat::LiveGdiObjects().bitmaps, 0u);
+
+    const BYTE mask[6] = {1, 2, 3, 4, 5, 6};  // three rows of 16 bits
+    HICON icon = CreateIcon(nullptr, 10, 3, 1, 8, mask, read.data());
+    ASSERT_NE(icon, nullptr);
+    plat::IconData data;
+    ASSERT_TRUE(plat::GetIconData(icon, &data));
+    EXPECT_EQ(data.mask, std::vector<BYTE>(mask, mask + 6));
+    EXPECT_EQ(data.colour, read);
+    EXPECT_FALSE(DeleteObject(icon));  // icons go with DestroyIcon
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+}
