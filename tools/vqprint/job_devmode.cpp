@@ -57,14 +57,15 @@ void FillPublicDefaults(BYTE* container, BYTE* printerRecord) {
 // The margins of the paper in use, when custom margins are on and the paper is the model's.
 MarginRecord BuildMarginRecord(HANDLE printer, BYTE* container, BYTE* printerRecord) {
     MarginRecord record{};
-    if ((Ddm_GetTypedValue(container, printerRecord, kCustomMargins, kDdmByte) & 0xFF) == 0)
-        return record;
-    const auto paper = static_cast<SHORT>(
-        Ddm_GetTypedValue(container, printerRecord, setting::kPaperSize, kDdmInt16));
+    const auto number = [&](WORD ddmid) {
+        LONG value = 0;
+        return Ddm_GetInt(ddmid, container, printerRecord, &value) ? value : 0;
+    };
+    if ((number(kCustomMargins) & 0xFF) == 0) return record;
+    const auto paper = static_cast<SHORT>(number(setting::kPaperSize));
     LONG code = 0;
     if (Prd_FormToPaperCode(printer, static_cast<DWORD>(paper), &code) != 1) return record;
-    const int order =
-        static_cast<int>(Ddm_GetTypedValue(container, printerRecord, kMarginOrientation, kDdmByte));
+    const int order = static_cast<int>(number(kMarginOrientation) & 0xFF);
     std::int32_t margins[4] = {kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
     // Without margin data anywhere the interface library's own defaults stand.
     if (!Usr_GetArrayMarginConverted(printer, static_cast<WORD>(code), margins, nullptr, order))

@@ -4,6 +4,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "core/model/model_data.h"
+#include "core/settings/feature_defaults.h"
 
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
@@ -50,6 +54,58 @@ TEST_F(JobDevmode, CarriesTheModelsDefaultsInTheFormTheRendererAccepts) {
                          &copies),
               1);
     EXPECT_EQ(copies, 1);
+}
+
+// The printer's stored DEVMODE is the job's, with the margins of its paper in the tail when
+// custom margins are on; the DeviceRecord part waits for the job data.
+TEST_F(JobDevmode, CarriesThePrintersStoredSettingsAndTheTailsFacts) {
+    std::vector<BYTE> stored(5440);
+    std::vector<BYTE> record(4744);
+    {
+        HANDLE handle = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"Office"), &handle, nullptr));
+        ModelHandle* model = Ddd_OpenModel(handle);
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(Ddm_FillDefaults(model, stored.data(), record.data(), u"Stored"), 1);
+        Ddd_CloseModel(model);
+        ClosePrinter(handle);
+    }
+    const auto set = [&](WORD ddmid, LONG value) {
+        WORD type = 0;
+        LONG size = 0;
+        ULONGLONG slot = 0;
+        ASSERT_EQ(Ddm_GetValue(ddmid, stored.data(), record.data(), &type, &size, &slot), 0);
+        ASSERT_EQ(Ddm_SetValue(ddmid, stored.data(), record.data(), type, size, &value), 0);
+    };
+    set(setting::kCopies, 4);
+    set(setting::kPaperSize, 9);
+    set(387, 1);  // custom margins
+    const auto* head = reinterpret_cast<const DEVMODEW*>(stored.data());
+    plat::PrinterSetup printer;
+    printer.name = u"Stored";
+    printer.dataFile = u"P5000X1.DDD";
+    printer.devmode.assign(stored.begin(), stored.begin() + head->dmSize + head->dmDriverExtra);
+    ASSERT_EQ(plat::AddTestPrinter(printer), 0u);
+
+    JobSettings settings;
+    std::string why;
+    ASSERT_TRUE(BuildJobSettings(u"Stored", &settings, &why)) << why;
+    const BYTE* devmode = settings.devmode.data();
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(devmode)->dmDriverExtra, 5244);
+    LONG copies = 0;
+    ASSERT_EQ(Ddm_GetInt(setting::kCopies, settings.devmode.data(), settings.printerSettings.data(),
+                         &copies),
+              1);
+    EXPECT_EQ(copies, 4);
+    for (size_t i = 1556; i < 5440; ++i)
+        ASSERT_EQ(devmode[i], 0) << i;
+    WORD tail[8] = {};
+    std::memcpy(tail, devmode + 5440, sizeof tail);
+    EXPECT_EQ(tail[0], 24);  // the marker
+    EXPECT_EQ(tail[1], 9);   // the paper
+    EXPECT_EQ(tail[2], 9);   // its code in the margin table
+    for (int i = 3; i < 7; ++i)
+        EXPECT_EQ(tail[i], 46) << i;  // no margins stored anywhere
 }
 
 TEST_F(JobDevmode, NamesWhatIsMissing) {
