@@ -5,7 +5,6 @@
 #include "render/pipeline/page_events.h"
 
 #include "core/settings/settings_access.h"
-#include "render/layout/imposition.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/job_seams.h"
@@ -13,6 +12,7 @@
 #include "render/pipeline/page_boundary.h"
 #include "render/pipeline/page_counters.h"
 #include "render/pipeline/page_group.h"
+#include "render/pipeline/page_imposition.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/xl_page.h"
 
@@ -22,7 +22,6 @@ constexpr WORD kIdDefaultSource = 13;
 constexpr WORD kIdTray = 265;
 constexpr WORD kIdTraySwitch = 457;
 constexpr WORD kIdCellBorders = 1337;
-constexpr WORD kIdFeedOption = 438;
 constexpr DWORD kBitDefaultSourceTray = 0xFFFF0000 + 16;
 constexpr BYTE kTraySwitchOff = 2;
 constexpr WORD kTrayOfSetting = 15;
@@ -46,58 +45,6 @@ bool Has(const Pdev* pdev, DWORD flags) {
     return (pdev->jobState.jobFlags & flags) == flags;
 }
 
-ImpositionPaper PaperOf(const PaperBlock& block) {
-    return {block.paperCode,       block.width,      block.length,      block.printableWidth,
-            block.printableLength, block.leftOffset, block.topOffset,   block.marginLeft,
-            block.marginRight,     block.marginTop,  block.marginBottom};
-}
-
-ImpositionSetup ImpositionOf(const PageSetup& s) {
-    ImpositionSetup out{};
-    out.document = PaperOf(s.documentPaper);
-    out.landscape = s.landscape;
-    out.output = PaperOf(s.outputPaper);
-    out.rotate180Mode = s.rotate180Mode;
-    out.duplexBinding = s.duplexBinding;
-    out.bindingPosition = s.bindingPosition;
-    out.bindingMargins[0] = s.bindingMargins[0];
-    out.bindingMargins[1] = s.bindingMargins[1];
-    out.zoomOn = s.zoomOn;
-    out.zoomPercent = s.zoomPercent;
-    out.fitOption = s.fitOption1283;
-    out.nupOrder = s.nupOrder;
-    out.nupCount = s.nupCount;
-    out.turnedCells = s.turnedCells;
-    out.columns = s.columns;
-    out.rows = s.rows;
-    out.nupLandscape = s.nupLandscape;
-    out.cellsTurnedOnSheet = s.cellsTurnedOnSheet;
-    out.resolutionX = s.resolutionX;
-    out.resolutionY = s.resolutionY;
-    out.startCorner = s.nupStartCorner;
-    out.imageShiftMode = s.imageShiftMode;
-    out.imageShiftX = s.imageShiftX;
-    out.imageShiftY = s.imageShiftY;
-    return out;
-}
-
-// Whether the images of this page must be sent turned, from how the sheet is fed.
-void DecideImageRotation(Pdev* pdev) {
-    const ImpositionSetup setup = ImpositionOf(pdev->pageSetup);
-    const JobOptions& options = pdev->jobOptions;
-    const SHORT paper = Imp_FedPaperCode(&setup);
-    int feed =
-        Imp_FeedOrientationOfCodes(options.feedOrientation[0], options.feedOrientation[1], paper);
-    if (feed == 0) {
-        const BYTE option = static_cast<BYTE>(
-            Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdFeedOption, kDdmByte));
-        feed = Imp_TrayFeedOrientation(pdev->modelFile, pdev->baseFile, pdev->trayInUse, paper,
-                                       option);
-    }
-    pdev->imageRotation = Imp_ImagesTurned(feed, options.booklet, pdev->pageSetup.nupCount,
-                                           pdev->pageSetup.landscape);
-}
-
 }  // namespace
 
 int Rdr_NoteEvent(Pdev* pdev, int event) {
@@ -111,10 +58,7 @@ int Rdr_SetLogicalPageCtm(Pdev* pdev) {
     Matrix2x3 matrix{1, 0, 0, 1, 0, 0};
     const WORD want = kGroupOpen | kGroupStoringPage | kStoreCtmRecords;
     if ((pdev->jobState.storeFlags & want) != want) {
-        const ImpositionSetup setup = ImpositionOf(pdev->pageSetup);
-        if (Imp_PageCtmForCell(&matrix, &setup, pdev->jobState.cellIndex,
-                               pdev->jobState.sideIndex & 1) != 0)
-            return -1;
+        if (Imp_PageCtmCurrentCell(pdev, &matrix) != 0) return -1;
     }
     return Rdr_SetPageCtm(pdev, matrix);
 }
@@ -126,7 +70,7 @@ int Rdr_BeginLogicalPage(Pdev* pdev) {
     int result = Rdr_NoteEvent(pdev, kEventStartPage);
     result |= Rdr_SetLogicalPageCtm(pdev);
     result |= Rdr_SendOptionComment(pdev);
-    if (pdev->jobOptions.rotationCheck) DecideImageRotation(pdev);
+    if (pdev->jobOptions.rotationCheck) pdev->imageRotation = Rdr_CheckImageRotation(pdev);
     return result == 0 ? 0 : -1;
 }
 
