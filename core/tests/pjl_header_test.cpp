@@ -37,7 +37,8 @@ TEST_F(PjlTest, SampleHeaderOfTheDefaultSettings) {
               "@PJL SET FEED=LEF\n"
               "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
               "@PJL SET JOBATTR=\"@USER=alice\"\n"
-              "@PJL SET OUTBIN=UPPER\n");
+              "@PJL SET OUTBIN=UPPER\n"
+              "@PJL ENTER LANGUAGE=PCLXL\n");
     EXPECT_EQ(Pjl_GetStringCodeMode(), kPjlStringCodeUtf8);
     EXPECT_EQ(job_.bookletOffset, 0u);
 }
@@ -55,7 +56,8 @@ TEST_F(PjlTest, SampleHeaderUnder9x) {
                             "@PJL SET FEED=LEF\n"
                             "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
                             "@PJL SET JOBATTR=\"@USER=alice\"\n"
-                            "@PJL SET OUTBIN=UPPER\n");
+                            "@PJL SET OUTBIN=UPPER\n"
+                            "@PJL ENTER LANGUAGE=PCLXL\n");
     EXPECT_EQ(Pjl_GetStringCodeMode(), 0);
 }
 
@@ -94,7 +96,8 @@ TEST_F(PjlTest, SampleHeaderOfAFullJob) {
               "@PJL SET JOBATTR=\"@DLTM=2024:03:30:08:30\"\n"
               "@PJL SET JOBATTR=\"@PAGE=2:7\"\n"
               "@PJL SET JOBATTR=\"@PNCH=ON\"\n"
-              "@PJL SET OUTBIN=FINISHER\n");
+              "@PJL SET OUTBIN=FINISHER\n"
+              "@PJL ENTER LANGUAGE=PCLXL\n");
 }
 
 // The document name in the comment line and in the short job attribute, as ANSI of each code

@@ -137,7 +137,13 @@ class Session {
             return false;
         }
         for (size_t p = 0; p < pages.pages.size(); ++p) {
-            if (!PlayPage(pages.pages[p], static_cast<int>(p + 1))) return false;
+            const int number = static_cast<int>(p + 1);
+            if (number == setup_.resetBeforePage && !ResetDc()) return false;
+            if (!PlayPage(pages.pages[p], number)) return false;
+            if (number == setup_.abortAfterPage) {
+                EndDocument(kEndDocAbort);
+                return Fail(Format("the application aborted the document after page %d", number));
+            }
         }
         return EndDocument(0);
     }
@@ -220,6 +226,44 @@ class Session {
         return true;
     }
 
+    // GDI's ResetDC inside a document: a new PDEV of the DEVMODE, the old one's state moved to
+    // it by DrvResetPDEV, the old PDEV and surface taken down, the new surface enabled and the
+    // document started again on it.
+    bool ResetDc() {
+        const HDEV oldDevice = device_;
+        const DHPDEV oldPdev = pdev_;
+        const HSURF oldSurface = surface_;
+        pdev_ = nullptr;
+        surface_ = nullptr;
+        if (!EnablePdev()) {
+            pdev_ = oldPdev;
+            surface_ = oldSurface;
+            if (device_ != oldDevice) DeleteEngineDevice(device_);
+            device_ = oldDevice;
+            return false;
+        }
+        auto reset = Entry<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
+        SetLastError(0);
+        const BOOL moved = reset ? reset(oldPdev, pdev_) : FALSE;
+        Step(Format("ResetDC: DrvResetPDEV answered %d", moved));
+        Entry<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(oldPdev);
+        Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(oldPdev);
+        DeleteEngineDevice(oldDevice);
+        if (!moved) {
+            documentStarted_ = false;
+            return Fail("DrvResetPDEV failed" + ErrorNote());
+        }
+        if (!EnableSurface()) return false;
+        std::u16string document = setup_.document;
+        SetLastError(0);
+        const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+            surfaceObject_, document.data(), report_->spoolJob);
+        Step(Format("ResetDC: DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
+        if (!started) return Fail("DrvStartDoc failed after ResetDC" + ErrorNote());
+        PushJobData();
+        return true;
+    }
+
     bool EnablePdev() {
         device_ = CreateEngineDevice();
         std::vector<BYTE> devmode = setup_.devmode;  // the driver may write into it
@@ -234,6 +278,10 @@ class Session {
         Step(Format("DrvEnablePDEV: %ux%u pixels at %u dpi, %u bits a pixel, palette %s",
                     gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX,
                     gdiInfo_.cBitsPixel, devInfo_.hpalDefault ? "made" : "missing"));
+        // The page geometry the driver decided: the sheet, and where its printable area lies.
+        Step(Format("page %dx%d pixels, printable %ux%u mm from (%d, %d)", gdiInfo_.szlPhysSize.cx,
+                    gdiInfo_.szlPhysSize.cy, gdiInfo_.ulHorzSize, gdiInfo_.ulVertSize,
+                    gdiInfo_.ptlPhysOffset.x, gdiInfo_.ptlPhysOffset.y));
         SetEngineDevicePdev(device_, pdev_);
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
         if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {

@@ -21,6 +21,11 @@ struct JobSetup {
     std::vector<BYTE> printerSettings;
     std::u16string document = u"Document";
     ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
+    // An application's ResetDC before this page (1-based; 0: none): a new PDEV of the same
+    // DEVMODE takes the document over.
+    int resetBeforePage = 0;
+    // The application aborts the document after this page (1-based; 0: none).
+    int abortAfterPage = 0;
 };
 
 struct JobReport {

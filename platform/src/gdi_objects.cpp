@@ -171,9 +171,22 @@ std::unique_ptr<Clip> Clip::FromPath(std::unique_ptr<Path> path, RECTL surfaceBo
     return clip;
 }
 
+std::unique_ptr<Path> Path::Copy() const {
+    auto copy = std::make_unique<Path>();
+    copy->records_ = records_;
+    copy->Object();
+    return copy;
+}
+
 Brush::Brush(ULONG deviceColour) {
     wrapped_.owner = this;
     wrapped_.record.iSolidColor = deviceColour;
+}
+
+void* Brush::AllocRealization(ULONG bytes) {
+    if (bytes == 0) return nullptr;
+    realization_.assign(bytes, 0);
+    return realization_.data();
 }
 
 Xlate::Xlate() {

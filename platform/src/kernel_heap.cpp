@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "plat/heaps.h"
 #include "plat/machine.h"
 #include "win/kernel.h"
 
@@ -39,6 +40,18 @@ Heap& ProcessHeapObject() {
 
 std::mutex g_heapsMutex;
 std::unordered_map<HANDLE, std::shared_ptr<Heap>> g_privateHeaps;
+// Failures a test asked for, under g_heapsMutex.
+bool g_failHeapCreate = false;
+int g_privateAllocationsAllowed = -1;
+
+// True when this private-heap allocation is the one a test wants to fail.
+bool PrivateAllocationFails() {
+    std::lock_guard lock(g_heapsMutex);
+    if (g_privateAllocationsAllowed < 0) return false;
+    if (g_privateAllocationsAllowed-- > 0) return false;
+    g_privateAllocationsAllowed = -1;
+    return true;
+}
 
 std::shared_ptr<Heap> FindHeap(HANDLE handle) {
     if (handle == static_cast<HANDLE>(&ProcessHeapObject()))
@@ -140,6 +153,8 @@ void ResetHeaps() {
     {
         std::lock_guard lock(g_heapsMutex);
         heaps.swap(g_privateHeaps);
+        g_failHeapCreate = false;
+        g_privateAllocationsAllowed = -1;
     }
     ProcessHeapObject().FreeAll();
 }
@@ -149,6 +164,22 @@ struct Registrar {
 } g_registrar;
 
 }  // namespace
+
+size_t LivePrivateHeaps() {
+    std::lock_guard lock(g_heapsMutex);
+    return g_privateHeaps.size();
+}
+
+void SetHeapCreateFailure(bool fails) {
+    std::lock_guard lock(g_heapsMutex);
+    g_failHeapCreate = fails;
+}
+
+void FailPrivateHeapAllocationAfter(int allowed) {
+    std::lock_guard lock(g_heapsMutex);
+    g_privateAllocationsAllowed = allowed < 0 ? -1 : allowed;
+}
+
 }  // namespace plat
 
 using namespace plat;
@@ -198,6 +229,10 @@ HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
     auto heap = std::make_shared<Heap>();
     HANDLE handle = heap.get();
     std::lock_guard lock(g_heapsMutex);
+    if (g_failHeapCreate) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     g_privateHeaps.emplace(handle, std::move(heap));
     return handle;
 }
@@ -223,6 +258,10 @@ HANDLE WINAPI GetProcessHeap(void) {
 
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
     auto h = FindHeap(heap);
+    if (h && heap != static_cast<HANDLE>(&ProcessHeapObject()) && PrivateAllocationFails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     return h ? Allocate(*h, bytes, flags & HEAP_ZERO_MEMORY) : nullptr;
 }
 

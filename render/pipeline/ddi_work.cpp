@@ -1,8 +1,10 @@
-// The work functions whose own code is still to come. No PDEV can be created before that code
-// exists, so each answers as its entry answers a handle that is not a PDEV: the last error
-// ERROR_INVALID_PARAMETER and the entry's failure result. DrvEnablePDEV answers null, and
-// DrvDisableSurface ignores the handle silently.
+// The work functions whose own code is still to come. Each answers as its entry answers a
+// handle that is not a PDEV: the last error ERROR_INVALID_PARAMETER and the entry's failure
+// result.
 #include "render/pipeline/ddi_work.h"
+
+#include "render/draw/brushes.h"
+#include "render/draw/paths.h"
 
 namespace {
 
@@ -13,45 +15,6 @@ R NotAPdev(R failure) {
 }
 
 }  // namespace
-
-DHPDEV Rdr_EnablePdev(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
-                      LPWSTR, HANDLE) {
-    return nullptr;
-}
-
-BOOL Rdr_ResetPdev(DHPDEV, DHPDEV) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-void Rdr_CompletePdev(DHPDEV, HDEV) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-}
-
-void Rdr_DisablePdev(DHPDEV) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-}
-
-HSURF Rdr_EnableSurface(DHPDEV) {
-    return NotAPdev<HSURF>(nullptr);
-}
-
-void Rdr_DisableSurface(DHPDEV) {}
-
-BOOL Rdr_StartDoc(SURFOBJ*, LPWSTR, DWORD) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_StartPage(SURFOBJ*) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_SendPage(SURFOBJ*) {
-    return NotAPdev<BOOL>(FALSE);
-}
-
-BOOL Rdr_EndDoc(SURFOBJ*, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
-}
 
 ULONG Rdr_Escape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
     return NotAPdev<ULONG>(0);
@@ -76,21 +39,26 @@ BOOL Gfx_CopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
     return NotAPdev<BOOL>(FALSE);
 }
 
-BOOL Gfx_StrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                    BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
+    return Gfx_StrokePathWork(surface, path, clip, transform, brush, brushOrigin, line, mix);
 }
 
-BOOL Gfx_FillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                  POINTL* brushOrigin, MIX mix, FLONG options) {
+    return Gfx_FillPathWork(surface, path, clip, brush, brushOrigin, mix, options);
 }
 
-BOOL Gfx_StrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                           BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                           BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
+                           POINTL* brushOrigin, MIX fillMix, FLONG options) {
+    return Gfx_StrokeAndFillPathWork(surface, path, clip, transform, strokeBrush, line, fillBrush,
+                                     brushOrigin, fillMix, options);
 }
 
-BOOL Gfx_RealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                      XLATEOBJ* xlate, ULONG hatch) {
+    return Gfx_RealizeBrushWork(brush, target, pattern, mask, xlate, hatch);
 }
 
 BOOL Fnt_TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,

@@ -46,7 +46,7 @@ bool WriteOutputFile(const OutputChannel* channel, const BYTE* bytes, DWORD leng
 }
 
 // Hands bytes to the destination of the current mode, whole or not at all.
-bool Deliver(OutputChannel* channel, const BYTE* bytes, DWORD length) {
+bool DeliverByMode(OutputChannel* channel, const BYTE* bytes, DWORD length) {
     switch (channel->mode) {
         case kOutPrinter: {
             DWORD written = 0;
@@ -59,6 +59,14 @@ bool Deliver(OutputChannel* channel, const BYTE* bytes, DWORD length) {
         default:
             return false;
     }
+}
+
+// Once bytes are lost the channel delivers nothing more: a later byte would follow the hole.
+bool Deliver(OutputChannel* channel, const BYTE* bytes, DWORD length) {
+    if (channel->failed) return false;
+    if (DeliverByMode(channel, bytes, length)) return true;
+    channel->failed = 1;
+    return false;
 }
 
 // Deletes a page-store file a failed job left open; a finished group has deleted it already.
@@ -110,6 +118,7 @@ int Out_OpenOnPrinter(OutputChannel* channel, HANDLE printer) {
     channel->spoolJob = printer;
     channel->mode = kOutPrinter;
     channel->fill = 0;
+    channel->failed = 0;
     return 0;
 }
 
@@ -123,6 +132,7 @@ int Out_OpenRawJob(OutputChannel* channel, HANDLE printer, const WCHAR* document
     channel->spoolJob = raw;
     channel->mode = kOutPrinter;
     channel->fill = 0;
+    channel->failed = 0;
     return 0;
 }
 
@@ -134,7 +144,7 @@ int Out_HasSpoolJob(const OutputChannel* channel) {
 LONG Out_Write(OutputChannel* channel, DWORD length, const void* bytes) {
     if (!channel) return -1;
     if (length == 0) return 0;
-    if (channel->mode == kOutClosed || !bytes) return -1;
+    if (channel->mode == kOutClosed || !bytes || channel->failed) return -1;
     if (length <= kOutBufferSize - channel->fill) {
         std::memcpy(channel->buffer + channel->fill, bytes, length);
         channel->fill += length;

@@ -36,6 +36,7 @@ struct OutputChannel {
     DWORD messageId;    // text of the short-write box; 0 for none
     GrowArray offsets;  // PageOffsetEntry per stored page
     RecordChain chain;
+    LONG failed;  // a destination refused bytes: every later write fails too
 };
 #if defined(__LP64__)
 static_assert(offsetof(OutputChannel, spoolJob) == 8 && offsetof(OutputChannel, firstPage) == 16);
@@ -46,7 +47,8 @@ static_assert(offsetof(OutputChannel, resourceModule) == 2648);
 static_assert(offsetof(OutputChannel, outputFile) == 2656);
 static_assert(offsetof(OutputChannel, messageId) == 2664 &&
               offsetof(OutputChannel, offsets) == 2672);
-static_assert(offsetof(OutputChannel, chain) == 2688 && sizeof(OutputChannel) == 2720);
+static_assert(offsetof(OutputChannel, chain) == 2688 && offsetof(OutputChannel, failed) == 2716);
+static_assert(sizeof(OutputChannel) == 2720);
 #endif
 
 OutputChannel* Out_CreateChannel(HMODULE resourceModule);
@@ -57,7 +59,8 @@ int Out_HasSpoolJob(const OutputChannel* channel);
 
 // The length when the bytes were accepted, 0 for a length of 0 (whatever the pointer), -1 when
 // the channel is missing or closed, bytes are missing for a nonzero length, or the destination
-// refused them. A write that a destination takes only in part is a failure.
+// refused them. A write that a destination takes only in part is a failure, and the channel
+// stays failed: every later write and flush answers -1, so no later byte follows a hole.
 LONG Out_Write(OutputChannel* channel, DWORD length, const void* bytes);
 int Out_Flush(OutputChannel* channel);
 int Out_SetMode(OutputChannel* channel, WORD mode);

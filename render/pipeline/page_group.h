@@ -12,6 +12,20 @@
 inline constexpr WORD kGroupOpen = 0x8000;
 inline constexpr WORD kGroupStoringPage = 0x0001;
 inline constexpr WORD kGroupStoreKindMask = 0x003E;
+// A blank or cover BeginPage is being written: no form overlay on it.
+inline constexpr WORD kGroupBlankPage = 0x0080;
+// The store kind bits: held for the job end, BeginPage, EndPage and end as records, page
+// transforms as records.
+inline constexpr WORD kStoreHold = 0x02;
+inline constexpr WORD kStoreBeginRecord = 0x04;
+inline constexpr WORD kStoreEndRecord = 0x08;
+inline constexpr WORD kStoreCloseRecord = 0x10;
+inline constexpr WORD kStoreCtmRecords = 0x20;
+
+// Page colour states.
+inline constexpr LONG kPageColourUndecided = 0;
+inline constexpr LONG kPageMonochrome = 1;
+inline constexpr LONG kPageColour = 2;
 
 struct PageGroupState {
     WORD flags;

@@ -96,14 +96,11 @@ class ImageCheck : public ::testing::Test {
   protected:
     void SetUp() override {
         pdev_.signature = pdev_.signatureEnd = kPdevSignature;
-        link_ = PageColourLink{};
-        link_.pageOpen = 1;
-        Clr_SetPageColourLink(&link_);
+        pdev_.jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen;
         ASSERT_EQ(Clr_CreatePageColourCheck(&check_), 0);
         Rdr_ColourSetInit(&set_, 1, 15, kColourSetIgnoreWhite);
     }
     void TearDown() override {
-        Clr_SetPageColourLink(nullptr);
         EXPECT_EQ(Clr_FreePageColourCheck(&check_), 0);
         EXPECT_EQ(check_, nullptr);
     }
@@ -114,7 +111,6 @@ class ImageCheck : public ::testing::Test {
                                     kind, bits);
     }
     Pdev pdev_{};
-    PageColourLink link_;
     PageColourCheck* check_ = nullptr;
     ColourSet set_;
 };
@@ -122,7 +118,7 @@ class ImageCheck : public ::testing::Test {
 TEST_F(ImageCheck, ColourMarksThePageAndFeedsTheSet) {
     EXPECT_EQ(Check({100, 100, 100, 0, 0, 200}, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckColour);
-    EXPECT_EQ(link_.state, 2);
+    EXPECT_EQ(pdev_.jobState.pageColourState, 2);
     EXPECT_EQ(set_.count, 2);
     // Settled now: nothing is tested, but the set still counts.
     EXPECT_EQ(Check({0, 200, 0}, kImageRgb, 24), 0);
@@ -134,11 +130,11 @@ TEST_F(ImageCheck, TheJobChoosesTheGreyTest) {
     const std::vector<BYTE> nearGrey = {100, 103, 98};
     EXPECT_EQ(Check(nearGrey, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckColour);  // exact test
-    link_.state = 0;
-    link_.nearGreyCounts = 1;
+    pdev_.jobState.pageColourState = 0;
+    pdev_.jobOptions.nearGreyIsGrey = 1;
     EXPECT_EQ(Check(nearGrey, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckGreyNear);
-    EXPECT_EQ(link_.state, 0);
+    EXPECT_EQ(pdev_.jobState.pageColourState, 0);
 }
 
 TEST_F(ImageCheck, UnconvertedImagesFailOnlyWhileTheColourIsUndecided) {
@@ -146,7 +142,7 @@ TEST_F(ImageCheck, UnconvertedImagesFailOnlyWhileTheColourIsUndecided) {
     EXPECT_EQ(Check(sixteenBit, kImageRgb, 16), -1);
     EXPECT_EQ(check_->result, kCheckNotChecked);
     EXPECT_EQ(Check(sixteenBit, kImageIndexed, 8), -1);  // indexed without a palette
-    link_.state = 1;
+    pdev_.jobState.pageColourState = 1;
     EXPECT_EQ(Check(sixteenBit, kImageRgb, 16), 0);
     EXPECT_EQ(Clr_CheckImageColour(check_, nullptr, &pdev_, sixteenBit.data(), 1, 1, nullptr, 0,
                                    kImageRgb, 24),

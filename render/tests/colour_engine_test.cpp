@@ -78,11 +78,10 @@ class ColourEngineTest : public MachineTest {
         Sys_SetModuleHandle(resources_);  // the driver folder, for the trace log's settings
         Set(kHalftone, 2);
         WriteModel("QCEDATA.DAT", "qce32.dll");
-        link_.pageOpen = 1;
-        Clr_SetPageColourLink(&link_);
+        pdev_.jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen;
     }
     void TearDown() override {
-        Clr_SetPageColourLink(nullptr);
+        Clr_SetImageFlushLink(nullptr);
         Clr_Close(&engine_);
         if (standIn_) FreeLibrary(standIn_);
         if (window_) plat::DestroyTestWindow(window_);
@@ -170,7 +169,6 @@ class ColourEngineTest : public MachineTest {
     HWND window_ = nullptr;
     int printers_ = 0;
     ColourEngine* engine_ = nullptr;
-    PageColourLink link_{};
     Pdev pdev_{};
 };
 
@@ -428,7 +426,7 @@ TEST_F(ColourEngineTest, CorrectionsApplyExceptToDecorations) {
     // A grey takes the tone curve instead of the matrix: brightness 100 lifts it by 50.
     EXPECT_EQ(Colours({100, 100, 100}, kPipelineText, &result), (std::vector<BYTE>{150}));
     EXPECT_EQ(engine_->textSteps, kStepGrey | kStepTone);
-    link_.decoration = 1;
+    pdev_.jobState.annotation = 1;
     EXPECT_EQ(Colours(colour, kPipelineGraphics, &result), colour);
     EXPECT_EQ(engine_->graphicsSteps, 0);
 }
@@ -519,7 +517,7 @@ class OutsideEngineTest : public ColourEngineTest {
 TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
     OpenWith("ok");
     std::vector<std::vector<BYTE>> flushed;
-    PageColourLink link = link_;
+    ImageFlushLink link{};
     link.context = &flushed;
     link.flush = [](Pdev* pdev, int final, void* context) {
         const int result = Clr_ConvertQueuedImages(pdev->colourEngine, pdev->imageQueue, final);
@@ -530,7 +528,7 @@ TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
         Gfx_ImageQueueEmpty(pdev->imageQueue);
         return result;
     };
-    Clr_SetPageColourLink(&link);
+    Clr_SetImageFlushLink(&link);
 
     ASSERT_EQ(Band(10, 100), 0);
     ASSERT_EQ(Band(10, 200), 0);

@@ -104,7 +104,9 @@ TEST_F(OutputChannelTest, WritesOfNothingToNowhereOrFromNowhere) {
     EXPECT_EQ(Out_DestroyChannel(nullptr), -1);
 }
 
-TEST_F(OutputChannelTest, AFailedSpoolWriteFailsTheWriteButNotTheNextOne) {
+// Bytes after a hole would be read as other operators than the ones written: once a write
+// failed, every later write and flush fails too, until the channel is opened on a job again.
+TEST_F(OutputChannelTest, AFailedSpoolWriteLeavesTheChannelFailed) {
     ASSERT_EQ(Out_OpenRawJob(channel_.get(), printer_, u"Full disk"), 0);
     std::vector<BYTE> bytes = Pattern(2000000, 5);
     {
@@ -112,6 +114,10 @@ TEST_F(OutputChannelTest, AFailedSpoolWriteFailsTheWriteButNotTheNextOne) {
         EXPECT_EQ(Out_Write(channel_.get(), 2000000, bytes.data()), -1);
     }
     EXPECT_EQ(channel_->mode, kOutPrinter);
+    EXPECT_EQ(Out_Write(channel_.get(), 16, bytes.data()), -1);
+    EXPECT_EQ(Out_Write(channel_.get(), 3000, bytes.data()), -1);
+    EXPECT_EQ(Out_CloseRawJob(channel_.get()), 0);
+    ASSERT_EQ(Out_OpenRawJob(channel_.get(), printer_, u"Next"), 0);
     EXPECT_EQ(Out_Write(channel_.get(), 16, bytes.data()), 16);
     EXPECT_EQ(Out_Flush(channel_.get()), 0);
 }
@@ -212,12 +218,9 @@ TEST_F(OutputChannelTest, AShortFileWriteAsksTheUser) {
     // The retry went on where the disk stopped, so nothing was written twice.
     EXPECT_EQ(ReadDriveFile("form.frm").size(), 6000u);
 
-    // The lost bytes are not sent again; the next write proceeds normally.
-    ASSERT_EQ(Out_Write(channel_.get(), 3, reinterpret_cast<const BYTE*>("end")), 3);
-    EXPECT_EQ(Out_EndFileOutput(channel_.get(), nullptr), 0);
-    std::string file = ReadDriveFile("form.frm");
-    EXPECT_EQ(file.size(), 6003u);
-    EXPECT_EQ(file.substr(6000), "end");
+    // The lost bytes are not sent again, and nothing follows them.
+    EXPECT_EQ(Out_Write(channel_.get(), 3, reinterpret_cast<const BYTE*>("end")), -1);
+    EXPECT_EQ(ReadDriveFile("form.frm").size(), 6000u);
 }
 
 TEST_F(OutputChannelTest, FoldersAreMadeAlongThePathFromTheRoot) {

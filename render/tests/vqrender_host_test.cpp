@@ -52,7 +52,8 @@ TEST_F(VqrenderHost, LoadsTheRendererByNameAndTakesItDownOnEveryPath) {
     EXPECT_EQ(report.steps[0],
               "loaded C:\\Windows\\System32\\spool\\drivers\\x64\\3\\vqrender.dll");
     EXPECT_EQ(report.steps[1], "DrvEnableDriver(0x30100) answered 1: version 0x20000, 25 entries");
-    EXPECT_EQ(report.failure, "DrvEnablePDEV answered no PDEV");
+    // The printer's model data is not in the driver folder.
+    EXPECT_EQ(report.failure.rfind("DrvEnablePDEV answered no PDEV", 0), 0u) << report.failure;
     EXPECT_EQ(report.steps[report.steps.size() - 2], "DrvDisableDriver");
     EXPECT_EQ(report.steps.back(), "unloaded the driver");
     EXPECT_EQ(GetModuleHandleW(u"vqrender.dll"), nullptr);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/xl/colour_seams.h"
+#include "render/pipeline/page_colour_state.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, Pdev* pdev, con
     const bool rgb = kind == kImageRgb && bitsPerPixel == 24;
     const bool indexed = kind == kImageIndexed && IsIndexDepth(bitsPerPixel) && palette;
     bool error = false;
-    if (!Clr_PageColourSettled(pdev)) {
-        const int mode = Clr_PageExactGreyTest(pdev) == 1 ? kGreyTestExact : kGreyTestNear;
+    if (!Rdr_IsPageColourSettled(pdev)) {
+        const int mode = Rdr_UseExactGreyTest(pdev) == 1 ? kGreyTestExact : kGreyTestNear;
         int answer = kCheckNotChecked;
         if (rgb)
             answer = Clr_CheckRgbRows(data, width, rows, mode);
@@ -125,7 +125,7 @@ int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, Pdev* pdev, con
             answer = Clr_CheckIndexedRows(data, width, rows, palette, entries, bitsPerPixel, mode);
         check->result = answer;
         error = answer == kCheckNotChecked;
-        if (answer == kCheckColour && Clr_MarkPageColour(pdev) != 0) error = true;
+        if (answer == kCheckColour && Rdr_MarkPageColour(pdev) != 0) error = true;
     }
     if (!error && set->active && (rgb || indexed)) {
         BYTE full[768];

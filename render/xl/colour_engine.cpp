@@ -14,6 +14,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "render/pipeline/driver_files.h"
+#include "render/pipeline/page_colour_state.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/icc_profile.h"
 
@@ -361,7 +362,7 @@ class StepBuffers {
 
 WORD Clr_SelectSteps(ColourEngine* engine, PageColourCheck* check, Pdev* pdev, void* settings,
                      const BYTE* triples, DWORD width, DWORD rows, int pipeline, BOOL shortcut) {
-    if (Clr_InDecorationDrawing(pdev)) return 0;
+    if (Rdr_InDecorationDrawing(pdev)) return 0;
     const LONG classBit = pipeline == kPipelineGraphics ? kForGraphics : kForText;
     const bool colour = NumberOr0(settings, setting::kColorMode) != kMonochrome;
     const bool greyAsked = colour && (NumberOr0(settings, kPureGreyAsGrey) & classBit);

@@ -20,14 +20,15 @@ struct PaperEntry {
     std::uint16_t code;
     const char* name;
     std::int16_t width, height;
+    std::uint16_t mediaSize;  // the PCL XL MediaSize of the paper
 };
 constexpr PaperEntry kPapers[] = {
-    {kSampleLetter, "Letter", 2159, 2794},
-    {kSampleLegal, "Legal", 2159, 3556},
-    {kSampleExecutive, "Executive", 1842, 2667},
-    {kSampleA3, "A3", 2970, 4200},
-    {kSampleA4, "A4", 2100, 2970},
-    {kSampleA5, "A5", 1480, 2100},
+    {kSampleLetter, "Letter", 2159, 2794, 0},
+    {kSampleLegal, "Legal", 2159, 3556, 1},
+    {kSampleExecutive, "Executive", 1842, 2667, 3},
+    {kSampleA3, "A3", 2970, 4200, 5},
+    {kSampleA4, "A4", 2100, 2970, 2},
+    {kSampleA5, "A5", 1480, 2100, 16},
 };
 
 // Rules of the paper-size items (positions in the kind-7 and kind-8 tables, see below).
@@ -339,22 +340,23 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     for (int i = 0; i < 6; ++i) {
         const auto& p = kPapers[i];
         m.Add(ddd::kKindPaper, p.code,
-              Paper{T(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], 0, 0, 0, 0,
-                    0});
+              Paper{T(p.name), 0, paperPairs[i][0], paperPairs[i][1], paperPairs[i][2], p.mediaSize,
+                    0, 0, 0, 0});
     }
 
-    // Trays.
+    // Trays, each with its PCL XL MediaSource (auto 1, multipurpose 3, upper 4, lower 5, third
+    // 8) and enabled.
     const std::vector<std::uint16_t> allPapers = {1, 5, 7, 8, 9, 11};
     m.Add(ddd::kKindTrayA, kSampleTray1,
-          Tray{T("Tray 1"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY1")});
+          Tray{T("Tray 1"), traySmall, 4, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("TRAY1")});
     m.Add(ddd::kKindTrayA, kSampleTray2,
-          Tray{T("Tray 2"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("TRAY2")});
+          Tray{T("Tray 2"), traySmall, 5, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("TRAY2")});
     m.Add(ddd::kKindTrayA, kSampleTray3,
-          Tray{T("Tray 3 (L)"), traySmall, 0, {1, 9}, {3, 3}, 0, S("TRAY3")});
+          Tray{T("Tray 3 (L)"), traySmall, 8, {1, 9}, {3, 3}, 1, S("TRAY3")});
     m.Add(ddd::kKindTrayA, kSampleBypass,
-          Tray{T("Bypass Tray"), trayBypass, 0, allPapers, {3, 1, 3, 2, 3, 3}, 0, S("MANUAL")});
+          Tray{T("Bypass Tray"), trayBypass, 3, allPapers, {3, 1, 3, 2, 3, 3}, 1, S("MANUAL")});
     m.Add(ddd::kKindTrayA, kSampleAutoTray,
-          Tray{T("Auto Select"), traySmall, 0, allPapers, {3, 3, 3, 3, 3, 3}, 0, S("AUTO")});
+          Tray{T("Auto Select"), traySmall, 1, allPapers, {3, 3, 3, 3, 3, 3}, 1, S("AUTO")});
 
     // Features and their items. Item keys run 1.. in the order added (kind 14) and 1.. for
     // device options (kind 13).
@@ -550,6 +552,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
              S("@PJL SET OUTBIN="),
              S("FINISHER"),
              1});
+    // The header's last line switches the printer to the PCL XL stream that follows.
+    command({0, {}, S("@PJL ENTER LANGUAGE="), S("PCLXL"), 1});
 
     // Device fonts and media live in the base file.
     for (std::uint16_t k = 1; k <= 3; ++k)

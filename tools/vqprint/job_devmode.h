@@ -1,6 +1,6 @@
 // The JobDevmode vqprint hands the renderer, built as the interface library builds one for a
-// device context without an application DEVMODE: the model's default settings in a complete
-// settings container, followed by the tail that marks the form.
+// device context without an application DEVMODE: the printer's stored settings in a settings
+// container, followed by the tail that marks the form and carries the page margins.
 #pragma once
 
 #include <windows.h>

@@ -51,6 +51,10 @@ class Path {
     // Béziers drawn, without the line that closes a figure.
     PATHOBJ* Object();
     const std::vector<PathRecord>& Records() const { return records_; }
+    // A path of the same pieces, as the engine hands out a clip's outline.
+    std::unique_ptr<Path> Copy() const;
+    // Where PATHOBJ_bEnum stands.
+    size_t enumPosition = 0;
     // The smallest rectangle holding every point; all zero for an empty path.
     RECTFX Bounds() const;
 
@@ -79,12 +83,16 @@ class Clip {
 
 class Brush {
   public:
-    // A solid colour given as the device palette's value of it.
+    // A solid colour given as the device palette's value of it; 0xFFFFFFFF is a brush the
+    // driver realizes.
     explicit Brush(ULONG deviceColour);
     BRUSHOBJ* Object() { return &wrapped_.record; }
+    // The block of the driver's realization, zero-filled; null for a size of 0.
+    void* AllocRealization(ULONG bytes);
 
   private:
     Wrapped<BRUSHOBJ, Brush> wrapped_;
+    std::vector<BYTE> realization_;
 };
 
 class Xlate {

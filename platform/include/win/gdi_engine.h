@@ -112,6 +112,7 @@ typedef void(WINAPI* PFN)(void);
 
 // PATHOBJ.fl and PATHDATA.flags.
 #define PO_BEZIERS 0x00000001
+#define PO_ELLIPSE 0x00000002
 #define PO_ALL_INTEGERS 0x00000004
 #define PD_BEGINSUBPATH 0x00000001
 #define PD_ENDSUBPATH 0x00000002
@@ -125,6 +126,8 @@ typedef void(WINAPI* PFN)(void);
 
 // LINEATTRS.
 #define LA_GEOMETRIC 0x00000001
+#define LA_ALTERNATE 0x00000002
+#define LA_STARTGAP 0x00000004
 #define JOIN_ROUND 0
 #define JOIN_BEVEL 1
 #define JOIN_MITER 2
@@ -355,6 +358,14 @@ typedef union _FLOAT_LONG {
     LONG l;
 } FLOAT_LONG, *PFLOAT_LONG;
 
+typedef struct _XFORML {
+    FLOATL eM11, eM12, eM21, eM22, eDx, eDy;
+} XFORML, *PXFORML;
+#define GX_IDENTITY 0
+#define GX_OFFSET 1
+#define GX_SCALE 2
+#define GX_GENERAL 3
+
 typedef struct _LINEATTRS {
     FLONG fl;
     ULONG iJoin;
@@ -419,6 +430,7 @@ static_assert(offsetof(FONTOBJ, flFontType) == 12 && offsetof(FONTOBJ, iTTUniq) 
 static_assert(offsetof(STROBJ, ulCharInc) == 8 && offsetof(STROBJ, rclBkGround) == 12);
 static_assert(offsetof(LINEATTRS, elWidth) == 12 && offsetof(LINEATTRS, cstyle) == 20);
 static_assert(sizeof(FLOAT_LONG) == 4 && offsetof(WCRUN, cGlyphs) == 2);
+static_assert(sizeof(XFORML) == 24);
 static_assert(sizeof(COLORADJUSTMENT) == 24 && offsetof(COLORADJUSTMENT, caContrast) == 16);
 static_assert(offsetof(FD_GLYPHSET, cRuns) == 12 && offsetof(FD_GLYPHSET, awcrun) == 16);
 #if defined(__LP64__)
@@ -533,4 +545,22 @@ HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatComp
 // Ties a surface to the engine's device and says which drawing calls the driver takes.
 BOOL WINAPI EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
 BOOL WINAPI EngDeleteSurface(HSURF hsurf);
+
+// Services of the drawing objects GDI hands a driver.
+// Restarts the enumeration of a path's pieces.
+void WINAPI PATHOBJ_vEnumStart(PATHOBJ* ppo);
+// The next piece; TRUE while more follow. The points stay valid while the path lives.
+BOOL WINAPI PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+void WINAPI PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx);
+// A new path of a complex clip's outline, freed with EngDeletePath; null when memory is short
+// or the clip has no path.
+PATHOBJ* WINAPI CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+void WINAPI EngDeletePath(PATHOBJ* ppo);
+// The driver's realization of a brush: a block of `cj` bytes that lives as long as the brush.
+PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+// A source colour (an index or a colour of the source layout) in the destination's layout.
+ULONG WINAPI XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+// The transform and its kind (GX_).
+ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 }

@@ -1,0 +1,17 @@
+// What the private heaps of the layer show a test: how many are alive, and a switch that makes
+// HeapCreate or a later private-heap allocation fail as it would when memory runs out, so that
+// a caller's clean-up after each failure can be walked.
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+size_t LivePrivateHeaps();
+// While set, HeapCreate answers null with ERROR_NOT_ENOUGH_MEMORY.
+void SetHeapCreateFailure(bool fails);
+// The next `allowed` allocations from private heaps succeed and the one after them fails; a
+// negative count switches the failure off. ResetAll switches both off.
+void FailPrivateHeapAllocationAfter(int allowed);
+
+}  // namespace plat

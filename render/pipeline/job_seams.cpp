@@ -1,0 +1,109 @@
+// The answers of the job's later work until it lands (see job_seams.h). A store group is never
+// opened yet by the page pipeline's own modes, so the replays are reached only by a job that
+// holds pages, which they refuse.
+#include "render/pipeline/job_seams.h"
+
+#include "render/pipeline/job_stream.h"
+#include "render/pipeline/pdev.h"
+
+int Rdr_PreparedJobHeader(Pdev*, WORD, const BYTE**, DWORD*) {
+    // Filled by the job-header table of RendererEscape 0x5025.
+    return 0;
+}
+
+WORD Rdr_BookletSideCount(Pdev*) {
+    // Filled by booklet imposition.
+    return 0;
+}
+
+int Rdr_FaxHeaderRange(Pdev*, WORD, FaxDestinationRange*) {
+    // Filled by the direct-fax destinations.
+    return 0;
+}
+
+void* Rdr_BuildJobOwner(Pdev*, PjlJobContext*) {
+    // Filled by the job-owner record of the job header.
+    return nullptr;
+}
+
+void Rdr_FreeJobOwner(Pdev* pdev) {
+    if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
+}
+
+int Rdr_WriteJobInformation(Pdev*) {
+    // Filled by the job information of the renderer's job state.
+    return 0;
+}
+
+int Rdr_EndJobInformation(Pdev*) {
+    return 0;
+}
+
+int Rdr_ReplayCopies(Pdev*) {
+    // Filled by driver copies and reverse order.
+    return -1;
+}
+
+int Rdr_ImposeBookletAtEnd(Pdev*) {
+    // Filled by booklet imposition.
+    return -1;
+}
+
+int Rdr_FinishFormCreation(Pdev*) {
+    // Filled by form creation.
+    return -1;
+}
+
+int Rdr_SendFaxDestinations(Pdev*) {
+    // Filled by the direct-fax destinations.
+    return -1;
+}
+
+int Rdr_EndCopyGroupAtJobEnd(Pdev*) {
+    // Filled by the job end of driver copies and reverse order.
+    return 0;
+}
+
+int Rdr_NoteJobInfoPage(Pdev*, BOOL) {
+    // Filled by the job information of the renderer's job state.
+    return 0;
+}
+
+int Rdr_DefineFormOverlay(Pdev*) {
+    // Filled by the form overlay.
+    return 0;
+}
+
+int Rdr_ExecuteFormOverlay(Pdev*) {
+    return 0;
+}
+
+int Rdr_IsClipBypassed(Pdev*) {
+    // Filled by the renderer escapes.
+    return 0;
+}
+
+int Rdr_AppColourOverride(Pdev*, LONG*) {
+    // Filled by the application escapes.
+    return 0;
+}
+
+int Rdr_DrawCropMarks(Pdev*) {
+    // Filled by poster tiles and crop marks.
+    return 0;
+}
+
+int Rdr_DrawCellBorders(Pdev*, int) {
+    // Filled by the N-up cell borders.
+    return 0;
+}
+
+int Rdr_EndBookletSheet(Pdev*) {
+    // Filled by booklet imposition.
+    return -1;
+}
+
+int Rdr_EndPosterSheet(Pdev*) {
+    // Filled by poster tiles.
+    return -1;
+}

@@ -1,0 +1,49 @@
+// Where the job's road reaches work of its own that comes later: the prepared job headers of
+// the interface library, the booklet's side count, fax destinations, the job-owner record, the
+// job-information comment, replay of stored pages and form files. Each answers what the direct
+// path needs until the code that fills it lands: nothing prepared, nothing stored, nothing to
+// add to the stream.
+#pragma once
+
+#include <windows.h>
+
+struct Pdev;
+struct PjlJobContext;
+struct FaxDestinationRange;
+
+// The header the interface library prepared for a destination (RendererEscape 0x5025).
+int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, const BYTE** bytes, DWORD* length);
+// The "@BKTP=" value: the side count of the booklet for the job's pages; 0 when not a booklet.
+WORD Rdr_BookletSideCount(Pdev* pdev);
+// The fax destinations the header carries; 0 for a job that is not a direct fax.
+int Rdr_FaxHeaderRange(Pdev* pdev, WORD destination, FaxDestinationRange* range);
+// The job-owner record kept with the job identity, when the settings ask for one.
+void* Rdr_BuildJobOwner(Pdev* pdev, PjlJobContext* context);
+void Rdr_FreeJobOwner(Pdev* pdev);
+// The job-information comment at the job end, and the end of its builder.
+int Rdr_WriteJobInformation(Pdev* pdev);
+int Rdr_EndJobInformation(Pdev* pdev);
+
+// The job information's record of each BeginPage, told whether the size was custom.
+int Rdr_NoteJobInfoPage(Pdev* pdev, BOOL customSize);
+// The form overlay: its stream defined before the first BeginPage, executed on every page.
+int Rdr_DefineFormOverlay(Pdev* pdev);
+int Rdr_ExecuteFormOverlay(Pdev* pdev);
+
+// Clipping bypassed while the interface library draws decorations.
+int Rdr_IsClipBypassed(Pdev* pdev);
+// The colour an application escape forced on the page; 0 when none.
+int Rdr_AppColourOverride(Pdev* pdev, LONG* state);
+// Decorations of posters and N-up sheets.
+int Rdr_DrawCropMarks(Pdev* pdev);
+int Rdr_DrawCellBorders(Pdev* pdev, int cells);
+// The ends of a booklet's and a poster's stored sheet.
+int Rdr_EndBookletSheet(Pdev* pdev);
+int Rdr_EndPosterSheet(Pdev* pdev);
+
+// The replays of stored pages at the document end and the form file of a form-creation job.
+int Rdr_ReplayCopies(Pdev* pdev);
+int Rdr_ImposeBookletAtEnd(Pdev* pdev);
+int Rdr_FinishFormCreation(Pdev* pdev);
+int Rdr_SendFaxDestinations(Pdev* pdev);
+int Rdr_EndCopyGroupAtJobEnd(Pdev* pdev);

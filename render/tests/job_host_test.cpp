@@ -1,0 +1,173 @@
+// Whole jobs of the sample printer played by the driver host through vqrender's entry points, as
+// GDI plays them: one spool job each, decoded with the project's stream reader, and rendered by
+// the real PCL XL interpreter where VQ_PCL_RENDER names it.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "driver_host.h"
+#include "pdev_fixture.h"
+#include "render/xl/xl_vocabulary.h"
+#include "tools/xldump/xl_decoder.h"
+
+namespace {
+
+class JobHost : public PdevTest {
+  protected:
+    void SetUp() override {
+        PdevTest::SetUp();
+        setup_.printer = u"Office";
+        setup_.document = u"Report";
+        Set(295, 1);  // one page a sheet, as the interface library's DEVMODE says
+    }
+
+    // Plays `count` pages without drawing; true when the host saw the job complete.
+    bool Print(int count) {
+        setup_.devmode = devmode_;
+        setup_.printerSettings = printerRecord_;
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "page\n";
+        plat::host::PageDescription pages;
+        plat::host::ParseError error;
+        EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error));
+        // The renderer is the host's alone from here.
+        while (Rdr_DmaReferenceCount() > 0)
+            Rdr_UnbindDmaLibrary();
+        Sys_SetModuleHandle(nullptr);
+        if (own_) FreeLibrary(own_);
+        own_ = nullptr;
+        return plat::host::PrintJob(setup_, pages, &report_);
+    }
+
+    std::vector<plat::SpoolJob> Jobs() const {
+        std::vector<plat::SpoolJob> jobs;
+        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+        return jobs;
+    }
+    std::vector<BYTE> Bytes(DWORD job) const {
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
+        return bytes;
+    }
+    XldStream Decode(const std::vector<BYTE>& bytes) const {
+        XldStream stream;
+        XldError error;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+            << error.message << " at " << error.offset;
+        return stream;
+    }
+    static int Count(const XldStream& stream, const char* name) {
+        int n = 0;
+        for (const XldOperator& op : stream.operators)
+            if (Xld_FormatOperator(op).rfind(name, 0) == 0) ++n;
+        return n;
+    }
+    static int Notes(const XldStream& stream, const std::string& text) {
+        int n = 0;
+        for (const XldOperator& op : stream.operators) {
+            const XldValue* note = op.Find(xlattr::CommentData);
+            if (note && note->Text().find(text) != std::string::npos) ++n;
+        }
+        return n;
+    }
+    static int PjlLines(const XldStream& stream, const std::string& start) {
+        return static_cast<int>(
+            std::count_if(stream.pjl.begin(), stream.pjl.end(),
+                          [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    }
+    std::string Steps() const {
+        std::string all;
+        for (const std::string& s : report_.steps)
+            all += s + "\n";
+        return all;
+    }
+
+    plat::host::JobSetup setup_;
+    plat::host::JobReport report_;
+};
+
+TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
+    ASSERT_TRUE(Print(3)) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, 0u);
+    EXPECT_EQ(jobs[0].document, u"Report");
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    EXPECT_EQ(PjlLines(stream, "@PJL JOB"), 1);
+    EXPECT_EQ(stream.pjl.back(), "@PJL EOJ");
+    EXPECT_EQ(Count(stream, "BeginSession"), 1);
+    EXPECT_EQ(Count(stream, "OpenDataSource"), 1);
+    EXPECT_EQ(Count(stream, "BeginPage"), 3);
+    EXPECT_EQ(Count(stream, "EndPage"), 3);
+    EXPECT_EQ(Notes(stream, "StartPage"), 3);
+    EXPECT_EQ(Notes(stream, "EndJob"), 1);
+    EXPECT_EQ(Count(stream, "EndSession"), 1);
+}
+
+TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
+    Set(295, 4);
+    ASSERT_TRUE(Print(6)) << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    EXPECT_EQ(Count(stream, "BeginPage"), 2);
+    EXPECT_EQ(Notes(stream, "StartPage"), 6);
+    EXPECT_EQ(Notes(stream, "EndJob with left Nup"), 1);
+    EXPECT_EQ(Notes(stream, "EndPage of Physical"), 2);
+}
+
+TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
+    setup_.resetBeforePage = 3;
+    ASSERT_TRUE(Print(5)) << Steps();
+    EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    EXPECT_EQ(PjlLines(stream, "@PJL JOB"), 1);
+    EXPECT_EQ(Count(stream, "BeginSession"), 1);
+    EXPECT_EQ(Count(stream, "BeginPage"), 5);
+}
+
+TEST_F(JobHost, AnAbortedDocumentLeavesNoSpoolJob) {
+    setup_.abortAfterPage = 2;
+    EXPECT_FALSE(Print(4));
+    EXPECT_NE(Steps().find("DrvEndDoc(1) answered 1"), std::string::npos) << Steps();
+    EXPECT_TRUE(Jobs().empty());
+}
+
+// The printer's side of the wire: the job renders with one raster per sheet of A4's size.
+TEST_F(JobHost, TheInterpreterRendersEverySheet) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    Set(295, 2);
+    ASSERT_TRUE(Print(5)) << Steps();
+    const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
+    const std::string job = Root() + "/job.pxl";
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
+                                "/page%d.pgm\" 100 pgmraw 2>\"" + Root() + "/report.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Root() + "/report.txt").rdbuf();
+    int pages = 0;
+    for (;; ++pages) {
+        std::ifstream in(Root() + "/page" + std::to_string(pages + 1) + ".pgm", std::ios::binary);
+        if (!in) break;
+        auto field = [&in] {
+            std::string token;
+            while (in >> token && token[0] == '#')
+                std::getline(in, token);
+            return token;
+        };
+        EXPECT_EQ(field(), "P5");
+        const int width = std::atoi(field().c_str());
+        const int height = std::atoi(field().c_str());
+        EXPECT_EQ(width, 827);  // 210 mm at 100 dpi
+        EXPECT_EQ(height, 1169);
+    }
+    EXPECT_EQ(pages, 3);  // five pages two-up
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// A print job through the document entry points on a Pdev of the sample printer: what reaches
+// the spool job, decoded with the project's stream reader, for plain, empty, aborted and failed
+// documents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "job_pdev.h"
+#include "render/pipeline/job_stream.h"
+#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_events.h"
+
+namespace {
+
+using Ops = std::vector<std::string>;
+
+// One empty page of the sample's defaults: its colour is decided per page, so the page is held
+// until its end and goes out with its colour declaration before its BeginPage.
+const Ops kEmptyPage = {"Comment KVPC=01",
+                        "BeginPage",
+                        "PushGS",
+                        "Comment StartPage",
+                        "SetPageRotation",
+                        "SetPageDefaultCTM",
+                        "SetPageOrigin",
+                        "SetPageScale",
+                        "SetPageRotation",
+                        "Comment KVSR=00",
+                        "Comment EndPage of Logical",
+                        "EndPage",
+                        "Comment EndPage of Physical"};
+
+Ops Job(const std::vector<Ops>& pages) {
+    Ops ops = {"BeginSession", "OpenDataSource", "Comment [Report][LPT1:]"};
+    for (const Ops& page : pages)
+        ops.insert(ops.end(), page.begin(), page.end());
+    ops.insert(ops.end(), {"Comment EndJob", "CloseDataSource", "EndSession"});
+    return ops;
+}
+
+class JobLifecycle : public JobPdevTest {};
+
+TEST_F(JobLifecycle, EmptyPagesStillMakeAJob) {
+    ASSERT_TRUE(StartDocument());
+    EXPECT_TRUE(JobBytes().empty());  // nothing is written at the document start
+    ASSERT_TRUE(Page());
+    EXPECT_FALSE(JobBytes().empty());
+    ASSERT_TRUE(Page());
+    ASSERT_TRUE(EndDocument());
+    const XldStream stream = Decoded();
+    EXPECT_EQ(Sequence(stream), Job({kEmptyPage, kEmptyPage}));
+    ASSERT_EQ(stream.headers.size(), 1u);
+    EXPECT_EQ(stream.headers[0], ") HP-PCL XL;2;1;KVRQL2-0.0.0,WINNT-6.1,RQL2DRV-2.6.12.1");
+    ASSERT_GE(stream.pjl.size(), 3u);
+    EXPECT_EQ(stream.pjl.front(), "@PJL JOB MODE=PRINTER");
+    EXPECT_EQ(stream.pjl[stream.pjl.size() - 2], "@PJL ENTER LANGUAGE=PCLXL");
+    EXPECT_EQ(stream.pjl.back(), "@PJL EOJ");
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, 0u);
+}
+
+// Each physical page of the stream: 'B' for an inserted blank page (its "KVCC=00" before its
+// EndPage), 'C' for a content page.
+std::string PageKinds(const Ops& ops) {
+    std::string kinds;
+    bool blank = false;
+    for (const std::string& op : ops) {
+        if (op == "Comment KVCC=00") blank = true;
+        if (op == "EndPage") {
+            kinds += blank ? 'B' : 'C';
+            blank = false;
+        }
+    }
+    return kinds;
+}
+
+TEST_F(JobLifecycle, ADocumentWithoutPagesWritesNothing) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(EndDocument());
+    EXPECT_TRUE(JobBytes().empty());
+    EXPECT_EQ(pdev_->output, nullptr);  // destroyed with the job
+}
+
+TEST_F(JobLifecycle, ASecondStartPageChangesNothing) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    const DWORD flags = pdev_->ddiFlags;
+    EXPECT_TRUE(Rdr_StartPage(&surface_));
+    EXPECT_EQ(pdev_->ddiFlags, flags);
+    ASSERT_TRUE(Rdr_SendPage(&surface_));
+    ASSERT_TRUE(EndDocument());
+    EXPECT_EQ(PageKinds(Sequence(Decoded())), "C");
+}
+
+TEST_F(JobLifecycle, AnAbortedDocumentIsTakenBackAndRefusesDrawing) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    ASSERT_TRUE(Page(true));
+    EXPECT_TRUE(EndDocument(kEndDocAbort));
+    EXPECT_TRUE(Jobs().empty());  // no job end written: the spool job is gone
+    EXPECT_EQ(Rdr_EnsurePageStarted(pdev_), -1);
+    EXPECT_EQ(pdev_->ddiFlags & kPdevDdiFailed, 0u);
+}
+
+// A write the spooler refuses leaves a hole: the job is aborted, the document end answers
+// FALSE and the spool job is cancelled, so nothing of it reaches the printer.
+TEST_F(JobLifecycle, AFailedWriteFailsTheJobAndCancelsIt) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    ASSERT_EQ(Out_Flush(pdev_->output), 0);
+    HANDLE withoutJob = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &withoutJob, nullptr));
+    pdev_->output->spoolJob = withoutJob;  // its writes fail: no document was started on it
+    EXPECT_TRUE(Page(true));               // buffered: the failure shows when the bytes go out
+    EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
+    EXPECT_TRUE(Jobs().empty());
+    ClosePrinter(withoutJob);
+}
+
+TEST_F(JobLifecycle, AFailedWriteAbortsTheJobAtTheNextPage) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    ASSERT_EQ(Out_Flush(pdev_->output), 0);
+    HANDLE withoutJob = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &withoutJob, nullptr));
+    pdev_->output->spoolJob = withoutJob;
+    const std::vector<BYTE> big(4096, 0);
+    EXPECT_EQ(Out_Write(pdev_->output, static_cast<DWORD>(big.size()), big.data()), -1);
+    EXPECT_FALSE(Page(true));
+    EXPECT_EQ(pdev_->jobState.jobFlags & kJobAborted, kJobAborted);
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
+    ClosePrinter(withoutJob);
+}
+
+// Four up: six pages make two sheets; the second is closed at the document end.
+TEST_F(JobLifecycle, AnNupSheetLeftOpenIsEndedWithItsNote) {
+    SetNumber(kNupCount, 4);
+    ASSERT_TRUE(StartDocument());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Page());
+    ASSERT_TRUE(EndDocument());
+    const Ops ops = Sequence(Decoded());
+    EXPECT_EQ(PageKinds(ops), "CC");
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "Comment StartPage"), 6);
+    const auto left = std::find(ops.begin(), ops.end(), "Comment EndJob with left Nup");
+    ASSERT_NE(left, ops.end());
+    EXPECT_EQ(*(left - 1), "Comment EndPage of Logical");  // the sixth page, then the sheet
+    EXPECT_EQ(*(left + 1), "EndPage");
+}
+
+// Inserts are placed by physical page number: an insert at 3 comes before the third physical
+// page, with a blank back on a duplex job; the front cover's two blank sides and a dropped
+// blank page count alike: neither is a physical page of the document.
+TEST_F(JobLifecycle, DuplexInsertsCoversAndSkippedPagesCountAlike) {
+    SetNumber(kDuplex, 2);
+    SetNumber(kCoverMode, 2);  // a front cover with its own blank back
+    SetNumber(kCoverTray, 1);
+    const DWORD skip = 1;
+    ASSERT_EQ(
+        Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, kSkipBlankPages, kDdmFlag32, skip),
+        0);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));  // output begins here: the job's inserts are known from now on
+    pdev_->jobOptions.insertSheets = 1;
+    pdev_->jobOptions.insertSheetTray = 1;
+    pdev_->jobOptions.insertSheetPositions[0] = 3;
+    ASSERT_TRUE(Page(false));  // dropped
+    ASSERT_TRUE(Page(true));
+    ASSERT_TRUE(Page(true));
+    ASSERT_TRUE(Page(true));
+    ASSERT_TRUE(EndDocument());
+    EXPECT_EQ(PageKinds(Sequence(Decoded())), "BBCCBBCC");
+    EXPECT_EQ(pdev_->jobOptions.insertSheetPositions[0], 0);  // fired once
+}
+
+TEST_F(JobLifecycle, SkippedBlankPagesLeaveNoTrace) {
+    const DWORD skip = 1;
+    ASSERT_EQ(
+        Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, kSkipBlankPages, kDdmFlag32, skip),
+        0);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(false));
+    ASSERT_TRUE(Page(true));
+    ASSERT_TRUE(Page(false));
+    ASSERT_TRUE(EndDocument());
+    EXPECT_EQ(Sequence(Decoded()), Job({kEmptyPage}));
+}
+
+// A page whose colour is found while it is drawn goes out at once, declared colour.
+TEST_F(JobLifecycle, APageTurnsColourAsSoonAsItsColourIsFound) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    EXPECT_EQ(Out_HasSpoolJob(pdev_->output), 1);
+    EXPECT_EQ(pdev_->output->mode, kOutPageStore);  // held until its colour is known
+    ASSERT_EQ(Rdr_MarkPageColour(pdev_), 0);
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    EXPECT_EQ(pdev_->output->mode, kOutPrinter);
+    ASSERT_TRUE(Rdr_SendPage(&surface_));
+    ASSERT_TRUE(EndDocument());
+    Ops page = kEmptyPage;
+    page[0] = "Comment KVPC=03";
+    EXPECT_EQ(Sequence(Decoded()), Job({page}));
+}
+
+TEST_F(JobLifecycle, EventNotesCarryWhatTheirFlagsAsk) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    ASSERT_EQ(Rdr_WriteEventNote(pdev_, u"plain", 0), 0);
+    ASSERT_EQ(Rdr_NoteEvent(pdev_, kEventSkipBackface), 0);
+    EXPECT_EQ(Rdr_NoteEvent(pdev_, 5), -1);
+    ASSERT_TRUE(Rdr_SendPage(&surface_));
+    ASSERT_TRUE(EndDocument());
+    std::vector<std::string> notes;
+    for (const XldOperator& op : Decoded().operators)
+        if (const XldValue* text = op.Find(xlattr::CommentData)) notes.push_back(text->Text());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "\"plain\""), notes.end());
+    const auto skip = std::find_if(notes.begin(), notes.end(), [](const std::string& n) {
+        return n.find("skip backface of duplex") != std::string::npos;
+    });
+    ASSERT_NE(skip, notes.end());
+    EXPECT_EQ(skip->rfind("\"[", 0), 0u);  // the elapsed milliseconds first
+    EXPECT_NE(skip->find("ms]skip backface of duplex\""), std::string::npos);
+}
+
+struct VersionCase {
+    LONG setting;
+    const char* header;
+};
+
+TEST_F(JobLifecycle, TheStreamHeaderNamesTheInterfaceVersion) {
+    const VersionCase cases[] = {
+        {0x1FF0000, ") HP-PCL XL;2;1;KVRQL2-0.0.0,WINNT-6.1,RQL2DRV-2.6.12.1"},
+        {0x2008005, ") HP-PCL XL;2;1;KVRQL2-0.128.5,WINNT-6.1,RQL2DRV-2.6.12.1"},
+        {0x3000000, ") HP-PCL XL;2;1;KVRQL2-1.0.0,WINNT-6.1,RQL2DRV-2.6.12.1"},
+    };
+    for (const VersionCase& c : cases) {
+        SetNumber(kInterfaceVersion, c.setting);
+        pdev_->output = Out_CreateChannel(nullptr);
+        ASSERT_EQ(Out_OpenOnPrinter(pdev_->output, printer_), 0);
+        ASSERT_EQ(Out_BeginFileOutput(pdev_->output, u"C:\\header.bin", nullptr, TRUE), 0);
+        ASSERT_EQ(Rdr_WriteStreamHeader(pdev_), 0);
+        ASSERT_EQ(Out_EndFileOutput(pdev_->output, nullptr), 0);
+        Out_Close(pdev_->output);
+        Out_DestroyChannel(pdev_->output);
+        pdev_->output = nullptr;
+        EXPECT_EQ(ReadDriveFile("header.bin"), std::string(c.header) + "\n") << c.setting;
+    }
+}
+
+}  // namespace
