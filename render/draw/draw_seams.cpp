@@ -1,8 +1,12 @@
-// The stand-in answers of the job lifecycle for the drawing code.
+// The job lifecycle as the drawing code asks it; a test may answer in its place through the
+// DrawLink that is set. The second watermark pass is the renderer escapes' and answers none yet.
 #include "render/draw/draw_seams.h"
 
 #include <atomic>
 
+#include "render/pipeline/job_lifecycle.h"
+#include "render/pipeline/job_seams.h"
+#include "render/pipeline/page_boundary.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/ctm_state.h"
 
@@ -18,12 +22,13 @@ void Gfx_SetDrawLink(const DrawLink* link) {
 
 int Gfx_EnsurePageStarted(Pdev* pdev) {
     const DrawLink* link = g_link.load();
-    return link && link->ensurePageStarted ? link->ensurePageStarted(pdev) : 0;
+    return link && link->ensurePageStarted ? link->ensurePageStarted(pdev)
+                                           : Rdr_EnsurePageStarted(pdev);
 }
 
 int Gfx_IsClipBypassed(Pdev* pdev) {
     const DrawLink* link = g_link.load();
-    return link && link->clipBypassed ? link->clipBypassed(pdev) : 0;
+    return link && link->clipBypassed ? link->clipBypassed(pdev) : Rdr_IsClipBypassed(pdev);
 }
 
 int Gfx_WatermarkSecondPass(Pdev* pdev) {
@@ -35,5 +40,5 @@ int Gfx_SetPageCtm(Pdev* pdev, const Matrix2x3* matrix) {
     const DrawLink* link = g_link.load();
     if (link && link->setPageCtm) return link->setPageCtm(pdev, matrix);
     if (!pdev || !matrix || !pdev->ctmState) return -1;
-    return Gfx_ApplyPageCtm(pdev->ctmState, *matrix);
+    return Rdr_SetPageCtm(pdev, *matrix);
 }

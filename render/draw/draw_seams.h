@@ -1,8 +1,7 @@
-// What the drawing code asks of the job lifecycle, which is wired in later: the lazy start of
-// the job and page before anything is written, the clip bypass and second watermark pass of
-// decoration drawing, and the page transform set through the page pipeline. Until the job
-// state lands, the answers come from the DrawLink that is set, else they are those of a page
-// that is open and draws no decoration, and a page transform goes straight to the CtmState.
+// What the drawing code asks of the job lifecycle: the lazy start of the job and page before
+// anything is written, the clip bypass and second watermark pass of decoration drawing, and the
+// page transform set through the page pipeline. A test may answer in the lifecycle's place
+// through the DrawLink that is set.
 #pragma once
 
 #include <windows.h>

@@ -106,7 +106,6 @@ class Draw : public XlWriterTest {
     }
     void TearDown() override {
         Gfx_SetDrawLink(nullptr);
-        Clr_SetPageColourLink(nullptr);
         if (pdev_) {
             Clr_Close(&pdev()->colourEngine);
             Clr_FreePageColourCheck(&pdev()->pageColourCheck);
@@ -295,8 +294,7 @@ TEST_F(Draw, ColourPatternRowsGoOutUnpadded) {
 }
 
 TEST_F(Draw, SecondWatermarkPassPaintsTheScreenInTheWatermarkColour) {
-    PageColourLink page{1, 0, 0, 1, nullptr, nullptr};  // drawing a decoration
-    Clr_SetPageColourLink(&page);
+    pdev()->jobState.annotation = 1;  // drawing a decoration
     DrawLink link{};
     link.watermarkSecondPass = [](Pdev*) { return 1; };
     Gfx_SetDrawLink(&link);
