@@ -395,7 +395,8 @@ TEST_F(EscapeTest, FeatureTableFollowsTheInterfaceVersion) {
         if (c.answer != 1) continue;
         AppFeatureInfo info;
         std::memcpy(&info, out.data(), sizeof info);
-        EXPECT_EQ(info.flags, c.flags) << c.feature;
+        const DWORD flags = info.flags;  // a packed member, read by value
+        EXPECT_EQ(flags, c.flags) << c.feature;
     }
     Rdr_FreeEscapeState(pdev_);
     UseInterfaceVersion(0x2010000);
