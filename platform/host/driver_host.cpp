@@ -37,6 +37,7 @@ constexpr ULONG kEscSetPrinterSettings = 0x500B;
 constexpr ULONG kEscSetAnnotation = 0x5007;
 constexpr ULONG kEscSetAppState = 0x5029;
 constexpr ULONG kEscSetJobOrigin = 0x502C;
+constexpr ULONG kEscSetJobHeaders = 0x5025;
 constexpr size_t kSettingsBytes = 5440;
 constexpr size_t kAppStateBytes = 12;
 constexpr size_t kDocumentNameChars = 261;
@@ -344,6 +345,27 @@ class Session {
         return true;
     }
 
+    // The prepared headers as the interface library lays them out: count, stride, 16, the
+    // offset of the trailing array; each entry a u32 length and its bytes, stride bytes apart;
+    // then a u32 placeholder position per entry (none here).
+    static std::vector<BYTE> JobHeaderTable(const std::vector<std::string>& headers) {
+        size_t longest = 0;
+        for (const std::string& h : headers)
+            longest = std::max(longest, h.size());
+        const DWORD count = static_cast<DWORD>(headers.size());
+        const DWORD stride = static_cast<DWORD>(longest + 4);
+        std::vector<BYTE> table(16 + static_cast<size_t>(count) * (stride + 4), 0);
+        const DWORD head[4] = {count, stride, 16, 16 + count * stride};
+        std::memcpy(table.data(), head, sizeof head);
+        for (DWORD i = 0; i < count; ++i) {
+            const DWORD length = static_cast<DWORD>(headers[i].size());
+            BYTE* entry = table.data() + 16 + static_cast<size_t>(i) * stride;
+            std::memcpy(entry, &length, sizeof length);
+            std::memcpy(entry + 4, headers[i].data(), length);
+        }
+        return table;
+    }
+
     // The job-data push that follows the document start, in the interface library's order.
     void PushJobData() {
         std::vector<WCHAR> name(kDocumentNameChars, 0);
@@ -363,6 +385,10 @@ class Session {
                  setup_.printerSettings.data());
         send(kEscSetAnnotation, annotation.size(), annotation.data());
         send(kEscSetAppState, appState_.size(), appState_.data());
+        if (!setup_.jobHeaders.empty()) {
+            const std::vector<BYTE> table = JobHeaderTable(setup_.jobHeaders);
+            send(kEscSetJobHeaders, table.size(), table.data());
+        }
         send(kEscSetJobOrigin, origin.size(), origin.data());
         send(kEscJobDataBracket, sizeof kBracketEnd, &kBracketEnd);
         Step("job data pushed:" + answers);

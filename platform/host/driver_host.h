@@ -19,6 +19,8 @@ struct JobSetup {
     std::vector<BYTE> devmode;
     // The printer-level settings pushed with the job data; not pushed when empty.
     std::vector<BYTE> printerSettings;
+    // Job headers the interface library prepared, one per destination; not pushed when empty.
+    std::vector<std::string> jobHeaders;
     std::u16string document = u"Document";
     ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
     // An application's ResetDC before this page (1-based; 0: none): a new PDEV of the same

@@ -1,5 +1,5 @@
 // The job lifecycle as the drawing code asks it; a test may answer in its place through the
-// DrawLink that is set. The second watermark pass is the renderer escapes' and answers none yet.
+// DrawLink that is set. The clip bypass and the second watermark pass are the renderer escapes'.
 #include "render/draw/draw_seams.h"
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/page_boundary.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/ctm_state.h"
 
 namespace {
@@ -33,7 +34,8 @@ int Gfx_IsClipBypassed(Pdev* pdev) {
 
 int Gfx_WatermarkSecondPass(Pdev* pdev) {
     const DrawLink* link = g_link.load();
-    return link && link->watermarkSecondPass ? link->watermarkSecondPass(pdev) : 0;
+    return link && link->watermarkSecondPass ? link->watermarkSecondPass(pdev)
+                                             : Rdr_WatermarkSecondPass(pdev);
 }
 
 int Gfx_SetPageCtm(Pdev* pdev, const Matrix2x3* matrix) {

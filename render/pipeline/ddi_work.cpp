@@ -16,10 +16,6 @@ R NotAPdev(R failure) {
 
 }  // namespace
 
-ULONG Rdr_Escape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
-    return NotAPdev<ULONG>(0);
-}
-
 BOOL Gfx_BitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                 BRUSHOBJ*, POINTL*, ROP4) {
     return NotAPdev<BOOL>(FALSE);

@@ -1,6 +1,5 @@
-// Steps of the job-begin loader that belong to the job lifecycle and to the application
-// escapes. The stand-ins of the escapes (job_begin_seams.cpp) answer as a job without
-// application escapes would; the job lifecycle's step is in job_lifecycle.cpp.
+// Steps of the job-begin loader that belong to the job lifecycle (job_lifecycle.cpp) and to the
+// application escapes (app_escapes.cpp).
 #pragma once
 
 #include <windows.h>

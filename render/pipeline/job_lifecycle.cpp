@@ -9,6 +9,7 @@
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
+#include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
@@ -22,6 +23,7 @@
 #include "render/pipeline/page_events.h"
 #include "render/pipeline/page_group.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/pipeline/spool_temp_file.h"
 #include "render/xl/colour_engine.h"
 #include "render/xl/colour_seams.h"
@@ -395,6 +397,8 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     if (pdev->pageColourCheck && Clr_FreePageColourCheck(&pdev->pageColourCheck) != 0) result = -1;
     if (pdev->imageQueue && Gfx_FreeImageQueue(&pdev->imageQueue) != 0) result = -1;
     Rdr_FreeJobOwner(pdev);
+    Rdr_RestoreAppEscOverrides(pdev->settings, pdev->appEscapes);
+    Rdr_FreeDocumentEscapeObjects(pdev);
     if (pdev->ctmState) {
         if (Gfx_FreeCtmState(pdev->ctmState) != 0) result = -1;
         pdev->ctmState = nullptr;

@@ -91,11 +91,13 @@ struct JobOptions {
     WORD backCoverTray;
     WORD insertSheetTray;
     WORD insertSheetPositions[kInsertSheetCount];
+    WORD jobData;  // job-data word of the escape link
 };
 static_assert(offsetof(JobOptions, colourMode) == 8 && offsetof(JobOptions, duplex) == 28);
 static_assert(offsetof(JobOptions, annotationOverrides) == 120);
 static_assert(offsetof(JobOptions, copies) == 148 && offsetof(JobOptions, coverTray) == 164);
 static_assert(offsetof(JobOptions, documentName) == 196);
+static_assert(offsetof(JobOptions, jobData) == 780);
 #if defined(__LP64__)
 static_assert(offsetof(JobOptions, printer) == 720 && sizeof(JobOptions) == 784);
 #endif

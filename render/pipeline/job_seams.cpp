@@ -6,11 +6,6 @@
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/pdev.h"
 
-int Rdr_PreparedJobHeader(Pdev*, WORD, const BYTE**, DWORD*) {
-    // Filled by the job-header table of RendererEscape 0x5025.
-    return 0;
-}
-
 WORD Rdr_BookletSideCount(Pdev*) {
     // Filled by booklet imposition.
     return 0;
@@ -75,16 +70,6 @@ int Rdr_DefineFormOverlay(Pdev*) {
 }
 
 int Rdr_ExecuteFormOverlay(Pdev*) {
-    return 0;
-}
-
-int Rdr_IsClipBypassed(Pdev*) {
-    // Filled by the renderer escapes.
-    return 0;
-}
-
-int Rdr_AppColourOverride(Pdev*, LONG*) {
-    // Filled by the application escapes.
     return 0;
 }
 

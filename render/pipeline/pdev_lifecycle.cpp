@@ -11,6 +11,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/font_sub_table.h"
 #include "core/storage/printer_record.h"
+#include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"
 #include "render/pipeline/dma_binding.h"
@@ -18,6 +19,7 @@
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_helpers.h"
 #include "render/pipeline/render_setting_ids.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/pipeline/spool_temp_file.h"
 #include "render/xl/ctm_state.h"
 
@@ -45,6 +47,8 @@ void Invalid() {
 
 // The Pdev's parts and its heap; the records were read while the model was open.
 void FreePdev(Pdev* pdev) {
+    Rdr_FreeDocumentEscapeObjects(pdev);
+    Rdr_FreeEscapeState(pdev);
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);

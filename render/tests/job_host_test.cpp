@@ -130,6 +130,20 @@ TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
     EXPECT_EQ(Count(stream, "BeginPage"), 5);
 }
 
+// The interface library's push: the prepared job header stands in the stream for the one the
+// renderer would build, and every pushed record is taken.
+TEST_F(JobHost, PushedJobHeaderOpensTheStream) {
+    const std::string header =
+        "\x1B%-12345X@PJL JOB NAME=\"Prepared\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
+    setup_.jobHeaders = {header};
+    ASSERT_TRUE(Print(1)) << Steps();
+    for (const char* taken : {" 0x5021=1", " 0x5023=1", " 0x500B=1", " 0x5025=1", " 0x502C=1"})
+        EXPECT_NE(Steps().find(taken), std::string::npos) << taken << "\n" << Steps();
+    const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
+    ASSERT_GE(bytes.size(), header.size());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header);
+}
+
 TEST_F(JobHost, AnAbortedDocumentLeavesNoSpoolJob) {
     setup_.abortAfterPage = 2;
     EXPECT_FALSE(Print(4));
