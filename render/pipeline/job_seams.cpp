@@ -78,11 +78,6 @@ int Rdr_ExecuteFormOverlay(Pdev*) {
     return 0;
 }
 
-int Rdr_IsClipBypassed(Pdev*) {
-    // Filled by the renderer escapes.
-    return 0;
-}
-
 int Rdr_AppColourOverride(Pdev*, LONG*) {
     // Filled by the application escapes.
     return 0;

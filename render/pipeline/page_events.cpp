@@ -6,6 +6,7 @@
 
 #include "core/settings/settings_access.h"
 #include "render/layout/imposition.h"
+#include "render/pipeline/decoration_modes.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/job_seams.h"
