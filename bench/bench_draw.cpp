@@ -142,12 +142,17 @@ void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
     geometry.originY = m.firstReport.printableOffset.y;
     geometry.patternBitPixels = 0.5;
     geometry.styleUnitPixels = kDpi / 25.0;
-    const std::string pdf = m.root + "/sample.pdf", out = m.root + "/sample_gs.pxl";
-    if (!vq::pagedraw::WritePdf(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight, kPages,
-                                pdf)) {
-        state.SkipWithError("Cairo could not write the PDF");
+    const bool pdfInput = state.range(0) == 0;
+    const std::string pdf = m.root + (pdfInput ? "/sample.pdf" : "/sample.ps");
+    const std::string out = m.root + "/sample_gs.pxl";
+    if (!vq::pagedraw::WriteDocument(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight,
+                                     kPages, pdf,
+                                     pdfInput ? vq::pagedraw::DocumentKind::kPdf
+                                              : vq::pagedraw::DocumentKind::kPostScript)) {
+        state.SkipWithError("Cairo could not write the document");
         return;
     }
+    state.SetLabel(pdfInput ? "from PDF" : "from PostScript");
     for (auto _ : state) {
         if (!RunGhostscript(pdf, out)) {
             state.SkipWithError("gs with its pxlcolor device is not at hand");
@@ -158,6 +163,10 @@ void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / kPages;
 }
-BENCHMARK(BM_SamplePagesThroughGhostscript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SamplePagesThroughGhostscript)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cairo_page.h"
 
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -249,9 +250,12 @@ std::vector<unsigned char> RasterisePage(const Page& page, const PageGeometry& g
     return rgb;
 }
 
-bool WritePdf(const Page& page, const PageGeometry& geometry, double widthPoints,
-              double heightPoints, int copies, const std::string& file) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), widthPoints, heightPoints);
+bool WriteDocument(const Page& page, const PageGeometry& geometry, double widthPoints,
+                   double heightPoints, int copies, const std::string& file, DocumentKind kind) {
+    cairo_surface_t* surface =
+        kind == DocumentKind::kPdf
+            ? cairo_pdf_surface_create(file.c_str(), widthPoints, heightPoints)
+            : cairo_ps_surface_create(file.c_str(), widthPoints, heightPoints);
     cairo_t* cairo = cairo_create(surface);
     PageGeometry points = geometry;
     points.outputDpi = 72;

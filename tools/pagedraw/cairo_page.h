@@ -33,9 +33,10 @@ bool DrawPage(cairo_t* cairo, const plat::host::Page& page, const PageGeometry& 
 std::vector<unsigned char> RasterisePage(const plat::host::Page& page, const PageGeometry& geometry,
                                          int width, int height);
 
-// Writes the page `copies` times as a PDF of sheets of the given size in points; false when
-// Cairo fails.
-bool WritePdf(const plat::host::Page& page, const PageGeometry& geometry, double widthPoints,
-              double heightPoints, int copies, const std::string& file);
+enum class DocumentKind { kPdf, kPostScript };
+// Writes the page `copies` times as a PDF or PostScript document of sheets of the given size
+// in points; false when Cairo fails.
+bool WriteDocument(const plat::host::Page& page, const PageGeometry& geometry, double widthPoints,
+                   double heightPoints, int copies, const std::string& file, DocumentKind kind);
 
 }  // namespace vq::pagedraw
