@@ -101,9 +101,6 @@ class Draw : public XlWriterTest {
         ASSERT_EQ(Gfx_CreateImageQueue(&pdev()->imageQueue), 0);
         surface_.dhpdev = pdev();
         surface_.iType = STYPE_DEVICE;
-        // A page of a job that has begun its output, as at the first drawing call.
-        pdev()->jobState.jobFlags =
-            kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen | kJobLogicalPageOpen;
         Gfx_ResetPathCache(pdev());
     }
     void TearDown() override {

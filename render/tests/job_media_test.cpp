@@ -15,8 +15,8 @@ namespace {
 struct MediaCase {
     const char* what;
     SHORT minWidth, minLength, maxWidth, maxLength;
-    WORD code;              // the paper record's media-size code
-    SHORT width, length;    // the output paper block
+    WORD code;            // the paper record's media-size code
+    SHORT width, length;  // the output paper block
     int result;
     BYTE sent;
     WORD sentWidth, sentLength;

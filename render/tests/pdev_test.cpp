@@ -358,7 +358,7 @@ TEST_F(Pdevs, ResetBeforeOutputCarriesThePushedDeviceSettingsAndRefusesAnOpenPag
     EXPECT_EQ(Rdr_ResetPdev(newHandle, third), FALSE);
 }
 
-// The sample model's trays all carry an enable byte of 0; the auto tray needs a paper that fits.
+// The sample model's trays are enabled; the auto tray and the bypass need a paper that fits.
 TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
     DHPDEV handle = Enable();
     ASSERT_NE(handle, nullptr);
@@ -371,8 +371,9 @@ TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
     const Case cases[] = {
         {0, 0, 1},              // no tray named
         {7, 0, 0},              // the auto tray and a paper that does not fit
-        {7, 1, 1},  {1, 1, 0},  // a tray the model disables
-        {4, 1, 0},              // the bypass tray, disabled before its media is asked
+        {7, 1, 1},  {1, 0, 1},  // a tray the model enables, whatever the paper
+        {4, 0, 0},              // the bypass tray and a paper that does not fit
+        {4, 1, 1},              // the bypass tray, its media allowed
         {99, 1, 1},             // a tray the model does not know
     };
     for (const Case& c : cases) {
@@ -382,7 +383,7 @@ TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
     }
     EXPECT_EQ(Rdr_CanFeedFromTray(pdev, nullptr, 0), 0);
     EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 99, kPseudoTray), 0);
-    EXPECT_EQ(Rdr_IsModelItemEnabled(pdev, 2, kPseudoTray), 0);
+    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 2, kPseudoTray), 0);
 }
 
 TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {

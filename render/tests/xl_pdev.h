@@ -30,6 +30,9 @@ class TestPdev {
         pdev_->output = Out_CreateChannel(nullptr);
         pdev_->ctmState = Gfx_CreateCtmState(pdev_);
         Xl_InvalidateStateCache(pdev_);
+        // A page of a running job is open: drawing goes straight into it.
+        pdev_->jobState.jobFlags =
+            kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen | kJobLogicalPageOpen;
     }
     ~TestPdev() {
         Gfx_FreeCtmState(pdev_->ctmState);
