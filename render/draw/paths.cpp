@@ -324,9 +324,9 @@ void Gfx_NormaliseRectGrow(RECTL* out, LONG x1, LONG y1, LONG x2, LONG y2) {
 }
 
 void Gfx_ResetPathCache(Pdev* pdev) {
-    if (!pdev) return;
-    PathCache* cache = CacheOf(pdev);
-    if (!cache) return;
+    // A Pdev that has drawn nothing has no cache yet; its first drawing makes one, unknown.
+    if (!pdev || !pdev->pathCache) return;
+    PathCache* cache = pdev->pathCache;
     FreeBlock(pdev, cache);
     cache->clipState = kClipUnknown;
     cache->clipRect = RECTL{};
