@@ -283,6 +283,8 @@ class Session {
         Step(Format("page %dx%d pixels, printable %ux%u mm from (%d, %d)", gdiInfo_.szlPhysSize.cx,
                     gdiInfo_.szlPhysSize.cy, gdiInfo_.ulHorzSize, gdiInfo_.ulVertSize,
                     gdiInfo_.ptlPhysOffset.x, gdiInfo_.ptlPhysOffset.y));
+        report_->dpi = gdiInfo_.ulLogPixelsX;
+        report_->printableOffset = gdiInfo_.ptlPhysOffset;
         SetEngineDevicePdev(device_, pdev_);
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
         if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {
@@ -482,31 +484,95 @@ class Session {
     ULONG Colour(const host::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
     }
-    static LINEATTRS Pen(int32_t width) {
+    // The pen's LINEATTRS; a geometric pen's dashes are floats in its own units, a cosmetic
+    // pen's are whole style units.
+    static LINEATTRS Line(const host::Pen& pen, std::vector<FLOAT_LONG>* style) {
         LINEATTRS line{};
-        if (width > 1) {
+        style->clear();
+        if (pen.width > 1) {
             line.fl = LA_GEOMETRIC;
-            line.iJoin = JOIN_ROUND;
-            line.iEndCap = ENDCAP_ROUND;
-            line.elWidth.e = static_cast<FLOATL>(width);
+            line.iJoin = pen.join == Join::kBevel   ? JOIN_BEVEL
+                         : pen.join == Join::kMiter ? JOIN_MITER
+                                                    : JOIN_ROUND;
+            line.iEndCap = pen.cap == Cap::kSquare ? ENDCAP_SQUARE
+                           : pen.cap == Cap::kButt ? ENDCAP_BUTT
+                                                   : ENDCAP_ROUND;
+            line.elWidth.e = static_cast<FLOATL>(pen.width);
             line.eMiterLimit = 10.0f;
         } else {
             line.elWidth.l = 1;  // a cosmetic pen, one pixel wide
         }
+        for (int32_t d : pen.dashes) {
+            FLOAT_LONG entry{};
+            if (pen.width > 1)
+                entry.e = static_cast<FLOATL>(d);
+            else
+                entry.l = d;
+            style->push_back(entry);
+        }
+        line.cstyle = static_cast<ULONG>(style->size());
+        line.pstyle = style->empty() ? nullptr : style->data();
         return line;
+    }
+
+    // A brush as GDI hands it to the driver: a solid colour, or a brush the driver realizes
+    // from the hatch or pattern bitmap and its two colours.
+    struct BrushParts {
+        std::unique_ptr<gdi::Brush> brush;
+        std::unique_ptr<gdi::Bitmap> pattern;
+        std::unique_ptr<gdi::Xlate> colours;
+    };
+    BrushParts MakeBrush(const Paint& paint, const std::string& where) {
+        BrushParts parts;
+        if (paint.kind == PaintKind::kSolid) {
+            parts.brush = std::make_unique<gdi::Brush>(Colour(paint.colour));
+            return parts;
+        }
+        parts.brush = std::make_unique<gdi::Brush>(0xFFFFFFFF);
+        std::vector<std::vector<BYTE>> rows;
+        // GDI names no hatch for a pattern brush.
+        ULONG hatch = 0xFFFFFFFF;
+        if (paint.kind == PaintKind::kHatch) {
+            rows.assign(8, std::vector<BYTE>{0xFF});
+            hatch = static_cast<ULONG>(paint.hatch);
+            // Hatch tables hold the background first, then the line colour.
+            parts.colours = gdi::Xlate::Table({Colour(paint.back), Colour(paint.colour)});
+            parts.pattern = gdi::Bitmap::FromRows(8, BMF_1BPP, rows);
+        } else {
+            rows.assign(paint.rows.begin(), paint.rows.end());
+            parts.colours = gdi::Xlate::Table({Colour(paint.colour), Colour(paint.back)});
+            parts.pattern = gdi::Bitmap::FromRows(paint.width, BMF_1BPP, rows);
+        }
+        auto realize = Entry<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush);
+        if (!realize || !parts.pattern) {
+            Step(where + "the driver realizes no brushes; the call paints without one");
+            return parts;
+        }
+        SetLastError(0);
+        const BOOL realized =
+            realize(parts.brush->Object(), surfaceObject_, parts.pattern->Object(), nullptr,
+                    parts.colours->Object(), hatch);
+        if (!realized) Answer(where, "DrvRealizeBrush", realized);
+        return parts;
+    }
+    PATHOBJ* PathObject(gdi::Path& path, bool ellipse) {
+        PATHOBJ* object = path.Object();
+        if (ellipse) object->fl |= PO_ELLIPSE;
+        return object;
     }
 
     void Draw(const FillCall& fill, gdi::Clip* clip, const std::string& where) {
         if (!Hooked(HOOK_FILLPATH, "DrvFillPath", where)) return;
         auto path = BuildPath(fill.path);
-        gdi::Brush brush(Colour(fill.colour));
+        BrushParts brush = MakeBrush(fill.paint, where);
         POINTL origin{0, 0};
+        PATHOBJ* object = PathObject(*path, fill.ellipse);
         SetLastError(0);
         Answer(
             where, "DrvFillPath",
             Entry<PFN_DrvFillPath>(INDEX_DrvFillPath)(
-                surfaceObject_, path->Object(), clip->Object(), brush.Object(), &origin,
-                kCopyPenMix, fill.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
+                surfaceObject_, object, clip->Object(), brush.brush->Object(), &origin, kCopyPenMix,
+                fill.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
     }
 
     void Draw(const StrokeCall& stroke, gdi::Clip* clip, const std::string& where) {
@@ -514,27 +580,32 @@ class Session {
         auto path = BuildPath(stroke.path);
         gdi::Brush brush(Colour(stroke.colour));
         gdi::Transform world;
-        LINEATTRS line = Pen(stroke.width);
+        std::vector<FLOAT_LONG> style;
+        LINEATTRS line = Line(stroke.pen, &style);
         POINTL origin{0, 0};
+        PATHOBJ* object = PathObject(*path, stroke.ellipse);
         SetLastError(0);
         Answer(where, "DrvStrokePath",
-               Entry<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(
-                   surfaceObject_, path->Object(), clip->Object(), world.Object(), brush.Object(),
-                   &origin, &line, kCopyPenMix));
+               Entry<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(surfaceObject_, object, clip->Object(),
+                                                             world.Object(), brush.Object(),
+                                                             &origin, &line, kCopyPenMix));
     }
 
     void Draw(const FillStrokeCall& both, gdi::Clip* clip, const std::string& where) {
         if (!Hooked(HOOK_STROKEANDFILLPATH, "DrvStrokeAndFillPath", where)) return;
         auto path = BuildPath(both.path);
-        gdi::Brush fill(Colour(both.fill)), stroke(Colour(both.stroke));
+        BrushParts fill = MakeBrush(both.fill, where);
+        gdi::Brush stroke(Colour(both.stroke));
         gdi::Transform world;
-        LINEATTRS line = Pen(both.width);
+        std::vector<FLOAT_LONG> style;
+        LINEATTRS line = Line(both.pen, &style);
         POINTL origin{0, 0};
+        PATHOBJ* object = PathObject(*path, both.ellipse);
         SetLastError(0);
         Answer(where, "DrvStrokeAndFillPath",
                Entry<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
-                   surfaceObject_, path->Object(), clip->Object(), world.Object(), stroke.Object(),
-                   &line, fill.Object(), &origin, kCopyPenMix,
+                   surfaceObject_, object, clip->Object(), world.Object(), stroke.Object(), &line,
+                   fill.brush->Object(), &origin, kCopyPenMix,
                    both.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
     }
 

@@ -35,6 +35,10 @@ struct JobReport {
     bool completed = false;          // the document ended with every page sent
     DWORD spoolJob = 0;
     std::string failure;  // why the job stopped, when it did
+    // The page the driver described at DrvEnablePDEV: its resolution, and where the printable
+    // area whose pixels the drawing calls use lies on the sheet.
+    ULONG dpi = 0;
+    POINTL printableOffset{};
 };
 
 // True when the job completed. The driver is disabled and unloaded on every path.

@@ -156,9 +156,68 @@ bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
     return true;
 }
 
+bool HexByte(char high, char low, uint8_t* out) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const int h = digit(high), l = digit(low);
+    if (h < 0 || l < 0) return false;
+    *out = static_cast<uint8_t>(h << 4 | l);
+    return true;
+}
+
+// The four Béziers GDI builds for an ellipse in a box, starting at its right end and going
+// the way the box's corners go. kKappa is the control distance of a quarter circle.
+void AppendEllipse(const Rect& box, PathData* path) {
+    constexpr double kKappa = 0.5522847498;
+    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    auto at = [](double x, double y) {
+        return Point{static_cast<int32_t>(x >= 0 ? x + 0.5 : x - 0.5),
+                     static_cast<int32_t>(y >= 0 ? y + 0.5 : y - 0.5)};
+    };
+    const double kx = rx * kKappa, ky = ry * kKappa;
+    PathStep move;
+    move.kind = Segment::kMove;
+    move.points[0] = at(cx + rx, cy);
+    path->steps.push_back(move);
+    const double quarters[4][6] = {
+        {cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry},
+        {cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy},
+        {cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry},
+        {cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy},
+    };
+    for (const auto& q : quarters) {
+        PathStep curve;
+        curve.kind = Segment::kBezier;
+        curve.points = {at(q[0], q[1]), at(q[2], q[3]), at(q[4], q[5])};
+        path->steps.push_back(curve);
+    }
+    PathStep close;
+    close.kind = Segment::kClose;
+    path->steps.push_back(close);
+}
+
 // M x y, L x y, C x1 y1 x2 y2 x3 y3 and Z, to the end of the line. A figure starts with M;
-// the path must draw at least one line or curve.
-bool ReadPath(Cursor* cursor, PathData* path) {
+// the path must draw at least one line or curve. `E L T R B` alone is an ellipse in that box.
+bool ReadPath(Cursor* cursor, PathData* path, bool* ellipse = nullptr) {
+    const Word* first = cursor->Peek();
+    if (ellipse && first && !first->quoted && first->text == "E") {
+        std::string word;
+        cursor->Keyword(&word, "E");
+        Rect box;
+        if (!cursor->Coordinate("left", &box.left) || !cursor->Coordinate("top", &box.top) ||
+            !cursor->Coordinate("right", &box.right) || !cursor->Coordinate("bottom", &box.bottom))
+            return false;
+        if (box.left >= box.right || box.top >= box.bottom)
+            return cursor->Fail("an ellipse's box is empty");
+        AppendEllipse(box, path);
+        *ellipse = true;
+        return cursor->End();
+    }
     bool open = false, drew = false;
     size_t points = 0;
     while (!cursor->AtEnd()) {
@@ -207,10 +266,100 @@ bool ReadRule(Cursor* cursor, FillRule* rule) {
     return true;
 }
 
+bool NextIs(Cursor* cursor, const char* word) {
+    const Word* next = cursor->Peek();
+    if (!next || next->quoted || next->text != word) return false;
+    std::string taken;
+    cursor->Keyword(&taken, word);
+    return true;
+}
+
+// #rrggbb, hatch STYLE #line #back, or pattern W H #zero #one ROW... (H hexadecimal rows).
+bool ReadPaint(Cursor* cursor, Paint* paint) {
+    if (NextIs(cursor, "hatch")) {
+        paint->kind = PaintKind::kHatch;
+        return cursor->Int(0, 5, "hatch style", &paint->hatch) &&
+               cursor->ColourWord(&paint->colour) && cursor->ColourWord(&paint->back);
+    }
+    if (NextIs(cursor, "pattern")) {
+        paint->kind = PaintKind::kPattern;
+        if (!cursor->Int(1, kMaxPatternSide, "pattern width", &paint->width) ||
+            !cursor->Int(1, kMaxPatternSide, "pattern height", &paint->height) ||
+            !cursor->ColourWord(&paint->colour) || !cursor->ColourWord(&paint->back))
+            return false;
+        const size_t bytes = static_cast<size_t>(paint->width + 7) / 8;
+        for (int32_t r = 0; r < paint->height; ++r) {
+            std::string hex;
+            if (!cursor->Keyword(&hex, "a pattern row")) return false;
+            if (hex.size() != bytes * 2) {
+                return cursor->Fail("pattern row " + std::to_string(r + 1) + " has " +
+                                    std::to_string(hex.size()) + " hexadecimal digits, " +
+                                    std::to_string(bytes * 2) + " expected");
+            }
+            std::vector<uint8_t> row(bytes);
+            for (size_t i = 0; i < bytes; ++i) {
+                if (!HexByte(hex[2 * i], hex[2 * i + 1], &row[i]))
+                    return cursor->Fail("pattern row " + std::to_string(r + 1) +
+                                        " is not hexadecimal");
+            }
+            paint->rows.push_back(std::move(row));
+        }
+        return true;
+    }
+    paint->kind = PaintKind::kSolid;
+    return cursor->ColourWord(&paint->colour);
+}
+
+// WIDTH, then join round|bevel|miter and cap round|square|butt in either order, then
+// dash N...
+bool ReadPen(Cursor* cursor, Pen* pen) {
+    if (!cursor->Int(1, kMaxPenWidth, "pen width", &pen->width)) return false;
+    while (true) {
+        std::string word;
+        if (NextIs(cursor, "join")) {
+            if (!cursor->Keyword(&word, "a join")) return false;
+            if (word == "round")
+                pen->join = Join::kRound;
+            else if (word == "bevel")
+                pen->join = Join::kBevel;
+            else if (word == "miter")
+                pen->join = Join::kMiter;
+            else
+                return cursor->Fail("join \"" + word + "\" is not round, bevel or miter");
+        } else if (NextIs(cursor, "cap")) {
+            if (!cursor->Keyword(&word, "a cap")) return false;
+            if (word == "round")
+                pen->cap = Cap::kRound;
+            else if (word == "square")
+                pen->cap = Cap::kSquare;
+            else if (word == "butt")
+                pen->cap = Cap::kButt;
+            else
+                return cursor->Fail("cap \"" + word + "\" is not round, square or butt");
+        } else {
+            break;
+        }
+    }
+    if (NextIs(cursor, "dash")) {
+        while (const Word* next = cursor->Peek()) {
+            if (next->quoted || next->text.empty() || next->text[0] < '0' || next->text[0] > '9')
+                break;
+            if (pen->dashes.size() == kMaxDashEntries)
+                return cursor->Fail("a dash has more than " + std::to_string(kMaxDashEntries) +
+                                    " entries");
+            int32_t entry = 0;
+            if (!cursor->Int(1, kMaxDashLength, "dash entry", &entry)) return false;
+            pen->dashes.push_back(entry);
+        }
+        if (pen->dashes.empty()) return cursor->Fail("a dash needs at least one entry");
+    }
+    return true;
+}
+
 bool ReadFill(Cursor* cursor, DrawCall* call) {
     FillCall fill;
-    if (!cursor->ColourWord(&fill.colour) || !ReadRule(cursor, &fill.rule) ||
-        !ReadPath(cursor, &fill.path)) {
+    if (!ReadPaint(cursor, &fill.paint) || !ReadRule(cursor, &fill.rule) ||
+        !ReadPath(cursor, &fill.path, &fill.ellipse)) {
         return false;
     }
     call->call = std::move(fill);
@@ -219,9 +368,8 @@ bool ReadFill(Cursor* cursor, DrawCall* call) {
 
 bool ReadStroke(Cursor* cursor, DrawCall* call) {
     StrokeCall stroke;
-    if (!cursor->ColourWord(&stroke.colour) ||
-        !cursor->Int(1, kMaxPenWidth, "pen width", &stroke.width) ||
-        !ReadPath(cursor, &stroke.path)) {
+    if (!cursor->ColourWord(&stroke.colour) || !ReadPen(cursor, &stroke.pen) ||
+        !ReadPath(cursor, &stroke.path, &stroke.ellipse)) {
         return false;
     }
     call->call = std::move(stroke);
@@ -230,25 +378,12 @@ bool ReadStroke(Cursor* cursor, DrawCall* call) {
 
 bool ReadFillStroke(Cursor* cursor, DrawCall* call) {
     FillStrokeCall both;
-    if (!cursor->ColourWord(&both.fill) || !cursor->ColourWord(&both.stroke) ||
-        !cursor->Int(1, kMaxPenWidth, "pen width", &both.width) || !ReadRule(cursor, &both.rule) ||
-        !ReadPath(cursor, &both.path)) {
+    if (!ReadPaint(cursor, &both.fill) || !cursor->ColourWord(&both.stroke) ||
+        !ReadPen(cursor, &both.pen) || !ReadRule(cursor, &both.rule) ||
+        !ReadPath(cursor, &both.path, &both.ellipse)) {
         return false;
     }
     call->call = std::move(both);
-    return true;
-}
-
-bool HexByte(char high, char low, uint8_t* out) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    const int h = digit(high), l = digit(low);
-    if (h < 0 || l < 0) return false;
-    *out = static_cast<uint8_t>(h << 4 | l);
     return true;
 }
 

@@ -57,22 +57,53 @@ struct ClipData {
 
 enum class FillRule : uint8_t { kAlternate, kWinding };
 
-struct FillCall {
+inline constexpr int32_t kMaxPatternSide = 64;
+inline constexpr size_t kMaxDashEntries = 16;
+inline constexpr int32_t kMaxDashLength = 10'000;
+
+// What a fill paints with: a solid colour, one of GDI's six hatches (lines in `colour` on
+// `back`), or a one-bit pattern (0 bits `colour`, 1 bits `back`) of rows top-down, each
+// (width + 7) / 8 bytes, repeated from the page's origin.
+enum class PaintKind : uint8_t { kSolid, kHatch, kPattern };
+struct Paint {
+    PaintKind kind = PaintKind::kSolid;
     Colour colour;
+    Colour back;
+    int32_t hatch = 0;  // 0-5: horizontal, vertical, forward, backward, cross, diagonal cross
+    int32_t width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+enum class Join : uint8_t { kRound, kBevel, kMiter };
+enum class Cap : uint8_t { kRound, kSquare, kButt };
+// A pen wider than one pixel is geometric: its joins, caps and dashes (in pixels) are its own.
+// A one-pixel pen is cosmetic; its dashes are in the device's style units.
+struct Pen {
+    int32_t width = 1;
+    Join join = Join::kRound;
+    Cap cap = Cap::kRound;
+    std::vector<int32_t> dashes;  // on, off, on, ...; empty for a solid line
+};
+
+struct FillCall {
+    Paint paint;
     FillRule rule = FillRule::kAlternate;
     PathData path;
+    bool ellipse = false;  // the path is an ellipse, marked as GDI marks one
 };
 struct StrokeCall {
     Colour colour;
-    int32_t width = 1;
+    Pen pen;
     PathData path;
+    bool ellipse = false;
 };
 struct FillStrokeCall {
-    Colour fill;
+    Paint fill;
     Colour stroke;
-    int32_t width = 1;
+    Pen pen;
     FillRule rule = FillRule::kAlternate;
     PathData path;
+    bool ellipse = false;
 };
 // Rows top-down, each exactly as many bytes as its pixels need; pixels of 16 bits and more
 // are little-endian words as in a Windows bitmap (blue in the low bits).

@@ -33,8 +33,8 @@ TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
     EXPECT_EQ(fill.line, 4);
     EXPECT_EQ(fill.clip->kind, ClipKind::kNone);
     const auto& f = std::get<FillCall>(fill.call);
-    EXPECT_EQ(f.colour.red, 0x0a);
-    EXPECT_EQ(f.colour.blue, 0x0c);
+    EXPECT_EQ(f.paint.colour.red, 0x0a);
+    EXPECT_EQ(f.paint.colour.blue, 0x0c);
     EXPECT_EQ(f.rule, FillRule::kWinding);
     ASSERT_EQ(f.path.steps.size(), 6u);
     EXPECT_EQ(f.path.steps[0].points[0].x, -1000000);
@@ -45,7 +45,7 @@ TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
     const DrawCall& stroke = pages.pages[0].calls[1];
     EXPECT_EQ(stroke.clip->kind, ClipKind::kRect);
     EXPECT_EQ(stroke.clip->rect.bottom, 20);
-    EXPECT_EQ(std::get<StrokeCall>(stroke.call).width, 7);
+    EXPECT_EQ(std::get<StrokeCall>(stroke.call).pen.width, 7);
 
     const DrawCall& bitmap = pages.pages[1].calls[0];
     EXPECT_EQ(bitmap.clip, stroke.clip) << "a clip holds until the next clip line";
@@ -60,6 +60,40 @@ TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
     EXPECT_EQ(t.family, u"Times \"New\" Roman");
     EXPECT_EQ(t.text, u"caf\u00e9 \\ \U0001F600");
     EXPECT_EQ(t.deviceFace, 0u);
+}
+
+TEST(PageDescription, ReadsPaintsPensAndEllipses) {
+    const std::string text =
+        "page\n"
+        "fill hatch 4 #ff0000 #ffffff E 10 20 110 70\n"
+        "fillstroke pattern 8 2 #000000 #00ff00 0f f0 #0000ff 6 join miter cap butt dash 30 10 "
+        "winding M 0 0 L 5 5 Z\n";
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
+    const auto& hatch = std::get<FillCall>(pages.pages[0].calls[0].call);
+    EXPECT_EQ(hatch.paint.kind, PaintKind::kHatch);
+    EXPECT_EQ(hatch.paint.hatch, 4);
+    EXPECT_EQ(hatch.paint.colour.red, 0xff);
+    EXPECT_TRUE(hatch.ellipse);
+    // Four curves from the right end, round, and closed.
+    ASSERT_EQ(hatch.path.steps.size(), 6u);
+    EXPECT_EQ(hatch.path.steps[0].points[0].x, 110);
+    EXPECT_EQ(hatch.path.steps[0].points[0].y, 45);
+    EXPECT_EQ(hatch.path.steps[2].points[2].x, 10);
+    EXPECT_EQ(hatch.path.steps[5].kind, Segment::kClose);
+
+    const auto& both = std::get<FillStrokeCall>(pages.pages[0].calls[1].call);
+    EXPECT_EQ(both.fill.kind, PaintKind::kPattern);
+    EXPECT_EQ(both.fill.rows, (std::vector<std::vector<uint8_t>>{{0x0f}, {0xf0}}));
+    EXPECT_EQ(both.fill.back.green, 0xff);
+    EXPECT_EQ(both.stroke.blue, 0xff);
+    EXPECT_EQ(both.pen.width, 6);
+    EXPECT_EQ(both.pen.join, Join::kMiter);
+    EXPECT_EQ(both.pen.cap, Cap::kButt);
+    EXPECT_EQ(both.pen.dashes, (std::vector<int32_t>{30, 10}));
+    EXPECT_EQ(both.rule, FillRule::kWinding);
+    EXPECT_FALSE(both.ellipse);
 }
 
 TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
@@ -84,6 +118,20 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
         {"page\nfill #000000 M 0 0 L 99999999999999999999 0\n", "is not a whole number"},
         {"page\nstroke #000000 0 M 0 0 L 1 1\n", "line 2: pen width 0 is outside 1..10000"},
         {"page\nclip rect 5 5 5 9\n", "line 2: a clip rectangle needs left < right"},
+        {"page\nfill hatch 6 #000000 #ffffff M 0 0 L 1 1\n", "line 2: hatch style 6 is outside"},
+        {"page\nfill pattern 8 2 #000000 #ffffff ff M 0 0 L 1 1\n",
+         "line 2: pattern row 2 has 1 hexadecimal digits, 2 expected"},
+        {"page\nfill pattern 65 1 #000000 #ffffff 00 M 0 0 L 1 1\n",
+         "line 2: pattern width 65 is outside"},
+        {"page\nstroke #000000 4 join sharp M 0 0 L 1 1\n",
+         "line 2: join \"sharp\" is not round, bevel or miter"},
+        {"page\nstroke #000000 4 dash M 0 0 L 1 1\n", "line 2: a dash needs at least one entry"},
+        {"page\nstroke #000000 4 dash 0 M 0 0 L 1 1\n", "line 2: dash entry 0 is outside"},
+        {"page\nstroke #000000 4 dash 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 M 0 0 L 1 1\n",
+         "line 2: a dash has more than 16 entries"},
+        {"page\nfill #000000 E 5 5 5 9\n", "line 2: an ellipse's box is empty"},
+        {"page\nfill #000000 E 0 0 9 9 L 1 1\n", "line 2: unexpected \"L\""},
+        {"page\nclip path E 0 0 9 9\n", "line 2: \"E\" is not a path step (M, L, C or Z)"},
         {"page\nclip oval 1\n", "line 2: expected none, rect or path, found \"oval\""},
         {"page\nbitmap 0 0 1 1 2 1 1 palette #000000 rows 00\n",
          "line 2: bits a pixel must be 1, 4, 8, 16, 24 or 32"},

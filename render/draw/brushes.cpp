@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/settings/settings_access.h"
-#include "render/draw/draw_seams.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/colour_detect.h"
 #include "render/xl/colour_engine.h"
 #include "render/xl/colour_seams.h"
@@ -90,6 +90,7 @@ constexpr BYTE kScreenRows[8 * 4] = {0xBB, 0, 0, 0, 0xBB, 0, 0, 0, 0xEE, 0, 0, 0
 // A failed write fails the job: the stream behind it is no longer whole.
 int WriteFailed(Pdev* pdev) {
     pdev->jobFailed = 1;
+    pdev->ddiFlags |= kPdevDdiFailed;
     return 0;
 }
 
@@ -478,7 +479,7 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
         return Gfx_SelectHatchBrush(pdev, use, background, style, line, back, origin);
     }
     if (style == kBrushStyleSolid) {
-        if (Rdr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev)) {
+        if (Rdr_InDecorationDrawing(pdev) && Rdr_WatermarkSecondPass(pdev)) {
             const DWORD c =
                 Ddm_GetTypedValue(pdev->settings, pdev->printerData, kWatermarkColour, kTypeDword);
             colour[0] = static_cast<BYTE>(c >> 16);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "render/draw/brushes.h"
-#include "render/draw/draw_seams.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/job_lifecycle.h"
+#include "render/pipeline/page_boundary.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
@@ -26,6 +28,7 @@ constexpr BYTE kCapButt = 0, kCapRound = 1, kCapSquare = 2;
 
 int WriteFailed(Pdev* pdev) {
     pdev->jobFailed = 1;
+    pdev->ddiFlags |= kPdevDdiFailed;
     return 0;
 }
 
@@ -227,7 +230,7 @@ int ApplyPenTransform(Pdev* pdev, XFORMOBJ* transform, const Matrix2x3& saved) {
     Matrix2x3 world{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
     if (kind == GX_SCALE) world = Matrix2x3{x.eM11, 0, 0, x.eM22, 0, 0};
     const Matrix2x3 page = Multiply(world, saved);
-    return Gfx_SetPageCtm(pdev, &page) == 0 ? 1 : -1;
+    return Rdr_SetPageCtm(pdev, page) == 0 ? 1 : -1;
 }
 
 int DrawEllipse(Pdev* pdev, PATHOBJ* path, WORD mode) {
@@ -277,7 +280,7 @@ int DrawGeneral(Pdev* pdev, PATHOBJ* path, XFORMOBJ* transform, const LINEATTRS*
         if (changed < 0) return WriteFailed(pdev);
     }
     if (!PaintCurrentPath(pdev, mode)) return 0;
-    if (changed && Gfx_SetPageCtm(pdev, &saved) != 0) return WriteFailed(pdev);
+    if (changed && Rdr_SetPageCtm(pdev, saved) != 0) return WriteFailed(pdev);
     return 1;
 }
 
@@ -321,9 +324,9 @@ void Gfx_NormaliseRectGrow(RECTL* out, LONG x1, LONG y1, LONG x2, LONG y2) {
 }
 
 void Gfx_ResetPathCache(Pdev* pdev) {
-    if (!pdev) return;
-    PathCache* cache = CacheOf(pdev);
-    if (!cache) return;
+    // A Pdev that has drawn nothing has no cache yet; its first drawing makes one, unknown.
+    if (!pdev || !pdev->pathCache) return;
+    PathCache* cache = pdev->pathCache;
     FreeBlock(pdev, cache);
     cache->clipState = kClipUnknown;
     cache->clipRect = RECTL{};
@@ -551,12 +554,12 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (pdev->jobFailed) return 0;
+    if (pdev->jobFailed || (pdev->ddiFlags & kPdevDdiFailed)) return 0;
     if (Clr_FlushImages(pdev, 0) != 0) return 0;
-    if (Gfx_EnsurePageStarted(pdev) == -1) return 0;
+    if (Rdr_EnsurePageStarted(pdev) == -1) return 0;
 
     const RECTL bounds = PathBounds(path);
-    if (!Gfx_IsClipBypassed(pdev)) {
+    if (!Rdr_IsClipBypassed(pdev)) {
         CLIPOBJ* used = clip;
         if (mode == kDrawFill && RectClipCutsRectangle(path, clip, bounds)) used = nullptr;
         if (!Gfx_ApplyClip(pdev, used, &bounds)) return 0;
@@ -577,7 +580,7 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
         }
     }
 
-    const int passes = Rdr_InDecorationDrawing(pdev) && Gfx_WatermarkSecondPass(pdev) ? 2 : 1;
+    const int passes = Rdr_InDecorationDrawing(pdev) && Rdr_WatermarkSecondPass(pdev) ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         if (!SetupPenAndBrush(pdev, strokeBrush, pen, fillBrush, brushOrigin, mix, options, mode,
                               pass))

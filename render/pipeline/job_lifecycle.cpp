@@ -9,6 +9,7 @@
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
+#include "render/draw/paths.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
@@ -434,6 +435,7 @@ BOOL Rdr_StartPage(SURFOBJ* surface) {
     if (pdev->ddiFlags & kPdevDdiFailed) return FALSE;
     if (pdev->ddiFlags & kPdevPageOpen) return TRUE;
     if (!(Flags(pdev) & kJobOutputBegun)) pdev->ddiFlags |= kPdevPageBeforeOutput;
+    Gfx_ResetPathCache(pdev);
     pdev->ddiFlags |= kPdevPageOpen;
     pdev->ddiFlags &= ~kPdevResetInDocument;
     return TRUE;

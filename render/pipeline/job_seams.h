@@ -30,8 +30,6 @@ int Rdr_NoteJobInfoPage(Pdev* pdev, BOOL customSize);
 int Rdr_DefineFormOverlay(Pdev* pdev);
 int Rdr_ExecuteFormOverlay(Pdev* pdev);
 
-// Clipping bypassed while the interface library draws decorations.
-int Rdr_IsClipBypassed(Pdev* pdev);
 // The colour an application escape forced on the page; 0 when none.
 int Rdr_AppColourOverride(Pdev* pdev, LONG* state);
 // Decorations of posters and N-up sheets.

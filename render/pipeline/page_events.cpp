@@ -14,6 +14,7 @@
 #include "render/pipeline/page_group.h"
 #include "render/pipeline/page_imposition.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/xl_page.h"
 
 namespace {

@@ -49,8 +49,7 @@ ImpositionSetup Imp_SetupOf(const PageSetup& s) {
 int Imp_PageCtmCurrentCell(Pdev* pdev, Matrix2x3* out) {
     if (!pdev || !out) return -1;
     const ImpositionSetup setup = Imp_SetupOf(pdev->pageSetup);
-    return Imp_PageCtmForCell(out, &setup, pdev->jobState.cellIndex,
-                              pdev->jobState.sideIndex & 1);
+    return Imp_PageCtmForCell(out, &setup, pdev->jobState.cellIndex, pdev->jobState.sideIndex & 1);
 }
 
 int Imp_CellRectCurrentSide(Pdev* pdev, LONG out[4]) {

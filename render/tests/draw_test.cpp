@@ -15,7 +15,6 @@
 #include "plat/gdi_objects.h"
 #include "plat/library.h"
 #include "render/draw/brushes.h"
-#include "render/draw/draw_seams.h"
 #include "render/draw/paths.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/xl/colour_detect.h"
@@ -105,7 +104,6 @@ class Draw : public XlWriterTest {
         Gfx_ResetPathCache(pdev());
     }
     void TearDown() override {
-        Gfx_SetDrawLink(nullptr);
         if (pdev_) {
             Clr_Close(&pdev()->colourEngine);
             Clr_FreePageColourCheck(&pdev()->pageColourCheck);
@@ -294,10 +292,10 @@ TEST_F(Draw, ColourPatternRowsGoOutUnpadded) {
 }
 
 TEST_F(Draw, SecondWatermarkPassPaintsTheScreenInTheWatermarkColour) {
-    pdev()->jobState.annotation = 1;  // drawing a decoration
-    DrawLink link{};
-    link.watermarkSecondPass = [](Pdev*) { return 1; };
-    Gfx_SetDrawLink(&link);
+    // The watermark in front being drawn, with its second pass.
+    pdev()->jobState.watermarkMode = 1;
+    pdev()->jobOptions.watermarkInFront = 1;
+    pdev()->jobOptions.watermarkSecondPass = 1;
     ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, kWatermarkColour, 5, 4,
                                0x000000FF),  // red as a COLORREF
               0);
@@ -495,9 +493,7 @@ TEST_F(Draw, StrokeAndFillPaintsBothAndChoosesTheFillRule) {
 }
 
 TEST_F(Draw, DecorationDrawingLeavesTheClipAlone) {
-    DrawLink link{};
-    link.clipBypassed = [](Pdev*) { return 1; };
-    Gfx_SetDrawLink(&link);
+    pdev()->jobState.annotation = 1;  // the interface library draws its annotations
     Brush red(kRedDevice);
     auto path = Polygon({Fix(0, 0), Fix(500, 0), Fix(250, 400)});
     auto clip = Clip::Rectangle(RECTL{10, 10, 400, 400});

@@ -1,0 +1,172 @@
+// The sample page of drawing (data/pages/sample_page.txt) printed through vqrender's DDI
+// entries into the spooler, beside Ghostscript's own PCL XL writer (its pxlcolor device) making
+// a stream of the same page from a PDF that Cairo draws of the same description: pages a
+// second and output bytes a page for both, each job ten pages. The goal is at least twice
+// Ghostscript's pages a second and no more bytes.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cairo_page.h"
+#include "driver_host.h"
+#include "job_devmode.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr int kPages = 10;
+constexpr int kDpi = 600;
+// A4 in points.
+constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
+
+struct Machine {
+    std::string root;
+    plat::host::JobSetup setup;
+    plat::host::PageDescription pages;
+    plat::host::JobReport firstReport;
+    bool ready = false;
+
+    Machine() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "vq_bench_draw-XXXXXX").string();
+        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
+        plat::SetMachineRoot(root);
+        const std::u16string folder(plat::kDriverFolder);
+        DWORD error = 0;
+        bool installed = plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error) &&
+                         plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error);
+        for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"})
+            installed =
+                installed && plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                                 folder + plat::FromUtf8(file), &error);
+        plat::PrinterSetup printer;
+        printer.name = u"Bench";
+        printer.dataFile = u"P5000X1.DDD";
+        JobSettings settings;
+        std::string why;
+        if (!installed || plat::AddTestPrinter(printer) != 0 ||
+            !BuildJobSettings(u"Bench", &settings, &why))
+            return;
+        setup.printer = u"Bench";
+        setup.document = u"Sample page";
+        setup.devmode = std::move(settings.devmode);
+        setup.printerSettings = std::move(settings.printerSettings);
+        std::ifstream in(std::string(VQ_PAGES_DIR) + "/sample_page.txt", std::ios::binary);
+        std::ostringstream page;
+        page << in.rdbuf();
+        std::string text;
+        for (int i = 0; i < kPages; ++i)
+            text += page.str() + "\n";
+        plat::host::ParseError parseError;
+        ready = plat::host::ParsePageDescription(text, &pages, &parseError) &&
+                plat::host::PrintJob(setup, pages, &firstReport);
+        TakeJobs();
+    }
+    ~Machine() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    static std::vector<BYTE> TakeJobs() {
+        std::vector<plat::SpoolJob> jobs;
+        plat::ListSpoolJobs(u"Bench", &jobs);
+        std::vector<BYTE> bytes;
+        if (!jobs.empty()) plat::ReadSpoolJobBytes(jobs.back().id, &bytes);
+        for (const auto& job : jobs)
+            std::filesystem::remove(plat::SpoolFilePath(job.id));
+        return bytes;
+    }
+};
+
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
+void BM_SamplePagesThroughTheDriver(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.ready) {
+        state.SkipWithError("the sample printer cannot be set up");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        plat::host::JobReport report;
+        if (!plat::host::PrintJob(m.setup, m.pages, &report)) {
+            state.SkipWithError(report.failure.c_str());
+            return;
+        }
+        state.PauseTiming();
+        bytes = Machine::TakeJobs().size();
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/page"] = static_cast<double>(bytes) / kPages;
+}
+BENCHMARK(BM_SamplePagesThroughTheDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs gs as a print filter would; false when it cannot be run or fails.
+bool RunGhostscript(const std::string& pdf, const std::string& out) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const std::string output = "-sOutputFile=" + out;
+        const std::string resolution = "-r" + std::to_string(kDpi);
+        execlp("gs", "gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlcolor",
+               resolution.c_str(), output.c_str(), pdf.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.ready) {
+        state.SkipWithError("the sample printer cannot be set up");
+        return;
+    }
+    vq::pagedraw::PageGeometry geometry;
+    geometry.deviceDpi = kDpi;
+    geometry.originX = m.firstReport.printableOffset.x;
+    geometry.originY = m.firstReport.printableOffset.y;
+    geometry.patternBitPixels = 0.5;
+    geometry.styleUnitPixels = kDpi / 25.0;
+    const bool pdfInput = state.range(0) == 0;
+    const std::string pdf = m.root + (pdfInput ? "/sample.pdf" : "/sample.ps");
+    const std::string out = m.root + "/sample_gs.pxl";
+    if (!vq::pagedraw::WriteDocument(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight,
+                                     kPages, pdf,
+                                     pdfInput ? vq::pagedraw::DocumentKind::kPdf
+                                              : vq::pagedraw::DocumentKind::kPostScript)) {
+        state.SkipWithError("Cairo could not write the document");
+        return;
+    }
+    state.SetLabel(pdfInput ? "from PDF" : "from PostScript");
+    for (auto _ : state) {
+        if (!RunGhostscript(pdf, out)) {
+            state.SkipWithError("gs with its pxlcolor device is not at hand");
+            return;
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / kPages;
+}
+BENCHMARK(BM_SamplePagesThroughGhostscript)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

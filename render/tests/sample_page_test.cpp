@@ -1,0 +1,203 @@
+// The sample page of drawing played by the driver host through vqrender's drawing entries, as
+// the printer sees it: the stream holds each shortcut and clip form once drawn, and the real
+// PCL XL interpreter's raster of it agrees with Cairo's drawing of the same page description.
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver_host.h"
+#include "pdev_fixture.h"
+#include "tools/xldump/xl_decoder.h"
+#if defined(VQ_HAVE_CAIRO)
+#include "cairo_page.h"
+#endif
+
+namespace {
+
+constexpr int kDpi = 600;
+// A hatch or pattern bit is res x scale / 1200 device pixels on the printer, and the sample
+// model leaves the pattern scale unset (1200, a factor of 1): half a pixel at 600 dpi.
+constexpr double kPatternBitPixels = 0.5;
+// A cosmetic pen's style unit is res / 25 pixels.
+constexpr double kStyleUnitPixels = kDpi / 25.0;
+// Edges, curve flattening and thin lines may fall a pixel apart between two rasterisers, and
+// the colour engine may move a colour by a few levels; anything else is a fault.
+constexpr int kChannelTolerance = 40;
+constexpr double kMaxDifferingFraction = 0.003;  // 0.1 % differ when written
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// A binary PPM (P6, maxval 255) as the interpreter writes it.
+bool ReadPpm(const std::string& path, Raster* raster) {
+    std::ifstream in(path, std::ios::binary);
+    auto field = [&in] {
+        std::string token;
+        while (in >> token && token[0] == '#')
+            std::getline(in, token);
+        return token;
+    };
+    if (field() != "P6") return false;
+    raster->width = std::atoi(field().c_str());
+    raster->height = std::atoi(field().c_str());
+    if (field() != "255" || raster->width <= 0 || raster->height <= 0) return false;
+    in.get();
+    raster->rgb.resize(static_cast<size_t>(raster->width) * raster->height * 3);
+    in.read(reinterpret_cast<char*>(raster->rgb.data()),
+            static_cast<std::streamsize>(raster->rgb.size()));
+    return in.gcount() == static_cast<std::streamsize>(raster->rgb.size());
+}
+
+class SamplePage : public PdevTest {
+  protected:
+    void SetUp() override {
+        PdevTest::SetUp();
+        Set(295, 1);  // one page a sheet
+        plat::host::ParseError error;
+        ASSERT_TRUE(plat::host::ParsePageDescription(
+            ReadFile(std::string(VQ_PAGES_DIR) + "/sample_page.txt"), &pages_, &error))
+            << error.Text();
+    }
+
+    // Prints the sample page; the spool job's bytes.
+    std::vector<BYTE> Print() {
+        plat::host::JobSetup setup;
+        setup.printer = u"Office";
+        setup.document = u"Sample page";
+        setup.devmode = devmode_;
+        setup.printerSettings = printerRecord_;
+        // The renderer is the host's alone from here.
+        while (Rdr_DmaReferenceCount() > 0)
+            Rdr_UnbindDmaLibrary();
+        Sys_SetModuleHandle(nullptr);
+        if (own_) FreeLibrary(own_);
+        own_ = nullptr;
+        std::vector<BYTE> bytes;
+        const bool printed = plat::host::PrintJob(setup, pages_, &report_);
+        EXPECT_TRUE(printed) << Steps();
+        if (!printed) return bytes;
+        std::vector<plat::SpoolJob> jobs;
+        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+        EXPECT_EQ(jobs.size(), 1u);
+        if (jobs.size() == 1) {
+            EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
+        }
+        return bytes;
+    }
+    std::string Steps() const {
+        std::string all;
+        for (const std::string& s : report_.steps)
+            all += s + "\n";
+        return all;
+    }
+
+    plat::host::PageDescription pages_;
+    plat::host::JobReport report_;
+};
+
+TEST_F(SamplePage, EveryCallIsDrawnWithItsShortcutsAndClips) {
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    const std::string steps = Steps();
+    EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("left out"), std::string::npos) << steps;
+
+    XldStream stream;
+    XldError error;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+        << error.message << " at " << error.offset;
+    auto count = [&stream](const std::string& name) {
+        int n = 0;
+        for (const XldOperator& op : stream.operators)
+            if (Xld_FormatOperator(op).rfind(name + " ", 0) == 0 || Xld_FormatOperator(op) == name)
+                ++n;
+        return n;
+    };
+    // Ellipses filled or stroked with a cosmetic pen use the Ellipse operator; the wide pen's
+    // ellipse and every curve go out as paths.
+    EXPECT_EQ(count("Ellipse"), 5);
+    EXPECT_GE(count("Rectangle"), 3);
+    EXPECT_GE(count("BezierRelPath") + count("BezierPath"), 4);
+    EXPECT_GE(count("SetLineDash"), 3);
+    EXPECT_EQ(count("SetClipRectangle"), 2);
+    EXPECT_EQ(count("SetClipReplace"), 1);  // the star clip, sent once for its three calls
+    EXPECT_EQ(count("BeginPage"), 1);
+}
+
+// The printer's raster beside Cairo's drawing of the same description at the same resolution.
+TEST_F(SamplePage, TheInterpreterRendersWhatCairoDraws) {
+#if !defined(VQ_HAVE_CAIRO)
+    GTEST_SKIP() << "Cairo is not installed: no reference rasteriser";
+#else
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(report_.dpi, static_cast<ULONG>(kDpi));
+    const std::string job = Root() + "/sample.pxl";
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
+                                "/printed.ppm\" " + std::to_string(kDpi) + " ppmraw 2>\"" + Root() +
+                                "/report.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
+    Raster printed;
+    ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed));
+
+    vq::pagedraw::PageGeometry geometry;
+    geometry.deviceDpi = kDpi;
+    geometry.outputDpi = kDpi;
+    geometry.originX = report_.printableOffset.x;
+    geometry.originY = report_.printableOffset.y;
+    geometry.patternBitPixels = kPatternBitPixels;
+    geometry.styleUnitPixels = kStyleUnitPixels;
+    const std::vector<unsigned char> reference =
+        vq::pagedraw::RasterisePage(pages_.pages.at(0), geometry, printed.width, printed.height);
+    ASSERT_EQ(reference.size(), printed.rgb.size());
+
+    size_t differing = 0, inked = 0;
+    for (size_t i = 0; i < reference.size(); i += 3) {
+        bool differs = false;
+        bool ink = false;
+        for (size_t c = 0; c < 3; ++c) {
+            differs = differs ||
+                      std::abs(int{reference[i + c]} - int{printed.rgb[i + c]}) > kChannelTolerance;
+            ink = ink || reference[i + c] != 255;
+        }
+        differing += differs ? 1 : 0;
+        inked += ink ? 1 : 0;
+    }
+    const double pixels = static_cast<double>(reference.size() / 3);
+    const double fraction = static_cast<double>(differing) / pixels;
+    RecordProperty("differing_fraction", std::to_string(fraction));
+    EXPECT_GT(static_cast<double>(inked) / pixels, 0.1) << "the reference drew almost nothing";
+    EXPECT_LT(fraction, kMaxDifferingFraction)
+        << differing << " of " << static_cast<size_t>(pixels) << " pixels differ";
+    // VQ_KEEP_RASTERS names a folder that receives the job and both rasters, to look at.
+    if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
+        std::ofstream out(std::string(keep) + "/reference.ppm", std::ios::binary);
+        out << "P6\n" << printed.width << " " << printed.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(reference.data()),
+                  static_cast<std::streamsize>(reference.size()));
+        for (const char* file : {"printed.ppm", "sample.pxl"})
+            std::ofstream(std::string(keep) + "/" + file, std::ios::binary)
+                << ReadFile(Root() + "/" + file);
+    }
+#endif
+}
+
+}  // namespace

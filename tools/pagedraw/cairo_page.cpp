@@ -1,0 +1,274 @@
+// Cairo over the page description. The user space is the description's device pixels: the
+// surface's pixels scaled by the two resolutions and moved by the printable area's origin.
+// Hatches are built here from their definition (0 bits are lines), not from the driver's
+// tables, so that a wrong table in the driver shows.
+#include "cairo_page.h"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+namespace vq::pagedraw {
+namespace {
+
+using namespace plat::host;
+
+struct Context {
+    cairo_t* cairo;
+    const PageGeometry& geometry;
+    double thinLine;  // user units of a one-pixel cosmetic line
+};
+
+void SetColour(cairo_t* cairo, const Colour& c) {
+    cairo_set_source_rgb(cairo, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+}
+
+void AddPath(cairo_t* cairo, const PathData& path) {
+    cairo_new_path(cairo);
+    for (const PathStep& s : path.steps) {
+        switch (s.kind) {
+            case Segment::kMove:
+                cairo_move_to(cairo, s.points[0].x, s.points[0].y);
+                break;
+            case Segment::kLine:
+                cairo_line_to(cairo, s.points[0].x, s.points[0].y);
+                break;
+            case Segment::kBezier:
+                cairo_curve_to(cairo, s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y,
+                               s.points[2].x, s.points[2].y);
+                break;
+            case Segment::kClose:
+                cairo_close_path(cairo);
+                break;
+        }
+    }
+}
+
+// A 0 bit of hatch `style` at row r, column c of its 16 x 16 cell.
+bool HatchLine(int style, int r, int c) {
+    const bool horizontal = r == 7 || r == 8;
+    const bool vertical = c == 7 || c == 8;
+    const bool forward = c == r || c == (r + 1) % 16;
+    const bool backward = c == 15 - r || c == (16 - r) % 16;
+    switch (style) {
+        case 0:
+            return horizontal;
+        case 1:
+            return vertical;
+        case 2:
+            return forward;
+        case 3:
+            return backward;
+        case 4:
+            return horizontal || vertical;
+        default:
+            return forward || backward;
+    }
+}
+
+bool ZeroBit(const Paint& paint, int r, int c) {
+    return paint.kind == PaintKind::kHatch ? HatchLine(paint.hatch, r, c)
+                                           : !((paint.rows[r][c / 8] >> (7 - c % 8)) & 1);
+}
+
+// Sets the source to the paint; the tile repeats from the printable area's corner. A printer that
+// draws a pattern smaller than its bits averages them: with `k` bits a pixel each pixel of
+// the tile is the mean of its k x k bits.
+void SetPaint(const Context& context, const Paint& paint) {
+    if (paint.kind == PaintKind::kSolid) {
+        SetColour(context.cairo, paint.colour);
+        return;
+    }
+    const int bitsWide = paint.kind == PaintKind::kHatch ? 16 : paint.width;
+    const int bitsHigh = paint.kind == PaintKind::kHatch ? 16 : paint.height;
+    const double bit = context.geometry.patternBitPixels;
+    const int k = bit < 1 ? std::max(1, static_cast<int>(1 / bit + 0.5)) : 1;
+    const int width = std::max(1, bitsWide / k), height = std::max(1, bitsHigh / k);
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    for (int r = 0; r < height; ++r) {
+        auto* row = reinterpret_cast<uint32_t*>(data + r * stride);
+        for (int c = 0; c < width; ++c) {
+            int zeros = 0, bits = 0;
+            for (int y = r * k; y < std::min(bitsHigh, (r + 1) * k); ++y) {
+                for (int x = c * k; x < std::min(bitsWide, (c + 1) * k); ++x) {
+                    zeros += ZeroBit(paint, y, x) ? 1 : 0;
+                    ++bits;
+                }
+            }
+            auto mix = [&](uint8_t zero, uint8_t one) {
+                return static_cast<uint32_t>((zero * zeros + one * (bits - zeros)) / bits);
+            };
+            row[c] = 0xFF000000u | mix(paint.colour.red, paint.back.red) << 16 |
+                     mix(paint.colour.green, paint.back.green) << 8 |
+                     mix(paint.colour.blue, paint.back.blue);
+        }
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_matrix_t matrix;
+    const double pixel = bit * k;  // device pixels of one tile pixel
+    cairo_matrix_init_scale(&matrix, 1 / pixel, 1 / pixel);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_set_source(context.cairo, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(tile);
+}
+
+void SetPen(const Context& context, const Pen& pen) {
+    cairo_t* cairo = context.cairo;
+    const bool cosmetic = pen.width <= 1;
+    cairo_set_line_width(cairo, cosmetic ? context.thinLine : pen.width);
+    cairo_set_line_join(cairo, cosmetic                   ? CAIRO_LINE_JOIN_MITER
+                               : pen.join == Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                               : pen.join == Join::kMiter ? CAIRO_LINE_JOIN_MITER
+                                                          : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cairo, cosmetic                  ? CAIRO_LINE_CAP_BUTT
+                              : pen.cap == Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
+                              : pen.cap == Cap::kButt   ? CAIRO_LINE_CAP_BUTT
+                                                        : CAIRO_LINE_CAP_ROUND);
+    cairo_set_miter_limit(cairo, 10);
+    std::vector<double> dashes;
+    for (int32_t d : pen.dashes)
+        dashes.push_back(cosmetic ? d * context.geometry.styleUnitPixels : d);
+    cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
+}
+
+void SetClip(const Context& context, const ClipData& clip) {
+    cairo_t* cairo = context.cairo;
+    cairo_reset_clip(cairo);
+    if (clip.kind == ClipKind::kRect) {
+        cairo_rectangle(cairo, clip.rect.left, clip.rect.top, clip.rect.right - clip.rect.left,
+                        clip.rect.bottom - clip.rect.top);
+        cairo_clip(cairo);
+    } else if (clip.kind == ClipKind::kPath) {
+        AddPath(cairo, clip.path);
+        cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cairo);
+    }
+}
+
+void SetRule(cairo_t* cairo, FillRule rule) {
+    cairo_set_fill_rule(
+        cairo, rule == FillRule::kWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+}
+
+bool Draw(const Context& context, const FillCall& fill) {
+    SetPaint(context, fill.paint);
+    AddPath(context.cairo, fill.path);
+    SetRule(context.cairo, fill.rule);
+    cairo_fill(context.cairo);
+    return true;
+}
+bool Draw(const Context& context, const StrokeCall& stroke) {
+    SetColour(context.cairo, stroke.colour);
+    SetPen(context, stroke.pen);
+    AddPath(context.cairo, stroke.path);
+    cairo_stroke(context.cairo);
+    return true;
+}
+bool Draw(const Context& context, const FillStrokeCall& both) {
+    SetPaint(context, both.fill);
+    AddPath(context.cairo, both.path);
+    SetRule(context.cairo, both.rule);
+    cairo_fill_preserve(context.cairo);
+    SetColour(context.cairo, both.stroke);
+    SetPen(context, both.pen);
+    cairo_stroke(context.cairo);
+    return true;
+}
+bool Draw(const Context&, const BitmapCall&) {
+    return false;
+}
+bool Draw(const Context&, const TextCall&) {
+    return false;
+}
+
+bool DrawWith(cairo_t* cairo, const Page& page, const PageGeometry& geometry, double thinLine) {
+    const double scale = geometry.outputDpi / geometry.deviceDpi;
+    cairo_save(cairo);
+    cairo_scale(cairo, scale, scale);
+    cairo_translate(cairo, geometry.originX, geometry.originY);
+    cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+    const Context context{cairo, geometry, thinLine};
+    bool all = true;
+    const ClipData* clip = nullptr;
+    for (const DrawCall& call : page.calls) {
+        if (call.clip.get() != clip) {
+            clip = call.clip.get();
+            SetClip(context, *clip);
+        }
+        all = std::visit([&](const auto& c) { return Draw(context, c); }, call.call) && all;
+    }
+    cairo_restore(cairo);
+    return all;
+}
+
+}  // namespace
+
+bool DrawPage(cairo_t* cairo, const Page& page, const PageGeometry& geometry) {
+    // A thin line is one pixel of the surface, however fine the device's pixels are.
+    const double scale = geometry.outputDpi / geometry.deviceDpi;
+    return DrawWith(cairo, page, geometry, std::max(1.0, 1.0 / scale));
+}
+
+std::vector<unsigned char> RasterisePage(const Page& page, const PageGeometry& geometry, int width,
+                                         int height) {
+    std::vector<unsigned char> rgb;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return rgb;
+    }
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    DrawPage(cairo, page, geometry);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>(row[x] >> 16);
+            out[1] = static_cast<unsigned char>(row[x] >> 8);
+            out[2] = static_cast<unsigned char>(row[x]);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return rgb;
+}
+
+bool WriteDocument(const Page& page, const PageGeometry& geometry, double widthPoints,
+                   double heightPoints, int copies, const std::string& file, DocumentKind kind) {
+    cairo_surface_t* surface =
+        kind == DocumentKind::kPdf
+            ? cairo_pdf_surface_create(file.c_str(), widthPoints, heightPoints)
+            : cairo_ps_surface_create(file.c_str(), widthPoints, heightPoints);
+    cairo_t* cairo = cairo_create(surface);
+    PageGeometry points = geometry;
+    points.outputDpi = 72;
+    for (int i = 0; i < copies; ++i) {
+        DrawWith(cairo, page, points, 1.0);
+        cairo_show_page(cairo);
+    }
+    const bool ok = cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    const bool written = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+}  // namespace vq::pagedraw
