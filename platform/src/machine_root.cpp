@@ -159,18 +159,24 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
     struct stat folder, st;
     bool answered = false;
     if (fstat(dir, &folder) == 0) {
-        if (KnownMissing(host, folder)) {
+        bool missing = KnownMissing(host, folder);
+        if (!missing && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            answered = !S_ISLNK(st.st_mode);
+        } else if (!missing && errno == ENOENT) {
+            // Not there as written: missing only if no name of the folder matches in any case.
+            std::string other;
+            bool link = false;
+            missing =
+                !FindNoCase(host.substr(0, host.size() - name.size() - 1), name, &other, &link);
+            if (missing) RememberMissing(host, folder);
+        }
+        if (answered || missing) {
             *lookup = PathLookup{};
             lookup->driveFound = true;
-            lookup->missing = true;
-            lookup->onlyNameMissing = S_ISDIR(folder.st_mode);
-            answered = true;
-        } else if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   !S_ISLNK(st.st_mode)) {
-            *lookup = PathLookup{};
-            lookup->driveFound = true;
-            lookup->found = true;
-            lookup->facts = st;
+            lookup->found = answered;
+            lookup->missing = missing;
+            lookup->onlyNameMissing = missing && S_ISDIR(folder.st_mode);
+            if (answered) lookup->facts = st;
             answered = true;
         }
     }
