@@ -144,6 +144,8 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
         host += '/';
         host += ToUtf8(parts[k]);
     }
+    // A folder on the way remembered missing is settled sooner by the walk.
+    if (MissedBefore(host)) return false;
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
