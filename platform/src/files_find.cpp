@@ -140,6 +140,15 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
     std::string host;
     DWORD error = 0;
     plat::PathLookup lookup;
+    // A plain name matches only itself in any case; where the mapping has the folder but not
+    // the name in any case, the listing would find nothing and need not be taken. A folder on
+    // the way remembered missing is left to the look below, which settles it sooner.
+    if (pattern.find_first_of(u"*?") == std::u16string::npos && pattern.back() != u'.' &&
+        pattern.back() != u' ' && plat::LexicalHostPath(folder, &host, &error) &&
+        !plat::MissedBefore(host) && MapFilePath(lpFileName, &host, &error, &lookup) &&
+        lookup.onlyNameMissing) {
+        return FailFind(ERROR_FILE_NOT_FOUND);
+    }
     if (!plat::FullWindowsPath(folder, &full, &error) ||
         !MapFilePath(folder.c_str(), &host, &error, &lookup)) {
         return FailFind(error);

@@ -2,7 +2,11 @@
 // first (so "..", "." and separators are settled before the disk is touched), then each
 // existing component is matched case-insensitively, refusing links so nothing leaves the root.
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -124,6 +128,63 @@ void RememberMissing(const std::string& host, const struct stat& folder) {
     std::lock_guard lock(g_missMutex);
     if (g_misses.size() >= kMaxMisses) g_misses.clear();
     g_misses.insert_or_assign(host, StampOf(folder));
+}
+
+// The common look in one walk of the kernel's: the folder, each name written as it is on the
+// disk, opened by a call that refuses a link anywhere on the way, then the last name beside it.
+// It answers only what the look component by component would answer the same way (the last
+// name there and no link, or remembered missing); anything else, or a kernel without the call,
+// is left to that look.
+bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_view>& parts,
+                 std::string* hostPath, PathLookup* lookup) {
+    static std::atomic<bool> unsupported{false};
+    if (parts.empty() || unsupported.load(std::memory_order_relaxed)) return false;
+    std::string host = driveHost;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+        host += '/';
+        host += ToUtf8(parts[k]);
+    }
+    // A folder on the way remembered missing is settled sooner by the walk.
+    if (MissedBefore(host)) return false;
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (opened < 0) {
+        if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    const int dir = static_cast<int>(opened);
+    const std::string name = ToUtf8(parts.back());
+    host += '/';
+    host += name;
+    struct stat folder, st;
+    bool answered = false;
+    if (fstat(dir, &folder) == 0) {
+        bool missing = KnownMissing(host, folder);
+        if (!missing && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            answered = !S_ISLNK(st.st_mode);
+        } else if (!missing && errno == ENOENT) {
+            // Not there as written: missing only if no name of the folder matches in any case.
+            std::string other;
+            bool link = false;
+            missing =
+                !FindNoCase(host.substr(0, host.size() - name.size() - 1), name, &other, &link);
+            if (missing) RememberMissing(host, folder);
+        }
+        if (answered || missing) {
+            *lookup = PathLookup{};
+            lookup->driveFound = true;
+            lookup->found = answered;
+            lookup->missing = missing;
+            lookup->onlyNameMissing = missing && S_ISDIR(folder.st_mode);
+            if (answered) lookup->facts = st;
+            answered = true;
+        }
+    }
+    close(dir);
+    if (answered) *hostPath = std::move(host);
+    return answered;
 }
 
 }  // namespace
@@ -299,6 +360,7 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
     // One lstat per component, from the drive's own folder down: each existing one may not be
     // a link, and the first missing one ends the lookups.
     std::string host = MachineRoot() + "/" + std::string(1, drive);
+    if (LookUpExact(host, parts, hostPath, lookup)) return true;
     struct stat st;
     bool existing = lstat(host.c_str(), &st) == 0;
     bool link = existing && S_ISLNK(st.st_mode);

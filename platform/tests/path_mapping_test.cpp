@@ -120,6 +120,43 @@ TEST_F(PathMapping, NamesThatAppearAfterAMissAreSeen) {
     CloseHandle(h);
 }
 
+// The last name of a path beside a folder written as it is on the disk: found in any case,
+// refused when it is a link, missing only when no name matches in any case, each answer the
+// same on a second look and through a search for the plain name.
+TEST_F(PathMapping, TheLastNameBesideAnExactFolder) {
+    const std::string folder = Root() + "/c/Windows/System32";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Mixed.Cfg") << "x";
+    ASSERT_EQ(symlink("/etc/passwd", (folder + "/link.cfg").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    struct Case {
+        std::u16string path;
+        std::string host;  // empty: refused
+        bool searchFinds;
+    } cases[] = {
+        {u"C:\\Windows\\System32\\Mixed.Cfg", folder + "/Mixed.Cfg", true},
+        {u"C:\\Windows\\System32\\MIXED.CFG", folder + "/Mixed.Cfg", true},
+        {u"C:\\Windows\\System32\\link.cfg", "", false},
+        {u"C:\\Windows\\System32\\none.cfg", folder + "/none.cfg", false},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(Map(c.path), c.host) << plat::ToUtf8(c.path);
+            WIN32_FIND_DATAW found;
+            HANDLE search = FindFirstFileW(c.path.c_str(), &found);
+            EXPECT_EQ(search != INVALID_HANDLE_VALUE, c.searchFinds) << plat::ToUtf8(c.path);
+            if (search != INVALID_HANDLE_VALUE) {
+                EXPECT_EQ(std::u16string(found.cFileName), u"Mixed.Cfg");
+                FindClose(search);
+            }
+        }
+    }
+    // A search for a name remembered missing still reports it as a missing file.
+    WIN32_FIND_DATAW found;
+    EXPECT_EQ(FindFirstFileW(u"C:\\Windows\\System32\\none.cfg", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(PathMapping, ADrivesOwnFolderMayNotLeadOutOfTheRoot) {
     const std::string outside = Root() + "/outside";
     std::filesystem::create_directories(outside);
