@@ -15,12 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "cairo_page.h"
-#include "driver_host.h"
-#include "job_devmode.h"
-#include "plat/library.h"
-#include "plat/machine.h"
-#include "plat/spooler.h"
 
 namespace {
 
@@ -30,37 +26,13 @@ constexpr int kDpi = 600;
 constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
 
 struct Machine {
-    std::string root;
-    plat::host::JobSetup setup;
+    BenchPrinter printer{"vq_bench_draw", u"Sample page"};
     plat::host::PageDescription pages;
     plat::host::JobReport firstReport;
     bool ready = false;
 
     Machine() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "vq_bench_draw-XXXXXX").string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
-        const std::u16string folder(plat::kDriverFolder);
-        DWORD error = 0;
-        bool installed = plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error) &&
-                         plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error);
-        for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"})
-            installed =
-                installed && plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
-                                                 folder + plat::FromUtf8(file), &error);
-        plat::PrinterSetup printer;
-        printer.name = u"Bench";
-        printer.dataFile = u"P5000X1.DDD";
-        JobSettings settings;
-        std::string why;
-        if (!installed || plat::AddTestPrinter(printer) != 0 ||
-            !BuildJobSettings(u"Bench", &settings, &why))
-            return;
-        setup.printer = u"Bench";
-        setup.document = u"Sample page";
-        setup.devmode = std::move(settings.devmode);
-        setup.printerSettings = std::move(settings.printerSettings);
+        if (!printer.ready) return;
         std::ifstream in(std::string(VQ_PAGES_DIR) + "/sample_page.txt", std::ios::binary);
         std::ostringstream page;
         page << in.rdbuf();
@@ -69,21 +41,8 @@ struct Machine {
             text += page.str() + "\n";
         plat::host::ParseError parseError;
         ready = plat::host::ParsePageDescription(text, &pages, &parseError) &&
-                plat::host::PrintJob(setup, pages, &firstReport);
-        TakeJobs();
-    }
-    ~Machine() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    static std::vector<BYTE> TakeJobs() {
-        std::vector<plat::SpoolJob> jobs;
-        plat::ListSpoolJobs(u"Bench", &jobs);
-        std::vector<BYTE> bytes;
-        if (!jobs.empty()) plat::ReadSpoolJobBytes(jobs.back().id, &bytes);
-        for (const auto& job : jobs)
-            std::filesystem::remove(plat::SpoolFilePath(job.id));
-        return bytes;
+                plat::host::PrintJob(printer.setup, pages, &firstReport);
+        BenchPrinter::TakeJobs();
     }
 };
 
@@ -98,17 +57,7 @@ void BM_SamplePagesThroughTheDriver(benchmark::State& state) {
         state.SkipWithError("the sample printer cannot be set up");
         return;
     }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        plat::host::JobReport report;
-        if (!plat::host::PrintJob(m.setup, m.pages, &report)) {
-            state.SkipWithError(report.failure.c_str());
-            return;
-        }
-        state.PauseTiming();
-        bytes = Machine::TakeJobs().size();
-        state.ResumeTiming();
-    }
+    const size_t bytes = m.printer.PrintEachIteration(state, m.pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages),
                                                    benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes/page"] = static_cast<double>(bytes) / kPages;
@@ -143,8 +92,8 @@ void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
     geometry.patternBitPixels = 0.5;
     geometry.styleUnitPixels = kDpi / 25.0;
     const bool pdfInput = state.range(0) == 0;
-    const std::string pdf = m.root + (pdfInput ? "/sample.pdf" : "/sample.ps");
-    const std::string out = m.root + "/sample_gs.pxl";
+    const std::string pdf = m.printer.root + (pdfInput ? "/sample.pdf" : "/sample.ps");
+    const std::string out = m.printer.root + "/sample_gs.pxl";
     if (!vq::pagedraw::WriteDocument(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight,
                                      kPages, pdf,
                                      pdfInput ? vq::pagedraw::DocumentKind::kPdf

@@ -28,7 +28,6 @@ constexpr DWORD Bit(int n) {
 constexpr DWORD kBitDriverCopies = Bit(16);
 constexpr DWORD kBitDeviceCovers = Bit(38);
 constexpr DWORD kBitNoBindingForJobType3 = Bit(42);
-constexpr DWORD kMaskInnerSpreadFirst = 1024;
 constexpr DWORD kMaskJobHeader40000 = 0x40000;
 constexpr DWORD kMaskBookletOption = 0x4000000;
 
