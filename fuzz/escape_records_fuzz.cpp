@@ -15,48 +15,21 @@
 
 namespace {
 
-constexpr ULONG kCodes[] = {kEscQuerySupport,
-                            kEscSetCopyCount,
-                            kEscGetTechnology,
-                            APPESC_CONTROL,
-                            APPESC_JPEG_PASSTHROUGH,
-                            APPESC_COLOR_MODE,
-                            APPESC_LAYOUT,
-                            APPESC_SET_APP_BLOB,
-                            RDRESC_GET_PAGE_DECORATION,
-                            RDRESC_GET_SETTINGS,
-                            RDRESC_WATERMARK_BRACKET,
-                            RDRESC_SET_DECORATION_ORIGIN,
-                            RDRESC_SET_SETTINGS,
-                            RDRESC_GET_ANNOTATION,
-                            RDRESC_SET_ANNOTATION,
-                            RDRESC_ANNOTATION_BRACKET,
-                            RDRESC_QUERY_FAX_MODEL,
-                            RDRESC_GET_PAGE_INDEX,
-                            RDRESC_SET_PRINTER_SETTINGS,
-                            RDRESC_SET_PAGE_MARGINS,
-                            RDRESC_ATTACH_UI,
-                            RDRESC_JOB_DATA_BRACKET,
-                            RDRESC_SET_DOCUMENT_NAME,
-                            RDRESC_SET_FAX_DESTINATIONS,
-                            RDRESC_SET_JOB_HEADERS,
-                            RDRESC_GET_APP_STATE,
-                            RDRESC_SET_APP_STATE,
-                            RDRESC_QUERY_DOC_STATE,
-                            RDRESC_SET_JOB_CONFIRMED,
-                            RDRESC_SET_JOB_ORIGIN,
-                            RDRESC_SET_FAX_SEND_LIST,
-                            RDRESC_GET_APP_BLOB,
-                            RDRESC_SET_DESTINATION_OWNERS,
-                            RDRESC_SET_DESTINATION_INFO,
-                            RDRESC_SET_APP_BLOB,
-                            RDRESC_SET_PAPER_REGION};
+// The standard and application escapes; the renderer's own follow them in the pick.
+constexpr ULONG kOtherCodes[] = {kEscQuerySupport, kEscSetCopyCount,        kEscGetTechnology,
+                                 APPESC_CONTROL,   APPESC_JPEG_PASSTHROUGH, APPESC_COLOR_MODE,
+                                 APPESC_LAYOUT,    APPESC_SET_APP_BLOB};
+constexpr size_t kOtherCount = sizeof kOtherCodes / sizeof kOtherCodes[0];
+constexpr size_t kCodeCount =
+    kOtherCount + sizeof kRendererEscapeCodes / sizeof kRendererEscapeCodes[0];
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    const ULONG code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
+    const size_t pick = data[0] % kCodeCount;
+    const ULONG code =
+        pick < kOtherCount ? kOtherCodes[pick] : kRendererEscapeCodes[pick - kOtherCount];
     const ULONG outSize = (static_cast<ULONG>(data[1]) << 8 | data[2]) % 6000;
     const int steps = 1 + data[3] % 3;  // a few escapes in a row, so kept records are reused
     data += 4;

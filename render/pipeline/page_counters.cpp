@@ -21,7 +21,6 @@ namespace {
 
 constexpr WORD kIdTray = 265;
 constexpr WORD kIdPaperSize = 8;
-constexpr WORD kIdOutputPaper = 262;
 constexpr WORD kOutputIsDocumentPaper = 267;
 constexpr WORD kPaperKey = 0x8001;
 constexpr LONG kReportContent = 2;

@@ -35,37 +35,8 @@ constexpr WORD kAttrCopyLimit = 4;
 constexpr DWORD kCapPrinterTexts = 0x2000000;
 constexpr ULONG kRefused = kEscRefused;
 
-constexpr ULONG kRendererCodes[] = {RDRESC_GET_PAGE_DECORATION,
-                                    RDRESC_GET_SETTINGS,
-                                    RDRESC_WATERMARK_BRACKET,
-                                    RDRESC_SET_DECORATION_ORIGIN,
-                                    RDRESC_SET_SETTINGS,
-                                    RDRESC_GET_ANNOTATION,
-                                    RDRESC_SET_ANNOTATION,
-                                    RDRESC_ANNOTATION_BRACKET,
-                                    RDRESC_QUERY_FAX_MODEL,
-                                    RDRESC_GET_PAGE_INDEX,
-                                    RDRESC_SET_PRINTER_SETTINGS,
-                                    RDRESC_SET_PAGE_MARGINS,
-                                    RDRESC_ATTACH_UI,
-                                    RDRESC_JOB_DATA_BRACKET,
-                                    RDRESC_SET_DOCUMENT_NAME,
-                                    RDRESC_SET_FAX_DESTINATIONS,
-                                    RDRESC_SET_JOB_HEADERS,
-                                    RDRESC_GET_APP_STATE,
-                                    RDRESC_SET_APP_STATE,
-                                    RDRESC_QUERY_DOC_STATE,
-                                    RDRESC_SET_JOB_CONFIRMED,
-                                    RDRESC_SET_JOB_ORIGIN,
-                                    RDRESC_SET_FAX_SEND_LIST,
-                                    RDRESC_GET_APP_BLOB,
-                                    RDRESC_SET_DESTINATION_OWNERS,
-                                    RDRESC_SET_DESTINATION_INFO,
-                                    RDRESC_SET_APP_BLOB,
-                                    RDRESC_SET_PAPER_REGION};
-
 bool IsRendererCode(ULONG code) {
-    for (ULONG c : kRendererCodes)
+    for (ULONG c : kRendererEscapeCodes)
         if (c == code) return true;
     return false;
 }
