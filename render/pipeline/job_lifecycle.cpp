@@ -198,8 +198,9 @@ int Rdr_IsJobOutputBegun(Pdev* pdev) {
 
 int Rdr_InitSessionRecord(Pdev* pdev, DWORD jobId) {
     if (!pdev->jobIdentity) {
-        pdev->jobIdentity =
-            static_cast<JobIdentity*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(JobIdentity)));
+        // Process memory, not the Pdev's heap: a reset moves the record to the next Pdev and
+        // the old heap goes with the old Pdev.
+        pdev->jobIdentity = static_cast<JobIdentity*>(GlobalAlloc(GPTR, sizeof(JobIdentity)));
         if (!pdev->jobIdentity) return -1;
     }
     pdev->jobIdentity->jobId = jobId;

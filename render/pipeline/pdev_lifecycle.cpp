@@ -49,6 +49,8 @@ void Invalid() {
 void FreePdev(Pdev* pdev) {
     Rdr_FreeDocumentEscapeObjects(pdev);
     Rdr_FreeEscapeState(pdev);
+    Rdr_FreeIfSet(pdev->jobIdentity);
+    pdev->jobIdentity = nullptr;
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);
