@@ -597,13 +597,12 @@ int Reader::Track(XldOperator* op, std::size_t at) {
             if (!w || !h || !d || !m)
                 return Fail(at, std::string(Xl_FindOperator(op->code)->name) +
                                     " lacks SourceWidth, SourceHeight, ColorDepth or ColorMapping");
-            constexpr double kLimit = 65535;
-            raster_ = {true,
-                       Whole(w->elements[0], kLimit),
-                       Whole(h->elements[0], kLimit),
-                       Whole(d->elements[0], kLimit),
-                       Whole(m->elements[0], kLimit),
-                       gs_.colorSpace};
+            // An empty value array counts as a value the reader cannot follow.
+            auto first = [](const XldValue* v) {
+                constexpr double kLimit = 65535;
+                return v->elements.empty() ? -1 : Whole(v->elements[0], kLimit);
+            };
+            raster_ = {true, first(w), first(h), first(d), first(m), gs_.colorSpace};
             // A geometry the reader cannot follow leaves the row lengths unchecked.
             raster_.known = raster_.width >= 0 && raster_.height >= 0 && raster_.depthCode >= 0 &&
                             raster_.mapping >= 0;

@@ -309,6 +309,27 @@ TEST(XlDecoder, AcceptsWellFramedValuesAPrinterMayRefuse) {
     EXPECT_EQ(d.stream.operators.size(), 8u);
 }
 
+// An image whose geometry is given as empty arrays: the reader cannot follow it, so it reads
+// on without checking row lengths instead of reaching past the values.
+TEST(XlDecoder, ReadsAnImageWhoseGeometryValuesAreEmpty) {
+    Xl x;
+    x.Header().Session().Page();
+    for (unsigned id :
+         {xlattr::SourceWidth, xlattr::SourceHeight, xlattr::ColorDepth, xlattr::ColorMapping})
+        x.Byte(xltag::ubyte_array).Byte(xltag::ubyte).Byte(0).Attr(id);
+    x.UInt16XY(1, 1, xlattr::DestinationSize).Op(xlop::BeginImage);
+    x.UInt16(0, xlattr::StartLine)
+        .UInt16(1, xlattr::BlockHeight)
+        .UByte(0, xlattr::CompressMode)
+        .Op(xlop::ReadImage)
+        .Data({0, 0, 0, 0})
+        .Op(xlop::EndImage)
+        .EndPage()
+        .EndSession();
+    Decoded d = Decode(x);
+    EXPECT_EQ(d.result, 0) << d.error.message;
+}
+
 TEST(XlDecoder, PointsAtTheFaultyToken) {
     Xl x;
     x.Header().Session().Page();
