@@ -210,10 +210,11 @@ modelgen::Bytes CraftModel(Input& in) {
 
 // A header into a block of exactly `capacity` bytes: it either fails or ends, terminated,
 // inside the block.
-void WriteInto(ModelHandle* model, PjlJobContext* job, std::size_t capacity) {
+void WriteInto(ModelHandle* model, PjlJobContext* job, std::size_t capacity,
+               FaxOneTimeFile* oneTimeFile) {
     std::unique_ptr<char[]> block(new char[capacity == 0 ? 1 : capacity]);
     const int written = Pjl_WriteJobHeader(model->model, model->base, job, block.get(),
-                                           static_cast<DWORD>(capacity));
+                                           static_cast<DWORD>(capacity), oneTimeFile);
     if (written >= 0 && (static_cast<std::size_t>(written) >= capacity || block[written] != 0))
         std::abort();
 }
@@ -334,10 +335,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const int estimate = Pjl_EstimateHeaderSize(model->model, model->base);
+    // Both headers of a running job take the one-time text; a lone header consumes it.
+    auto oneTimeFile = std::make_unique<FaxOneTimeFile>();
+    FaxOneTimeFile* running = road & 0x40 ? oneTimeFile.get() : nullptr;
     if (estimate > 0) {
-        WriteInto(model, &job, static_cast<std::size_t>(estimate));
-        WriteInto(model, &job, static_cast<std::size_t>(estimate) / 2);
+        WriteInto(model, &job, static_cast<std::size_t>(estimate), running);
+        WriteInto(model, &job, static_cast<std::size_t>(estimate) / 2, running);
     }
+    Fax_DeleteOneTimeFile(oneTimeFile.get());
     const int trailerSize = Pjl_EndOfJobSize(model->model, model->base);
     std::unique_ptr<char[]> trailer(new char[static_cast<std::size_t>(trailerSize)]);
     if (Pjl_WriteEndOfJob(model->model, model->base, trailer.get(),

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kOneTimeFileBytes = 9600;
 constexpr char16_t kAnswerFilePrefix[] = u"QTF";
 constexpr char16_t kAnswerFileExtension[] = u".tmp";
 constexpr char16_t kFaxListTag[] = u"DFAX001";
@@ -109,6 +108,34 @@ bool IsAnswerFileName(std::u16string_view name) {
     return std::all_of(digits.begin(), digits.end(), IsHexDigit);
 }
 
+// The file the job's settings name: setting 375 when it is set (`named`), else the answer file
+// of setting 1799. 1, or a setting's error.
+int OneTimeFileName(const PjlJobContext* context, std::u16string* name, bool* named) {
+    int r = Pjl_GetDdmidText(pjl_id::kOneTimeFile, context, name);
+    if (r < 0) return r;
+    if (named) *named = !name->empty();
+    if (name->empty()) r = Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, context, name);
+    return r < 0 ? r : 1;
+}
+
+// At most 9600 bytes of the file, its text up to the first NUL; opened without sharing, so that
+// nothing changes it while it is read.
+bool ReadOneTimeText(const std::u16string& path, std::string* ansi, bool* opened) {
+    *opened = false;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    *opened = true;
+    std::string bytes(kFaxOneTimeTextBytes, '\0');
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes.data(), kFaxOneTimeTextBytes, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return false;
+    bytes.resize(read);
+    ansi->assign(bytes.c_str());
+    return true;
+}
+
 }  // namespace
 
 int Pjl_IsFaxAttributeJob(const PjlJobContext* context) {
@@ -158,19 +185,51 @@ bool Fax_OneTimeFilePath(const std::u16string& name, std::u16string* full) {
 int Fax_ConsumeOneTimeFile(const std::u16string& name, std::string* ansi) {
     std::u16string path;
     if (!ansi || !Fax_OneTimeFilePath(name, &path)) return 0;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    std::string bytes(kOneTimeFileBytes, '\0');
-    DWORD read = 0;
-    const BOOL ok = ReadFile(file, bytes.data(), kOneTimeFileBytes, &read, nullptr);
-    CloseHandle(file);
+    bool opened = false;
+    const bool read = ReadOneTimeText(path, ansi, &opened);
     // The file is meant for one job: it goes whether or not its text is used.
-    DeleteFileW(path.c_str());
-    if (!ok) return 0;
-    bytes.resize(read);
-    ansi->assign(bytes.c_str());
+    if (opened) DeleteFileW(path.c_str());
+    return read ? 1 : 0;
+}
+
+int Fax_FindOneTimeFile(const PjlJobContext* context, FaxOneTimeFile* job) {
+    if (!context || !job) return kPjlMissingArgument;
+    if (job->flags & (kFaxOneTimeFound | kFaxOneTimeEnded)) return 1;
+    std::u16string name;
+    if (const int r = OneTimeFileName(context, &name, nullptr); r < 0) return r;
+    job->flags |= kFaxOneTimeFound;
+    std::u16string path;
+    if (!name.empty() && Fax_OneTimeFilePath(name, &path) && path.size() < kFaxOneTimePathChars)
+        std::memcpy(job->path, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
     return 1;
+}
+
+int Fax_ReadOneTimeFile(const PjlJobContext* context, FaxOneTimeFile* job, std::string* ansi) {
+    if (!ansi) return kPjlMissingArgument;
+    ansi->clear();
+    if (const int r = Fax_FindOneTimeFile(context, job); r < 0) return r;
+    if (!(job->flags & (kFaxOneTimeRead | kFaxOneTimeEnded))) {
+        job->flags |= kFaxOneTimeRead;
+        std::string text;
+        bool opened = false;
+        if (job->path[0] && ReadOneTimeText(job->path, &text, &opened)) {
+            std::memcpy(job->text, text.c_str(), text.size() + 1);
+            job->flags |= kFaxOneTimeText;
+        }
+    }
+    if (!(job->flags & kFaxOneTimeText)) return 0;
+    ansi->assign(job->text);
+    return 1;
+}
+
+int Fax_DeleteOneTimeFile(FaxOneTimeFile* job) {
+    if (!job || (job->flags & kFaxOneTimeEnded)) return 0;
+    int result = 0;
+    if (job->path[0]) result = DeleteFileW(job->path) ? 1 : -1;
+    // The text may carry the sender's codes: nothing of it outlives the job.
+    std::memset(job, 0, sizeof *job);
+    job->flags = kFaxOneTimeEnded;
+    return result;
 }
 
 int Pjl_WriteFaxFileContents(PjlWriterState* state, PjlOut out) {
@@ -179,18 +238,21 @@ int Pjl_WriteFaxFileContents(PjlWriterState* state, PjlOut out) {
     const int fax = Pjl_IsFaxAttributeJob(context);
     if (fax <= 0) return fax;
     std::u16string name;
-    int r = Pjl_GetDdmidText(pjl_id::kOneTimeFile, context, &name);
-    if (r < 0) return r;
-    if (!name.empty()) {
+    bool named = false;
+    if (const int r = OneTimeFileName(context, &name, &named); r < 0) return r;
+    if (named) {
         // The job's answer file becomes the one the application named.
         const WCHAR* text = name.c_str();
         Ddm_SetValue(pjl_id::kFaxAnswerFile, context->settings, context->printerRecord, kDdmText,
                      static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text);
-    } else if (r = Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, context, &name); r < 0) {
-        return r;
     }
     std::string ansi;
-    if (name.empty() || !Fax_ConsumeOneTimeFile(name, &ansi)) return 0;
+    if (state->oneTimeFile) {
+        const int r = Fax_ReadOneTimeFile(context, state->oneTimeFile, &ansi);
+        if (r <= 0) return r;
+    } else if (name.empty() || !Fax_ConsumeOneTimeFile(name, &ansi)) {
+        return 0;
+    }
     if (ansi.empty() || !Pjl_IsValueAnsi(ansi.c_str())) return 0;
     return Pjl_PutAnsi(ansi.c_str(), out);
 }

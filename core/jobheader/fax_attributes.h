@@ -66,8 +66,36 @@ int Pjl_WriteFaxFileContents(PjlWriterState* state, PjlOut out);
 // folder is taken; any other name is ignored.
 bool Fax_OneTimeFilePath(const std::u16string& name, std::u16string* full);
 // Reads at most 9600 bytes of such a file (its text up to the first NUL) and deletes it: 1, or
-// 0 when the name is not the driver's or the file cannot be opened.
+// 0 when the name is not the driver's or the file cannot be opened. For a header that is its
+// job's only one.
 int Fax_ConsumeOneTimeFile(const std::u16string& name, std::string* ansi);
+
+// The one-time file of a running job. A job may produce its header more than once (once per
+// fax destination, for instance), and the file is meant for the whole job: the first header
+// reads it, every later one takes the same text from here, and the file goes once, when the
+// job ends, whether it completed, failed or was aborted. A plain record, so that it can live in
+// process memory beside the job's other records and follow the job to a new Pdev.
+inline constexpr DWORD kFaxOneTimeTextBytes = 9600;
+inline constexpr DWORD kFaxOneTimePathChars = MAX_PATH + 1;
+inline constexpr DWORD kFaxOneTimeFound = 0x1;  // the job's settings were looked at
+inline constexpr DWORD kFaxOneTimeRead = 0x2;   // the file was read (or could not be)
+inline constexpr DWORD kFaxOneTimeText = 0x4;   // text holds the file's text
+inline constexpr DWORD kFaxOneTimeEnded = 0x8;  // the job ended: nothing more is read or deleted
+struct FaxOneTimeFile {
+    DWORD flags;
+    WCHAR path[kFaxOneTimePathChars];  // the driver's file that the job names; empty: none
+    char text[kFaxOneTimeTextBytes + 1];
+};
+
+// Looks once per job for the file the job's settings name (setting 375, else the answer file
+// of setting 1799) and keeps its path when it is the driver's: 1, or a setting's error.
+int Fax_FindOneTimeFile(const PjlJobContext* context, FaxOneTimeFile* job);
+// The job's one-time text, read from the file by the job's first call only: 1 with the text,
+// 0 when the job has none, or a setting's error. The file stays until the job's end.
+int Fax_ReadOneTimeFile(const PjlJobContext* context, FaxOneTimeFile* job, std::string* ansi);
+// At the job's end: deletes the file found for the job, once, and forgets its text. 1 when it
+// was deleted, 0 when there was none, -1 when it could not be deleted.
+int Fax_DeleteOneTimeFile(FaxOneTimeFile* job);
 
 // The destination lines of the context's range (none without a range): bytes written, or
 // kPjlNotInModel for a bad range, a missing block, an entry outside it or a failed line.

@@ -164,12 +164,12 @@ struct HelperRelease {
 }  // namespace
 
 int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context, char* output,
-                       DWORD capacity) {
+                       DWORD capacity, FaxOneTimeFile* oneTimeFile) {
     if (!output || capacity == 0) return kPjlNoRoom;
     output[0] = 0;
     if (!model || !context) return kPjlMissingArgument;
     context->bookletOffset = 0;
-    PjlWriterState state{context, model, base, nullptr, 0, {}};
+    PjlWriterState state{context, model, base, nullptr, 0, {}, oneTimeFile};
     Ddd_GetCapabilityBits(model, state.capabilities);
     state.capabilityWord = state.capabilities[0];
     HelperRelease release{&state};

@@ -50,14 +50,17 @@ static_assert(sizeof(PjlJobContext) == 240);
 static_assert(offsetof(FaxDestinationRange, sendList) == 8 && sizeof(FaxDestinationRange) == 16);
 #endif
 
+struct FaxOneTimeFile;
+
 // One header write: the job, the model and what is known of it.
 struct PjlWriterState {
     PjlJobContext* context;
     ModelFile* model;
     ModelFile* base;
-    HMODULE helper;         // the job-header extension library, loaded on first need
-    DWORD capabilityWord;   // model attribute 26
-    DWORD capabilities[2];  // the 64 capability bits
+    HMODULE helper;               // the job-header extension library, loaded on first need
+    DWORD capabilityWord;         // model attribute 26
+    DWORD capabilities[2];        // the 64 capability bits
+    FaxOneTimeFile* oneTimeFile;  // the running job's one-time file; null: the header is the job
 };
 
 // The duplicate test's memory of one header: the last command text or attribute key that a
@@ -75,9 +78,11 @@ static_assert(offsetof(PjlCommandTracker, attributeKey) == 260);
 static_assert(offsetof(PjlCommandTracker, modeBits) == 516 && sizeof(PjlCommandTracker) == 520);
 
 // The job header into `output` of `capacity` bytes: the bytes written (a NUL follows them), or
-// a negative PjlResult. A header that does not fit fails with kPjlNoRoom.
+// a negative PjlResult. A header that does not fit fails with kPjlNoRoom. A job that produces
+// its header more than once hands its one-time file record, so that every header of the job
+// carries the same text (see fax_attributes.h).
 int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context, char* output,
-                       DWORD capacity);
+                       DWORD capacity, FaxOneTimeFile* oneTimeFile = nullptr);
 // An upper bound of one header's size, or kPjlNoSizes.
 int Pjl_EstimateHeaderSize(ModelFile* model, ModelFile* base);
 int Pjl_FaxHeaderSize(ModelFile* model);

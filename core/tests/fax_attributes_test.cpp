@@ -2,8 +2,10 @@
 // the destination lines of a send list, as bytes of the header and of single lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,32 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
     SetText(pjl_id::kOneTimeFile, u"");
     SetText(pjl_id::kFaxAnswerFile, (folder + u"QTF1A.tmp").c_str());
     EXPECT_EQ(AnchorLines(AnchorModel(0)), settingsLines);
+}
+
+// A job that produces its header more than once reads its one-time file once: every header
+// takes the first text, and the file stays until the job's end, when it goes once.
+TEST_F(FaxAttributesTest, OneTimeFileOfARunningJob) {
+    MakeFaxJob();
+    const std::string file = std::string(kUserFolder) + "QTF2B.tmp";
+    std::u16string windows = u"C:\\" + plat::FromUtf8(file);
+    std::replace(windows.begin(), windows.end(), u'/', u'\\');
+    Put(file, "@CODE=1");
+    SetText(pjl_id::kOneTimeFile, windows.c_str());
+    auto job = std::make_unique<FaxOneTimeFile>();
+    std::string text;
+    EXPECT_EQ(Fax_ReadOneTimeFile(&job_, job.get(), &text), 1);
+    EXPECT_EQ(text, "@CODE=1");
+    EXPECT_TRUE(DriveFileExists(file));
+    Put(file, "@CODE=2");
+    EXPECT_EQ(Fax_ReadOneTimeFile(&job_, job.get(), &text), 1);
+    EXPECT_EQ(text, "@CODE=1");
+    EXPECT_EQ(Fax_DeleteOneTimeFile(job.get()), 1);
+    EXPECT_FALSE(DriveFileExists(file));
+    // The ended job reads and deletes nothing more, not even a file put back under its name.
+    Put(file, "@CODE=3");
+    EXPECT_EQ(Fax_ReadOneTimeFile(&job_, job.get(), &text), 0);
+    EXPECT_EQ(Fax_DeleteOneTimeFile(job.get()), 0);
+    EXPECT_TRUE(DriveFileExists(file));
 }
 
 TEST_F(FaxAttributesTest, DestinationLines) {

@@ -166,7 +166,7 @@ TEST_F(JobAttributesTest, OutputCodes) {
         SetInt(pjl_id::kOutputTray, kDdmUint16, c.tray);
         SetInt(pjl_id::kDefaultSource, kDdmInt16, c.source);
         SetInt(pjl_id::kOutputBinKind, kDdmUint16, c.binKind);
-        PjlWriterState state{&job_, opened->model, nullptr, nullptr, 0, {}};
+        PjlWriterState state{&job_, opened->model, nullptr, nullptr, 0, {}, nullptr};
         Ddd_GetCapabilityBits(opened->model, state.capabilities);
         WORD code = 0xFFFF;
         EXPECT_EQ(Pjl_GetOutputCode(&state, &code), 1);
@@ -230,7 +230,7 @@ TEST_F(JobAttributesTest, LoadedOncePerHeader) {
     const modelgen::Bytes bytes = AnchorModel(Cap(2)).Build();
     ModelPtr model = OpenInMemory(bytes);
     ASSERT_TRUE(model);
-    PjlWriterState state{&job_, model->model, nullptr, nullptr, 0, {}};
+    PjlWriterState state{&job_, model->model, nullptr, nullptr, 0, {}, nullptr};
     FARPROC entry = nullptr;
     EXPECT_EQ(Pjl_BindHelperEntry(&state, kDhNupEntry, &entry), 0);
     EXPECT_EQ(state.helper, nullptr);

@@ -287,7 +287,7 @@ TEST_F(PjlTest, CallsWithoutTheirArguments) {
               kPjlMissingArgument);
     EXPECT_EQ(Pjl_WriteJobHeader(model->model, nullptr, &job_, nullptr, 64), kPjlNoRoom);
     EXPECT_EQ(Pjl_WriteJobHeader(model->model, nullptr, &job_, buffer, 0), kPjlNoRoom);
-    PjlWriterState state{&job_, model->model, nullptr, nullptr, 0, {}};
+    PjlWriterState state{&job_, model->model, nullptr, nullptr, 0, {}, nullptr};
     EXPECT_EQ(Pjl_WriteSettingValue(&state, nullptr, pjl_id::kCopies, PjlOut{buffer, 64}),
               kPjlMissingArgument);
     EXPECT_EQ(Pjl_WriteSettingValue(nullptr, u"X=", pjl_id::kCopies, PjlOut{buffer, 64}),

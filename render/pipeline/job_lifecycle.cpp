@@ -205,6 +205,9 @@ int Rdr_InitSessionRecord(Pdev* pdev, DWORD jobId) {
     }
     pdev->jobIdentity->jobId = jobId;
     pdev->jobIdentity->owner = nullptr;
+    // A document GDI never ended leaves its file behind; the new job starts with none read.
+    Fax_DeleteOneTimeFile(&pdev->jobIdentity->oneTimeFile);
+    pdev->jobIdentity->oneTimeFile.flags = 0;
     return 0;
 }
 
@@ -399,6 +402,9 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     if (pdev->pageColourCheck && Clr_FreePageColourCheck(&pdev->pageColourCheck) != 0) result = -1;
     if (pdev->imageQueue && Gfx_FreeImageQueue(&pdev->imageQueue) != 0) result = -1;
     Rdr_FreeJobOwner(pdev);
+    // The one-time file goes at the end of every job, complete, failed or aborted. A file that
+    // cannot be deleted does not fail a job whose bytes are all out.
+    Rdr_DeleteFaxFile(pdev);
     Rdr_RestoreAppEscOverrides(pdev->settings, pdev->appEscapes);
     Rdr_FreeDocumentEscapeObjects(pdev);
     if (pdev->ctmState) {

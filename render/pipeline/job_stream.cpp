@@ -111,8 +111,9 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
     }
     if (Ddm_GetTypedValue(pdev->jobSettings, pdev->printerData, kIdJobOwnerSwitch, kDdmFlag32))
         if (pdev->jobIdentity) pdev->jobIdentity->owner = Rdr_BuildJobOwner(pdev, &context);
+    FaxOneTimeFile* oneTimeFile = pdev->jobIdentity ? &pdev->jobIdentity->oneTimeFile : nullptr;
     const int length = Pjl_WriteJobHeader(pdev->modelFile, pdev->baseFile, &context, buffer,
-                                          static_cast<DWORD>(size));
+                                          static_cast<DWORD>(size), oneTimeFile);
     const int result = length < 0 ? -1 : Xl_WriteBytes(pdev, static_cast<DWORD>(length), buffer);
     HeapFree(pdev->heap, 0, buffer);
     return result;
@@ -193,6 +194,22 @@ int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination) {
     return WritePjlPiece(
         pdev, [&] { return Pjl_EndOfJobSize(model, base); },
         [&](char* out, DWORD capacity) { return Pjl_WriteEndOfJob(model, base, out, capacity); });
+}
+
+int Rdr_DeleteFaxFile(Pdev* pdev) {
+    if (!pdev || !pdev->jobIdentity) return 0;
+    FaxOneTimeFile* file = &pdev->jobIdentity->oneTimeFile;
+    if (!(file->flags & (kFaxOneTimeFound | kFaxOneTimeEnded))) {
+        // No header read it (the job ended early, or its header was prepared elsewhere): the
+        // file the job's settings name goes all the same, since it was meant for this job.
+        PjlJobContext context{};
+        context.settings =
+            (pdev->jobState.jobFlags & kJobOutputBegun) ? pdev->jobSettings : pdev->settings;
+        context.printerRecord = pdev->printerData;
+        if (pdev->directFax || Pjl_IsFaxAttributeJob(&context) > 0)
+            Fax_FindOneTimeFile(&context, file);
+    }
+    return Fax_DeleteOneTimeFile(file) < 0 ? -1 : 0;
 }
 
 int Rdr_WriteStreamHeader(Pdev* pdev) {

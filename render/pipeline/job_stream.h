@@ -7,15 +7,18 @@
 
 #include <windows.h>
 
+#include "core/jobheader/fax_attributes.h"
 #include "core/model/model_data.h"
 
 struct Pdev;
 struct PaperBlock;
 
-// The spool job of the document and the job-owner record built with its header.
+// The spool job of the document, the job-owner record built with its header, and the fax
+// one-time file that its header read (kept for every header of the job, deleted at its end).
 struct JobIdentity {
     DWORD jobId;
     void* owner;
+    FaxOneTimeFile oneTimeFile;
 };
 
 // Event-note flags.
@@ -31,6 +34,9 @@ int Rdr_WriteJobStart(Pdev* pdev, WORD destination);
 // With the start flag the job header, without it the job's end.
 int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination);
 int Rdr_WriteStreamHeader(Pdev* pdev);
+// At the job's end, however it ends: deletes the fax one-time file the job named, when it is
+// the driver's. 0, or -1 when the file could not be deleted.
+int Rdr_DeleteFaxFile(Pdev* pdev);
 int Rdr_BeginSession(Pdev* pdev);
 int Rdr_EndJob(Pdev* pdev);
 int Rdr_WriteEventNote(Pdev* pdev, const WCHAR* text, DWORD flags);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/shared/driver_data_path.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
 #include "render/xl/xl_vocabulary.h"
@@ -85,6 +87,26 @@ class JobHost : public PdevTest {
             all += s + "\n";
         return all;
     }
+
+    // Makes the job a fax job whose setting 375 names a one-time file of the driver's form in
+    // the user's driver folder, holding kFaxText; the file's path on drive C.
+    std::string FaxJobWithOneTimeFile() {
+        constexpr WORD kJobType = 334, kOneTimeFile = 375, kFaxKit = 4125;
+        Set(kJobType, 5);
+        Set(kFaxKit, 1);  // an option of the printer's record
+        const std::u16string file = Dpf_DriverDataFolder() + u"\\QTF7.tmp";
+        std::string relative = plat::ToUtf8(file.substr(3));
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::filesystem::create_directories(
+            std::filesystem::path(Root() + "/c/" + relative).parent_path());
+        WriteDriveFile(relative, kFaxText);
+        const WCHAR* name = file.c_str();
+        EXPECT_EQ(Ddm_SetValue(kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
+                               static_cast<LONG>((file.size() + 1) * sizeof(WCHAR)), &name),
+                  0);
+        return relative;
+    }
+    static constexpr const char* kFaxText = "@FAXCODE=4711";
 
     plat::host::JobSetup setup_;
     plat::host::JobReport report_;
@@ -182,6 +204,30 @@ TEST_F(JobHost, TheInterpreterRendersEverySheet) {
         EXPECT_EQ(height, 1169);
     }
     EXPECT_EQ(pages, 3);  // five pages two-up
+}
+
+// A fax job whose one-time file the driver made in the user's folder, through a reset between
+// pages: the text is in the job's header once and the file is gone when the job has ended.
+TEST_F(JobHost, AFaxJobTakesItsOneTimeFileOnceAndDeletesItAtItsEnd) {
+    const std::string file = FaxJobWithOneTimeFile();
+    setup_.resetBeforePage = 2;
+    ASSERT_TRUE(Print(3)) << Steps();
+    EXPECT_FALSE(DriveFileExists(file));
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::vector<BYTE> bytes = Bytes(jobs[0].id);
+    const std::string all(bytes.begin(), bytes.end());
+    const std::size_t at = all.find(kFaxText);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(all.find(kFaxText, at + 1), std::string::npos);
+}
+
+TEST_F(JobHost, AnAbortedFaxJobDeletesItsOneTimeFile) {
+    const std::string file = FaxJobWithOneTimeFile();
+    setup_.abortAfterPage = 1;
+    EXPECT_FALSE(Print(3));
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_FALSE(DriveFileExists(file));
 }
 
 }  // namespace
