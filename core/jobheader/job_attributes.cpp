@@ -342,8 +342,10 @@ int Pjl_WriteJobAttributes(PjlWriterState* state, PjlOut out, const WCHAR* lineE
     }
     if (!AddItem(&sequence, Pjl_WriteJobOwnerAttr(state, sequence.Next()), lineEnd))
         return sequence.Result();
-    // The one-time file's text gets no line end of its own.
-    if (!sequence.Add(Pjl_WriteFaxFileContents(state, sequence.Next()))) return sequence.Result();
+    // The one-time text may hold no line end of its own, so it is ended here like every other
+    // item: left open, the next command would run on inside its line.
+    if (!AddItem(&sequence, Pjl_WriteFaxFileContents(state, sequence.Next()), lineEnd))
+        return sequence.Result();
     if (Has(state, pjl_cap::kHostNameAttribute) &&
         !AddItem(&sequence, Pjl_WriteHostNameAttr(state, sequence.Next()), lineEnd))
         return sequence.Result();

@@ -148,7 +148,8 @@ TEST_F(FaxAttributesTest, SettingsLines) {
 }
 
 // The one-time file goes into the header once, and only when the driver made it in the user's
-// driver folder; its text must pass the check of every header text.
+// driver folder; its text must pass the check of every header text and is ended as its own line,
+// so the next command is not run into it.
 TEST_F(FaxAttributesTest, OneTimeFile) {
     MakeFaxJob();
     const std::string settingsLines =
@@ -184,7 +185,8 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
             if (ch == u'/') ch = u'\\';
         SetText(pjl_id::kOneTimeFile, c.setting.empty() ? u"" : windows.c_str());
         SetText(pjl_id::kFaxAnswerFile, c.setting.empty() ? windows.c_str() : u"");
-        EXPECT_EQ(AnchorLines(AnchorModel(0)), settingsLines + c.written);
+        EXPECT_EQ(AnchorLines(AnchorModel(0)),
+                  settingsLines + c.written + (c.written.empty() ? "" : "\n"));
         EXPECT_EQ(DriveFileExists(c.file), !c.deleted);
         // The named one-time file becomes the job's answer file.
         EXPECT_EQ(Text(pjl_id::kFaxAnswerFile), windows);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -218,8 +219,12 @@ TEST_F(JobHost, AFaxJobTakesItsOneTimeFileOnceAndDeletesItAtItsEnd) {
     const std::vector<BYTE> bytes = Bytes(jobs[0].id);
     const std::string all(bytes.begin(), bytes.end());
     const std::size_t at = all.find(kFaxText);
-    EXPECT_NE(at, std::string::npos);
+    ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(all.find(kFaxText, at + 1), std::string::npos);
+    // The text is a header line of its own: the next command starts on a new line.
+    const std::size_t end = at + std::strlen(kFaxText);
+    EXPECT_TRUE(all.compare(end, 2, "\r\n") == 0 || all.compare(end, 1, "\n") == 0)
+        << all.substr(at, 40);
 }
 
 TEST_F(JobHost, AnAbortedFaxJobDeletesItsOneTimeFile) {
