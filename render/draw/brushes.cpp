@@ -478,7 +478,9 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
         }
         return Gfx_SelectHatchBrush(pdev, use, background, style, line, back, origin);
     }
-    if (style == kBrushStyleSolid) {
+    // Only a solid BRUSHOBJ takes the solid style: a pattern GDI realized with hatch index 6
+    // (HS_DDI_MAX, not a hatch) carries rows and goes out as the pattern it is.
+    if (!realized) {
         if (Rdr_InDecorationDrawing(pdev) && Rdr_WatermarkSecondPass(pdev)) {
             const DWORD c =
                 Ddm_GetTypedValue(pdev->settings, pdev->printerData, kWatermarkColour, kTypeDword);

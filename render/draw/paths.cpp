@@ -324,9 +324,11 @@ void Gfx_NormaliseRectGrow(RECTL* out, LONG x1, LONG y1, LONG x2, LONG y2) {
 }
 
 void Gfx_ResetPathCache(Pdev* pdev) {
-    // A Pdev that has drawn nothing has no cache yet; its first drawing makes one, unknown.
-    if (!pdev || !pdev->pathCache) return;
-    PathCache* cache = pdev->pathCache;
+    // The cache and its block live in this Pdev's heap and are never handed on: the Pdev that
+    // replaces it at a reset makes its own at its first page or drawing.
+    if (!pdev) return;
+    PathCache* cache = CacheOf(pdev);
+    if (!cache) return;
     FreeBlock(pdev, cache);
     cache->clipState = kClipUnknown;
     cache->clipRect = RECTL{};

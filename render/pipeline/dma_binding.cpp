@@ -60,6 +60,21 @@ bool Load(HMODULE ownModule) {
     return true;
 }
 
+// A setting's value slot read at the caller's width: the low bytes of the slot, as the
+// dictionary stores every number there little-endian; 0 when the read fails.
+template <class T>
+T SettingAs(Pdev* pdev, WORD ddmid) {
+    WORD type = 0;
+    LONG size = 0;
+    ULONGLONG slot = 0;
+    if (!pdev ||
+        Rdr_DmaGetValue(ddmid, pdev->settings, pdev->printerData, &type, &size, &slot) != kDdmOk)
+        return 0;
+    T value = 0;
+    std::memcpy(&value, &slot, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 int Rdr_BindDmaLibrary(HMODULE ownModule) {
@@ -118,29 +133,11 @@ int Rdr_DmaSetValueV(void* container, void* printerRecord, WORD ddmid, WORD type
 }
 
 LONG Rdr_GetSettingInt(Pdev* pdev, WORD ddmid) {
-    WORD type = 0;
-    LONG size = 0;
-    ULONGLONG slot = 0;
-    if (!pdev ||
-        Rdr_DmaGetValue(ddmid, pdev->settings, pdev->printerData, &type, &size, &slot) != kDdmOk) {
-        return 0;
-    }
-    LONG value = 0;
-    std::memcpy(&value, &slot, sizeof value);
-    return value;
+    return SettingAs<LONG>(pdev, ddmid);
 }
 
 SHORT Rdr_GetSettingShort(Pdev* pdev, WORD ddmid) {
-    WORD type = 0;
-    LONG size = 0;
-    ULONGLONG slot = 0;
-    if (!pdev ||
-        Rdr_DmaGetValue(ddmid, pdev->settings, pdev->printerData, &type, &size, &slot) != kDdmOk) {
-        return 0;
-    }
-    SHORT value = 0;
-    std::memcpy(&value, &slot, sizeof value);
-    return value;
+    return SettingAs<SHORT>(pdev, ddmid);
 }
 
 WCHAR* Rdr_GetSettingText(Pdev* pdev, WORD ddmid) {

@@ -231,6 +231,46 @@ TEST_F(Draw, UniformPatternsAndEqualColoursBecomeSolidColours) {
     EXPECT_EQ(Count(Take(), "BeginRastPattern"), 0u);
 }
 
+// Hatch index 6 is GDI's first index past the hatches: the brush is the bitmap it realized, as
+// with any higher index, never a solid colour.
+TEST_F(Draw, APatternRealizedPastTheHatchIndicesIsSentAsItsPattern) {
+    const std::vector<std::vector<BYTE>> checker = {{0xAA}, {0x55}};
+    const std::vector<std::vector<BYTE>> colour = {{0, 0, 255, 255, 0, 0}, {255, 0, 0, 0, 0, 255}};
+    struct Case {
+        ULONG hatch;
+        ULONG format;
+        LONG width;
+        const std::vector<std::vector<BYTE>>* rows;
+        const char* colourSpace;
+    };
+    const Case cases[] = {
+        {6, BMF_1BPP, 8, &checker,
+         "SetColorSpace ColorSpace:ubyte=2 PaletteDepth:ubyte=2 "
+         "PaletteData:ubyte_array=[255,0,0,255,255,255]"},
+        {7, BMF_1BPP, 8, &checker,
+         "SetColorSpace ColorSpace:ubyte=2 PaletteDepth:ubyte=2 "
+         "PaletteData:ubyte_array=[255,0,0,255,255,255]"},
+        {0xFFFFFFFF, BMF_1BPP, 8, &checker,
+         "SetColorSpace ColorSpace:ubyte=2 PaletteDepth:ubyte=2 "
+         "PaletteData:ubyte_array=[255,0,0,255,255,255]"},
+        {6, BMF_24BPP, 2, &colour, "SetColorSpace ColorSpace:ubyte=2"},
+    };
+    for (const Case& c : cases) {
+        auto brush = Realized(c.width, c.format, *c.rows,
+                              c.format == BMF_1BPP ? std::vector<ULONG>{kRedDevice, kWhiteDevice}
+                                                   : std::vector<ULONG>{},
+                              c.hatch);
+        Xl_InvalidateStateCache(pdev());
+        auto path = Box(100, 100, 300, 200);
+        ASSERT_TRUE(Fill(*path, brush->Object())) << c.hatch;
+        const Lines lines = Take();
+        EXPECT_EQ(Count(lines, "BeginRastPattern"), 1u) << c.hatch << " " << c.format;
+        EXPECT_EQ(Find(lines, "SetColorSpace"), c.colourSpace) << c.hatch << " " << c.format;
+        EXPECT_EQ(Find(lines, "SetBrushSource"), "SetBrushSource PatternSelectID:sint16=0")
+            << c.hatch << " " << c.format;
+    }
+}
+
 TEST_F(Draw, PatternSizeFollowsTheScaleSettings) {
     std::vector<std::vector<BYTE>> checker(8, std::vector<BYTE>{0xAA});
     auto pattern = Realized(8, BMF_1BPP, checker, {kBlackDevice, kWhiteDevice});

@@ -29,11 +29,16 @@ class JobHost : public PdevTest {
 
     // Plays `count` pages without drawing; true when the host saw the job complete.
     bool Print(int count) {
-        setup_.devmode = devmode_;
-        setup_.printerSettings = printerRecord_;
         std::string text;
         for (int i = 0; i < count; ++i)
             text += "page\n";
+        return Print(text);
+    }
+    // Plays the pages of a page description.
+    bool Print(const std::string& text) {
+        report_ = {};
+        setup_.devmode = devmode_;
+        setup_.printerSettings = printerRecord_;
         plat::host::PageDescription pages;
         plat::host::ParseError error;
         EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error));
@@ -151,6 +156,44 @@ TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
     EXPECT_EQ(PjlLines(stream, "@PJL JOB"), 1);
     EXPECT_EQ(Count(stream, "BeginSession"), 1);
     EXPECT_EQ(Count(stream, "BeginPage"), 5);
+}
+
+// A reset follows a page that drew nothing or set a complex clip; the next Pdev starts its page
+// from no clip, and the job ends whole (the sanitizer pass checks the heaps the reset crosses).
+TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
+    const std::string star = "clip path M 400 100 L 600 700 L 100 300 L 700 300 L 200 700 Z\n";
+    const std::string drawn = star + "fill #ff0000 M 100 100 L 700 100 L 700 700 L 100 700 Z\n";
+    for (const std::string& first : {std::string(), star, drawn}) {
+        SCOPED_TRACE("first page: " + first);
+        setup_.resetBeforePage = 2;
+        ASSERT_TRUE(Print("page\n" + first + "page\n" + drawn + "clip rect 150 150 650 650\n" +
+                          "fill #0000ff E 100 100 700 700\npage\n" + drawn))
+            << Steps();
+        EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
+        const auto jobs = Jobs();
+        ASSERT_FALSE(jobs.empty());
+        const XldStream stream = Decode(Bytes(jobs.back().id));
+        EXPECT_EQ(Count(stream, "BeginPage"), 3);
+        // Each page's first clip starts from the page; the second page's rectangle replaces its
+        // star; every drawn page sets the star once.
+        std::vector<std::string> clips;
+        for (const XldOperator& op : stream.operators) {
+            const std::string line = Xld_FormatOperator(op);
+            for (const char* name : {"BeginPage", "SetClipToPage", "SetClipReplace",
+                                     "SetClipRectangle", "Rectangle", "Ellipse"})
+                if (line.rfind(name, 0) == 0) clips.push_back(name);
+        }
+        std::string seen;
+        for (const std::string& c : clips)
+            seen += c + " ";
+        const std::string page2 =
+            "BeginPage SetClipToPage SetClipReplace Rectangle SetClipToPage SetClipRectangle "
+            "Ellipse ";
+        const std::string page3 = "BeginPage SetClipToPage SetClipReplace Rectangle ";
+        const std::string page1 =
+            first == drawn ? "BeginPage SetClipToPage SetClipReplace Rectangle " : "BeginPage ";
+        EXPECT_EQ(seen, page1 + page2 + page3);
+    }
 }
 
 // The interface library's push: the prepared job header stands in the stream for the one the

@@ -10,9 +10,12 @@
 #include "pdev_fixture.h"
 #include "plat/engine.h"
 #include "plat/heaps.h"
+#include "render/draw/paths.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"
+#include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/job_options.h"
+#include "render/pipeline/job_stream.h"
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 
@@ -336,6 +339,32 @@ TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
     EXPECT_EQ(Rdr_GetSettingShort(now, kOrientation), DMORIENT_LANDSCAPE);
     old->output = nullptr;
     now->output = nullptr;
+}
+
+// The old Pdev's heap goes with it: what a reset hands on lives in process memory, and the clip
+// cache that its page start made stays behind.
+TEST_F(Pdevs, WhatAResetHandsOnOutlivesTheOldPdevsHeap) {
+    DHPDEV oldHandle = Enable();
+    ASSERT_NE(oldHandle, nullptr);
+    Pdev* old = Of(oldHandle);
+    old->ddiFlags |= kPdevDocumentStarted;
+    old->jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun;
+    ASSERT_EQ(Rdr_InitSessionRecord(old, 7), 0);
+    Gfx_ResetPathCache(old);
+    ASSERT_NE(old->pathCache, nullptr);
+    DHPDEV newHandle = Enable();
+    ASSERT_NE(newHandle, nullptr);
+    ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
+    Disable(oldHandle);
+
+    Pdev* now = Of(newHandle);
+    ASSERT_EQ(GlobalSize(now->jobIdentity), sizeof(JobIdentity));
+    EXPECT_EQ(now->jobIdentity->jobId, 7u);
+    EXPECT_EQ(now->pathCache, nullptr);
+    Gfx_ResetPathCache(now);
+    ASSERT_NE(now->pathCache, nullptr);
+    EXPECT_EQ(HeapSize(now->heap, 0, now->pathCache), sizeof(PathCache));
+    EXPECT_EQ(now->pathCache->clipState, kClipUnknown);
 }
 
 TEST_F(Pdevs, ResetBeforeOutputCarriesThePushedDeviceSettingsAndRefusesAnOpenPage) {
