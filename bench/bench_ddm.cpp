@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,36 +61,73 @@ const Case kCases[] = {
     {"set long text", 0x0176, true, 6, 2 * 129, kLongText.c_str(), 2 * 129, 3},
 };
 
+// One page-aligned block for all that a pair touches, laid out alike on every run: where the
+// heap happened to put the records, the value and the baseline's buffers decided whether a
+// copy's loads waited on its own stores to an address 4 KiB away, and moved the figures from
+// one run to the next by up to four times. The baseline copies from a twin of the value to a
+// twin of the records, so both copies meet the same alignment and the same distances.
+class Arena {
+  public:
+    static constexpr std::size_t kPage = 4096;
+    Arena() { std::memset(base_, 0, kPages * kPage); }
+    ~Arena() { std::free(base_); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    std::uint8_t* container() { return base_; }            // 5440 bytes
+    std::uint8_t* printer() { return base_ + 2 * kPage; }  // 4744 bytes
+    std::uint8_t* value() { return base_ + 4 * kPage + kPage / 2; }
+    std::uint8_t* from() { return base_ + 6 * kPage + kPage / 2; }
+    std::uint8_t* twin() { return base_ + 8 * kPage; }  // of the container and printer record
+
+  private:
+    static constexpr std::size_t kPages = 12;
+    std::uint8_t* base_ = static_cast<std::uint8_t*>(std::aligned_alloc(kPage, kPages* kPage));
+};
+
+// Where a write lands in the records, as an offset from the container (the printer record
+// follows two pages on): the first byte that one write into zeroed records set.
+std::size_t PlaceOfWrite(Arena& arena) {
+    for (std::size_t i = 0; i < 4 * Arena::kPage; ++i)
+        if (arena.container()[i] != 0) return i;
+    return 0;
+}
+
 // Subject and baseline run in turns, a batch of calls each, so that both meet the same load
 // of the machine; each is judged by its fastest batch. The benchmark's own time is that of a
 // batch of each.
 void Pair(benchmark::State& state, const Case& c) {
     using Clock = std::chrono::steady_clock;
     constexpr int kBatch = 256;
-    Records r;
+    Arena arena;
     if (c.id == 0x0129) {
         const char16_t* text = kShortText.c_str();
-        dma_SetValue(0x0129, r.container.data(), r.printer.data(), 6, 2 * 21, &text);
+        dma_SetValue(0x0129, arena.container(), arena.printer(), 6, 2 * 21, &text);
     }
+    // The value given, and the baseline's bytes, in their places in the block.
     const bool byPointer = c.type == 6 || c.type == 9;
-    const void* pointer = c.value;
-    const void* value = byPointer ? &pointer : c.value;
+    if (c.write) std::memcpy(arena.value(), c.value, c.size);
+    std::memcpy(arena.from(), arena.value(), c.bytes);
+    const void* pointer = arena.value();
+    const void* value = byPointer ? static_cast<const void*>(&pointer) : arena.value();
     WORD type = 0, section = 0;
     LONG length = 0;
     std::uint64_t out = 0;
-    // Cache-line aligned, so that where the heap puts small blocks does not move the baseline.
-    alignas(64) std::uint8_t from[2 * 129] = {1}, to[2 * 129];
+    std::uint8_t* const container = arena.container();
+    std::uint8_t* const printer = arena.printer();
+    std::uint8_t* const from = arena.from();
+    if (c.write) dma_SetValue(c.id, arena.container(), arena.printer(), c.type, c.size, value);
+    std::uint8_t* const to = arena.twin() + (c.write ? PlaceOfWrite(arena) : 0);
     double subject = 1e9, baseline = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int k = 0; k < kBatch; ++k) {
             if (c.write) {
-                benchmark::DoNotOptimize(dma_SetValue(c.id, r.container.data(), r.printer.data(),
-                                                      c.type, c.size, value));
+                benchmark::DoNotOptimize(
+                    dma_SetValue(c.id, container, printer, c.type, c.size, value));
                 benchmark::ClobberMemory();
             } else {
-                benchmark::DoNotOptimize(dma_GetValue(c.id, r.container.data(), r.printer.data(),
-                                                      &type, &length, &out, &section));
+                benchmark::DoNotOptimize(
+                    dma_GetValue(c.id, container, printer, &type, &length, &out, &section));
                 benchmark::DoNotOptimize(out);
             }
         }

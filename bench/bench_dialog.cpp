@@ -16,7 +16,6 @@
 
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
-#include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -51,16 +50,18 @@ struct Machine {
         std::filesystem::create_directories(root);
         plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
-        modelgen::SampleModel sample = modelgen::BuildSampleModel();
+        // The sample printer installed as on a real machine: vqprnui, through which the
+        // driver's services find the driver folder, and the model with its administrator
+        // settings there.
         const std::u16string folder(plat::kDriverFolder);
-        for (auto [name, bytes] :
-             {std::pair{u"P5000X1.DDD", &sample.model}, std::pair{u"VQBASE.DDD", &sample.base}}) {
-            std::string host;
-            DWORD error = 0;
-            plat::MapPath(folder + name, &host, &error);
-            std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-            modelgen::WriteFile(host, *bytes);
-        }
+        DWORD error = 0;
+        plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error);
+        plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", folder + u"vqprnres.xrs",
+                            &error);
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL", "VQBASE.cfg"})
+            plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name,
+                                folder + plat::FromUtf8(name), &error);
+        Sys_SetModuleHandle(LoadLibraryW((folder + u"vqprnui.dll").c_str()));
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";

@@ -1,7 +1,8 @@
 // Cost of opening a printer's model data and of the paper search. The subject, an open through
-// the spooler's driver information, is printed beside its baseline in the same run: a plain
-// open, read and close of the same two files on the host (counter x_baseline, goal below 2).
-// The paper searches show that a search grows with the items, not their square or cube.
+// the spooler's driver information of the sample printer installed as on a real machine, is
+// printed beside its baseline in the same run: a plain open, read and close of the model file and
+// its base file on the host (counter x_baseline, goal below 2). The paper searches show that a
+// search grows with the items, not their square or cube.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,33 +17,49 @@
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
+#include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 
 namespace {
 
-const std::u16string kFolder = u"C:\\models\\";
 const std::u16string kPrinter = u"Bench Colour";
 
-// A machine root of the benchmark's own, holding the sample's files and a printer using them.
+// A machine root of the benchmark's own with the sample printer installed as a real one is: the
+// model, its base file, its resource library and the administrator settings in the driver
+// folder, so that an open takes the same paths as on an installed machine.
 struct Machine {
     std::string root;
     std::string modelHost, baseHost;
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
     HANDLE printer = nullptr;
+    HMODULE library = nullptr;
     Machine() {
         root = (std::filesystem::temp_directory_path() / "vq_bench_model").string();
         std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root + "/c/models");
+        std::filesystem::create_directories(root);
         plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
-        modelHost = root + "/c/models/" + sample.modelFileName;
-        baseHost = root + "/c/models/" + sample.baseFileName;
-        modelgen::WriteFile(modelHost, sample.model);
-        modelgen::WriteFile(baseHost, sample.base);
+        const std::u16string folder(plat::kDriverFolder);
+        DWORD error = 0;
+        if (!plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error) ||
+            !plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
+                                 folder + u"vqprnres.xrs", &error))
+            return;
+        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL", "VQBASE.cfg"}) {
+            if (!plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name,
+                                     folder + plat::FromUtf8(name), &error))
+                return;
+        }
+        // The driver's services find the driver folder, and the administrator settings in it,
+        // through the module the spooler loaded from there.
+        library = LoadLibraryW((folder + u"vqprnui.dll").c_str());
+        Sys_SetModuleHandle(library);
+        plat::MapPath(folder + u"P5000X1.DDD", &modelHost, &error);
+        plat::MapPath(folder + u"VQBASE.DDD", &baseHost, &error);
         plat::PrinterSetup setup;
         setup.name = kPrinter;
-        setup.dataFile = kFolder + plat::FromUtf8(sample.modelFileName);
+        setup.dataFile = u"P5000X1.DDD";
         plat::AddTestPrinter(setup);
         std::u16string name = kPrinter;
         OpenPrinterW(name.data(), &printer, nullptr);
@@ -112,7 +129,7 @@ BENCHMARK(BM_OpenModelThroughSpooler);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     Machine& m = TheMachine();
-    const std::u16string path = kFolder + plat::FromUtf8(m.sample.modelFileName);
+    const std::u16string path = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
     TimeOpens(state, m, [&] { return Ddd_OpenModelAtPath(path.c_str()); });
 }
 BENCHMARK(BM_OpenModelAtPath);

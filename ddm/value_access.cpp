@@ -423,6 +423,16 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
     if (a.road == DdmRoad::kSpecial) {
         return WriteSpecial(id, container, printerRecord, type, size, value);
     }
+    // A whole font in its own type, the common write of a font, straight to its copy; every
+    // other write of a font takes Store's checks in their order.
+    if (a.kind == DdmAccessKind::kFont && type == a.type &&
+        size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
+        const std::uint8_t* data = nullptr;
+        std::memcpy(&data, value, sizeof data);
+        if (data == nullptr) return kDdmFailed;
+        std::memcpy(record + a.place, data, kLogFontSize);
+        return kDdmOk;
+    }
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;

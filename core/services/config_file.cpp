@@ -8,9 +8,14 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_queries.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "core/services/trace_log.h"
@@ -214,18 +219,55 @@ bool BuildKey(WCHAR* key, const WCHAR* name, const WCHAR* suffix) {
     return true;
 }
 
-// Walks the "line\0line\0\0" list of a section text.
+// Walks the "line\0line\0\0" list of a section text. Every key of a model is looked for in
+// every line at each open, so the walk stays inline.
 template <class Visit>
 void ForEachLine(const WCHAR* text, Visit&& visit) {
     int number = 1;
-    for (const WCHAR* line = text; *line; line += lstrlenW(line) + 1, ++number) {
+    for (const WCHAR* line = text; *line;
+         line += std::char_traits<WCHAR>::length(line) + 1, ++number) {
         if (!visit(line, number)) return;
     }
 }
 
-// The line holds the key and something after it.
+// The line holds the key and something after it. A shorter line differs from the key at its
+// terminator at the latest, as keys hold no zero.
 bool LineHasKey(const WCHAR* line, const WCHAR* key, int keyLength) {
-    return lstrlenW(line) > keyLength && StartsWithNoCase(line, key, keyLength);
+    return StartsWithNoCase(line, key, keyLength) && line[keyLength] != 0;
+}
+
+// The lines of a section text, measured once: each open looks for every configurable key,
+// and a walk of the text per key would measure every line again.
+using SectionLines = std::vector<std::u16string_view>;
+
+// False when memory is short, as for any other block of the read.
+bool LinesOf(const WCHAR* text, SectionLines* lines) {
+    try {
+        ForEachLine(text, [&](const WCHAR* line, int) {
+            lines->emplace_back(line);
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Cfg_FindKeyValue over measured lines.
+bool FindKeyValue(const SectionLines& lines, const WCHAR* key, WCHAR* value) {
+    const int keyLength = lstrlenW(key);
+    if (keyLength > kMaxKeyLength) return false;
+    for (const std::u16string_view line : lines) {
+        if (line.size() <= static_cast<size_t>(keyLength) ||
+            !StartsWithNoCase(line.data(), key, keyLength))
+            continue;
+        const std::u16string_view rest = line.substr(static_cast<size_t>(keyLength));
+        const size_t keep = rest.size() <= kWholeValueLength ? rest.size() : kWholeValueLength - 1;
+        std::memcpy(value, rest.data(), keep * sizeof(WCHAR));
+        value[keep] = 0;
+        return true;
+    }
+    return false;
 }
 
 WCHAR* NewText(const WCHAR* text, int length) {
@@ -240,7 +282,7 @@ WCHAR* NewTextBuffer(DWORD characters) {
 }
 
 // The enforced key, else the default key, with a value the setting's map accepts.
-bool Cfg_ReadDefaultOrEnforced(const WCHAR* text, const SettingName& setting, WORD* flag,
+bool Cfg_ReadDefaultOrEnforced(const SectionLines& text, const SettingName& setting, WORD* flag,
                                LONG* value) {
     constexpr std::pair<const WCHAR*, WORD> kKinds[] = {{u"enforced", kCfgEnforced},
                                                         {u"default", kCfgDefault}};
@@ -248,7 +290,7 @@ bool Cfg_ReadDefaultOrEnforced(const WCHAR* text, const SettingName& setting, WO
         WCHAR key[kMaxKeyLength + 1];
         WCHAR found[kWholeValueLength + 1];
         LONG parsed = 0, mapped = 0;
-        if (BuildKey(key, setting.name, suffix) && Cfg_FindKeyValue(text, key, found) &&
+        if (BuildKey(key, setting.name, suffix) && FindKeyValue(text, key, found) &&
             Cfg_ParseValueWord(found, &parsed) && FindPair(setting.ddmid, parsed, &mapped)) {
             *flag = kindFlag;
             *value = parsed;
@@ -258,11 +300,11 @@ bool Cfg_ReadDefaultOrEnforced(const WCHAR* text, const SettingName& setting, WO
     return false;
 }
 
-WORD ReadDisplayFlag(const WCHAR* text, const SettingName& setting) {
+WORD ReadDisplayFlag(const SectionLines& text, const SettingName& setting) {
     WCHAR key[kMaxKeyLength + 1];
     WCHAR found[kWholeValueLength + 1];
     LONG value = -1;
-    if (!BuildKey(key, setting.name, u"display") || !Cfg_FindKeyValue(text, key, found) ||
+    if (!BuildKey(key, setting.name, u"display") || !FindKeyValue(text, key, found) ||
         !Cfg_ParseValueWord(found, &value)) {
         return 0;
     }
@@ -320,15 +362,20 @@ bool HasSection(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
     return exists;
 }
 
-}  // namespace
+WCHAR* ReadSectionOfSize(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
+    if (!section || fileSize == 0) return nullptr;
+    // The list's two terminators need room beyond the file's own characters.
+    GlobalText text(NewTextBuffer(fileSize + 2));
+    if (!text) return nullptr;
+    GetPrivateProfileSectionW(section, text.get(), fileSize + 1, path);
+    return text.release();
+}
 
-WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
-    if (!model) return nullptr;
-    HeaderRecord* header = nullptr;
-    if (Ddd_ReadHeader(model->model, &header) != kDddOk) return nullptr;
-    const std::unique_ptr<HeaderRecord> owned(header);
-    if (!header->baseName || header->baseName->empty()) return nullptr;
-    const std::u16string& name = *header->baseName;
+// The per-model configuration file: the base file's name with "cfg" for its extension, in the
+// driver folder.
+WCHAR* ConfigPathOf(const HeaderRecord& header) {
+    if (!header.baseName || header.baseName->empty()) return nullptr;
+    const std::u16string& name = *header.baseName;
     // The name comes from the model file: it must stay a file name inside the driver folder.
     if (name.find_first_of(u"\\/:") != std::u16string::npos) return nullptr;
     const size_t dot = name.rfind(u'.');
@@ -347,11 +394,24 @@ WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
     return path;
 }
 
+}  // namespace
+
+WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
+    if (!model) return nullptr;
+    HeaderRecord* header = nullptr;
+    if (Ddd_ReadHeader(model->model, &header) != kDddOk) return nullptr;
+    const std::unique_ptr<HeaderRecord> owned(header);
+    return ConfigPathOf(*header);
+}
+
 int Cfg_AttachModelConfig(ModelHandle* model) {
     if (!model) return 0;
-    GlobalText path(Cfg_GetModelConfigPath(model));
-    int error = 0;
-    GlobalText name(Ddd_GetModelName(model, &error));
+    // One read of the header names both the file and the model's section.
+    HeaderRecord* header = nullptr;
+    const std::unique_ptr<HeaderRecord> owned(
+        Ddd_ReadHeader(model->model, &header) == kDddOk ? header : nullptr);
+    GlobalText path(owned ? ConfigPathOf(*owned) : nullptr);
+    GlobalText name(owned ? mdl::CopyText(owned->modelName) : nullptr);
     model->specialSettings = Cfg_LoadSpecialSettings(name.get(), path.get());
     return model->specialSettings ? 1 : 0;
 }
@@ -446,8 +506,11 @@ SpecialSettings* Cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* pa
     if (!modelName || size == 0) return nullptr;
     GlobalText section(Cfg_ResolveSectionName(path, size, modelName));
     if (!section) return nullptr;
-    GlobalText text(Cfg_ReadSection(path, section.get()));
+    // The size just read sizes the section too: one look at the file fewer on each open.
+    GlobalText text(ReadSectionOfSize(path, size, section.get()));
     if (!text) return nullptr;
+    SectionLines lines;
+    if (!LinesOf(text.get(), &lines)) return nullptr;
 
     std::array<SpecialItem, std::size(kSettingNames)> items{};
     std::array<SpecialGroup, std::size(kGroupKeys)> groups{};
@@ -455,15 +518,15 @@ SpecialSettings* Cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* pa
     for (const SettingName& setting : kSettingNames) {
         WORD flags = 0;
         LONG value = 0;
-        Cfg_ReadDefaultOrEnforced(text.get(), setting, &flags, &value);
-        flags |= ReadDisplayFlag(text.get(), setting);
+        Cfg_ReadDefaultOrEnforced(lines, setting, &flags, &value);
+        flags |= ReadDisplayFlag(lines, setting);
         if (flags) items[itemCount++] = {setting.ddmid, value, flags};
     }
     for (const GroupKey& group : kGroupKeys) {
         WCHAR key[kMaxKeyLength + 1];
         WCHAR found[kWholeValueLength + 1];
         LONG value = 0;
-        if (BuildKey(key, group.key, nullptr) && Cfg_FindKeyValue(text.get(), key, found) &&
+        if (BuildKey(key, group.key, nullptr) && FindKeyValue(lines, key, found) &&
             Cfg_ParseValueWord(found, &value)) {
             groups[groupCount++] = {group.id, value};
         }
@@ -552,13 +615,7 @@ int Cfg_SetDdmidFromInt(WORD ddmid, void* container, void* printerData, LONG val
 }
 
 WCHAR* Cfg_ReadSection(const WCHAR* path, const WCHAR* section) {
-    const DWORD size = FileSizeOf(path);
-    if (!section || size == 0) return nullptr;
-    // The list's two terminators need room beyond the file's own characters.
-    GlobalText text(NewTextBuffer(size + 2));
-    if (!text) return nullptr;
-    GetPrivateProfileSectionW(section, text.get(), size + 1, path);
-    return text.release();
+    return ReadSectionOfSize(path, FileSizeOf(path), section);
 }
 
 int Cfg_FindKeyLine(int startLine, int last, const WCHAR* sectionText, const WCHAR* key,

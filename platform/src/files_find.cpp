@@ -5,6 +5,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "files_internal.h"
@@ -50,6 +52,14 @@ std::vector<PatternItem> Compile(std::u16string_view pattern) {
 // can make the search take exponential time.
 bool Matches(const std::vector<PatternItem>& items, std::u16string_view name) {
     const size_t n = name.size();
+    // A pattern of plain characters (the usual look for one file) matches name for name.
+    if (std::all_of(items.begin(), items.end(),
+                    [](const PatternItem& item) { return item.token == Token::kLiteral; })) {
+        if (items.size() != n) return false;
+        for (size_t j = 0; j < n; ++j)
+            if (FoldCase(name[j]) != items[j].c) return false;
+        return true;
+    }
     const size_t lastDot = name.rfind(u'.');
     // reach[i][j]: items from i on match name from j on.
     std::vector<std::vector<char>> reach(items.size() + 1, std::vector<char>(n + 1, 0));
@@ -110,6 +120,55 @@ HANDLE FailFind(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+// The names of a folder that a plain name matched, remembered with the folder's identity and
+// change time. Its names change only with its change time, which no caller can set back (the
+// path mapping's memory of missing names rests on the same), so while that is the one seen the
+// same names match; their facts are read afresh each time.
+struct FolderStamp {
+    dev_t dev;
+    ino_t ino;
+    time_t ctimeSec;
+    long ctimeNsec;
+    bool operator==(const FolderStamp&) const = default;
+};
+struct Listing {
+    FolderStamp stamp;
+    std::vector<std::string> names;  // as on the disk
+};
+constexpr size_t kMaxListings = 256;
+std::mutex g_listingMutex;
+std::unordered_map<std::string, Listing> g_listings;  // by folder and name
+
+FolderStamp StampOf(const struct stat& folder) {
+    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
+}
+
+bool RememberedListing(const std::string& key, const struct stat& folder,
+                       std::vector<std::string>* names) {
+    std::lock_guard lock(g_listingMutex);
+    const auto found = g_listings.find(key);
+    if (found == g_listings.end() || !(found->second.stamp == StampOf(folder))) return false;
+    *names = found->second.names;
+    return true;
+}
+
+void RememberListing(const std::string& key, const struct stat& folder,
+                     std::vector<std::string> names) {
+    if (!plat::HasSettled(folder)) return;
+    std::lock_guard lock(g_listingMutex);
+    if (g_listings.size() >= kMaxListings) g_listings.clear();
+    g_listings.insert_or_assign(key, Listing{StampOf(folder), std::move(names)});
+}
+
+const struct ListingReset {
+    ListingReset() {
+        plat::RegisterReset([] {
+            std::lock_guard lock(g_listingMutex);
+            g_listings.clear();
+        });
+    }
+} g_listingReset;
+
 }  // namespace
 }  // namespace plat::files
 
@@ -143,34 +202,47 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
     // A plain name matches only itself in any case; where the mapping has the folder but not
     // the name in any case, the listing would find nothing and need not be taken. A folder on
     // the way remembered missing is left to the look below, which settles it sooner.
-    if (pattern.find_first_of(u"*?") == std::u16string::npos && pattern.back() != u'.' &&
-        pattern.back() != u' ' && plat::LexicalHostPath(folder, &host, &error) &&
-        !plat::MissedBefore(host) && MapFilePath(lpFileName, &host, &error, &lookup) &&
-        lookup.onlyNameMissing) {
+    const bool plain = pattern.find_first_of(u"*?") == std::u16string::npos &&
+                       pattern.back() != u'.' && pattern.back() != u' ';
+    if (plain && plat::LexicalHostPath(folder, &host, &error) && !plat::MissedBefore(host) &&
+        MapFilePath(lpFileName, &host, &error, &lookup) && lookup.onlyNameMissing) {
         return FailFind(ERROR_FILE_NOT_FOUND);
     }
     if (!plat::FullWindowsPath(folder, &full, &error) ||
         !MapFilePath(folder.c_str(), &host, &error, &lookup)) {
         return FailFind(error);
     }
-    // A folder the mapping found missing is not asked for again.
-    DIR* dir = lookup.missing ? nullptr : opendir(host.c_str());
-    if (lookup.missing) errno = ENOENT;
-    if (!dir) return FailFind(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     auto items = Compile(pattern);
     auto find = std::make_shared<FindObject>();
     std::vector<WIN32_FIND_DATAW> named;
-    while (dirent* e = readdir(dir)) {
-        std::string_view hostName = e->d_name;
-        if (hostName == "." || hostName == "..") continue;
-        std::u16string name = plat::FromUtf8(hostName);
-        if (plat::ToUtf8(name) != hostName) continue;  // not a name Windows could open
-        WIN32_FIND_DATAW data;
-        if (Matches(items, name) && MakeEntry(host + "/" + e->d_name, name, &data)) {
-            named.push_back(data);
+    // The names a plain name matched in this folder as it still is: no listing.
+    const bool remembering = plain && lookup.found && S_ISDIR(lookup.facts.st_mode);
+    const std::string key = remembering ? host + '\0' + plat::ToUtf8(pattern) : std::string();
+    std::vector<std::string> matched;
+    if (remembering && RememberedListing(key, lookup.facts, &matched)) {
+        for (const std::string& hostName : matched) {
+            WIN32_FIND_DATAW data;
+            if (MakeEntry(host + "/" + hostName, plat::FromUtf8(hostName), &data))
+                named.push_back(data);
         }
+    } else {
+        // A folder the mapping found missing is not asked for again.
+        DIR* dir = lookup.missing ? nullptr : opendir(host.c_str());
+        if (lookup.missing) errno = ENOENT;
+        if (!dir) return FailFind(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        while (dirent* e = readdir(dir)) {
+            std::string_view hostName = e->d_name;
+            if (hostName == "." || hostName == "..") continue;
+            std::u16string name = plat::FromUtf8(hostName);
+            if (plat::ToUtf8(name) != hostName) continue;  // not a name Windows could open
+            if (!Matches(items, name)) continue;
+            if (remembering) matched.emplace_back(hostName);
+            WIN32_FIND_DATAW data;
+            if (MakeEntry(host + "/" + e->d_name, name, &data)) named.push_back(data);
+        }
+        closedir(dir);
+        if (remembering) RememberListing(key, lookup.facts, std::move(matched));
     }
-    closedir(dir);
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
         return plat::CompareNoCase(a.cFileName, b.cFileName) < 0;
     });

@@ -36,6 +36,9 @@ bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWO
 // Whether the mapping has remembered a name on the way to `host` as missing; a hint only, which
 // the mapping itself confirms or not.
 bool MissedBefore(const std::string& host);
+// Whether a file or folder last changed long enough ago that any change from now on gives it
+// another change time: only then may its facts vouch for something remembered about it.
+bool HasSettled(const struct stat& facts);
 }  // namespace plat
 
 namespace plat::files {

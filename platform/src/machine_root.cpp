@@ -117,14 +117,14 @@ bool KnownMissing(const std::string& host, const struct stat& folder) {
     return found != g_misses.end() && found->second == StampOf(folder);
 }
 
+// Whether a miss of this name is remembered at all, whatever its folder's facts now.
+bool RememberedMissing(const std::string& host) {
+    std::lock_guard lock(g_missMutex);
+    return g_misses.count(host) != 0;
+}
+
 void RememberMissing(const std::string& host, const struct stat& folder) {
-    timespec now{};
-    if (!S_ISDIR(folder.st_mode) || clock_gettime(CLOCK_REALTIME, &now) != 0) return;
-    const int64_t age = (int64_t{now.tv_sec} - folder.st_ctim.tv_sec) * 1'000'000'000 +
-                        (now.tv_nsec - folder.st_ctim.tv_nsec);
-    const int64_t settled =
-        folder.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds * 1'000'000'000 : kSettledNanoseconds;
-    if (age < settled) return;
+    if (!S_ISDIR(folder.st_mode) || !HasSettled(folder)) return;
     std::lock_guard lock(g_missMutex);
     if (g_misses.size() >= kMaxMisses) g_misses.clear();
     g_misses.insert_or_assign(host, StampOf(folder));
@@ -146,18 +146,42 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
     }
     // A folder on the way remembered missing is settled sooner by the walk.
     if (MissedBefore(host)) return false;
+    const std::string name = ToUtf8(parts.back());
+    const size_t folderLength = host.size();
+    host += '/';
+    host += name;
     open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    // Most names looked up are there as written: the whole path in one call, unless the name
+    // is remembered missing, which only the folder's facts can confirm.
+    if (!RememberedMissing(host)) {
+        how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+        const long whole = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+        if (whole < 0 && errno == ENOSYS) {
+            unsupported.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        if (whole >= 0) {
+            struct stat st;
+            const bool there = fstat(static_cast<int>(whole), &st) == 0 && !S_ISLNK(st.st_mode);
+            close(static_cast<int>(whole));
+            if (there) {
+                *lookup = PathLookup{};
+                lookup->driveFound = lookup->found = true;
+                lookup->facts = st;
+                *hostPath = std::move(host);
+                return true;
+            }
+        }
+    }
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const long opened =
+        syscall(SYS_openat2, AT_FDCWD, host.substr(0, folderLength).c_str(), &how, sizeof how);
     if (opened < 0) {
         if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
         return false;
     }
     const int dir = static_cast<int>(opened);
-    const std::string name = ToUtf8(parts.back());
-    host += '/';
-    host += name;
     struct stat folder, st;
     bool answered = false;
     if (fstat(dir, &folder) == 0) {
@@ -188,6 +212,16 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
 }
 
 }  // namespace
+
+bool HasSettled(const struct stat& facts) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const int64_t age = (int64_t{now.tv_sec} - facts.st_ctim.tv_sec) * 1'000'000'000 +
+                        (now.tv_nsec - facts.st_ctim.tv_nsec);
+    const int64_t settled =
+        facts.st_ctim.tv_nsec == 0 ? kSettledWholeSeconds * 1'000'000'000 : kSettledNanoseconds;
+    return age >= settled;
+}
 
 bool MissedBefore(const std::string& host) {
     std::lock_guard lock(g_missMutex);
@@ -267,18 +301,18 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
     std::u16string_view rest = path;
     bool hasDrive = path.size() >= 2 && path[1] == u':' &&
                     ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-    std::u16string current = CurrentDirectory();
     if (hasDrive) {
         base = std::u16string(1, FoldCase(path[0])) + u":\\";
         rest = path.substr(2);
         // "D:x" is relative to the current directory only when that is on drive D.
-        if (!rest.empty() && !IsSeparator(rest[0]) && FoldCase(current[0]) == base[0]) {
-            base = current;
+        if (!rest.empty() && !IsSeparator(rest[0])) {
+            std::u16string current = CurrentDirectory();
+            if (FoldCase(current[0]) == base[0]) base = std::move(current);
         }
     } else if (IsSeparator(path[0])) {
-        base = current.substr(0, 3);
+        base = CurrentDirectory().substr(0, 3);
     } else {
-        base = current;
+        base = CurrentDirectory();
     }
     std::vector<std::u16string_view> parts;
     char drive;

@@ -1,6 +1,8 @@
-// Profile files. Each call reads the whole file, so other processes' writes are seen at once;
-// each write replaces the file through a temporary file and a rename, so a crash leaves the old
-// or the new file and never a half one. New files are UTF-16LE with a byte-order mark (what
+// Profile files. Each call looks at the file, so other processes' writes are seen at once: a
+// file read before is read again unless the look shows the same file unchanged since (identity,
+// size and change times, kept only once the file has settled); each write replaces the file
+// through a temporary file and a rename, so a crash leaves the old or the new file and never a
+// half one. New files are UTF-16LE with a byte-order mark (what
 // Windows reads as a Unicode profile); UTF-8 files keep their encoding when rewritten.
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files_internal.h"
@@ -154,16 +157,21 @@ std::string Encode(const std::u16string& text, Encoding encoding) {
 }
 
 // Windows keeps a profile named without a folder in the Windows folder.
-// `*found` is false when the look found the file missing.
-bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, bool* found,
-                DWORD* error) {
+bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder,
+                plat::PathLookup* lookup, DWORD* error) {
     std::u16string name = fileName ? std::u16string(fileName) : u"win.ini";
     bool bare = name.find_first_of(u"\\/") == std::u16string::npos &&
                 !(name.size() >= 2 && name[1] == u':');
     *inWindowsFolder = bare;
     if (bare) name.insert(0, kWindowsFolder);
+    return plat::MapPath(name, host, error, lookup);
+}
+
+// HostPathOf, `*found` false when the look found the file missing.
+bool HostPathOf(LPCWSTR fileName, std::string* host, bool* inWindowsFolder, bool* found,
+                DWORD* error) {
     plat::PathLookup lookup;
-    if (!plat::MapPath(name, host, error, &lookup)) return false;
+    if (!HostPathOf(fileName, host, inWindowsFolder, &lookup, error)) return false;
     *found = !lookup.missing;
     return true;
 }
@@ -353,24 +361,83 @@ bool Store(const std::string& host, const Profile& profile, bool inWindowsFolder
     return WriteWhole(host, Encode(text, profile.encoding), error);
 }
 
+// A file read and parsed, shared by the reads that find it unchanged; the sections view its
+// lines, so the two never part.
+struct ParsedProfile {
+    Profile profile;
+    std::vector<Section> sections;
+};
+
+// What tells one state of a file from any later one: a rewrite renames another file into place
+// (another identity) and any change in place moves the change time, which no caller can set.
+struct FileStamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    time_t mtimeSec, ctimeSec;
+    long mtimeNsec, ctimeNsec;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{st.st_dev,         st.st_ino,          st.st_size,        st.st_mtim.tv_sec,
+                     st.st_ctim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_nsec};
+}
+
+constexpr size_t kMaxParsed = 32;
+// By host path, under g_mutex.
+std::unordered_map<std::string, std::pair<FileStamp, std::shared_ptr<const ParsedProfile>>>
+    g_parsed;
+
+const struct ParsedReset {
+    ParsedReset() {
+        plat::RegisterReset([] {
+            std::lock_guard lock(g_mutex);
+            g_parsed.clear();
+        });
+    }
+} g_parsedReset;
+
+// The file as it is now, with g_mutex held; null with the error when it cannot be read. The
+// stamp kept is the look's, taken before the read: a change after the look gives the next look
+// another stamp, so a kept parse is never older than the file the look saw.
+std::shared_ptr<const ParsedProfile> ReadParsed(LPCWSTR fileName, DWORD* error) {
+    std::string host;
+    bool inWindows = false;
+    plat::PathLookup lookup;
+    if (!HostPathOf(fileName, &host, &inWindows, &lookup, error)) return nullptr;
+    const bool stamped = lookup.found && S_ISREG(lookup.facts.st_mode);
+    const auto kept = g_parsed.find(host);
+    if (kept != g_parsed.end()) {
+        if (stamped && kept->second.first == StampOf(lookup.facts)) return kept->second.second;
+        g_parsed.erase(kept);
+    }
+    auto parsed = std::make_shared<ParsedProfile>();
+    if (!Load(host, !lookup.missing, &parsed->profile, error)) return nullptr;
+    parsed->sections = Parse(parsed->profile);
+    if (stamped && parsed->profile.exists && plat::HasSettled(lookup.facts)) {
+        if (g_parsed.size() >= kMaxParsed) g_parsed.clear();
+        g_parsed.emplace(host, std::pair{StampOf(lookup.facts), parsed});
+    }
+    return parsed;
+}
+
 DWORD ReadList(LPCWSTR fileName, LPWSTR buffer, DWORD size,
                std::vector<std::u16string> (*collect)(const std::vector<Section>&, LPCWSTR),
                LPCWSTR section) {
     if (!buffer || size == 0) return 0;
-    std::string host;
-    bool inWindows = false;
-    bool present = false;
     DWORD error = 0;
-    Profile profile;
+    bool exists = false;
     std::vector<std::u16string> items;
     {
         std::lock_guard lock(g_mutex);
-        if (HostPathOf(fileName, &host, &inWindows, &present, &error) &&
-            Load(host, present, &profile, &error))
-            items = collect(Parse(profile), section);
+        if (auto parsed = ReadParsed(fileName, &error)) {
+            exists = parsed->profile.exists;
+            items = collect(parsed->sections, section);
+        }
     }
     if (error) SetLastError(error);
-    if (!error && !profile.exists) SetLastError(ERROR_FILE_NOT_FOUND);
+    if (!error && !exists) SetLastError(ERROR_FILE_NOT_FOUND);
     return CopyList(items, buffer, size);
 }
 
@@ -403,18 +470,12 @@ std::vector<std::u16string> SectionLines(const std::vector<Section>& sections, L
 
 // Finds the value of a key; false when the file, section or key is missing.
 bool LookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName, std::u16string* value) {
-    std::string host;
-    bool inWindows = false;
-    bool present = false;
     DWORD error = 0;
-    Profile profile;
     bool found = false;
     {
         std::lock_guard lock(g_mutex);
-        if (HostPathOf(fileName, &host, &inWindows, &present, &error) &&
-            Load(host, present, &profile, &error)) {
-            auto sections = Parse(profile);
-            if (const Section* s = FindSection(sections, section)) {
+        if (auto parsed = ReadParsed(fileName, &error)) {
+            if (const Section* s = FindSection(parsed->sections, section)) {
                 if (const Entry* e = FindEntry(*s, key)) {
                     *value = StripQuotes(e->value);
                     found = true;
@@ -549,6 +610,7 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
             profile.lines.push_back(std::move(line));
         }
     }
+    g_parsed.erase(host);
     if (!Store(host, profile, inWindows, &error)) {
         SetLastError(error);
         return FALSE;

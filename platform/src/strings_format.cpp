@@ -68,10 +68,11 @@ std::basic_string<C> Digits(uint64_t value, unsigned base, bool upper) {
 template <class C>
 std::basic_string<C> SameWidthText(const C* text, int precision) {
     if (!text) return Ascii<C>("(null)");
-    std::basic_string<C> out;
-    for (int i = 0; text[i] && (precision < 0 || i < precision); ++i)
-        out += text[i];
-    return out;
+    // Measured first, then copied in one go: a precision stops the count before the end.
+    std::size_t n = 0;
+    while (text[n] && (precision < 0 || n < static_cast<std::size_t>(precision)))
+        ++n;
+    return std::basic_string<C>(text, n);
 }
 
 // A text of the other width, cut to the precision in its own characters, then converted

@@ -1,7 +1,12 @@
 // Directory search: DOS wildcard patterns matched without case, the order and contents of the
 // entries, "." and ".." as Windows lists them, and the end of a search.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -119,3 +124,44 @@ TEST_F(FindFiles, FailuresAnswerWindowsErrors) {
 }
 
 }  // namespace
+
+// A search for one plain name in a settled folder, repeated after the folder changed at once:
+// the entries are those of the folder as it is now, never those of the search before.
+TEST_F(FindFiles, APlainNameIsSearchedInTheFolderAsItIsNow) {
+    struct Change {
+        const char* name;
+        void (*apply)(const std::string& dir);
+        std::vector<std::string> found;
+    };
+    const Change kChanges[] = {
+        {"another case added",
+         [](const std::string& dir) { std::ofstream(dir + "/ALPHA.txt") << "1"; },
+         {"ALPHA.txt", "Alpha.txt"}},
+        {"renamed to another case",
+         [](const std::string& dir) {
+             std::filesystem::rename(dir + "/Alpha.txt", dir + "/ALPHA.TXT");
+         },
+         {"ALPHA.TXT"}},
+        {"removed",
+         [](const std::string& dir) { std::filesystem::remove(dir + "/Alpha.txt"); },
+         {}},
+    };
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        const std::string dir = Root() + "/c/Data/" + change.name;
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/Alpha.txt") << "12345";
+        // The folder's last change lies far enough back for its names to be remembered.
+        struct stat st;
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        std::this_thread::sleep_for(st.st_ctim.tv_nsec == 0 ? std::chrono::milliseconds(2100)
+                                                            : std::chrono::milliseconds(150));
+        const std::u16string pattern = u"C:\\Data\\" + plat::FromUtf8(change.name) + u"\\alpha.TXT";
+        EXPECT_EQ(Find(pattern.c_str()), std::vector<std::string>{"Alpha.txt"});
+        EXPECT_EQ(Find(pattern.c_str()), std::vector<std::string>{"Alpha.txt"});
+        change.apply(dir);
+        std::vector<std::string> found = Find(pattern.c_str());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, change.found);
+    }
+}

@@ -1,10 +1,15 @@
 // Profile files as the driver's configuration readers and the favorites export see them: the
 // answers, their size rules, lookups ignoring case, and writes that keep the file whole.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <windows.h>
 
@@ -20,6 +25,14 @@ class Profile : public MachineTest {
         std::filesystem::create_directories(Root() + "/c/cfg");
         WriteDriveFile("cfg/" + name, bytes);
         return u"C:\\cfg\\" + plat::FromUtf8(name);
+    }
+    // Waits until a file's last change lies far enough back that what is read of it may be
+    // kept: a tenth of a second, or two seconds where the host keeps whole seconds.
+    static void SettleFile(const std::string& host) {
+        struct stat st;
+        ASSERT_EQ(stat(host.c_str(), &st), 0);
+        std::this_thread::sleep_for(st.st_ctim.tv_nsec == 0 ? std::chrono::milliseconds(2100)
+                                                            : std::chrono::milliseconds(150));
     }
 };
 
@@ -346,3 +359,45 @@ TEST_F(Profile, TheNextRewriteRemovesWhatKilledWritersLeft) {
 }
 
 }  // namespace
+
+// A file read once is read again after any change, however it is made: the same size written
+// in place at once, or another file renamed over it with the old modification time. The file
+// has settled before the first read, so that a parse of it may be kept.
+TEST_F(Profile, AFileChangedAfterItWasReadIsReadAgain) {
+    struct Change {
+        const char* name;
+        void (*apply)(const std::string& host);
+    };
+    static const Change kChanges[] = {
+        {"written in place",
+         [](const std::string& host) {
+             const int fd = open(host.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "2", 1, 6), 1);
+             close(fd);
+         }},
+        {"renamed over, old times",
+         [](const std::string& host) {
+             struct stat before;
+             ASSERT_EQ(stat(host.c_str(), &before), 0);
+             const std::string other = host + ".new";
+             {
+                 std::ofstream out(other, std::ios::binary);
+                 out << "[S]\nK=2\n";
+             }
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+             ASSERT_EQ(rename(other.c_str(), host.c_str()), 0);
+         }},
+    };
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        const std::u16string file = PutFile("kept.ini", "[S]\nK=1\n");
+        const std::string host = Root() + "/c/cfg/kept.ini";
+        SettleFile(host);
+        EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 1u);
+        EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 1u);
+        change.apply(host);
+        EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 2u);
+    }
+}
