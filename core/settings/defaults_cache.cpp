@@ -56,7 +56,6 @@ struct Inputs {
     bool container = false, record = false, named = false;
     std::u16string printerName;
     int modelLoaded = 0, baseLoaded = 0;
-    std::vector<BYTE> model, base;
     std::vector<LONG> config;
     std::vector<FileMark> libraries;
     bool operator==(const Inputs&) const = default;
@@ -64,6 +63,7 @@ struct Inputs {
 
 struct Kept {
     Inputs inputs;
+    std::vector<BYTE> model, base;  // the files' bytes, kept apart: a probe compares in place
     std::vector<BYTE> container, record;
     // Where the model's default names the forms folder, the folder's name is an input too.
     bool namesFormsFolder = false;
@@ -169,6 +169,12 @@ std::vector<BYTE> BytesOf(const ModelFile& file) {
     return std::vector<BYTE>(file.bytes.get(), file.bytes.get() + file.length);
 }
 
+bool SameBytes(const std::vector<BYTE>& kept, const ModelFile& file) {
+    if (!file.loaded || !file.bytes) return kept.empty();
+    return kept.size() == file.length &&
+           (kept.empty() || std::memcmp(kept.data(), file.bytes.get(), kept.size()) == 0);
+}
+
 // False where the inputs cannot all be told, and the fill is not to be kept.
 Facts ReadFacts() {
     Facts f;
@@ -207,8 +213,6 @@ bool ReadInputs(ModelHandle* model, void* container, void* record, const WCHAR* 
     if (printerName) in->printerName = printerName;
     in->modelLoaded = model->model->loaded;
     in->baseLoaded = model->base->loaded;
-    in->model = BytesOf(*model->model);
-    in->base = BytesOf(*model->base);
     Flatten(static_cast<const SpecialSettings*>(model->specialSettings), &in->config);
     return MarkLibraries(model, &in->libraries);
 }
@@ -231,7 +235,10 @@ int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCH
     {
         std::lock_guard hold(memory.lock);
         for (auto it = memory.fills.begin(); it != memory.fills.end(); ++it) {
-            if (!(it->inputs == inputs)) continue;
+            if (!(it->inputs == inputs) || !SameBytes(it->model, *model->model) ||
+                !SameBytes(it->base, *model->base)) {
+                continue;
+            }
             CopyOut(*it, container, printerRecord);
             namesFormsFolder = it->namesFormsFolder;
             formsFolder = it->formsFolder;
@@ -255,6 +262,8 @@ int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCH
     if (result != 1) return result;
     Kept kept;
     kept.inputs = std::move(inputs);
+    kept.model = BytesOf(*model->model);
+    kept.base = BytesOf(*model->base);
     if (container) {
         const auto* bytes = static_cast<const BYTE*>(container);
         kept.container.assign(bytes, bytes + kSettingsContainerSize);
