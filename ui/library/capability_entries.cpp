@@ -105,6 +105,7 @@ BOOL ConvertDevMode(LPWSTR printerName, const DEVMODEW* input, DEVMODEW* output,
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
+    DefaultsCallScope defaults;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(printerName, &printer, nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
