@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/model_data.h"
@@ -271,6 +272,9 @@ int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCH
         if (forms && *forms) {
             WCHAR name[2 * MAX_PATH + 2] = {};
             Sys_FormsFolderName(name);
+            // The model's own text stands where the folder could not be had: not kept.
+            const std::u16string_view text(forms);
+            if (std::u16string_view(name).substr(0, text.size()) != text) return result;
             kept.namesFormsFolder = true;
             kept.formsFolder = name;
         }

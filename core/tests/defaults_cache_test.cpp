@@ -3,6 +3,7 @@
 // the next fill equals a fill made with the memory emptied, and differs from the one before.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,8 +12,10 @@
 
 #include "core/model/model_data.h"
 #include "core/services/sys_locale.h"
+#include "core/services/sys_text.h"
 #include "core/settings/defaults_cache.h"
 #include "core/settings/feature_defaults.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/facts.h"
 #include "printer_fixture.h"
@@ -174,6 +177,46 @@ TEST_F(DefaultsMemory, EachPrinterNameAndEachSetOfRecordsHasItsOwnFill) {
         Ddd_CloseModel(model);
         EXPECT_EQ(record, office.record) << pass;
     }
+}
+
+// A fill as the model's default for the forms folder makes it: the folder is created and its
+// name written into the DeviceRecord.
+int g_formsFills = 0;
+int FillNamingTheFormsFolder(ModelHandle*, void* container, void* record, const WCHAR*) {
+    ++g_formsFills;
+    std::memset(container, 0, kSettingsContainerSize);
+    std::memset(record, 0, kPrinterDataRecordSize);
+    WCHAR* folder = Sys_GetFormsFolder();
+    const int written = folder && Ddm_SetValue(setting::kFormsFolder, container, record, kDdmText,
+                                               (lstrlenW(folder) + 1) * 2, &folder) == kDdmOk;
+    GlobalFree(folder);
+    return written;
+}
+
+TEST_F(DefaultsMemory, ARecalledFillMakesTheFormsFolderItNames) {
+    ModelHandle* model = Ddd_OpenModel(printer_);
+    ASSERT_NE(model, nullptr);
+    std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
+    g_formsFills = 0;
+    ASSERT_EQ(Dfc_Fill(model, container.data(), record.data(), u"Office", FillNamingTheFormsFolder),
+              1);
+    WCHAR* made = Sys_GetFormsFolder();
+    ASSERT_NE(made, nullptr);
+    const std::u16string name = made;
+    GlobalFree(made);
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(name, &host, &error));
+    ASSERT_TRUE(std::filesystem::is_directory(host));
+    std::filesystem::remove_all(host);
+
+    std::vector<BYTE> again(kSettingsContainerSize, 0xA5), againRecord(kPrinterDataRecordSize);
+    ASSERT_EQ(
+        Dfc_Fill(model, again.data(), againRecord.data(), u"Office", FillNamingTheFormsFolder), 1);
+    EXPECT_EQ(g_formsFills, 1) << "recalled";
+    EXPECT_EQ(again, container);
+    EXPECT_TRUE(std::filesystem::is_directory(host));
+    Ddd_CloseModel(model);
 }
 
 TEST_F(DefaultsMemory, AFailedFillIsNeverRecalled) {
