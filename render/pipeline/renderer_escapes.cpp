@@ -376,8 +376,10 @@ ULONG SetJobHeaders(Pdev* pdev, ULONG inSize, const void* in) {
     if (Locked(pdev)) return 1;
     JobHeaderTableHead head;
     std::memcpy(&head, in, sizeof head);
-    const u64 body = static_cast<u64>(head.count) * (static_cast<u64>(head.stride) + 4);
-    if (body + sizeof head > inSize) return kRefused;
+    // Divided, not multiplied: a count times a stride near 2^32 each wraps even in 64 bits.
+    const u64 slot = static_cast<u64>(head.stride) + 4;
+    if (head.count > (inSize - sizeof head) / slot) return kRefused;
+    const u64 body = head.count * slot;
     if (head.count && head.stride < 4) return kRefused;
     const BYTE* entries = static_cast<const BYTE*>(in) + sizeof head;
     const BYTE* positions = entries + static_cast<size_t>(head.count) * head.stride;

@@ -195,6 +195,9 @@ TEST_F(EscapeTest, HostileRecordsAreRefused) {
         {"header table short", RDRESC_SET_JOB_HEADERS, std::vector<BYTE>(15), 0, kMinus1},
         {"header table huge count", RDRESC_SET_JOB_HEADERS, head(0xFFFFFFFF, 0xFFFFFFFF, 16), 0,
          kMinus1},
+        // count x (stride + 4) wraps to -9 in 64 bits, which would pass a multiplied check.
+        {"header table product wraps", RDRESC_SET_JOB_HEADERS, head(0xFFFFFFFD, 0xFFFFFFFF, 22), 0,
+         kMinus1},
         {"header table past end", RDRESC_SET_JOB_HEADERS, head(2, 8, 16 + 23), 0, kMinus1},
         {"header table stride 0", RDRESC_SET_JOB_HEADERS, head(1, 0, 16 + 4), 0, kMinus1},
         {"header entry too long", RDRESC_SET_JOB_HEADERS, longEntry, 0, kMinus1},

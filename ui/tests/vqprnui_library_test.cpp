@@ -14,6 +14,7 @@
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "vqprnui_fixture.h"
 
 namespace {
 
@@ -23,39 +24,14 @@ using DllInitializeProc = BOOL(WINAPI*)(HINSTANCE, DWORD);
 constexpr DWORD kRecordSize = 4744;
 constexpr const char* kDriverFolderOnDrive = "Windows/System32/spool/drivers/x64/3/";
 
-class Vqprnui : public MachineTest {
+class Vqprnui : public VqprnuiTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        Install(VQPRNUI_FILE, folder + u"vqprnui.dll");
-        Install(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", folder + u"vqprnres.xrs");
-        for (const char* name : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"})
-            Install(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name, folder + plat::FromUtf8(name));
-        plat::PrinterSetup setup;
-        setup.name = u"Office";
-        setup.dataFile = u"P5000X1.DDD";
-        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
-        std::u16string name = u"Office";
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-        module_ = LoadLibraryW((folder + u"vqprnui.dll").c_str());
-        ASSERT_NE(module_, nullptr) << GetLastError();
-        get_ = reinterpret_cast<GetUpgradedPrinterDataProc>(
-            GetProcAddress(module_, "GetUpgradedPrinterData"));
+        VqprnuiTest::SetUp();
+        get_ = Entry<GetUpgradedPrinterDataProc>("GetUpgradedPrinterData");
         ASSERT_NE(get_, nullptr);
     }
-    void TearDown() override {
-        if (module_) FreeLibrary(module_);
-        if (printer_) ClosePrinter(printer_);
-        MachineTest::TearDown();
-    }
-    static void Install(const std::string& host, const std::u16string& path) {
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(host, path, &error)) << host << " " << error;
-    }
 
-    HANDLE printer_ = nullptr;
-    HMODULE module_ = nullptr;
     GetUpgradedPrinterDataProc get_ = nullptr;
 };
 
