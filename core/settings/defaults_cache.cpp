@@ -1,8 +1,8 @@
 // The memory of default fills. Its key is everything a fill reads: the model's files by their
 // bytes, the configuration as read into the model, the driver's resource texts and the machine
-// facts by the values the handlers see, and the model's resource libraries by what the file
-// system says of them (device, inode, size, change times). A failed fill is never kept: it may
-// have failed for want of memory.
+// facts (the ANSI code page among them) by the values the handlers see, and the model's resource
+// libraries by what the file system says of them (device, inode, size, change times). A failed
+// fill is never kept: it may have failed for want of memory.
 #include "core/settings/defaults_cache.h"
 
 #include <sys/stat.h>
@@ -47,6 +47,7 @@ struct Facts {
     int paperGroup = 0, series = 0, seriesFlagged = 0, sizeSwitch = 0;
     WORD os = 0;
     int osKnown = 0, osLevel = 0, languageKnown = 0, language = 0;
+    UINT ansiCodePage = 0;  // the model's inline texts are ANSI
     std::u16string customName;
     std::array<BYTE, sizeof(LOGFONTW)> stampFont{};
     bool operator==(const Facts&) const = default;
@@ -187,6 +188,7 @@ Facts ReadFacts() {
     f.osKnown = Sys_GetOsCode(&f.os);
     f.osLevel = Sys_CheckOsLevel(nullptr);
     f.languageKnown = Sys_GetResourceLanguageNumber(&f.language);
+    f.ansiCodePage = GetACP();
     WCHAR custom[48] = {};
     Sys_FormatCustomPaperName(0, custom);
     f.customName = custom;

@@ -92,9 +92,9 @@ std::string HostPath(const std::u16string& name) {
     return host;
 }
 
-// Rewrites the model file in place with one character of its model name changed: the same
-// size, and its modification time put back.
-void RenameModelInPlace() {
+// Rewrites the model file in place with the last character of its model name changed: the
+// same size, and its modification time put back.
+void RenameModelInPlace(char last = '2') {
     const std::string host = HostPath(u"P5000X1.DDD");
     const auto written = std::filesystem::last_write_time(host);
     std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
@@ -102,7 +102,7 @@ void RenameModelInPlace() {
     const size_t at = bytes.find("P 5000/X-1");
     ASSERT_NE(at, std::string::npos);
     file.seekp(static_cast<std::streamoff>(at + 9));
-    file.put('2');
+    file.put(last);
     file.close();
     std::filesystem::last_write_time(host, written);
 }
@@ -135,7 +135,7 @@ std::string NameOf(const testing::TestParamInfo<Change>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultsMemory, EachInput,
-    testing::Values(Change{"ModelFileRewrittenInPlace", RenameModelInPlace},
+    testing::Values(Change{"ModelFileRewrittenInPlace", [] { RenameModelInPlace(); }},
                     Change{"ConfigurationWritten",
                            [] {
                                // The sample printer's administrator settings, where there were
@@ -161,6 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                                plat::SetOsVersion(nt4);
                            }}),
     NameOf);
+
+TEST_F(DefaultsMemory, TheModelsTextsFollowTheAnsiCodePage) {
+    RenameModelInPlace('\xE9');  // "P 5000/X-é" in Windows-1252
+    ASSERT_TRUE(plat::SetActiveCodePage(1252));
+    const Fill western = FillFor();
+    ASSERT_EQ(western.result, 1);
+    ASSERT_TRUE(plat::SetActiveCodePage(1251));
+    const Fill cyrillic = FillFor();
+    EXPECT_NE(cyrillic, western);
+    EXPECT_EQ(cyrillic, FreshFill());
+}
 
 TEST_F(DefaultsMemory, EachPrinterNameAndEachSetOfRecordsHasItsOwnFill) {
     const Fill office = FillFor(u"Office");
