@@ -177,7 +177,6 @@ bool SameBytes(const std::vector<BYTE>& kept, const ModelFile& file) {
            (kept.empty() || std::memcmp(kept.data(), file.bytes.get(), kept.size()) == 0);
 }
 
-// False where the inputs cannot all be told, and the fill is not to be kept.
 Facts ReadFacts() {
     Facts f;
     f.root = plat::MachineRootGeneration();
@@ -198,6 +197,7 @@ Facts ReadFacts() {
     return f;
 }
 
+// False where the inputs cannot all be told, and the fill is neither recalled nor kept.
 bool ReadInputs(ModelHandle* model, void* container, void* record, const WCHAR* printerName,
                 Inputs* in) {
     // The driver folder is settled by the first question after the library's module is known;
