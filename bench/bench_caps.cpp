@@ -2,10 +2,10 @@
 // DrvDeviceCapabilities from a printer handle, the model opened and the printer's settings
 // loaded and merged by the entry point as it does on every call. Applications ask this many
 // times while a print dialog opens, so the goal is under 100 us for one full answer: one call
-// that returns the filled list ("Answer"). Most applications first ask for the count and then
-// for the list, two calls ("CountThenList"). Beside each, the baseline: the same calls to
-// Cap_DeviceCapabilities over a model and settings already open. A Release build gives the
-// figures that count.
+// that returns the filled list ("calls:1"). Most applications first ask for the count and then
+// for the list, two calls ("calls:2", shown against twice the goal). Beside each, the baseline:
+// the same calls to Cap_DeviceCapabilities over a model and settings already open. A Release
+// build gives the figures that count.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
