@@ -18,6 +18,7 @@ constexpr WORD kPaperSizeSetting = 8;
 
 // The size of the forms the spooler answered last.
 std::atomic<DWORD> g_lastFormsSize{0};
+std::atomic<DWORD> g_lastInfo2Size{0};
 
 struct ModelCloser {
     void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
@@ -174,17 +175,24 @@ int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code) {
 }
 
 PRINTER_INFO_2W* Prd_ReadPrinterInfo2(HANDLE printer) {
-    DWORD needed = 0;
-    if (GetPrinterW(printer, 2, nullptr, 0, &needed) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return nullptr;
+    // As with the forms: a block the size of the last answer is offered at once.
+    DWORD offered = g_lastInfo2Size.load(std::memory_order_relaxed);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        BYTE* info = nullptr;
+        if (offered) {
+            info = static_cast<BYTE*>(GlobalAlloc(GPTR, offered));
+            if (!info) return nullptr;
+        }
+        DWORD needed = 0;
+        if (GetPrinterW(printer, 2, info, offered, &needed)) {
+            if (info) g_lastInfo2Size.store(offered, std::memory_order_relaxed);
+            return reinterpret_cast<PRINTER_INFO_2W*>(info);
+        }
+        if (info) GlobalFree(info);
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return nullptr;
+        offered = needed;
     }
-    auto* info = static_cast<BYTE*>(GlobalAlloc(GPTR, needed));
-    if (info && !GetPrinterW(printer, 2, info, needed, &needed)) {
-        GlobalFree(info);
-        return nullptr;
-    }
-    return reinterpret_cast<PRINTER_INFO_2W*>(info);
+    return nullptr;
 }
 
 int Sys_GetTraySettingIds(WORD trayCode, WORD ids[kTraySettingCount]) {

@@ -108,8 +108,7 @@ int Sys_FormatCustomPaperName(int slot, WCHAR* out) {
     return 1;
 }
 
-WCHAR* Sys_GetFormsFolder() {
-    WCHAR folder[2 * MAX_PATH + 2] = {};
+void Sys_FormsFolderName(WCHAR* folder) {
     WCHAR windows[MAX_PATH + 1] = {};
     WCHAR tail[MAX_PATH + 1] = {};
     UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH + 1);
@@ -121,6 +120,11 @@ WCHAR* Sys_GetFormsFolder() {
     } else {
         lstrcpynW(folder, u"C:\\QUORATEK\\form\\", MAX_PATH + 1);
     }
+}
+
+WCHAR* Sys_GetFormsFolder() {
+    WCHAR folder[2 * MAX_PATH + 2] = {};
+    Sys_FormsFolderName(folder);
     size_t bytes = (static_cast<size_t>(lstrlenW(folder)) + 1) * sizeof(WCHAR);
     auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
     if (!copy) return nullptr;

@@ -9,6 +9,8 @@ SIZE_T Sys_GetGlobalSize(const void* block);
 DWORD Sys_GetFileSize(const WCHAR* path);
 int Sys_WideLengthBounded(const WCHAR* text, int limit);
 int Sys_FormatCustomPaperName(int slot, WCHAR* out);
+// The forms folder's name (2 * MAX_PATH + 2 characters); Sys_GetFormsFolder also creates it.
+void Sys_FormsFolderName(WCHAR* folder);
 WCHAR* Sys_GetFormsFolder();
 int Sys_CreateDebugLogFolder(WCHAR* buffer);
 BOOL Sys_IsFileOlderThan(const WCHAR* path, DWORD seconds);

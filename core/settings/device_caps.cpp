@@ -333,11 +333,15 @@ int PapersFromList(WORD index, void* output, int include, void* container, Model
 // The papers of the model's paper items.
 int PapersFromModel(HANDLE printer, WORD index, void* output, int include, void* container,
                     void* record, ModelHandle* model) {
-    const int count = Cap_EnumModelPapers(printer, container, record, model, nullptr, include);
-    if (count <= 0) return kCapUnavailable;
-    if (!output) return count;
+    if (!output) {
+        const int count = Cap_EnumModelPapers(printer, container, record, model, nullptr, include);
+        return count > 0 ? count : kCapUnavailable;
+    }
+    // Room for every item: the listing itself leaves out what the count would.
+    const WORD items = FeatureItemCount(model, setting::kPaperSize);
+    if (items == 0) return kCapUnavailable;
     GlobalArray<PaperInfo> papers(
-        static_cast<PaperInfo*>(GlobalAlloc(GPTR, sizeof(PaperInfo) * count)));
+        static_cast<PaperInfo*>(GlobalAlloc(GPTR, sizeof(PaperInfo) * items)));
     if (!papers) return kCapUnavailable;
     const int listed =
         Cap_EnumModelPapers(printer, container, record, model, papers.get(), include);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/settings/defaults_cache.h"
 #include "core/settings/neighbour_seams.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
@@ -174,8 +175,9 @@ int Ddm_GetDefaultFromEntry(ModelHandle* model, void* printerRecord, const WCHAR
     return 1;
 }
 
-int Ddm_FillDefaults(ModelHandle* model, void* container, void* printerRecord,
-                     const WCHAR* printerName) {
+namespace {
+
+int FillAfresh(ModelHandle* model, void* container, void* printerRecord, const WCHAR* printerName) {
     if (container) std::memset(container, 0, kSettingsContainerSize);
     if (printerRecord) std::memset(printerRecord, 0, kPrinterDataRecordSize);
     // One failed group fails the fill, whatever the groups after it do.
@@ -205,6 +207,14 @@ int Ddm_FillDefaults(ModelHandle* model, void* container, void* printerRecord,
         }
     }
     return result;
+}
+
+}  // namespace
+
+int Ddm_FillDefaults(ModelHandle* model, void* container, void* printerRecord,
+                     const WCHAR* printerName) {
+    // Dialogs ask for the same defaults many times; a kept fill is what this one would give.
+    return Dfc_Fill(model, container, printerRecord, printerName, &FillAfresh);
 }
 
 int Ddm_GetDefault(ModelHandle* model, WORD ddmid, WORD* type, LONG* size, void* slot) {

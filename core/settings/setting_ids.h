@@ -64,6 +64,7 @@ inline constexpr WORD kSizeFirst = 0x0549;       // bit setting: a paper is foun
 
 // The DeviceRecord.
 inline constexpr WORD kDeviceVersion = 0x0701;
+inline constexpr WORD kFormsFolder = 0x0725;  // the model's default names the forms folder
 inline constexpr WORD kUserPaperWidth = 0x0747;
 inline constexpr WORD kUserPaperLength = 0x0748;
 

@@ -8,6 +8,7 @@
 
 #include "core/model/model_data.h"
 #include "core/services/trace_log.h"
+#include "core/settings/defaults_cache.h"
 #include "core/settings/device_caps.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
@@ -39,6 +40,7 @@ using ModelPtr = std::unique_ptr<ModelHandle, ModelCloser>;
 
 DWORD DeviceCapabilities(HANDLE printer, WORD index, void* output, const DEVMODEW* devmode) {
     ResourceReference resources;
+    DefaultsCallScope defaults;
     const ModelPtr model(Ddd_OpenModel(printer));
     WORD flags = model ? kCapModelOpen : 0;
     const GlobalBlock container(Ddm_AllocContainer(kContainerFull));
@@ -103,6 +105,7 @@ BOOL ConvertDevMode(LPWSTR printerName, const DEVMODEW* input, DEVMODEW* output,
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
+    DefaultsCallScope defaults;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(printerName, &printer, nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/facts.h"
 #include "plat/le_bytes.h"
 #include "vqprnui_fixture.h"
 
@@ -248,4 +249,20 @@ TEST_F(CapabilityEntries, TracesEachEntryWithItsResult) {
           "DevQueryPrintEx RetValue = 0", "DrvQueryColorProfile RetValue = 0"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+}
+
+TEST_F(CapabilityEntries, AnswersFollowWhatThePrintersDefaultsAreMadeOf) {
+    // Without stored settings the answer stands on the printer's defaults; asked again, and
+    // after the operating system they depend on has changed.
+    constexpr DWORD kIcmFields = DM_ICMMETHOD | DM_ICMINTENT | DM_MEDIATYPE | DM_DITHERTYPE;
+    const DWORD windows7 = caps_(printer_, nullptr, DC_FIELDS, nullptr, nullptr);
+    EXPECT_EQ(windows7 & kIcmFields, kIcmFields);
+    EXPECT_EQ(caps_(printer_, nullptr, DC_FIELDS, nullptr, nullptr), windows7);
+    plat::OsVersionFacts nt4;
+    nt4.major = 4;
+    nt4.minor = 0;
+    plat::SetOsVersion(nt4);
+    EXPECT_EQ(caps_(printer_, nullptr, DC_FIELDS, nullptr, nullptr), windows7 & ~kIcmFields);
+    plat::SetOsVersion(plat::OsVersionFacts{});
+    EXPECT_EQ(caps_(printer_, nullptr, DC_FIELDS, nullptr, nullptr), windows7);
 }
