@@ -626,11 +626,12 @@ TEST_F(Draw, FaultsFailTheCall) {
 class DrawRendered : public Draw {
   protected:
     void SetUp() override {
+        // The base is set up even for a skip: its tear-down runs either way.
+        Draw::SetUp();
         const char* render = std::getenv("VQ_PCL_RENDER");
         if (!render || !*render)
             GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
         render_ = render;
-        Draw::SetUp();
     }
 
     struct Raster {

@@ -89,11 +89,12 @@ bool ReadPpm(const std::string& path, Raster* raster) {
 class XlInterpreter : public XlWriterTest {
   protected:
     void SetUp() override {
+        // The base is set up even for a skip: its tear-down runs either way.
+        XlWriterTest::SetUp();
         const char* render = std::getenv("VQ_PCL_RENDER");
         if (!render || !*render)
             GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
         render_ = render;
-        XlWriterTest::SetUp();
         UseSpoolJob();
     }
 
