@@ -17,6 +17,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "dictionary_binding.h"
 #include "plat/facts.h"
 #include "printer_fixture.h"
 #include "setting_table.h"
@@ -48,15 +49,7 @@ class DefaultsMemory : public SamplePrinterTest {
         ASSERT_NE(module_, nullptr);
         Sys_SetModuleHandle(module_);
         // The renderer's build writes settings through vqddm; bind it as the renderer does.
-        const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqddm.dll";
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", path, &error))
-            << error;
-        dictionary_ = LoadLibraryW(path.c_str());
-        ASSERT_NE(dictionary_, nullptr);
-        Ddm_BindDictionary(
-            reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary_, "dma_GetValue")),
-            reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary_, "dma_SetValue")));
+        BindTestDictionary(&dictionary_);
     }
     void TearDown() override {
         Ddm_BindDictionary(nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "dictionary_binding.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "modelgen/sample_model.h"
@@ -22,15 +23,7 @@ class SettingsTest : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         Sys_InitAllLocks();
-        const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqddm.dll";
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", path, &error))
-            << error;
-        dictionary_ = LoadLibraryW(path.c_str());
-        ASSERT_NE(dictionary_, nullptr);
-        Ddm_BindDictionary(
-            reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary_, "dma_GetValue")),
-            reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary_, "dma_SetValue")));
+        BindTestDictionary(&dictionary_);
         model_ = OpenInMemory(sample_.model, &sample_.base);
         ASSERT_TRUE(model_);
     }

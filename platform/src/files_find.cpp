@@ -124,13 +124,6 @@ HANDLE FailFind(DWORD error) {
 // change time. Its names change only with its change time, which no caller can set back (the
 // path mapping's memory of missing names rests on the same), so while that is the one seen the
 // same names match; their facts are read afresh each time.
-struct FolderStamp {
-    dev_t dev;
-    ino_t ino;
-    time_t ctimeSec;
-    long ctimeNsec;
-    bool operator==(const FolderStamp&) const = default;
-};
 struct Listing {
     FolderStamp stamp;
     std::vector<std::string> names;  // as on the disk
@@ -139,15 +132,11 @@ constexpr size_t kMaxListings = 256;
 std::mutex g_listingMutex;
 std::unordered_map<std::string, Listing> g_listings;  // by folder and name
 
-FolderStamp StampOf(const struct stat& folder) {
-    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
-}
-
 bool RememberedListing(const std::string& key, const struct stat& folder,
                        std::vector<std::string>* names) {
     std::lock_guard lock(g_listingMutex);
     const auto found = g_listings.find(key);
-    if (found == g_listings.end() || !(found->second.stamp == StampOf(folder))) return false;
+    if (found == g_listings.end() || !(found->second.stamp == FolderStampOf(folder))) return false;
     *names = found->second.names;
     return true;
 }
@@ -157,7 +146,7 @@ void RememberListing(const std::string& key, const struct stat& folder,
     if (!plat::HasSettled(folder)) return;
     std::lock_guard lock(g_listingMutex);
     if (g_listings.size() >= kMaxListings) g_listings.clear();
-    g_listings.insert_or_assign(key, Listing{StampOf(folder), std::move(names)});
+    g_listings.insert_or_assign(key, Listing{FolderStampOf(folder), std::move(names)});
 }
 
 const struct ListingReset {

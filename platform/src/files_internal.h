@@ -39,6 +39,18 @@ bool MissedBefore(const std::string& host);
 // Whether a file or folder last changed long enough ago that any change from now on gives it
 // another change time: only then may its facts vouch for something remembered about it.
 bool HasSettled(const struct stat& facts);
+// A folder's identity and change time: its entries change only with its change time, which no
+// caller can set back, so what was seen of its names holds while the stamp is the same.
+struct FolderStamp {
+    dev_t dev;
+    ino_t ino;
+    time_t ctimeSec;
+    long ctimeNsec;
+    bool operator==(const FolderStamp&) const = default;
+};
+inline FolderStamp FolderStampOf(const struct stat& folder) {
+    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
+}
 }  // namespace plat
 
 namespace plat::files {

@@ -94,27 +94,16 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string* fo
 // so a remembered miss holds exactly while the folder's ctime is the one seen with it. A folder
 // changed in the last two seconds is not trusted: a change that follows at once may still carry
 // the same coarse timestamp.
-struct FolderStamp {
-    dev_t dev;
-    ino_t ino;
-    time_t ctimeSec;
-    long ctimeNsec;
-    bool operator==(const FolderStamp&) const = default;
-};
 constexpr size_t kMaxMisses = 512;
 constexpr int64_t kSettledNanoseconds = 100'000'000;
 constexpr int64_t kSettledWholeSeconds = 2;
 std::mutex g_missMutex;
 std::unordered_map<std::string, FolderStamp> g_misses;  // by the missing name's host path
 
-FolderStamp StampOf(const struct stat& folder) {
-    return FolderStamp{folder.st_dev, folder.st_ino, folder.st_ctim.tv_sec, folder.st_ctim.tv_nsec};
-}
-
 bool KnownMissing(const std::string& host, const struct stat& folder) {
     std::lock_guard lock(g_missMutex);
     const auto found = g_misses.find(host);
-    return found != g_misses.end() && found->second == StampOf(folder);
+    return found != g_misses.end() && found->second == FolderStampOf(folder);
 }
 
 // Whether a miss of this name is remembered at all, whatever its folder's facts now.
@@ -127,7 +116,7 @@ void RememberMissing(const std::string& host, const struct stat& folder) {
     if (!S_ISDIR(folder.st_mode) || !HasSettled(folder)) return;
     std::lock_guard lock(g_missMutex);
     if (g_misses.size() >= kMaxMisses) g_misses.clear();
-    g_misses.insert_or_assign(host, StampOf(folder));
+    g_misses.insert_or_assign(host, FolderStampOf(folder));
 }
 
 // The common look in one walk of the kernel's: the folder, each name written as it is on the
