@@ -40,6 +40,16 @@ void ReplaceText(OptionItem* item, WCHAR* text) {
     item->text = text;
 }
 
+// An item labelled with a paper name and its size in the user's units; false when the label
+// cannot be made.
+bool LabelWithSize(HMODULE resources, OptionItem* item, void* container, void* printerRecord,
+                   const CustomPaperText& paper, const int unitFlags[2]) {
+    WCHAR* text = Opt_FormatCustomPaperName(resources, container, printerRecord, &paper, unitFlags);
+    if (!text) return false;
+    ReplaceText(item, text);
+    return true;
+}
+
 struct ItemCopyFreer {
     void operator()(ItemCopy* copy) const { Ddd_FreeFeatureItem(&copy); }
 };
@@ -420,11 +430,7 @@ int Opt_LabelUserSizeItem(HMODULE resources, OptionList* list, void* container, 
             return 0;
         }
         const CustomPaperText paper{item.text, width, length};
-        WCHAR* text =
-            Opt_FormatCustomPaperName(resources, container, printerRecord, &paper, unitFlags);
-        if (!text) return 0;
-        ReplaceText(&item, text);
-        return 1;
+        return LabelWithSize(resources, &item, container, printerRecord, paper, unitFlags) ? 1 : 0;
     }
     return 1;
 }
@@ -442,10 +448,7 @@ int Opt_LabelCustomPaperItems(HMODULE resources, OptionList* list, void* contain
         if (Dmv_GetCustomPaper(container, printerRecord, &code, kDdmUint16, &paper, builtIn) != 1)
             continue;
         const CustomPaperText text{paper.name ? paper.name : builtIn, paper.width, paper.length};
-        WCHAR* label =
-            Opt_FormatCustomPaperName(resources, container, printerRecord, &text, unitFlags);
-        if (!label) return 0;
-        ReplaceText(&item, label);
+        if (!LabelWithSize(resources, &item, container, printerRecord, text, unitFlags)) return 0;
         ++relabels;
     }
     return 1;
@@ -466,11 +469,7 @@ int Opt_LabelTraySizeItem(HMODULE resources, OptionList* list, void* container, 
             return 0;
         }
         const CustomPaperText paper{u"", width, length};
-        WCHAR* text =
-            Opt_FormatCustomPaperName(resources, container, printerRecord, &paper, unitFlags);
-        if (!text) return 0;
-        ReplaceText(&item, text);
-        return 1;
+        return LabelWithSize(resources, &item, container, printerRecord, paper, unitFlags) ? 1 : 0;
     }
     return 1;
 }
