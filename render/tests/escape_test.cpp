@@ -25,17 +25,8 @@ ULONG Neg(LONG v) {
     return static_cast<ULONG>(v);
 }
 
-class EscapeTest : public JobPdevTest {
+class EscapeTest : public EscapeJobTest {
   protected:
-    void TearDown() override {
-        if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
-            Rdr_FreeDocumentEscapeObjects(pdev_);
-            Rdr_FreeEscapeState(pdev_);
-        }
-        JobPdevTest::TearDown();
-    }
-
     ULONG Esc(ULONG code, std::vector<BYTE>* in, std::vector<BYTE>* out) {
         return Rdr_Escape(&surface_, code, in ? static_cast<ULONG>(in->size()) : 0,
                           in && !in->empty() ? in->data() : nullptr,

@@ -19,10 +19,12 @@
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/output_channel.h"
 #include "render/pipeline/pdev.h"
+#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
 
@@ -183,4 +185,18 @@ class JobPdevTest : public MachineTest {
     Pdev* pdev_ = nullptr;
     SURFOBJ surface_{};
     DWORD jobId_ = 0;
+};
+
+// A job Pdev that escapes were sent to: the document is ended and the escape state freed
+// before the Pdev goes.
+class EscapeJobTest : public JobPdevTest {
+  protected:
+    void TearDown() override {
+        if (pdev_) {
+            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
+            Rdr_FreeDocumentEscapeObjects(pdev_);
+            Rdr_FreeEscapeState(pdev_);
+        }
+        JobPdevTest::TearDown();
+    }
 };

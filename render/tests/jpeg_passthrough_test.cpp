@@ -53,17 +53,8 @@ std::vector<BYTE> MakeJpeg(int width, int height, int components, BYTE value) {
     return jpeg;
 }
 
-class JpegPassThrough : public JobPdevTest {
+class JpegPassThrough : public EscapeJobTest {
   protected:
-    void TearDown() override {
-        if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
-            Rdr_FreeDocumentEscapeObjects(pdev_);
-            Rdr_FreeEscapeState(pdev_);
-        }
-        JobPdevTest::TearDown();
-    }
-
     ULONG Escape(ULONG code, std::vector<BYTE>& in) {
         return Rdr_Escape(&surface_, code, static_cast<ULONG>(in.size()), in.data(), 0, nullptr);
     }
