@@ -197,14 +197,26 @@ int Fax_BuildTempFileKeyPath(ModelHandle* model, int which, const WCHAR* suffix,
     return 1;
 }
 
+namespace {
+
+// Purges both of the model's lists, leaving the second one's key in `b`; false when their keys
+// cannot be named.
+bool PurgeModelTempFileLists(ModelHandle* model, WCHAR (&b)[MAX_PATH]) {
+    WCHAR a[MAX_PATH];
+    if (!Fax_BuildTempFileKeyPath(model, 0, kFaxListASuffix, a, MAX_PATH) ||
+        !Fax_BuildTempFileKeyPath(model, 1, kFaxListBSuffix, b, MAX_PATH))
+        return false;
+    Fax_PurgeTempFiles(a);
+    Fax_PurgeTempFiles(b);
+    return true;
+}
+
+}  // namespace
+
 void Fax_CleanTempFileLists(ModelHandle* model, const WCHAR* rootA, const WCHAR* rootB) {
     if (model) {
-        WCHAR a[MAX_PATH], b[MAX_PATH];
-        if (!Fax_BuildTempFileKeyPath(model, 0, kFaxListASuffix, a, MAX_PATH) ||
-            !Fax_BuildTempFileKeyPath(model, 1, kFaxListBSuffix, b, MAX_PATH))
-            return;
-        Fax_PurgeTempFiles(a);
-        Fax_PurgeTempFiles(b);
+        WCHAR b[MAX_PATH];
+        PurgeModelTempFileLists(model, b);
         return;
     }
     if (!rootA || !rootB) return;
@@ -213,12 +225,8 @@ void Fax_CleanTempFileLists(ModelHandle* model, const WCHAR* rootA, const WCHAR*
 }
 
 void Fax_RegisterTempFile(ModelHandle* model, HWND window, const WCHAR* fileName) {
-    WCHAR a[MAX_PATH], b[MAX_PATH];
-    if (!Fax_BuildTempFileKeyPath(model, 0, kFaxListASuffix, a, MAX_PATH) ||
-        !Fax_BuildTempFileKeyPath(model, 1, kFaxListBSuffix, b, MAX_PATH))
-        return;
-    Fax_PurgeTempFiles(a);
-    Fax_PurgeTempFiles(b);
+    WCHAR b[MAX_PATH];
+    if (!PurgeModelTempFileLists(model, b)) return;
     HWND top = window;
     for (int i = 0; i < kMaxParentChain; ++i) {
         HWND parent = GetParent(top);
