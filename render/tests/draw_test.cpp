@@ -14,6 +14,7 @@
 #include "core/services/sys_locks.h"
 #include "plat/gdi_objects.h"
 #include "plat/library.h"
+#include "ppm_reader.h"
 #include "render/draw/brushes.h"
 #include "render/draw/paths.h"
 #include "render/pipeline/dma_binding.h"
@@ -660,21 +661,7 @@ class DrawRendered : public Draw {
             ADD_FAILURE() << "the interpreter refused the job: " << words.str();
             return false;
         }
-        std::ifstream in(Root() + "/page1.ppm", std::ios::binary);
-        // Comment lines may stand between the header's fields.
-        auto field = [&in]() {
-            std::string token;
-            while (in >> token && token[0] == '#')
-                std::getline(in, token);
-            return token;
-        };
-        const std::string magic = field();
-        raster->width = std::atoi(field().c_str());
-        raster->height = std::atoi(field().c_str());
-        if (field() != "255") return false;
-        in.get();
-        raster->pixels.assign(static_cast<size_t>(raster->width) * raster->height * 3, '\0');
-        return magic == "P6" && in.read(raster->pixels.data(), raster->pixels.size());
+        return ReadPpm(Root() + "/page1.ppm", &raster->width, &raster->height, &raster->pixels);
     }
 
     std::string render_;

@@ -10,6 +10,7 @@
 
 #include "driver_host.h"
 #include "pdev_fixture.h"
+#include "ppm_reader.h"
 #include "tools/xldump/xl_decoder.h"
 #if defined(VQ_HAVE_CAIRO)
 #include "cairo_page.h"
@@ -39,26 +40,6 @@ struct Raster {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
 };
-
-// A binary PPM (P6, maxval 255) as the interpreter writes it.
-bool ReadPpm(const std::string& path, Raster* raster) {
-    std::ifstream in(path, std::ios::binary);
-    auto field = [&in] {
-        std::string token;
-        while (in >> token && token[0] == '#')
-            std::getline(in, token);
-        return token;
-    };
-    if (field() != "P6") return false;
-    raster->width = std::atoi(field().c_str());
-    raster->height = std::atoi(field().c_str());
-    if (field() != "255" || raster->width <= 0 || raster->height <= 0) return false;
-    in.get();
-    raster->rgb.resize(static_cast<size_t>(raster->width) * raster->height * 3);
-    in.read(reinterpret_cast<char*>(raster->rgb.data()),
-            static_cast<std::streamsize>(raster->rgb.size()));
-    return in.gcount() == static_cast<std::streamsize>(raster->rgb.size());
-}
 
 class SamplePage : public PdevTest {
   protected:
@@ -156,7 +137,7 @@ TEST_F(SamplePage, TheInterpreterRendersWhatCairoDraws) {
                                 "/report.txt\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
     Raster printed;
-    ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed));
+    ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed.width, &printed.height, &printed.rgb));
 
     vq::pagedraw::PageGeometry geometry;
     geometry.deviceDpi = kDpi;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "ppm_reader.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"
@@ -67,24 +68,6 @@ struct Raster {
         return At(y * kDpi / kUnits, height - 1 - x * kDpi / kUnits);
     }
 };
-
-// A binary PPM; comment lines may stand between the header's fields.
-bool ReadPpm(const std::string& path, Raster* raster) {
-    std::ifstream in(path, std::ios::binary);
-    auto field = [&in]() {
-        std::string token;
-        while (in >> token && token[0] == '#')
-            std::getline(in, token);
-        return token;
-    };
-    if (field() != "P6") return false;
-    raster->width = std::atoi(field().c_str());
-    raster->height = std::atoi(field().c_str());
-    if (field() != "255") return false;
-    in.get();
-    raster->pixels.assign(static_cast<std::size_t>(raster->width) * raster->height * 3, '\0');
-    return static_cast<bool>(in.read(raster->pixels.data(), raster->pixels.size()));
-}
 
 class XlInterpreter : public XlWriterTest {
   protected:
@@ -150,7 +133,9 @@ class XlInterpreter : public XlWriterTest {
         std::vector<Raster> pages;
         for (int i = 1;; ++i) {
             Raster raster;
-            if (!ReadPpm(Root() + "/page" + std::to_string(i) + ".ppm", &raster)) break;
+            if (!ReadPpm(Root() + "/page" + std::to_string(i) + ".ppm", &raster.width,
+                         &raster.height, &raster.pixels))
+                break;
             pages.push_back(std::move(raster));
         }
         return pages;
