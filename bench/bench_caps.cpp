@@ -21,6 +21,7 @@
 #include "core/settings/printer_devmode.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
+#include "core/storage/user_setting_store.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -31,9 +32,11 @@ constexpr double kGoalMicroseconds = 100;
 using CapsProc = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 
 // A machine root of the benchmark's own with vqprnui, its resources and the sample model in the
-// driver folder, and a printer of the sample model.
+// driver folder, and two printers of the sample model: one as installed, with nothing stored,
+// and one whose properties were saved once (its DEVMODE, its record and the user's settings).
 struct Machine {
     HANDLE printer = nullptr;
+    HANDLE stored = nullptr;
     HMODULE library = nullptr;
     CapsProc caps = nullptr;
     ModelHandle* model = nullptr;
@@ -73,6 +76,28 @@ struct Machine {
                 Dmv_LoadPrinterDevmode(printer, model, container.data(), record.data(), &ok))
             GlobalFree(info);
         Prd_LoadPrinterData(printer, record.data(), model);
+        SaveProperties();
+    }
+
+    // What saving the printer's properties leaves behind: the DEVMODE in the printer's
+    // information, the record in its printer data and the user's settings in the user's store.
+    void SaveProperties() {
+        if (!model) return;
+        plat::PrinterSetup setup;
+        setup.name = u"Bench Stored";
+        setup.dataFile = u"P5000X1.DDD";
+        setup.devmode.assign(container.begin(), container.begin() + kDriverDevmodeSize);
+        plat::AddTestPrinter(setup);
+        std::u16string name = setup.name;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE full = nullptr;
+        if (!OpenPrinterW(name.data(), &full, &all)) return;
+        std::vector<BYTE> usi(kUserSettingInfoSize);
+        const bool saved = Prd_SavePrinterData(full, record.data(), model, 1) &&
+                           Usr_BuildUserSettingInfo(full, model, record.data(), usi.data()) &&
+                           Usr_SaveUserSettingInfo(full, model, usi.data(), kUsiWhole);
+        ClosePrinter(full);
+        if (saved && !OpenPrinterW(name.data(), &stored, nullptr)) stored = nullptr;
     }
 };
 
@@ -136,6 +161,21 @@ void BM_DrvDeviceCapabilitiesPapers(benchmark::State& state) {
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapers)->ArgName("calls")->Arg(1)->Arg(2);
 
+// The same answer for the printer whose properties were saved: its stored DEVMODE is converted
+// and its record merged with the user's settings.
+void BM_DrvDeviceCapabilitiesPapersSaved(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.caps || !m.stored) {
+        state.SkipWithError("vqprnui.dll did not load or the saved printer is missing");
+        return;
+    }
+    Run(state, [&](void* out) {
+        return static_cast<int>(m.caps(m.stored, nullptr, DC_PAPERS, out, nullptr));
+    });
+    state.counters["goal_us"] = kGoalMicroseconds * static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DrvDeviceCapabilitiesPapersSaved)->ArgName("calls")->Arg(1);
+
 void BM_StepOpenModel(benchmark::State& state) {
     Machine& m = TheMachine();
     for (auto _ : state) {
@@ -166,5 +206,38 @@ void BM_StepLoadPrinterData(benchmark::State& state) {
         benchmark::DoNotOptimize(Prd_LoadPrinterData(m.printer, record.data(), m.model));
 }
 BENCHMARK(BM_StepLoadPrinterData);
+
+void BM_StepLoadSavedPrinterDevmode(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.stored) {
+        state.SkipWithError("the saved printer is missing");
+        return;
+    }
+    std::vector<BYTE> container(kSettingsContainerSize);
+    for (auto _ : state) {
+        int ok = 0;
+        PRINTER_INFO_2W* info =
+            Dmv_LoadPrinterDevmode(m.stored, m.model, container.data(), m.record.data(), &ok);
+        benchmark::DoNotOptimize(info);
+        GlobalFree(info);
+    }
+}
+BENCHMARK(BM_StepLoadSavedPrinterDevmode);
+
+void BM_StepLoadSavedPrinterData(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.stored) {
+        state.SkipWithError("the saved printer is missing");
+        return;
+    }
+    std::vector<BYTE> record(kPrinterDataRecordSize);
+    for (auto _ : state) {
+        if (!Prd_LoadPrinterData(m.stored, record.data(), m.model)) {
+            state.SkipWithError("the saved record did not load");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StepLoadSavedPrinterData);
 
 }  // namespace

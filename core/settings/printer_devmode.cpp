@@ -2,6 +2,7 @@
 // over through a bounded copy: its dmSize and dmDriverExtra say how much of it there is.
 #include "core/settings/printer_devmode.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/model/model_data.h"
@@ -32,22 +33,24 @@ PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void
     GlobalBlock info(Prd_ReadPrinterInfo2(printer));
     if (!info) return nullptr;
     auto* printerInfo = static_cast<PRINTER_INFO_2W*>(info.get());
-    GlobalBlock defaults;
-    const DEVMODEW* source = printerInfo->pDevMode;
-    if (!source) {
-        defaults.reset(Ddm_AllocContainer(kContainerFull));
+    if (const DEVMODEW* source = printerInfo->pDevMode) {
+        LONG size = kDriverDevmodeSize;
+        const int converted =
+            Dmv_ConvertDevMode(printerInfo->pPrinterName, model, source,
+                               static_cast<DEVMODEW*>(container), &size, kCdmConvert);
+        if (converted != kConvertedBySteps && converted != kConvertKept &&
+            converted != kConvertDefaults) {
+            return nullptr;
+        }
+    } else {
+        // Converting the defaults keeps them as they are, so they are taken as the conversion
+        // would hand them over: the DEVMODE part alone, without a second fill.
+        GlobalBlock defaults(Ddm_AllocContainer(kContainerFull));
         if (!defaults ||
             !Ddm_FillDefaults(model, defaults.get(), nullptr, printerInfo->pPrinterName)) {
             return nullptr;
         }
-        source = static_cast<const DEVMODEW*>(defaults.get());
-    }
-    LONG size = kDriverDevmodeSize;
-    const int converted = Dmv_ConvertDevMode(printerInfo->pPrinterName, model, source,
-                                             static_cast<DEVMODEW*>(container), &size, kCdmConvert);
-    if (converted != kConvertedBySteps && converted != kConvertKept &&
-        converted != kConvertDefaults) {
-        return nullptr;
+        std::memcpy(container, defaults.get(), kDriverDevmodeSize);
     }
     *ok = 1;
     Cfg_ApplySpecialSettings(static_cast<const SpecialSettings*>(model->specialSettings), container,

@@ -184,6 +184,16 @@ int Prd_ReadIndexedData(HANDLE printer, int index, BYTE* buffer, DWORD* length) 
     return whole ? 1 : 0;
 }
 
+int Prd_ReadIndexedDataAlloc(HANDLE printer, int index, BYTE** data, DWORD* length) {
+    const ValueNames* names = NamesOf(index);
+    if (!names) {
+        if (data) *data = nullptr;
+        if (length) *length = 0;
+        return 0;
+    }
+    return Prd_ReadChunkedData(printer, data, length, names->base, names->size);
+}
+
 int Prd_DeleteIndexedData(HANDLE printer, int index) {
     const ValueNames* names = NamesOf(index);
     if (!names || !printer) return 0;

@@ -34,5 +34,8 @@ int Prd_WriteIndexedData(HANDLE printer, const BYTE* data, DWORD length, int ind
 // length of 0 for a missing value or a buffer too small, or with the bytes read so far when a
 // chunk is missing or does not match the size.
 int Prd_ReadIndexedData(HANDLE printer, int index, BYTE* buffer, DWORD* length);
+// The whole value in a new global-heap block, as Prd_ReadChunkedData; 0 for another index.
+// Its size value is read once, so the value is never refused for having grown in between.
+int Prd_ReadIndexedDataAlloc(HANDLE printer, int index, BYTE** data, DWORD* length);
 // 1 when the value is gone or was never there.
 int Prd_DeleteIndexedData(HANDLE printer, int index);

@@ -10,6 +10,7 @@
 
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
+#include "core/services/spooler_forms.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
@@ -39,12 +40,12 @@ using Printer = std::unique_ptr<void, PrinterCloser>;
 // is false only when the spooler refused those rights to this user.
 Printer OpenFullAccess(HANDLE printer, bool* mayWrite) {
     *mayWrite = true;
-    std::unique_ptr<BYTE, GlobalFreer> info(Prd_GetPrinterInfo(printer, 2));
+    // The information block of the size last answered: mostly one call instead of two.
+    std::unique_ptr<PRINTER_INFO_2W, GlobalFreer> info(Prd_ReadPrinterInfo2(printer));
     if (!info) return nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE full = nullptr;
-    if (OpenPrinterW(reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pPrinterName, &full, &all))
-        return Printer(full);
+    if (OpenPrinterW(info->pPrinterName, &full, &all)) return Printer(full);
     *mayWrite = GetLastError() != ERROR_ACCESS_DENIED;
     return nullptr;
 }
@@ -93,12 +94,15 @@ bool MergeUserPart(HANDLE printer, HANDLE writer, bool mayWrite, ModelHandle* mo
 
 // 1 loaded, 0 failed; -1 when nothing usable is stored and the defaults are wanted.
 int LoadStored(HANDLE printer, BYTE* record, ModelHandle* model) {
+    // One look at the size value decides how much is read. A longer stored value is read whole
+    // and its first record used.
+    BYTE* value = nullptr;
     DWORD length = 0;
-    if (!Prd_ReadIndexedData(printer, kPrdPrinterData, nullptr, &length)) return -1;
-    // A longer stored value is read whole and its first record used.
+    if (!Prd_ReadIndexedDataAlloc(printer, kPrdPrinterData, &value, &length)) return -1;
+    const std::unique_ptr<BYTE, GlobalFreer> owner(value);
+    if (length == 0) return -1;
     std::vector<BYTE> stored(std::max<DWORD>(length, kPrinterDataRecordSize));
-    length = static_cast<DWORD>(stored.size());
-    if (!Prd_ReadIndexedData(printer, kPrdPrinterData, stored.data(), &length)) return -1;
+    std::memcpy(stored.data(), value, length);
     const LONG version = ReadInt(setting::kPrinterDataVersion, stored.data());
 
     bool mayWrite = true;

@@ -103,6 +103,37 @@ bool KnownPrinterIds(std::vector<PrnIdText>* known, DWORD* printers) {
     return true;
 }
 
+int ReadFailure(LONG error) {
+    return error == ERROR_FILE_NOT_FOUND ? kUsrMissing : kUsrFailed;
+}
+
+// The printer's key or its sub key, opened for reading: kUsrRead, or kUsrMissing where the
+// printer has no identifier or no key yet.
+int OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, Key* key) {
+    WCHAR path[kUsrMaxKeyPath];
+    const int found = Usr_GetPrinterKeyPath(printer, model, subKey, 0, path, kUsrMaxKeyPath);
+    if (found != kUsrRead) return found;
+    LONG error = ERROR_SUCCESS;
+    *key = OpenKey(HKEY_CURRENT_USER, path, &error);
+    return *key ? kUsrRead : ReadFailure(error);
+}
+
+// The whole value of an open key in a new global-heap block.
+int ReadWholeValue(HKEY key, const WCHAR* name, BYTE** data, DWORD* size, DWORD* type) {
+    DWORD valueType = 0, length = 0;
+    LONG error = RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &length);
+    if (error != ERROR_SUCCESS) return ReadFailure(error);
+    std::unique_ptr<BYTE, GlobalFreer> block(
+        static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
+    if (!block) return kUsrFailed;
+    error = RegQueryValueExW(key, name, nullptr, &valueType, block.get(), &length);
+    if (error != ERROR_SUCCESS) return ReadFailure(error);
+    if (type) *type = valueType;
+    *data = block.release();
+    *size = length;
+    return kUsrRead;
+}
+
 }  // namespace
 
 int Usr_BuildPrinterKeyPath(const WCHAR* base, const BYTE* id, const WCHAR* subKey, WCHAR* path,
@@ -167,32 +198,30 @@ int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, D
     if (!data || !size) return kUsrFailed;
     *data = nullptr;
     *size = 0;
-    WCHAR path[kUsrMaxKeyPath];
-    const int found = Usr_GetPrinterKeyPath(printer, model, subKey, 0, path, kUsrMaxKeyPath);
+    Key key;
+    const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
     if (found != kUsrRead) return found;
-    LONG error = ERROR_SUCCESS;
-    Key key = OpenKey(HKEY_CURRENT_USER, path, &error);
-    if (!key) return error == ERROR_FILE_NOT_FOUND ? kUsrMissing : kUsrFailed;
-    DWORD valueType = 0, length = 0;
-    error = RegQueryValueExW(key.get(), name, nullptr, &valueType, nullptr, &length);
-    if (error != ERROR_SUCCESS) return error == ERROR_FILE_NOT_FOUND ? kUsrMissing : kUsrFailed;
-    std::unique_ptr<BYTE, GlobalFreer> block(
-        static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
-    if (!block) return kUsrFailed;
-    error = RegQueryValueExW(key.get(), name, nullptr, &valueType, block.get(), &length);
-    if (error != ERROR_SUCCESS) return error == ERROR_FILE_NOT_FOUND ? kUsrMissing : kUsrFailed;
-    if (type) *type = valueType;
-    *data = block.release();
-    *size = length;
-    return kUsrRead;
+    return ReadWholeValue(key.get(), name, data, size, type);
 }
 
 int Usr_ReadPrinterValue(HANDLE printer, ModelHandle* model, BYTE* buffer, DWORD bufferSize,
                          DWORD* type, const WCHAR* subKey, const WCHAR* name) {
     if (!buffer) return kUsrFailed;
+    Key key;
+    const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
+    if (found != kUsrRead) return found;
+    // A value that fits is read straight into the buffer, one query instead of two.
+    DWORD valueType = 0, length = bufferSize;
+    const LONG error = RegQueryValueExW(key.get(), name, nullptr, &valueType, buffer, &length);
+    if (error == ERROR_SUCCESS) {
+        if (type) *type = valueType;
+        return kUsrRead;
+    }
+    if (error != ERROR_MORE_DATA) return ReadFailure(error);
+    // A longer value gives the buffer its beginning.
     BYTE* data = nullptr;
     DWORD size = 0;
-    const int result = Usr_ReadPrinterValueAlloc(printer, model, &data, &size, type, subKey, name);
+    const int result = ReadWholeValue(key.get(), name, &data, &size, type);
     if (result == kUsrRead) std::memcpy(buffer, data, std::min(size, bufferSize));
     GlobalFree(data);
     return result;

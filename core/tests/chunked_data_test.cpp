@@ -196,6 +196,24 @@ TEST_F(ChunkedData, IndexedReadAsksTheSizeFirst) {
     EXPECT_FALSE(Exists(u"PaperMarginArraySize"));
 }
 
+TEST_F(ChunkedData, IndexedReadInOneBlockTakesTheWholeValue) {
+    const std::vector<BYTE> bytes = Pattern(1000, 5);
+    ASSERT_EQ(Prd_WriteIndexedData(printer_, bytes.data(), 1000, kPrdPrinterData), 1);
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    ASSERT_EQ(Prd_ReadIndexedDataAlloc(printer_, kPrdPrinterData, &data, &length), 1);
+    EXPECT_EQ(std::vector<BYTE>(data, data + length), bytes);
+    GlobalFree(data);
+
+    for (int index : {-1, 5, int{kPrdSysTTFontList}}) {
+        data = reinterpret_cast<BYTE*>(1);
+        length = 77;
+        EXPECT_EQ(Prd_ReadIndexedDataAlloc(printer_, index, &data, &length), 0) << index;
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(length, 0u);
+    }
+}
+
 TEST_F(ChunkedData, DeleteRemovesSizeAndChunks) {
     EXPECT_EQ(Prd_DeleteIndexedData(printer_, kPrdUserSettingInfo), 1);  // never written
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_merge.h"
 #include "core/settings/printer_devmode.h"
@@ -331,6 +332,33 @@ TEST_F(MergeTest, ThePrintersDevmodeLoadsWithTheEnforcedValues) {
 
     EXPECT_EQ(Dmv_LoadPrinterDevmode(printer_, M(), nullptr, R(), &ok), nullptr);
     EXPECT_EQ(ok, 0);
+}
+
+// Without a DEVMODE of the printer's own, the loaded DEVMODE is the defaults exactly as converting
+// them hands them over, the enforced values applied; the rest of the caller's container stays.
+TEST_F(MergeTest, APrinterWithoutADevmodeLoadsItsDefaultsAsConverted) {
+    Configure("[VQ_Merge_1]\nduplex.enforced=1\n");
+    std::vector<BYTE> defaults(kSettingsContainerSize);
+    ASSERT_EQ(Ddm_FillDefaults(M(), defaults.data(), nullptr, u"Merge"), 1);
+    std::vector<BYTE> expected(kSettingsContainerSize, 0xA5);
+    std::vector<BYTE> expectedRecord(record_);
+    LONG size = kDriverDevmodeSize;
+    ASSERT_EQ(Dmv_ConvertDevMode(u"Merge", M(), reinterpret_cast<DEVMODEW*>(defaults.data()),
+                                 reinterpret_cast<DEVMODEW*>(expected.data()), &size, kCdmConvert),
+              kConvertKept);
+    Cfg_ApplySpecialSettings(static_cast<const SpecialSettings*>(M()->specialSettings),
+                             expected.data(), expectedRecord.data(), kCfgModeEnforced);
+
+    std::vector<BYTE> loaded(kSettingsContainerSize, 0xA5);
+    std::vector<BYTE> loadedRecord(record_);
+    int ok = -1;
+    PRINTER_INFO_2W* info =
+        Dmv_LoadPrinterDevmode(printer_, M(), loaded.data(), loadedRecord.data(), &ok);
+    ASSERT_NE(info, nullptr);
+    GlobalFree(info);
+    EXPECT_EQ(ok, 1);
+    EXPECT_TRUE(loaded == expected);
+    EXPECT_TRUE(loadedRecord == expectedRecord);
 }
 
 // A stored DEVMODE of this driver loads as stored; another driver's is replaced by the model's
