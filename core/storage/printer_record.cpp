@@ -71,12 +71,17 @@ void DefaultUserSettingInfo(ModelHandle* model, BYTE* usi) {
 }
 
 // The user's part of the record merged into `stored` (of version `version`). True when merged.
-bool MergeUserPart(HANDLE printer, HANDLE writer, bool mayWrite, ModelHandle* model, BYTE* stored,
-                   LONG version) {
+// Reading needs no rights of the printer; a full-access handle, two spooler calls away, is opened
+// only where something is to be written.
+bool MergeUserPart(HANDLE printer, ModelHandle* model, BYTE* stored, LONG version) {
     BYTE usi[kUserSettingInfoSize];
     BYTE id[kPrnIdBytes];
     if (version >= kFirstPerUserVersion) {
-        if (mayWrite) Usr_EnsurePrnId(writer, id);
+        if (!Usr_ReadPrnId(printer, id)) {
+            bool mayWrite = true;
+            Printer full = OpenFullAccess(printer, &mayWrite);
+            if (mayWrite) Usr_EnsurePrnId(full ? full.get() : printer, id);
+        }
         const int accountMode =
             version == kPrinterRecordVersion && ReadInt(kAccountMode, stored) == 1 ? 1 : 0;
         return Usr_LoadUserSettingInfo(printer, model, usi, kUsiWhole, accountMode) &&
@@ -88,7 +93,10 @@ bool MergeUserPart(HANDLE printer, HANDLE writer, bool mayWrite, ModelHandle* mo
         return Usr_LoadUserSettingInfo(printer, model, usi, kUsiWhole, 0) &&
                Usr_ApplyUserSettingInfo(stored, usi, kUsiWhole);
     }
-    return Usr_BuildUserSettingInfo(printer, model, stored, usi) &&
+    bool mayWrite = true;
+    Printer full = OpenFullAccess(printer, &mayWrite);
+    HANDLE writer = full ? full.get() : printer;
+    return Usr_BuildUserSettingInfo(writer, model, stored, usi) &&
            Usr_SaveUserSettingInfo(writer, model, usi, kUsiWhole);
 }
 
@@ -105,11 +113,7 @@ int LoadStored(HANDLE printer, BYTE* record, ModelHandle* model) {
     std::memcpy(stored.data(), value, length);
     const LONG version = ReadInt(setting::kPrinterDataVersion, stored.data());
 
-    bool mayWrite = true;
-    Printer full = OpenFullAccess(printer, &mayWrite);
-    HANDLE writer = full ? full.get() : printer;
-    const bool merged = MergeUserPart(writer, writer, mayWrite, model, stored.data(), version);
-    full.reset();
+    const bool merged = MergeUserPart(printer, model, stored.data(), version);
 
     if (ReadInt(setting::kPrinterDataLayoutId, stored.data()) == kPrinterRecordLayout) {
         std::memcpy(record, stored.data(), kPrinterDataRecordSize);

@@ -115,6 +115,17 @@ TEST_F(PrinterRecord, AUserWhoMayNotWriteStillLoads) {
     ClosePrinter(user);
 }
 
+TEST_F(PrinterRecord, AUserWhoMayNotWriteFindsTheirOwnValues) {
+    Record mine = Load();
+    SetText(mine, kUserName, u"Mine");
+    SaveAsUser(mine);
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", plat::CurrentUser(), true), 0u);
+    HANDLE user = Open(0);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(Text(Load(user), kUserName), u"Mine");
+    ClosePrinter(user);
+}
+
 TEST_F(PrinterRecord, TheAccountModeReachesOlderUserRecords) {
     Record stored = Defaults();
     SetInt(stored, kAccountMode, 8, 1);
