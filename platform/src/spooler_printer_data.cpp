@@ -1,6 +1,8 @@
 // Printer data: named values (type and bytes) per printer and key, the store the driver keeps
 // its records in. The plain calls work on the key "PrinterDriverData", as on Windows; values
 // are enumerated in the order they were first written, as the registry under them does.
+#include <tuple>
+
 #include "plat/machine.h"
 #include "spooler_store.h"
 #include "win/errors.h"
@@ -30,26 +32,53 @@ bool Bounded(LPCWSTR text, std::u16string* out) {
     return true;
 }
 
+// A value by printer, folded key and folded name; not found is an answer too.
+using ValueKey = std::tuple<std::u16string, std::u16string, std::u16string>;
+struct ValueAnswer {
+    bool found = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+KeptReads<ValueKey, ValueAnswer>& KeptValues() {
+    static auto* kept = new KeptReads<ValueKey, ValueAnswer>;
+    return *kept;
+}
+
 DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName, LPDWORD pType,
               LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     auto handle = PrinterOf(hPrinter);
     if (!handle) return ERROR_INVALID_HANDLE;
     std::u16string name;
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    // The value goes from the row straight into the caller's buffer.
-    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
-        Stmt s(t,
-               "SELECT type, data FROM printer_data"
-               " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, foldedKey).Text(3, Fold(name));
-        if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return error;
-        auto data = s.ColBytes(1);
-        *pcbNeeded = static_cast<DWORD>(data.size());
-        if (pType) *pType = static_cast<DWORD>(s.ColInt(0));
-        if (!pData || nSize < data.size()) return ERROR_MORE_DATA;
-        if (!data.empty()) std::memcpy(pData, data.data(), data.size());
-        return ERROR_SUCCESS;
-    });
+    ValueKey key{handle->key, std::u16string(foldedKey), Fold(name)};
+    ValueAnswer answer;
+    if (!KeptValues().Find(key, &answer)) {
+        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+            const db::CommitMark before = t.Mark();
+            Stmt s(t,
+                   "SELECT type, data FROM printer_data"
+                   " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
+            s.Text(1, std::get<0>(key)).Text(2, std::get<1>(key)).Text(3, std::get<2>(key));
+            const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
+            if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return found;
+            answer.found = found == ERROR_SUCCESS;
+            if (answer.found) {
+                auto data = s.ColBytes(1);
+                answer.type = static_cast<DWORD>(s.ColInt(0));
+                answer.data.assign(data.begin(), data.end());
+            }
+            KeptValues().Keep(key, before, t.Mark(), answer);
+            return ERROR_SUCCESS;
+        });
+        if (error != ERROR_SUCCESS) return error;
+    }
+    if (!answer.found) return ERROR_FILE_NOT_FOUND;
+    *pcbNeeded = static_cast<DWORD>(answer.data.size());
+    if (pType) *pType = answer.type;
+    if (!pData || nSize < answer.data.size()) return ERROR_MORE_DATA;
+    if (!answer.data.empty()) std::memcpy(pData, answer.data.data(), answer.data.size());
+    return ERROR_SUCCESS;
 }
 
 DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWORD type,

@@ -60,18 +60,33 @@ PrinterRow ReadRow(const Stmt& s) {
     return r;
 }
 
-DWORD LoadPrinter(std::u16string_view key, PrinterRow* row) {
+KeptReads<std::u16string, PrinterRow>& KeptPrinters() {
+    static auto* kept = new KeptReads<std::u16string, PrinterRow>;
+    return *kept;
+}
+
+KeptReads<std::u16string, PrinterRow>& KeptDrivers() {
+    static auto* kept = new KeptReads<std::u16string, PrinterRow>;
+    return *kept;
+}
+
+DWORD LoadPrinter(const std::u16string& key, PrinterRow* row) {
+    if (KeptPrinters().Find(key, row)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        const db::CommitMark before = t.Mark();
         Stmt s(t, kPrinterByKey);
         if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
         *row = ReadRow(s);
+        KeptPrinters().Keep(key, before, t.Mark(), *row);
         return ERROR_SUCCESS;
     });
 }
 
 // The driver's part of the row only: the model reader asks for it twice per open.
-DWORD LoadDriver(std::u16string_view key, PrinterRow* row) {
+DWORD LoadDriver(const std::u16string& key, PrinterRow* row) {
+    if (KeptDrivers().Find(key, row)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        const db::CommitMark before = t.Mark();
         Stmt s(t,
                "SELECT driver_name, data_file, config_file, driver_path, help_file, monitor_name"
                " FROM printers WHERE key = ?1");
@@ -82,6 +97,7 @@ DWORD LoadDriver(std::u16string_view key, PrinterRow* row) {
         row->driverPath = s.ColText(3);
         row->helpFile = s.ColText(4);
         row->monitorName = s.ColText(5);
+        KeptDrivers().Keep(key, before, t.Mark(), *row);
         return ERROR_SUCCESS;
     });
 }

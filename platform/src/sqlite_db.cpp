@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -108,6 +109,38 @@ int RunSteps(sqlite3* db, const StoreKind& kind, int from) {
     if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
     if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
     return rc;
+}
+
+// Whether the store's file is in WAL mode, the only mode with a WAL index to take marks from.
+bool InWalMode(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        wal = mode && std::string_view(mode) == "wal";
+    }
+    sqlite3_finalize(s);
+    return wal;
+}
+
+// The WAL index's first page, where its header lies: two copies of 48 bytes, the second
+// written first by a committing writer, so a reader that finds both equal read no half of one.
+constexpr int kWalIndexPage = 32768;
+constexpr size_t kHeaderWords = 12;
+constexpr size_t kInitialisedByte = 12;  // "isInit", zero until the header is valid
+
+bool ReadWalHeader(volatile const uint32_t* index, std::array<uint32_t, kHeaderWords>* header) {
+    std::array<uint32_t, kHeaderWords> first, second;
+    for (size_t i = 0; i < kHeaderWords; ++i)
+        first[i] = index[i];
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < kHeaderWords; ++i)
+        second[i] = index[kHeaderWords + i];
+    if (first != second) return false;
+    if (reinterpret_cast<const BYTE*>(first.data())[kInitialisedByte] == 0) return false;
+    *header = first;
+    return true;
 }
 
 // A file: URI of a host path, for the query parameters only a URI can give.
@@ -226,6 +259,38 @@ void Store::CloseLocked() {
     db_ = nullptr;
     root_.clear();
     readOnly_ = false;
+    wal_ = false;
+    walIndex_ = nullptr;
+}
+
+CommitMark Store::MarkLocked() {
+    if (!db_ || readOnly_ || !wal_) return {};
+    if (!walIndex_) {
+        // The mapping SQLite made of the index for this connection; it lasts as long as the
+        // connection does.
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) {
+            return {};
+        }
+        volatile void* region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, kWalIndexPage, 0, &region) != SQLITE_OK || !region)
+            return {};
+        walIndex_ = static_cast<volatile const uint32_t*>(region);
+    }
+    CommitMark mark;
+    if (!ReadWalHeader(walIndex_, &mark.header)) return {};
+    mark.connection = connection_;
+    return mark;
+}
+
+bool Store::Unchanged(const CommitMark& mark) {
+    if (mark.empty()) return false;
+    std::lock_guard guard(mutex_);
+    // A machine root changed since: the next transaction opens another store.
+    if (!db_ || MachineRootGeneration() != rootGeneration_ || mark.connection != connection_)
+        return false;
+    return MarkLocked() == mark;
 }
 
 DWORD Store::OpenLocked() {
@@ -249,6 +314,8 @@ DWORD Store::OpenLocked() {
             return error;
         }
         root_ = std::move(root);
+        ++connection_;
+        wal_ = !readOnly_ && InWalMode(db_);
         if (!readOnly_ && kind_.opened) {
             // Housekeeping: when it fails it is rolled back and left to the next open.
             Transaction t(*this, Access::kWrite, Transaction::Opening{});

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -19,6 +20,17 @@
 namespace plat::db {
 
 class Transaction;
+
+// What every commit to a store changes, whichever process makes it: the header of SQLite's
+// shared WAL index, read without a lock the way SQLite reads it before it trusts its own page
+// cache. Two equal marks of one connection mean that nothing was committed in between. An empty
+// mark (a store opened read-only, a header in the middle of being rewritten) stands for nothing.
+struct CommitMark {
+    uint64_t connection = 0;  // 0: empty
+    std::array<uint32_t, 12> header{};
+    bool empty() const { return connection == 0; }
+    bool operator==(const CommitMark&) const = default;
+};
 
 // What makes a store: its file, the steps that build its schema, and what it does whenever
 // a process opens it for writing.
@@ -49,6 +61,9 @@ class Store {
     DWORD Flush();
     // Closes the connection; the next transaction opens it again.
     void Close();
+    // True while `mark` (not empty) is still the store's: nothing was committed since it was
+    // taken and the connection it was taken on is still the one in use.
+    bool Unchanged(const CommitMark& mark);
 
   private:
     friend class Transaction;
@@ -61,6 +76,7 @@ class Store {
 
     DWORD OpenLocked();
     void CloseLocked();
+    CommitMark MarkLocked();
 
     const StoreKind& kind_;
     std::mutex mutex_;
@@ -68,6 +84,9 @@ class Store {
     std::string root_;
     uint64_t rootGeneration_ = 0;
     bool readOnly_ = false;
+    bool wal_ = false;
+    uint64_t connection_ = 0;  // counts the connections opened, so a mark names its own
+    volatile const uint32_t* walIndex_ = nullptr;  // SQLite's own mapping of the WAL index
     // Prepared statements by the address of their SQL text (every statement is a literal);
     // a nested use of a statement already in use prepares a second, uncached one.
     std::unordered_map<const char*, Cached> cache_;
@@ -96,6 +115,9 @@ class Transaction {
     sqlite3* db() const { return store_.db_; }
     const std::string& root() const { return store_.root_; }
     DWORD Commit();
+    // The store's commit mark now. Taken before a read and again after it, two equal marks
+    // say that the read saw exactly what the mark stands for.
+    CommitMark Mark() { return store_.MarkLocked(); }
     // The Win32 error of a failed SQLite call in this transaction.
     DWORD Error(int rc) const;
 

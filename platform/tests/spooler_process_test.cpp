@@ -132,6 +132,97 @@ TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "from the second process");
 }
 
+// A second process that changes what the first has just read: the printer installed again on
+// another port with another data file, which takes its data away, and two values written anew.
+TEST(SpoolerChildProcess, Change) {
+    const char* root = std::getenv("VQ_MACHINE_ROOT");
+    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(root);
+    ASSERT_EQ(plat::DeletePrinterByName(u"Office"), 0u);
+    plat::PrinterSetup setup;
+    setup.name = u"Office";
+    setup.port = u"LPT2:";
+    setup.dataFile = u"OTHER.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, &all));
+    for (auto [name, value] : {std::pair{u"Kept", 2u}, std::pair{u"New", 3u}}) {
+        ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(name), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(&value), 4),
+                  0u);
+    }
+    ClosePrinter(h);
+}
+
+// The spooler answers a read it has made before from memory; a change by another process in
+// between is still seen by the very next call.
+TEST_F(SpoolerTest, AnswersReadAgainFollowAnotherProcesssChanges) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"Kept", 1), 0u);
+    ASSERT_EQ(SetDword(h, u"Gone", 1), 0u);
+    auto value = [&](const char16_t* name, DWORD* type) {
+        DWORD data = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    };
+    auto port = [&] {
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return std::u16string(u"?");
+        return std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName);
+    };
+    auto dataFile = [&] {
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(h, nullptr, 2, info.data(), 4096, &needed))
+            return std::u16string(u"?");
+        return std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDataFile);
+    };
+    DWORD type = 0;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(value(u"Kept", &type), 1);
+        EXPECT_EQ(value(u"Gone", &type), 1);
+        EXPECT_EQ(value(u"New", &type), -static_cast<int>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(port(), u"LPT1:");
+        EXPECT_NE(dataFile().find(u"MODEL.DDD"), std::u16string::npos);
+    }
+
+    pid_t child = StartChild(Root(), "Change");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(value(u"Kept", &type), 2);
+    EXPECT_EQ(value(u"Gone", &type), -static_cast<int>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(value(u"New", &type), 3);
+    EXPECT_EQ(port(), u"LPT2:");
+    EXPECT_NE(dataFile().find(u"OTHER.DDD"), std::u16string::npos);
+    ClosePrinter(h);
+}
+
+// Within this process: each write is seen by the next read of the same value.
+TEST_F(SpoolerAdminTest, AnswersReadAgainFollowEveryWrite) {
+    DWORD data = 0, type = 0, needed = 0;
+    auto read = [&] {
+        return GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Value"), &type,
+                               reinterpret_cast<BYTE*>(&data), 4, &needed);
+    };
+    EXPECT_EQ(read(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    for (DWORD v : {1u, 2u, 3u}) {
+        ASSERT_EQ(SetDword(admin_, u"Value", v), 0u);
+        EXPECT_EQ(read(), 0u);
+        EXPECT_EQ(read(), 0u);
+        EXPECT_EQ(data, v);
+    }
+    ASSERT_EQ(DeletePrinterDataW(admin_, const_cast<LPWSTR>(u"Value")), 0u);
+    EXPECT_EQ(read(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 // A second process that dies in the middle of two jobs, having written to the first.
 TEST(SpoolerChildProcess, DieWhileSpooling) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
