@@ -16,6 +16,8 @@ constexpr std::u16string_view kDriverDataKey = u"PRINTERDRIVERDATA";
 // The registry's limits on key and value names; values are bounded so sizes stay in a DWORD.
 constexpr size_t kMaxName = 16383;
 constexpr DWORD kMaxData = 64u << 20;
+// Larger values are read afresh each time rather than held in memory.
+constexpr size_t kMostKeptBytes = 64u << 10;
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
     auto handle = FindHandle(h);
@@ -68,7 +70,8 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName
                 answer.type = static_cast<DWORD>(s.ColInt(0));
                 answer.data.assign(data.begin(), data.end());
             }
-            KeptValues().Keep(key, before, t.Mark(), answer);
+            if (answer.data.size() <= kMostKeptBytes)
+                KeptValues().Keep(key, before, t.Mark(), answer);
             return ERROR_SUCCESS;
         });
         if (error != ERROR_SUCCESS) return error;

@@ -42,16 +42,18 @@ DWORD WithDb(Access access, Body&& body) {
 template <class Key, class Answer>
 class KeptReads {
   public:
-    // True with the kept answer while it still holds.
+    // True with the kept answer while it still holds. The store is asked without this lock
+    // held: a read keeps its answer while it holds the store's.
     bool Find(const Key& key, Answer* answer) {
-        std::lock_guard guard(lock_);
-        auto it = kept_.find(key);
-        if (it == kept_.end()) return false;
-        if (!SpoolerStore().Unchanged(it->second.mark)) {
-            kept_.erase(it);
-            return false;
+        Kept kept;
+        {
+            std::lock_guard guard(lock_);
+            auto it = kept_.find(key);
+            if (it == kept_.end()) return false;
+            kept = it->second;
         }
-        *answer = it->second.answer;
+        if (!SpoolerStore().Unchanged(kept.mark)) return false;
+        *answer = std::move(kept.answer);
         return true;
     }
     // Keeps what one read answered, when the marks taken before and after it agree.

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "spooler_fixture.h"
 
@@ -221,6 +223,35 @@ TEST_F(SpoolerAdminTest, AnswersReadAgainFollowEveryWrite) {
     }
     ASSERT_EQ(DeletePrinterDataW(admin_, const_cast<LPWSTR>(u"Value")), 0u);
     EXPECT_EQ(read(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Threads that read while another writes: no reader ever goes back to an older value, and each
+// sees the last one once the writer is done.
+TEST_F(SpoolerAdminTest, ReadersAlongsideAWriterNeverGoBack) {
+    constexpr DWORD kLast = 200;
+    ASSERT_EQ(SetDword(admin_, u"Counter", 0), 0u);
+    std::atomic<bool> done{false};
+    std::atomic<int> wentBack{0};
+    auto reader = [&] {
+        DWORD seen = 0;
+        for (bool last = false; !last;) {
+            last = done.load();
+            DWORD value = 0, type = 0, needed = 0;
+            if (GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Counter"), &type,
+                                reinterpret_cast<BYTE*>(&value), 4, &needed) != ERROR_SUCCESS ||
+                value < seen || (last && value != kLast)) {
+                ++wentBack;
+            }
+            seen = value;
+        }
+    };
+    std::thread first(reader), second(reader);
+    for (DWORD v = 1; v <= kLast; ++v)
+        ASSERT_EQ(SetDword(admin_, u"Counter", v), 0u);
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(wentBack.load(), 0);
 }
 
 // A second process that dies in the middle of two jobs, having written to the first.
