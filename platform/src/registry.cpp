@@ -2,6 +2,7 @@
 // over the store's transactions (one per call). An open key is an entry of the layer's handle
 // table naming a key row; a key deleted under it answers ERROR_KEY_DELETED from then on.
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "plat/machine.h"
@@ -122,11 +123,39 @@ LONG Resolve(Transaction& t, HKEY key, bool create, KeyId* id, bool verify = tru
     return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
-HKEY NewHandle(const Transaction& t, KeyId id) {
+HKEY NewHandle(const std::string& root, KeyId id) {
     auto open = std::make_shared<OpenKey>();
     open->id = id;
-    open->root = t.root();
+    open->root = root;
     return static_cast<HKEY>(plat::InsertHandle(std::move(open)));
+}
+
+// Paths opened below a predefined key, by the key, the user whose hive HKEY_CURRENT_USER is,
+// and the names; the answer is the key found or its absence.
+using PathKey = std::tuple<uintptr_t, std::u16string, std::vector<std::u16string>>;
+struct PathAnswer {
+    LONG error = ERROR_SUCCESS;
+    KeyId id = 0;
+    std::string root;
+};
+
+plat::db::KeptReads<PathKey, PathAnswer>& KeptPaths() {
+    static auto* kept = new plat::db::KeptReads<PathKey, PathAnswer>(&plat::registry::TheStore);
+    return *kept;
+}
+
+// Values of open keys, by the machine root and key they were opened on and the name.
+using ValueKey = std::tuple<std::string, KeyId, std::u16string>;
+struct ValueAnswer {
+    LONG error = ERROR_SUCCESS;
+    Value value;
+};
+// Larger values are read afresh each time rather than held in memory.
+constexpr size_t kMostKeptBytes = 64u << 10;
+
+plat::db::KeptReads<ValueKey, ValueAnswer>& KeptValues() {
+    static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer>(&plat::registry::TheStore);
+    return *kept;
 }
 
 // Opens or creates `subKey` below `key` and hands out a new handle to it.
@@ -134,16 +163,34 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD d
     if (!result) return ERROR_INVALID_PARAMETER;
     std::vector<std::u16string> names;
     if (LONG err = SplitPath(subKey, &names); err != ERROR_SUCCESS) return err;
+    // Opening below a predefined key reads nothing but the path: its answer can be kept.
+    const bool keep = !create && IsPredefined(key);
+    PathKey path;
+    PathAnswer answer;
+    if (keep) {
+        path = {reinterpret_cast<uintptr_t>(key),
+                key == HKEY_CURRENT_USER ? plat::CurrentUser() : std::u16string(), names};
+        if (KeptPaths().Find(path, &answer)) {
+            if (answer.error != ERROR_SUCCESS) return answer.error;
+            *result = NewHandle(answer.root, answer.id);
+            if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+            return ERROR_SUCCESS;
+        }
+    }
     Transaction t(create ? Access::kWrite : Access::kRead);
     if (t.status() != ERROR_SUCCESS) return t.status();
+    const plat::db::CommitMark before = keep ? t.Mark() : plat::db::CommitMark{};
     KeyId from = 0, id = 0;
     bool created = false;
-    if (LONG err = Resolve(t, key, create, &from); err != ERROR_SUCCESS) return err;
-    if (LONG err = Walk(t, from, names, create, &id, &created); err != ERROR_SUCCESS) return err;
+    LONG err = Resolve(t, key, create, &from);
+    if (err == ERROR_SUCCESS) err = Walk(t, from, names, create, &id, &created);
     // Only a path of no names reaches an unwritten hive ("\\" under HKEY_CURRENT_USER).
-    if (id == plat::registry::kAbsentKey) return ERROR_FILE_NOT_FOUND;
-    if (LONG err = t.Commit(); err != ERROR_SUCCESS) return err;
-    *result = NewHandle(t, id);
+    if (err == ERROR_SUCCESS && id == plat::registry::kAbsentKey) err = ERROR_FILE_NOT_FOUND;
+    if (keep && (err == ERROR_SUCCESS || err == ERROR_FILE_NOT_FOUND))
+        KeptPaths().Keep(path, before, t.Mark(), PathAnswer{err, id, t.root()});
+    if (err != ERROR_SUCCESS) return err;
+    if (LONG failed = t.Commit(); failed != ERROR_SUCCESS) return failed;
+    *result = NewHandle(t.root(), id);
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
 }
@@ -226,14 +273,35 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
     // A handle or a hive with a fixed row needs no query to resolve: one statement answers,
     // each on a snapshot of its own.
     bool walks = key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
-    Transaction t(walks ? Access::kRead : Access::kReadEach);
-    if (t.status() != ERROR_SUCCESS) return t.status();
-    KeyId id = 0;
-    Value value;
-    if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
-    if (LONG err = t.GetValue(id, name, &value); err != ERROR_SUCCESS) return err;
-    if (type) *type = value.type;
-    return CopyData(value.data, data, dataSize);
+    // A value of an open key can be kept: the handle names its key and machine root for good.
+    const auto open = IsPredefined(key) ? nullptr : plat::LookupHandleAs<OpenKey>(key);
+    ValueKey valueKey;
+    ValueAnswer answer;
+    if (open) {
+        valueKey = {open->root, open->id, name};
+        if (!KeptValues().Find(valueKey, &answer)) {
+            Transaction t(Access::kReadEach);
+            if (t.status() != ERROR_SUCCESS) return t.status();
+            const plat::db::CommitMark before = t.Mark();
+            KeyId id = 0;
+            if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
+            answer.error = t.GetValue(id, name, &answer.value);
+            if ((answer.error == ERROR_SUCCESS || answer.error == ERROR_FILE_NOT_FOUND ||
+                 answer.error == ERROR_KEY_DELETED) &&
+                answer.value.data.size() <= kMostKeptBytes) {
+                KeptValues().Keep(valueKey, before, t.Mark(), answer);
+            }
+        }
+    } else {
+        Transaction t(walks ? Access::kRead : Access::kReadEach);
+        if (t.status() != ERROR_SUCCESS) return t.status();
+        KeyId id = 0;
+        if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
+        answer.error = t.GetValue(id, name, &answer.value);
+    }
+    if (answer.error != ERROR_SUCCESS) return answer.error;
+    if (type) *type = answer.value.type;
+    return CopyData(answer.value.data, data, dataSize);
 }
 
 LONG WINAPI RegFlushKey(HKEY key) {

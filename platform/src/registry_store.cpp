@@ -29,11 +29,6 @@ constexpr const char* kSchema[] = {
 constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
                                      static_cast<int>(std::size(kSchema)), nullptr};
 
-db::Store& TheStore() {
-    static auto* store = new db::Store(kRegistry);
-    return *store;
-}
-
 // The stored form of a name as given: its UTF-16LE bytes, which are the host's (le_bytes.h).
 std::string_view StoredName(std::u16string_view name) {
     return {reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t)};
@@ -66,6 +61,11 @@ void ReadValue(const db::Stmt& s, int first, Value* value) {
 }
 
 }  // namespace
+
+db::Store& TheStore() {
+    static auto* store = new db::Store(kRegistry);
+    return *store;
+}
 
 Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 

@@ -56,10 +56,15 @@ class Transaction {
     LONG DeleteValue(KeyId key, std::u16string_view name);
 
     LONG Commit() { return static_cast<LONG>(t_.Commit()); }
+    // The registry's commit mark now (see db::CommitMark).
+    db::CommitMark Mark() { return t_.Mark(); }
 
   private:
     db::Transaction t_;
 };
+
+// The registry's store, for the answers kept beside its commit marks.
+db::Store& TheStore();
 
 // RegFlushKey's full sync of the registry.
 LONG Flush();

@@ -42,8 +42,8 @@ struct ValueAnswer {
     std::vector<BYTE> data;
 };
 
-KeptReads<ValueKey, ValueAnswer>& KeptValues() {
-    static auto* kept = new KeptReads<ValueKey, ValueAnswer>;
+db::KeptReads<ValueKey, ValueAnswer>& KeptValues() {
+    static auto* kept = new db::KeptReads<ValueKey, ValueAnswer>(&SpoolerStore);
     return *kept;
 }
 

@@ -60,13 +60,13 @@ PrinterRow ReadRow(const Stmt& s) {
     return r;
 }
 
-KeptReads<std::u16string, PrinterRow>& KeptPrinters() {
-    static auto* kept = new KeptReads<std::u16string, PrinterRow>;
+db::KeptReads<std::u16string, PrinterRow>& KeptPrinters() {
+    static auto* kept = new db::KeptReads<std::u16string, PrinterRow>(&SpoolerStore);
     return *kept;
 }
 
-KeptReads<std::u16string, PrinterRow>& KeptDrivers() {
-    static auto* kept = new KeptReads<std::u16string, PrinterRow>;
+db::KeptReads<std::u16string, PrinterRow>& KeptDrivers() {
+    static auto* kept = new db::KeptReads<std::u16string, PrinterRow>(&SpoolerStore);
     return *kept;
 }
 

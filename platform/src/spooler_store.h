@@ -4,9 +4,7 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,47 +33,6 @@ DWORD WithDb(Access access, Body&& body) {
     DWORD error = body(t);
     return error == ERROR_SUCCESS ? t.Commit() : error;
 }
-
-// Answers of reads kept beside the commit mark they were read at. One is handed out again only
-// while the store's mark is still that one, so no commit of any process can have changed it
-// since; the spooler answers from memory as the Windows spooler does, yet never stale.
-template <class Key, class Answer>
-class KeptReads {
-  public:
-    // True with the kept answer while it still holds. The store is asked without this lock
-    // held: a read keeps its answer while it holds the store's.
-    bool Find(const Key& key, Answer* answer) {
-        Kept kept;
-        {
-            std::lock_guard guard(lock_);
-            auto it = kept_.find(key);
-            if (it == kept_.end()) return false;
-            kept = it->second;
-        }
-        if (!SpoolerStore().Unchanged(kept.mark)) return false;
-        *answer = std::move(kept.answer);
-        return true;
-    }
-    // Keeps what one read answered, when the marks taken before and after it agree.
-    void Keep(const Key& key, const db::CommitMark& before, const db::CommitMark& after,
-              const Answer& answer) {
-        if (before.empty() || !(before == after)) return;
-        std::lock_guard guard(lock_);
-        // Answers of stores gone by or long changed are never asked for again: a bound is all
-        // the clean-up they need.
-        if (kept_.size() >= kMostKept) kept_.clear();
-        kept_[key] = Kept{before, answer};
-    }
-
-  private:
-    static constexpr size_t kMostKept = 1024;
-    struct Kept {
-        db::CommitMark mark;
-        Answer answer;
-    };
-    std::mutex lock_;
-    std::map<Key, Kept> kept_;
-};
 
 // Jobs whose writer process is gone: run whenever this process opens the store for writing.
 // A job that left bytes is marked failed and keeps them; one without a spool file goes.

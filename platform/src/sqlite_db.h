@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string>
@@ -174,6 +175,50 @@ class Stmt {
     Store::Cached* entry_ = nullptr;  // null for an uncached statement
     bool done_ = false;
     DWORD error_ = 0;
+};
+
+// Answers of reads kept beside the commit mark they were read at. One is handed out again only
+// while its store's mark is still that one, so no commit of any process can have changed it
+// since: the store answers from memory, as the Windows spooler and registry do, yet never stale.
+template <class Key, class Answer>
+class KeptReads {
+  public:
+    explicit KeptReads(Store& (*store)()) : store_(store) {}
+
+    // True with the kept answer while it still holds. The store is asked without this lock
+    // held: a read keeps its answer while it holds the store's.
+    bool Find(const Key& key, Answer* answer) {
+        Kept kept;
+        {
+            std::lock_guard guard(lock_);
+            auto it = kept_.find(key);
+            if (it == kept_.end()) return false;
+            kept = it->second;
+        }
+        if (!store_().Unchanged(kept.mark)) return false;
+        *answer = std::move(kept.answer);
+        return true;
+    }
+    // Keeps what one read answered, when the marks taken before and after it agree.
+    void Keep(const Key& key, const CommitMark& before, const CommitMark& after,
+              const Answer& answer) {
+        if (before.empty() || !(before == after)) return;
+        std::lock_guard guard(lock_);
+        // Answers of stores gone by or long changed are never asked for again: a bound is all
+        // the clean-up they need.
+        if (kept_.size() >= kMostKept) kept_.clear();
+        kept_[key] = Kept{before, answer};
+    }
+
+  private:
+    static constexpr size_t kMostKept = 1024;
+    struct Kept {
+        CommitMark mark;
+        Answer answer;
+    };
+    Store& (*store_)();
+    std::mutex lock_;
+    std::map<Key, Kept> kept_;
 };
 
 }  // namespace plat::db

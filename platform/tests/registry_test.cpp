@@ -465,6 +465,38 @@ TEST_F(Registry, AnotherProcessWritesWhatThisOneReads) {
     RegCloseKey(key);
 }
 
+// Paths opened and values read before are answered from memory; what another process writes
+// in between, or another user's hive, is still what the next call answers.
+TEST_F(Registry, AnswersReadAgainFollowAnotherProcesssWrites) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(
+        RegSetValueExW(key, u"StatusTool", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"idle"), 10),
+        ERROR_SUCCESS);
+    HKEY kept = nullptr;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(QueryText(key, u"StatusTool"), u"idle");
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
+                  ERROR_FILE_NOT_FOUND);
+    }
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    for (const char* path : {"Software\\VQ", "Software\\Vq\\Kept"}) {
+        pid_t pid = StartPeer({Root(), user, "set", path, "StatusTool", "running"});
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitPeer(pid), 0);
+    }
+    EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(kept, u"StatusTool"), u"running");
+    RegCloseKey(kept);
+
+    // The same path is another key for another user.
+    plat::SetCurrentUser(u"bob");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
