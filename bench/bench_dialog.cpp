@@ -2,7 +2,8 @@
 // thirty printer-data reads, ten registry reads and the model, on a machine root of its own.
 // Each part is shown beside its floor in the same run: a store read beside a raw prepared
 // SQLite read of the same row in the same database, a path mapping beside one lstat per
-// component. A Release build gives the figures that count.
+// component. A store read made before is answered from memory while nothing was committed, so
+// repeated reads run below their floor. A Release build gives the figures that count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
