@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/model/config_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
@@ -146,8 +147,7 @@ bool ResourceLanguageNumber(int* number) {
 }
 
 void AttachModelConfig(ModelHandle* handle) {
-    Cfg_AttachModelConfig(handle);
-    Dme_AttachFieldMap(handle);
+    Mcm_AttachModelConfig(handle);
 }
 
 void ReleaseModelConfig(ModelHandle* handle) {
