@@ -1,7 +1,10 @@
 // Folder change notifications: a handle that becomes signalled once a name, attribute, size or
-// write in one folder changes, and stays so until FindNextChangeNotification re-arms it. The
-// host's inotify carries the changes. A wait checks the queue itself, so a change made before
-// the wait is seen by it; one watcher thread wakes the waits that block while changes arrive.
+// write in one folder changes, and stays so until FindNextChangeNotification re-arms it. As on
+// Windows, where a folder with an open handle below it cannot be renamed, the path keeps naming
+// the watched folder: a change above it that could make the path name another folder signals
+// the handle for good. The host's inotify carries the changes. A wait checks the queue itself, so a
+// change made before the wait is seen by it; one watcher thread wakes the waits that block while
+// changes arrive.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/epoll.h>
@@ -12,7 +15,9 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "files_internal.h"
 #include "kernel_dispatch.h"
@@ -41,18 +46,43 @@ uint32_t HostMask(DWORD filter) {
     return mask;
 }
 
+// What a watch of one folder on the way stands for: the next name on the path, whose coming,
+// going or change of rights would make the path name another folder.
+struct OnTheWay {
+    int wd;
+    std::string next;
+};
+
 // One watch of its own per handle: re-arming one handle never swallows another's changes.
 struct ChangeNotification : kernel::Waitable {
     ~ChangeNotification() override {
         if (fd >= 0) close(fd);
     }
     int fd = -1;
+    int folderWd = -1;
+    std::vector<OnTheWay> way;  // every folder above the watched one, up to the host's root
     uint64_t rootGeneration = 0;
     // Under the dispatcher lock.
     mutable bool signalled = false;
-    mutable bool ended = false;  // the watch is gone with its folder: signalled for good
+    mutable bool ended = false;  // the path may now name another folder: signalled for good
 
-    // Takes what the host has queued; any event is a change.
+    void Take(const inotify_event& event) const {
+        if (event.wd == folderWd) {
+            signalled = true;
+            if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                ended = true;
+            return;
+        }
+        if (event.mask & IN_Q_OVERFLOW) {
+            signalled = true;  // what was lost is not known
+            return;
+        }
+        const std::string_view name = event.len ? std::string_view(event.name) : std::string_view();
+        for (const OnTheWay& folder : way) {
+            if (folder.wd == event.wd && (name.empty() || name == folder.next)) ended = true;
+        }
+    }
+    // Takes what the host has queued.
     void Drain() const {
         if (rootGeneration != MachineRootGeneration()) ended = true;
         alignas(inotify_event) char buffer[4096];
@@ -60,11 +90,9 @@ struct ChangeNotification : kernel::Waitable {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            signalled = true;
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
-                    ended = true;
+                Take(*event);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -103,35 +131,74 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
-// The folder as the mapping found it, watched through a descriptor of it: a link swapped in
-// after the look cannot redirect the watch.
-int WatchFolder(const std::string& host, uint32_t mask, int* err) {
-    const int notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (notify < 0) {
-        *err = errno;
-        return -1;
-    }
+long OpenFolder(const std::string& host) {
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long folder = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
-    int watch = -1;
-    if (folder >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(folder);
-        watch = inotify_add_watch(notify, self.c_str(), mask | IN_ONLYDIR);
+    return syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+}
+
+// A watch of the very folder a descriptor holds: a link swapped in later cannot redirect it.
+int WatchThrough(int notify, long folder, uint32_t mask) {
+    const std::string self = "/proc/self/fd/" + std::to_string(folder);
+    return inotify_add_watch(notify, self.c_str(), mask | IN_ONLYDIR);
+}
+
+bool SameFolder(long a, long b) {
+    struct stat first, second;
+    return fstat(static_cast<int>(a), &first) == 0 && fstat(static_cast<int>(b), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Watches the folder as the mapping found it and every folder above it for the name that leads
+// down: the path names the watched folder exactly while none of those has changed. A folder on
+// the way that cannot be watched leaves the handle ended.
+bool WatchFolder(const std::string& host, uint32_t mask, ChangeNotification* object, int* err) {
+    object->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (object->fd < 0) {
         *err = errno;
-        close(static_cast<int>(folder));
-    } else if (errno == ENOSYS) {
-        watch = inotify_add_watch(notify, host.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW);
-        *err = errno;
-    } else {
-        *err = errno;
+        return false;
     }
-    if (watch < 0) {
-        close(notify);
-        return -1;
+    const long folder = OpenFolder(host);
+    if (folder < 0) {
+        *err = errno;
+        return false;
     }
-    return notify;
+    constexpr uint32_t kWay = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                              IN_DELETE_SELF | IN_MOVE_SELF;
+    // Each folder above, opened as the mapping opens, with the name below it. A machine root
+    // given relative to the working folder has folders above it that are not known.
+    if (host.empty() || host[0] != '/') object->ended = true;
+    for (size_t start = 0; !object->ended && start < host.size();) {
+        size_t end = host.find('/', start + 1);
+        if (end == std::string::npos) end = host.size();
+        const std::string next = host.substr(start + 1, end - start - 1);
+        const long above = OpenFolder(start == 0 ? std::string("/") : host.substr(0, start));
+        start = end;
+        if (next.empty()) {
+            if (above >= 0) close(static_cast<int>(above));
+            continue;
+        }
+        const int wd = above >= 0 ? WatchThrough(object->fd, above, kWay) : -1;
+        if (above >= 0) close(static_cast<int>(above));
+        if (wd < 0) {
+            object->ended = true;
+            break;
+        }
+        object->way.push_back({wd, next});
+    }
+    object->folderWd = WatchThrough(object->fd, folder, mask);
+    *err = errno;
+    const bool watched = object->folderWd >= 0;
+    if (watched) {
+        // A folder swapped on the way before its watch was there shows here.
+        const long again = OpenFolder(host);
+        if (again < 0 || !SameFolder(folder, again)) object->ended = true;
+        if (again >= 0) close(static_cast<int>(again));
+    }
+    close(static_cast<int>(folder));
+    object->signalled = object->ended;
+    return watched;
 }
 
 }  // namespace
@@ -155,8 +222,8 @@ HANDLE WINAPI FindFirstChangeNotificationW(LPCWSTR lpPathName, BOOL bWatchSubtre
     auto object = std::make_shared<ChangeNotification>();
     object->rootGeneration = plat::MachineRootGeneration();
     int err = 0;
-    object->fd = WatchFolder(host, HostMask(dwNotifyFilter), &err);
-    if (object->fd < 0) return Fail(err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
+    if (!WatchFolder(host, HostMask(dwNotifyFilter), object.get(), &err))
+        return Fail(err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
     if (const int poll = WatcherPoll(); poll >= 0) {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLET;

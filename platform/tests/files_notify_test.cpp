@@ -22,6 +22,7 @@ constexpr DWORD kEverything = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_
 class ChangeNotifications : public MachineTest {
   public:
     std::string Host(const char* relative) const { return Root() + "/c/" + relative; }
+    std::string HostRoot() const { return Root(); }
 
   protected:
     void SetUp() override {
@@ -96,6 +97,46 @@ TEST_F(ChangeNotifications, AFolderMovedAwayOrAnotherMachineRootStaysSignalled) 
     plat::SetMachineRoot(Root());  // the same folder, named through another root's generation
     EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(FindCloseChangeNotification(other));
+}
+
+TEST_F(ChangeNotifications, AFolderAboveThatChangesEndsTheWatch) {
+    std::filesystem::create_directories(Host("Deep/Er"));
+    auto watchDeep = [] {
+        return FindFirstChangeNotificationW(u"C:\\Deep\\Er", FALSE, kEverything);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const ChangeNotifications&)> change;
+    } cases[] = {
+        {"replaced by another folder of the name",
+         [](const auto& t) {
+             std::filesystem::rename(t.Host("Deep"), t.Host("Old"));
+             std::filesystem::create_directories(t.Host("Deep/Er"));
+         }},
+        {"rights taken", [](const auto& t) { chmod(t.Host("Deep").c_str(), 0); }},
+        {"machine root's folder renamed",
+         [](const auto& t) {
+             std::filesystem::rename(t.HostRoot(), t.HostRoot() + ".moved");
+             std::filesystem::rename(t.HostRoot() + ".moved", t.HostRoot());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE deep = watchDeep();
+        ASSERT_NE(deep, INVALID_HANDLE_VALUE);
+        // Names beside the path come and go without effect.
+        std::ofstream(Host("Deeper.txt")) << "x";
+        std::filesystem::create_directories(Host("Deep/Other"));
+        std::filesystem::remove(Host("Deeper.txt"));
+        std::filesystem::remove(Host("Deep/Other"));
+        EXPECT_EQ(WaitForSingleObject(deep, 0), WAIT_TIMEOUT);
+        c.change(*this);
+        EXPECT_EQ(WaitForSingleObject(deep, 0), WAIT_OBJECT_0);
+        ASSERT_TRUE(FindNextChangeNotification(deep));
+        EXPECT_EQ(WaitForSingleObject(deep, 0), WAIT_OBJECT_0) << "stays signalled";
+        EXPECT_TRUE(FindCloseChangeNotification(deep));
+        chmod(Host("Deep").c_str(), 0755);
+    }
 }
 
 TEST_F(ChangeNotifications, OnlyExistingFoldersCanBeWatched) {
