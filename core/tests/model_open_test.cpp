@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <windows.h>
 
+#include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"
@@ -99,6 +102,59 @@ TEST_F(ModelOpen, FilesAboveTheSizeLimitAreRefused) {
         EXPECT_EQ(Ddd_OpenModel(printer_), nullptr) << name;
         std::filesystem::resize_file(host, length);
     }
+}
+
+// The driver folder's files are read once while the folder stays as it was; any change there,
+// even a rewrite in place of the same size with its time put back, is read afresh. Files
+// elsewhere are read every time.
+TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
+    auto nameAt = [](const std::u16string& path) -> std::u16string {
+        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+        if (!h) return u"(none)";
+        int error = 0;
+        std::u16string name = Take(Ddd_GetModelName(h, &error));
+        Ddd_CloseModel(h);
+        return name;
+    };
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    std::string host, baseHost;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(model, &host, &error));
+    ASSERT_TRUE(
+        plat::MapPath(std::u16string(plat::kDriverFolder) + u"VQBASE.DDD", &baseHost, &error));
+    Mfm_Forget();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    const unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
+
+    const auto written = std::filesystem::last_write_time(host);
+    {
+        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t at = bytes.find("P 5000/X-1");
+        ASSERT_NE(at, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(at + 9));
+        file.put('2');
+    }
+    std::filesystem::last_write_time(host, written);
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+
+    std::filesystem::rename(baseHost, baseHost + ".away");
+    EXPECT_EQ(nameAt(model), u"(none)") << "a missing base file fails the open";
+    std::filesystem::rename(baseHost + ".away", baseHost);
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+
+    // The same files in another folder.
+    const std::string elsewhere = Root() + "/c/Models";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(host, elsewhere + "/P5000X1.DDD");
+    std::filesystem::copy_file(baseHost, elsewhere + "/VQBASE.DDD");
+    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    const unsigned long before = Mfm_Recalled();
+    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), before);
 }
 
 TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {
