@@ -25,14 +25,19 @@ struct FolderWatch {
     }
 };
 
+struct ScopeEpoch {
+    int depth = 0;
+    bool taken = false;
+    std::uint64_t epoch = 0;
+};
+thread_local ScopeEpoch t_scope;
+
 FolderWatch& TheWatch() {
     static FolderWatch watch;
     return watch;
 }
 
-}  // namespace
-
-std::uint64_t Sys_DriverFolderEpoch() {
+std::uint64_t LookAtFolder() {
     WCHAR folder[MAX_PATH + 1] = {};
     if (!Sys_GetDriverFolder(folder, sizeof folder)) return 0;
     FolderWatch& w = TheWatch();
@@ -52,4 +57,24 @@ std::uint64_t Sys_DriverFolderEpoch() {
     w.handle = FindFirstChangeNotificationW(folder, FALSE, kChanges);
     if (w.handle == INVALID_HANDLE_VALUE) return w.epoch = 0;
     return w.epoch = w.next++;
+}
+
+}  // namespace
+
+std::uint64_t Sys_DriverFolderEpoch() {
+    if (t_scope.depth > 0 && t_scope.taken) return t_scope.epoch;
+    const std::uint64_t epoch = LookAtFolder();
+    if (t_scope.depth > 0) {
+        t_scope.taken = true;
+        t_scope.epoch = epoch;
+    }
+    return epoch;
+}
+
+FolderEpochScope::FolderEpochScope() {
+    ++t_scope.depth;
+}
+
+FolderEpochScope::~FolderEpochScope() {
+    if (--t_scope.depth == 0) t_scope.taken = false;
 }

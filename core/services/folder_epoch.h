@@ -10,3 +10,14 @@
 // changed since it was answered, and never comes back once it has moved on; 0 when the folder
 // cannot be watched, and nothing may be kept. Take it before reading what is kept under it.
 std::uint64_t Sys_DriverFolderEpoch();
+
+// Within a scope on one thread the epoch is looked at once: everything the scope reads under it
+// is read after that look, so a change during the scope moves the epoch on for the next one. A
+// scope must not write into the driver folder itself.
+class FolderEpochScope {
+  public:
+    FolderEpochScope();
+    ~FolderEpochScope();
+    FolderEpochScope(const FolderEpochScope&) = delete;
+    FolderEpochScope& operator=(const FolderEpochScope&) = delete;
+};
