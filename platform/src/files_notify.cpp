@@ -131,11 +131,15 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+// A folder of a path the mapping has just looked at, refusing a link swapped in since where the
+// kernel can.
 long OpenFolder(const std::string& host) {
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    return syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    const long folder = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (folder < 0 && errno == ENOSYS) return open(host.c_str(), static_cast<int>(how.flags));
+    return folder;
 }
 
 // A watch of the very folder a descriptor holds: a link swapped in later cannot redirect it.
