@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <windows.h>
@@ -117,27 +115,15 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
         return name;
     };
     const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
-    std::string host, baseHost;
-    DWORD error = 0;
-    ASSERT_TRUE(plat::MapPath(model, &host, &error));
-    ASSERT_TRUE(
-        plat::MapPath(std::u16string(plat::kDriverFolder) + u"VQBASE.DDD", &baseHost, &error));
+    const std::string host = DriverHostPath(u"P5000X1.DDD");
+    const std::string baseHost = DriverHostPath(u"VQBASE.DDD");
     Mfm_Forget();
     EXPECT_EQ(nameAt(model), u"P 5000/X-1");
     const unsigned long recalled = Mfm_Recalled();
     EXPECT_EQ(nameAt(model), u"P 5000/X-1");
     EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
 
-    const auto written = std::filesystem::last_write_time(host);
-    {
-        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), {});
-        const size_t at = bytes.find("P 5000/X-1");
-        ASSERT_NE(at, std::string::npos);
-        file.seekp(static_cast<std::streamoff>(at + 9));
-        file.put('2');
-    }
-    std::filesystem::last_write_time(host, written);
+    RenameModelInPlace();
     EXPECT_EQ(nameAt(model), u"P 5000/X-2");
     EXPECT_EQ(nameAt(model), u"P 5000/X-2");
 
