@@ -143,6 +143,34 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     EXPECT_EQ(Mfm_Recalled(), before);
 }
 
+// Whatever was kept, a path that now leads through a link is refused as it always is.
+TEST_F(ModelOpen, AKeptModelIsNotAnsweredThroughALinkSwappedIntoThePath) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
+    for (int round = 0; round < 2; ++round) {
+        ModelHandle* kept = Ddd_OpenModelAtPath(model.c_str());
+        ASSERT_NE(kept, nullptr);
+        Ddd_CloseModel(kept);
+    }
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    struct Swap {
+        const char* what;
+        std::string real, link;
+    } swaps[] = {{"the driver folder", folder, folder}, {"a folder above it", parent, parent}};
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        std::filesystem::rename(swap.real, swap.real + ".real");
+        std::filesystem::create_directory_symlink(swap.real + ".real", swap.link);
+        EXPECT_EQ(Ddd_OpenModelAtPath(model.c_str()), nullptr);
+        std::filesystem::remove(swap.link);
+        std::filesystem::rename(swap.real + ".real", swap.real);
+        ModelHandle* again = Ddd_OpenModelAtPath(model.c_str());
+        EXPECT_NE(again, nullptr);
+        Ddd_CloseModel(again);
+    }
+}
+
 TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {
     plat::PrinterSetup setup;
     setup.name = u"Broken";
