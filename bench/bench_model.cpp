@@ -1,8 +1,9 @@
 // Cost of opening a printer's model data and of the paper search. The subject, an open through
 // the spooler's driver information of the sample printer installed as on a real machine, is
 // printed beside its baseline in the same run: a plain open, read and close of the model file and
-// its base file on the host (counter x_baseline, goal below 2). The paper searches show that a
-// search grows with the items, not their square or cube.
+// its base file on the host (counter x_baseline, goal below 2); the open after a change in the
+// driver folder, which reads everything afresh, is shown beside it. The paper searches show that
+// a search grows with the items, not their square or cube.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 
 #include <windows.h>
 
+#include "core/model/config_memory.h"
+#include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
@@ -126,6 +129,18 @@ void BM_OpenModelThroughSpooler(benchmark::State& state) {
     TimeOpens(state, m, [&] { return Ddd_OpenModel(m.printer); });
 }
 BENCHMARK(BM_OpenModelThroughSpooler);
+
+// The same open with nothing kept of the driver folder, as the first open after a change there
+// reads it.
+void BM_OpenModelThroughSpoolerAfterAChange(benchmark::State& state) {
+    Machine& m = TheMachine();
+    TimeOpens(state, m, [&] {
+        Mfm_Forget();
+        Mcm_Forget();
+        return Ddd_OpenModel(m.printer);
+    });
+}
+BENCHMARK(BM_OpenModelThroughSpoolerAfterAChange);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     Machine& m = TheMachine();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/model/model_platform.h"
+#include "core/services/folder_epoch.h"
 #include "plat/le_bytes.h"
 
 struct ModelStringCache {
@@ -423,6 +424,8 @@ ModelHandle* Ddd_OpenModelAtPath(const WCHAR* dataFilePath) {
 }
 
 ModelHandle* Ddd_OpenModel(HANDLE printer) {
+    // The open reads its files and configuration under one look at the driver folder.
+    const FolderEpochScope once;
     std::u16string path;
     if (!mdlp::GetDataFilePath(printer, &path)) return nullptr;
     // The DEVMODE field map of the per-model configuration is read here once it exists.

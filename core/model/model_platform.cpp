@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/model/config_memory.h"
+#include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
@@ -65,9 +67,9 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     return true;
 }
 
-int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
-                  DWORD* length) {
-    SlotLock lock(flavour::kSlotModelFile);
+namespace {
+
+int ReadFromDisk(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.h == INVALID_HANDLE_VALUE) return 1;
@@ -82,6 +84,14 @@ int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* by
     *bytes = std::move(block);
     *length = n;
     return 0;
+}
+
+}  // namespace
+
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
+                  DWORD* length) {
+    SlotLock lock(flavour::kSlotModelFile);
+    return Mfm_ReadWholeFile(path, maxBytes, bytes, length, ReadFromDisk);
 }
 
 bool GetDataFilePath(HANDLE printer, std::u16string* path) {
@@ -146,8 +156,7 @@ bool ResourceLanguageNumber(int* number) {
 }
 
 void AttachModelConfig(ModelHandle* handle) {
-    Cfg_AttachModelConfig(handle);
-    Dme_AttachFieldMap(handle);
+    Mcm_AttachModelConfig(handle);
 }
 
 void ReleaseModelConfig(ModelHandle* handle) {

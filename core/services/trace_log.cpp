@@ -12,6 +12,7 @@
 
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
+#include "core/services/folder_epoch.h"
 #include "core/services/sys_codepage.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
@@ -66,6 +67,8 @@ struct TraceState {
     bool failed = false;  // the file could not be written: off for the process
 };
 TraceState g_state;
+// The driver folder's epoch the configuration was last read under; 0 when not known.
+std::uint64_t g_readAt = 0;
 
 DWORD Flags() {
     return static_cast<DWORD>(trc_detail::g_word.load(std::memory_order_acquire));
@@ -265,6 +268,7 @@ bool trc_detail::LinesWantedSlow() noexcept {
 
 int Trc_ReadConfig() {
     Locked lock;
+    g_readAt = 0;
     WCHAR value[261] = u"0";
     GlobalText path(Trc_GetDriverConfigPath());
     if (path) GetPrivateProfileStringW(kLogSection, u"Log", u"0", value, 261, path.get());
@@ -278,7 +282,15 @@ int Trc_ReadConfig() {
 }
 
 int Trc_ReloadConfig() {
+    return Trc_ReloadConfigAt(Sys_DriverFolderEpoch());
+}
+
+int Trc_ReloadConfigAt(std::uint64_t epoch) {
+    Locked lock;
+    // The file lies in the driver folder: unchanged with the folder, it would read the same.
+    if (epoch != 0 && g_readAt == epoch) return 1;
     Trc_ReadConfig();
+    g_readAt = epoch;
     return 1;
 }
 

@@ -29,6 +29,9 @@ inline constexpr int kTrcMaxExtraDdmids = 256;
 
 int Trc_ReadConfig();
 int Trc_ReloadConfig();
+// Trc_ReloadConfig with the driver folder's epoch already taken (before this call): the
+// configuration is read again unless it was last read under the same epoch.
+int Trc_ReloadConfigAt(std::uint64_t epoch);
 int Trc_IsEnabled();
 int Trc_ReadExtraDdmids();
 WCHAR* Trc_GetDriverConfigPath();

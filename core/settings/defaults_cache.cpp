@@ -1,12 +1,14 @@
 // The memory of default fills. Its key is everything a fill reads: the model's files by their
 // bytes, the configuration as read into the model, the driver's resource texts and the machine
 // facts (the ANSI code page among them) by the values the handlers see, and the model's resource
-// libraries by what the file system says of them (device, inode, size, change times). A failed
-// fill is never kept: it may have failed for want of memory.
+// libraries by the driver folder's epoch where they lie in it, else by what the file system says
+// of them (device, inode, size, change times). A failed fill is never kept: it may have failed
+// for want of memory.
 #include "core/settings/defaults_cache.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "core/model/model_data.h"
 #include "core/model/model_platform.h"
 #include "core/services/config_file.h"
+#include "core/services/folder_epoch.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
@@ -59,6 +62,8 @@ struct Inputs {
     std::u16string printerName;
     int modelLoaded = 0, baseLoaded = 0;
     std::vector<LONG> config;
+    // The libraries by the driver folder's epoch where they all lie in it, else by their marks.
+    std::uint64_t folderEpoch = 0;
     std::vector<FileMark> libraries;
     bool operator==(const Inputs&) const = default;
 };
@@ -134,9 +139,17 @@ bool LibraryNames(const ModelFile& file, std::vector<std::u16string>* names) {
     return true;
 }
 
-bool MarkLibraries(ModelHandle* model, std::vector<FileMark>* marks) {
+bool InDriverFolder(const std::u16string& name) {
+    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos;
+}
+
+bool MarkLibraries(ModelHandle* model, std::uint64_t* epoch, std::vector<FileMark>* marks) {
     std::vector<std::u16string> names;
     if (!LibraryNames(*model->model, &names) || !LibraryNames(*model->base, &names)) return false;
+    if (std::all_of(names.begin(), names.end(), InDriverFolder)) {
+        *epoch = Sys_DriverFolderEpoch();
+        if (*epoch != 0) return true;
+    }
     if (t_call.depth > 0 && t_call.taken && t_call.names == names) {
         *marks = t_call.marks;
         return true;
@@ -217,7 +230,7 @@ bool ReadInputs(ModelHandle* model, void* container, void* record, const WCHAR* 
     in->modelLoaded = model->model->loaded;
     in->baseLoaded = model->base->loaded;
     Flatten(static_cast<const SpecialSettings*>(model->specialSettings), &in->config);
-    return MarkLibraries(model, &in->libraries);
+    return MarkLibraries(model, &in->folderEpoch, &in->libraries);
 }
 
 void CopyOut(const Kept& kept, void* container, void* record) {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "core/services/folder_epoch.h"
+
 struct ModelHandle;
 
 // The fill itself, as Ddm_FillDefaults defines it.
@@ -16,14 +18,18 @@ using DefaultsFill = int (*)(ModelHandle* model, void* container, void* printerR
 // `fill`, whose complete result it then keeps.
 int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCHAR* printerName,
              DefaultsFill fill);
-// Within one entry point's call the machine facts, the driver's resource texts and the model's
-// resource libraries are looked at once: the call takes them as they were at its first fill.
+// Within one entry point's call the machine facts, the driver's resource texts, the model's
+// resource libraries and the driver folder are looked at once: the call takes them as they were
+// at its first look.
 class DefaultsCallScope {
   public:
     DefaultsCallScope();
     ~DefaultsCallScope();
     DefaultsCallScope(const DefaultsCallScope&) = delete;
     DefaultsCallScope& operator=(const DefaultsCallScope&) = delete;
+
+  private:
+    FolderEpochScope folder_;
 };
 // Drops every kept fill (tests that count fresh fills).
 void Dfc_Forget();

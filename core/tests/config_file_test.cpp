@@ -3,6 +3,7 @@
 // records, and that opening a printer's model reads the file named by its header.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,9 +13,11 @@
 
 #include <windows.h>
 
+#include "core/model/config_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"
 #include "core/services/trace_log.h"
+#include "core/settings/dme_map.h"
 #include "core/settings/feature_defaults.h"
 #include "driver_folder_fixture.h"
 #include "plat/spooler.h"
@@ -328,6 +331,74 @@ TEST_F(ModelOpenConfig, OpeningReadsTheModelsFileAndTheTraceSwitch) {
     ExpectSetting(record, {kStaple, 1, kCfgEnforced, 1, 2}, "opened");
     EXPECT_EQ(Trc_IsEnabled(), 1);
     Ddd_CloseModel(h);
+}
+
+// Opens after the first take copies of what it read while the driver folder stays as it was;
+// any change in the folder, even a rewrite of the same size at once, is read afresh.
+TEST_F(ModelOpenConfig, AKeptConfigurationFollowsEveryChangeOfTheFolder) {
+    struct Opened {
+        LONG stapleValue = -1;
+        bool fieldMap = false;
+        int traced = 0;
+    };
+    auto open = [&] {
+        Opened seen;
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        EXPECT_NE(h, nullptr);
+        if (!h) return seen;
+        if (const auto* record = static_cast<const SpecialSettings*>(h->specialSettings)) {
+            for (WORD i = 0; i < record->itemCount; ++i) {
+                if (record->items[i].ddmid == kStaple) seen.stapleValue = record->items[i].value;
+            }
+        }
+        seen.fieldMap = Dmv_HasDmeFieldMap(Dme_FieldMapOf(h)) != 0;
+        seen.traced = Trc_IsEnabled();
+        Ddd_CloseModel(h);
+        return seen;
+    };
+    Mcm_Forget();
+    WriteDriverFile("VQBASE.cfg", "[P_5000_X_1]\nstaple.enforced=2\n[DME,1]\nformdb.mode=1\n");
+    WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=0\n");
+    Opened first = open();
+    EXPECT_EQ(first.stapleValue, 2);
+    EXPECT_TRUE(first.fieldMap);
+    EXPECT_EQ(first.traced, 0);
+    const unsigned long recalled = Mcm_Recalled();
+    Opened again = open();
+    EXPECT_EQ(Mcm_Recalled(), recalled + 1);
+    EXPECT_EQ(again.stapleValue, 2);
+    EXPECT_TRUE(again.fieldMap);
+
+    struct Change {
+        const char* what;
+        const char* file;
+        const char* text;  // null: removed
+        Opened expected;
+    } changes[] = {
+        {"same size at once",
+         "VQBASE.cfg",
+         "[P_5000_X_1]\nstaple.enforced=3\n[DME,1]\nformdb.mode=1\n",
+         {3, true, 0}},
+        {"trace switched on", "vqdrv.cfg", "[LOG]\nLog=1\n", {3, true, 1}},
+        {"field map gone", "VQBASE.cfg", "[P_5000_X_1]\nstaple.enforced=1\n", {1, false, 1}},
+        {"trace file gone", "vqdrv.cfg", nullptr, {1, false, 0}},
+        {"configuration gone", "VQBASE.cfg", nullptr, {-1, false, 0}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string host = Root() + "/c/" + kDriverFolderOnDrive + c.file;
+        if (c.text) {
+            WriteDriverFile(c.file, c.text);
+        } else {
+            std::remove(host.c_str());
+        }
+        for (int round = 0; round < 2; ++round) {
+            const Opened seen = open();
+            EXPECT_EQ(seen.stapleValue, c.expected.stapleValue);
+            EXPECT_EQ(seen.fieldMap, c.expected.fieldMap);
+            EXPECT_EQ(seen.traced, c.expected.traced);
+        }
+    }
 }
 
 // The configured default is what the defaults hand out; without the file the model's own.

@@ -78,28 +78,6 @@ class DefaultsMemory : public SamplePrinterTest {
     HMODULE dictionary_ = nullptr;
 };
 
-std::string HostPath(const std::u16string& name) {
-    std::string host;
-    DWORD error = 0;
-    EXPECT_TRUE(plat::MapPath(std::u16string(plat::kDriverFolder) + name, &host, &error));
-    return host;
-}
-
-// Rewrites the model file in place with the last character of its model name changed: the
-// same size, and its modification time put back.
-void RenameModelInPlace(char last = '2') {
-    const std::string host = HostPath(u"P5000X1.DDD");
-    const auto written = std::filesystem::last_write_time(host);
-    std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    const size_t at = bytes.find("P 5000/X-1");
-    ASSERT_NE(at, std::string::npos);
-    file.seekp(static_cast<std::streamoff>(at + 9));
-    file.put(last);
-    file.close();
-    std::filesystem::last_write_time(host, written);
-}
-
 struct Change {
     const char* what;
     std::function<void()> apply;
@@ -135,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                                // none.
                                std::filesystem::copy_file(
                                    std::string(VQ_SAMPLE_MODEL_DIR) + "/VQBASE.cfg",
-                                   HostPath(u"VQBASE.cfg"));
+                                   DriverHostPath(u"VQBASE.cfg"));
                            }},
                     Change{"ResourceLibraryReplaced",
                            [] {
                                // A new file under the same name, holding none of the model's texts.
-                               const std::string host = HostPath(u"P5000X1R.DLL");
+                               const std::string host = DriverHostPath(u"P5000X1R.DLL");
                                std::filesystem::remove(host);
                                std::filesystem::copy_file(
                                    std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", host);

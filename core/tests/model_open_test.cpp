@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"
@@ -98,6 +99,75 @@ TEST_F(ModelOpen, FilesAboveTheSizeLimitAreRefused) {
         std::filesystem::resize_file(host, ddd::kMaxFileBytes + 1ull);
         EXPECT_EQ(Ddd_OpenModel(printer_), nullptr) << name;
         std::filesystem::resize_file(host, length);
+    }
+}
+
+// The driver folder's files are read once while the folder stays as it was; any change there,
+// even a rewrite in place of the same size with its time put back, is read afresh. Files
+// elsewhere are read every time.
+TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
+    auto nameAt = [](const std::u16string& path) -> std::u16string {
+        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+        if (!h) return u"(none)";
+        int error = 0;
+        std::u16string name = Take(Ddd_GetModelName(h, &error));
+        Ddd_CloseModel(h);
+        return name;
+    };
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string host = DriverHostPath(u"P5000X1.DDD");
+    const std::string baseHost = DriverHostPath(u"VQBASE.DDD");
+    Mfm_Forget();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    const unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
+
+    RenameModelInPlace();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+
+    std::filesystem::rename(baseHost, baseHost + ".away");
+    EXPECT_EQ(nameAt(model), u"(none)") << "a missing base file fails the open";
+    std::filesystem::rename(baseHost + ".away", baseHost);
+    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+
+    // The same files in another folder.
+    const std::string elsewhere = Root() + "/c/Models";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(host, elsewhere + "/P5000X1.DDD");
+    std::filesystem::copy_file(baseHost, elsewhere + "/VQBASE.DDD");
+    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    const unsigned long before = Mfm_Recalled();
+    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), before);
+}
+
+// Whatever was kept, a path that now leads through a link is refused as it always is.
+TEST_F(ModelOpen, AKeptModelIsNotAnsweredThroughALinkSwappedIntoThePath) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
+    for (int round = 0; round < 2; ++round) {
+        ModelHandle* kept = Ddd_OpenModelAtPath(model.c_str());
+        ASSERT_NE(kept, nullptr);
+        Ddd_CloseModel(kept);
+    }
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    struct Swap {
+        const char* what;
+        std::string real, link;
+    } swaps[] = {{"the driver folder", folder, folder}, {"a folder above it", parent, parent}};
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        std::filesystem::rename(swap.real, swap.real + ".real");
+        std::filesystem::create_directory_symlink(swap.real + ".real", swap.link);
+        EXPECT_EQ(Ddd_OpenModelAtPath(model.c_str()), nullptr);
+        std::filesystem::remove(swap.link);
+        std::filesystem::rename(swap.real + ".real", swap.real);
+        ModelHandle* again = Ddd_OpenModelAtPath(model.c_str());
+        EXPECT_NE(again, nullptr);
+        Ddd_CloseModel(again);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,29 @@
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+
+// The host path of a file in the driver folder.
+inline std::string DriverHostPath(const std::u16string& name) {
+    std::string host;
+    DWORD error = 0;
+    EXPECT_TRUE(plat::MapPath(std::u16string(plat::kDriverFolder) + name, &host, &error));
+    return host;
+}
+
+// Rewrites the installed model file in place with the last character of its model name changed
+// ("P 5000/X-1" becomes "P 5000/X-<last>"): the same size, and its modification time put back.
+inline void RenameModelInPlace(char last = '2') {
+    const std::string host = DriverHostPath(u"P5000X1.DDD");
+    const auto written = std::filesystem::last_write_time(host);
+    std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const size_t at = bytes.find("P 5000/X-1");
+    ASSERT_NE(at, std::string::npos);
+    file.seekp(static_cast<std::streamoff>(at + 9));
+    file.put(last);
+    file.close();
+    std::filesystem::last_write_time(host, written);
+}
 
 class PrinterTest : public MachineTest {
   protected:

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "files_internal.h"
 #include "library_modules.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
@@ -205,8 +206,11 @@ HMODULE Load(std::u16string_view name, DWORD flags) {
     struct stat st;
     bool found = false;
     for (const auto& candidate : candidates) {
-        if (FullWindowsPath(candidate, &full, &error) && MapPath(full, &host, &error) &&
-            stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // The mapping refuses links, so the facts it saw of the name are the file's own.
+        PathLookup lookup;
+        if (FullWindowsPath(candidate, &full, &error) && MapPath(full, &host, &error, &lookup) &&
+            lookup.found && S_ISREG(lookup.facts.st_mode)) {
+            st = lookup.facts;
             found = true;
             break;
         }

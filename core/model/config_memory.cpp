@@ -1,0 +1,152 @@
+// The memory holds, for each model name and configuration file name, the records a fresh read
+// gave, beside the driver folder's epoch taken before that read. Both files it stands for (the
+// model's configuration and the trace configuration) lie in the driver folder, so while the
+// epoch is the same a fresh read would give the same records.
+#include "core/model/config_memory.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/model_data.h"
+#include "core/services/config_file.h"
+#include "core/services/folder_epoch.h"
+#include "core/services/trace_log.h"
+#include "core/settings/dme_map.h"
+
+namespace {
+
+constexpr size_t kKept = 8;
+
+struct Kept {
+    std::optional<std::u16string> modelName, baseName;  // as the model's header has them
+    bool hasSettings = false;
+    std::vector<SpecialItem> items;
+    std::vector<SpecialGroup> groups;
+    std::unique_ptr<DmeFieldMap> fieldMap;
+};
+
+struct Memory {
+    std::mutex lock;
+    std::uint64_t epoch = 0;
+    std::vector<Kept> kept;
+};
+
+Memory& TheMemory() {
+    static Memory memory;
+    return memory;
+}
+
+std::atomic<unsigned long> g_recalled{0};
+
+bool ReadNames(ModelHandle* handle, Kept* names) {
+    HeaderRecord* header = nullptr;
+    if (Ddd_ReadHeader(handle->model, &header) != kDddOk) return false;
+    const std::unique_ptr<HeaderRecord> owned(header);
+    names->modelName = std::move(header->modelName);
+    names->baseName = std::move(header->baseName);
+    return true;
+}
+
+SpecialSettings* CopySettings(const Kept& kept) {
+    if (!kept.hasSettings) return nullptr;
+    auto* record = static_cast<SpecialSettings*>(GlobalAlloc(GPTR, sizeof(SpecialSettings)));
+    if (!record) return nullptr;
+    const size_t items = kept.items.size() * sizeof(SpecialItem);
+    const size_t groups = kept.groups.size() * sizeof(SpecialGroup);
+    if (items) record->items = static_cast<SpecialItem*>(GlobalAlloc(GPTR, items));
+    if (groups) record->groups = static_cast<SpecialGroup*>(GlobalAlloc(GPTR, groups));
+    if ((items && !record->items) || (groups && !record->groups)) {
+        Cfg_FreeSpecialSettingsRecord(record);
+        return nullptr;
+    }
+    if (items) std::memcpy(record->items, kept.items.data(), items);
+    if (groups) std::memcpy(record->groups, kept.groups.data(), groups);
+    record->itemCount = static_cast<WORD>(kept.items.size());
+    record->groupCount = static_cast<WORD>(kept.groups.size());
+    return record;
+}
+
+// Copies of the kept records into the handle; false where memory ran short, and the handle has
+// neither.
+bool Recall(const Kept& kept, ModelHandle* handle) {
+    SpecialSettings* settings = CopySettings(kept);
+    if (kept.hasSettings && !settings) return false;
+    DmeFieldMap* map = nullptr;
+    if (kept.fieldMap) {
+        map = new (std::nothrow) DmeFieldMap(*kept.fieldMap);
+        if (!map) {
+            Cfg_FreeSpecialSettingsRecord(settings);
+            return false;
+        }
+    }
+    handle->specialSettings = settings;
+    handle->dmeFieldMap = map;
+    return true;
+}
+
+void Keep(ModelHandle* handle, Kept* kept) {
+    if (const auto* settings = static_cast<const SpecialSettings*>(handle->specialSettings)) {
+        kept->hasSettings = true;
+        kept->items.assign(settings->items, settings->items + settings->itemCount);
+        kept->groups.assign(settings->groups, settings->groups + settings->groupCount);
+    }
+    if (const DmeFieldMap* map = Dme_FieldMapOf(handle))
+        kept->fieldMap = std::make_unique<DmeFieldMap>(*map);
+}
+
+}  // namespace
+
+void Mcm_AttachModelConfig(ModelHandle* handle) {
+    // Taken before anything is read: a change during the read moves it on for the next open.
+    const std::uint64_t epoch = Sys_DriverFolderEpoch();
+    Kept names;
+    const bool named = epoch != 0 && ReadNames(handle, &names);
+    Memory& memory = TheMemory();
+    if (named) {
+        std::lock_guard hold(memory.lock);
+        if (memory.epoch != epoch) {
+            memory.kept.clear();
+            memory.epoch = epoch;
+        }
+        for (const Kept& kept : memory.kept) {
+            if (kept.modelName != names.modelName || kept.baseName != names.baseName) continue;
+            if (!Recall(kept, handle)) break;
+            // The trace configuration read with the kept records is what a read would give.
+            Trc_ReloadConfigAt(epoch);
+            ++g_recalled;
+            return;
+        }
+    }
+    Cfg_AttachModelConfig(handle);
+    Dme_AttachFieldMap(handle);
+    if (!named) return;
+    try {
+        Keep(handle, &names);
+        std::lock_guard hold(memory.lock);
+        if (memory.epoch != epoch) return;
+        if (memory.kept.size() >= kKept) memory.kept.erase(memory.kept.begin());
+        memory.kept.push_back(std::move(names));
+    } catch (const std::bad_alloc&) {
+        // Kept next time, memory permitting.
+    }
+}
+
+void Mcm_Forget() {
+    Memory& memory = TheMemory();
+    std::lock_guard hold(memory.lock);
+    memory.kept.clear();
+    memory.epoch = 0;
+}
+
+unsigned long Mcm_Recalled() {
+    return g_recalled;
+}

@@ -1,0 +1,18 @@
+// The model files kept process-wide: a file that lies in the driver folder is answered from the
+// bytes last read of it while the folder is unchanged, as a fresh read would answer it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+// Reads a whole file as `read` does (0, 1, 4 as mdlp::ReadWholeFile answers), from the memory
+// where it holds the file.
+using WholeFileReader = int (*)(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
+                                DWORD* length);
+int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
+                      DWORD* length, WholeFileReader read);
+// Drops every kept file (tests that count fresh reads).
+void Mfm_Forget();
+// Reads answered from the memory since the process started.
+unsigned long Mfm_Recalled();

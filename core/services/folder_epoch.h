@@ -1,0 +1,23 @@
+// What the driver reads from its own folder (the per-model configuration, the trace
+// configuration, the model's resource libraries) may be kept between calls while nothing in the
+// folder has changed. The platform's change notification on the folder tells that exactly; the
+// epoch turns it into a number a keeper can compare.
+#pragma once
+
+#include <cstdint>
+
+// The epoch of the driver folder now. It stays the same exactly while nothing in the folder has
+// changed since it was answered, and never comes back once it has moved on; 0 when the folder
+// cannot be watched, and nothing may be kept. Take it before reading what is kept under it.
+std::uint64_t Sys_DriverFolderEpoch();
+
+// Within a scope on one thread the epoch is looked at once: everything the scope reads under it
+// is read after that look, so a change during the scope moves the epoch on for the next one. A
+// scope must not write into the driver folder itself.
+class FolderEpochScope {
+  public:
+    FolderEpochScope();
+    ~FolderEpochScope();
+    FolderEpochScope(const FolderEpochScope&) = delete;
+    FolderEpochScope& operator=(const FolderEpochScope&) = delete;
+};
