@@ -186,58 +186,41 @@ void BM_StepOpenModel(benchmark::State& state) {
 }
 BENCHMARK(BM_StepOpenModel);
 
+// The printer a step loads: the plain one, or (argument 1) the one whose properties were saved,
+// whose stored DEVMODE is converted and record merged with the user's settings.
+HANDLE StepPrinter(benchmark::State& state, const Machine& m) {
+    HANDLE printer = state.range(0) ? m.stored : m.printer;
+    if (!printer) state.SkipWithError("the saved printer is missing");
+    return printer;
+}
+
 void BM_StepLoadPrinterDevmode(benchmark::State& state) {
     Machine& m = TheMachine();
+    HANDLE printer = StepPrinter(state, m);
+    if (!printer) return;
     std::vector<BYTE> container(kSettingsContainerSize);
     for (auto _ : state) {
         int ok = 0;
         PRINTER_INFO_2W* info =
-            Dmv_LoadPrinterDevmode(m.printer, m.model, container.data(), m.record.data(), &ok);
+            Dmv_LoadPrinterDevmode(printer, m.model, container.data(), m.record.data(), &ok);
         benchmark::DoNotOptimize(info);
         GlobalFree(info);
     }
 }
-BENCHMARK(BM_StepLoadPrinterDevmode);
+BENCHMARK(BM_StepLoadPrinterDevmode)->ArgName("saved")->Arg(0)->Arg(1);
 
 void BM_StepLoadPrinterData(benchmark::State& state) {
     Machine& m = TheMachine();
-    std::vector<BYTE> record(kPrinterDataRecordSize);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Prd_LoadPrinterData(m.printer, record.data(), m.model));
-}
-BENCHMARK(BM_StepLoadPrinterData);
-
-void BM_StepLoadSavedPrinterDevmode(benchmark::State& state) {
-    Machine& m = TheMachine();
-    if (!m.stored) {
-        state.SkipWithError("the saved printer is missing");
-        return;
-    }
-    std::vector<BYTE> container(kSettingsContainerSize);
-    for (auto _ : state) {
-        int ok = 0;
-        PRINTER_INFO_2W* info =
-            Dmv_LoadPrinterDevmode(m.stored, m.model, container.data(), m.record.data(), &ok);
-        benchmark::DoNotOptimize(info);
-        GlobalFree(info);
-    }
-}
-BENCHMARK(BM_StepLoadSavedPrinterDevmode);
-
-void BM_StepLoadSavedPrinterData(benchmark::State& state) {
-    Machine& m = TheMachine();
-    if (!m.stored) {
-        state.SkipWithError("the saved printer is missing");
-        return;
-    }
+    HANDLE printer = StepPrinter(state, m);
+    if (!printer) return;
     std::vector<BYTE> record(kPrinterDataRecordSize);
     for (auto _ : state) {
-        if (!Prd_LoadPrinterData(m.stored, record.data(), m.model)) {
-            state.SkipWithError("the saved record did not load");
+        if (!Prd_LoadPrinterData(printer, record.data(), m.model)) {
+            state.SkipWithError("the record did not load");
             break;
         }
     }
 }
-BENCHMARK(BM_StepLoadSavedPrinterData);
+BENCHMARK(BM_StepLoadPrinterData)->ArgName("saved")->Arg(0)->Arg(1);
 
 }  // namespace
