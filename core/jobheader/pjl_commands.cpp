@@ -30,15 +30,6 @@ void Track(WCHAR (&field)[kPjlTrackedChars], std::u16string_view text) {
     field[n] = 0;
 }
 
-// A text held in `size` bytes that need not end in a terminator.
-std::u16string_view BoundedText(const void* bytes, DWORD size) {
-    const auto* chars = static_cast<const WCHAR*>(bytes);
-    size_t n = 0;
-    while (n < size / 2 && chars[n] != 0)
-        ++n;
-    return std::u16string_view(chars, n);
-}
-
 int ByEquality(bool equal, BYTE kind) {
     if (kind == kPjlEqual) return equal ? 1 : 0;
     if (kind == kPjlNotEqual) return equal ? 0 : 1;
@@ -72,6 +63,18 @@ int Ordered(T left, T right, BYTE kind) {
 
 const BYTE* Bytes(const void* p) {
     return static_cast<const BYTE*>(p);
+}
+
+// A text held in `size` bytes that need not end in a terminator: a model's condition values
+// follow each other at their own size, so a text may start at any byte.
+std::u16string BoundedText(const void* bytes, DWORD size) {
+    std::u16string text;
+    for (DWORD at = 0; at + 1 < size; at += 2) {
+        const WCHAR c = le::Load16(Bytes(bytes) + at);
+        if (c == 0) break;
+        text.push_back(c);
+    }
+    return text;
 }
 
 // The result of one item, or an error; `previous` is what an item that cannot say keeps.

@@ -133,6 +133,8 @@ TEST_F(PjlTest, ConditionsAndTheirConnectors) {
 TEST_F(PjlTest, ComparisonOfAConditionValueWithASetting) {
     const BYTE minusOne[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     const BYTE one[4] = {1, 0, 0, 0};
+    // A text value of 5 bytes right after a 1-byte one, as a model lists them: an odd address.
+    const BYTE oddText[7] = {0, 'a', 0, 'b', 0, 'c', 0};
     struct Case {
         WORD type;
         const void* value;
@@ -151,6 +153,8 @@ TEST_F(PjlTest, ComparisonOfAConditionValueWithASetting) {
         {kDdmFlag32, one, 4, kPjlNotEqual, kDdmFlag32, one, 4, 0},
         {kDdmText, u"ab", 6, kPjlEqual, kDdmText, u"ab", 6, 1},
         {kDdmText, u"abc", 4, kPjlEqual, kDdmText, u"ab", 6, 1},  // read no further than its size
+        {kDdmText, oddText + 1, 5, kPjlEqual, kDdmText, u"ab", 6, 1},
+        {kDdmText, oddText + 1, 6, kPjlNotEqual, kDdmText, u"ab", 6, 1},
         {kDdmInt16, one, 2, kPjlEqual, kDdmUint16, one, 2, kPjlTypeMismatch},
         {kDdmInt16, one, 4, kPjlEqual, kDdmInt16, one, 2, kPjlBadSize},
         {kDdmUint32, one, 4, kPjlEqual, kDdmUint32, one, 2, kPjlBadSize},
