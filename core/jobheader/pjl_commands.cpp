@@ -9,6 +9,7 @@
 
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_queries.h"
 #include "core/settings/settings_access.h"
 #include "plat/le_bytes.h"
 
@@ -63,18 +64,6 @@ int Ordered(T left, T right, BYTE kind) {
 
 const BYTE* Bytes(const void* p) {
     return static_cast<const BYTE*>(p);
-}
-
-// A text held in `size` bytes that need not end in a terminator: a model's condition values
-// follow each other at their own size, so a text may start at any byte.
-std::u16string BoundedText(const void* bytes, DWORD size) {
-    std::u16string text;
-    for (DWORD at = 0; at + 1 < size; at += 2) {
-        const WCHAR c = le::Load16(Bytes(bytes) + at);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
 }
 
 // The result of one item, or an error; `previous` is what an item that cannot say keeps.
@@ -234,8 +223,8 @@ int Pjl_CompareConditionValue(WORD valueType, const void* value, DWORD size, BYT
             if (!fits(4)) return kPjlBadSize;
             return ByEquality(le::Load32(Bytes(value)) == le::Load32(Bytes(settingValue)), kind);
         case kDdmText:
-            return ByEquality(BoundedText(value, size) == BoundedText(settingValue, settingSize),
-                              kind);
+            return ByEquality(
+                mdl::BoundedText(value, size) == mdl::BoundedText(settingValue, settingSize), kind);
         case kDdmInt16:
             if (!fits(2)) return kPjlBadSize;
             return Ordered(static_cast<std::int16_t>(le::Load16(Bytes(value))),

@@ -102,12 +102,7 @@ int FindItemOfText(int full, ModelFile* model, ModelFile* base, WORD kind, WORD 
                    const ModelValueRef& text, RecordPtr* out) {
     FeatureFields f;
     DDD_TRY(ReadFeature(model, base, kind, key, &f));
-    // The asked text ends at its terminator or at its size, whichever comes first.
-    const auto* units = static_cast<const WCHAR*>(text.data);
-    std::size_t length = 0;
-    while (units && length < text.size / sizeof(WCHAR) && units[length] != 0)
-        ++length;
-    const std::u16string_view asked(units ? units : u"", length);
+    const std::u16string asked = BoundedText(text.data, text.size);
     for (WORD i = 0; i < f.items.count; ++i) {
         RecordPlace place;
         RecordPtr item;
@@ -180,6 +175,17 @@ DWORD NumberOfValue(const RawValue& value) {
     BYTE bytes[4] = {};
     std::memcpy(bytes, value.bytes, value.length < width ? value.length : width);
     return le::Load32(bytes);
+}
+
+std::u16string BoundedText(const void* bytes, std::size_t size) {
+    std::u16string text;
+    const auto* at = static_cast<const BYTE*>(bytes);
+    for (std::size_t i = 0; at && i + 1 < size; i += 2) {
+        const WCHAR c = le::Load16(at + i);
+        if (c == 0) break;
+        text.push_back(c);
+    }
+    return text;
 }
 
 WCHAR* CopyText(const std::u16string& text) {

@@ -56,6 +56,9 @@ int MakeItemCopy(ModelFile* model, ModelFile* base, const ModelRecord* rec, Item
 void ClearItemCopy(ItemCopy* copy);
 WCHAR* CopyText(const std::u16string& text);
 WCHAR* CopyText(const ModelText& text);
+// A text held in `size` bytes, up to its terminator or its size, whichever comes first; the
+// bytes may start at any address (a model lists values one after another at their own size).
+std::u16string BoundedText(const void* bytes, std::size_t size);
 
 }  // namespace mdl
 

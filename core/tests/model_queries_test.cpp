@@ -807,8 +807,11 @@ TEST(ModelQueries, ValuesAreComparedOnlyAsTheTypeBothSidesHave) {
     static const char16_t kAuto[] = u"Auto";
     static const char16_t kAutoLonger[] = {u'A', u'u', u't', u'o', u'x'};  // no terminator
     const DWORD number = 0x00410041;
+    // The text as a model lists it after a one-byte value: at an odd address.
+    static const BYTE kOddAuto[] = {0, 'A', 0, 'u', 0, 't', 0, 'o', 0, 0, 0};
     const Case cases[] = {
         {{ddd::kTypeText, sizeof kAuto, kAuto}, kDddOk, u"Auto"},
+        {{ddd::kTypeText, sizeof kAuto, kOddAuto + 1}, kDddOk, u"Auto"},
         {{ddd::kTypeText, 8, kAutoLonger}, kDddOk, u"Auto"},  // its size ends the text
         {{ddd::kTypeText, sizeof kAutoLonger, kAutoLonger}, kDddNotFound, nullptr},
         {{ddd::kTypeUint32, 4, &number}, kDddOk, u"Fine"},
