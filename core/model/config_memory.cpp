@@ -111,6 +111,7 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
     Kept names;
     const bool named = epoch != 0 && ReadNames(handle, &names);
     Memory& memory = TheMemory();
+    bool recalled = false;
     if (named) {
         std::lock_guard hold(memory.lock);
         if (memory.epoch != epoch) {
@@ -119,12 +120,15 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
         }
         for (const Kept& kept : memory.kept) {
             if (kept.modelName != names.modelName || kept.baseName != names.baseName) continue;
-            if (!Recall(kept, handle)) break;
-            // The trace configuration read with the kept records is what a read would give.
-            Trc_ReloadConfigAt(epoch);
-            ++g_recalled;
-            return;
+            recalled = Recall(kept, handle);
+            break;
         }
+    }
+    if (recalled) {
+        // The trace configuration read with the kept records is what a read would give.
+        Trc_ReloadConfigAt(epoch);
+        ++g_recalled;
+        return;
     }
     Cfg_AttachModelConfig(handle);
     Dme_AttachFieldMap(handle);

@@ -45,9 +45,7 @@ bool InDriverFolder(std::u16string_view path) {
     const std::u16string_view prefix(folder);
     if (prefix.empty() || prefix.back() != u'\\' || path.substr(0, prefix.size()) != prefix)
         return false;
-    const std::u16string_view name = path.substr(prefix.size());
-    return !name.empty() && name != u"." && name != u".." &&
-           name.find_first_of(u"\\/:") == std::u16string_view::npos;
+    return Sys_IsNameInFolder(path.substr(prefix.size()));
 }
 
 bool Recall(const Memory& memory, std::u16string_view path, DWORD maxBytes,

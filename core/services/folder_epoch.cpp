@@ -71,6 +71,11 @@ std::uint64_t Sys_DriverFolderEpoch() {
     return epoch;
 }
 
+bool Sys_IsNameInFolder(std::u16string_view name) {
+    return !name.empty() && name != u"." && name != u".." &&
+           name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
 FolderEpochScope::FolderEpochScope() {
     ++t_scope.depth;
 }

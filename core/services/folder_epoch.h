@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The epoch of the driver folder now. It stays the same exactly while nothing in the folder has
 // changed since it was answered, and never comes back once it has moved on; 0 when the folder
 // cannot be watched, and nothing may be kept. Take it before reading what is kept under it.
 std::uint64_t Sys_DriverFolderEpoch();
+// Whether `name`, put after a folder, names an entry directly in it, so that the folder's epoch
+// vouches for it: not empty, not "." or "..", and no separator or drive.
+bool Sys_IsNameInFolder(std::u16string_view name);
 
 // Within a scope on one thread the epoch is looked at once: everything the scope reads under it
 // is read after that look, so a change during the scope moves the epoch on for the next one. A

@@ -139,14 +139,10 @@ bool LibraryNames(const ModelFile& file, std::vector<std::u16string>* names) {
     return true;
 }
 
-bool InDriverFolder(const std::u16string& name) {
-    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos;
-}
-
 bool MarkLibraries(ModelHandle* model, std::uint64_t* epoch, std::vector<FileMark>* marks) {
     std::vector<std::u16string> names;
     if (!LibraryNames(*model->model, &names) || !LibraryNames(*model->base, &names)) return false;
-    if (std::all_of(names.begin(), names.end(), InDriverFolder)) {
+    if (std::all_of(names.begin(), names.end(), Sys_IsNameInFolder)) {
         *epoch = Sys_DriverFolderEpoch();
         if (*epoch != 0) return true;
     }

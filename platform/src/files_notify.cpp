@@ -177,12 +177,10 @@ bool WatchFolder(const std::string& host, uint32_t mask, ChangeNotification* obj
         size_t end = host.find('/', start + 1);
         if (end == std::string::npos) end = host.size();
         const std::string next = host.substr(start + 1, end - start - 1);
-        const long above = OpenFolder(start == 0 ? std::string("/") : host.substr(0, start));
+        const std::string aboveHost = start == 0 ? std::string("/") : host.substr(0, start);
         start = end;
-        if (next.empty()) {
-            if (above >= 0) close(static_cast<int>(above));
-            continue;
-        }
+        if (next.empty()) continue;
+        const long above = OpenFolder(aboveHost);
         const int wd = above >= 0 ? WatchThrough(object->fd, above, kWay) : -1;
         if (above >= 0) close(static_cast<int>(above));
         if (wd < 0) {
