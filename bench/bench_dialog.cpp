@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_printer.h"
+#include "build_paths.h"
 #include "cairo_page.h"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/model/config_memory.h"
 #include "core/model/file_memory.h"
 #include "core/model/model_data.h"

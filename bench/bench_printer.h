@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "driver_host.h"
 #include "job_devmode.h"
 #include "plat/library.h"

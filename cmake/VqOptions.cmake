@@ -1,7 +1,13 @@
 # Compiler settings shared by every target of the tree.
 option(VQ_WERROR "Treat warnings as errors" OFF)
 option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(VQ_FUZZ "Build only the libFuzzer targets (clang)" OFF)
+# One clang tree serves the sanitizer tests and the libFuzzer targets: with clang, VQ_SANITIZE
+# also instruments every library for libFuzzer (fuzzer-no-link) and adds the targets of fuzz/.
+if(VQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(VQ_FUZZ ON)
+else()
+  set(VQ_FUZZ OFF)
+endif()
 
 # Optimised builds see more warnings; every build is one unless asked otherwise.
 if(NOT CMAKE_BUILD_TYPE)
@@ -14,10 +20,18 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# Debian's ccache, when present, with its cache in the user's cache folder: paths below the
+# tree's parent are hashed relative to the build folder and the folder itself is not hashed, so
+# another clone of the tree (CI's, a second work tree) reuses what any clone compiled. The
+# sloppiness lets precompiled headers be cached.
 find_program(VQ_CCACHE ccache)
 if(VQ_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VQ_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_CCACHE})
+  cmake_path(GET PROJECT_SOURCE_DIR PARENT_PATH vq_ccache_base)
+  set(vq_launcher env CCACHE_BASEDIR=${vq_ccache_base} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${VQ_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${vq_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${vq_launcher})
 endif()
 
 # Some results (unit conversions, imposition geometry) must be bit-exact.
@@ -30,15 +44,10 @@ if(VQ_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
-# The fuzzing configuration instruments every library as it is normally built; only the fuzz
-# targets in fuzz/ link libFuzzer's main (-fsanitize=fuzzer).
+# Only the fuzz targets link libFuzzer's main (-fsanitize=fuzzer); tests and tools run on the
+# sanitizer runtime's stand-ins for the coverage callbacks.
 if(VQ_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "VQ_FUZZ needs clang (CC=clang CXX=clang++)")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
-                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 # VQ_CHECKS: programming errors that a release build tolerates as documented (a lock slot used
 # before it was created) stop the program in the builds that look for faults.
@@ -48,10 +57,29 @@ else()
   add_compile_definitions($<$<CONFIG:Debug>:VQ_CHECKS=1>)
 endif()
 
+# vq_build_paths(<target> NAME <file> ...): defines each NAME in <target>'s sources as the
+# run-time path (a std::string) of <file>, a file or folder of the build or source tree, found
+# from the running program's place (platform/testing/build_paths.h), so that no compiled source
+# names this checkout's absolute paths.
+function(vq_build_paths target)
+  set(defs "")
+  while(ARGN)
+    list(POP_FRONT ARGN name file)
+    list(APPEND defs
+         "${name}=vqtest::BuildPath(\"$<PATH:RELATIVE_PATH,${file},${CMAKE_BINARY_DIR}>\")")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${defs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing)
+endfunction()
+
 # vq_add_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 function(vq_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Test bodies are long runs of expanded assertions that cost the optimiser most of the build
+  # and gain nothing from it: they are built for debugging, line tables only, while the code
+  # under test keeps the build type's flags.
+  target_compile_options(${name} PRIVATE -Og -g1)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

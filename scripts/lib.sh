@@ -30,5 +30,26 @@ vq_build() {
     local dir="$1"
     shift
     cmake -S "$VQ_SOURCE" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "${VQ_JOBS:-$(nproc)}"
+}
+
+# vq_configure_sanitize <build-dir>: the clang tree that serves both the sanitizer tests and the
+# libFuzzer targets.
+vq_configure_sanitize() {
+    CC=clang CXX=clang++ cmake -S "$VQ_SOURCE" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null
+}
+
+# vq_stage <name> <command...>: runs a stage and notes its time; vq_stage_times prints them all.
+VQ_STAGES=()
+vq_stage() {
+    local name="$1" start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    VQ_STAGES+=("$(printf '%-34s %5d s' "$name" $((SECONDS - start)))")
+}
+vq_stage_times() {
+    echo "stage times:"
+    for line in "${VQ_STAGES[@]}"; do echo "  $line"; done
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/jobheader/job_info.h"
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/model/config_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/config_file.h"

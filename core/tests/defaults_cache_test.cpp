@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_text.h"

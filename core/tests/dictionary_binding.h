@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/settings/settings_access.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"

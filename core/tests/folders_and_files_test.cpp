@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_text.h"
 #include "machine_test.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "build_paths.h"
 #include "core/jobheader/header_extension.h"
 #include "core/jobheader/job_attributes.h"
 #include "job_header_ext_fixture.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
@@ -113,14 +115,12 @@ TEST_F(CoreModules, ConcurrentFirstUsesCreateTheSlotOnce) {
     const int slot = flavour::kSlotPjlDate;
     for (int round = 0; round < kRounds; ++round) {
         Sys_DeleteLock(slot);
-        std::atomic<int> ready{0};
+        std::latch start(kThreads);
         long count = 0;
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
-                ++ready;
-                while (ready < kThreads) {
-                }
+                start.arrive_and_wait();
                 ASSERT_EQ(Sys_InitLock(slot), 1);
                 for (int i = 0; i < kEntries; ++i) {
                     SlotLock lock(slot);

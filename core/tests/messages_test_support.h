@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "build_paths.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "build_paths.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
 #include "plat/machine.h"

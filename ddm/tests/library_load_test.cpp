@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "core/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/library.h"

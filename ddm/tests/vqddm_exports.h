@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "vqddm.h"
 

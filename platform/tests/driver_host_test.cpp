@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "driver_host.h"
 #include "machine_test.h"
 #include "plat/engine.h"

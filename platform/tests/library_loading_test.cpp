@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "library_testlog.h"
 #include "machine_test.h"
 #include "plat/library.h"

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "database_file.h"
 #include "machine_test.h"
 #include "plat/machine.h"

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "plat/machine.h"
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"

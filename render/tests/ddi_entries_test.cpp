@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "plat/engine.h"
 #include "plat/library.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/services/sys_locks.h"
 #include "machine_test.h"
 #include "plat/library.h"

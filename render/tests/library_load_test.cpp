@@ -2,6 +2,7 @@
 // by that name, exporting only its entry points.
 #include <windows.h>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "plat/library.h"
 

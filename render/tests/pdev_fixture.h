@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"

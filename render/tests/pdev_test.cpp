@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "build_paths.h"
 #include "pdev_fixture.h"
 #include "plat/engine.h"
 #include "plat/heaps.h"

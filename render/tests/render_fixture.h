@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/spooler.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "build_paths.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
 #include "ppm_reader.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/settings/feature_defaults.h"
 
