@@ -112,7 +112,7 @@ class JobHost : public PdevTest {
                   0);
         return relative;
     }
-    static constexpr const char* kFaxText = "@FAXCODE=4711";
+    static constexpr const char* kFaxText = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
 
     plat::host::JobSetup setup_;
     plat::host::JobReport report_;

@@ -437,6 +437,18 @@ SampleModel BuildSampleModel(bool resourceTexts) {
                                Item{T("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
     m.Add(ddd::kKindFeature, 0x010a,
           Feature{T("Output Tray"), 1, 1, 0, output, {}, {}, 0, S("OUTBIN")});
+    // Model code (5137), shown nowhere: the stored records' upgrades compare it, and its family
+    // (the code without its low four bits) chooses some of their steps.
+    m.Add(ddd::kKindFeature, 5137,
+          Feature{S("Model Code"),
+                  1,
+                  1,
+                  0,
+                  items({Item{S("P 5000/X-1"), 0, 0, 0, {}, {}, Value::U16(kSampleModelCode), 0}}),
+                  {},
+                  {},
+                  0,
+                  Str{}});
     // Punch lives in the base file; its items get entries 40-42 here.
     while (item < 40)
         m.Add(ddd::kKindItem, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}),
