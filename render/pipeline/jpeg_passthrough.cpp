@@ -3,6 +3,7 @@
 // inside both its own size and the bytes DrvEscape received.
 #include <cstring>
 
+#include "render/draw/paths.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/colour_set.h"
 #include "render/pipeline/job_lifecycle.h"
@@ -165,15 +166,16 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
         const BYTE* clipAt = record.clipOffset
                                  ? Within(base, limit, record.clipOffset, sizeof(JpegClipRect))
                                  : nullptr;
+        // The clip goes through the clip cache, which then knows what the printer clips to.
+        CLIPOBJ clip{};
+        clip.iDComplexity = DC_TRIVIAL;
         if (clipAt) {
             JpegClipRect c;
             std::memcpy(&c, clipAt, sizeof c);
-            result |= Xl_SetClipReplace(pdev, kXlClipInterior);
-            result |= Xl_SetClipRectangle(pdev, kXlClipInterior, POINTL{c.left, c.top},
-                                          POINTL{c.right, c.bottom});
-        } else {
-            result |= Xl_SetClipToPage(pdev);
+            clip.iDComplexity = DC_RECT;
+            clip.rclBounds = RECTL{c.left, c.top, c.right, c.bottom};
         }
+        if (!Gfx_ApplyClip(pdev, &clip, nullptr)) return DropTransfer(pdev, s, false, -1);
         result |= Xl_SetFillMode(pdev, 1);
         result |= Xl_SetPaintTxMode(pdev, 0);
         result |= Xl_SetSourceTxMode(pdev, 0);

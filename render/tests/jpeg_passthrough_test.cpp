@@ -220,6 +220,84 @@ TEST_F(JpegPassThrough, PiecesBecomeOneImageThatTheInterpreterDraws) {
     EXPECT_LE(left, 130);  // one inch, plus the printable area's offset
 }
 
+// A picture with a clip rectangle is clipped to that rectangle within the page, whatever path
+// was drawn before it, and a drawing after it without a clip is clipped to the page again.
+TEST_F(JpegPassThrough, AClippedPictureShowsOnlyInsideItsRectangle) {
+    const std::vector<BYTE> jpeg = MakeJpeg(64, 64, 1, 0x00);
+    Enable();
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    const SHORT inch = Rdr_GetSettingShort(pdev_, 20);
+    ASSERT_GT(inch, 0);
+    // Black inch squares at four inches across, drawn without a clip.
+    plat::gdi::Brush black(0x000000);
+    auto square = [&](LONG top) {
+        const LONG fix = 16;  // FIX units of a pixel
+        const LONG l = 4 * inch * fix, r = 5 * inch * fix, t = top * inch * fix,
+                   b = (top + 1) * inch * fix;
+        plat::gdi::Path path;
+        path.MoveTo({l, t});
+        path.LineTo({r, t});
+        path.LineTo({r, b});
+        path.LineTo({l, b});
+        path.CloseFigure();
+        return Gfx_FillPathWork(&surface_, path.Object(), nullptr, black.Object(), nullptr,
+                                R2_COPYPEN | (R2_COPYPEN << 8), FP_ALTERNATEMODE);
+    };
+    ASSERT_TRUE(square(3));
+    // The picture is two inches square, one inch from the corner; the clip keeps its left half.
+    const JpegClipRect clip = {inch, inch, static_cast<SHORT>(2 * inch),
+                               static_cast<SHORT>(3 * inch)};
+    std::vector<BYTE> piece = Piece(jpeg, 0, static_cast<DWORD>(jpeg.size()), 0, 64, inch, inch,
+                                    static_cast<SHORT>(2 * inch), &clip);
+    const ULONG id = Escape(APPESC_JPEG_PASSTHROUGH, piece);
+    ASSERT_GE(id, 1u);
+    ASSERT_LE(id, 0x3FFFu);
+    ASSERT_TRUE(square(1));
+    ASSERT_TRUE(Rdr_SendPage(&surface_));
+    ASSERT_TRUE(EndDocument());
+
+    // The rectangle within the page clip: a clip replaced by the path left from the square
+    // would hide the picture.
+    const std::vector<std::string> ops = Sequence(Decoded());
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "SetClipReplace"), 0);
+    const auto image = std::find(ops.begin(), ops.end(), "BeginImage");
+    ASSERT_NE(image, ops.end());
+    const auto isClip = [](const std::string& op) { return op.rfind("SetClip", 0) == 0; };
+    const auto lastClip = std::find_if(std::make_reverse_iterator(image), ops.rend(), isClip);
+    ASSERT_NE(lastClip, ops.rend());
+    EXPECT_EQ(*lastClip, "SetClipRectangle");
+    const auto pageClip = std::find_if(lastClip + 1, ops.rend(), isClip);
+    ASSERT_NE(pageClip, ops.rend());
+    EXPECT_EQ(*pageClip, "SetClipToPage");
+    const auto end = std::find(image, ops.end(), "EndImage");
+    const auto fill = std::find_if(end, ops.end(), [](const std::string& op) {
+        return op == "Rectangle" || op == "PaintPath";
+    });
+    EXPECT_NE(std::find(end, fill, "SetClipToPage"), fill) << "the square drawn under the clip";
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    Grey page;
+    ASSERT_TRUE(RenderFirstPage(JobBytes(), &page));
+    ASSERT_GT(page.width, 600);
+    // At 100 dpi: the picture's left half, 100 x 200 pixels, and two squares of 100 x 100.
+    int left = page.width, right = 0, top = page.height, bottom = 0, squares = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (page.At(x, y) >= 128) continue;
+            if (x >= 350) {
+                ++squares;
+                continue;
+            }
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_NEAR(right - left + 1, 100, 3);
+    EXPECT_NEAR(bottom - top + 1, 200, 3);
+    EXPECT_NEAR(squares, 2 * 100 * 100, 8 * 100);
+}
+
 TEST_F(JpegPassThrough, RefusedPiecesLeaveTheApplicationToDraw) {
     const std::vector<BYTE> jpeg = MakeJpeg(16, 16, 1, 0x80);
     // Interface off: 0.
