@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/services/sys_locks.h"
 #include "core/storage/device_blobs.h"
 #include "setting_table.h"
 
@@ -48,6 +49,12 @@ void ReadAsStored(const std::uint8_t* data, std::size_t size, HANDLE printer) {
 }
 
 }  // namespace
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0xFFFFFFFFu) return 0;
