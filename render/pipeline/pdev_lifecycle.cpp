@@ -150,6 +150,7 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
                       ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo, HDEV device,
                       LPWSTR, HANDLE printer) {
     if (!caps || !devInfo || !device || !printer) return nullptr;
+    const DWORD callerError = GetLastError();
     HANDLE heap = HeapCreate(0, kPdevHeapInitial, 0);
     if (!heap) return nullptr;
     auto* pdev = static_cast<Pdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev)));
@@ -167,7 +168,9 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
     Sys_LoadResourceModule();
     if (!IsJobDevmode(devmode)) {
         FailCreation(pdev);
-        SetLastError(ERROR_INVALID_PARAMETER);
+        // Refused silently: whatever the resource module's load left, the caller's last error
+        // stays its own.
+        SetLastError(callerError);
         return nullptr;
     }
 
