@@ -95,6 +95,8 @@ void MoveJob(Pdev* to, Pdev* from) {
     to->pageColourReport = from->pageColourReport;
     to->pageColourCount = from->pageColourCount;
     to->pageColours = from->pageColours;
+    // The event notes measure from the document's start, whichever Pdev writes them.
+    to->eventClock = from->eventClock;
     const auto move = [](auto*& target, auto*& source) {
         target = source;
         source = nullptr;

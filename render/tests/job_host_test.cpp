@@ -158,6 +158,29 @@ TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
     EXPECT_EQ(Count(stream, "BeginPage"), 5);
 }
 
+// Every elapsed time of the event notes counts from the document's start, also those the Pdev
+// of a reset writes: none can be longer than the whole job took.
+TEST_F(JobHost, EventNotesAfterAResetMeasureFromTheDocumentStart) {
+    setup_.resetBeforePage = 2;
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(Print(3)) << Steps();
+    const DWORD took = GetTickCount() - before;
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    int timed = 0;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* note = op.Find(xlattr::CommentData);
+        if (!note) continue;
+        const std::string text = note->Text();
+        const std::size_t ms = text.find("ms]");
+        if (ms == std::string::npos) continue;
+        const std::size_t open = text.rfind('[', ms);
+        ASSERT_NE(open, std::string::npos) << text;
+        EXPECT_LE(std::stoul(text.substr(open + 1, ms - open - 1)), took) << text;
+        ++timed;
+    }
+    EXPECT_GE(timed, 4) << "three pages and the job's end";
+}
+
 // A reset follows a page that drew nothing or set a complex clip; the next Pdev starts its page
 // from no clip, and the job ends whole (the sanitizer pass checks the heaps the reset crosses).
 TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
