@@ -3,6 +3,7 @@
 // holds pages, which they refuse.
 #include "render/pipeline/job_seams.h"
 
+#include "core/services/trace_log.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/pdev.h"
 
@@ -32,6 +33,14 @@ int Rdr_WriteJobInformation(Pdev*) {
 
 int Rdr_EndJobInformation(Pdev*) {
     return 0;
+}
+
+void Rdr_SettlePageOrder(Pdev* pdev) {
+    JobOptions& options = pdev->jobOptions;
+    if (!options.reverseOrder) return;
+    Trc_Printf(u"Reverse order cannot be printed yet: the pages print in their own order");
+    options.reverseOrder = 0;
+    options.storePages = options.driverCopies ? 1 : 0;
 }
 
 int Rdr_ReplayCopies(Pdev*) {

@@ -40,6 +40,9 @@ int Rdr_EndBookletSheet(Pdev* pdev);
 int Rdr_EndPosterSheet(Pdev* pdev);
 
 // The replays of stored pages at the document end and the form file of a form-creation job.
+// Until held pages can be replayed, a job asking for reverse order prints in its own order
+// instead, with a trace line, rather than holding pages that no replay would send.
+void Rdr_SettlePageOrder(Pdev* pdev);
 int Rdr_ReplayCopies(Pdev* pdev);
 int Rdr_ImposeBookletAtEnd(Pdev* pdev);
 int Rdr_FinishFormCreation(Pdev* pdev);

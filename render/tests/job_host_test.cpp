@@ -219,6 +219,34 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
     }
 }
 
+// Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
+// yet: the job prints in its own order rather than being lost, and the trace log says why.
+TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
+    constexpr WORD kReverseOrder = 1312;
+    Set(kReverseOrder, 1);
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
+    // Page n draws n rectangles, so the order of the sheets shows in the stream.
+    std::string pages;
+    for (int page = 1; page <= 3; ++page) {
+        pages += "page\n";
+        for (int i = 0; i < page; ++i)
+            pages += "fill #000000 M 100 100 L 200 100 L 200 200 L 100 200 Z\n";
+    }
+    ASSERT_TRUE(Print(pages)) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    std::vector<int> fills;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0) fills.push_back(0);
+        if (line.rfind("Rectangle", 0) == 0 && !fills.empty()) ++fills.back();
+    }
+    EXPECT_EQ(fills, (std::vector<int>{1, 2, 3}));
+    const std::string log = ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
+    EXPECT_NE(log.find("Reverse order"), std::string::npos) << log;
+}
+
 // The interface library's push: the prepared job header stands in the stream for the one the
 // renderer would build, and every pushed record is taken.
 TEST_F(JobHost, PushedJobHeaderOpensTheStream) {
