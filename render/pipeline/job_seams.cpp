@@ -26,15 +26,6 @@ void Rdr_FreeJobOwner(Pdev* pdev) {
     if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
 }
 
-int Rdr_WriteJobInformation(Pdev*) {
-    // Filled by the job information of the renderer's job state.
-    return 0;
-}
-
-int Rdr_EndJobInformation(Pdev*) {
-    return 0;
-}
-
 void Rdr_SettlePageOrder(Pdev* pdev) {
     JobOptions& options = pdev->jobOptions;
     if (!options.reverseOrder) return;
@@ -68,8 +59,8 @@ int Rdr_EndCopyGroupAtJobEnd(Pdev*) {
     return 0;
 }
 
-int Rdr_NoteJobInfoPage(Pdev*, BOOL) {
-    // Filled by the job information of the renderer's job state.
+int Rdr_FaxJobWords(Pdev*, DWORD*, DWORD*) {
+    // Filled by the direct-fax destinations.
     return 0;
 }
 

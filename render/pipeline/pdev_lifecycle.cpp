@@ -15,6 +15,7 @@
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/job_information.h"
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_helpers.h"
@@ -51,6 +52,7 @@ void FreePdev(Pdev* pdev) {
     Rdr_FreeEscapeState(pdev);
     Rdr_FreeIfSet(pdev->jobIdentity);
     pdev->jobIdentity = nullptr;
+    Rdr_JobInfoDestroy(pdev);
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);
