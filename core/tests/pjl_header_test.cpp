@@ -24,6 +24,7 @@ const PjlCommand kJobMode{0, {}, S("@PJL JOB MODE="), S("PRINTER"), 1};
 
 }  // namespace
 
+// The defaults of a machine in the United States: Letter paper.
 TEST_F(PjlTest, SampleHeaderOfTheDefaultSettings) {
     EXPECT_EQ(Header(),
               "\x1b%-12345X@PJL JOB MODE=PRINTER\n"
@@ -34,7 +35,7 @@ TEST_F(PjlTest, SampleHeaderOfTheDefaultSettings) {
               "@PJL SET RENDERMODE=COLOR\n"
               "@PJL SET RESOLUTION=600\n"
               "@PJL SET COPIES=1\n"
-              "@PJL SET PAPER=A4\n"
+              "@PJL SET PAPER=INCH85_11\n"
               "@PJL SET FEED=LEF\n"
               "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
               "@PJL SET JOBATTR=\"@USER=alice\"\n"
@@ -53,7 +54,7 @@ TEST_F(PjlTest, SampleHeaderUnder9x) {
                             "@PJL SET RESOLUTION=600\n"
                             "@PJL JOB MODE=PRINTER\n"
                             "@PJL SET COPIES=1\n"
-                            "@PJL SET PAPER=A4\n"
+                            "@PJL SET PAPER=INCH85_11\n"
                             "@PJL SET FEED=LEF\n"
                             "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
                             "@PJL SET JOBATTR=\"@USER=alice\"\n"
@@ -68,7 +69,7 @@ TEST_F(PjlTest, SampleHeaderOfAFullJob) {
     SetInt(0x0140, kDdmUint16, 9);  // staple: the finisher's bin
     SetInt(0x0155, kDdmUint16, 5);  // punch
     SetInt(pjl_id::kCopies, kDdmInt16, 3);
-    SetInt(pjl_id::kPaperA, kDdmUint16, 9);
+    SetInt(0x0008, kDdmInt16, 9);             // A4 in place of the country's Letter
     SetInt(pjl_id::kJobType, kDdmUint16, 4);  // delayed until 08:30, tomorrow
     SetInt(pjl_id::kDelayHour, kDdmByte, 8);
     SetInt(pjl_id::kDelayMinute, kDdmByte, 30);
