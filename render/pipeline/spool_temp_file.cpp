@@ -1,6 +1,7 @@
 // Spool temporary files and their registry log. Positions are absolute and the size is the
 // highest position written, so a reader never sees bytes past what was actually stored. The log
-// names each live file under HKEY_LOCAL_MACHINE; a later job deletes what a killed job left.
+// names each live file under HKEY_LOCAL_MACHINE with the process that wrote it; a later job
+// deletes what a killed job left, and never a file whose writer still runs.
 #include "render/pipeline/spool_temp_file.h"
 
 #include <string>
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr const WCHAR* kLogFolder = u"TempFile\\";
+// Beside the creation time, each entry names the process that wrote the file: its id and its
+// creation time, so that a later process given the same id is not taken for it.
+constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
+constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
+static_assert(sizeof(FILETIME) == 8);
 constexpr UINT kDiskFullTextId = 5;
 constexpr UINT kCaptionId = 6;
 constexpr int kCaptionChars = 64;
@@ -46,6 +52,44 @@ void ResetObject(SpoolTempFile* file) {
 
 bool Usable(const SpoolTempFile* file) {
     return file && file->file != INVALID_HANDLE_VALUE && file->usable;
+}
+
+struct Writer {
+    DWORD id;
+    FILETIME created;
+};
+
+bool ThisWriter(Writer* writer) {
+    FILETIME exited, kernel, user;
+    writer->id = GetCurrentProcessId();
+    return GetProcessTimes(GetCurrentProcess(), &writer->created, &exited, &kernel, &user);
+}
+
+// Whether the entry names a process other than this one that still runs: its file is its own
+// until it ends, whether or not it holds the file open at this moment. This process's own files,
+// and entries without a readable writer, are judged by the file alone and its share modes.
+bool WrittenByAnotherRunningProcess(HKEY folder, const WCHAR* keyName) {
+    HKEY entry = nullptr;
+    if (RegOpenKeyExW(folder, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) return false;
+    Writer logged{};
+    DWORD type = 0, bytes = sizeof logged.id;
+    bool named = RegQueryValueExW(entry, kWriterIdValue, nullptr, &type,
+                                  reinterpret_cast<BYTE*>(&logged.id), &bytes) == ERROR_SUCCESS &&
+                 type == REG_DWORD && bytes == sizeof logged.id;
+    bytes = sizeof logged.created;
+    named = named &&
+            RegQueryValueExW(entry, kWriterCreatedValue, nullptr, &type,
+                             reinterpret_cast<BYTE*>(&logged.created), &bytes) == ERROR_SUCCESS &&
+            type == REG_BINARY && bytes == sizeof logged.created;
+    RegCloseKey(entry);
+    if (!named || logged.id == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, logged.id);
+    // Only a process that is not there is surely gone; one we may not look at may still run.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    FILETIME created, exited, kernel, user;
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    return !known || CompareFileTime(&created, &logged.created) == 0;
 }
 
 }  // namespace
@@ -177,6 +221,16 @@ int Out_TempLogAdd(const WCHAR* path) {
     }
     LONG set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
                               static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
+    Writer writer{};
+    if (set == ERROR_SUCCESS && ThisWriter(&writer)) {
+        set = RegSetValueExW(entry, kWriterIdValue, 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&writer.id), sizeof writer.id);
+        if (set == ERROR_SUCCESS) {
+            set = RegSetValueExW(entry, kWriterCreatedValue, 0, REG_BINARY,
+                                 reinterpret_cast<const BYTE*>(&writer.created),
+                                 sizeof writer.created);
+        }
+    }
     RegCloseKey(entry);
     return set == ERROR_SUCCESS ? 0 : -1;
 }
@@ -206,10 +260,12 @@ int Out_TempLogCleanOrphans() {
             result = -1;
             break;
         }
+        WCHAR keyName[MAX_PATH + 1];
+        lstrcpynW(keyName, name, MAX_PATH + 1);
         for (WCHAR* c = name; *c; ++c)
             if (*c == u'/') *c = u'\\';
         // The log is machine-wide and writable by others: only our own temporary files may go.
-        if (!Rdr_IsRendererTempFile(name)) {
+        if (!Rdr_IsRendererTempFile(name) || WrittenByAnotherRunningProcess(folder, keyName)) {
             ++index;
             continue;
         }
@@ -219,14 +275,16 @@ int Out_TempLogCleanOrphans() {
         if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
             removeKey = DeleteFileW(name) != FALSE;
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            // Held without sharing: some job still writes it, and its entry stays until the file
+            // can be deleted.
+            removeKey = false;
         }
         if (!removeKey) {
             ++index;
             continue;
         }
-        for (WCHAR* c = name; *c; ++c)
-            if (*c == u'\\') *c = u'/';
-        if (RegDeleteKeyW(folder, name) != ERROR_SUCCESS) {
+        if (RegDeleteKeyW(folder, keyName) != ERROR_SUCCESS) {
             result = -1;
             break;
         }
