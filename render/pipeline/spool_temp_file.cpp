@@ -1,13 +1,15 @@
 // Spool temporary files and their registry log. Positions are absolute and the size is the
 // highest position written, so a reader never sees bytes past what was actually stored. The log
 // names each live file under HKEY_LOCAL_MACHINE with the process that wrote it; a later job
-// deletes what a killed job left, and never a file whose writer still runs.
+// deletes what a killed job left, and never a file whose writer still runs. A full disk is put
+// to the user; where nobody can answer, the write is tried a few times and then given up.
 #include "render/pipeline/spool_temp_file.h"
 
 #include <string>
 
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
+#include "core/services/trace_log.h"
 #include "render/pipeline/file_primitives.h"
 
 namespace {
@@ -18,6 +20,11 @@ constexpr const WCHAR* kLogFolder = u"TempFile\\";
 constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
 constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
 static_assert(sizeof(FILETIME) == 8);
+
+// Unattended, a failed write is tried again this many times, this far apart, before it is given
+// up as the box's Cancel would: space another job frees may let it through.
+constexpr int kUnattendedRetries = 3;
+constexpr DWORD kUnattendedRetryPauseMs = 1000;
 constexpr UINT kDiskFullTextId = 5;
 constexpr UINT kCaptionId = 6;
 constexpr int kCaptionChars = 64;
@@ -92,6 +99,20 @@ bool WrittenByAnotherRunningProcess(HKEY folder, const WCHAR* keyName) {
     return !known || CompareFileTime(&created, &logged.created) == 0;
 }
 
+// Whether a failed write is tried again. A user answers the disk-full box; with no window active
+// on the rendering thread nobody can, so the write is tried a few times, a moment apart, and then
+// given up, so that the job fails instead of waiting for ever.
+bool RetryFailedWrite(const SpoolTempFile* file, int* unattendedRetries) {
+    if (GetActiveWindow()) return Out_AskDiskFull(file) == IDOK;
+    if (*unattendedRetries == kUnattendedRetries) {
+        Trc_Printf(u"Temporary file %s cannot be written; the job stops", file->path);
+        return false;
+    }
+    ++*unattendedRetries;
+    Sleep(kUnattendedRetryPauseMs);
+    return true;
+}
+
 }  // namespace
 
 int Out_TempFileInit(SpoolTempFile* file, int cleanOrphans, HMODULE resourceModule) {
@@ -148,6 +169,7 @@ LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
     if (length == 0) return 0;
     const BYTE* next = static_cast<const BYTE*>(bytes);
     DWORD total = 0;
+    int unattendedRetries = 0;
     for (;;) {
         DWORD written = 0;
         BOOL ok = WriteFile(file->file, next + total, length - total, &written, nullptr);
@@ -156,7 +178,7 @@ LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
         if (file->position > file->size) file->size = file->position;
         // A short count with success means the rest did not fit; it fails like a refused write.
         if (ok && total == length) return static_cast<LONG>(total);
-        if (Out_AskDiskFull(file) != IDOK) {
+        if (!RetryFailedWrite(file, &unattendedRetries)) {
             file->usable = 0;
             return -1;
         }

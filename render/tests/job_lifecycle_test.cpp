@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "file_size_limit.h"
 #include "job_pdev.h"
+#include "plat/clock.h"
+#include "plat/script.h"
+#include "render/pipeline/job_output.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/page_events.h"
@@ -132,6 +136,27 @@ TEST_F(JobLifecycle, AFailedWriteAbortsTheJobAtTheNextPage) {
     EXPECT_TRUE(Jobs().empty());
     EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
     ClosePrinter(withoutJob);
+}
+
+// A full disk with nobody to answer the disk-full box: the stored page cannot be written, the
+// write is given up after a few tries, and the job fails and is cancelled.
+TEST_F(JobLifecycle, AFullDiskWithNobodyToAnswerFailsTheJobAndCancelsIt) {
+    plat::UseVirtualClock(
+        SYSTEMTIME{2024, 3, 0, 5, 14, 7, 9, 0});  // the tries' pauses cost nothing
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    const std::vector<BYTE> band(2000000, 0);
+    // Should a box be shown after all, these answers end the retries instead of the test.
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(1000000);
+        EXPECT_EQ(Rdr_WriteJobBytes(pdev_, static_cast<DWORD>(band.size()), band.data()), -1);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_FALSE(Rdr_SendPage(&surface_));
+    EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
+    EXPECT_TRUE(Jobs().empty());
 }
 
 // Four up: six pages make two sheets; the second is closed at the document end.

@@ -1,6 +1,6 @@
 // Spool temporary files as the disk and the machine registry see them: absolute positions and
 // the high-water mark, the log of live files, the orphan clean-up beside other processes' jobs
-// and the disk-full box.
+// and the disk-full box, with somebody to answer it and without.
 #include "render/pipeline/spool_temp_file.h"
 
 #include <cstring>
@@ -181,6 +181,7 @@ TEST_F(TempFileTest, OrphansAreCleanedWhenAskedAtInit) {
 }
 
 TEST_F(TempFileTest, CancelInTheDiskFullBoxMakesTheFileUnusableButDeletable) {
+    SetActiveWindow(plat::CreateTestWindow({}));
     ASSERT_EQ(Out_TempFileCreate(&file_), 0);
     std::u16string path = file_.path;
     std::vector<BYTE> bytes(5000, 0x42);
@@ -210,6 +211,7 @@ TEST_F(TempFileTest, CancelInTheDiskFullBoxMakesTheFileUnusableButDeletable) {
 }
 
 TEST_F(TempFileTest, OkInTheDiskFullBoxRetriesFromThePositionReached) {
+    SetActiveWindow(plat::CreateTestWindow({}));
     ASSERT_EQ(Out_TempFileCreate(&file_), 0);
     std::vector<BYTE> bytes(5000);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -226,6 +228,28 @@ TEST_F(TempFileTest, OkInTheDiskFullBoxRetriesFromThePositionReached) {
     ASSERT_EQ(disk.size(), 3000u);
     EXPECT_TRUE(std::equal(disk.begin(), disk.end(), bytes.begin(),
                            [](char a, BYTE b) { return static_cast<BYTE>(a) == b; }));
+}
+
+// With no window active on the rendering thread nobody can answer the box: none is shown, the
+// write is tried a few times and then given up as Cancel would give it up.
+TEST_F(TempFileTest, WithNobodyToAnswerAFullDiskFailsTheWriteAfterAFewTries) {
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::u16string path = file_.path;
+    std::vector<BYTE> bytes(5000, 0x42);
+    // Should a box be shown after all, these answers end the retries instead of the test.
+    plat::SetMessageBoxAnswers({IDOK, IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(3000);
+        EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 5000), -1);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(file_.size, 3000u);
+    BYTE byte = 0;
+    EXPECT_EQ(Out_TempFileWrite(&file_, &byte, 1), -1);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), -1);
+    EXPECT_EQ(Out_TempFileDelete(&file_), 0);
+    EXPECT_FALSE(Exists(path.c_str()));
 }
 
 TEST_F(TempFileTest, TheDiskFullBoxNamesTheDriveOfThePath) {
