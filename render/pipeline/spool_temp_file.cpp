@@ -36,9 +36,13 @@ constexpr const WCHAR* kDiskFullText =
 
 WCHAR g_logBase[kTempLogBaseChars + 1] = u"Software\\QUORATEK\\QNT Printer Driver\\";
 
+// The model's key path is meant to end in a backslash; one that does not still gets its own key
+// below it rather than a sibling named after it.
 std::u16string LogFolderKey() {
     SlotLock lock(flavour::kSlotTempFileLog);
-    return std::u16string(g_logBase) + kLogFolder;
+    std::u16string key(g_logBase);
+    if (!key.empty() && key.back() != u'\\') key += u'\\';
+    return key + kLogFolder;
 }
 
 // A key name cannot hold a backslash, so the path is logged with slashes.

@@ -138,11 +138,26 @@ TEST_F(JobLifecycle, AFailedWriteAbortsTheJobAtTheNextPage) {
     ClosePrinter(withoutJob);
 }
 
+// The page held until its colour is known goes to the page store's temporary file, logged under
+// the model's own registry key.
+TEST_F(JobLifecycle, TheStoredPageIsLoggedUnderTheModelsKey) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    std::u16string key = u"Software\\VQ\\P 5000_X-1\\TempFile\\";
+    ASSERT_NE(pdev_->output->storeFile.path[0], 0);
+    for (const WCHAR* c = pdev_->output->storeFile.path; *c; ++c)
+        key += *c == u'\\' ? u'/' : *c;
+    HKEY entry = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    RegCloseKey(entry);
+}
+
 // A full disk with nobody to answer the disk-full box: the stored page cannot be written, the
 // write is given up after a few tries, and the job fails and is cancelled.
 TEST_F(JobLifecycle, AFullDiskWithNobodyToAnswerFailsTheJobAndCancelsIt) {
-    plat::UseVirtualClock(
-        SYSTEMTIME{2024, 3, 0, 5, 14, 7, 9, 0});  // the tries' pauses cost nothing
+    // On the virtual clock the pauses between the tries cost no time.
+    plat::UseVirtualClock(SYSTEMTIME{2024, 3, 0, 5, 14, 7, 9, 0});
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Rdr_StartPage(&surface_));
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);

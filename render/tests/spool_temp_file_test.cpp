@@ -127,6 +127,16 @@ TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
                             KEY_READ, &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
+    // A key path without its closing backslash still names the model's own key.
+    ASSERT_EQ(Out_TempLogSetBase(u"Software\\VQ\\Model"), 0);
+    EXPECT_EQ(Out_TempLogAdd(u"C:\\Windows\\Temp\\KVP2.tmp"), 0);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"Software\\VQ\\Model\\TempFile\\C:/Windows/Temp/KVP2.tmp", 0, KEY_READ,
+                            &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(Out_TempLogRemove(u"C:\\Windows\\Temp\\KVP2.tmp"), 0);
+    ASSERT_EQ(Out_TempLogSetBase(u"Software\\VQ\\P 5000_X-1\\"), 0);
     std::u16string tooLong(kTempLogBaseChars + 1, u'k');
     EXPECT_EQ(Out_TempLogSetBase(tooLong.c_str()), -1);
     EXPECT_EQ(Out_TempLogSetBase(nullptr), -1);
