@@ -70,7 +70,7 @@ TEST_F(SampleQueries, HeaderAttributesAndStrings) {
     EXPECT_EQ(Ddd_GetModelString(m(), 13, &text), kDddBad);
     EXPECT_EQ(Ddd_GetModelString(m(), 14, &text), kDddBad);  // string 6 of three
     EXPECT_EQ(Ddd_GetRegistryKeyPath(m(), 0, &text), kDddOk);
-    EXPECT_EQ(Take(text), u"Software\\VQ\\P 5000_X-1");
+    EXPECT_EQ(Take(text), u"Software\\VQ\\P 5000_X-1\\");
     EXPECT_EQ(Ddd_GetRegistryKeyPath(m(), 2, &text), kDddBad);
     WORD count = 0;
     void* array = nullptr;

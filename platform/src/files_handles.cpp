@@ -1,6 +1,7 @@
 // File handles and their I/O. Each CreateFileW is one host descriptor with its own position;
-// the table of open files by host identity judges share modes across handles of this process,
-// and the last close of a file carries out its delete-on-close.
+// the table of open files by host identity judges share modes across handles of this process
+// (other processes' opens are judged by the locks of files_share.cpp), and the last close of a
+// file carries out its delete-on-close.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -300,18 +301,37 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     int err = 0;
     if (!inPlace && !StatHost(f->fd, "", &info, &err)) return Refuse(error, ErrorFromErrno(err));
     f->id = info.id;
+    // This process's own opens are judged first: they also know of pending deletes and mapped
+    // sections. Other processes' opens are judged outside the table lock, since their judge may
+    // have to wait; the table is then asked again, as an open of this process may have come in.
+    auto judgeHere = [&](DWORD* refusal) {
+        if (!CheckClaimLocked(f->id, f->claim, refusal)) return false;
+        if (truncate && MappedSizeLocked(f->id) > 0) {
+            *refusal = ERROR_USER_MAPPED_FILE;
+            return false;
+        }
+        return true;
+    };
+    DWORD refusal = 0;
+    bool allowed = false;
     {
         std::lock_guard lock(g_tableMutex);
-        DWORD refusal = 0;
-        if (!CheckClaimLocked(f->id, f->claim, &refusal)) {
-            if (created) unlink(host.c_str());
-            return Refuse(error, refusal);
+        allowed = judgeHere(&refusal);
+    }
+    if (allowed && !f->directory) allowed = ClaimAcrossProcesses(f->fd, f->claim, &refusal);
+    if (allowed) {
+        std::lock_guard lock(g_tableMutex);
+        allowed = judgeHere(&refusal);
+        if (allowed) {
+            OpenEntry& entry = g_table[f->id];
+            entry.opens.push_back(f.get());
+            entry.host = host;
+            entry.directory = f->directory;
         }
-        if (truncate && MappedSizeLocked(f->id) > 0) return Refuse(error, ERROR_USER_MAPPED_FILE);
-        OpenEntry& entry = g_table[f->id];
-        entry.opens.push_back(f.get());
-        entry.host = host;
-        entry.directory = f->directory;
+    }
+    if (!allowed) {
+        if (created) unlink(host.c_str());
+        return Refuse(error, refusal);
     }
     if (truncate && ftruncate(f->fd, 0) != 0) return Refuse(error, ErrorFromErrno(errno));
     return f;

@@ -114,6 +114,25 @@ DWORD MissingError(const PathLookup& lookup);
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,
                                      DWORD disposition, DWORD flags, DWORD* error, bool* existed);
 
+// Share modes across processes (files_share.cpp). ClaimAcrossProcesses judges a new open of a
+// regular file, on its own descriptor, against the opens of other processes and, when it may
+// stand, holds its claim for them to see; false with ERROR_SHARING_VIOLATION. RemovalCheck
+// judges a delete or rename of `host`, still the file `id`, and keeps other processes' opens of
+// it waiting until it goes, so the name changes before any of them is judged.
+bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error);
+class RemovalCheck {
+  public:
+    RemovalCheck(const std::string& host, const FileId& id);
+    ~RemovalCheck();
+    RemovalCheck(const RemovalCheck&) = delete;
+    RemovalCheck& operator=(const RemovalCheck&) = delete;
+    // Another process holds the file without sharing its deletion.
+    bool Refused() const;
+
+  private:
+    int fd_ = -1;
+};
+
 // The table lock, held across a check against open files and the name change it allows.
 std::unique_lock<std::mutex> LockOpenTable();
 // With the table locked: whether `claim` is compatible with every open of `id`; false with

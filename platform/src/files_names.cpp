@@ -81,6 +81,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     if (info.directory || (info.attributes & FILE_ATTRIBUTE_READONLY)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
+    RemovalCheck others(host, info.id);
+    if (others.Refused()) return Fail(ERROR_SHARING_VIOLATION);
     auto lock = LockOpenTable();
     if (!CheckClaimLocked(info.id, kDeleteClaim, &error)) return Fail(error);
     // Handles that share deletion keep working on the file after its name is gone.
@@ -117,6 +119,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
             return Fail(ERROR_ACCESS_DENIED);
         }
     }
+    RemovalCheck others(from, source.id);
+    if (others.Refused()) return Fail(ERROR_SHARING_VIOLATION);
     auto lock = LockOpenTable();
     if (!CheckClaimLocked(source.id, kDeleteClaim, &error)) return Fail(error);
     if (targetExists && IsOpenLocked(target.id)) return Fail(ERROR_ACCESS_DENIED);

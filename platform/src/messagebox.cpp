@@ -1,5 +1,6 @@
-// Message boxes without a screen: every box is recorded and answered from the test's script,
-// else by its default button, the answer of a user who presses Enter.
+// Message boxes without a screen: every box is answered from the test's script, else by its
+// default button, the answer of a user who presses Enter, and recorded; the record keeps the
+// latest boxes only.
 #include <deque>
 #include <mutex>
 
@@ -28,7 +29,7 @@ constexpr BoxButtons kButtons[] = {
 
 std::mutex g_mutex;
 std::deque<int> g_answers;
-std::vector<plat::MessageBoxCall> g_calls;
+std::deque<plat::MessageBoxCall> g_calls;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
@@ -51,7 +52,7 @@ void SetMessageBoxAnswers(std::vector<int> answers) {
 
 std::vector<MessageBoxCall> MessageBoxCalls() {
     std::lock_guard lock(g_mutex);
-    return g_calls;
+    return std::vector<MessageBoxCall>(g_calls.begin(), g_calls.end());
 }
 
 void ClearMessageBoxCalls() {
@@ -76,6 +77,7 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
         answer = g_answers.front();
         g_answers.pop_front();
     }
+    if (g_calls.size() == plat::kMessageBoxCallsKept) g_calls.pop_front();
     g_calls.push_back({owner, text ? text : u"", caption ? caption : u"Error", type, answer});
     return answer;
 }

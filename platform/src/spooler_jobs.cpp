@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "files_internal.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "process_stamp.h"
 #include "spooler_store.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -93,34 +92,6 @@ int OpenSpoolFolder(bool create) {
         at = next;
     }
     return at;
-}
-
-// A process by its id and start time (clock ticks after boot), so that a later process given
-// the same id is not taken for it. The start is -1 where /proc cannot tell it.
-struct ProcessStamp {
-    int64_t pid = 0;
-    int64_t start = -1;
-};
-
-ProcessStamp StampOf(int64_t pid) {
-    ProcessStamp stamp{pid, -1};
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return stamp;
-    // The command name in parentheses may hold anything; the fields after it are plain.
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) return stamp;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    // Fields 3 to 21 (state ... itrealvalue) come before the start time, field 22.
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22) stamp.start = std::strtoll(field.c_str(), nullptr, 10);
-    }
-    return stamp;
-}
-
-ProcessStamp ThisProcess() {
-    return StampOf(getpid());
 }
 
 }  // namespace
@@ -272,7 +243,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     std::u16string document = BoundedText(info.pDocName);
     std::u16string output = BoundedText(info.pOutputFile);
     DWORD jobId = 0;
-    ProcessStamp writer = ThisProcess();
+    plat::ProcessStamp writer = plat::ThisProcess();
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt exists(t, "SELECT 1 FROM printers WHERE key = ?1");
         if (DWORD failed = exists.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {

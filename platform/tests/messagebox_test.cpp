@@ -1,5 +1,5 @@
-// Message boxes answer from the test's script or by their default button, and every box is
-// recorded; debug output collects in a sink.
+// Message boxes answer from the test's script or by their default button, and the latest boxes
+// are recorded; debug output collects in a sink.
 #include <windows.h>
 
 #include "machine_test.h"
@@ -60,6 +60,20 @@ TEST_F(MessageBox, ScriptedAnswersAreTakenInOrderAndEveryBoxIsRecorded) {
     plat::SetMessageBoxAnswers({IDABORT});
     plat::ResetAll();  // a reset drops the script as well as the record
     EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_OK), IDOK);
+}
+
+// A program that asks again and again, as one retrying a write nobody answers, does not grow the
+// record without end: it keeps the latest boxes.
+TEST_F(MessageBox, TheRecordKeepsTheLatestBoxes) {
+    const size_t shown = plat::kMessageBoxCallsKept + 5;
+    for (size_t i = 0; i < shown; ++i) {
+        const std::u16string text = plat::FromUtf8(std::to_string(i));
+        MessageBoxW(nullptr, text.c_str(), u"Again", MB_OKCANCEL);
+    }
+    const auto calls = plat::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), plat::kMessageBoxCallsKept);
+    EXPECT_EQ(calls.front().text, u"5");
+    EXPECT_EQ(calls.back().text, plat::FromUtf8(std::to_string(shown - 1)));
 }
 
 TEST_F(MessageBox, DebugOutputCollectsInTheSink) {

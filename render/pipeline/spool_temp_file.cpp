@@ -1,17 +1,30 @@
 // Spool temporary files and their registry log. Positions are absolute and the size is the
 // highest position written, so a reader never sees bytes past what was actually stored. The log
-// names each live file under HKEY_LOCAL_MACHINE; a later job deletes what a killed job left.
+// names each live file under HKEY_LOCAL_MACHINE with the process that wrote it; a later job
+// deletes what a killed job left, and never a file whose writer still runs. A full disk is put
+// to the user; where nobody can answer, the write is tried a few times and then given up.
 #include "render/pipeline/spool_temp_file.h"
 
 #include <string>
 
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
+#include "core/services/trace_log.h"
 #include "render/pipeline/file_primitives.h"
 
 namespace {
 
 constexpr const WCHAR* kLogFolder = u"TempFile\\";
+// Beside the creation time, each entry names the process that wrote the file: its id and its
+// creation time, so that a later process given the same id is not taken for it.
+constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
+constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
+static_assert(sizeof(FILETIME) == 8);
+
+// Unattended, a failed write is tried again this many times, this far apart, before it is given
+// up as the box's Cancel would: space another job frees may let it through.
+constexpr int kUnattendedRetries = 3;
+constexpr DWORD kUnattendedRetryPauseMs = 1000;
 constexpr UINT kDiskFullTextId = 5;
 constexpr UINT kCaptionId = 6;
 constexpr int kCaptionChars = 64;
@@ -23,9 +36,13 @@ constexpr const WCHAR* kDiskFullText =
 
 WCHAR g_logBase[kTempLogBaseChars + 1] = u"Software\\QUORATEK\\QNT Printer Driver\\";
 
+// The model's key path is meant to end in a backslash; one that does not still gets its own key
+// below it rather than a sibling named after it.
 std::u16string LogFolderKey() {
     SlotLock lock(flavour::kSlotTempFileLog);
-    return std::u16string(g_logBase) + kLogFolder;
+    std::u16string key(g_logBase);
+    if (!key.empty() && key.back() != u'\\') key += u'\\';
+    return key + kLogFolder;
 }
 
 // A key name cannot hold a backslash, so the path is logged with slashes.
@@ -46,6 +63,58 @@ void ResetObject(SpoolTempFile* file) {
 
 bool Usable(const SpoolTempFile* file) {
     return file && file->file != INVALID_HANDLE_VALUE && file->usable;
+}
+
+struct Writer {
+    DWORD id;
+    FILETIME created;
+};
+
+bool ThisWriter(Writer* writer) {
+    FILETIME exited, kernel, user;
+    writer->id = GetCurrentProcessId();
+    return GetProcessTimes(GetCurrentProcess(), &writer->created, &exited, &kernel, &user);
+}
+
+// Whether the entry names a process other than this one that still runs: its file is its own
+// until it ends, whether or not it holds the file open at this moment. This process's own files,
+// and entries without a readable writer, are judged by the file alone and its share modes.
+bool WrittenByAnotherRunningProcess(HKEY folder, const WCHAR* keyName) {
+    HKEY entry = nullptr;
+    if (RegOpenKeyExW(folder, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) return false;
+    Writer logged{};
+    DWORD type = 0, bytes = sizeof logged.id;
+    bool named = RegQueryValueExW(entry, kWriterIdValue, nullptr, &type,
+                                  reinterpret_cast<BYTE*>(&logged.id), &bytes) == ERROR_SUCCESS &&
+                 type == REG_DWORD && bytes == sizeof logged.id;
+    bytes = sizeof logged.created;
+    named = named &&
+            RegQueryValueExW(entry, kWriterCreatedValue, nullptr, &type,
+                             reinterpret_cast<BYTE*>(&logged.created), &bytes) == ERROR_SUCCESS &&
+            type == REG_BINARY && bytes == sizeof logged.created;
+    RegCloseKey(entry);
+    if (!named || logged.id == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, logged.id);
+    // Only a process that is not there is surely gone; one we may not look at may still run.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    FILETIME created, exited, kernel, user;
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    return !known || CompareFileTime(&created, &logged.created) == 0;
+}
+
+// Whether a failed write is tried again. A user answers the disk-full box; with no window active
+// on the rendering thread nobody can, so the write is tried a few times, a moment apart, and then
+// given up, so that the job fails instead of waiting for ever.
+bool RetryFailedWrite(const SpoolTempFile* file, int* unattendedRetries) {
+    if (GetActiveWindow()) return Out_AskDiskFull(file) == IDOK;
+    if (*unattendedRetries == kUnattendedRetries) {
+        Trc_Printf(u"Temporary file %s cannot be written; the job stops", file->path);
+        return false;
+    }
+    ++*unattendedRetries;
+    Sleep(kUnattendedRetryPauseMs);
+    return true;
 }
 
 }  // namespace
@@ -104,6 +173,7 @@ LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
     if (length == 0) return 0;
     const BYTE* next = static_cast<const BYTE*>(bytes);
     DWORD total = 0;
+    int unattendedRetries = 0;
     for (;;) {
         DWORD written = 0;
         BOOL ok = WriteFile(file->file, next + total, length - total, &written, nullptr);
@@ -112,7 +182,7 @@ LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
         if (file->position > file->size) file->size = file->position;
         // A short count with success means the rest did not fit; it fails like a refused write.
         if (ok && total == length) return static_cast<LONG>(total);
-        if (Out_AskDiskFull(file) != IDOK) {
+        if (!RetryFailedWrite(file, &unattendedRetries)) {
             file->usable = 0;
             return -1;
         }
@@ -177,6 +247,16 @@ int Out_TempLogAdd(const WCHAR* path) {
     }
     LONG set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
                               static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
+    Writer writer{};
+    if (set == ERROR_SUCCESS && ThisWriter(&writer)) {
+        set = RegSetValueExW(entry, kWriterIdValue, 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&writer.id), sizeof writer.id);
+        if (set == ERROR_SUCCESS) {
+            set = RegSetValueExW(entry, kWriterCreatedValue, 0, REG_BINARY,
+                                 reinterpret_cast<const BYTE*>(&writer.created),
+                                 sizeof writer.created);
+        }
+    }
     RegCloseKey(entry);
     return set == ERROR_SUCCESS ? 0 : -1;
 }
@@ -206,10 +286,12 @@ int Out_TempLogCleanOrphans() {
             result = -1;
             break;
         }
+        WCHAR keyName[MAX_PATH + 1];
+        lstrcpynW(keyName, name, MAX_PATH + 1);
         for (WCHAR* c = name; *c; ++c)
             if (*c == u'/') *c = u'\\';
         // The log is machine-wide and writable by others: only our own temporary files may go.
-        if (!Rdr_IsRendererTempFile(name)) {
+        if (!Rdr_IsRendererTempFile(name) || WrittenByAnotherRunningProcess(folder, keyName)) {
             ++index;
             continue;
         }
@@ -219,14 +301,16 @@ int Out_TempLogCleanOrphans() {
         if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
             removeKey = DeleteFileW(name) != FALSE;
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            // Held without sharing: some job still writes it, and its entry stays until the file
+            // can be deleted.
+            removeKey = false;
         }
         if (!removeKey) {
             ++index;
             continue;
         }
-        for (WCHAR* c = name; *c; ++c)
-            if (*c == u'\\') *c = u'/';
-        if (RegDeleteKeyW(folder, name) != ERROR_SUCCESS) {
+        if (RegDeleteKeyW(folder, keyName) != ERROR_SUCCESS) {
             result = -1;
             break;
         }

@@ -1,6 +1,7 @@
 // The renderer's temporary files: a file in the temporary folder written, read and positioned
 // by absolute offsets, whose size is the highest offset written, and the machine-wide registry
-// log of the files that exist so that a later job can delete what a killed job left behind.
+// log of the files that exist, each with the process that wrote it, so that a later job can
+// delete what a killed job left behind.
 #pragma once
 
 #include <windows.h>

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "file_size_limit.h"
 #include "job_pdev.h"
+#include "plat/clock.h"
+#include "plat/script.h"
+#include "render/pipeline/job_output.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/page_events.h"
@@ -149,6 +153,42 @@ TEST_F(JobLifecycle, AFailedWriteAbortsTheJobAtTheNextPage) {
     EXPECT_TRUE(Jobs().empty());
     EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
     ClosePrinter(withoutJob);
+}
+
+// The page held until its colour is known goes to the page store's temporary file, logged under
+// the model's own registry key.
+TEST_F(JobLifecycle, TheStoredPageIsLoggedUnderTheModelsKey) {
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    std::u16string key = u"Software\\VQ\\P 5000_X-1\\TempFile\\";
+    ASSERT_NE(pdev_->output->storeFile.path[0], 0);
+    for (const WCHAR* c = pdev_->output->storeFile.path; *c; ++c)
+        key += *c == u'\\' ? u'/' : *c;
+    HKEY entry = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    RegCloseKey(entry);
+}
+
+// A full disk with nobody to answer the disk-full box: the stored page cannot be written, the
+// write is given up after a few tries, and the job fails and is cancelled.
+TEST_F(JobLifecycle, AFullDiskWithNobodyToAnswerFailsTheJobAndCancelsIt) {
+    // On the virtual clock the pauses between the tries cost no time.
+    plat::UseVirtualClock(SYSTEMTIME{2024, 3, 0, 5, 14, 7, 9, 0});
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    const std::vector<BYTE> band(2000000, 0);
+    // Should a box be shown after all, these answers end the retries instead of the test.
+    plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(1000000);
+        EXPECT_EQ(Rdr_WriteJobBytes(pdev_, static_cast<DWORD>(band.size()), band.data()), -1);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_FALSE(Rdr_SendPage(&surface_));
+    EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
+    EXPECT_TRUE(Jobs().empty());
 }
 
 // Four up: six pages make two sheets; the second is closed at the document end.

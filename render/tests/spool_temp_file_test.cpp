@@ -1,7 +1,12 @@
 // Spool temporary files as the disk and the machine registry see them: absolute positions and
-// the high-water mark, the log of live files, the orphan clean-up and the disk-full box.
+// the high-water mark, the log of live files, the orphan clean-up beside other processes' jobs
+// and the disk-full box, with somebody to answer it and without.
 #include "render/pipeline/spool_temp_file.h"
 
+#include <cstring>
+
+#include "child_process.h"
+#include "core/services/sys_locks.h"
 #include "file_size_limit.h"
 #include "plat/clock.h"
 #include "plat/machine.h"
@@ -122,6 +127,16 @@ TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
                             KEY_READ, &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
+    // A key path without its closing backslash still names the model's own key.
+    ASSERT_EQ(Out_TempLogSetBase(u"Software\\VQ\\Model"), 0);
+    EXPECT_EQ(Out_TempLogAdd(u"C:\\Windows\\Temp\\KVP2.tmp"), 0);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            u"Software\\VQ\\Model\\TempFile\\C:/Windows/Temp/KVP2.tmp", 0, KEY_READ,
+                            &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(Out_TempLogRemove(u"C:\\Windows\\Temp\\KVP2.tmp"), 0);
+    ASSERT_EQ(Out_TempLogSetBase(u"Software\\VQ\\P 5000_X-1\\"), 0);
     std::u16string tooLong(kTempLogBaseChars + 1, u'k');
     EXPECT_EQ(Out_TempLogSetBase(tooLong.c_str()), -1);
     EXPECT_EQ(Out_TempLogSetBase(nullptr), -1);
@@ -150,13 +165,17 @@ TEST_F(TempFileTest, OrphanCleanUpDeletesOnlyLoggedTemporaryFiles) {
     EXPECT_EQ(LogEntry(Slashed(gone)), std::nullopt);
     EXPECT_EQ(LogEntry(Slashed(left)), std::nullopt);
     EXPECT_FALSE(Exists(left.c_str()));
-    // A file held without sharing counts as gone: its key goes, the file stays.
-    EXPECT_EQ(LogEntry(Slashed(held)), std::nullopt);
+    // A file held without sharing is still being written: it stays, and so does its entry, for
+    // a later clean-up once it is let go.
+    EXPECT_TRUE(LogEntry(Slashed(held)).has_value());
     EXPECT_TRUE(Exists(held.c_str()));
     // The log is shared by the machine: a name that is not one of ours is never deleted.
     EXPECT_TRUE(LogEntry(Slashed(foreign)).has_value());
     EXPECT_EQ(ReadDriveFile("Users/report.doc"), "keep me");
     CloseHandle(inUse);
+    EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+    EXPECT_EQ(LogEntry(Slashed(held)), std::nullopt);
+    EXPECT_FALSE(Exists(held.c_str()));
 }
 
 TEST_F(TempFileTest, OrphansAreCleanedWhenAskedAtInit) {
@@ -172,6 +191,7 @@ TEST_F(TempFileTest, OrphansAreCleanedWhenAskedAtInit) {
 }
 
 TEST_F(TempFileTest, CancelInTheDiskFullBoxMakesTheFileUnusableButDeletable) {
+    SetActiveWindow(plat::CreateTestWindow({}));
     ASSERT_EQ(Out_TempFileCreate(&file_), 0);
     std::u16string path = file_.path;
     std::vector<BYTE> bytes(5000, 0x42);
@@ -201,6 +221,7 @@ TEST_F(TempFileTest, CancelInTheDiskFullBoxMakesTheFileUnusableButDeletable) {
 }
 
 TEST_F(TempFileTest, OkInTheDiskFullBoxRetriesFromThePositionReached) {
+    SetActiveWindow(plat::CreateTestWindow({}));
     ASSERT_EQ(Out_TempFileCreate(&file_), 0);
     std::vector<BYTE> bytes(5000);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -217,6 +238,28 @@ TEST_F(TempFileTest, OkInTheDiskFullBoxRetriesFromThePositionReached) {
     ASSERT_EQ(disk.size(), 3000u);
     EXPECT_TRUE(std::equal(disk.begin(), disk.end(), bytes.begin(),
                            [](char a, BYTE b) { return static_cast<BYTE>(a) == b; }));
+}
+
+// With no window active on the rendering thread nobody can answer the box: none is shown, the
+// write is tried a few times and then given up as Cancel would give it up.
+TEST_F(TempFileTest, WithNobodyToAnswerAFullDiskFailsTheWriteAfterAFewTries) {
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    std::u16string path = file_.path;
+    std::vector<BYTE> bytes(5000, 0x42);
+    // Should a box be shown after all, these answers end the retries instead of the test.
+    plat::SetMessageBoxAnswers({IDOK, IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(3000);
+        EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 5000), -1);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(file_.size, 3000u);
+    BYTE byte = 0;
+    EXPECT_EQ(Out_TempFileWrite(&file_, &byte, 1), -1);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), -1);
+    EXPECT_EQ(Out_TempFileDelete(&file_), 0);
+    EXPECT_FALSE(Exists(path.c_str()));
 }
 
 TEST_F(TempFileTest, TheDiskFullBoxNamesTheDriveOfThePath) {
@@ -238,6 +281,85 @@ TEST_F(TempFileTest, TheDiskFullBoxNamesTheDriveOfThePath) {
             << plat::ToUtf8(c.path);
     }
     EXPECT_EQ(Out_AskDiskFull(nullptr), IDCANCEL);
+}
+
+// The second process's part: a job with its temporary file logged and written, kept open (mode
+// "open") or closed as between the close and the delete of Out_TempFileDelete (mode "closed")
+// until the parent releases it; then its bytes must still be there and its file its own to
+// delete.
+TEST(TempFileChild, Job) {
+    const std::string mode = TestChildMode();
+    if (mode.empty()) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(TestChildRoot());
+    Sys_InitAllLocks();
+    SpoolTempFile file{};
+    ASSERT_EQ(Out_TempFileInit(&file, 0, nullptr), 0);
+    ASSERT_EQ(Out_TempFileCreate(&file), 0);
+    const BYTE page[] = "a stored page";
+    ASSERT_EQ(Out_TempFileWrite(&file, page, sizeof page), static_cast<LONG>(sizeof page));
+    if (mode == "closed") {
+        CloseHandle(file.file);
+        file.file = INVALID_HANDLE_VALUE;
+    }
+    TellParent(plat::ToUtf8(file.path));
+    WaitForParent();
+    if (mode == "open") {
+        BYTE back[sizeof page] = {};
+        ASSERT_EQ(Out_TempFileSeek(&file, 0), 0);
+        ASSERT_EQ(Out_TempFileRead(&file, back, sizeof back), static_cast<LONG>(sizeof back));
+        EXPECT_EQ(std::memcmp(back, page, sizeof page), 0);
+    }
+    EXPECT_EQ(Out_TempFileDelete(&file), 0);
+}
+
+// Another job's temporary file is its own while that job's process runs, held open or not: the
+// clean-up at a job's start leaves the file and its entry alone.
+TEST_F(TempFileTest, TheCleanUpLeavesARunningJobsFileAlone) {
+    for (const char* mode : {"open", "closed"}) {
+        SCOPED_TRACE(mode);
+        ChildProcess job("TempFileChild.Job", Root(), mode);
+        ASSERT_TRUE(job.Started());
+        const std::u16string path = plat::FromUtf8(job.ReadLine());
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+        EXPECT_TRUE(Exists(path.c_str()));
+        EXPECT_TRUE(LogEntry(Slashed(path)).has_value());
+        EXPECT_TRUE(job.Passed());  // it read its page back and deleted its own file
+        EXPECT_FALSE(Exists(path.c_str()));
+        EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
+    }
+}
+
+// An entry that names no writer is judged by the file alone: held without sharing by a job of
+// another process, it stays.
+TEST_F(TempFileTest, AFileAnotherProcessHoldsStaysWhateverItsEntrySays) {
+    ChildProcess job("TempFileChild.Job", Root(), "open");
+    ASSERT_TRUE(job.Started());
+    const std::u16string path = plat::FromUtf8(job.ReadLine());
+    ASSERT_FALSE(path.empty());
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kLogFolder + Slashed(path)).c_str(), 0,
+                            KEY_ALL_ACCESS, &entry),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(entry, u"WriterProcess"), ERROR_SUCCESS);
+    RegCloseKey(entry);
+    EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+    EXPECT_TRUE(Exists(path.c_str()));
+    EXPECT_TRUE(LogEntry(Slashed(path)).has_value());
+    EXPECT_TRUE(job.Passed());
+}
+
+// A job killed in the middle leaves its file behind; the next clean-up deletes it.
+TEST_F(TempFileTest, AKilledJobsFileGoesAtTheNextCleanUp) {
+    ChildProcess job("TempFileChild.Job", Root(), "open");
+    ASSERT_TRUE(job.Started());
+    const std::u16string path = plat::FromUtf8(job.ReadLine());
+    ASSERT_FALSE(path.empty());
+    job.Kill();
+    EXPECT_TRUE(Exists(path.c_str()));
+    EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+    EXPECT_FALSE(Exists(path.c_str()));
+    EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.SetNumber(ddd::kAttrFaxFactorB, 1);
     m.SetNumber(ddd::kAttrCapabilityWord0, (1u << 4) | (1u << 18) | (1u << 22));
     m.SetStrings(ddd::kAttrOpenDocument, {S("P5000X1.htm")});
-    m.SetStrings(ddd::kAttrRegistryKeyPath, {S("Software\\VQ\\P 5000_X-1")});
+    m.SetStrings(ddd::kAttrRegistryKeyPath, {S("Software\\VQ\\P 5000_X-1\\")});
     m.SetStrings(ddd::kAttrVersionTitle, {S("P 5000/X-1 Printer Driver")});
     m.SetStrings(ddd::kAttrVersionText, {S("Version 2.1")});
     m.SetStrings(ddd::kAttrUserKeyPrefix, {S("Software\\VQ\\Users")});

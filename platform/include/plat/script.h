@@ -3,6 +3,7 @@
 // it is process-wide and returns to its defaults at plat::ResetAll.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 namespace plat {
 
 // Message boxes. Each box takes the next scripted answer; without one it answers its default
-// button as a user pressing Enter would.
+// button as a user pressing Enter would. The record keeps the last kMessageBoxCallsKept boxes,
+// so a program that asks again and again does not grow without end.
 struct MessageBoxCall {
     HWND owner;
     std::u16string text;
@@ -21,6 +23,7 @@ struct MessageBoxCall {
     UINT type;
     int answer;
 };
+inline constexpr size_t kMessageBoxCallsKept = 1000;
 void SetMessageBoxAnswers(std::vector<int> answers);
 std::vector<MessageBoxCall> MessageBoxCalls();
 void ClearMessageBoxCalls();

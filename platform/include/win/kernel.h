@@ -53,6 +53,8 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 #define WAIT_FAILED 0xFFFFFFFF  // WAIT_TIMEOUT (258) is with the error codes
 #define MAXIMUM_WAIT_OBJECTS 64
 
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+
 #define EVENT_MODIFY_STATE 0x0002
 #define EVENT_ALL_ACCESS 0x001F0003
 
@@ -90,6 +92,13 @@ DWORD WINAPI ResumeThread(HANDLE thread);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD WINAPI GetCurrentThreadId(void);
 DWORD WINAPI GetCurrentProcessId(void);
+// Processes of the machine by id, for telling whether one still runs: OpenProcess fails with
+// ERROR_INVALID_PARAMETER for an id no running process has (one that has ended counts as gone
+// even before its parent collects it). GetProcessTimes tells the creation time of the process
+// the handle was opened on (or of GetCurrentProcess()); its other times are left 0.
+HANDLE WINAPI OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+BOOL WINAPI GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
+                            LPFILETIME kernelTime, LPFILETIME userTime);
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                            LPCWSTR name);

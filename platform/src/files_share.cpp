@@ -1,0 +1,115 @@
+// Share modes across processes. Every open of a file that reads, writes or deletes holds
+// open-file-description locks on a few bytes far past any data the file can hold: one byte for
+// each access it has and one for each access it does not share. Another process's open that asks
+// for an access held as not shared, or does not share an access held, is refused. The locks
+// belong to the open file description, so they go with its last descriptor, also when the
+// process is killed. Opens and deletes are judged under an exclusive flock of the file (the
+// gate), so two processes that open at once are judged one after the other.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "files_internal.h"
+#include "win/errors.h"
+
+namespace plat::files {
+namespace {
+
+// Byte `kind` of the accesses held, byte 3 + `kind` of the accesses not shared.
+constexpr off_t kShareBytes = std::numeric_limits<off_t>::max() - 8;
+constexpr off_t kNotSharedBytes = kShareBytes + 3;
+
+struct AccessKind {
+    bool Claim::*access;
+    DWORD shareBit;
+};
+constexpr AccessKind kKinds[] = {
+    {&Claim::read, FILE_SHARE_READ},
+    {&Claim::write, FILE_SHARE_WRITE},
+    {&Claim::remove, FILE_SHARE_DELETE},
+};
+
+constexpr size_t kRemoveKind = 2;
+static_assert(kKinds[kRemoveKind].shareBit == FILE_SHARE_DELETE);
+
+void EnterGate(int fd) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+class Gate {
+  public:
+    explicit Gate(int fd) : fd_(fd) { EnterGate(fd_); }
+    ~Gate() { flock(fd_, LOCK_UN); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Whether an open file description other than the one of `fd` holds the byte. A file system
+// without these locks holds nothing.
+bool HeldByOthers(int fd, off_t byte) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void Hold(int fd, off_t byte) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+}  // namespace
+
+bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error) {
+    if (!claim.read && !claim.write && !claim.remove) return true;
+    Gate gate(fd);
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        const bool asks = claim.*kKinds[k].access;
+        const bool refuses = !(claim.share & kKinds[k].shareBit);
+        if ((asks && HeldByOthers(fd, kNotSharedBytes + k)) ||
+            (refuses && HeldByOthers(fd, kShareBytes + k))) {
+            *error = ERROR_SHARING_VIOLATION;
+            return false;
+        }
+    }
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        if (claim.*kKinds[k].access) Hold(fd, kShareBytes + k);
+        if (!(claim.share & kKinds[k].shareBit)) Hold(fd, kNotSharedBytes + k);
+    }
+    return true;
+}
+
+RemovalCheck::RemovalCheck(const std::string& host, const FileId& id) {
+    fd_ = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    HostInfo info;
+    int err = 0;
+    // A file this process may not read cannot be judged; only the file the caller named counts.
+    if (fd_ >= 0 && (!StatHost(fd_, "", &info, &err) || !info.regular || !(info.id == id))) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ >= 0) EnterGate(fd_);
+}
+
+RemovalCheck::~RemovalCheck() {
+    if (fd_ >= 0) close(fd_);  // also ends the gate
+}
+
+bool RemovalCheck::Refused() const {
+    return fd_ >= 0 && HeldByOthers(fd_, kNotSharedBytes + kRemoveKind);
+}
+
+}  // namespace plat::files

@@ -1,0 +1,137 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kToParentFd = 3;
+constexpr const char* kModeVariable = "VQ_TEST_CHILD";
+constexpr const char* kRootVariable = "VQ_MACHINE_ROOT";
+
+void CloseFd(int* fd) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& test, const std::string& root,
+                           const std::string& mode) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    int up[2], down[2];
+    if (n <= 0 || pipe2(up, O_CLOEXEC) != 0) return;
+    if (pipe2(down, O_CLOEXEC) != 0) {
+        close(up[0]);
+        close(up[1]);
+        return;
+    }
+    self[n] = 0;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v(*e);
+        if (v.rfind(std::string(kRootVariable) + "=", 0) &&
+            v.rfind(std::string(kModeVariable) + "=", 0)) {
+            env.emplace_back(v);
+        }
+    }
+    env.push_back(std::string(kRootVariable) + "=" + root);
+    env.push_back(std::string(kModeVariable) + "=" + mode);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, down[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, up[1], kToParentFd);
+    if (posix_spawn(&pid_, self, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(up[1]);
+    close(down[0]);
+    fromChild_ = up[0];
+    toChild_ = down[1];
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && status_ < 0) Kill();
+    CloseFd(&fromChild_);
+    CloseFd(&toChild_);
+}
+
+std::string ChildProcess::ReadLine() {
+    for (;;) {
+        const size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        char buffer[256];
+        const ssize_t got = fromChild_ >= 0 ? read(fromChild_, buffer, sizeof buffer) : 0;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return {};
+        pending_.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+void ChildProcess::Release() {
+    CloseFd(&toChild_);
+}
+
+void ChildProcess::Kill() {
+    if (pid_ <= 0 || status_ >= 0) return;
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool ChildProcess::Passed() {
+    if (pid_ <= 0) return false;
+    Release();
+    if (status_ < 0) {
+        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+}
+
+std::string TestChildMode() {
+    const char* mode = std::getenv(kModeVariable);
+    return mode ? mode : "";
+}
+
+std::string TestChildRoot() {
+    const char* root = std::getenv(kRootVariable);
+    return root ? root : "";
+}
+
+void TellParent(const std::string& line) {
+    const std::string text = line + "\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t put = write(kToParentFd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        done += static_cast<size_t>(put);
+    }
+}
+
+void WaitForParent() {
+    char byte;
+    while (read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+}

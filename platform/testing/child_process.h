@@ -1,0 +1,47 @@
+// A second process for the tests that need one: this test program started again to run one of
+// its tests alone, on the same machine root. The child tells the parent through a pipe (its
+// descriptor 3) and waits for the parent on its standard input, so neither side polls or sleeps.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class ChildProcess {
+  public:
+    // Starts the test `test` ("Suite.Name") of this program with VQ_MACHINE_ROOT set to `root`
+    // and VQ_TEST_CHILD set to `mode`, which the child reads with TestChildMode().
+    ChildProcess(const std::string& test, const std::string& root, const std::string& mode = "1");
+    // Kills a child that still runs, and collects it.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // The next line the child told, without its newline; empty when the child ended first.
+    std::string ReadLine();
+    // Ends the child's wait for the parent.
+    void Release();
+    // Kills the child at once, as a crash or `kill -9` would, and collects it.
+    void Kill();
+    // Waits for the child to end; true when it ran to the end and passed.
+    bool Passed();
+
+  private:
+    pid_t pid_ = -1;
+    int fromChild_ = -1;
+    int toChild_ = -1;
+    int status_ = -1;
+    std::string pending_;
+};
+
+// In the child: the mode its parent started it with; empty in a run that is no child, where the
+// test skips.
+std::string TestChildMode();
+// The machine root the parent gave.
+std::string TestChildRoot();
+// Tells the parent one line.
+void TellParent(const std::string& line);
+// Waits until the parent releases the child (or ends).
+void WaitForParent();
