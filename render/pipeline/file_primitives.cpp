@@ -95,6 +95,16 @@ LONG Rdr_SeekFileEnd(HANDLE file, LONG distance) {
     return Seek(file, distance, FILE_END);
 }
 
+bool Rdr_RetryUnattendedWrite(int* tries) {
+    // Space another job frees may let the write through; past a few tries it never will.
+    constexpr int kTries = 3;
+    constexpr DWORD kPauseMs = 1000;
+    if (*tries == kTries) return false;
+    ++*tries;
+    Sleep(kPauseMs);
+    return true;
+}
+
 int Rdr_MakeTempFileName(WCHAR name[MAX_PATH]) {
     WCHAR folder[MAX_PATH];
     for (FolderQuery query : kTempFolders) {

@@ -19,6 +19,11 @@ BOOL Rdr_WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written)
 LONG Rdr_SeekFile(HANDLE file, LONG position);
 LONG Rdr_SeekFileEnd(HANDLE file, LONG distance);
 
+// Whether a failed write that nobody can answer for (no window is active on the rendering
+// thread) is tried once more: a few tries, a moment apart, then it is given up, so that the job
+// fails instead of waiting for ever. `tries` counts the tries so far of one write.
+bool Rdr_RetryUnattendedWrite(int* tries);
+
 // Always 1: when no folder takes a new file the fixed fallback name is given.
 int Rdr_MakeTempFileName(WCHAR name[MAX_PATH]);
 // 1 when the path is a name Rdr_MakeTempFileName can give: the fallback name, or a name with

@@ -32,15 +32,19 @@ bool AskShortWrite(const OutputChannel* channel) {
 }
 
 // Writes all of the bytes to the output file or fails; the user decides whether a failed or
-// short write is tried again from where it stopped.
+// short write is tried again from where it stopped, and with nobody to answer it is given up
+// after a few tries.
 bool WriteOutputFile(const OutputChannel* channel, const BYTE* bytes, DWORD length) {
     DWORD total = 0;
+    int unattendedRetries = 0;
     while (total < length) {
         DWORD written = 0;
         BOOL ok = WriteFile(channel->outputFile, bytes + total, length - total, &written, nullptr);
         total += written;
         if (ok && total == length) break;
-        if (!AskShortWrite(channel)) return false;
+        const bool retry = GetActiveWindow() ? AskShortWrite(channel)
+                                             : Rdr_RetryUnattendedWrite(&unattendedRetries);
+        if (!retry) return false;
     }
     return true;
 }

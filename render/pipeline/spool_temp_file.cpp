@@ -21,10 +21,6 @@ constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
 constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
 static_assert(sizeof(FILETIME) == 8);
 
-// Unattended, a failed write is tried again this many times, this far apart, before it is given
-// up as the box's Cancel would: space another job frees may let it through.
-constexpr int kUnattendedRetries = 3;
-constexpr DWORD kUnattendedRetryPauseMs = 1000;
 constexpr UINT kDiskFullTextId = 5;
 constexpr UINT kCaptionId = 6;
 constexpr int kCaptionChars = 64;
@@ -103,18 +99,13 @@ bool WrittenByAnotherRunningProcess(HKEY folder, const WCHAR* keyName) {
     return !known || CompareFileTime(&created, &logged.created) == 0;
 }
 
-// Whether a failed write is tried again. A user answers the disk-full box; with no window active
-// on the rendering thread nobody can, so the write is tried a few times, a moment apart, and then
-// given up, so that the job fails instead of waiting for ever.
+// Whether a failed write is tried again: a user answers the disk-full box, and with nobody to
+// answer it the write is given up after a few tries, as the box's Cancel would.
 bool RetryFailedWrite(const SpoolTempFile* file, int* unattendedRetries) {
     if (GetActiveWindow()) return Out_AskDiskFull(file) == IDOK;
-    if (*unattendedRetries == kUnattendedRetries) {
-        Trc_Printf(u"Temporary file %s cannot be written; the job stops", file->path);
-        return false;
-    }
-    ++*unattendedRetries;
-    Sleep(kUnattendedRetryPauseMs);
-    return true;
+    if (Rdr_RetryUnattendedWrite(unattendedRetries)) return true;
+    Trc_Printf(u"Temporary file %s cannot be written; the job stops", file->path);
+    return false;
 }
 
 }  // namespace

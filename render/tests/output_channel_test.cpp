@@ -6,6 +6,7 @@
 #include <random>
 
 #include "file_size_limit.h"
+#include "plat/clock.h"
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "render_fixture.h"
@@ -200,6 +201,7 @@ TEST_F(OutputChannelTest, TheFormFileIsMadeAnewAndClosedWithTheChannel) {
 }
 
 TEST_F(OutputChannelTest, AShortFileWriteAsksTheUser) {
+    SetActiveWindow(plat::CreateTestWindow({}));
     channel_.reset(Out_CreateChannel(LoadResourceModule()));
     ASSERT_EQ(Out_OpenOnPrinter(channel_.get(), printer_), 0);
     ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), 0);
@@ -221,6 +223,24 @@ TEST_F(OutputChannelTest, AShortFileWriteAsksTheUser) {
     // The lost bytes are not sent again, and nothing follows them.
     EXPECT_EQ(Out_Write(channel_.get(), 3, reinterpret_cast<const BYTE*>("end")), -1);
     EXPECT_EQ(ReadDriveFile("form.frm").size(), 6000u);
+}
+
+TEST_F(OutputChannelTest, WithNobodyToAnswerAShortFileWriteIsGivenUpAfterAFewTries) {
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    plat::UseVirtualClock({2024, 1, 1, 1, 9, 0, 0, 0});  // the pauses between tries pass at once
+    channel_.reset(Out_CreateChannel(LoadResourceModule()));
+    ASSERT_EQ(Out_OpenOnPrinter(channel_.get(), printer_), 0);
+    ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), 0);
+    std::vector<BYTE> bytes = Pattern(10000, 9);
+    // Should a box be shown after all, these answers end the retries instead of the test.
+    plat::SetMessageBoxAnswers({IDOK, IDOK, IDCANCEL});
+    {
+        FileSizeLimit full(6000);
+        EXPECT_EQ(Out_Write(channel_.get(), 10000, bytes.data()), -1);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(ReadDriveFile("form.frm").size(), 6000u);
+    EXPECT_EQ(Out_Write(channel_.get(), 3, reinterpret_cast<const BYTE*>("end")), -1);
 }
 
 TEST_F(OutputChannelTest, FoldersAreMadeAlongThePathFromTheRoot) {
