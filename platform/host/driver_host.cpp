@@ -396,7 +396,14 @@ class Session {
         Step("job data pushed:" + answers);
     }
 
+    // GDI's StartPage and EndPage: the spooler counts each page of the job around the driver's
+    // own page.
     bool PlayPage(const Page& page, int number) {
+        if (!StartPagePrinter(printer_)) {
+            Fail(Format("the spooler could not start page %d (error %u)", number, GetLastError()));
+            EndDocument(kEndDocAbort);
+            return false;
+        }
         SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
         Step(Format("page %d: DrvStartPage answered %d", number, started));
@@ -412,6 +419,11 @@ class Session {
         Step(Format("page %d: DrvSendPage answered %d", number, sent));
         if (!sent) {
             Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
+            EndDocument(kEndDocAbort);
+            return false;
+        }
+        if (!EndPagePrinter(printer_)) {
+            Fail(Format("the spooler could not end page %d (error %u)", number, GetLastError()));
             EndDocument(kEndDocAbort);
             return false;
         }

@@ -147,6 +147,7 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].status, 0u);
     EXPECT_EQ(jobs[0].document, u"Report");
+    EXPECT_EQ(jobs[0].pages, 2u) << "each page the host sent is a page of the spool job";
     ExpectNothingLeft();
     EXPECT_EQ(report.steps.back(), "unloaded the driver");
 }

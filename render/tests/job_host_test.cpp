@@ -124,6 +124,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].status, 0u);
     EXPECT_EQ(jobs[0].document, u"Report");
+    EXPECT_EQ(jobs[0].pages, 3u);
     const XldStream stream = Decode(Bytes(jobs[0].id));
     EXPECT_EQ(PjlLines(stream, "@PJL JOB"), 1);
     EXPECT_EQ(stream.pjl.back(), "@PJL EOJ");
@@ -139,6 +140,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
 TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
     Set(295, 4);
     ASSERT_TRUE(Print(6)) << Steps();
+    EXPECT_EQ(Jobs().at(0).pages, 6u) << "the spool job counts the pages GDI sent, not sheets";
     const XldStream stream = Decode(Bytes(Jobs().at(0).id));
     EXPECT_EQ(Count(stream, "BeginPage"), 2);
     EXPECT_EQ(Notes(stream, "StartPage"), 6);
