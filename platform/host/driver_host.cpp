@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,6 +60,65 @@ std::string Format(const char* format, ...) {
 std::string ErrorNote() {
     const DWORD error = GetLastError();
     return error ? Format(" (error %u)", error) : std::string();
+}
+
+// The pixels a call may touch, right and bottom exclusive. A Bézier lies inside its control
+// points; a pen reaches beyond the path by its reach.
+struct Reach {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+
+    void Add(Point p, int64_t around) {
+        left = std::min(left, p.x - around);
+        top = std::min(top, p.y - around);
+        right = std::max(right, p.x + around + 1);
+        bottom = std::max(bottom, p.y + around + 1);
+    }
+    void Add(const PathData& path, int64_t around) {
+        for (const PathStep& s : path.steps) {
+            const int count = s.kind == Segment::kBezier ? 3 : s.kind == Segment::kClose ? 0 : 1;
+            for (int k = 0; k < count; ++k)
+                Add(s.points[k], around);
+        }
+    }
+    bool Inside(const RECTL& bounds) const {
+        return left >= bounds.left && top >= bounds.top && right <= bounds.right &&
+               bottom <= bounds.bottom;
+    }
+};
+
+// How far a pen paints beyond its path: half its width with round joins, and up to the miter
+// limit of 10 half widths at a miter join; a square cap stays within the width.
+int64_t PenReach(const Pen& pen) {
+    return pen.width <= 1 ? 1 : pen.join == Join::kMiter ? 5 * int64_t{pen.width} : pen.width;
+}
+
+// A glyph of a run lies within the em above and below its baseline and its advance, with an
+// em to spare on the right for an overhang.
+Reach TextReach(const TextCall& text) {
+    const int64_t advance = int64_t{text.height} * 6 / 10;
+    Reach reach;
+    reach.left = int64_t{text.origin.x} - text.height;
+    reach.top = int64_t{text.origin.y} - text.height;
+    reach.right = text.origin.x + advance * static_cast<int64_t>(text.text.size()) + text.height;
+    reach.bottom = int64_t{text.origin.y} + text.height;
+    return reach;
+}
+
+Reach ReachOf(const DrawCall& call) {
+    Reach reach;
+    if (const auto* fill = std::get_if<FillCall>(&call.call)) {
+        reach.Add(fill->path, 0);
+    } else if (const auto* stroke = std::get_if<StrokeCall>(&call.call)) {
+        reach.Add(stroke->path, PenReach(stroke->pen));
+    } else if (const auto* both = std::get_if<FillStrokeCall>(&call.call)) {
+        reach.Add(both->path, PenReach(both->pen));
+    } else if (const auto* bitmap = std::get_if<BitmapCall>(&call.call)) {
+        const Rect& d = bitmap->destination;
+        reach = {d.left, d.top, d.right, d.bottom};
+    } else if (const auto* text = std::get_if<TextCall>(&call.call)) {
+        reach = TextReach(*text);
+    }
+    return reach;
 }
 
 POINTFIX Fix(Point p) {
@@ -441,14 +501,16 @@ class Session {
     }
 
     // What GDI does with a drawing call: clip it to the surface, build the engine objects, and
-    // hand them to the driver's entry if the surface hooked that call.
+    // hand them to the driver's entry if the surface hooked that call. Only a call that stays
+    // on the surface goes without a clip; any other is clipped to the surface's rectangle.
     void Play(const DrawCall& call, int page) {
         const std::string where = Format("page %d, line %d: ", page, call.line);
         const RECTL bounds{0, 0, surfaceInfo_.size.cx, surfaceInfo_.size.cy};
         std::unique_ptr<gdi::Clip> clip;
         switch (call.clip->kind) {
             case ClipKind::kNone:
-                clip = gdi::Clip::Trivial(bounds);
+                clip = ReachOf(call).Inside(bounds) ? gdi::Clip::Trivial(bounds)
+                                                    : gdi::Clip::Rectangle(bounds);
                 break;
             case ClipKind::kRect: {
                 const Rect& r = call.clip->rect;

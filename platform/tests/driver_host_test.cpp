@@ -123,7 +123,8 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "FillPath ff0000 mode 1 mix d0d clip 0 0,0,1000,800 fl 4 curves 2: [11 10,10 110,10 "
         "110,60]",
         // A Bézier from the figure's start, then a line piece that ends the open figure.
-        "StrokePath 0000ff pen 1 3 xform 1 fl 5 curves 2: [17 0,0 10,0 20,10 20,20] [2 30,30]",
+        "StrokePath 0000ff pen 1 3 xform 1 clip 1 0,0,500,400 fl 5 curves 2: [17 0,0 10,0 20,10 "
+        "20,20] [2 30,30]",
         "StrokeAndFillPath 000000 00ff00 mode 2 fl 4 curves 2: [11 1,1 5,1 5,5]",
         // Rows padded to whole words; the palette translated to device colours.
         "BitBlt 2x2 format 3 delta 4 bytes 00 01 00 00 01 00 00 00 to 50,60,52,62 from 0,0 rop "
@@ -131,8 +132,8 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "StretchBlt 2x1 format 5 delta 8 bytes 00 00 ff 00 ff 00 00 00 to 0,0,4,4 from 0,0,2,1 "
         "mode 3 xlate 1",
         "QueryFontTree face 1 mode 3",
-        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 72@100,200 "
-        "105@130,200",
+        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 clip 0 0,0,1000,800 "
+        "72@100,200 105@130,200",
         "SendPage 1",
         "StartPage 2",
         "SendPage 2",
@@ -150,6 +151,41 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
     EXPECT_EQ(jobs[0].pages, 2u) << "each page the host sent is a page of the spool job";
     ExpectNothingLeft();
     EXPECT_EQ(report.steps.back(), "unloaded the driver");
+}
+
+// GDI hands a driver no clip only for a call that stays on the surface; one that may leave it
+// is clipped to the surface's rectangle, so that nothing lands beside the printable area. A
+// pen reaches half its width beyond its path, a miter join up to five widths; a text run an em
+// above and below its baseline.
+TEST_F(DriverHost, ACallThatMayLeaveTheSurfaceIsClippedToIt) {
+    const std::string trivial = "clip 0 0,0,1000,800", surface = "clip 1 0,0,1000,800";
+    const struct {
+        const char* call;
+        const char* entry;
+        const std::string& clip;
+    } cases[] = {
+        {"fill #000000 M 0 0 L 999 0 L 999 799 Z", "FillPath", trivial},
+        {"fill #000000 M -1 0 L 999 0 L 999 799 Z", "FillPath", surface},
+        {"fill #000000 M 0 0 L 1000 0 L 999 799 Z", "FillPath", surface},
+        {"fill #000000 M 0 0 C 500 900 600 0 700 0", "FillPath", surface},
+        {"stroke #000000 9 M 10 10 L 990 10", "StrokePath", trivial},
+        {"stroke #000000 11 M 10 10 L 990 10", "StrokePath", surface},
+        {"stroke #000000 2 join miter M 10 10 L 980 10", "StrokePath", trivial},
+        {"stroke #000000 3 join miter M 10 10 L 980 10", "StrokePath", surface},
+        {"bitmap 999 799 1 1 24 1 1 rows 000000", "BitBlt", trivial},
+        {"bitmap 999 799 1 2 24 1 2 rows 000000 000000", "BitBlt", surface},
+        {"text #000000 100 100 50 device 1 \"Hi\"", "TextOut", trivial},
+        {"text #000000 100 40 50 device 1 \"Hi\"", "TextOut", surface},
+    };
+    for (const auto& c : cases) {
+        const auto before = static_cast<ptrdiff_t>(log_->size());
+        Print(std::string("page\n") + c.call + "\n");
+        const auto drawn =
+            std::find_if(log_->begin() + before, log_->end(),
+                         [&](const std::string& line) { return line.rfind(c.entry, 0) == 0; });
+        ASSERT_NE(drawn, log_->end()) << c.call;
+        EXPECT_NE(drawn->find(c.clip), std::string::npos) << c.call << "\n  " << *drawn;
+    }
 }
 
 TEST_F(DriverHost, AFailedPageStartAbortsTheDocumentAndTakesEverythingDown) {
@@ -202,8 +238,9 @@ TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     EXPECT_TRUE(Holds(report.steps, "line 2: the driver has no glyph set for device face 2"));
     EXPECT_TRUE(Holds(report.steps, "line 3: device face 1 has no glyph for U+03A9"));
     // TrueType glyphs are the engine's own: the character itself.
-    EXPECT_TRUE(
-        Holds(*log_, "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 937@10,10"));
+    EXPECT_TRUE(Holds(*log_,
+                      "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 clip 1 "
+                      "0,0,1000,800 937@10,10"));
 }
 
 TEST_F(DriverHost, AMissingPrinterOrRendererIsAClearFailure) {

@@ -148,6 +148,23 @@ TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
     EXPECT_EQ(Notes(stream, "EndPage of Physical"), 2);
 }
 
+// A line drawn without a clip across the printable area's edge is clipped to the printable area
+// in the stream, so the printer draws nothing into the margins; one inside sets no clip.
+TEST_F(JobHost, DrawingBeyondThePrintableAreaIsClippedToIt) {
+    ASSERT_TRUE(
+        Print("page\nstroke #000000 8 M 100 100 L 300 100\n"
+              "page\nstroke #000000 8 M -100 100 L 300 100\n"))
+        << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    std::vector<std::string> clips;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0 || line.rfind("SetClipRectangle", 0) == 0)
+            clips.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(clips, (std::vector<std::string>{"BeginPage", "BeginPage", "SetClipRectangle"}));
+}
+
 TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
     setup_.resetBeforePage = 3;
     ASSERT_TRUE(Print(5)) << Steps();
