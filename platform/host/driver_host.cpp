@@ -1,7 +1,8 @@
 // The driver host. A session object holds what has been set up so far and takes it down in the
 // reverse order on every path, as GDI does when a job fails half-way: document ended (aborted
 // when a page failed), surface and PDEV disabled, driver disabled, library unloaded. Each step
-// and each answer of the driver goes into the report.
+// and each answer of the driver goes into the report, or to the caller as it happens. Nothing
+// is kept of a page once it is sent.
 #include "driver_host.h"
 
 #include <algorithm>
@@ -185,32 +186,107 @@ bool MapThroughGlyphSet(const FD_GLYPHSET* set, const std::u16string& text,
     return true;
 }
 
+// Where the session takes the job from: the head first, then one page at a time.
+class PageSource {
+  public:
+    virtual ~PageSource() = default;
+    virtual bool Head(const JobHead** head, std::string* failure) = 0;
+    // The next page; false at the end, or with the failure set.
+    virtual bool Next(const Page** page, std::string* failure) = 0;
+};
+
+class HeldPages : public PageSource {
+  public:
+    explicit HeldPages(const PageDescription& pages) : pages_(pages) {}
+    bool Head(const JobHead** head, std::string*) override {
+        *head = &pages_.head;
+        return true;
+    }
+    bool Next(const Page** page, std::string*) override {
+        if (next_ == pages_.pages.size()) return false;
+        *page = &pages_.pages[next_++];
+        return true;
+    }
+
+  private:
+    const PageDescription& pages_;
+    size_t next_ = 0;
+};
+
+class ReadPages : public PageSource {
+  public:
+    explicit ReadPages(PageReader& reader) : reader_(reader) {}
+    bool Head(const JobHead** head, std::string* failure) override {
+        ParseError error;
+        if (!reader_.ReadHead(&head_, &error)) {
+            *failure = "the description: " + error.Text();
+            return false;
+        }
+        *head = &head_;
+        return true;
+    }
+    bool Next(const Page** page, std::string* failure) override {
+        ParseError error;
+        if (!reader_.ReadPage(&page_, &error)) {
+            if (!error.message.empty()) *failure = "the description: " + error.Text();
+            return false;
+        }
+        *page = &page_;
+        return true;
+    }
+
+  private:
+    PageReader& reader_;
+    JobHead head_;
+    Page page_;
+};
+
 class Session {
   public:
-    Session(const JobSetup& setup, JobReport* report) : setup_(setup), report_(report) {}
+    Session(const JobSetup& setup, JobReport* report)
+        : setup_(setup),
+          report_(report),
+          devmode_(setup.devmode),
+          printerSettings_(setup.printerSettings) {}
     ~Session() { TearDown(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool Run(const PageDescription& pages) {
-        if (!OpenPrinterAndLoad() || !EnableDriver() || !EnablePdev() || !EnableSurface() ||
-            !StartDocument()) {
+    bool Run(PageSource& pages) {
+        const JobHead* head = nullptr;
+        std::string failure;
+        if (!pages.Head(&head, &failure)) return Fail(failure);
+        if (!ApplySettings(head->settings) || !OpenPrinterAndLoad() || !EnableDriver() ||
+            !EnablePdev() || !EnableSurface()) {
             return false;
         }
-        for (size_t p = 0; p < pages.pages.size(); ++p) {
-            const int number = static_cast<int>(p + 1);
-            if (number == setup_.resetBeforePage && !ResetDc()) return false;
-            if (!PlayPage(pages.pages[p], number)) return false;
+        // The application's escapes between CreateDC and StartDoc.
+        for (const DrawCall& escape : head->escapes)
+            Play(escape, Format("line %d: ", escape.line));
+        if (!StartDocument()) return false;
+        const Page* page = nullptr;
+        for (int number = 1; pages.Next(&page, &failure); ++number) {
+            if (page->reset && (!ApplySettings(page->settings) || !ResetDc())) return false;
+            if (!PlayPage(*page, number)) return false;
             if (number == setup_.abortAfterPage) {
                 EndDocument(kEndDocAbort);
                 return Fail(Format("the application aborted the document after page %d", number));
             }
         }
+        if (!failure.empty()) {
+            EndDocument(kEndDocAbort);
+            return Fail(failure);
+        }
         return EndDocument(0);
     }
 
   private:
-    void Step(std::string line) { report_->steps.push_back(std::move(line)); }
+    void Step(std::string line) {
+        if (setup_.onStep)
+            setup_.onStep(line);
+        else
+            report_->steps.push_back(std::move(line));
+    }
     bool Fail(std::string why) {
         report_->failure = why;
         Step("stopped: " + why);
@@ -219,6 +295,18 @@ class Session {
     template <class F>
     F Entry(ULONG index) const {
         return index < INDEX_LAST ? reinterpret_cast<F>(entries_[index]) : nullptr;
+    }
+
+    // The settings go into the DEVMODE the next PDEV is enabled with.
+    bool ApplySettings(const std::vector<SettingLine>& settings) {
+        for (const SettingLine& setting : settings) {
+            std::string why = "the host cannot change settings";
+            if (!setup_.applySetting ||
+                !setup_.applySetting(setting, &devmode_, &printerSettings_, &why)) {
+                return Fail(Format("line %d: ", setting.line) + why);
+            }
+        }
+        return true;
     }
 
     bool OpenPrinterAndLoad() {
@@ -327,7 +415,7 @@ class Session {
 
     bool EnablePdev() {
         device_ = CreateEngineDevice();
-        std::vector<BYTE> devmode = setup_.devmode;  // the driver may write into it
+        std::vector<BYTE> devmode = devmode_;  // the driver may write into it
         HSURF patterns[HS_DDI_MAX] = {};
         SetLastError(0);
         std::u16string name = setup_.printer;
@@ -386,9 +474,9 @@ class Session {
         // Before the document starts the interface library attaches itself and reads the
         // settings and the application state back.
         const DWORD attached = 1;
-        settings_.assign(setup_.devmode.begin(),
-                         setup_.devmode.begin() + static_cast<ptrdiff_t>(std::min(
-                                                      setup_.devmode.size(), kSettingsBytes)));
+        settings_.assign(
+            devmode_.begin(),
+            devmode_.begin() + static_cast<ptrdiff_t>(std::min(devmode_.size(), kSettingsBytes)));
         settings_.resize(kSettingsBytes);
         appState_.assign(kAppStateBytes, 0);
         const ULONG attach = Escape(kEscAttachUi, sizeof attached, &attached, 0, nullptr);
@@ -442,9 +530,8 @@ class Session {
         send(kEscJobDataBracket, sizeof kBracketBegin, &kBracketBegin);
         send(kEscSetDocumentName, name.size() * sizeof(WCHAR), name.data());
         send(kEscSetSettings, settings_.size(), settings_.data());
-        if (!setup_.printerSettings.empty())
-            send(kEscSetPrinterSettings, setup_.printerSettings.size(),
-                 setup_.printerSettings.data());
+        if (!printerSettings_.empty())
+            send(kEscSetPrinterSettings, printerSettings_.size(), printerSettings_.data());
         send(kEscSetAnnotation, annotation.size(), annotation.data());
         send(kEscSetAppState, appState_.size(), appState_.data());
         if (!setup_.jobHeaders.empty()) {
@@ -473,7 +560,7 @@ class Session {
             return false;
         }
         for (const DrawCall& call : page.calls)
-            Play(call, number);
+            Play(call, Format("page %d, line %d: ", number, call.line));
         SetLastError(0);
         const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
         Step(Format("page %d: DrvSendPage answered %d", number, sent));
@@ -503,8 +590,11 @@ class Session {
     // What GDI does with a drawing call: clip it to the surface, build the engine objects, and
     // hand them to the driver's entry if the surface hooked that call. Only a call that stays
     // on the surface goes without a clip; any other is clipped to the surface's rectangle.
-    void Play(const DrawCall& call, int page) {
-        const std::string where = Format("page %d, line %d: ", page, call.line);
+    void Play(const DrawCall& call, const std::string& where) {
+        if (const auto* escape = std::get_if<EscapeCall>(&call.call)) {
+            Draw(*escape, where);
+            return;
+        }
         const RECTL bounds{0, 0, surfaceInfo_.size.cx, surfaceInfo_.size.cy};
         std::unique_ptr<gdi::Clip> clip;
         switch (call.clip->kind) {
@@ -530,6 +620,19 @@ class Session {
         }
         std::visit([&](const auto& c) { Draw(c, clip.get(), where); }, call.call);
     }
+
+    void Draw(const EscapeCall& escape, const std::string& where) {
+        if (!Entry<PFN_DrvEscape>(INDEX_DrvEscape)) {
+            Step(where + "the driver takes no escapes; the escape is left out");
+            return;
+        }
+        SetLastError(0);
+        const auto answer = static_cast<LONG>(
+            Escape(escape.code, escape.data.size(), escape.data.data(), 0, nullptr));
+        Step(where + Format("DrvEscape(0x%X, %zu bytes) answered %d", escape.code,
+                            escape.data.size(), answer));
+    }
+    void Draw(const EscapeCall&, gdi::Clip*, const std::string&) {}
 
     bool Hooked(FLONG hook, const char* entry, const std::string& where) {
         if ((surfaceInfo_.hooks & hook) && entries_[IndexOf(hook)]) return true;
@@ -812,6 +915,8 @@ class Session {
     SURFOBJ* surfaceObject_ = nullptr;
     bool spooling_ = false;
     bool documentStarted_ = false;
+    std::vector<BYTE> devmode_;          // the JobDevmode with the description's settings
+    std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
     std::vector<BYTE> settings_;
     std::vector<BYTE> appState_;
 };
@@ -820,8 +925,16 @@ class Session {
 
 bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report) {
     *report = {};
+    HeldPages source(pages);
     Session session(setup, report);
-    return session.Run(pages);
+    return session.Run(source);
+}
+
+bool PrintJob(const JobSetup& setup, PageReader& pages, JobReport* report) {
+    *report = {};
+    ReadPages source(pages);
+    Session session(setup, report);
+    return session.Run(source);
 }
 
 }  // namespace plat::host

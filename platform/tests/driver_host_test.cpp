@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ class DriverHost : public MachineTest {
         EXPECT_TRUE(plat::host::ParsePageDescription(description, &pages, &error)) << error.Text();
         JobReport report;
         plat::host::PrintJob(setup_, pages, &report);
+        return report;
+    }
+    // The same, read a page at a time from a stream.
+    JobReport PrintRead(const std::string& description) {
+        std::stringbuf text(description);
+        plat::host::PageReader reader(&text);
+        JobReport report;
+        plat::host::PrintJob(setup_, reader, &report);
         return report;
     }
     static bool Holds(const Lines& lines, const std::string& part) {
@@ -241,6 +250,94 @@ TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     EXPECT_TRUE(Holds(*log_,
                       "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 clip 1 "
                       "0,0,1000,800 937@10,10"));
+}
+
+// An application's escapes reach DrvEscape where they stand: those before the first page
+// between CreateDC and StartDoc, the others inside their page.
+TEST_F(DriverHost, EscapesReachTheDriverWhereTheyStand) {
+    const JobReport report = Print(
+        "escape 0x1071 0800000001000000\n"
+        "page\n"
+        "fill #000000 M 0 0 L 5 5\n"
+        "escape 4099 00ff\n"
+        "page\n");
+    ASSERT_TRUE(report.completed) << report.failure;
+    const auto at = [&](const std::string& line) {
+        return std::find(log_->begin(), log_->end(), line) - log_->begin();
+    };
+    const auto head = at("Escape 0x1071 in 8 out 0"), inPage = at("Escape 0x1003 in 2 out 0");
+    ASSERT_LT(head, static_cast<ptrdiff_t>(log_->size()));
+    ASSERT_LT(inPage, static_cast<ptrdiff_t>(log_->size()));
+    EXPECT_LT(at("EnableSurface"), head);
+    EXPECT_LT(head, at("Escape 0x5020 in 4 out 0")) << "before the document starts";
+    EXPECT_LT(at("StartPage 1"), inPage);
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) - 1).rfind("FillPath", 0), 0u);
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 1), "SendPage 1");
+    EXPECT_TRUE(Holds(report.steps, "line 1: DrvEscape(0x1071, 8 bytes) answered 1"));
+    EXPECT_TRUE(Holds(report.steps, "page 1, line 4: DrvEscape(0x1003, 2 bytes) answered 1"));
+}
+
+// The host has no settings model: a description's settings go through the caller's writer into
+// the DEVMODE the PDEV is enabled with, and without one they stop the job before anything is
+// loaded.
+TEST_F(DriverHost, SettingsGoThroughTheCallersWriterIntoTheDevmode) {
+    JobReport report = Print("set 7 2\npage\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, "line 1: the host cannot change settings");
+    EXPECT_TRUE(log_->empty());
+
+    std::vector<int> lines;
+    // The writer puts the value into dmDriverExtra, which the driver's log shows.
+    setup_.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                              std::vector<BYTE>*, std::string* why) {
+        lines.push_back(setting.line);
+        if (setting.number < 0) {
+            *why = "no such value";
+            return false;
+        }
+        reinterpret_cast<DEVMODEW*>(devmode->data())->dmDriverExtra =
+            static_cast<WORD>(setting.number);
+        return true;
+    };
+    report = Print("set 7 100\nset 7 1000\npage\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(Holds(*log_, "EnablePDEV devmode 1220 "));
+    report = Print("set 7 -1\npage\n");
+    EXPECT_EQ(report.failure, "line 1: no such value");
+}
+
+// Read a page at a time, a description's fault after the first page cancels the job, which the
+// spooler then no longer holds; one before it stops the job before the driver is loaded.
+TEST_F(DriverHost, AFaultOfTheReaderCancelsTheJob) {
+    JobReport report = PrintRead("page\nfill #000000 M 0 0 L 1 1\npage\nfill red M 0 0 L 1 1\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, "the description: line 4: colour \"red\" is not #rrggbb");
+    EXPECT_TRUE(Holds(*log_, "SendPage 1"));
+    EXPECT_EQ(log_->end()[-4], "EndDoc 1");
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty()) << "the cancelled job stayed in the spooler";
+    ExpectNothingLeft();
+
+    const size_t before = log_->size();
+    report = PrintRead("set 7 x\npage\n");
+    EXPECT_EQ(report.failure,
+              "the description: line 1: setting value \"x\" is not a number from "
+              "-2147483648 to 4294967295");
+    EXPECT_EQ(log_->size(), before);
+}
+
+// A caller that takes the steps as they happen gets them all, and the report keeps none, so a
+// job of any length leaves nothing behind in it.
+TEST_F(DriverHost, StepsGoToTheCallerAsTheyHappen) {
+    std::vector<std::string> steps;
+    setup_.onStep = [&](const std::string& step) { steps.push_back(step); };
+    const JobReport report = PrintRead("page\npage\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(report.steps.empty());
+    EXPECT_TRUE(Holds(steps, "page 2: DrvSendPage answered 1"));
+    EXPECT_EQ(steps.back(), "unloaded the driver");
 }
 
 TEST_F(DriverHost, AMissingPrinterOrRendererIsAClearFailure) {

@@ -166,8 +166,7 @@ TEST_F(JobHost, DrawingBeyondThePrintableAreaIsClippedToIt) {
 }
 
 TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
-    setup_.resetBeforePage = 3;
-    ASSERT_TRUE(Print(5)) << Steps();
+    ASSERT_TRUE(Print("page\npage\nresetdc\npage\npage\npage\n")) << Steps();
     EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -184,9 +183,9 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
     const std::string drawn = star + "fill #ff0000 M 100 100 L 700 100 L 700 700 L 100 700 Z\n";
     for (const std::string& first : {std::string(), star, drawn}) {
         SCOPED_TRACE("first page: " + first);
-        setup_.resetBeforePage = 2;
-        ASSERT_TRUE(Print("page\n" + first + "page\n" + drawn + "clip rect 150 150 650 650\n" +
-                          "fill #0000ff E 100 100 700 700\npage\n" + drawn))
+        ASSERT_TRUE(Print("page\n" + first + "resetdc\npage\n" + drawn +
+                          "clip rect 150 150 650 650\n" + "fill #0000ff E 100 100 700 700\npage\n" +
+                          drawn))
             << Steps();
         EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
         const auto jobs = Jobs();
@@ -213,6 +212,52 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
             first == drawn ? "BeginPage SetClipToPage SetClipReplace Rectangle " : "BeginPage ";
         EXPECT_EQ(seen, page1 + page2 + page3);
     }
+}
+
+// The settings a description gives at a reset reach the new PDEV: the second page is landscape
+// (its page turned a quarter), and the job stays one of two pages.
+TEST_F(JobHost, AResetTakesTheSettingsOfItsPage) {
+    std::vector<BYTE> landscape = devmode_;
+    SetIn(landscape.data(), 0x0007, DMORIENT_LANDSCAPE);
+    std::vector<int> applied;
+    setup_.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                              std::vector<BYTE>*, std::string*) {
+        applied.push_back(setting.identifier);
+        *devmode = landscape;
+        return true;
+    };
+    ASSERT_TRUE(
+        Print("page\nfill #000000 M 10 10 L 90 10 L 90 90 Z\nresetdc\nset 7 2\n"
+              "page\nfill #000000 M 10 10 L 90 10 L 90 90 Z\n"))
+        << Steps();
+    EXPECT_EQ(applied, (std::vector<int>{7}));
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pages, 2u);
+    std::vector<std::string> pages;
+    for (const XldOperator& op : Decode(Bytes(jobs[0].id)).operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0) pages.emplace_back();
+        if (line.rfind("SetPageRotation", 0) == 0 && !pages.empty())
+            pages.back() = line.substr(line.find("PageAngle"));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"PageAngle:sint16=0", "PageAngle:sint16=90"}));
+}
+
+// An application's escapes before the first page come before the job begins: enabling the
+// application interface and asking for two pages a sheet prints four pages on two sheets.
+TEST_F(JobHost, ALayoutEscapeBeforeTheDocumentPutsTwoPagesOnASheet) {
+    ASSERT_TRUE(
+        Print("escape 0x1071 0800000001000000\n"
+              "escape 0x1074 0800000004130200\n"
+              "page\npage\npage\npage\n"))
+        << Steps();
+    EXPECT_NE(Steps().find("line 2: DrvEscape(0x1074, 8 bytes) answered 1"), std::string::npos)
+        << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pages, 4u);
+    EXPECT_EQ(Count(Decode(Bytes(jobs[0].id)), "BeginPage"), 2);
 }
 
 // The interface library's push: the prepared job header stands in the stream for the one the
@@ -273,8 +318,7 @@ TEST_F(JobHost, TheInterpreterRendersEverySheet) {
 // pages: the text is in the job's header once and the file is gone when the job has ended.
 TEST_F(JobHost, AFaxJobTakesItsOneTimeFileOnceAndDeletesItAtItsEnd) {
     const std::string file = FaxJobWithOneTimeFile();
-    setup_.resetBeforePage = 2;
-    ASSERT_TRUE(Print(3)) << Steps();
+    ASSERT_TRUE(Print("page\nresetdc\npage\npage\n")) << Steps();
     EXPECT_FALSE(DriveFileExists(file));
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
