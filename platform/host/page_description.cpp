@@ -574,11 +574,12 @@ struct CallReader {
     const char* name;
     bool (*read)(Cursor*, DrawCall*);
 };
+// The one call that may stand before the first page.
+constexpr const char* kEscapeCall = "escape";
 constexpr CallReader kCalls[] = {
     {"fill", ReadFill},     {"stroke", ReadStroke}, {"fillstroke", ReadFillStroke},
-    {"bitmap", ReadBitmap}, {"text", ReadText},     {"escape", ReadEscape},
+    {"bitmap", ReadBitmap}, {"text", ReadText},     {kEscapeCall, ReadEscape},
 };
-constexpr const char* kEscapeCall = "escape";
 
 const CallReader* FindCall(const std::string& name) {
     for (const CallReader& r : kCalls) {
