@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "page_description.h"
 
@@ -21,6 +23,20 @@ void CheckPoint(const Point& p) {
     Check(p.y >= -kMaxCoordinate && p.y <= kMaxCoordinate);
 }
 
+void CheckSettings(const std::vector<SettingLine>& settings) {
+    Check(settings.size() <= kMaxSettings);
+    for (const SettingLine& s : settings) {
+        Check(s.line > 0 && s.identifier != 0);
+        Check(s.isText ? s.text.size() <= kMaxSettingText
+                       : s.number >= INT32_MIN && s.number <= int64_t{UINT32_MAX});
+    }
+}
+
+void CheckEscape(const DrawCall& call) {
+    const auto* escape = std::get_if<EscapeCall>(&call.call);
+    Check(escape && !escape->data.empty() && escape->data.size() <= kMaxEscapeBytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,14 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PageDescription pages;
     ParseError error;
     if (!ParsePageDescription(text, &pages, &error)) {
-        Check(pages.pages.empty() && !error.message.empty());
+        Check(pages.pages.empty() && pages.head.settings.empty() && pages.head.escapes.empty() &&
+              !error.message.empty());
         return 0;
     }
+    CheckSettings(pages.head.settings);
+    Check(pages.head.escapes.size() <= kMaxCallsPerPage);
+    for (const DrawCall& call : pages.head.escapes)
+        CheckEscape(call);
     Check(!pages.pages.empty() && pages.pages.size() <= kMaxPages);
     for (const Page& page : pages.pages) {
         Check(page.calls.size() <= kMaxCallsPerPage);
+        CheckSettings(page.settings);
+        Check(page.reset || page.settings.empty());
         for (const DrawCall& call : page.calls) {
             Check(call.clip != nullptr && call.line > 0);
+            if (std::holds_alternative<EscapeCall>(call.call)) CheckEscape(call);
             if (const auto* bitmap = std::get_if<BitmapCall>(&call.call)) {
                 const size_t row =
                     (static_cast<size_t>(bitmap->width) * bitmap->bitsPerPixel + 7) / 8;

@@ -1,11 +1,13 @@
 // The driver host. A session object holds what has been set up so far and takes it down in the
 // reverse order on every path, as GDI does when a job fails half-way: document ended (aborted
 // when a page failed), surface and PDEV disabled, driver disabled, library unloaded. Each step
-// and each answer of the driver goes into the report.
+// and each answer of the driver goes into the report, or to the caller as it happens. Nothing
+// is kept of a page once it is sent.
 #include "driver_host.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,6 +61,65 @@ std::string Format(const char* format, ...) {
 std::string ErrorNote() {
     const DWORD error = GetLastError();
     return error ? Format(" (error %u)", error) : std::string();
+}
+
+// The pixels a call may touch, right and bottom exclusive. A Bézier lies inside its control
+// points; a pen reaches beyond the path by its reach.
+struct Reach {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+
+    void Add(Point p, int64_t around) {
+        left = std::min(left, p.x - around);
+        top = std::min(top, p.y - around);
+        right = std::max(right, p.x + around + 1);
+        bottom = std::max(bottom, p.y + around + 1);
+    }
+    void Add(const PathData& path, int64_t around) {
+        for (const PathStep& s : path.steps) {
+            const int count = s.kind == Segment::kBezier ? 3 : s.kind == Segment::kClose ? 0 : 1;
+            for (int k = 0; k < count; ++k)
+                Add(s.points[k], around);
+        }
+    }
+    bool Inside(const RECTL& bounds) const {
+        return left >= bounds.left && top >= bounds.top && right <= bounds.right &&
+               bottom <= bounds.bottom;
+    }
+};
+
+// How far a pen paints beyond its path: half its width with round joins, and up to the miter
+// limit of 10 half widths at a miter join; a square cap stays within the width.
+int64_t PenReach(const Pen& pen) {
+    return pen.width <= 1 ? 1 : pen.join == Join::kMiter ? 5 * int64_t{pen.width} : pen.width;
+}
+
+// A glyph of a run lies within the em above and below its baseline and its advance, with an
+// em to spare on the right for an overhang.
+Reach TextReach(const TextCall& text) {
+    const int64_t advance = int64_t{text.height} * 6 / 10;
+    Reach reach;
+    reach.left = int64_t{text.origin.x} - text.height;
+    reach.top = int64_t{text.origin.y} - text.height;
+    reach.right = text.origin.x + advance * static_cast<int64_t>(text.text.size()) + text.height;
+    reach.bottom = int64_t{text.origin.y} + text.height;
+    return reach;
+}
+
+Reach ReachOf(const DrawCall& call) {
+    Reach reach;
+    if (const auto* fill = std::get_if<FillCall>(&call.call)) {
+        reach.Add(fill->path, 0);
+    } else if (const auto* stroke = std::get_if<StrokeCall>(&call.call)) {
+        reach.Add(stroke->path, PenReach(stroke->pen));
+    } else if (const auto* both = std::get_if<FillStrokeCall>(&call.call)) {
+        reach.Add(both->path, PenReach(both->pen));
+    } else if (const auto* bitmap = std::get_if<BitmapCall>(&call.call)) {
+        const Rect& d = bitmap->destination;
+        reach = {d.left, d.top, d.right, d.bottom};
+    } else if (const auto* text = std::get_if<TextCall>(&call.call)) {
+        reach = TextReach(*text);
+    }
+    return reach;
 }
 
 POINTFIX Fix(Point p) {
@@ -125,32 +186,107 @@ bool MapThroughGlyphSet(const FD_GLYPHSET* set, const std::u16string& text,
     return true;
 }
 
+// Where the session takes the job from: the head first, then one page at a time.
+class PageSource {
+  public:
+    virtual ~PageSource() = default;
+    virtual bool Head(const JobHead** head, std::string* failure) = 0;
+    // The next page; false at the end, or with the failure set.
+    virtual bool Next(const Page** page, std::string* failure) = 0;
+};
+
+class HeldPages : public PageSource {
+  public:
+    explicit HeldPages(const PageDescription& pages) : pages_(pages) {}
+    bool Head(const JobHead** head, std::string*) override {
+        *head = &pages_.head;
+        return true;
+    }
+    bool Next(const Page** page, std::string*) override {
+        if (next_ == pages_.pages.size()) return false;
+        *page = &pages_.pages[next_++];
+        return true;
+    }
+
+  private:
+    const PageDescription& pages_;
+    size_t next_ = 0;
+};
+
+class ReadPages : public PageSource {
+  public:
+    explicit ReadPages(PageReader& reader) : reader_(reader) {}
+    bool Head(const JobHead** head, std::string* failure) override {
+        ParseError error;
+        if (!reader_.ReadHead(&head_, &error)) {
+            *failure = "the description: " + error.Text();
+            return false;
+        }
+        *head = &head_;
+        return true;
+    }
+    bool Next(const Page** page, std::string* failure) override {
+        ParseError error;
+        if (!reader_.ReadPage(&page_, &error)) {
+            if (!error.message.empty()) *failure = "the description: " + error.Text();
+            return false;
+        }
+        *page = &page_;
+        return true;
+    }
+
+  private:
+    PageReader& reader_;
+    JobHead head_;
+    Page page_;
+};
+
 class Session {
   public:
-    Session(const JobSetup& setup, JobReport* report) : setup_(setup), report_(report) {}
+    Session(const JobSetup& setup, JobReport* report)
+        : setup_(setup),
+          report_(report),
+          devmode_(setup.devmode),
+          printerSettings_(setup.printerSettings) {}
     ~Session() { TearDown(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool Run(const PageDescription& pages) {
-        if (!OpenPrinterAndLoad() || !EnableDriver() || !EnablePdev() || !EnableSurface() ||
-            !StartDocument()) {
+    bool Run(PageSource& pages) {
+        const JobHead* head = nullptr;
+        std::string failure;
+        if (!pages.Head(&head, &failure)) return Fail(failure);
+        if (!ApplySettings(head->settings) || !OpenPrinterAndLoad() || !EnableDriver() ||
+            !EnablePdev() || !EnableSurface()) {
             return false;
         }
-        for (size_t p = 0; p < pages.pages.size(); ++p) {
-            const int number = static_cast<int>(p + 1);
-            if (number == setup_.resetBeforePage && !ResetDc()) return false;
-            if (!PlayPage(pages.pages[p], number)) return false;
+        // The application's escapes between CreateDC and StartDoc.
+        for (const DrawCall& escape : head->escapes)
+            Play(escape, Format("line %d: ", escape.line));
+        if (!StartDocument()) return false;
+        const Page* page = nullptr;
+        for (int number = 1; pages.Next(&page, &failure); ++number) {
+            if (page->reset && (!ApplySettings(page->settings) || !ResetDc())) return false;
+            if (!PlayPage(*page, number)) return false;
             if (number == setup_.abortAfterPage) {
                 EndDocument(kEndDocAbort);
                 return Fail(Format("the application aborted the document after page %d", number));
             }
         }
+        if (!failure.empty()) {
+            EndDocument(kEndDocAbort);
+            return Fail(failure);
+        }
         return EndDocument(0);
     }
 
   private:
-    void Step(std::string line) { report_->steps.push_back(std::move(line)); }
+    void Step(std::string line) {
+        if (setup_.onStep)
+            setup_.onStep(line);
+        else
+            report_->steps.push_back(std::move(line));
+    }
     bool Fail(std::string why) {
         report_->failure = why;
         Step("stopped: " + why);
@@ -159,6 +295,18 @@ class Session {
     template <class F>
     F Entry(ULONG index) const {
         return index < INDEX_LAST ? reinterpret_cast<F>(entries_[index]) : nullptr;
+    }
+
+    // The settings go into the DEVMODE the next PDEV is enabled with.
+    bool ApplySettings(const std::vector<SettingLine>& settings) {
+        for (const SettingLine& setting : settings) {
+            std::string why = "the host cannot change settings";
+            if (!setup_.applySetting ||
+                !setup_.applySetting(setting, &devmode_, &printerSettings_, &why)) {
+                return Fail(Format("line %d: ", setting.line) + why);
+            }
+        }
+        return true;
     }
 
     bool OpenPrinterAndLoad() {
@@ -267,7 +415,7 @@ class Session {
 
     bool EnablePdev() {
         device_ = CreateEngineDevice();
-        std::vector<BYTE> devmode = setup_.devmode;  // the driver may write into it
+        std::vector<BYTE> devmode = devmode_;  // the driver may write into it
         HSURF patterns[HS_DDI_MAX] = {};
         SetLastError(0);
         std::u16string name = setup_.printer;
@@ -326,9 +474,9 @@ class Session {
         // Before the document starts the interface library attaches itself and reads the
         // settings and the application state back.
         const DWORD attached = 1;
-        settings_.assign(setup_.devmode.begin(),
-                         setup_.devmode.begin() + static_cast<ptrdiff_t>(std::min(
-                                                      setup_.devmode.size(), kSettingsBytes)));
+        settings_.assign(
+            devmode_.begin(),
+            devmode_.begin() + static_cast<ptrdiff_t>(std::min(devmode_.size(), kSettingsBytes)));
         settings_.resize(kSettingsBytes);
         appState_.assign(kAppStateBytes, 0);
         const ULONG attach = Escape(kEscAttachUi, sizeof attached, &attached, 0, nullptr);
@@ -382,9 +530,8 @@ class Session {
         send(kEscJobDataBracket, sizeof kBracketBegin, &kBracketBegin);
         send(kEscSetDocumentName, name.size() * sizeof(WCHAR), name.data());
         send(kEscSetSettings, settings_.size(), settings_.data());
-        if (!setup_.printerSettings.empty())
-            send(kEscSetPrinterSettings, setup_.printerSettings.size(),
-                 setup_.printerSettings.data());
+        if (!printerSettings_.empty())
+            send(kEscSetPrinterSettings, printerSettings_.size(), printerSettings_.data());
         send(kEscSetAnnotation, annotation.size(), annotation.data());
         send(kEscSetAppState, appState_.size(), appState_.data());
         if (!setup_.jobHeaders.empty()) {
@@ -396,7 +543,14 @@ class Session {
         Step("job data pushed:" + answers);
     }
 
+    // GDI's StartPage and EndPage: the spooler counts each page of the job around the driver's
+    // own page.
     bool PlayPage(const Page& page, int number) {
+        if (!StartPagePrinter(printer_)) {
+            Fail(Format("the spooler could not start page %d (error %u)", number, GetLastError()));
+            EndDocument(kEndDocAbort);
+            return false;
+        }
         SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
         Step(Format("page %d: DrvStartPage answered %d", number, started));
@@ -406,12 +560,17 @@ class Session {
             return false;
         }
         for (const DrawCall& call : page.calls)
-            Play(call, number);
+            Play(call, Format("page %d, line %d: ", number, call.line));
         SetLastError(0);
         const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
         Step(Format("page %d: DrvSendPage answered %d", number, sent));
         if (!sent) {
             Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
+            EndDocument(kEndDocAbort);
+            return false;
+        }
+        if (!EndPagePrinter(printer_)) {
+            Fail(Format("the spooler could not end page %d (error %u)", number, GetLastError()));
             EndDocument(kEndDocAbort);
             return false;
         }
@@ -429,14 +588,19 @@ class Session {
     }
 
     // What GDI does with a drawing call: clip it to the surface, build the engine objects, and
-    // hand them to the driver's entry if the surface hooked that call.
-    void Play(const DrawCall& call, int page) {
-        const std::string where = Format("page %d, line %d: ", page, call.line);
+    // hand them to the driver's entry if the surface hooked that call. Only a call that stays
+    // on the surface goes without a clip; any other is clipped to the surface's rectangle.
+    void Play(const DrawCall& call, const std::string& where) {
+        if (const auto* escape = std::get_if<EscapeCall>(&call.call)) {
+            Draw(*escape, where);
+            return;
+        }
         const RECTL bounds{0, 0, surfaceInfo_.size.cx, surfaceInfo_.size.cy};
         std::unique_ptr<gdi::Clip> clip;
         switch (call.clip->kind) {
             case ClipKind::kNone:
-                clip = gdi::Clip::Trivial(bounds);
+                clip = ReachOf(call).Inside(bounds) ? gdi::Clip::Trivial(bounds)
+                                                    : gdi::Clip::Rectangle(bounds);
                 break;
             case ClipKind::kRect: {
                 const Rect& r = call.clip->rect;
@@ -456,6 +620,19 @@ class Session {
         }
         std::visit([&](const auto& c) { Draw(c, clip.get(), where); }, call.call);
     }
+
+    void Draw(const EscapeCall& escape, const std::string& where) {
+        if (!Entry<PFN_DrvEscape>(INDEX_DrvEscape)) {
+            Step(where + "the driver takes no escapes; the escape is left out");
+            return;
+        }
+        SetLastError(0);
+        const auto answer = static_cast<LONG>(
+            Escape(escape.code, escape.data.size(), escape.data.data(), 0, nullptr));
+        Step(where + Format("DrvEscape(0x%X, %zu bytes) answered %d", escape.code,
+                            escape.data.size(), answer));
+    }
+    void Draw(const EscapeCall&, gdi::Clip*, const std::string&) {}
 
     bool Hooked(FLONG hook, const char* entry, const std::string& where) {
         if ((surfaceInfo_.hooks & hook) && entries_[IndexOf(hook)]) return true;
@@ -738,6 +915,8 @@ class Session {
     SURFOBJ* surfaceObject_ = nullptr;
     bool spooling_ = false;
     bool documentStarted_ = false;
+    std::vector<BYTE> devmode_;          // the JobDevmode with the description's settings
+    std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
     std::vector<BYTE> settings_;
     std::vector<BYTE> appState_;
 };
@@ -746,8 +925,16 @@ class Session {
 
 bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report) {
     *report = {};
+    HeldPages source(pages);
     Session session(setup, report);
-    return session.Run(pages);
+    return session.Run(source);
+}
+
+bool PrintJob(const JobSetup& setup, PageReader& pages, JobReport* report) {
+    *report = {};
+    ReadPages source(pages);
+    Session session(setup, report);
+    return session.Run(source);
 }
 
 }  // namespace plat::host

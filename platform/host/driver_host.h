@@ -2,9 +2,11 @@
 // job, in GDI's order. It loads the library named by the printer's driver information, enables
 // the driver, the PDEV and the surface, starts the spool job and the document, pushes the job
 // data through DrvEscape as the interface library does, plays each page's drawing calls as
-// engine objects, sends the pages, ends the document and takes everything down again.
+// engine objects, sends the pages, ends the document and takes everything down again. Pages
+// are taken one at a time, from a description held whole or from a reader.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,19 @@ struct JobSetup {
     std::vector<std::string> jobHeaders;
     std::u16string document = u"Document";
     ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
-    // An application's ResetDC before this page (1-based; 0: none): a new PDEV of the same
-    // DEVMODE takes the document over.
-    int resetBeforePage = 0;
     // The application aborts the document after this page (1-based; 0: none).
     int abortAfterPage = 0;
+    // Writes a description's setting into the DEVMODE and the printer-level settings, which
+    // the host cannot read; false with the reason. Without it a setting stops the job.
+    std::function<bool(const SettingLine& setting, std::vector<BYTE>* devmode,
+                       std::vector<BYTE>* printerSettings, std::string* why)>
+        applySetting;
+    // Takes each step as it happens instead of the report, so a long job keeps none of them.
+    std::function<void(const std::string& step)> onStep;
 };
 
 struct JobReport {
-    std::vector<std::string> steps;  // what the host did and what the driver answered
+    std::vector<std::string> steps;  // what the host did and what the driver answered (no onStep)
     bool completed = false;          // the document ended with every page sent
     DWORD spoolJob = 0;
     std::string failure;  // why the job stopped, when it did
@@ -43,5 +49,8 @@ struct JobReport {
 
 // True when the job completed. The driver is disabled and unloaded on every path.
 bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report);
+// The same with the pages read one at a time; a fault of the reader stops the job, which is
+// then taken back from the spooler.
+bool PrintJob(const JobSetup& setup, PageReader& pages, JobReport* report);
 
 }  // namespace plat::host

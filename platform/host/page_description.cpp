@@ -1,7 +1,8 @@
 // The reader of page descriptions. A line is cut into words (a quoted word may hold blanks and
 // the escapes \" and \\), its first word names the call, and the call's reader takes the rest
 // through a cursor that checks every number against its limit as it reads it. Nothing is kept
-// of a line that fails.
+// of a line that fails. Lines come from the stream through a buffer of its own, so no line
+// and no description is held whole beyond its page.
 #include "page_description.h"
 
 #include <charconv>
@@ -52,6 +53,24 @@ class Cursor {
         if (value < low || value > high) {
             return Fail(std::string(what) + " " + text + " is outside " + std::to_string(low) +
                         ".." + std::to_string(high));
+        }
+        ++next_;
+        *out = value;
+        return true;
+    }
+    // A code or identifier, in decimal or as 0x and hexadecimal digits.
+    bool Code(int64_t low, int64_t high, const char* what, int64_t* out) {
+        if (AtEnd() || words_[next_].quoted) return Fail(std::string("expected ") + what);
+        const std::string& text = words_[next_].text;
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const char* first = text.data() + (hex ? 2 : 0);
+        int64_t value = 0;
+        const auto [end, error] =
+            std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
+        if (error != std::errc() || end != text.data() + text.size() || value < low ||
+            value > high) {
+            return Fail(std::string(what) + " \"" + text + "\" is not a number from " +
+                        std::to_string(low) + " to " + std::to_string(high));
         }
         ++next_;
         *out = value;
@@ -483,6 +502,48 @@ bool ReadText(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
+// escape CODE HEX: the bytes an application hands ExtEscape.
+bool ReadEscape(Cursor* cursor, DrawCall* call) {
+    EscapeCall escape;
+    int64_t code = 0;
+    std::string hex;
+    if (!cursor->Code(0, UINT32_MAX, "escape code", &code) ||
+        !cursor->Keyword(&hex, "the escape's bytes in hexadecimal")) {
+        return false;
+    }
+    if (hex.size() % 2 != 0 || hex.size() > kMaxEscapeBytes * 2)
+        return cursor->Fail("an escape holds 1 to " + std::to_string(kMaxEscapeBytes) +
+                            " bytes, two hexadecimal digits each");
+    escape.code = static_cast<uint32_t>(code);
+    escape.data.resize(hex.size() / 2);
+    for (size_t i = 0; i < escape.data.size(); ++i) {
+        if (!HexByte(hex[2 * i], hex[2 * i + 1], &escape.data[i]))
+            return cursor->Fail("the escape's bytes are not hexadecimal");
+    }
+    if (!cursor->End()) return false;
+    call->call = std::move(escape);
+    return true;
+}
+
+// set IDENTIFIER VALUE: a whole number, or a quoted text for a text setting.
+bool ReadSetting(Cursor* cursor, SettingLine* setting) {
+    int64_t identifier = 0;
+    if (!cursor->Code(1, UINT16_MAX, "setting identifier", &identifier)) return false;
+    setting->identifier = static_cast<uint16_t>(identifier);
+    const Word* value = cursor->Peek();
+    if (value && value->quoted) {
+        std::string text;
+        cursor->Quoted(&text, "a quoted text");
+        setting->isText = true;
+        if (!Utf8ToUtf16(text, &setting->text) || setting->text.size() > kMaxSettingText)
+            return cursor->Fail("a setting's text must be at most " +
+                                std::to_string(kMaxSettingText) + " characters of UTF-8");
+    } else if (!cursor->Code(INT32_MIN, UINT32_MAX, "setting value", &setting->number)) {
+        return false;
+    }
+    return cursor->End();
+}
+
 bool ReadClip(Cursor* cursor, ClipData* clip) {
     std::string kind;
     if (!cursor->Keyword(&kind, "none, rect or path")) return false;
@@ -513,10 +574,50 @@ struct CallReader {
     const char* name;
     bool (*read)(Cursor*, DrawCall*);
 };
+// The one call that may stand before the first page.
+constexpr const char* kEscapeCall = "escape";
 constexpr CallReader kCalls[] = {
     {"fill", ReadFill},     {"stroke", ReadStroke}, {"fillstroke", ReadFillStroke},
-    {"bitmap", ReadBitmap}, {"text", ReadText},
+    {"bitmap", ReadBitmap}, {"text", ReadText},     {kEscapeCall, ReadEscape},
 };
+
+const CallReader* FindCall(const std::string& name) {
+    for (const CallReader& r : kCalls) {
+        if (name == r.name) return &r;
+    }
+    return nullptr;
+}
+
+// A line that is more than blank or a comment: the name of its call and the cursor over the
+// rest. False with the reason for a line that cannot be cut into words.
+struct Line {
+    std::string name;
+    std::optional<Cursor> cursor;
+};
+bool CutLine(std::string_view text, Line* line, std::string* message) {
+    std::vector<Word> words;
+    if (!Split(text, &words, message)) return false;
+    line->name.clear();
+    if (words.empty() || (!words[0].quoted && words[0].text[0] == '#')) return true;
+    if (words[0].quoted) {
+        *message = "a line starts with the name of a call";
+        return false;
+    }
+    line->name = words[0].text;
+    line->cursor.emplace(std::vector<Word>(words.begin() + 1, words.end()));
+    return true;
+}
+
+// A view of text the caller holds, read as a stream.
+class ViewBuffer : public std::streambuf {
+  public:
+    explicit ViewBuffer(std::string_view text) {
+        char* first = const_cast<char*>(text.data());
+        setg(first, first, first + text.size());
+    }
+};
+
+constexpr size_t kChunkBytes = 64u << 10;
 
 }  // namespace
 
@@ -524,64 +625,221 @@ std::string ParseError::Text() const {
     return line > 0 ? "line " + std::to_string(line) + ": " + message : message;
 }
 
-bool ParsePageDescription(std::string_view text, PageDescription* description, ParseError* error) {
-    *description = {};
-    *error = {};
-    if (text.size() > kMaxDescriptionBytes) {
-        error->message =
-            "the description is larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
-        return false;
+// Lines of a stream, each without its newline. Reading stops once the stream has given more
+// than a description may hold, so no line is longer than that either.
+class PageReader::Lines {
+  public:
+    explicit Lines(std::streambuf* in) : in_(in), buffer_(kChunkBytes) {}
+    enum Result { kLine, kEnd, kTooLarge };
+
+    Result Next(std::string* line) {
+        line->clear();
+        bool any = false;
+        while (true) {
+            if (next_ == end_ && !Fill()) {
+                if (tooLarge_) return kTooLarge;
+                return any ? kLine : kEnd;
+            }
+            any = true;
+            const char* start = buffer_.data() + next_;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
+            const size_t take = newline ? static_cast<size_t>(newline - start) : end_ - next_;
+            line->append(start, take);
+            next_ += take;
+            if (newline) {
+                ++next_;
+                return kLine;
+            }
+        }
     }
-    auto clip = std::make_shared<const ClipData>();
-    int lineNumber = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        auto fail = [&](std::string message) {
-            *error = {lineNumber, std::move(message)};
-            *description = {};
+
+  private:
+    bool Fill() {
+        if (tooLarge_) return false;
+        const std::streamsize got =
+            in_->sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        if (got <= 0) return false;
+        read_ += static_cast<size_t>(got);
+        tooLarge_ = read_ > kMaxDescriptionBytes;
+        next_ = 0;
+        end_ = static_cast<size_t>(got);
+        return !tooLarge_;
+    }
+
+    std::streambuf* in_;
+    std::vector<char> buffer_;
+    size_t next_ = 0, end_ = 0;
+    size_t read_ = 0;
+    bool tooLarge_ = false;
+};
+
+PageReader::PageReader(std::streambuf* in)
+    : lines_(std::make_unique<Lines>(in)), clip_(std::make_shared<const ClipData>()) {}
+
+PageReader::~PageReader() = default;
+
+bool PageReader::Refuse(std::string message, ParseError* error) {
+    if (fault_.message.empty()) fault_ = {lineNumber_, std::move(message)};
+    *error = fault_;
+    return false;
+}
+
+bool PageReader::NextLine(std::string* line) {
+    switch (lines_->Next(line)) {
+        case Lines::kLine:
+            ++lineNumber_;
+            return true;
+        case Lines::kEnd:
             return false;
-        };
-        std::vector<Word> words;
-        std::string message;
-        if (!Split(line, &words, &message)) return fail(message);
-        if (words.empty() || (!words[0].quoted && words[0].text[0] == '#')) continue;
-        if (words[0].quoted) return fail("a line starts with the name of a call");
-        const std::string name = words[0].text;
-        Cursor cursor(std::vector<Word>(words.begin() + 1, words.end()));
-        if (name == "page") {
+        case Lines::kTooLarge:
+            lineNumber_ = 0;
+            fault_ = {0, "the description is larger than " + std::to_string(kMaxDescriptionBytes) +
+                             " bytes"};
+            return false;
+    }
+    return false;
+}
+
+bool PageReader::ReadHead(JobHead* head, ParseError* error) {
+    *head = {};
+    *error = {};
+    if (!fault_.message.empty()) return Refuse({}, error);
+    headRead_ = true;
+    std::string text;
+    Line line;
+    std::string message;
+    auto fail = [&](std::string why) {
+        *head = {};
+        return Refuse(std::move(why), error);
+    };
+    while (NextLine(&text)) {
+        if (!CutLine(text, &line, &message)) return fail(message);
+        if (line.name.empty()) continue;
+        Cursor& cursor = *line.cursor;
+        if (line.name == "page") {
             if (!cursor.End()) return fail(cursor.Message());
-            if (description->pages.size() == kMaxPages)
+            pages_ = 1;
+            pageStarted_ = true;
+            return true;
+        }
+        if (line.name == "set") {
+            if (head->settings.size() == kMaxSettings)
+                return fail("more than " + std::to_string(kMaxSettings) +
+                            " settings before the first page");
+            SettingLine setting;
+            setting.line = lineNumber_;
+            if (!ReadSetting(&cursor, &setting)) return fail(cursor.Message());
+            head->settings.push_back(std::move(setting));
+            continue;
+        }
+        if (line.name == "clip") {
+            ClipData clip;
+            if (!ReadClip(&cursor, &clip)) return fail(cursor.Message());
+            clip_ = std::make_shared<const ClipData>(std::move(clip));
+            continue;
+        }
+        if (line.name == "resetdc") return fail("resetdc before the first page");
+        const CallReader* reader = FindCall(line.name);
+        if (!reader) return fail("\"" + line.name + "\" is not a drawing call");
+        if (line.name != kEscapeCall) return fail(line.name + " before the first page");
+        if (head->escapes.size() == kMaxCallsPerPage)
+            return fail("more than " + std::to_string(kMaxCallsPerPage) +
+                        " escapes before the first page");
+        DrawCall call;
+        call.line = lineNumber_;
+        call.clip = clip_;
+        if (!reader->read(&cursor, &call) || !cursor.End()) return fail(cursor.Message());
+        head->escapes.push_back(std::move(call));
+    }
+    if (!fault_.message.empty()) return fail({});
+    return fail("the description has no page");
+}
+
+bool PageReader::ReadPage(Page* page, ParseError* error) {
+    *page = {};
+    *error = {};
+    if (!fault_.message.empty()) return Refuse({}, error);
+    if (!headRead_) {
+        JobHead head;
+        if (!ReadHead(&head, error)) return false;
+    }
+    if (!pageStarted_) return false;
+    *page = std::move(next_);
+    next_ = {};
+    pageStarted_ = false;
+    int resetLine = 0;
+    std::string text;
+    Line line;
+    std::string message;
+    auto fail = [&](std::string why) {
+        *page = {};
+        next_ = {};
+        return Refuse(std::move(why), error);
+    };
+    while (NextLine(&text)) {
+        if (!CutLine(text, &line, &message)) return fail(message);
+        if (line.name.empty()) continue;
+        Cursor& cursor = *line.cursor;
+        if (line.name == "page") {
+            if (!cursor.End()) return fail(cursor.Message());
+            if (pages_ == kMaxPages)
                 return fail("more than " + std::to_string(kMaxPages) + " pages");
-            description->pages.emplace_back();
+            ++pages_;
+            next_.reset = resetLine != 0;
+            pageStarted_ = true;
+            return true;
+        }
+        if (line.name == "resetdc") {
+            if (!cursor.End()) return fail(cursor.Message());
+            if (resetLine) return fail("resetdc twice before a page");
+            resetLine = lineNumber_;
             continue;
         }
-        if (name == "clip") {
-            ClipData next;
-            if (!ReadClip(&cursor, &next)) return fail(cursor.Message());
-            clip = std::make_shared<const ClipData>(std::move(next));
+        if (line.name == "set") {
+            if (!resetLine) return fail("a setting after the first page needs a resetdc before it");
+            if (next_.settings.size() == kMaxSettings)
+                return fail("more than " + std::to_string(kMaxSettings) + " settings at a resetdc");
+            SettingLine setting;
+            setting.line = lineNumber_;
+            if (!ReadSetting(&cursor, &setting)) return fail(cursor.Message());
+            next_.settings.push_back(std::move(setting));
             continue;
         }
-        const CallReader* reader = nullptr;
-        for (const CallReader& r : kCalls) {
-            if (name == r.name) reader = &r;
+        if (line.name == "clip") {
+            ClipData clip;
+            if (!ReadClip(&cursor, &clip)) return fail(cursor.Message());
+            clip_ = std::make_shared<const ClipData>(std::move(clip));
+            continue;
         }
-        if (!reader) return fail("\"" + name + "\" is not a drawing call");
-        if (description->pages.empty()) return fail(name + " before the first page");
-        Page& page = description->pages.back();
-        if (page.calls.size() == kMaxCallsPerPage)
+        const CallReader* reader = FindCall(line.name);
+        if (!reader) return fail("\"" + line.name + "\" is not a drawing call");
+        if (resetLine) return fail(line.name + " between a resetdc and its page");
+        if (page->calls.size() == kMaxCallsPerPage)
             return fail("more than " + std::to_string(kMaxCallsPerPage) + " calls on a page");
         DrawCall call;
-        call.line = lineNumber;
-        call.clip = clip;
+        call.line = lineNumber_;
+        call.clip = clip_;
         if (!reader->read(&cursor, &call) || !cursor.End()) return fail(cursor.Message());
-        page.calls.push_back(std::move(call));
+        page->calls.push_back(std::move(call));
     }
-    if (description->pages.empty()) {
-        error->message = "the description has no page";
+    if (!fault_.message.empty()) return fail({});
+    if (resetLine) {
+        lineNumber_ = resetLine;
+        return fail("resetdc without a page after it");
+    }
+    return true;
+}
+
+bool ParsePageDescription(std::string_view text, PageDescription* description, ParseError* error) {
+    *description = {};
+    ViewBuffer buffer(text);
+    PageReader reader(&buffer);
+    if (!reader.ReadHead(&description->head, error)) return false;
+    Page page;
+    while (reader.ReadPage(&page, error))
+        description->pages.push_back(std::move(page));
+    if (!error->message.empty()) {
+        *description = {};
         return false;
     }
     return true;

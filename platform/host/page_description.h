@@ -1,13 +1,16 @@
 // Pages as plain drawing data, and the reader of their text form: one drawing call a line
-// (paths filled or stroked, bitmaps, text runs) under the clip set by the lines before it.
-// The text comes from outside, so every count, size and coordinate is checked against the
-// limits below before anything is built from it; an error names its line. Coordinates are
-// device pixels. The format is described in the README ("vqprint").
+// (paths filled or stroked, bitmaps, text runs, application escapes) under the clip set by the
+// lines before it, and the settings of the job's DEVMODE with the application's ResetDC between
+// pages. The text comes from outside, so every count, size and coordinate is checked against
+// the limits below before anything is built from it; an error names its line. The reader takes
+// a description page by page from a stream, so a job of any length is held one page at a time.
+// Coordinates are device pixels. The format is described in the README ("vqprint").
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +30,12 @@ inline constexpr uint32_t kMaxDeviceFace = 65'535;
 inline constexpr size_t kMaxPages = 10'000;
 inline constexpr size_t kMaxCallsPerPage = 100'000;
 inline constexpr size_t kMaxDescriptionBytes = 256u << 20;
+// Settings of one group: before the first page, or between a resetdc and its page.
+inline constexpr size_t kMaxSettings = 1'024;
+inline constexpr size_t kMaxSettingText = 1'024;  // UTF-16 units
+// Enough for the largest record an application escape takes (a JPEG piece of 0xFF00 bytes
+// with its transfer record).
+inline constexpr size_t kMaxEscapeBytes = 64u << 10;
 
 struct Point {
     int32_t x = 0;
@@ -123,15 +132,44 @@ struct TextCall {
     std::u16string text;
 };
 
+// An application's escape: DrvEscape with the code and these bytes in, nothing out.
+struct EscapeCall {
+    uint32_t code = 0;
+    std::vector<uint8_t> data;  // 1 to kMaxEscapeBytes bytes
+};
+
 struct DrawCall {
     int line = 0;
     std::shared_ptr<const ClipData> clip;  // never null
-    std::variant<FillCall, StrokeCall, FillStrokeCall, BitmapCall, TextCall> call;
+    std::variant<FillCall, StrokeCall, FillStrokeCall, BitmapCall, TextCall, EscapeCall> call;
+};
+
+// A setting of the job's DEVMODE by its identifier (a DDMID): a whole number, or a text for a
+// text setting. Whether the identifier names a setting of that kind is the settings model's to
+// say; the reader bounds the numbers and the text.
+struct SettingLine {
+    int line = 0;
+    uint16_t identifier = 0;
+    bool isText = false;
+    int64_t number = 0;  // -2^31 .. 2^32 - 1
+    std::u16string text;
+};
+
+// What stands before the first page: the settings the job starts with, and the application's
+// escapes before the document starts (each call an EscapeCall).
+struct JobHead {
+    std::vector<SettingLine> settings;
+    std::vector<DrawCall> escapes;
 };
 struct Page {
+    // An application's ResetDC before this page, with these settings changed in the DEVMODE
+    // it hands over (the job's settings so far are kept).
+    bool reset = false;
+    std::vector<SettingLine> settings;
     std::vector<DrawCall> calls;
 };
 struct PageDescription {
+    JobHead head;
     std::vector<Page> pages;
 };
 
@@ -141,6 +179,38 @@ struct ParseError {
     std::string Text() const;  // "line 7: ..."
 };
 
+// Reads a description from a stream (not owned): the head first, then page after page. The
+// first fault ends the reading; every later call answers it again.
+class PageReader {
+  public:
+    explicit PageReader(std::streambuf* in);
+    ~PageReader();
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    // The lines before the first page; a description without a page is a fault.
+    bool ReadHead(JobHead* head, ParseError* error);
+    // The next page; false at the end (with an empty error) or at a fault.
+    bool ReadPage(Page* page, ParseError* error);
+    // The fault that ended the reading; an empty message while there is none.
+    const ParseError& Fault() const { return fault_; }
+
+  private:
+    class Lines;
+    bool Refuse(std::string message, ParseError* error);
+    bool NextLine(std::string* line);
+
+    std::unique_ptr<Lines> lines_;
+    int lineNumber_ = 0;
+    size_t pages_ = 0;
+    bool headRead_ = false;
+    bool pageStarted_ = false;  // the line that starts the next page has been read
+    Page next_;                 // the next page's reset and settings, read with its start
+    std::shared_ptr<const ClipData> clip_;
+    ParseError fault_;
+};
+
+// A whole description at once, for descriptions the caller holds.
 bool ParsePageDescription(std::string_view text, PageDescription* description, ParseError* error);
 
 }  // namespace plat::host

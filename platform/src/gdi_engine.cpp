@@ -22,6 +22,10 @@ constexpr uintptr_t kFirstObject = 0x02000000;
 constexpr uintptr_t kObjectStep = 4;
 // Larger palettes cannot come from a real caller; refusing them keeps a bad count harmless.
 constexpr ULONG kMaxPaletteColours = 65536;
+// Calls recorded since the last clear; later ones are not, so that a job of any length keeps
+// the record's size, while a test still sees every call it makes.
+constexpr size_t kMaxRecordedCalls = 1024;
+constexpr LONG_PTR kNotRecorded = -1;
 
 struct Palette {
     PaletteInfo info;
@@ -75,12 +79,16 @@ bool Erase(HANDLE handle) {
 
 // Under the lock: records the call and tells whether the test made the service fail.
 bool RecordCall(const char* name, std::vector<LONG_PTR> args, LONG_PTR* resultSlot) {
-    g_calls.push_back({name, std::move(args), 0});
-    *resultSlot = g_calls.size() - 1;
+    *resultSlot = kNotRecorded;
+    if (g_calls.size() < kMaxRecordedCalls) {
+        g_calls.push_back({name, std::move(args), 0});
+        *resultSlot = static_cast<LONG_PTR>(g_calls.size() - 1);
+    }
     return g_failing.find(name) == g_failing.end();
 }
 template <class R>
 R Answer(LONG_PTR slot, R result) {
+    if (slot < 0 || static_cast<size_t>(slot) >= g_calls.size()) return result;
     if constexpr (std::is_pointer_v<R>)
         g_calls[slot].result = reinterpret_cast<LONG_PTR>(result);
     else

@@ -178,12 +178,12 @@ BOOL WINAPI FillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, PO
     return TRUE;
 }
 
-BOOL WINAPI StrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ*, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL*,
-                       LINEATTRS* line, MIX) {
-    Log(Format("StrokePath %06x pen %u %s xform %d %s", brush->iSolidColor, line->fl,
+BOOL WINAPI StrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                       POINTL*, LINEATTRS* line, MIX) {
+    Log(Format("StrokePath %06x pen %u %s xform %d %s %s", brush->iSolidColor, line->fl,
                line->fl & LA_GEOMETRIC ? Format("%g", line->elWidth.e).c_str()
                                        : Format("%d", line->elWidth.l).c_str(),
-               xform != nullptr, Path(path).c_str()));
+               xform != nullptr, Clip(clip).c_str(), Path(path).c_str()));
     return TRUE;
 }
 
@@ -209,11 +209,12 @@ BOOL WINAPI StretchBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ* 
     return TRUE;
 }
 
-BOOL WINAPI TextOut(SURFOBJ*, STROBJ* text, FONTOBJ* font, CLIPOBJ*, RECTL*, RECTL*,
+BOOL WINAPI TextOut(SURFOBJ*, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL*, RECTL*,
                     BRUSHOBJ* foreground, BRUSHOBJ*, POINTL*, MIX) {
-    std::string line = Format("TextOut %06x face %u type %u style %u glyphs %u box %s",
-                              foreground->iSolidColor, font->iFace, font->flFontType,
-                              font->ulStyleSize, text->cGlyphs, Rect(text->rclBkGround).c_str());
+    std::string line =
+        Format("TextOut %06x face %u type %u style %u glyphs %u box %s %s", foreground->iSolidColor,
+               font->iFace, font->flFontType, font->ulStyleSize, text->cGlyphs,
+               Rect(text->rclBkGround).c_str(), Clip(clip).c_str());
     for (ULONG i = 0; i < text->cGlyphs; ++i)
         line += Format(" %u@%d,%d", text->pgp[i].hg, text->pgp[i].ptl.x, text->pgp[i].ptl.y);
     Log(line);

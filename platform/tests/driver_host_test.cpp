@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ class DriverHost : public MachineTest {
         plat::host::PrintJob(setup_, pages, &report);
         return report;
     }
+    // The same, read a page at a time from a stream.
+    JobReport PrintRead(const std::string& description) {
+        std::stringbuf text(description);
+        plat::host::PageReader reader(&text);
+        JobReport report;
+        plat::host::PrintJob(setup_, reader, &report);
+        return report;
+    }
     static bool Holds(const Lines& lines, const std::string& part) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.find(part) != std::string::npos;
@@ -123,7 +132,8 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "FillPath ff0000 mode 1 mix d0d clip 0 0,0,1000,800 fl 4 curves 2: [11 10,10 110,10 "
         "110,60]",
         // A Bézier from the figure's start, then a line piece that ends the open figure.
-        "StrokePath 0000ff pen 1 3 xform 1 fl 5 curves 2: [17 0,0 10,0 20,10 20,20] [2 30,30]",
+        "StrokePath 0000ff pen 1 3 xform 1 clip 1 0,0,500,400 fl 5 curves 2: [17 0,0 10,0 20,10 "
+        "20,20] [2 30,30]",
         "StrokeAndFillPath 000000 00ff00 mode 2 fl 4 curves 2: [11 1,1 5,1 5,5]",
         // Rows padded to whole words; the palette translated to device colours.
         "BitBlt 2x2 format 3 delta 4 bytes 00 01 00 00 01 00 00 00 to 50,60,52,62 from 0,0 rop "
@@ -131,8 +141,8 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "StretchBlt 2x1 format 5 delta 8 bytes 00 00 ff 00 ff 00 00 00 to 0,0,4,4 from 0,0,2,1 "
         "mode 3 xlate 1",
         "QueryFontTree face 1 mode 3",
-        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 72@100,200 "
-        "105@130,200",
+        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 clip 0 0,0,1000,800 "
+        "72@100,200 105@130,200",
         "SendPage 1",
         "StartPage 2",
         "SendPage 2",
@@ -147,8 +157,44 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].status, 0u);
     EXPECT_EQ(jobs[0].document, u"Report");
+    EXPECT_EQ(jobs[0].pages, 2u) << "each page the host sent is a page of the spool job";
     ExpectNothingLeft();
     EXPECT_EQ(report.steps.back(), "unloaded the driver");
+}
+
+// GDI hands a driver no clip only for a call that stays on the surface; one that may leave it
+// is clipped to the surface's rectangle, so that nothing lands beside the printable area. A
+// pen reaches half its width beyond its path, a miter join up to five widths; a text run an em
+// above and below its baseline.
+TEST_F(DriverHost, ACallThatMayLeaveTheSurfaceIsClippedToIt) {
+    const std::string trivial = "clip 0 0,0,1000,800", surface = "clip 1 0,0,1000,800";
+    const struct {
+        const char* call;
+        const char* entry;
+        const std::string& clip;
+    } cases[] = {
+        {"fill #000000 M 0 0 L 999 0 L 999 799 Z", "FillPath", trivial},
+        {"fill #000000 M -1 0 L 999 0 L 999 799 Z", "FillPath", surface},
+        {"fill #000000 M 0 0 L 1000 0 L 999 799 Z", "FillPath", surface},
+        {"fill #000000 M 0 0 C 500 900 600 0 700 0", "FillPath", surface},
+        {"stroke #000000 9 M 10 10 L 990 10", "StrokePath", trivial},
+        {"stroke #000000 11 M 10 10 L 990 10", "StrokePath", surface},
+        {"stroke #000000 2 join miter M 10 10 L 980 10", "StrokePath", trivial},
+        {"stroke #000000 3 join miter M 10 10 L 980 10", "StrokePath", surface},
+        {"bitmap 999 799 1 1 24 1 1 rows 000000", "BitBlt", trivial},
+        {"bitmap 999 799 1 2 24 1 2 rows 000000 000000", "BitBlt", surface},
+        {"text #000000 100 100 50 device 1 \"Hi\"", "TextOut", trivial},
+        {"text #000000 100 40 50 device 1 \"Hi\"", "TextOut", surface},
+    };
+    for (const auto& c : cases) {
+        const auto before = static_cast<ptrdiff_t>(log_->size());
+        Print(std::string("page\n") + c.call + "\n");
+        const auto drawn =
+            std::find_if(log_->begin() + before, log_->end(),
+                         [&](const std::string& line) { return line.rfind(c.entry, 0) == 0; });
+        ASSERT_NE(drawn, log_->end()) << c.call;
+        EXPECT_NE(drawn->find(c.clip), std::string::npos) << c.call << "\n  " << *drawn;
+    }
 }
 
 TEST_F(DriverHost, AFailedPageStartAbortsTheDocumentAndTakesEverythingDown) {
@@ -201,8 +247,97 @@ TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     EXPECT_TRUE(Holds(report.steps, "line 2: the driver has no glyph set for device face 2"));
     EXPECT_TRUE(Holds(report.steps, "line 3: device face 1 has no glyph for U+03A9"));
     // TrueType glyphs are the engine's own: the character itself.
-    EXPECT_TRUE(
-        Holds(*log_, "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 937@10,10"));
+    EXPECT_TRUE(Holds(*log_,
+                      "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 clip 1 "
+                      "0,0,1000,800 937@10,10"));
+}
+
+// An application's escapes reach DrvEscape where they stand: those before the first page
+// between CreateDC and StartDoc, the others inside their page.
+TEST_F(DriverHost, EscapesReachTheDriverWhereTheyStand) {
+    const JobReport report = Print(
+        "escape 0x1071 0800000001000000\n"
+        "page\n"
+        "fill #000000 M 0 0 L 5 5\n"
+        "escape 4099 00ff\n"
+        "page\n");
+    ASSERT_TRUE(report.completed) << report.failure;
+    const auto at = [&](const std::string& line) {
+        return std::find(log_->begin(), log_->end(), line) - log_->begin();
+    };
+    const auto head = at("Escape 0x1071 in 8 out 0"), inPage = at("Escape 0x1003 in 2 out 0");
+    ASSERT_LT(head, static_cast<ptrdiff_t>(log_->size()));
+    ASSERT_LT(inPage, static_cast<ptrdiff_t>(log_->size()));
+    EXPECT_LT(at("EnableSurface"), head);
+    EXPECT_LT(head, at("Escape 0x5020 in 4 out 0")) << "before the document starts";
+    EXPECT_LT(at("StartPage 1"), inPage);
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) - 1).rfind("FillPath", 0), 0u);
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 1), "SendPage 1");
+    EXPECT_TRUE(Holds(report.steps, "line 1: DrvEscape(0x1071, 8 bytes) answered 1"));
+    EXPECT_TRUE(Holds(report.steps, "page 1, line 4: DrvEscape(0x1003, 2 bytes) answered 1"));
+}
+
+// The host has no settings model: a description's settings go through the caller's writer into
+// the DEVMODE the PDEV is enabled with, and without one they stop the job before anything is
+// loaded.
+TEST_F(DriverHost, SettingsGoThroughTheCallersWriterIntoTheDevmode) {
+    JobReport report = Print("set 7 2\npage\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, "line 1: the host cannot change settings");
+    EXPECT_TRUE(log_->empty());
+
+    std::vector<int> lines;
+    // The writer puts the value into dmDriverExtra, which the driver's log shows.
+    setup_.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                              std::vector<BYTE>*, std::string* why) {
+        lines.push_back(setting.line);
+        if (setting.number < 0) {
+            *why = "no such value";
+            return false;
+        }
+        reinterpret_cast<DEVMODEW*>(devmode->data())->dmDriverExtra =
+            static_cast<WORD>(setting.number);
+        return true;
+    };
+    report = Print("set 7 100\nset 7 1000\npage\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(Holds(*log_, "EnablePDEV devmode 1220 "));
+    report = Print("set 7 -1\npage\n");
+    EXPECT_EQ(report.failure, "line 1: no such value");
+}
+
+// Read a page at a time, a description's fault after the first page cancels the job, which the
+// spooler then no longer holds; one before it stops the job before the driver is loaded.
+TEST_F(DriverHost, AFaultOfTheReaderCancelsTheJob) {
+    JobReport report = PrintRead("page\nfill #000000 M 0 0 L 1 1\npage\nfill red M 0 0 L 1 1\n");
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, "the description: line 4: colour \"red\" is not #rrggbb");
+    EXPECT_TRUE(Holds(*log_, "SendPage 1"));
+    EXPECT_EQ(log_->end()[-4], "EndDoc 1");
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty()) << "the cancelled job stayed in the spooler";
+    ExpectNothingLeft();
+
+    const size_t before = log_->size();
+    report = PrintRead("set 7 x\npage\n");
+    EXPECT_EQ(report.failure,
+              "the description: line 1: setting value \"x\" is not a number from "
+              "-2147483648 to 4294967295");
+    EXPECT_EQ(log_->size(), before);
+}
+
+// A caller that takes the steps as they happen gets them all, and the report keeps none, so a
+// job of any length leaves nothing behind in it.
+TEST_F(DriverHost, StepsGoToTheCallerAsTheyHappen) {
+    std::vector<std::string> steps;
+    setup_.onStep = [&](const std::string& step) { steps.push_back(step); };
+    const JobReport report = PrintRead("page\npage\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(report.steps.empty());
+    EXPECT_TRUE(Holds(steps, "page 2: DrvSendPage answered 1"));
+    EXPECT_EQ(steps.back(), "unloaded the driver");
 }
 
 TEST_F(DriverHost, AMissingPrinterOrRendererIsAClearFailure) {

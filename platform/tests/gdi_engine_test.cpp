@@ -109,6 +109,30 @@ TEST_F(Engine, AServiceATestMakesFailAnswersAsWithoutMemory) {
     EXPECT_EQ(plat::EngineCalls().size(), 3u) << "a failed call is recorded too";
 }
 
+// A driver that runs for thousands of pages makes calls without end; the record keeps its
+// first calls and no more, and a failure a test asks for holds beyond them.
+TEST_F(Engine, TheRecordKeepsTheFirstCallsOfALongRunOnly) {
+    constexpr size_t kRecorded = 1024;
+    HPALETTE first = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    for (size_t i = 1; i < 3 * kRecorded; i += 2) {
+        HPALETTE palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+        ASSERT_NE(palette, nullptr) << i;
+        EXPECT_TRUE(EngDeletePalette(palette));
+    }
+    const std::vector<plat::EngineCall> calls = plat::EngineCalls();
+    ASSERT_EQ(calls.size(), kRecorded);
+    EXPECT_EQ(calls[0].name, "EngCreatePalette");
+    EXPECT_EQ(calls[0].result, reinterpret_cast<LONG_PTR>(first));
+    EXPECT_EQ(calls[kRecorded - 2].name, "EngDeletePalette");
+    plat::SetEngineFailure("EngCreatePalette", true);
+    EXPECT_EQ(EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0), nullptr);
+    plat::SetEngineFailure("EngCreatePalette", false);
+    plat::ClearEngineCalls();
+    EXPECT_TRUE(EngDeletePalette(first));
+    ASSERT_EQ(plat::EngineCalls().size(), 1u) << "a cleared record takes calls again";
+    EXPECT_EQ(plat::EngineCalls()[0].result, TRUE);
+}
+
 TEST_F(Engine, AColourTakesTheLayoutOfTheDevicePalette) {
     plat::PaletteInfo bgr, rgb, fields565, indexed;
     bgr.mode = PAL_BGR;

@@ -1,7 +1,11 @@
 // The page-description reader: what a good description becomes, and for each kind of bad
-// input the line and the reason the reader gives, before anything is built from it.
+// input the line and the reason the reader gives, before anything is built from it; read from
+// a stream, a page at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "page_description.h"
@@ -96,6 +100,82 @@ TEST(PageDescription, ReadsPaintsPensAndEllipses) {
     EXPECT_FALSE(both.ellipse);
 }
 
+TEST(PageDescription, ReadsSettingsResetsAndEscapesWhereTheyStand) {
+    const std::string text =
+        "set 0x0007 2\n"
+        "set 12 -3\n"
+        "set 0x0013 \"A4 \\\"x\\\"\"\n"
+        "escape 0x1071 0800000001000000\n"
+        "page\n"
+        "escape 4212 00ff\n"
+        "fill #000000 M 0 0 L 1 1\n"
+        "resetdc\n"
+        "clip rect 0 0 5 5\n"
+        "set 0x0007 0x1\n"
+        "page\n"
+        "page\n";
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
+    const std::vector<SettingLine>& head = pages.head.settings;
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_EQ(head[0].line, 1);
+    EXPECT_EQ(head[0].identifier, 7);
+    EXPECT_FALSE(head[0].isText);
+    EXPECT_EQ(head[0].number, 2);
+    EXPECT_EQ(head[1].identifier, 12);
+    EXPECT_EQ(head[1].number, -3);
+    EXPECT_TRUE(head[2].isText);
+    EXPECT_EQ(head[2].text, u"A4 \"x\"");
+    ASSERT_EQ(pages.head.escapes.size(), 1u);
+    EXPECT_EQ(pages.head.escapes[0].line, 4);
+    const auto& control = std::get<EscapeCall>(pages.head.escapes[0].call);
+    EXPECT_EQ(control.code, 0x1071u);
+    EXPECT_EQ(control.data, (std::vector<uint8_t>{8, 0, 0, 0, 1, 0, 0, 0}));
+
+    ASSERT_EQ(pages.pages.size(), 3u);
+    EXPECT_FALSE(pages.pages[0].reset);
+    ASSERT_EQ(pages.pages[0].calls.size(), 2u);
+    const auto& escape = std::get<EscapeCall>(pages.pages[0].calls[0].call);
+    EXPECT_EQ(escape.code, 4212u);
+    EXPECT_EQ(escape.data, (std::vector<uint8_t>{0x00, 0xff}));
+    // The reset and its settings belong to the page that follows them.
+    EXPECT_TRUE(pages.pages[1].reset);
+    ASSERT_EQ(pages.pages[1].settings.size(), 1u);
+    EXPECT_EQ(pages.pages[1].settings[0].line, 10);
+    EXPECT_EQ(pages.pages[1].settings[0].number, 1);
+    EXPECT_FALSE(pages.pages[2].reset);
+    EXPECT_TRUE(pages.pages[2].settings.empty());
+}
+
+// A stream is read a page at a time, with the clip carried from page to page; the end is an
+// answer without a fault, and a fault ends the reading for good.
+TEST(PageDescription, AReaderTakesAStreamPageByPage) {
+    std::stringbuf good("clip rect 0 0 9 9\npage\nfill #000000 M 0 0 L 1 1\npage\npage\n");
+    PageReader reader(&good);
+    JobHead head;
+    Page page;
+    ParseError error;
+    ASSERT_TRUE(reader.ReadHead(&head, &error)) << error.Text();
+    ASSERT_TRUE(reader.ReadPage(&page, &error)) << error.Text();
+    ASSERT_EQ(page.calls.size(), 1u);
+    EXPECT_EQ(page.calls[0].clip->kind, ClipKind::kRect);
+    EXPECT_TRUE(reader.ReadPage(&page, &error));
+    EXPECT_TRUE(reader.ReadPage(&page, &error));
+    EXPECT_FALSE(reader.ReadPage(&page, &error));
+    EXPECT_TRUE(error.message.empty());
+    EXPECT_TRUE(reader.Fault().message.empty());
+
+    std::stringbuf bad("page\npage\nfill #00000 M 0 0 L 1 1\npage\n");
+    PageReader faulty(&bad);
+    EXPECT_TRUE(faulty.ReadPage(&page, &error)) << "the head is read on the way";
+    EXPECT_FALSE(faulty.ReadPage(&page, &error));
+    EXPECT_EQ(error.Text(), "line 3: colour \"#00000\" is not #rrggbb");
+    EXPECT_TRUE(page.calls.empty());
+    EXPECT_FALSE(faulty.ReadPage(&page, &error));
+    EXPECT_EQ(faulty.Fault().Text(), "line 3: colour \"#00000\" is not #rrggbb");
+}
+
 TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
     const struct {
         std::string text;
@@ -160,6 +240,33 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
          "line 2: the family name must be 1 to 31 characters"},
         {"page\ntext #000000 0 0 10 device 1 \"" + std::string(1025, 'x') + "\"\n",
          "line 2: a text run holds 1 to 1024 characters"},
+        {"set 0 1\npage\n", "line 1: setting identifier \"0\" is not a number from 1 to 65535"},
+        {"set 0x10000 1\npage\n", "line 1: setting identifier \"0x10000\" is not a number"},
+        {"set 7\npage\n", "line 1: expected setting value"},
+        {"set 7 4294967296\npage\n", "line 1: setting value \"4294967296\" is not a number"},
+        {"set 7 -2147483649\npage\n", "line 1: setting value \"-2147483649\" is not a number"},
+        {"set 7 0x\npage\n", "line 1: setting value \"0x\" is not a number"},
+        {"set 7 1 2\npage\n", "line 1: unexpected \"2\""},
+        {"set 19 \"\xc3\"\npage\n", "line 1: a setting's text must be at most 1024"},
+        {"set 19 \"" + std::string(1025, 'x') + "\"\npage\n",
+         "line 1: a setting's text must be at most 1024"},
+        {"page\nset 7 1\n", "line 2: a setting after the first page needs a resetdc before it"},
+        {"resetdc\npage\n", "line 1: resetdc before the first page"},
+        {"page\nresetdc\nresetdc\npage\n", "line 3: resetdc twice before a page"},
+        {"page\nresetdc\nfill #000000 M 0 0 L 1 1\npage\n",
+         "line 3: fill between a resetdc and its page"},
+        {"page\nresetdc\nescape 1 00\npage\n", "line 3: escape between a resetdc and its page"},
+        {"page\nresetdc now\npage\n", "line 2: unexpected \"now\""},
+        {"page\nresetdc\nset 7 1\n", "line 2: resetdc without a page after it"},
+        {"escape 0x100000000 00\npage\n",
+         "line 1: escape code \"0x100000000\" is not a number from 0 to 4294967295"},
+        {"escape 4099\npage\n", "line 1: expected the escape's bytes in hexadecimal"},
+        {"escape 4099 abc\npage\n", "line 1: an escape holds 1 to 65536 bytes"},
+        {"escape 4099 zz\npage\n", "line 1: the escape's bytes are not hexadecimal"},
+        {"escape 4099 \"00\"\npage\n", "line 1: expected the escape's bytes in hexadecimal"},
+        {"page\nescape 4099 " + std::string(2 * 65536 + 2, '0') + "\n",
+         "line 2: an escape holds 1 to 65536 bytes"},
+        {"escape 4099 00\n", "the description has no page"},
     };
     for (const auto& c : cases) {
         PageDescription pages;
@@ -167,7 +274,9 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
         EXPECT_FALSE(ParsePageDescription(c.text, &pages, &error)) << c.text;
         EXPECT_NE(error.Text().find(c.error), std::string::npos)
             << c.text << "\n  gave: " << error.Text();
-        EXPECT_TRUE(pages.pages.empty()) << c.text;
+        EXPECT_TRUE(pages.pages.empty() && pages.head.settings.empty() &&
+                    pages.head.escapes.empty())
+            << c.text;
     }
 }
 
@@ -186,6 +295,67 @@ TEST(PageDescription, BoundsThePointsOfAPathAndThePagesOfADescription) {
         many += "page\n";
     EXPECT_FALSE(ParsePageDescription(many, &pages, &error));
     EXPECT_EQ(error.Text(), "line 10001: more than 10000 pages");
+
+    std::string settings;
+    for (size_t i = 0; i < kMaxSettings; ++i)
+        settings += "set 7 1\n";
+    EXPECT_TRUE(
+        ParsePageDescription(settings + "page\nresetdc\n" + settings + "page\n", &pages, &error))
+        << error.Text();
+    EXPECT_FALSE(ParsePageDescription(settings + "set 7 1\npage\n", &pages, &error));
+    EXPECT_EQ(error.Text(), "line 1025: more than 1024 settings before the first page");
+    EXPECT_FALSE(
+        ParsePageDescription("page\nresetdc\n" + settings + "set 7 1\npage\n", &pages, &error));
+    EXPECT_EQ(error.Text(), "line 1027: more than 1024 settings at a resetdc");
+}
+
+// A page, then comment lines up to a total size, made as they are read, so that no test holds
+// a description of the limit's size.
+class CommentedPage : public std::streambuf {
+  public:
+    explicit CommentedPage(size_t total) : block_(64u << 10, ' '), left_(total) {
+        block_.front() = '#';
+        block_.back() = '\n';
+    }
+
+  protected:
+    int_type underflow() override {
+        if (!paged_) {
+            paged_ = true;
+            left_ -= std::size(kPage) - 1;
+            char* page = const_cast<char*>(kPage);
+            setg(page, page, page + std::size(kPage) - 1);
+            return traits_type::to_int_type(*page);
+        }
+        if (left_ == 0) return traits_type::eof();
+        const size_t n = std::min(left_, block_.size());
+        left_ -= n;
+        setg(block_.data(), block_.data(), block_.data() + n);
+        return traits_type::to_int_type(block_[0]);
+    }
+
+  private:
+    static constexpr char kPage[] = "page\n";
+    std::string block_;
+    size_t left_;
+    bool paged_ = false;
+};
+
+// The reader holds a line and a page, never the description; a description is refused as a
+// whole once it is longer than the limit, wherever its lines end.
+TEST(PageDescription, ADescriptionBeyondItsLimitIsRefused) {
+    for (const size_t total : {kMaxDescriptionBytes, kMaxDescriptionBytes + 1}) {
+        CommentedPage text(total);
+        PageReader reader(&text);
+        Page page;
+        ParseError error;
+        const bool read = reader.ReadPage(&page, &error) && !reader.ReadPage(&page, &error) &&
+                          error.message.empty();
+        EXPECT_EQ(read, total == kMaxDescriptionBytes) << total;
+        if (!read) {
+            EXPECT_EQ(error.Text(), "the description is larger than 268435456 bytes");
+        }
+    }
 }
 
 }  // namespace

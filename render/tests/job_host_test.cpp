@@ -124,6 +124,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].status, 0u);
     EXPECT_EQ(jobs[0].document, u"Report");
+    EXPECT_EQ(jobs[0].pages, 3u);
     const XldStream stream = Decode(Bytes(jobs[0].id));
     EXPECT_EQ(PjlLines(stream, "@PJL JOB"), 1);
     EXPECT_EQ(stream.pjl.back(), "@PJL EOJ");
@@ -139,6 +140,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
 TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
     Set(295, 4);
     ASSERT_TRUE(Print(6)) << Steps();
+    EXPECT_EQ(Jobs().at(0).pages, 6u) << "the spool job counts the pages GDI sent, not sheets";
     const XldStream stream = Decode(Bytes(Jobs().at(0).id));
     EXPECT_EQ(Count(stream, "BeginPage"), 2);
     EXPECT_EQ(Notes(stream, "StartPage"), 6);
@@ -146,9 +148,25 @@ TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
     EXPECT_EQ(Notes(stream, "EndPage of Physical"), 2);
 }
 
+// A line drawn without a clip across the printable area's edge is clipped to the printable area
+// in the stream, so the printer draws nothing into the margins; one inside sets no clip.
+TEST_F(JobHost, DrawingBeyondThePrintableAreaIsClippedToIt) {
+    ASSERT_TRUE(
+        Print("page\nstroke #000000 8 M 100 100 L 300 100\n"
+              "page\nstroke #000000 8 M -100 100 L 300 100\n"))
+        << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    std::vector<std::string> clips;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0 || line.rfind("SetClipRectangle", 0) == 0)
+            clips.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(clips, (std::vector<std::string>{"BeginPage", "BeginPage", "SetClipRectangle"}));
+}
+
 TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
-    setup_.resetBeforePage = 3;
-    ASSERT_TRUE(Print(5)) << Steps();
+    ASSERT_TRUE(Print("page\npage\nresetdc\npage\npage\npage\n")) << Steps();
     EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -188,9 +206,9 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
     const std::string drawn = star + "fill #ff0000 M 100 100 L 700 100 L 700 700 L 100 700 Z\n";
     for (const std::string& first : {std::string(), star, drawn}) {
         SCOPED_TRACE("first page: " + first);
-        setup_.resetBeforePage = 2;
-        ASSERT_TRUE(Print("page\n" + first + "page\n" + drawn + "clip rect 150 150 650 650\n" +
-                          "fill #0000ff E 100 100 700 700\npage\n" + drawn))
+        ASSERT_TRUE(Print("page\n" + first + "resetdc\npage\n" + drawn +
+                          "clip rect 150 150 650 650\n" + "fill #0000ff E 100 100 700 700\npage\n" +
+                          drawn))
             << Steps();
         EXPECT_NE(Steps().find("ResetDC: DrvResetPDEV answered 1"), std::string::npos) << Steps();
         const auto jobs = Jobs();
@@ -245,6 +263,52 @@ TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
     EXPECT_EQ(fills, (std::vector<int>{1, 2, 3}));
     const std::string log = ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
     EXPECT_NE(log.find("Reverse order"), std::string::npos) << log;
+}
+
+// The settings a description gives at a reset reach the new PDEV: the second page is landscape
+// (its page turned a quarter), and the job stays one of two pages.
+TEST_F(JobHost, AResetTakesTheSettingsOfItsPage) {
+    std::vector<BYTE> landscape = devmode_;
+    SetIn(landscape.data(), 0x0007, DMORIENT_LANDSCAPE);
+    std::vector<int> applied;
+    setup_.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                              std::vector<BYTE>*, std::string*) {
+        applied.push_back(setting.identifier);
+        *devmode = landscape;
+        return true;
+    };
+    ASSERT_TRUE(
+        Print("page\nfill #000000 M 10 10 L 90 10 L 90 90 Z\nresetdc\nset 7 2\n"
+              "page\nfill #000000 M 10 10 L 90 10 L 90 90 Z\n"))
+        << Steps();
+    EXPECT_EQ(applied, (std::vector<int>{7}));
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pages, 2u);
+    std::vector<std::string> pages;
+    for (const XldOperator& op : Decode(Bytes(jobs[0].id)).operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0) pages.emplace_back();
+        if (line.rfind("SetPageRotation", 0) == 0 && !pages.empty())
+            pages.back() = line.substr(line.find("PageAngle"));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"PageAngle:sint16=0", "PageAngle:sint16=90"}));
+}
+
+// An application's escapes before the first page come before the job begins: enabling the
+// application interface and asking for two pages a sheet prints four pages on two sheets.
+TEST_F(JobHost, ALayoutEscapeBeforeTheDocumentPutsTwoPagesOnASheet) {
+    ASSERT_TRUE(
+        Print("escape 0x1071 0800000001000000\n"
+              "escape 0x1074 0800000004130200\n"
+              "page\npage\npage\npage\n"))
+        << Steps();
+    EXPECT_NE(Steps().find("line 2: DrvEscape(0x1074, 8 bytes) answered 1"), std::string::npos)
+        << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pages, 4u);
+    EXPECT_EQ(Count(Decode(Bytes(jobs[0].id)), "BeginPage"), 2);
 }
 
 // The interface library's push: the prepared job header stands in the stream for the one the
@@ -375,8 +439,7 @@ TEST_F(JobHost, HeaderJobInformationAndStreamAgreeOnEveryPaper) {
 // pages: the text is in the job's header once and the file is gone when the job has ended.
 TEST_F(JobHost, AFaxJobTakesItsOneTimeFileOnceAndDeletesItAtItsEnd) {
     const std::string file = FaxJobWithOneTimeFile();
-    setup_.resetBeforePage = 2;
-    ASSERT_TRUE(Print(3)) << Steps();
+    ASSERT_TRUE(Print("page\nresetdc\npage\npage\n")) << Steps();
     EXPECT_FALSE(DriveFileExists(file));
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);

@@ -174,6 +174,10 @@ bool Draw(const Context&, const BitmapCall&) {
 bool Draw(const Context&, const TextCall&) {
     return false;
 }
+// What an escape draws, if anything, is the driver's to say.
+bool Draw(const Context&, const EscapeCall&) {
+    return false;
+}
 
 bool DrawWith(cairo_t* cairo, const Page& page, const PageGeometry& geometry, double thinLine) {
     const double scale = geometry.outputDpi / geometry.deviceDpi;

@@ -3,10 +3,13 @@
 // stored one, else the model's defaults) in a settings container whose DeviceRecord part stays
 // empty until the job data is pushed, and the tail with the margins of the paper in use, the
 // forms-in-use flag and the enforcement of setting 270. The job-settings normalisation of the
-// interface library is not applied.
+// interface library is not applied. A description's settings are written into it as an
+// application writes its DEVMODE, each by its identifier in the type of the identifier table.
 #include "job_devmode.h"
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/model/model_data.h"
@@ -21,6 +24,7 @@
 #include "core/storage/paper_margins.h"
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
+#include "value_access.h"
 
 namespace {
 
@@ -77,7 +81,109 @@ MarginRecord BuildMarginRecord(HANDLE printer, BYTE* container, BYTE* printerRec
     return record;
 }
 
+// The numbers a setting of each stored type can hold. A value given in a wider reported type
+// would be cut to the stored width, so the stored type bounds it.
+struct NumberRange {
+    WORD type;
+    int64_t low, high;
+};
+constexpr NumberRange kNumberRanges[] = {
+    {kDdmFlag32, 0, UINT32_MAX},        {kDdmInt16, INT16_MIN, INT16_MAX},
+    {kDdmUint16, 0, UINT16_MAX},        {kDdmInt32, INT32_MIN, INT32_MAX},
+    {kDdmUint32, 0, UINT32_MAX},        {kDdmByte, 0, UINT8_MAX},
+    {kDdmLong32, INT32_MIN, INT32_MAX},
+};
+
+// The range of a number setting by its stored type; a bit of a shared word is 0 or 1, as any
+// other value would be taken by its first byte alone.
+const NumberRange* StoredRange(WORD ddmid) {
+    static constexpr NumberRange kBit{kDdmFlag32, 0, 1};
+    for (const DdmBitGroup& group : kDdmBitGroups) {
+        if (ddmid >= Raw(group.first) && ddmid <= Raw(group.last)) return &kBit;
+    }
+    const DdmidDescriptor* descriptor =
+        Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{ddmid}), Ddmid{ddmid});
+    if (!descriptor) return nullptr;
+    for (const NumberRange& range : kNumberRanges) {
+        if (range.type == descriptor->type) return &range;
+    }
+    return nullptr;
+}
+
+std::string Named(WORD ddmid) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%04X", static_cast<unsigned>(ddmid));
+    return std::string("setting ") + name;
+}
+
 }  // namespace
+
+bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                     std::vector<BYTE>* printerSettings, std::string* why) {
+    const WORD ddmid = setting.identifier;
+    if (devmode->size() < kSettingsContainerSize ||
+        printerSettings->size() < kPrinterDataRecordSize) {
+        *why = "the job has no settings to change";
+        return false;
+    }
+    BYTE* container = devmode->data();
+    BYTE* printerRecord = printerSettings->data();
+    WORD type = 0, section = 0;
+    int32_t length = 0;
+    BYTE value[8] = {};
+    const WORD read =
+        Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, &type, &length, value, &section);
+    // Both records are given, so a read fails only for a number that names no setting.
+    if (read != kDdmOk) {
+        *why = Named(ddmid) + " is no setting";
+        return false;
+    }
+    // A job's own settings are its DEVMODE's; the device record and the printer-level record
+    // are the printer's, which no application changes for one job.
+    if (section != kSectionDriverDevmode) {
+        *why = Named(ddmid) + " is not a setting of the DEVMODE";
+        return false;
+    }
+    if (type == kDdmFont) {
+        *why = Named(ddmid) + " is a font, which a description cannot give";
+        return false;
+    }
+    WORD written = kDdmFailed;
+    if (type == kDdmText) {
+        if (!setting.isText) {
+            *why = Named(ddmid) + " takes a quoted text";
+            return false;
+        }
+        const std::u16string text = setting.text;
+        const WCHAR* pointer = text.c_str();
+        written = Ddm_SetValue(ddmid, container, printerRecord, kDdmText,
+                               static_cast<LONG>((text.size() + 1) * sizeof(WCHAR)), &pointer);
+        if (written == kDdmTooLong) {
+            *why = "the text is too long for " + Named(ddmid);
+            return false;
+        }
+    } else {
+        const NumberRange* range = StoredRange(ddmid);
+        if (setting.isText || !range) {
+            *why = Named(ddmid) + " takes a whole number";
+            return false;
+        }
+        if (setting.number < range->low || setting.number > range->high) {
+            *why = Named(ddmid) + " takes " + std::to_string(range->low) + " to " +
+                   std::to_string(range->high);
+            return false;
+        }
+        // Little-endian, cut to the type's width by the engine's size check.
+        const uint64_t number = static_cast<uint64_t>(setting.number);
+        written = Ddm_SetValue(ddmid, container, printerRecord, type,
+                               static_cast<LONG>(Ddm_TypeWidth(type)), &number);
+    }
+    if (written != kDdmOk) {
+        *why = Named(ddmid) + " cannot be written (result " + std::to_string(written) + ")";
+        return false;
+    }
+    return true;
+}
 
 bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why) {
     Sys_InitAllLocks();

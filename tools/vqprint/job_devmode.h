@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "page_description.h"
+
 struct JobSettings {
     std::vector<BYTE> devmode;          // 5464 bytes
     std::vector<BYTE> printerSettings;  // the 4744-byte printer-level record
@@ -15,3 +17,9 @@ struct JobSettings {
 
 // False with the reason when the printer's model data cannot be opened or filled.
 bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why);
+
+// A description's setting written into the JobDevmode as an application writes its DEVMODE:
+// only settings of the DriverDevmode, a number within its type or a text that fits its field.
+// False with the reason; nothing is written then.
+bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
+                     std::vector<BYTE>* printerSettings, std::string* why);

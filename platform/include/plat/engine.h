@@ -1,6 +1,6 @@
 // The graphics engine's side that no Windows call shows: the engine devices GDI hands a driver,
-// what the engine knows of the surfaces and palettes a driver made, and the record of every
-// engine service a driver called, for tests to check sizes, formats and hooks. A test can make
+// what the engine knows of the surfaces and palettes a driver made, and the record of the
+// engine services a driver called, for tests to check sizes, formats and hooks. A test can make
 // a service fail as it would when the engine is short of memory.
 #pragma once
 
@@ -13,7 +13,8 @@
 namespace plat {
 
 // One call of a driver into the engine: the service's name, its numeric arguments in order
-// (handles and pointers as their values) and its result.
+// (handles and pointers as their values) and its result. The record holds the first 1024
+// calls since it was cleared, so that it stays small however long a job runs.
 struct EngineCall {
     std::string name;
     std::vector<LONG_PTR> args;

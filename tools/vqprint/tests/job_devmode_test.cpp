@@ -109,6 +109,76 @@ TEST_F(JobDevmode, CarriesThePrintersStoredSettingsAndTheTailsFacts) {
         EXPECT_EQ(tail[i], 46) << i;  // no margins stored anywhere
 }
 
+// A description's settings are written as an application writes its DEVMODE: a number within
+// the setting's stored type (a bit of a shared word 0 or 1), a text that fits its field, and
+// nothing of the printer's own records. A refused setting leaves the settings as they were.
+TEST_F(JobDevmode, TakesADescriptionsSettingsWithinTheirTypes) {
+    JobSettings settings;
+    std::string why;
+    ASSERT_TRUE(BuildJobSettings(u"Office", &settings, &why)) << why;
+    const auto number = [](WORD id, int64_t value) {
+        plat::host::SettingLine line;
+        line.identifier = id;
+        line.number = value;
+        return line;
+    };
+    const auto text = [](WORD id, std::u16string value) {
+        plat::host::SettingLine line;
+        line.identifier = id;
+        line.isText = true;
+        line.text = std::move(value);
+        return line;
+    };
+    const struct {
+        plat::host::SettingLine setting;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {number(0x0007, 2), nullptr},
+        {number(0x000c, 0x7FFF), nullptr},
+        {number(0x0007, 32768), "setting 0x0007 takes -32768 to 32767"},
+        {number(0x0108, 255), nullptr},
+        {number(0x0108, 256), "setting 0x0108 takes 0 to 255"},
+        {number(0x0520, 1), nullptr},
+        {number(0x0520, 256), "setting 0x0520 takes 0 to 1"},
+        {text(0x0013, u"A4"), nullptr},
+        {text(0x0013, std::u16string(31, u'x')), nullptr},
+        {text(0x0013, std::u16string(32, u'x')), "the text is too long for setting 0x0013"},
+        {number(0x0013, 9), "setting 0x0013 takes a quoted text"},
+        {text(0x0007, u"2"), "setting 0x0007 takes a whole number"},
+        {number(0x0165, 0), "setting 0x0165 is a font, which a description cannot give"},
+        {number(0x0747, 100), "setting 0x0747 is not a setting of the DEVMODE"},
+        {number(0x1450, 1), "setting 0x1450 is not a setting of the DEVMODE"},
+        {number(0x0121, 1), "setting 0x0121 is no setting"},
+        {number(0x3000, 1), "setting 0x3000 is no setting"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<BYTE> before = settings.devmode;
+        const std::vector<BYTE> printerBefore = settings.printerSettings;
+        why.clear();
+        const bool taken =
+            ApplyJobSetting(c.setting, &settings.devmode, &settings.printerSettings, &why);
+        SCOPED_TRACE(c.setting.identifier);
+        EXPECT_EQ(settings.printerSettings, printerBefore);
+        if (c.refusal) {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(why, c.refusal);
+            EXPECT_EQ(settings.devmode, before);
+            continue;
+        }
+        ASSERT_TRUE(taken) << why;
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG value = 0;
+        ASSERT_EQ(Ddm_GetValue(c.setting.identifier, settings.devmode.data(),
+                               settings.printerSettings.data(), &type, &length, &value),
+                  0);
+        if (c.setting.isText)
+            EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(value)), c.setting.text);
+        else
+            EXPECT_EQ(static_cast<int64_t>(value), c.setting.number);
+    }
+}
+
 TEST_F(JobDevmode, NamesWhatIsMissing) {
     JobSettings settings;
     std::string why;

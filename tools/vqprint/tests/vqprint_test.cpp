@@ -1,0 +1,240 @@
+// vqprint run as a user runs it, as a process of its own on a machine with the sample printer:
+// its peak memory does not grow with the pages of a job, a description's settings and escapes
+// shape the spool job, which counts its pages, and a bad line stops it with its line and
+// leaves no job behind.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "build_paths.h"
+#include "machine_test.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+#include "plat/spooler.h"
+#include "tools/xldump/xl_decoder.h"
+
+extern char** environ;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Outcome {
+    int status = -1;  // the exit status; -1 when vqprint did not end normally
+    long peakKiB = 0;
+    std::string out, err;
+};
+
+class Vqprint : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        const std::u16string folder(plat::kDriverFolder);
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
+        for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
+            ASSERT_TRUE(plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                            folder + plat::FromUtf8(file), &error))
+                << error;
+        }
+        plat::PrinterSetup printer;
+        printer.name = u"Office";
+        printer.dataFile = u"P5000X1.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(printer), 0u);
+    }
+
+    // vqprint on this machine, printing `description` from a file; its peak memory from the
+    // kernel's account of the child.
+    Outcome Print(const std::string& description) {
+        const std::string pages = Root() + "/pages.txt", out = Root() + "/out.txt",
+                          err = Root() + "/err.txt";
+        std::ofstream(pages, std::ios::binary) << description;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string_view(*e).rfind("VQ_MACHINE_ROOT=", 0) != 0) env.emplace_back(*e);
+        }
+        env.push_back("VQ_MACHINE_ROOT=" + Root());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = VQPRINT_FILE, printer = "Office";
+        char* argv[] = {program.data(), printer.data(), const_cast<char*>(pages.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        Outcome run;
+        pid_t child = -1;
+        const int spawned =
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return run;
+        int status = 0;
+        struct rusage usage {};
+        if (wait4(child, &status, 0, &usage) != child) return run;
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.peakKiB = usage.ru_maxrss;
+        run.out = Slurp(out);
+        run.err = Slurp(err);
+        return run;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        return text.str();
+    }
+    static std::vector<plat::SpoolJob> Jobs() {
+        std::vector<plat::SpoolJob> jobs;
+        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+        return jobs;
+    }
+    // The stream's operators and PJL lines, one text each.
+    static std::vector<std::string> Stream(DWORD job) {
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
+        XldStream stream;
+        XldError error;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+            << error.message;
+        std::vector<std::string> lines(stream.pjl.begin(), stream.pjl.end());
+        for (const XldOperator& op : stream.operators)
+            lines.push_back(Xld_FormatOperator(op));
+        return lines;
+    }
+};
+
+// A page that makes the driver use the engine on every call: complex clips, realized brushes,
+// a wide dashed pen, text and a bitmap.
+constexpr const char* kBusyPage =
+    "page\n"
+    "clip path M 100 100 L 900 100 L 500 900 Z\n"
+    "fill hatch 2 #ff0000 #ffffff M 100 100 L 900 100 L 900 900 L 100 900 Z\n"
+    "fill hatch 4 #00ff00 #ffffff E 200 200 800 800\n"
+    "clip path M 100 1000 L 900 1000 L 500 1800 Z\n"
+    "fill pattern 8 2 #000000 #ffffff 0f f0 M 100 1000 L 900 1000 L 900 1800 Z\n"
+    "clip none\n"
+    "stroke #0000ff 6 dash 30 10 M 50 50 L 1000 1000\n"
+    "text #000000 200 2000 60 device 1 \"Page\"\n"
+    "bitmap 100 2100 2 2 24 2 2 rows 0000ffff0000 00ff000000ff\n";
+
+// Neither reading nor printing holds what earlier pages left: 2,000 pages take the memory of
+// 20, and no more than a few MiB at all.
+TEST_F(Vqprint, PeakMemoryDoesNotGrowWithThePagesOfAJob) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation";
+    std::string few, many;
+    for (int i = 0; i < 20; ++i)
+        few += kBusyPage;
+    for (int i = 0; i < 2000; ++i)
+        many += kBusyPage;
+    const Outcome small = Print(few), large = Print(many);
+    ASSERT_EQ(small.status, 0) << small.err << small.out.substr(0, 4000);
+    ASSERT_EQ(large.status, 0) << large.err;
+    std::printf("peak memory of vqprint: 20 pages %ld KiB, 2,000 pages %ld KiB\n", small.peakKiB,
+                large.peakKiB);
+    EXPECT_LT(small.peakKiB, 64 * 1024);
+    EXPECT_LT(large.peakKiB - small.peakKiB, 1024) << "KiB more for 1,980 more pages";
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].pages, 20u);
+    EXPECT_EQ(jobs[1].pages, 2000u);
+}
+
+// A4 landscape in three copies from the description's own settings, the second page portrait
+// again after a reset, and two pages a sheet asked for by the application's layout escape.
+TEST_F(Vqprint, TheDescriptionsSettingsAndEscapesShapeTheJob) {
+    const Outcome run = Print(
+        "set 0x0013 \"A4\"\n"
+        "set 0x0008 9\n"
+        "set 0x0007 2\n"
+        "set 0x000c 3\n"
+        "page\n"
+        "fill #000000 M 100 100 L 300 100 L 300 300 Z\n"
+        "resetdc\n"
+        "set 0x0007 1\n"
+        "page\n"
+        "fill #000000 M 100 100 L 300 100 L 300 300 Z\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pages, 2u);
+    std::vector<std::string> seen;
+    for (const std::string& line : Stream(jobs[0].id)) {
+        for (const char* wanted : {"@PJL SET COPIES", "@PJL SET PAPER", "BeginPage", "PageAngle"}) {
+            const size_t at = line.find(wanted);
+            if (at != std::string::npos) seen.push_back(line.substr(at));
+        }
+    }
+    // Each page's rotation is set twice: for its content and again for its drawing.
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "@PJL SET COPIES=3",
+                        "@PJL SET PAPER=A4",
+                        "BeginPage Orientation:ubyte=0 MediaSource:ubyte=1 MediaSize:ubyte=2",
+                        "PageAngle:sint16=90",
+                        "PageAngle:sint16=90",
+                        "BeginPage Orientation:ubyte=0 MediaSource:ubyte=1 MediaSize:ubyte=2",
+                        "PageAngle:sint16=0",
+                        "PageAngle:sint16=0",
+                    }));
+
+    const Outcome layout = Print(
+        "escape 0x1071 0800000001000000\n"
+        "escape 0x1074 0800000004130200\n"
+        "page\npage\npage\npage\n");
+    ASSERT_EQ(layout.status, 0) << layout.err << layout.out;
+    jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].pages, 4u);
+    int sheets = 0;
+    for (const std::string& line : Stream(jobs[1].id))
+        sheets += line.rfind("BeginPage", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(sheets, 2);
+}
+
+// A bad line before the first page stops vqprint before the driver is loaded; one after it
+// cancels the job. Either way the line is named and the spooler holds no job.
+TEST_F(Vqprint, ABadLineIsNamedAndLeavesNoJob) {
+    const struct {
+        std::string description;
+        std::string error;
+        bool loaded;
+    } cases[] = {
+        {"set 0x0747 5\npage\n",
+         "pages.txt: line 1: setting 0x0747 is not a setting of the DEVMODE\n", false},
+        {"set 7\npage\n", "pages.txt: line 1: expected setting value\n", false},
+        {"page\npage\nfill #00000 M 0 0 L 1 1\n",
+         "pages.txt: line 3: colour \"#00000\" is not #rrggbb\n", true},
+        {"page\nresetdc\nset 0x000c 70000\npage\n",
+         "pages.txt: line 3: setting 0x000C takes -32768 to 32767\n", true},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Print(c.description);
+        EXPECT_EQ(run.status, 1) << c.description;
+        EXPECT_EQ(run.err, "vqprint: " + Root() + "/" + c.error) << c.description;
+        EXPECT_EQ(run.out.find("loaded C:") != std::string::npos, c.loaded) << run.out;
+        EXPECT_TRUE(Jobs().empty()) << c.description;
+    }
+}
+
+}  // namespace
