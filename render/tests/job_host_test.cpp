@@ -179,9 +179,8 @@ TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
 // Every elapsed time of the event notes counts from the document's start, also those the Pdev
 // of a reset writes: none can be longer than the whole job took.
 TEST_F(JobHost, EventNotesAfterAResetMeasureFromTheDocumentStart) {
-    setup_.resetBeforePage = 2;
     const DWORD before = GetTickCount();
-    ASSERT_TRUE(Print(3)) << Steps();
+    ASSERT_TRUE(Print("page\npage\nresetdc\npage\n")) << Steps();
     const DWORD took = GetTickCount() - before;
     const XldStream stream = Decode(Bytes(Jobs().at(0).id));
     int timed = 0;
