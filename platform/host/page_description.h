@@ -2,7 +2,7 @@
 // (paths filled or stroked, bitmaps, text runs) under the clip set by the lines before it.
 // The text comes from outside, so every count, size and coordinate is checked against the
 // limits below before anything is built from it; an error names its line. Coordinates are
-// device pixels. The format is described in the README ("vqprint").
+// device pixels. The format is described in docs/page-descriptions.md.
 #pragma once
 
 #include <array>
