@@ -4,7 +4,8 @@
 // pages. The text comes from outside, so every count, size and coordinate is checked against
 // the limits below before anything is built from it; an error names its line. The reader takes
 // a description page by page from a stream, so a job of any length is held one page at a time.
-// Coordinates are device pixels. The format is described in the README ("vqprint").
+// Coordinates are device pixels. The format is described in
+// docs/page-descriptions.md.
 #pragma once
 
 #include <array>
