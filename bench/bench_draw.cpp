@@ -90,7 +90,6 @@ void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
     geometry.deviceDpi = kDpi;
     geometry.originX = m.firstReport.printableOffset.x;
     geometry.originY = m.firstReport.printableOffset.y;
-    geometry.patternBitPixels = 0.5;
     geometry.styleUnitPixels = kDpi / 25.0;
     const bool pdfInput = state.range(0) == 0;
     const std::string pdf = m.printer.root.path() + (pdfInput ? "/sample.pdf" : "/sample.ps");

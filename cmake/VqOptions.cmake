@@ -81,5 +81,12 @@ function(vq_add_test name)
   # and gain nothing from it: they are built for debugging, line tables only, while the code
   # under test keeps the build type's flags.
   target_compile_options(${name} PRIVATE -Og -g1)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(VQ_SANITIZE)
+    # Under the sanitizers a program's start costs more than most of its tests, so that pass
+    # runs each program whole; the plain tree runs every test in a process of its own.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/services/sys_locks.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/escape_records.h"
@@ -24,6 +25,12 @@ constexpr size_t kCodeCount =
     kOtherCount + sizeof kRendererEscapeCodes / sizeof kRendererEscapeCodes[0];
 
 }  // namespace
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/services/sys_locks.h"
 #include "render/xl/icc_profile.h"
 
 namespace {
@@ -69,6 +70,12 @@ BOOL WINAPI ReadFile(HANDLE, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAP
 BOOL WINAPI CloseHandle(HANDLE) {
     return TRUE;
 }
+}
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

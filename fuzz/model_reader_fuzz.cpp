@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ void Queries(ModelHandle* h) {
 }
 
 }  // namespace
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) return 0;

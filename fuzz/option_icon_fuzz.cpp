@@ -7,7 +7,14 @@
 #include <vector>
 
 #include "core/rules/option_lists.h"
+#include "core/services/sys_locks.h"
 #include "plat/gdi_bitmaps.h"
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A copy of exactly the input's bytes, so that a read past them is caught.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/sys_locks.h"
 #include "core/storage/chunked_data.h"
 #include "core/storage/font_sub_table.h"
 
@@ -72,6 +73,12 @@ int Ddd_GetFontSubstName(const ModelRecord*, WORD, const WCHAR**) {
 }
 int Ddd_FreeRecord(ModelRecord**, int) {
     return kDddBad;
+}
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

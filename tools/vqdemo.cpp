@@ -239,26 +239,41 @@ void ShowDefaultSettings() {
 }
 
 // The job-information comment that ends a job on this model: what the renderer collects while
-// a two-page duplex job runs, written in the renderer's pieces of 513 bytes.
-std::string JobInformation() {
+// a job of two colour pages runs with the settings the header was written for (their paper,
+// source and 2-sided printing), written in the renderer's pieces of 513 bytes.
+std::string JobInformation(BYTE* container, BYTE* record) {
+    const auto number = [&](WORD ddmid) {
+        LONG value = 0;
+        return Ddm_GetInt(ddmid, container, record, &value) ? value : 0;
+    };
+    constexpr LONG kLongEdge = 2, kShortEdge = 3;  // dmDuplex
+    const LONG duplex = number(setting::kDuplex);
+    const LONG sides = duplex == kLongEdge    ? kJifSidesDuplex
+                       : duplex == kShortEdge ? kJifSidesTumble
+                                              : kJifSidesSimplex;
+    char size[kJifSizeChars + 1];
+    Jif_FormatPageSize(static_cast<SHORT>(number(setting::kPaperWidth)),
+                       static_cast<SHORT>(number(setting::kPaperLength)), 0, size);
+    const auto tray =
+        static_cast<LONG>(Jif_InTrayNumber(static_cast<WORD>(number(setting::kDefaultSource))));
     JobInfoWriter* writer = Jif_Create(10, 10);
     if (!writer) return std::string();
     Jif_SetPdlType(writer, kJifPdlPclXl, "2.1.0");
     Jif_SetJobType(writer, kJifJobPrint);
-    Jif_SetItem(writer, kJifStoredJobType, 0);
+    Jif_SetItem(writer, kJifStoredJobType, kJifStoredImmediate);
     Jif_SetItem(writer, kJifJobCopies, 1);
     Jif_SetItem(writer, kJifPageCopies, 1);
-    Jif_SetItem(writer, kJifDuplexType, 1);
+    Jif_SetItem(writer, kJifDuplexType, static_cast<DWORD>(sides));
     Jif_SetItem(writer, kJifNup, 1);
     Jif_SetItem(writer, kJifLogicalPages, 2);
-    Jif_SetItem(writer, kJifEstimatedSheets, 1);
+    Jif_SetItem(writer, kJifEstimatedSheets, sides == kJifSidesSimplex ? 2 : 1);
     for (int page = 0; page < 2; ++page) {
         Jif_AddPage(writer);
-        Jif_SetPageSize(writer, "210.0X297.0");
+        Jif_SetPageSize(writer, size);
         Jif_SetPageField(writer, kJifFieldMode, kJifModeColor);
         Jif_SetPageField(writer, kJifFieldColors, 3);
-        Jif_SetPageField(writer, kJifFieldInTray, 1);
-        Jif_SetPageField(writer, kJifFieldDuplex, 1);
+        Jif_SetPageField(writer, kJifFieldInTray, tray);
+        Jif_SetPageField(writer, kJifFieldDuplex, sides);
     }
     std::string text;
     char piece[513];
@@ -307,12 +322,12 @@ void WriteJobHeader() {
                                                 static_cast<DWORD>(trailer.size()));
     Ddd_CloseModel(model);
     ClosePrinter(printer);
+    const std::string information = JobInformation(container.data(), record.data());
     if (written < 0 || trailerLength < 0) {
         std::printf("the job header cannot be written: %d\n",
                     written < 0 ? written : trailerLength);
         return;
     }
-    const std::string information = JobInformation();
     const std::string jobBytes = std::string(header.data(), static_cast<size_t>(written)) +
                                  information +
                                  std::string(trailer.data(), static_cast<size_t>(trailerLength));

@@ -1,8 +1,8 @@
 // Fax attributes of the job header. The one-time file and the send list are outside input: the
-// file is taken only when the driver made it in the user's own driver folder, and its text,
-// like every destination text, goes out only when it cannot end a PJL line or value. The
-// destination lines end in CR LF, unlike the rest of the header, as the printer's fax parser
-// expects.
+// file is taken only when the driver made it in the user's own driver folder, only its whole PJL
+// lines go into the header, and a destination text goes out only when it cannot end a PJL line
+// or value. The destination lines end in CR LF, unlike the rest of the header, as the printer's
+// fax parser expects.
 #include "core/jobheader/fax_attributes.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_values.h"
 #include "core/services/protected_text.h"
+#include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
 #include "core/shared/driver_data_path.h"
 #include "core/storage/device_blobs.h"
@@ -136,6 +137,45 @@ bool ReadOneTimeText(const std::u16string& path, std::string* ansi, bool* opened
     return true;
 }
 
+constexpr std::string_view kPjlLinePrefix = "@PJL ";
+
+// A line the printer takes as one PJL command: the prefix, and no control character that could
+// end the header early (ESC starts the UEL) or split the command. Trail bytes of the double-byte
+// code pages lie at 0x40 and above, so a byte test cannot mistake half of a character.
+bool IsPjlLine(std::string_view line) {
+    return line.starts_with(kPjlLinePrefix) && std::none_of(line.begin(), line.end(), [](char c) {
+               const auto b = static_cast<unsigned char>(c);
+               return b < 0x20 || b == 0x7F;
+           });
+}
+
+// The one-time text's PJL lines, each ended by the header's line end but the last, which the
+// job attributes end like every other item. A line ends in LF or CR LF; empty lines carry
+// nothing. Lines left out are traced by number only: the text may carry the sender's codes.
+int PutPjlLines(std::string_view text, const WCHAR* lineEnd, PjlOut out) {
+    PjlAppender lines(out);
+    bool first = true;
+    int number = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (!IsPjlLine(line)) {
+            Trc_Printf(u"Fax one-time file: line %d is no PJL line and is left out", number);
+            continue;
+        }
+        if ((!first && !lines.Add(Pjl_PutText(lineEnd, lines.Next()))) ||
+            !lines.Add(Pjl_PutAnsi(std::string(line).c_str(), lines.Next())))
+            break;
+        first = false;
+    }
+    return lines.Result();
+}
+
 }  // namespace
 
 int Pjl_IsFaxAttributeJob(const PjlJobContext* context) {
@@ -253,8 +293,9 @@ int Pjl_WriteFaxFileContents(PjlWriterState* state, PjlOut out) {
     } else if (name.empty() || !Fax_ConsumeOneTimeFile(name, &ansi)) {
         return 0;
     }
-    if (ansi.empty() || !Pjl_IsValueAnsi(ansi.c_str())) return 0;
-    return Pjl_PutAnsi(ansi.c_str(), out);
+    WCHAR lineEnd[2];
+    if (const int r = Pjl_WriteLineEnd(state->model, state->base, lineEnd, 2); r < 0) return r;
+    return PutPjlLines(ansi, lineEnd, out);
 }
 
 BYTE* Fax_GetSendList(HANDLE printer, void*, DWORD length, const BYTE* source, WORD* count) {

@@ -53,8 +53,8 @@ inline constexpr int kFaxModeProtected = 2;
 // 1 when the job's fax lines are written (job type 5 and the fax kit), 0, or a setting's error.
 int Pjl_IsFaxAttributeJob(const PjlJobContext* context);
 
-// The settings lines and the one-time file's text: bytes written, 0 when not a fax job, or a
-// setting's error.
+// The settings lines, and the one-time file's PJL lines (lines of other text are left out):
+// bytes written, 0 when not a fax job, or a setting's error.
 int Pjl_WriteFaxResolutionLine(PjlWriterState* state, PjlOut out);
 int Pjl_WriteFareAttr(PjlWriterState* state, PjlOut out);
 int Pjl_WriteTrreAttr(PjlWriterState* state, PjlOut out);

@@ -38,6 +38,17 @@ constexpr const char* kModes[] = {"UNKNOWN", "COLOR", "MONOCHROME", "EMPTY"};
 constexpr const char* kOrientations[] = {"UNKNOWN", "PORTRAIT", "LANDSCAPE", "REVPORTRAIT",
                                          "REVLANDSCAPE"};
 
+// The printer's tray numbers of the trays a job names, by their codes (bins of the standard
+// range and the model's own codes).
+struct TrayNumber {
+    WORD tray;
+    DWORD number;
+};
+constexpr TrayNumber kTrayNumbers[] = {
+    {7, 0},   {1, 1},   {272, 1}, {3, 2},   {271, 2},   {2, 3},     {261, 3},
+    {257, 4}, {262, 4}, {4, 5},   {260, 5}, {265, 201}, {266, 202}, {267, 203},
+};
+
 template <size_t N>
 const char* Name(const char* const (&table)[N], LONGLONG index) {
     return index >= 0 && index < static_cast<LONGLONG>(N) ? table[index] : nullptr;
@@ -284,6 +295,25 @@ int Jif_SetItem(JobInfoWriter* writer, int item, DWORD value, DWORD second) {
     writer->values[item][1] = second;
     writer->enabled[item] = 1;
     return 1;
+}
+
+void Jif_FormatPageSize(LONG width, LONG length, int custom, char out[kJifSizeChars + 1]) {
+    const LONG shorter = std::min(width, length);
+    const LONG longer = std::max(width, length);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%ld.%ldX%ld.%ld", custom ? "*" : "",
+                  static_cast<long>(shorter / 10), static_cast<long>(shorter % 10),
+                  static_cast<long>(longer / 10), static_cast<long>(longer % 10));
+    // Sheets of paper need at most 14 characters; the record holds 15.
+    const size_t chars = std::min(std::strlen(text), kJifSizeChars);
+    std::memset(out, 0, kJifSizeChars + 1);
+    std::memcpy(out, text, chars);
+}
+
+DWORD Jif_InTrayNumber(WORD tray) {
+    for (const TrayNumber& t : kTrayNumbers)
+        if (t.tray == tray) return t.number;
+    return kJifTrayUnknown;
 }
 
 int Jif_AddPage(JobInfoWriter* writer) {

@@ -47,10 +47,28 @@ enum JifItem : int {
 inline constexpr int kJifLastItem = kJifEnd;
 inline constexpr int kJifLastField = kJifFieldPos;
 
-// Values of the indexed items and fields that the writer itself relies on.
+// Values of the indexed items and fields, as indexes of their name tables.
 inline constexpr DWORD kJifPdlPclXl = 3;
 inline constexpr LONG kJifJobPrint = 0;
+inline constexpr LONG kJifJobDirectFax = 1;
+inline constexpr LONG kJifJobFormRegistration = 3;
+inline constexpr DWORD kJifStoredImmediate = 0;
+inline constexpr DWORD kJifStoredSecurity = 1;
+inline constexpr DWORD kJifStoredProof = 2;
+inline constexpr DWORD kJifStoredDelay = 3;
+inline constexpr DWORD kJifStoredPersonalBox = 5;
+inline constexpr LONG kJifSidesSimplex = 0;  // DUPLEXTYPE and a page's DUPLEX
+inline constexpr LONG kJifSidesDuplex = 1;
+inline constexpr LONG kJifSidesTumble = 2;
+inline constexpr DWORD kJifNoBooklet = 0;
+inline constexpr DWORD kJifBookletNoneDivide = 1;
+inline constexpr DWORD kJifBookletAutoDivide = 2;
+inline constexpr DWORD kJifBookletManualDivide = 3;
+inline constexpr DWORD kJifFirstToLast = 0;
+inline constexpr DWORD kJifLastToFirst = 1;
+inline constexpr LONG kJifModeUnknown = 0;
 inline constexpr LONG kJifModeColor = 1;
+inline constexpr LONG kJifModeMonochrome = 2;
 inline constexpr LONG kJifModeEmpty = 3;
 
 // Status bits of a write.
@@ -128,6 +146,14 @@ int Jif_AddPage(JobInfoWriter* writer);
 DWORD Jif_GetWriterPageCount(const JobInfoWriter* writer);
 int Jif_SetPageSize(JobInfoWriter* writer, const char* size);
 int Jif_SetPageField(JobInfoWriter* writer, int field, LONG value);
+
+// A page's SIZE text from the sheet's width and length in tenths of a millimetre: the shorter
+// side first, millimetres with one decimal ("210.0X297.0"), and a leading "*" for a sheet that
+// went out without a standard media size.
+void Jif_FormatPageSize(LONG width, LONG length, int custom, char out[kJifSizeChars + 1]);
+// The INTRAY number of a tray code of the settings.
+inline constexpr DWORD kJifTrayUnknown = 32768;
+DWORD Jif_InTrayNumber(WORD tray);
 
 // The lines that fit `capacity` bytes: the bytes written; `more` 1 when it must be called again
 // with a fresh buffer; `status` the status bits.

@@ -32,8 +32,13 @@ constexpr int kBookletPlaceholderBare = 20;
 
 // Estimate parts: UEL, the code-set and comment lines with the texts behind them, and each
 // attribute by whether the attributes are wrapped.
-constexpr LONGLONG kFixedEstimate = 9 + 84 + 178 + (3420 + 6842 + 3 * 13 + 1 + 6 + 5 + 5);
+constexpr LONGLONG kCommentTexts = 3420 + 6842;
+constexpr LONGLONG kFixedEstimate = 9 + 84 + 178 + (kCommentTexts + 3 * 13 + 1 + 6 + 5 + 5);
 static_assert(kFixedEstimate == 10589);
+// The document name has the room the estimate keeps for the comment texts that the date
+// ("%02d/%02d/%04d") and the time ("%02d:%02d:%02d") leave; a longer name is cut there, so
+// that no name makes the header outgrow its buffer and lose the job.
+constexpr int kCommentNameBytes = static_cast<int>(kCommentTexts) - 10 - 8;
 struct AttributeEstimate {
     DWORD bit;  // 0: always
     int wrapped;
@@ -251,8 +256,10 @@ int Pjl_WriteCommentLines(ModelFile*, ModelFile*, PjlOut out, const PjlJobContex
     lines.Add(Pjl_PutAnsi(text, lines.Next()));
     lines.Add(Pjl_PutText(lineEnd, lines.Next()));
     if (Pjl_IsCommentName(context->documentName)) {
+        std::u16string name;
+        Pjl_CutTextLength(context->documentName, kCommentNameBytes, &name);
         lines.Add(Pjl_PutPair(kComment, u"DNAME=", lines.Next()));
-        lines.Add(Pjl_PutText(context->documentName, lines.Next()));
+        lines.Add(Pjl_PutText(name.c_str(), lines.Next()));
         lines.Add(Pjl_PutText(lineEnd, lines.Next()));
     }
     return lines.Result();

@@ -53,15 +53,30 @@ bool IsDoubleByteAt(const BYTE* text, size_t i, size_t length) {
     return i + 1 < length && IsDBCSLeadByte(text[i]);
 }
 
-// ANSI bytes of one character of a wide text (a surrogate pair is one character).
-int CharAnsiBytes(const WCHAR* unit, int units) {
+// Bytes of one character of a wide text in a code page (a surrogate pair is one character).
+int CharBytes(UINT codePage, const WCHAR* unit, int units) {
     char scratch[8];
     const int n =
-        WideCharToMultiByte(CP_ACP, 0, unit, units, scratch, sizeof scratch, nullptr, nullptr);
+        WideCharToMultiByte(codePage, 0, unit, units, scratch, sizeof scratch, nullptr, nullptr);
     return n > 0 ? n : 1;
 }
 int CharUnits(const WCHAR* at) {
     return at[0] >= 0xD800 && at[0] <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF ? 2 : 1;
+}
+
+int CutLength(UINT codePage, const WCHAR* text, int limit, std::u16string* out) {
+    if (!text || !out) return 0;
+    out->clear();
+    int bytes = 0;
+    for (const WCHAR* at = text; *at;) {
+        const int units = CharUnits(at);
+        const int size = CharBytes(codePage, at, units);
+        if (bytes + size > limit) break;
+        bytes += size;
+        out->append(at, static_cast<size_t>(units));
+        at += units;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -173,18 +188,11 @@ bool Pjl_ToAnsi(const WCHAR* text, std::string* ansi) {
 }
 
 int Pjl_CutAnsiLength(const WCHAR* text, int limit, std::u16string* out) {
-    if (!text || !out) return 0;
-    out->clear();
-    int bytes = 0;
-    for (const WCHAR* at = text; *at;) {
-        const int units = CharUnits(at);
-        const int size = CharAnsiBytes(at, units);
-        if (bytes + size > limit) break;
-        bytes += size;
-        out->append(at, static_cast<size_t>(units));
-        at += units;
-    }
-    return bytes;
+    return CutLength(CP_ACP, text, limit, out);
+}
+
+int Pjl_CutTextLength(const WCHAR* text, int limit, std::u16string* out) {
+    return CutLength(HeaderCodePage(), text, limit, out);
 }
 
 int Pjl_CopyCheckedAnsi(const WCHAR* text, int limit, std::u16string* out) {

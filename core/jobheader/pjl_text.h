@@ -101,6 +101,8 @@ bool Pjl_ToAnsi(const WCHAR* text, std::string* ansi);
 // Keeps the whole characters of `text` whose ANSI bytes (two for a double-byte character)
 // stay within `limit`; answers that byte count.
 int Pjl_CutAnsiLength(const WCHAR* text, int limit, std::u16string* out);
+// The same in the header's encoding: UTF-8 in the string-code mode, else ANSI.
+int Pjl_CutTextLength(const WCHAR* text, int limit, std::u16string* out);
 // The text checked (single bytes 0x20-0x7E and 0xA1-0xDF, pairs of lead 0x81-0xFC and trail
 // 0x40-0xFC, no double quote) and cut before the character that would pass `limit` ANSI bytes.
 // 1 passed; 0 for a byte out of range, or an empty or all-blank text.

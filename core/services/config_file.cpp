@@ -1,7 +1,7 @@
 // The per-model configuration file and the INI helpers. An administrator's file is read once per
 // model open into a SpecialSettings record; a configured value only ever reaches a setting
-// through the value map, so a value the map does not list for its setting (or one that does
-// not parse) is ignored as if its key were absent, and the setting keeps its own default.
+// through the value map, so a value the map does not list for its setting is never written. Its
+// key still counts: a mistyped enforced value keeps the setting enforced.
 #include "core/services/config_file.h"
 
 #include <array>
@@ -281,7 +281,8 @@ WCHAR* NewTextBuffer(DWORD characters) {
     return static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(characters) * sizeof(WCHAR)));
 }
 
-// The enforced key, else the default key, with a value the setting's map accepts.
+// The enforced key, else the default key: its flag and its value as configured, 0 when the
+// value does not parse. Whether the value maps is asked when it is used.
 bool Cfg_ReadDefaultOrEnforced(const SectionLines& text, const SettingName& setting, WORD* flag,
                                LONG* value) {
     constexpr std::pair<const WCHAR*, WORD> kKinds[] = {{u"enforced", kCfgEnforced},
@@ -289,11 +290,10 @@ bool Cfg_ReadDefaultOrEnforced(const SectionLines& text, const SettingName& sett
     for (const auto& [suffix, kindFlag] : kKinds) {
         WCHAR key[kMaxKeyLength + 1];
         WCHAR found[kWholeValueLength + 1];
-        LONG parsed = 0, mapped = 0;
-        if (BuildKey(key, setting.name, suffix) && FindKeyValue(text, key, found) &&
-            Cfg_ParseValueWord(found, &parsed) && FindPair(setting.ddmid, parsed, &mapped)) {
+        if (BuildKey(key, setting.name, suffix) && FindKeyValue(text, key, found)) {
+            LONG parsed = 0;
             *flag = kindFlag;
-            *value = parsed;
+            *value = Cfg_ParseValueWord(found, &parsed) ? parsed : 0;
             return true;
         }
     }

@@ -231,7 +231,9 @@ int Ddm_SetValueV(void* container, void* printerRecord, WORD ddmid, WORD type, L
     va_start(arguments, size);
     const ULONGLONG slot = TakeArgument(type, arguments);
     va_end(arguments);
-    return Ddm_SetValue(ddmid, container, printerRecord, type, size, &slot);
+    // The write's own result is not this call's: callers that need it call Ddm_SetValue.
+    Ddm_SetValue(ddmid, container, printerRecord, type, size, &slot);
+    return 0;
 }
 
 int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, UINT valueType, ...) {

@@ -54,7 +54,7 @@ DWORD Ddm_GetTypedValue(void* container, void* printerRecord, WORD ddmid, WORD t
 // A text setting's text inside the record; null when it cannot be read or is no text.
 WCHAR* Ddm_GetTypedText(void* container, void* printerRecord, WORD ddmid);
 // The value is the first variable argument (a text or font by its pointer). -1 without a
-// container, else the engine's result.
+// container, else 0 whatever the write returned; a refused write changes nothing.
 int Ddm_SetValueV(void* container, void* printerRecord, WORD ddmid, WORD type, LONG size, ...);
 // As Ddm_SetValueV with the size the type implies.
 int Ddm_SetValueOfType(void* container, void* printerRecord, WORD ddmid, UINT type, ...);

@@ -1,7 +1,8 @@
 // Direct-fax temporary files. Registry and file failures are silent: a record that cannot be
 // written is missing, a file that cannot be deleted stays. The records are the user's own
 // registry values and could name any file, so the purge opens and deletes only files that lie
-// directly in the user's temporary folder, where the sheets create theirs.
+// directly in the user's temporary folder, where the sheets create theirs; the record of any
+// other file stays while its owner lives.
 #include "core/storage/fax_temp_files.h"
 
 #include <cstring>
@@ -100,7 +101,9 @@ bool YoungerThanAWeek(HANDLE file) {
 // Whether the entry goes; its file goes with it when `deleteFile` is set.
 bool IsStale(const DFaxInfo& info, bool* deleteFile) {
     *deleteFile = false;
-    if (!InTempFolder(info.fileName)) return true;
+    // A file elsewhere is never looked at, so its record is judged by its owner alone: kept
+    // while the owner may still need it, dropped (the file left alone) once the owner is gone.
+    if (!InTempFolder(info.fileName)) return !OwnerAlive(info);
     File file;
     file.handle = CreateFileW(info.fileName, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -106,12 +106,16 @@ TEST_F(ModelConfig, KeysBecomeMappedSpecialValues) {
         {"[P_5000_X_1]\nOption_MemorySelect.default=000000000000000000000000000000007\n",
          {kMemorySelect, 1, kCfgDefault, 1, 0}},
         {"[P_5000_X_1]\nstaple.default=\n", {kStaple, 0, 0, 0, 0}},
-        // Values outside the setting's map, or no value at all, leave the setting alone.
-        {"[P_5000_X_1]\nstaple.default=12\n", {kStaple, 0, 0, 0, 0}},
-        {"[P_5000_X_1]\nstaple.default=abc\n", {kStaple, 0, 0, 0, 0}},
-        {"[P_5000_X_1]\nduplex.enforced=4294967297\n", {kDuplex, 0, 0, 0, 0}},
-        {"[P_5000_X_1]\nduplex.enforced=-1\n", {kDuplex, 0, 0, 0, 0}},
-        {"[P_5000_X_1]\nduplex.enforced=7\nduplex.default=1\n", {kDuplex, 1, kCfgDefault, 1, 2}},
+        // A value outside the setting's map configures the key without a value; one that does
+        // not parse is 0. Either way a mistyped enforced key still enforces, and the default key
+        // beside it does not count.
+        {"[P_5000_X_1]\nstaple.default=12\n", {kStaple, 1, kCfgDefault, 0, 0}},
+        {"[P_5000_X_1]\nstaple.default=abc\n", {kStaple, 1, kCfgDefault, 1, 0}},
+        {"[P_5000_X_1]\nduplex.enforced=4294967297\n", {kDuplex, 1, kCfgEnforced, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=-1\n", {kDuplex, 1, kCfgEnforced, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=7\nduplex.default=1\n", {kDuplex, 1, kCfgEnforced, 0, 0}},
+        {"[P_5000_X_1]\nColorMode.enforced=grey\nColorMode.display=dimout\n",
+         {kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 0}},
     };
     for (const auto& c : cases) {
         RecordPtr record = Read(c.file);
@@ -207,6 +211,22 @@ TEST_F(ModelConfig, ApplyWritesDefaultsOnlyInModeZero) {
                                   &length, color, nullptr),
                   kDdmOk);
         EXPECT_EQ(color[0], 0) << mode;
+    }
+}
+
+// An enforced value the map has no pair for enforces the setting at the value it already has.
+TEST_F(ModelConfig, AnUnmappedEnforcedValueWritesNothing) {
+    RecordPtr record = Read("[P_5000_X_1]\nduplex.enforced=7\n");
+    EXPECT_EQ(Cfg_IsSpecialEnforced(kDuplex, record.get()), 1);
+    std::vector<BYTE> container(kSettingsContainerSize), printerData(kPrinterDataRecordSize);
+    const WORD shortEdge = 3;
+    std::memcpy(container.data() + offsetof(DEVMODEW, dmDuplex), &shortEdge, 2);
+    for (int mode : {kCfgModeDefaults, kCfgModeEnforced}) {
+        ASSERT_EQ(
+            Cfg_ApplySpecialSettings(record.get(), container.data(), printerData.data(), mode), 1);
+        WORD duplex = 0;
+        std::memcpy(&duplex, container.data() + offsetof(DEVMODEW, dmDuplex), 2);
+        EXPECT_EQ(duplex, shortEdge) << mode;
     }
 }
 

@@ -11,8 +11,10 @@
 
 #include "core/jobheader/fax_attributes.h"
 #include "core/services/protected_text.h"
+#include "core/services/trace_log.h"
 #include "core/shared/driver_data_path.h"
 #include "job_header_ext_fixture.h"
+#include "plat/script.h"
 
 using namespace pjlt;
 
@@ -148,14 +150,16 @@ TEST_F(FaxAttributesTest, SettingsLines) {
 }
 
 // The one-time file goes into the header once, and only when the driver made it in the user's
-// driver folder; its text must pass the check of every header text and is ended as its own line,
-// so the next command is not run into it.
+// driver folder. It carries its own PJL lines: each whole one goes in, ended by the header's line
+// end, and any other line is left out, so nothing in it can end the header or run into the next
+// command.
 TEST_F(FaxAttributesTest, OneTimeFile) {
     MakeFaxJob();
     const std::string settingsLines =
         "@PJL SET RESOLUTION=200\n@PJL SET JOBATTR=\"@FARE=NORMAL\"\n"
         "@PJL SET JOBATTR=\"@TRRE=OFF\"\n@PJL SET JOBATTR=\"@TXHE=OFF\"\n";
     const std::u16string folder = Dpf_DriverDataFolder() + u"\\";
+    const std::string code = "@PJL SET JOBATTR=\"@CODE=12\"";
     struct Case {
         const char* what;
         std::string file;        // on drive C
@@ -165,17 +169,22 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
         bool deleted;
     } cases[] = {
         {"answer file by 1799", std::string(kUserFolder) + "QTF1A.tmp", u"",
-         std::string("@CODE=12", 8) + std::string("\0rest", 5), "@CODE=12", true},
-        {"answer file by 375", std::string(kUserFolder) + "qtf9.TMP", u"375", "@A=1", "@A=1", true},
-        {"not the driver's name", std::string(kUserFolder) + "letter.txt", u"375", "@A=1", "",
-         false},
-        {"outside the folder", "Users/alice/QTF1.tmp", u"", "@A=1", "", false},
-        {"in a subfolder", std::string(kUserFolder) + "sub/QTF1.tmp", u"", "@A=1", "", false},
-        {"text with a line end", std::string(kUserFolder) + "QTF2.tmp", u"", "@A=1\n@PJL EOJ", "",
-         true},
-        {"text with a quote", std::string(kUserFolder) + "QTF3.tmp", u"", "@A=\"1", "", true},
-        {"at most 9600 bytes", std::string(kUserFolder) + "QTF4.tmp", u"", std::string(9700, 'A'),
-         std::string(9600, 'A'), true},
+         code + std::string("\0@PJL SET REST=1", 16), code, true},
+        {"answer file by 375", std::string(kUserFolder) + "qtf9.TMP", u"375", code, code, true},
+        {"not the driver's name", std::string(kUserFolder) + "letter.txt", u"375", code, "", false},
+        {"outside the folder", "Users/alice/QTF1.tmp", u"", code, "", false},
+        {"in a subfolder", std::string(kUserFolder) + "sub/QTF1.tmp", u"", code, "", false},
+        {"lines ending in CR LF or LF", std::string(kUserFolder) + "QTF2.tmp", u"",
+         "@PJL SET A=1\r\n\n@PJL SET JOBATTR=\"@B=2\"\n@PJL SET C=3\r\n",
+         "@PJL SET A=1\n@PJL SET JOBATTR=\"@B=2\"\n@PJL SET C=3", true},
+        {"other lines left out", std::string(kUserFolder) + "QTF3.tmp", u"",
+         "@CODE=1\n@PJL SET A=1\n\x1b%-12345X@PJL EOJ\n@PJL SET B=\x1b\n@PJL SET C=\t3\n"
+         "@PJL SET D=4\r5\n@pjl set e=5\n@PJL\n@PJLSET F=6\n @PJL SET G=7\n@PJL SET H=\x7f\n"
+         "@PJL SET I=9",
+         "@PJL SET A=1\n@PJL SET I=9", true},
+        {"no PJL line at all", std::string(kUserFolder) + "QTF5.tmp", u"", "@A=\"1\"\n", "", true},
+        {"at most 9600 bytes", std::string(kUserFolder) + "QTF4.tmp", u"",
+         "@PJL " + std::string(9700, 'A'), "@PJL " + std::string(9595, 'A'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +204,27 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
     SetText(pjl_id::kOneTimeFile, u"");
     SetText(pjl_id::kFaxAnswerFile, (folder + u"QTF1A.tmp").c_str());
     EXPECT_EQ(AnchorLines(AnchorModel(0)), settingsLines);
+}
+
+// A line left out of the header is named in the trace by its number, never by its text, which
+// may carry the sender's codes.
+TEST_F(FaxAttributesTest, OneTimeLinesLeftOutAreTraced) {
+    MakeFaxJob();
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=0x80000001\n");
+    Trc_ReloadConfig();
+    plat::ClearDebugOutput();
+    const std::string file = std::string(kUserFolder) + "QTF6.tmp";
+    Put(file, "@PJL SET A=1\n@SECRET=4711\n\n@PJL SET B=\x1b\n");
+    std::u16string windows = u"C:\\" + plat::FromUtf8(file);
+    std::replace(windows.begin(), windows.end(), u'/', u'\\');
+    SetText(pjl_id::kOneTimeFile, windows.c_str());
+    const std::string lines = AnchorLines(AnchorModel(0));
+    EXPECT_NE(lines.find("@PJL SET A=1\n"), std::string::npos) << lines;
+    EXPECT_EQ(plat::DebugOutput(),
+              u"Fax one-time file: line 2 is no PJL line and is left out\n"
+              u"Fax one-time file: line 4 is no PJL line and is left out\n");
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=0\n");
+    Trc_ReloadConfig();
 }
 
 // A job that produces its header more than once reads its one-time file once: every header

@@ -150,6 +150,8 @@ TEST_F(FaxTempFilesTest, PurgeKeepsAWeekAfterTheOwnerIsGone) {
     EXPECT_FALSE(FileExists(reused));
 }
 
+// A file outside the temporary folder is never opened or deleted: its record stays while its
+// owner lives, and goes alone once the owner is gone.
 TEST_F(FaxTempFilesTest, PurgeNeverTouchesFilesOutsideTheTemporaryFolder) {
     WriteDriveFile("Users/keep.txt", "mine");
     WriteDriveFile("Windows/Temp/sub/nested.tmp", "x");
@@ -158,13 +160,34 @@ TEST_F(FaxTempFilesTest, PurgeNeverTouchesFilesOutsideTheTemporaryFolder) {
         u"C:\\Windows\\Temp\\..\\..\\Users\\keep.txt",
         u"C:\\Windows\\Temp\\sub\\nested.tmp",
         u"C:\\Windows\\Temp\\sub/../../../Users/keep.txt",
+        u"C:\\Users\\missing.txt",
     };
+    const HWND open = plat::CreateTestWindow({nullptr, nullptr, instance_, 0});
+    const HWND closed = plat::CreateTestWindow({nullptr, nullptr, instance_, 0});
+    ASSERT_TRUE(plat::DestroyTestWindow(closed));
+    std::vector<std::u16string> owned, orphaned;
     unsigned long n = 1;
-    for (const auto& path : paths)
-        PutEntry(u"DFaxInfo_" + plat::FromUtf8(std::to_string(n++)), path, nullptr, instance_);
+    for (const auto& path : paths) {
+        for (const HWND window : {open, closed}) {
+            const std::u16string name = u"DFaxInfo_" + plat::FromUtf8(std::to_string(n++));
+            PutEntry(name, path, window, instance_);
+            (window == open ? owned : orphaned).push_back(name);
+        }
+    }
     plat::AdvanceClock(30 * kDayMs);
     Fax_PurgeTempFiles(kList);
-    EXPECT_TRUE(Entries().empty()) << "the records are dropped";
+    const auto entries = Entries();
+    for (const auto& name : owned)
+        EXPECT_EQ(entries.count(name), 1u) << plat::ToUtf8(name);
+    for (const auto& name : orphaned)
+        EXPECT_EQ(entries.count(name), 0u) << plat::ToUtf8(name);
+    EXPECT_EQ(ReadDriveFile("Users/keep.txt"), "mine");
+    EXPECT_TRUE(DriveFileExists("Windows/Temp/sub/nested.tmp"));
+
+    // The owner's window closes: the records go, the files stay.
+    ASSERT_TRUE(plat::DestroyTestWindow(open));
+    Fax_PurgeTempFiles(kList);
+    EXPECT_TRUE(Entries().empty());
     EXPECT_EQ(ReadDriveFile("Users/keep.txt"), "mine");
     EXPECT_TRUE(DriveFileExists("Windows/Temp/sub/nested.tmp"));
 }

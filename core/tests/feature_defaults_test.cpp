@@ -14,6 +14,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/storage/stamp_store.h"
+#include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "plat/machine.h"
 #include "settings_test_support.h"
@@ -38,6 +39,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         // PrinterDataRecord.
         {0x1007, LONG{1}},  // duplex unit: the model's default item "Installed"
         {0x1104, LONG{4}},  // paper series: the country's inch series replaces the model's AB
+        {0x1411, LONG{modelgen::kSampleModelCode}},
         {kPrinterDataSize, LONG{4744}},
         {kPrinterDataLayoutId, LONG{0x218C}},
         {kPrinterDataVersion, LONG{0x5110}},

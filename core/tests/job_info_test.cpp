@@ -2,6 +2,7 @@
 // its page store across blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -144,6 +145,36 @@ TEST(JobInfoTest, ResumesAtAnyCapacity) {
     EXPECT_EQ(status & kJifLineTooWide, kJifLineTooWide);
     EXPECT_EQ(WriteAll(w.get(), 40), Lines({"VERSION=1.1.0", "BEGIN"}) + "<stuck>");
     EXPECT_EQ(WriteAll(w.get(), 513), kFullJob.substr(Lines({"VERSION=1.1.0", "BEGIN"}).size()));
+}
+
+// A page's size: shorter side first whichever way the sheet lies, one decimal of a millimetre,
+// and the mark of a sheet sent by its dimensions.
+TEST(JobInfoTest, PageSizeTexts) {
+    const struct {
+        LONG width, length;
+        int custom;
+        const char* text;
+    } cases[] = {
+        {2100, 2970, 0, "210.0X297.0"},      {2970, 2100, 0, "210.0X297.0"},
+        {2159, 2794, 0, "215.9X279.4"},      {1000, 1482, 1, "*100.0X148.2"},
+        {32767, 32767, 1, "*3276.7X3276.7"},
+    };
+    for (const auto& c : cases) {
+        char text[kJifSizeChars + 1];
+        std::memset(text, '#', sizeof text);
+        Jif_FormatPageSize(c.width, c.length, c.custom, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// The printer's tray numbers of the trays a job names.
+TEST(JobInfoTest, InTrayNumbers) {
+    const std::pair<WORD, DWORD> cases[] = {
+        {7, 0},     {1, 1},     {272, 1},   {3, 2},     {271, 2},    {2, 3},
+        {261, 3},   {257, 4},   {262, 4},   {4, 5},     {260, 5},    {265, 201},
+        {266, 202}, {267, 203}, {5, 32768}, {0, 32768}, {258, 32768}};
+    for (const auto& [tray, number] : cases)
+        EXPECT_EQ(Jif_InTrayNumber(tray), number) << tray;
 }
 
 TEST(JobInfoTest, CrLfLineEnds) {

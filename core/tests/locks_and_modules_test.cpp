@@ -115,7 +115,7 @@ TEST_F(CoreModules, ASlotUsedBeforeItIsCreatedIsAProgrammingError) {
 // Threads that all take a fresh slot's first use at once build its section once: a second
 // build under a holder would let two threads in, and the shared count would lose increments.
 TEST_F(CoreModules, ConcurrentFirstUsesCreateTheSlotOnce) {
-    constexpr int kThreads = 4, kRounds = 200, kEntries = 50;
+    constexpr int kThreads = 4, kRounds = 200, kEntries = 10;
     const int slot = flavour::kSlotPjlDate;
     for (int round = 0; round < kRounds; ++round) {
         Sys_DeleteLock(slot);

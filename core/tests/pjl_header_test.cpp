@@ -3,6 +3,7 @@
 // placeholder, the trailer, the size estimate, the error codes and the bound of the buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ const PjlCommand kJobMode{0, {}, S("@PJL JOB MODE="), S("PRINTER"), 1};
 
 }  // namespace
 
+// The defaults of a machine in the United States: Letter paper.
 TEST_F(PjlTest, SampleHeaderOfTheDefaultSettings) {
     EXPECT_EQ(Header(),
               "\x1b%-12345X@PJL JOB MODE=PRINTER\n"
@@ -33,7 +35,7 @@ TEST_F(PjlTest, SampleHeaderOfTheDefaultSettings) {
               "@PJL SET RENDERMODE=COLOR\n"
               "@PJL SET RESOLUTION=600\n"
               "@PJL SET COPIES=1\n"
-              "@PJL SET PAPER=A4\n"
+              "@PJL SET PAPER=INCH85_11\n"
               "@PJL SET FEED=LEF\n"
               "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
               "@PJL SET JOBATTR=\"@USER=alice\"\n"
@@ -52,7 +54,7 @@ TEST_F(PjlTest, SampleHeaderUnder9x) {
                             "@PJL SET RESOLUTION=600\n"
                             "@PJL JOB MODE=PRINTER\n"
                             "@PJL SET COPIES=1\n"
-                            "@PJL SET PAPER=A4\n"
+                            "@PJL SET PAPER=INCH85_11\n"
                             "@PJL SET FEED=LEF\n"
                             "@PJL SET JOBATTR=\"@DOCN=Report.txt\"\n"
                             "@PJL SET JOBATTR=\"@USER=alice\"\n"
@@ -67,7 +69,7 @@ TEST_F(PjlTest, SampleHeaderOfAFullJob) {
     SetInt(0x0140, kDdmUint16, 9);  // staple: the finisher's bin
     SetInt(0x0155, kDdmUint16, 5);  // punch
     SetInt(pjl_id::kCopies, kDdmInt16, 3);
-    SetInt(pjl_id::kPaperA, kDdmUint16, 9);
+    SetInt(0x0008, kDdmInt16, 9);             // A4 in place of the country's Letter
     SetInt(pjl_id::kJobType, kDdmUint16, 4);  // delayed until 08:30, tomorrow
     SetInt(pjl_id::kDelayHour, kDdmByte, 8);
     SetInt(pjl_id::kDelayMinute, kDdmByte, 30);
@@ -439,10 +441,47 @@ TEST_F(PjlTest, AHeaderThatDoesNotFitFailsInsideItsBuffer) {
         for (size_t i = capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], kGuard) << "capacity " << capacity << ", byte " << i;
     }
-    // A document name longer than the estimate allows for.
-    const std::u16string longName(12000, u'n');
-    job_.documentName = longName.c_str();
-    EXPECT_EQ(Header(), "error -310");
+}
+
+// A document name longer than the estimate's room for the comment texts (3420 + 6842 bytes,
+// less the date's 10 and the time's 8) is cut there on a character boundary, in the bytes of
+// the header's encoding; the header still fits its estimate.
+TEST_F(PjlTest, ALongDocumentNameIsCutToTheRoomTheEstimateKeeps) {
+    constexpr size_t kRoom = 3420 + 6842 - 10 - 8;
+    struct Case {
+        const char* what;
+        UINT codePage;
+        bool nt;
+        char16_t character;
+        size_t count;
+        std::string bytes;  // of one character in the header
+    } cases[] = {
+        {"exactly the room", 1252, true, u'n', kRoom, "n"},
+        {"one byte more", 1252, true, u'n', kRoom + 1, "n"},
+        {"far more", 1252, true, u'n', 30000, "n"},
+        {"two UTF-8 bytes a character", 1252, true, u'\u00c4', 6000, "\xc3\x84"},
+        {"three UTF-8 bytes a character", 932, true, u'\u5831', 4000, "\xe5\xa0\xb1"},
+        {"double-byte ANSI", 932, false, u'\u5831', 6000, "\x95\xf1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::SetActiveCodePage(c.codePage));
+        Pjl_SetStringCodeMode(0);
+        if (!c.nt) Use9x();
+        const std::u16string name(c.count, c.character);
+        job_.documentName = name.c_str();
+        const std::string header = Header();
+        const std::string prefix = "@PJL COMMENT DNAME=";
+        const size_t at = header.find(prefix);
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << header.substr(0, 40);
+        const size_t start = at + prefix.size();
+        const std::string dname = header.substr(start, header.find('\n', start) - start);
+        const size_t kept = std::min(c.count, kRoom / c.bytes.size());
+        std::string expected;
+        for (size_t i = 0; i < kept; ++i)
+            expected += c.bytes;
+        EXPECT_EQ(dname.size(), expected.size()) << c.what;
+        EXPECT_TRUE(dname == expected) << c.what;
+    }
 }
 
 // The string-code mode starts off, is switched on by the first header on a system that is not

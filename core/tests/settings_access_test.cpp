@@ -75,14 +75,14 @@ TEST_F(SettingsTest, TypedValuesNeedTheirTypesWidth) {
     EXPECT_EQ(Ddm_GetTypedValue(nullptr, P(), kCopies, kDdmInt16), 0u);
 }
 
-TEST_F(SettingsTest, VariadicSetsReportTheWrite) {
+TEST_F(SettingsTest, VariadicSetsWriteAndHideTheWritesResult) {
     EXPECT_EQ(Ddm_SetValueV(C(), P(), kCopies, kDdmInt16, 2, 7), kDdmOk);
     EXPECT_EQ(Int(kCopies), 7);
     EXPECT_EQ(Ddm_SetValueV(C(), P(), kModelName, kDdmText, 8, u"Abc"), kDdmOk);
     EXPECT_EQ(Text(kModelName), u"Abc");
-    // A refused write is reported, not hidden, and changes nothing.
-    EXPECT_EQ(Ddm_SetValueV(C(), P(), kColorMode, kDdmUint32, 4, 1), kDdmWrongType);
-    EXPECT_EQ(Ddm_SetValueV(C(), P(), kCopies, kDdmInt16, 4, 9), kDdmWrongSize);
+    // A refused write answers 0 all the same, and changes nothing.
+    EXPECT_EQ(Ddm_SetValueV(C(), P(), kColorMode, kDdmUint32, 4, 1), 0);
+    EXPECT_EQ(Ddm_SetValueV(C(), P(), kCopies, kDdmInt16, 4, 9), 0);
     EXPECT_EQ(Int(kCopies), 7);
     EXPECT_EQ(Ddm_SetValueV(nullptr, P(), kCopies, kDdmInt16, 2, 7), -1);
 

@@ -352,10 +352,12 @@ MIX Gfx_Rop4ToMix(ROP4 rop4) {
 }
 
 LONG Gfx_PatternScale(Pdev* pdev, int hatch) {
-    if (Rdr_GetSettingShort(pdev, kPatternAtDeviceSize) == 1) return kScaleBase / ResolutionX(pdev);
-    // A scale that was never set counts as the printer's own size.
-    LONG setting = Rdr_GetSettingShort(pdev, kPatternScaleSetting);
-    if (setting <= 0) setting = kScaleBase;
+    // GDI paints one bit of a brush on one device pixel. Unless the settings ask for another
+    // size, so does the printer: a pattern shrunk below its bits is averaged there, and a
+    // checkerboard or a hatch line turns grey.
+    const LONG setting = Rdr_GetSettingShort(pdev, kPatternScaleSetting);
+    if (Rdr_GetSettingShort(pdev, kPatternAtDeviceSize) == 1 || setting <= 0)
+        return kScaleBase / ResolutionX(pdev);
     const LONG factor = kScaleBase / setting;
     // Halving a factor of 1 would give hatches no size at all on the printer.
     return hatch ? std::max<LONG>(factor / 2, 1) : factor;

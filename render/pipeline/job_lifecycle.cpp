@@ -14,6 +14,7 @@
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
+#include "render/pipeline/job_information.h"
 #include "render/pipeline/job_output.h"
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/job_stream.h"
@@ -247,6 +248,8 @@ int Rdr_JobStartDocument(Pdev* pdev, const WCHAR* documentName, const WCHAR* sec
     pdev->jobState.storeFlags = 0;
     lstrcpynW(pdev->jobOptions.documentName, documentName ? documentName : u"", kDocumentNameChars);
     if (failed) return -1;
+    // A job whose information cannot be collected still prints.
+    Rdr_JobInfoCreate(pdev);
     return Rdr_OpenOutput(pdev);
 }
 
@@ -411,6 +414,7 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
         if (Gfx_FreeCtmState(pdev->ctmState) != 0) result = -1;
         pdev->ctmState = nullptr;
     }
+    Rdr_JobInfoDestroy(pdev);
     pdev->uiAttached = 0;
     return result;
 }

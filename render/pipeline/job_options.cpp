@@ -13,6 +13,7 @@
 #include "render/pipeline/colour_set.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
+#include "render/pipeline/job_seams.h"
 #include "render/pipeline/job_state.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/model_accessors.h"
@@ -502,6 +503,7 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);
     }
+    Rdr_SettlePageOrder(pdev);
     LONG resolution = Settings(container, printerRecord).Number(setting::kPrintQuality);
     if (resolution <= 0) resolution = kDefaultResolution;
     pdev->pageSetup.resolutionX = pdev->pageSetup.resolutionY = static_cast<WORD>(resolution);

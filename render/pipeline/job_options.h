@@ -21,6 +21,9 @@ enum JobColourMode : LONG { kColourPerPage = 0, kColourMonochrome = 1, kColourCo
 inline constexpr WORD kJobSimplex = 1;
 inline constexpr WORD kJobDuplex = 2;
 
+// JobOptions job type: setting 334 with its fax type 5 as 4; every other kind is plain.
+enum JobKind : LONG { kJobPlain = 0, kJobSecure = 1, kJobProof = 2, kJobBox = 3, kJobFax = 4 };
+
 // JobOptions cover mode.
 enum JobCoverMode : LONG { kCoverNone = 0, kCoverFront = 1, kCoverFrontWithBlankBack = 2 };
 

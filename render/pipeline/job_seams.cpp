@@ -3,6 +3,7 @@
 // holds pages, which they refuse.
 #include "render/pipeline/job_seams.h"
 
+#include "core/services/trace_log.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/pdev.h"
 
@@ -25,13 +26,12 @@ void Rdr_FreeJobOwner(Pdev* pdev) {
     if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
 }
 
-int Rdr_WriteJobInformation(Pdev*) {
-    // Filled by the job information of the renderer's job state.
-    return 0;
-}
-
-int Rdr_EndJobInformation(Pdev*) {
-    return 0;
+void Rdr_SettlePageOrder(Pdev* pdev) {
+    JobOptions& options = pdev->jobOptions;
+    if (!options.reverseOrder) return;
+    Trc_Printf(u"Reverse order cannot be printed yet: the pages print in their own order");
+    options.reverseOrder = 0;
+    options.storePages = options.driverCopies ? 1 : 0;
 }
 
 int Rdr_ReplayCopies(Pdev*) {
@@ -59,8 +59,8 @@ int Rdr_EndCopyGroupAtJobEnd(Pdev*) {
     return 0;
 }
 
-int Rdr_NoteJobInfoPage(Pdev*, BOOL) {
-    // Filled by the job information of the renderer's job state.
+int Rdr_FaxJobWords(Pdev*, DWORD*, DWORD*) {
+    // Filled by the direct-fax destinations.
     return 0;
 }
 

@@ -1,8 +1,7 @@
 // Where the job's road reaches work of its own that comes later: the prepared job headers of
-// the interface library, the booklet's side count, fax destinations, the job-owner record, the
-// job-information comment, replay of stored pages and form files. Each answers what the direct
-// path needs until the code that fills it lands: nothing prepared, nothing stored, nothing to
-// add to the stream.
+// the interface library, the booklet's side count, fax destinations, the job-owner record,
+// replay of stored pages and form files. Each answers what the direct path needs until the code
+// that fills it lands: nothing prepared, nothing stored, nothing to add to the stream.
 #pragma once
 
 #include <windows.h>
@@ -20,12 +19,9 @@ int Rdr_FaxHeaderRange(Pdev* pdev, WORD destination, FaxDestinationRange* range)
 // The job-owner record kept with the job identity, when the settings ask for one.
 void* Rdr_BuildJobOwner(Pdev* pdev, PjlJobContext* context);
 void Rdr_FreeJobOwner(Pdev* pdev);
-// The job-information comment at the job end, and the end of its builder.
-int Rdr_WriteJobInformation(Pdev* pdev);
-int Rdr_EndJobInformation(Pdev* pdev);
-
-// The job information's record of each BeginPage, told whether the size was custom.
-int Rdr_NoteJobInfoPage(Pdev* pdev, BOOL customSize);
+// The direct-fax data the job information reports: nonzero when the job has it, with its
+// destination mode and delayed-send words.
+int Rdr_FaxJobWords(Pdev* pdev, DWORD* destinationMode, DWORD* delayedSend);
 // The form overlay: its stream defined before the first BeginPage, executed on every page.
 int Rdr_DefineFormOverlay(Pdev* pdev);
 int Rdr_ExecuteFormOverlay(Pdev* pdev);
@@ -40,6 +36,9 @@ int Rdr_EndBookletSheet(Pdev* pdev);
 int Rdr_EndPosterSheet(Pdev* pdev);
 
 // The replays of stored pages at the document end and the form file of a form-creation job.
+// Until held pages can be replayed, a job asking for reverse order prints in its own order
+// instead, with a trace line, rather than holding pages that no replay would send.
+void Rdr_SettlePageOrder(Pdev* pdev);
 int Rdr_ReplayCopies(Pdev* pdev);
 int Rdr_ImposeBookletAtEnd(Pdev* pdev);
 int Rdr_FinishFormCreation(Pdev* pdev);

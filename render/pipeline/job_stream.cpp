@@ -10,6 +10,7 @@
 #include "core/jobheader/pjl_header.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
+#include "render/pipeline/job_information.h"
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/model_accessors.h"
 #include "render/pipeline/page_boundary.h"
@@ -119,6 +120,22 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
     return result;
 }
 
+// The job-information comment, piece by piece; a job without its writer goes on without it.
+int WriteJobInformation(Pdev* pdev) {
+    const DWORD size = Rdr_JobInfoBufferSize();
+    char* piece = static_cast<char*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, size));
+    if (!piece) return -1;
+    int result = 0;
+    for (int more = 1; more && result == 0;) {
+        const int length = Rdr_JobInfoWritePiece(pdev, piece, &more);
+        // A line that fits no piece would never be written: the comment ends there.
+        if (length <= 0) break;
+        result = Xl_WriteBytes(pdev, static_cast<DWORD>(length), piece);
+    }
+    HeapFree(pdev->heap, 0, piece);
+    return result;
+}
+
 // Wide text to the system code page, cut to fit `bytes` with its terminator.
 void ToAnsi(const WCHAR* text, char* out, int bytes) {
     out[0] = 0;
@@ -184,7 +201,7 @@ int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination) {
             pdev, [] { return Pjl_UelSize(); },
             [](char* out, DWORD capacity) { return Pjl_WriteUel(out, capacity); });
         if (result != 0) return -1;
-        if (Rdr_WriteJobInformation(pdev) != 0) return -1;
+        if (WriteJobInformation(pdev) != 0) return -1;
         return WritePjlPiece(
             pdev, [&] { return Pjl_EndOfJobLineSize(model, base); },
             [&](char* out, DWORD capacity) {
@@ -241,7 +258,8 @@ int Rdr_BeginSession(Pdev* pdev) {
 int Rdr_EndJob(Pdev* pdev) {
     int result = Rdr_WriteEventNote(pdev, u"EndJob", kNoteElapsed);
     result |= Rdr_EndSessionAndSource(pdev);
-    result |= Rdr_EndJobInformation(pdev);
+    // Without its writer the job goes on without the information.
+    Rdr_JobInfoSetJobItems(pdev);
     if (!CreatesForm(pdev)) result |= Rdr_WriteJobHeader(pdev, FALSE, 0);
     return result;
 }

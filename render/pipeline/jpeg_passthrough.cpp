@@ -3,6 +3,7 @@
 // inside both its own size and the bytes DrvEscape received.
 #include <cstring>
 
+#include "render/draw/paths.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/colour_set.h"
 #include "render/pipeline/job_lifecycle.h"
@@ -27,6 +28,18 @@ constexpr BYTE kDirectPixel = 0;
 constexpr BYTE kEightBit = 2;
 constexpr BYTE kJpegCompression = 2;
 constexpr BYTE kPadMultiple3 = 3;
+
+// Ends the running transfer after a piece that cannot go out, and answers `answer`. When the
+// transfer's image is already open in the stream it can never receive the data its ReadImage
+// announced, and the printer would refuse the rest of the job: the job fails. So it does for
+// -1, the driver's own failure; -4 and -5 for a piece whose image had not begun only tell the
+// application about its record.
+LONG DropTransfer(Pdev* pdev, AppEscapeState* s, bool imageOpen, LONG answer) {
+    s->currentTransferId = 0;
+    s->transferTotal = s->transferReceived = 0;
+    if (imageOpen || answer == -1) pdev->jobStepFailed = 1;
+    return answer;
+}
 
 // The bytes [offset, offset + size) of the record, or null when they lie outside it.
 const BYTE* Within(const BYTE* record, u64 limit, u64 offset, u64 size) {
@@ -127,36 +140,47 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
     const bool rotationKnown = r == 0 || r == 90 || r == 180 || r == 270;
     const int components = data && firstPiece ? Rdr_ScanJpeg(data, record.pieceSize) : -1;
 
+    // A running transfer has its image open in the stream from its first piece on.
+    const bool wasRunning = s->currentTransferId != 0;
     const WORD id = Rdr_CollectJpegPiece(pdev, &record);
-    if (id == 0) return -4;
-    if (Clr_FlushImages(pdev, 0) != 0) return -1;
+    if (id == 0) {
+        // A piece of another transfer dropped the running one.
+        if (wasRunning && s->currentTransferId == 0) DropTransfer(pdev, s, true, -4);
+        return -4;
+    }
+    const bool open = !firstPiece;
+    if (Clr_FlushImages(pdev, 0) != 0) return DropTransfer(pdev, s, open, -1);
     if (!Rdr_IsPageColourSettled(pdev) && consistent && header.format == kJpegFormat &&
         firstPiece && rotationKnown && components > 1)
         Rdr_MarkPageColour(pdev);
-    if (!consistent) return -5;
-    if (header.format != kJpegFormat) return -1;
+    // Everything is decided before the first byte goes out: a first piece whose frame header
+    // lies beyond it (large header segments) leaves the colour space unknown, and an image
+    // begun without its data would stop the printer.
+    if (!consistent) return DropTransfer(pdev, s, open, -5);
+    if (header.format != kJpegFormat) return DropTransfer(pdev, s, open, -1);
+    if (firstPiece && !rotationKnown) return DropTransfer(pdev, s, open, -5);
+    if (firstPiece && components < 1) return DropTransfer(pdev, s, open, -1);
 
     int result = 0;
     if (firstPiece) {
-        if (!rotationKnown) return -5;
         const BYTE* clipAt = record.clipOffset
                                  ? Within(base, limit, record.clipOffset, sizeof(JpegClipRect))
                                  : nullptr;
+        // The clip goes through the clip cache, which then knows what the printer clips to.
+        CLIPOBJ clip{};
+        clip.iDComplexity = DC_TRIVIAL;
         if (clipAt) {
             JpegClipRect c;
             std::memcpy(&c, clipAt, sizeof c);
-            result |= Xl_SetClipReplace(pdev, kXlClipInterior);
-            result |= Xl_SetClipRectangle(pdev, kXlClipInterior, POINTL{c.left, c.top},
-                                          POINTL{c.right, c.bottom});
-        } else {
-            result |= Xl_SetClipToPage(pdev);
+            clip.iDComplexity = DC_RECT;
+            clip.rclBounds = RECTL{c.left, c.top, c.right, c.bottom};
         }
+        if (!Gfx_ApplyClip(pdev, &clip, nullptr)) return DropTransfer(pdev, s, false, -1);
         result |= Xl_SetFillMode(pdev, 1);
         result |= Xl_SetPaintTxMode(pdev, 0);
         result |= Xl_SetSourceTxMode(pdev, 0);
         result |= Xl_SetRop(pdev, static_cast<LONG>(d.rop >> 16));
         result |= Xl_SetColorSpace(pdev, components == 1 ? kXlColorSpaceGray : kXlColorSpaceSrgb);
-        if (components < 1) result = -1;
         if (r != 0) result |= Xl_SetPageRotation(pdev, static_cast<SHORT>(360 - r));
         s->jpegRotation = r;
         const LONG x = d.x, y = d.y, w = d.width, h = d.height;
@@ -169,12 +193,12 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
                                 static_cast<WORD>(d.width), static_cast<WORD>(d.height));
         result |=
             Xl_ReadImage(pdev, 0, d.sourceHeight, kJpegCompression, kPadMultiple3, record.total);
-        if (result != 0) return -1;
+        if (result != 0) return DropTransfer(pdev, s, true, -1);
     }
     for (DWORD done = 0; done < record.pieceSize;) {
         const DWORD n =
             record.pieceSize - done < kImageChunk ? record.pieceSize - done : kImageChunk;
-        if (Xl_WriteImageData(pdev, n, data + done) != 0) return -1;
+        if (Xl_WriteImageData(pdev, n, data + done) != 0) return DropTransfer(pdev, s, true, -1);
         done += n;
     }
     if (s->currentTransferId == 0) {
@@ -182,7 +206,10 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
         if (s->jpegRotation != 0)
             result |= Xl_SetPageRotation(pdev, static_cast<SHORT>(s->jpegRotation));
         s->jpegRotation = 0;
-        if (result != 0) return -1;
+        if (result != 0) {
+            pdev->jobStepFailed = 1;
+            return -1;
+        }
     }
     if (!Rdr_IsPageColourSettled(pdev)) Rdr_MarkPageColour(pdev);
     Rdr_ColourSetStop(&pdev->pageColours);

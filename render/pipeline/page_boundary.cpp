@@ -5,6 +5,7 @@
 
 #include "core/settings/settings_access.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/job_information.h"
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/output_channel.h"
 #include "render/pipeline/page_group.h"
@@ -50,7 +51,9 @@ int Rdr_EmitBeginPage(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE mediaS
                      custom ? customSize[0] : 0, custom ? customSize[1] : 0, kCustomUnitsMillimetre,
                      nullptr, kXlOmit, kXlOmit, kXlOmit, kXlOmit) != 0)
         return -1;
-    return Rdr_NoteJobInfoPage(pdev, custom);
+    // A page the job information could not record still prints.
+    Rdr_JobInfoAddPage(pdev, custom);
+    return 0;
 }
 
 int Rdr_WritePageBegin(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE mediaSize,

@@ -30,7 +30,7 @@ struct JobOriginInfo;
 struct JobIdentity;
 struct AnnotationRecord;
 struct JobHeaderTable;
-struct JobInfoBuilder;
+struct JobInfoWriter;
 struct FaxDestinations;
 
 // "RQLD" read as one 32-bit value, most significant byte first.
@@ -142,7 +142,7 @@ struct Pdev {
     BandBuffer* bandBuffer;
     AnnotationRecord* annotation;
     JobHeaderTable* headerTable;
-    JobInfoBuilder* jobInfo;
+    JobInfoWriter* jobInfo;
     // The job's settings as they were when its output began.
     BYTE jobSettings[kSettingsContainerSize];
     // PCL XL writer state.

@@ -15,6 +15,7 @@
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"
 #include "render/pipeline/dma_binding.h"
+#include "render/pipeline/job_information.h"
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_helpers.h"
@@ -51,6 +52,7 @@ void FreePdev(Pdev* pdev) {
     Rdr_FreeEscapeState(pdev);
     Rdr_FreeIfSet(pdev->jobIdentity);
     pdev->jobIdentity = nullptr;
+    Rdr_JobInfoDestroy(pdev);
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);
@@ -95,6 +97,8 @@ void MoveJob(Pdev* to, Pdev* from) {
     to->pageColourReport = from->pageColourReport;
     to->pageColourCount = from->pageColourCount;
     to->pageColours = from->pageColours;
+    // The event notes measure from the document's start, whichever Pdev writes them.
+    to->eventClock = from->eventClock;
     const auto move = [](auto*& target, auto*& source) {
         target = source;
         source = nullptr;
@@ -150,6 +154,7 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
                       ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo, HDEV device,
                       LPWSTR, HANDLE printer) {
     if (!caps || !devInfo || !device || !printer) return nullptr;
+    const DWORD callerError = GetLastError();
     HANDLE heap = HeapCreate(0, kPdevHeapInitial, 0);
     if (!heap) return nullptr;
     auto* pdev = static_cast<Pdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev)));
@@ -167,7 +172,9 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
     Sys_LoadResourceModule();
     if (!IsJobDevmode(devmode)) {
         FailCreation(pdev);
-        SetLastError(ERROR_INVALID_PARAMETER);
+        // Refused silently: whatever the resource module's load left, the caller's last error
+        // stays its own.
+        SetLastError(callerError);
         return nullptr;
     }
 

@@ -204,7 +204,7 @@ TEST_F(Draw, HatchWithANopBackgroundIsSentSeeThrough) {
               "PaletteData:ubyte_array=[254,254,254,255,255,255]");
     EXPECT_EQ(Find(lines, "BeginRastPattern"),
               "BeginRastPattern ColorMapping:ubyte=1 ColorDepth:ubyte=0 SourceWidth:uint16=16 "
-              "SourceHeight:uint16=16 DestinationSize:uint16_xy=(8,8) "
+              "SourceHeight:uint16=16 DestinationSize:uint16_xy=(16,16) "
               "PatternDefineID:sint16=0 PatternPersistence:ubyte=0");
     EXPECT_EQ(lines.back(), "SetBrushSource PatternSelectID:sint16=0");
 }
@@ -278,18 +278,22 @@ TEST_F(Draw, PatternSizeFollowsTheScaleSettings) {
     auto pattern = Realized(8, BMF_1BPP, checker, {kBlackDevice, kWhiteDevice});
     auto hatch = Hatch(4, kBlackDevice, kWhiteDevice);
     struct Case {
-        SHORT atDeviceSize, scale;
+        SHORT resolution, atDeviceSize, scale;
         const char* pattern;
         const char* hatch;
     };
     const Case cases[] = {
-        {1, 300, "(8,8)", "(16,16)"},
-        {0, 300, "(16,16)", "(16,16)"},
-        {0, 600, "(8,8)", "(8,8)"},
-        // A scale never set counts as 1200; a hatch, halved from there, keeps a size.
-        {0, 0, "(4,4)", "(8,8)"},
+        {600, 1, 300, "(8,8)", "(16,16)"},
+        {600, 0, 300, "(16,16)", "(16,16)"},
+        {600, 0, 600, "(8,8)", "(8,8)"},
+        {600, 0, 75, "(64,64)", "(64,64)"},
+        // A scale never set leaves one bit on one device pixel, as GDI paints brushes.
+        {600, 0, 0, "(8,8)", "(16,16)"},
+        {300, 0, 0, "(8,8)", "(16,16)"},
+        {1200, 0, 0, "(8,8)", "(16,16)"},
     };
     for (const Case& c : cases) {
+        Set(kResolution, c.resolution);
         Set(kPatternAtDeviceSize, c.atDeviceSize);
         Set(kPatternScale, c.scale);
         Xl_InvalidateStateCache(pdev());
@@ -297,12 +301,12 @@ TEST_F(Draw, PatternSizeFollowsTheScaleSettings) {
         EXPECT_NE(Find(Take(), "BeginRastPattern")
                       .find(std::string("DestinationSize:uint16_xy=") + c.pattern),
                   std::string::npos)
-            << c.atDeviceSize << " " << c.scale;
+            << c.resolution << " " << c.atDeviceSize << " " << c.scale;
         ASSERT_EQ(Gfx_SelectBrush(pdev(), kSelectBrush, nullptr, hatch->Object(), nullptr), 1);
         EXPECT_NE(Find(Take(), "BeginRastPattern")
                       .find(std::string("DestinationSize:uint16_xy=") + c.hatch),
                   std::string::npos)
-            << c.atDeviceSize << " " << c.scale;
+            << c.resolution << " " << c.atDeviceSize << " " << c.scale;
     }
 }
 
@@ -315,7 +319,7 @@ TEST_F(Draw, ColourPatternRowsGoOutUnpadded) {
     const Lines lines = Take();
     EXPECT_EQ(Find(lines, "BeginRastPattern"),
               "BeginRastPattern ColorMapping:ubyte=0 ColorDepth:ubyte=2 SourceWidth:uint16=3 "
-              "SourceHeight:uint16=2 DestinationSize:uint16_xy=(1,1) PatternDefineID:sint16=0 "
+              "SourceHeight:uint16=2 DestinationSize:uint16_xy=(3,2) PatternDefineID:sint16=0 "
               "PatternPersistence:ubyte=0");
     // Red, green, blue, then white, black, red: each pixel turned to red, green, blue.
     EXPECT_NE(Find(lines, "ReadRastPattern").find("data[18]=FF000000FF000000FFFFFFFF000000FF0000"),
@@ -638,24 +642,29 @@ class DrawRendered : public Draw {
 
     struct Raster {
         int width = 0, height = 0;
+        int unitsPerPixel = 6;
         std::string pixels;
-        // Red, green and blue at a point of the 600-unit page, rendered at 100 dpi.
+        // Red, green and blue at a point of the 600-unit page.
         std::array<int, 3> At(int x, int y) const {
-            const size_t i = (static_cast<size_t>(y / 6) * width + x / 6) * 3;
+            const size_t i =
+                (static_cast<size_t>(y / unitsPerPixel) * width + x / unitsPerPixel) * 3;
             return {static_cast<unsigned char>(pixels[i]),
                     static_cast<unsigned char>(pixels[i + 1]),
                     static_cast<unsigned char>(pixels[i + 2])};
         }
     };
 
-    bool Render(Raster* raster) {
+    // The job's first page rendered at `dpi`, 100 or 600.
+    bool Render(Raster* raster, int dpi = 100) {
         std::vector<BYTE> bytes = Bytes();
         const std::string job = Root() + "/job.pxl";
         std::ofstream(job, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
+        raster->unitsPerPixel = 600 / dpi;
         const std::string command = "\"" + render_ + "\" \"" + job + "\" \"" + Root() +
-                                    "/page%d.ppm\" 100 ppmraw 2>\"" + Root() + "/report.txt\"";
+                                    "/page%d.ppm\" " + std::to_string(dpi) + " ppmraw 2>\"" +
+                                    Root() + "/report.txt\"";
         if (std::system(command.c_str()) != 0) {
             std::stringstream words;
             words << std::ifstream(Root() + "/report.txt").rdbuf();
@@ -729,6 +738,82 @@ TEST_F(DrawRendered, ShapesClipsAndPatternsLandOnThePage) {
     EXPECT_EQ(page.At(1500, 3100), white);
     // Nothing else was drawn.
     EXPECT_EQ(page.At(3000, 4000), white);
+}
+
+// With no pattern scale set, every pattern bit lands on one device pixel in its own colour:
+// single-pixel checkerboards stay black and white or red and white, and the horizontal hatch
+// keeps two full blue rows in every sixteen, as GDI paints these brushes.
+TEST_F(DrawRendered, PatternsPrintOneBitOnEachDevicePixel) {
+    UseSpoolJob();
+    Set(kPatternAtDeviceSize, 0);
+    Set(kPatternScale, 0);
+    const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
+    const char header[] = ") HP-PCL XL;2;1;Comment vqrender pattern test\n";
+    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof pjl - 1, pjl), 0);
+    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof header - 1, header), 0);
+    ASSERT_EQ(Xl_BeginSession(pdev(), 600, 600, 0, 0), 0);
+    ASSERT_EQ(Xl_OpenDataSource(pdev(), 0, 1), 0);
+    // A custom page of 1.5 x 0.5 inches: 900 x 300 device pixels.
+    constexpr WORD kCustomSize = 0x8000;
+    ASSERT_EQ(Xl_BeginPage(pdev(), 0, kXlOmit, kCustomSize, 1.5f, 0.5f, 0, "", kXlOmit, kXlOmit,
+                           kXlOmit, kXlOmit),
+              0);
+    Gfx_ResetPathCache(pdev());
+
+    const std::vector<std::vector<BYTE>> checker = {{0xAA}, {0x55}, {0xAA}, {0x55},
+                                                    {0xAA}, {0x55}, {0xAA}, {0x55}};
+    auto blackOnWhite = Realized(8, BMF_1BPP, checker, {kBlackDevice, kWhiteDevice});
+    auto redOnWhite = Realized(8, BMF_1BPP, checker, {kRedDevice, kWhiteDevice});
+    auto hatch = Hatch(0, kBlueDevice, kWhiteDevice);
+    auto left = Box(0, 0, 300, 300), middle = Box(300, 0, 600, 300), right = Box(600, 0, 900, 300);
+    ASSERT_TRUE(Fill(*left, blackOnWhite->Object()));
+    ASSERT_TRUE(Fill(*middle, redOnWhite->Object()));
+    ASSERT_TRUE(Fill(*right, hatch->Object()));
+
+    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    ASSERT_EQ(Xl_CloseDataSource(pdev()), 0);
+    ASSERT_EQ(Xl_EndSession(pdev()), 0);
+    const char trailer[] = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
+    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof trailer - 1, trailer), 0);
+
+    Raster page;
+    ASSERT_TRUE(Render(&page, 600));
+    ASSERT_GE(page.width, 900);
+    ASSERT_GE(page.height, 300);
+    using Rgb = std::array<int, 3>;
+    const Rgb white = {255, 255, 255}, black = {0, 0, 0}, red = {255, 0, 0}, blue = {0, 0, 255};
+    // Inside each box, away from its edges.
+    struct Area {
+        const char* name;
+        int left;
+        Rgb ink;
+    };
+    for (const Area& a :
+         {Area{"black checkerboard", 0, black}, Area{"red checkerboard", 300, red}}) {
+        int other = 0, unchanged = 0;
+        for (int y = 16; y < 284; ++y)
+            for (int x = a.left + 16; x < a.left + 284; ++x) {
+                const Rgb c = page.At(x, y);
+                other += c != a.ink && c != white;
+                unchanged += c == page.At(x + 1, y) || c == page.At(x, y + 1);
+            }
+        EXPECT_EQ(other, 0) << a.name << ": pixels neither ink nor paper";
+        EXPECT_EQ(unchanged, 0) << a.name << ": pixels equal to a neighbour";
+    }
+    // Sixteen whole periods of the hatch.
+    int other = 0, lineRows = 0, broken = 0;
+    for (int y = 16; y < 16 + 16 * 16; ++y) {
+        const Rgb first = page.At(616, y);
+        lineRows += first == blue;
+        for (int x = 616; x < 884; ++x) {
+            const Rgb c = page.At(x, y);
+            other += c != blue && c != white;
+            broken += c != first || c != page.At(x, y + 16);
+        }
+    }
+    EXPECT_EQ(other, 0) << "hatch pixels neither line nor paper";
+    EXPECT_EQ(broken, 0) << "hatch rows that are not whole lines repeating every 16 rows";
+    EXPECT_EQ(lineRows, 2 * 16) << "rows of the hatch's lines";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr WORD kOneTimeFile = 375;
 constexpr WORD kAnswerFile = 1799;
 constexpr WORD kFaxKit = 4125;
 constexpr LONG kFaxJobType = 5;
-constexpr char kText[] = "@FAXCODE=4711";
+constexpr char kText[] = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
 
 int Occurrences(const std::vector<BYTE>& bytes, const std::string& text) {
     const std::string all(bytes.begin(), bytes.end());
@@ -73,7 +73,7 @@ TEST_F(FaxFileJob, EveryHeaderOfTheJobCarriesTheTextReadOnce) {
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
     EXPECT_TRUE(Exists(file));
-    Put("QTF1A.tmp", "@FAXCODE=9999");
+    Put("QTF1A.tmp", "@PJL SET JOBATTR=\"@FAXCODE=9999\"");
     EXPECT_EQ(Rdr_WriteJobHeader(pdev_, TRUE, 0), 0);
     ASSERT_TRUE(Page(true));
     EXPECT_TRUE(Exists(file));

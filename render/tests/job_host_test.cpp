@@ -112,7 +112,7 @@ class JobHost : public PdevTest {
                   0);
         return relative;
     }
-    static constexpr const char* kFaxText = "@FAXCODE=4711";
+    static constexpr const char* kFaxText = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
 
     plat::host::JobSetup setup_;
     plat::host::JobReport report_;
@@ -158,6 +158,29 @@ TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
     EXPECT_EQ(Count(stream, "BeginPage"), 5);
 }
 
+// Every elapsed time of the event notes counts from the document's start, also those the Pdev
+// of a reset writes: none can be longer than the whole job took.
+TEST_F(JobHost, EventNotesAfterAResetMeasureFromTheDocumentStart) {
+    setup_.resetBeforePage = 2;
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(Print(3)) << Steps();
+    const DWORD took = GetTickCount() - before;
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    int timed = 0;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* note = op.Find(xlattr::CommentData);
+        if (!note) continue;
+        const std::string text = note->Text();
+        const std::size_t ms = text.find("ms]");
+        if (ms == std::string::npos) continue;
+        const std::size_t open = text.rfind('[', ms);
+        ASSERT_NE(open, std::string::npos) << text;
+        EXPECT_LE(std::stoul(text.substr(open + 1, ms - open - 1)), took) << text;
+        ++timed;
+    }
+    EXPECT_GE(timed, 4) << "three pages and the job's end";
+}
+
 // A reset follows a page that drew nothing or set a complex clip; the next Pdev starts its page
 // from no clip, and the job ends whole (the sanitizer pass checks the heaps the reset crosses).
 TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
@@ -194,6 +217,34 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
             first == drawn ? "BeginPage SetClipToPage SetClipReplace Rectangle " : "BeginPage ";
         EXPECT_EQ(seen, page1 + page2 + page3);
     }
+}
+
+// Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
+// yet: the job prints in its own order rather than being lost, and the trace log says why.
+TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
+    constexpr WORD kReverseOrder = 1312;
+    Set(kReverseOrder, 1);
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
+    // Page n draws n rectangles, so the order of the sheets shows in the stream.
+    std::string pages;
+    for (int page = 1; page <= 3; ++page) {
+        pages += "page\n";
+        for (int i = 0; i < page; ++i)
+            pages += "fill #000000 M 100 100 L 200 100 L 200 200 L 100 200 Z\n";
+    }
+    ASSERT_TRUE(Print(pages)) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    std::vector<int> fills;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("BeginPage", 0) == 0) fills.push_back(0);
+        if (line.rfind("Rectangle", 0) == 0 && !fills.empty()) ++fills.back();
+    }
+    EXPECT_EQ(fills, (std::vector<int>{1, 2, 3}));
+    const std::string log = ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
+    EXPECT_NE(log.find("Reverse order"), std::string::npos) << log;
 }
 
 // The interface library's push: the prepared job header stands in the stream for the one the
@@ -248,6 +299,76 @@ TEST_F(JobHost, TheInterpreterRendersEverySheet) {
         EXPECT_EQ(height, 1169);
     }
     EXPECT_EQ(pages, 3);  // five pages two-up
+}
+
+// Every paper of the sample printer, one job each: the header's PAPER command (its name from
+// the header's paper-name table; the table has none for Executive), the BeginPage's media
+// size (PCL XL's enumeration), the job information's page size and, where the interpreter is
+// present, the page it renders at 100 dpi (to the pixel its own paper table rounds to) all tell
+// the same paper.
+TEST_F(JobHost, HeaderJobInformationAndStreamAgreeOnEveryPaper) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    const struct {
+        SHORT code;
+        const char* pjl;  // null: no PAPER command
+        double mediaSize;
+        const char* size;
+        double width, length;  // tenths of a millimetre
+    } papers[] = {
+        {1, "INCH85_11", 0, "215.9X279.4", 2159, 2794},  // Letter
+        {5, "INCH85_14", 1, "215.9X355.6", 2159, 3556},  // Legal
+        {7, nullptr, 3, "184.2X266.7", 1842, 2667},      // Executive
+        {8, "A3", 5, "297.0X420.0", 2970, 4200},        {9, "A4", 2, "210.0X297.0", 2100, 2970},
+        {11, "A5", 16, "148.0X210.0", 1480, 2100},
+    };
+    // Settings are written while the test holds the dictionary; each job takes it whole.
+    std::vector<std::vector<BYTE>> devmodes;
+    for (const auto& paper : papers) {
+        Set(0x0008, paper.code);
+        devmodes.push_back(devmode_);
+    }
+    for (size_t i = 0; i < std::size(papers); ++i) {
+        const auto& paper = papers[i];
+        SCOPED_TRACE(paper.size);
+        devmode_ = devmodes[i];
+        ASSERT_TRUE(Print(1)) << Steps();
+        const std::vector<BYTE> bytes = Bytes(Jobs().back().id);
+        const XldStream stream = Decode(bytes);
+        std::vector<std::string> named;
+        for (const std::string& line : stream.pjl)
+            if (line.rfind("@PJL SET PAPER=", 0) == 0) named.push_back(line.substr(15));
+        EXPECT_EQ(named,
+                  paper.pjl ? std::vector<std::string>{paper.pjl} : std::vector<std::string>{});
+        std::vector<double> sizes;
+        for (const XldOperator& op : stream.operators)
+            if (Xld_FormatOperator(op).rfind("BeginPage", 0) == 0)
+                if (const XldValue* size = op.Find(xlattr::MediaSize))
+                    sizes.push_back(size->elements.at(0));
+        EXPECT_EQ(sizes, std::vector<double>{paper.mediaSize});
+        EXPECT_EQ(PjlLines(stream,
+                           std::string("@PJL COMMENT KVJOBINFO PAGEINFO=SIZE[") + paper.size + "]"),
+                  1);
+        if (!render || !*render) continue;
+        const std::string job = Root() + "/job.pxl";
+        std::ofstream(job, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string page = Root() + "/page.pgm";
+        const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + page +
+                                    "\" 100 pgmraw 2>\"" + Root() + "/report.txt\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Root() + "/report.txt").rdbuf();
+        std::ifstream in(page, std::ios::binary);
+        auto field = [&in] {
+            std::string token;
+            while (in >> token && token[0] == '#')
+                std::getline(in, token);
+            return token;
+        };
+        EXPECT_EQ(field(), "P5");
+        constexpr double kPixelsPerTenth = 100 / 254.0;
+        EXPECT_NEAR(std::atoi(field().c_str()), paper.width * kPixelsPerTenth, 1.0);
+        EXPECT_NEAR(std::atoi(field().c_str()), paper.length * kPixelsPerTenth, 1.0);
+    }
 }
 
 // A fax job whose one-time file the driver made in the user's folder, through a reset between

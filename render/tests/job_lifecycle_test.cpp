@@ -53,8 +53,25 @@ TEST_F(JobLifecycle, EmptyPagesStillMakeAJob) {
     EXPECT_EQ(stream.headers[0], ") HP-PCL XL;2;1;KVRQL2-0.0.0,WINNT-6.1,RQL2DRV-2.6.12.1");
     ASSERT_GE(stream.pjl.size(), 3u);
     EXPECT_EQ(stream.pjl.front(), "@PJL JOB MODE=PRINTER");
-    EXPECT_EQ(stream.pjl[stream.pjl.size() - 2], "@PJL ENTER LANGUAGE=PCLXL");
-    EXPECT_EQ(stream.pjl.back(), "@PJL EOJ");
+    // The header ends by entering PCL XL; after the stream, the job information of the two A4
+    // pages (drawn on by nothing, so monochrome, from the automatic tray) and the end of job.
+    const auto enter = std::find(stream.pjl.begin(), stream.pjl.end(), "@PJL ENTER LANGUAGE=PCLXL");
+    ASSERT_NE(enter, stream.pjl.end());
+    std::string end;
+    for (auto line = enter + 1; line != stream.pjl.end(); ++line)
+        end += *line + "\n";
+    const std::string info = "@PJL COMMENT KVJOBINFO ";
+    const std::string page =
+        info + "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[0]:" + "DUPLEX[SIMPLEX]\n";
+    EXPECT_EQ(end, info + "VERSION=1.1.0\n" + info + "BEGIN\n" + info +
+                       "PDLTYPE=PDL[PCLXL]:VERSION[0.0.0]\n" + info + "JOBTYPE=PRINT\n" + info +
+                       "STOREDJOBTYPE=IMMEDIATE\n" + info + "JOBCOPIES=1\n" + info +
+                       "PAGECOPIES=1\n" + info + "DUPLEXTYPE=SIMPLEX\n" + info + "NUP=1\n" + info +
+                       "POSTER=1\n" + info + "BOOKLETTYPE=TYPE[NOBOOKLET]\n" + info +
+                       "PAGEORDER=1TON\n" + info + "SLIPSHEET=NOSLIPSHEET\n" + info +
+                       "TONERSAVE=OFF\n" + info + "PHYSICALPAGES=2\n" + info + "LOGICALPAGES=2\n" +
+                       info + "ESTIMATEDSHEETS=2\n" + info + "PAGEINFOBEGIN\n" + page + page +
+                       info + "PAGEINFOEND\n" + info + "END\n@PJL EOJ\n");
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].status, 0u);

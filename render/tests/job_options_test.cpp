@@ -13,7 +13,6 @@
 namespace {
 
 constexpr WORD kDuplex = 16;
-constexpr WORD kOrientation = 7;
 constexpr WORD kCopies = 12;
 constexpr WORD kCollate = 18;
 constexpr WORD kColourSelect = 270;

@@ -185,9 +185,11 @@ TEST_F(Pdevs, RefusesEveryDevmodeButAJobDevmode) {
     for (const Case& c : cases) {
         std::vector<BYTE> devmode = devmode_;
         c.edit(devmode);
-        SetLastError(0);
+        // Refused silently: the caller's last error stays as it was.
+        constexpr DWORD kCallersError = 1234;
+        SetLastError(kCallersError);
         EXPECT_EQ(Enable(reinterpret_cast<DEVMODEW*>(devmode.data())), nullptr) << c.what;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+        EXPECT_EQ(GetLastError(), kCallersError) << c.what;
         EXPECT_EQ(Rdr_DmaReferenceCount(), references) << c.what;
         EXPECT_EQ(plat::LivePrivateHeaps(), heaps) << c.what;
     }

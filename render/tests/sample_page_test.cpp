@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int kDpi = 600;
-// A hatch or pattern bit is res x scale / 1200 device pixels on the printer, and the sample
-// model leaves the pattern scale unset (1200, a factor of 1): half a pixel at 600 dpi.
-constexpr double kPatternBitPixels = 0.5;
 // A cosmetic pen's style unit is res / 25 pixels.
 constexpr double kStyleUnitPixels = kDpi / 25.0;
 // Edges, curve flattening and thin lines may fall a pixel apart between two rasterisers, and
@@ -145,7 +142,6 @@ TEST_F(SamplePage, TheInterpreterRendersWhatCairoDraws) {
     geometry.outputDpi = kDpi;
     geometry.originX = report_.printableOffset.x;
     geometry.originY = report_.printableOffset.y;
-    geometry.patternBitPixels = kPatternBitPixels;
     geometry.styleUnitPixels = kStyleUnitPixels;
     const std::vector<unsigned char> reference =
         vq::pagedraw::RasterisePage(pages_.pages.at(0), geometry, printed.width, printed.height);

@@ -3,6 +3,7 @@
 #include "render/xl/xl_graphics_state.h"
 
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "render/xl/xl_page.h"
@@ -115,33 +116,51 @@ TEST_F(XlGraphicsState, PalettesArePaddedToTheirSizeClass) {
 }
 
 TEST_F(XlGraphicsState, LongDashesAreAlwaysSent) {
+    // The printer takes 20 values at most: a longer dash goes out as its first 20.
     WORD dashes[25];
     std::iota(dashes, dashes + 25, 1);
+    const std::string first20 =
+        "SetLineDash LineDashStyle:uint16_array=[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"
+        "20]";
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(Xl_SetLineDash(pdev(), 25, dashes, 0), 0);
-        EXPECT_EQ(Take().size(), 1u);
+        EXPECT_EQ(Take(), Lines{first20});
     }
+    ASSERT_EQ(Xl_SetLineDash(pdev(), 21, dashes, 3), 0);
+    EXPECT_EQ(Take(), Lines{first20 + " DashOffset:uint16=3"});
     ASSERT_EQ(Xl_SetLineDash(pdev(), 20, dashes, 0), 0);
     ASSERT_EQ(Xl_SetLineDash(pdev(), 20, dashes, 0), 0);
-    EXPECT_EQ(Take().size(), 1u);
+    EXPECT_EQ(Take(), Lines{first20});
     // The offset counts too.
     ASSERT_EQ(Xl_SetLineDash(pdev(), 20, dashes, 4), 0);
     EXPECT_EQ(Take().size(), 1u);
 }
 
-TEST_F(XlGraphicsState, MiterLimitsSwitchBetweenWholeAndFractionalForms) {
-    Xl_SetMiterLimitReal(pdev(), 10.0f);
-    Xl_SetMiterLimitReal(pdev(), 10.0f);
-    Xl_SetMiterLimitReal(pdev(), 10.5f);
-    Xl_SetMiterLimitReal(pdev(), 10.5f);
-    Xl_SetMiterLimit(pdev(), 10);
-    Xl_SetMiterLimitReal(pdev(), 65535.5f);
-    Xl_SetMiterLimit(pdev(), 65535);
-    EXPECT_EQ(
-        Take(),
-        (Lines{"SetMiterLimit MiterLength:uint16=10", "SetMiterLimit MiterLength:real32=10.5",
-               "SetMiterLimit MiterLength:uint16=10", "SetMiterLimit MiterLength:real32=65535.5",
-               "SetMiterLimit MiterLength:uint16=65535"}));
+TEST_F(XlGraphicsState, MiterLimitsGoOutWhole) {
+    // A fraction is the nearest whole limit, at least 1; a whole value goes out as it is.
+    struct Case {
+        FLOAT limit;
+        const char* line;  // null: the same limit as before, skipped
+    };
+    const Case cases[] = {
+        {10.0f, "SetMiterLimit MiterLength:uint16=10"},
+        {10.0f, nullptr},
+        {10.5f, "SetMiterLimit MiterLength:uint16=11"},
+        {10.6f, nullptr},
+        {10.4f, "SetMiterLimit MiterLength:uint16=10"},
+        {1.4f, "SetMiterLimit MiterLength:uint16=1"},
+        {0.5f, nullptr},
+        {std::numeric_limits<FLOAT>::quiet_NaN(), nullptr},
+        {0.0f, "SetMiterLimit MiterLength:uint16=0"},
+        {65535.5f, "SetMiterLimit MiterLength:uint16=65535"},
+        {1e9f, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Xl_SetMiterLimitReal(pdev(), c.limit), 0) << c.limit;
+        EXPECT_EQ(Take(), c.line ? Lines{c.line} : Lines{}) << c.limit;
+    }
+    ASSERT_EQ(Xl_SetMiterLimit(pdev(), 65535), 0);
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(XlGraphicsState, ClipRectanglesAreRecognisedUntilTheTransformMoves) {

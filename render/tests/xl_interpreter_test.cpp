@@ -7,16 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "ppm_reader.h"
+#include "render/draw/paths.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_paths.h"
 #include "render/xl/xl_raster.h"
+#include "render/xl/xl_text.h"
 #include "xl_pdev.h"
 
 namespace {
@@ -286,6 +289,61 @@ TEST_F(XlInterpreter, ShiftedOperatorsLeaveNoDrift) {
     std::array<int, 4> clean = pages[0].BlackBox();
     EXPECT_EQ(clean[0], 674);  // 250 + 600 x 0.7071
     EXPECT_EQ(pages[1].BlackBox(), clean);
+}
+
+// State the writer may be asked for that a printer's interpreter takes in one form only: a
+// fractional miter limit, a dash longer than 20 values, a character angle below zero or beyond
+// a turn. Each goes on a page of its own with a stroked square and a marker after it; every
+// page must come out with both.
+TEST_F(XlInterpreter, EveryStateFormTheWriterUsesIsAccepted) {
+    std::vector<FLOAT_LONG> dashes(21);
+    for (size_t i = 0; i < dashes.size(); ++i)
+        dashes[i].e = static_cast<FLOAT>(30 + i);
+    auto geometric = [](Pdev* p, FLOAT miter, std::vector<FLOAT_LONG>* style) {
+        LINEATTRS line{};
+        line.fl = LA_GEOMETRIC;
+        line.iJoin = JOIN_MITER;
+        line.iEndCap = ENDCAP_BUTT;
+        line.elWidth.e = 20.0f;
+        line.eMiterLimit = miter;
+        line.cstyle = style ? static_cast<ULONG>(style->size()) : 0;
+        line.pstyle = style ? style->data() : nullptr;
+        return Gfx_SetLineAttributes(p, &line) == 1;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(Pdev*)> set;
+    };
+    const Case cases[] = {
+        {"a geometric pen with miter limit 10.5",
+         [&](Pdev* p) { return geometric(p, 10.5f, nullptr); }},
+        {"a geometric pen with 21 dash values",
+         [&](Pdev* p) { return geometric(p, 10.0f, &dashes); }},
+        {"character angle -90", [](Pdev* p) { return Xl_SetCharAngle(p, -90) == 0; }},
+        {"character angle 450", [](Pdev* p) { return Xl_SetCharAngle(p, 450) == 0; }},
+    };
+    BeginJob();
+    for (const Case& c : cases) {
+        BeginPage(kPortrait, kA4);
+        ASSERT_TRUE(c.set(pdev())) << c.name;
+        ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
+        ASSERT_EQ(Xl_SetPenRgb(pdev(), 0, 0, 255), 0);
+        ASSERT_EQ(Xl_Rectangle(pdev(), {600, 600}, {1800, 1800}), 0);
+        Fill(kBlack, {2400, 600}, {3000, 1200});
+        ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    }
+    EndJob();
+
+    const std::vector<Raster> pages = Render();
+    ASSERT_EQ(pages.size(), std::size(cases));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].AtUnits(2700, 900), kBlack) << cases[i].name;
+        int inked = 0;  // along the square's top edge
+        for (int x = 600; x < 1800; x += 6)
+            inked += pages[i].AtUnits(x, 603) == kBlue;
+        EXPECT_GT(inked, 20) << cases[i].name;
+        EXPECT_EQ(pages[i].AtUnits(1200, 1200), kWhite) << cases[i].name;
+    }
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ TEST_F(XlText, AfterAResetEveryFontOperatorGoesOut) {
     EXPECT_EQ(Take().size(), 1u);
 }
 
+TEST_F(XlText, CharAnglesGoOutAsThePrinterTakesThem) {
+    // Within a turn either way; a negative angle signed, never as its 16-bit pattern.
+    const struct {
+        SHORT angle;
+        const char* line;
+    } cases[] = {
+        {90, "SetCharAngle CharAngle:uint16=90"},     {-90, "SetCharAngle CharAngle:sint16=-90"},
+        {360, "SetCharAngle CharAngle:uint16=360"},   {-360, "SetCharAngle CharAngle:sint16=-360"},
+        {450, "SetCharAngle CharAngle:uint16=90"},    {-450, "SetCharAngle CharAngle:sint16=-90"},
+        {-32768, "SetCharAngle CharAngle:sint16=-8"}, {32767, "SetCharAngle CharAngle:uint16=7"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Xl_SetCharAngle(pdev(), c.angle), 0) << c.angle;
+        EXPECT_EQ(Take(), Lines{c.line}) << c.angle;
+    }
+}
+
 TEST_F(XlText, TextCarriesTheSpacingsAsked) {
     const WORD codes[] = {72, 105, 33};
     const SHORT dx[] = {10, -2, 300};

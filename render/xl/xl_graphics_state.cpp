@@ -249,27 +249,22 @@ int Xl_SetFillMode(Pdev* pdev, BYTE mode) {
 
 int Xl_SetMiterLimit(Pdev* pdev, WORD length) {
     XlStateCache& s = pdev->xlState;
-    // After a real32 miter the integer cache holds 0xFFFF, which a whole 65535 must not match.
-    if (length == s.miterLimit && s.miterLimitReal == -1.0f) return 0;
+    if (length == s.miterLimit) return 0;
     if (Xl_PutUInt16(pdev, length) != 0 || Xl_PutAttribute(pdev, xlattr::MiterLength) != 0 ||
         Xl_PutOperator(pdev, xlop::SetMiterLimit) != 0)
         return -1;
     s.miterLimit = length;
-    s.miterLimitReal = -1.0f;
     return 0;
 }
 
 int Xl_SetMiterLimitReal(Pdev* pdev, FLOAT length) {
     if (length >= 0.0f && length <= 65535.0f && std::floor(length) == length)
         return Xl_SetMiterLimit(pdev, static_cast<WORD>(length));
-    XlStateCache& s = pdev->xlState;
-    if (length == s.miterLimitReal) return 0;
-    if (Xl_PutReal32(pdev, length) != 0 || Xl_PutAttribute(pdev, xlattr::MiterLength) != 0 ||
-        Xl_PutOperator(pdev, xlop::SetMiterLimit) != 0)
-        return -1;
-    s.miterLimitReal = length;
-    s.miterLimit = kXlMiterFractional;
-    return 0;
+    // A real32 MiterLength stops the printer's interpreter and loses the rest of the job, so a
+    // fraction goes out as the nearest whole limit. Below 1 it is 1, which bevels exactly the
+    // same joins: no miter is shorter than the line is wide.
+    const FLOAT held = length > 65535.0f ? 65535.0f : length >= 1.0f ? length : 1.0f;
+    return Xl_SetMiterLimit(pdev, static_cast<WORD>(std::lround(held)));
 }
 
 int Xl_SetLineCap(Pdev* pdev, BYTE cap) {
@@ -299,7 +294,10 @@ int Xl_SetLineDash(Pdev* pdev, WORD count, const WORD* values, SHORT offset) {
     if (count == s.dashCount && offset == s.dashOffset &&
         (kept == 0 || std::memcmp(s.dashValues, values, kept * sizeof(WORD)) == 0))
         return 0;
-    if (Xl_PutUInt16Array(pdev, count, values) != 0 ||
+    // The printer refuses a longer dash and the job with it; its first values still dash the
+    // line as the pattern begins.
+    const WORD sent = static_cast<WORD>(std::min<std::size_t>(count, kXlLineDashMax));
+    if (Xl_PutUInt16Array(pdev, sent, values) != 0 ||
         Xl_PutAttribute(pdev, xlattr::LineDashStyle) != 0)
         return -1;
     if (offset != 0 && (Xl_PutUInt16(pdev, static_cast<WORD>(offset)) != 0 ||

@@ -65,11 +65,12 @@ int Xl_SetPenRastPattern(Pdev* pdev, const XlRasterPattern& pattern);
 
 int Xl_SetFillMode(Pdev* pdev, BYTE mode);
 int Xl_SetMiterLimit(Pdev* pdev, WORD length);
-// A whole value goes out as uint16 under the integer cache, any other as real32.
+// Goes out as uint16: a fraction rounded to the nearest whole limit, at least 1.
 int Xl_SetMiterLimitReal(Pdev* pdev, FLOAT length);
 int Xl_SetLineCap(Pdev* pdev, BYTE cap);
 int Xl_SetLineJoin(Pdev* pdev, BYTE join);
 int Xl_SetLineSolid(Pdev* pdev);
+// Sends at most the first kXlLineDashMax values.
 int Xl_SetLineDash(Pdev* pdev, WORD count, const WORD* values, SHORT offset);
 int Xl_SetPenWidth(Pdev* pdev, WORD width);
 

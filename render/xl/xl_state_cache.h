@@ -13,8 +13,7 @@ inline constexpr int kXlDashMax = 20;           // cached dash values
 inline constexpr int kXlFontNameMax = 98;       // cached font name with its NUL
 
 inline constexpr BYTE kXlUnknownByte = 255;
-inline constexpr WORD kXlPaletteTooLong = 0xFFFF;   // a palette longer than kXlPaletteMax
-inline constexpr LONG kXlMiterFractional = 0xFFFF;  // the integer cache after a real32 miter
+inline constexpr WORD kXlPaletteTooLong = 0xFFFF;  // a palette longer than kXlPaletteMax
 
 // What a brush or pen was last set to.
 enum XlPaintKind : LONG {
@@ -77,8 +76,8 @@ struct XlStateCache {
     BYTE clipRegion;
     LONG clipBox[4];  // corners as given, before fitting
     BYTE fillMode;
-    LONG miterLimit;       // -1 unknown, kXlMiterFractional after a real32 one
-    FLOAT miterLimitReal;  // -1.0 unknown or after a whole one
+    LONG miterLimit;       // -1 unknown
+    FLOAT miterLimitReal;  // unused: every miter limit goes out whole
     BYTE lineCap;
     BYTE lineJoin;
     LONG dashCount;  // -1 unknown, 0 solid

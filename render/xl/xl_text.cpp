@@ -31,7 +31,11 @@ bool Known(const Pdev* pdev) {
 }
 
 int CharAngle(Pdev* pdev, SHORT angle) {
-    if (Xl_PutUInt16(pdev, static_cast<WORD>(angle)) != 0 ||
+    // The printer refuses an angle beyond a whole turn either way, and a negative one sent as
+    // uint16 (-90 reads 65446): the first goes out reduced within the turn, the second signed.
+    const LONG turn = kXlCharAngleMax;
+    const LONG a = angle > turn || angle < -turn ? angle % turn : angle;
+    if ((a < 0 ? Xl_PutSInt16(pdev, a) : Xl_PutUInt16(pdev, static_cast<DWORD>(a))) != 0 ||
         Xl_PutAttribute(pdev, xlattr::CharAngle) != 0)
         return -1;
     return Xl_PutOperator(pdev, xlop::SetCharAngle);

@@ -18,6 +18,7 @@ int Xl_RemoveFont(Pdev* pdev, WORD nameLength, const BYTE* name);
 
 // The cache takes the new values before the bytes are written, so it keeps them on failure.
 int Xl_SetFont(Pdev* pdev, WORD nameLength, const BYTE* name, FLOAT charSize, WORD symbolSet);
+// A negative angle goes out as sint16, one beyond a whole turn reduced to within it.
 int Xl_SetCharAngle(Pdev* pdev, SHORT angle);
 // Scale and shear are followed by the cached angle again while the font state is known.
 int Xl_SetCharScale(Pdev* pdev, FLOAT x, FLOAT y);

@@ -316,3 +316,8 @@ constexpr const XlDataType* Xl_FindDataType(unsigned tag) {
         if (e.tag == tag) return &e;
     return nullptr;
 }
+
+// Values a printer refuses although their data type carries them; the job stops there. (Nor
+// does it take MiterLength as real32: only whole miter lengths go out.)
+inline constexpr std::size_t kXlLineDashMax = 20;  // values of one LineDashStyle
+inline constexpr int kXlCharAngleMax = 360;        // degrees of a CharAngle, either way

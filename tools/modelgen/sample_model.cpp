@@ -21,14 +21,15 @@ struct PaperEntry {
     const char* name;
     std::int16_t width, height;
     std::uint16_t mediaSize;  // the PCL XL MediaSize of the paper
+    const char* pjlName;      // its name in the job header's PAPER command; null: none
 };
 constexpr PaperEntry kPapers[] = {
-    {kSampleLetter, "Letter", 2159, 2794, 0},
-    {kSampleLegal, "Legal", 2159, 3556, 1},
-    {kSampleExecutive, "Executive", 1842, 2667, 3},
-    {kSampleA3, "A3", 2970, 4200, 5},
-    {kSampleA4, "A4", 2100, 2970, 2},
-    {kSampleA5, "A5", 1480, 2100, 16},
+    {kSampleLetter, "Letter", 2159, 2794, 0, "INCH85_11"},
+    {kSampleLegal, "Legal", 2159, 3556, 1, "INCH85_14"},
+    {kSampleExecutive, "Executive", 1842, 2667, 3, nullptr},
+    {kSampleA3, "A3", 2970, 4200, 5, "A3"},
+    {kSampleA4, "A4", 2100, 2970, 2, "A4"},
+    {kSampleA5, "A5", 1480, 2100, 16, "A5"},
 };
 
 // Rules of the paper-size items (positions in the kind-7 and kind-8 tables, see below).
@@ -437,6 +438,18 @@ SampleModel BuildSampleModel(bool resourceTexts) {
                                Item{T("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
     m.Add(ddd::kKindFeature, 0x010a,
           Feature{T("Output Tray"), 1, 1, 0, output, {}, {}, 0, S("OUTBIN")});
+    // Model code (5137), shown nowhere: the stored records' upgrades compare it, and its family
+    // (the code without its low four bits) chooses some of their steps.
+    m.Add(ddd::kKindFeature, 5137,
+          Feature{S("Model Code"),
+                  1,
+                  1,
+                  0,
+                  items({Item{S("P 5000/X-1"), 0, 0, 0, {}, {}, Value::U16(kSampleModelCode), 0}}),
+                  {},
+                  {},
+                  0,
+                  Str{}});
     // Punch lives in the base file; its items get entries 40-42 here.
     while (item < 40)
         m.Add(ddd::kKindItem, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}),
@@ -513,8 +526,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     // PJL command records of the job header, in the order the header writes them. The model
     // wraps its job attributes (capability bit 18): a record with a setting and a fixed value
     // becomes @PJL SET JOBATTR="<fixed><value>". Flag 1 keeps a record in filtered jobs.
-    // Connectors: 2 or, 4 end, 5 and inverted, 6 end inverted.
-    enum : std::uint8_t { kOr = 2, kEnd = 4, kAndNot = 5, kEndNot = 6 };
+    // Connectors: 1 and, 2 or, 4 end, 5 and inverted, 6 end inverted.
+    enum : std::uint8_t { kAnd = 1, kOr = 2, kEnd = 4, kAndNot = 5, kEndNot = 6 };
     enum : std::uint8_t { kEq = 1, kNe = 2, kLe = 6 };
     std::uint16_t pjl = 1;
     auto command = [&](PjlCommand record) { m.Add(ddd::kKindPjlCommand, pjl++, record); };
@@ -534,7 +547,18 @@ SampleModel BuildSampleModel(bool resourceTexts) {
              0});
     command({0, {}, S("@PJL JOB MODE="), S("PRINTER"), 1});
     command({12, {}, S("@PJL SET COPIES="), Str{}, 1});
-    command({410, {When(410, kNe, Value::U16(0), kEnd)}, S("@PJL SET PAPER="), Str{}, 1});
+    // The paper the job's pages are printed on: the paper size, unless the output paper is
+    // another one, which the header leaves unnamed.
+    constexpr std::uint16_t kOutputPaper = 0x0106, kAsPaperSize = 267, kPaperSize = 0x0008;
+    for (const PaperEntry& paper : kPapers) {
+        if (!paper.pjlName) continue;
+        command({0,
+                 {When(kOutputPaper, kEq, Value::U16(kAsPaperSize), kAnd),
+                  When(kPaperSize, kEq, Value::U16(paper.code, ddd::kTypeInt16), kEnd)},
+                 S("@PJL SET PAPER="),
+                 S(paper.pjlName),
+                 1});
+    }
     command({412, {}, S("@PJL SET FEED="), Str{}, 1});
     // Secure print (job type 1) sends its PIN as a number.
     command({435, {When(334, kEq, Value::U16(1), kEnd)}, S("@PJL SET JOBPASSWORD="), Str{}, 0});

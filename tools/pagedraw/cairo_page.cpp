@@ -75,49 +75,32 @@ bool ZeroBit(const Paint& paint, int r, int c) {
                                            : !((paint.rows[r][c / 8] >> (7 - c % 8)) & 1);
 }
 
-// Sets the source to the paint; the tile repeats from the printable area's corner. A printer that
-// draws a pattern smaller than its bits averages them: with `k` bits a pixel each pixel of
-// the tile is the mean of its k x k bits.
+// Sets the source to the paint; the tile repeats from the printable area's corner, one bit on
+// one device pixel, as GDI paints a brush.
 void SetPaint(const Context& context, const Paint& paint) {
     if (paint.kind == PaintKind::kSolid) {
         SetColour(context.cairo, paint.colour);
         return;
     }
-    const int bitsWide = paint.kind == PaintKind::kHatch ? 16 : paint.width;
-    const int bitsHigh = paint.kind == PaintKind::kHatch ? 16 : paint.height;
-    const double bit = context.geometry.patternBitPixels;
-    const int k = bit < 1 ? std::max(1, static_cast<int>(1 / bit + 0.5)) : 1;
-    const int width = std::max(1, bitsWide / k), height = std::max(1, bitsHigh / k);
+    const int width = paint.kind == PaintKind::kHatch ? 16 : paint.width;
+    const int height = paint.kind == PaintKind::kHatch ? 16 : paint.height;
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_surface_flush(tile);
     unsigned char* data = cairo_image_surface_get_data(tile);
     const int stride = cairo_image_surface_get_stride(tile);
+    auto pixel = [](const Colour& c) {
+        return 0xFF000000u | static_cast<uint32_t>(c.red) << 16 |
+               static_cast<uint32_t>(c.green) << 8 | c.blue;
+    };
     for (int r = 0; r < height; ++r) {
         auto* row = reinterpret_cast<uint32_t*>(data + r * stride);
-        for (int c = 0; c < width; ++c) {
-            int zeros = 0, bits = 0;
-            for (int y = r * k; y < std::min(bitsHigh, (r + 1) * k); ++y) {
-                for (int x = c * k; x < std::min(bitsWide, (c + 1) * k); ++x) {
-                    zeros += ZeroBit(paint, y, x) ? 1 : 0;
-                    ++bits;
-                }
-            }
-            auto mix = [&](uint8_t zero, uint8_t one) {
-                return static_cast<uint32_t>((zero * zeros + one * (bits - zeros)) / bits);
-            };
-            row[c] = 0xFF000000u | mix(paint.colour.red, paint.back.red) << 16 |
-                     mix(paint.colour.green, paint.back.green) << 8 |
-                     mix(paint.colour.blue, paint.back.blue);
-        }
+        for (int c = 0; c < width; ++c)
+            row[c] = pixel(ZeroBit(paint, r, c) ? paint.colour : paint.back);
     }
     cairo_surface_mark_dirty(tile);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_matrix_t matrix;
-    const double pixel = bit * k;  // device pixels of one tile pixel
-    cairo_matrix_init_scale(&matrix, 1 / pixel, 1 / pixel);
-    cairo_pattern_set_matrix(pattern, &matrix);
     cairo_set_source(context.cairo, pattern);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(tile);

@@ -1,6 +1,7 @@
 // A page description drawn by Cairo, independently of the driver: fills, strokes and clips as
 // a PCL XL printer paints them (no anti-aliasing, thin lines one pixel wide), hatches and
-// one-bit patterns tiled from the printable area's corner. Text and bitmaps are not drawn.
+// one-bit patterns tiled from the printable area's corner with one bit on one device pixel, as
+// GDI paints brushes. Text and bitmaps are not drawn.
 #pragma once
 
 #include <cairo.h>
@@ -18,8 +19,6 @@ struct PageGeometry {
     // Where the description's origin (the printable area's corner) lies on the sheet, in
     // device pixels.
     double originX = 0, originY = 0;
-    // Device pixels one bit of a hatch or pattern takes on the printer.
-    double patternBitPixels = 1;
     // Device pixels of one style unit of a cosmetic pen's dashes.
     double styleUnitPixels = 24;
 };

@@ -41,6 +41,9 @@ enum SampleBin : std::uint16_t {
     kSampleFinisherBin = 1,
 };
 
+// The model code (setting 5137) of the sample, of model family 0x40.
+inline constexpr std::uint16_t kSampleModelCode = 0x41;
+
 // With resourceTexts the names of features, items, papers and trays and the rule messages are
 // references into the model's resource library (library 1, "P5000X1R.DLL"); else inline.
 SampleModel BuildSampleModel(bool resourceTexts = false);
