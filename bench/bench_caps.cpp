@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
@@ -36,6 +36,7 @@ using CapsProc = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 // driver folder, and two printers of the sample model: one as installed, with nothing stored,
 // and one whose properties were saved once (its DEVMODE, its record and the user's settings).
 struct Machine {
+    BenchRoot root{"vq_bench_caps"};
     HANDLE printer = nullptr;
     HANDLE stored = nullptr;
     HMODULE library = nullptr;
@@ -44,11 +45,6 @@ struct Machine {
     std::vector<BYTE> container = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
     Machine() {
-        const std::string root =
-            (std::filesystem::temp_directory_path() / "vq_bench_caps").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
         const std::u16string folder(plat::kDriverFolder);
         DWORD error = 0;

@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
@@ -46,11 +46,8 @@ std::string RegistryFolded(std::u16string_view name) {
 
 // A machine with the sample printer, its printer data and the user's registry values.
 struct Machine {
-    std::string root = (std::filesystem::temp_directory_path() / "vq_bench_dialog").string();
+    BenchRoot root{"vq_bench_dialog"};
     Machine() {
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
         // The sample printer installed as on a real machine: vqprnui, through which the
         // driver's services find the driver folder, and the model with its administrator
@@ -99,7 +96,7 @@ struct RawRead {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     RawRead(const char* file, const char* sql) {
-        std::string path = TheMachine().root + "/system/" + file;
+        std::string path = TheMachine().root.path() + "/system/" + file;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     }
@@ -193,7 +190,7 @@ BENCHMARK(BM_PrinterDataRead_GetPrinterDataW);
 void BM_PathMapping_LstatEachComponent(benchmark::State& state) {
     Machine& m = TheMachine();
     std::vector<std::string> prefixes;
-    std::string host = m.root + "/c";
+    std::string host = m.root.path() + "/c";
     prefixes.push_back(host);
     for (const char* part : {"Windows", "System32", "spool", "drivers", "x64", "3", "P5000X1.DDD"})
         prefixes.push_back(host += std::string("/") + part);

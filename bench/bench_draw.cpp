@@ -92,8 +92,8 @@ void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
     geometry.originY = m.firstReport.printableOffset.y;
     geometry.styleUnitPixels = kDpi / 25.0;
     const bool pdfInput = state.range(0) == 0;
-    const std::string pdf = m.printer.root + (pdfInput ? "/sample.pdf" : "/sample.ps");
-    const std::string out = m.printer.root + "/sample_gs.pxl";
+    const std::string pdf = m.printer.root.path() + (pdfInput ? "/sample.pdf" : "/sample.ps");
+    const std::string out = m.printer.root.path() + "/sample_gs.pxl";
     if (!vq::pagedraw::WriteDocument(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight,
                                      kPages, pdf,
                                      pdfInput ? vq::pagedraw::DocumentKind::kPdf

@@ -6,12 +6,11 @@
 // size is the slower road (every form of that size is weighed against the model's papers).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_root.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
@@ -26,16 +25,12 @@ namespace {
 // A machine root of the benchmark's own with the sample printer, its model open in memory and
 // its default settings.
 struct Sample {
-    std::string root;
+    BenchRoot root{"vq_bench_merge"};
     HANDLE printer = nullptr;
     ModelHandle* model = nullptr;
     std::vector<BYTE> defaults = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
     Sample() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "vq_bench_merge-XXXXXX").string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();
         plat::PrinterSetup setup;
         setup.name = u"Bench";
@@ -51,8 +46,6 @@ struct Sample {
     ~Sample() {
         Ddd_CloseModel(model);
         ClosePrinter(printer);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include <windows.h>
 
+#include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/config_memory.h"
 #include "core/model/file_memory.h"
@@ -33,16 +33,12 @@ const std::u16string kPrinter = u"Bench Colour";
 // model, its base file, its resource library and the administrator settings in the driver
 // folder, so that an open takes the same paths as on an installed machine.
 struct Machine {
-    std::string root;
+    BenchRoot root{"vq_bench_model"};
     std::string modelHost, baseHost;
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
     Machine() {
-        root = (std::filesystem::temp_directory_path() / "vq_bench_model").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
         const std::u16string folder(plat::kDriverFolder);
         DWORD error = 0;

@@ -4,11 +4,11 @@
 // byte it should stay within twice the cost of the memory append.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 #include "render/pipeline/output_channel.h"
@@ -35,24 +35,16 @@ const BYTE* Pattern() {
 
 // A machine root of the benchmark's own with one printer.
 struct Machine {
-    std::string root;
+    BenchRoot root{"vq_bench_output"};
     HANDLE printer = nullptr;
     Machine() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "vq_bench_output-XXXXXX").string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
         plat::PrinterSetup setup;
         setup.name = u"Bench";
         setup.dataFile = u"P5000X1.DDD";
         plat::AddTestPrinter(setup);
         OpenPrinterW(setup.name.data(), &printer, nullptr);
     }
-    ~Machine() {
-        ClosePrinter(printer);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    ~Machine() { ClosePrinter(printer); }
     bool StartJob() {
         WCHAR name[] = u"Benchmark";
         WCHAR raw[] = u"RAW";

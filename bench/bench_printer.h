@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_root.h"
 #include "build_paths.h"
 #include "driver_host.h"
 #include "job_devmode.h"
@@ -17,16 +17,11 @@
 #include "plat/spooler.h"
 
 struct BenchPrinter {
-    std::string root;
+    BenchRoot root;
     plat::host::JobSetup setup;  // the printer's JobDevmode and printer-level settings
     bool ready = false;
 
-    BenchPrinter(const char* rootPrefix, const char16_t* document) {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / (std::string(rootPrefix) + "-XXXXXX"))
-                .string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
+    BenchPrinter(const char* rootPrefix, const char16_t* document) : root(rootPrefix) {
         const std::u16string folder(plat::kDriverFolder);
         DWORD error = 0;
         bool installed = plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error) &&
@@ -48,10 +43,6 @@ struct BenchPrinter {
         setup.devmode = std::move(settings.devmode);
         setup.printerSettings = std::move(settings.printerSettings);
         ready = true;
-    }
-    ~BenchPrinter() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     BenchPrinter(const BenchPrinter&) = delete;
     BenchPrinter& operator=(const BenchPrinter&) = delete;

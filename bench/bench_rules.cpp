@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_root.h"
 #include "core/model/model_data.h"
 #include "core/rules/constraint_engine.h"
 #include "core/rules/rule_vocabulary.h"
@@ -28,16 +28,13 @@ constexpr double kGoalMicroseconds = 20;
 // The sample model open in memory and a default container with tray 3 chosen, so that the
 // paper rules fire.
 struct Setup {
+    BenchRoot root{"vq_bench_rules"};
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
     ModelHandle* model = nullptr;
     std::vector<BYTE> container = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> printer = std::vector<BYTE>(kPrinterDataRecordSize);
     ChangeList* list = nullptr;
     Setup() {
-        const std::string root =
-            (std::filesystem::temp_directory_path() / "vq_bench_rules").string();
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();  // as the library's start-up would
         model =
             Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench_root.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "plat/machine.h"
@@ -34,11 +34,8 @@ namespace {
 // A machine of the benchmark's own without a driver configuration file: tracing is off. The
 // locks exist as after the library's start-up, and the first call has read the configuration.
 void SetUpMachine() {
+    static const BenchRoot root("vq_bench_trace");
     static const bool done = [] {
-        const std::string root =
-            (std::filesystem::temp_directory_path() / "vq_bench_trace").string();
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         Sys_InitAllLocks();
         return TracedEntry(0) == 1 && !Trc_IsEnabled();
     }();

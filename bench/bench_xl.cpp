@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 #include "render/pipeline/output_channel.h"
@@ -26,16 +27,12 @@ constexpr const WCHAR* kPrinter = u"Bench";
 
 // A machine of the benchmark's own with one printer, and a Pdev writing into a spool job on it.
 struct Machine {
-    std::string root;
+    BenchRoot root{"vq_bench_xl"};
     HANDLE printer = nullptr;
     HANDLE heap = nullptr;
     Pdev* pdev = nullptr;
 
     Machine() {
-        root = (std::filesystem::temp_directory_path() / "vq_bench_xl").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        plat::SetMachineRoot(root);
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";
@@ -52,7 +49,6 @@ struct Machine {
         HeapDestroy(heap);
         ClosePrinter(printer);
         plat::DeletePrinterByName(kPrinter);
-        std::filesystem::remove_all(root);
     }
 
     // A fresh spool job for one benchmark, so that the spool file does not grow without end.
@@ -90,7 +86,7 @@ void WritePage(Pdev* pdev) {
 
 std::vector<BYTE> PageBytes() {
     Machine& m = TheMachine();
-    std::filesystem::path file = std::filesystem::path(m.root) / "c" / "page.bin";
+    std::filesystem::path file = std::filesystem::path(m.root.path()) / "c" / "page.bin";
     Out_BeginFileOutput(m.pdev->output, u"C:\\page.bin", nullptr, TRUE);
     WritePage(m.pdev);
     Out_EndFileOutput(m.pdev->output, nullptr);

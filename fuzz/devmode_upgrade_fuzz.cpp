@@ -1,20 +1,18 @@
 // libFuzzer target of the upgrade of stored settings: the input is a stored DEVMODE of any
 // version, a favourite's stored container (upgraded alone, or stored as a favourite of the
 // user and read back through the favourites store) or a stored PrinterDataRecord, upgraded for
-// the sample printer on a machine of the target's own. The first byte chooses what the rest is;
-// with the overlay road it patches the printer's own DEVMODE or record, so that the version
-// checks are passed as often as they are failed. Every input lives in a block exactly as long
-// as it claims (a DEVMODE) or as was read (a container, a record), so a read past it is found.
+// the sample printer installed on a machine of the target's own, set up once. The first byte
+// chooses what the rest is; with the overlay road it patches the printer's own DEVMODE or record,
+// so that the version checks are passed as often as they are failed. Every input lives in a block
+// exactly as long as it claims (a DEVMODE) or as was read (a container, a record), so a read past
+// it is found.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
-#include "core/services/sys_locks.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
@@ -22,11 +20,8 @@
 #include "core/storage/favourites_store.h"
 #include "core/storage/printer_record_upgrade.h"
 #include "core/storage/user_store.h"
-#include "modelgen/sample_model.h"
 #include "plat/le_bytes.h"
-#include "plat/library.h"
-#include "plat/machine.h"
-#include "plat/spooler.h"
+#include "sample_printer.h"
 
 namespace {
 
@@ -35,10 +30,11 @@ enum Road : std::uint8_t {
     kRecord = 0x02,     // a stored PrinterDataRecord
     kContainer = 0x04,  // a favourite's stored container
     kVersion = 0x08,    // the next two bytes are the stored private or record version
-    kFavourite = 0x10,  // the container is the user's favourite 1, read through the store
+    kFavourite = 0x10,  // the container is a favourite of the user, read through the store
     kPreset = 0x20,     // that favourite is a preset (flag 0), else the user's own
 };
 constexpr int kFavouriteIndex = 8;
+constexpr int kFavourites[2] = {1, 2};  // the user's own, a preset
 
 int LoadDefaults(HANDLE, ModelHandle* model, void* record) {
     return Ddm_FillDefaults(model, nullptr, record, u"DummyName");
@@ -52,41 +48,31 @@ int KeepDeviceRecord(HANDLE, ModelHandle*, const void*) {
 constexpr UpgradePrinterStore kStore{LoadDefaults, NoDeviceRecord, KeepDeviceRecord};
 
 struct Machine {
-    std::string root;
-    HANDLE printer = nullptr;
-    ModelHandle* model = nullptr;
+    SamplePrinter installed{"vq_fuzz_upgrade"};
+    HANDLE printer = installed.printer;
+    ModelHandle* model = Ddd_OpenModelFromMemory(
+        installed.sample.model.data(), static_cast<DWORD>(installed.sample.model.size()),
+        installed.sample.base.data(), static_cast<DWORD>(installed.sample.base.size()));
     std::vector<BYTE> defaults = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
+    HKEY favouriteKey[2] = {};  // of kFavourites
 
     Machine() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "vq_fuzz_upgrade-XXXXXX").string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
-        Sys_InitAllLocks();
-        const modelgen::SampleModel sample = modelgen::BuildSampleModel();
-        // The printer's model files in the driver folder, where the stores open the model.
-        for (const auto& [name, bytes] : {std::pair{sample.modelFileName, &sample.model},
-                                          std::pair{sample.baseFileName, &sample.base}}) {
-            std::string host;
-            DWORD error = 0;
-            if (plat::MapPath(std::u16string(plat::kDriverFolder) + plat::FromUtf8(name), &host,
-                              &error)) {
-                std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-                modelgen::WriteFile(host, *bytes);
-            }
-        }
-        model =
-            Ddd_OpenModelFromMemory(sample.model.data(), static_cast<DWORD>(sample.model.size()),
-                                    sample.base.data(), static_cast<DWORD>(sample.base.size()));
         Ddm_FillDefaults(model, defaults.data(), record.data(), u"Fuzz");
-        plat::PrinterSetup setup;
-        setup.name = u"Fuzz";
-        setup.dataFile = u"P5000X1.DDD";
-        plat::AddTestPrinter(setup);
-        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        OpenPrinterW(setup.name.data(), &printer, &access);
         Dmv_SetUpgradePrinterStore(&kStore);
+        // The user's own favourite 1 and a preset 2, listed in the index, written once: an
+        // input replaces the stored bytes of one of them, and the rest of the store stays as it
+        // was made here.
+        WORD index[kFavouriteIndex] = {};
+        for (int i = 0; i < 2; ++i) {
+            const DWORD flag = i == 0 ? 1 : kFavoritePresetFlag;
+            Usr_WriteFavorite(printer, model, kFavourites[i], defaults.data(), u"Fuzz", u"", &flag);
+            index[i] = static_cast<WORD>(kFavourites[i]);
+            WCHAR key[32];
+            wsprintfW(key, u"%s\\UserSel%02d", kUsrFavoriteKey, kFavourites[i]);
+            Usr_OpenPrinterSubKey(printer, model, key, &favouriteKey[i]);
+        }
+        Usr_WriteFavoriteIndex(printer, model, index, kFavouriteIndex);
     }
 };
 
@@ -144,16 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<BYTE> out(kSettingsContainerSize);
     if (road & kFavourite) {
         // The favourite's stored bytes as any build or model may have left them.
-        Usr_WritePrinterValue(m.printer, m.model, bytes.data(), static_cast<DWORD>(bytes.size()),
-                              REG_BINARY, u"Favorite\\UserSel01", u"DEVMODE");
-        const DWORD flag = (road & kPreset) ? kFavoritePresetFlag : 1;
-        Usr_WriteFavorite(m.printer, m.model, 1, nullptr, u"Fuzz", u"", &flag);
-        WORD index[kFavouriteIndex] = {1};
-        Usr_WriteFavoriteIndex(m.printer, m.model, index, kFavouriteIndex);
+        const int which = (road & kPreset) ? 1 : 0;
+        RegSetValueExW(m.favouriteKey[which], u"DEVMODE", 0, REG_BINARY, bytes.data(),
+                       static_cast<DWORD>(bytes.size()));
         WCHAR name[kFavoriteNameChars + 1], comment[kFavoriteCommentChars + 1];
         DWORD read = 0;
-        Usr_ReadFavorite(m.printer, m.model, m.defaults.data(), m.record.data(), 1, out.data(),
-                         name, comment, &read, kFavouriteIndex);
+        Usr_ReadFavorite(m.printer, m.model, m.defaults.data(), m.record.data(), kFavourites[which],
+                         out.data(), name, comment, &read, kFavouriteIndex);
         return 0;
     }
     if (road & kContainer) {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
+#include <semaphore>
 
 #include <windows.h>
 
@@ -28,7 +28,7 @@ ModelPtr ModelWithJobOwnerBit(bool set) {
 // A component object that tells when it has been let go.
 class Component final : public IUnknown {
   public:
-    explicit Component(std::atomic<bool>* released) : released_(released) {}
+    explicit Component(std::binary_semaphore* released) : released_(released) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         *object = nullptr;
         if (iid != IID_IUnknown && iid != kJobOwnerToolInterface) return E_NOINTERFACE;
@@ -40,7 +40,7 @@ class Component final : public IUnknown {
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --refs_;
         if (left == 0) {
-            released_->store(true);
+            released_->release();
             delete this;
         }
         return left;
@@ -49,7 +49,7 @@ class Component final : public IUnknown {
   private:
     ~Component() = default;
     std::atomic<ULONG> refs_{1};
-    std::atomic<bool>* released_;
+    std::binary_semaphore* released_;
 };
 
 class ComProbe : public MachineTest {};
@@ -93,7 +93,7 @@ TEST_F(ComProbe, AnswersByCapabilityAndClass) {
 
 TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
     if (flavour::kIsRenderer) GTEST_SKIP() << "the renderer's core starts no probe";
-    std::atomic<bool> released{false};
+    std::binary_semaphore released{0};
     plat::RegisterComClass(kJobOwnerToolClass, {plat::ComClassKind::Blocking,
                                                 {kJobOwnerToolInterface},
                                                 [&] { return new Component(&released); }});
@@ -108,12 +108,10 @@ TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
     EXPECT_EQ(GetTickCount64() - start, kComProbeTimeoutMs);
     present.reset();
 
-    ASSERT_TRUE(plat::WaitForBlockedComCreations(1, 1000));
+    ASSERT_TRUE(plat::WaitForBlockedComCreations(1, 10000));
     plat::ReleaseBlockedComCreations();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!released.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(released.load());
+    // The worker makes the object, finds nobody waiting for it and lets it go.
+    EXPECT_TRUE(released.try_acquire_for(std::chrono::seconds(10)));
 }
 
 }  // namespace

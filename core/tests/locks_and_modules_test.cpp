@@ -22,10 +22,14 @@
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "machine_test.h"
+#include "plat/blocked.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 
 namespace {
+
+// How long a test waits for the thread it steers to block before it fails.
+constexpr int kBlockLimitMs = 10000;
 
 std::string Built(const char* name) {
     return std::string(VQ_LIBRARY_DIR) + "/" + name;
@@ -145,8 +149,10 @@ TEST_F(CoreModules, ASlotExcludesOtherThreadsButNotItsOwner) {
         SlotLock lock(flavour::kSlotModule);
         entered = true;
     });
+    EXPECT_TRUE(plat::WaitForBlockedEnters(1, kBlockLimitMs));
     Sys_LeaveLock(flavour::kSlotModule);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Held once more: the other is still blocked entering.
+    EXPECT_TRUE(plat::WaitForBlockedEnters(1, 0));
     EXPECT_FALSE(entered);
     Sys_LeaveLock(flavour::kSlotModule);
     other.join();
@@ -308,7 +314,7 @@ TEST_F(CoreModules, DllInitializeCreatesAndDeletesTheSevenSlots) {
         SlotLock lock(6);
         entered = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(plat::WaitForBlockedEnters(1, kBlockLimitMs));
     EXPECT_FALSE(entered);
     Sys_LeaveLock(6);
     other.join();

@@ -1,32 +1,24 @@
 // Two processes on one machine root, each of them a user working with the same printer at the
 // same time: the test program starts itself again as the second process (running only
 // StoreChildProcess.Run), and afterwards each user finds his own settings and device record.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/printer_record.h"
 #include "core/storage/user_setting_store.h"
 #include "plat/le_bytes.h"
 #include "store_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kRounds = 25;
 constexpr WORD kUserName = 0x1409;
-constexpr const char* kStartedMark = "/child-started";
 
 std::u16string Name(const std::u16string& user, int round) {
     return user + u"-" + plat::FromUtf8(std::to_string(round));
@@ -54,39 +46,12 @@ void Round(HANDLE printer, ModelHandle* model, const std::u16string& user, int r
               1);
 }
 
-pid_t StartChild(const std::string& root) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = 0;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string_view v(*e);
-        if (v.rfind("VQ_MACHINE_ROOT=", 0) && v.rfind("VQ_STORE_CHILD=", 0)) env.emplace_back(v);
-    }
-    env.push_back("VQ_MACHINE_ROOT=" + root);
-    env.push_back("VQ_STORE_CHILD=1");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=StoreChildProcess.Run";
-    char* argv[] = {self, filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 }  // namespace
 
 // The second process: Bob, on the machine the first one set up.
 TEST(StoreChildProcess, Run) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
-    if (!std::getenv("VQ_STORE_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    if (TestChildMode().empty() || !root) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(root);
     plat::SetCurrentUser(u"bob");
     const std::u16string folder(plat::kDriverFolder);
@@ -106,7 +71,7 @@ TEST(StoreChildProcess, Run) {
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
     ModelHandle* model = Ddd_OpenModel(printer);
     ASSERT_NE(model, nullptr);
-    std::filesystem::create_directories(std::string(root) + kStartedMark);
+    TellParent("ready");
     for (int round = 0; round < kRounds; ++round)
         Round(printer, model, u"bob", round);
     Ddd_CloseModel(model);
@@ -120,20 +85,13 @@ TEST_F(TwoProcesses, NeitherUserLosesTheOthersSettings) {
     BYTE id[kPrnIdBytes];
     ASSERT_EQ(Usr_EnsurePrnId(printer_, id), 1);
     plat::SetCurrentUser(u"alice");
-    const pid_t child = StartChild(Root());
-    ASSERT_GT(child, 0);
-    int status = 0;
-    bool ended = false;
-    for (int tries = 0; tries < 5000 && !ended; ++tries) {
-        if (std::filesystem::exists(Root() + kStartedMark)) break;
-        ended = waitpid(child, &status, WNOHANG) == child;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ChildProcess child("StoreChildProcess.Run", Root());
+    ASSERT_TRUE(child.Started());
+    // Alice works once Bob has his printer and model open and starts his rounds.
+    EXPECT_TRUE(child.ReadLine() == "ready");
     for (int round = 0; round < kRounds; ++round)
         Round(printer_, model_, u"alice", round);
-    if (!ended) {
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-    }
+    const int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 

@@ -117,7 +117,7 @@ int WatcherPoll() {
                     if (n < 0 && errno != EINTR) return;
                     if (n <= 0) continue;
                     std::lock_guard lock(kernel::DispatchMutex());
-                    kernel::DispatchSignal().notify_all();
+                    kernel::WakeWaitsLocked();
                 }
             }).detach();
         }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kernel_dispatch.h"
+#include "plat/blocked.h"
 #include "plat/clock.h"
 
 namespace plat {
@@ -26,11 +27,29 @@ bool g_autoAdvance = true;
 ULONGLONG g_virtualNow = 0;  // FILETIME units
 ULONGLONG g_virtualStart = 0;
 ULONGLONG g_virtualStartTick = 0;
+// The waits asleep since the last wake-up of them all: each wake-up starts a new round, and a
+// wait counts again once it has looked at its objects and gone back to sleep in it.
+std::uint64_t g_round = 0;
 size_t g_blockedWaits = 0;
 
-struct BlockedWait {
-    BlockedWait() { ++g_blockedWaits; }
-    ~BlockedWait() { --g_blockedWaits; }
+// Wakes WaitForBlockedWaits, apart from the waits themselves so that it wakes none of them.
+std::condition_variable& BlockedSignal() {
+    static auto* signal = new std::condition_variable;
+    return *signal;
+}
+
+// A wait asleep on the dispatcher's signal, for the span of one sleep.
+struct Asleep {
+    std::uint64_t round = g_round;
+    Asleep() {
+        ++g_blockedWaits;
+        BlockedSignal().notify_all();
+    }
+    ~Asleep() {
+        if (round != g_round) return;
+        --g_blockedWaits;
+        BlockedSignal().notify_all();
+    }
 };
 
 std::atomic<LONG> g_localOffsetMinutes{0};
@@ -59,7 +78,7 @@ ULONGLONG SaturatingAdd(ULONGLONG a, ULONGLONG b) {
 void AdvanceVirtualLocked(ULONGLONG fileTimeUnits) {
     if (!g_virtual) return;
     g_virtualNow = SaturatingAdd(g_virtualNow, fileTimeUnits);
-    kernel::DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
 ULONGLONG NowFileTime() {
@@ -161,6 +180,13 @@ std::condition_variable& DispatchSignal() {
     return *signal;
 }
 
+void WakeWaitsLocked() {
+    ++g_round;
+    g_blockedWaits = 0;
+    BlockedSignal().notify_all();
+    DispatchSignal().notify_all();
+}
+
 ULONGLONG ClockNowLocked() {
     if (g_virtual) return g_virtualNow / kTicksPerMs;
     return static_cast<ULONGLONG>(
@@ -186,28 +212,37 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, DWORD milliseconds,
     if (ready()) return true;
     if (milliseconds == 0) return false;
     auto& signal = DispatchSignal();
-    BlockedWait blocked;
+    const auto sleep = [&] {
+        Asleep asleep;
+        signal.wait(lock);
+    };
+    const auto sleepUntil = [&](Steady::time_point end) {
+        Asleep asleep;
+        return signal.wait_until(lock, end);
+    };
     if (!g_virtual) {
-        if (milliseconds == INFINITE) {
-            signal.wait(lock, ready);
-            return true;
+        const auto end = Steady::now() + std::chrono::milliseconds(milliseconds);
+        while (!ready()) {
+            if (milliseconds == INFINITE)
+                sleep();
+            else if (sleepUntil(end) == std::cv_status::timeout)
+                return ready();
         }
-        return signal.wait_until(lock, Steady::now() + std::chrono::milliseconds(milliseconds),
-                                 ready);
+        return true;
     }
     const ULONGLONG deadline = ClockNowLocked() + milliseconds;
     const auto graceEnd = Steady::now() + std::chrono::milliseconds(kAutoAdvanceGraceMs);
     for (;;) {
         if (ready()) return true;
         if (milliseconds == INFINITE) {
-            signal.wait(lock);
+            sleep();
             continue;
         }
         // A reset back to the real clock ends a virtual timed wait rather than stretching it.
         if (!g_virtual || ClockNowLocked() >= deadline) return false;
         if (!g_autoAdvance) {
-            signal.wait(lock);
-        } else if (signal.wait_until(lock, graceEnd) == std::cv_status::timeout && !ready()) {
+            sleep();
+        } else if (sleepUntil(graceEnd) == std::cv_status::timeout && !ready()) {
             ClockAdvanceToLocked(deadline);
             return false;
         }
@@ -222,7 +257,7 @@ void UseVirtualClock(const FILETIME& start, ULONGLONG startTick) {
     g_autoAdvance = true;
     g_virtualNow = g_virtualStart = ToU64(start) & kMaxFileTime;
     g_virtualStartTick = startTick;
-    kernel::DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
 void UseVirtualClock(const SYSTEMTIME& start, ULONGLONG startTick) {
@@ -235,7 +270,7 @@ void UseRealClock() {
     std::lock_guard lock(kernel::DispatchMutex());
     g_virtual = false;
     g_autoAdvance = true;
-    kernel::DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
 bool IsVirtualClock() {
@@ -252,12 +287,13 @@ void AdvanceClock(ULONGLONG milliseconds) {
 void SetClockAutoAdvance(bool on) {
     std::lock_guard lock(kernel::DispatchMutex());
     g_autoAdvance = on;
-    kernel::DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
-size_t BlockedWaits() {
-    std::lock_guard lock(kernel::DispatchMutex());
-    return g_blockedWaits;
+bool WaitForBlockedWaits(size_t count, int timeoutMs) {
+    std::unique_lock lock(kernel::DispatchMutex());
+    return BlockedSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return g_blockedWaits == count; });
 }
 
 void SetLocalTimeOffset(LONG minutes) {

@@ -1,13 +1,41 @@
 // Critical sections: a host mutex built in place inside the caller's CRITICAL_SECTION, with the
 // owner and recursion depth beside it so the owning thread may enter again. Nothing is
-// allocated, so a section never deleted leaks nothing and initialisation cannot fail.
+// allocated, so a section never deleted leaks nothing and initialisation cannot fail. A thread
+// that finds the section held is counted while it waits, for tests (plat/blocked.h).
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 
+#include "plat/blocked.h"
 #include "win/kernel.h"
 
 namespace {
+
+// Threads waiting to enter a held section. Never destroyed: detached threads may still enter
+// sections while the process ends.
+struct Entering {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t blocked = 0;
+};
+Entering& TheEntering() {
+    static auto* entering = new Entering;
+    return *entering;
+}
+
+// Counts the calling thread as blocked entering for its lifetime.
+struct BlockedEnter {
+    BlockedEnter() { Count(true); }
+    ~BlockedEnter() { Count(false); }
+    static void Count(bool entering) {
+        Entering& e = TheEntering();
+        std::lock_guard hold(e.lock);
+        entering ? ++e.blocked : --e.blocked;
+        e.changed.notify_all();
+    }
+};
 
 static_assert(sizeof(std::mutex) <= sizeof(CRITICAL_SECTION::HostLock));
 static_assert(alignof(std::mutex) <= 8);
@@ -22,6 +50,13 @@ std::atomic_ref<DWORD> Owner(LPCRITICAL_SECTION section) {
 }
 
 }  // namespace
+
+bool plat::WaitForBlockedEnters(size_t count, int timeoutMs) {
+    Entering& e = TheEntering();
+    std::unique_lock hold(e.lock);
+    return e.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                              [&] { return e.blocked == count; });
+}
 
 extern "C" {
 
@@ -45,7 +80,10 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
         ++section->RecursionCount;
         return;
     }
-    HostLock(section).lock();
+    if (!HostLock(section).try_lock()) {
+        BlockedEnter blocked;
+        HostLock(section).lock();
+    }
     Owner(section).store(me, std::memory_order_relaxed);
     section->RecursionCount = 1;
 }

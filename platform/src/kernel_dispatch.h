@@ -15,6 +15,10 @@ namespace plat::kernel {
 
 std::mutex& DispatchMutex();
 std::condition_variable& DispatchSignal();
+// Wakes every wait to look at its objects again after a change; dispatcher lock held. Every
+// change of a waitable object's state or of the clock goes through here, which is what lets a
+// test see when the waits have looked (plat/blocked.h).
+void WakeWaitsLocked();
 
 // A kernel object that WaitFor... can wait on. The methods run under the dispatcher lock.
 struct Waitable : KernelObject {

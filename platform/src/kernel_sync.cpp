@@ -13,7 +13,6 @@ namespace plat {
 namespace {
 
 using kernel::DispatchMutex;
-using kernel::DispatchSignal;
 
 struct EventObject : kernel::Waitable {
     bool manualReset = false;
@@ -65,7 +64,7 @@ OwnedMutexes::~OwnedMutexes() {
             mutex->abandoned = true;
         }
     }
-    DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
 struct SemaphoreObject : kernel::Waitable {
@@ -183,7 +182,7 @@ BOOL WINAPI SetEvent(HANDLE handle) {
     if (!event) return FALSE;
     std::lock_guard lock(DispatchMutex());
     event->signalled = true;
-    DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
     return TRUE;
 }
 
@@ -217,7 +216,7 @@ BOOL WINAPI ReleaseMutex(HANDLE handle) {
             auto owned = weak.lock();
             return !owned || owned == mutex;
         });
-        DispatchSignal().notify_all();
+        kernel::WakeWaitsLocked();
     }
     return TRUE;
 }
@@ -248,7 +247,7 @@ BOOL WINAPI ReleaseSemaphore(HANDLE handle, LONG releaseCount, LPLONG previousCo
     }
     if (previousCount) *previousCount = semaphore->count;
     semaphore->count += releaseCount;
-    DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
     return TRUE;
 }
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "kernel_dispatch.h"
+#include "plat/blocked.h"
 
 namespace plat {
 namespace {
@@ -38,21 +40,26 @@ std::vector<std::weak_ptr<ThreadObject>>& SuspendedThreads() {
     return *list;
 }
 
+// Threads made by CreateThread that have not ended yet; under the dispatcher lock.
+size_t g_running = 0;
+
 void ThreadMain(std::shared_ptr<ThreadObject> self, DWORD id, LPTHREAD_START_ROUTINE start,
                 LPVOID parameter) {
     t_threadId = id;
     bool run;
     {
+        // A suspended thread is blocked as any wait is, until it is resumed or reset.
         std::unique_lock lock(kernel::DispatchMutex());
-        kernel::DispatchSignal().wait(lock,
-                                      [&] { return self->suspendCount == 0 || self->cancelled; });
+        kernel::WaitLocked(lock, INFINITE,
+                           [&] { return self->suspendCount == 0 || self->cancelled; });
         run = !self->cancelled;
     }
     const DWORD code = run ? start(parameter) : 0;
     std::lock_guard lock(kernel::DispatchMutex());
     self->exitCode = code;
     self->done = true;
-    kernel::DispatchSignal().notify_all();
+    --g_running;
+    kernel::WakeWaitsLocked();
 }
 
 void ResetThreads() {
@@ -61,7 +68,7 @@ void ResetThreads() {
         if (auto thread = weak.lock()) thread->cancelled = true;
     }
     SuspendedThreads().clear();
-    kernel::DispatchSignal().notify_all();
+    kernel::WakeWaitsLocked();
 }
 
 struct Registrar {
@@ -69,6 +76,13 @@ struct Registrar {
 } g_registrar;
 
 }  // namespace
+
+bool WaitForThreadsEnded(int timeoutMs) {
+    std::unique_lock lock(kernel::DispatchMutex());
+    return kernel::DispatchSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                             [] { return g_running == 0; });
+}
+
 }  // namespace plat
 
 using namespace plat;
@@ -84,16 +98,21 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     }
     auto thread = std::make_shared<ThreadObject>();
     const DWORD id = NewThreadId();
-    if (creationFlags & CREATE_SUSPENDED) {
+    {
         std::lock_guard lock(kernel::DispatchMutex());
-        thread->suspendCount = 1;
-        auto& list = SuspendedThreads();
-        std::erase_if(list, [](const auto& weak) { return weak.expired(); });
-        list.push_back(thread);
+        ++g_running;
+        if (creationFlags & CREATE_SUSPENDED) {
+            thread->suspendCount = 1;
+            auto& list = SuspendedThreads();
+            std::erase_if(list, [](const auto& weak) { return weak.expired(); });
+            list.push_back(thread);
+        }
     }
     try {
         std::thread(ThreadMain, thread, id, start, parameter).detach();
     } catch (...) {
+        std::lock_guard lock(kernel::DispatchMutex());
+        --g_running;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -109,7 +128,7 @@ DWORD WINAPI ResumeThread(HANDLE handle) {
     }
     std::lock_guard lock(kernel::DispatchMutex());
     const DWORD previous = thread->suspendCount;
-    if (previous > 0 && --thread->suspendCount == 0) kernel::DispatchSignal().notify_all();
+    if (previous > 0 && --thread->suspendCount == 0) kernel::WakeWaitsLocked();
     return previous;
 }
 

@@ -100,14 +100,19 @@ void ChildProcess::Kill() {
     }
 }
 
-bool ChildProcess::Passed() {
-    if (pid_ <= 0) return false;
+int ChildProcess::Wait() {
+    if (pid_ <= 0) return -1;
     Release();
     if (status_ < 0) {
         while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
         }
     }
-    return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+    return status_;
+}
+
+bool ChildProcess::Passed() {
+    const int status = Wait();
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string TestChildMode() {

@@ -25,6 +25,9 @@ class ChildProcess {
     void Release();
     // Kills the child at once, as a crash or `kill -9` would, and collects it.
     void Kill();
+    // Ends the child's wait for the parent and waits for the child to end; its status as
+    // waitpid gives it, -1 when it was not started.
+    int Wait();
     // Waits for the child to end; true when it ran to the end and passed.
     bool Passed();
 

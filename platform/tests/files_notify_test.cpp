@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "machine_test.h"
+#include "plat/blocked.h"
 #include "plat/machine.h"
 
 namespace {
@@ -77,9 +78,10 @@ TEST_F(ChangeNotifications, EveryKindOfChangeInTheFolderSignalsUntilRearmed) {
 }
 
 TEST_F(ChangeNotifications, ABlockedWaitWakesOnAChange) {
+    // The change comes once the wait has looked at the watch and sleeps.
     std::thread writer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ofstream(Host("Watched/a.cfg"), std::ios::app) << "Extra=1\n";
+        if (plat::WaitForBlockedWaits(1, 10000))
+            std::ofstream(Host("Watched/a.cfg"), std::ios::app) << "Extra=1\n";
     });
     EXPECT_EQ(WaitForSingleObject(watch, 10000), WAIT_OBJECT_0);
     writer.join();

@@ -11,6 +11,7 @@
 
 #include "kernel_test_util.h"
 #include "machine_test.h"
+#include "plat/blocked.h"
 #include "plat/clock.h"
 #include "plat/machine.h"
 
@@ -190,11 +191,12 @@ TEST_F(KernelClock, TimedWaitEndsWhenTheVirtualClockReachesItsDeadline) {
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(never, 300000); });
-    ASSERT_TRUE(kernel_test::Eventually([] { return plat::BlockedWaits() == 1; }));
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kernel_test::kBlockLimitMs));
 
+    // One millisecond short of its five minutes: the wait looks at the clock and sleeps on.
     plat::AdvanceClock(299999);
-    kernel_test::RealPause();
-    EXPECT_EQ(result.load(), 0xDEADu);  // one millisecond short of its five minutes
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kernel_test::kBlockLimitMs));
+    EXPECT_EQ(result.load(), 0xDEADu);
 
     std::thread([] { Sleep(1); }).join();  // another thread's Sleep moves the clock too
     waiter.join();

@@ -9,12 +9,12 @@
 
 #include "kernel_test_util.h"
 #include "machine_test.h"
+#include "plat/blocked.h"
 #include "plat/clock.h"
 
 namespace {
 
-using kernel_test::Eventually;
-using kernel_test::RealPause;
+using kernel_test::kBlockLimitMs;
 
 class KernelSync : public MachineTest {};
 
@@ -59,28 +59,39 @@ TEST_F(KernelSync, InitialStateAndResetKind) {
 
 TEST_F(KernelSync, AutoResetEventReleasesOneWaiterPerSignal) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    int released = 0;
     {
         Waiters waiters(event, 3);
-        ASSERT_TRUE(Eventually([] { return plat::BlockedWaits() == 3; }));
-        for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(plat::WaitForBlockedWaits(3, kBlockLimitMs));
+        // After each signal every waiter has looked again, and all but one sleep on.
+        for (size_t left : {2u, 1u}) {
             ASSERT_TRUE(SetEvent(event));
-            ASSERT_TRUE(Eventually([&] { return waiters.released == n; }));
-            RealPause();
-            EXPECT_EQ(waiters.released, n);
+            EXPECT_TRUE(plat::WaitForBlockedWaits(left, kBlockLimitMs)) << left;
         }
+        ASSERT_TRUE(SetEvent(event));
+        for (auto& t : waiters.threads)
+            t.join();
+        waiters.threads.clear();
+        released = waiters.released;
     }
+    EXPECT_EQ(released, 3);
     EXPECT_EQ(WaitForSingleObject(event, 0), kTimeout);  // every signal was consumed
     CloseHandle(event);
 }
 
 TEST_F(KernelSync, ManualResetEventReleasesAllWaitersAndStaysSet) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    int released = 0;
     {
         Waiters waiters(event, 3);
-        ASSERT_TRUE(Eventually([] { return plat::BlockedWaits() == 3; }));
+        EXPECT_TRUE(plat::WaitForBlockedWaits(3, kBlockLimitMs));
         ASSERT_TRUE(SetEvent(event));
-        ASSERT_TRUE(Eventually([&] { return waiters.released == 3; }));
+        for (auto& t : waiters.threads)
+            t.join();
+        waiters.threads.clear();
+        released = waiters.released;
     }
+    EXPECT_EQ(released, 3);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ResetEvent(event));
     EXPECT_EQ(WaitForSingleObject(event, 0), kTimeout);
@@ -140,13 +151,14 @@ TEST_F(KernelSync, MutexOwnershipRules) {
         otherWait = WaitForSingleObject(mutex, INFINITE);
         ReleaseMutex(mutex);
     });
-    ASSERT_TRUE(Eventually([&] { return otherWait == 0xDEAD && plat::BlockedWaits() == 1; }));
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     EXPECT_FALSE(otherRelease);
     EXPECT_EQ(otherError, static_cast<DWORD>(ERROR_NOT_OWNER));
 
+    // Still held once: the other looked again, if woken at all, and sleeps on.
     EXPECT_TRUE(ReleaseMutex(mutex));
-    RealPause();
-    EXPECT_EQ(otherWait, 0xDEADu);  // still held once
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
+    EXPECT_EQ(otherWait, 0xDEADu);
     EXPECT_TRUE(ReleaseMutex(mutex));
     other.join();
     EXPECT_EQ(otherWait, WAIT_OBJECT_0);
@@ -229,8 +241,7 @@ TEST_F(KernelSync, WaitAllTakesEverythingAtOnceOrNothing) {
 
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForMultipleObjects(3, all, TRUE, INFINITE); });
-    ASSERT_TRUE(Eventually([] { return plat::BlockedWaits() == 1; }));
-    RealPause();
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     EXPECT_EQ(result, 0xDEADu);
     SetEvent(b);
     waiter.join();
@@ -282,7 +293,7 @@ TEST_F(KernelSync, ClosingAHandleDuringAWaitKeepsTheObjectForTheWaiter) {
     HANDLE setter = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"VqPollExit");
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(waited, INFINITE); });
-    ASSERT_TRUE(Eventually([] { return plat::BlockedWaits() == 1; }));
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     EXPECT_TRUE(CloseHandle(waited));
     SetEvent(setter);
     waiter.join();
@@ -296,7 +307,7 @@ TEST_F(KernelSync, TimedWaitForASignalThatComesInTime) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(event, 30000); });
-    ASSERT_TRUE(Eventually([] { return plat::BlockedWaits() == 1; }));
+    EXPECT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     plat::AdvanceClock(29000);
     SetEvent(event);
     waiter.join();

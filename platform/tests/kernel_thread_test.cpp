@@ -5,18 +5,19 @@
 #include <windows.h>
 
 #include <atomic>
+#include <latch>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "kernel_test_util.h"
 #include "machine_test.h"
+#include "plat/blocked.h"
 #include "plat/machine.h"
 
 namespace {
 
-using kernel_test::Eventually;
-using kernel_test::RealPause;
+using kernel_test::kBlockLimitMs;
 
 class KernelThread : public MachineTest {};
 
@@ -25,6 +26,7 @@ struct Job {
     DWORD exitCode = 0;
     std::atomic<DWORD> seenId{0};
     std::atomic<bool> ran{false};
+    std::latch finished{1};  // counted down by a routine that goes on after RunJob
 };
 
 DWORD WINAPI RunJob(LPVOID parameter) {
@@ -43,7 +45,8 @@ TEST_F(KernelThread, ExitCodeIsStillActiveUntilTheRoutineReturns) {
         DWORD id = 0;
         HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, 0, &id);
         ASSERT_NE(thread, nullptr);
-        ASSERT_TRUE(Eventually([&] { return job.ran.load(); }));
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));  // the routine waits for go
+        EXPECT_TRUE(job.ran);
         EXPECT_EQ(job.seenId, id);
         EXPECT_NE(id, GetCurrentThreadId());
 
@@ -72,18 +75,20 @@ TEST_F(KernelThread, ClosingTheHandleOfARunningThreadDetachesIt) {
             HANDLE go = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"VqDetachGo");
             ResetEvent(go);  // touches the layer after its handle is gone
             CloseHandle(go);
+            static_cast<Job*>(p)->finished.count_down();
             return 0;
         },
         &job, 0, nullptr);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(Eventually([&] { return job.ran.load(); }));
+    ASSERT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     EXPECT_TRUE(CloseHandle(thread));
     DWORD exitCode = 0;
     EXPECT_FALSE(GetExitCodeThread(thread, &exitCode));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
     SetEvent(job.go);
-    ASSERT_TRUE(Eventually([&] { return WaitForSingleObject(job.go, 0) == WAIT_TIMEOUT; }));
+    job.finished.wait();
+    EXPECT_EQ(WaitForSingleObject(job.go, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     CloseHandle(job.go);
 }
 
@@ -91,7 +96,8 @@ TEST_F(KernelThread, SuspendedThreadRunsOnlyAfterResume) {
     Job job;
     HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, nullptr);
     ASSERT_NE(thread, nullptr);
-    RealPause();
+    // Blocked before its routine, and nothing has woken it since.
+    ASSERT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     EXPECT_FALSE(job.ran);
     EXPECT_EQ(ResumeThread(thread), 1u);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
@@ -103,8 +109,9 @@ TEST_F(KernelThread, SuspendedThreadRunsOnlyAfterResume) {
     Job never;
     HANDLE parked = CreateThread(nullptr, 0, RunJob, &never, CREATE_SUSPENDED, nullptr);
     CloseHandle(parked);
+    ASSERT_TRUE(plat::WaitForBlockedWaits(1, kBlockLimitMs));
     plat::ResetAll();
-    RealPause();
+    ASSERT_TRUE(plat::WaitForThreadsEnded(kBlockLimitMs));
     EXPECT_FALSE(never.ran);
 }
 
@@ -159,12 +166,15 @@ TEST_F(KernelThread, CriticalSectionIsReentrantAndHeldUntilFullyLeft) {
         entered = true;
         LeaveCriticalSection(&section);
     });
-    ASSERT_TRUE(Eventually([&] { return !tried.load(); }));
+    EXPECT_TRUE(plat::WaitForBlockedEnters(1, kBlockLimitMs));
+    EXPECT_FALSE(tried);
     LeaveCriticalSection(&section);
     LeaveCriticalSection(&section);
-    RealPause();
-    EXPECT_FALSE(entered);
+    // Still this thread's, once more: the other is still held out.
+    EXPECT_EQ(section.OwningThread, GetCurrentThreadId());
     EXPECT_EQ(section.RecursionCount, 1);
+    EXPECT_FALSE(entered);
+    EXPECT_TRUE(plat::WaitForBlockedEnters(1, 0));
     LeaveCriticalSection(&section);
     other.join();
     EXPECT_TRUE(entered);

@@ -3,9 +3,11 @@
 //   registry_peer <root> <user> set <key under HKCU> <value name> <text>
 //   registry_peer <root> <user> crash <key under HKCU> <value name> <text>  (set, then SIGKILL)
 //   registry_peer <root> <user> race <tag> <count>
-//   registry_peer <root> <user> first <tag>  (waits for <root>/go, then a key and a printer)
+//   registry_peer <root> <user> first <tag>  (waits for its input to end, then a key and a
+//                                              printer)
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -49,11 +51,14 @@ int Race(const std::u16string& tag, int count) {
     return 0;
 }
 
-// The first use of a fresh machine root by many processes at once: all start together once
-// <root>/go exists, and each creates a key and installs a printer of its own.
-int FirstUse(const std::string& root, const std::u16string& tag) {
-    while (access((root + "/go").c_str(), F_OK) != 0)
-        usleep(200);
+// The first use of a fresh machine root by many processes at once: all start together when the
+// input they share ends, and each creates a key and installs a printer of its own.
+int FirstUse(const std::u16string& tag) {
+    for (;;) {
+        char byte;
+        const ssize_t n = read(0, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
     std::u16string path = u"SOFTWARE\\First\\" + tag;
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
@@ -82,6 +87,6 @@ int main(int argc, char** argv) {
         return result;
     }
     if (mode == "race" && argc == 6) return Race(plat::FromUtf8(argv[4]), std::atoi(argv[5]));
-    if (mode == "first" && argc == 5) return FirstUse(argv[1], plat::FromUtf8(argv[4]));
+    if (mode == "first" && argc == 5) return FirstUse(plat::FromUtf8(argv[4]));
     return 2;
 }

@@ -1,5 +1,6 @@
 // The registry as the driver code sees it: answers and sizes of the calls, name case rules,
 // enumeration order, per-user hives, and one store shared with other processes and restarts.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -425,8 +426,9 @@ TEST_F(Registry, ThreadsOfOneProcessShareTheStore) {
     RegCloseKey(key);
 }
 
-// Starts the peer program on this test's machine root; answers its pid.
-pid_t StartPeer(const std::vector<std::string>& args) {
+// Starts the peer program on this test's machine root, its standard input `input` when one is
+// given; answers its pid.
+pid_t StartPeer(const std::vector<std::string>& args, int input = -1) {
     std::vector<char*> argv;
     std::string program = VQ_REGISTRY_PEER;
     argv.push_back(program.data());
@@ -434,8 +436,12 @@ pid_t StartPeer(const std::vector<std::string>& args) {
     for (auto& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
@@ -550,14 +556,18 @@ TEST_F(Registry, ManyProcessesMayBeTheFirstToUseAFreshMachine) {
     for (int round = 0; round < kRounds; ++round) {
         std::string fresh = Root() + "/fresh" + std::to_string(round);
         std::filesystem::create_directories(fresh);
+        // Every peer reads one pipe until it ends: closing its write end starts them all.
+        int go[2];
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
         std::vector<pid_t> peers;
-        for (int i = 0; i < kPeers; ++i) {
-            peers.push_back(StartPeer({fresh, "user", "first", "P" + std::to_string(i)}));
-            ASSERT_GT(peers.back(), 0);
-        }
-        std::ofstream(fresh + "/go") << "";
-        for (pid_t pid : peers)
+        for (int i = 0; i < kPeers; ++i)
+            peers.push_back(StartPeer({fresh, "user", "first", "P" + std::to_string(i)}, go[0]));
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : peers) {
+            ASSERT_GT(pid, 0);
             EXPECT_EQ(WaitPeer(pid), 0) << "round " << round;
+        }
     }
 }
 

@@ -1,10 +1,7 @@
 // Two processes on one machine root: the test program starts itself again as the second
 // process (running only SpoolerChildProcess.Run), and both write printer data at the same time.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -13,9 +10,8 @@
 #include <set>
 #include <thread>
 
+#include "child_process.h"
 #include "spooler_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,40 +21,12 @@ std::u16string ValueName(const char* who, int i) {
     return plat::FromUtf8(std::string(who) + std::to_string(i));
 }
 
-// Starts this test program again on `root`, running only the test `name` of SpoolerChildProcess.
-pid_t StartChild(const std::string& root, const std::string& name = "Run") {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = 0;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string_view v(*e);
-        if (v.rfind("VQ_MACHINE_ROOT=", 0) && v.rfind("VQ_SPOOLER_CHILD=", 0)) env.emplace_back(v);
-    }
-    env.push_back("VQ_MACHINE_ROOT=" + root);
-    env.push_back("VQ_SPOOLER_CHILD=1");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=SpoolerChildProcess." + name;
-    char* argv[] = {self, filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 }  // namespace
 
 // The second process: reads what the first wrote, writes its own values and a job.
 TEST(SpoolerChildProcess, Run) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
-    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    if (TestChildMode().empty() || !root) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(root);
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
@@ -73,6 +41,7 @@ TEST(SpoolerChildProcess, Run) {
         ASSERT_EQ(SetPrinterDataW(h, ValueName("Child", i).data(), REG_DWORD,
                                   reinterpret_cast<BYTE*>(&v), 4),
                   0u);
+        if (i == 0) TellParent("ready");
     }
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"child document"), nullptr, nullptr};
     ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
@@ -87,27 +56,15 @@ TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
     HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(SetDword(h, u"FromParent", 1), 0u);
-    pid_t child = StartChild(Root());
-    ASSERT_GT(child, 0);
+    ChildProcess child("SpoolerChildProcess.Run", Root());
+    ASSERT_TRUE(child.Started());
     // Once the child has begun writing, write alongside it: each call waits for the other
     // process's transaction to end.
-    int status = 0;
-    bool ended = false;
-    for (int tries = 0; tries < 5000 && !ended; ++tries) {
-        DWORD value = 0, type = 0, needed = 0;
-        if (GetPrinterDataW(h, ValueName("Child", 0).data(), &type, reinterpret_cast<BYTE*>(&value),
-                            4, &needed) == ERROR_SUCCESS) {
-            break;
-        }
-        ended = waitpid(child, &status, WNOHANG) == child;
-        usleep(1000);
-    }
+    EXPECT_TRUE(child.ReadLine() == "ready");
     for (int i = 0; i < kValuesEach; ++i) {
         ASSERT_EQ(SetDword(h, ValueName("Parent", i).c_str(), static_cast<DWORD>(i)), 0u);
     }
-    if (!ended) {
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-    }
+    const int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
@@ -138,7 +95,7 @@ TEST_F(SpoolerTest, SecondProcessSharesTheMachine) {
 // another port with another data file, which takes its data away, and two values written anew.
 TEST(SpoolerChildProcess, Change) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
-    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    if (TestChildMode().empty() || !root) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(root);
     ASSERT_EQ(plat::DeletePrinterByName(u"Office"), 0u);
     plat::PrinterSetup setup;
@@ -192,10 +149,9 @@ TEST_F(SpoolerTest, AnswersReadAgainFollowAnotherProcesssChanges) {
         EXPECT_NE(dataFile().find(u"MODEL.DDD"), std::u16string::npos);
     }
 
-    pid_t child = StartChild(Root(), "Change");
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ChildProcess child("SpoolerChildProcess.Change", Root());
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
@@ -257,7 +213,7 @@ TEST_F(SpoolerAdminTest, ReadersAlongsideAWriterNeverGoBack) {
 // A second process that dies in the middle of two jobs, having written to the first.
 TEST(SpoolerChildProcess, DieWhileSpooling) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
-    if (!std::getenv("VQ_SPOOLER_CHILD") || !root) GTEST_SKIP() << "runs as a second process";
+    if (TestChildMode().empty() || !root) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(root);
     for (const char16_t* name : {u"cut short", u"lost"}) {
         HANDLE h = nullptr;
@@ -272,10 +228,9 @@ TEST(SpoolerChildProcess, DieWhileSpooling) {
 }
 
 TEST_F(SpoolerTest, JobsOfADeadWriterAreSettledWhenTheStoreOpens) {
-    pid_t child = StartChild(Root(), "DieWhileSpooling");
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ChildProcess child("SpoolerChildProcess.DieWhileSpooling", Root());
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
     ASSERT_TRUE(WIFSIGNALED(status));
     // A job of this process, still being written.
     HANDLE h = Open(u"Office", 0);

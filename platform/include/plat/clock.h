@@ -26,9 +26,8 @@ void AdvanceClock(ULONGLONG milliseconds);
 constexpr DWORD kAutoAdvanceGraceMs = 20;
 void SetClockAutoAdvance(bool on);
 
-// How many threads are blocked in a wait right now, so a test can move the clock only once
-// the thread it steers has started waiting.
-size_t BlockedWaits();
+// A test moves the clock once the thread it steers has started waiting: WaitForBlockedWaits in
+// plat/blocked.h.
 
 // Local time = UTC + this many minutes (east of Greenwich positive). Defaults to 0: the
 // layer's local time is UTC unless a test sets a zone.
