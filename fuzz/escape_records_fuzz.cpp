@@ -9,6 +9,7 @@
 
 #include "core/services/sys_locks.h"
 #include "render/pipeline/app_escapes.h"
+#include "render/pipeline/ddi_driver.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/escape_records.h"
 #include "render/pipeline/pdev.h"
@@ -26,8 +27,10 @@ constexpr size_t kCodeCount =
 
 }  // namespace
 
-// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+// The renderer's core and its lock slots exist from the library's start, as DllMain and
+// DrvEnableDriver make them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Rdr_StartCore();
     Sys_InitAllLocks();
     return 0;
 }

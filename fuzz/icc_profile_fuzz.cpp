@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/services/sys_locks.h"
+#include "render/pipeline/ddi_driver.h"
 #include "render/xl/icc_profile.h"
 
 namespace {
@@ -72,8 +73,10 @@ BOOL WINAPI CloseHandle(HANDLE) {
 }
 }
 
-// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+// The renderer's core and its lock slots exist from the library's start, as DllMain and
+// DrvEnableDriver make them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Rdr_StartCore();
     Sys_InitAllLocks();
     return 0;
 }

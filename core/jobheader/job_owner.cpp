@@ -27,8 +27,6 @@ constexpr char kUnknownUser[] = "UnknownUser";
 constexpr WCHAR kCodeFileExtension[] = u".cw";
 constexpr size_t kCodeFileBytes = 66;
 constexpr size_t kCodePathChars = 260;
-// The resource string between the model's name and the account job's text.
-constexpr UINT kAccountJoinString = flavour::kIsRenderer ? 12 : 5144;
 constexpr int kResourceChars = 255;
 constexpr WORD kOwnerKindsByUser[] = {1, 4};
 constexpr WORD kOwnerKindsByInput[] = {5, 6};
@@ -150,7 +148,8 @@ int Pjl_GetOwnerModelText(const JobOwnerSource* source, JobOwnerRecord* record) 
     Ddd_FreeFeatureInfo(feature);
     WCHAR join[kResourceChars + 1] = {};
     if (text.empty() || !source->resources ||
-        LoadStringW(source->resources, kAccountJoinString, join, kResourceChars + 1) <= 0)
+        LoadStringW(source->resources, flavour::Current().accountJoinStringId, join,
+                    kResourceChars + 1) <= 0)
         return 0;
     text += join;
     const PjlJobContext context = ContextOf(source);

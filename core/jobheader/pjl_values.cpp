@@ -265,7 +265,7 @@ int WriteDelayedTime(const ValueCall& c) {
     if (r < 0) return r;
     SYSTEMTIME day = {};
     {
-        SlotLock lock(flavour::kSlotPjlDate);
+        SlotLock lock(flavour::Current().slotPjlDate);
         GetLocalTime(&day);
         if (day.wHour * 60u + day.wMinute > hour * 60u + minute) {
             FILETIME file = {};

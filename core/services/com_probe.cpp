@@ -45,7 +45,7 @@ DWORD WINAPI Sys_ComProbeThread(LPVOID parameter) {
 int Sys_ProbeComClass(ModelFile* model, int* present) {
     if (!model || !present) return 0;
     *present = 0;
-    if constexpr (flavour::kIsRenderer) return 1;
+    if (!flavour::Current().probesJobOwnerTool) return 1;
     if (!Ddd_HasCapability(model, kJobOwnerCapability)) return 1;
     auto* answer = new (std::nothrow) ProbeAnswer;
     if (!answer) return 1;

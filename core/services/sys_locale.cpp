@@ -67,7 +67,7 @@ const CountryRow* FindCountry(int country) {
 
 // Fills the series or switch cache from the country's row.
 int ReadCountryValue(int* cache, int flag, bool series) {
-    SlotLock lock(flavour::kSlotCountry);
+    SlotLock lock(flavour::Current().slotCountry);
     if (*cache != kNotRead) return *cache;
     *cache = kReading;
     int country;
@@ -88,7 +88,7 @@ int ReadCountryValue(int* cache, int flag, bool series) {
 }
 
 int CachedVersionTest(int* cache, DWORD major, DWORD minor) {
-    SlotLock lock(flavour::kSlotOsVersion);
+    SlotLock lock(flavour::Current().slotOsVersion);
     if (*cache < 0) *cache = Sys_VerifyOsVersion(major, minor) ? 1 : 0;
     return *cache;
 }
@@ -122,7 +122,7 @@ void Sys_ResetLocaleFacts() {
 
 int Sys_GetCountryPaperGroup(int enabled) {
     if (!enabled) return 2;
-    SlotLock lock(flavour::kSlotCountry);
+    SlotLock lock(flavour::Current().slotCountry);
     if (g_paperGroup == 0) {
         int country;
         g_paperGroup = ReadCountry(&country) && IsLetterCountry(country) ? 1 : 2;
@@ -132,7 +132,7 @@ int Sys_GetCountryPaperGroup(int enabled) {
 
 bool Sys_SetCountryPaperGroup(int group) {
     if (group != 1 && group != 2) return false;
-    SlotLock lock(flavour::kSlotCountry);
+    SlotLock lock(flavour::Current().slotCountry);
     g_paperGroup = group;
     return true;
 }

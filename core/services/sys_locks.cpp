@@ -20,7 +20,7 @@ struct Slot {
 };
 // Constant-initialised, so that a start-up running in the static initialisation of another
 // file (a test program's) finds them ready and keeps what it creates.
-constinit Slot g_slots[flavour::kLockSlotCount];
+constinit Slot g_slots[flavour::kMaxLockSlotCount];
 constinit std::mutex g_slotCreation;  // two first users of a slot must not both build its section
 
 HMODULE g_module = nullptr;
@@ -30,7 +30,7 @@ HMODULE g_resourceModule = nullptr;
 LONG g_resourceRefs = 0;
 
 bool ValidSlot(int slot) {
-    return slot >= 0 && slot < flavour::kLockSlotCount;
+    return slot >= 0 && slot < flavour::Current().lockSlotCount;
 }
 
 // A slot of the table that is not created guards nothing: the values behind it would be
@@ -77,14 +77,14 @@ void Sys_DeleteLock(int slot) {
 
 int Sys_InitAllLocks() {
     int all = 1;
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot) {
+    for (int slot = 0; slot < flavour::Current().lockSlotCount; ++slot) {
         if (!Sys_InitLock(slot)) all = 0;
     }
     return all;
 }
 
 void Sys_DeleteAllLocks() {
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
+    for (int slot = 0; slot < flavour::Current().lockSlotCount; ++slot)
         Sys_DeleteLock(slot);
 }
 
@@ -162,8 +162,8 @@ HINSTANCE Sys_GetResourceInstance() {
 
 int Sys_GetResourceLanguageNumber(int* number) {
     WCHAR text[5] = {};
-    if (!number ||
-        LoadStringW(Sys_GetResourceModule(), flavour::kResourceLanguageStringId, text, 5) <= 0) {
+    if (!number || LoadStringW(Sys_GetResourceModule(), flavour::Current().resourceLanguageStringId,
+                               text, 5) <= 0) {
         return 0;
     }
     int value = 0;
@@ -174,7 +174,8 @@ int Sys_GetResourceLanguageNumber(int* number) {
 }
 
 void Sys_ResetProcessState() {
-    // The platform's own reset has already dropped every loaded module.
+    // The platform's own reset has already dropped every loaded module. The library's record
+    // stays: the process is still the library that started.
     g_resourceModule = nullptr;
     g_resourceRefs = 0;
     g_module = nullptr;

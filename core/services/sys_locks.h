@@ -5,8 +5,9 @@
 #include <windows.h>
 
 // Creation and deletion may race with each other from any thread. Entering or leaving a slot
-// of the library's table that was never created is a programming error: builds with VQ_CHECKS
-// (Debug and sanitizer builds) stop there, others do nothing, as for a number past the table.
+// of the library's table (its record, core/services/flavour.h) that was never created is a
+// programming error: builds with VQ_CHECKS (Debug and sanitizer builds) stop there, others do
+// nothing, as for a number past the table.
 int Sys_InitLock(int slot);
 void Sys_EnterLock(int slot);
 void Sys_LeaveLock(int slot);
@@ -45,7 +46,3 @@ class SlotLock {
 // Returns every process-wide value of the core to the state of a library just started, every
 // lock slot created anew (tests only; also run by the platform layer's reset).
 void Sys_ResetProcessState();
-
-#if defined(VQ_FLAVOUR_PRNUI)
-extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason);
-#endif

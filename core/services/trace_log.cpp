@@ -97,7 +97,7 @@ void TurnOff() {
 }
 
 bool OpenFile() {
-    if (!Trc_BuildLogPath(flavour::kTraceLogName)) return false;
+    if (!Trc_BuildLogPath(flavour::Current().traceLogName)) return false;
     g_state.file = Trc_OpenLogFile(g_state.path);
     return g_state.file != INVALID_HANDLE_VALUE;
 }

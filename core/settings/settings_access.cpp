@@ -12,36 +12,26 @@
 #include <optional>
 
 #include "core/model/model_data.h"
-#include "core/services/flavour.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
 
 namespace {
 
-std::atomic<PFN_dma_GetValue> g_get{nullptr};
-std::atomic<PFN_dma_SetValue> g_set{nullptr};
+// Null while the linked engine serves.
+std::atomic<const SettingsEngine*> g_engine{nullptr};
 
 WORD EngineRead(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
                 LONG* length, void* value, WORD* section) {
-    if constexpr (flavour::kIsRenderer) {
-        const PFN_dma_GetValue get = g_get.load(std::memory_order_acquire);
-        return get ? get(ddmid, container, printerRecord, type, length, value, section)
-                   : static_cast<WORD>(kDdmFailed);
-    } else {
-        return Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, type, length, value,
-                               section);
-    }
+    if (const SettingsEngine* engine = g_engine.load(std::memory_order_acquire))
+        return engine->read(ddmid, container, printerRecord, type, length, value, section);
+    return Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, type, length, value, section);
 }
 
 WORD EngineWrite(WORD ddmid, void* container, void* printerRecord, WORD type, LONG size,
                  const void* value) {
-    if constexpr (flavour::kIsRenderer) {
-        const PFN_dma_SetValue set = g_set.load(std::memory_order_acquire);
-        return set ? set(ddmid, container, printerRecord, type, size, value)
-                   : static_cast<WORD>(kDdmFailed);
-    } else {
-        return Ddm_WriteSetting(Ddmid{ddmid}, container, printerRecord, type, size, value);
-    }
+    if (const SettingsEngine* engine = g_engine.load(std::memory_order_acquire))
+        return engine->write(ddmid, container, printerRecord, type, size, value);
+    return Ddm_WriteSetting(Ddmid{ddmid}, container, printerRecord, type, size, value);
 }
 
 struct IdRange {
@@ -494,7 +484,6 @@ WORD Ddm_GetRangeEntryId(int row, int n) {
     return Raw(kDdmidRanges[row].descriptors[n].ddmid);
 }
 
-void Ddm_BindDictionary(PFN_dma_GetValue get, PFN_dma_SetValue set) {
-    g_get.store(get, std::memory_order_release);
-    g_set.store(set, std::memory_order_release);
+void Ddm_UseSettingsEngine(const SettingsEngine* engine) {
+    g_engine.store(engine, std::memory_order_release);
 }

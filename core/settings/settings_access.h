@@ -2,15 +2,14 @@
 // identifiers, typed and variadic conveniences, the comparison of two settings containers,
 // the effective value of a setting in the current colour and quality mode, the user-defined
 // paper codes, the fax class, the driver's DMAID translation and SettingsContainer buffers.
-// vqprnui links the engine; vqrender binds vqddm's entries, and until then every get and set
-// answers kDdmFailed.
+// Every get and set goes through one value access engine: vqddm's, linked into the core, unless
+// the library's start names another (vqrender's binding of vqddm's exported entries).
 #pragma once
 
 #include <windows.h>
 
 #include "setting_table.h"
 #include "value_access.h"
-#include "vqddm.h"
 
 struct ModelHandle;
 
@@ -96,6 +95,13 @@ int Ddm_GetRangeSection(int row, WORD* section);
 WORD Ddm_GetRangeEntryCount(int row);
 WORD Ddm_GetRangeEntryId(int row, int n);
 
-// vqrender's binding to vqddm's entries; null entries unbind. vqprnui's engine is linked in,
-// and this has no effect there.
-void Ddm_BindDictionary(PFN_dma_GetValue get, PFN_dma_SetValue set);
+// The engine port: a read answers a text or font as its offset inside `section`, as vqddm's
+// engine does. The engine must outlive its use; null gives the linked engine back.
+struct SettingsEngine {
+    WORD(*read)
+    (WORD ddmid, const void* container, const void* printerRecord, WORD* type, LONG* length,
+     void* value, WORD* section);
+    WORD(*write)
+    (WORD ddmid, void* container, void* printerRecord, WORD type, LONG size, const void* value);
+};
+void Ddm_UseSettingsEngine(const SettingsEngine* engine);

@@ -2,6 +2,7 @@
 // adjustment groups in use, and the ICC check of small crafted profile files on drive C.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ TEST_F(SettingsTest, IccProfileCheck) {
         {"header without tag count", Header("mntr", "RGB ", "XYZ ").substr(0, 128), kIccTooShort},
         {"empty", "", kIccTooShort},
     };
+    std::filesystem::create_directories(Root() + "/c");  // the profiles lie at the drive's root
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteDriveFile("profile.icm", c.bytes);

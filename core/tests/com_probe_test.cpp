@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "core/services/com_probe.h"
-#include "core/services/flavour.h"
+#include "library_flavour.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "plat/clock.h"
@@ -67,23 +67,27 @@ TEST_F(ComProbe, AnswersByCapabilityAndClass) {
         {true, Registered::RefusesInterface, 0},
         {false, Registered::RefusesInterface, 0},
     };
-    for (const auto& c : cases) {
-        plat::UnregisterComClass(kJobOwnerToolClass);
-        if (c.registered != Registered::None) {
-            plat::RegisterComClass(kJobOwnerToolClass, {c.registered == Registered::Present
-                                                            ? plat::ComClassKind::Present
-                                                            : plat::ComClassKind::RefusesInterface,
-                                                        {kJobOwnerToolInterface},
-                                                        {}});
+    for (const flavour::Record* library : kBothLibraries) {
+        const AsLibrary as(*library);
+        for (const auto& c : cases) {
+            plat::UnregisterComClass(kJobOwnerToolClass);
+            if (c.registered != Registered::None) {
+                plat::RegisterComClass(
+                    kJobOwnerToolClass,
+                    {c.registered == Registered::Present ? plat::ComClassKind::Present
+                                                         : plat::ComClassKind::RefusesInterface,
+                     {kJobOwnerToolInterface},
+                     {}});
+            }
+            ModelPtr model = ModelWithJobOwnerBit(c.bit43);
+            ASSERT_NE(model, nullptr);
+            int present = -1;
+            ASSERT_EQ(Sys_ProbeComClass(model->model, &present), 1);
+            // The renderer never asks.
+            EXPECT_EQ(present, library->probesJobOwnerTool ? c.present : 0)
+                << LibraryName(*library) << " " << c.bit43 << static_cast<int>(c.registered);
+            EXPECT_EQ(plat::LiveComObjects(), 0);
         }
-        ModelPtr model = ModelWithJobOwnerBit(c.bit43);
-        ASSERT_NE(model, nullptr);
-        int present = -1;
-        ASSERT_EQ(Sys_ProbeComClass(model->model, &present), 1);
-        // The renderer never asks.
-        EXPECT_EQ(present, flavour::kIsRenderer ? 0 : c.present)
-            << c.bit43 << static_cast<int>(c.registered);
-        EXPECT_EQ(plat::LiveComObjects(), 0);
     }
     ModelPtr model = ModelWithJobOwnerBit(true);
     int present = 0;
@@ -92,7 +96,6 @@ TEST_F(ComProbe, AnswersByCapabilityAndClass) {
 }
 
 TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
-    if (flavour::kIsRenderer) GTEST_SKIP() << "the renderer's core starts no probe";
     std::binary_semaphore released{0};
     plat::RegisterComClass(kJobOwnerToolClass, {plat::ComClassKind::Blocking,
                                                 {kJobOwnerToolInterface},

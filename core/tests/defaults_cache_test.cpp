@@ -18,7 +18,6 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
-#include "dictionary_binding.h"
 #include "plat/facts.h"
 #include "printer_fixture.h"
 #include "setting_table.h"
@@ -49,13 +48,6 @@ class DefaultsMemory : public SamplePrinterTest {
         module_ = LoadLibraryExW(own.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
         Sys_SetModuleHandle(module_);
-        // The renderer's build writes settings through vqddm; bind it as the renderer does.
-        BindTestDictionary(&dictionary_);
-    }
-    void TearDown() override {
-        Ddm_BindDictionary(nullptr, nullptr);
-        if (dictionary_) FreeLibrary(dictionary_);
-        SamplePrinterTest::TearDown();
     }
 
     // A fill of both records through the model the spooler names, opened for this fill alone
@@ -75,8 +67,6 @@ class DefaultsMemory : public SamplePrinterTest {
         Dfc_Forget();
         return FillFor(printerName);
     }
-
-    HMODULE dictionary_ = nullptr;
 };
 
 struct Change {

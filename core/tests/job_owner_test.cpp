@@ -2,10 +2,17 @@
 // and consumes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
+#include "build_paths.h"
 #include "core/jobheader/job_owner.h"
+#include "library_flavour.h"
+#include "model_test_support.h"
+#include "modelgen/model_writer.h"
 #include "pjl_fixture.h"
 #include "plat/spooler.h"
 
@@ -131,6 +138,35 @@ TEST_F(JobOwnerTest, JobKinds) {
     SetInt(pjl_id::kFilteredMode, kDdmUint16, 0);
     SetInt(pjl_id::kJobType, kDdmUint16, 3);
     EXPECT_EQ(Fill(), -1);
+}
+
+// An account job's text: the model's name of setting 435, the library's joining string of the
+// resource module (5144 for vqprnui, 12 for vqrender) and the setting's text.
+TEST_F(JobOwnerTest, AnAccountJobJoinsItsTextWithTheLibrarysString) {
+    modelgen::ModelWriter w;
+    w.modelName = "Account";
+    w.Add(ddd::kKindFeature, pjl_id::kZeroPaddedText,
+          modelgen::Feature{S("Dept"), 1, 1, 0, {}, {}, {}, 0, {}});
+    ModelPtr model = OpenInMemory(w.Build());
+    ASSERT_TRUE(model);
+    source_.model = model.get();
+    const std::string strings = Root() + "/strings.rc.txt";
+    const std::string module = Root() + "/c/strings.xrs";
+    std::ofstream(strings) << "STRING 12 \" - \"\nSTRING 5144 \" / \"\n";
+    std::filesystem::create_directories(Root() + "/c");
+    const std::string command = std::string(VQ_VQRC_PATH) + " '" + strings + "' '" + module + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    source_.resources = LoadLibraryExW(u"C:\\strings.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(source_.resources, nullptr);
+    SetText(pjl_id::kZeroPaddedText, u"A7");
+    SetInt(pjl_id::kJobType, kDdmUint16, 3);
+    for (const auto& [library, account] : {std::pair{&flavour::kInterface, "Dept / A7"},
+                                           std::pair{&flavour::kRenderer, "Dept - A7"}}) {
+        const AsLibrary as(*library);
+        EXPECT_EQ(Fill(), static_cast<LONG>(kOwnerKindAccount)) << LibraryName(*library);
+        EXPECT_EQ(std::string(record_.account), account);
+    }
+    FreeLibrary(source_.resources);
 }
 
 // The user name by the owner kind, with "UnknownUser" when there is none to be had.

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "library_flavour.h"
 #include "machine_test.h"
 #include "plat/blocked.h"
 #include "plat/library.h"
@@ -95,13 +97,20 @@ void EnterUncreated(int slot) {
 }
 
 TEST_F(CoreModules, SlotsBeyondTheLibrarysTableAreIgnored) {
-    EXPECT_EQ(Sys_InitLock(flavour::kLockSlotCount), 0);
-    EXPECT_EQ(Sys_InitLock(-1), 0);
-    Sys_EnterLock(flavour::kLockSlotCount);  // nothing happens, nothing fails
-    Sys_LeaveLock(flavour::kLockSlotCount);
-    Sys_EnterLock(-1);
-    Sys_LeaveLock(-1);
-    Sys_DeleteLock(flavour::kLockSlotCount);
+    // vqprnui's table has seven slots, vqrender's nine.
+    for (const auto& [library, count] :
+         {std::pair{&flavour::kInterface, 7}, std::pair{&flavour::kRenderer, 9}}) {
+        SCOPED_TRACE(LibraryName(*library));
+        const AsLibrary as(*library);
+        EXPECT_EQ(Sys_InitLock(count - 1), 1);
+        EXPECT_EQ(Sys_InitLock(count), 0);
+        EXPECT_EQ(Sys_InitLock(-1), 0);
+        Sys_EnterLock(count);  // nothing happens, nothing fails
+        Sys_LeaveLock(count);
+        Sys_EnterLock(-1);
+        Sys_LeaveLock(-1);
+        Sys_DeleteLock(count);
+    }
 }
 
 TEST_F(CoreModules, ASlotUsedBeforeItIsCreatedIsAProgrammingError) {
@@ -116,7 +125,7 @@ TEST_F(CoreModules, ASlotUsedBeforeItIsCreatedIsAProgrammingError) {
 // build under a holder would let two threads in, and the shared count would lose increments.
 TEST_F(CoreModules, ConcurrentFirstUsesCreateTheSlotOnce) {
     constexpr int kThreads = 4, kRounds = 200, kEntries = 10;
-    const int slot = flavour::kSlotPjlDate;
+    const int slot = flavour::Current().slotPjlDate;
     for (int round = 0; round < kRounds; ++round) {
         Sys_DeleteLock(slot);
         std::latch start(kThreads);
@@ -274,11 +283,15 @@ TEST_F(CoreModules, CustomPaperNameTakesAtMost32CharactersOfTheText) {
 TEST_F(CoreModules, LanguageNumberComesFromTheFlavoursString) {
     InstallOwnModule(driverFolder_ + u"vqlib.dll");
     InstallResourceStrings({{5146, u"1041"}, {17, u"12345"}});
-    int language = 0;
-    ASSERT_EQ(Sys_GetResourceLanguageNumber(&language), 1);
     // vqprnui reads string 5146; vqrender string 17, of which four characters count.
-    EXPECT_EQ(language, flavour::kIsRenderer ? 1234 : 1041);
-    EXPECT_EQ(Sys_GetResourceLanguageNumber(nullptr), 0);
+    for (const auto& [library, number] :
+         {std::pair{&flavour::kInterface, 1041}, std::pair{&flavour::kRenderer, 1234}}) {
+        const AsLibrary as(*library);
+        int language = 0;
+        ASSERT_EQ(Sys_GetResourceLanguageNumber(&language), 1);
+        EXPECT_EQ(language, number) << LibraryName(*library);
+        EXPECT_EQ(Sys_GetResourceLanguageNumber(nullptr), 0);
+    }
 }
 
 TEST_F(CoreModules, LanguageNumberMissing) {
@@ -298,32 +311,5 @@ TEST_F(CoreModules, FormsFolderIsTheWindowsDriveAndTheResourceText) {
     GlobalFree(folder);
     EXPECT_TRUE(std::filesystem::is_directory(Root() + "/c/Forms/Of/Vq"));
 }
-
-#if defined(VQ_FLAVOUR_PRNUI)
-TEST_F(CoreModules, DllInitializeCreatesAndDeletesTheSevenSlots) {
-    Sys_DeleteAllLocks();  // as before the library is loaded
-    HMODULE module = reinterpret_cast<HMODULE>(0x1000);
-    EXPECT_EQ(DllInitialize(module, DLL_PROCESS_ATTACH), TRUE);
-    EXPECT_EQ(Sys_GetModuleHandle(), module);
-    EXPECT_EQ(DllInitialize(module, 7), TRUE);
-
-    // Slot 6, the last one, now excludes another thread.
-    Sys_EnterLock(6);
-    std::atomic<bool> entered{false};
-    std::thread other([&] {
-        SlotLock lock(6);
-        entered = true;
-    });
-    EXPECT_TRUE(plat::WaitForBlockedEnters(1, kBlockLimitMs));
-    EXPECT_FALSE(entered);
-    Sys_LeaveLock(6);
-    other.join();
-
-    // After detach every slot is gone, and a use of one is the programming error.
-    EXPECT_EQ(DllInitialize(module, DLL_PROCESS_DETACH), TRUE);
-    for (int slot = 0; slot < flavour::kLockSlotCount; ++slot)
-        EnterUncreated(slot);
-}
-#endif
 
 }  // namespace

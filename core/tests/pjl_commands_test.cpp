@@ -9,8 +9,8 @@
 
 #include "core/jobheader/pjl_commands.h"
 #include "core/jobheader/pjl_values.h"
-#include "core/services/flavour.h"
 #include "core/services/protected_text.h"
+#include "library_flavour.h"
 #include "pjl_fixture.h"
 #include "plat/spooler.h"
 
@@ -618,7 +618,6 @@ TEST_F(PjlTest, TextsThatCouldEndALineAreNotWritten) {
 
 // The renderer reads settings through the dictionary library; unbound, no header can be made.
 TEST_F(PjlTest, UnreadableSettingsFailTheHeader) {
-    if constexpr (!flavour::kIsRenderer) GTEST_SKIP() << "the interface library links its settings";
-    Ddm_BindDictionary(nullptr, nullptr);
+    const UnboundDictionary renderer;
     EXPECT_EQ(Header(), "error -210");
 }

@@ -11,9 +11,9 @@
 #include "core/rules/stamp_store_seam.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
-#include "core/services/flavour.h"
 #include "core/settings/setting_ids.h"
 #include "core/storage/stamp_store.h"
+#include "library_flavour.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "plat/script.h"
@@ -262,16 +262,21 @@ TEST_F(BuiltinRules, JobOwnerSettingsFollowTheComponent) {
     model_ = OpenInMemory(w.Build());
     ASSERT_TRUE(model_);
     SetInt(kJobOwnerPrompt, kDdmFlag32, 1);
-    std::vector<WORD> out;
-    ASSERT_EQ(Ask(kAccountMode, 0, None(), &out), kOk);
-    if (flavour::kIsRenderer) {
-        EXPECT_EQ(list_->outcome, kPrevious);
-    } else {
-        EXPECT_EQ(list_->outcome, kOutcomeRefused);
-        EXPECT_EQ(out, (std::vector<WORD>{kJobOwnerPrompt, kAccountMode}));
+    for (const flavour::Record* library : kBothLibraries) {
+        SCOPED_TRACE(LibraryName(*library));
+        const AsLibrary as(*library);
+        const bool renderer = library == &flavour::kRenderer;
+        std::vector<WORD> out;
+        ASSERT_EQ(Ask(kAccountMode, 0, None(), &out), kOk);
+        if (renderer) {
+            EXPECT_EQ(list_->outcome, kPrevious);
+        } else {
+            EXPECT_EQ(list_->outcome, kOutcomeRefused);
+            EXPECT_EQ(out, (std::vector<WORD>{kJobOwnerPrompt, kAccountMode}));
+        }
+        ASSERT_EQ(Ask(kJobOwnerPrompt, 0, None(), &out), kOk);
+        EXPECT_EQ(list_->outcome, renderer ? WORD{kOutcomeBlocked} : kPrevious);
     }
-    ASSERT_EQ(Ask(kJobOwnerPrompt, 0, None(), &out), kOk);
-    EXPECT_EQ(list_->outcome, flavour::kIsRenderer ? WORD{kOutcomeBlocked} : kPrevious);
 
     // Without the model's data file the probe cannot run.
     ModelHandle noFile{};

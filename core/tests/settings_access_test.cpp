@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/services/flavour.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
+#include "library_flavour.h"
 #include "modelgen/model_writer.h"
 #include "settings_test_support.h"
 
@@ -367,8 +367,7 @@ TEST(Containers, KindsSizesAndRows) {
 }
 
 TEST_F(SettingsTest, AnUnboundDictionaryAnswersFailureInTheRenderer) {
-    if (!flavour::kIsRenderer) GTEST_SKIP() << "vqprnui links the value access engine";
-    Ddm_BindDictionary(nullptr, nullptr);
+    const UnboundDictionary renderer;
     WORD type = 0;
     LONG length = 0;
     ULONGLONG value = 0;
@@ -378,6 +377,35 @@ TEST_F(SettingsTest, AnUnboundDictionaryAnswersFailureInTheRenderer) {
     EXPECT_EQ(container_[86], 0);
     EXPECT_EQ(Ddm_GetValue(kAlwaysOne, C(), P(), &type, &length, &value), kDdmOk);
     EXPECT_EQ(value, 1u);
+}
+
+// The renderer names its binding of vqddm as the engine: every get and set then goes through the
+// engine named, a text still coming back as a pointer into the record, until none is named.
+TEST_F(SettingsTest, GetsAndSetsGoThroughTheEngineTheLibraryNames) {
+    static int reads, writes;
+    reads = writes = 0;
+    static constexpr SettingsEngine kCounting{
+        [](WORD ddmid, const void* container, const void* printerRecord, WORD* type, LONG* length,
+           void* value, WORD* section) -> WORD {
+            ++reads;
+            return Ddm_ReadSetting(Ddmid{ddmid}, container, printerRecord, type, length, value,
+                                   section);
+        },
+        [](WORD ddmid, void* container, void* printerRecord, WORD type, LONG size,
+           const void* value) -> WORD {
+            ++writes;
+            return Ddm_WriteSetting(Ddmid{ddmid}, container, printerRecord, type, size, value);
+        }};
+    Ddm_UseSettingsEngine(&kCounting);
+    SetInt(kCopies, kDdmInt16, 3);
+    SetText(kDeviceName, u"Office");
+    EXPECT_EQ(Int(kCopies), 3);
+    EXPECT_EQ(Text(kDeviceName), u"Office");
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(reads, 2);
+    Ddm_UseSettingsEngine(nullptr);
+    EXPECT_EQ(Int(kCopies), 3);
+    EXPECT_EQ(reads, 2);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // A fresh machine with the sample model open in memory and a caller's settings records, for
-// the tests of the settings model. The renderer's build reaches the settings through vqddm,
-// so the fixture installs the built library and binds its entries, as the renderer does.
+// the tests of the settings model.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "dictionary_binding.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "modelgen/sample_model.h"
@@ -23,14 +21,11 @@ class SettingsTest : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         Sys_InitAllLocks();
-        BindTestDictionary(&dictionary_);
         model_ = OpenInMemory(sample_.model, &sample_.base);
         ASSERT_TRUE(model_);
     }
     void TearDown() override {
         model_.reset();
-        Ddm_BindDictionary(nullptr, nullptr);
-        if (dictionary_) FreeLibrary(dictionary_);
         MachineTest::TearDown();
     }
 
@@ -62,7 +57,6 @@ class SettingsTest : public MachineTest {
 
     modelgen::SampleModel sample_ = modelgen::BuildSampleModel();
     ModelPtr model_;
-    HMODULE dictionary_ = nullptr;
     std::vector<BYTE> container_ = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> printer_ = std::vector<BYTE>(kPrinterDataRecordSize);
 };

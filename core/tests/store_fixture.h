@@ -1,7 +1,7 @@
 // A machine with the printer "Office" of the sample model, as the stores of printer data and
 // per-user settings meet it: the model's files, its configuration file and the resource module
-// in the driver folder, the library's module handle naming that folder, its locks created, the
-// model opened through the spooler, and (in the renderer's build) the dictionary bound.
+// in the driver folder, the library's module handle naming that folder, its locks created and the
+// model opened through the spooler.
 #pragma once
 
 #include <windows.h>
@@ -31,24 +31,16 @@ class StoreTest : public PrinterTest {
             Install(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + name, folder + plat::FromUtf8(name));
         Install(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", folder + u"vqprnres.xrs");
         Install(std::string(VQ_LIBRARY_DIR) + "/" + VQ_OWN_STRINGS, folder + u"vqdriver.dll");
-        Install(std::string(VQ_LIBRARY_DIR) + "/libvqddm.so", folder + u"vqddm.dll");
         module_ =
             LoadLibraryExW((folder + u"vqdriver.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
         Sys_InitAllLocks();
         Sys_SetModuleHandle(module_);
-        dictionary_ = LoadLibraryW((folder + u"vqddm.dll").c_str());
-        ASSERT_NE(dictionary_, nullptr);
-        Ddm_BindDictionary(
-            reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary_, "dma_GetValue")),
-            reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary_, "dma_SetValue")));
         model_ = Ddd_OpenModel(printer_);
         ASSERT_NE(model_, nullptr);
     }
     void TearDown() override {
         if (model_) Ddd_CloseModel(model_);
-        Ddm_BindDictionary(nullptr, nullptr);
-        if (dictionary_) FreeLibrary(dictionary_);
         Sys_SetModuleHandle(nullptr);
         if (module_) FreeLibrary(module_);
         PrinterTest::TearDown();
@@ -134,6 +126,5 @@ class StoreTest : public PrinterTest {
     }
 
     HMODULE module_ = nullptr;
-    HMODULE dictionary_ = nullptr;
     ModelHandle* model_ = nullptr;
 };

@@ -60,11 +60,6 @@ TEST(StoreChildProcess, Run) {
     ASSERT_NE(own, nullptr);
     Sys_InitAllLocks();
     Sys_SetModuleHandle(own);
-    HMODULE dictionary = LoadLibraryW((folder + u"vqddm.dll").c_str());
-    ASSERT_NE(dictionary, nullptr);
-    Ddm_BindDictionary(
-        reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary, "dma_GetValue")),
-        reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary, "dma_SetValue")));
     HANDLE printer = nullptr;
     std::u16string name = u"Office";
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

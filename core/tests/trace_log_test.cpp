@@ -18,6 +18,7 @@
 #include "core/services/flavour.h"
 #include "core/services/trace_log.h"
 #include "driver_folder_fixture.h"
+#include "library_flavour.h"
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "value_access.h"
@@ -53,7 +54,7 @@ class TraceLog : public DriverFolderTest {
         Trc_ReloadConfig();
     }
     static std::string LogFileOnDrive() {
-        return "DEBUG_LOG/WIN2000/" + plat::ToUtf8(flavour::kTraceLogName + 1);
+        return "DEBUG_LOG/WIN2000/" + plat::ToUtf8(flavour::Current().traceLogName + 1);
     }
     std::string LogFile() const { return ReadDriveFile(LogFileOnDrive()); }
     void ClearLog() const {
@@ -94,6 +95,30 @@ TEST_F(TraceLog, TheLogValueSwitchesEntryAndExitLines) {
         EXPECT_EQ(plat::DebugOutput(), c.debugger);
     }
 }
+
+// Each library writes a log of its own name.
+struct LibraryLog {
+    const flavour::Record* library;
+    const char* file;
+    friend void PrintTo(const LibraryLog& log, std::ostream* out) { *out << log.file; }
+};
+
+class TraceLogOfLibrary : public TraceLog, public testing::WithParamInterface<LibraryLog> {};
+
+TEST_P(TraceLogOfLibrary, IsNamedForTheLibrary) {
+    const AsLibrary as(*GetParam().library);
+    Configure("Log=3\n");
+    EXPECT_EQ(Trc_WriteLine(u"line"), 1);
+    EXPECT_EQ(ReadDriveFile(std::string("DEBUG_LOG/WIN2000/") + GetParam().file), "line\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLibraries, TraceLogOfLibrary,
+                         testing::Values(LibraryLog{&flavour::kInterface,
+                                                    "DDI_PRNUI_TRACE_LOG.txt"},
+                                         LibraryLog{&flavour::kRenderer, "DDI_UM_TRACE_LOG.txt"}),
+                         [](const testing::TestParamInfo<LibraryLog>& info) {
+                             return std::string(LibraryName(*info.param.library));
+                         });
 
 TEST_F(TraceLog, FirstTracedCallReadsTheConfiguration) {
     WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=3\n");

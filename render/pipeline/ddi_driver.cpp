@@ -1,12 +1,14 @@
-// Driver-level work. The numbered locks live from the first driver enable to process detach,
-// the glyph set from driver enable to driver disable. The module-handle slot alone is created
-// at process attach, because the handle it guards is stored there.
+// Driver-level work. The core takes the renderer's record and settings engine at process
+// attach, before anything of it runs. The numbered locks live from the first driver enable to
+// process detach, the glyph set from driver enable to driver disable. The module-handle slot
+// alone is created at process attach, because the handle it guards is stored there.
 #include "render/pipeline/ddi_driver.h"
 
 #include <cstring>
 
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
+#include "render/pipeline/dma_binding.h"
 #include "render/xl/glyph_sets.h"
 
 namespace {
@@ -16,7 +18,13 @@ constexpr DWORD kUserModeDriver = 1;
 
 }  // namespace
 
+void Rdr_StartCore() {
+    flavour::Choose(flavour::kRenderer);
+    Rdr_UseBoundDictionary();
+}
+
 void Rdr_ProcessAttach(HINSTANCE module) {
+    Rdr_StartCore();
     Sys_InitLock(flavour::kSlotModule);
     Sys_SetModuleHandle(module);
 }

@@ -11,6 +11,10 @@ inline constexpr ULONG kRdrEntryCount = 25;
 // DrvGetGlyphMode's answer for every font.
 inline constexpr ULONG kRdrGlyphMode = 1;
 
+// The core as the renderer runs it: the renderer's record of values and its binding of vqddm as
+// the settings engine. Process attach calls it first; test programs that link the renderer's
+// code call it as their start.
+void Rdr_StartCore();
 void Rdr_ProcessAttach(HINSTANCE module);
 void Rdr_ProcessDetach();
 

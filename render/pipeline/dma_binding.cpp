@@ -1,8 +1,9 @@
 // The dictionary binding. The module and the count live under lock slot 5; the entries
-// themselves are handed to the settings access of the core, which every settings helper of the
-// renderer reads through, so reads take no lock: a caller's PDEV holds its reference.
+// themselves are the settings engine of the core, which every settings helper of the renderer
+// reads through, so reads take no lock: a caller's PDEV holds its reference.
 #include "render/pipeline/dma_binding.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 
@@ -24,11 +25,28 @@ struct Binding {
     WORD references = 0;
 };
 Binding g_binding;
+std::atomic<PFN_dma_GetValue> g_get{nullptr};
+std::atomic<PFN_dma_SetValue> g_set{nullptr};
+
+// The core's settings engine: vqddm's entries while bound, a failure before.
+WORD BoundRead(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
+               LONG* length, void* value, WORD* section) {
+    const PFN_dma_GetValue get = g_get.load(std::memory_order_acquire);
+    return get ? get(ddmid, container, printerRecord, type, length, value, section)
+               : static_cast<WORD>(kDdmFailed);
+}
+WORD BoundWrite(WORD ddmid, void* container, void* printerRecord, WORD type, LONG size,
+                const void* value) {
+    const PFN_dma_SetValue set = g_set.load(std::memory_order_acquire);
+    return set ? set(ddmid, container, printerRecord, type, size, value)
+               : static_cast<WORD>(kDdmFailed);
+}
+constexpr SettingsEngine kBoundDictionary{BoundRead, BoundWrite};
 
 // A fresh process has nothing bound; the platform's reset has already dropped every module.
 void ResetBinding() {
     g_binding = Binding{};
-    Ddm_BindDictionary(nullptr, nullptr);
+    Rdr_BindDictionaryEntries(nullptr, nullptr);
 }
 struct ResetRegistrar {
     ResetRegistrar() { plat::RegisterReset(&ResetBinding); }
@@ -56,7 +74,7 @@ bool Load(HMODULE ownModule) {
         return false;
     }
     g_binding.module = module;
-    Ddm_BindDictionary(get, set);
+    Rdr_BindDictionaryEntries(get, set);
     return true;
 }
 
@@ -77,6 +95,15 @@ T SettingAs(Pdev* pdev, WORD ddmid) {
 
 }  // namespace
 
+void Rdr_UseBoundDictionary() {
+    Ddm_UseSettingsEngine(&kBoundDictionary);
+}
+
+void Rdr_BindDictionaryEntries(PFN_dma_GetValue get, PFN_dma_SetValue set) {
+    g_get.store(get, std::memory_order_release);
+    g_set.store(set, std::memory_order_release);
+}
+
 int Rdr_BindDmaLibrary(HMODULE ownModule) {
     SlotLock lock(flavour::kSlotDictionary);
     if (g_binding.references != 0) {
@@ -94,7 +121,7 @@ void Rdr_UnbindDmaLibrary() {
     SlotLock lock(flavour::kSlotDictionary);
     if (g_binding.references == 0) return;
     if (--g_binding.references == 0 && g_binding.module) {
-        Ddm_BindDictionary(nullptr, nullptr);
+        Rdr_BindDictionaryEntries(nullptr, nullptr);
         FreeLibrary(g_binding.module);
         g_binding.module = nullptr;
     }

@@ -6,7 +6,15 @@
 
 #include <windows.h>
 
+#include "vqddm.h"
+
 struct Pdev;
+
+// Makes the binding the core's settings engine, as the renderer's start does: every get and set
+// then answers 0x10 until vqddm is bound.
+void Rdr_UseBoundDictionary();
+// Binds vqddm's two entries (null entries unbind); tests bind a vqddm they loaded themselves.
+void Rdr_BindDictionaryEntries(PFN_dma_GetValue get, PFN_dma_SetValue set);
 
 // 1 when bound; one reference per PDEV (or PDEV being created). A failed load leaves no
 // reference, so the next PDEV tries again.

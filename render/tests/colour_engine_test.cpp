@@ -22,6 +22,7 @@
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
+#include "render/pipeline/dma_binding.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/colour_engine.h"
 #include "render/xl/colour_seams.h"
@@ -69,7 +70,7 @@ class ColourEngineTest : public MachineTest {
         ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
         dictionary_ = LoadLibraryW((folder + u"vqddm.dll").c_str());
         ASSERT_NE(dictionary_, nullptr);
-        Ddm_BindDictionary(
+        Rdr_BindDictionaryEntries(
             reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary_, "dma_GetValue")),
             reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary_, "dma_SetValue")));
         ASSERT_TRUE(plat::InstallModule(VQ_PRNRES_FILE, folder + u"vqprnres.xrs", &error));
@@ -88,7 +89,7 @@ class ColourEngineTest : public MachineTest {
         if (window_) plat::DestroyTestWindow(window_);
         Sys_SetModuleHandle(nullptr);
         FreeLibrary(resources_);
-        Ddm_BindDictionary(nullptr, nullptr);
+        Rdr_BindDictionaryEntries(nullptr, nullptr);
         FreeLibrary(dictionary_);
         MachineTest::TearDown();
     }

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "build_paths.h"
+#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
 #include "machine_test.h"
 #include "plat/library.h"
+#include "render/pipeline/ddi_driver.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/pdev.h"
 #include "setting_table.h"
@@ -120,6 +123,24 @@ TEST_F(DmaBinding, AnswersThePseudoIdentifiersWithoutTheLibrary) {
     EXPECT_EQ(value, 0xAAu);
     EXPECT_EQ(Rdr_DmaSetValueV(nullptr, nullptr, kCopies, kDdmInt16, 2, 1), -1);
     EXPECT_EQ(Rdr_DmaSetValueV(container.data(), nullptr, kCopies, kDdmInt16, 2, 1), 0);
+}
+
+// The core the renderer starts reads its settings through the binding alone: whatever engine
+// and record the core held before, process attach makes them the renderer's.
+TEST_F(DmaBinding, ProcessAttachMakesTheBindingTheCoresSettingsEngine) {
+    flavour::Choose(flavour::kInterface);
+    Ddm_UseSettingsEngine(nullptr);  // the linked engine, which would answer without vqddm
+    Rdr_ProcessAttach(own_);
+    EXPECT_EQ(&flavour::Current(), &flavour::kRenderer);
+    std::vector<BYTE> container(kSettingsContainerSize);
+    const SHORT copies = 3;
+    EXPECT_EQ(Ddm_SetValue(kCopies, container.data(), nullptr, kDdmInt16, 2, &copies), kDdmFailed);
+    InstallDictionary();
+    ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
+    EXPECT_EQ(Ddm_SetValue(kCopies, container.data(), nullptr, kDdmInt16, 2, &copies), kDdmOk);
+    LONG read = 0;
+    EXPECT_EQ(Ddm_GetInt(kCopies, container.data(), nullptr, &read), 1);
+    EXPECT_EQ(read, 3);
 }
 
 TEST_F(DmaBinding, TextsComeBackAsPointersIntoTheirOwnRecord) {

@@ -22,6 +22,7 @@
 #include "plat/spooler.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
+#include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/output_channel.h"
 #include "render/pipeline/pdev.h"
@@ -44,7 +45,7 @@ class JobPdevTest : public MachineTest {
         ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
         dictionary_ = LoadLibraryW((folder + u"vqddm.dll").c_str());
         ASSERT_NE(dictionary_, nullptr);
-        Ddm_BindDictionary(
+        Rdr_BindDictionaryEntries(
             reinterpret_cast<PFN_dma_GetValue>(GetProcAddress(dictionary_, "dma_GetValue")),
             reinterpret_cast<PFN_dma_SetValue>(GetProcAddress(dictionary_, "dma_SetValue")));
         plat::PrinterSetup printer;
@@ -80,7 +81,7 @@ class JobPdevTest : public MachineTest {
         }
         if (heap_) HeapDestroy(heap_);
         if (printer_) ClosePrinter(printer_);
-        Ddm_BindDictionary(nullptr, nullptr);
+        Rdr_BindDictionaryEntries(nullptr, nullptr);
         if (dictionary_) FreeLibrary(dictionary_);
         MachineTest::TearDown();
     }

@@ -2,7 +2,7 @@
 // vqprnui's work at attach and detach is its DllInitialize, which it also exports by name.
 #include <windows.h>
 
-#include "core/services/sys_locks.h"
+#include "ui/library/dll_initialize.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     return DllInitialize(module, reason);
