@@ -16,10 +16,10 @@
 
 #include "bench_root.h"
 #include "build_paths.h"
-#include "core/model/config_memory.h"
 #include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/config_memory.h"
 #include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -18,6 +18,7 @@
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "core/settings/feature_defaults.h"
+#include "core/settings/model_config.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"

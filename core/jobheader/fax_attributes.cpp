@@ -16,9 +16,9 @@
 #include "core/services/protected_text.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/driver_data_path.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/device_blocks.h"
+#include "ddm/shared/driver_data_path.h"
 #include "plat/machine.h"
 
 namespace {

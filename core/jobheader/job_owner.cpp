@@ -18,8 +18,8 @@
 #include "core/services/flavour.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/driver_data_path.h"
 #include "core/storage/spooler_info.h"
+#include "ddm/shared/driver_data_path.h"
 
 namespace {
 

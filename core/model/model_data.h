@@ -1,7 +1,7 @@
 // The printer model's data as the rest of the driver asks for it: one opened model (its data
 // file and chained base file held in memory), the records parsed from it, the queries over its
 // files and the ModelHandle-level calls. File-level calls answer a kDdd result; handle-level calls
-// answer 1 or 0 with a kDddError beside (core/shared/model_vocabulary.h).
+// answer 1 or 0 with a kDddError beside (ddm/shared/model_vocabulary.h).
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 
 struct PaperQuery {
     WORD code = 0;

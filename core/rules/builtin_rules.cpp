@@ -221,10 +221,13 @@ bool ReadFacts(HANDLE printer, const RuleContext& c, WORD wanted, Facts* f) {
     if ((wanted & kFactStampCount) &&
         Rule_CountStoredStamps(printer, &f->stampCount, c.model) != kStampOk)
         return false;
-    // The probe cannot run without the model's data file.
-    if ((wanted & kFactJobOwnerTool) && (!c.model->model || !c.model->model->loaded ||
-                                         !Sys_ProbeComClass(c.model->model, &f->jobOwnerTool)))
-        return false;
+    if (wanted & kFactJobOwnerTool) {
+        // The probe cannot run without the model's data file.
+        if (!c.model->model || !c.model->model->loaded) return false;
+        DWORD capabilities[2] = {};
+        Ddd_GetCapabilityBits(c.model->model, capabilities);
+        if (!Sys_ProbeComClass(capabilities, &f->jobOwnerTool)) return false;
+    }
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/shared/model_vocabulary.h"
+#include "ddm/shared/model_vocabulary.h"
 
 struct ModelHandle;
 struct ModelRecord;

@@ -16,9 +16,9 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "core/shared/margin_order.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/user_store.h"
+#include "ddm/shared/margin_order.h"
 #include "plat/le_bytes.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // and the spooler's forms mapped to the model's papers and trays to their settings.
 #include <gtest/gtest.h>
 
+#include "core/model/form_papers.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_handlers.h"
 #include "core/settings/paper_list.h"

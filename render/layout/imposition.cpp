@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/model/model_queries.h"
-#include "core/shared/model_vocabulary.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

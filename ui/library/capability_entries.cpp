@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "core/model/model_data.h"
+#include "core/rules/device_caps.h"
 #include "core/services/trace_log.h"
 #include "core/settings/defaults_cache.h"
-#include "core/settings/device_caps.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_handlers.h"

@@ -2,7 +2,7 @@
 // fixed name slots) and only as far as the caller's index asks for: the caller sized its buffer
 // from the count that the same question answered without one. No handler changes the caller's
 // settings; the bins' constraint check works on the caller's merged copy.
-#include "core/settings/device_caps.h"
+#include "core/rules/device_caps.h"
 
 #include <algorithm>
 #include <cstring>
