@@ -12,6 +12,8 @@
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locale.h"

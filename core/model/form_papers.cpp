@@ -8,7 +8,9 @@
 
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 
 namespace {

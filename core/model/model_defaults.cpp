@@ -2,6 +2,11 @@
 // decoded), then the adjustments that depend on the user's country and the resource language,
 // each only where the model's capability bits ask for it. Also capability bits and value texts.
 #include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
 

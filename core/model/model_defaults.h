@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "core/model/model_queries.h"
+struct ModelFile;
 
 // The default item's value as the file holds it: a text as a new UTF-16 string (type 6), any
 // other value as a new block of its size (at least four bytes).

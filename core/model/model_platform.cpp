@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/model/file_memory.h"
-#include "core/model/model_data.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_codepage.h"
 #include "core/services/sys_locale.h"

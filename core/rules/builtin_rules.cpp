@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/rules/stamp_store_seam.h"
@@ -18,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 
 using namespace rules;
 

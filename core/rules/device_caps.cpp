@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/change_list.h"
 #include "core/rules/constraint_engine.h"
 #include "core/services/spooler_forms.h"
@@ -19,6 +22,7 @@
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <memory>
 
-#include "ddm/shared/model_vocabulary.h"
-
 struct ModelHandle;
 struct ModelRecord;
 

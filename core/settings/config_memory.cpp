@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 #include "core/services/config_file.h"
 #include "core/services/folder_epoch.h"
 #include "core/services/trace_log.h"
 #include "core/settings/dme_map.h"
 #include "core/settings/model_config.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/model/model_platform.h"
 #include "core/services/config_file.h"
 #include "core/services/folder_epoch.h"
@@ -29,6 +29,7 @@
 #include "core/settings/neighbour_seams.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/machine.h"
 #include "setting_table.h"
 

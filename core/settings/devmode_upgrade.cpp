@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
 #include "core/settings/devmode_merge.h"

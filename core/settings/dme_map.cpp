@@ -8,7 +8,7 @@
 #include <iterator>
 #include <new>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_text.h"
 #include "core/settings/model_config.h"

@@ -14,6 +14,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/config_memory.h"
 #include "core/settings/dme_map.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The stamp store answers for the default stamp font (core/storage/settings_seams.cpp).
 #include "core/settings/neighbour_seams.h"
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 
 int Ddm_ConfiguredDefault(ModelHandle* model, WORD ddmid, void* slot, WORD* type) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_file.h"
 #include "core/storage/device_blobs.h"
 #include "ddm/doc_prop_split.h"
 #include "ddm/shared/driver_data_path.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/model_file.h"
 #include "core/storage/chunked_data.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/margin_order.h"

@@ -5,6 +5,7 @@
 // lost by the upgrade.
 #include <memory>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/neighbour_seams.h"
 #include "core/storage/device_blobs.h"

@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/trace_log.h"
 #include "core/settings/config_memory.h"

@@ -7,6 +7,7 @@
 #include "core/settings/feature_handlers.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "merge_fixture.h"
 
 namespace {

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <utility>
 
+#include "core/model/model_file.h"
 #include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
 
 namespace {

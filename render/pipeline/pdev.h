@@ -6,7 +6,8 @@
 
 #include <windows.h>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 #include "core/settings/job_devmode.h"
 #include "ddm/include/setting_table.h"
 #include "render/pipeline/colour_set.h"

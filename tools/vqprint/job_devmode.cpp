@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "core/model/form_papers.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
 #include "core/services/sys_locks.h"
