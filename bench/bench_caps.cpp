@@ -16,9 +16,9 @@
 
 #include "bench_root.h"
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/rules/device_caps.h"
 #include "core/services/sys_locks.h"
-#include "core/settings/device_caps.h"
 #include "core/settings/printer_devmode.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"

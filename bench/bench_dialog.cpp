@@ -16,7 +16,7 @@
 
 #include "bench_root.h"
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_root.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"

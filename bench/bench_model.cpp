@@ -16,10 +16,12 @@
 
 #include "bench_root.h"
 #include "build_paths.h"
-#include "core/model/config_memory.h"
 #include "core/model/file_memory.h"
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/config_memory.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "bench_root.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/constraint_engine.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/services/sys_locks.h"

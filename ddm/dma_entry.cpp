@@ -1,6 +1,6 @@
 // vqddm's entry points over the value access engine. The library keeps no state, so its
 // entry routine has nothing to do; the engine's own symbols stay hidden (see CMakeLists.txt).
-#include "core/shared/export_guard.h"
+#include "ddm/shared/export_guard.h"
 #include "value_access.h"
 #include "vqddm.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/margin_order.h"
+#include "ddm/shared/margin_order.h"
 #include "dma_support.h"
 #include "plat/le_bytes.h"
 #include "vqddm.h"

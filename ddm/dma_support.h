@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "core/shared/export_guard.h"
+#include "ddm/shared/export_guard.h"
 #include "setting_table.h"
 #include "vqddm.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 #include "dma_support.h"
 #include "value_access.h"
 #include "vqddm.h"

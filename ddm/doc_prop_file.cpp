@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/driver_data_path.h"
+#include "ddm/shared/driver_data_path.h"
 #include "dma_support.h"
 #include "doc_prop_split.h"
 #include "plat/le_bytes.h"

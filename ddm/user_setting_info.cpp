@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/shared/user_setting_info.h"
+#include "ddm/shared/user_setting_info.h"
 #include "dma_support.h"
 #include "plat/le_bytes.h"
 #include "vqddm.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/doc_prop_store.h"
 #include "core/storage/user_store.h"

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/model_data.h"
 #include "core/model/model_file.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_upgrade.h"

@@ -3,6 +3,7 @@
 // resource texts take the "library missing" road; what the reader does with bytes is the same.
 #include <cstdlib>
 
+#include "core/model/model_file.h"
 #include "core/model/model_platform.h"
 
 namespace mdlp {

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

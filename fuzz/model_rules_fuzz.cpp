@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/rules/builtin_rules.h"
 #include "core/rules/constraint_engine.h"
 #include "core/rules/output_destination.h"

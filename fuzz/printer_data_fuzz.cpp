@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "core/storage/chunked_data.h"
 #include "core/storage/font_sub_table.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -13,12 +13,15 @@
 
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/services/capability_bits.h"
 #include "core/services/protected_text.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/driver_data_path.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/device_blocks.h"
+#include "ddm/shared/driver_data_path.h"
 #include "plat/machine.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/jobheader/pjl_header.h"
+#include "core/model/model_file.h"
 
 inline constexpr DWORD kFaxListHeadBytes = 1442;
 inline constexpr DWORD kFaxEntryBytes = 742;

@@ -14,9 +14,12 @@
 #include "core/jobheader/header_extension.h"
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_values.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -15,11 +15,14 @@
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_data.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/driver_data_path.h"
 #include "core/storage/spooler_info.h"
+#include "ddm/shared/driver_data_path.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 
 // Field sizes of the record; each text is NUL-terminated within its field.
 inline constexpr size_t kOwnerAccountBytes = 82;

@@ -9,8 +9,12 @@
 
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_file.h"
 #include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/jobheader/pjl_header.h"
+#include "core/model/model_records.h"
 
 // Connectors of a condition item.
 enum PjlConnector : BYTE {

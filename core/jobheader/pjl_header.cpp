@@ -16,8 +16,14 @@
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_commands.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "core/jobheader/pjl_text.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 
 // Which destinations of a fax send list (a "DFAX001" block) a header carries, 0-based and
 // inclusive.

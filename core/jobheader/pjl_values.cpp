@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/jobheader/pjl_codes.h"
+#include "core/services/capability_bits.h"
 #include "core/services/flavour.h"
 #include "core/services/protected_text.h"
 #include "core/services/sys_locale.h"

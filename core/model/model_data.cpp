@@ -2,6 +2,11 @@
 // item copies for the property sheets, header answers, the record a value names and the paper
 // search. They answer 1 or 0 and map the file-level result to an error beside.
 #include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
 #include <unordered_set>

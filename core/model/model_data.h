@@ -1,15 +1,16 @@
-// The printer model's data as the rest of the driver asks for it: one opened model (its data
-// file and chained base file held in memory), the records parsed from it, the queries over its
-// files and the ModelHandle-level calls. File-level calls answer a kDdd result; handle-level calls
-// answer 1 or 0 with a kDddError beside (core/shared/model_vocabulary.h).
+// The ModelHandle-level calls the rest of the driver makes of an opened model
+// (core/model/model_file.h): a feature's default, information and item copies for the property
+// sheets, header answers, the record a value names, paper sizes and the paper search. They answer
+// 1 or 0 with a kDddError beside (ddm/shared/model_vocabulary.h), where the file-level calls of
+// model_records.h, model_queries.h and model_defaults.h answer a kDdd result.
 #pragma once
 
 #include <windows.h>
 
-#include "core/model/model_defaults.h"
-#include "core/model/model_file.h"
-#include "core/model/model_queries.h"
-#include "core/model/model_records.h"
+struct ItemCopy;
+struct ModelHandle;
+struct ModelRecord;
+struct PictureData;
 
 struct PaperQuery {
     WORD code = 0;

@@ -2,10 +2,16 @@
 // decoded), then the adjustments that depend on the user's country and the resource language,
 // each only where the model's capability bits ask for it. Also capability bits and value texts.
 #include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
 
 #include "core/model/model_platform.h"
+#include "core/services/capability_bits.h"
 #include "plat/le_bytes.h"
 
 using namespace mdl;
@@ -26,8 +32,6 @@ constexpr DWORD kCapLetterDefault = 22;
 constexpr DWORD kCapCountrySeries = 32;
 constexpr DWORD kCapCountrySwitch = 33;
 constexpr DWORD kCapSeriesFlag = 39;
-
-constexpr DWORD kCapabilityBitForm = 0xFFFF0000u;
 constexpr int kCountryUnknown = 254;  // the country facts' answer when they have none
 constexpr int kLanguageJapanese = 1041;
 
@@ -142,16 +146,6 @@ int Ddd_GetCapabilityBits(ModelFile* file, DWORD words[2]) {
     if (file && file->formatVersion >= ddd::kFormatCapabilityWord1)
         words[1] = Ddd_GetAttributeNumber(file, ddd::kAttrCapabilityWord1, 4, 0);
     return 1;
-}
-
-int Ddd_TestCapabilityBit(const DWORD words[2], DWORD bit) {
-    if (!words) return 0;
-    if ((bit & kCapabilityBitForm) == kCapabilityBitForm) {
-        const DWORD n = bit & 0xFFFFu;
-        if (n < 32) return (words[0] >> n) & 1u;
-        if (n < 64) return (words[1] >> (n - 32)) & 1u;
-    }
-    return (words[0] & bit) != 0;
 }
 
 int Ddd_HasCapability(ModelFile* file, DWORD bit) {

@@ -4,6 +4,9 @@
 // as data). Base and library names must be bare file names in the driver folder, and a library
 // that cannot be loaded gives an empty text with result 2.
 #include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_index.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
 

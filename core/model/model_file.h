@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/model/model_index.h"
+#include "ddm/shared/model_vocabulary.h"
 
 // Returns a reader result other than success from the enclosing function.
 #define DDD_TRY(expr)                                \

@@ -1,12 +1,12 @@
 // Layout of the printer model's data file ("DDD"): header offsets, the shapes of the header
 // attributes, the order of the record directory and the limits a reader holds files to.
 // Shared by the reader in the driver core and by the model writer of the tools, so that both
-// agree on every offset; the numbers themselves are named in core/shared/model_vocabulary.h.
+// agree on every offset; the numbers themselves are named in ddm/shared/model_vocabulary.h.
 #pragma once
 
 #include <cstdint>
 
-#include "core/shared/model_vocabulary.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace ddd {
 

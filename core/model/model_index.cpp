@@ -2,6 +2,8 @@
 // directory when the file is opened. Bounds are checked here once, in 64-bit arithmetic, so
 // that the lookups need only compare a number with a count.
 #include "core/model/model_index.h"
+#include "core/model/model_format.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <algorithm>
 #include <bit>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model/model_format.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace mdl {
 

@@ -1,20 +1,17 @@
 // Platform and core services of the model reader: global blocks for callers, ANSI conversion,
 // whole-file reads under numbered lock 0, the spooler's data file, the driver folder, resource
-// libraries loaded as data, the country and language facts, and the per-model configuration.
+// libraries loaded as data, and the country and language facts. The per-model configuration is
+// the settings model's answer (core/settings/model_config.cpp).
 #include "core/model/model_platform.h"
 
 #include <cstring>
 
-#include "core/model/config_memory.h"
 #include "core/model/file_memory.h"
-#include "core/model/model_data.h"
-#include "core/services/config_file.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_codepage.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
-#include "core/settings/dme_map.h"
 
 namespace mdlp {
 
@@ -153,17 +150,6 @@ bool FormsFolder(std::u16string* folder) {
 }
 bool ResourceLanguageNumber(int* number) {
     return Sys_GetResourceLanguageNumber(number) != 0;
-}
-
-void AttachModelConfig(ModelHandle* handle) {
-    Mcm_AttachModelConfig(handle);
-}
-
-void ReleaseModelConfig(ModelHandle* handle) {
-    Cfg_FreeSpecialSettings(static_cast<SpecialSettings*>(handle->specialSettings));
-    handle->specialSettings = nullptr;
-    Dme_DestroyFieldMap(Dme_FieldMapOf(handle));
-    handle->dmeFieldMap = nullptr;
 }
 
 }  // namespace mdlp

@@ -1,8 +1,9 @@
-// What the model reader needs of the platform and of the driver core's services, in one place:
-// memory blocks for callers, ANSI conversion, reading a whole file under lock 0, the spooler's
-// data file, the driver folder, resource libraries loaded as data, the country facts of
-// defaults and the per-model configuration. The fuzz target supplies its own versions of
-// these, so the reader runs alone.
+// What the model reader needs of the platform, of the driver core's services and of the layer
+// above it, in one place: memory blocks for callers, ANSI conversion, reading a whole file under
+// lock 0, the spooler's data file, the driver folder, resource libraries loaded as data and the
+// country facts of defaults (core/model/model_platform.cpp), and the per-model configuration
+// that the settings model attaches to an opened model (core/settings/model_config.cpp). The fuzz
+// target supplies its own versions of these, so the reader runs alone.
 #pragma once
 
 #include <windows.h>

@@ -2,6 +2,11 @@
 // offsets, settings to records through a table of identifier ranges, the item that holds a
 // value through an index of the feature's values, and field access to records of every kind.
 #include "core/model/model_queries.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_index.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <algorithm>
 #include <cstring>

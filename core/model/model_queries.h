@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "core/model/model_file.h"
 #include "core/model/model_records.h"
 
 // The copy of a setting's record or item handed to the property sheets.

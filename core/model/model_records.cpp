@@ -3,6 +3,10 @@
 // in-memory size would pass 16 bits, as the stored lists are sized. Version-dependent fields
 // follow the format version of the file that holds the record.
 #include "core/model/model_records.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_index.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/model/model_file.h"
-#include "core/shared/model_vocabulary.h"
+#include "core/model/model_format.h"
+#include "core/model/model_index.h"
+#include "ddm/shared/model_vocabulary.h"
 
 // A value read from the file. Booleans, strings and 32-bit values are owned by the record;
 // other values point into the file's bytes and live as long as the model stays open.

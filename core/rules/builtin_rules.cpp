@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/rules/stamp_store_seam.h"
@@ -18,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 
 using namespace rules;
 
@@ -221,10 +224,13 @@ bool ReadFacts(HANDLE printer, const RuleContext& c, WORD wanted, Facts* f) {
     if ((wanted & kFactStampCount) &&
         Rule_CountStoredStamps(printer, &f->stampCount, c.model) != kStampOk)
         return false;
-    // The probe cannot run without the model's data file.
-    if ((wanted & kFactJobOwnerTool) && (!c.model->model || !c.model->model->loaded ||
-                                         !Sys_ProbeComClass(c.model->model, &f->jobOwnerTool)))
-        return false;
+    if (wanted & kFactJobOwnerTool) {
+        // The probe cannot run without the model's data file.
+        if (!c.model->model || !c.model->model->loaded) return false;
+        DWORD capabilities[2] = {};
+        Ddd_GetCapabilityBits(c.model->model, capabilities);
+        if (!Sys_ProbeComClass(capabilities, &f->jobOwnerTool)) return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/model/model_file.h"
 #include "core/rules/builtin_rules.h"
 #include "core/rules/model_rules.h"
 #include "core/rules/rule_vocabulary.h"

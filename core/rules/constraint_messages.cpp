@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 #include "core/rules/message_lines.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/rules/stamp_store_seam.h"
@@ -14,6 +16,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "setting_table.h"
 
 namespace {

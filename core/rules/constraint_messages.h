@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "core/model/model_file.h"
 #include "core/rules/change_list.h"
 #include "core/rules/range_checks.h"
 #include "core/rules/setting_texts.h"

@@ -6,12 +6,14 @@
 
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/model_rules.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "setting_table.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/constraint_engine.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_commit.h"
@@ -16,6 +18,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 
 using namespace rules;
 

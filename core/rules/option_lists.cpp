@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/paper_list.h"

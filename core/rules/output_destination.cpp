@@ -5,7 +5,8 @@
 
 #include <iterator>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/settings/settings_access.h"
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "core/model/model_file.h"
 #include "core/rules/rule_values.h"
 
 struct PaperContext {

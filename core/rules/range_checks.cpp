@@ -5,12 +5,15 @@
 
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "setting_table.h"
 
 namespace {

@@ -4,13 +4,16 @@
 
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 #include "core/rules/change_list.h"
 #include "core/rules/model_rules.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 
 using namespace rules;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"

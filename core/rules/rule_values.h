@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/shared/model_vocabulary.h"
-
 struct ModelHandle;
 struct ModelRecord;
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "core/model/model_file.h"
 #include "core/rules/rule_values.h"
 
 // Characters of a setting text (name or value).

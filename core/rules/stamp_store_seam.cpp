@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/model/model_file.h"
 #include "core/storage/stamp_store.h"
 
 namespace {

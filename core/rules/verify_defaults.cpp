@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/model/model_file.h"
 #include "core/rules/change_list.h"
 #include "core/rules/constraint_engine.h"
 #include "core/rules/option_lists.h"

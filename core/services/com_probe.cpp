@@ -6,12 +6,12 @@
 #include <atomic>
 #include <new>
 
-#include "core/model/model_data.h"
+#include "core/services/capability_bits.h"
 #include "core/services/flavour.h"
 
 namespace {
 
-constexpr DWORD kJobOwnerCapability = 0xFFFF0000u + 43;
+constexpr DWORD kJobOwnerCapability = kCapabilityBitForm + 43;
 
 struct ProbeAnswer {
     std::atomic<int> references{2};  // the caller's and the worker's
@@ -42,11 +42,11 @@ DWORD WINAPI Sys_ComProbeThread(LPVOID parameter) {
     return 0;
 }
 
-int Sys_ProbeComClass(ModelFile* model, int* present) {
-    if (!model || !present) return 0;
+int Sys_ProbeComClass(const DWORD capabilities[2], int* present) {
+    if (!capabilities || !present) return 0;
     *present = 0;
     if (!flavour::Current().probesJobOwnerTool) return 1;
-    if (!Ddd_HasCapability(model, kJobOwnerCapability)) return 1;
+    if (!Ddd_TestCapabilityBit(capabilities, kJobOwnerCapability)) return 1;
     auto* answer = new (std::nothrow) ProbeAnswer;
     if (!answer) return 1;
     HANDLE thread = CreateThread(nullptr, 0, Sys_ComProbeThread, answer, 0, nullptr);

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-struct ModelFile;
-
 inline constexpr DWORD kComProbeTimeoutMs = 60000;
 // The job-owner component's class and the interface asked for.
 inline constexpr CLSID kJobOwnerToolClass = {
@@ -14,7 +12,8 @@ inline constexpr CLSID kJobOwnerToolClass = {
 inline constexpr IID kJobOwnerToolInterface = {
     0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};
 
-// 1 with *present set (1 present; 0 not present or not asked); 0 when a pointer is missing.
-int Sys_ProbeComClass(ModelFile* model, int* present);
+// Asked only of a model with capability bit 43 among its capability words. 1 with *present set
+// (1 present; 0 not present or not asked); 0 when a pointer is missing.
+int Sys_ProbeComClass(const DWORD capabilities[2], int* present);
 // The worker: its parameter is the answer record the probe shares with it.
 DWORD WINAPI Sys_ComProbeThread(LPVOID answer);

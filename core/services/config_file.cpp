@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/model_data.h"
-#include "core/model/model_queries.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "core/services/trace_log.h"
@@ -371,50 +369,7 @@ WCHAR* ReadSectionOfSize(const WCHAR* path, DWORD fileSize, const WCHAR* section
     return text.release();
 }
 
-// The per-model configuration file: the base file's name with "cfg" for its extension, in the
-// driver folder.
-WCHAR* ConfigPathOf(const HeaderRecord& header) {
-    if (!header.baseName || header.baseName->empty()) return nullptr;
-    const std::u16string& name = *header.baseName;
-    // The name comes from the model file: it must stay a file name inside the driver folder.
-    if (name.find_first_of(u"\\/:") != std::u16string::npos) return nullptr;
-    const size_t dot = name.rfind(u'.');
-    if (dot == std::u16string::npos) return nullptr;
-
-    WCHAR folder[MAX_PATH + 1] = {};
-    if (!Sys_GetDriverFolder(folder, sizeof(folder))) return nullptr;
-    const int folderLength = lstrlenW(folder);
-    const int stemLength = static_cast<int>(dot + 1);
-    if (folderLength + stemLength + 3 > MAX_PATH) return nullptr;
-    WCHAR* path = NewTextBuffer(MAX_PATH + 1);
-    if (!path) return nullptr;
-    std::memcpy(path, folder, folderLength * sizeof(WCHAR));
-    std::memcpy(path + folderLength, name.data(), stemLength * sizeof(WCHAR));
-    lstrcpyW(path + folderLength + stemLength, u"cfg");
-    return path;
-}
-
 }  // namespace
-
-WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
-    if (!model) return nullptr;
-    HeaderRecord* header = nullptr;
-    if (Ddd_ReadHeader(model->model, &header) != kDddOk) return nullptr;
-    const std::unique_ptr<HeaderRecord> owned(header);
-    return ConfigPathOf(*header);
-}
-
-int Cfg_AttachModelConfig(ModelHandle* model) {
-    if (!model) return 0;
-    // One read of the header names both the file and the model's section.
-    HeaderRecord* header = nullptr;
-    const std::unique_ptr<HeaderRecord> owned(
-        Ddd_ReadHeader(model->model, &header) == kDddOk ? header : nullptr);
-    GlobalText path(owned ? ConfigPathOf(*owned) : nullptr);
-    GlobalText name(owned ? mdl::CopyText(owned->modelName) : nullptr);
-    model->specialSettings = Cfg_LoadSpecialSettings(name.get(), path.get());
-    return model->specialSettings ? 1 : 0;
-}
 
 SpecialSettings* Cfg_LoadSpecialSettings(const WCHAR* modelName, const WCHAR* path) {
     SpecialSettings* record =

@@ -1,15 +1,13 @@
 // The configuration files of the driver folder: the per-model file that gives an administrator's
 // defaults, enforced values, display choices and switched-on groups for a fixed set of settings
-// (the SpecialSettings record kept with an opened model), and the INI text helpers that the
-// trace log and the DEVMODE field map read their sections with.
+// (the SpecialSettings record kept with an opened model, core/settings/model_config.h), and the
+// INI text helpers that the trace log and the DEVMODE field map read their sections with.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 #include <memory>
-
-struct ModelHandle;
 
 // Flags of a configured setting.
 inline constexpr WORD kCfgDefault = 0x01;
@@ -60,11 +58,6 @@ struct GlobalFreer {
 };
 using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
 
-// The per-model file: driver folder + the header's base file name with the extension "cfg".
-WCHAR* Cfg_GetModelConfigPath(ModelHandle* model);
-// The model-open step: reads the special settings of the model's name into the handle (none
-// when the file is missing). 1 when a record was attached.
-int Cfg_AttachModelConfig(ModelHandle* model);
 SpecialSettings* Cfg_LoadSpecialSettings(const WCHAR* modelName, const WCHAR* path);
 int Cfg_FreeSpecialSettings(SpecialSettings* record);
 int Cfg_FreeSpecialSettingsRecord(SpecialSettings* record);

@@ -4,7 +4,7 @@
 
 #include "core/services/protected_text.h"
 #include "core/services/sys_codepage.h"
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/model/model_data.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
 
 SheetState* Sht_GetWindowState(HWND window) {
@@ -14,8 +14,9 @@ SheetState* Sht_GetWindowState(HWND window) {
 
 int Sht_GetUnitMode(const SheetState* state, int mode[2]) {
     if (!state || !mode) return 0;
-    mode[0] = Ddd_TestCapabilityBit(state->capabilities, 0xFFFF0022) && state->userInchUnits;
-    mode[1] = Ddd_TestCapabilityBit(state->capabilities, 0xFFFF0023);
+    mode[0] =
+        Ddd_TestCapabilityBit(state->capabilities, kCapabilityBitForm + 34) && state->userInchUnits;
+    mode[1] = Ddd_TestCapabilityBit(state->capabilities, kCapabilityBitForm + 35);
     return 1;
 }
 
@@ -66,7 +67,8 @@ LONG Utl_MmToInchValue(LONG value, WORD ddmid) {
 
 int Utl_FreeValueRecord(void* block) {
     if (!block) return 0;
-    Ddd_FreeBlock(block);
+    // Value records are blocks of the model reader, which hands out global blocks.
+    GlobalFree(block);
     return 1;
 }
 

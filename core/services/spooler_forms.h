@@ -1,7 +1,7 @@
-// The print server's forms and the model's papers: the forms as the spooler lists them
-// (numbered from 1 in its order; a built-in form's number is its paper code), the mapping of a
-// form to a paper code of the printer's model, and the fixed table of the five printer-level
-// settings each paper tray keeps.
+// The print server's forms as the spooler lists them (numbered from 1 in its order; a built-in
+// form's number is its paper code), the printer's PRINTER_INFO_2, and the fixed table of the
+// five printer-level settings each paper tray keeps. The papers of the printer's model that the
+// forms stand for are core/model/form_papers.h.
 #pragma once
 
 #include <windows.h>
@@ -24,14 +24,9 @@ using FormsBlock = std::unique_ptr<FORM_INFO_1W, FormsFreer>;
 int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count);
 // 1 when form n (from 1) exists and is built in.
 int Prd_IsBuiltinForm(HANDLE printer, DWORD n);
-// 1 when the paper-size setting of the printer's model lists the code.
-int Prd_ModelHasPaperCode(HANDLE printer, WORD code);
 // 1 with a new global copy of form n's name.
 int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name);
 WCHAR* Prd_GetFormName(HANDLE printer, DWORD n);
-// 1 with the model's paper code of form n: its number for a built-in form the model lists, else
-// the value of the model's paper item whose name is the form's. Code 0 on failure.
-int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code);
 
 // The printer's PRINTER_INFO_2 with its strings and DEVMODE in a new global block (freed with
 // GlobalFree), or null.

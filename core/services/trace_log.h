@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/shared/export_guard.h"
+#include "ddm/shared/export_guard.h"
 
 // TraceFlags.
 inline constexpr DWORD kTrcOn = 0x1;

@@ -19,16 +19,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/model/model_platform.h"
 #include "core/services/config_file.h"
 #include "core/services/folder_epoch.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/settings/neighbour_seams.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
-#include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/machine.h"
 #include "setting_table.h"
 
@@ -201,7 +202,7 @@ Facts ReadFacts() {
     Sys_FormatCustomPaperName(0, custom);
     f.customName = custom;
     LOGFONTW font{};
-    Usr_DefaultStampFont(&font);
+    Ddm_DefaultStampFont(&font);
     std::memcpy(f.stampFont.data(), &font, sizeof font);
     return f;
 }

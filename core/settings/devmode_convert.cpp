@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/paper_merge.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_locale.h"
 #include "core/services/trace_log.h"

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
 #include "core/settings/devmode_merge.h"
@@ -19,9 +18,6 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "core/storage/device_blobs.h"
-#include "core/storage/doc_prop_store.h"
-#include "core/storage/printer_record.h"
 #include "plat/le_bytes.h"
 
 namespace {
@@ -49,37 +45,7 @@ struct MovedSetting {
 constexpr MovedSetting kMovedSettings[] = {{5651, 456},  {5652, 457},  {5649, 1332}, {5648, 1333},
                                            {5650, 1334}, {5653, 1859}, {5654, 1860}};
 
-// The printer's own stores. The device record is saved with the fax send list and the
-// property sheets' data that the printer already keeps, so neither is lost by the upgrade.
-int LoadPrinterRecord(HANDLE printer, ModelHandle* model, void* record) {
-    return Prd_LoadPrinterData(printer, static_cast<BYTE*>(record), model);
-}
-int LoadDeviceRecord(HANDLE printer, ModelHandle* model, void* deviceRecord) {
-    return Prd_LoadNDevBlob(printer, model, kStorePrinterData, nullptr,
-                            static_cast<BYTE*>(deviceRecord));
-}
-int SaveDeviceRecord(HANDLE printer, ModelHandle* model, const void* deviceRecord) {
-    BYTE* fax = nullptr;
-    BYTE* sheet = nullptr;
-    DWORD sheetLength = 0;
-    auto old = std::make_unique<BYTE[]>(kDeviceRecordSize);
-    if (!Prd_LoadNDevBlob(printer, model, kStorePrinterData, &fax, old.get())) fax = nullptr;
-    if (!Prd_LoadTmbInfoBlob(printer, model, kStorePrinterData, &sheet, &sheetLength) ||
-        sheetLength == 0) {
-        if (sheet) GlobalFree(sheet);
-        sheet = nullptr;
-        sheetLength = 0;
-    }
-    const DWORD faxLength = fax ? static_cast<DWORD>(GlobalSize(fax)) : 0;
-    const int saved = Prd_SaveDocProp(printer, model, nullptr, kStorePrinterData, fax, faxLength,
-                                      static_cast<const BYTE*>(deviceRecord), sheet, sheetLength);
-    if (fax) GlobalFree(fax);
-    if (sheet) GlobalFree(sheet);
-    return saved;
-}
-constexpr UpgradePrinterStore kPrinterStores{LoadPrinterRecord, LoadDeviceRecord, SaveDeviceRecord};
-
-const UpgradePrinterStore* g_store = &kPrinterStores;
+const UpgradePrinterStore* g_store = &kPrinterUpgradeStore;
 
 struct GlobalDeleter {
     void operator()(void* block) const { GlobalFree(block); }
@@ -170,7 +136,7 @@ WORD Family(WORD code) {
 }  // namespace
 
 void Dmv_SetUpgradePrinterStore(const UpgradePrinterStore* store) {
-    g_store = store ? store : &kPrinterStores;
+    g_store = store ? store : &kPrinterUpgradeStore;
 }
 const UpgradePrinterStore* Dmv_GetUpgradePrinterStore() {
     return g_store;

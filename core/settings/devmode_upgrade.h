@@ -38,6 +38,9 @@ struct UpgradePrinterStore {
     // 1 when the device record was stored as the printer's, its fax send list and TMBINFO kept.
     int (*saveDeviceRecord)(HANDLE printer, ModelHandle* model, const void* deviceRecord);
 };
+// The printer's own stores, the default: a port that the stores of printer data answer
+// (core/storage/settings_seams.cpp).
+extern const UpgradePrinterStore kPrinterUpgradeStore;
 void Dmv_SetUpgradePrinterStore(const UpgradePrinterStore* store);
 const UpgradePrinterStore* Dmv_GetUpgradePrinterStore();
 

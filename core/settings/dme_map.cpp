@@ -8,9 +8,10 @@
 #include <iterator>
 #include <new>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_text.h"
+#include "core/settings/model_config.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 

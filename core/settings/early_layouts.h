@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
 
 inline constexpr WORD kIntermediateVersion = 0x5003;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/settings/defaults_cache.h"
 #include "core/settings/neighbour_seams.h"
 #include "core/settings/setting_ids.h"

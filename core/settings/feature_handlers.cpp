@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_text.h"
 #include "core/settings/devmode_merge.h"

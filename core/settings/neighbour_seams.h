@@ -1,5 +1,7 @@
 // What the settings model asks of its neighbours, one function each: the special values of the
-// per-model configuration and the default stamp font of the stamp store.
+// per-model configuration (answered here, over the configuration file of the services) and the
+// default stamp font, which the stamp store above answers. The DEVMODE upgrade's port to the
+// printer-level stores is core/settings/devmode_upgrade.h.
 #pragma once
 
 #include <windows.h>

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
 #include "core/services/sys_text.h"
 #include "core/settings/devmode_merge.h"
@@ -19,6 +22,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/devmode_convert.h"

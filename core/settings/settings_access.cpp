@@ -11,9 +11,11 @@
 #include <initializer_list>
 #include <optional>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_format.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"

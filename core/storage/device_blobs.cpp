@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/settings/feature_defaults.h"
 #include "core/storage/chunked_data.h"

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/driver_data_path.h"
+#include "core/model/model_file.h"
 #include "core/storage/device_blobs.h"
 #include "ddm/doc_prop_split.h"
+#include "ddm/shared/driver_data_path.h"
 #include "plat/le_bytes.h"
 #include "setting_table.h"
 

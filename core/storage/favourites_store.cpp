@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "core/shared/margin_order.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/user_store.h"
+#include "ddm/shared/margin_order.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 
 namespace {

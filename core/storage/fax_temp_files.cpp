@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
 #include "ddm/doc_prop_split.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 
 namespace {

@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/storage/chunked_data.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 
 // Tables handed out are new zero-filled global-heap blocks that the caller frees (GlobalFree).
 

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/shared/margin_order.h"
+#include "core/model/model_file.h"
 #include "core/storage/chunked_data.h"
 #include "core/storage/user_store.h"
+#include "ddm/shared/margin_order.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_defaults.h"
@@ -20,6 +21,7 @@
 #include "core/storage/spooler_info.h"
 #include "core/storage/user_setting_store.h"
 #include "core/storage/user_store.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 #include "setting_table.h"
 

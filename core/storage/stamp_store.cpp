@@ -10,6 +10,7 @@
 #include "core/model/model_queries.h"
 #include "core/services/sys_locks.h"
 #include "core/storage/user_store.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

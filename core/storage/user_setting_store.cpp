@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "core/shared/user_setting_info.h"
+#include "ddm/shared/user_setting_info.h"
 
 struct ModelHandle;
 

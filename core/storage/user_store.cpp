@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
 #include "core/services/config_file.h"
 #include "core/storage/chunked_data.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include "core/services/com_probe.h"
 #include "library_flavour.h"
 #include "machine_test.h"
-#include "model_test_support.h"
 #include "plat/clock.h"
 #include "plat/script.h"
 
 namespace {
 
-ModelPtr ModelWithJobOwnerBit(bool set) {
-    modelgen::ModelWriter w;
-    w.modelName = "Probe";
-    w.SetArray(39, {set ? 1u << 11 : 0u});  // bit 43 is bit 11 of the second word
-    return OpenInMemory(w.Build());
+// A model's capability words, with bit 43 (bit 11 of the second word) or without.
+struct Capabilities {
+    DWORD words[2];
+};
+Capabilities WithJobOwnerBit(bool set) {
+    return {{0u, set ? 1u << 11 : 0u}};
 }
 
 // A component object that tells when it has been let go.
@@ -79,20 +79,19 @@ TEST_F(ComProbe, AnswersByCapabilityAndClass) {
                      {kJobOwnerToolInterface},
                      {}});
             }
-            ModelPtr model = ModelWithJobOwnerBit(c.bit43);
-            ASSERT_NE(model, nullptr);
+            const Capabilities model = WithJobOwnerBit(c.bit43);
             int present = -1;
-            ASSERT_EQ(Sys_ProbeComClass(model->model, &present), 1);
+            ASSERT_EQ(Sys_ProbeComClass(model.words, &present), 1);
             // The renderer never asks.
             EXPECT_EQ(present, library->probesJobOwnerTool ? c.present : 0)
                 << LibraryName(*library) << " " << c.bit43 << static_cast<int>(c.registered);
             EXPECT_EQ(plat::LiveComObjects(), 0);
         }
     }
-    ModelPtr model = ModelWithJobOwnerBit(true);
+    const Capabilities model = WithJobOwnerBit(true);
     int present = 0;
     EXPECT_EQ(Sys_ProbeComClass(nullptr, &present), 0);
-    EXPECT_EQ(Sys_ProbeComClass(model->model, nullptr), 0);
+    EXPECT_EQ(Sys_ProbeComClass(model.words, nullptr), 0);
 }
 
 TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
@@ -101,12 +100,12 @@ TEST_F(ComProbe, AHangingCreationTimesOutAndItsLateAnswerGoesNowhere) {
                                                 {kJobOwnerToolInterface},
                                                 [&] { return new Component(&released); }});
     plat::UseVirtualClock(SYSTEMTIME{2024, 5, 0, 6, 9, 0, 0, 0});
-    ModelPtr model = ModelWithJobOwnerBit(true);
+    const Capabilities model = WithJobOwnerBit(true);
     const ULONGLONG start = GetTickCount64();
     // The caller's flag lives on the heap and is gone before the worker answers: a late write
     // into it would be a use after free.
     auto present = std::make_unique<int>(-1);
-    ASSERT_EQ(Sys_ProbeComClass(model->model, present.get()), 1);
+    ASSERT_EQ(Sys_ProbeComClass(model.words, present.get()), 1);
     EXPECT_EQ(*present, 0);
     EXPECT_EQ(GetTickCount64() - start, kComProbeTimeoutMs);
     present.reset();

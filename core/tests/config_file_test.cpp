@@ -14,12 +14,13 @@
 #include <windows.h>
 
 #include "build_paths.h"
-#include "core/model/config_memory.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/trace_log.h"
+#include "core/settings/config_memory.h"
 #include "core/settings/dme_map.h"
 #include "core/settings/feature_defaults.h"
+#include "core/settings/model_config.h"
 #include "driver_folder_fixture.h"
 #include "plat/spooler.h"
 #include "value_access.h"

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_file.h"
 #include "core/rules/constraint_messages.h"
 #include "core/rules/message_lines.h"
 #include "core/rules/stamp_offers.h"
 #include "core/rules/stamp_store_seam.h"
 #include "core/services/sys_text.h"
 #include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "messages_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"

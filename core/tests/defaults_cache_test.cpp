@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_text.h"
 #include "core/settings/defaults_cache.h"

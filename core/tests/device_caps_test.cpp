@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/rules/device_caps.h"
 #include "core/services/spooler_forms.h"
 #include "core/services/sys_locks.h"
-#include "core/settings/device_caps.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"

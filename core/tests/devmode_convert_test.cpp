@@ -2,6 +2,7 @@
 // answers of each mode, and the default DEVMODE with the printer's paper.
 #include <gtest/gtest.h>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_convert.h"
 #include "upgrade_fixture.h"
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/setting_ids.h"
 #include "core/storage/device_blobs.h"

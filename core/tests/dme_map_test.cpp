@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/dme_map.h"
 #include "core/settings/paper_list.h"

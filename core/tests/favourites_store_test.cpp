@@ -4,6 +4,8 @@
 // the presets and their rebuild beside the user's own favourites, the favourite's margins, and
 // two simulated users with their own favourites and stamps on one printer.
 #include "core/storage/favourites_store.h"
+#include "core/model/model_file.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <gtest/gtest.h>
 

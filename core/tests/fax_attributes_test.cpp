@@ -12,7 +12,7 @@
 #include "core/jobheader/fax_attributes.h"
 #include "core/services/protected_text.h"
 #include "core/services/trace_log.h"
-#include "core/shared/driver_data_path.h"
+#include "ddm/shared/driver_data_path.h"
 #include "job_header_ext_fixture.h"
 #include "plat/script.h"
 

@@ -8,6 +8,7 @@
 #include "build_paths.h"
 #include "core/jobheader/header_extension.h"
 #include "core/jobheader/job_attributes.h"
+#include "core/model/model_defaults.h"
 #include "job_header_ext_fixture.h"
 
 using namespace pjlt;

@@ -10,6 +10,7 @@
 
 #include "build_paths.h"
 #include "core/jobheader/job_owner.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "library_flavour.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"

@@ -1,6 +1,6 @@
 // The margin-order conversion between the stored quadruple and the caller orders that follow
 // the page orientation, in both directions, and its refusals.
-#include "core/shared/margin_order.h"
+#include "ddm/shared/margin_order.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/settings/dme_map.h"
 #include "core/settings/feature_defaults.h"

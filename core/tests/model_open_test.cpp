@@ -10,6 +10,9 @@
 
 #include "core/model/file_memory.h"
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_text.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "machine_test.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"

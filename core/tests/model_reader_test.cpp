@@ -4,7 +4,11 @@
 
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "model_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"

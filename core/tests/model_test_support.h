@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "modelgen/model_writer.h"
 
 struct ModelCloser {

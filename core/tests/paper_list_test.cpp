@@ -2,10 +2,12 @@
 // and the spooler's forms mapped to the model's papers and trays to their settings.
 #include <gtest/gtest.h>
 
+#include "core/model/form_papers.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_handlers.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "merge_fixture.h"
 
 namespace {

@@ -9,7 +9,9 @@
 
 #include "core/jobheader/pjl_commands.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_records.h"
 #include "core/services/protected_text.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "library_flavour.h"
 #include "pjl_fixture.h"
 #include "plat/spooler.h"

@@ -8,7 +8,9 @@
 
 #include "core/jobheader/pjl_codes.h"
 #include "core/jobheader/pjl_header.h"
+#include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/clock.h"
 #include "plat/facts.h"
 #include "plat/machine.h"

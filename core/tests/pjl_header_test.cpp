@@ -10,6 +10,9 @@
 
 #include "core/jobheader/pjl_commands.h"
 #include "core/jobheader/pjl_values.h"
+#include "core/model/model_file.h"
+#include "core/model/model_format.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "pjl_fixture.h"
 
 using namespace pjlt;

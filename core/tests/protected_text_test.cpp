@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "core/services/protected_text.h"
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_file.h"
 #include "core/rules/builtin_rules.h"
 #include "core/rules/stamp_store_seam.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
 #include "core/settings/setting_ids.h"
 #include "core/storage/stamp_store.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "library_flavour.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"

@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+#include "core/model/model_data.h"
+#include "core/model/model_records.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_values.h"
 #include "core/settings/setting_ids.h"

@@ -6,12 +6,14 @@
 
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/model_rules.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_values.h"
 #include "core/settings/setting_ids.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "rules_test_support.h"

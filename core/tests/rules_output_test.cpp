@@ -3,6 +3,7 @@
 
 #include "core/rules/output_destination.h"
 #include "core/rules/rule_vocabulary.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "model_test_support.h"
 #include "rules_test_support.h"
 

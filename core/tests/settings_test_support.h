@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/model/model_file.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/printer_record.h"
 #include "core/storage/user_setting_store.h"

@@ -5,8 +5,10 @@
 
 #include <functional>
 
+#include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/setting_ids.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "merge_fixture.h"
 
 namespace upgrade_model {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
 #include "core/storage/user_setting_store.h"
 #include "plat/le_bytes.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/shared/model_vocabulary.h"
+#include "ddm/shared/model_vocabulary.h"
 
 // DDMIDs and DMAIDs overlap numerically (0x0101, 0x9001, ...), so each gets a type of its own.
 enum class Ddmid : std::uint16_t {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 #include "plat/le_bytes.h"

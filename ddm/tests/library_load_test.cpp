@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "build_paths.h"
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "value_access.h"

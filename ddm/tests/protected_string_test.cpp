@@ -1,6 +1,6 @@
 // The protected-string codec: Base64 lengths and fill, round trips of every short length,
 // white space in stored values, capacity refusals, and the key taken from the machine setting.
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 
 #include <gtest/gtest.h>
 

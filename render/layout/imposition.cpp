@@ -7,8 +7,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/model/model_file.h"
 #include "core/model/model_queries.h"
-#include "core/shared/model_vocabulary.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

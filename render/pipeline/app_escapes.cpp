@@ -7,6 +7,7 @@
 #include "core/model/model_queries.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
 #include "render/pipeline/job_options.h"

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -6,9 +6,14 @@
 
 #include <cstring>
 
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "render/draw/paths.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"

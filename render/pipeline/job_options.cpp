@@ -7,9 +7,13 @@
 #include <cstring>
 #include <optional>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "render/pipeline/colour_set.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"

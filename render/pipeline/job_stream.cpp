@@ -8,6 +8,10 @@
 #include <cstring>
 
 #include "core/jobheader/pjl_header.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
 #include "render/pipeline/job_information.h"

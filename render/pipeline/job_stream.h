@@ -8,7 +8,8 @@
 #include <windows.h>
 
 #include "core/jobheader/fax_attributes.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 
 struct Pdev;
 struct PaperBlock;

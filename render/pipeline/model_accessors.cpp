@@ -3,6 +3,10 @@
 // the parser read them.
 #include "render/pipeline/model_accessors.h"
 
+#include "core/model/model_format.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
+
 namespace {
 
 bool FromFormat512(const ModelRecord* record) {

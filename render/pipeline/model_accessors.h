@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "core/model/model_data.h"
+#include "core/model/model_records.h"
 
 inline constexpr WORD kMediaCodeNone = 0xFFFF;
 inline constexpr WORD kMediaCodeByDimensions = 81;  // 'Q'

@@ -4,6 +4,9 @@
 // is known, so that the printer gets the right colour declaration before the page's drawing.
 #include "render/pipeline/page_counters.h"
 
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/capability_bits.h"
 #include "core/settings/settings_access.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_seams.h"

@@ -4,6 +4,7 @@
 // stream can be read back against the events that made it.
 #include "render/pipeline/page_events.h"
 
+#include "core/services/capability_bits.h"
 #include "core/settings/settings_access.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"

@@ -9,9 +9,13 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_defaults.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/model_accessors.h"
 #include "render/pipeline/pdev.h"

@@ -6,8 +6,9 @@
 
 #include <windows.h>
 
-#include "core/model/model_data.h"
-#include "core/shared/job_devmode.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
+#include "core/settings/job_devmode.h"
 #include "ddm/include/setting_table.h"
 #include "render/pipeline/colour_set.h"
 #include "render/pipeline/job_options.h"

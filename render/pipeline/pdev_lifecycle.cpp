@@ -4,13 +4,16 @@
 // creation gives back every heap, record and reference it took.
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/font_sub_table.h"
 #include "core/storage/printer_record.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/device_info.h"

@@ -8,6 +8,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_queries.h"
+#include "core/services/capability_bits.h"
 #include "core/services/config_file.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"

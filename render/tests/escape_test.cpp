@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/model/model_queries.h"
 #include "job_pdev.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/dma_binding.h"

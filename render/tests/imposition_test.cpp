@@ -7,7 +7,6 @@
 
 #include <ostream>
 
-#include "core/model/model_data.h"
 #include "core/model/model_file.h"
 #include "machine_test.h"
 #include "modelgen/sample_model.h"

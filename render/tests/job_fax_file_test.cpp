@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/shared/driver_data_path.h"
+#include "ddm/shared/driver_data_path.h"
 #include "job_pdev.h"
 #include "render/pipeline/job_stream.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/shared/driver_data_path.h"
+#include "ddm/shared/driver_data_path.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
 #include "render/xl/xl_vocabulary.h"

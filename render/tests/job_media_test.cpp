@@ -5,7 +5,9 @@
 
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "modelgen/model_writer.h"
 #include "render/pipeline/job_options.h"
 #include "render/pipeline/job_stream.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
+#include "core/settings/job_devmode.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/job_devmode.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"

@@ -2,6 +2,9 @@
 // page, bounded copies, block growth, the device part of the settings, the fixed answers for
 // core services, and tray, paper and device-font fields of records written by the model writer.
 #include "render/pipeline/render_helpers.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <numeric>
 

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "plat/machine.h"
 
 namespace {

@@ -2,6 +2,6 @@
 // paper), printed the way the tools show them.
 #pragma once
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 
 void PrintModelSummary(ModelHandle* model);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/model/model_format.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 
 namespace modelgen {

@@ -2,6 +2,9 @@
 // lookups by key and by number find the same item. Sizes are in tenths of a millimetre.
 #include "modelgen/sample_model.h"
 
+#include "core/model/model_format.h"
+#include "ddm/shared/model_vocabulary.h"
+
 namespace modelgen {
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "model_summary.h"
 #include "plat/machine.h"

@@ -12,15 +12,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/model/model_data.h"
+#include "core/model/form_papers.h"
+#include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/job_devmode.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/printer_devmode.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
-#include "core/shared/job_devmode.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/rules/device_caps.h"
 #include "core/services/trace_log.h"
 #include "core/settings/defaults_cache.h"
-#include "core/settings/device_caps.h"
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_handlers.h"
@@ -17,6 +18,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "setting_table.h"
 #include "ui/library/error_text.h"
 #include "ui/library/resource_reference.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/flavour.h"
 #include "core/services/job_hook.h"
 #include "core/services/sys_locks.h"

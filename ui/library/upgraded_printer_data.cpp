@@ -2,7 +2,7 @@
 // calling user's settings merged in and brought to the current layout.
 #include <windows.h>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
 #include "core/storage/printer_record.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "build_paths.h"
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
 
 #include "core/settings/setting_ids.h"

@@ -1,6 +1,6 @@
 // The driver data folder rule shared by vqddm's file calls and the driver's document-property
 // files: the lexical checks come first, so that a name is refused before it is ever mapped.
-#include "core/shared/driver_data_path.h"
+#include "ddm/shared/driver_data_path.h"
 
 #include <string_view>
 

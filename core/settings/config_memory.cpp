@@ -2,7 +2,7 @@
 // gave, beside the driver folder's epoch taken before that read. Both files it stands for (the
 // model's configuration and the trace configuration) lie in the driver folder, so while the
 // epoch is the same a fresh read would give the same records.
-#include "core/model/config_memory.h"
+#include "core/settings/config_memory.h"
 
 #include <windows.h>
 
@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_records.h"
 #include "core/services/config_file.h"
 #include "core/services/folder_epoch.h"
 #include "core/services/trace_log.h"
 #include "core/settings/dme_map.h"
+#include "core/settings/model_config.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

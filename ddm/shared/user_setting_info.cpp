@@ -1,6 +1,6 @@
 // UserSettingInfo field lists and the upgrade of stored records. Version 1 kept the two blocks
 // in the other order; the moves below put them where version 2 and later have them.
-#include "core/shared/user_setting_info.h"
+#include "ddm/shared/user_setting_info.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // Margin-order conversion shared by the margin store, favourites and the dictionary's margin
 // records: each caller order is a fixed permutation of the stored quadruple.
-#include "core/shared/margin_order.h"
+#include "ddm/shared/margin_order.h"
 
 namespace {
 

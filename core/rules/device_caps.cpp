@@ -2,13 +2,16 @@
 // fixed name slots) and only as far as the caller's index asks for: the caller sized its buffer
 // from the count that the same question answered without one. No handler changes the caller's
 // settings; the bins' constraint check works on the caller's merged copy.
-#include "core/settings/device_caps.h"
+#include "core/rules/device_caps.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "core/model/model_data.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "core/rules/change_list.h"
 #include "core/rules/constraint_engine.h"
 #include "core/services/spooler_forms.h"
@@ -19,6 +22,7 @@
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Protected-string codec. The scrambler is its own inverse; Base64 is the standard alphabet
 // with "=" fill and no line breaks. The decoder is lenient as stored data has always been read:
 // white space is skipped and characters outside the alphabet are not rejected.
-#include "core/shared/protected_string.h"
+#include "ddm/shared/protected_string.h"
 
 #include <windows.h>
 

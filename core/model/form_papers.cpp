@@ -1,0 +1,93 @@
+// Forms and the model's papers. Every call enumerates the forms and opens the model anew, so
+// nothing here is cached and calls from several threads are independent. A form's paper code is
+// its number only when it is built in and the model lists that number; otherwise the form's
+// name must equal a model paper's display name exactly (case matters).
+#include "core/model/form_papers.h"
+
+#include <memory>
+
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
+#include "core/services/spooler_forms.h"
+#include "ddm/shared/model_vocabulary.h"
+#include "plat/le_bytes.h"
+
+namespace {
+
+constexpr WORD kPaperSizeSetting = 8;
+
+struct ModelCloser {
+    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
+};
+using OpenModel = std::unique_ptr<ModelHandle, ModelCloser>;
+
+struct RecordFreer {
+    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
+};
+using Record = std::unique_ptr<ModelRecord, RecordFreer>;
+
+// An item's value as the 16-bit number paper codes are.
+bool ItemWord(const ModelRecord* record, WORD* word) {
+    if (!record || (record->kind != 13 && record->kind != 14)) return false;
+    const ModelValue& v = static_cast<const ItemRecord*>(record)->value;
+    if (!v.count || !v.data || v.size == 0 || v.type == 6) return false;
+    const auto* bytes = static_cast<const BYTE*>(v.data);
+    *word = v.size == 1 ? bytes[0] : le::Load16(bytes);
+    return true;
+}
+
+// Item n (from 1) of the paper-size setting; the reader's result.
+int PaperItem(ModelHandle* model, WORD n, Record* item) {
+    ModelRecord* raw = nullptr;
+    const int result = Ddd_GetSettingItem(0, model->model, model->base, kPaperSizeSetting, n, &raw);
+    item->reset(raw);
+    return result;
+}
+
+}  // namespace
+
+int Prd_ModelHasPaperCode(HANDLE printer, WORD code) {
+    const OpenModel model(Ddd_OpenModel(printer));
+    if (!model) return 0;
+    for (WORD n = 1; n != 0; ++n) {
+        Record item;
+        if (PaperItem(model.get(), n, &item) != kDddOk) return 0;
+        WORD value = 0;
+        if (ItemWord(item.get(), &value) && value == code) return 1;
+    }
+    return 0;
+}
+
+int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code) {
+    if (!code) return kPrdBadArgument;
+    *code = 0;
+    if (n <= 0xFFFF && Prd_IsBuiltinForm(printer, n) &&
+        Prd_ModelHasPaperCode(printer, static_cast<WORD>(n))) {
+        *code = static_cast<LONG>(n);
+        return kPrdOk;
+    }
+    WCHAR* rawName = nullptr;
+    if (Prd_GetFormNameAlloc(printer, n, &rawName) != kPrdOk) return kPrdBadArgument;
+    const std::unique_ptr<WCHAR, decltype(&GlobalFree)> name(rawName, &GlobalFree);
+    const OpenModel model(Ddd_OpenModel(printer));
+    if (!model) return kPrdBadArgument;
+    for (WORD item = 1; item != 0; ++item) {
+        Record record;
+        const int found = PaperItem(model.get(), item, &record);
+        if (found != kDddOk) return found;
+        ModelRecord* rawTarget = nullptr;
+        WORD kind = 0;
+        // An item whose paper cannot be had has no name to compare.
+        Ddd_FollowItem(0, model->model, model->base, record.get(), &kind, &rawTarget);
+        const Record target(rawTarget);
+        const ModelText* targetName = Ddd_GetRecordName(target.get());
+        if (!targetName || !*targetName) return 0;
+        WORD value = 0;
+        if (**targetName == name.get() && ItemWord(record.get(), &value)) {
+            *code = static_cast<SHORT>(value);
+            return kPrdOk;
+        }
+    }
+    return kDddNotFound;
+}

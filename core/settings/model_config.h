@@ -1,0 +1,15 @@
+// The per-model configuration of an opened model: the file of the driver folder named after the
+// model's base file, whose special settings (core/services/config_file.h) and DEVMODE field map
+// (core/settings/dme_map.h) the model reader attaches to the handle when it opens the model and
+// lets go at its close, through its port (core/model/model_platform.h), which this answers.
+#pragma once
+
+#include <windows.h>
+
+struct ModelHandle;
+
+// The per-model file: driver folder + the header's base file name with the extension "cfg".
+WCHAR* Cfg_GetModelConfigPath(ModelHandle* model);
+// The model-open step: reads the special settings of the model's name into the handle (none
+// when the file is missing). 1 when a record was attached.
+int Cfg_AttachModelConfig(ModelHandle* model);
