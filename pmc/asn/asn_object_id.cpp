@@ -468,10 +468,12 @@ ECode CPmcAsnObjectID::erase(unsigned index, unsigned count) {
         }
         m_text.erase(start - 1, CPmcString::npos);  // with the dot before the run
         m_count = static_cast<int>(index);
-        return NPmcResult::kSuccess;
+    } else {
+        m_text.erase(start, ComponentStart(index + count) - start);  // with the dot after the run
+        m_count = static_cast<int>(total - count);
     }
-    m_text.erase(start, ComponentStart(index + count) - start);  // with the dot after the run
-    m_count = static_cast<int>(total - count);
+    // Unchecked text may hold empty components; what is left of it may be no text at all.
+    if (m_text.empty()) m_count = 0;
     return NPmcResult::kSuccess;
 }
 

@@ -172,11 +172,19 @@ TEST(AsnObjectId, Erases) {
         ECode code;
         const char* left;
     } cases[] = {
-        {"1.3.6.1", 1, 1, kSuccess, "1.6.1"},   {"1.3.6.1", 1, kToEnd, kSuccess, "1"},
-        {"1.3.6.1", 0, 2, kSuccess, "6.1"},     {"1.3.6.1", 3, 1, kSuccess, "1.3.6"},
-        {"1.3.6.1", 2, 5, kSuccess, "1.3"},     {"1.3.6.1", 0, kToEnd, kSuccess, ""},
-        {"1.3.6.1", 1, 0, kSuccess, "1.3.6.1"}, {"1.3.6.1", 4, 1, kInvalidArgument, "1.3.6.1"},
-        {"", 0, 1, kInvalidArgument, ""},       {"10.200.3000", 1, 1, kSuccess, "10.3000"},
+        {"1.3.6.1", 1, 1, kSuccess, "1.6.1"},
+        {"1.3.6.1", 1, kToEnd, kSuccess, "1"},
+        {"1.3.6.1", 0, 2, kSuccess, "6.1"},
+        {"1.3.6.1", 3, 1, kSuccess, "1.3.6"},
+        {"1.3.6.1", 2, 5, kSuccess, "1.3"},
+        {"1.3.6.1", 0, kToEnd, kSuccess, ""},
+        {"1.3.6.1", 1, 0, kSuccess, "1.3.6.1"},
+        {"1.3.6.1", 4, 1, kInvalidArgument, "1.3.6.1"},
+        {"", 0, 1, kInvalidArgument, ""},
+        // Text set unchecked may hold empty components: erasing can leave no text at all.
+        {".1", 1, kToEnd, kSuccess, ""},
+        {".", 0, 1, kSuccess, ""},
+        {"10.200.3000", 1, 1, kSuccess, "10.3000"},
     };
     for (const auto& c : cases) {
         Oid oid(c.oid);
