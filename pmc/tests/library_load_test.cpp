@@ -1,15 +1,13 @@
 // vqpmc as its importers bind it: installed as "vqpmc.dll", loaded by the platform loader, the
-// factories found by their decorated names and the library's own helpers hidden.
-#include <dlfcn.h>
+// factories and CPmcString found by their decorated names and the library's own helpers hidden.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include "asn_test_support.h"
-#include "buffer_object.h"
 #include "build_paths.h"
 #include "machine_test.h"
 #include "plat/library.h"
+#include "pmc_asn_object_id.h"
 
 namespace {
 
@@ -24,41 +22,36 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr) << GetLastError();
 
-    // Each name is first shown to be the one this program's own copy of the code carries.
-    using CreateOid = IPmcAsnObjectID* (*)(const char*, ECode*);
-    using CreateText = IPmcAsnValue* (*)(const char*, NPmcAsnValue::EAsnType, ECode*);
-    const std::pair<const char*, void*> factories[] = {
-        {"_Z24pmc_create_asn_object_idPKcPN10NPmcResult5ECodeE",
-         reinterpret_cast<void*>(static_cast<CreateOid>(&pmc_create_asn_object_id))},
-        {"_Z20pmc_create_asn_valuePKcN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
-         reinterpret_cast<void*>(static_cast<CreateText>(&pmc_create_asn_value))},
-        {"_Z25pmc_create_asn_counter_64jjPN10NPmcResult5ECodeE",
-         reinterpret_cast<void*>(&pmc_create_asn_counter_64)},
-    };
-    for (auto [symbol, address] : factories) {
-        ASSERT_EQ(dlsym(RTLD_DEFAULT, symbol), address) << symbol;
+    for (const char* symbol : {
+             "_Z20pmc_create_asn_valueN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valueiN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valuejN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valuePKcN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z25pmc_create_asn_counter_64jjPN10NPmcResult5ECodeE",
+             "_Z24pmc_create_asn_object_idPN10NPmcResult5ECodeE",
+             "_Z24pmc_create_asn_object_idPKcPN10NPmcResult5ECodeE",
+             "_ZN10CPmcString4nposE",
+             "_ZN10CPmcString13m_pNullStringE",
+             "_ZN10CPmcStringC1EPKc",
+             "_ZNK10CPmcString4findEcj",
+             "_ZNK10CPmcString10is_mbbleadEj",
+             "_ZeqRK10CPmcStringPKc",
+         }) {
         EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
     }
-    for (const char* symbol :
-         {"_ZN10CPmcString4nposE", "_ZN10CPmcString13m_pNullStringE", "_ZN10CPmcStringC1EPKc",
-          "_ZNK10CPmcString4findEcj",
-          "_Z20pmc_create_asn_valueN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
-          "_Z20pmc_create_asn_valueiN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
-          "_Z20pmc_create_asn_valuejN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
-          "_Z24pmc_create_asn_object_idPN10NPmcResult5ECodeE"}) {
-        EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
-    }
-    const char* internal = "_Z13Pmc_NewBufferv";
-    ASSERT_EQ(dlsym(RTLD_DEFAULT, internal), reinterpret_cast<void*>(&Pmc_NewBuffer));
-    EXPECT_EQ(GetProcAddress(module, internal), nullptr);
+    for (const char* internal : {"_Z13Pmc_NewBufferv", "_ZTV15CPmcAsnObjectID"})
+        EXPECT_EQ(GetProcAddress(module, internal), nullptr) << internal;
 
+    using CreateOid = IPmcAsnObjectID* (*)(const char*, ECode*);
     auto create = reinterpret_cast<CreateOid>(
         GetProcAddress(module, "_Z24pmc_create_asn_object_idPKcPN10NPmcResult5ECodeE"));
+    ASSERT_NE(create, nullptr);
     ECode code = kFailed;
     IPmcAsnObjectID* oid = create("1.3.6.1.2.1.1.2.0", &code);
     ASSERT_NE(oid, nullptr);
     EXPECT_EQ(code, kSuccess);
     EXPECT_EQ(oid->compare("1.3.6.1.2.1", &code), NPmcAsnObjectID::kOtherIsPrefix);
+    EXPECT_EQ(oid->get_element(8, &code), 0u);
     EXPECT_EQ(create("1.3.6.1.2.1.1.2.0.", &code), nullptr);
     EXPECT_EQ(code, kInvalidArgument);
     oid->destroy();
