@@ -376,24 +376,28 @@ TEST(AsnValue, ClonesKeepTypeAndValue) {
     }
 }
 
+constexpr unsigned Class(EAsnType type) {
+    return kQueryClass + type;
+}
+
 TEST(AsnValue, AnswersQueriesForItsClassAndTheClassesItDerivesFrom) {
     const struct {
         EAsnType type;
         unsigned answered[3];  // 0 ends the list
         unsigned refused;
     } cases[] = {
-        {kInteger, {0xF0000002}, 0xF0000042},
-        {kCounter32, {0xF0000041, 0xF0000042}, 0xF0000043},
-        {kTimeTicks, {0xF0000043, 0xF0000042}, 0xF0000041},
-        {kGauge32, {0xF0000042}, 0xF0000041},
-        {kCounter64, {0xF0000046}, 0xF0000042},
-        {kOpaque, {0xF0000044, 0xF0000004}, 0xF0000040},
-        {kIpAddress, {0xF0000040, 0xF0000004}, 0xF0000044},
-        {kUdpAddress, {0xF000FF02, 0xF0000004}, 0xF0000040},
-        {kIpxAddress, {0xF000FF03, 0xF0000004}, 0xF0000040},
-        {kNull, {0xF0000005}, 0xF000FF01},
-        {kNoSuchInstance, {0xF000FF01}, 0xF0000081},
-        {kObjectID, {0xF0000006, 0x6}, 0xF0000004},
+        {kInteger, {Class(kInteger)}, Class(kGauge32)},
+        {kCounter32, {Class(kCounter32), Class(kGauge32)}, Class(kTimeTicks)},
+        {kTimeTicks, {Class(kTimeTicks), Class(kGauge32)}, Class(kCounter32)},
+        {kGauge32, {Class(kGauge32)}, Class(kCounter32)},
+        {kCounter64, {Class(kCounter64)}, Class(kGauge32)},
+        {kOpaque, {Class(kOpaque), Class(kOctetString)}, Class(kIpAddress)},
+        {kIpAddress, {Class(kIpAddress), Class(kOctetString)}, Class(kOpaque)},
+        {kUdpAddress, {Class(kUdpAddress), Class(kOctetString)}, Class(kIpAddress)},
+        {kIpxAddress, {Class(kIpxAddress), Class(kOctetString)}, Class(kIpAddress)},
+        {kNull, {Class(kNull)}, kQueryException},
+        {kNoSuchInstance, {kQueryException}, Class(kNoSuchInstance)},
+        {kObjectID, {Class(kObjectID), kObjectID}, Class(kOctetString)},
     };
     for (const auto& c : cases) {
         Value value = Make(c.type);
