@@ -491,6 +491,7 @@ int main() {
         !Install(lib, "vqprnres.xrs", u"vqprnres.xrs") ||
         !Install(lib, "libvqprnui.so", u"vqprnui.dll") ||
         !Install(lib, "libvqrender.so", u"vqrender.dll") ||
+        !Install(lib, "libvqpmc.so", u"vqpmc.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||

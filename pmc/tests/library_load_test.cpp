@@ -1,0 +1,61 @@
+// vqpmc as its importers bind it: installed as "vqpmc.dll", loaded by the platform loader, the
+// factories and CPmcString found by their decorated names and the library's own helpers hidden.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "build_paths.h"
+#include "machine_test.h"
+#include "plat/library.h"
+#include "pmc_asn_object_id.h"
+
+namespace {
+
+using namespace NPmcResult;
+
+class VqpmcLoad : public MachineTest {};
+
+TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
+    std::u16string path = std::u16string(plat::kDriverFolder) + u"vqpmc.dll";
+    DWORD error = 0;
+    ASSERT_TRUE(plat::InstallModule(VQPMC_FILE, path, &error)) << error;
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+
+    for (const char* symbol : {
+             "_Z20pmc_create_asn_valueN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valueiN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valuejN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z20pmc_create_asn_valuePKcN12NPmcAsnValue8EAsnTypeEPN10NPmcResult5ECodeE",
+             "_Z25pmc_create_asn_counter_64jjPN10NPmcResult5ECodeE",
+             "_Z24pmc_create_asn_object_idPN10NPmcResult5ECodeE",
+             "_Z24pmc_create_asn_object_idPKcPN10NPmcResult5ECodeE",
+             "_ZN10CPmcString4nposE",
+             "_ZN10CPmcString13m_pNullStringE",
+             "_ZN10CPmcStringC1EPKc",
+             "_ZNK10CPmcString4findEcj",
+             "_ZNK10CPmcString10is_mbbleadEj",
+             "_ZeqRK10CPmcStringPKc",
+         }) {
+        EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
+    }
+    for (const char* internal : {"_Z13Pmc_NewBufferv", "_ZTV15CPmcAsnObjectID"})
+        EXPECT_EQ(GetProcAddress(module, internal), nullptr) << internal;
+
+    using CreateOid = IPmcAsnObjectID* (*)(const char*, ECode*);
+    auto create = reinterpret_cast<CreateOid>(
+        GetProcAddress(module, "_Z24pmc_create_asn_object_idPKcPN10NPmcResult5ECodeE"));
+    ASSERT_NE(create, nullptr);
+    ECode code = kFailed;
+    IPmcAsnObjectID* oid = create("1.3.6.1.2.1.1.2.0", &code);
+    ASSERT_NE(oid, nullptr);
+    EXPECT_EQ(code, kSuccess);
+    EXPECT_EQ(oid->compare("1.3.6.1.2.1", &code), NPmcAsnObjectID::kOtherIsPrefix);
+    EXPECT_EQ(oid->get_element(8, &code), 0u);
+    EXPECT_EQ(create("1.3.6.1.2.1.1.2.0.", &code), nullptr);
+    EXPECT_EQ(code, kInvalidArgument);
+    oid->destroy();
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
