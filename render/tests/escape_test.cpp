@@ -10,13 +10,15 @@
 
 #include "core/model/model_queries.h"
 #include "job_pdev.h"
-#include "render/pipeline/app_escapes.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/escape_records.h"
-#include "render/pipeline/job_begin_seams.h"
-#include "render/pipeline/job_seams.h"
+#include "render/device/decoration_state.h"
+#include "render/device/dma_binding.h"
+#include "render/document/job_lifecycle.h"
+#include "render/draw/draw_port.h"
+#include "render/escapes/app_escape_records.h"
+#include "render/escapes/app_escapes.h"
+#include "render/escapes/renderer_escapes.h"
+#include "render/job/escape_port.h"
 #include "render/pipeline/page_colour_state.h"
-#include "render/pipeline/renderer_escapes.h"
 
 namespace {
 
