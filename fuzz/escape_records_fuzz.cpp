@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/services/sys_locks.h"
+#include "protocol/renderer_escape.h"
 #include "render/ddi/ddi_driver.h"
 #include "render/ddi/ddi_work.h"
 #include "render/device/pdev.h"

@@ -13,6 +13,7 @@
 #include "render/device/job_options.h"
 #include "render/device/pdev.h"
 #include "render/device/render_setting_ids.h"
+#include "render/escapes/renderer_escapes.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_stream.h"
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "protocol/renderer_escape.h"
 #include "render/escapes/app_escape_records.h"
 
 struct Pdev;

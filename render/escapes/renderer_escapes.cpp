@@ -5,6 +5,7 @@
 #include "render/escapes/renderer_escapes.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_queries.h"
@@ -35,6 +36,9 @@ namespace {
 
 using u64 = unsigned long long;
 
+static_assert(kEscSettingsBytes == kSettingsContainerSize);
+static_assert(kEscDocumentNameChars == kDocumentNameChars);
+
 constexpr WORD kAttrCopyLimit = 4;
 constexpr DWORD kCapPrinterTexts = 0x2000000;
 constexpr ULONG kRefused = kEscRefused;
@@ -44,6 +48,14 @@ bool IsRendererCode(ULONG code) {
         if (c == code) return true;
     return false;
 }
+
+// The two blocks of one DrvEscape call, as the caller handed them.
+struct EscapeCall {
+    ULONG inSize;
+    const void* in;
+    ULONG outSize;
+    void* out;
+};
 
 ULONG Signed(LONG value) {
     return static_cast<ULONG>(value);
@@ -139,14 +151,13 @@ FLOAT Pixels(LONG units, LONG dpi) {
     return static_cast<FLOAT>(Rdr_UnitsToPixels(units, dpi));
 }
 
-ULONG PageDecoration(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void* out) {
-    if (!out || outSize != sizeof(PageDecorationInfo)) return kRefused;
+ULONG PageDecoration(Pdev* pdev, const EscapeCall& c) {
     PageDecorationInfo info{};
     if (SheetOpen(pdev)) {
         const JobOptions& o = pdev->jobOptions;
         const DWORD n = o.nupCount;
         if (n == 0) return kRefused;
-        const bool atDocumentEnd = in && inSize >= sizeof(DWORD) && ReadU32(in) != 0;
+        const bool atDocumentEnd = c.in && c.inSize >= sizeof(DWORD) && ReadU32(c.in) != 0;
         DWORD k = pdev->jobState.totalLogicalPages;
         DWORD s = pdev->jobState.logicalPages;
         const bool pageOpen = (pdev->jobState.jobFlags & kJobLogicalPageOpen) != 0;
@@ -205,29 +216,27 @@ ULONG PageDecoration(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, vo
             std::swap(info.printable[2], info.printable[3]);
         }
     }
-    std::memcpy(out, &info, sizeof info);
+    std::memcpy(c.out, &info, sizeof info);
     return 1;
 }
 
-ULONG DecorationBracket(Pdev* pdev, bool watermark, ULONG inSize, const void* in, ULONG outSize,
-                        void* out) {
-    if (out && outSize == sizeof(DWORD)) {
+ULONG DecorationBracket(Pdev* pdev, bool watermark, const EscapeCall& c) {
+    if (c.out && c.outSize == sizeof(DWORD)) {
         const DWORD before = watermark ? static_cast<DWORD>(Rdr_InDecorationDrawing(pdev))
                                        : static_cast<DWORD>(pdev->jobState.annotation);
-        std::memcpy(out, &before, sizeof before);
+        std::memcpy(c.out, &before, sizeof before);
     }
-    if (!in || inSize != sizeof(DWORD)) return 1;
-    const bool begin = ReadU32(in) == 1;
+    if (!c.in || c.inSize != sizeof(DWORD)) return 1;
+    const bool begin = ReadU32(c.in) == kDecorationBegin;
     return Rdr_SetDecorationDrawing(pdev, watermark ? (begin ? 1 : 0) : 0,
                                     watermark ? 0 : (begin ? 1 : 0)) == 0
                ? 1
                : kRefused;
 }
 
-ULONG DecorationOrigin(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize != 2 * sizeof(LONG)) return 1;
+ULONG DecorationOrigin(Pdev* pdev, const EscapeCall& c) {
     LONG xy[2];
-    std::memcpy(xy, in, sizeof xy);
+    std::memcpy(xy, c.in, sizeof xy);
     if (!(pdev->jobState.jobFlags & kJobLogicalPageOpen) && Rdr_JobStartPage(pdev) != 0)
         return kRefused;
     int result = Clr_FlushImages(pdev, 0);
@@ -256,13 +265,12 @@ void CopyField(WCHAR* to, const WCHAR* from, int chars) {
     Rdr_CopyWideBounded(to, from, chars);
 }
 
-ULONG GetAnnotation(Pdev* pdev, ULONG outSize, void* out) {
-    if (!out || outSize != sizeof(AnnotationBlock)) return kRefused;
+ULONG GetAnnotation(Pdev* pdev, const EscapeCall& c) {
     AnnotationBlock block{};
     const AnnotationRecord* kept = pdev->annotation;
     if (!kept) {
         block.pageNumber = pdev->jobState.logicalPages;
-        std::memcpy(out, &block, sizeof block);
+        std::memcpy(c.out, &block, sizeof block);
         return kRefused;
     }
     const JobOptions& o = pdev->jobOptions;
@@ -281,7 +289,7 @@ ULONG GetAnnotation(Pdev* pdev, ULONG outSize, void* out) {
     if (o.annotationOverrides[4] != kNoAnnotationOverride)
         CopyField(block.time, kept->time, kAnnotationTimeChars);
     block.pageNumber = static_cast<WORD>(pdev->jobState.logicalPages + 1);
-    std::memcpy(out, &block, sizeof block);
+    std::memcpy(c.out, &block, sizeof block);
     return 1;
 }
 
@@ -308,11 +316,10 @@ const WCHAR* PrinterUserText(Pdev* pdev) {
     return text && text[0] ? text : nullptr;
 }
 
-ULONG SetAnnotation(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize != sizeof(AnnotationBlock)) return kRefused;
+ULONG SetAnnotation(Pdev* pdev, const EscapeCall& c) {
     if (Locked(pdev)) return 1;
     AnnotationBlock block;
-    std::memcpy(&block, in, sizeof block);
+    std::memcpy(&block, c.in, sizeof block);
     if (!pdev->annotation) {
         pdev->annotation =
             static_cast<AnnotationRecord*>(GlobalAlloc(GPTR, sizeof(AnnotationRecord)));
@@ -332,10 +339,9 @@ ULONG SetAnnotation(Pdev* pdev, ULONG inSize, const void* in) {
     return 1;
 }
 
-ULONG SetPageMargins(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize != sizeof(PageMarginBlock)) return kRefused;
+ULONG SetPageMargins(Pdev* pdev, const EscapeCall& c) {
     PageMarginBlock block;
-    std::memcpy(&block, in, sizeof block);
+    std::memcpy(&block, c.in, sizeof block);
     PageSetup& setup = pdev->pageSetup;
     const MarginRecord& job = pdev->jobMargins;
     if (block.paperCode == job.marginTableCode) {
@@ -348,15 +354,14 @@ ULONG SetPageMargins(Pdev* pdev, ULONG inSize, const void* in) {
     return 1;
 }
 
-ULONG JobDataBracket(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize < sizeof(WORD)) return 1;
+ULONG JobDataBracket(Pdev* pdev, const EscapeCall& c) {
     WORD& word = pdev->jobOptions.jobData;
-    const WORD step = ReadU16(in);
+    const WORD step = ReadU16(c.in);
     const DWORD flags = pdev->jobState.jobFlags;
-    if (step == 0) {
+    if (step == kJobDataBegin) {
         if (!(flags & kJobDocumentOpen) || (flags & kJobOutputBegun)) word |= kJobDataLock;
         word |= kJobDataPushOpen;
-    } else if (step == 1) {
+    } else if (step == kJobDataEnd) {
         const bool pushed = (word & kJobDataPushOpen) && !(word & kJobDataLock);
         word = static_cast<WORD>((word & ~(kJobDataLock | kJobDataPushOpen)) | kJobDataReceived);
         if (pushed) EnforceConfiguration(pdev);
@@ -364,28 +369,26 @@ ULONG JobDataBracket(Pdev* pdev, ULONG inSize, const void* in) {
     return 1;
 }
 
-ULONG SetDocumentName(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize == 0) return kRefused;
+ULONG SetDocumentName(Pdev* pdev, const EscapeCall& c) {
     if (Locked(pdev)) return 1;
     WCHAR* name = pdev->jobOptions.documentName;
-    const ULONG chars = inSize / sizeof(WCHAR);
+    const ULONG chars = c.inSize / sizeof(WCHAR);
     const ULONG n = chars < kDocumentNameChars - 1 ? chars : kDocumentNameChars - 1;
     std::memset(name, 0, kDocumentNameChars * sizeof(WCHAR));
-    std::memcpy(name, in, n * sizeof(WCHAR));
+    std::memcpy(name, c.in, n * sizeof(WCHAR));
     return 1;
 }
 
-ULONG SetJobHeaders(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize < sizeof(JobHeaderTableHead)) return kRefused;
+ULONG SetJobHeaders(Pdev* pdev, const EscapeCall& c) {
     if (Locked(pdev)) return 1;
     JobHeaderTableHead head;
-    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&head, c.in, sizeof head);
     // Divided, not multiplied: a count times a stride near 2^32 each wraps even in 64 bits.
     const u64 slot = static_cast<u64>(head.stride) + 4;
-    if (head.count > (inSize - sizeof head) / slot) return kRefused;
+    if (head.count > (c.inSize - sizeof head) / slot) return kRefused;
     const u64 body = head.count * slot;
     if (head.count && head.stride < 4) return kRefused;
-    const BYTE* entries = static_cast<const BYTE*>(in) + sizeof head;
+    const BYTE* entries = static_cast<const BYTE*>(c.in) + sizeof head;
     const BYTE* positions = entries + static_cast<size_t>(head.count) * head.stride;
     // Each entry's length fits its slot, and its placeholder lies inside the header.
     for (DWORD i = 0; i < head.count; ++i) {
@@ -408,8 +411,7 @@ ULONG SetJobHeaders(Pdev* pdev, ULONG inSize, const void* in) {
     return 1;
 }
 
-ULONG QueryDocState(Pdev* pdev, ULONG outSize, void* out) {
-    if (!out || outSize != sizeof(DWORD)) return kRefused;
+ULONG QueryDocState(Pdev* pdev, const EscapeCall& c) {
     const bool open = (pdev->ddiFlags & kPdevDocumentStarted) != 0;
     DWORD value = 0;
     ULONG answer = 1;
@@ -419,172 +421,269 @@ ULONG QueryDocState(Pdev* pdev, ULONG outSize, void* out) {
         value = open ? 1 : 0;
         if (!open) answer = kRefused;
     }
-    std::memcpy(out, &value, sizeof value);
+    std::memcpy(c.out, &value, sizeof value);
     return answer;
 }
 
-ULONG GetAppBlob(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void* out) {
-    if (!in || inSize != sizeof(WORD) || !out) return kRefused;
+ULONG GetAppBlob(Pdev* pdev, const EscapeCall& c) {
     const auto* blob = static_cast<const EscapeBlock*>(pdev->escapeBlobs[0]);
     if (!blob) return kRefused;
-    const WORD selector = ReadU16(in);
+    const WORD selector = ReadU16(c.in);
     if (selector == 0) {
-        if (outSize != sizeof(DWORD)) return kRefused;
-        std::memcpy(out, &blob->size, sizeof blob->size);
+        if (c.outSize != sizeof(DWORD)) return kRefused;
+        std::memcpy(c.out, &blob->size, sizeof blob->size);
         return 1;
     }
     if (selector == 1) {
-        if (outSize != blob->size) return kRefused;
-        std::memcpy(out, blob->bytes, blob->size);
+        if (c.outSize != blob->size) return kRefused;
+        std::memcpy(c.out, blob->bytes, blob->size);
         return 1;
     }
     return kRefused;
 }
 
-ULONG SetDestinationOwners(Pdev* pdev, ULONG inSize, const void* in) {
-    if (!in || inSize == 0 || Locked(pdev)) return kRefused;
+ULONG SetDestinationOwners(Pdev* pdev, const EscapeCall& c) {
+    if (Locked(pdev)) return kRefused;
     AppEscapeState* s = Rdr_AppEscapeState(pdev);
     if (!s) return kRefused;
-    const DWORD count = inSize / sizeof(DestinationOwnerRecord);
+    const DWORD count = c.inSize / sizeof(DestinationOwnerRecord);
     auto* owners = static_cast<DestinationOwnerRecord*>(
         GlobalAlloc(GPTR, (count ? count : 1) * sizeof(DestinationOwnerRecord)));
     if (!owners) return kRefused;
-    std::memcpy(owners, in, count * sizeof(DestinationOwnerRecord));
+    std::memcpy(owners, c.in, count * sizeof(DestinationOwnerRecord));
     Rdr_FreeIfSet(s->owners);
     s->owners = owners;
     s->ownerCount = count;
     return 1;
 }
 
-ULONG ReplaceBlock(Pdev* pdev, int slot, ULONG inSize, const void* in) {
-    if (!in || Locked(pdev)) return kRefused;
-    if (slot == 0) return Rdr_ReplaceAppBlob(pdev, in, inSize) == 0 ? 1 : kRefused;
-    EscapeBlock* block = CopyBlock(in, inSize);
+ULONG ReplaceBlock(Pdev* pdev, int slot, const EscapeCall& c) {
+    if (Locked(pdev)) return kRefused;
+    if (slot == 0) return Rdr_ReplaceAppBlob(pdev, c.in, c.inSize) == 0 ? 1 : kRefused;
+    EscapeBlock* block = CopyBlock(c.in, c.inSize);
     if (!block) return kRefused;
     Rdr_FreeIfSet(pdev->escapeBlobs[slot]);
     pdev->escapeBlobs[slot] = block;
     return 1;
 }
 
-ULONG SetPaperRegion(ULONG inSize, const void* in) {
-    if (!in || inSize < sizeof(WORD)) return 1;
-    const int group = ReadU16(in) & 0xFF;
+ULONG SetPaperRegion(Pdev*, const EscapeCall& c) {
+    const int group = ReadU16(c.in) & 0xFF;
     if (group == 1 || group == 2) Rdr_SetPaperGroup(group);
     return 1;
 }
 
-ULONG RendererEscape(Pdev* pdev, ULONG code, ULONG inSize, const void* in, ULONG outSize,
-                     void* out) {
-    switch (code) {
-        case RDRESC_GET_PAGE_DECORATION:
-            return PageDecoration(pdev, inSize, in, outSize, out);
-        case RDRESC_GET_SETTINGS:
-            if (!out || outSize != kSettingsContainerSize) return kRefused;
-            std::memcpy(out, pdev->settings, kSettingsContainerSize);
-            return 1;
-        case RDRESC_WATERMARK_BRACKET:
-            return DecorationBracket(pdev, true, inSize, in, outSize, out);
-        case RDRESC_SET_DECORATION_ORIGIN:
-            return DecorationOrigin(pdev, inSize, in);
-        case RDRESC_SET_SETTINGS:
-            if (!in || inSize != kSettingsContainerSize) return kRefused;
-            if (PushRefused(pdev)) return 1;
-            std::memcpy(pdev->settings, in, kSettingsContainerSize);
-            EnforceConfiguration(pdev);
-            return 1;
-        case RDRESC_GET_ANNOTATION:
-            return GetAnnotation(pdev, outSize, out);
-        case RDRESC_SET_ANNOTATION:
-            return SetAnnotation(pdev, inSize, in);
-        case RDRESC_ANNOTATION_BRACKET:
-            return DecorationBracket(pdev, false, inSize, in, outSize, out);
-        case RDRESC_QUERY_FAX_MODEL: {
-            if (!out || outSize < sizeof(DWORD)) {
-                SetLastError(ERROR_INVALID_PARAMETER);
-                return 0;
-            }
-            const DWORD fax = pdev->directFax ? 1 : 0;
-            std::memcpy(out, &fax, sizeof fax);
-            return 1;
-        }
-        case RDRESC_GET_PAGE_INDEX: {
-            if (!out || outSize != sizeof(DWORD)) return kRefused;
-            const DWORD index = pdev->jobState.logicalPages;
-            std::memcpy(out, &index, sizeof index);
-            return 1;
-        }
-        case RDRESC_SET_PRINTER_SETTINGS:
-            if (!in || inSize != kPrinterDataRecordSize || !pdev->printerData) return kRefused;
-            if (PushRefused(pdev)) return 1;
-            std::memcpy(pdev->printerData, in, kPrinterDataRecordSize);
-            EnforceConfiguration(pdev);
-            return 1;
-        case RDRESC_SET_PAGE_MARGINS:
-            return SetPageMargins(pdev, inSize, in);
-        case RDRESC_ATTACH_UI:
-            pdev->uiAttached = 1;
-            return 1;
-        case RDRESC_JOB_DATA_BRACKET:
-            return JobDataBracket(pdev, inSize, in);
-        case RDRESC_SET_DOCUMENT_NAME:
-            return SetDocumentName(pdev, inSize, in);
-        case RDRESC_SET_FAX_DESTINATIONS:
-            if (!in || inSize == 0) return 0;
-            if (Locked(pdev)) return 1;
-            return ReplaceBlock(pdev, 1, inSize, in);
-        case RDRESC_SET_JOB_HEADERS:
-            return SetJobHeaders(pdev, inSize, in);
-        case RDRESC_GET_APP_STATE: {
-            AppEscapeState* s = Rdr_AppEscapeState(pdev);
-            if (!s || !out || outSize != sizeof(AppEscapeSnapshot)) return kRefused;
-            AppEscapeSnapshot snap{s->enabled, s->colourSwitch, s->colourMode, {}};
-            std::memcpy(out, &snap, sizeof snap);
-            return 1;
-        }
-        case RDRESC_SET_APP_STATE: {
-            AppEscapeState* s = Rdr_AppEscapeState(pdev);
-            if (!s || !in || inSize != sizeof(AppEscapeSnapshot)) return kRefused;
-            AppEscapeSnapshot snap;
-            std::memcpy(&snap, in, sizeof snap);
-            s->enabled = snap.enabled;
-            s->colourSwitch = snap.colourSwitch;
-            s->colourMode = snap.colourMode;
-            return 1;
-        }
-        case RDRESC_QUERY_DOC_STATE:
-            return QueryDocState(pdev, outSize, out);
-        case RDRESC_SET_JOB_CONFIRMED:
-            if (!in || inSize != sizeof(DWORD)) return kRefused;
-            pdev->jobOptions.jobConfirmed = ReadU32(in);
-            return 1;
-        case RDRESC_SET_JOB_ORIGIN:
-            if (!in || inSize != sizeof(JobOriginInfo)) return kRefused;
-            if (!pdev->jobOrigin) {
-                pdev->jobOrigin =
-                    static_cast<JobOriginInfo*>(GlobalAlloc(GPTR, sizeof(JobOriginInfo)));
-                if (!pdev->jobOrigin) return kRefused;
-            }
-            std::memcpy(pdev->jobOrigin, in, sizeof(JobOriginInfo));
-            return 1;
-        case RDRESC_SET_FAX_SEND_LIST:
-            return ReplaceBlock(pdev, 1, inSize, in);
-        case RDRESC_GET_APP_BLOB:
-            return GetAppBlob(pdev, inSize, in, outSize, out);
-        case RDRESC_SET_DESTINATION_OWNERS:
-            return SetDestinationOwners(pdev, inSize, in);
-        case RDRESC_SET_DESTINATION_INFO: {
-            AppEscapeState* s = Rdr_AppEscapeState(pdev);
-            if (!s || !in || inSize != 2 * sizeof(DWORD)) return kRefused;
-            std::memcpy(s->destinationInfo, in, sizeof s->destinationInfo);
-            return 1;
-        }
-        case RDRESC_SET_APP_BLOB:
-            return ReplaceBlock(pdev, 0, inSize, in);
-        case RDRESC_SET_PAPER_REGION:
-            return SetPaperRegion(inSize, in);
-        default:
-            return 0;
+ULONG GetSettings(Pdev* pdev, const EscapeCall& c) {
+    std::memcpy(c.out, pdev->settings, kSettingsContainerSize);
+    return 1;
+}
+
+ULONG SetSettings(Pdev* pdev, const EscapeCall& c) {
+    if (PushRefused(pdev)) return 1;
+    std::memcpy(pdev->settings, c.in, kSettingsContainerSize);
+    EnforceConfiguration(pdev);
+    return 1;
+}
+
+ULONG WatermarkBracket(Pdev* pdev, const EscapeCall& c) {
+    return DecorationBracket(pdev, true, c);
+}
+
+ULONG AnnotationBracket(Pdev* pdev, const EscapeCall& c) {
+    return DecorationBracket(pdev, false, c);
+}
+
+ULONG QueryFaxModel(Pdev* pdev, const EscapeCall& c) {
+    const DWORD fax = pdev->directFax ? 1 : 0;
+    std::memcpy(c.out, &fax, sizeof fax);
+    return 1;
+}
+
+ULONG GetPageIndex(Pdev* pdev, const EscapeCall& c) {
+    const DWORD index = pdev->jobState.logicalPages;
+    std::memcpy(c.out, &index, sizeof index);
+    return 1;
+}
+
+ULONG SetPrinterSettings(Pdev* pdev, const EscapeCall& c) {
+    if (!pdev->printerData) return kRefused;
+    if (PushRefused(pdev)) return 1;
+    std::memcpy(pdev->printerData, c.in, kPrinterDataRecordSize);
+    EnforceConfiguration(pdev);
+    return 1;
+}
+
+ULONG AttachUi(Pdev* pdev, const EscapeCall&) {
+    pdev->uiAttached = 1;
+    return 1;
+}
+
+ULONG SetFaxDestinations(Pdev* pdev, const EscapeCall& c) {
+    if (Locked(pdev)) return 1;
+    return ReplaceBlock(pdev, 1, c);
+}
+
+ULONG GetAppState(Pdev* pdev, const EscapeCall& c) {
+    AppEscapeState* s = Rdr_AppEscapeState(pdev);
+    if (!s) return kRefused;
+    AppEscapeSnapshot snap{s->enabled, s->colourSwitch, s->colourMode, {}};
+    std::memcpy(c.out, &snap, sizeof snap);
+    return 1;
+}
+
+ULONG SetAppState(Pdev* pdev, const EscapeCall& c) {
+    AppEscapeState* s = Rdr_AppEscapeState(pdev);
+    if (!s) return kRefused;
+    AppEscapeSnapshot snap;
+    std::memcpy(&snap, c.in, sizeof snap);
+    s->enabled = snap.enabled;
+    s->colourSwitch = snap.colourSwitch;
+    s->colourMode = snap.colourMode;
+    return 1;
+}
+
+ULONG SetJobConfirmed(Pdev* pdev, const EscapeCall& c) {
+    pdev->jobOptions.jobConfirmed = ReadU32(c.in);
+    return 1;
+}
+
+ULONG SetJobOrigin(Pdev* pdev, const EscapeCall& c) {
+    if (!pdev->jobOrigin) {
+        pdev->jobOrigin = static_cast<JobOriginInfo*>(GlobalAlloc(GPTR, sizeof(JobOriginInfo)));
+        if (!pdev->jobOrigin) return kRefused;
     }
+    std::memcpy(pdev->jobOrigin, c.in, sizeof(JobOriginInfo));
+    return 1;
+}
+
+ULONG SetFaxSendList(Pdev* pdev, const EscapeCall& c) {
+    return ReplaceBlock(pdev, 1, c);
+}
+
+ULONG SetDestinationInfo(Pdev* pdev, const EscapeCall& c) {
+    AppEscapeState* s = Rdr_AppEscapeState(pdev);
+    if (!s) return kRefused;
+    std::memcpy(s->destinationInfo, c.in, sizeof s->destinationInfo);
+    return 1;
+}
+
+ULONG SetAppBlob(Pdev* pdev, const EscapeCall& c) {
+    return ReplaceBlock(pdev, 0, c);
+}
+
+// The sizes a RendererEscape takes of one of its two blocks. A block that is not read may be
+// absent; one that is read must be there, inside the bounds.
+struct BlockRule {
+    bool read;
+    ULONG least;
+    ULONG most;
+};
+constexpr BlockRule kUnread{false, 0, 0};
+constexpr BlockRule Exactly(ULONG bytes) {
+    return {true, bytes, bytes};
+}
+constexpr BlockRule AtLeast(ULONG bytes) {
+    return {true, bytes, 0xFFFFFFFF};
+}
+
+bool Fits(const BlockRule& rule, const void* block, ULONG size) {
+    return !rule.read || (block && size >= rule.least && size <= rule.most);
+}
+
+// What a RendererEscape answers when a block does not fit its rule.
+enum class Misfit {
+    kRefused,  // -1
+    kIgnored,  // 1: nothing done
+    kFailed,   // 0
+    kInvalid,  // 0 with ERROR_INVALID_PARAMETER
+};
+
+struct RendererEscapeEntry {
+    ULONG code;
+    BlockRule in;
+    BlockRule out;
+    Misfit misfit;
+    ULONG (*handle)(Pdev* pdev, const EscapeCall& call);
+};
+
+constexpr RendererEscapeEntry kRendererEscapes[] = {
+    {RDRESC_GET_PAGE_DECORATION, kUnread, Exactly(sizeof(PageDecorationInfo)), Misfit::kRefused,
+     PageDecoration},
+    {RDRESC_GET_SETTINGS, kUnread, Exactly(kEscSettingsBytes), Misfit::kRefused, GetSettings},
+    {RDRESC_WATERMARK_BRACKET, kUnread, kUnread, Misfit::kRefused, WatermarkBracket},
+    {RDRESC_SET_DECORATION_ORIGIN, Exactly(2 * sizeof(LONG)), kUnread, Misfit::kIgnored,
+     DecorationOrigin},
+    {RDRESC_SET_SETTINGS, Exactly(kEscSettingsBytes), kUnread, Misfit::kRefused, SetSettings},
+    {RDRESC_GET_ANNOTATION, kUnread, Exactly(sizeof(AnnotationBlock)), Misfit::kRefused,
+     GetAnnotation},
+    {RDRESC_SET_ANNOTATION, Exactly(sizeof(AnnotationBlock)), kUnread, Misfit::kRefused,
+     SetAnnotation},
+    {RDRESC_ANNOTATION_BRACKET, kUnread, kUnread, Misfit::kRefused, AnnotationBracket},
+    {RDRESC_QUERY_FAX_MODEL, kUnread, AtLeast(sizeof(DWORD)), Misfit::kInvalid, QueryFaxModel},
+    {RDRESC_GET_PAGE_INDEX, kUnread, Exactly(sizeof(DWORD)), Misfit::kRefused, GetPageIndex},
+    {RDRESC_SET_PRINTER_SETTINGS, Exactly(kPrinterDataRecordSize), kUnread, Misfit::kRefused,
+     SetPrinterSettings},
+    {RDRESC_SET_PAGE_MARGINS, Exactly(sizeof(PageMarginBlock)), kUnread, Misfit::kRefused,
+     SetPageMargins},
+    {RDRESC_ATTACH_UI, kUnread, kUnread, Misfit::kRefused, AttachUi},
+    {RDRESC_JOB_DATA_BRACKET, AtLeast(sizeof(WORD)), kUnread, Misfit::kIgnored, JobDataBracket},
+    {RDRESC_SET_DOCUMENT_NAME, AtLeast(1), kUnread, Misfit::kRefused, SetDocumentName},
+    {RDRESC_SET_FAX_DESTINATIONS, AtLeast(1), kUnread, Misfit::kFailed, SetFaxDestinations},
+    {RDRESC_SET_JOB_HEADERS, AtLeast(sizeof(JobHeaderTableHead)), kUnread, Misfit::kRefused,
+     SetJobHeaders},
+    {RDRESC_GET_APP_STATE, kUnread, Exactly(sizeof(AppEscapeSnapshot)), Misfit::kRefused,
+     GetAppState},
+    {RDRESC_SET_APP_STATE, Exactly(sizeof(AppEscapeSnapshot)), kUnread, Misfit::kRefused,
+     SetAppState},
+    {RDRESC_QUERY_DOC_STATE, kUnread, Exactly(sizeof(DWORD)), Misfit::kRefused, QueryDocState},
+    {RDRESC_SET_JOB_CONFIRMED, Exactly(sizeof(DWORD)), kUnread, Misfit::kRefused, SetJobConfirmed},
+    {RDRESC_SET_JOB_ORIGIN, Exactly(sizeof(JobOriginInfo)), kUnread, Misfit::kRefused,
+     SetJobOrigin},
+    {RDRESC_SET_FAX_SEND_LIST, AtLeast(0), kUnread, Misfit::kRefused, SetFaxSendList},
+    {RDRESC_GET_APP_BLOB, Exactly(sizeof(WORD)), AtLeast(0), Misfit::kRefused, GetAppBlob},
+    {RDRESC_SET_DESTINATION_OWNERS, AtLeast(1), kUnread, Misfit::kRefused, SetDestinationOwners},
+    {RDRESC_SET_DESTINATION_INFO, Exactly(2 * sizeof(DWORD)), kUnread, Misfit::kRefused,
+     SetDestinationInfo},
+    {RDRESC_SET_APP_BLOB, AtLeast(0), kUnread, Misfit::kRefused, SetAppBlob},
+    {RDRESC_SET_PAPER_REGION, AtLeast(sizeof(WORD)), kUnread, Misfit::kIgnored, SetPaperRegion},
+};
+
+// The table answers exactly the codes the link defines.
+constexpr bool CoversEveryCode() {
+    if (std::size(kRendererEscapes) != std::size(kRendererEscapeCodes)) return false;
+    for (ULONG code : kRendererEscapeCodes) {
+        int found = 0;
+        for (const RendererEscapeEntry& e : kRendererEscapes)
+            found += e.code == code ? 1 : 0;
+        if (found != 1) return false;
+    }
+    return true;
+}
+static_assert(CoversEveryCode());
+
+const RendererEscapeEntry* FindRendererEscape(ULONG code) {
+    for (const RendererEscapeEntry& e : kRendererEscapes)
+        if (e.code == code) return &e;
+    return nullptr;
+}
+
+ULONG RendererEscape(Pdev* pdev, ULONG code, const EscapeCall& call) {
+    const RendererEscapeEntry* entry = FindRendererEscape(code);
+    if (!entry) return 0;
+    if (Fits(entry->in, call.in, call.inSize) && Fits(entry->out, call.out, call.outSize))
+        return entry->handle(pdev, call);
+    switch (entry->misfit) {
+        case Misfit::kRefused:
+            return kRefused;
+        case Misfit::kIgnored:
+            return 1;
+        case Misfit::kInvalid:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        case Misfit::kFailed:
+            break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -644,6 +743,6 @@ ULONG Rdr_Escape(SURFOBJ* surface, ULONG code, ULONG inSize, PVOID in, ULONG out
         case APPESC_SET_APP_BLOB:
             return Signed(Rdr_AppSetBlob(pdev, inSize, in, 0));
         default:
-            return RendererEscape(pdev, code, inSize, in, outSize, out);
+            return RendererEscape(pdev, code, EscapeCall{inSize, in, outSize, out});
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/model/model_queries.h"
 #include "job_pdev.h"
+#include "protocol/renderer_escape.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
 #include "render/document/job_lifecycle.h"
