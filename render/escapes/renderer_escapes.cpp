@@ -571,14 +571,15 @@ ULONG SetAppBlob(Pdev* pdev, const EscapeCall& c) {
     return ReplaceBlock(pdev, 0, c);
 }
 
-// The sizes a RendererEscape takes of one of its two blocks. A block that is not read may be
-// absent; one that is read must be there, inside the bounds.
+// The sizes a RendererEscape takes of one of its two blocks: a checked block must be there,
+// inside the bounds, before the handler runs; an unchecked one is read, if at all, only after
+// the handler's own test of it.
 struct BlockRule {
-    bool read;
+    bool checked;
     ULONG least;
     ULONG most;
 };
-constexpr BlockRule kUnread{false, 0, 0};
+constexpr BlockRule kUnchecked{false, 0, 0};
 constexpr BlockRule Exactly(ULONG bytes) {
     return {true, bytes, bytes};
 }
@@ -587,7 +588,7 @@ constexpr BlockRule AtLeast(ULONG bytes) {
 }
 
 bool Fits(const BlockRule& rule, const void* block, ULONG size) {
-    return !rule.read || (block && size >= rule.least && size <= rule.most);
+    return !rule.checked || (block && size >= rule.least && size <= rule.most);
 }
 
 // What a RendererEscape answers when a block does not fit its rule.
@@ -607,45 +608,46 @@ struct RendererEscapeEntry {
 };
 
 constexpr RendererEscapeEntry kRendererEscapes[] = {
-    {RDRESC_GET_PAGE_DECORATION, kUnread, Exactly(sizeof(PageDecorationInfo)), Misfit::kRefused,
+    {RDRESC_GET_PAGE_DECORATION, kUnchecked, Exactly(sizeof(PageDecorationInfo)), Misfit::kRefused,
      PageDecoration},
-    {RDRESC_GET_SETTINGS, kUnread, Exactly(kEscSettingsBytes), Misfit::kRefused, GetSettings},
-    {RDRESC_WATERMARK_BRACKET, kUnread, kUnread, Misfit::kRefused, WatermarkBracket},
-    {RDRESC_SET_DECORATION_ORIGIN, Exactly(2 * sizeof(LONG)), kUnread, Misfit::kIgnored,
+    {RDRESC_GET_SETTINGS, kUnchecked, Exactly(kEscSettingsBytes), Misfit::kRefused, GetSettings},
+    {RDRESC_WATERMARK_BRACKET, kUnchecked, kUnchecked, Misfit::kRefused, WatermarkBracket},
+    {RDRESC_SET_DECORATION_ORIGIN, Exactly(2 * sizeof(LONG)), kUnchecked, Misfit::kIgnored,
      DecorationOrigin},
-    {RDRESC_SET_SETTINGS, Exactly(kEscSettingsBytes), kUnread, Misfit::kRefused, SetSettings},
-    {RDRESC_GET_ANNOTATION, kUnread, Exactly(sizeof(AnnotationBlock)), Misfit::kRefused,
+    {RDRESC_SET_SETTINGS, Exactly(kEscSettingsBytes), kUnchecked, Misfit::kRefused, SetSettings},
+    {RDRESC_GET_ANNOTATION, kUnchecked, Exactly(sizeof(AnnotationBlock)), Misfit::kRefused,
      GetAnnotation},
-    {RDRESC_SET_ANNOTATION, Exactly(sizeof(AnnotationBlock)), kUnread, Misfit::kRefused,
+    {RDRESC_SET_ANNOTATION, Exactly(sizeof(AnnotationBlock)), kUnchecked, Misfit::kRefused,
      SetAnnotation},
-    {RDRESC_ANNOTATION_BRACKET, kUnread, kUnread, Misfit::kRefused, AnnotationBracket},
-    {RDRESC_QUERY_FAX_MODEL, kUnread, AtLeast(sizeof(DWORD)), Misfit::kInvalid, QueryFaxModel},
-    {RDRESC_GET_PAGE_INDEX, kUnread, Exactly(sizeof(DWORD)), Misfit::kRefused, GetPageIndex},
-    {RDRESC_SET_PRINTER_SETTINGS, Exactly(kPrinterDataRecordSize), kUnread, Misfit::kRefused,
+    {RDRESC_ANNOTATION_BRACKET, kUnchecked, kUnchecked, Misfit::kRefused, AnnotationBracket},
+    {RDRESC_QUERY_FAX_MODEL, kUnchecked, AtLeast(sizeof(DWORD)), Misfit::kInvalid, QueryFaxModel},
+    {RDRESC_GET_PAGE_INDEX, kUnchecked, Exactly(sizeof(DWORD)), Misfit::kRefused, GetPageIndex},
+    {RDRESC_SET_PRINTER_SETTINGS, Exactly(kPrinterDataRecordSize), kUnchecked, Misfit::kRefused,
      SetPrinterSettings},
-    {RDRESC_SET_PAGE_MARGINS, Exactly(sizeof(PageMarginBlock)), kUnread, Misfit::kRefused,
+    {RDRESC_SET_PAGE_MARGINS, Exactly(sizeof(PageMarginBlock)), kUnchecked, Misfit::kRefused,
      SetPageMargins},
-    {RDRESC_ATTACH_UI, kUnread, kUnread, Misfit::kRefused, AttachUi},
-    {RDRESC_JOB_DATA_BRACKET, AtLeast(sizeof(WORD)), kUnread, Misfit::kIgnored, JobDataBracket},
-    {RDRESC_SET_DOCUMENT_NAME, AtLeast(1), kUnread, Misfit::kRefused, SetDocumentName},
-    {RDRESC_SET_FAX_DESTINATIONS, AtLeast(1), kUnread, Misfit::kFailed, SetFaxDestinations},
-    {RDRESC_SET_JOB_HEADERS, AtLeast(sizeof(JobHeaderTableHead)), kUnread, Misfit::kRefused,
+    {RDRESC_ATTACH_UI, kUnchecked, kUnchecked, Misfit::kRefused, AttachUi},
+    {RDRESC_JOB_DATA_BRACKET, AtLeast(sizeof(WORD)), kUnchecked, Misfit::kIgnored, JobDataBracket},
+    {RDRESC_SET_DOCUMENT_NAME, AtLeast(1), kUnchecked, Misfit::kRefused, SetDocumentName},
+    {RDRESC_SET_FAX_DESTINATIONS, AtLeast(1), kUnchecked, Misfit::kFailed, SetFaxDestinations},
+    {RDRESC_SET_JOB_HEADERS, AtLeast(sizeof(JobHeaderTableHead)), kUnchecked, Misfit::kRefused,
      SetJobHeaders},
-    {RDRESC_GET_APP_STATE, kUnread, Exactly(sizeof(AppEscapeSnapshot)), Misfit::kRefused,
+    {RDRESC_GET_APP_STATE, kUnchecked, Exactly(sizeof(AppEscapeSnapshot)), Misfit::kRefused,
      GetAppState},
-    {RDRESC_SET_APP_STATE, Exactly(sizeof(AppEscapeSnapshot)), kUnread, Misfit::kRefused,
+    {RDRESC_SET_APP_STATE, Exactly(sizeof(AppEscapeSnapshot)), kUnchecked, Misfit::kRefused,
      SetAppState},
-    {RDRESC_QUERY_DOC_STATE, kUnread, Exactly(sizeof(DWORD)), Misfit::kRefused, QueryDocState},
-    {RDRESC_SET_JOB_CONFIRMED, Exactly(sizeof(DWORD)), kUnread, Misfit::kRefused, SetJobConfirmed},
-    {RDRESC_SET_JOB_ORIGIN, Exactly(sizeof(JobOriginInfo)), kUnread, Misfit::kRefused,
+    {RDRESC_QUERY_DOC_STATE, kUnchecked, Exactly(sizeof(DWORD)), Misfit::kRefused, QueryDocState},
+    {RDRESC_SET_JOB_CONFIRMED, Exactly(sizeof(DWORD)), kUnchecked, Misfit::kRefused,
+     SetJobConfirmed},
+    {RDRESC_SET_JOB_ORIGIN, Exactly(sizeof(JobOriginInfo)), kUnchecked, Misfit::kRefused,
      SetJobOrigin},
-    {RDRESC_SET_FAX_SEND_LIST, AtLeast(0), kUnread, Misfit::kRefused, SetFaxSendList},
+    {RDRESC_SET_FAX_SEND_LIST, AtLeast(0), kUnchecked, Misfit::kRefused, SetFaxSendList},
     {RDRESC_GET_APP_BLOB, Exactly(sizeof(WORD)), AtLeast(0), Misfit::kRefused, GetAppBlob},
-    {RDRESC_SET_DESTINATION_OWNERS, AtLeast(1), kUnread, Misfit::kRefused, SetDestinationOwners},
-    {RDRESC_SET_DESTINATION_INFO, Exactly(2 * sizeof(DWORD)), kUnread, Misfit::kRefused,
+    {RDRESC_SET_DESTINATION_OWNERS, AtLeast(1), kUnchecked, Misfit::kRefused, SetDestinationOwners},
+    {RDRESC_SET_DESTINATION_INFO, Exactly(2 * sizeof(DWORD)), kUnchecked, Misfit::kRefused,
      SetDestinationInfo},
-    {RDRESC_SET_APP_BLOB, AtLeast(0), kUnread, Misfit::kRefused, SetAppBlob},
-    {RDRESC_SET_PAPER_REGION, AtLeast(sizeof(WORD)), kUnread, Misfit::kIgnored, SetPaperRegion},
+    {RDRESC_SET_APP_BLOB, AtLeast(0), kUnchecked, Misfit::kRefused, SetAppBlob},
+    {RDRESC_SET_PAPER_REGION, AtLeast(sizeof(WORD)), kUnchecked, Misfit::kIgnored, SetPaperRegion},
 };
 
 // The table answers exactly the codes the link defines.
