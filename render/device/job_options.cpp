@@ -15,7 +15,6 @@
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/device/dma_binding.h"
-#include "render/device/job_state.h"
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
 #include "render/device/render_setting_ids.h"
