@@ -70,7 +70,10 @@ inline constexpr ULONG kRendererEscapeCodes[] = {RDRESC_GET_PAGE_DECORATION,
 
 // The block of RDRESC_GET_SETTINGS and RDRESC_SET_SETTINGS: a whole SettingsContainer.
 inline constexpr ULONG kEscSettingsBytes = 5440;
-// RDRESC_SET_DOCUMENT_NAME carries at most this many characters, the terminator included.
+// The block of RDRESC_SET_PRINTER_SETTINGS: a whole PrinterDataRecord.
+inline constexpr ULONG kEscPrinterSettingsBytes = 4744;
+// RDRESC_SET_DOCUMENT_NAME: the renderer keeps at most this many characters of the name, the
+// terminator included.
 inline constexpr ULONG kEscDocumentNameChars = 261;
 // The WORD of RDRESC_JOB_DATA_BRACKET: a push of the job's data begins and ends.
 inline constexpr WORD kJobDataBegin = 0;

@@ -37,6 +37,7 @@ namespace {
 using u64 = unsigned long long;
 
 static_assert(kEscSettingsBytes == kSettingsContainerSize);
+static_assert(kEscPrinterSettingsBytes == kPrinterDataRecordSize);
 static_assert(kEscDocumentNameChars == kDocumentNameChars);
 
 constexpr WORD kAttrCopyLimit = 4;
@@ -474,13 +475,13 @@ ULONG SetPaperRegion(Pdev*, const EscapeCall& c) {
 }
 
 ULONG GetSettings(Pdev* pdev, const EscapeCall& c) {
-    std::memcpy(c.out, pdev->settings, kSettingsContainerSize);
+    std::memcpy(c.out, pdev->settings, kEscSettingsBytes);
     return 1;
 }
 
 ULONG SetSettings(Pdev* pdev, const EscapeCall& c) {
     if (PushRefused(pdev)) return 1;
-    std::memcpy(pdev->settings, c.in, kSettingsContainerSize);
+    std::memcpy(pdev->settings, c.in, kEscSettingsBytes);
     EnforceConfiguration(pdev);
     return 1;
 }
@@ -508,7 +509,7 @@ ULONG GetPageIndex(Pdev* pdev, const EscapeCall& c) {
 ULONG SetPrinterSettings(Pdev* pdev, const EscapeCall& c) {
     if (!pdev->printerData) return kRefused;
     if (PushRefused(pdev)) return 1;
-    std::memcpy(pdev->printerData, c.in, kPrinterDataRecordSize);
+    std::memcpy(pdev->printerData, c.in, kEscPrinterSettingsBytes);
     EnforceConfiguration(pdev);
     return 1;
 }
@@ -622,7 +623,7 @@ constexpr RendererEscapeEntry kRendererEscapes[] = {
     {RDRESC_ANNOTATION_BRACKET, kUnchecked, kUnchecked, Misfit::kRefused, AnnotationBracket},
     {RDRESC_QUERY_FAX_MODEL, kUnchecked, AtLeast(sizeof(DWORD)), Misfit::kInvalid, QueryFaxModel},
     {RDRESC_GET_PAGE_INDEX, kUnchecked, Exactly(sizeof(DWORD)), Misfit::kRefused, GetPageIndex},
-    {RDRESC_SET_PRINTER_SETTINGS, Exactly(kPrinterDataRecordSize), kUnchecked, Misfit::kRefused,
+    {RDRESC_SET_PRINTER_SETTINGS, Exactly(kEscPrinterSettingsBytes), kUnchecked, Misfit::kRefused,
      SetPrinterSettings},
     {RDRESC_SET_PAGE_MARGINS, Exactly(sizeof(PageMarginBlock)), kUnchecked, Misfit::kRefused,
      SetPageMargins},
