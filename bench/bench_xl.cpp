@@ -15,8 +15,8 @@
 #include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "render/device/pdev.h"
 #include "render/pipeline/output_channel.h"
-#include "render/pipeline/pdev.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/services/sys_locks.h"
-#include "render/pipeline/app_escapes.h"
-#include "render/pipeline/ddi_driver.h"
-#include "render/pipeline/ddi_work.h"
-#include "render/pipeline/escape_records.h"
-#include "render/pipeline/pdev.h"
-#include "render/pipeline/renderer_escapes.h"
+#include "protocol/renderer_escape.h"
+#include "render/ddi/ddi_driver.h"
+#include "render/ddi/ddi_work.h"
+#include "render/device/pdev.h"
+#include "render/escapes/app_escape_records.h"
+#include "render/escapes/app_escapes.h"
+#include "render/escapes/renderer_escapes.h"
+#include "render/job/escape_port.h"
 
 namespace {
 

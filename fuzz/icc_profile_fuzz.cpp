@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/services/sys_locks.h"
-#include "render/pipeline/ddi_driver.h"
+#include "render/ddi/ddi_driver.h"
 #include "render/xl/icc_profile.h"
 
 namespace {

@@ -33,33 +33,52 @@ const TrayRow* FindTrayRow(bool byTray, WORD key) {
     return nullptr;
 }
 
-}  // namespace
+// What one enumeration of the forms came to.
+enum class Listed { kForms, kNone, kSpoolerFailed, kNoMemory };
 
-int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count) {
-    if (!forms || !needed || !count) return kPrdBadArgument;
-    *forms = nullptr;
+Listed ListForms(HANDLE printer, FormsBlock* block, DWORD* needed, DWORD* count) {
     *needed = 0;
     *count = 0;
     // Every question to the spooler is a round trip: a block the size of the last answer is
     // offered at once, and the size is asked first only when there is none or it has grown.
     DWORD offered = g_lastFormsSize.load(std::memory_order_relaxed);
-    FormsBlock block;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        block->reset();
         if (offered) {
-            block.reset(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, offered)));
-            if (!block) return kPrdBadArgument;
+            block->reset(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, offered)));
+            if (!*block) return Listed::kNoMemory;
         }
-        if (EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block.get()), offered, needed, count)) {
-            if (!block) return kPrdNoForms;  // no forms at all: nothing to ask for
+        if (EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block->get()), offered, needed, count)) {
+            if (!*block) return Listed::kNone;  // no forms at all: nothing to ask for
             g_lastFormsSize.store(offered, std::memory_order_relaxed);
-            *forms = block.release();
-            return *count ? kPrdOk : kPrdNoForms;
+            return *count ? Listed::kForms : Listed::kNone;
         }
         *count = 0;
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return kPrdNoForms;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Listed::kSpoolerFailed;
         offered = *needed;
     }
-    return kPrdNoForms;
+    return Listed::kSpoolerFailed;
+}
+
+WORD TenthsOfMm(LONG micrometres) {
+    return static_cast<WORD>((micrometres + 50) / 100);
+}
+
+}  // namespace
+
+int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count) {
+    if (!forms || !needed || !count) return kPrdBadArgument;
+    *forms = nullptr;
+    FormsBlock block;
+    switch (ListForms(printer, &block, needed, count)) {
+        case Listed::kForms:
+            *forms = block.release();
+            return kPrdOk;
+        case Listed::kNoMemory:
+            return kPrdBadArgument;
+        default:
+            return kPrdNoForms;
+    }
 }
 
 int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {
@@ -92,6 +111,81 @@ int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name) {
 WCHAR* Prd_GetFormName(HANDLE printer, DWORD n) {
     WCHAR* name = nullptr;
     return Prd_GetFormNameAlloc(printer, n, &name) == kPrdOk ? name : nullptr;
+}
+
+int Prd_GetFormByName(HANDLE printer, const WCHAR* name, FORM_INFO_1W** form) {
+    if (!form) return kPrdBadArgument;
+    *form = nullptr;
+    if (!printer || !name) return kPrdBadArgument;
+    WCHAR* formName = const_cast<WCHAR*>(name);
+    DWORD needed = 0;
+    if (!GetFormW(printer, formName, 1, nullptr, 0, &needed)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_INVALID_FORM_NAME) return kPrdNoForms;
+        if (error != ERROR_INSUFFICIENT_BUFFER) return kPrdSpoolerFailed;
+    }
+    FormsBlock block(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, needed)));
+    if (!block) return kPrdBadArgument;
+    if (!GetFormW(printer, formName, 1, reinterpret_cast<BYTE*>(block.get()), needed, &needed))
+        return kPrdSpoolerFailed;
+    *form = block.release();
+    return kPrdOk;
+}
+
+int Prd_GetFormByNumber(HANDLE printer, DWORD n, FORM_INFO_1W** form) {
+    if (!form) return kPrdBadArgument;
+    *form = nullptr;
+    if (!printer) return kPrdBadArgument;
+    FormsBlock block;
+    DWORD needed = 0, count = 0;
+    switch (ListForms(printer, &block, &needed, &count)) {
+        case Listed::kForms:
+            break;
+        case Listed::kNone:
+            return kPrdNoForms;
+        case Listed::kSpoolerFailed:
+            return kPrdSpoolerFailed;
+        case Listed::kNoMemory:
+            return kPrdBadArgument;
+    }
+    if (n < 1 || n > count) return kPrdBeyondList;
+    // The names lie behind all the records, so the chosen record can move to the front.
+    FORM_INFO_1W* forms = block.get();
+    std::memmove(&forms[0], &forms[n - 1], sizeof(FORM_INFO_1W));
+    *form = block.release();
+    return kPrdOk;
+}
+
+int Prd_GetFormGeometry(HANDLE printer, const WCHAR* name, DWORD n,
+                        WORD geometry[kFormGeometryFields]) {
+    if (!geometry) return kPrdBadArgument;
+    FORM_INFO_1W* raw = nullptr;
+    const int found =
+        name ? Prd_GetFormByName(printer, name, &raw) : Prd_GetFormByNumber(printer, n, &raw);
+    if (found != kPrdOk) return found;
+    const FormsBlock form(raw);
+    // Sizes come from the spooler in micrometres and leave rounded to tenths of a millimetre,
+    // the unit of the driver's settings.
+    geometry[kFormWidth] = TenthsOfMm(form->Size.cx);
+    geometry[kFormHeight] = TenthsOfMm(form->Size.cy);
+    geometry[kFormImageLeft] = TenthsOfMm(form->ImageableArea.left);
+    geometry[kFormImageTop] = TenthsOfMm(form->ImageableArea.top);
+    geometry[kFormImageRight] = TenthsOfMm(form->ImageableArea.right);
+    geometry[kFormImageBottom] = TenthsOfMm(form->ImageableArea.bottom);
+    return kPrdOk;
+}
+
+DWORD Prd_FindBuiltinForm(HANDLE printer, const WCHAR* name) {
+    if (!printer || !name) return 0;
+    FormsBlock block;
+    DWORD needed = 0, count = 0;
+    if (ListForms(printer, &block, &needed, &count) != Listed::kForms) return 0;
+    const FORM_INFO_1W* forms = block.get();
+    for (DWORD i = 0; i < count; ++i) {
+        if (forms[i].pName && lstrcmpW(forms[i].pName, name) == 0)
+            return (forms[i].Flags & FORM_BUILTIN) ? i + 1 : 0;
+    }
+    return 0;
 }
 
 PRINTER_INFO_2W* Prd_ReadPrinterInfo2(HANDLE printer) {

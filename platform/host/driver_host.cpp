@@ -16,6 +16,7 @@
 #include "plat/engine.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
+#include "protocol/renderer_escape.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
@@ -27,26 +28,6 @@ namespace {
 constexpr MIX kCopyPenMix = R2_COPYPEN | R2_COPYPEN << 8;
 constexpr FLONG kEndDocAbort = 1;  // ED_ABORTDOC
 constexpr LONG kFallbackDpi = 600;
-
-// The escapes the interface library sends around the document start, and their block sizes.
-constexpr ULONG kEscAttachUi = 0x5020;
-constexpr ULONG kEscGetSettings = 0x5002;
-constexpr ULONG kEscGetAppState = 0x5028;
-constexpr ULONG kEscJobDataBracket = 0x5021;
-constexpr ULONG kEscSetDocumentName = 0x5023;
-constexpr ULONG kEscSetSettings = 0x5005;
-constexpr ULONG kEscSetPrinterSettings = 0x500B;
-constexpr ULONG kEscSetAnnotation = 0x5007;
-constexpr ULONG kEscSetAppState = 0x5029;
-constexpr ULONG kEscSetJobOrigin = 0x502C;
-constexpr ULONG kEscSetJobHeaders = 0x5025;
-constexpr size_t kSettingsBytes = 5440;
-constexpr size_t kAppStateBytes = 12;
-constexpr size_t kDocumentNameChars = 261;
-constexpr size_t kAnnotationBytes = 768;
-constexpr size_t kJobOriginBytes = 2112;
-constexpr WORD kBracketBegin = 0;
-constexpr WORD kBracketEnd = 1;
 
 std::string Format(const char* format, ...) {
     char line[512];
@@ -474,14 +455,16 @@ class Session {
         // Before the document starts the interface library attaches itself and reads the
         // settings and the application state back.
         const DWORD attached = 1;
-        settings_.assign(
-            devmode_.begin(),
-            devmode_.begin() + static_cast<ptrdiff_t>(std::min(devmode_.size(), kSettingsBytes)));
-        settings_.resize(kSettingsBytes);
-        appState_.assign(kAppStateBytes, 0);
-        const ULONG attach = Escape(kEscAttachUi, sizeof attached, &attached, 0, nullptr);
-        const ULONG got = Escape(kEscGetSettings, 0, nullptr, settings_.size(), settings_.data());
-        const ULONG state = Escape(kEscGetAppState, 0, nullptr, appState_.size(), appState_.data());
+        settings_.assign(devmode_.begin(),
+                         devmode_.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                                devmode_.size(), kEscSettingsBytes)));
+        settings_.resize(kEscSettingsBytes);
+        appState_.assign(sizeof(AppEscapeSnapshot), 0);
+        const ULONG attach = Escape(RDRESC_ATTACH_UI, sizeof attached, &attached, 0, nullptr);
+        const ULONG got =
+            Escape(RDRESC_GET_SETTINGS, 0, nullptr, settings_.size(), settings_.data());
+        const ULONG state =
+            Escape(RDRESC_GET_APP_STATE, 0, nullptr, appState_.size(), appState_.data());
         Step(Format("before the document: attach %d, settings %d, application state %d",
                     static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state)));
 
@@ -495,21 +478,22 @@ class Session {
         return true;
     }
 
-    // The prepared headers as the interface library lays them out: count, stride, 16, the
-    // offset of the trailing array; each entry a u32 length and its bytes, stride bytes apart;
-    // then a u32 placeholder position per entry (none here).
+    // The prepared headers as the interface library lays them out: the head (count, stride, the
+    // offset of the entries, the offset of the trailing array); each entry a u32 length and its
+    // bytes, stride bytes apart; then a u32 placeholder position per entry (none here).
     static std::vector<BYTE> JobHeaderTable(const std::vector<std::string>& headers) {
+        constexpr DWORD kHead = sizeof(JobHeaderTableHead);
         size_t longest = 0;
         for (const std::string& h : headers)
             longest = std::max(longest, h.size());
         const DWORD count = static_cast<DWORD>(headers.size());
         const DWORD stride = static_cast<DWORD>(longest + 4);
-        std::vector<BYTE> table(16 + static_cast<size_t>(count) * (stride + 4), 0);
-        const DWORD head[4] = {count, stride, 16, 16 + count * stride};
-        std::memcpy(table.data(), head, sizeof head);
+        std::vector<BYTE> table(kHead + static_cast<size_t>(count) * (stride + 4), 0);
+        const JobHeaderTableHead head{count, stride, kHead, kHead + count * stride};
+        std::memcpy(table.data(), &head, sizeof head);
         for (DWORD i = 0; i < count; ++i) {
             const DWORD length = static_cast<DWORD>(headers[i].size());
-            BYTE* entry = table.data() + 16 + static_cast<size_t>(i) * stride;
+            BYTE* entry = table.data() + kHead + static_cast<size_t>(i) * stride;
             std::memcpy(entry, &length, sizeof length);
             std::memcpy(entry + 4, headers[i].data(), length);
         }
@@ -518,28 +502,30 @@ class Session {
 
     // The job-data push that follows the document start, in the interface library's order.
     void PushJobData() {
-        std::vector<WCHAR> name(kDocumentNameChars, 0);
+        std::vector<WCHAR> name(kEscDocumentNameChars, 0);
         std::copy_n(setup_.document.begin(),
-                    std::min(setup_.document.size(), kDocumentNameChars - 1), name.begin());
-        const std::vector<BYTE> annotation(kAnnotationBytes, 0), origin(kJobOriginBytes, 0);
+                    std::min<size_t>(setup_.document.size(), kEscDocumentNameChars - 1),
+                    name.begin());
+        const std::vector<BYTE> annotation(sizeof(AnnotationBlock), 0),
+            origin(sizeof(JobOriginInfo), 0);
         std::string answers;
         auto send = [&](ULONG code, size_t size, const void* data) {
             answers +=
                 Format(" 0x%X=%d", code, static_cast<LONG>(Escape(code, size, data, 0, nullptr)));
         };
-        send(kEscJobDataBracket, sizeof kBracketBegin, &kBracketBegin);
-        send(kEscSetDocumentName, name.size() * sizeof(WCHAR), name.data());
-        send(kEscSetSettings, settings_.size(), settings_.data());
+        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
+        send(RDRESC_SET_DOCUMENT_NAME, name.size() * sizeof(WCHAR), name.data());
+        send(RDRESC_SET_SETTINGS, settings_.size(), settings_.data());
         if (!printerSettings_.empty())
-            send(kEscSetPrinterSettings, printerSettings_.size(), printerSettings_.data());
-        send(kEscSetAnnotation, annotation.size(), annotation.data());
-        send(kEscSetAppState, appState_.size(), appState_.data());
+            send(RDRESC_SET_PRINTER_SETTINGS, printerSettings_.size(), printerSettings_.data());
+        send(RDRESC_SET_ANNOTATION, annotation.size(), annotation.data());
+        send(RDRESC_SET_APP_STATE, appState_.size(), appState_.data());
         if (!setup_.jobHeaders.empty()) {
             const std::vector<BYTE> table = JobHeaderTable(setup_.jobHeaders);
-            send(kEscSetJobHeaders, table.size(), table.data());
+            send(RDRESC_SET_JOB_HEADERS, table.size(), table.data());
         }
-        send(kEscSetJobOrigin, origin.size(), origin.data());
-        send(kEscJobDataBracket, sizeof kBracketEnd, &kBracketEnd);
+        send(RDRESC_SET_JOB_ORIGIN, origin.size(), origin.data());
+        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataEnd, &kJobDataEnd);
         Step("job data pushed:" + answers);
     }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/settings/settings_access.h"
-#include "render/pipeline/dma_binding.h"
+#include "render/device/decoration_state.h"
+#include "render/device/dma_binding.h"
+#include "render/device/pdev.h"
 #include "render/pipeline/page_colour_state.h"
-#include "render/pipeline/pdev.h"
-#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/colour_detect.h"
 #include "render/xl/colour_engine.h"
 #include "render/xl/colour_seams.h"

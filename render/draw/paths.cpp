@@ -8,13 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "render/device/decoration_state.h"
+#include "render/device/dma_binding.h"
+#include "render/device/pdev.h"
 #include "render/draw/brushes.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/job_lifecycle.h"
-#include "render/pipeline/page_boundary.h"
+#include "render/draw/draw_port.h"
 #include "render/pipeline/page_colour_state.h"
-#include "render/pipeline/pdev.h"
-#include "render/pipeline/renderer_escapes.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"

@@ -6,8 +6,10 @@
 #include <type_traits>
 
 #include "core/services/trace_log.h"
-#include "render/pipeline/ddi_driver.h"
-#include "render/pipeline/ddi_work.h"
+#include "render/ddi/ddi_driver.h"
+#include "render/ddi/ddi_work.h"
+#include "render/document/job_lifecycle.h"
+#include "render/escapes/renderer_escapes.h"
 
 #define VQ_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -2,7 +2,7 @@
 // locks go at detach; thread notifications do nothing.
 #include <windows.h>
 
-#include "render/pipeline/ddi_driver.h"
+#include "render/ddi/ddi_driver.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) Rdr_ProcessAttach(instance);

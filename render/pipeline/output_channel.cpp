@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "render/pipeline/file_primitives.h"
-#include "render/pipeline/spool_jobs.h"
+#include "render/output/file_primitives.h"
+#include "render/output/spool_jobs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "render/pipeline/page_store.h"
-#include "render/pipeline/spool_temp_file.h"
+#include "render/output/page_store.h"
+#include "render/output/spool_temp_file.h"
 
 enum OutputMode : WORD {
     kOutClosed = 0,

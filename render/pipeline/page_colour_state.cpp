@@ -1,8 +1,8 @@
 // Page colour state over the job state of the Pdev.
 #include "render/pipeline/page_colour_state.h"
 
-#include "render/pipeline/page_group.h"
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
+#include "render/output/page_group.h"
 
 namespace {
 

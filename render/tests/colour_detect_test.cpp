@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
 #include "render/xl/colour_detect.h"
 #include "render/xl/colour_seams.h"
 

@@ -22,8 +22,8 @@
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/pdev.h"
+#include "render/device/dma_binding.h"
+#include "render/device/pdev.h"
 #include "render/xl/colour_engine.h"
 #include "render/xl/colour_seams.h"
 

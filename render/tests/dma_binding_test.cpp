@@ -13,9 +13,9 @@
 #include "core/settings/settings_access.h"
 #include "machine_test.h"
 #include "plat/library.h"
-#include "render/pipeline/ddi_driver.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/pdev.h"
+#include "render/ddi/ddi_driver.h"
+#include "render/device/dma_binding.h"
+#include "render/device/pdev.h"
 #include "setting_table.h"
 #include "value_access.h"
 

@@ -10,13 +10,16 @@
 
 #include "core/model/model_queries.h"
 #include "job_pdev.h"
-#include "render/pipeline/app_escapes.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/escape_records.h"
-#include "render/pipeline/job_begin_seams.h"
-#include "render/pipeline/job_seams.h"
+#include "protocol/renderer_escape.h"
+#include "render/device/decoration_state.h"
+#include "render/device/dma_binding.h"
+#include "render/document/job_lifecycle.h"
+#include "render/draw/draw_port.h"
+#include "render/escapes/app_escape_records.h"
+#include "render/escapes/app_escapes.h"
+#include "render/escapes/renderer_escapes.h"
+#include "render/job/escape_port.h"
 #include "render/pipeline/page_colour_state.h"
-#include "render/pipeline/renderer_escapes.h"
 
 namespace {
 
@@ -173,6 +176,7 @@ TEST_F(EscapeTest, HostileRecordsAreRefused) {
         {"decoration output short", RDRESC_GET_PAGE_DECORATION, {}, 43, kMinus1},
         {"decoration output long", RDRESC_GET_PAGE_DECORATION, {}, 45, kMinus1},
         {"settings output short", RDRESC_GET_SETTINGS, {}, 5439, kMinus1},
+        {"origin short", RDRESC_SET_DECORATION_ORIGIN, std::vector<BYTE>(7), 0, 1},  // ignored
         {"settings input short", RDRESC_SET_SETTINGS, std::vector<BYTE>(5439), 0, kMinus1},
         {"settings input long", RDRESC_SET_SETTINGS, std::vector<BYTE>(5441), 0, kMinus1},
         {"annotation output", RDRESC_GET_ANNOTATION, {}, 767, kMinus1},
@@ -182,6 +186,7 @@ TEST_F(EscapeTest, HostileRecordsAreRefused) {
         {"printer record", RDRESC_SET_PRINTER_SETTINGS, std::vector<BYTE>(4743), 0, kMinus1},
         {"margins short", RDRESC_SET_PAGE_MARGINS, std::vector<BYTE>(9), 0, kMinus1},
         {"margins long", RDRESC_SET_PAGE_MARGINS, std::vector<BYTE>(11), 0, kMinus1},
+        {"data bracket short", RDRESC_JOB_DATA_BRACKET, std::vector<BYTE>(1), 0, 1},  // ignored
         {"document name empty", RDRESC_SET_DOCUMENT_NAME, {}, 0, kMinus1},
         {"fax destinations empty", RDRESC_SET_FAX_DESTINATIONS, {}, 0, 0},
         {"header table short", RDRESC_SET_JOB_HEADERS, std::vector<BYTE>(15), 0, kMinus1},

@@ -9,7 +9,7 @@
 
 #include "ddm/shared/driver_data_path.h"
 #include "job_pdev.h"
-#include "render/pipeline/job_stream.h"
+#include "render/job/job_stream.h"
 
 namespace {
 

@@ -9,10 +9,12 @@
 #include "job_pdev.h"
 #include "plat/clock.h"
 #include "plat/script.h"
-#include "render/pipeline/job_output.h"
-#include "render/pipeline/job_stream.h"
+#include "render/document/job_lifecycle.h"
+#include "render/draw/draw_port.h"
+#include "render/job/job_output.h"
+#include "render/job/job_stream.h"
+#include "render/page/page_events.h"
 #include "render/pipeline/page_colour_state.h"
-#include "render/pipeline/page_events.h"
 
 namespace {
 

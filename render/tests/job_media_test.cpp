@@ -9,8 +9,8 @@
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "modelgen/model_writer.h"
-#include "render/pipeline/job_options.h"
-#include "render/pipeline/job_stream.h"
+#include "render/device/job_options.h"
+#include "render/job/job_stream.h"
 
 namespace {
 

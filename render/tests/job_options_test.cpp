@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pdev_fixture.h"
-#include "render/pipeline/job_options.h"
-#include "render/pipeline/job_state.h"
+#include "render/device/job_options.h"
+#include "render/device/job_state.h"
 
 namespace {
 

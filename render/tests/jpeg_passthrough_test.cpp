@@ -17,13 +17,15 @@
 
 #include "job_pdev.h"
 #include "plat/gdi_objects.h"
+#include "render/device/dma_binding.h"
+#include "render/document/job_lifecycle.h"
+#include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
-#include "render/pipeline/app_escapes.h"
-#include "render/pipeline/dma_binding.h"
-#include "render/pipeline/escape_records.h"
-#include "render/pipeline/page_group.h"
-#include "render/pipeline/renderer_escapes.h"
-#include "render/pipeline/spool_temp_file.h"
+#include "render/escapes/app_escape_records.h"
+#include "render/escapes/app_escapes.h"
+#include "render/escapes/renderer_escapes.h"
+#include "render/output/page_group.h"
+#include "render/output/spool_temp_file.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The page store: pages written through the channel come back byte for byte with their records,
 // in any order and past the growth steps; the record chain's distances as the file holds them;
 // replay of a damaged store; and the store group of the job.
-#include "render/pipeline/page_store.h"
+#include "render/output/page_store.h"
 
 #include <fstream>
 #include <variant>
 
 #include "plat/machine.h"
+#include "render/output/page_group.h"
 #include "render/pipeline/output_channel.h"
-#include "render/pipeline/page_group.h"
 #include "render_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
-#include "render/pipeline/dma_binding.h"
+#include "render/device/dma_binding.h"
 
 class PdevTest : public MachineTest {
   protected:

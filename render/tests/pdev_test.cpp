@@ -11,14 +11,14 @@
 #include "pdev_fixture.h"
 #include "plat/engine.h"
 #include "plat/heaps.h"
+#include "render/ddi/ddi_work.h"
+#include "render/ddi/device_info.h"
+#include "render/device/job_options.h"
+#include "render/device/page_geometry.h"
+#include "render/device/pdev.h"
+#include "render/document/job_lifecycle.h"
 #include "render/draw/paths.h"
-#include "render/pipeline/ddi_work.h"
-#include "render/pipeline/device_info.h"
-#include "render/pipeline/job_lifecycle.h"
-#include "render/pipeline/job_options.h"
-#include "render/pipeline/job_stream.h"
-#include "render/pipeline/page_geometry.h"
-#include "render/pipeline/pdev.h"
+#include "render/job/job_stream.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Files on handles, temporary names, the RAW spool jobs and bounded spool writes, spooler forms,
-// the driver folder and the files the model names there, as the machine and the spooler see them.
+// Files on handles, temporary names, the RAW spool jobs and bounded spool writes, the driver
+// folder and the files the model names there, as the machine and the spooler see them.
 #include <filesystem>
 #include <fstream>
 
@@ -7,11 +7,10 @@
 #include "modelgen/model_writer.h"
 #include "plat/library.h"
 #include "plat/machine.h"
-#include "render/pipeline/driver_files.h"
-#include "render/pipeline/file_primitives.h"
-#include "render/pipeline/render_helpers.h"
-#include "render/pipeline/spool_jobs.h"
-#include "render/pipeline/spooler_forms.h"
+#include "render/base/driver_files.h"
+#include "render/base/memory_blocks.h"
+#include "render/output/file_primitives.h"
+#include "render/output/spool_jobs.h"
 #include "render_fixture.h"
 
 namespace {
@@ -178,41 +177,6 @@ TEST_F(RenderFiles, APieceTheSpoolerTakesOnlyInPartFailsTheWholeWrite) {
         Rdr_SpoolCloseRaw(job);
         EXPECT_EQ(Jobs().back().size, c.counted) << c.room;
     }
-}
-
-TEST_F(RenderFiles, FormsByNameOrIndexWithGeometryInTenthsOfAMillimetre) {
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &admin, &defaults));
-    WCHAR formName[] = u"Odd";
-    FORM_INFO_1W odd{FORM_USER, formName, {209999, 297049}, {4950, 5049, 205000, 292000}};
-    ASSERT_TRUE(AddFormW(admin, 1, reinterpret_cast<BYTE*>(&odd)));
-    ClosePrinter(admin);
-
-    WORD geometry[kFormGeometryFields] = {};
-    ASSERT_EQ(Rdr_GetFormGeometry(printer_, u"Odd", 0, geometry), kFormFound);
-    const WORD expected[kFormGeometryFields] = {2100, 2970, 50, 50, 2050, 2920};
-    EXPECT_TRUE(std::equal(geometry, geometry + kFormGeometryFields, expected));
-
-    FORM_INFO_1W* form = nullptr;
-    ASSERT_EQ(Rdr_GetFormByIndex(printer_, 9, &form), kFormFound);  // form n is paper n
-    EXPECT_EQ(Text(form->pName), u"A4");
-    EXPECT_EQ(form->Size.cx, 210000);
-    GlobalFree(form);
-    ASSERT_EQ(Rdr_GetFormByName(printer_, u"Letter", &form), kFormFound);
-    EXPECT_EQ(form->Flags, static_cast<DWORD>(FORM_BUILTIN));
-    GlobalFree(form);
-
-    EXPECT_EQ(Rdr_GetFormByName(printer_, u"No Such Form", &form), kFormNotFound);
-    EXPECT_EQ(form, nullptr);
-    EXPECT_EQ(Rdr_GetFormByIndex(printer_, 5000, &form), kFormSpoolerError);
-    EXPECT_EQ(Rdr_GetFormByIndex(printer_, 0, &form), kFormSpoolerError);
-    EXPECT_EQ(Rdr_GetFormByName(nullptr, u"A4", &form), kFormBadArgument);
-    EXPECT_EQ(Rdr_GetFormGeometry(printer_, nullptr, 5000, geometry), kFormSpoolerError);
-
-    EXPECT_EQ(Rdr_FindBuiltinFormIndex(printer_, u"A4"), 9u);
-    EXPECT_EQ(Rdr_FindBuiltinFormIndex(printer_, u"a4"), 0u);   // names compare exactly
-    EXPECT_EQ(Rdr_FindBuiltinFormIndex(printer_, u"Odd"), 0u);  // not built in
 }
 
 class DriverFolder : public MachineTest {

@@ -1,10 +1,13 @@
 // The renderer's small helpers and its readings of model records: ANSI texts in the system code
 // page, bounded copies, block growth, the device part of the settings, the fixed answers for
 // core services, and tray, paper and device-font fields of records written by the model writer.
-#include "render/pipeline/render_helpers.h"
 #include "core/model/model_file.h"
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "render/base/ansi_text.h"
+#include "render/base/core_answers.h"
+#include "render/base/memory_blocks.h"
+#include "render/device/dma_binding.h"
 
 #include <numeric>
 
@@ -12,7 +15,7 @@
 #include "machine_test.h"
 #include "modelgen/model_writer.h"
 #include "plat/facts.h"
-#include "render/pipeline/model_accessors.h"
+#include "render/device/model_accessors.h"
 
 namespace {
 

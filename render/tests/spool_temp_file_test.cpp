@@ -1,7 +1,7 @@
 // Spool temporary files as the disk and the machine registry see them: absolute positions and
 // the high-water mark, the log of live files, the orphan clean-up beside other processes' jobs
 // and the disk-full box, with somebody to answer it and without.
-#include "render/pipeline/spool_temp_file.h"
+#include "render/output/spool_temp_file.h"
 
 #include <cstring>
 

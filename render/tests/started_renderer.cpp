@@ -1,7 +1,7 @@
 // Each render test program stands for the renderer that has started: the core works with the
 // renderer's record of values and reaches the settings through its binding, as vqrender's
 // process attach sets them, from before the first test.
-#include "render/pipeline/ddi_driver.h"
+#include "render/ddi/ddi_driver.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render/device/pdev.h"
 #include "render/pipeline/output_channel.h"
-#include "render/pipeline/pdev.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render_fixture.h"

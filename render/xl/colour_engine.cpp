@@ -13,7 +13,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "render/pipeline/driver_files.h"
+#include "render/base/driver_files.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/icc_profile.h"

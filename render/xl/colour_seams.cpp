@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
 #include "render/xl/colour_engine.h"
 
 namespace {

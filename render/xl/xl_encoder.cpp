@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "plat/le_bytes.h"
+#include "render/device/pdev.h"
 #include "render/pipeline/output_channel.h"
-#include "render/pipeline/pdev.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {

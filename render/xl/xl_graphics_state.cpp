@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_points.h"

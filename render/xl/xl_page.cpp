@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"

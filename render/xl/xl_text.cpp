@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/pipeline/pdev.h"
+#include "render/device/pdev.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_vocabulary.h"
 

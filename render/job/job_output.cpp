@@ -1,0 +1,62 @@
+// The job's output channel. A write that failed leaves the channel failed for the rest of the
+// job: the stream would otherwise go on with a hole in it, which the printer reads as other
+// operators than the ones written.
+#include "render/job/job_output.h"
+
+#include "core/services/sys_locks.h"
+#include "render/device/pdev.h"
+#include "render/pipeline/output_channel.h"
+
+namespace {
+
+void ClearGroupFlags(Pdev* pdev) {
+    pdev->jobState.storeFlags = 0;
+}
+
+}  // namespace
+
+int Rdr_CreateOutput(Pdev* pdev) {
+    // A channel left from a document that GDI never ended goes first.
+    if (pdev->output) Rdr_DestroyOutput(pdev);
+    ClearGroupFlags(pdev);
+    pdev->output = Out_CreateChannel(Sys_GetResourceModule());
+    return pdev->output ? 0 : -1;
+}
+
+int Rdr_DestroyOutput(Pdev* pdev) {
+    ClearGroupFlags(pdev);
+    if (pdev->output) Out_DestroyChannel(pdev->output);
+    pdev->output = nullptr;
+    return 0;
+}
+
+int Rdr_OpenOutput(Pdev* pdev) {
+    ClearGroupFlags(pdev);
+    Rdr_ColourSetInit(&pdev->pageColours, 0, 0, kColourSetIgnoreWhite);
+    return Out_OpenOnPrinter(pdev->output, pdev->jobOptions.printer);
+}
+
+int Rdr_CloseOutput(Pdev* pdev, BOOL failed) {
+    OutputChannel* channel = pdev->output;
+    if (!channel || Out_HasSpoolJob(channel) != 1) return 0;
+    if (!failed) {
+        Out_Close(channel);
+        return 0;
+    }
+    // Nothing of a failed job may reach the printer: what is buffered is dropped and the spool
+    // job of the document taken back.
+    channel->fill = 0;
+    Out_SetMode(channel, kOutClosed);
+    channel->spoolJob = nullptr;
+    AbortPrinter(pdev->jobOptions.printer ? pdev->jobOptions.printer : pdev->printer);
+    return 0;
+}
+
+int Rdr_WriteJobBytes(Pdev* pdev, DWORD length, const void* bytes) {
+    if (!pdev || !(pdev->jobState.jobFlags & kJobOutputBegun)) return -1;
+    return Out_Write(pdev->output, length, bytes) == static_cast<LONG>(length) ? 0 : -1;
+}
+
+int Rdr_OutputFailed(const Pdev* pdev) {
+    return pdev->output && pdev->output->failed ? 1 : 0;
+}

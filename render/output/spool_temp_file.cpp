@@ -1,0 +1,333 @@
+// Spool temporary files and their registry log. Positions are absolute and the size is the
+// highest position written, so a reader never sees bytes past what was actually stored. The log
+// names each live file under HKEY_LOCAL_MACHINE with the process that wrote it; a later job
+// deletes what a killed job left, and never a file whose writer still runs. A full disk is put
+// to the user; where nobody can answer, the write is tried a few times and then given up.
+#include "render/output/spool_temp_file.h"
+
+#include <string>
+
+#include "core/services/flavour.h"
+#include "core/services/sys_locks.h"
+#include "core/services/trace_log.h"
+#include "render/output/file_primitives.h"
+
+namespace {
+
+constexpr const WCHAR* kLogFolder = u"TempFile\\";
+// Beside the creation time, each entry names the process that wrote the file: its id and its
+// creation time, so that a later process given the same id is not taken for it.
+constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
+constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
+static_assert(sizeof(FILETIME) == 8);
+
+constexpr UINT kDiskFullTextId = 5;
+constexpr UINT kCaptionId = 6;
+constexpr int kCaptionChars = 64;
+constexpr int kDiskFullTextChars = 512;
+constexpr const WCHAR* kDiskFullCaption = u"Error";
+constexpr const WCHAR* kDiskFullText =
+    u"Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. "
+    u"\n\nClick \"OK\" to try again or \n\"Cancel\" to stop printing.";
+
+WCHAR g_logBase[kTempLogBaseChars + 1] = u"Software\\QUORATEK\\QNT Printer Driver\\";
+
+// The model's key path is meant to end in a backslash; one that does not still gets its own key
+// below it rather than a sibling named after it.
+std::u16string LogFolderKey() {
+    SlotLock lock(flavour::kSlotTempFileLog);
+    std::u16string key(g_logBase);
+    if (!key.empty() && key.back() != u'\\') key += u'\\';
+    return key + kLogFolder;
+}
+
+// A key name cannot hold a backslash, so the path is logged with slashes.
+std::u16string LogKey(const WCHAR* path) {
+    std::u16string key = LogFolderKey();
+    for (const WCHAR* c = path; *c; ++c)
+        key += *c == u'\\' ? u'/' : *c;
+    return key;
+}
+
+void ResetObject(SpoolTempFile* file) {
+    file->file = INVALID_HANDLE_VALUE;
+    file->path[0] = 0;
+    file->size = 0;
+    file->position = 0;
+    file->usable = 0;
+}
+
+bool Usable(const SpoolTempFile* file) {
+    return file && file->file != INVALID_HANDLE_VALUE && file->usable;
+}
+
+struct Writer {
+    DWORD id;
+    FILETIME created;
+};
+
+bool ThisWriter(Writer* writer) {
+    FILETIME exited, kernel, user;
+    writer->id = GetCurrentProcessId();
+    return GetProcessTimes(GetCurrentProcess(), &writer->created, &exited, &kernel, &user);
+}
+
+// Whether the entry names a process other than this one that still runs: its file is its own
+// until it ends, whether or not it holds the file open at this moment. This process's own files,
+// and entries without a readable writer, are judged by the file alone and its share modes.
+bool WrittenByAnotherRunningProcess(HKEY folder, const WCHAR* keyName) {
+    HKEY entry = nullptr;
+    if (RegOpenKeyExW(folder, keyName, 0, KEY_READ, &entry) != ERROR_SUCCESS) return false;
+    Writer logged{};
+    DWORD type = 0, bytes = sizeof logged.id;
+    bool named = RegQueryValueExW(entry, kWriterIdValue, nullptr, &type,
+                                  reinterpret_cast<BYTE*>(&logged.id), &bytes) == ERROR_SUCCESS &&
+                 type == REG_DWORD && bytes == sizeof logged.id;
+    bytes = sizeof logged.created;
+    named = named &&
+            RegQueryValueExW(entry, kWriterCreatedValue, nullptr, &type,
+                             reinterpret_cast<BYTE*>(&logged.created), &bytes) == ERROR_SUCCESS &&
+            type == REG_BINARY && bytes == sizeof logged.created;
+    RegCloseKey(entry);
+    if (!named || logged.id == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, logged.id);
+    // Only a process that is not there is surely gone; one we may not look at may still run.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    FILETIME created, exited, kernel, user;
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    return !known || CompareFileTime(&created, &logged.created) == 0;
+}
+
+// Whether a failed write is tried again: a user answers the disk-full box, and with nobody to
+// answer it the write is given up after a few tries, as the box's Cancel would.
+bool RetryFailedWrite(const SpoolTempFile* file, int* unattendedRetries) {
+    if (GetActiveWindow()) return Out_AskDiskFull(file) == IDOK;
+    if (Rdr_RetryUnattendedWrite(unattendedRetries)) return true;
+    Trc_Printf(u"Temporary file %s cannot be written; the job stops", file->path);
+    return false;
+}
+
+}  // namespace
+
+int Out_TempFileInit(SpoolTempFile* file, int cleanOrphans, HMODULE resourceModule) {
+    if (!file) return -1;
+    if (cleanOrphans) Out_TempLogCleanOrphans();
+    ResetObject(file);
+    file->resourceModule = resourceModule;
+    return 0;
+}
+
+int Out_TempFileCreate(SpoolTempFile* file) {
+    if (!file) return -1;
+    if (file->file != INVALID_HANDLE_VALUE || file->path[0]) Out_TempFileDelete(file);
+    Rdr_MakeTempFileName(file->path);
+    file->file = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file->file == INVALID_HANDLE_VALUE) {
+        // The name maker has already made the file; it must not stay behind unlogged.
+        DeleteFileW(file->path);
+        ResetObject(file);
+        return -1;
+    }
+    // An unlogged file still prints; only a crash would leave it behind.
+    Out_TempLogAdd(file->path);
+    file->size = 0;
+    file->position = 0;
+    file->usable = 1;
+    return 0;
+}
+
+int Out_TempFileDelete(SpoolTempFile* file) {
+    if (!file) return -1;
+    int result = 0;
+    if (file->file != INVALID_HANDLE_VALUE && !CloseHandle(file->file)) result = -1;
+    if (file->path[0]) {
+        if (DeleteFileW(file->path)) {
+            Out_TempLogRemove(file->path);
+        } else {
+            result = -1;  // the log key stays, so that a later job retries the deletion
+        }
+    }
+    HMODULE resources = file->resourceModule;
+    ResetObject(file);
+    file->resourceModule = resources;
+    return result;
+}
+
+int Out_TempFileIsOpen(const SpoolTempFile* file) {
+    return Usable(file) ? 1 : -1;
+}
+
+LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
+    if (!Usable(file) || (!bytes && length)) return -1;
+    if (length == 0) return 0;
+    const BYTE* next = static_cast<const BYTE*>(bytes);
+    DWORD total = 0;
+    int unattendedRetries = 0;
+    for (;;) {
+        DWORD written = 0;
+        BOOL ok = WriteFile(file->file, next + total, length - total, &written, nullptr);
+        total += written;
+        file->position += written;
+        if (file->position > file->size) file->size = file->position;
+        // A short count with success means the rest did not fit; it fails like a refused write.
+        if (ok && total == length) return static_cast<LONG>(total);
+        if (!RetryFailedWrite(file, &unattendedRetries)) {
+            file->usable = 0;
+            return -1;
+        }
+        if (Rdr_SeekFile(file->file, static_cast<LONG>(file->position)) < 0) return -1;
+    }
+}
+
+LONG Out_TempFileRead(SpoolTempFile* file, void* buffer, DWORD length) {
+    if (!Usable(file) || (!buffer && length)) return -1;
+    if (static_cast<ULONGLONG>(file->position) + length > file->size) return -1;
+    if (length == 0) return 0;
+    DWORD read = 0;
+    if (!ReadFile(file->file, buffer, length, &read, nullptr)) return -1;
+    file->position += read;
+    // The size says these bytes were written; fewer means the file was changed under us.
+    return read == length ? static_cast<LONG>(read) : -1;
+}
+
+LONG Out_TempFileSeek(SpoolTempFile* file, DWORD offset) {
+    if (!Usable(file) || offset > file->size) return -1;
+    if (Rdr_SeekFile(file->file, static_cast<LONG>(offset)) < 0) return -1;
+    file->position = offset;
+    return static_cast<LONG>(offset);
+}
+
+LONG Out_TempFileSeekEnd(SpoolTempFile* file) {
+    if (!Usable(file)) return -1;
+    LONG end = Rdr_SeekFileEnd(file->file, 0);
+    if (end < 0) return -1;
+    file->position = static_cast<DWORD>(end);
+    if (file->position > file->size) file->size = file->position;
+    return end;
+}
+
+LONG Out_TempFileSize(const SpoolTempFile* file) {
+    if (!Usable(file)) return -1;
+    return static_cast<LONG>(file->size);
+}
+
+int Out_TempLogSetBase(const WCHAR* base) {
+    if (!base) return -1;
+    // A longer key path cut short would log under another model's key; keep the one we have.
+    if (lstrlenW(base) > kTempLogBaseChars) return -1;
+    SlotLock lock(flavour::kSlotTempFileLog);
+    lstrcpynW(g_logBase, base, kTempLogBaseChars + 1);
+    return 0;
+}
+
+int Out_TempLogAdd(const WCHAR* path) {
+    if (!path) return -1;
+    std::u16string key = LogKey(path);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WCHAR stamp[64];
+    int chars = wsprintfW(stamp, u"[%04d,%02d/%02d,%02d:%02d:%02d]", now.wYear, now.wMonth,
+                          now.wDay, now.wHour, now.wMinute, now.wSecond);
+    SlotLock lock(flavour::kSlotTempFileLog);
+    HKEY entry = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &entry, nullptr) != ERROR_SUCCESS) {
+        return -1;
+    }
+    LONG set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
+                              static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
+    Writer writer{};
+    if (set == ERROR_SUCCESS && ThisWriter(&writer)) {
+        set = RegSetValueExW(entry, kWriterIdValue, 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&writer.id), sizeof writer.id);
+        if (set == ERROR_SUCCESS) {
+            set = RegSetValueExW(entry, kWriterCreatedValue, 0, REG_BINARY,
+                                 reinterpret_cast<const BYTE*>(&writer.created),
+                                 sizeof writer.created);
+        }
+    }
+    RegCloseKey(entry);
+    return set == ERROR_SUCCESS ? 0 : -1;
+}
+
+int Out_TempLogRemove(const WCHAR* path) {
+    if (!path) return -1;
+    std::u16string key = LogKey(path);
+    return RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS ? 0 : -1;
+}
+
+int Out_TempLogCleanOrphans() {
+    std::u16string folderKey = LogFolderKey();
+    HKEY folder = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, folderKey.c_str(), 0, KEY_ALL_ACCESS, &folder) !=
+        ERROR_SUCCESS) {
+        return -1;
+    }
+    int result = 0;
+    DWORD index = 0;
+    for (;;) {
+        WCHAR name[MAX_PATH + 1];
+        DWORD nameChars = MAX_PATH + 1;
+        LONG status =
+            RegEnumKeyExW(folder, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS) {
+            result = -1;
+            break;
+        }
+        WCHAR keyName[MAX_PATH + 1];
+        lstrcpynW(keyName, name, MAX_PATH + 1);
+        for (WCHAR* c = name; *c; ++c)
+            if (*c == u'/') *c = u'\\';
+        // The log is machine-wide and writable by others: only our own temporary files may go.
+        if (!Rdr_IsRendererTempFile(name) || WrittenByAnotherRunningProcess(folder, keyName)) {
+            ++index;
+            continue;
+        }
+        HANDLE probe = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        bool removeKey = true;
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            removeKey = DeleteFileW(name) != FALSE;
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            // Held without sharing: some job still writes it, and its entry stays until the file
+            // can be deleted.
+            removeKey = false;
+        }
+        if (!removeKey) {
+            ++index;
+            continue;
+        }
+        if (RegDeleteKeyW(folder, keyName) != ERROR_SUCCESS) {
+            result = -1;
+            break;
+        }
+        index = 0;
+    }
+    RegCloseKey(folder);
+    return result;
+}
+
+int Out_AskDiskFull(const SpoolTempFile* file) {
+    if (!file) return IDCANCEL;
+    WCHAR drive = u' ';
+    if (file->path[0] && file->path[1] == u':') {
+        drive = file->path[0];
+        if (drive >= u'a' && drive <= u'z') drive = static_cast<WCHAR>(drive - u'a' + u'A');
+    }
+    WCHAR caption[kCaptionChars];
+    if (LoadStringW(file->resourceModule, kCaptionId, caption, kCaptionChars) <= 0) {
+        lstrcpynW(caption, kDiskFullCaption, kCaptionChars);
+    }
+    WCHAR format[kDiskFullTextChars];
+    if (LoadStringW(file->resourceModule, kDiskFullTextId, format, kDiskFullTextChars) <= 0) {
+        lstrcpynW(format, kDiskFullText, kDiskFullTextChars);
+    }
+    WCHAR text[kDiskFullTextChars + 8];
+    wsprintfW(text, format, drive);
+    return MessageBoxW(GetActiveWindow(), text, caption,
+                       MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
