@@ -15,7 +15,7 @@
 #include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 #include "render/pipeline/pdev.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
@@ -41,11 +41,11 @@ struct Machine {
         heap = HeapCreate(0, 8192, 0);
         pdev = static_cast<Pdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev)));
         pdev->signature = pdev->signatureEnd = kPdevSignature;
-        pdev->output = Out_CreateChannel(nullptr);
-        Xl_InvalidateStateCache(pdev);
+        pdev->xl.output = Out_CreateChannel(nullptr);
+        Xl_InvalidateStateCache(&pdev->xl);
     }
     ~Machine() {
-        Out_DestroyChannel(pdev->output);
+        Out_DestroyChannel(pdev->xl.output);
         HeapDestroy(heap);
         ClosePrinter(printer);
         plat::DeletePrinterByName(kPrinter);
@@ -57,10 +57,10 @@ struct Machine {
         WCHAR raw[] = u"RAW";
         DOC_INFO_1W info{name, nullptr, raw};
         StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-        Out_OpenOnPrinter(pdev->output, printer);
+        Out_OpenOnPrinter(pdev->xl.output, printer);
     }
     void EndJob() {
-        Out_Close(pdev->output);
+        Out_Close(pdev->xl.output);
         EndDocPrinter(printer);
     }
 };
@@ -75,22 +75,22 @@ void WritePage(Pdev* pdev) {
     for (int i = 0; i < kOperators; ++i) {
         const LONG x = (i * 37) % 4000, y = (i * 53) % 6000;
         if (i % 2) {
-            Xl_Rectangle(pdev, {x, y}, {x + 40, y + 30});
+            Xl_Rectangle(&pdev->xl, {x, y}, {x + 40, y + 30});
         } else {
             const POINTL line[] = {{x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
-            Xl_SendLinePoints(pdev, 3, line, {x, y});
+            Xl_SendLinePoints(&pdev->xl, 3, line, {x, y});
         }
     }
-    Out_Flush(pdev->output);
+    Out_Flush(pdev->xl.output);
 }
 
 std::vector<BYTE> PageBytes() {
     Machine& m = TheMachine();
     std::filesystem::path file = std::filesystem::path(m.root.path()) / "c" / "page.bin";
-    Out_BeginFileOutput(m.pdev->output, u"C:\\page.bin", nullptr, TRUE);
+    Out_BeginFileOutput(m.pdev->xl.output, u"C:\\page.bin", nullptr, TRUE);
     WritePage(m.pdev);
-    Out_EndFileOutput(m.pdev->output, nullptr);
-    Out_Close(m.pdev->output);
+    Out_EndFileOutput(m.pdev->xl.output, nullptr);
+    Out_Close(m.pdev->xl.output);
     std::vector<BYTE> bytes(std::filesystem::file_size(file));
     FILE* f = std::fopen(file.string().c_str(), "rb");
     std::size_t read = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
@@ -120,9 +120,9 @@ void BM_PathPageBytesOnly(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t at = 0; at < bytes.size(); at += kOutBufferSize) {
             const std::size_t n = std::min<std::size_t>(kOutBufferSize, bytes.size() - at);
-            Out_Write(m.pdev->output, static_cast<DWORD>(n), bytes.data() + at);
+            Out_Write(m.pdev->xl.output, static_cast<DWORD>(n), bytes.data() + at);
         }
-        Out_Flush(m.pdev->output);
+        Out_Flush(m.pdev->xl.output);
     }
     m.EndJob();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

@@ -15,6 +15,7 @@
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/draw/paths.h"
+#include "render/output/output_channel.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
@@ -24,7 +25,6 @@
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/model_accessors.h"
-#include "render/pipeline/output_channel.h"
 #include "render/pipeline/page_colour_state.h"
 #include "render/pipeline/page_counters.h"
 #include "render/pipeline/page_events.h"
@@ -237,9 +237,9 @@ int Rdr_JobStartDocument(Pdev* pdev, const WCHAR* documentName, const WCHAR* sec
     (void)secondName;  // names a further RAW job of a fax destination
     Flags(pdev) &= ~kJobAborted;
     int failed = 0;
-    if (pdev->ctmState) Gfx_FreeCtmState(pdev->ctmState);
-    pdev->ctmState = Gfx_CreateCtmState(pdev);
-    if (!pdev->ctmState) failed = 1;
+    if (pdev->xl.ctmState) Gfx_FreeCtmState(pdev->xl.ctmState);
+    pdev->xl.ctmState = Gfx_CreateCtmState(&pdev->xl);
+    if (!pdev->xl.ctmState) failed = 1;
     if (Clr_Open(&pdev->colourEngine, pdev->settings, Sys_GetResourceModule(), pdev->printer) != 0)
         failed = 1;
     if (Clr_CreatePageColourCheck(&pdev->pageColourCheck) != 0) failed = 1;
@@ -288,7 +288,7 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
 }
 
 int Rdr_JobStartPage(Pdev* pdev) {
-    if (Aborted(pdev) || !pdev->ctmState || !DocumentOpen(pdev) ||
+    if (Aborted(pdev) || !pdev->xl.ctmState || !DocumentOpen(pdev) ||
         (Flags(pdev) & kJobLogicalPageOpen))
         return -1;
     if (!(Flags(pdev) & kJobOutputBegun)) {
@@ -325,7 +325,7 @@ int Rdr_EnsurePageStarted(Pdev* pdev) {
 }
 
 int Rdr_JobEndPage(Pdev* pdev) {
-    if (Aborted(pdev) || !pdev->ctmState) return -1;
+    if (Aborted(pdev) || !pdev->xl.ctmState) return -1;
     int result = Rdr_EndLogicalPage(pdev);
     if (result != 0 || AbortOnOutputFailure(pdev)) {
         if (!Aborted(pdev)) Rdr_JobAbort(pdev);
@@ -375,7 +375,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             }
             result |= Rdr_EndJob(pdev);
         }
-        if (pdev->output && Out_Flush(pdev->output) != 0) result = -1;
+        if (pdev->xl.output && Out_Flush(pdev->xl.output) != 0) result = -1;
         if (Rdr_OutputFailed(pdev)) result = -1;
         Rdr_CloseOutput(pdev, result != 0);
         if (result == 0) Rdr_FreeJobOwner(pdev);
@@ -415,9 +415,9 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     Rdr_DeleteFaxFile(pdev);
     Rdr_RestoreAppEscOverrides(pdev->settings, pdev->appEscapes);
     Rdr_FreeDocumentEscapeObjects(pdev);
-    if (pdev->ctmState) {
-        if (Gfx_FreeCtmState(pdev->ctmState) != 0) result = -1;
-        pdev->ctmState = nullptr;
+    if (pdev->xl.ctmState) {
+        if (Gfx_FreeCtmState(pdev->xl.ctmState) != 0) result = -1;
+        pdev->xl.ctmState = nullptr;
     }
     Rdr_JobInfoDestroy(pdev);
     pdev->uiAttached = 0;

@@ -517,6 +517,6 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
     state.sheetsDone = state.sidesDone = state.logicalPages = state.totalLogicalPages = 0;
     state.cellIndex = state.sideIndex = state.groupStart = state.groupSize = 0;
     state.sheetFlags = 0;
-    result |= Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->orientation, 1);
+    result |= Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->xl.orientation, 1);
     return result ? -1 : 0;
 }

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
+#include "render/output/output_channel.h"
 #include "render/pipeline/colour_set.h"
-#include "render/pipeline/output_channel.h"
 
 // Flags of the store group.
 inline constexpr WORD kGroupOpen = 0x8000;

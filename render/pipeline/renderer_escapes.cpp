@@ -230,21 +230,21 @@ ULONG DecorationOrigin(Pdev* pdev, ULONG inSize, const void* in) {
     int result = Clr_FlushImages(pdev, 0);
     if (result == 0) {
         Matrix2x3 m{1, 0, 0, 1, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
-        switch (pdev->orientation) {
-            case kPdevTurned90:
+        switch (pdev->xl.orientation) {
+            case kXlTurned90:
                 m = {0, 1, -1, 0, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
-            case kPdevTurned180:
+            case kXlTurned180:
                 m = {-1, 0, 0, -1, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
-            case kPdevTurned270:
+            case kXlTurned270:
                 m = {0, -1, 1, 0, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
             default:
                 break;
         }
         result |= Rdr_SetPageCtm(pdev, m);
-        if (pdev->ctmState) result |= Gfx_ClearPageClip(pdev->ctmState);
+        if (pdev->xl.ctmState) result |= Gfx_ClearPageClip(pdev->xl.ctmState);
     }
     return result == 0 ? 1 : kRefused;
 }

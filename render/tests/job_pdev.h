@@ -20,11 +20,11 @@
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "render/output/output_channel.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"
-#include "render/pipeline/output_channel.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/renderer_escapes.h"
 #include "render/xl/xl_vocabulary.h"
@@ -76,7 +76,7 @@ class JobPdevTest : public MachineTest {
 
     void TearDown() override {
         if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
+            if (pdev_->xl.output) Rdr_EndDoc(&surface_, 1);
             if (pdev_->model) Ddd_CloseModel(pdev_->model);
         }
         if (heap_) HeapDestroy(heap_);
@@ -195,7 +195,7 @@ class EscapeJobTest : public JobPdevTest {
   protected:
     void TearDown() override {
         if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
+            if (pdev_->xl.output) Rdr_EndDoc(&surface_, 1);
             Rdr_FreeDocumentEscapeObjects(pdev_);
             Rdr_FreeEscapeState(pdev_);
         }

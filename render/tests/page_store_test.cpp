@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "plat/machine.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 #include "render/pipeline/page_group.h"
 #include "render_fixture.h"
 
