@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/settings/settings_access.h"
+#include "render/colour/colour_detect.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_queue.h"
 #include "render/pipeline/dma_binding.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/renderer_escapes.h"
-#include "render/xl/colour_detect.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
-#include "render/xl/image_queue.h"
 #include "render/xl/xl_graphics_state.h"
 
 namespace {
@@ -368,10 +368,11 @@ int Gfx_ConvertColours(Pdev* pdev, PageColourCheck* check, ColourEngine* engine,
     if (!pdev || !triples || !out) return 0;
     PageColourCheck local{};
     PageColourCheck* c = check ? check : &local;
-    if (Clr_CheckImageColour(c, &pdev->pageColours, pdev, triples, width, rows, nullptr, 0,
+    const PageColourState page = Rdr_PageColourOf(pdev);
+    if (Clr_CheckImageColour(c, &pdev->pageColours, &page, triples, width, rows, nullptr, 0,
                              kImageRgb, 24) != 0)
         return 0;
-    const int r = Clr_ConvertColours(engine, c, pdev, pdev->settings, triples, out, width, rows, 0,
+    const int r = Clr_ConvertColours(engine, c, &page, pdev->settings, triples, out, width, rows, 0,
                                      text ? kPipelineText : kPipelineGraphics, FALSE);
     return r == kConvertedColour || r == kConvertedGrey ? r : 0;
 }
@@ -490,8 +491,9 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
             colour[1] = static_cast<BYTE>(c >> 8);
             colour[2] = static_cast<BYTE>(c);
             PageColourCheck check{};
+            const PageColourState page = Rdr_PageColourOf(pdev);
             if (Clr_CheckImageColour(pdev->pageColourCheck ? pdev->pageColourCheck : &check,
-                                     &pdev->pageColours, pdev, colour, 1, 1, nullptr, 0, kImageRgb,
+                                     &pdev->pageColours, &page, colour, 1, 1, nullptr, 0, kImageRgb,
                                      24) != 0)
                 return 0;
             if (!SetTxModes(pdev, kXlTxTransparent)) return 0;

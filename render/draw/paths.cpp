@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "render/colour/image_flush_seam.h"
 #include "render/draw/brushes.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/page_boundary.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/renderer_escapes.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
@@ -558,7 +558,7 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
         return 0;
     }
     if (pdev->jobFailed || (pdev->ddiFlags & kPdevDdiFailed)) return 0;
-    if (Clr_FlushImages(pdev, 0) != 0) return 0;
+    if (Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0) != 0) return 0;
     if (Rdr_EnsurePageStarted(pdev) == -1) return 0;
 
     const RECTL bounds = PathBounds(path);

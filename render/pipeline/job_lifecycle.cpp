@@ -14,6 +14,9 @@
 #include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_queue.h"
 #include "render/draw/paths.h"
 #include "render/output/output_channel.h"
 #include "render/pipeline/app_escapes.h"
@@ -25,17 +28,14 @@
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/job_stream.h"
 #include "render/pipeline/model_accessors.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/page_counters.h"
 #include "render/pipeline/page_events.h"
 #include "render/pipeline/page_group.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/renderer_escapes.h"
 #include "render/pipeline/spool_temp_file.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
-#include "render/xl/image_queue.h"
 
 namespace {
 
@@ -461,7 +461,7 @@ BOOL Rdr_SendPage(SURFOBJ* surface) {
     Pdev* pdev = PdevOf(surface);
     if (!pdev) return FALSE;
     int result = 0;
-    if (!Aborted(pdev)) result |= Clr_FlushImages(pdev, TRUE);
+    if (!Aborted(pdev)) result |= Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, TRUE);
     result |= Rdr_JobEndPage(pdev);
     pdev->ddiFlags &= ~kPdevPageOpen;
     return result == 0 ? TRUE : FALSE;

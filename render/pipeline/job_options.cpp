@@ -14,7 +14,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
-#include "render/pipeline/colour_set.h"
+#include "render/colour/colour_set.h"
 #include "render/pipeline/dma_binding.h"
 #include "render/pipeline/job_begin_seams.h"
 #include "render/pipeline/job_seams.h"

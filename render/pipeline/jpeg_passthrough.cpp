@@ -3,13 +3,13 @@
 // inside both its own size and the bytes DrvEscape received.
 #include <cstring>
 
+#include "render/colour/colour_set.h"
+#include "render/colour/image_flush_seam.h"
 #include "render/draw/paths.h"
 #include "render/pipeline/app_escapes.h"
-#include "render/pipeline/colour_set.h"
 #include "render/pipeline/job_lifecycle.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/pdev.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_raster.h"
@@ -149,10 +149,12 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
         return -4;
     }
     const bool open = !firstPiece;
-    if (Clr_FlushImages(pdev, 0) != 0) return DropTransfer(pdev, s, open, -1);
-    if (!Rdr_IsPageColourSettled(pdev) && consistent && header.format == kJpegFormat &&
+    if (Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0) != 0)
+        return DropTransfer(pdev, s, open, -1);
+    PageColourState page = Rdr_PageColourOf(pdev);
+    if (!Rdr_IsPageColourSettled(&page) && consistent && header.format == kJpegFormat &&
         firstPiece && rotationKnown && components > 1)
-        Rdr_MarkPageColour(pdev);
+        Rdr_MarkPageColour(&page);
     // Everything is decided before the first byte goes out: a first piece whose frame header
     // lies beyond it (large header segments) leaves the colour space unknown, and an image
     // begun without its data would stop the printer.
@@ -213,7 +215,8 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
             return -1;
         }
     }
-    if (!Rdr_IsPageColourSettled(pdev)) Rdr_MarkPageColour(pdev);
+    page = Rdr_PageColourOf(pdev);
+    if (!Rdr_IsPageColourSettled(&page)) Rdr_MarkPageColour(&page);
     Rdr_ColourSetStop(&pdev->pageColours);
     return id;
 }

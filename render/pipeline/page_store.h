@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "render/pipeline/colour_set.h"
+#include "render/colour/colour_set.h"
 #include "render/pipeline/spool_temp_file.h"
 
 struct OutputChannel;

@@ -10,7 +10,7 @@
 #include "core/model/model_records.h"
 #include "core/settings/job_devmode.h"
 #include "ddm/include/setting_table.h"
-#include "render/pipeline/colour_set.h"
+#include "render/colour/colour_set.h"
 #include "render/pipeline/job_options.h"
 #include "render/pipeline/job_state.h"
 #include "render/xl/xl_stream.h"

@@ -13,6 +13,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
+#include "render/colour/image_flush_seam.h"
 #include "render/pipeline/app_escapes.h"
 #include "render/pipeline/ddi_work.h"
 #include "render/pipeline/dma_binding.h"
@@ -20,12 +21,11 @@
 #include "render/pipeline/job_lifecycle.h"
 #include "render/pipeline/job_seams.h"
 #include "render/pipeline/page_boundary.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_helpers.h"
 #include "render/pipeline/render_setting_ids.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 
 namespace {
@@ -227,7 +227,7 @@ ULONG DecorationOrigin(Pdev* pdev, ULONG inSize, const void* in) {
     std::memcpy(xy, in, sizeof xy);
     if (!(pdev->jobState.jobFlags & kJobLogicalPageOpen) && Rdr_JobStartPage(pdev) != 0)
         return kRefused;
-    int result = Clr_FlushImages(pdev, 0);
+    int result = Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0);
     if (result == 0) {
         Matrix2x3 m{1, 0, 0, 1, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
         switch (pdev->xl.orientation) {

@@ -15,7 +15,7 @@
 #include "render/pipeline/escape_records.h"
 #include "render/pipeline/job_begin_seams.h"
 #include "render/pipeline/job_seams.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/renderer_escapes.h"
 
 namespace {

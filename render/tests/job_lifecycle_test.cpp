@@ -11,7 +11,7 @@
 #include "plat/script.h"
 #include "render/pipeline/job_output.h"
 #include "render/pipeline/job_stream.h"
-#include "render/pipeline/page_colour_state.h"
+#include "render/pipeline/page_colour.h"
 #include "render/pipeline/page_events.h"
 
 namespace {
@@ -252,7 +252,8 @@ TEST_F(JobLifecycle, APageTurnsColourAsSoonAsItsColourIsFound) {
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
     EXPECT_EQ(Out_HasSpoolJob(pdev_->xl.output), 1);
     EXPECT_EQ(pdev_->xl.output->mode, kOutPageStore);  // held until its colour is known
-    ASSERT_EQ(Rdr_MarkPageColour(pdev_), 0);
+    const PageColourState colour = Rdr_PageColourOf(pdev_);
+    ASSERT_EQ(Rdr_MarkPageColour(&colour), 0);
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
     EXPECT_EQ(pdev_->xl.output->mode, kOutPrinter);
     ASSERT_TRUE(Rdr_SendPage(&surface_));

@@ -5,15 +5,16 @@
 
 #include <windows.h>
 
-struct Pdev;
+struct ColourEngine;
+struct ImageQueue;
 
 struct ImageFlushLink {
-    int (*flush)(Pdev* pdev, int final, void* context);
+    int (*flush)(ColourEngine* engine, ImageQueue* queue, int final, void* context);
     void* context;
 };
 
 // Process-wide; null goes back to the flush above.
 void Clr_SetImageFlushLink(ImageFlushLink* link);
 
-// The answer of Gfx_FlushImages.
-int Clr_FlushImages(Pdev* pdev, int final);
+// The answer of Gfx_FlushImages for the document's engine and queue.
+int Clr_FlushImages(ColourEngine* engine, ImageQueue* queue, int final);
