@@ -7,17 +7,17 @@
 
 namespace {
 
-std::atomic<ImageFlushLink*> g_link{nullptr};
+std::atomic<ImageFlushHook*> g_hook{nullptr};
 
 }  // namespace
 
-void Clr_SetImageFlushLink(ImageFlushLink* link) {
-    g_link.store(link);
+void Clr_SetImageFlushHook(ImageFlushHook* hook) {
+    g_hook.store(hook);
 }
 
 int Clr_FlushImages(ColourEngine* engine, ImageQueue* queue, int final) {
-    const ImageFlushLink* link = g_link.load();
-    if (link && link->flush) return link->flush(engine, queue, final, link->context);
+    const ImageFlushHook* hook = g_hook.load();
+    if (hook && hook->flush) return hook->flush(engine, queue, final, hook->context);
     if (!queue) return 0;
     const int converted = Clr_ConvertQueuedImages(engine, queue, final);
     Gfx_ImageQueueEmpty(queue);

@@ -81,7 +81,7 @@ class ColourEngineTest : public MachineTest {
         WriteModel("QCEDATA.DAT", "qce32.dll");
     }
     void TearDown() override {
-        Clr_SetImageFlushLink(nullptr);
+        Clr_SetImageFlushHook(nullptr);
         Clr_Close(&engine_);
         if (standIn_) FreeLibrary(standIn_);
         if (window_) plat::DestroyTestWindow(window_);
@@ -516,9 +516,9 @@ class OutsideEngineTest : public ColourEngineTest {
 TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
     OpenWith("ok");
     std::vector<std::vector<BYTE>> flushed;
-    ImageFlushLink link{};
-    link.context = &flushed;
-    link.flush = [](ColourEngine* engine, ImageQueue* queue, int final, void* context) {
+    ImageFlushHook hook{};
+    hook.context = &flushed;
+    hook.flush = [](ColourEngine* engine, ImageQueue* queue, int final, void* context) {
         const int result = Clr_ConvertQueuedImages(engine, queue, final);
         std::vector<BYTE> bytes;
         for (ImageQueueEntry* e = queue->first; e; e = e->next)
@@ -527,7 +527,7 @@ TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
         Gfx_ImageQueueEmpty(queue);
         return result;
     };
-    Clr_SetImageFlushLink(&link);
+    Clr_SetImageFlushHook(&hook);
 
     ASSERT_EQ(Band(10, 100), 0);
     ASSERT_EQ(Band(10, 200), 0);
