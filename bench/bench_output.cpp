@@ -11,7 +11,7 @@
 #include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 
 namespace {
 

@@ -15,22 +15,21 @@
 #include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
-#include "render/device/pdev.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
+#include "render/xl/xl_stream.h"
 
 namespace {
 
 constexpr int kOperators = 10000;
 constexpr const WCHAR* kPrinter = u"Bench";
 
-// A machine of the benchmark's own with one printer, and a Pdev writing into a spool job on it.
+// A machine of the benchmark's own with one printer, and a stream writing into a spool job on it.
 struct Machine {
     BenchRoot root{"vq_bench_xl"};
     HANDLE printer = nullptr;
-    HANDLE heap = nullptr;
-    Pdev* pdev = nullptr;
+    XlStream xl{};
 
     Machine() {
         plat::PrinterSetup setup;
@@ -38,15 +37,11 @@ struct Machine {
         setup.dataFile = u"P5000X1.DDD";
         plat::AddTestPrinter(setup);
         OpenPrinterW(const_cast<WCHAR*>(kPrinter), &printer, nullptr);
-        heap = HeapCreate(0, 8192, 0);
-        pdev = static_cast<Pdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev)));
-        pdev->signature = pdev->signatureEnd = kPdevSignature;
-        pdev->output = Out_CreateChannel(nullptr);
-        Xl_InvalidateStateCache(pdev);
+        xl.output = Out_CreateChannel(nullptr);
+        Xl_InvalidateStateCache(&xl);
     }
     ~Machine() {
-        Out_DestroyChannel(pdev->output);
-        HeapDestroy(heap);
+        Out_DestroyChannel(xl.output);
         ClosePrinter(printer);
         plat::DeletePrinterByName(kPrinter);
     }
@@ -57,10 +52,10 @@ struct Machine {
         WCHAR raw[] = u"RAW";
         DOC_INFO_1W info{name, nullptr, raw};
         StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-        Out_OpenOnPrinter(pdev->output, printer);
+        Out_OpenOnPrinter(xl.output, printer);
     }
     void EndJob() {
-        Out_Close(pdev->output);
+        Out_Close(xl.output);
         EndDocPrinter(printer);
     }
 };
@@ -71,26 +66,26 @@ Machine& TheMachine() {
 }
 
 // The page: rectangles and three-point polylines in small steps, one path operator each.
-void WritePage(Pdev* pdev) {
+void WritePage(XlStream* xl) {
     for (int i = 0; i < kOperators; ++i) {
         const LONG x = (i * 37) % 4000, y = (i * 53) % 6000;
         if (i % 2) {
-            Xl_Rectangle(pdev, {x, y}, {x + 40, y + 30});
+            Xl_Rectangle(xl, {x, y}, {x + 40, y + 30});
         } else {
             const POINTL line[] = {{x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
-            Xl_SendLinePoints(pdev, 3, line, {x, y});
+            Xl_SendLinePoints(xl, 3, line, {x, y});
         }
     }
-    Out_Flush(pdev->output);
+    Out_Flush(xl->output);
 }
 
 std::vector<BYTE> PageBytes() {
     Machine& m = TheMachine();
     std::filesystem::path file = std::filesystem::path(m.root.path()) / "c" / "page.bin";
-    Out_BeginFileOutput(m.pdev->output, u"C:\\page.bin", nullptr, TRUE);
-    WritePage(m.pdev);
-    Out_EndFileOutput(m.pdev->output, nullptr);
-    Out_Close(m.pdev->output);
+    Out_BeginFileOutput(m.xl.output, u"C:\\page.bin", nullptr, TRUE);
+    WritePage(&m.xl);
+    Out_EndFileOutput(m.xl.output, nullptr);
+    Out_Close(m.xl.output);
     std::vector<BYTE> bytes(std::filesystem::file_size(file));
     FILE* f = std::fopen(file.string().c_str(), "rb");
     std::size_t read = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
@@ -104,7 +99,7 @@ void BM_PathPageThroughTheWriter(benchmark::State& state) {
     const std::size_t size = PageBytes().size();
     m.StartJob();
     for (auto _ : state)
-        WritePage(m.pdev);
+        WritePage(&m.xl);
     m.EndJob();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
     state.counters["operators"] = kOperators;
@@ -120,9 +115,9 @@ void BM_PathPageBytesOnly(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t at = 0; at < bytes.size(); at += kOutBufferSize) {
             const std::size_t n = std::min<std::size_t>(kOutBufferSize, bytes.size() - at);
-            Out_Write(m.pdev->output, static_cast<DWORD>(n), bytes.data() + at);
+            Out_Write(m.xl.output, static_cast<DWORD>(n), bytes.data() + at);
         }
-        Out_Flush(m.pdev->output);
+        Out_Flush(m.xl.output);
     }
     m.EndJob();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

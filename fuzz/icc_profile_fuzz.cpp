@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "core/services/sys_locks.h"
+#include "render/colour/icc_profile.h"
 #include "render/ddi/ddi_driver.h"
-#include "render/xl/icc_profile.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ void MoveJob(Pdev* to, Pdev* from) {
     to->jobState = from->jobState;
     to->jobMargins = from->jobMargins;
     to->formsInUse = from->formsInUse;
-    to->orientation = from->orientation;
+    to->xl.orientation = from->xl.orientation;
     to->trayInUse = from->trayInUse;
     to->beginPageTray = from->beginPageTray;
     to->pageColourReport = from->pageColourReport;
@@ -106,14 +106,14 @@ void MoveJob(Pdev* to, Pdev* from) {
         target = source;
         source = nullptr;
     };
-    move(to->output, from->output);
+    move(to->xl.output, from->xl.output);
     move(to->faxDestinations, from->faxDestinations);
     move(to->appEscapes, from->appEscapes);
     move(to->jobOrigin, from->jobOrigin);
     move(to->escapeBlobs[0], from->escapeBlobs[0]);
     move(to->escapeBlobs[1], from->escapeBlobs[1]);
     move(to->jobIdentity, from->jobIdentity);
-    move(to->ctmState, from->ctmState);
+    move(to->xl.ctmState, from->xl.ctmState);
     move(to->imageQueue, from->imageQueue);
     move(to->colourEngine, from->colourEngine);
     move(to->pageColourCheck, from->pageColourCheck);
@@ -122,7 +122,7 @@ void MoveJob(Pdev* to, Pdev* from) {
     move(to->headerTable, from->headerTable);
     move(to->annotation, from->annotation);
     move(to->jobInfo, from->jobInfo);
-    if (to->ctmState) to->ctmState->owner = to;
+    if (to->xl.ctmState) to->xl.ctmState->owner = &to->xl;
 }
 
 int InitPdev(Pdev* pdev, const BYTE* work) {
@@ -270,7 +270,7 @@ BOOL Rdr_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle) {
     const bool started = (from->ddiFlags & kPdevDocumentStarted) != 0;
     if (started) {
         // The writer's knowledge of the printer's state and the fonts it holds stay true.
-        to->xlState = from->xlState;
+        to->xl.state = from->xl.state;
         to->softFontCount = from->softFontCount;
         to->softFonts = from->softFonts;
         from->softFonts = nullptr;

@@ -14,11 +14,11 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "render/colour/colour_set.h"
 #include "render/device/dma_binding.h"
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
 #include "render/device/render_setting_ids.h"
-#include "render/pipeline/colour_set.h"
 
 namespace {
 

@@ -10,13 +10,11 @@
 #include "core/model/model_records.h"
 #include "core/settings/job_devmode.h"
 #include "ddm/include/setting_table.h"
+#include "render/colour/colour_set.h"
 #include "render/device/job_options.h"
 #include "render/device/job_state.h"
-#include "render/pipeline/colour_set.h"
-#include "render/xl/xl_state_cache.h"
+#include "render/xl/xl_stream.h"
 
-struct OutputChannel;
-struct CtmState;
 struct ImageQueue;
 struct ColourEngine;
 struct PageColourCheck;
@@ -45,14 +43,6 @@ inline constexpr DWORD kPdevDdiFailed = 0x8;  // every drawing call answers FALS
 inline constexpr DWORD kPdevPageBeforeOutput = 0x4000;
 inline constexpr DWORD kPdevPageOpen = 0x8000;
 inline constexpr DWORD kPdevResetInDocument = 0x100000;
-
-// Page orientation codes; any other value means upright.
-enum PdevOrientation : LONG {
-    kPdevUpright = 0,
-    kPdevTurned180 = 2,
-    kPdevTurned90 = 3,
-    kPdevTurned270 = 4,
-};
 
 // Paper geometry inside the renderer: units of 1/18432 inch (1/256 point).
 inline constexpr LONG kPaperUnitsPerInch = 18432;
@@ -106,7 +96,6 @@ struct Pdev {
     DeviceFontInfo* fontInfos;
     WORD* fontRecordNumbers;
     void* fontSubstitution;  // the loaded substitution table, freed with GlobalFree
-    OutputChannel* output;
     JobOptions jobOptions;
     PageSetup pageSetup;
     JobState jobState;
@@ -115,7 +104,6 @@ struct Pdev {
     WORD beginPageTray;
     LONG pageColourReport;
     WORD pageColourCount;
-    LONG orientation;  // PdevOrientation: the orientation code of the job and sheet
     LONG jobFailed;
     LONG imageRotation;  // nonzero: images above 64 x 64 pixels may be sent turned
     ColourSet pageColours;
@@ -134,7 +122,6 @@ struct Pdev {
     JobOriginInfo* jobOrigin;
     void* escapeBlobs[2];
     // Objects of the document.
-    CtmState* ctmState;
     ImageQueue* imageQueue;
     ColourEngine* colourEngine;
     PageColourCheck* pageColourCheck;
@@ -146,9 +133,10 @@ struct Pdev {
     JobInfoWriter* jobInfo;
     // The job's settings as they were when its output began.
     BYTE jobSettings[kSettingsContainerSize];
-    // PCL XL writer state.
+    // PCL XL writer state: the stream holds the job's output channel, the sheet's orientation
+    // code and the document's page transform.
     PathCache* pathCache;
-    XlStateCache xlState;
+    XlStream xl;
     DWORD softFontCount;
     SoftFont* softFonts;
     // The job lifecycle's own values.
@@ -157,21 +145,20 @@ struct Pdev {
     WORD firstPageTray;
     LONG jobStepFailed;   // a step failed that the document end must report
     LONG noStandardSize;  // the document paper's model record has no standard media size
-    BYTE reserved[kPdevSize - 15548];
+    BYTE reserved[kPdevSize - 15556];
     DWORD signatureEnd;
 };
 static_assert(offsetof(Pdev, signature) == 0 && offsetof(Pdev, settings) == 4);
 #if defined(__LP64__)
 static_assert(offsetof(Pdev, printerData) == 5448 && offsetof(Pdev, ddiFlags) == 5504);
 static_assert(offsetof(Pdev, documentPaper) == 5512 && offsetof(Pdev, model) == 5720);
-static_assert(offsetof(Pdev, output) == 5792 && offsetof(Pdev, jobOptions) == 5800);
-static_assert(offsetof(Pdev, pageSetup) == 6584 && offsetof(Pdev, jobState) == 6752);
-static_assert(offsetof(Pdev, orientation) == 6808 && offsetof(Pdev, pageColours) == 6820);
-static_assert(offsetof(Pdev, jobMargins) == 6896 && offsetof(Pdev, formsInUse) == 6920);
-static_assert(offsetof(Pdev, uiAttached) == 6948 && offsetof(Pdev, ctmState) == 6984);
-static_assert(offsetof(Pdev, jobSettings) == 7064 && offsetof(Pdev, xlState) == 12512);
-static_assert(offsetof(Pdev, softFonts) == 15512 && offsetof(Pdev, capabilities) == 15520);
-static_assert(offsetof(Pdev, jobStepFailed) == 15536 && offsetof(Pdev, reserved) == 15544);
+static_assert(offsetof(Pdev, jobOptions) == 5792 && offsetof(Pdev, pageSetup) == 6576);
+static_assert(offsetof(Pdev, jobState) == 6744 && offsetof(Pdev, pageColours) == 6808);
+static_assert(offsetof(Pdev, jobMargins) == 6884 && offsetof(Pdev, formsInUse) == 6908);
+static_assert(offsetof(Pdev, uiAttached) == 6940 && offsetof(Pdev, imageQueue) == 6976);
+static_assert(offsetof(Pdev, jobSettings) == 7048 && offsetof(Pdev, xl) == 12496);
+static_assert(offsetof(Pdev, softFonts) == 15520 && offsetof(Pdev, capabilities) == 15528);
+static_assert(offsetof(Pdev, jobStepFailed) == 15544 && offsetof(Pdev, reserved) == 15552);
 static_assert(offsetof(Pdev, signatureEnd) == 18572);
 static_assert(sizeof(Pdev) == kPdevSize);
 #endif

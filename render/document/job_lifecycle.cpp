@@ -15,8 +15,11 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
 #include "render/device/dma_binding.h"
 #include "render/device/model_accessors.h"
+#include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/device/render_setting_ids.h"
 #include "render/draw/draw_port.h"
@@ -26,16 +29,12 @@
 #include "render/job/job_output.h"
 #include "render/job/job_seams.h"
 #include "render/job/job_stream.h"
+#include "render/output/output_channel.h"
 #include "render/output/page_group.h"
 #include "render/output/spool_temp_file.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
-#include "render/pipeline/output_channel.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
-#include "render/xl/image_queue.h"
 
 namespace {
 
@@ -220,7 +219,7 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
     state.sheetsDone = state.sidesDone = state.logicalPages = state.totalLogicalPages = 0;
     state.cellIndex = state.sideIndex = state.groupStart = state.groupSize = 0;
     state.sheetFlags = 0;
-    result |= Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->orientation, 1);
+    result |= Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->xl.orientation, 1);
     return result ? -1 : 0;
 }
 
@@ -275,9 +274,9 @@ int Rdr_JobStartDocument(Pdev* pdev, const WCHAR* documentName, const WCHAR* sec
     (void)secondName;  // names a further RAW job of a fax destination
     Flags(pdev) &= ~kJobAborted;
     int failed = 0;
-    if (pdev->ctmState) Gfx_FreeCtmState(pdev->ctmState);
-    pdev->ctmState = Gfx_CreateCtmState(pdev);
-    if (!pdev->ctmState) failed = 1;
+    if (pdev->xl.ctmState) Gfx_FreeCtmState(pdev->xl.ctmState);
+    pdev->xl.ctmState = Gfx_CreateCtmState(&pdev->xl);
+    if (!pdev->xl.ctmState) failed = 1;
     if (Clr_Open(&pdev->colourEngine, pdev->settings, Sys_GetResourceModule(), pdev->printer) != 0)
         failed = 1;
     if (Clr_CreatePageColourCheck(&pdev->pageColourCheck) != 0) failed = 1;
@@ -326,7 +325,7 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
 }
 
 int Rdr_JobStartPage(Pdev* pdev) {
-    if (Aborted(pdev) || !pdev->ctmState || !DocumentOpen(pdev) ||
+    if (Aborted(pdev) || !pdev->xl.ctmState || !DocumentOpen(pdev) ||
         (Flags(pdev) & kJobLogicalPageOpen))
         return -1;
     if (!(Flags(pdev) & kJobOutputBegun)) {
@@ -363,7 +362,7 @@ int Rdr_EnsurePageStarted(Pdev* pdev) {
 }
 
 int Rdr_JobEndPage(Pdev* pdev) {
-    if (Aborted(pdev) || !pdev->ctmState) return -1;
+    if (Aborted(pdev) || !pdev->xl.ctmState) return -1;
     int result = Rdr_EndLogicalPage(pdev);
     if (result != 0 || AbortOnOutputFailure(pdev)) {
         if (!Aborted(pdev)) Rdr_JobAbort(pdev);
@@ -413,7 +412,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             }
             result |= Rdr_EndJob(pdev);
         }
-        if (pdev->output && Out_Flush(pdev->output) != 0) result = -1;
+        if (pdev->xl.output && Out_Flush(pdev->xl.output) != 0) result = -1;
         if (Rdr_OutputFailed(pdev)) result = -1;
         Rdr_CloseOutput(pdev, result != 0);
         if (result == 0) Rdr_FreeJobOwner(pdev);
@@ -453,9 +452,9 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     Rdr_DeleteFaxFile(pdev);
     Rdr_RestoreAppEscOverrides(pdev->settings, pdev->appEscapes);
     Rdr_FreeDocumentEscapeObjects(pdev);
-    if (pdev->ctmState) {
-        if (Gfx_FreeCtmState(pdev->ctmState) != 0) result = -1;
-        pdev->ctmState = nullptr;
+    if (pdev->xl.ctmState) {
+        if (Gfx_FreeCtmState(pdev->xl.ctmState) != 0) result = -1;
+        pdev->xl.ctmState = nullptr;
     }
     Rdr_JobInfoDestroy(pdev);
     pdev->uiAttached = 0;
@@ -499,7 +498,7 @@ BOOL Rdr_SendPage(SURFOBJ* surface) {
     Pdev* pdev = PdevOf(surface);
     if (!pdev) return FALSE;
     int result = 0;
-    if (!Aborted(pdev)) result |= Clr_FlushImages(pdev, TRUE);
+    if (!Aborted(pdev)) result |= Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, TRUE);
     result |= Rdr_JobEndPage(pdev);
     pdev->ddiFlags &= ~kPdevPageOpen;
     return result == 0 ? TRUE : FALSE;

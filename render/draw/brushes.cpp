@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/settings/settings_access.h"
+#include "render/colour/colour_detect.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_queue.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
+#include "render/device/page_colour.h"
 #include "render/device/pdev.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_detect.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
-#include "render/xl/image_queue.h"
 #include "render/xl/xl_graphics_state.h"
 
 namespace {
@@ -130,14 +130,14 @@ const BYTE* RowsOf(const RealizedBrush* brush) {
 
 // Both transparency modes; 0 when a write failed.
 int SetTxModes(Pdev* pdev, BYTE mode) {
-    if (Xl_SetPaintTxMode(pdev, mode) != 0 || Xl_SetSourceTxMode(pdev, mode) != 0)
+    if (Xl_SetPaintTxMode(&pdev->xl, mode) != 0 || Xl_SetSourceTxMode(&pdev->xl, mode) != 0)
         return WriteFailed(pdev);
     return 1;
 }
 
 int SendRastPattern(Pdev* pdev, int use, const XlRasterPattern& pattern) {
-    const int r = use == kSelectPen ? Xl_SetPenRastPattern(pdev, pattern)
-                                    : Xl_SetBrushRastPattern(pdev, pattern);
+    const int r = use == kSelectPen ? Xl_SetPenRastPattern(&pdev->xl, pattern)
+                                    : Xl_SetBrushRastPattern(&pdev->xl, pattern);
     return r == 0 ? 1 : WriteFailed(pdev);
 }
 
@@ -189,7 +189,7 @@ int TwoColourFor(Pdev* pdev, int use, int background, const BYTE* a, const BYTE*
         }
         // Transparent and all background: nothing is painted.
         if (!SetTxModes(pdev, kXlTxOpaque)) return 0;
-        const int r = use == kSelectPen ? Xl_SetPenNull(pdev) : Xl_SetBrushNull(pdev);
+        const int r = use == kSelectPen ? Xl_SetPenNull(&pdev->xl) : Xl_SetBrushNull(&pdev->xl);
         return r == 0 ? 1 : WriteFailed(pdev);
     }
 
@@ -368,10 +368,11 @@ int Gfx_ConvertColours(Pdev* pdev, PageColourCheck* check, ColourEngine* engine,
     if (!pdev || !triples || !out) return 0;
     PageColourCheck local{};
     PageColourCheck* c = check ? check : &local;
-    if (Clr_CheckImageColour(c, &pdev->pageColours, pdev, triples, width, rows, nullptr, 0,
+    const PageColourState page = Rdr_PageColourOf(pdev);
+    if (Clr_CheckImageColour(c, &pdev->pageColours, &page, triples, width, rows, nullptr, 0,
                              kImageRgb, 24) != 0)
         return 0;
-    const int r = Clr_ConvertColours(engine, c, pdev, pdev->settings, triples, out, width, rows, 0,
+    const int r = Clr_ConvertColours(engine, c, &page, pdev->settings, triples, out, width, rows, 0,
                                      text ? kPipelineText : kPipelineGraphics, FALSE);
     return r == kConvertedColour || r == kConvertedGrey ? r : 0;
 }
@@ -384,18 +385,18 @@ int Gfx_SelectSolidColour(Pdev* pdev, const BYTE colour[3], int use, int text) {
     const bool pen = use == kSelectPen || use == kSelectBoth;
     const bool brush = use == kSelectBrush || use == kSelectBoth;
     if (converted == kConvertedColour) {
-        if (pen && (Xl_SetColorSpace(pdev, kXlColorSpaceRgb) != 0 ||
-                    Xl_SetPenRgb(pdev, out[2], out[1], out[0]) != 0))
+        if (pen && (Xl_SetColorSpace(&pdev->xl, kXlColorSpaceRgb) != 0 ||
+                    Xl_SetPenRgb(&pdev->xl, out[2], out[1], out[0]) != 0))
             return WriteFailed(pdev);
-        if (brush && (Xl_SetColorSpace(pdev, kXlColorSpaceRgb) != 0 ||
-                      Xl_SetBrushRgb(pdev, out[2], out[1], out[0]) != 0))
+        if (brush && (Xl_SetColorSpace(&pdev->xl, kXlColorSpaceRgb) != 0 ||
+                      Xl_SetBrushRgb(&pdev->xl, out[2], out[1], out[0]) != 0))
             return WriteFailed(pdev);
         return 1;
     }
     if (converted == kConvertedGrey) {
-        if (Xl_SetColorSpace(pdev, kXlColorSpaceGray) != 0) return WriteFailed(pdev);
-        if (pen && Xl_SetPenGray(pdev, out[0]) != 0) return WriteFailed(pdev);
-        if (brush && Xl_SetBrushGray(pdev, out[0]) != 0) return WriteFailed(pdev);
+        if (Xl_SetColorSpace(&pdev->xl, kXlColorSpaceGray) != 0) return WriteFailed(pdev);
+        if (pen && Xl_SetPenGray(&pdev->xl, out[0]) != 0) return WriteFailed(pdev);
+        if (brush && Xl_SetBrushGray(&pdev->xl, out[0]) != 0) return WriteFailed(pdev);
         return 1;
     }
     return 0;
@@ -433,7 +434,7 @@ int Gfx_SelectWatermarkScreen(Pdev* pdev, int use, const BYTE colour[3], int sec
     if (!pdev || !colour) return 0;
     // AND black dots into the page, then OR the colour into them: the page between the dots
     // stays as it was.
-    if (Xl_SetRop(pdev, secondPass ? 0xFA : 0xA0) != 0) return WriteFailed(pdev);
+    if (Xl_SetRop(&pdev->xl, secondPass ? 0xFA : 0xA0) != 0) return WriteFailed(pdev);
     return secondPass ? Gfx_SelectTwoColourPattern(pdev, use, kBackgroundOpaque, colour, kBlack,
                                                    nullptr, 8, 8, kScreenRows, kPatternScreen)
                       : Gfx_SelectTwoColourPattern(pdev, use, kBackgroundOpaque, kBlack, kWhite,
@@ -453,7 +454,7 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
         if (use == kSelectPen &&
             std::find(std::begin(kPenRops), std::end(kPenRops), rop3) == std::end(kPenRops))
             rop3 = static_cast<BYTE>(kXlRopPattern);
-        if (Xl_SetRop(pdev, rop3) != 0 && brush) return WriteFailed(pdev);
+        if (Xl_SetRop(&pdev->xl, rop3) != 0 && brush) return WriteFailed(pdev);
         if (((Gfx_Rop4ToMix(*rop4) >> 8) & 0xFF) == kMixNop) background = kBackgroundTransparent;
     }
     if (!brush) return SetTxModes(pdev, kXlTxOpaque);
@@ -490,8 +491,9 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
             colour[1] = static_cast<BYTE>(c >> 8);
             colour[2] = static_cast<BYTE>(c);
             PageColourCheck check{};
+            const PageColourState page = Rdr_PageColourOf(pdev);
             if (Clr_CheckImageColour(pdev->pageColourCheck ? pdev->pageColourCheck : &check,
-                                     &pdev->pageColours, pdev, colour, 1, 1, nullptr, 0, kImageRgb,
+                                     &pdev->pageColours, &page, colour, 1, 1, nullptr, 0, kImageRgb,
                                      24) != 0)
                 return 0;
             if (!SetTxModes(pdev, kXlTxTransparent)) return 0;
@@ -511,7 +513,7 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
         return Gfx_SelectTwoColourPattern(pdev, use, background, zero, one, origin, realized->width,
                                           realized->height, RowsOf(realized), kPatternBitmap);
     }
-    if (rop4 && Xl_SetRop(pdev, rop3) != 0) return WriteFailed(pdev);
+    if (rop4 && Xl_SetRop(&pdev->xl, rop3) != 0) return WriteFailed(pdev);
     return Gfx_SelectColourPattern(pdev, use, realized, origin);
 }
 

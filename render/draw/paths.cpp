@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "render/colour/image_flush_seam.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
+#include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/draw/brushes.h"
 #include "render/draw/draw_port.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
@@ -197,21 +197,21 @@ int CacheClipPath(Pdev* pdev, PathCache* cache, PATHOBJ* path, const RecordedPat
 }
 
 int ClipToPage(Pdev* pdev, PathCache* cache) {
-    if (Xl_SetClipToPage(pdev) != 0) return WriteFailed(pdev);
+    if (Xl_SetClipToPage(&pdev->xl) != 0) return WriteFailed(pdev);
     cache->clipState = kClipNone;
     return 1;
 }
 
 int NullOtherSource(Pdev* pdev, WORD mode) {
     int r = 0;
-    if (mode == kDrawStroke) r = Xl_SetBrushNull(pdev);
-    if (mode == kDrawFill) r = Xl_SetPenNull(pdev);
+    if (mode == kDrawStroke) r = Xl_SetBrushNull(&pdev->xl);
+    if (mode == kDrawFill) r = Xl_SetPenNull(&pdev->xl);
     return r == 0 ? 1 : WriteFailed(pdev);
 }
 
 int PaintCurrentPath(Pdev* pdev, WORD mode) {
     if (!NullOtherSource(pdev, mode)) return 0;
-    return Xl_PaintPath(pdev) == 0 ? 1 : WriteFailed(pdev);
+    return Xl_PaintPath(&pdev->xl) == 0 ? 1 : WriteFailed(pdev);
 }
 
 Matrix2x3 Multiply(const Matrix2x3& a, const Matrix2x3& b) {
@@ -236,7 +236,7 @@ int DrawEllipse(Pdev* pdev, PATHOBJ* path, WORD mode) {
     RECTFX b{};
     PATHOBJ_vGetBounds(path, &b);
     if (!NullOtherSource(pdev, mode)) return 0;
-    if (Xl_Ellipse(pdev, POINTL{Pixel(b.xLeft), Pixel(b.yTop)},
+    if (Xl_Ellipse(&pdev->xl, POINTL{Pixel(b.xLeft), Pixel(b.yTop)},
                    POINTL{Pixel(b.xRight), Pixel(b.yBottom)}) != 0)
         return WriteFailed(pdev);
     return 1;
@@ -261,7 +261,7 @@ int DrawRectangle(Pdev* pdev, PATHOBJ* path, CLIPOBJ* clip, WORD mode) {
         }
     }
     if (!NullOtherSource(pdev, mode)) return 0;
-    if (Xl_Rectangle(pdev, POINTL{Pixel(r.left), Pixel(r.top)},
+    if (Xl_Rectangle(&pdev->xl, POINTL{Pixel(r.left), Pixel(r.top)},
                      POINTL{Pixel(r.right), Pixel(r.bottom)}) != 0)
         return WriteFailed(pdev);
     return 1;
@@ -274,7 +274,7 @@ int DrawGeneral(Pdev* pdev, PATHOBJ* path, XFORMOBJ* transform, const LINEATTRS*
     Matrix2x3 saved{};
     int changed = 0;
     if (line && (line->fl & LA_GEOMETRIC)) {
-        Gfx_GetPageCtm(pdev->ctmState, &saved);
+        Gfx_GetPageCtm(pdev->xl.ctmState, &saved);
         changed = ApplyPenTransform(pdev, transform, saved);
         if (changed < 0) return WriteFailed(pdev);
     }
@@ -301,7 +301,7 @@ int SetupPenAndBrush(Pdev* pdev, BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOB
             rule = kXlFillNonZero;
         else
             return 0;
-        if (Xl_SetFillMode(pdev, rule) != 0) return WriteFailed(pdev);
+        if (Xl_SetFillMode(&pdev->xl, rule) != 0) return WriteFailed(pdev);
     }
     return 1;
 }
@@ -352,7 +352,7 @@ int Gfx_RecordPath(PATHOBJ* path, BYTE** block, LONG* bytes, LONG* records) {
 int Gfx_SendPath(Pdev* pdev, PATHOBJ* path, const PathBlockRecord* records, LONG count,
                  int* drawn) {
     if (!pdev || (!path && (!records || count <= 0))) return 0;
-    if (Xl_NewPath(pdev) != 0) return WriteFailed(pdev);
+    if (Xl_NewPath(&pdev->xl) != 0) return WriteFailed(pdev);
     int any = 0;
     POINTL current{0, 0};
     if (path) PATHOBJ_vEnumStart(path);
@@ -371,7 +371,7 @@ int Gfx_SendPath(Pdev* pdev, PATHOBJ* path, const PathBlockRecord* records, LONG
         ULONG n = d.count;
         if ((d.flags & PD_BEGINSUBPATH) && n > 0) {
             current = POINTL{Pixel(p[0].x), Pixel(p[0].y)};
-            if (Xl_SetCursor(pdev, current) != 0) return WriteFailed(pdev);
+            if (Xl_SetCursor(&pdev->xl, current) != 0) return WriteFailed(pdev);
             ++p;
             --n;
         }
@@ -384,13 +384,14 @@ int Gfx_SendPath(Pdev* pdev, PATHOBJ* path, const PathBlockRecord* records, LONG
             for (ULONG k = 0; k < n; ++k)
                 points[k] = POINTL{Pixel(p[k].x), Pixel(p[k].y)};
             const int r = (d.flags & PD_BEZIERS)
-                              ? Xl_SendBezierPoints(pdev, n, points.data(), current)
-                              : Xl_SendLinePoints(pdev, n, points.data(), current);
+                              ? Xl_SendBezierPoints(&pdev->xl, n, points.data(), current)
+                              : Xl_SendLinePoints(&pdev->xl, n, points.data(), current);
             if (r != 0) return WriteFailed(pdev);
             current = points[n - 1];
             any = 1;
         }
-        if ((d.flags & PD_ENDSUBPATH) && (d.flags & PD_CLOSEFIGURE) && Xl_CloseSubPath(pdev) != 0)
+        if ((d.flags & PD_ENDSUBPATH) && (d.flags & PD_CLOSEFIGURE) &&
+            Xl_CloseSubPath(&pdev->xl) != 0)
             return WriteFailed(pdev);
     }
     if (drawn) *drawn = any;
@@ -399,7 +400,7 @@ int Gfx_SendPath(Pdev* pdev, PATHOBJ* path, const PathBlockRecord* records, LONG
 
 int Gfx_SetDash(Pdev* pdev, ULONG count, const LONG* entries, LONG styleState, FLONG flags,
                 LONG scale) {
-    if (count == 0 || !entries) return Xl_SetLineSolid(pdev) == 0 ? 1 : WriteFailed(pdev);
+    if (count == 0 || !entries) return Xl_SetLineSolid(&pdev->xl) == 0 ? 1 : WriteFailed(pdev);
     // Products that do not fit the 16-bit fields are held at their limits, never wrapped.
     auto product = [scale](LONGLONG v) {
         return static_cast<WORD>(std::clamp<LONGLONG>(v * scale, 0, 0xFFFF));
@@ -417,7 +418,7 @@ int Gfx_SetDash(Pdev* pdev, ULONG count, const LONG* entries, LONG styleState, F
         offset = static_cast<LONGLONG>(styleState) * scale;
     }
     const SHORT off = static_cast<SHORT>(std::clamp<LONGLONG>(offset, 0, 0x7FFF));
-    if (Xl_SetLineDash(pdev, static_cast<WORD>(std::min<ULONG>(count, 0xFFFF)), values.data(),
+    if (Xl_SetLineDash(&pdev->xl, static_cast<WORD>(std::min<ULONG>(count, 0xFFFF)), values.data(),
                        off) != 0)
         return WriteFailed(pdev);
     return 1;
@@ -432,15 +433,15 @@ int Gfx_SetLineAttributes(Pdev* pdev, LINEATTRS* line) {
         const BYTE cap = line->iEndCap == ENDCAP_ROUND    ? kCapRound
                          : line->iEndCap == ENDCAP_SQUARE ? kCapSquare
                                                           : kCapButt;
-        if (Xl_SetLineJoin(pdev, join) != 0 || Xl_SetLineCap(pdev, cap) != 0)
+        if (Xl_SetLineJoin(&pdev->xl, join) != 0 || Xl_SetLineCap(&pdev->xl, cap) != 0)
             return WriteFailed(pdev);
         if (!(line->eMiterLimit >= 1.0f)) line->eMiterLimit = 1.0f;
-        Xl_SetMiterLimitReal(pdev, line->eMiterLimit);
+        Xl_SetMiterLimitReal(&pdev->xl, line->eMiterLimit);
         const FLOAT width = line->elWidth.e;
         const WORD w = static_cast<WORD>(width > 65535.0f ? 65535
                                          : width > 0      ? static_cast<LONG>(width)
                                                           : 0);
-        if (Xl_SetPenWidth(pdev, w) != 0) return WriteFailed(pdev);
+        if (Xl_SetPenWidth(&pdev->xl, w) != 0) return WriteFailed(pdev);
         std::vector<LONG> entries(line->pstyle ? line->cstyle : 0);
         for (size_t i = 0; i < entries.size(); ++i) {
             const FLOAT e = line->pstyle[i].e;
@@ -452,7 +453,7 @@ int Gfx_SetLineAttributes(Pdev* pdev, LINEATTRS* line) {
                            1);
     }
     const WORD w = static_cast<WORD>(std::clamp<LONG>(line->elWidth.l, 0, 0xFFFF));
-    if (Xl_SetPenWidth(pdev, w) != 0) return WriteFailed(pdev);
+    if (Xl_SetPenWidth(&pdev->xl, w) != 0) return WriteFailed(pdev);
     if (line->fl & LA_ALTERNATE) {
         const LONG alternate[2] = {1, 1};
         return Gfx_SetDash(pdev, 2, alternate, 0, 0, 1);
@@ -489,7 +490,7 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
             (cache->clipState == kClipRect && !Contains(cache->clipRect, r))) {
             if (!ClipToPage(pdev, cache)) return 0;
         }
-        if (Xl_SetClipRectangle(pdev, kXlClipInterior, POINTL{r.left, r.top},
+        if (Xl_SetClipRectangle(&pdev->xl, kXlClipInterior, POINTL{r.left, r.top},
                                 POINTL{r.right, r.bottom}) != 0)
             return WriteFailed(pdev);
         cache->clipState = kClipRect;
@@ -523,8 +524,8 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
     else
         sent = Gfx_SendPath(pdev, fetched, nullptr, 0, &drawn);
     if (!sent) return 0;
-    if (Xl_SetClipMode(pdev, kXlClipModeEvenOdd) != 0 ||
-        Xl_SetClipReplace(pdev, kXlClipInterior) != 0)
+    if (Xl_SetClipMode(&pdev->xl, kXlClipModeEvenOdd) != 0 ||
+        Xl_SetClipReplace(&pdev->xl, kXlClipInterior) != 0)
         return WriteFailed(pdev);
     cache->clipState = kClipPath;
     return 1;
@@ -556,7 +557,7 @@ int Gfx_DrawPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
         return 0;
     }
     if (pdev->jobFailed || (pdev->ddiFlags & kPdevDdiFailed)) return 0;
-    if (Clr_FlushImages(pdev, 0) != 0) return 0;
+    if (Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0) != 0) return 0;
     if (Rdr_EnsurePageStarted(pdev) == -1) return 0;
 
     const RECTL bounds = PathBounds(path);

@@ -3,14 +3,14 @@
 // inside both its own size and the bytes DrvEscape received.
 #include <cstring>
 
+#include "render/colour/colour_set.h"
+#include "render/colour/image_flush_seam.h"
+#include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
 #include "render/escapes/app_escapes.h"
-#include "render/pipeline/colour_set.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_raster.h"
@@ -150,10 +150,12 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
         return -4;
     }
     const bool open = !firstPiece;
-    if (Clr_FlushImages(pdev, 0) != 0) return DropTransfer(pdev, s, open, -1);
-    if (!Rdr_IsPageColourSettled(pdev) && consistent && header.format == kJpegFormat &&
+    if (Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0) != 0)
+        return DropTransfer(pdev, s, open, -1);
+    PageColourState page = Rdr_PageColourOf(pdev);
+    if (!Rdr_IsPageColourSettled(&page) && consistent && header.format == kJpegFormat &&
         firstPiece && rotationKnown && components > 1)
-        Rdr_MarkPageColour(pdev);
+        Rdr_MarkPageColour(&page);
     // Everything is decided before the first byte goes out: a first piece whose frame header
     // lies beyond it (large header segments) leaves the colour space unknown, and an image
     // begun without its data would stop the printer.
@@ -177,42 +179,45 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
             clip.rclBounds = RECTL{c.left, c.top, c.right, c.bottom};
         }
         if (!Gfx_ApplyClip(pdev, &clip, nullptr)) return DropTransfer(pdev, s, false, -1);
-        result |= Xl_SetFillMode(pdev, 1);
-        result |= Xl_SetPaintTxMode(pdev, 0);
-        result |= Xl_SetSourceTxMode(pdev, 0);
-        result |= Xl_SetRop(pdev, static_cast<LONG>(d.rop >> 16));
-        result |= Xl_SetColorSpace(pdev, components == 1 ? kXlColorSpaceGray : kXlColorSpaceSrgb);
-        if (r != 0) result |= Xl_SetPageRotation(pdev, static_cast<SHORT>(360 - r));
+        result |= Xl_SetFillMode(&pdev->xl, 1);
+        result |= Xl_SetPaintTxMode(&pdev->xl, 0);
+        result |= Xl_SetSourceTxMode(&pdev->xl, 0);
+        result |= Xl_SetRop(&pdev->xl, static_cast<LONG>(d.rop >> 16));
+        result |=
+            Xl_SetColorSpace(&pdev->xl, components == 1 ? kXlColorSpaceGray : kXlColorSpaceSrgb);
+        if (r != 0) result |= Xl_SetPageRotation(&pdev->xl, static_cast<SHORT>(360 - r));
         s->jpegRotation = r;
         const LONG x = d.x, y = d.y, w = d.width, h = d.height;
         POINTL cursor{x, y};
         if (r == 90) cursor = {y, -x - h};
         if (r == 180) cursor = {-x - w, -y - h};
         if (r == 270) cursor = {-y - w, x};
-        result |= Xl_SetCursor(pdev, cursor);
-        result |= Xl_BeginImage(pdev, kDirectPixel, kEightBit, d.sourceWidth, d.sourceHeight,
+        result |= Xl_SetCursor(&pdev->xl, cursor);
+        result |= Xl_BeginImage(&pdev->xl, kDirectPixel, kEightBit, d.sourceWidth, d.sourceHeight,
                                 static_cast<WORD>(d.width), static_cast<WORD>(d.height));
-        result |=
-            Xl_ReadImage(pdev, 0, d.sourceHeight, kJpegCompression, kPadMultiple3, record.total);
+        result |= Xl_ReadImage(&pdev->xl, 0, d.sourceHeight, kJpegCompression, kPadMultiple3,
+                               record.total);
         if (result != 0) return DropTransfer(pdev, s, true, -1);
     }
     for (DWORD done = 0; done < record.pieceSize;) {
         const DWORD n =
             record.pieceSize - done < kImageChunk ? record.pieceSize - done : kImageChunk;
-        if (Xl_WriteImageData(pdev, n, data + done) != 0) return DropTransfer(pdev, s, true, -1);
+        if (Xl_WriteImageData(&pdev->xl, n, data + done) != 0)
+            return DropTransfer(pdev, s, true, -1);
         done += n;
     }
     if (s->currentTransferId == 0) {
-        result |= Xl_EndImage(pdev);
+        result |= Xl_EndImage(&pdev->xl);
         if (s->jpegRotation != 0)
-            result |= Xl_SetPageRotation(pdev, static_cast<SHORT>(s->jpegRotation));
+            result |= Xl_SetPageRotation(&pdev->xl, static_cast<SHORT>(s->jpegRotation));
         s->jpegRotation = 0;
         if (result != 0) {
             pdev->jobStepFailed = 1;
             return -1;
         }
     }
-    if (!Rdr_IsPageColourSettled(pdev)) Rdr_MarkPageColour(pdev);
+    page = Rdr_PageColourOf(pdev);
+    if (!Rdr_IsPageColourSettled(&page)) Rdr_MarkPageColour(&page);
     Rdr_ColourSetStop(&pdev->pageColours);
     return id;
 }

@@ -17,8 +17,10 @@
 #include "render/base/ansi_text.h"
 #include "render/base/core_answers.h"
 #include "render/base/memory_blocks.h"
+#include "render/colour/image_flush_seam.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
+#include "render/device/page_colour.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
 #include "render/device/render_setting_ids.h"
@@ -28,8 +30,6 @@
 #include "render/escapes/app_escapes.h"
 #include "render/job/escape_port.h"
 #include "render/page/page_boundary.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
 
 namespace {
@@ -240,24 +240,24 @@ ULONG DecorationOrigin(Pdev* pdev, const EscapeCall& c) {
     std::memcpy(xy, c.in, sizeof xy);
     if (!(pdev->jobState.jobFlags & kJobLogicalPageOpen) && Rdr_JobStartPage(pdev) != 0)
         return kRefused;
-    int result = Clr_FlushImages(pdev, 0);
+    int result = Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, 0);
     if (result == 0) {
         Matrix2x3 m{1, 0, 0, 1, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
-        switch (pdev->orientation) {
-            case kPdevTurned90:
+        switch (pdev->xl.orientation) {
+            case kXlTurned90:
                 m = {0, 1, -1, 0, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
-            case kPdevTurned180:
+            case kXlTurned180:
                 m = {-1, 0, 0, -1, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
-            case kPdevTurned270:
+            case kXlTurned270:
                 m = {0, -1, 1, 0, static_cast<FLOAT>(xy[0]), static_cast<FLOAT>(xy[1])};
                 break;
             default:
                 break;
         }
         result |= Rdr_SetPageCtm(pdev, m);
-        if (pdev->ctmState) result |= Gfx_ClearPageClip(pdev->ctmState);
+        if (pdev->xl.ctmState) result |= Gfx_ClearPageClip(pdev->xl.ctmState);
     }
     return result == 0 ? 1 : kRefused;
 }

@@ -5,7 +5,7 @@
 
 #include "core/services/sys_locks.h"
 #include "render/device/pdev.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 
 namespace {
 
@@ -17,27 +17,27 @@ void ClearGroupFlags(Pdev* pdev) {
 
 int Rdr_CreateOutput(Pdev* pdev) {
     // A channel left from a document that GDI never ended goes first.
-    if (pdev->output) Rdr_DestroyOutput(pdev);
+    if (pdev->xl.output) Rdr_DestroyOutput(pdev);
     ClearGroupFlags(pdev);
-    pdev->output = Out_CreateChannel(Sys_GetResourceModule());
-    return pdev->output ? 0 : -1;
+    pdev->xl.output = Out_CreateChannel(Sys_GetResourceModule());
+    return pdev->xl.output ? 0 : -1;
 }
 
 int Rdr_DestroyOutput(Pdev* pdev) {
     ClearGroupFlags(pdev);
-    if (pdev->output) Out_DestroyChannel(pdev->output);
-    pdev->output = nullptr;
+    if (pdev->xl.output) Out_DestroyChannel(pdev->xl.output);
+    pdev->xl.output = nullptr;
     return 0;
 }
 
 int Rdr_OpenOutput(Pdev* pdev) {
     ClearGroupFlags(pdev);
     Rdr_ColourSetInit(&pdev->pageColours, 0, 0, kColourSetIgnoreWhite);
-    return Out_OpenOnPrinter(pdev->output, pdev->jobOptions.printer);
+    return Out_OpenOnPrinter(pdev->xl.output, pdev->jobOptions.printer);
 }
 
 int Rdr_CloseOutput(Pdev* pdev, BOOL failed) {
-    OutputChannel* channel = pdev->output;
+    OutputChannel* channel = pdev->xl.output;
     if (!channel || Out_HasSpoolJob(channel) != 1) return 0;
     if (!failed) {
         Out_Close(channel);
@@ -54,9 +54,9 @@ int Rdr_CloseOutput(Pdev* pdev, BOOL failed) {
 
 int Rdr_WriteJobBytes(Pdev* pdev, DWORD length, const void* bytes) {
     if (!pdev || !(pdev->jobState.jobFlags & kJobOutputBegun)) return -1;
-    return Out_Write(pdev->output, length, bytes) == static_cast<LONG>(length) ? 0 : -1;
+    return Out_Write(pdev->xl.output, length, bytes) == static_cast<LONG>(length) ? 0 : -1;
 }
 
 int Rdr_OutputFailed(const Pdev* pdev) {
-    return pdev->output && pdev->output->failed ? 1 : 0;
+    return pdev->xl.output && pdev->xl.output->failed ? 1 : 0;
 }

@@ -67,7 +67,8 @@ int WritePjlPiece(Pdev* pdev, Size size, Write write) {
     char* buffer = static_cast<char*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, announced));
     if (!buffer) return -1;
     const int length = write(buffer, static_cast<DWORD>(announced));
-    const int result = length < 0 ? -1 : Xl_WriteBytes(pdev, static_cast<DWORD>(length), buffer);
+    const int result =
+        length < 0 ? -1 : Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(length), buffer);
     HeapFree(pdev->heap, 0, buffer);
     return result;
 }
@@ -128,7 +129,8 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
     FaxOneTimeFile* oneTimeFile = pdev->jobIdentity ? &pdev->jobIdentity->oneTimeFile : nullptr;
     const int length = Pjl_WriteJobHeader(pdev->modelFile, pdev->baseFile, &context, buffer,
                                           static_cast<DWORD>(size), oneTimeFile);
-    const int result = length < 0 ? -1 : Xl_WriteBytes(pdev, static_cast<DWORD>(length), buffer);
+    const int result =
+        length < 0 ? -1 : Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(length), buffer);
     HeapFree(pdev->heap, 0, buffer);
     return result;
 }
@@ -143,7 +145,7 @@ int WriteJobInformation(Pdev* pdev) {
         const int length = Rdr_JobInfoWritePiece(pdev, piece, &more);
         // A line that fits no piece would never be written: the comment ends there.
         if (length <= 0) break;
-        result = Xl_WriteBytes(pdev, static_cast<DWORD>(length), piece);
+        result = Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(length), piece);
     }
     HeapFree(pdev->heap, 0, piece);
     return result;
@@ -204,7 +206,7 @@ int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination) {
         const BYTE* prepared = nullptr;
         DWORD length = 0;
         if (Rdr_PreparedJobHeader(pdev, destination, &prepared, &length))
-            return Xl_WriteBytes(pdev, length, prepared);
+            return Xl_WriteBytes(&pdev->xl, length, prepared);
         return BuildAndWriteHeader(pdev, destination);
     }
     ModelFile* model = pdev->modelFile;
@@ -248,7 +250,7 @@ int Rdr_WriteStreamHeader(Pdev* pdev) {
     int n = std::snprintf(text, sizeof text, ") HP-PCL XL;2;1;KVRQL2-%d.%d.%d,",
                           static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                           static_cast<int>(v & 0xFF));
-    if (Xl_WriteBytes(pdev, static_cast<DWORD>(n), text) != 0) return -1;
+    if (Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(n), text) != 0) return -1;
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     DWORD major = kOsMajorFallback;
@@ -260,7 +262,7 @@ int Rdr_WriteStreamHeader(Pdev* pdev) {
     n = std::snprintf(text, sizeof text, "%s%x.%x,%s%d.%d.%d.%d%c", "WINNT-",
                       static_cast<unsigned>(major), static_cast<unsigned>(minor), "RQL2DRV-", 2, 6,
                       12, 1, 10);
-    return Xl_WriteBytes(pdev, static_cast<DWORD>(n), text);
+    return Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(n), text);
 }
 
 int Rdr_BeginSession(Pdev* pdev) {
@@ -301,7 +303,7 @@ int Rdr_WriteEventNote(Pdev* pdev, const WCHAR* text, DWORD flags) {
     ToAnsi(text, body, sizeof body);
     char note[sizeof stamp + sizeof names + sizeof elapsed + sizeof body + 4];
     std::snprintf(note, sizeof note, "\"%s%s%s%s\"", stamp, names, elapsed, body);
-    return Xl_Comment(pdev, note);
+    return Xl_Comment(&pdev->xl, note);
 }
 
 int Rdr_NoteJobStart(Pdev* pdev) {
@@ -309,15 +311,15 @@ int Rdr_NoteJobStart(Pdev* pdev) {
 }
 
 int Rdr_ResetTransformState(Pdev* pdev, BOOL flag) {
-    if (!pdev || !pdev->ctmState) return -1;
+    if (!pdev || !pdev->xl.ctmState) return -1;
     int result = 0;
     const JobOptions& options = pdev->jobOptions;
     if (flag || options.formOverlay) {
-        result |= Gfx_InvalidateXlState(pdev->ctmState);
+        result |= Gfx_InvalidateXlState(pdev->xl.ctmState);
         const LONG imposed = options.poster || options.booklet || options.reverseOrder ? 1 : 0;
-        Gfx_SetCtmStateModes(pdev->ctmState, 1, imposed);
+        Gfx_SetCtmStateModes(pdev->xl.ctmState, 1, imposed);
     }
-    result |= Gfx_ResetCtmState(pdev->ctmState);
+    result |= Gfx_ResetCtmState(pdev->xl.ctmState);
     return result == 0 ? 0 : -1;
 }
 
@@ -366,13 +368,13 @@ int Rdr_GetPaperMediaSize(const PaperBlock* paper, const ModelRecord* record, BY
 int Rdr_SendOptionComment(Pdev* pdev) {
     const JobOptions& options = pdev->jobOptions;
     if (options.optionBitA == -1 || options.optionBitB == -1) return 0;
-    return Xl_CommentSr(pdev, static_cast<DWORD>(options.optionBitA),
+    return Xl_CommentSr(&pdev->xl, static_cast<DWORD>(options.optionBitA),
                         static_cast<DWORD>(options.optionBitB));
 }
 
 int Rdr_EndPageOutput(Pdev* pdev) {
-    if (Xl_CommentCc(pdev) != 0) return -1;
-    return Xl_EndPage(pdev, kXlOmit);
+    if (Xl_CommentCc(&pdev->xl) != 0) return -1;
+    return Xl_EndPage(&pdev->xl, kXlOmit);
 }
 
 int Rdr_BeginSessionAndSource(Pdev* pdev) {
@@ -382,12 +384,12 @@ int Rdr_BeginSessionAndSource(Pdev* pdev) {
         Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdErrorReport, kDdmFlag32)
             ? kErrorReportOn
             : 0;
-    if (Xl_BeginSession(pdev, unitsX, unitsY, kMeasureInch, report) != 0) return -1;
-    return Xl_OpenDataSource(pdev, kSourceDefault, kDataOrgLittleEndian);
+    if (Xl_BeginSession(&pdev->xl, unitsX, unitsY, kMeasureInch, report) != 0) return -1;
+    return Xl_OpenDataSource(&pdev->xl, kSourceDefault, kDataOrgLittleEndian);
 }
 
 int Rdr_EndSessionAndSource(Pdev* pdev) {
     if (pdev->jobOptions.formCreation) return 0;
-    if (Xl_CloseDataSource(pdev) != 0) return -1;
-    return Xl_EndSession(pdev);
+    if (Xl_CloseDataSource(&pdev->xl) != 0) return -1;
+    return Xl_EndSession(&pdev->xl);
 }

@@ -5,8 +5,9 @@
 
 #include <windows.h>
 
-#include "render/pipeline/colour_set.h"
-#include "render/pipeline/output_channel.h"
+#include "render/colour/colour_set.h"
+#include "render/colour/page_colour_state.h"
+#include "render/output/output_channel.h"
 
 // Flags of the store group.
 inline constexpr WORD kGroupOpen = 0x8000;
@@ -21,11 +22,6 @@ inline constexpr WORD kStoreBeginRecord = 0x04;
 inline constexpr WORD kStoreEndRecord = 0x08;
 inline constexpr WORD kStoreCloseRecord = 0x10;
 inline constexpr WORD kStoreCtmRecords = 0x20;
-
-// Page colour states.
-inline constexpr LONG kPageColourUndecided = 0;
-inline constexpr LONG kPageMonochrome = 1;
-inline constexpr LONG kPageColour = 2;
 
 struct PageGroupState {
     WORD flags;

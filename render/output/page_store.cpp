@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "plat/le_bytes.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
+#include "render/colour/colour_set.h"
 #include "render/output/spool_temp_file.h"
-#include "render/pipeline/colour_set.h"
 
 struct OutputChannel;
 

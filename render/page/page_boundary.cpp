@@ -9,8 +9,8 @@
 #include "render/draw/draw_port.h"
 #include "render/job/job_information.h"
 #include "render/job/job_seams.h"
+#include "render/output/output_channel.h"
 #include "render/output/page_group.h"
-#include "render/pipeline/output_channel.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_page.h"
 
@@ -38,10 +38,10 @@ bool OutputBegun(const Pdev* pdev) {
 int Rdr_EmitBeginPage(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE mediaSize,
                       const FLOAT customSize[2]) {
     const BYTE colour = colourCode & kColourCodeMask;
-    if (colour == kColourCodeMonochrome && Xl_CommentPc(pdev, kPcMonochrome) != 0) return -1;
-    if (colour == kColourCodeColour && Xl_CommentPc(pdev, kPcColour) != 0) return -1;
+    if (colour == kColourCodeMonochrome && Xl_CommentPc(&pdev->xl, kPcMonochrome) != 0) return -1;
+    if (colour == kColourCodeColour && Xl_CommentPc(&pdev->xl, kPcColour) != 0) return -1;
     const bool custom = mediaSize == kMediaSizeCustom;
-    if (Xl_BeginPage(pdev, kOrientationUpright, mediaSource, custom ? kXlOmit : mediaSize,
+    if (Xl_BeginPage(&pdev->xl, kOrientationUpright, mediaSource, custom ? kXlOmit : mediaSize,
                      custom ? customSize[0] : 0, custom ? customSize[1] : 0, kCustomUnitsMillimetre,
                      nullptr, kXlOmit, kXlOmit, kXlOmit, kXlOmit) != 0)
         return -1;
@@ -67,9 +67,9 @@ int Rdr_WritePageBegin(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE media
             record.outputPaper = pdev->pageSetup.outputPaper;
             record.beginPageTray = pdev->beginPageTray;
             record.colourReportMode = pdev->pageColourReport;
-            result = Out_WriteStoreRecord(pdev->output, kStoreBeginPage, sizeof record, &record);
+            result = Out_WriteStoreRecord(pdev->xl.output, kStoreBeginPage, sizeof record, &record);
         }
-        if (result == 0) result = Xl_PushGS(pdev);
+        if (result == 0) result = Xl_PushGS(&pdev->xl);
     } else if (!form) {
         result = Rdr_EmitBeginPage(pdev, colourCode, mediaSource, mediaSize, customSize);
     }
@@ -80,16 +80,16 @@ int Rdr_WritePageBegin(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE media
 int Rdr_WritePageEnd(Pdev* pdev) {
     if (!pdev || !OutputBegun(pdev)) return -1;
     if (StoreKindHas(pdev, kStoreEndRecord)) {
-        if (Xl_PopGS(pdev) != 0) return -1;
-        return Out_WriteStoreRecord(pdev->output, kStoreEndPage, 0, nullptr) == 0 ? 0 : -1;
+        if (Xl_PopGS(&pdev->xl) != 0) return -1;
+        return Out_WriteStoreRecord(pdev->xl.output, kStoreEndPage, 0, nullptr) == 0 ? 0 : -1;
     }
-    return Xl_EndPage(pdev, 0);
+    return Xl_EndPage(&pdev->xl, 0);
 }
 
 int Rdr_WritePageClose(Pdev* pdev) {
     if (!pdev) return -1;
     if (!StoreKindHas(pdev, kStoreCloseRecord)) return 0;
-    return Out_WriteStoreRecord(pdev->output, kStoreEnd, 0, nullptr) == 0 ? 0 : -1;
+    return Out_WriteStoreRecord(pdev->xl.output, kStoreEnd, 0, nullptr) == 0 ? 0 : -1;
 }
 
 int Rdr_SetPageCtm(Pdev* pdev, const Matrix2x3& matrix) {
@@ -97,13 +97,14 @@ int Rdr_SetPageCtm(Pdev* pdev, const Matrix2x3& matrix) {
     constexpr DWORD kOpen = kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen;
     if ((pdev->jobState.jobFlags & kOpen) != kOpen) return 0;
     if (StoreKindHas(pdev, kStoreCtmRecords)) {
-        if (Out_WriteStoreRecord(pdev->output, kStoreCtm, sizeof matrix, &matrix) != 0) return -1;
-        return Gfx_RecordPageCtm(pdev->ctmState, matrix) == 0 ? 0 : -1;
+        if (Out_WriteStoreRecord(pdev->xl.output, kStoreCtm, sizeof matrix, &matrix) != 0)
+            return -1;
+        return Gfx_RecordPageCtm(pdev->xl.ctmState, matrix) == 0 ? 0 : -1;
     }
-    return Gfx_ApplyPageCtm(pdev->ctmState, matrix) == 0 ? 0 : -1;
+    return Gfx_ApplyPageCtm(pdev->xl.ctmState, matrix) == 0 ? 0 : -1;
 }
 
 int Rdr_SendPageCtm(Pdev* pdev, const Matrix2x3& matrix) {
     if (!pdev) return -1;
-    return Gfx_ApplyPageCtm(pdev->ctmState, matrix) == 0 ? 0 : -1;
+    return Gfx_ApplyPageCtm(pdev->xl.ctmState, matrix) == 0 ? 0 : -1;
 }

@@ -75,7 +75,7 @@ bool OutputBegun(const Pdev* pdev) {
 
 int OpenGroup(Pdev* pdev, WORD capacity) {
     Group group(pdev);
-    return Rdr_OpenStoreGroup(pdev->output, group.state(), OutputBegun(pdev),
+    return Rdr_OpenStoreGroup(pdev->xl.output, group.state(), OutputBegun(pdev),
                               pdev->jobState.sidesDone, capacity);
 }
 
@@ -89,10 +89,10 @@ int BeginStored(Pdev* pdev, WORD kind) {
     int result = 0;
     {
         Group group(pdev);
-        result = Rdr_BeginStoredPage(pdev->output, group.state(), group.colour(), page,
+        result = Rdr_BeginStoredPage(pdev->xl.output, group.state(), group.colour(), page,
                                      pdev->jobState.pageColourState, kind, settings);
     }
-    result |= Rdr_SetPageRecordInfo(pdev->output,
+    result |= Rdr_SetPageRecordInfo(pdev->xl.output,
                                     reinterpret_cast<const BYTE*>(&pdev->pageSetup.documentPaper),
                                     pdev->pageSetup.landscape, page);
     return result == 0 ? 0 : -1;
@@ -100,7 +100,8 @@ int BeginStored(Pdev* pdev, WORD kind) {
 
 int EndStored(Pdev* pdev) {
     Group group(pdev);
-    return Rdr_EndStoredPage(pdev->output, group.state(), group.colour(), pdev->jobState.sidesDone);
+    return Rdr_EndStoredPage(pdev->xl.output, group.state(), group.colour(),
+                             pdev->jobState.sidesDone);
 }
 
 // The model paper record of the output paper; the caller frees it.
@@ -146,7 +147,7 @@ int Rdr_BeginSheetState(Pdev* pdev) {
         Rdr_AppColourOverride(pdev, &override) ? override : pdev->jobOptions.colourMode;
     int result = Rdr_ResetTransformState(pdev, FALSE);
     if (!pdev->jobOptions.booklet && pdev->jobOptions.nupCount < 2) {
-        pdev->orientation =
+        pdev->xl.orientation =
             pdev->pageSetup.landscape ? kOrientationLandscape : kOrientationPortrait;
     }
     return result;

@@ -132,9 +132,9 @@ int Rdr_BeginContentPage(Pdev* pdev) {
     if (!Has(pdev, kJobOutputBegun)) return -1;
     int result = 0;
     if (pdev->jobOptions.informOrientation) {
-        result |=
-            Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->orientation, FALSE);
-        result |= Xl_Comment(pdev, "InformOrientation");
+        result |= Rdr_SetOrientationCode(&pdev->jobOptions, &pdev->pageSetup, &pdev->xl.orientation,
+                                         FALSE);
+        result |= Xl_Comment(&pdev->xl, "InformOrientation");
     }
     BYTE colour = 0, source = 0, size = 0;
     FLOAT custom[2] = {};

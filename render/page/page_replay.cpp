@@ -7,10 +7,10 @@
 #include "render/device/job_state.h"
 #include "render/device/pdev.h"
 #include "render/layout/imposition.h"
+#include "render/output/output_channel.h"
 #include "render/output/page_group.h"
 #include "render/page/page_boundary.h"
 #include "render/page/page_counters.h"
-#include "render/pipeline/output_channel.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_page.h"
 
@@ -43,7 +43,7 @@ int ReplayCtmRecord(Pdev* pdev, const Matrix2x3& stored, DWORD flags, const Matr
     if (!(flags & kReplayPlacement) || !placement) return 0;
     Matrix2x3 product{};
     if (Imp_MatrixMultiply(&product, &stored, placement) != 0) return -1;
-    return Gfx_ApplyPageCtm(pdev->ctmState, product) == 0 ? 0 : -1;
+    return Gfx_ApplyPageCtm(pdev->xl.ctmState, product) == 0 ? 0 : -1;
 }
 
 // Raw bytes up to the next record, copied in pieces.
@@ -51,34 +51,34 @@ int CopyRawBytes(Pdev* pdev) {
     BYTE piece[kCopyPiece];
     LONG got = 0;
     do {
-        got = Out_ReadReplayData(pdev->output, sizeof piece, piece);
+        got = Out_ReadReplayData(pdev->xl.output, sizeof piece, piece);
         if (got < 0) return -1;
-        if (got > 0 && Out_Write(pdev->output, static_cast<DWORD>(got), piece) != got) return -1;
+        if (got > 0 && Out_Write(pdev->xl.output, static_cast<DWORD>(got), piece) != got) return -1;
     } while (got == static_cast<LONG>(sizeof piece));
     return 0;
 }
 
 int ReplayLoop(Pdev* pdev, LONG page, DWORD flags, const Matrix2x3* placement, BYTE code,
                LONG tray) {
-    if (Out_BeginReplayPage(pdev->output, static_cast<DWORD>(page)) != 0) return -1;
+    if (Out_BeginReplayPage(pdev->xl.output, static_cast<DWORD>(page)) != 0) return -1;
     for (;;) {
         if (CopyRawBytes(pdev) != 0) return -1;
         StoreRecordHeader header{};
-        const int next = Out_ReadReplayRecord(pdev->output, &header);
+        const int next = Out_ReadReplayRecord(pdev->xl.output, &header);
         if (next == kReplayPageEnd) return 0;
         if (next != 0) return -1;
         switch (header.type) {
             case kStoreBeginPage: {
                 BeginPageRecord record{};
                 if (header.length != kBeginRecordLength ||
-                    Out_ReadReplayBytes(pdev->output, sizeof record, &record) != header.length ||
+                    Out_ReadReplayBytes(pdev->xl.output, sizeof record, &record) != header.length ||
                     ReplayBeginRecord(pdev, record, flags, code, tray) != 0)
                     return -1;
                 break;
             }
             case kStoreEndPage:
                 if (header.length != 0) return -1;
-                if ((flags & kReplayEndPage) && Xl_EndPage(pdev, 0) != 0) return -1;
+                if ((flags & kReplayEndPage) && Xl_EndPage(&pdev->xl, 0) != 0) return -1;
                 break;
             case kStoreEnd:
                 if (header.length != 0) return -1;
@@ -86,7 +86,7 @@ int ReplayLoop(Pdev* pdev, LONG page, DWORD flags, const Matrix2x3* placement, B
             case kStoreCtm: {
                 Matrix2x3 stored{};
                 if (header.length != kCtmRecordLength ||
-                    Out_ReadReplayBytes(pdev->output, sizeof stored, &stored) != header.length ||
+                    Out_ReadReplayBytes(pdev->xl.output, sizeof stored, &stored) != header.length ||
                     ReplayCtmRecord(pdev, stored, flags, placement) != 0)
                     return -1;
                 break;
@@ -105,13 +105,14 @@ int Rdr_PairColourCode(Pdev* pdev, LONG page, LONG partner, LONG colourMode, BYT
     if (IsPage(page) || IsPage(partner)) {
         PageRecord record{};
         const LONG first = IsPage(page) ? page : partner;
-        if (Out_GetPageRecord(pdev->output, static_cast<DWORD>(first), sizeof record, &record) != 0)
+        if (Out_GetPageRecord(pdev->xl.output, static_cast<DWORD>(first), sizeof record, &record) !=
+            0)
             return -1;
         state = record.colourState;
         colours = record.colours;
         if (IsPage(page) && IsPage(partner)) {
             PageRecord other{};
-            if (Out_GetPageRecord(pdev->output, static_cast<DWORD>(partner), sizeof other,
+            if (Out_GetPageRecord(pdev->xl.output, static_cast<DWORD>(partner), sizeof other,
                                   &other) != 0)
                 return -1;
             Rdr_ColourSetMerge(&colours, &other.colours);
@@ -142,9 +143,9 @@ int Rdr_ReplayStoredPage(Pdev* pdev, LONG page, DWORD flags, const Matrix2x3* pl
     if (IsPage(page) && page == partner) return -1;
     BYTE code = 0;
     if (Rdr_PairColourCode(pdev, page, partner, colourMode, &code) != 0) return -1;
-    const LONG known = Gfx_SetCtmKnown(pdev->ctmState, 0);
+    const LONG known = Gfx_SetCtmKnown(pdev->xl.ctmState, 0);
     const int result = IsPage(page) ? ReplayLoop(pdev, page, flags, placement, code, tray) : 0;
-    Gfx_SetCtmKnown(pdev->ctmState, known);
+    Gfx_SetCtmKnown(pdev->xl.ctmState, known);
     return result;
 }
 
@@ -157,7 +158,7 @@ int Rdr_ReplaySinglePage(Pdev* pdev) {
                                    kColourPerPage, kNoTrayOverride);
     PageGroupState group{static_cast<WORD>(pdev->jobState.storeFlags), pdev->jobState.groupStart,
                          pdev->jobState.groupSize};
-    result |= Rdr_CloseStoreGroup(pdev->output, &group);
+    result |= Rdr_CloseStoreGroup(pdev->xl.output, &group);
     pdev->jobState.storeFlags = (pdev->jobState.storeFlags & ~DWORD{0xFFFF}) | group.flags;
     pdev->jobState.groupSize = 0;
     return result == 0 ? 0 : -1;

@@ -5,9 +5,8 @@
 
 #include <vector>
 
-#include "render/device/pdev.h"
-#include "render/xl/colour_detect.h"
-#include "render/xl/colour_seams.h"
+#include "render/colour/colour_detect.h"
+#include "render/colour/image_flush_seam.h"
 
 namespace {
 
@@ -95,8 +94,6 @@ TEST(IndexedRows, IndexesBeyondAShortPaletteAreBlack) {
 class ImageCheck : public ::testing::Test {
   protected:
     void SetUp() override {
-        pdev_.signature = pdev_.signatureEnd = kPdevSignature;
-        pdev_.jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen;
         ASSERT_EQ(Clr_CreatePageColourCheck(&check_), 0);
         Rdr_ColourSetInit(&set_, 1, 15, kColourSetIgnoreWhite);
     }
@@ -107,10 +104,12 @@ class ImageCheck : public ::testing::Test {
     int Check(const std::vector<BYTE>& data, int kind, int bits, const BYTE* palette = nullptr,
               DWORD entries = 0, DWORD width = 0) {
         if (!width) width = static_cast<DWORD>(kind == kImageRgb ? data.size() / 3 : data.size());
-        return Clr_CheckImageColour(check_, &set_, &pdev_, data.data(), width, 1, palette, entries,
+        return Clr_CheckImageColour(check_, &set_, &page_, data.data(), width, 1, palette, entries,
                                     kind, bits);
     }
-    Pdev pdev_{};
+    // A sheet of the job is open and its colour undecided.
+    LONG decision_ = kPageColourUndecided;
+    PageColourState page_{&decision_, 0, 0};
     PageColourCheck* check_ = nullptr;
     ColourSet set_;
 };
@@ -118,7 +117,7 @@ class ImageCheck : public ::testing::Test {
 TEST_F(ImageCheck, ColourMarksThePageAndFeedsTheSet) {
     EXPECT_EQ(Check({100, 100, 100, 0, 0, 200}, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckColour);
-    EXPECT_EQ(pdev_.jobState.pageColourState, 2);
+    EXPECT_EQ(decision_, 2);
     EXPECT_EQ(set_.count, 2);
     // Settled now: nothing is tested, but the set still counts.
     EXPECT_EQ(Check({0, 200, 0}, kImageRgb, 24), 0);
@@ -130,11 +129,11 @@ TEST_F(ImageCheck, TheJobChoosesTheGreyTest) {
     const std::vector<BYTE> nearGrey = {100, 103, 98};
     EXPECT_EQ(Check(nearGrey, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckColour);  // exact test
-    pdev_.jobState.pageColourState = 0;
-    pdev_.jobOptions.nearGreyIsGrey = 1;
+    decision_ = 0;
+    page_.nearGreyIsGrey = 1;
     EXPECT_EQ(Check(nearGrey, kImageRgb, 24), 0);
     EXPECT_EQ(check_->result, kCheckGreyNear);
-    EXPECT_EQ(pdev_.jobState.pageColourState, 0);
+    EXPECT_EQ(decision_, 0);
 }
 
 TEST_F(ImageCheck, UnconvertedImagesFailOnlyWhileTheColourIsUndecided) {
@@ -142,12 +141,12 @@ TEST_F(ImageCheck, UnconvertedImagesFailOnlyWhileTheColourIsUndecided) {
     EXPECT_EQ(Check(sixteenBit, kImageRgb, 16), -1);
     EXPECT_EQ(check_->result, kCheckNotChecked);
     EXPECT_EQ(Check(sixteenBit, kImageIndexed, 8), -1);  // indexed without a palette
-    pdev_.jobState.pageColourState = 1;
+    decision_ = 1;
     EXPECT_EQ(Check(sixteenBit, kImageRgb, 16), 0);
-    EXPECT_EQ(Clr_CheckImageColour(check_, nullptr, &pdev_, sixteenBit.data(), 1, 1, nullptr, 0,
+    EXPECT_EQ(Clr_CheckImageColour(check_, nullptr, &page_, sixteenBit.data(), 1, 1, nullptr, 0,
                                    kImageRgb, 24),
               -1);
-    EXPECT_EQ(Clr_CheckImageColour(check_, &set_, &pdev_, nullptr, 1, 1, nullptr, 0, kImageRgb, 24),
+    EXPECT_EQ(Clr_CheckImageColour(check_, &set_, &page_, nullptr, 1, 1, nullptr, 0, kImageRgb, 24),
               -1);
 }
 

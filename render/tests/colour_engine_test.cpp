@@ -22,10 +22,9 @@
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
 #include "render/device/dma_binding.h"
-#include "render/device/pdev.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
 
 namespace {
 
@@ -80,10 +79,9 @@ class ColourEngineTest : public MachineTest {
         Sys_SetModuleHandle(resources_);  // the driver folder, for the trace log's settings
         Set(kHalftone, 2);
         WriteModel("QCEDATA.DAT", "qce32.dll");
-        pdev_.jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen;
     }
     void TearDown() override {
-        Clr_SetImageFlushLink(nullptr);
+        Clr_SetImageFlushHook(nullptr);
         Clr_Close(&engine_);
         if (standIn_) FreeLibrary(standIn_);
         if (window_) plat::DestroyTestWindow(window_);
@@ -156,7 +154,7 @@ class ColourEngineTest : public MachineTest {
     std::vector<BYTE> Colours(const std::vector<BYTE>& triples, int pipeline, int* result) {
         std::vector<BYTE> out(triples.size());
         PageColourCheck check{};
-        *result = Clr_ConvertColours(engine_, &check, &pdev_, settings_.data(), triples.data(),
+        *result = Clr_ConvertColours(engine_, &check, &page_, settings_.data(), triples.data(),
                                      out.data(), static_cast<DWORD>(triples.size() / 3), 1, 0,
                                      pipeline, FALSE);
         if (*result == kConvertedGrey) out.resize(triples.size() / 3);
@@ -171,7 +169,9 @@ class ColourEngineTest : public MachineTest {
     HWND window_ = nullptr;
     int printers_ = 0;
     ColourEngine* engine_ = nullptr;
-    Pdev pdev_{};
+    // A sheet of the job is open and its colour undecided.
+    LONG decision_ = kPageColourUndecided;
+    PageColourState page_{&decision_, 0, 0};
 };
 
 TEST_F(ColourEngineTest, SettingsChooseTheCorrections) {
@@ -428,7 +428,7 @@ TEST_F(ColourEngineTest, CorrectionsApplyExceptToDecorations) {
     // A grey takes the tone curve instead of the matrix: brightness 100 lifts it by 50.
     EXPECT_EQ(Colours({100, 100, 100}, kPipelineText, &result), (std::vector<BYTE>{150}));
     EXPECT_EQ(engine_->textSteps, kStepGrey | kStepTone);
-    pdev_.jobState.annotation = 1;
+    page_.decorations = 1;  // the interface library draws its annotations
     EXPECT_EQ(Colours(colour, kPipelineGraphics, &result), colour);
     EXPECT_EQ(engine_->graphicsSteps, 0);
 }
@@ -436,7 +436,7 @@ TEST_F(ColourEngineTest, CorrectionsApplyExceptToDecorations) {
 TEST_F(ColourEngineTest, ImageRowsAndPalettes) {
     Set(kColourMode, 1);
     ASSERT_EQ(Open(), 0);
-    ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), &pdev_, nullptr, 2, 1, 24,
+    ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), nullptr, 2, 1, 24,
                                kImageClassBlt, kRopSourceCopy, kImageRgb),
               0);
     EXPECT_EQ(engine_->imageSteps, kStepMonochrome);
@@ -449,8 +449,8 @@ TEST_F(ColourEngineTest, ImageRowsAndPalettes) {
     EXPECT_EQ(out[1], 255);
 
     Set(kColourMode, 0);
-    ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), &pdev_, nullptr, 2, 1, 8,
-                               kImageClassBlt, kRopSourceCopy, kImageIndexed),
+    ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), nullptr, 2, 1, 8, kImageClassBlt,
+                               kRopSourceCopy, kImageIndexed),
               0);
     const BYTE palette[] = {0, 0, 255, 0, 255, 0};
     BYTE converted[6] = {};
@@ -478,8 +478,6 @@ class OutsideEngineTest : public ColourEngineTest {
     void SetUp() override {
         ColourEngineTest::SetUp();
         ASSERT_EQ(Gfx_CreateImageQueue(&queue_), 0);
-        pdev_.signature = pdev_.signatureEnd = kPdevSignature;
-        pdev_.imageQueue = queue_;
         Set(kEngineMode, 2);
     }
     void TearDown() override {
@@ -489,13 +487,12 @@ class OutsideEngineTest : public ColourEngineTest {
     void OpenWith(const std::string& behaviour) {
         InstallEngine(VQ_QCE_STAND_IN, u"qce32.dll", behaviour);
         ASSERT_EQ(Open(), 0);
-        pdev_.colourEngine = engine_;
         reinterpret_cast<void (*)()>(GetProcAddress(standIn_, "QceStandIn_ClearLog"))();
     }
     // Prepares and queues a band of `rows` rows of 4 pixels, all of `value`.
     int Band(DWORD rows, BYTE value, BYTE rop3 = kRopSourceCopy) {
-        const int prepared = Clr_PrepareImage(engine_, queue_, settings_.data(), &pdev_, nullptr, 4,
-                                              rows, 24, kImageClassBlt, rop3, kImageRgb);
+        const int prepared = Clr_PrepareImage(engine_, queue_, settings_.data(), nullptr, 4, rows,
+                                              24, kImageClassBlt, rop3, kImageRgb);
         if (prepared != 0 || Clr_ImageQueueMode(engine_) != kImagesQueued) return prepared;
         auto* pixels = static_cast<BYTE*>(GlobalAlloc(GPTR, 4 * rows * 3));
         std::memset(pixels, value, 4 * rows * 3);
@@ -519,18 +516,18 @@ class OutsideEngineTest : public ColourEngineTest {
 TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
     OpenWith("ok");
     std::vector<std::vector<BYTE>> flushed;
-    ImageFlushLink link{};
-    link.context = &flushed;
-    link.flush = [](Pdev* pdev, int final, void* context) {
-        const int result = Clr_ConvertQueuedImages(pdev->colourEngine, pdev->imageQueue, final);
+    ImageFlushHook hook{};
+    hook.context = &flushed;
+    hook.flush = [](ColourEngine* engine, ImageQueue* queue, int final, void* context) {
+        const int result = Clr_ConvertQueuedImages(engine, queue, final);
         std::vector<BYTE> bytes;
-        for (ImageQueueEntry* e = pdev->imageQueue->first; e; e = e->next)
+        for (ImageQueueEntry* e = queue->first; e; e = e->next)
             bytes.push_back(static_cast<BYTE*>(e->pixels)[0]);
         static_cast<std::vector<std::vector<BYTE>>*>(context)->push_back(bytes);
-        Gfx_ImageQueueEmpty(pdev->imageQueue);
+        Gfx_ImageQueueEmpty(queue);
         return result;
     };
-    Clr_SetImageFlushLink(&link);
+    Clr_SetImageFlushHook(&hook);
 
     ASSERT_EQ(Band(10, 100), 0);
     ASSERT_EQ(Band(10, 200), 0);
@@ -552,8 +549,8 @@ TEST_F(OutsideEngineTest, ThreeBandsOfOneImageAreOneGroup) {
 TEST_F(OutsideEngineTest, ANewGroupFlushesTheLastOne) {
     OpenWith("ok");
     ASSERT_EQ(Band(10, 100), 0);
-    ASSERT_EQ(Clr_PrepareImage(engine_, queue_, settings_.data(), &pdev_, nullptr, 8, 3, 24,
-                               kImageClassBlt, kRopSourceCopy, kImageRgb),
+    ASSERT_EQ(Clr_PrepareImage(engine_, queue_, settings_.data(), nullptr, 8, 3, 24, kImageClassBlt,
+                               kRopSourceCopy, kImageRgb),
               0);
     EXPECT_EQ(queue_->count, 0);  // converted and dropped by the flush (nothing sends yet)
     EXPECT_EQ(EngineLog(), "begin 2;param 4x10;end;convert 4x10;delete;");

@@ -14,7 +14,7 @@
 
 #include "icc_builder.h"
 #include "machine_test.h"
-#include "render/xl/icc_profile.h"
+#include "render/colour/icc_profile.h"
 
 namespace {
 

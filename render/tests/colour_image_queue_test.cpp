@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "render/xl/image_queue.h"
+#include "render/colour/image_queue.h"
 
 namespace {
 

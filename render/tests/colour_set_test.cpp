@@ -1,6 +1,6 @@
 // The page colour set: counting distinct colours up to a maximum, white by mode, switching off
 // past the maximum, scans of every pixel depth, merging and the colour code with its count.
-#include "render/pipeline/colour_set.h"
+#include "render/colour/colour_set.h"
 
 #include <gtest/gtest.h>
 

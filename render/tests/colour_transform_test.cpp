@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/xl/colour_transform.h"
+#include "render/colour/colour_transform.h"
 
 namespace {
 

@@ -13,20 +13,21 @@
 
 #include "build_paths.h"
 #include "core/services/sys_locks.h"
+#include "draw_pdev.h"
 #include "plat/gdi_objects.h"
 #include "plat/library.h"
 #include "ppm_reader.h"
+#include "render/colour/colour_detect.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_queue.h"
 #include "render/device/dma_binding.h"
 #include "render/draw/brushes.h"
 #include "render/draw/paths.h"
-#include "render/xl/colour_detect.h"
-#include "render/xl/colour_engine.h"
-#include "render/xl/colour_seams.h"
-#include "render/xl/image_queue.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_page.h"
 #include "setting_table.h"
-#include "xl_pdev.h"
+#include "xl_stream_fixture.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ std::string Find(const Lines& lines, const std::string& prefix) {
 
 class Draw : public XlWriterTest {
   protected:
+    XlStream* OpenStream() override {
+        pdev_ = std::make_unique<TestPdev>();
+        return &pdev_->get()->xl;
+    }
+    void CloseStream() override { pdev_.reset(); }
+    Pdev* pdev() const { return pdev_->get(); }
+
     void SetUp() override {
         XlWriterTest::SetUp();
         Sys_InitAllLocks();
@@ -153,6 +161,7 @@ class Draw : public XlWriterTest {
     }
 
     SURFOBJ surface_{};
+    std::unique_ptr<TestPdev> pdev_;
     HMODULE own_ = nullptr;
     std::vector<BYTE> record_;
 };
@@ -262,7 +271,7 @@ TEST_F(Draw, APatternRealizedPastTheHatchIndicesIsSentAsItsPattern) {
                               c.format == BMF_1BPP ? std::vector<ULONG>{kRedDevice, kWhiteDevice}
                                                    : std::vector<ULONG>{},
                               c.hatch);
-        Xl_InvalidateStateCache(pdev());
+        Xl_InvalidateStateCache(xl());
         auto path = Box(100, 100, 300, 200);
         ASSERT_TRUE(Fill(*path, brush->Object())) << c.hatch;
         const Lines lines = Take();
@@ -296,7 +305,7 @@ TEST_F(Draw, PatternSizeFollowsTheScaleSettings) {
         Set(kResolution, c.resolution);
         Set(kPatternAtDeviceSize, c.atDeviceSize);
         Set(kPatternScale, c.scale);
-        Xl_InvalidateStateCache(pdev());
+        Xl_InvalidateStateCache(xl());
         ASSERT_EQ(Gfx_SelectBrush(pdev(), kSelectBrush, nullptr, pattern->Object(), nullptr), 1);
         EXPECT_NE(Find(Take(), "BeginRastPattern")
                       .find(std::string("DestinationSize:uint16_xy=") + c.pattern),
@@ -550,7 +559,7 @@ TEST_F(Draw, DecorationDrawingLeavesTheClipAlone) {
 
 TEST_F(Draw, GeometricPensAreStrokedUnderTheWorldTransform) {
     const Matrix2x3 page = {1, 0, 0, 1, 0, 0};
-    ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->ctmState, page), 0);
+    ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->xl.ctmState, page), 0);
     Take();
     Brush black(kBlackDevice);
     auto path = Polygon({Fix(0, 0), Fix(100, 30), Fix(200, 0)}, false);
@@ -568,7 +577,7 @@ TEST_F(Draw, GeometricPensAreStrokedUnderTheWorldTransform) {
     ASSERT_EQ(scales.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_EQ(scales[0], "SetPageScale PageScale:real32_xy=(2,2)");
     Matrix2x3 now{};
-    Gfx_GetPageCtm(pdev()->ctmState, &now);
+    Gfx_GetPageCtm(pdev()->xl.ctmState, &now);
     EXPECT_EQ(now.m11, 1.0f);
     EXPECT_LT(std::find(lines.begin(), lines.end(), scales[0]) - lines.begin(),
               std::find(lines.begin(), lines.end(), "PaintPath") - lines.begin());
@@ -622,7 +631,7 @@ TEST_F(Draw, FaultsFailTheCall) {
     HANDLE other = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &other, nullptr));
     FailAfter(channel(), other, 0);
-    Xl_InvalidateStateCache(pdev());
+    Xl_InvalidateStateCache(xl());
     EXPECT_FALSE(Fill(*path, red.Object()));
     EXPECT_TRUE(pdev()->jobFailed);
     ClosePrinter(other);
@@ -681,11 +690,11 @@ TEST_F(DrawRendered, ShapesClipsAndPatternsLandOnThePage) {
     UseSpoolJob();
     const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
     const char header[] = ") HP-PCL XL;2;1;Comment vqrender draw test\n";
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof pjl - 1, pjl), 0);
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof header - 1, header), 0);
-    ASSERT_EQ(Xl_BeginSession(pdev(), 600, 600, 0, 0), 0);
-    ASSERT_EQ(Xl_OpenDataSource(pdev(), 0, 1), 0);
-    ASSERT_EQ(Xl_BeginPage(pdev(), 0, kXlOmit, 2, 0, 0, 0, "", kXlOmit, kXlOmit, kXlOmit, kXlOmit),
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof pjl - 1, pjl), 0);
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof header - 1, header), 0);
+    ASSERT_EQ(Xl_BeginSession(xl(), 600, 600, 0, 0), 0);
+    ASSERT_EQ(Xl_OpenDataSource(xl(), 0, 1), 0);
+    ASSERT_EQ(Xl_BeginPage(xl(), 0, kXlOmit, 2, 0, 0, 0, "", kXlOmit, kXlOmit, kXlOmit, kXlOmit),
               0);
     Gfx_ResetPathCache(pdev());
 
@@ -711,11 +720,11 @@ TEST_F(DrawRendered, ShapesClipsAndPatternsLandOnThePage) {
     pen.elWidth.l = 60;
     ASSERT_TRUE(Stroke(*line, black.Object(), &pen));
 
-    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
-    ASSERT_EQ(Xl_CloseDataSource(pdev()), 0);
-    ASSERT_EQ(Xl_EndSession(pdev()), 0);
+    ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
+    ASSERT_EQ(Xl_CloseDataSource(xl()), 0);
+    ASSERT_EQ(Xl_EndSession(xl()), 0);
     const char trailer[] = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof trailer - 1, trailer), 0);
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof trailer - 1, trailer), 0);
 
     Raster page;
     ASSERT_TRUE(Render(&page));
@@ -749,13 +758,13 @@ TEST_F(DrawRendered, PatternsPrintOneBitOnEachDevicePixel) {
     Set(kPatternScale, 0);
     const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
     const char header[] = ") HP-PCL XL;2;1;Comment vqrender pattern test\n";
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof pjl - 1, pjl), 0);
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof header - 1, header), 0);
-    ASSERT_EQ(Xl_BeginSession(pdev(), 600, 600, 0, 0), 0);
-    ASSERT_EQ(Xl_OpenDataSource(pdev(), 0, 1), 0);
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof pjl - 1, pjl), 0);
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof header - 1, header), 0);
+    ASSERT_EQ(Xl_BeginSession(xl(), 600, 600, 0, 0), 0);
+    ASSERT_EQ(Xl_OpenDataSource(xl(), 0, 1), 0);
     // A custom page of 1.5 x 0.5 inches: 900 x 300 device pixels.
     constexpr WORD kCustomSize = 0x8000;
-    ASSERT_EQ(Xl_BeginPage(pdev(), 0, kXlOmit, kCustomSize, 1.5f, 0.5f, 0, "", kXlOmit, kXlOmit,
+    ASSERT_EQ(Xl_BeginPage(xl(), 0, kXlOmit, kCustomSize, 1.5f, 0.5f, 0, "", kXlOmit, kXlOmit,
                            kXlOmit, kXlOmit),
               0);
     Gfx_ResetPathCache(pdev());
@@ -770,11 +779,11 @@ TEST_F(DrawRendered, PatternsPrintOneBitOnEachDevicePixel) {
     ASSERT_TRUE(Fill(*middle, redOnWhite->Object()));
     ASSERT_TRUE(Fill(*right, hatch->Object()));
 
-    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
-    ASSERT_EQ(Xl_CloseDataSource(pdev()), 0);
-    ASSERT_EQ(Xl_EndSession(pdev()), 0);
+    ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
+    ASSERT_EQ(Xl_CloseDataSource(xl()), 0);
+    ASSERT_EQ(Xl_EndSession(xl()), 0);
     const char trailer[] = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
-    ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof trailer - 1, trailer), 0);
+    ASSERT_EQ(Xl_WriteBytes(xl(), sizeof trailer - 1, trailer), 0);
 
     Raster page;
     ASSERT_TRUE(Render(&page, 600));

@@ -13,13 +13,13 @@
 #include "protocol/renderer_escape.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
+#include "render/device/page_colour.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/draw_port.h"
 #include "render/escapes/app_escape_records.h"
 #include "render/escapes/app_escapes.h"
 #include "render/escapes/renderer_escapes.h"
 #include "render/job/escape_port.h"
-#include "render/pipeline/page_colour_state.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "job_pdev.h"
 #include "plat/clock.h"
 #include "plat/script.h"
+#include "render/device/page_colour.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/draw_port.h"
 #include "render/job/job_output.h"
 #include "render/job/job_stream.h"
 #include "render/page/page_events.h"
-#include "render/pipeline/page_colour_state.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST_F(JobLifecycle, ADocumentWithoutPagesWritesNothing) {
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(EndDocument());
     EXPECT_TRUE(JobBytes().empty());
-    EXPECT_EQ(pdev_->output, nullptr);  // destroyed with the job
+    EXPECT_EQ(pdev_->xl.output, nullptr);  // destroyed with the job
 }
 
 TEST_F(JobLifecycle, ASecondStartPageChangesNothing) {
@@ -131,11 +131,11 @@ TEST_F(JobLifecycle, AnAbortedDocumentIsTakenBackAndRefusesDrawing) {
 TEST_F(JobLifecycle, AFailedWriteFailsTheJobAndCancelsIt) {
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
-    ASSERT_EQ(Out_Flush(pdev_->output), 0);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
     HANDLE withoutJob = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &withoutJob, nullptr));
-    pdev_->output->spoolJob = withoutJob;  // its writes fail: no document was started on it
-    EXPECT_TRUE(Page(true));               // buffered: the failure shows when the bytes go out
+    pdev_->xl.output->spoolJob = withoutJob;  // its writes fail: no document was started on it
+    EXPECT_TRUE(Page(true));                  // buffered: the failure shows when the bytes go out
     EXPECT_FALSE(Rdr_EndDoc(&surface_, 0));
     EXPECT_TRUE(Jobs().empty());
     ClosePrinter(withoutJob);
@@ -144,12 +144,12 @@ TEST_F(JobLifecycle, AFailedWriteFailsTheJobAndCancelsIt) {
 TEST_F(JobLifecycle, AFailedWriteAbortsTheJobAtTheNextPage) {
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
-    ASSERT_EQ(Out_Flush(pdev_->output), 0);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
     HANDLE withoutJob = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(kPrinter), &withoutJob, nullptr));
-    pdev_->output->spoolJob = withoutJob;
+    pdev_->xl.output->spoolJob = withoutJob;
     const std::vector<BYTE> big(4096, 0);
-    EXPECT_EQ(Out_Write(pdev_->output, static_cast<DWORD>(big.size()), big.data()), -1);
+    EXPECT_EQ(Out_Write(pdev_->xl.output, static_cast<DWORD>(big.size()), big.data()), -1);
     EXPECT_FALSE(Page(true));
     EXPECT_EQ(pdev_->jobState.jobFlags & kJobAborted, kJobAborted);
     EXPECT_TRUE(Jobs().empty());
@@ -164,8 +164,8 @@ TEST_F(JobLifecycle, TheStoredPageIsLoggedUnderTheModelsKey) {
     ASSERT_TRUE(Rdr_StartPage(&surface_));
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
     std::u16string key = u"Software\\VQ\\P 5000_X-1\\TempFile\\";
-    ASSERT_NE(pdev_->output->storeFile.path[0], 0);
-    for (const WCHAR* c = pdev_->output->storeFile.path; *c; ++c)
+    ASSERT_NE(pdev_->xl.output->storeFile.path[0], 0);
+    for (const WCHAR* c = pdev_->xl.output->storeFile.path; *c; ++c)
         key += *c == u'\\' ? u'/' : *c;
     HKEY entry = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
@@ -252,11 +252,12 @@ TEST_F(JobLifecycle, APageTurnsColourAsSoonAsItsColourIsFound) {
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Rdr_StartPage(&surface_));
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
-    EXPECT_EQ(Out_HasSpoolJob(pdev_->output), 1);
-    EXPECT_EQ(pdev_->output->mode, kOutPageStore);  // held until its colour is known
-    ASSERT_EQ(Rdr_MarkPageColour(pdev_), 0);
+    EXPECT_EQ(Out_HasSpoolJob(pdev_->xl.output), 1);
+    EXPECT_EQ(pdev_->xl.output->mode, kOutPageStore);  // held until its colour is known
+    const PageColourState colour = Rdr_PageColourOf(pdev_);
+    ASSERT_EQ(Rdr_MarkPageColour(&colour), 0);
     ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
-    EXPECT_EQ(pdev_->output->mode, kOutPrinter);
+    EXPECT_EQ(pdev_->xl.output->mode, kOutPrinter);
     ASSERT_TRUE(Rdr_SendPage(&surface_));
     ASSERT_TRUE(EndDocument());
     Ops page = kEmptyPage;
@@ -298,14 +299,14 @@ TEST_F(JobLifecycle, TheStreamHeaderNamesTheInterfaceVersion) {
     };
     for (const VersionCase& c : cases) {
         SetNumber(kInterfaceVersion, c.setting);
-        pdev_->output = Out_CreateChannel(nullptr);
-        ASSERT_EQ(Out_OpenOnPrinter(pdev_->output, printer_), 0);
-        ASSERT_EQ(Out_BeginFileOutput(pdev_->output, u"C:\\header.bin", nullptr, TRUE), 0);
+        pdev_->xl.output = Out_CreateChannel(nullptr);
+        ASSERT_EQ(Out_OpenOnPrinter(pdev_->xl.output, printer_), 0);
+        ASSERT_EQ(Out_BeginFileOutput(pdev_->xl.output, u"C:\\header.bin", nullptr, TRUE), 0);
         ASSERT_EQ(Rdr_WriteStreamHeader(pdev_), 0);
-        ASSERT_EQ(Out_EndFileOutput(pdev_->output, nullptr), 0);
-        Out_Close(pdev_->output);
-        Out_DestroyChannel(pdev_->output);
-        pdev_->output = nullptr;
+        ASSERT_EQ(Out_EndFileOutput(pdev_->xl.output, nullptr), 0);
+        Out_Close(pdev_->xl.output);
+        Out_DestroyChannel(pdev_->xl.output);
+        pdev_->xl.output = nullptr;
         EXPECT_EQ(ReadDriveFile("header.bin"), std::string(c.header) + "\n") << c.setting;
     }
 }

@@ -27,7 +27,7 @@
 #include "render/draw/draw_port.h"
 #include "render/escapes/app_escapes.h"
 #include "render/job/escape_port.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
 
@@ -77,7 +77,7 @@ class JobPdevTest : public MachineTest {
 
     void TearDown() override {
         if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
+            if (pdev_->xl.output) Rdr_EndDoc(&surface_, 1);
             if (pdev_->model) Ddd_CloseModel(pdev_->model);
         }
         if (heap_) HeapDestroy(heap_);
@@ -196,7 +196,7 @@ class EscapeJobTest : public JobPdevTest {
   protected:
     void TearDown() override {
         if (pdev_) {
-            if (pdev_->output) Rdr_EndDoc(&surface_, 1);
+            if (pdev_->xl.output) Rdr_EndDoc(&surface_, 1);
             Rdr_FreeDocumentEscapeObjects(pdev_);
             Rdr_FreeEscapeState(pdev_);
         }

@@ -152,7 +152,7 @@ class JpegPassThrough : public EscapeJobTest {
     // Every byte the job has written so far, wherever the channel holds it: the spool job, the
     // page store or the channel's buffer.
     size_t Written() const {
-        const OutputChannel* channel = pdev_->output;
+        const OutputChannel* channel = pdev_->xl.output;
         const LONG stored = Out_TempFileSize(&channel->storeFile);
         return JobBytes().size() + static_cast<size_t>(stored > 0 ? stored : 0) + channel->fill;
     }

@@ -1,6 +1,6 @@
 // The output channel as the spooler and the disk see it: the bytes of a job in order, buffering
 // and write-through, mode changes, file output, closing, and the user's boxes.
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 
 #include <numeric>
 #include <random>

@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "plat/machine.h"
+#include "render/output/output_channel.h"
 #include "render/output/page_group.h"
-#include "render/pipeline/output_channel.h"
 #include "render_fixture.h"
 
 namespace {

@@ -319,9 +319,9 @@ TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
     old->jobState.jobFlags = kJobDocumentOpen | kJobOutputBegun;
     old->jobState.sidesDone = 5;
     old->jobOptions.copies = 3;
-    old->xlState.fillMode = 7;
+    old->xl.state.fillMode = 7;
     auto* channel = reinterpret_cast<OutputChannel*>(0x1234);
-    old->output = channel;
+    old->xl.output = channel;
 
     Set(kCopies, 1);
     Set(kOrientation, DMORIENT_LANDSCAPE);
@@ -329,19 +329,19 @@ TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
     ASSERT_NE(newHandle, nullptr);
     ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
     Pdev* now = Of(newHandle);
-    EXPECT_EQ(now->output, channel);
-    EXPECT_EQ(old->output, nullptr);
+    EXPECT_EQ(now->xl.output, channel);
+    EXPECT_EQ(old->xl.output, nullptr);
     EXPECT_EQ(now->jobState.sidesDone, 5);
     EXPECT_TRUE(now->jobState.jobFlags & kJobResetBetweenPages);
     EXPECT_EQ(now->jobOptions.copies, 3);
-    EXPECT_EQ(now->xlState.fillMode, 7);
+    EXPECT_EQ(now->xl.state.fillMode, 7);
     EXPECT_EQ(now->ddiFlags & (kPdevDocumentStarted | kPdevResetInDocument),
               kPdevDocumentStarted | kPdevResetInDocument);
     // The job's settings stay; the page takes the new orientation.
     EXPECT_EQ(Rdr_GetSettingShort(now, kCopies), 3);
     EXPECT_EQ(Rdr_GetSettingShort(now, kOrientation), DMORIENT_LANDSCAPE);
-    old->output = nullptr;
-    now->output = nullptr;
+    old->xl.output = nullptr;
+    now->xl.output = nullptr;
 }
 
 // The old Pdev's heap goes with it: what a reset hands on lives in process memory, and the clip

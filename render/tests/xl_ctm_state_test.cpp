@@ -2,13 +2,13 @@
 // the one the printer has, unless a pass holds the known flag at 0 or a page start reset it.
 #include "render/xl/ctm_state.h"
 
-#include "xl_pdev.h"
+#include "xl_stream_fixture.h"
 
 namespace {
 
 class XlCtmState : public XlWriterTest {
   protected:
-    CtmState* state() const { return pdev()->ctmState; }
+    CtmState* state() const { return xl()->ctmState; }
     // How many page transforms went out since the last call.
     size_t Sent() {
         size_t n = 0;

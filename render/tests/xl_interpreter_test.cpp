@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "draw_pdev.h"
 #include "ppm_reader.h"
 #include "render/draw/paths.h"
 #include "render/xl/ctm_state.h"
@@ -20,7 +21,7 @@
 #include "render/xl/xl_paths.h"
 #include "render/xl/xl_raster.h"
 #include "render/xl/xl_text.h"
-#include "xl_pdev.h"
+#include "xl_stream_fixture.h"
 
 namespace {
 
@@ -87,28 +88,28 @@ class XlInterpreter : public XlWriterTest {
     void BeginJob() {
         const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
         const char header[] = ") HP-PCL XL;2;1;Comment vqrender test\n";
-        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof pjl - 1, pjl), 0);
-        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof header - 1, header), 0);
-        ASSERT_EQ(Xl_BeginSession(pdev(), kUnits, kUnits, kInch, 0), 0);
-        ASSERT_EQ(Xl_OpenDataSource(pdev(), 0, 1), 0);
+        ASSERT_EQ(Xl_WriteBytes(xl(), sizeof pjl - 1, pjl), 0);
+        ASSERT_EQ(Xl_WriteBytes(xl(), sizeof header - 1, header), 0);
+        ASSERT_EQ(Xl_BeginSession(xl(), kUnits, kUnits, kInch, 0), 0);
+        ASSERT_EQ(Xl_OpenDataSource(xl(), 0, 1), 0);
     }
     void EndJob() {
         const char trailer[] = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
-        ASSERT_EQ(Xl_CloseDataSource(pdev()), 0);
-        ASSERT_EQ(Xl_EndSession(pdev()), 0);
-        ASSERT_EQ(Xl_WriteBytes(pdev(), sizeof trailer - 1, trailer), 0);
+        ASSERT_EQ(Xl_CloseDataSource(xl()), 0);
+        ASSERT_EQ(Xl_EndSession(xl()), 0);
+        ASSERT_EQ(Xl_WriteBytes(xl(), sizeof trailer - 1, trailer), 0);
     }
     void BeginPage(WORD orientation, WORD size, FLOAT width = 0, FLOAT height = 0) {
-        ASSERT_EQ(Xl_BeginPage(pdev(), orientation, kXlOmit, size, width, height, kInch, "",
-                               kXlOmit, kXlOmit, kXlOmit, kXlOmit),
+        ASSERT_EQ(Xl_BeginPage(xl(), orientation, kXlOmit, size, width, height, kInch, "", kXlOmit,
+                               kXlOmit, kXlOmit, kXlOmit),
                   0);
-        if (pdev()->ctmState) Gfx_ResetCtmState(pdev()->ctmState);
-        ASSERT_EQ(Xl_SetColorSpace(pdev(), kXlColorSpaceRgb), 0);
+        if (xl()->ctmState) Gfx_ResetCtmState(xl()->ctmState);
+        ASSERT_EQ(Xl_SetColorSpace(xl(), kXlColorSpaceRgb), 0);
     }
     void Fill(Rgb c, POINTL a, POINTL b) {
-        ASSERT_EQ(Xl_SetBrushRgb(pdev(), c.r, c.g, c.b), 0);
-        ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
-        ASSERT_EQ(Xl_Rectangle(pdev(), a, b), 0);
+        ASSERT_EQ(Xl_SetBrushRgb(xl(), c.r, c.g, c.b), 0);
+        ASSERT_EQ(Xl_SetPenNull(xl()), 0);
+        ASSERT_EQ(Xl_Rectangle(xl(), a, b), 0);
     }
 
     // Renders the spool job, which the stream reader must accept too; the pages' rasters, or a
@@ -153,24 +154,24 @@ TEST_F(XlInterpreter, ShapesLandWhereTheyWereDrawn) {
     // Page 1, A4 portrait: filled and stroked rectangles, an ellipse, a Bezier path, a clip.
     BeginPage(kPortrait, kA4);
     Fill(kBlack, {600, 600}, {1200, 1200});
-    ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
-    ASSERT_EQ(Xl_SetPenRgb(pdev(), 0, 0, 255), 0);
-    ASSERT_EQ(Xl_SetPenWidth(pdev(), 30), 0);
-    ASSERT_EQ(Xl_Rectangle(pdev(), {1800, 600}, {2400, 1200}), 0);
+    ASSERT_EQ(Xl_SetBrushNull(xl()), 0);
+    ASSERT_EQ(Xl_SetPenRgb(xl(), 0, 0, 255), 0);
+    ASSERT_EQ(Xl_SetPenWidth(xl(), 30), 0);
+    ASSERT_EQ(Xl_Rectangle(xl(), {1800, 600}, {2400, 1200}), 0);
     Fill(kRed, {0, 0}, {0, 0});  // brush only: the ellipse below takes it
-    ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
-    ASSERT_EQ(Xl_Ellipse(pdev(), {600, 1800}, {1800, 2400}), 0);
-    ASSERT_EQ(Xl_SetBrushRgb(pdev(), 0, 255, 0), 0);
-    ASSERT_EQ(Xl_NewPath(pdev()), 0);
-    ASSERT_EQ(Xl_SetCursor(pdev(), {600, 3600}), 0);
+    ASSERT_EQ(Xl_SetPenNull(xl()), 0);
+    ASSERT_EQ(Xl_Ellipse(xl(), {600, 1800}, {1800, 2400}), 0);
+    ASSERT_EQ(Xl_SetBrushRgb(xl(), 0, 255, 0), 0);
+    ASSERT_EQ(Xl_NewPath(xl()), 0);
+    ASSERT_EQ(Xl_SetCursor(xl(), {600, 3600}), 0);
     const POINTL bezier[] = {{600, 3000}, {1800, 3000}, {1800, 3600}};
-    ASSERT_EQ(Xl_SendBezierPoints(pdev(), 3, bezier, {600, 3600}), 0);
-    ASSERT_EQ(Xl_CloseSubPath(pdev()), 0);
-    ASSERT_EQ(Xl_PaintPath(pdev()), 0);
-    ASSERT_EQ(Xl_SetClipRectangle(pdev(), kXlClipInterior, {3000, 600}, {3600, 1200}), 0);
+    ASSERT_EQ(Xl_SendBezierPoints(xl(), 3, bezier, {600, 3600}), 0);
+    ASSERT_EQ(Xl_CloseSubPath(xl()), 0);
+    ASSERT_EQ(Xl_PaintPath(xl()), 0);
+    ASSERT_EQ(Xl_SetClipRectangle(xl(), kXlClipInterior, {3000, 600}, {3600, 1200}), 0);
     Fill(kBlue, {2700, 300}, {4200, 1500});
-    ASSERT_EQ(Xl_SetClipToPage(pdev()), 0);
-    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    ASSERT_EQ(Xl_SetClipToPage(xl()), 0);
+    ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
 
     // Page 2, Letter landscape: a raster-pattern brush and a small image.
     BeginPage(kLandscape, kLetter);
@@ -195,25 +196,25 @@ TEST_F(XlInterpreter, ShapesLandWhereTheyWereDrawn) {
                                      checker,
                                      0,
                                      0};
-    ASSERT_EQ(Xl_SetBrushRastPattern(pdev(), pattern), 0);
-    ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
-    ASSERT_EQ(Xl_Rectangle(pdev(), {600, 600}, {1800, 1800}), 0);
+    ASSERT_EQ(Xl_SetBrushRastPattern(xl(), pattern), 0);
+    ASSERT_EQ(Xl_SetPenNull(xl()), 0);
+    ASSERT_EQ(Xl_Rectangle(xl(), {600, 600}, {1800, 1800}), 0);
     // Images copy their source: with the default raster operation the brush would mix in.
-    ASSERT_EQ(Xl_SetRop(pdev(), kXlRopSource), 0);
-    ASSERT_EQ(Xl_SetColorSpace(pdev(), kXlColorSpaceRgb), 0);
-    ASSERT_EQ(Xl_SetCursor(pdev(), {3000, 600}), 0);
-    ASSERT_EQ(Xl_BeginImage(pdev(), kDirectPixel, kDepth8, 2, 2, 1200, 1200), 0);
+    ASSERT_EQ(Xl_SetRop(xl(), kXlRopSource), 0);
+    ASSERT_EQ(Xl_SetColorSpace(xl(), kXlColorSpaceRgb), 0);
+    ASSERT_EQ(Xl_SetCursor(xl(), {3000, 600}), 0);
+    ASSERT_EQ(Xl_BeginImage(xl(), kDirectPixel, kDepth8, 2, 2, 1200, 1200), 0);
     const BYTE pixels[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0};
-    ASSERT_EQ(Xl_ReadImage(pdev(), 0, 2, 0, 4, sizeof pixels), 0);
-    ASSERT_EQ(Xl_WriteImageData(pdev(), sizeof pixels, pixels), 0);
-    ASSERT_EQ(Xl_EndImage(pdev()), 0);
-    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    ASSERT_EQ(Xl_ReadImage(xl(), 0, 2, 0, 4, sizeof pixels), 0);
+    ASSERT_EQ(Xl_WriteImageData(xl(), sizeof pixels, pixels), 0);
+    ASSERT_EQ(Xl_EndImage(xl()), 0);
+    ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
 
     // Page 3, a custom 4 x 6 inch page under a page transform scaled by 2.
     BeginPage(kPortrait, kCustom, 4.0f, 6.0f);
-    ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->ctmState, {2, 0, 0, 2, 300, 300}), 0);
+    ASSERT_EQ(Gfx_ApplyPageCtm(xl()->ctmState, {2, 0, 0, 2, 300, 300}), 0);
     Fill(kBlack, {0, 0}, {300, 300});
-    ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+    ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
     EndJob();
 
     std::vector<Raster> pages = Render();
@@ -270,17 +271,17 @@ TEST_F(XlInterpreter, ShiftedOperatorsLeaveNoDrift) {
     BeginJob();
     for (int page = 0; page < 2; ++page) {
         BeginPage(kPortrait, kCustom, 2.0f, 2.0f);
-        ASSERT_EQ(Gfx_ApplyPageCtm(pdev()->ctmState, cell), 0);
-        ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
-        ASSERT_EQ(Xl_SetPenNull(pdev()), 0);
+        ASSERT_EQ(Gfx_ApplyPageCtm(xl()->ctmState, cell), 0);
+        ASSERT_EQ(Xl_SetBrushNull(xl()), 0);
+        ASSERT_EQ(Xl_SetPenNull(xl()), 0);
         for (int i = 0; page == 1 && i < 10000; ++i) {
             // Far cursor positions move the origin; wide boxes scale by 3 as well.
-            int result = i % 2 ? Xl_SetCursor(pdev(), {300000 + i, 5000})
-                               : Xl_Rectangle(pdev(), {-75000, i}, {75000, i + 10});
+            int result = i % 2 ? Xl_SetCursor(xl(), {300000 + i, 5000})
+                               : Xl_Rectangle(xl(), {-75000, i}, {75000, i + 10});
             ASSERT_EQ(result, 0);
         }
         Fill(kBlack, {600, 600}, {900, 900});
-        ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+        ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
     }
     EndJob();
 
@@ -295,7 +296,20 @@ TEST_F(XlInterpreter, ShiftedOperatorsLeaveNoDrift) {
 // fractional miter limit, a dash longer than 20 values, a character angle below zero or beyond
 // a turn. Each goes on a page of its own with a stroked square and a marker after it; every
 // page must come out with both.
-TEST_F(XlInterpreter, EveryStateFormTheWriterUsesIsAccepted) {
+// The pens of these pages come from the drawing code, which writes through a Pdev's stream.
+class XlInterpreterDrawing : public XlInterpreter {
+  protected:
+    XlStream* OpenStream() override {
+        pdev_ = std::make_unique<TestPdev>();
+        return &pdev_->get()->xl;
+    }
+    void CloseStream() override { pdev_.reset(); }
+    Pdev* pdev() const { return pdev_->get(); }
+
+    std::unique_ptr<TestPdev> pdev_;
+};
+
+TEST_F(XlInterpreterDrawing, EveryStateFormTheWriterUsesIsAccepted) {
     std::vector<FLOAT_LONG> dashes(21);
     for (size_t i = 0; i < dashes.size(); ++i)
         dashes[i].e = static_cast<FLOAT>(30 + i);
@@ -319,18 +333,18 @@ TEST_F(XlInterpreter, EveryStateFormTheWriterUsesIsAccepted) {
          [&](Pdev* p) { return geometric(p, 10.5f, nullptr); }},
         {"a geometric pen with 21 dash values",
          [&](Pdev* p) { return geometric(p, 10.0f, &dashes); }},
-        {"character angle -90", [](Pdev* p) { return Xl_SetCharAngle(p, -90) == 0; }},
-        {"character angle 450", [](Pdev* p) { return Xl_SetCharAngle(p, 450) == 0; }},
+        {"character angle -90", [](Pdev* p) { return Xl_SetCharAngle(&p->xl, -90) == 0; }},
+        {"character angle 450", [](Pdev* p) { return Xl_SetCharAngle(&p->xl, 450) == 0; }},
     };
     BeginJob();
     for (const Case& c : cases) {
         BeginPage(kPortrait, kA4);
         ASSERT_TRUE(c.set(pdev())) << c.name;
-        ASSERT_EQ(Xl_SetBrushNull(pdev()), 0);
-        ASSERT_EQ(Xl_SetPenRgb(pdev(), 0, 0, 255), 0);
-        ASSERT_EQ(Xl_Rectangle(pdev(), {600, 600}, {1800, 1800}), 0);
+        ASSERT_EQ(Xl_SetBrushNull(xl()), 0);
+        ASSERT_EQ(Xl_SetPenRgb(xl(), 0, 0, 255), 0);
+        ASSERT_EQ(Xl_Rectangle(xl(), {600, 600}, {1800, 1800}), 0);
         Fill(kBlack, {2400, 600}, {3000, 1200});
-        ASSERT_EQ(Xl_EndPage(pdev(), 0), 0);
+        ASSERT_EQ(Xl_EndPage(xl(), 0), 0);
     }
     EndJob();
 

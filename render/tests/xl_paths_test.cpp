@@ -8,7 +8,7 @@
 
 #include "plat/le_bytes.h"
 #include "render/xl/xl_vocabulary.h"
-#include "xl_pdev.h"
+#include "xl_stream_fixture.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ class XlPaths : public XlWriterTest {
     void RoundTrip(const std::vector<POINTL>& list, POINTL current, bool curves, double tolerance) {
         int result =
             curves
-                ? Xl_SendBezierPoints(pdev(), static_cast<ULONG>(list.size()), list.data(), current)
-                : Xl_SendLinePoints(pdev(), static_cast<ULONG>(list.size()), list.data(), current);
+                ? Xl_SendBezierPoints(xl(), static_cast<ULONG>(list.size()), list.data(), current)
+                : Xl_SendLinePoints(xl(), static_cast<ULONG>(list.size()), list.data(), current);
         ASSERT_EQ(result, 0);
         PathReplay replay;
         replay.cx = current.x;
@@ -109,13 +109,13 @@ class XlPaths : public XlWriterTest {
 TEST_F(XlPaths, ShortListsGoOutAsOneOperatorInTheSmallestForm) {
     const POINTL curves[] = {{101, 100}, {102, 101}, {103, 103},
                              {104, 103}, {105, 104}, {106, 106}};
-    ASSERT_EQ(Xl_SendBezierPoints(pdev(), 6, curves, {100, 100}), 0);
+    ASSERT_EQ(Xl_SendBezierPoints(xl(), 6, curves, {100, 100}), 0);
     EXPECT_EQ(Take(), Lines{"BezierRelPath NumberOfPoints:uint16=6 PointType:ubyte=1 "
                             "data[12]=010002010303010002010303"});
 
     // A line point beyond 16 bits: the origin moves onto it and the point is (0, 0).
     const POINTL far[] = {{100000, 0}};
-    ASSERT_EQ(Xl_SendLinePoints(pdev(), 1, far, {0, 0}), 0);
+    ASSERT_EQ(Xl_SendLinePoints(xl(), 1, far, {0, 0}), 0);
     EXPECT_EQ(Take(), (Lines{"SetPageOrigin PageOrigin:sint16_xy=(32767,0)",
                              "SetPageOrigin PageOrigin:sint16_xy=(32767,0)",
                              "SetPageOrigin PageOrigin:sint16_xy=(32767,0)",
@@ -136,7 +136,7 @@ TEST_F(XlPaths, LongListsAreSplitNeverTruncated) {
     std::vector<POINTL> curves(3 * 30000);
     for (size_t i = 0; i < curves.size(); ++i)
         curves[i] = {static_cast<LONG>(i), static_cast<LONG>(i / 3)};
-    ASSERT_EQ(Xl_SendBezierPoints(pdev(), static_cast<ULONG>(curves.size()), curves.data(), {0, 0}),
+    ASSERT_EQ(Xl_SendBezierPoints(xl(), static_cast<ULONG>(curves.size()), curves.data(), {0, 0}),
               0);
     std::vector<XldOperator> ops = TakeOperators();
     ASSERT_EQ(ops.size(), 2u);
@@ -167,21 +167,21 @@ TEST_F(XlPaths, AListThatCannotBeFittedWritesNothing) {
     // The centred end point rounds up to 32768 as a float quotient: no type holds both ends.
     const LONG half = 32768 * 2000 - 1;
     const POINTL curves[] = {{1, 1}, {2, 2}, {0, 0}, {-half, 0}, {half, 0}, {0, 0}};
-    EXPECT_EQ(Xl_SendBezierPoints(pdev(), 6, curves, {0, 0}), -1);
+    EXPECT_EQ(Xl_SendBezierPoints(xl(), 6, curves, {0, 0}), -1);
     EXPECT_TRUE(TakeBytes().empty());
 
     // A count that is not whole curves: the curves go out, then the call fails.
-    EXPECT_EQ(Xl_SendBezierPoints(pdev(), 4, curves, {0, 0}), -1);
+    EXPECT_EQ(Xl_SendBezierPoints(xl(), 4, curves, {0, 0}), -1);
     EXPECT_EQ(Take().size(), 1u);
 }
 
 TEST_F(XlPaths, ShapesGoOutThroughAFittedShift) {
-    ASSERT_EQ(Xl_NewPath(pdev()), 0);
-    ASSERT_EQ(Xl_Rectangle(pdev(), {10, 10}, {20, 300}), 0);
-    ASSERT_EQ(Xl_Ellipse(pdev(), {-100000, 0}, {100000, 10}), 0);
-    ASSERT_EQ(Xl_LinePathTo(pdev(), {40, 50}), 0);
-    ASSERT_EQ(Xl_CloseSubPath(pdev()), 0);
-    ASSERT_EQ(Xl_PaintPath(pdev()), 0);
+    ASSERT_EQ(Xl_NewPath(xl()), 0);
+    ASSERT_EQ(Xl_Rectangle(xl(), {10, 10}, {20, 300}), 0);
+    ASSERT_EQ(Xl_Ellipse(xl(), {-100000, 0}, {100000, 10}), 0);
+    ASSERT_EQ(Xl_LinePathTo(xl(), {40, 50}), 0);
+    ASSERT_EQ(Xl_CloseSubPath(xl()), 0);
+    ASSERT_EQ(Xl_PaintPath(xl()), 0);
     EXPECT_EQ(Take(), (Lines{"NewPath", "Rectangle BoundingBox:sint16_box=(10,10,20,300)",
                              "SetPageOrigin PageOrigin:sint16_xy=(0,5)",
                              "SetPageScale PageScale:real32_xy=(4,4)",

@@ -3,7 +3,7 @@
 #include "render/xl/xl_text.h"
 
 #include "render/xl/xl_graphics_state.h"
-#include "xl_pdev.h"
+#include "xl_stream_fixture.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ class XlText : public XlWriterTest {
   protected:
     int Text() {
         const WORD codes[] = {65};
-        return Xl_Text(pdev(), 1, codes, FALSE, FALSE, nullptr, nullptr);
+        return Xl_Text(xl(), 1, codes, FALSE, FALSE, nullptr, nullptr);
     }
 };
 
@@ -21,13 +21,13 @@ const BYTE kArialPadded[] = {'A', 'r', 'i', 'a', 'l', 0, 0, 0};
 TEST_F(XlText, AfterAResetEveryFontOperatorGoesOut) {
     const BYTE modes[] = {1};
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(Xl_SetCharBoldValue(pdev(), 0), 0);
-        ASSERT_EQ(Xl_SetCharShear(pdev(), 0, 0), 0);
-        ASSERT_EQ(Xl_SetCharScale(pdev(), 1, 1), 0);
-        ASSERT_EQ(Xl_SetCharSubMode(pdev(), 1, modes), 0);
-        ASSERT_EQ(Xl_SetCharAttributes(pdev(), 0), 0);
-        ASSERT_EQ(Xl_SetFont(pdev(), 5, kArial, 12.5f, 629), 0);
-        ASSERT_EQ(Xl_SetCharAngle(pdev(), 0), 0);
+        ASSERT_EQ(Xl_SetCharBoldValue(xl(), 0), 0);
+        ASSERT_EQ(Xl_SetCharShear(xl(), 0, 0), 0);
+        ASSERT_EQ(Xl_SetCharScale(xl(), 1, 1), 0);
+        ASSERT_EQ(Xl_SetCharSubMode(xl(), 1, modes), 0);
+        ASSERT_EQ(Xl_SetCharAttributes(xl(), 0), 0);
+        ASSERT_EQ(Xl_SetFont(xl(), 5, kArial, 12.5f, 629), 0);
+        ASSERT_EQ(Xl_SetCharAngle(xl(), 0), 0);
     }
     // Both rounds, since no Text went out; scale and shear carry no extra angle.
     Lines once = {"SetCharBoldValue CharBoldValue:real32=0",
@@ -44,23 +44,23 @@ TEST_F(XlText, AfterAResetEveryFontOperatorGoesOut) {
 
     // Once a Text went out the cache decides; the name compares up to its NUL.
     ASSERT_EQ(Text(), 0);
-    ASSERT_EQ(Xl_SetFont(pdev(), 8, kArialPadded, 12.5f, 629), 0);
-    ASSERT_EQ(Xl_SetCharScale(pdev(), 1, 1), 0);
-    ASSERT_EQ(Xl_SetCharAngle(pdev(), 0), 0);
+    ASSERT_EQ(Xl_SetFont(xl(), 8, kArialPadded, 12.5f, 629), 0);
+    ASSERT_EQ(Xl_SetCharScale(xl(), 1, 1), 0);
+    ASSERT_EQ(Xl_SetCharAngle(xl(), 0), 0);
     EXPECT_EQ(Take(), Lines{"Text TextData:uint16_array=[65]"});
 
     // A changed scale or shear is followed by the cached angle.
-    ASSERT_EQ(Xl_SetCharAngle(pdev(), 90), 0);
-    ASSERT_EQ(Xl_SetCharScale(pdev(), 2, 1), 0);
-    ASSERT_EQ(Xl_SetCharShear(pdev(), 0.5f, 0), 0);
+    ASSERT_EQ(Xl_SetCharAngle(xl(), 90), 0);
+    ASSERT_EQ(Xl_SetCharScale(xl(), 2, 1), 0);
+    ASSERT_EQ(Xl_SetCharShear(xl(), 0.5f, 0), 0);
     EXPECT_EQ(Take(),
               (Lines{"SetCharAngle CharAngle:uint16=90", "SetCharScale CharScale:real32_xy=(2,1)",
                      "SetCharAngle CharAngle:uint16=90", "SetCharShear CharShear:real32_xy=(0.5,0)",
                      "SetCharAngle CharAngle:uint16=90"}));
 
     // A reset by the soft-font cache starts over.
-    Xl_ResetFontState(pdev());
-    ASSERT_EQ(Xl_SetFont(pdev(), 5, kArial, 12.5f, 629), 0);
+    Xl_ResetFontState(xl());
+    ASSERT_EQ(Xl_SetFont(xl(), 5, kArial, 12.5f, 629), 0);
     EXPECT_EQ(Take().size(), 1u);
 }
 
@@ -76,7 +76,7 @@ TEST_F(XlText, CharAnglesGoOutAsThePrinterTakesThem) {
         {-32768, "SetCharAngle CharAngle:sint16=-8"}, {32767, "SetCharAngle CharAngle:uint16=7"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Xl_SetCharAngle(pdev(), c.angle), 0) << c.angle;
+        ASSERT_EQ(Xl_SetCharAngle(xl(), c.angle), 0) << c.angle;
         EXPECT_EQ(Take(), Lines{c.line}) << c.angle;
     }
 }
@@ -85,8 +85,8 @@ TEST_F(XlText, TextCarriesTheSpacingsAsked) {
     const WORD codes[] = {72, 105, 33};
     const SHORT dx[] = {10, -2, 300};
     const SHORT dy[] = {0, 1, 0};
-    ASSERT_EQ(Xl_Text(pdev(), 3, codes, TRUE, FALSE, dx, dy), 0);
-    ASSERT_EQ(Xl_Text(pdev(), 3, codes, FALSE, TRUE, dx, dy), 0);
+    ASSERT_EQ(Xl_Text(xl(), 3, codes, TRUE, FALSE, dx, dy), 0);
+    ASSERT_EQ(Xl_Text(xl(), 3, codes, FALSE, TRUE, dx, dy), 0);
     EXPECT_EQ(Take(), (Lines{"Text TextData:uint16_array=[72,105,33] "
                              "XSpacingData:sint16_array=[10,-2,300]",
                              "Text TextData:uint16_array=[72,105,33] "
@@ -96,13 +96,13 @@ TEST_F(XlText, TextCarriesTheSpacingsAsked) {
 TEST_F(XlText, DownloadsFontsWithTheirAnnouncedLengths) {
     const BYTE header[300] = {0, 0, 1};
     const BYTE glyph[40] = {1, 0, 2};
-    ASSERT_EQ(Xl_BeginFontHeader(pdev(), 5, kArial), 0);
-    ASSERT_EQ(Xl_ReadFontHeader(pdev(), 300, header), 0);
-    ASSERT_EQ(Xl_EndFontHeader(pdev()), 0);
-    ASSERT_EQ(Xl_BeginChar(pdev(), 5, kArial), 0);
-    ASSERT_EQ(Xl_ReadChar(pdev(), 65, 40, glyph), 0);
-    ASSERT_EQ(Xl_EndChar(pdev()), 0);
-    ASSERT_EQ(Xl_RemoveFont(pdev(), 5, kArial), 0);
+    ASSERT_EQ(Xl_BeginFontHeader(xl(), 5, kArial), 0);
+    ASSERT_EQ(Xl_ReadFontHeader(xl(), 300, header), 0);
+    ASSERT_EQ(Xl_EndFontHeader(xl()), 0);
+    ASSERT_EQ(Xl_BeginChar(xl(), 5, kArial), 0);
+    ASSERT_EQ(Xl_ReadChar(xl(), 65, 40, glyph), 0);
+    ASSERT_EQ(Xl_EndChar(xl()), 0);
+    ASSERT_EQ(Xl_RemoveFont(xl(), 5, kArial), 0);
     Lines lines = Take();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "BeginFontHeader FontName:ubyte_array=\"Arial\" FontFormat:ubyte=0");

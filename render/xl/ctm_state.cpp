@@ -23,7 +23,7 @@ CtmRecord* Gfx_CreateCtmRecord() {
     return record;
 }
 
-CtmState* Gfx_CreateCtmState(Pdev* pdev) {
+CtmState* Gfx_CreateCtmState(XlStream* owner) {
     CtmState* state = static_cast<CtmState*>(GlobalAlloc(GPTR, sizeof(CtmState)));
     if (!state) return nullptr;
     state->current = Gfx_CreateCtmRecord();
@@ -31,7 +31,7 @@ CtmState* Gfx_CreateCtmState(Pdev* pdev) {
         GlobalFree(state);
         return nullptr;
     }
-    state->owner = pdev;
+    state->owner = owner;
     state->mode1 = 1;
     state->mode2 = 1;
     return state;

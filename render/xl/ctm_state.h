@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-struct Pdev;
+struct XlStream;
 
 // A point maps to (x * m11 + y * m21 + dx, x * m12 + y * m22 + dy).
 struct Matrix2x3 {
@@ -22,7 +22,7 @@ struct CtmRecord {
 static_assert(sizeof(CtmRecord) == 28 && offsetof(CtmRecord, matrix) == 4);
 
 struct CtmState {
-    Pdev* owner;
+    XlStream* owner;  // the stream its page transforms go out on
     LONG mode1;
     LONG mode2;  // 1 when the job imposes pages (N-up, poster, booklet)
     CtmRecord* current;
@@ -30,7 +30,7 @@ struct CtmState {
 
 CtmRecord* Gfx_CreateCtmRecord();
 // Null when memory runs out.
-CtmState* Gfx_CreateCtmState(Pdev* pdev);
+CtmState* Gfx_CreateCtmState(XlStream* owner);
 int Gfx_FreeCtmState(CtmState* state);
 void Gfx_SetCtmStateModes(CtmState* state, LONG mode1, LONG mode2);
 int Gfx_InvalidateXlState(CtmState* state);

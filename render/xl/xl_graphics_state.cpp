@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/device/pdev.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_points.h"
 #include "render/xl/xl_raster.h"
+#include "render/xl/xl_stream.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {
@@ -25,14 +25,14 @@ struct PaintTarget {
 constexpr PaintTarget kBrush = {&XlStateCache::brush, xlattr::NullBrush, xlop::SetBrushSource};
 constexpr PaintTarget kPen = {&XlStateCache::pen, xlattr::NullPen, xlop::SetPenSource};
 
-XlPaintCache& CacheOf(Pdev* pdev, const PaintTarget& target) {
-    return pdev->xlState.*target.cache;
+XlPaintCache& CacheOf(XlStream* xl, const PaintTarget& target) {
+    return xl->state.*target.cache;
 }
 
 // A one-value operator: value, attribute, operator.
-int UByteOperator(Pdev* pdev, DWORD value, DWORD attribute, DWORD op) {
-    if (Xl_PutUByte(pdev, value) != 0 || Xl_PutAttribute(pdev, attribute) != 0) return -1;
-    return Xl_PutOperator(pdev, op);
+int UByteOperator(XlStream* xl, DWORD value, DWORD attribute, DWORD op) {
+    if (Xl_PutUByte(xl, value) != 0 || Xl_PutAttribute(xl, attribute) != 0) return -1;
+    return Xl_PutOperator(xl, op);
 }
 
 // Palettes go out in a fixed size class: 2, 16 or 256 entries of 3 bytes (RGB) or 1 byte.
@@ -48,55 +48,54 @@ bool SamePrefix(const BYTE* cached, const BYTE* given, std::size_t length, std::
     return n == 0 || (given && std::memcmp(cached, given, n) == 0);
 }
 
-void ForgetPaintKinds(Pdev* pdev) {
-    pdev->xlState.brush.kind = kXlPaintUnknown;
-    pdev->xlState.pen.kind = kXlPaintUnknown;
+void ForgetPaintKinds(XlStream* xl) {
+    xl->state.brush.kind = kXlPaintUnknown;
+    xl->state.pen.kind = kXlPaintUnknown;
 }
 
-int PaintNull(Pdev* pdev, const PaintTarget& target) {
-    XlPaintCache& cache = CacheOf(pdev, target);
+int PaintNull(XlStream* xl, const PaintTarget& target) {
+    XlPaintCache& cache = CacheOf(xl, target);
     if (cache.kind == kXlPaintNull) return 0;
-    if (UByteOperator(pdev, 0, target.nullAttribute, target.sourceOperator) != 0) return -1;
+    if (UByteOperator(xl, 0, target.nullAttribute, target.sourceOperator) != 0) return -1;
     cache.kind = kXlPaintNull;
     return 0;
 }
 
-int PaintGray(Pdev* pdev, const PaintTarget& target, BYTE gray) {
-    XlPaintCache& cache = CacheOf(pdev, target);
+int PaintGray(XlStream* xl, const PaintTarget& target, BYTE gray) {
+    XlPaintCache& cache = CacheOf(xl, target);
     if (cache.kind == kXlPaintGray && cache.gray == gray) return 0;
-    if (UByteOperator(pdev, gray, xlattr::GrayLevel, target.sourceOperator) != 0) return -1;
+    if (UByteOperator(xl, gray, xlattr::GrayLevel, target.sourceOperator) != 0) return -1;
     cache.kind = kXlPaintGray;
     cache.gray = gray;
     return 0;
 }
 
-int PaintRgb(Pdev* pdev, const PaintTarget& target, BYTE r, BYTE g, BYTE b) {
-    XlPaintCache& cache = CacheOf(pdev, target);
+int PaintRgb(XlStream* xl, const PaintTarget& target, BYTE r, BYTE g, BYTE b) {
+    XlPaintCache& cache = CacheOf(xl, target);
     const BYTE rgb[3] = {r, g, b};
     if (cache.kind == kXlPaintRgb && std::memcmp(cache.rgb, rgb, 3) == 0) return 0;
-    if (Xl_PutUByteArray(pdev, 3, rgb) != 0 || Xl_PutAttribute(pdev, xlattr::RGBColor) != 0 ||
-        Xl_PutOperator(pdev, target.sourceOperator) != 0)
+    if (Xl_PutUByteArray(xl, 3, rgb) != 0 || Xl_PutAttribute(xl, xlattr::RGBColor) != 0 ||
+        Xl_PutOperator(xl, target.sourceOperator) != 0)
         return -1;
     cache.kind = kXlPaintRgb;
     std::memcpy(cache.rgb, rgb, 3);
     return 0;
 }
 
-int PaintPattern(Pdev* pdev, const PaintTarget& target, SHORT id, LONG originX, LONG originY,
+int PaintPattern(XlStream* xl, const PaintTarget& target, SHORT id, LONG originX, LONG originY,
                  WORD width, WORD height) {
-    if (Xl_PutSInt16(pdev, id) != 0 || Xl_PutAttribute(pdev, xlattr::PatternSelectID) != 0)
-        return -1;
-    if ((originX != 0 || originY != 0) && (Xl_PutSInt16XY(pdev, originX, originY) != 0 ||
-                                           Xl_PutAttribute(pdev, xlattr::PatternOrigin) != 0))
+    if (Xl_PutSInt16(xl, id) != 0 || Xl_PutAttribute(xl, xlattr::PatternSelectID) != 0) return -1;
+    if ((originX != 0 || originY != 0) && (Xl_PutSInt16XY(xl, originX, originY) != 0 ||
+                                           Xl_PutAttribute(xl, xlattr::PatternOrigin) != 0))
         return -1;
     if (width != 0 && height != 0 &&
-        (Xl_PutUInt16XY(pdev, width, height) != 0 ||
-         Xl_PutAttribute(pdev, xlattr::NewDestinationSize) != 0))
+        (Xl_PutUInt16XY(xl, width, height) != 0 ||
+         Xl_PutAttribute(xl, xlattr::NewDestinationSize) != 0))
         return -1;
-    if (Xl_PutOperator(pdev, target.sourceOperator) != 0) return -1;
+    if (Xl_PutOperator(xl, target.sourceOperator) != 0) return -1;
     // The printer now paints with a pattern the cache does not describe: whatever comes next
     // must be sent, or a cached grey or colour would be skipped while the pattern stays.
-    CacheOf(pdev, target).kind = kXlPaintUnknown;
+    CacheOf(xl, target).kind = kXlPaintUnknown;
     return 0;
 }
 
@@ -120,22 +119,22 @@ bool SamePattern(const XlPaintCache& cache, const XlRasterPattern& p) {
            p.originX == cache.patternOriginX && p.originY == cache.patternOriginY;
 }
 
-int PaintRastPattern(Pdev* pdev, const PaintTarget& target, const XlRasterPattern& p) {
-    if (SamePattern(CacheOf(pdev, target), p)) return 0;
-    int colour = p.paletteLength == 0 ? Xl_SetColorSpace(pdev, p.colorSpace)
-                                      : Xl_SetColorSpacePalette(pdev, p.colorSpace, p.paletteDepth,
+int PaintRastPattern(XlStream* xl, const PaintTarget& target, const XlRasterPattern& p) {
+    if (SamePattern(CacheOf(xl, target), p)) return 0;
+    int colour = p.paletteLength == 0 ? Xl_SetColorSpace(xl, p.colorSpace)
+                                      : Xl_SetColorSpacePalette(xl, p.colorSpace, p.paletteDepth,
                                                                 p.paletteLength, p.palette);
     if (colour != 0 ||
-        Xl_BeginRastPattern(pdev, p.colorMapping, p.colorDepth, p.sourceWidth, p.sourceHeight,
+        Xl_BeginRastPattern(xl, p.colorMapping, p.colorDepth, p.sourceWidth, p.sourceHeight,
                             p.destinationWidth, p.destinationHeight, p.patternId,
                             p.persistence) != 0 ||
-        Xl_ReadRastPatternData(pdev, 0, p.sourceHeight, p.compressMode, p.padBytesMultiple,
+        Xl_ReadRastPatternData(xl, 0, p.sourceHeight, p.compressMode, p.padBytesMultiple,
                                p.dataLength, p.data) != 0 ||
-        Xl_PutOperator(pdev, xlop::EndRastPattern) != 0 ||
-        PaintPattern(pdev, target, p.patternId, p.originX, p.originY, 0, 0) != 0)
+        Xl_PutOperator(xl, xlop::EndRastPattern) != 0 ||
+        PaintPattern(xl, target, p.patternId, p.originX, p.originY, 0, 0) != 0)
         return -1;
 
-    XlPaintCache& cache = CacheOf(pdev, target);
+    XlPaintCache& cache = CacheOf(xl, target);
     cache.kind = kXlPaintRasterPattern;
     cache.patternColorSpace = p.colorSpace;
     if (p.paletteLength > kXlPaletteMax) {
@@ -175,32 +174,32 @@ void InvalidatePaint(XlPaintCache& cache) {
 
 }  // namespace
 
-int Xl_SetColorSpace(Pdev* pdev, BYTE colorSpace) {
-    XlStateCache& s = pdev->xlState;
+int Xl_SetColorSpace(XlStream* xl, BYTE colorSpace) {
+    XlStateCache& s = xl->state;
     if (colorSpace == s.colorSpace && s.paletteLength == 0) return 0;
-    if (colorSpace != s.colorSpace) ForgetPaintKinds(pdev);
-    if (UByteOperator(pdev, colorSpace, xlattr::ColorSpace, xlop::SetColorSpace) != 0) return -1;
+    if (colorSpace != s.colorSpace) ForgetPaintKinds(xl);
+    if (UByteOperator(xl, colorSpace, xlattr::ColorSpace, xlop::SetColorSpace) != 0) return -1;
     s.colorSpace = colorSpace;
     s.paletteLength = 0;
     return 0;
 }
 
-int Xl_SetColorSpacePalette(Pdev* pdev, BYTE colorSpace, BYTE depth, WORD length,
+int Xl_SetColorSpacePalette(XlStream* xl, BYTE colorSpace, BYTE depth, WORD length,
                             const BYTE* palette) {
-    XlStateCache& s = pdev->xlState;
+    XlStateCache& s = xl->state;
     if (colorSpace == s.colorSpace && length == s.paletteLength && depth == s.paletteDepth &&
         SamePrefix(s.palette, palette, length, kXlPaletteMax))
         return 0;
-    if (colorSpace != s.colorSpace) ForgetPaintKinds(pdev);
+    if (colorSpace != s.colorSpace) ForgetPaintKinds(xl);
     WORD padded = PaddedPaletteLength(colorSpace, length);
     if (padded == 0 || (length != 0 && !palette)) return -1;
     std::array<BYTE, kXlPaletteMax> buffer{};
     if (length != 0) std::memcpy(buffer.data(), palette, length);
-    if (Xl_PutUByte(pdev, colorSpace) != 0 || Xl_PutAttribute(pdev, xlattr::ColorSpace) != 0 ||
-        Xl_PutUByte(pdev, depth) != 0 || Xl_PutAttribute(pdev, xlattr::PaletteDepth) != 0 ||
-        Xl_PutUByteArray(pdev, padded, buffer.data()) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::PaletteData) != 0 ||
-        Xl_PutOperator(pdev, xlop::SetColorSpace) != 0)
+    if (Xl_PutUByte(xl, colorSpace) != 0 || Xl_PutAttribute(xl, xlattr::ColorSpace) != 0 ||
+        Xl_PutUByte(xl, depth) != 0 || Xl_PutAttribute(xl, xlattr::PaletteDepth) != 0 ||
+        Xl_PutUByteArray(xl, padded, buffer.data()) != 0 ||
+        Xl_PutAttribute(xl, xlattr::PaletteData) != 0 ||
+        Xl_PutOperator(xl, xlop::SetColorSpace) != 0)
         return -1;
     s.colorSpace = colorSpace;
     s.paletteDepth = depth;
@@ -209,87 +208,88 @@ int Xl_SetColorSpacePalette(Pdev* pdev, BYTE colorSpace, BYTE depth, WORD length
     return 0;
 }
 
-int Xl_SetBrushNull(Pdev* pdev) {
-    return PaintNull(pdev, kBrush);
+int Xl_SetBrushNull(XlStream* xl) {
+    return PaintNull(xl, kBrush);
 }
-int Xl_SetBrushGray(Pdev* pdev, BYTE gray) {
-    return PaintGray(pdev, kBrush, gray);
+int Xl_SetBrushGray(XlStream* xl, BYTE gray) {
+    return PaintGray(xl, kBrush, gray);
 }
-int Xl_SetBrushRgb(Pdev* pdev, BYTE r, BYTE g, BYTE b) {
-    return PaintRgb(pdev, kBrush, r, g, b);
+int Xl_SetBrushRgb(XlStream* xl, BYTE r, BYTE g, BYTE b) {
+    return PaintRgb(xl, kBrush, r, g, b);
 }
-int Xl_SetBrushPattern(Pdev* pdev, SHORT id, LONG originX, LONG originY, WORD width, WORD height) {
-    return PaintPattern(pdev, kBrush, id, originX, originY, width, height);
+int Xl_SetBrushPattern(XlStream* xl, SHORT id, LONG originX, LONG originY, WORD width,
+                       WORD height) {
+    return PaintPattern(xl, kBrush, id, originX, originY, width, height);
 }
-int Xl_SetBrushRastPattern(Pdev* pdev, const XlRasterPattern& pattern) {
-    return PaintRastPattern(pdev, kBrush, pattern);
+int Xl_SetBrushRastPattern(XlStream* xl, const XlRasterPattern& pattern) {
+    return PaintRastPattern(xl, kBrush, pattern);
 }
-int Xl_SetPenNull(Pdev* pdev) {
-    return PaintNull(pdev, kPen);
+int Xl_SetPenNull(XlStream* xl) {
+    return PaintNull(xl, kPen);
 }
-int Xl_SetPenGray(Pdev* pdev, BYTE gray) {
-    return PaintGray(pdev, kPen, gray);
+int Xl_SetPenGray(XlStream* xl, BYTE gray) {
+    return PaintGray(xl, kPen, gray);
 }
-int Xl_SetPenRgb(Pdev* pdev, BYTE r, BYTE g, BYTE b) {
-    return PaintRgb(pdev, kPen, r, g, b);
+int Xl_SetPenRgb(XlStream* xl, BYTE r, BYTE g, BYTE b) {
+    return PaintRgb(xl, kPen, r, g, b);
 }
-int Xl_SetPenPattern(Pdev* pdev, SHORT id, LONG originX, LONG originY, WORD width, WORD height) {
-    return PaintPattern(pdev, kPen, id, originX, originY, width, height);
+int Xl_SetPenPattern(XlStream* xl, SHORT id, LONG originX, LONG originY, WORD width, WORD height) {
+    return PaintPattern(xl, kPen, id, originX, originY, width, height);
 }
-int Xl_SetPenRastPattern(Pdev* pdev, const XlRasterPattern& pattern) {
-    return PaintRastPattern(pdev, kPen, pattern);
+int Xl_SetPenRastPattern(XlStream* xl, const XlRasterPattern& pattern) {
+    return PaintRastPattern(xl, kPen, pattern);
 }
 
-int Xl_SetFillMode(Pdev* pdev, BYTE mode) {
-    if (mode == pdev->xlState.fillMode) return 0;
-    if (UByteOperator(pdev, mode, xlattr::FillMode, xlop::SetFillMode) != 0) return -1;
-    pdev->xlState.fillMode = mode;
+int Xl_SetFillMode(XlStream* xl, BYTE mode) {
+    if (mode == xl->state.fillMode) return 0;
+    if (UByteOperator(xl, mode, xlattr::FillMode, xlop::SetFillMode) != 0) return -1;
+    xl->state.fillMode = mode;
     return 0;
 }
 
-int Xl_SetMiterLimit(Pdev* pdev, WORD length) {
-    XlStateCache& s = pdev->xlState;
+int Xl_SetMiterLimit(XlStream* xl, WORD length) {
+    XlStateCache& s = xl->state;
     if (length == s.miterLimit) return 0;
-    if (Xl_PutUInt16(pdev, length) != 0 || Xl_PutAttribute(pdev, xlattr::MiterLength) != 0 ||
-        Xl_PutOperator(pdev, xlop::SetMiterLimit) != 0)
+    if (Xl_PutUInt16(xl, length) != 0 || Xl_PutAttribute(xl, xlattr::MiterLength) != 0 ||
+        Xl_PutOperator(xl, xlop::SetMiterLimit) != 0)
         return -1;
     s.miterLimit = length;
     return 0;
 }
 
-int Xl_SetMiterLimitReal(Pdev* pdev, FLOAT length) {
+int Xl_SetMiterLimitReal(XlStream* xl, FLOAT length) {
     if (length >= 0.0f && length <= 65535.0f && std::floor(length) == length)
-        return Xl_SetMiterLimit(pdev, static_cast<WORD>(length));
+        return Xl_SetMiterLimit(xl, static_cast<WORD>(length));
     // A real32 MiterLength stops the printer's interpreter and loses the rest of the job, so a
     // fraction goes out as the nearest whole limit. Below 1 it is 1, which bevels exactly the
     // same joins: no miter is shorter than the line is wide.
     const FLOAT held = length > 65535.0f ? 65535.0f : length >= 1.0f ? length : 1.0f;
-    return Xl_SetMiterLimit(pdev, static_cast<WORD>(std::lround(held)));
+    return Xl_SetMiterLimit(xl, static_cast<WORD>(std::lround(held)));
 }
 
-int Xl_SetLineCap(Pdev* pdev, BYTE cap) {
-    if (cap == pdev->xlState.lineCap) return 0;
-    if (UByteOperator(pdev, cap, xlattr::LineCapStyle, xlop::SetLineCap) != 0) return -1;
-    pdev->xlState.lineCap = cap;
+int Xl_SetLineCap(XlStream* xl, BYTE cap) {
+    if (cap == xl->state.lineCap) return 0;
+    if (UByteOperator(xl, cap, xlattr::LineCapStyle, xlop::SetLineCap) != 0) return -1;
+    xl->state.lineCap = cap;
     return 0;
 }
 
-int Xl_SetLineJoin(Pdev* pdev, BYTE join) {
-    if (join == pdev->xlState.lineJoin) return 0;
-    if (UByteOperator(pdev, join, xlattr::LineJoinStyle, xlop::SetLineJoin) != 0) return -1;
-    pdev->xlState.lineJoin = join;
+int Xl_SetLineJoin(XlStream* xl, BYTE join) {
+    if (join == xl->state.lineJoin) return 0;
+    if (UByteOperator(xl, join, xlattr::LineJoinStyle, xlop::SetLineJoin) != 0) return -1;
+    xl->state.lineJoin = join;
     return 0;
 }
 
-int Xl_SetLineSolid(Pdev* pdev) {
-    if (pdev->xlState.dashCount == 0) return 0;
-    if (UByteOperator(pdev, 0, xlattr::SolidLine, xlop::SetLineDash) != 0) return -1;
-    pdev->xlState.dashCount = 0;
+int Xl_SetLineSolid(XlStream* xl) {
+    if (xl->state.dashCount == 0) return 0;
+    if (UByteOperator(xl, 0, xlattr::SolidLine, xlop::SetLineDash) != 0) return -1;
+    xl->state.dashCount = 0;
     return 0;
 }
 
-int Xl_SetLineDash(Pdev* pdev, WORD count, const WORD* values, SHORT offset) {
-    XlStateCache& s = pdev->xlState;
+int Xl_SetLineDash(XlStream* xl, WORD count, const WORD* values, SHORT offset) {
+    XlStateCache& s = xl->state;
     const std::size_t kept = std::min<std::size_t>(count, kXlDashMax);
     if (count == s.dashCount && offset == s.dashOffset &&
         (kept == 0 || std::memcmp(s.dashValues, values, kept * sizeof(WORD)) == 0))
@@ -297,13 +297,12 @@ int Xl_SetLineDash(Pdev* pdev, WORD count, const WORD* values, SHORT offset) {
     // The printer refuses a longer dash and the job with it; its first values still dash the
     // line as the pattern begins.
     const WORD sent = static_cast<WORD>(std::min<std::size_t>(count, kXlLineDashMax));
-    if (Xl_PutUInt16Array(pdev, sent, values) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::LineDashStyle) != 0)
+    if (Xl_PutUInt16Array(xl, sent, values) != 0 || Xl_PutAttribute(xl, xlattr::LineDashStyle) != 0)
         return -1;
-    if (offset != 0 && (Xl_PutUInt16(pdev, static_cast<WORD>(offset)) != 0 ||
-                        Xl_PutAttribute(pdev, xlattr::DashOffset) != 0))
+    if (offset != 0 && (Xl_PutUInt16(xl, static_cast<WORD>(offset)) != 0 ||
+                        Xl_PutAttribute(xl, xlattr::DashOffset) != 0))
         return -1;
-    if (Xl_PutOperator(pdev, xlop::SetLineDash) != 0) return -1;
+    if (Xl_PutOperator(xl, xlop::SetLineDash) != 0) return -1;
     s.dashOffset = offset;
     if (count <= kXlDashMax) {
         s.dashCount = count;
@@ -314,24 +313,24 @@ int Xl_SetLineDash(Pdev* pdev, WORD count, const WORD* values, SHORT offset) {
     return 0;
 }
 
-int Xl_SetPenWidth(Pdev* pdev, WORD width) {
-    if (width == pdev->xlState.penWidth) return 0;
-    if (Xl_PutUInt16(pdev, width) != 0 || Xl_PutAttribute(pdev, xlattr::PenWidth) != 0 ||
-        Xl_PutOperator(pdev, xlop::SetPenWidth) != 0)
+int Xl_SetPenWidth(XlStream* xl, WORD width) {
+    if (width == xl->state.penWidth) return 0;
+    if (Xl_PutUInt16(xl, width) != 0 || Xl_PutAttribute(xl, xlattr::PenWidth) != 0 ||
+        Xl_PutOperator(xl, xlop::SetPenWidth) != 0)
         return -1;
-    pdev->xlState.penWidth = width;
+    xl->state.penWidth = width;
     return 0;
 }
 
-int Xl_SetClipReplace(Pdev* pdev, BYTE region) {
-    if (UByteOperator(pdev, region, xlattr::ClipRegion, xlop::SetClipReplace) != 0) return -1;
-    pdev->xlState.clipState = kXlClipPath;
-    pdev->xlState.clipRegion = region;
+int Xl_SetClipReplace(XlStream* xl, BYTE region) {
+    if (UByteOperator(xl, region, xlattr::ClipRegion, xlop::SetClipReplace) != 0) return -1;
+    xl->state.clipState = kXlClipPath;
+    xl->state.clipRegion = region;
     return 0;
 }
 
-int Xl_SetClipRectangle(Pdev* pdev, BYTE region, POINTL corner1, POINTL corner2) {
-    XlStateCache& s = pdev->xlState;
+int Xl_SetClipRectangle(XlStream* xl, BYTE region, POINTL corner1, POINTL corner2) {
+    XlStateCache& s = xl->state;
     const LONG box[4] = {corner1.x, corner1.y, corner2.x, corner2.y};
     if (s.clipState == kXlClipRectangle && region == s.clipRegion &&
         std::memcmp(s.clipBox, box, sizeof box) == 0)
@@ -339,11 +338,11 @@ int Xl_SetClipRectangle(Pdev* pdev, BYTE region, POINTL corner1, POINTL corner2)
     POINTL fitted[2] = {corner1, corner2};
     XlCoordShift shift;
     Xl_FitPoints(2, fitted, &shift);
-    if (Xl_PushCoordShift(pdev, shift) != 0 || Xl_PutUByte(pdev, region) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::ClipRegion) != 0 ||
-        Xl_PutBox(pdev, fitted[0].x, fitted[0].y, fitted[1].x, fitted[1].y) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::BoundingBox) != 0 ||
-        Xl_PutOperator(pdev, xlop::SetClipRectangle) != 0 || Xl_PopCoordShift(pdev, shift) != 0)
+    if (Xl_PushCoordShift(xl, shift) != 0 || Xl_PutUByte(xl, region) != 0 ||
+        Xl_PutAttribute(xl, xlattr::ClipRegion) != 0 ||
+        Xl_PutBox(xl, fitted[0].x, fitted[0].y, fitted[1].x, fitted[1].y) != 0 ||
+        Xl_PutAttribute(xl, xlattr::BoundingBox) != 0 ||
+        Xl_PutOperator(xl, xlop::SetClipRectangle) != 0 || Xl_PopCoordShift(xl, shift) != 0)
         return -1;
     // The clip lives in device space: moving the CTM back does not change it.
     s.clipState = kXlClipRectangle;
@@ -352,53 +351,53 @@ int Xl_SetClipRectangle(Pdev* pdev, BYTE region, POINTL corner1, POINTL corner2)
     return 0;
 }
 
-int Xl_SetClipToPage(Pdev* pdev) {
-    if (pdev->xlState.clipState == kXlClipPage) return 0;
-    if (Xl_PutOperator(pdev, xlop::SetClipToPage) != 0) return -1;
-    pdev->xlState.clipState = kXlClipPage;
+int Xl_SetClipToPage(XlStream* xl) {
+    if (xl->state.clipState == kXlClipPage) return 0;
+    if (Xl_PutOperator(xl, xlop::SetClipToPage) != 0) return -1;
+    xl->state.clipState = kXlClipPage;
     return 0;
 }
 
-int Xl_SetClipMode(Pdev* pdev, BYTE mode) {
-    if (mode == pdev->xlState.clipMode) return 0;
-    if (UByteOperator(pdev, mode, xlattr::ClipMode, xlop::SetClipMode) != 0) return -1;
-    pdev->xlState.clipMode = mode;
+int Xl_SetClipMode(XlStream* xl, BYTE mode) {
+    if (mode == xl->state.clipMode) return 0;
+    if (UByteOperator(xl, mode, xlattr::ClipMode, xlop::SetClipMode) != 0) return -1;
+    xl->state.clipMode = mode;
     return 0;
 }
 
-int Xl_SetPaintTxMode(Pdev* pdev, BYTE mode) {
-    if (mode == pdev->xlState.paintTxMode) return 0;
-    if (UByteOperator(pdev, mode, xlattr::TxMode, xlop::SetPaintTxMode) != 0) return -1;
-    pdev->xlState.paintTxMode = mode;
+int Xl_SetPaintTxMode(XlStream* xl, BYTE mode) {
+    if (mode == xl->state.paintTxMode) return 0;
+    if (UByteOperator(xl, mode, xlattr::TxMode, xlop::SetPaintTxMode) != 0) return -1;
+    xl->state.paintTxMode = mode;
     return 0;
 }
 
-int Xl_SetSourceTxMode(Pdev* pdev, BYTE mode) {
-    if (mode == pdev->xlState.sourceTxMode) return 0;
-    if (UByteOperator(pdev, mode, xlattr::TxMode, xlop::SetSourceTxMode) != 0) return -1;
-    pdev->xlState.sourceTxMode = mode;
+int Xl_SetSourceTxMode(XlStream* xl, BYTE mode) {
+    if (mode == xl->state.sourceTxMode) return 0;
+    if (UByteOperator(xl, mode, xlattr::TxMode, xlop::SetSourceTxMode) != 0) return -1;
+    xl->state.sourceTxMode = mode;
     return 0;
 }
 
-int Xl_SetRop(Pdev* pdev, LONG rop) {
+int Xl_SetRop(XlStream* xl, LONG rop) {
     const SHORT low = static_cast<SHORT>(rop & 0xFF);
-    if (low == pdev->xlState.rop3) return 0;
-    if (UByteOperator(pdev, static_cast<DWORD>(low), xlattr::ROP3, xlop::SetROP) != 0) return -1;
-    pdev->xlState.rop3 = low;
+    if (low == xl->state.rop3) return 0;
+    if (UByteOperator(xl, static_cast<DWORD>(low), xlattr::ROP3, xlop::SetROP) != 0) return -1;
+    xl->state.rop3 = low;
     return 0;
 }
 
-int Xl_SetCursor(Pdev* pdev, POINTL point) {
+int Xl_SetCursor(XlStream* xl, POINTL point) {
     XlCoordShift shift;
     Xl_FitPoints(1, &point, &shift);
-    if (Xl_PushCoordShift(pdev, shift) != 0 || Xl_PutXY(pdev, point.x, point.y) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::Point) != 0 || Xl_PutOperator(pdev, xlop::SetCursor) != 0)
+    if (Xl_PushCoordShift(xl, shift) != 0 || Xl_PutXY(xl, point.x, point.y) != 0 ||
+        Xl_PutAttribute(xl, xlattr::Point) != 0 || Xl_PutOperator(xl, xlop::SetCursor) != 0)
         return -1;
-    return Xl_PopCoordShift(pdev, shift);
+    return Xl_PopCoordShift(xl, shift);
 }
 
-void Xl_InvalidateStateCache(Pdev* pdev) {
-    XlStateCache& s = pdev->xlState;
+void Xl_InvalidateStateCache(XlStream* xl) {
+    XlStateCache& s = xl->state;
     s.colorSpace = kXlUnknownByte;
     s.paletteLength = 0;
     InvalidatePaint(s.brush);
@@ -416,11 +415,11 @@ void Xl_InvalidateStateCache(Pdev* pdev) {
     s.paintTxMode = kXlUnknownByte;
     s.sourceTxMode = kXlUnknownByte;
     s.rop3 = -1;
-    Xl_ResetFontState(pdev);
+    Xl_ResetFontState(xl);
 }
 
-void Xl_ResetFontState(Pdev* pdev) {
-    XlStateCache& s = pdev->xlState;
+void Xl_ResetFontState(XlStream* xl) {
+    XlStateCache& s = xl->state;
     s.fontStateUnknown = 1;
     s.charAngle = 0;
     s.charScale[0] = s.charScale[1] = 1.0f;

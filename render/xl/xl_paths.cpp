@@ -25,12 +25,12 @@ int BytesPerPoint(BYTE type) {
     }
 }
 
-int PathOperator(Pdev* pdev, DWORD op, WORD count, const BYTE* encoded, BYTE type) {
-    if (Xl_PutUInt16(pdev, count) != 0 || Xl_PutAttribute(pdev, xlattr::NumberOfPoints) != 0 ||
-        Xl_PutUByte(pdev, type) != 0 || Xl_PutAttribute(pdev, xlattr::PointType) != 0 ||
-        Xl_PutOperator(pdev, op) != 0)
+int PathOperator(XlStream* xl, DWORD op, WORD count, const BYTE* encoded, BYTE type) {
+    if (Xl_PutUInt16(xl, count) != 0 || Xl_PutAttribute(xl, xlattr::NumberOfPoints) != 0 ||
+        Xl_PutUByte(xl, type) != 0 || Xl_PutAttribute(xl, xlattr::PointType) != 0 ||
+        Xl_PutOperator(xl, op) != 0)
         return -1;
-    return Xl_PutEmbeddedData(pdev, DWORD{count} * BytesPerPoint(type), encoded);
+    return Xl_PutEmbeddedData(xl, DWORD{count} * BytesPerPoint(type), encoded);
 }
 
 // One operator's worth of a point list, encoded under its shift.
@@ -61,12 +61,12 @@ class Pieces {
 
 // Each piece under its own shift; all three steps run and their results are ORed, so the
 // printer's transform is put back even after a failed path operator.
-int WritePieces(Pdev* pdev, const Pieces& pieces, bool curves) {
+int WritePieces(XlStream* xl, const Pieces& pieces, bool curves) {
     for (const Piece& p : pieces.List()) {
-        int result = Xl_PushCoordShift(pdev, p.shift);
-        result |= curves ? Xl_BezierPath(pdev, p.count, p.points, p.type, p.relative)
-                         : Xl_LinePath(pdev, p.count, p.points, p.type, p.relative);
-        result |= Xl_PopCoordShift(pdev, p.shift);
+        int result = Xl_PushCoordShift(xl, p.shift);
+        result |= curves ? Xl_BezierPath(xl, p.count, p.points, p.type, p.relative)
+                         : Xl_LinePath(xl, p.count, p.points, p.type, p.relative);
+        result |= Xl_PopCoordShift(xl, p.shift);
         if (result != 0) return -1;
     }
     return 0;
@@ -121,65 +121,64 @@ int PlanLines(ULONG count, const POINTL* points, POINTL current, Pieces* pieces)
 }
 
 // An operator whose one or two points go out through a fitted shift.
-int Fitted(Pdev* pdev, DWORD op, DWORD attribute, POINTL* points, ULONG count) {
+int Fitted(XlStream* xl, DWORD op, DWORD attribute, POINTL* points, ULONG count) {
     XlCoordShift shift;
     Xl_FitPoints(count, points, &shift);
-    if (Xl_PushCoordShift(pdev, shift) != 0) return -1;
-    int put = count == 1 ? Xl_PutXY(pdev, points[0].x, points[0].y)
-                         : Xl_PutBox(pdev, points[0].x, points[0].y, points[1].x, points[1].y);
-    if (put != 0 || Xl_PutAttribute(pdev, attribute) != 0 || Xl_PutOperator(pdev, op) != 0)
-        return -1;
-    return Xl_PopCoordShift(pdev, shift);
+    if (Xl_PushCoordShift(xl, shift) != 0) return -1;
+    int put = count == 1 ? Xl_PutXY(xl, points[0].x, points[0].y)
+                         : Xl_PutBox(xl, points[0].x, points[0].y, points[1].x, points[1].y);
+    if (put != 0 || Xl_PutAttribute(xl, attribute) != 0 || Xl_PutOperator(xl, op) != 0) return -1;
+    return Xl_PopCoordShift(xl, shift);
 }
 
 }  // namespace
 
-int Xl_NewPath(Pdev* pdev) {
-    return Xl_PutOperator(pdev, xlop::NewPath);
+int Xl_NewPath(XlStream* xl) {
+    return Xl_PutOperator(xl, xlop::NewPath);
 }
 
-int Xl_PaintPath(Pdev* pdev) {
-    return Xl_PutOperator(pdev, xlop::PaintPath);
+int Xl_PaintPath(XlStream* xl) {
+    return Xl_PutOperator(xl, xlop::PaintPath);
 }
 
-int Xl_CloseSubPath(Pdev* pdev) {
-    return Xl_PutOperator(pdev, xlop::CloseSubPath);
+int Xl_CloseSubPath(XlStream* xl) {
+    return Xl_PutOperator(xl, xlop::CloseSubPath);
 }
 
-int Xl_BezierPath(Pdev* pdev, WORD count, const BYTE* encoded, BYTE pointType, int relative) {
-    return PathOperator(pdev, relative ? xlop::BezierRelPath : xlop::BezierPath, count, encoded,
+int Xl_BezierPath(XlStream* xl, WORD count, const BYTE* encoded, BYTE pointType, int relative) {
+    return PathOperator(xl, relative ? xlop::BezierRelPath : xlop::BezierPath, count, encoded,
                         pointType);
 }
 
-int Xl_LinePath(Pdev* pdev, WORD count, const BYTE* encoded, BYTE pointType, int relative) {
-    return PathOperator(pdev, relative ? xlop::LineRelPath : xlop::LinePath, count, encoded,
+int Xl_LinePath(XlStream* xl, WORD count, const BYTE* encoded, BYTE pointType, int relative) {
+    return PathOperator(xl, relative ? xlop::LineRelPath : xlop::LinePath, count, encoded,
                         pointType);
 }
 
-int Xl_SendBezierPoints(Pdev* pdev, ULONG count, const POINTL* points, POINTL current) {
+int Xl_SendBezierPoints(XlStream* xl, ULONG count, const POINTL* points, POINTL current) {
     const ULONG whole = count / 3 * 3;
     Pieces pieces;
     if (PlanCurves(whole, points, current, &pieces) != 0) return -1;
-    if (WritePieces(pdev, pieces, true) != 0) return -1;
+    if (WritePieces(xl, pieces, true) != 0) return -1;
     return whole == count ? 0 : -1;
 }
 
-int Xl_SendLinePoints(Pdev* pdev, ULONG count, const POINTL* points, POINTL current) {
+int Xl_SendLinePoints(XlStream* xl, ULONG count, const POINTL* points, POINTL current) {
     Pieces pieces;
     if (PlanLines(count, points, current, &pieces) != 0) return -1;
-    return WritePieces(pdev, pieces, false);
+    return WritePieces(xl, pieces, false);
 }
 
-int Xl_LinePathTo(Pdev* pdev, POINTL point) {
-    return Fitted(pdev, xlop::LinePath, xlattr::EndPoint, &point, 1);
+int Xl_LinePathTo(XlStream* xl, POINTL point) {
+    return Fitted(xl, xlop::LinePath, xlattr::EndPoint, &point, 1);
 }
 
-int Xl_Ellipse(Pdev* pdev, POINTL corner1, POINTL corner2) {
+int Xl_Ellipse(XlStream* xl, POINTL corner1, POINTL corner2) {
     POINTL box[2] = {corner1, corner2};
-    return Fitted(pdev, xlop::Ellipse, xlattr::BoundingBox, box, 2);
+    return Fitted(xl, xlop::Ellipse, xlattr::BoundingBox, box, 2);
 }
 
-int Xl_Rectangle(Pdev* pdev, POINTL corner1, POINTL corner2) {
+int Xl_Rectangle(XlStream* xl, POINTL corner1, POINTL corner2) {
     POINTL box[2] = {corner1, corner2};
-    return Fitted(pdev, xlop::Rectangle, xlattr::BoundingBox, box, 2);
+    return Fitted(xl, xlop::Rectangle, xlattr::BoundingBox, box, 2);
 }

@@ -1,4 +1,4 @@
-// The PCL XL graphics-state values last sent to the printer, kept in the Pdev so that state set
+// The PCL XL graphics-state values last sent to the printer, kept in the stream so that state set
 // before every drawing call goes out only when it changes. Every "unknown" value differs from
 // anything a caller sends, so the first operator of each kind after an invalidation is written.
 #pragma once

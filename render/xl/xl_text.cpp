@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/device/pdev.h"
 #include "render/xl/xl_encoder.h"
+#include "render/xl/xl_stream.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {
 
 constexpr BYTE kFontFormatTrueType = 0;
 
-int FontName(Pdev* pdev, WORD length, const BYTE* name) {
-    if (Xl_PutUByteArray(pdev, length, name) != 0) return -1;
-    return Xl_PutAttribute(pdev, xlattr::FontName);
+int FontName(XlStream* xl, WORD length, const BYTE* name) {
+    if (Xl_PutUByteArray(xl, length, name) != 0) return -1;
+    return Xl_PutAttribute(xl, xlattr::FontName);
 }
 
 // The name as a C string: up to its first NUL, at most what the cache holds.
@@ -26,148 +26,147 @@ std::size_t NameLength(WORD length, const BYTE* name) {
     return n;
 }
 
-bool Known(const Pdev* pdev) {
-    return pdev->xlState.fontStateUnknown == 0;
+bool Known(const XlStream* xl) {
+    return xl->state.fontStateUnknown == 0;
 }
 
-int CharAngle(Pdev* pdev, SHORT angle) {
+int CharAngle(XlStream* xl, SHORT angle) {
     // The printer refuses an angle beyond a whole turn either way, and a negative one sent as
     // uint16 (-90 reads 65446): the first goes out reduced within the turn, the second signed.
     const LONG turn = kXlCharAngleMax;
     const LONG a = angle > turn || angle < -turn ? angle % turn : angle;
-    if ((a < 0 ? Xl_PutSInt16(pdev, a) : Xl_PutUInt16(pdev, static_cast<DWORD>(a))) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::CharAngle) != 0)
+    if ((a < 0 ? Xl_PutSInt16(xl, a) : Xl_PutUInt16(xl, static_cast<DWORD>(a))) != 0 ||
+        Xl_PutAttribute(xl, xlattr::CharAngle) != 0)
         return -1;
-    return Xl_PutOperator(pdev, xlop::SetCharAngle);
+    return Xl_PutOperator(xl, xlop::SetCharAngle);
 }
 
-int Real32XY(Pdev* pdev, FLOAT x, FLOAT y, DWORD attribute, DWORD op) {
-    if (Xl_PutReal32XY(pdev, x, y) != 0 || Xl_PutAttribute(pdev, attribute) != 0 ||
-        Xl_PutOperator(pdev, op) != 0)
+int Real32XY(XlStream* xl, FLOAT x, FLOAT y, DWORD attribute, DWORD op) {
+    if (Xl_PutReal32XY(xl, x, y) != 0 || Xl_PutAttribute(xl, attribute) != 0 ||
+        Xl_PutOperator(xl, op) != 0)
         return -1;
     // The printer composes scale and shear with the angle; the angle goes out again after
     // either so that the three keep the order text output relies on.
-    return Known(pdev) ? CharAngle(pdev, pdev->xlState.charAngle) : 0;
+    return Known(xl) ? CharAngle(xl, xl->state.charAngle) : 0;
 }
 
 }  // namespace
 
-int Xl_BeginFontHeader(Pdev* pdev, WORD nameLength, const BYTE* name) {
-    if (FontName(pdev, nameLength, name) != 0 || Xl_PutUByte(pdev, kFontFormatTrueType) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::FontFormat) != 0)
+int Xl_BeginFontHeader(XlStream* xl, WORD nameLength, const BYTE* name) {
+    if (FontName(xl, nameLength, name) != 0 || Xl_PutUByte(xl, kFontFormatTrueType) != 0 ||
+        Xl_PutAttribute(xl, xlattr::FontFormat) != 0)
         return -1;
-    return Xl_PutOperator(pdev, xlop::BeginFontHeader);
+    return Xl_PutOperator(xl, xlop::BeginFontHeader);
 }
 
-int Xl_ReadFontHeader(Pdev* pdev, WORD length, const BYTE* header) {
-    if (Xl_PutUInt16(pdev, length) != 0 || Xl_PutAttribute(pdev, xlattr::FontHeaderLength) != 0 ||
-        Xl_PutOperator(pdev, xlop::ReadFontHeader) != 0)
+int Xl_ReadFontHeader(XlStream* xl, WORD length, const BYTE* header) {
+    if (Xl_PutUInt16(xl, length) != 0 || Xl_PutAttribute(xl, xlattr::FontHeaderLength) != 0 ||
+        Xl_PutOperator(xl, xlop::ReadFontHeader) != 0)
         return -1;
-    return Xl_PutEmbeddedData(pdev, length, header);
+    return Xl_PutEmbeddedData(xl, length, header);
 }
 
-int Xl_EndFontHeader(Pdev* pdev) {
-    return Xl_PutOperator(pdev, xlop::EndFontHeader);
+int Xl_EndFontHeader(XlStream* xl) {
+    return Xl_PutOperator(xl, xlop::EndFontHeader);
 }
 
-int Xl_BeginChar(Pdev* pdev, WORD nameLength, const BYTE* name) {
-    if (FontName(pdev, nameLength, name) != 0) return -1;
-    return Xl_PutOperator(pdev, xlop::BeginChar);
+int Xl_BeginChar(XlStream* xl, WORD nameLength, const BYTE* name) {
+    if (FontName(xl, nameLength, name) != 0) return -1;
+    return Xl_PutOperator(xl, xlop::BeginChar);
 }
 
-int Xl_ReadChar(Pdev* pdev, WORD charCode, DWORD dataSize, const BYTE* glyph) {
-    if (Xl_PutUInt16(pdev, charCode) != 0 || Xl_PutAttribute(pdev, xlattr::CharCode) != 0 ||
-        Xl_PutUInt32(pdev, dataSize) != 0 || Xl_PutAttribute(pdev, xlattr::CharDataSize) != 0 ||
-        Xl_PutOperator(pdev, xlop::ReadChar) != 0)
+int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph) {
+    if (Xl_PutUInt16(xl, charCode) != 0 || Xl_PutAttribute(xl, xlattr::CharCode) != 0 ||
+        Xl_PutUInt32(xl, dataSize) != 0 || Xl_PutAttribute(xl, xlattr::CharDataSize) != 0 ||
+        Xl_PutOperator(xl, xlop::ReadChar) != 0)
         return -1;
-    return Xl_PutEmbeddedData(pdev, dataSize, glyph);
+    return Xl_PutEmbeddedData(xl, dataSize, glyph);
 }
 
-int Xl_EndChar(Pdev* pdev) {
-    return Xl_PutOperator(pdev, xlop::EndChar);
+int Xl_EndChar(XlStream* xl) {
+    return Xl_PutOperator(xl, xlop::EndChar);
 }
 
-int Xl_RemoveFont(Pdev* pdev, WORD nameLength, const BYTE* name) {
-    if (FontName(pdev, nameLength, name) != 0) return -1;
-    return Xl_PutOperator(pdev, xlop::RemoveFont);
+int Xl_RemoveFont(XlStream* xl, WORD nameLength, const BYTE* name) {
+    if (FontName(xl, nameLength, name) != 0) return -1;
+    return Xl_PutOperator(xl, xlop::RemoveFont);
 }
 
-int Xl_SetFont(Pdev* pdev, WORD nameLength, const BYTE* name, FLOAT charSize, WORD symbolSet) {
-    XlStateCache& s = pdev->xlState;
+int Xl_SetFont(XlStream* xl, WORD nameLength, const BYTE* name, FLOAT charSize, WORD symbolSet) {
+    XlStateCache& s = xl->state;
     const std::size_t n = name ? NameLength(nameLength, name) : 0;
-    if (Known(pdev) && charSize == s.charSize && symbolSet == s.symbolSet &&
+    if (Known(xl) && charSize == s.charSize && symbolSet == s.symbolSet &&
         std::strlen(s.fontName) == n && std::memcmp(s.fontName, name, n) == 0)
         return 0;
     s.charSize = charSize;
     s.symbolSet = symbolSet;
     std::memset(s.fontName, 0, sizeof s.fontName);
     if (n) std::memcpy(s.fontName, name, n);
-    if (FontName(pdev, nameLength, name) != 0 || Xl_PutReal32(pdev, charSize) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::CharSize) != 0 || Xl_PutUInt16(pdev, symbolSet) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::SymbolSet) != 0)
+    if (FontName(xl, nameLength, name) != 0 || Xl_PutReal32(xl, charSize) != 0 ||
+        Xl_PutAttribute(xl, xlattr::CharSize) != 0 || Xl_PutUInt16(xl, symbolSet) != 0 ||
+        Xl_PutAttribute(xl, xlattr::SymbolSet) != 0)
         return -1;
-    return Xl_PutOperator(pdev, xlop::SetFont);
+    return Xl_PutOperator(xl, xlop::SetFont);
 }
 
-int Xl_SetCharAngle(Pdev* pdev, SHORT angle) {
-    if (Known(pdev) && angle == pdev->xlState.charAngle) return 0;
-    pdev->xlState.charAngle = angle;
-    return CharAngle(pdev, angle);
+int Xl_SetCharAngle(XlStream* xl, SHORT angle) {
+    if (Known(xl) && angle == xl->state.charAngle) return 0;
+    xl->state.charAngle = angle;
+    return CharAngle(xl, angle);
 }
 
-int Xl_SetCharScale(Pdev* pdev, FLOAT x, FLOAT y) {
-    XlStateCache& s = pdev->xlState;
-    if (Known(pdev) && x == s.charScale[0] && y == s.charScale[1]) return 0;
+int Xl_SetCharScale(XlStream* xl, FLOAT x, FLOAT y) {
+    XlStateCache& s = xl->state;
+    if (Known(xl) && x == s.charScale[0] && y == s.charScale[1]) return 0;
     s.charScale[0] = x;
     s.charScale[1] = y;
-    return Real32XY(pdev, x, y, xlattr::CharScale, xlop::SetCharScale);
+    return Real32XY(xl, x, y, xlattr::CharScale, xlop::SetCharScale);
 }
 
-int Xl_SetCharShear(Pdev* pdev, FLOAT x, FLOAT y) {
-    XlStateCache& s = pdev->xlState;
-    if (Known(pdev) && x == s.charShear[0] && y == s.charShear[1]) return 0;
+int Xl_SetCharShear(XlStream* xl, FLOAT x, FLOAT y) {
+    XlStateCache& s = xl->state;
+    if (Known(xl) && x == s.charShear[0] && y == s.charShear[1]) return 0;
     s.charShear[0] = x;
     s.charShear[1] = y;
-    return Real32XY(pdev, x, y, xlattr::CharShear, xlop::SetCharShear);
+    return Real32XY(xl, x, y, xlattr::CharShear, xlop::SetCharShear);
 }
 
-int Xl_SetCharBoldValue(Pdev* pdev, FLOAT value) {
-    if (Known(pdev) && value == pdev->xlState.charBoldValue) return 0;
-    pdev->xlState.charBoldValue = value;
-    if (Xl_PutReal32(pdev, value) != 0 || Xl_PutAttribute(pdev, xlattr::CharBoldValue) != 0)
-        return -1;
-    return Xl_PutOperator(pdev, xlop::SetCharBoldValue);
+int Xl_SetCharBoldValue(XlStream* xl, FLOAT value) {
+    if (Known(xl) && value == xl->state.charBoldValue) return 0;
+    xl->state.charBoldValue = value;
+    if (Xl_PutReal32(xl, value) != 0 || Xl_PutAttribute(xl, xlattr::CharBoldValue) != 0) return -1;
+    return Xl_PutOperator(xl, xlop::SetCharBoldValue);
 }
 
-int Xl_SetCharSubMode(Pdev* pdev, WORD length, const BYTE* modes) {
+int Xl_SetCharSubMode(XlStream* xl, WORD length, const BYTE* modes) {
     const BYTE first = length != 0 && modes ? modes[0] : 0;
-    if (Known(pdev) && first == pdev->xlState.charSubMode) return 0;
-    pdev->xlState.charSubMode = first;
-    if (Xl_PutUByteArray(pdev, length, modes) != 0 ||
-        Xl_PutAttribute(pdev, xlattr::CharSubModeArray) != 0)
+    if (Known(xl) && first == xl->state.charSubMode) return 0;
+    xl->state.charSubMode = first;
+    if (Xl_PutUByteArray(xl, length, modes) != 0 ||
+        Xl_PutAttribute(xl, xlattr::CharSubModeArray) != 0)
         return -1;
-    return Xl_PutOperator(pdev, xlop::SetCharSubMode);
+    return Xl_PutOperator(xl, xlop::SetCharSubMode);
 }
 
-int Xl_SetCharAttributes(Pdev* pdev, BYTE writingMode) {
-    if (Known(pdev) && writingMode == pdev->xlState.writingMode) return 0;
-    pdev->xlState.writingMode = writingMode;
-    if (Xl_PutUByte(pdev, writingMode) != 0 || Xl_PutAttribute(pdev, xlattr::WritingMode) != 0)
+int Xl_SetCharAttributes(XlStream* xl, BYTE writingMode) {
+    if (Known(xl) && writingMode == xl->state.writingMode) return 0;
+    xl->state.writingMode = writingMode;
+    if (Xl_PutUByte(xl, writingMode) != 0 || Xl_PutAttribute(xl, xlattr::WritingMode) != 0)
         return -1;
-    return Xl_PutOperator(pdev, xlop::SetCharAttributes);
+    return Xl_PutOperator(xl, xlop::SetCharAttributes);
 }
 
-int Xl_Text(Pdev* pdev, WORD count, const WORD* codes, BOOL withX, BOOL withY,
+int Xl_Text(XlStream* xl, WORD count, const WORD* codes, BOOL withX, BOOL withY,
             const SHORT* xSpacing, const SHORT* ySpacing) {
-    if (Xl_PutUInt16Array(pdev, count, codes) != 0 || Xl_PutAttribute(pdev, xlattr::TextData) != 0)
+    if (Xl_PutUInt16Array(xl, count, codes) != 0 || Xl_PutAttribute(xl, xlattr::TextData) != 0)
         return -1;
-    if (withX && (Xl_PutSInt16Array(pdev, count, xSpacing) != 0 ||
-                  Xl_PutAttribute(pdev, xlattr::XSpacingData) != 0))
+    if (withX && (Xl_PutSInt16Array(xl, count, xSpacing) != 0 ||
+                  Xl_PutAttribute(xl, xlattr::XSpacingData) != 0))
         return -1;
-    if (withY && (Xl_PutSInt16Array(pdev, count, ySpacing) != 0 ||
-                  Xl_PutAttribute(pdev, xlattr::YSpacingData) != 0))
+    if (withY && (Xl_PutSInt16Array(xl, count, ySpacing) != 0 ||
+                  Xl_PutAttribute(xl, xlattr::YSpacingData) != 0))
         return -1;
-    if (Xl_PutOperator(pdev, xlop::Text) != 0) return -1;
-    pdev->xlState.fontStateUnknown = 0;
+    if (Xl_PutOperator(xl, xlop::Text) != 0) return -1;
+    xl->state.fontStateUnknown = 0;
     return 0;
 }

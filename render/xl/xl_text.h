@@ -6,25 +6,25 @@
 
 #include <windows.h>
 
-struct Pdev;
+struct XlStream;
 
-int Xl_BeginFontHeader(Pdev* pdev, WORD nameLength, const BYTE* name);
-int Xl_ReadFontHeader(Pdev* pdev, WORD length, const BYTE* header);
-int Xl_EndFontHeader(Pdev* pdev);
-int Xl_BeginChar(Pdev* pdev, WORD nameLength, const BYTE* name);
-int Xl_ReadChar(Pdev* pdev, WORD charCode, DWORD dataSize, const BYTE* glyph);
-int Xl_EndChar(Pdev* pdev);
-int Xl_RemoveFont(Pdev* pdev, WORD nameLength, const BYTE* name);
+int Xl_BeginFontHeader(XlStream* xl, WORD nameLength, const BYTE* name);
+int Xl_ReadFontHeader(XlStream* xl, WORD length, const BYTE* header);
+int Xl_EndFontHeader(XlStream* xl);
+int Xl_BeginChar(XlStream* xl, WORD nameLength, const BYTE* name);
+int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph);
+int Xl_EndChar(XlStream* xl);
+int Xl_RemoveFont(XlStream* xl, WORD nameLength, const BYTE* name);
 
 // The cache takes the new values before the bytes are written, so it keeps them on failure.
-int Xl_SetFont(Pdev* pdev, WORD nameLength, const BYTE* name, FLOAT charSize, WORD symbolSet);
+int Xl_SetFont(XlStream* xl, WORD nameLength, const BYTE* name, FLOAT charSize, WORD symbolSet);
 // A negative angle goes out as sint16, one beyond a whole turn reduced to within it.
-int Xl_SetCharAngle(Pdev* pdev, SHORT angle);
+int Xl_SetCharAngle(XlStream* xl, SHORT angle);
 // Scale and shear are followed by the cached angle again while the font state is known.
-int Xl_SetCharScale(Pdev* pdev, FLOAT x, FLOAT y);
-int Xl_SetCharShear(Pdev* pdev, FLOAT x, FLOAT y);
-int Xl_SetCharBoldValue(Pdev* pdev, FLOAT value);
-int Xl_SetCharSubMode(Pdev* pdev, WORD length, const BYTE* modes);
-int Xl_SetCharAttributes(Pdev* pdev, BYTE writingMode);
-int Xl_Text(Pdev* pdev, WORD count, const WORD* codes, BOOL withX, BOOL withY,
+int Xl_SetCharScale(XlStream* xl, FLOAT x, FLOAT y);
+int Xl_SetCharShear(XlStream* xl, FLOAT x, FLOAT y);
+int Xl_SetCharBoldValue(XlStream* xl, FLOAT value);
+int Xl_SetCharSubMode(XlStream* xl, WORD length, const BYTE* modes);
+int Xl_SetCharAttributes(XlStream* xl, BYTE writingMode);
+int Xl_Text(XlStream* xl, WORD count, const WORD* codes, BOOL withX, BOOL withY,
             const SHORT* xSpacing, const SHORT* ySpacing);

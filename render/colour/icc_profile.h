@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "render/xl/colour_transform.h"
+#include "render/colour/colour_transform.h"
 
 // Icc_LoadProfile and Icc_ReadProfile.
 enum IccLoadResult : int {

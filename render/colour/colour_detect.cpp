@@ -1,12 +1,10 @@
 // The grey tests stop at the first colour pixel, and an all-grey palette settles an indexed
 // image without reading its pixels. Indexes beyond a short palette read as black, so neither
 // the tests nor the page's colour set read past the palette an image brings.
-#include "render/xl/colour_detect.h"
+#include "render/colour/colour_detect.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "render/pipeline/page_colour_state.h"
 
 namespace {
 
@@ -106,18 +104,18 @@ int Clr_CheckIndexedRows(const BYTE* data, DWORD width, DWORD rows, const BYTE* 
     return GreyResult(mode);
 }
 
-int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, Pdev* pdev, const BYTE* data,
-                         DWORD width, DWORD rows, const BYTE* palette, DWORD entries, int kind,
-                         int bitsPerPixel) {
+int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, const PageColourState* page,
+                         const BYTE* data, DWORD width, DWORD rows, const BYTE* palette,
+                         DWORD entries, int kind, int bitsPerPixel) {
     if (!check) return -1;
     check->result = kCheckNotChecked;
-    if (!set || !pdev || !data) return -1;
+    if (!set || !page || !data) return -1;
 
     const bool rgb = kind == kImageRgb && bitsPerPixel == 24;
     const bool indexed = kind == kImageIndexed && IsIndexDepth(bitsPerPixel) && palette;
     bool error = false;
-    if (!Rdr_IsPageColourSettled(pdev)) {
-        const int mode = Rdr_UseExactGreyTest(pdev) == 1 ? kGreyTestExact : kGreyTestNear;
+    if (!Rdr_IsPageColourSettled(page)) {
+        const int mode = Rdr_UseExactGreyTest(page) == 1 ? kGreyTestExact : kGreyTestNear;
         int answer = kCheckNotChecked;
         if (rgb)
             answer = Clr_CheckRgbRows(data, width, rows, mode);
@@ -125,7 +123,7 @@ int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, Pdev* pdev, con
             answer = Clr_CheckIndexedRows(data, width, rows, palette, entries, bitsPerPixel, mode);
         check->result = answer;
         error = answer == kCheckNotChecked;
-        if (answer == kCheckColour && Rdr_MarkPageColour(pdev) != 0) error = true;
+        if (answer == kCheckColour && Rdr_MarkPageColour(page) != 0) error = true;
     }
     if (!error && set->active && (rgb || indexed)) {
         BYTE full[768];

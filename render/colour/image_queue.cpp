@@ -1,7 +1,7 @@
 // The image queue's list: a double-linked list taken from the head (sending) or walked from
 // either end. Only an end can be removed, which is all the sending and the flush need, so the
 // count and the two ends are the whole bookkeeping.
-#include "render/xl/image_queue.h"
+#include "render/colour/image_queue.h"
 
 namespace {
 

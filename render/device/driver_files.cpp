@@ -1,6 +1,6 @@
 // The driver folder is taken from the spooler's driver path rather than from the module's own
 // file name, so that it names the folder the spooler installed the driver files into.
-#include "render/base/driver_files.h"
+#include "render/device/driver_files.h"
 
 #include <cstring>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "render/colour/colour_port.h"
 
 namespace {
 
@@ -77,4 +78,16 @@ WCHAR* Rdr_BuildDriverFilePath(HANDLE printer, int entry) {
     if (named) path = std::u16string(reinterpret_cast<const WCHAR*>(folder.get())) + name;
     if (name) Ddd_FreeBlock(name);
     return named ? NewText(path) : nullptr;
+}
+
+WCHAR* clrp::DriverFolder(HANDLE printer) {
+    return Rdr_GetDriverDirectory(printer);
+}
+
+WCHAR* clrp::EngineLibraryPath(HANDLE printer) {
+    return Rdr_BuildDriverFilePath(printer, kModelStringColourEngine);
+}
+
+WCHAR* clrp::EngineDataPath(HANDLE printer) {
+    return Rdr_BuildDriverFilePath(printer, kModelStringColourData);
 }

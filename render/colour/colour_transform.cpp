@@ -2,7 +2,7 @@
 // transforms, and the small per-byte steps. The matrix apply accumulates in 64 bits: a
 // wide-gamut matrix has elements beyond 2.0, and three products of a 16-bit value with a 14-bit
 // fraction element no longer fit 32 bits.
-#include "render/xl/colour_transform.h"
+#include "render/colour/colour_transform.h"
 
 #include <algorithm>
 #include <array>

@@ -9,11 +9,9 @@
 #include <windows.h>
 
 #include "core/settings/colour_adjust.h"
-#include "render/xl/colour_detect.h"
-#include "render/xl/colour_transform.h"
-#include "render/xl/image_queue.h"
-
-struct Pdev;
+#include "render/colour/colour_detect.h"
+#include "render/colour/colour_transform.h"
+#include "render/colour/image_queue.h"
 
 // The outside engine's entries, bound by name. Answers: 0 success; CreateParam_End32 answers 1
 // when it declines the group; anything else is an error.
@@ -129,15 +127,15 @@ int Clr_Close(ColourEngine** engine);
 
 // Solid colours of text and graphics. out has room for 3 bytes a pixel. kConvertedColour (3
 // bytes a pixel), kConvertedGrey (1 byte a pixel), or negative.
-int Clr_ConvertColours(ColourEngine* engine, PageColourCheck* check, Pdev* pdev, void* settings,
-                       const BYTE* triples, BYTE* out, DWORD width, DWORD rows, int unused,
-                       int pipeline, BOOL shortcut);
+int Clr_ConvertColours(ColourEngine* engine, PageColourCheck* check, const PageColourState* page,
+                       void* settings, const BYTE* triples, BYTE* out, DWORD width, DWORD rows,
+                       int unused, int pipeline, BOOL shortcut);
 
 // Chooses the steps of the next image and, with the outside engine, its group; a group that
 // ends is flushed first. 0, or -1 when that flush failed.
-int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, Pdev* pdev,
-                     const BYTE* bits, DWORD width, DWORD height, int bitsPerPixel, int imageClass,
-                     BYTE rop3, int kind);
+int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, const BYTE* bits,
+                     DWORD width, DWORD height, int bitsPerPixel, int imageClass, BYTE rop3,
+                     int kind);
 int Clr_ImageQueueMode(const ColourEngine* engine);
 // Kind kImageRgb (24 bits) converts width x rows pixels into out; kImageIndexed (1, 4 or 8
 // bits) converts the palette's entries into paletteOut, to grey as well with the grey flag.

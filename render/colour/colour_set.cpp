@@ -1,6 +1,6 @@
 // The page's colour set: distinct colours counted up to a maximum, after which the set switches
 // itself off, and the scan of image rows of every depth the drawing code hands over.
-#include "render/pipeline/colour_set.h"
+#include "render/colour/colour_set.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Test helpers for the PCL XL writer: a Pdev made as the pipeline makes one (zero-filled in a
-// private heap, signatures at both ends, an output channel, a fresh state cache), whose channel
-// writes into a file standing for memory or into a spool job, and the writer's bytes read back
-// as decoded operator lines.
+// Test helpers for the PCL XL writer: a stream made as a job makes one (an output channel, the
+// document's page-transform memory, a forgotten state cache), whose channel writes into a file
+// standing for memory or into a spool job, and the writer's bytes read back as decoded operator
+// lines.
 #pragma once
 
 #include <windows.h>
@@ -10,67 +10,63 @@
 #include <string>
 #include <vector>
 
-#include "render/device/pdev.h"
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
+#include "render/xl/xl_stream.h"
 #include "render_fixture.h"
 #include "tools/xldump/xl_decoder.h"
 
 using Lines = std::vector<std::string>;
 
-// Owns the Pdev, its heap, its channel and its CtmState.
-class TestPdev {
+// Gives a stream the channel and page-transform memory a job gives it, and frees them again.
+class StreamParts {
   public:
-    TestPdev() {
-        heap_ = HeapCreate(0, 8192, 0);
-        pdev_ = static_cast<Pdev*>(HeapAlloc(heap_, HEAP_ZERO_MEMORY, sizeof(Pdev)));
-        pdev_->signature = pdev_->signatureEnd = kPdevSignature;
-        pdev_->heap = heap_;
-        pdev_->output = Out_CreateChannel(nullptr);
-        pdev_->ctmState = Gfx_CreateCtmState(pdev_);
-        Xl_InvalidateStateCache(pdev_);
-        // A page of a running job is open: drawing goes straight into it.
-        pdev_->jobState.jobFlags =
-            kJobDocumentOpen | kJobOutputBegun | kJobSheetOpen | kJobLogicalPageOpen;
+    explicit StreamParts(XlStream* xl) : xl_(xl) {
+        xl_->output = Out_CreateChannel(nullptr);
+        xl_->ctmState = Gfx_CreateCtmState(xl_);
+        Xl_InvalidateStateCache(xl_);
     }
-    ~TestPdev() {
-        Gfx_FreeCtmState(pdev_->ctmState);
-        Out_DestroyChannel(pdev_->output);
-        HeapDestroy(heap_);
+    ~StreamParts() {
+        Gfx_FreeCtmState(xl_->ctmState);
+        Out_DestroyChannel(xl_->output);
+        xl_->ctmState = nullptr;
+        xl_->output = nullptr;
     }
-    TestPdev(const TestPdev&) = delete;
-    TestPdev& operator=(const TestPdev&) = delete;
-
-    Pdev* get() const { return pdev_; }
-    OutputChannel* channel() const { return pdev_->output; }
+    StreamParts(const StreamParts&) = delete;
+    StreamParts& operator=(const StreamParts&) = delete;
 
   private:
-    HANDLE heap_ = nullptr;
-    Pdev* pdev_ = nullptr;
+    XlStream* xl_;
 };
 
-// A printer machine with a Pdev whose bytes land in a file ("memory", the default) or in the
+// A printer machine with a stream whose bytes land in a file ("memory", the default) or in the
 // primary spool job, and readers of what the writer produced.
 class XlWriterTest : public PrinterTest {
   protected:
     void SetUp() override {
         PrinterTest::SetUp();
         // Made on the test's machine, after the layer's reset.
-        pdev_ = std::make_unique<TestPdev>();
+        xl_ = OpenStream();
+        parts_ = std::make_unique<StreamParts>(xl_);
         // File output starts from the printer mode, as in the pipeline.
         ASSERT_EQ(Out_OpenOnPrinter(channel(), printer_), 0);
         ASSERT_EQ(Out_BeginFileOutput(channel(), u"C:\\xl.bin", nullptr, TRUE), 0);
     }
 
     void TearDown() override {
-        pdev_.reset();
+        parts_.reset();
+        CloseStream();
         PrinterTest::TearDown();
     }
 
-    Pdev* pdev() const { return pdev_->get(); }
-    OutputChannel* channel() const { return pdev_->channel(); }
-    XlStateCache& cache() const { return pdev_->get()->xlState; }
+    // Where the stream under test lives: the fixture's own, or the Pdev of a fixture that draws.
+    virtual XlStream* OpenStream() { return &stream_; }
+    virtual void CloseStream() {}
+
+    XlStream* xl() const { return xl_; }
+    OutputChannel* channel() const { return xl_->output; }
+    XlStateCache& cache() const { return xl_->state; }
 
     // Sends the bytes to the primary spool job instead; called before anything is written.
     void UseSpoolJob() {
@@ -106,9 +102,13 @@ class XlWriterTest : public PrinterTest {
         return Xld_FormatOperators(stream.operators);
     }
 
-    std::unique_ptr<TestPdev> pdev_;
     bool spool_ = false;
     std::size_t taken_ = 0;
+
+  private:
+    XlStream stream_{};
+    XlStream* xl_ = nullptr;
+    std::unique_ptr<StreamParts> parts_;
 };
 
 // A channel whose destination refuses bytes (a spool handle without a started job) and whose

@@ -3,7 +3,7 @@
 // file name in the driver folder, loaded by its full path; anything else is not used. A profile
 // that cannot be used is put to the user only where a message box can be answered (a window is
 // active on the rendering thread); unattended, it is left out and the trace log tells.
-#include "render/xl/colour_engine.h"
+#include "render/colour/colour_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +13,9 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "render/base/driver_files.h"
-#include "render/pipeline/page_colour_state.h"
-#include "render/xl/colour_seams.h"
-#include "render/xl/icc_profile.h"
+#include "render/colour/colour_port.h"
+#include "render/colour/icc_profile.h"
+#include "render/colour/image_flush_seam.h"
 
 namespace {
 
@@ -261,8 +260,8 @@ void UnbindEngine(ColourEngine* engine) {
 // The library the model names, when it is a bare name in the driver folder. Anything missing
 // leaves the engine unused.
 void OpenOutsideEngine(ColourEngine* engine, HANDLE printer) {
-    WCHAR* folder = Rdr_GetDriverDirectory(printer);
-    WCHAR* path = Rdr_BuildDriverFilePath(printer, kModelStringColourEngine);
+    WCHAR* folder = clrp::DriverFolder(printer);
+    WCHAR* path = clrp::EngineLibraryPath(printer);
     if (folder && path) {
         const int length = lstrlenW(folder);
         if (std::equal(folder, folder + length, path) && IsBareName(path + length))
@@ -277,7 +276,7 @@ void OpenOutsideEngine(ColourEngine* engine, HANDLE printer) {
         UnbindEngine(engine);
         return;
     }
-    if (WCHAR* data = Rdr_BuildDriverFilePath(printer, kModelStringColourData)) {
+    if (WCHAR* data = clrp::EngineDataPath(printer)) {
         engine->engine = engine->load(data);
         GlobalFree(data);
     }
@@ -360,9 +359,10 @@ class StepBuffers {
     BYTE* scratch_;
 };
 
-WORD Clr_SelectSteps(ColourEngine* engine, PageColourCheck* check, Pdev* pdev, void* settings,
-                     const BYTE* triples, DWORD width, DWORD rows, int pipeline, BOOL shortcut) {
-    if (Rdr_InDecorationDrawing(pdev)) return 0;
+WORD Clr_SelectSteps(ColourEngine* engine, PageColourCheck* check, const PageColourState* page,
+                     void* settings, const BYTE* triples, DWORD width, DWORD rows, int pipeline,
+                     BOOL shortcut) {
+    if (page && page->decorations) return 0;
     const LONG classBit = pipeline == kPipelineGraphics ? kForGraphics : kForText;
     const bool colour = NumberOr0(settings, setting::kColorMode) != kMonochrome;
     const bool greyAsked = colour && (NumberOr0(settings, kPureGreyAsGrey) & classBit);
@@ -599,22 +599,22 @@ int Clr_Close(ColourEngine** reference) {
     return 0;
 }
 
-int Clr_ConvertColours(ColourEngine* engine, PageColourCheck* check, Pdev* pdev, void* settings,
-                       const BYTE* triples, BYTE* out, DWORD width, DWORD rows, int unused,
-                       int pipeline, BOOL shortcut) {
+int Clr_ConvertColours(ColourEngine* engine, PageColourCheck* check, const PageColourState* page,
+                       void* settings, const BYTE* triples, BYTE* out, DWORD width, DWORD rows,
+                       int unused, int pipeline, BOOL shortcut) {
     (void)unused;
     if (!engine || !triples || !out) return -1;
     if (pipeline != kPipelineText && pipeline != kPipelineGraphics) return -1;
     if (width > kMaxDimension || rows > kMaxDimension) return kConvertTooLarge;
     WORD& steps = pipeline == kPipelineGraphics ? engine->graphicsSteps : engine->textSteps;
     steps =
-        Clr_SelectSteps(engine, check, pdev, settings, triples, width, rows, pipeline, shortcut);
+        Clr_SelectSteps(engine, check, page, settings, triples, width, rows, pipeline, shortcut);
     return Clr_ApplySteps(engine, steps, pipeline, triples, out, width, rows);
 }
 
-int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, Pdev* pdev,
-                     const BYTE* bits, DWORD width, DWORD height, int bitsPerPixel, int imageClass,
-                     BYTE rop3, int kind) {
+int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, const BYTE* bits,
+                     DWORD width, DWORD height, int bitsPerPixel, int imageClass, BYTE rop3,
+                     int kind) {
     (void)bits;
     if (!engine) return -1;
     const LONG mode = NumberOr0(settings, setting::kColorMode);
@@ -626,11 +626,11 @@ int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, Pd
     if (engine->engineMode != 0 && engine->engine) {
         switch (Clr_GroupImage(queue, kind, bitsPerPixel, width, height, imageClass, rop3)) {
             case kNotEligible:
-                if (Clr_FlushImages(pdev, TRUE) != 0) return -1;
+                if (Clr_FlushImages(engine, queue, TRUE) != 0) return -1;
                 steps &= static_cast<WORD>(~kStepOutsideEngine);
                 break;
             case kNewGroup:
-                if (Clr_FlushImages(pdev, TRUE) != 0) return -1;
+                if (Clr_FlushImages(engine, queue, TRUE) != 0) return -1;
                 steps |= kStepOutsideEngine;
                 break;
             case kSameGroup:

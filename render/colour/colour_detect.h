@@ -6,10 +6,9 @@
 
 #include <windows.h>
 
-#include "render/pipeline/colour_set.h"
-#include "render/xl/image_queue.h"
-
-struct Pdev;
+#include "render/colour/colour_set.h"
+#include "render/colour/image_queue.h"
+#include "render/colour/page_colour_state.h"
 
 // The result of a check, also kept in the PageColourCheck (0 before the first check).
 enum ColourCheckResult : LONG {
@@ -44,9 +43,9 @@ int Clr_CheckIndexedRows(const BYTE* data, DWORD width, DWORD rows, const BYTE* 
                          DWORD entries, int bitsPerPixel, int mode);
 // Tests an image while the page's colour is undecided, marks the page colour on finding
 // colour, and feeds the image to the page's colour set while it counts. 0, or -1.
-int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, Pdev* pdev, const BYTE* data,
-                         DWORD width, DWORD rows, const BYTE* palette, DWORD entries, int kind,
-                         int bitsPerPixel);
+int Clr_CheckImageColour(PageColourCheck* check, ColourSet* set, const PageColourState* page,
+                         const BYTE* data, DWORD width, DWORD rows, const BYTE* palette,
+                         DWORD entries, int kind, int bitsPerPixel);
 // 2 grey, 1 colour, -1 cannot say. The answer is not kept.
 int Clr_QueryGreyData(const PageColourCheck* check, const BYTE* data, DWORD width, DWORD rows,
                       int kind, int bitsPerPixel, BOOL shortcut);

@@ -2,7 +2,7 @@
 // against the profile's length first. Profile numbers (white points, colorants) are outside
 // input too: a transform whose fixed-point values would not fit 32 bits, or are not numbers at
 // all, is refused rather than converted.
-#include "render/xl/icc_profile.h"
+#include "render/colour/icc_profile.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The output channel: buffering, delivery by mode, file output and the folders of the form
 // file. A destination that takes only part of a write has failed it: the caller gets -1, so
 // nothing later in the job counts on bytes that never left.
-#include "render/pipeline/output_channel.h"
+#include "render/output/output_channel.h"
 
 #include <cstring>
 
