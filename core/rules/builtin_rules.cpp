@@ -1,7 +1,7 @@
 // The built-in rules as a table: the DDMIDs a rule covers, the facts it reads first (a failed
 // read answers kFailed before anything is decided), and its decision. A covered rule replaces
 // the outcome rather than ranking it: it is the first step of the engine and stands alone.
-// The stamps store is reached through stamp_store_seam.h only.
+// The stamps store is reached through stamp_store_hooks.h only.
 #include "core/rules/builtin_rules.h"
 
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_locale.h"

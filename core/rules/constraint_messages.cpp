@@ -11,7 +11,7 @@
 #include "core/model/model_records.h"
 #include "core/rules/message_lines.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/typed_values.h"

@@ -10,7 +10,7 @@
 #include "core/rules/builtin_rules.h"
 #include "core/rules/constraint_messages.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
