@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/model/model_defaults.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
@@ -273,7 +274,7 @@ int Rule_GetPrintableSize(const RuleContext* context, WORD code, LONG* width, LO
     if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, code, 0,
                            &raw) != kDddOk)
         return kFailed;
-    const OwnedRecord paper(raw);
+    const RecordPtr paper(raw);
     const SizePairValue* low = Ddd_GetPaperMinPrintable(paper.get());
     const SizePairValue* high = Ddd_GetPaperMaxPrintable(paper.get());
     if (!low || !high) return kFailed;

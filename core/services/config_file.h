@@ -51,13 +51,6 @@ static_assert(offsetof(SpecialSettings, groupCount) == 2);
 static_assert(offsetof(SpecialSettings, items) == sizeof(void*));
 static_assert(offsetof(SpecialSettings, groups) == 2 * sizeof(void*));
 
-// Every text handed out is a zero-filled global block that the caller frees with GlobalFree;
-// GlobalText owns one for a scope.
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
-
 SpecialSettings* Cfg_LoadSpecialSettings(const WCHAR* modelName, const WCHAR* path);
 int Cfg_FreeSpecialSettings(SpecialSettings* record);
 int Cfg_FreeSpecialSettingsRecord(SpecialSettings* record);

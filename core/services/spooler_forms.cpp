@@ -1,6 +1,7 @@
 // Spooler forms. Every call enumerates the forms anew, so nothing here is cached but the size of
 // the last answer, and calls from several threads are independent.
 #include "core/services/spooler_forms.h"
+#include "plat/owners.h"
 
 #include <array>
 #include <atomic>
@@ -43,7 +44,7 @@ int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* co
     // Every question to the spooler is a round trip: a block the size of the last answer is
     // offered at once, and the size is asked first only when there is none or it has grown.
     DWORD offered = g_lastFormsSize.load(std::memory_order_relaxed);
-    FormsBlock block;
+    GlobalPtr<FORM_INFO_1W> block;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (offered) {
             block.reset(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, offered)));
@@ -66,7 +67,7 @@ int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {
     FORM_INFO_1W* raw = nullptr;
     DWORD needed = 0, count = 0;
     if (n == 0 || Prd_EnumForms(printer, &raw, &needed, &count) != kPrdOk) return 0;
-    const FormsBlock forms(raw);
+    const GlobalPtr<FORM_INFO_1W> forms(raw);
     return n <= count && (forms.get()[n - 1].Flags & FORM_BUILTIN) ? 1 : 0;
 }
 
@@ -78,7 +79,7 @@ int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name) {
     DWORD needed = 0, count = 0;
     const int result = Prd_EnumForms(printer, &raw, &needed, &count);
     if (result != kPrdOk) return result;
-    const FormsBlock forms(raw);
+    const GlobalPtr<FORM_INFO_1W> forms(raw);
     if (count == 0) return kPrdNoForms;
     if (n > count) return kPrdBeyondList;
     const WCHAR* formName = forms.get()[n - 1].pName;

@@ -1,14 +1,10 @@
 // Spool writes in bounded pieces and the further RAW jobs on the renderer's own printer.
 #include "render/pipeline/spool_jobs.h"
+#include "plat/owners.h"
 
 #include <memory>
 
 namespace {
-
-struct GlobalBlockFree {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<BYTE, GlobalBlockFree>;
 
 // The printer's name by level 1 of GetPrinterW; empty when the second call fails.
 bool PrinterName(HANDLE printer, WCHAR name[MAX_PATH]) {
@@ -16,7 +12,7 @@ bool PrinterName(HANDLE printer, WCHAR name[MAX_PATH]) {
     DWORD needed = 0;
     GetPrinterW(printer, 1, nullptr, 0, &needed);
     if (needed == 0) return true;
-    GlobalBlock info(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
+    GlobalPtr<BYTE> info(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
     if (!info) return false;
     if (GetPrinterW(printer, 1, info.get(), needed, &needed)) {
         const auto* level1 = reinterpret_cast<const PRINTER_INFO_1W*>(info.get());

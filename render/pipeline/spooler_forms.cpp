@@ -1,19 +1,15 @@
 // Spooler forms by name or by 1-based index. Sizes come from the spooler in micrometres and
 // leave here rounded to tenths of a millimetre, the unit of the driver's settings.
 #include "render/pipeline/spooler_forms.h"
+#include "plat/owners.h"
 
 #include <cstring>
 #include <memory>
 
 namespace {
 
-struct GlobalBlockFree {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<BYTE, GlobalBlockFree>;
-
 // Every form of the list in one block, or the lookup result that explains why not.
-int EnumAll(HANDLE printer, GlobalBlock* block, DWORD* count) {
+int EnumAll(HANDLE printer, GlobalPtr<BYTE>* block, DWORD* count) {
     DWORD needed = 0;
     *count = 0;
     if (EnumFormsW(printer, 1, nullptr, 0, &needed, count)) return kFormNotFound;
@@ -41,7 +37,7 @@ int Rdr_GetFormByName(HANDLE printer, const WCHAR* name, FORM_INFO_1W** form) {
         if (error == ERROR_INVALID_FORM_NAME) return kFormNotFound;
         if (error != ERROR_INSUFFICIENT_BUFFER) return kFormSpoolerError;
     }
-    GlobalBlock block(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
+    GlobalPtr<BYTE> block(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
     if (!block) return kFormBadArgument;
     if (!GetFormW(printer, formName, 1, block.get(), needed, &needed)) return kFormSpoolerError;
     *form = reinterpret_cast<FORM_INFO_1W*>(block.release());
@@ -52,7 +48,7 @@ int Rdr_GetFormByIndex(HANDLE printer, DWORD index, FORM_INFO_1W** form) {
     if (!form) return kFormBadArgument;
     *form = nullptr;
     if (!printer) return kFormBadArgument;
-    GlobalBlock block;
+    GlobalPtr<BYTE> block;
     DWORD count = 0;
     int found = EnumAll(printer, &block, &count);
     if (found != kFormFound) return found;
@@ -83,7 +79,7 @@ int Rdr_GetFormGeometry(HANDLE printer, const WCHAR* name, DWORD index,
 
 DWORD Rdr_FindBuiltinFormIndex(HANDLE printer, const WCHAR* name) {
     if (!printer || !name) return 0;
-    GlobalBlock block;
+    GlobalPtr<BYTE> block;
     DWORD count = 0;
     if (EnumAll(printer, &block, &count) != kFormFound) return 0;
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(block.get());
