@@ -1,7 +1,7 @@
 // Owners of what the Windows calls hand out, one for each way of giving it back: a scope that
 // holds a global block, a registry key, a printer, a kernel handle, a security identifier or a
-// device context gives it back on every path out. Null means nothing is held; a file handle,
-// whose none is INVALID_HANDLE_VALUE, is not a HandlePtr.
+// device context gives it back on every path out. Null means nothing is held, except for a file
+// (CreateFileW), whose none is INVALID_HANDLE_VALUE: FileHandle owns one of those.
 #pragma once
 
 #include <memory>
@@ -44,3 +44,22 @@ struct DcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }
 };
 using DcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+
+class FileHandle {
+  public:
+    FileHandle() = default;
+    explicit FileHandle(HANDLE file) : file_(file) {}
+    ~FileHandle() { reset(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    HANDLE get() const { return file_; }
+    bool valid() const { return file_ != INVALID_HANDLE_VALUE; }
+    void reset(HANDLE file = INVALID_HANDLE_VALUE) {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        file_ = file;
+    }
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
