@@ -81,6 +81,13 @@ TEST_F(SpoolerAdminTest, EveryBoundedTextIsTakenToItsBoundAndRefusedPastIt) {
              EXPECT_TRUE(AbortPrinter(admin_));
              return 0;
          }},
+        {"GetTempFileNameW folder", MAX_PATH - 14, ERROR_BUFFER_OVERFLOW,
+         [](const std::u16string& text) -> DWORD {
+             const std::u16string folder = u"C:\\" + text.substr(3);
+             CreateDirectoryW(folder.c_str(), nullptr);
+             WCHAR name[MAX_PATH] = {};
+             return GetTempFileNameW(folder.c_str(), u"vq", 0, name) ? 0 : GetLastError();
+         }},
         {"CreateEventW name", MAX_PATH, ERROR_FILENAME_EXCED_RANGE,
          [](const std::u16string& text) -> DWORD {
              HANDLE event = CreateEventW(nullptr, TRUE, FALSE, text.c_str());
