@@ -2,10 +2,11 @@
 // Control still lists Administrators, marked deny-only: such a user is not an administrator
 // until elevated, so that group is passed over.
 #include "core/services/admin_check.h"
-#include "plat/owners.h"
 
 #include <cstddef>
 #include <memory>
+
+#include "plat/owners.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Spooler forms. Every call enumerates the forms anew, so nothing here is cached but the size of
 // the last answer, and calls from several threads are independent.
 #include "core/services/spooler_forms.h"
-#include "plat/owners.h"
 
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <iterator>
+
+#include "plat/owners.h"
 
 namespace {
 

@@ -6,10 +6,6 @@
 
 #include <windows.h>
 
-#include <memory>
-
-#include "plat/owners.h"
-
 // Results of the form calls.
 inline constexpr int kPrdOk = 1;
 inline constexpr int kPrdBeyondList = 2;    // a form number past the last form

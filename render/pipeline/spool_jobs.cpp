@@ -1,8 +1,9 @@
 // Spool writes in bounded pieces and the further RAW jobs on the renderer's own printer.
 #include "render/pipeline/spool_jobs.h"
-#include "plat/owners.h"
 
 #include <memory>
+
+#include "plat/owners.h"
 
 namespace {
 

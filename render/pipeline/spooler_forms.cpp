@@ -1,10 +1,11 @@
 // Spooler forms by name or by 1-based index. Sizes come from the spooler in micrometres and
 // leave here rounded to tenths of a millimetre, the unit of the driver's settings.
 #include "render/pipeline/spooler_forms.h"
-#include "plat/owners.h"
 
 #include <cstring>
 #include <memory>
+
+#include "plat/owners.h"
 
 namespace {
 
