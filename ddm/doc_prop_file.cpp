@@ -13,6 +13,7 @@
 #include "doc_prop_split.h"
 #include "plat/le_bytes.h"
 #include "plat/machine.h"
+#include "plat/owners.h"
 #include "vqddm.h"
 
 namespace {
@@ -38,13 +39,6 @@ void EnsureFolder() {
             CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
     }
 }
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
 
 std::uint64_t Ticks(const FILETIME& t) {
     return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
@@ -82,10 +76,9 @@ int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* piece
     RemoveStaleTemporaries(dir, temp);
     bool written = true;
     {
-        Handle file;
-        file.h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-        if (file.h == INVALID_HANDLE_VALUE) {
+        const FileHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
             DeleteFileW(temp);
             return openError;
         }
@@ -93,9 +86,9 @@ int WriteReplacing(const std::u16string& full, const DocPropBuffer* const* piece
             const DocPropBuffer& b = *pieces[i];
             if (b.data == nullptr || b.size == 0) continue;
             DWORD done = 0;
-            written = WriteFile(file.h, b.data, b.size, &done, nullptr) && done == b.size;
+            written = WriteFile(file.get(), b.data, b.size, &done, nullptr) && done == b.size;
         }
-        written = written && FlushFileBuffers(file.h);
+        written = written && FlushFileBuffers(file.get());
     }
     if (!written) {
         DeleteFileW(temp);
@@ -153,12 +146,11 @@ extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* bu
         if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
         if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
-        Handle file;
-        file.h = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file.h == INVALID_HANDLE_VALUE) return kDmaOpenDocProp;
+        const FileHandle file(CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) return kDmaOpenDocProp;
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
+        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
             static_cast<std::uint64_t>(size.QuadPart) > kMaxDocPropFile) {
             return kDmaReadDocProp;
         }
@@ -167,7 +159,7 @@ extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* bu
         if (!data) return kDmaReadDocProp;
         DWORD done = 0;
         if (length != 0 &&
-            (!ReadFile(file.h, data.get(), length, &done, nullptr) || done != length))
+            (!ReadFile(file.get(), data.get(), length, &done, nullptr) || done != length))
             return kDmaReadDocProp;
         return Dpf_Split(data.get(), length, buffers);
     });

@@ -29,6 +29,7 @@
 #include "model_summary.h"
 #include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/owners.h"
 #include "plat/spooler.h"
 #include "vqddm.h"
 
@@ -125,14 +126,14 @@ std::string ValueName(ModelHandle* model, WORD ddmid, DWORD value) {
 // What the administrator's per-model file, read at model open, does to the defaults.
 void ShowModelConfiguration(ModelHandle* model) {
     const auto* special = static_cast<const SpecialSettings*>(model->specialSettings);
-    GlobalText path(Cfg_GetModelConfigPath(model));
+    GlobalPtr<WCHAR> path(Cfg_GetModelConfigPath(model));
     if (!special || !path) {
         std::printf("no per-model configuration file\n");
         return;
     }
     int error = 0;
-    GlobalText name(Ddd_GetModelName(model, &error));
-    GlobalText comment(Cfg_ReadModelComment(name.get(), path.get()));
+    GlobalPtr<WCHAR> name(Ddd_GetModelName(model, &error));
+    GlobalPtr<WCHAR> comment(Cfg_ReadModelComment(name.get(), path.get()));
     std::printf("per-model configuration %s: %u settings, %u groups; comment \"%s\"\n",
                 plat::ToUtf8(path.get()).c_str(), special->itemCount, special->groupCount,
                 comment ? plat::ToUtf8(comment.get()).c_str() : "");

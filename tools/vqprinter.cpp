@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "plat/machine.h"
+#include "plat/owners.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -81,17 +82,13 @@ void PrintValue(DWORD type, const std::vector<BYTE>& data) {
     }
 }
 
-struct Printer {
+// The printer of a name opened with `access`; null with the last error set when it cannot be.
+PrinterPtr OpenNamed(const char* name, ACCESS_MASK access) {
+    std::u16string n = W(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     HANDLE h = nullptr;
-    ~Printer() {
-        if (h) ClosePrinter(h);
-    }
-    bool Open(const char* name, ACCESS_MASK access) {
-        std::u16string n = W(name);
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-        return OpenPrinterW(n.data(), &h, &defaults);
-    }
-};
+    return PrinterPtr(OpenPrinterW(n.data(), &h, &defaults) ? h : nullptr);
+}
 
 int Add(int argc, char** argv) {
     if (argc < 1) return Usage();
@@ -142,12 +139,13 @@ int List() {
                     plat::ToUtf8(info[i].pPrinterName).c_str(),
                     plat::ToUtf8(info[i].pPortName).c_str(),
                     plat::ToUtf8(info[i].pDriverName).c_str(), info[i].cJobs);
-        Printer p;
-        if (!p.Open(plat::ToUtf8(info[i].pPrinterName).c_str(), PRINTER_ACCESS_USE)) continue;
+        const PrinterPtr p =
+            OpenNamed(plat::ToUtf8(info[i].pPrinterName).c_str(), PRINTER_ACCESS_USE);
+        if (!p) continue;
         DWORD n = 0;
-        GetPrinterDriverW(p.h, nullptr, 2, nullptr, 0, &n);
+        GetPrinterDriverW(p.get(), nullptr, 2, nullptr, 0, &n);
         std::vector<BYTE> driver(n);
-        if (n && GetPrinterDriverW(p.h, nullptr, 2, driver.data(), n, &n)) {
+        if (n && GetPrinterDriverW(p.get(), nullptr, 2, driver.data(), n, &n)) {
             auto* d = reinterpret_cast<DRIVER_INFO_2W*>(driver.data());
             std::printf("\tdata file %s\n\tdriver %s\n\tconfig %s\n",
                         plat::ToUtf8(d->pDataFile).c_str(), plat::ToUtf8(d->pDriverPath).c_str(),
@@ -158,17 +156,17 @@ int List() {
 }
 
 int Data(const char* printer) {
-    Printer p;
-    if (!p.Open(printer, PRINTER_ACCESS_USE)) return Failed("OpenPrinterW", GetLastError());
+    const PrinterPtr p = OpenNamed(printer, PRINTER_ACCESS_USE);
+    if (!p) return Failed("OpenPrinterW", GetLastError());
     DWORD maxName = 0, maxData = 0, type = 0;
-    DWORD error = EnumPrinterDataW(p.h, 0, nullptr, 0, &maxName, &type, nullptr, 0, &maxData);
+    DWORD error = EnumPrinterDataW(p.get(), 0, nullptr, 0, &maxName, &type, nullptr, 0, &maxData);
     if (error == ERROR_NO_MORE_ITEMS) return 0;
     if (error) return Failed("EnumPrinterDataW", error);
     std::vector<WCHAR> name(maxName / 2 + 1);
     std::vector<BYTE> data(maxData + 1);
     for (DWORD i = 0;; ++i) {
         DWORD n = 0, d = 0;
-        error = EnumPrinterDataW(p.h, i, name.data(), static_cast<DWORD>(name.size() * 2), &n,
+        error = EnumPrinterDataW(p.get(), i, name.data(), static_cast<DWORD>(name.size() * 2), &n,
                                  &type, data.data(), static_cast<DWORD>(data.size()), &d);
         if (error == ERROR_NO_MORE_ITEMS) return 0;
         if (error) return Failed("EnumPrinterDataW", error);
@@ -179,14 +177,14 @@ int Data(const char* printer) {
 }
 
 int Get(const char* printer, const char* value) {
-    Printer p;
-    if (!p.Open(printer, PRINTER_ACCESS_USE)) return Failed("OpenPrinterW", GetLastError());
+    const PrinterPtr p = OpenNamed(printer, PRINTER_ACCESS_USE);
+    if (!p) return Failed("OpenPrinterW", GetLastError());
     std::u16string name = W(value);
     DWORD type = 0, needed = 0;
-    DWORD error = GetPrinterDataW(p.h, name.data(), &type, nullptr, 0, &needed);
+    DWORD error = GetPrinterDataW(p.get(), name.data(), &type, nullptr, 0, &needed);
     std::vector<BYTE> data(needed);
     if (error == ERROR_MORE_DATA) {
-        error = GetPrinterDataW(p.h, name.data(), &type, data.data(), needed, &needed);
+        error = GetPrinterDataW(p.get(), name.data(), &type, data.data(), needed, &needed);
     }
     if (error) return Failed("GetPrinterDataW", error);
     std::printf("%s\t%" PRIu32 "\t", TypeName(type), needed);
@@ -232,19 +230,19 @@ int Set(const char* printer, const char* value, const char* kind, const char* te
     } else {
         return Usage();
     }
-    Printer p;
-    if (!p.Open(printer, PRINTER_ALL_ACCESS)) return Failed("OpenPrinterW", GetLastError());
+    const PrinterPtr p = OpenNamed(printer, PRINTER_ALL_ACCESS);
+    if (!p) return Failed("OpenPrinterW", GetLastError());
     std::u16string name = W(value);
     DWORD error =
-        SetPrinterDataW(p.h, name.data(), type, data.data(), static_cast<DWORD>(data.size()));
+        SetPrinterDataW(p.get(), name.data(), type, data.data(), static_cast<DWORD>(data.size()));
     return error ? Failed("SetPrinterDataW", error) : 0;
 }
 
 int Unset(const char* printer, const char* value) {
-    Printer p;
-    if (!p.Open(printer, PRINTER_ALL_ACCESS)) return Failed("OpenPrinterW", GetLastError());
+    const PrinterPtr p = OpenNamed(printer, PRINTER_ALL_ACCESS);
+    if (!p) return Failed("OpenPrinterW", GetLastError());
     std::u16string name = W(value);
-    DWORD error = DeletePrinterDataW(p.h, name.data());
+    DWORD error = DeletePrinterDataW(p.get(), name.data());
     return error ? Failed("DeletePrinterDataW", error) : 0;
 }
 

@@ -23,6 +23,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/spooler_info.h"
 #include "ddm/shared/driver_data_path.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ constexpr size_t kCodePathChars = 260;
 constexpr int kResourceChars = 255;
 constexpr WORD kOwnerKindsByUser[] = {1, 4};
 constexpr WORD kOwnerKindsByInput[] = {5, 6};
-
-struct GlobalFreer {
-    void operator()(BYTE* block) const { GlobalFree(block); }
-};
 
 PjlJobContext ContextOf(const JobOwnerSource* source) {
     PjlJobContext context{};
@@ -129,7 +126,7 @@ int Pjl_GetOwnerPrinterPort(const JobOwnerSource* source, char* printer, char* p
     if (!hasPrinter) std::memset(printer, 0, kOwnerPrinterBytes);
     if (!hasPort) std::memset(port, 0, kOwnerPortBytes);
     if (hasPrinter && hasPort) return 1;
-    std::unique_ptr<BYTE, GlobalFreer> info(Prd_GetPrinterInfo(source->printer, 2));
+    GlobalPtr<BYTE> info(Prd_GetPrinterInfo(source->printer, 2));
     if (!info) return 0;
     const auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
     if (!hasPrinter) PutWide(printer, kOwnerPrinterBytes, level2->pPrinterName);

@@ -20,6 +20,7 @@
 #include "core/services/sys_text.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -291,10 +292,6 @@ bool IsFaxJob(const ValueCall& c, int* error) {
     return *error > 0 && jobType == kPjlJobTypeFax;
 }
 
-struct GlobalText {
-    void operator()(char16_t* text) const { GlobalFree(text); }
-};
-
 // Fax jobs carry their send time and their protected text; every other value is generic.
 int WriteOther(const ValueCall& c) {
     int error = 1;
@@ -316,7 +313,7 @@ int WriteOther(const ValueCall& c) {
         if (r < 0) return r;
         char16_t* protectedText = nullptr;
         if (!Scr_ProtectString(1, text.c_str(), &protectedText)) return 0;
-        std::unique_ptr<char16_t, GlobalText> owner(protectedText);
+        GlobalPtr<char16_t> owner(protectedText);
         return c.Put(protectedText);
     }
     return WriteGeneric(c);

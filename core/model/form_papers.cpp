@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
@@ -16,16 +17,6 @@
 namespace {
 
 constexpr WORD kPaperSizeSetting = 8;
-
-struct ModelCloser {
-    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
-};
-using OpenModel = std::unique_ptr<ModelHandle, ModelCloser>;
-
-struct RecordFreer {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-using Record = std::unique_ptr<ModelRecord, RecordFreer>;
 
 // An item's value as the 16-bit number paper codes are.
 bool ItemWord(const ModelRecord* record, WORD* word) {
@@ -38,7 +29,7 @@ bool ItemWord(const ModelRecord* record, WORD* word) {
 }
 
 // Item n (from 1) of the paper-size setting; the reader's result.
-int PaperItem(ModelHandle* model, WORD n, Record* item) {
+int PaperItem(ModelHandle* model, WORD n, RecordPtr* item) {
     ModelRecord* raw = nullptr;
     const int result = Ddd_GetSettingItem(0, model->model, model->base, kPaperSizeSetting, n, &raw);
     item->reset(raw);
@@ -48,10 +39,10 @@ int PaperItem(ModelHandle* model, WORD n, Record* item) {
 }  // namespace
 
 int Prd_ModelHasPaperCode(HANDLE printer, WORD code) {
-    const OpenModel model(Ddd_OpenModel(printer));
+    const ModelPtr model(Ddd_OpenModel(printer));
     if (!model) return 0;
     for (WORD n = 1; n != 0; ++n) {
-        Record item;
+        RecordPtr item;
         if (PaperItem(model.get(), n, &item) != kDddOk) return 0;
         WORD value = 0;
         if (ItemWord(item.get(), &value) && value == code) return 1;
@@ -70,17 +61,17 @@ int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code) {
     WCHAR* rawName = nullptr;
     if (Prd_GetFormNameAlloc(printer, n, &rawName) != kPrdOk) return kPrdBadArgument;
     const std::unique_ptr<WCHAR, decltype(&GlobalFree)> name(rawName, &GlobalFree);
-    const OpenModel model(Ddd_OpenModel(printer));
+    const ModelPtr model(Ddd_OpenModel(printer));
     if (!model) return kPrdBadArgument;
     for (WORD item = 1; item != 0; ++item) {
-        Record record;
+        RecordPtr record;
         const int found = PaperItem(model.get(), item, &record);
         if (found != kDddOk) return found;
         ModelRecord* rawTarget = nullptr;
         WORD kind = 0;
         // An item whose paper cannot be had has no name to compare.
         Ddd_FollowItem(0, model->model, model->base, record.get(), &kind, &rawTarget);
-        const Record target(rawTarget);
+        const RecordPtr target(rawTarget);
         const ModelText* targetName = Ddd_GetRecordName(target.get());
         if (!targetName || !*targetName) return 0;
         WORD value = 0;

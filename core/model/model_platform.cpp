@@ -12,20 +12,11 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "plat/owners.h"
 
 namespace mdlp {
 
 namespace {
-
-struct FileHandle {
-    HANDLE h;
-    explicit FileHandle(HANDLE v) : h(v) {}
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-};
 
 // Room for the driver information of a printer with paths of usual length, so that one call
 // to the spooler answers; longer answers take a second call with the size it reports.
@@ -69,15 +60,16 @@ namespace {
 int ReadFromDisk(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) return 1;
+    if (!file.valid()) return 1;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 || size.QuadPart > maxBytes) return 1;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > maxBytes)
+        return 1;
     const auto n = static_cast<DWORD>(size.QuadPart);
     // Read straight into the block the model file keeps: one copy of the bytes.
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[n == 0 ? 1 : n]);
     if (!block) return 4;
     DWORD read = 0;
-    if (n != 0 && (!ReadFile(file.h, block.get(), n, &read, nullptr) || read != n)) return 1;
+    if (n != 0 && (!ReadFile(file.get(), block.get(), n, &read, nullptr) || read != n)) return 1;
     *bytes = std::move(block);
     *length = n;
     return 0;

@@ -1,18 +1,19 @@
 // The built-in rules as a table: the DDMIDs a rule covers, the facts it reads first (a failed
 // read answers kFailed before anything is decided), and its decision. A covered rule replaces
 // the outcome rather than ranking it: it is the first step of the engine and stands alone.
-// The stamps store is reached through stamp_store_seam.h only.
+// The stamps store is reached through stamp_store_hooks.h only.
 #include "core/rules/builtin_rules.h"
 
 #include <cstring>
 #include <iterator>
 
 #include "core/model/model_defaults.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_locale.h"
@@ -273,7 +274,7 @@ int Rule_GetPrintableSize(const RuleContext* context, WORD code, LONG* width, LO
     if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, code, 0,
                            &raw) != kDddOk)
         return kFailed;
-    const OwnedRecord paper(raw);
+    const RecordPtr paper(raw);
     const SizePairValue* low = Ddd_GetPaperMinPrintable(paper.get());
     const SizePairValue* high = Ddd_GetPaperMaxPrintable(paper.get());
     if (!low || !high) return kFailed;

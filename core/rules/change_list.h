@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 
 #include "core/rules/rule_vocabulary.h"
 
@@ -50,6 +51,10 @@ static_assert(Rule_ListCapacity(25, 20) == 25 && Rule_ListCapacity(26, 20) == 30
 ChangeList* Rule_AllocChangeList();
 // Frees the grown lists and the record: 1, or 0 for a null list.
 int Rule_FreeChangeList(ChangeList* list);
+struct ChangeListFreer {
+    void operator()(ChangeList* list) const { Rule_FreeChangeList(list); }
+};
+using ChangeListPtr = std::unique_ptr<ChangeList, ChangeListFreer>;
 // Frees the grown lists, zeroes the record and points every list at its room: 0 (1 for none).
 int Rule_ResetChangeList(ChangeList* list);
 // The destination becomes a copy of the source, every grown list in a new block of its own.

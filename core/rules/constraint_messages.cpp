@@ -8,15 +8,17 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_records.h"
 #include "core/rules/message_lines.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -40,13 +42,6 @@ constexpr DWORD kCapNoNoticeForOutcome2 = 0xFFFF0000u + 48;
 // Condition settings whose value the choice message names.
 constexpr WORD kChoiceSettings[] = {267, 320};
 constexpr WORD kOutcomeByteListed = rules::kOutcomeAcceptedListed;
-
-struct GlobalText {
-    void operator()(WCHAR* text) const {
-        if (text) GlobalFree(text);
-    }
-};
-using OwnedText = std::unique_ptr<WCHAR, GlobalText>;
 
 bool UnitOfWindow(HWND window, UnitMode* unit) {
     int mode[2] = {};
@@ -99,7 +94,7 @@ bool ChoiceValueText(HMODULE resources, const RuleContext* context, const Change
                                  list->kind7[i], &record) != kDddOk) {
             return false;
         }
-        const rules::OwnedRecord owned(record);
+        const RecordPtr owned(record);
         for (const RuleCondition& c : static_cast<const RuleRecord*>(record)->conditions) {
             if (c.ddmid != kChoiceSettings[0] && c.ddmid != kChoiceSettings[1]) continue;
             if (!c.value.data) return false;
@@ -149,7 +144,7 @@ int ShowOutcomeText(HWND window, const RuleContext* context, const ChangeRequest
             built = Rule_FormatInfoMessage(&text, resources, context, request, list, unit);
             break;
     }
-    OwnedText owned(text);
+    GlobalPtr<WCHAR> owned(text);
     if (!built) return kNoBox;
     switch (which) {
         case rules::kOutcomeAsk:
@@ -258,7 +253,7 @@ int Rule_ShowConflictWarning(HWND window, const RuleContext* context, const Chan
     WCHAR* text = nullptr;
     if (context && list && UnitOfWindow(window, &unit) &&
         Rule_FormatConflictListMessage(&text, Sys_GetResourceModule(), context, list, unit)) {
-        OwnedText owned(text);
+        GlobalPtr<WCHAR> owned(text);
         Warn(window, text);
     }
     return kConflictWarningShown;
@@ -288,7 +283,7 @@ int Rule_ConfirmChanges(HWND window, ModelHandle* model, void* container, void* 
     WCHAR* text = nullptr;
     if (!Rule_FormatConfirmMessage(&text, resources, &context, ddmids, count, unit))
         return kStepFailed;
-    OwnedText owned(text);
+    GlobalPtr<WCHAR> owned(text);
     return Ask(window, text) == kAnswerOk ? kAnswerOk : kConfirmCancelled;
 }
 
@@ -300,7 +295,7 @@ int Rule_WarnAdjusted(HWND window, const RuleContext* context, WORD divisor, DWO
                                  integer, type, minimum, maximum, unit)) {
         return 1;
     }
-    OwnedText owned(message);
+    GlobalPtr<WCHAR> owned(message);
     Warn(window, message);
     return 0;
 }
@@ -314,7 +309,7 @@ int Rule_AskLayoutChange(HWND window, const RuleContext* context, const ChangeRe
                                   nullptr, ddmids, unit)) {
         return kAnswerNo;
     }
-    OwnedText owned(text);
+    GlobalPtr<WCHAR> owned(text);
     if (form & kChangeFormWarning) {
         return ShowBox(window, text, MB_OK | MB_ICONWARNING) == IDOK ? kAnswerOk : kAnswerNo;
     }

@@ -10,6 +10,7 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/change_list.h"
@@ -23,6 +24,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -63,22 +65,6 @@ DEVMODEW* Devmode(void* container) {
     return static_cast<DEVMODEW*>(container);
 }
 
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-template <class T>
-using GlobalArray = std::unique_ptr<T, GlobalFreer>;
-
-struct RecordFreer {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-using RecordHolder = std::unique_ptr<ModelRecord, RecordFreer>;
-
-struct BlockFreer {
-    void operator()(WCHAR* block) const { Ddd_FreeBlock(block); }
-};
-using OwnedText = std::unique_ptr<WCHAR, BlockFreer>;
-
 // Copies a text into a name slot of `chars` characters, cut to leave the terminator.
 void PutName(WCHAR* slot, int chars, const WCHAR* text) {
     int n = 0;
@@ -100,7 +86,7 @@ WORD FeatureItemCount(ModelHandle* model, WORD ddmid) {
 }
 
 // The k-th item of the paper-size setting and the paper record it names.
-int PaperOfItem(ModelHandle* model, WORD k, RecordHolder* item, RecordHolder* paper) {
+int PaperOfItem(ModelHandle* model, WORD k, RecordPtr* item, RecordPtr* paper) {
     ModelRecord* raw = nullptr;
     if (Ddd_GetSettingItem(0, model->model, model->base, setting::kPaperSize, k, &raw) != kDddOk)
         return 0;
@@ -238,7 +224,7 @@ int CapMediaReady(HANDLE, WORD, void* output, WORD flags, void*, void*, ModelHan
         WCHAR* raw = nullptr;
         if (Ddd_GetRecordNameByKey(model->model, model->base, kind, key, n, &raw) != kDddOk)
             return kCapUnavailable;
-        const OwnedText name(raw);
+        const ModelBlockPtr<WCHAR> name(raw);
         PutName(slots + (n - 1) * kCapPaperNameChars, kCapPaperNameChars, name.get());
     }
     return count;
@@ -290,7 +276,7 @@ int CapExtent(HANDLE printer, WORD index, void*, WORD flags, void* container, vo
     if (!Has(flags, kAll)) return kCapUnavailable;
     const int count = Cap_EnumModelPapers(printer, container, record, model, nullptr, 0);
     if (count <= 0) return kCapUnavailable;
-    GlobalArray<PaperInfo> papers(
+    GlobalPtr<PaperInfo> papers(
         static_cast<PaperInfo*>(GlobalAlloc(GPTR, sizeof(PaperInfo) * count)));
     if (!papers) return kCapUnavailable;
     const int listed = Cap_EnumModelPapers(printer, container, record, model, papers.get(), 0);
@@ -322,7 +308,7 @@ int PapersFromList(WORD index, void* output, int include, void* container, Model
     DWORD bytes = 0;
     if (Ddd_GetPaperArray(model, kind, &raw, &bytes, include, &index0) != kPaperOk)
         return kCapUnavailable;
-    const GlobalArray<void> array(raw);
+    const GlobalPtr<void> array(raw);
     if (index0 && index == DC_PAPERS) *static_cast<WORD*>(index0) = kUserPaperCode;
     LONG width = 0, length = 0;
     if (index0 && index == DC_PAPERSIZE && CallerUserSize(model, container, &width, &length))
@@ -344,7 +330,7 @@ int PapersFromModel(HANDLE printer, WORD index, void* output, int include, void*
     // Room for every item: the listing itself leaves out what the count would.
     const WORD items = FeatureItemCount(model, setting::kPaperSize);
     if (items == 0) return kCapUnavailable;
-    GlobalArray<PaperInfo> papers(
+    GlobalPtr<PaperInfo> papers(
         static_cast<PaperInfo*>(GlobalAlloc(GPTR, sizeof(PaperInfo) * items)));
     if (!papers) return kCapUnavailable;
     const int listed =
@@ -387,7 +373,7 @@ int CapBins(HANDLE printer, WORD index, void* output, WORD flags, void* containe
     WORD count = 0;
     BinInfo* raw = nullptr;
     if (!Cap_ListBins(printer, model, container, record, &count, &raw)) return kCapUnavailable;
-    const GlobalArray<BinInfo> bins(raw);
+    const GlobalPtr<BinInfo> bins(raw);
     for (WORD i = 0; output && i < count; ++i) {
         if (index == DC_BINS)
             static_cast<WORD*>(output)[i] = bins.get()[i].value;
@@ -450,7 +436,7 @@ int Cap_EnumModelPapers(HANDLE printer, void* container, void* printerRecord, Mo
     const WORD n = FeatureItemCount(model, setting::kPaperSize);
     if (!papers) {
         for (WORD k = 1; k <= n && !includeUserSize; ++k) {
-            RecordHolder item, paper;
+            RecordPtr item, paper;
             if (PaperOfItem(model, k, &item, &paper) && paper->key == kUserPaperCode) return n - 1;
         }
         return n;
@@ -458,10 +444,10 @@ int Cap_EnumModelPapers(HANDLE printer, void* container, void* printerRecord, Mo
     FORM_INFO_1W* rawForms = nullptr;
     DWORD needed = 0, formCount = 0;
     if (Prd_EnumForms(printer, &rawForms, &needed, &formCount) != kPrdOk) return 0;
-    const FormsBlock forms(rawForms);
+    const GlobalPtr<FORM_INFO_1W> forms(rawForms);
     int filled = 0;
     for (WORD k = 1; k <= n; ++k) {
-        RecordHolder item, record;
+        RecordPtr item, record;
         if (!PaperOfItem(model, k, &item, &record)) return 0;
         const auto& paper = static_cast<const PaperRecord&>(*record);
         if (!includeUserSize && paper.key == kUserPaperCode) continue;

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/constraint_engine.h"
@@ -174,7 +175,7 @@ int TestSizeRange(const RuleContext& c, const ChangeRequest* request, const Rule
             Ddd_GetSettingRecord(1, c.model->model, c.model->base, term.ddmid, value, &kind, &raw);
         if (r == kDddNoMemory) return kUndecided;
         if (r != kDddOk) return kNotFired;
-        const OwnedRecord found(raw);
+        const RecordPtr found(raw);
         if (!HasRules(kind)) return kNotFired;
         key = SizeRangeKey(found.get());
     }
@@ -372,7 +373,7 @@ int Rule_EvaluateItemRules(int mode, int form, int kindFlag, HANDLE printer,
         ModelRecord* raw = nullptr;
         const int got = Ddd_GetRecordByIndex(1, model->model, model->base, kind, number, &raw);
         if (got != kDddOk) return ResultOfModel(got);
-        const OwnedRecord owned(raw);
+        const RecordPtr owned(raw);
         auto* rule = static_cast<RuleRecord*>(owned.get());
         if (!NamesKnownSettings(*context, *rule, kindFlag)) return kFailed;
         if (Ddd_ExpandValueList(model->model, &rule->trigger) != kDddOk) continue;
@@ -440,7 +441,7 @@ int Rule_EvaluateModelRules(int mode, HANDLE printer, const RuleContext* context
                                     byValue ? &value : nullptr, &kind, &raw);
     if (found == kDddNotFound) return kNotCovered;
     if (found != kDddOk) return ResultOfModel(found);
-    const OwnedRecord record(raw);
+    const RecordPtr record(raw);
     if (!HasRules(kind)) return kOk;
     for (int kindFlag : {kKind7List, kKind8List}) {
         const int r =

@@ -10,6 +10,7 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
@@ -20,6 +21,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -52,10 +54,6 @@ bool LabelWithSize(HMODULE resources, OptionItem* item, void* container, void* p
     ReplaceText(item, text);
     return true;
 }
-
-struct ItemCopyFreer {
-    void operator()(ItemCopy* copy) const { Ddd_FreeFeatureItem(&copy); }
-};
 
 // One item's text, value and picture as the handler or the model gives them.
 struct RawItem {
@@ -153,10 +151,6 @@ bool ReadPictureHeader(const BYTE* picture, DWORD size, PictureHeader* h) {
     return true;
 }
 
-struct DcCloser {
-    void operator()(HDC__* dc) const { DeleteDC(dc); }
-};
-
 }  // namespace
 
 int Opt_CreateIconFromBitmap(HMODULE resources, const BYTE* picture, DWORD size, HICON* icon,
@@ -182,7 +176,7 @@ int Opt_CreateIconFromBitmap(HMODULE resources, const BYTE* picture, DWORD size,
     const uint64_t end = maskAt + uint64_t{sizeof(DWORD)} * rows;
     if (end > size) return 0;
 
-    std::unique_ptr<HDC__, DcCloser> dc(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr));
+    DcPtr dc(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr));
     if (!dc) return 0;
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + size_t{h.colours} * sizeof(RGBQUAD));
     BITMAPINFOHEADER header{};
@@ -325,7 +319,7 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
     const bool byHandler = handler && handler->callback && (handler->flags & kOpListItem);
     for (LONG n = 0; n < list->count; ++n) {
         RawItem raw;
-        std::unique_ptr<ItemCopy, ItemCopyFreer> copy;
+        ItemCopyPtr copy;
         if (byHandler) {
             if (!HandlerItem(model, ddmid, list, resources, entry, names, stampNames, container,
                              printerRecord, static_cast<int>(n), &raw)) {

@@ -8,6 +8,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
@@ -186,7 +187,7 @@ int Rule_GetPaperSize(const RuleContext* context, WORD code, LONG* width, LONG* 
     if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, code, 0,
                            &raw) != kDddOk)
         return 0;
-    const OwnedRecord paper(raw);
+    const RecordPtr paper(raw);
     const SizePairValue* size = Ddd_GetPaperMinSize(paper.get());
     if (!size) return 0;
     *width = size->width;
@@ -202,7 +203,7 @@ int Rule_GetTraySizeRange(ModelHandle* model, WORD kind, WORD key, LONG* minWidt
     ModelRecord* raw = nullptr;
     if (Ddd_GetRecordByKey(0, model->model, model->base, kind, key, 0, &raw) != kDddOk)
         return kTrayRangeFailed;
-    const OwnedRecord tray(raw);
+    const RecordPtr tray(raw);
     bool takesUserSizes = false;
     WORD code = 0;
     for (WORD n = 1; Ddd_GetTrayPaperEntry(tray.get(), n, &code) == kDddOk; ++n)
@@ -235,7 +236,7 @@ int Rule_CheckSizeRange(const RuleContext* context, const ChangeRequest* request
     if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindSizePair, key,
                            0, &raw) != kDddOk)
         return kUndecided;
-    const OwnedRecord pair(raw);
+    const RecordPtr pair(raw);
     const auto* range = static_cast<const SizePairRecord*>(pair.get());
     const Limits limits{range->first.width, range->first.height, range->second.width,
                         range->second.height};
@@ -332,7 +333,7 @@ int Rule_CheckCustomSizeLimits(int mode, const RuleContext* context, const Chang
     if (Ddd_GetRecordByKey(0, context->model->model, context->model->base, ddd::kKindPaper, p.paper,
                            0, &raw) != kDddOk)
         return kNotFired;
-    const OwnedRecord paper(raw);
+    const RecordPtr paper(raw);
     const SizePairValue* low = Ddd_GetPaperMinSize(paper.get());
     const SizePairValue* high = Ddd_GetPaperMaxSize(paper.get());
     const bool below = low && (w < low->width || l < low->height);

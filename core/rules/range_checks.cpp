@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
@@ -77,7 +78,7 @@ bool ReadLimit(ModelHandle* model, WORD itemKind, WORD key, WORD type, LONG* lim
     if (Ddd_GetRecordByKey(0, model->model, model->base, itemKind, key, 0, &record) != kDddOk) {
         return false;
     }
-    const rules::OwnedRecord owned(record);
+    const RecordPtr owned(record);
     const auto* item = dynamic_cast<const ItemRecord*>(record);
     if (!item || !item->value.data || item->value.count == 0) return false;
     const bool narrow = type == kDdmInt16 || type == kDdmUint16;
@@ -103,7 +104,7 @@ int CheckModel(const RuleContext& context, const ChangeRequest& request, int* pr
                              &kind, &record) != kDddOk) {
         return kStepFailed;
     }
-    const rules::OwnedRecord owned(record);
+    const RecordPtr owned(record);
     const auto* feature = dynamic_cast<const FeatureRecord*>(record);
     if (!feature || feature->items.size() < 2) return kStepFailed;
     const WORD itemKind = kind == ddd::kKindDeviceFeature ? ddd::kKindDeviceItem : ddd::kKindItem;

@@ -6,6 +6,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_records.h"
 #include "core/rules/change_list.h"
 #include "core/rules/model_rules.h"
@@ -119,7 +120,7 @@ int Rule_EvaluateRuleSet(int flag, const RuleContext* context, WORD** written, W
         if (Ddd_GetRecordByKey(1, context->model->model, context->model->base, kind, numbers[i], 0,
                                &raw) != kDddOk)
             return kFailed;
-        const OwnedRecord owned(raw);
+        const RecordPtr owned(raw);
         const auto* rule = static_cast<const RuleRecord*>(owned.get());
         if (!NamesKnownSettings(*context, *rule, kindFlag)) return kFailed;
         const int r = Rule_ApplyActions(context, rule, done.entries(), done.count());

@@ -122,10 +122,6 @@ bool SettingValue::IsEmptyText() const {
     return type != kDdmText || !v.data || TextAt(v, 0) == 0;
 }
 
-void RecordFreer::operator()(ModelRecord* record) const {
-    Ddd_FreeRecord(&record, -1);
-}
-
 DWORD NumberWidth(WORD type) {
     return type == kDdmText || type == kDdmFont ? 0 : Ddm_TypeWidth(type);
 }

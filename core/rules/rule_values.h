@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <memory>
 
 struct ModelHandle;
 struct ModelRecord;
@@ -48,12 +47,6 @@ struct SettingValue {
     LONG Int() const;          // a number as the settings layer widens it; 0 for a text
     bool IsEmptyText() const;  // a text of no characters, or no text at all
 };
-
-// A model record fetched for one rule test, freed when the test is done.
-struct RecordFreer {
-    void operator()(ModelRecord* record) const;
-};
-using OwnedRecord = std::unique_ptr<ModelRecord, RecordFreer>;
 
 inline bool Names(const ChangeRequest* request, WORD ddmid) {
     return request && request->ddmid == ddmid && request->value;

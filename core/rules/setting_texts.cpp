@@ -9,6 +9,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_records.h"
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_vocabulary.h"
@@ -19,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -57,15 +59,6 @@ bool In(const WORD (&table)[N], WORD ddmid) {
     return false;
 }
 
-struct GlobalText {
-    void operator()(WCHAR* text) const {
-        if (text) GlobalFree(text);
-    }
-};
-struct ModelText {
-    void operator()(WCHAR* text) const { Ddd_FreeBlock(text); }
-};
-
 // Copies at most kSettingTextChars - 1 characters and ends the text at its first line break.
 void CopyCut(WCHAR* out, const WCHAR* text) {
     int i = 0;
@@ -98,7 +91,7 @@ bool ModelValueText(const RuleContext& context, WORD ddmid, const DWORD* value, 
         kDddOk) {
         return false;
     }
-    std::unique_ptr<WCHAR, ModelText> owned(text);
+    ModelBlockPtr<WCHAR> owned(text);
     CopyCut(out, text);
     return true;
 }
@@ -300,9 +293,9 @@ int Rule_FormatResourceString(HMODULE resources, WCHAR** out, int size, UINT id,
     // The filling drops a piece that would not fit, so it runs in a scratch buffer larger than
     // any filled message, and the text counts only when it is shorter than size - 1.
     const int scratch = size > kScratchChars ? size : kScratchChars;
-    std::unique_ptr<WCHAR, GlobalText> filled(
+    GlobalPtr<WCHAR> filled(
         static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(scratch) * sizeof(WCHAR))));
-    std::unique_ptr<WCHAR, GlobalText> format(
+    GlobalPtr<WCHAR> format(
         static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size) * sizeof(WCHAR))));
     if (!filled || !format || LoadStringW(resources, id, format.get(), size) <= 0) return 0;
     va_list arguments;

@@ -10,11 +10,12 @@
 #include "core/rules/builtin_rules.h"
 #include "core/rules/constraint_messages.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/stamp_store.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -46,12 +47,6 @@ WCHAR* NameValueLine(HMODULE resources, const WCHAR* name, const WCHAR* value) {
     if (line) wsprintfW(line, format, name, value);
     return line;
 }
-
-struct GlobalBlock {
-    void operator()(void* block) const {
-        if (block) GlobalFree(block);
-    }
-};
 
 // Frees the offer and answers `result`.
 int Fail(StampOffer* offer, int result) {
@@ -191,7 +186,7 @@ int Rule_CheckStampConflict(HANDLE printer, const RuleContext* context,
 int Rule_WarnLayoutPaperFit(HWND window, const RuleContext* context, const ChangeRequest* request) {
     WORD* involved = nullptr;
     const int fit = Rule_CheckLayoutPaperFit(context, request, &involved);
-    const std::unique_ptr<WORD, GlobalBlock> owned(involved);
+    const GlobalPtr<WORD> owned(involved);
     if (fit == 0) return kStepGoOn;
     int form = 0;
     if (fit == rules::kOutcomeLayoutOverlap) {

@@ -21,10 +21,6 @@ constexpr int kNotAllowedChars = 108;
 constexpr const WCHAR* kMessageFormat = u"DDMID = 0x%0x%s";
 constexpr const WCHAR* kCaption = u"Default Set Err";
 
-struct ChangeListFreer {
-    void operator()(ChangeList* list) const { Rule_FreeChangeList(list); }
-};
-
 void FreeChanged(WORD** changed) {
     if (*changed) GlobalFree(*changed);
     *changed = nullptr;
@@ -59,7 +55,7 @@ int Rule_VerifyDefaults(HMODULE resources, HANDLE printer, ModelHandle* model, v
     if (!model || !container || !changed || !table || !lastReported) return kDefaultsFailed;
     for (ConflictEntry& e : table->entries)
         e.seen = 0;
-    std::unique_ptr<ChangeList, ChangeListFreer> list(Rule_AllocChangeList());
+    ChangeListPtr list(Rule_AllocChangeList());
     if (!list) return kDefaultsFailed;
     const RuleContext context{model, container, printerRecord};
 

@@ -6,23 +6,18 @@
 #include <cstddef>
 #include <memory>
 
+#include "plat/owners.h"
+
 namespace {
 
 constexpr DWORD kFirstBufferBytes = 1024;
-
-struct TokenCloser {
-    void operator()(HANDLE token) const { CloseHandle(token); }
-};
-struct SidFreer {
-    void operator()(void* sid) const { FreeSid(sid); }
-};
 
 }  // namespace
 
 int Sys_IsUserAdmin() {
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_READ, &opened)) return 0;
-    const std::unique_ptr<void, TokenCloser> token(opened);
+    const HandlePtr token(opened);
 
     alignas(std::max_align_t) BYTE first[kFirstBufferBytes];
     std::unique_ptr<BYTE[]> larger;
@@ -42,7 +37,7 @@ int Sys_IsUserAdmin() {
     if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
                                   0, 0, 0, 0, 0, &made))
         return 0;
-    const std::unique_ptr<void, SidFreer> admins(made);
+    const SidPtr admins(made);
 
     const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer);
     for (DWORD i = 0; i < groups->GroupCount; ++i) {

@@ -17,6 +17,7 @@
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "core/services/trace_log.h"
+#include "plat/owners.h"
 #include "value_access.h"
 
 namespace {
@@ -349,7 +350,7 @@ DWORD FileSizeOf(const WCHAR* path) {
 // Section names are read into a buffer sized by the file, which they cannot outgrow.
 bool HasSection(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
     if (!path || !section || fileSize == 0) return false;
-    GlobalText names(NewTextBuffer(fileSize + 2));
+    GlobalPtr<WCHAR> names(NewTextBuffer(fileSize + 2));
     if (!names) return false;
     GetPrivateProfileSectionNamesW(names.get(), fileSize + 1, path);
     bool exists = false;
@@ -363,7 +364,7 @@ bool HasSection(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
 WCHAR* ReadSectionOfSize(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
     if (!section || fileSize == 0) return nullptr;
     // The list's two terminators need room beyond the file's own characters.
-    GlobalText text(NewTextBuffer(fileSize + 2));
+    GlobalPtr<WCHAR> text(NewTextBuffer(fileSize + 2));
     if (!text) return nullptr;
     GetPrivateProfileSectionW(section, text.get(), fileSize + 1, path);
     return text.release();
@@ -398,8 +399,8 @@ WCHAR* Cfg_ReadModelComment(const WCHAR* modelName, const WCHAR* path) {
 WCHAR* Cfg_ReadModelKey(const WCHAR* modelName, const WCHAR* path, const WCHAR* key) {
     const DWORD size = FileSizeOf(path);
     if (!modelName || !key || size == 0) return nullptr;
-    GlobalText section(Cfg_ResolveSectionName(path, size, modelName));
-    GlobalText value(NewTextBuffer(size + 1));
+    GlobalPtr<WCHAR> section(Cfg_ResolveSectionName(path, size, modelName));
+    GlobalPtr<WCHAR> value(NewTextBuffer(size + 1));
     if (!section || !value) return nullptr;
     if (GetPrivateProfileStringW(section.get(), key, u"", value.get(), size + 1, path) == 0)
         return nullptr;
@@ -447,7 +448,7 @@ int Cfg_ApplySpecialSettings(const SpecialSettings* record, void* container, voi
 WCHAR* Cfg_ResolveSectionName(const WCHAR* path, DWORD fileSize, const WCHAR* modelName) {
     if (!path || !modelName) return nullptr;
     const int length = lstrlenW(modelName);
-    GlobalText section(NewText(modelName, length));
+    GlobalPtr<WCHAR> section(NewText(modelName, length));
     if (!section) return nullptr;
     for (WCHAR* c = section.get(); *c; ++c) {
         if (*c == u' ' || *c == u'/' || *c == u'-') *c = u'_';
@@ -459,10 +460,10 @@ WCHAR* Cfg_ResolveSectionName(const WCHAR* path, DWORD fileSize, const WCHAR* mo
 SpecialSettings* Cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* path) {
     const DWORD size = FileSizeOf(path);
     if (!modelName || size == 0) return nullptr;
-    GlobalText section(Cfg_ResolveSectionName(path, size, modelName));
+    GlobalPtr<WCHAR> section(Cfg_ResolveSectionName(path, size, modelName));
     if (!section) return nullptr;
     // The size just read sizes the section too: one look at the file fewer on each open.
-    GlobalText text(ReadSectionOfSize(path, size, section.get()));
+    GlobalPtr<WCHAR> text(ReadSectionOfSize(path, size, section.get()));
     if (!text) return nullptr;
     SectionLines lines;
     if (!LinesOf(text.get(), &lines)) return nullptr;

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <memory>
 
 // Flags of a configured setting.
 inline constexpr WORD kCfgDefault = 0x01;
@@ -51,13 +50,7 @@ static_assert(offsetof(SpecialSettings, groupCount) == 2);
 static_assert(offsetof(SpecialSettings, items) == sizeof(void*));
 static_assert(offsetof(SpecialSettings, groups) == 2 * sizeof(void*));
 
-// Every text handed out is a zero-filled global block that the caller frees with GlobalFree;
-// GlobalText owns one for a scope.
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
-
+// Every text handed out is a zero-filled global block that the caller frees with GlobalFree.
 SpecialSettings* Cfg_LoadSpecialSettings(const WCHAR* modelName, const WCHAR* path);
 int Cfg_FreeSpecialSettings(SpecialSettings* record);
 int Cfg_FreeSpecialSettingsRecord(SpecialSettings* record);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "plat/owners.h"
+
 namespace {
 
 // The size of the forms the spooler answered last.
@@ -36,7 +38,7 @@ const TrayRow* FindTrayRow(bool byTray, WORD key) {
 // What one enumeration of the forms came to.
 enum class Listed { kForms, kNone, kSpoolerFailed, kNoMemory };
 
-Listed ListForms(HANDLE printer, FormsBlock* block, DWORD* needed, DWORD* count) {
+Listed ListForms(HANDLE printer, GlobalPtr<FORM_INFO_1W>* block, DWORD* needed, DWORD* count) {
     *needed = 0;
     *count = 0;
     // Every question to the spooler is a round trip: a block the size of the last answer is
@@ -69,7 +71,7 @@ WORD TenthsOfMm(LONG micrometres) {
 int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count) {
     if (!forms || !needed || !count) return kPrdBadArgument;
     *forms = nullptr;
-    FormsBlock block;
+    GlobalPtr<FORM_INFO_1W> block;
     switch (ListForms(printer, &block, needed, count)) {
         case Listed::kForms:
             *forms = block.release();
@@ -85,7 +87,7 @@ int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {
     FORM_INFO_1W* raw = nullptr;
     DWORD needed = 0, count = 0;
     if (n == 0 || Prd_EnumForms(printer, &raw, &needed, &count) != kPrdOk) return 0;
-    const FormsBlock forms(raw);
+    const GlobalPtr<FORM_INFO_1W> forms(raw);
     return n <= count && (forms.get()[n - 1].Flags & FORM_BUILTIN) ? 1 : 0;
 }
 
@@ -97,7 +99,7 @@ int Prd_GetFormNameAlloc(HANDLE printer, DWORD n, WCHAR** name) {
     DWORD needed = 0, count = 0;
     const int result = Prd_EnumForms(printer, &raw, &needed, &count);
     if (result != kPrdOk) return result;
-    const FormsBlock forms(raw);
+    const GlobalPtr<FORM_INFO_1W> forms(raw);
     if (count == 0) return kPrdNoForms;
     if (n > count) return kPrdBeyondList;
     const WCHAR* formName = forms.get()[n - 1].pName;
@@ -124,7 +126,7 @@ int Prd_GetFormByName(HANDLE printer, const WCHAR* name, FORM_INFO_1W** form) {
         if (error == ERROR_INVALID_FORM_NAME) return kPrdNoForms;
         if (error != ERROR_INSUFFICIENT_BUFFER) return kPrdSpoolerFailed;
     }
-    FormsBlock block(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, needed)));
+    GlobalPtr<FORM_INFO_1W> block(static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, needed)));
     if (!block) return kPrdBadArgument;
     if (!GetFormW(printer, formName, 1, reinterpret_cast<BYTE*>(block.get()), needed, &needed))
         return kPrdSpoolerFailed;
@@ -136,7 +138,7 @@ int Prd_GetFormByNumber(HANDLE printer, DWORD n, FORM_INFO_1W** form) {
     if (!form) return kPrdBadArgument;
     *form = nullptr;
     if (!printer) return kPrdBadArgument;
-    FormsBlock block;
+    GlobalPtr<FORM_INFO_1W> block;
     DWORD needed = 0, count = 0;
     switch (ListForms(printer, &block, &needed, &count)) {
         case Listed::kForms:
@@ -163,7 +165,7 @@ int Prd_GetFormGeometry(HANDLE printer, const WCHAR* name, DWORD n,
     const int found =
         name ? Prd_GetFormByName(printer, name, &raw) : Prd_GetFormByNumber(printer, n, &raw);
     if (found != kPrdOk) return found;
-    const FormsBlock form(raw);
+    const GlobalPtr<FORM_INFO_1W> form(raw);
     // Sizes come from the spooler in micrometres and leave rounded to tenths of a millimetre,
     // the unit of the driver's settings.
     geometry[kFormWidth] = TenthsOfMm(form->Size.cx);
@@ -177,7 +179,7 @@ int Prd_GetFormGeometry(HANDLE printer, const WCHAR* name, DWORD n,
 
 DWORD Prd_FindBuiltinForm(HANDLE printer, const WCHAR* name) {
     if (!printer || !name) return 0;
-    FormsBlock block;
+    GlobalPtr<FORM_INFO_1W> block;
     DWORD needed = 0, count = 0;
     if (ListForms(printer, &block, &needed, &count) != Listed::kForms) return 0;
     const FORM_INFO_1W* forms = block.get();

@@ -7,20 +7,12 @@
 
 #include <windows.h>
 
-#include <memory>
-
 // Results of the form calls.
 inline constexpr int kPrdOk = 1;
 inline constexpr int kPrdBeyondList = 2;     // a form number past the last form
 inline constexpr int kPrdNoForms = 3;        // no forms, or no form of that name
 inline constexpr int kPrdSpoolerFailed = 4;  // only the form lookups; Prd_EnumForms answers 3
 inline constexpr int kPrdBadArgument = 10;   // also no memory, no form name or no model
-
-// The forms answered by Prd_EnumForms: one zero-filled global block, records then names.
-struct FormsFreer {
-    void operator()(FORM_INFO_1W* forms) const { GlobalFree(forms); }
-};
-using FormsBlock = std::unique_ptr<FORM_INFO_1W, FormsFreer>;
 
 // 1 with a new block of the printer's forms (freed with GlobalFree) and their count.
 int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* count);

@@ -17,6 +17,7 @@
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "plat/machine.h"
+#include "plat/owners.h"
 #include "value_access.h"
 
 std::atomic<std::uint64_t> trc_detail::g_word{0};
@@ -270,7 +271,7 @@ int Trc_ReadConfig() {
     Locked lock;
     g_readAt = 0;
     WCHAR value[261] = u"0";
-    GlobalText path(Trc_GetDriverConfigPath());
+    GlobalPtr<WCHAR> path(Trc_GetDriverConfigPath());
     if (path) GetPrivateProfileStringW(kLogSection, u"Log", u"0", value, 261, path.get());
     DWORD flags = 0;
     if (lstrlenW(value) > kMaxLogValue || !Sys_ParseNumberText(value, &flags)) {
@@ -306,10 +307,10 @@ int Trc_IsEnabled() {
 int Trc_ReadExtraDdmids() {
     Locked lock;
     g_state.extraCount = 0;
-    GlobalText path(Trc_GetDriverConfigPath());
-    GlobalText text(path ? Cfg_ReadSection(path.get(), kLogSection) : nullptr);
+    GlobalPtr<WCHAR> path(Trc_GetDriverConfigPath());
+    GlobalPtr<WCHAR> text(path ? Cfg_ReadSection(path.get(), kLogSection) : nullptr);
     if (!text) return 0;
-    GlobalText found[kTrcMaxExtraDdmids];
+    GlobalPtr<WCHAR> found[kTrcMaxExtraDdmids];
     int count = 0;
     for (int start = 1; count < kTrcMaxExtraDdmids; ++count) {
         WCHAR* value = nullptr;

@@ -10,14 +10,11 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/paper_merge.h"
 #include "core/settings/settings_access.h"
+#include "plat/owners.h"
 
 namespace {
 
 constexpr LONG kOutputSize = static_cast<LONG>(kDriverDevmodeSize);
-
-struct GlobalDeleter {
-    void operator()(void* block) const { GlobalFree(block); }
-};
 
 bool Fits(LONG* size) {
     if (*size < kOutputSize) {
@@ -30,7 +27,7 @@ bool Fits(LONG* size) {
 }
 
 int DriverDefault(const WCHAR* printerName, ModelHandle* model, DEVMODEW* output) {
-    std::unique_ptr<void, GlobalDeleter> container(Ddm_AllocContainer(kContainerFull));
+    GlobalPtr<> container(Ddm_AllocContainer(kContainerFull));
     std::unique_ptr<BYTE[]> record(new (std::nothrow) BYTE[kPrinterDataRecordSize]());
     if (!container) return kConvertFailed;
     bool ok = Ddm_FillDefaults(model, container.get(), nullptr, printerName) == 1 && record;
@@ -64,7 +61,7 @@ int Dmv_ConvertDevMode(const WCHAR* printerName, ModelHandle* model, const DEVMO
         if (!Fits(size)) return kConvertBufferTooSmall;
         if (!input || !output) return kConvertFailed;
         // The upgrade writes a whole container; the caller's buffer holds only its DEVMODE.
-        std::unique_ptr<void, GlobalDeleter> container(Ddm_AllocContainer(kContainerFull));
+        GlobalPtr<> container(Ddm_AllocContainer(kContainerFull));
         if (!container) return kConvertFailed;
         const int r = Dmv_UpgradeDevmode(input, container.get(), printerName, model);
         if (r != kDmUpgradedBySteps && r != kDmUsedAsStored && r != kDmReplacedByDefaults)

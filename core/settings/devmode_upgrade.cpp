@@ -12,6 +12,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/early_layouts.h"
 #include "core/settings/feature_defaults.h"
@@ -19,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -47,13 +49,8 @@ constexpr MovedSetting kMovedSettings[] = {{5651, 456},  {5652, 457},  {5649, 13
 
 const UpgradePrinterStore* g_store = &kPrinterUpgradeStore;
 
-struct GlobalDeleter {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using ContainerPtr = std::unique_ptr<void, GlobalDeleter>;
-
-ContainerPtr NewContainer() {
-    return ContainerPtr(Ddm_AllocContainer(kContainerFull));
+GlobalPtr<> NewContainer() {
+    return GlobalPtr<>(Ddm_AllocContainer(kContainerFull));
 }
 
 BYTE* Bytes(void* p) {
@@ -264,7 +261,7 @@ int Dmv_MoveFromPrinterData(const WCHAR* printerName, ModelHandle* model,
     UpgradePrinter printer(printerName);
     if (!printer.handle()) return 1;
     std::unique_ptr<BYTE[]> record(new (std::nothrow) BYTE[kPrinterDataRecordSize]());
-    ContainerPtr scratch = NewContainer();
+    GlobalPtr<> scratch = NewContainer();
     if (!record || !scratch) return 0;
     if (store->loadPrinterData(printer.handle(), model, record.get()) != 1) return 1;
     CopyDevmodePart(scratch.get(), destination);
@@ -291,7 +288,7 @@ int Dmv_UpgradeDevmodeSteps(const WCHAR* printerName, ModelHandle* model,
                             const DevmodeVersionInfo& storedInfo, const void* source,
                             const DevmodeVersionInfo& currentInfo, void* destination) {
     (void)currentInfo;
-    ContainerPtr defaults = NewContainer();
+    GlobalPtr<> defaults = NewContainer();
     if (!FillDefaults(model, defaults.get(), printerName)) return -1;
     CopyDevmodePart(destination, defaults.get());
     const int copied = Dmv_CopyDevmodeParts(source, destination);
@@ -323,7 +320,7 @@ int Dmv_UpgradeDevmodeSteps(const WCHAR* printerName, ModelHandle* model,
 int Dmv_UpgradeDevmode(const DEVMODEW* stored, void* destination, const WCHAR* printerName,
                        ModelHandle* model) {
     if (!destination) return kDmUpgradeFailed;
-    ContainerPtr scratch = NewContainer();
+    GlobalPtr<> scratch = NewContainer();
     auto staged = std::make_unique<StagedDevmode>();
     Dmv_StageDevmode(stored, staged.get());
     const void* source = staged->bytes;
@@ -386,10 +383,7 @@ int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLe
     std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[needed]());
     if (!info || !GetPrinterW(printer, 1, info.get(), needed, &needed)) return kDmUpgradeFailed;
     const WCHAR* name = reinterpret_cast<const PRINTER_INFO_1W*>(info.get())->pName;
-    struct Closer {
-        void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
-    };
-    std::unique_ptr<ModelHandle, Closer> model(Ddd_OpenModel(printer));
+    ModelPtr model(Ddd_OpenModel(printer));
     if (!model) return kDmUpgradeFailed;
 
     // The stored container is read only as far as it was stored.
@@ -400,7 +394,7 @@ int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLe
     BYTE* deviceRecord = Bytes(destination) + kDriverDevmodeSize;
     if (r == kDmUsedAsStored) {
         // Only what was stored: a container cut short keeps the defaults past its end.
-        ContainerPtr defaults = NewContainer();
+        GlobalPtr<> defaults = NewContainer();
         if (storedLength < kSettingsContainerSize &&
             FillDefaults(model.get(), defaults.get(), name))
             std::memcpy(deviceRecord, Bytes(defaults.get()) + kDriverDevmodeSize,
@@ -412,7 +406,7 @@ int Dmv_UpgradeStoredContainer(HANDLE printer, const void* stored, WORD storedLe
                 deviceRecord, Bytes(stored) + kDriverDevmodeSize,
                 std::min<size_t>(storedLength, kSettingsContainerSize) - kDriverDevmodeSize);
     } else if (r == kDmUpgradedBySteps || r == kDmReplacedByDefaults) {
-        ContainerPtr defaults = NewContainer();
+        GlobalPtr<> defaults = NewContainer();
         if (FillDefaults(model.get(), defaults.get(), name)) {
             std::memcpy(deviceRecord, Bytes(defaults.get()) + kDriverDevmodeSize,
                         kDeviceRecordSize);

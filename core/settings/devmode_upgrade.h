@@ -39,7 +39,7 @@ struct UpgradePrinterStore {
     int (*saveDeviceRecord)(HANDLE printer, ModelHandle* model, const void* deviceRecord);
 };
 // The printer's own stores, the default: a port that the stores of printer data answer
-// (core/storage/settings_seams.cpp).
+// (core/storage/settings_port_answers.cpp).
 extern const UpgradePrinterStore kPrinterUpgradeStore;
 void Dmv_SetUpgradePrinterStore(const UpgradePrinterStore* store);
 const UpgradePrinterStore* Dmv_GetUpgradePrinterStore();

@@ -14,6 +14,7 @@
 #include "core/settings/model_config.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ bool ReadNumber(const WCHAR* section, const WCHAR* record, const WCHAR* key, DWO
     wsprintfW(name, u"%s.%s=", record, key);
     WCHAR* text = nullptr;
     const bool found = Cfg_FindKeyLine(1, 1, section, name, &text) != 0;
-    const GlobalText owned(text);
+    const GlobalPtr<WCHAR> owned(text);
     return found && Sys_ParseNumberText(owned.get(), value);
 }
 
@@ -209,7 +210,7 @@ void ReadValueKeys(const WCHAR* section, const RecordShape& shape, DmeRecord* re
         for (int line = 1;;) {
             WCHAR* text = nullptr;
             const int found = Cfg_FindKeyLine(line, 0, section, key, &text);
-            const GlobalText owned(text);
+            const GlobalPtr<WCHAR> owned(text);
             if (!found) break;
             line = found + 1;
             DWORD value = 0;
@@ -256,7 +257,7 @@ DmeFieldMap* Dme_LoadFieldMap(const WCHAR* path, int n) {
     wsprintfW(sectionName, u"%s,%d", u"DME", n);
     if (!Cfg_SectionExists(path, sectionName)) return map;
     map->present = 1;
-    const GlobalText section(Cfg_ReadSection(path, sectionName));
+    const GlobalPtr<WCHAR> section(Cfg_ReadSection(path, sectionName));
     if (!section) return map;
     try {
         for (int r = 0; r < kDmeRecordCount; ++r) {
@@ -271,7 +272,7 @@ DmeFieldMap* Dme_LoadFieldMap(const WCHAR* path, int n) {
     DWORD mode = 0;
     WCHAR* text = nullptr;
     if (Cfg_FindKeyLine(1, 1, section.get(), u"formdb.mode=", &text)) {
-        const GlobalText owned(text);
+        const GlobalPtr<WCHAR> owned(text);
         if (Sys_ParseNumberText(owned.get(), &mode)) map->formdbMode = mode & 0xFF;
     }
     return map;
@@ -285,7 +286,7 @@ int Dme_DestroyFieldMap(DmeFieldMap* map) {
 
 int Dme_AttachFieldMap(ModelHandle* model) {
     if (!model) return 0;
-    const GlobalText path(Cfg_GetModelConfigPath(model));
+    const GlobalPtr<WCHAR> path(Cfg_GetModelConfigPath(model));
     model->dmeFieldMap = Dme_LoadFieldMap(path.get(), 1);
     return model->dmeFieldMap ? 1 : 0;
 }

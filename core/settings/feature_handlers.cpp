@@ -14,9 +14,9 @@
 #include "core/services/sys_text.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/neighbour_seams.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/setting_ids.h"
+#include "core/settings/settings_ports.h"
 #include "core/settings/typed_values.h"
 #include "setting_table.h"
 

@@ -15,6 +15,7 @@
 #include "core/settings/config_memory.h"
 #include "core/settings/dme_map.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ int Cfg_AttachModelConfig(ModelHandle* model) {
     HeaderRecord* header = nullptr;
     const std::unique_ptr<HeaderRecord> owned(
         Ddd_ReadHeader(model->model, &header) == kDddOk ? header : nullptr);
-    GlobalText path(owned ? ConfigPathOf(*owned) : nullptr);
-    GlobalText name(owned ? mdl::CopyText(owned->modelName) : nullptr);
+    GlobalPtr<WCHAR> path(owned ? ConfigPathOf(*owned) : nullptr);
+    GlobalPtr<WCHAR> name(owned ? mdl::CopyText(owned->modelName) : nullptr);
     model->specialSettings = Cfg_LoadSpecialSettings(name.get(), path.get());
     return model->specialSettings ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
@@ -16,16 +17,12 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
 constexpr WORD kPaperSizeSetting = 8;
 constexpr LONG kThousandthsPerTenth = 100;
-
-struct RecordFreer {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-using Record = std::unique_ptr<ModelRecord, RecordFreer>;
 
 PaperList* ListOf(const ModelHandle* model) {
     return static_cast<PaperList*>(model->paperList);
@@ -55,7 +52,7 @@ bool AddModelPapers(ModelHandle* model, const FORM_INFO_1W* forms, DWORD formCou
     for (WORD n = 1; n <= count; ++n) {
         ModelRecord* raw = nullptr;
         if (Ddd_GetRecordByIndex(0, model->model, model->base, 10, n, &raw) != kDddOk) return false;
-        const Record record(raw);
+        const RecordPtr record(raw);
         const auto* paper = static_cast<const PaperRecord*>(record.get());
         const std::u16string name = paper->name ? *paper->name : std::u16string();
         PaperListEntry entry{};
@@ -195,7 +192,7 @@ int Ddd_BuildPaperList(HANDLE printer, ModelHandle* model, void* printerRecord) 
     FORM_INFO_1W* rawForms = nullptr;
     DWORD needed = 0, formCount = 0;
     if (Prd_EnumForms(printer, &rawForms, &needed, &formCount) != kPrdOk) return kPaperFailed;
-    const FormsBlock forms(rawForms);
+    const GlobalPtr<FORM_INFO_1W> forms(rawForms);
     std::unique_ptr<PaperList> list(new (std::nothrow) PaperList{});
     if (!list) return kPaperFailed;
     list->capacity = capacity;
@@ -336,7 +333,7 @@ int Dmv_GetUserSizeLimits(ModelHandle* model, WORD recordKey, LONG* minWidth, LO
         kDddOk) {
         return 0;
     }
-    const Record record(raw);
+    const RecordPtr record(raw);
     const SizePairValue* low = Ddd_GetPaperMinPrintable(record.get());
     const SizePairValue* high = Ddd_GetPaperMaxPrintable(record.get());
     SizePairValue a, b;

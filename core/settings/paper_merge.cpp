@@ -13,6 +13,7 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
@@ -23,6 +24,7 @@
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -61,13 +63,8 @@ class Forms {
     bool fetched_ = false;
     bool ok_ = false;
     DWORD count_ = 0;
-    FormsBlock block_;
+    GlobalPtr<FORM_INFO_1W> block_;
 };
-
-struct RecordFreer {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-using Record = std::unique_ptr<ModelRecord, RecordFreer>;
 
 // The papers the paper-size setting's items refer to, read in one pass at the first need of a
 // call: each item followed to its paper record once, where a lookup per question would walk
@@ -113,10 +110,10 @@ class ModelPapers {
             ModelRecord* rawTarget = nullptr;
             WORD kind = 0;
             Ddd_GetSettingItem(0, model_->model, model_->base, setting::kPaperSize, n, &rawItem);
-            const Record item(rawItem);
+            const RecordPtr item(rawItem);
             if (!item) continue;
             Ddd_FollowItem(0, model_->model, model_->base, item.get(), &kind, &rawTarget);
-            const Record target(rawTarget);
+            const RecordPtr target(rawTarget);
             if (!target || target->kind != ddd::kKindPaper) continue;
             const auto* paper = static_cast<const PaperRecord*>(target.get());
             papers_.push_back({paper->minSize.width, paper->minSize.height,

@@ -13,13 +13,9 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
+#include "plat/owners.h"
 
 namespace {
-
-struct BlockFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<void, BlockFreer>;
 
 constexpr WORD kQueryChecks[] = {setting::kSpecVersion, setting::kDevmodeSize,
                                  setting::kDriverExtra, setting::kPrivateVersion};
@@ -30,7 +26,7 @@ PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void
                                         void* printerRecord, int* ok) {
     if (ok) *ok = 0;
     if (!printer || !model || !container || !printerRecord || !ok) return nullptr;
-    GlobalBlock info(Prd_ReadPrinterInfo2(printer));
+    GlobalPtr<> info(Prd_ReadPrinterInfo2(printer));
     if (!info) return nullptr;
     auto* printerInfo = static_cast<PRINTER_INFO_2W*>(info.get());
     if (const DEVMODEW* source = printerInfo->pDevMode) {
@@ -45,7 +41,7 @@ PRINTER_INFO_2W* Dmv_LoadPrinterDevmode(HANDLE printer, ModelHandle* model, void
     } else {
         // Converting the defaults keeps them as they are, so they are taken as the conversion
         // would hand them over: the DEVMODE part alone, without a second fill.
-        GlobalBlock defaults(Ddm_AllocContainer(kContainerFull));
+        GlobalPtr<> defaults(Ddm_AllocContainer(kContainerFull));
         if (!defaults ||
             !Ddm_FillDefaults(model, defaults.get(), nullptr, printerInfo->pPrinterName)) {
             return nullptr;

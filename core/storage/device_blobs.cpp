@@ -14,6 +14,7 @@
 #include "core/storage/user_store.h"
 #include "ddm/doc_prop_split.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr const WCHAR* kTmbSizeName = u"TMBInfoSize";
 constexpr const WCHAR* kFaxName = u"FaxSendList";
 constexpr const WCHAR* kFaxSizeName = u"FaxSendListSize";
 
-using GlobalBytes = std::unique_ptr<BYTE, GlobalFreer>;
-
 int WriteBlob(HANDLE printer, ModelHandle* model, int kind, const std::vector<BYTE>& bytes,
               const WCHAR* baseName, const WCHAR* sizeName) {
     const auto length = static_cast<DWORD>(bytes.size());
@@ -37,15 +36,15 @@ int WriteBlob(HANDLE printer, ModelHandle* model, int kind, const std::vector<BY
     return 0;
 }
 
-GlobalBytes ReadBlob(HANDLE printer, ModelHandle* model, int kind, const WCHAR* baseName,
-                     const WCHAR* sizeName, DWORD* length) {
+GlobalPtr<BYTE> ReadBlob(HANDLE printer, ModelHandle* model, int kind, const WCHAR* baseName,
+                         const WCHAR* sizeName, DWORD* length) {
     BYTE* data = nullptr;
     *length = 0;
     if (kind == kStorePrinterData)
         Prd_ReadChunkedData(printer, &data, length, baseName, sizeName);
     else if (kind == kStorePerUser)
         Prd_ReadUserBlob(printer, model, &data, length, baseName, sizeName);
-    return GlobalBytes(data);
+    return GlobalPtr<BYTE>(data);
 }
 
 void Append(std::vector<BYTE>* bytes, const void* data, std::size_t length) {
@@ -84,7 +83,7 @@ int Prd_ReadUserBlob(HANDLE printer, ModelHandle* model, BYTE** data, DWORD* len
     BYTE* sizeValue = nullptr;
     const int sizeRead =
         Usr_ReadPrinterValueAlloc(printer, model, &sizeValue, &size, &type, nullptr, sizeName);
-    GlobalBytes sizeOwner(sizeValue);
+    GlobalPtr<BYTE> sizeOwner(sizeValue);
     if (sizeRead != kUsrRead || type != REG_DWORD || size != sizeof(DWORD)) return 0;
     const DWORD expected = le::Load32(sizeValue);
     BYTE* value = nullptr;
@@ -120,7 +119,7 @@ int Prd_LoadNDevBlob(HANDLE printer, ModelHandle* model, int kind, BYTE** faxSen
     if (faxSendList) *faxSendList = nullptr;
     if (!printer || !deviceRecord) return 0;
     DWORD length = 0;
-    GlobalBytes blob = ReadBlob(printer, model, kind, kNDevName, kNDevSizeName, &length);
+    GlobalPtr<BYTE> blob = ReadBlob(printer, model, kind, kNDevName, kNDevSizeName, &length);
     if (!blob) return 0;
     const BYTE* cursor = blob.get();
     if (!Prd_ParseNDevBlock(&cursor, &length, deviceRecord, printer)) return 0;
@@ -148,7 +147,7 @@ int Prd_LoadTmbInfoBlob(HANDLE printer, ModelHandle* model, int kind, BYTE** dat
     *length = 0;
     if (!printer) return 0;
     DWORD stored = 0;
-    GlobalBytes blob = ReadBlob(printer, model, kind, kTmbName, kTmbSizeName, &stored);
+    GlobalPtr<BYTE> blob = ReadBlob(printer, model, kind, kTmbName, kTmbSizeName, &stored);
     if (!blob) return 0;
     const BYTE* cursor = blob.get();
     return Prd_ParseTmbInfoBlock(&cursor, &stored, data, length);

@@ -12,6 +12,7 @@
 #include "ddm/doc_prop_split.h"
 #include "ddm/shared/driver_data_path.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -19,21 +20,6 @@ namespace {
 // The largest valid file: the three blocks at their longest.
 constexpr std::uint64_t kMaxDocPropFile =
     kNDevHeadSize + kMaxBlockBytes + kTmbHeadSize + kMaxBlockBytes + kMaxBlockBytes;
-
-class File {
-  public:
-    explicit File(HANDLE h) : h_(h) {}
-    ~File() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    HANDLE get() const { return h_; }
-    bool open() const { return h_ != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE h_;
-};
 
 bool Allowed(const WCHAR* fileName, std::u16string* full) {
     return fileName && *fileName && Dpf_AllowedPath(fileName, full);
@@ -64,9 +50,9 @@ int Prd_WriteDocPropFile(const WCHAR* fileName, const BYTE* faxSendList, DWORD f
     std::u16string full;
     if (!Allowed(fileName, &full) || !deviceRecord || (sheet && sheetLength == 0)) return 0;
     if (!sheet) sheetLength = 0;
-    File file(CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.open()) return 0;
+    FileHandle file(CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return 0;
     BYTE ndev[kNDevHeadSize] = {};
     std::memcpy(ndev, kNDevTag, kDpfTagBytes);
     le::Store32(ndev + kNDevVersionOffset, kNDevVersion);
@@ -91,10 +77,10 @@ int Prd_ReadDocPropFile(const WCHAR* fileName, BYTE** faxSendList, BYTE* deviceR
     if (!Allowed(fileName, &full) || !deviceRecord || (sheet && !sheetLength)) return 0;
     std::vector<BYTE> bytes;
     {
-        File file(CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         LARGE_INTEGER size{};
-        if (!file.open() || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+        if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
             static_cast<std::uint64_t>(size.QuadPart) > kMaxDocPropFile) {
             return 0;
         }

@@ -12,6 +12,7 @@
 
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/settings/devmode_upgrade.h"
@@ -24,6 +25,7 @@
 #include "ddm/shared/margin_order.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -37,19 +39,6 @@ constexpr DWORD kMarginBytes = 16;
 constexpr WCHAR kCommentSeparator = u'\r';
 // Names and comments as stored may be longer than a preset's; read with room to spare.
 constexpr DWORD kStoredTextChars = 1024;
-
-struct GlobalDeleter {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using Block = std::unique_ptr<BYTE, GlobalDeleter>;
-using ContainerPtr = std::unique_ptr<void, GlobalDeleter>;
-
-struct KeyCloser {
-    HKEY key = nullptr;
-    ~KeyCloser() {
-        if (key) RegCloseKey(key);
-    }
-};
 
 std::u16string FavoriteKey(int number) {
     WCHAR name[32];
@@ -72,7 +61,7 @@ std::u16string ModelNameOf(const void* container) {
 
 // The model name of a stored container: only the bytes stored count.
 std::u16string StoredModelName(const BYTE* stored, DWORD length) {
-    ContainerPtr staged(Ddm_AllocContainer(kContainerFull));
+    GlobalPtr<> staged(Ddm_AllocContainer(kContainerFull));
     if (!staged) return u"";
     std::memcpy(staged.get(), stored, std::min<DWORD>(length, kSettingsContainerSize));
     return ModelNameOf(staged.get());
@@ -113,7 +102,7 @@ bool ReadContainer(HANDLE printer, ModelHandle* model, const std::u16string& key
     DWORD size = 0;
     const int r = Usr_ReadPrinterValueAlloc(printer, model, &data, &size, nullptr, key.c_str(),
                                             kDevmodeValue);
-    const Block owned(data);
+    const GlobalPtr<BYTE> owned(data);
     if (r != kUsrRead || !data) return false;
     // The upgrade takes the stored length in 16 bits; a container is far below that.
     const WORD length = static_cast<WORD>(std::min<DWORD>(size, 0xFFFF));
@@ -164,13 +153,6 @@ bool RebuildPresets(HANDLE printer, ModelHandle* model, const std::u16string& cu
     return true;
 }
 
-struct ItemDeleter {
-    void operator()(ItemCopy* copy) const { Ddd_FreeFeatureItem(&copy); }
-};
-struct RecordDeleter {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-
 // One preset of the model: its name and comment from the item's text, its container the
 // defaults with the preset record's settings written over them.
 bool BuildPreset(ModelHandle* model, WORD item, const void* defaults, void* scratch,
@@ -178,7 +160,7 @@ bool BuildPreset(ModelHandle* model, WORD item, const void* defaults, void* scra
     int error = 0;
     ItemCopy* raw = nullptr;
     if (Ddd_GetFeatureItem(model, kFavoritePresetSetting, item, &raw, &error) != 1) return false;
-    const std::unique_ptr<ItemCopy, ItemDeleter> copy(raw);
+    const ItemCopyPtr copy(raw);
     void* value = nullptr;
     WCHAR* text = nullptr;
     if (Ddd_ReadFeatureItem(copy.get(), &value, &text, nullptr, nullptr) != 1 || !value)
@@ -194,7 +176,7 @@ bool BuildPreset(ModelHandle* model, WORD item, const void* defaults, void* scra
     if (Ddd_GetRecordByKey(0, model->model, model->base, ddd::kKindPreset, key, 0, &found) !=
         kDddOk)
         return false;
-    const std::unique_ptr<ModelRecord, RecordDeleter> preset(found);
+    const RecordPtr preset(found);
     WORD count = 0;
     if (Ddd_GetPresetSettingCount(preset.get(), &count) != kDddOk) return false;
     Ddm_CopyContainer(scratch, defaults, kContainerFull);
@@ -334,8 +316,8 @@ int Usr_CreatePresetFavorites(HANDLE printer, ModelHandle* model, const WCHAR* d
                               WORD* list, int count) {
     if (!list || count <= 0 || !model) return 0;
     int used = Used(list, count);
-    ContainerPtr defaults(Ddm_AllocContainer(kContainerFull));
-    ContainerPtr scratch(Ddm_AllocContainer(kContainerFull));
+    GlobalPtr<> defaults(Ddm_AllocContainer(kContainerFull));
+    GlobalPtr<> scratch(Ddm_AllocContainer(kContainerFull));
     if (!defaults || !scratch ||
         Ddm_FillDefaults(model, defaults.get(), nullptr, defaultsName) != 1)
         return 0;
@@ -390,7 +372,7 @@ int Usr_SaveFavoriteMargins(HANDLE printer, ModelHandle* model, int perUser, int
         if (Ddd_GetRecordByIndex(0, model->model, model->base, ddd::kKindPaper, n, &found) !=
             kDddOk)
             return 0;
-        const std::unique_ptr<ModelRecord, RecordDeleter> paper(found);
+        const RecordPtr paper(found);
         const WORD code = paper->key;
         std::int32_t margins[4];
         if (Usr_GetEffectiveMargin(printer, model, code, margins, modelKeyPath.c_str(),

@@ -14,6 +14,7 @@
 #include "ddm/doc_prop_split.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ constexpr DWORD kFileNameChars = sizeof(DFaxInfo::fileName) / sizeof(WCHAR);
 constexpr int kMaxParentChain = 1024;  // against a cycle in the window table
 constexpr ULONGLONG kFileTimeUnitsPerSecond = 10000000;
 constexpr size_t kShortHeadOffset = 18, kLongHeadOffset = 100;
-
-struct Key {
-    HKEY key = nullptr;
-    ~Key() {
-        if (key) RegCloseKey(key);
-    }
-};
-
-struct File {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    ~File() { Close(); }
-    void Close() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-    }
-};
 
 std::u16string EntryName(unsigned long n) {
     WCHAR name[32];
@@ -106,12 +91,11 @@ bool IsStale(const DFaxInfo& info, bool* deleteFile) {
     // A file elsewhere is never looked at, so its record is judged by its owner alone: kept
     // while the owner may still need it, dropped (the file left alone) once the owner is gone.
     if (!InTempFolder(info.fileName)) return !OwnerAlive(info);
-    File file;
-    file.handle = CreateFileW(info.fileName, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.handle == INVALID_HANDLE_VALUE) return true;
-    if (OwnerAlive(info) || YoungerThanAWeek(file.handle)) return false;
+    const FileHandle file(CreateFileW(info.fileName, GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return true;
+    if (OwnerAlive(info) || YoungerThanAWeek(file.get())) return false;
     *deleteFile = true;
     return true;
 }
@@ -136,52 +120,51 @@ void Fax_AddTempFileRecord(const WCHAR* keyPath, const WCHAR* fileName, HWND win
                            HINSTANCE instance) {
     // A name that does not fit would be recorded cut, naming another file.
     if (!keyPath || !fileName || static_cast<DWORD>(lstrlenW(fileName)) >= kFileNameChars) return;
-    Key key;
+    HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key.key, nullptr) != ERROR_SUCCESS) {
-        key.key = nullptr;
+                        &created, nullptr) != ERROR_SUCCESS) {
         return;
     }
+    const KeyPtr key(created);
     const auto windowValue = static_cast<ULONGLONG>(reinterpret_cast<uintptr_t>(window));
     const auto instanceValue = static_cast<ULONGLONG>(reinterpret_cast<uintptr_t>(instance));
     WCHAR name[kMaxValueNameChars + 1];
     bool skip = false;
-    for (DWORD index = 0; ValueNameAt(key.key, index, name, &skip); ++index) {
+    for (DWORD index = 0; ValueNameAt(key.get(), index, name, &skip); ++index) {
         DFaxInfo info{};
-        if (skip || !ReadEntry(key.key, name, &info)) continue;
+        if (skip || !ReadEntry(key.get(), name, &info)) continue;
         if (lstrcmpiW(info.fileName, fileName) == 0 && info.window == windowValue &&
             info.instance == instanceValue)
             return;
     }
     for (unsigned long n = 1; n != 0; ++n) {
         const std::u16string entry = EntryName(n);
-        if (RegQueryValueExW(key.key, entry.c_str(), nullptr, nullptr, nullptr, nullptr) !=
+        if (RegQueryValueExW(key.get(), entry.c_str(), nullptr, nullptr, nullptr, nullptr) !=
             ERROR_FILE_NOT_FOUND)
             continue;
         BYTE bytes[sizeof(DFaxInfo)] = {};
         std::memcpy(bytes, fileName, (lstrlenW(fileName) + 1) * sizeof(WCHAR));
         le::Store64(bytes + offsetof(DFaxInfo, window), windowValue);
         le::Store64(bytes + offsetof(DFaxInfo, instance), instanceValue);
-        RegSetValueExW(key.key, entry.c_str(), 0, REG_BINARY, bytes, sizeof bytes);
+        RegSetValueExW(key.get(), entry.c_str(), 0, REG_BINARY, bytes, sizeof bytes);
         return;
     }
 }
 
 void Fax_PurgeTempFiles(const WCHAR* keyPath) {
     if (!keyPath) return;
-    Key key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &key.key) != ERROR_SUCCESS) {
-        key.key = nullptr;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS)
         return;
-    }
+    const KeyPtr key(opened);
     WCHAR name[kMaxValueNameChars + 1];
     bool skip = false;
     DWORD index = 0;
-    while (ValueNameAt(key.key, index, name, &skip)) {
+    while (ValueNameAt(key.get(), index, name, &skip)) {
         DFaxInfo info{};
         bool deleteFile = false;
-        if (skip || !ReadEntry(key.key, name, &info) || !IsStale(info, &deleteFile) ||
-            RegDeleteValueW(key.key, name) != ERROR_SUCCESS) {
+        if (skip || !ReadEntry(key.get(), name, &info) || !IsStale(info, &deleteFile) ||
+            RegDeleteValueW(key.get(), name) != ERROR_SUCCESS) {
             ++index;
             continue;
         }

@@ -13,6 +13,7 @@
 #include "core/model/model_records.h"
 #include "core/storage/chunked_data.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ constexpr DWORD kGrowBytes = 1280;
 // An appended face name and device font name, with their terminators.
 constexpr size_t kMaxNewPairBytes = 152;
 
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalPtr = std::unique_ptr<WCHAR, GlobalFreer>;
-
-GlobalPtr NewTable(size_t bytes) {
-    return GlobalPtr(static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes)));
+GlobalPtr<WCHAR> NewTable(size_t bytes) {
+    return GlobalPtr<WCHAR>(static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes)));
 }
 
 size_t EndOfString(const WCHAR* text, size_t at) {
@@ -83,14 +79,14 @@ bool IsWholeTable(const WCHAR* table, DWORD bytes) {
 
 // Appends a string with its terminator at byte offset `*used` of the block, enlarging it (by
 // whole steps, until the strings fit with room for the final zero) as the table grows.
-bool Append(GlobalPtr* table, size_t* size, size_t* used, std::u16string_view face,
+bool Append(GlobalPtr<WCHAR>* table, size_t* size, size_t* used, std::u16string_view face,
             std::u16string_view device) {
     const size_t need = (face.size() + 1 + device.size() + 1) * sizeof(WCHAR);
     if (*size - sizeof(WCHAR) < *used + need) {
         size_t larger = *size;
         while (larger - sizeof(WCHAR) < *used + need)
             larger += kGrowBytes;
-        GlobalPtr grown = NewTable(larger);
+        GlobalPtr<WCHAR> grown = NewTable(larger);
         if (!grown) return false;
         std::memcpy(grown.get(), table->get(), *used);
         *table = std::move(grown);
@@ -109,7 +105,7 @@ bool Append(GlobalPtr* table, size_t* size, size_t* used, std::u16string_view fa
 WCHAR* Prd_BuildFontSubTable(ModelHandle* model) {
     if (!model || !model->model) return nullptr;
     size_t size = kFirstBlockBytes, used = 0;
-    GlobalPtr table = NewTable(size);
+    GlobalPtr<WCHAR> table = NewTable(size);
     if (!table) return nullptr;
     for (WORD r = 1;; ++r) {
         ModelRecord* record = nullptr;
@@ -158,7 +154,7 @@ WCHAR* Prd_EditFontSub(const WCHAR* table, const WCHAR* faceName, const WCHAR* d
         edited.assign(all);
     }
     const size_t bytes = edited.size() * sizeof(WCHAR);
-    GlobalPtr result = NewTable(bytes);
+    GlobalPtr<WCHAR> result = NewTable(bytes);
     if (!result) return nullptr;
     std::memcpy(result.get(), edited.data(), bytes);
     return result.release();
@@ -169,7 +165,7 @@ WCHAR* Prd_ReadFontSubTable(HANDLE printer) {
     if (!Prd_ReadIndexedData(printer, kPrdFontSubTable, nullptr, &length) ||
         length > kMaxChunkedBytes)
         return nullptr;
-    GlobalPtr table = NewTable(length);
+    GlobalPtr<WCHAR> table = NewTable(length);
     if (!table ||
         !Prd_ReadIndexedData(printer, kPrdFontSubTable, reinterpret_cast<BYTE*>(table.get()),
                              &length) ||
@@ -198,7 +194,7 @@ int Prd_WriteFontSubTable(HANDLE printer, const void* /*reserved*/, const WCHAR*
 int Prd_InitFontSubTable(HANDLE printer, const void* /*reserved*/, ModelHandle* model) {
     if (!printer || !model) return 0;
     // A stored table that does not read back whole is replaced like a missing one.
-    if (GlobalPtr stored{Prd_ReadFontSubTable(printer)}) return 1;
-    GlobalPtr built{Prd_BuildFontSubTable(model)};
+    if (GlobalPtr<WCHAR> stored{Prd_ReadFontSubTable(printer)}) return 1;
+    GlobalPtr<WCHAR> built{Prd_BuildFontSubTable(model)};
     return built ? Prd_WriteFontSubTable(printer, nullptr, built.get()) : 0;
 }

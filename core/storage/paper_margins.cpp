@@ -9,6 +9,7 @@
 #include "core/storage/chunked_data.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/margin_order.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ int FirstEntry(const MarginHolder* holder, WORD paperCode) {
         if (holder->entries[i].paperCode == paperCode) return static_cast<int>(i);
     return -1;
 }
-
-struct KeyCloser {
-    HKEY key = nullptr;
-    ~KeyCloser() {
-        if (key) RegCloseKey(key);
-    }
-};
 
 }  // namespace
 
@@ -165,9 +159,11 @@ int Usr_OpenUserMarginKey(HANDLE printer, ModelHandle* model, const WCHAR* model
             GlobalFree(machinePath);
             return kMarginKeyFailed;
         }
-        KeyCloser seed;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath, 0, KEY_READ, &seed.key) == ERROR_SUCCESS)
-            Usr_CopyRegistryTree(*key, seed.key);
+        HKEY seed = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath, 0, KEY_READ, &seed) == ERROR_SUCCESS) {
+            const KeyPtr owned(seed);
+            Usr_CopyRegistryTree(*key, seed);
+        }
         GlobalFree(machinePath);
     }
     if (pathCopy) {
@@ -183,12 +179,13 @@ int Usr_OpenUserMarginKey(HANDLE printer, ModelHandle* model, const WCHAR* model
 
 int Usr_ReadUserMargin(HANDLE printer, ModelHandle* model, const WCHAR* modelKeyPath,
                        WORD paperCode, std::int32_t stored[4]) {
-    KeyCloser key;
-    const int opened = Usr_OpenUserMarginKey(printer, model, modelKeyPath, &key.key, nullptr);
-    if (opened != kMarginOk) return opened;
+    HKEY opened = nullptr;
+    const int result = Usr_OpenUserMarginKey(printer, model, modelKeyPath, &opened, nullptr);
+    const KeyPtr key(opened);
+    if (result != kMarginOk) return result;
     BYTE value[20];
     DWORD size = sizeof value, type = 0;
-    if (RegQueryValueExW(key.key, CodeName(paperCode).c_str(), nullptr, &type, value, &size) !=
+    if (RegQueryValueExW(key.get(), CodeName(paperCode).c_str(), nullptr, &type, value, &size) !=
             ERROR_SUCCESS ||
         size < sizeof value)
         return kMarginMissing;
@@ -198,14 +195,15 @@ int Usr_ReadUserMargin(HANDLE printer, ModelHandle* model, const WCHAR* modelKey
 
 int Usr_WriteUserMarginRaw(HANDLE printer, ModelHandle* model, const WCHAR* modelKeyPath,
                            WORD paperCode, const std::int32_t stored[4]) {
-    KeyCloser key;
-    const int opened = Usr_OpenUserMarginKey(printer, model, modelKeyPath, &key.key, nullptr);
-    if (opened != kMarginOk) return opened;
+    HKEY opened = nullptr;
+    const int result = Usr_OpenUserMarginKey(printer, model, modelKeyPath, &opened, nullptr);
+    const KeyPtr key(opened);
+    if (result != kMarginOk) return result;
     BYTE value[20];
     const DWORD code = paperCode;
     std::memcpy(value, &code, 4);
     std::memcpy(value + 4, stored, 16);
-    return RegSetValueExW(key.key, CodeName(paperCode).c_str(), 0, REG_BINARY, value,
+    return RegSetValueExW(key.get(), CodeName(paperCode).c_str(), 0, REG_BINARY, value,
                           sizeof value) == ERROR_SUCCESS
                ? kMarginOk
                : kMarginWriteFailed;
@@ -233,18 +231,20 @@ int Usr_ClearMargins(HANDLE printer, ModelHandle* model, int perUser, const WCHA
         return Prd_DeleteIndexedData(printer, kPrdPaperMarginArray) == 1 ? kMarginOk
                                                                          : kMarginNotFound;
     // Opening first seeds a new user, so that the seed is not copied back in on the next read.
-    KeyCloser key;
-    if (Usr_OpenUserMarginKey(printer, model, modelKeyPath, &key.key, nullptr) != kMarginOk)
-        return kMarginNotFound;
-    RegCloseKey(key.key);
-    key.key = nullptr;
+    {
+        HKEY seeded = nullptr;
+        const int opened = Usr_OpenUserMarginKey(printer, model, modelKeyPath, &seeded, nullptr);
+        const KeyPtr owned(seeded);
+        if (opened != kMarginOk) return kMarginNotFound;
+    }
     WCHAR path[kUsrMaxKeyPath];
     if (!Usr_BuildPaperMarginKeyPath(printer, model, path, kUsrMaxKeyPath)) return kMarginNotFound;
     Usr_DeleteRegistryTree(HKEY_CURRENT_USER, path);
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.key,
-                        nullptr) != ERROR_SUCCESS)
-        return kMarginNotFound;
-    return kMarginOk;
+    HKEY created = nullptr;
+    const LONG made = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &created, nullptr);
+    const KeyPtr owned(created);
+    return made == ERROR_SUCCESS ? kMarginOk : kMarginNotFound;
 }
 
 int Usr_GetEffectiveMargin(HANDLE printer, ModelHandle* model, WORD paperCode,

@@ -23,6 +23,7 @@
 #include "core/storage/user_store.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 
 namespace {
@@ -33,21 +34,16 @@ constexpr LONG kFirstPerUserVersion = 0x4005;
 constexpr WORD kUserModeDriverString = 2;
 constexpr const WCHAR* kUserModeDriverName = u"SPLUserModePrinterDriver";
 
-struct PrinterCloser {
-    void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using Printer = std::unique_ptr<void, PrinterCloser>;
-
 // A handle of the printer with every right, opened by the name the spooler gives. `mayWrite`
 // is false only when the spooler refused those rights to this user.
-Printer OpenFullAccess(HANDLE printer, bool* mayWrite) {
+PrinterPtr OpenFullAccess(HANDLE printer, bool* mayWrite) {
     *mayWrite = true;
     // The information block of the size last answered: mostly one call instead of two.
-    std::unique_ptr<PRINTER_INFO_2W, GlobalFreer> info(Prd_ReadPrinterInfo2(printer));
+    GlobalPtr<PRINTER_INFO_2W> info(Prd_ReadPrinterInfo2(printer));
     if (!info) return nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE full = nullptr;
-    if (OpenPrinterW(info->pPrinterName, &full, &all)) return Printer(full);
+    if (OpenPrinterW(info->pPrinterName, &full, &all)) return PrinterPtr(full);
     *mayWrite = GetLastError() != ERROR_ACCESS_DENIED;
     return nullptr;
 }
@@ -81,7 +77,7 @@ bool MergeUserPart(HANDLE printer, ModelHandle* model, BYTE* stored, LONG versio
     if (version >= kFirstPerUserVersion) {
         if (!Usr_ReadPrnId(printer, id)) {
             bool mayWrite = true;
-            Printer full = OpenFullAccess(printer, &mayWrite);
+            PrinterPtr full = OpenFullAccess(printer, &mayWrite);
             if (mayWrite) Usr_EnsurePrnId(full ? full.get() : printer, id);
         }
         const int accountMode =
@@ -96,7 +92,7 @@ bool MergeUserPart(HANDLE printer, ModelHandle* model, BYTE* stored, LONG versio
                Usr_ApplyUserSettingInfo(stored, usi, kUsiWhole);
     }
     bool mayWrite = true;
-    Printer full = OpenFullAccess(printer, &mayWrite);
+    PrinterPtr full = OpenFullAccess(printer, &mayWrite);
     HANDLE writer = full ? full.get() : printer;
     return Usr_BuildUserSettingInfo(writer, model, stored, usi) &&
            Usr_SaveUserSettingInfo(writer, model, usi, kUsiWhole);
@@ -109,7 +105,7 @@ int LoadStored(HANDLE printer, BYTE* record, ModelHandle* model) {
     BYTE* value = nullptr;
     DWORD length = 0;
     if (!Prd_ReadIndexedDataAlloc(printer, kPrdPrinterData, &value, &length)) return -1;
-    const std::unique_ptr<BYTE, GlobalFreer> owner(value);
+    const GlobalPtr<BYTE> owner(value);
     if (length == 0) return -1;
     std::vector<BYTE> stored(std::max<DWORD>(length, kPrinterDataRecordSize));
     std::memcpy(stored.data(), value, length);
@@ -159,13 +155,13 @@ int Prd_StoreUserModeDriverName(HANDLE printer) {
     Ddd_CloseModel(model);
     std::unique_ptr<WCHAR, void (*)(void*)> owner(name, Ddd_FreeBlock);
     if (read != kDddOk || !name) return 0;
-    std::unique_ptr<BYTE, GlobalFreer> info(Prd_GetPrinterInfo(printer, 2));
+    GlobalPtr<BYTE> info(Prd_GetPrinterInfo(printer, 2));
     if (!info) return 0;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE full = nullptr;
     if (!OpenPrinterW(reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pPrinterName, &full, &all))
         return 0;
-    Printer owned(full);
+    PrinterPtr owned(full);
     const auto bytes = static_cast<DWORD>((lstrlenW(name) + 1) * sizeof(WCHAR));
     return SetPrinterDataW(full, const_cast<LPWSTR>(kUserModeDriverName), REG_SZ,
                            reinterpret_cast<LPBYTE>(name), bytes) == ERROR_SUCCESS

@@ -11,6 +11,7 @@
 #include "core/services/sys_locks.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -64,13 +65,6 @@ LONG LoadNumber(WORD id) {
     if (value < -0x7FFFFFFFLL - 1) value = -0x7FFFFFFFLL - 1;
     return static_cast<LONG>(value);
 }
-
-struct KeyCloser {
-    HKEY key = nullptr;
-    ~KeyCloser() {
-        if (key) RegCloseKey(key);
-    }
-};
 
 int SameText(const WCHAR* a, const WCHAR* b, bool anyCase) {
     return anyCase ? lstrcmpiW(a, b) == 0 : lstrcmpW(a, b) == 0;
@@ -223,35 +217,35 @@ int Usr_CreateStampsKey(HKEY* key, HANDLE printer, ModelHandle* model) {
     if (!Usr_BuildStampsKeyPath(printer, model, stampsPath, kUsrMaxKeyPath, 0) ||
         !Usr_BuildStampsKeyPath(printer, model, othersPath, kUsrMaxKeyPath, 1))
         return kStampFailed;
-    KeyCloser stamps;
+    HKEY made = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, stampsPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &stamps.key, nullptr) != ERROR_SUCCESS)
+                        &made, nullptr) != ERROR_SUCCESS)
         return kStampFailed;
+    KeyPtr stamps(made);
     bool written = false;
     {
-        KeyCloser others;
+        HKEY others = nullptr;
         written = RegCreateKeyExW(HKEY_CURRENT_USER, othersPath, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &others.key, nullptr) == ERROR_SUCCESS &&
-                  RegSetValueExW(others.key, u"Stamp Version", 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(kStampVersion),
-                                 kStampVersionBytes) == ERROR_SUCCESS;
+                                  nullptr, &others, nullptr) == ERROR_SUCCESS;
+        const KeyPtr owned(others);
+        written = written && RegSetValueExW(others, u"Stamp Version", 0, REG_SZ,
+                                            reinterpret_cast<const BYTE*>(kStampVersion),
+                                            kStampVersionBytes) == ERROR_SUCCESS;
     }
     for (int row = 1; written && row <= kBuiltinStampCount; ++row) {
         StampRecord r{};
         Usr_LoadBuiltinStamp(&r, row);
-        written = RegSetValueExW(stamps.key, r.name, 0, REG_BINARY,
+        written = RegSetValueExW(stamps.get(), r.name, 0, REG_BINARY,
                                  reinterpret_cast<const BYTE*>(&r), sizeof r) == ERROR_SUCCESS;
     }
     if (!written) {
         // A half-made store would hide the built-ins from the fallback; take it away again.
-        RegCloseKey(stamps.key);
-        stamps.key = nullptr;
+        stamps.reset();
         RegDeleteKeyW(HKEY_CURRENT_USER, othersPath);
         RegDeleteKeyW(HKEY_CURRENT_USER, stampsPath);
         return kStampWriteError;
     }
-    *key = stamps.key;
-    stamps.key = nullptr;
+    *key = stamps.release();
     return kStampOk;
 }
 
@@ -265,9 +259,10 @@ int Usr_OpenStampsKey(HKEY* key, HANDLE printer, ModelHandle* model) {
     *key = nullptr;
     WCHAR* machinePath = nullptr;
     if (Usr_BuildMachineStampsKeyPath(0, model, &machinePath) != kStampOk) return kStampFailed;
-    KeyCloser seed;
+    HKEY opened = nullptr;
     const bool seeded =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath, 0, KEY_READ, &seed.key) == ERROR_SUCCESS;
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath, 0, KEY_READ, &opened) == ERROR_SUCCESS;
+    const KeyPtr seed(opened);
     GlobalFree(machinePath);
     if (seeded) {
         if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key,
@@ -275,19 +270,31 @@ int Usr_OpenStampsKey(HKEY* key, HANDLE printer, ModelHandle* model) {
             *key = nullptr;
             return kStampNoKey;
         }
-        Usr_CopyRegistryTree(*key, seed.key);
+        Usr_CopyRegistryTree(*key, seed.get());
         return kStampOk;
     }
     return Usr_CreateStampsKey(key, printer, model) == kStampOk ? kStampOk : kStampNoKey;
 }
 
+namespace {
+
+// The user's stamps key for one call, seeded or made as Usr_OpenStampsKey does; `result` is its
+// answer.
+KeyPtr OpenStamps(HANDLE printer, ModelHandle* model, int* result) {
+    HKEY key = nullptr;
+    *result = Usr_OpenStampsKey(&key, printer, model);
+    return KeyPtr(key);
+}
+
+}  // namespace
+
 int Usr_CountStamps(HANDLE printer, DWORD* count, ModelHandle* model) {
     if (!count) return kStampFailed;
     *count = 0;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened;
-    return WalkStamps(key.key, count, [](const StampRecord&) { return false; });
+    return WalkStamps(key.get(), count, [](const StampRecord&) { return false; });
 }
 
 int Usr_GetStamp(HANDLE printer, const WCHAR* name, StampRecord* record, int builtinsOnly,
@@ -298,23 +305,23 @@ int Usr_GetStamp(HANDLE printer, const WCHAR* name, StampRecord* record, int bui
         if (BuiltinByName(name, record)) return kStampOk;
         return Usr_LoadBuiltinStamp(record, kBuiltinStampDefaultRow);
     }
-    KeyCloser key;
-    if (Usr_OpenStampsKey(&key.key, printer, model) != kStampOk)
-        return BuiltinByName(name, record) ? kStampOk : kStampNoKey;
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
+    if (opened != kStampOk) return BuiltinByName(name, record) ? kStampOk : kStampNoKey;
     bool found = false;
-    if (FindStamp(key.key, name, false, record, &found) != kStampOk) return kStampEnumError;
+    if (FindStamp(key.get(), name, false, record, &found) != kStampOk) return kStampEnumError;
     return found ? kStampOk : kStampFailed;
 }
 
 int Usr_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* size,
                        ModelHandle* model) {
     if (!size) return kStampFailed;
-    KeyCloser key;
-    if (Usr_OpenStampsKey(&key.key, printer, model) != kStampOk)
-        return Usr_ListBuiltinStampNames(buffer, count, size);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
+    if (opened != kStampOk) return Usr_ListBuiltinStampNames(buffer, count, size);
     const DWORD given = *size;
     DWORD used = 0, names = 0;
-    const int walked = WalkStamps(key.key, nullptr, [&](const StampRecord& r) {
+    const int walked = WalkStamps(key.get(), nullptr, [&](const StampRecord& r) {
         const DWORD bytes = static_cast<DWORD>((lstrlenW(r.name) + 1) * sizeof(WCHAR));
         if (buffer && used + bytes <= given)
             std::memcpy(reinterpret_cast<BYTE*>(buffer) + used, r.name, bytes);
@@ -332,35 +339,37 @@ int Usr_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* size,
 int Usr_StampExists(HANDLE printer, const WCHAR* name, ModelHandle* model) {
     if (!name) return kStampFailed;
     if (Usr_IsBuiltinStampName(name)) return kStampBuiltinName;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened == kStampFailed ? kStampFailed : kStampNoKey;
     bool found = false;
-    if (FindStamp(key.key, name, false, nullptr, &found) != kStampOk) return kStampEnumError;
+    if (FindStamp(key.get(), name, false, nullptr, &found) != kStampOk) return kStampEnumError;
     return found ? kStampOk : kStampFailed;
 }
 
 int Usr_DeleteStamp(HANDLE printer, const WCHAR* name, ModelHandle* model) {
     if (!name) return kStampFailed;
     if (Usr_IsBuiltinStampName(name)) return kStampBuiltinName;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened == kStampFailed ? kStampFailed : kStampNoKey;
     bool found = false;
-    if (FindStamp(key.key, name, false, nullptr, &found) != kStampOk || !found) return kStampFailed;
-    return RegDeleteValueW(key.key, name) == ERROR_SUCCESS ? kStampOk : kStampDeleteError;
+    if (FindStamp(key.get(), name, false, nullptr, &found) != kStampOk || !found)
+        return kStampFailed;
+    return RegDeleteValueW(key.get(), name) == ERROR_SUCCESS ? kStampOk : kStampDeleteError;
 }
 
 int Usr_CheckStampName(HANDLE printer, const WCHAR* name, ModelHandle* model, int kind) {
     if (!name) return kStampOk;
     if (Usr_IsBuiltinStampName(name)) return kind == 1 ? kStampNameBuiltinKind1 : kStampNameTaken;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened;
     StampRecord match{};
     bool found = false;
     DWORD stored = 0;
-    if (FindStamp(key.key, name, true, &match, &found, &stored) != kStampOk) return kStampEnumError;
+    if (FindStamp(key.get(), name, true, &match, &found, &stored) != kStampOk)
+        return kStampEnumError;
     if (found) {
         const bool emptyText = match.text[0] == 0;
         if (kind == 1) return emptyText ? kStampNameTaken : kStampNameTakenWithText;
@@ -374,19 +383,19 @@ int Usr_AddStamp(HANDLE printer, const StampRecord* record, ModelHandle* model) 
     if (!record) return kStampFailed;
     StampRecord copy = *record;
     copy.name[32] = 0;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened == kStampFailed ? kStampFailed : kStampNoKey;
     StampRecord match{};
     bool found = false;
     DWORD stored = 0;
-    if (FindStamp(key.key, copy.name, true, &match, &found, &stored) != kStampOk)
+    if (FindStamp(key.get(), copy.name, true, &match, &found, &stored) != kStampOk)
         return kStampEnumError;
     // Value names ignore case, so a name that differs only in case would overwrite another
     // stamp under its old name: that name is taken, not replaced.
     if (found && lstrcmpW(match.name, copy.name) != 0) return kStampNameTaken;
     if (!found && stored >= kStampMaxCount) return kStampFull;
-    return RegSetValueExW(key.key, copy.name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&copy),
+    return RegSetValueExW(key.get(), copy.name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&copy),
                           sizeof copy) == ERROR_SUCCESS
                ? kStampOk
                : kStampWriteError;
@@ -394,14 +403,14 @@ int Usr_AddStamp(HANDLE printer, const StampRecord* record, ModelHandle* model) 
 
 int Usr_CompareStamp(HANDLE printer, const StampRecord* record, ModelHandle* model) {
     if (!record) return kStampFailed;
-    KeyCloser key;
-    const int opened = Usr_OpenStampsKey(&key.key, printer, model);
+    int opened = kStampFailed;
+    const KeyPtr key = OpenStamps(printer, model, &opened);
     if (opened != kStampOk) return opened == kStampFailed ? kStampFailed : kStampNoKey;
     StampRecord name = *record;
     name.name[32] = 0;
     StampRecord stored{};
     bool found = false;
-    if (FindStamp(key.key, name.name, false, &stored, &found) != kStampOk) return kStampEnumError;
+    if (FindStamp(key.get(), name.name, false, &stored, &found) != kStampOk) return kStampEnumError;
     if (!found) return kStampNotFound;
     const bool same =
         std::memcmp(stored.text, record->text, sizeof stored.text) == 0 &&

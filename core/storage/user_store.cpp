@@ -15,6 +15,7 @@
 #include "core/services/config_file.h"
 #include "core/storage/chunked_data.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -22,29 +23,19 @@ constexpr DWORD kLocalPrinter = PRINTER_ATTRIBUTE_LOCAL;
 // Registry key and value names are at most this long.
 constexpr DWORD kMaxName = 260;
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
-struct PrinterCloser {
-    void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using Printer = std::unique_ptr<void, PrinterCloser>;
-
-Key OpenKey(HKEY parent, const WCHAR* path, LONG* error = nullptr) {
+KeyPtr OpenKey(HKEY parent, const WCHAR* path, LONG* error = nullptr) {
     HKEY key = nullptr;
     const LONG result = RegOpenKeyExW(parent, path, 0, KEY_ALL_ACCESS, &key);
     if (error) *error = result;
-    return Key(result == ERROR_SUCCESS ? key : nullptr);
+    return KeyPtr(result == ERROR_SUCCESS ? key : nullptr);
 }
 
-Key CreateKey(HKEY parent, const WCHAR* path) {
+KeyPtr CreateKey(HKEY parent, const WCHAR* path) {
     HKEY key = nullptr;
-    return Key(RegCreateKeyExW(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                               nullptr, &key, nullptr) == ERROR_SUCCESS
-                   ? key
-                   : nullptr);
+    return KeyPtr(RegCreateKeyExW(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr) == ERROR_SUCCESS
+                      ? key
+                      : nullptr);
 }
 
 // The model's user key prefix (header string attribute 33); false when it has none.
@@ -93,7 +84,7 @@ bool KnownPrinterIds(std::vector<PrnIdText>* known, DWORD* printers) {
             if (GetLastError() == ERROR_INVALID_PRINTER_NAME) continue;
             return false;
         }
-        Printer printer(handle);
+        PrinterPtr printer(handle);
         BYTE id[kPrnIdBytes];
         const DWORD error = Usr_QueryPrnId(printer.get(), id);
         if (error == ERROR_FILE_NOT_FOUND) continue;
@@ -111,7 +102,7 @@ int ReadFailure(LONG error) {
 
 // The printer's key or its sub key, opened for reading: kUsrRead, or kUsrMissing where the
 // printer has no identifier or no key yet.
-int OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, Key* key) {
+int OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, KeyPtr* key) {
     WCHAR path[kUsrMaxKeyPath];
     const int found = Usr_GetPrinterKeyPath(printer, model, subKey, 0, path, kUsrMaxKeyPath);
     if (found != kUsrRead) return found;
@@ -125,8 +116,7 @@ int ReadWholeValue(HKEY key, const WCHAR* name, BYTE** data, DWORD* size, DWORD*
     DWORD valueType = 0, length = 0;
     LONG error = RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &length);
     if (error != ERROR_SUCCESS) return ReadFailure(error);
-    std::unique_ptr<BYTE, GlobalFreer> block(
-        static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
+    GlobalPtr<BYTE> block(static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
     if (!block) return kUsrFailed;
     error = RegQueryValueExW(key, name, nullptr, &valueType, block.get(), &length);
     if (error != ERROR_SUCCESS) return ReadFailure(error);
@@ -200,7 +190,7 @@ int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, D
     if (!data || !size) return kUsrFailed;
     *data = nullptr;
     *size = 0;
-    Key key;
+    KeyPtr key;
     const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
     if (found != kUsrRead) return found;
     return ReadWholeValue(key.get(), name, data, size, type);
@@ -209,7 +199,7 @@ int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, D
 int Usr_ReadPrinterValue(HANDLE printer, ModelHandle* model, BYTE* buffer, DWORD bufferSize,
                          DWORD* type, const WCHAR* subKey, const WCHAR* name) {
     if (!buffer) return kUsrFailed;
-    Key key;
+    KeyPtr key;
     const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
     if (found != kUsrRead) return found;
     // A value that fits is read straight into the buffer, one query instead of two.
@@ -235,7 +225,7 @@ int Usr_WritePrinterValue(HANDLE printer, ModelHandle* model, const BYTE* data, 
     WCHAR path[kUsrMaxKeyPath];
     if (Usr_GetPrinterKeyPath(printer, model, subKey, 1, path, kUsrMaxKeyPath) != kUsrRead)
         return 0;
-    Key key = CreateKey(HKEY_CURRENT_USER, path);
+    KeyPtr key = CreateKey(HKEY_CURRENT_USER, path);
     if (!key) return 0;
     Usr_DeletePrinterKeys(nullptr, model);
     if (RegSetValueExW(key.get(), name, 0, type, data, size) != ERROR_SUCCESS) return 0;
@@ -303,8 +293,8 @@ int Usr_CopyRegistryTree(HKEY to, HKEY from) {
         LONG error = RegEnumKeyExW(from, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
         if (error == ERROR_NO_MORE_ITEMS) break;
         if (error != ERROR_SUCCESS) return 0;
-        Key target = CreateKey(to, name);
-        Key source = OpenKey(from, name);
+        KeyPtr target = CreateKey(to, name);
+        KeyPtr source = OpenKey(from, name);
         if (!target || !source) return 0;
         Usr_CopyRegistryTree(target.get(), source.get());
     }
@@ -314,7 +304,7 @@ int Usr_CopyRegistryTree(HKEY to, HKEY from) {
 int Usr_DeleteRegistryTree(HKEY parent, const WCHAR* name) {
     if (!parent || !name || !*name) return 0;
     {
-        Key key = OpenKey(parent, name);
+        KeyPtr key = OpenKey(parent, name);
         if (!key) return 0;
         WCHAR child[kMaxName + 1];
         DWORD length = kMaxName + 1;
@@ -329,11 +319,11 @@ int Usr_DeleteRegistryTree(HKEY parent, const WCHAR* name) {
 
 int Usr_DeletePrinterKey(const WCHAR* name, const WCHAR* base, DWORD mask) {
     if (!name || !*name || !base) return 0;
-    Key baseKey = OpenKey(HKEY_CURRENT_USER, base);
+    KeyPtr baseKey = OpenKey(HKEY_CURRENT_USER, base);
     if (!baseKey) return 0;
     DWORD attributes = 0, type = 0, size = sizeof attributes;
     {
-        Key key = OpenKey(baseKey.get(), name);
+        KeyPtr key = OpenKey(baseKey.get(), name);
         if (!key ||
             RegQueryValueExW(key.get(), nullptr, nullptr, &type,
                              reinterpret_cast<BYTE*>(&attributes), &size) != ERROR_SUCCESS ||
@@ -380,7 +370,7 @@ int Usr_PurgeStalePrinterKeys(const WCHAR* base) {
     if (!KnownPrinterIds(&known, &printers) || printers == 0) return 0;
     std::vector<PrnIdText> foreign;
     {
-        Key baseKey = OpenKey(HKEY_CURRENT_USER, base);
+        KeyPtr baseKey = OpenKey(HKEY_CURRENT_USER, base);
         if (!baseKey) return 0;
         DWORD count = 0;
         Usr_ListForeignPrinterKeys(baseKey.get(), known.data(), static_cast<DWORD>(known.size()),

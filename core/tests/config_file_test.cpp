@@ -22,6 +22,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/model_config.h"
 #include "driver_folder_fixture.h"
+#include "plat/owners.h"
 #include "plat/spooler.h"
 #include "value_access.h"
 
@@ -267,7 +268,7 @@ TEST_F(ModelConfig, KeyLinesFromAStartLineFirstOrLast) {
     WriteDriverFile("vqdrv.cfg",
                     "[LOG]\nLog=1\nLOGOUT.DDMID=0x101\nx=1\ny=2\nlogout.ddmid=0x102\nz=3\nw=4\n"
                     "v=5\nLOGOUT.DDMID=0x103\n");
-    GlobalText text(Cfg_ReadSection(DriverPath(u"vqdrv.cfg").c_str(), u"LOG"));
+    GlobalPtr<WCHAR> text(Cfg_ReadSection(DriverPath(u"vqdrv.cfg").c_str(), u"LOG"));
     ASSERT_NE(text, nullptr);
     const struct {
         int start, last, line;

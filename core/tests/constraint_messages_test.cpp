@@ -11,7 +11,7 @@
 #include "core/rules/constraint_messages.h"
 #include "core/rules/message_lines.h"
 #include "core/rules/stamp_offers.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/sys_text.h"
 #include "core/storage/stamp_store.h"
 #include "ddm/shared/model_vocabulary.h"

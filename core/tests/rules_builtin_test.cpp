@@ -9,7 +9,7 @@
 
 #include "core/model/model_file.h"
 #include "core/rules/builtin_rules.h"
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
 #include "core/settings/setting_ids.h"

@@ -16,13 +16,8 @@ std::vector<WORD> Entries(const WORD* entries, WORD count) {
     return std::vector<WORD>(entries, entries + count);
 }
 
-struct ListFreer {
-    void operator()(ChangeList* l) const { Rule_FreeChangeList(l); }
-};
-using ListPtr = std::unique_ptr<ChangeList, ListFreer>;
-
-ListPtr NewList() {
-    ListPtr l(Rule_AllocChangeList());
+ChangeListPtr NewList() {
+    ChangeListPtr l(Rule_AllocChangeList());
     EXPECT_TRUE(l);
     return l;
 }
@@ -30,7 +25,7 @@ ListPtr NewList() {
 }  // namespace
 
 TEST(ChangeList, ListsLeaveTheirRoomForBlocksThatGrowByFive) {
-    ListPtr list = NewList();
+    ChangeListPtr list = NewList();
     for (WORD id = 1; id <= 20; ++id)
         ASSERT_EQ(
             Rule_AddIdToList(id, kReevaluationRoom, &list->reevaluate, &list->reevaluateCount),
@@ -61,7 +56,7 @@ TEST(ChangeList, ListsLeaveTheirRoomForBlocksThatGrowByFive) {
 }
 
 TEST(ChangeList, ACopyOwnsBlocksOfItsOwnWithEveryEntry) {
-    ListPtr source = NewList();
+    ChangeListPtr source = NewList();
     source->outcome = kOutcomeWarnRefused;
     source->conflictBits = kConflictPaper | kConflictSourceTray;
     for (WORD id = 100; id < 123; ++id)
@@ -72,7 +67,7 @@ TEST(ChangeList, ACopyOwnsBlocksOfItsOwnWithEveryEntry) {
         ASSERT_EQ(Rule_AddFiredRule(kKind7List, source.get(), n), kOk);
     ASSERT_EQ(Rule_AddFiredRule(kKind8List, source.get(), 9), kOk);
 
-    ListPtr copy = NewList();
+    ChangeListPtr copy = NewList();
     ASSERT_EQ(Rule_CopyChangeList(copy.get(), source.get()), kOk);
     EXPECT_EQ(copy->outcome, kOutcomeWarnRefused);
     EXPECT_EQ(copy->conflictBits, kConflictPaper | kConflictSourceTray);
@@ -99,7 +94,7 @@ TEST(ChangeList, MissingListsAreRefused) {
     EXPECT_EQ(Rule_AddIdsToList(kFiredRoom, &entries, &count, nullptr, 0), kOk);
     EXPECT_EQ(Rule_FreeChangeList(nullptr), 0);
     EXPECT_EQ(Rule_CopyChangeList(nullptr, nullptr), kFailed);
-    ListPtr list = NewList();
+    ChangeListPtr list = NewList();
     EXPECT_EQ(Rule_AddFiredRule(2, list.get(), 1), kFailed);
 }
 
@@ -147,7 +142,7 @@ TEST(ChangeList, BuiltinRulesNameTheirDependents) {
         {8, {}},
     };
     for (const Case& c : cases) {
-        ListPtr list = NewList();
+        ChangeListPtr list = NewList();
         ASSERT_EQ(Rule_AddReevaluationIds(list.get(), c.ddmid), kOk);
         EXPECT_EQ(Entries(list->reevaluate, list->reevaluateCount), c.added) << c.ddmid;
     }

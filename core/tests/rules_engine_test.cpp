@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/model_rules.h"
@@ -467,7 +468,7 @@ TEST_F(Engine, TheApplyFormWritesActionsAsRulesFire) {
     ASSERT_EQ(Ddd_GetSettingRecordOfValue(1, Model()->model, Model()->base, setting::kPaperSize,
                                           &value, &kind, &raw),
               kDddOk);
-    const OwnedRecord item(raw);
+    const RecordPtr item(raw);
     ULONGLONG slot = kSampleA5;
     const ChangeRequest request{setting::kPaperSize, kDdmInt16, &slot};
     LocalIdList<kWrittenRoom> written;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/neighbour_seams.h"
+#include "core/settings/settings_ports.h"
 #include "store_fixture.h"
 
 namespace {

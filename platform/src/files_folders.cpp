@@ -97,13 +97,13 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string_view path(lpPathName);
     // Room must be left for a separator, three prefix characters, four digits and ".tmp".
-    if (path.size() > MAX_PATH - 14) {
+    const auto path = plat::BoundedWide(lpPathName, MAX_PATH - 14);
+    if (!path) {
         SetLastError(ERROR_BUFFER_OVERFLOW);
         return 0;
     }
-    std::u16string base(path);
+    std::u16string base(*path);
     if (!base.empty() && base.back() != u'\\' && base.back() != u'/') base += u'\\';
     if (lpPrefixString) {
         std::u16string_view prefix(lpPrefixString);
@@ -117,7 +117,7 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
     }
     std::string host;
     DWORD error = 0;
-    if (!MapFilePath(path.empty() ? u"." : lpPathName, &host, &error)) {
+    if (!MapFilePath(path->empty() ? u"." : lpPathName, &host, &error)) {
         SetLastError(error);
         return 0;
     }

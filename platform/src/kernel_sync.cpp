@@ -88,12 +88,12 @@ HANDLE CreateNamed(LPCWSTR name, Init init) {
     std::shared_ptr<T> object;
     bool existed = false;
     if (name) {
-        const size_t length = WideLength(name);
-        if (length > MAX_PATH) {
+        const auto bounded = BoundedWide(name, MAX_PATH);
+        if (!bounded) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return nullptr;
         }
-        std::u16string key(name, length);
+        std::u16string key(*bounded);
         std::lock_guard lock(DispatchMutex());
         if (auto it = g_names.find(key); it != g_names.end()) {
             if (auto existing = it->second.lock()) {
@@ -159,10 +159,15 @@ HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const auto bounded = BoundedWide(name, MAX_PATH);
+    if (!bounded) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
     std::shared_ptr<kernel::Waitable> existing;
     {
         std::lock_guard lock(DispatchMutex());
-        if (auto it = g_names.find(std::u16string(name, WideLength(name))); it != g_names.end())
+        if (auto it = g_names.find(std::u16string(*bounded)); it != g_names.end())
             existing = it->second.lock();
     }
     if (!existing) {

@@ -35,24 +35,22 @@ bool IsPredefined(HKEY key) {
            key == HKEY_USERS;
 }
 
-// Bounded length of a caller's text; false when it runs past `limit`.
-bool BoundedLength(LPCWSTR text, size_t limit, size_t* length) {
-    size_t n = 0;
-    if (text) {
-        while (text[n]) {
-            if (++n > limit) return false;
-        }
+// A caller's name within its limit; a null name is the empty one.
+bool BoundedName(LPCWSTR text, size_t limit, std::u16string_view* name) {
+    if (!text) {
+        *name = {};
+        return true;
     }
-    *length = n;
-    return true;
+    const auto bounded = plat::BoundedWide(text, limit);
+    if (bounded) *name = *bounded;
+    return bounded.has_value();
 }
 
 // Splits "A\B\C" into its names. One trailing backslash is allowed; a leading one, an empty
 // name inside the path or a name over 255 characters is not.
 LONG SplitPath(LPCWSTR subKey, std::vector<std::u16string>* names) {
-    size_t length = 0;
-    if (!BoundedLength(subKey, kMaxPathLength, &length)) return ERROR_INVALID_PARAMETER;
-    std::u16string_view path(subKey ? subKey : u"", length);
+    std::u16string_view path;
+    if (!BoundedName(subKey, kMaxPathLength, &path)) return ERROR_INVALID_PARAMETER;
     if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
     names->clear();
     if (path.empty()) return ERROR_SUCCESS;
@@ -69,9 +67,9 @@ LONG SplitPath(LPCWSTR subKey, std::vector<std::u16string>* names) {
 }
 
 LONG ValueName(LPCWSTR name, std::u16string* out) {
-    size_t length = 0;
-    if (!BoundedLength(name, kMaxValueNameLength, &length)) return ERROR_INVALID_PARAMETER;
-    out->assign(name ? name : u"", length);
+    std::u16string_view bounded;
+    if (!BoundedName(name, kMaxValueNameLength, &bounded)) return ERROR_INVALID_PARAMETER;
+    out->assign(bounded);
     return ERROR_SUCCESS;
 }
 
@@ -327,10 +325,8 @@ LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWOR
 LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWORD /*size*/) {
     // The size argument is ignored, as on Windows: the text and its terminator are stored.
     if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
-    size_t length = 0;
-    if (!BoundedLength(data, kMaxValueSize / sizeof(WCHAR) - 1, &length)) {
-        return ERROR_INVALID_PARAMETER;
-    }
+    const auto text = plat::BoundedWide(data, kMaxValueSize / sizeof(WCHAR) - 1);
+    if (!text) return ERROR_INVALID_PARAMETER;
     HKEY target = key;
     if (subKey && subKey[0]) {
         LONG err = RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
@@ -338,7 +334,7 @@ LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWO
         if (err != ERROR_SUCCESS) return err;
     }
     LONG err = RegSetValueExW(target, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                              static_cast<DWORD>((length + 1) * sizeof(WCHAR)));
+                              static_cast<DWORD>((text->size() + 1) * sizeof(WCHAR)));
     if (target != key) RegCloseKey(target);
     return err;
 }

@@ -177,13 +177,11 @@ bool MayChangeForms(const PrinterHandle& h) {
     return h.access & (h.server ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER);
 }
 
+// A form's name: within the bound, and never empty.
 bool BoundedName(LPCWSTR text, std::u16string* out) {
-    if (!text) return false;
-    size_t n = 0;
-    while (text[n] && n <= kMaxFormName)
-        ++n;
-    if (n == 0 || n > kMaxFormName) return false;
-    out->assign(text, n);
+    const auto bounded = plat::BoundedWide(text, kMaxFormName);
+    if (!bounded || bounded->empty()) return false;
+    out->assign(*bounded);
     return true;
 }
 

@@ -22,7 +22,7 @@
 namespace plat::spool {
 namespace {
 
-// Bounds on the texts of a DOC_INFO_1W, as Windows keeps them.
+// The bound on each text of a DOC_INFO_1W.
 constexpr size_t kMaxDocText = MAX_PATH;
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
@@ -30,12 +30,15 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
     return handle && !handle->server ? handle : nullptr;
 }
 
-std::u16string BoundedText(LPCWSTR text) {
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n] && n < kMaxDocText)
-        ++n;
-    return std::u16string(text, n);
+// A text of the DOC_INFO_1W; a null one is empty.
+bool DocText(LPCWSTR text, std::u16string* out) {
+    if (!text) {
+        out->clear();
+        return true;
+    }
+    const auto bounded = plat::BoundedWide(text, kMaxDocText);
+    if (bounded) out->assign(*bounded);
+    return bounded.has_value();
 }
 
 DWORD UpdateJob(const PrinterHandle& h, DWORD status) {
@@ -237,11 +240,14 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     if (handle->jobId) return Fail(ERROR_INVALID_PRINTER_STATE);
     DOC_INFO_1W info;
     std::memcpy(&info, pDocInfo, sizeof(info));
-    std::u16string dataType = info.pDatatype ? BoundedText(info.pDatatype) : u"RAW";
+    std::u16string dataType, document, output;
+    if (!DocText(info.pDatatype, &dataType) || !DocText(info.pDocName, &document) ||
+        !DocText(info.pOutputFile, &output)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (!info.pDatatype) dataType = u"RAW";
     if (plat::CompareNoCase(dataType, u"RAW") != 0) return Fail(ERROR_INVALID_DATATYPE);
     // The output file is recorded only; nothing is written outside the spool folder.
-    std::u16string document = BoundedText(info.pDocName);
-    std::u16string output = BoundedText(info.pOutputFile);
     DWORD jobId = 0;
     plat::ProcessStamp writer = plat::ThisProcess();
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {

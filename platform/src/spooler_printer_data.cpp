@@ -25,13 +25,9 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
 }
 
 bool Bounded(LPCWSTR text, std::u16string* out) {
-    if (!text) return false;
-    size_t n = 0;
-    while (text[n] && n <= kMaxName)
-        ++n;
-    if (n > kMaxName) return false;
-    out->assign(text, n);
-    return true;
+    const auto bounded = plat::BoundedWide(text, kMaxName);
+    if (bounded) out->assign(*bounded);
+    return bounded.has_value();
 }
 
 // A value by printer, folded key and folded name; not found is an answer too.

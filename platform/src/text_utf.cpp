@@ -13,6 +13,14 @@ size_t WideLength(const WCHAR* text) {
     return n;
 }
 
+std::optional<std::u16string_view> BoundedWide(const WCHAR* text, size_t limit) {
+    if (!text) return std::nullopt;
+    for (size_t n = 0; n <= limit; ++n) {
+        if (!text[n]) return std::u16string_view(text, n);
+    }
+    return std::nullopt;
+}
+
 std::string ToUtf8(const WCHAR* text) {
     return ToUtf8(std::u16string_view(text, WideLength(text)));
 }

@@ -7,16 +7,13 @@
 #include <string>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 #include "render/colour/colour_port.h"
 
 namespace {
-
-struct GlobalBlockFree {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<BYTE, GlobalBlockFree>;
 
 WCHAR* NewText(std::u16string_view text) {
     auto* block = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
@@ -40,10 +37,6 @@ size_t FindDllExtension(std::u16string_view path) {
     return std::u16string_view::npos;
 }
 
-struct ModelClose {
-    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
-};
-
 }  // namespace
 
 WCHAR* Rdr_GetDriverDirectory(HANDLE printer) {
@@ -51,7 +44,7 @@ WCHAR* Rdr_GetDriverDirectory(HANDLE printer) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     if (needed == 0) return nullptr;
-    GlobalBlock block(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
+    GlobalPtr<BYTE> block(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
     if (!block || !GetPrinterDriverW(printer, nullptr, 2, block.get(), needed, &needed)) {
         return nullptr;
     }
@@ -66,9 +59,9 @@ WCHAR* Rdr_GetDriverDirectory(HANDLE printer) {
 }
 
 WCHAR* Rdr_BuildDriverFilePath(HANDLE printer, int entry) {
-    GlobalBlock folder(reinterpret_cast<BYTE*>(Rdr_GetDriverDirectory(printer)));
+    GlobalPtr<BYTE> folder(reinterpret_cast<BYTE*>(Rdr_GetDriverDirectory(printer)));
     if (!folder) return nullptr;
-    std::unique_ptr<ModelHandle, ModelClose> model(Ddd_OpenModel(printer));
+    ModelPtr model(Ddd_OpenModel(printer));
     if (!model) return nullptr;
     WCHAR* name = nullptr;
     int read = Ddd_GetModelString(model->model, entry, &name);

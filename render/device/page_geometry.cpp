@@ -11,6 +11,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
@@ -29,11 +30,6 @@ constexpr WORD kPseudoPaper = 0x8001;
 constexpr WORD kAttributeAlignmentStep = 10;
 constexpr LONG kSizeTolerance = 10;  // tenths of a millimetre
 constexpr int kFailed = -1;
-
-struct RecordFree {
-    void operator()(ModelRecord* record) const { Ddd_FreeRecord(&record, -1); }
-};
-using RecordPtr = std::unique_ptr<ModelRecord, RecordFree>;
 
 const PaperRecord* AsPaper(const ModelRecord* record) {
     return record && record->kind == ddd::kKindPaper ? static_cast<const PaperRecord*>(record)

@@ -3,12 +3,9 @@
 
 #include <memory>
 
-namespace {
+#include "plat/owners.h"
 
-struct GlobalBlockFree {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<BYTE, GlobalBlockFree>;
+namespace {
 
 // The printer's name by level 1 of GetPrinterW; empty when the second call fails.
 bool PrinterName(HANDLE printer, WCHAR name[MAX_PATH]) {
@@ -16,7 +13,7 @@ bool PrinterName(HANDLE printer, WCHAR name[MAX_PATH]) {
     DWORD needed = 0;
     GetPrinterW(printer, 1, nullptr, 0, &needed);
     if (needed == 0) return true;
-    GlobalBlock info(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
+    GlobalPtr<BYTE> info(static_cast<BYTE*>(GlobalAlloc(GPTR, needed)));
     if (!info) return false;
     if (GetPrinterW(printer, 1, info.get(), needed, &needed)) {
         const auto* level1 = reinterpret_cast<const PRINTER_INFO_1W*>(info.get());

@@ -11,6 +11,7 @@
 
 #include <numeric>
 
+#include "core/model/model_owners.h"
 #include "core/services/sys_locale.h"
 #include "machine_test.h"
 #include "modelgen/model_writer.h"
@@ -100,14 +101,9 @@ TEST_F(RenderHelpers, CoreServiceAnswersOfTheRenderer) {
     Sys_ResetLocaleFacts();
 }
 
-struct ModelCloser {
-    void operator()(ModelHandle* h) const { Ddd_CloseModel(h); }
-};
-using Model = std::unique_ptr<ModelHandle, ModelCloser>;
-
-Model Open(modelgen::ModelWriter& writer) {
+ModelPtr Open(modelgen::ModelWriter& writer) {
     modelgen::Bytes bytes = writer.Build();
-    return Model(
+    return ModelPtr(
         Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0));
 }
 
@@ -133,7 +129,7 @@ TEST_F(RenderHelpers, TrayPaperAndFontFieldsOfTheModel) {
         font.name = modelgen::Str::Inline("Courier");
         font.metrics = modelgen::Bytes(70, 1);
         writer.Add(11, 3, font);
-        Model model = Open(writer);
+        ModelPtr model = Open(writer);
         ASSERT_TRUE(model) << format;
         auto read = [&](WORD kind, WORD key) {
             ModelRecord* record = nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/rules/device_caps.h"
 #include "core/services/trace_log.h"
@@ -19,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "plat/owners.h"
 #include "setting_table.h"
 #include "ui/library/error_text.h"
 #include "ui/library/resource_reference.h"
@@ -30,26 +32,16 @@ constexpr WORD kColorProfileAttribute = 13;
 // What DevQueryPrintEx tells of a DEVMODE that fails its checks.
 constexpr const WCHAR* kInvalidDevmodeText = u"Invalid DEVMODE structure.";
 
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<void, GlobalFreer>;
-
-struct ModelCloser {
-    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
-};
-using ModelPtr = std::unique_ptr<ModelHandle, ModelCloser>;
-
 DWORD DeviceCapabilities(HANDLE printer, WORD index, void* output, const DEVMODEW* devmode) {
     ResourceReference resources;
     DefaultsCallScope defaults;
     const ModelPtr model(Ddd_OpenModel(printer));
     WORD flags = model ? kCapModelOpen : 0;
-    const GlobalBlock container(Ddm_AllocContainer(kContainerFull));
-    const GlobalBlock record(GlobalAlloc(GPTR, kPrinterDataRecordSize));
+    const GlobalPtr<> container(Ddm_AllocContainer(kContainerFull));
+    const GlobalPtr<> record(GlobalAlloc(GPTR, kPrinterDataRecordSize));
     if (!container || !record) return static_cast<DWORD>(kCapUnavailable);
     int ok = 0;
-    const GlobalBlock info(
+    const GlobalPtr<> info(
         Dmv_LoadPrinterDevmode(printer, model.get(), container.get(), record.get(), &ok));
     if (info && Prd_LoadPrinterData(printer, static_cast<BYTE*>(record.get()), model.get()) &&
         (!devmode || Dmv_MergeDevmode(model.get(), container.get(), devmode, record.get(), printer,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/services/flavour.h"
 #include "core/services/job_hook.h"
 #include "core/services/sys_locks.h"
@@ -20,6 +21,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
+#include "plat/owners.h"
 
 namespace {
 
@@ -27,16 +29,6 @@ namespace {
 constexpr DWORD kTraceDevmodes = 0x40000;
 // On: a caller's output block may be smaller than the DEVMODE when it cannot take it whole.
 constexpr WORD kOutputSizeByBlock = 0x053D;
-
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using GlobalBlock = std::unique_ptr<void, GlobalFreer>;
-
-struct ModelCloser {
-    void operator()(ModelHandle* model) const { Ddd_CloseModel(model); }
-};
-using ModelPtr = std::unique_ptr<ModelHandle, ModelCloser>;
 
 bool g_firstUseDone = false;
 
@@ -73,11 +65,11 @@ DWORD CopySize(ModelHandle* model, void* container, void* record, const DEVMODEW
 LONG WriteOutput(DOCUMENTPROPERTYHEADER* header) {
     const ModelPtr model(Ddd_OpenModel(header->hPrinter));
     if (!model) return -1;
-    const GlobalBlock container(Ddm_AllocContainer(kContainerFull));
-    const GlobalBlock record(GlobalAlloc(GPTR, kPrinterDataRecordSize));
+    const GlobalPtr<> container(Ddm_AllocContainer(kContainerFull));
+    const GlobalPtr<> record(GlobalAlloc(GPTR, kPrinterDataRecordSize));
     if (!container || !record) return -1;
     int ok = 0;
-    const GlobalBlock info(
+    const GlobalPtr<> info(
         Dmv_LoadPrinterDevmode(header->hPrinter, model.get(), container.get(), record.get(), &ok));
     if (!info || !ok) return -1;
     if (!Prd_LoadPrinterData(header->hPrinter, static_cast<BYTE*>(record.get()), model.get()))

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ std::string ToUtf8(std::u16string_view text);
 std::string ToUtf8(const WCHAR* text);
 std::u16string FromUtf8(std::string_view text);
 size_t WideLength(const WCHAR* text);
+// The layer's one rule for a caller's text that Windows bounds: its characters when it ends
+// within `limit` characters, else nullopt (null text too). Nothing past the bound is read, and a
+// longer text is refused rather than cut, so that no call stores less than it was given; each
+// call answers a refusal with the error Windows documents for it.
+std::optional<std::u16string_view> BoundedWide(const WCHAR* text, size_t limit);
 
 // The case folding of Windows names (registry keys, file names, form names): ASCII, Latin-1,
 // Latin Extended-A, Greek, Cyrillic and full-width Latin fold to upper case.

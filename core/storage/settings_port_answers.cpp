@@ -1,5 +1,5 @@
 // The stores' answers to the ports of the settings model below them: the stamp store's default
-// stamp font (core/settings/neighbour_seams.h), and the printer's own stores that the DEVMODE
+// stamp font (core/settings/settings_ports.h), and the printer's own stores that the DEVMODE
 // upgrade reads and writes (core/settings/devmode_upgrade.h). The device record is saved with
 // the fax send list and the property sheets' data that the printer already keeps, so neither is
 // lost by the upgrade.
@@ -7,7 +7,7 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
-#include "core/settings/neighbour_seams.h"
+#include "core/settings/settings_ports.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/doc_prop_store.h"
 #include "core/storage/printer_record.h"

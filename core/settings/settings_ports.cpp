@@ -1,6 +1,6 @@
 // The answer the settings model gives itself: the per-model configuration's special values.
-// The stamp store answers for the default stamp font (core/storage/settings_seams.cpp).
-#include "core/settings/neighbour_seams.h"
+// The stamp store answers for the default stamp font (core/storage/settings_port_answers.cpp).
+#include "core/settings/settings_ports.h"
 
 #include "core/model/model_file.h"
 #include "core/services/config_file.h"

@@ -1,6 +1,6 @@
 // The stamps store as the built-in rules ask it: the user's own stamps and the built-ins, never
 // only the built-ins, since a rule asks about the stamp the user chose.
-#include "core/rules/stamp_store_seam.h"
+#include "core/rules/stamp_store_hooks.h"
 
 #include <atomic>
 
