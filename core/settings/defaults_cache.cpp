@@ -27,10 +27,10 @@
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
 #include "core/settings/neighbour_seams.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -175,7 +175,6 @@ constexpr size_t RowCount(std::span<const EarlyStep> steps) {
 static_assert(RowCount(kLayout1) == 100 + 16 + 17 + 16 + 3 + 1 + 2 + 31 + 63 + 2);
 static_assert(RowCount(kLayout2) == 182 + 7);
 
-constexpr WORD kModelCode = 5137;
 constexpr WORD kFamilyMask = 0xFFF0;
 
 // Bytes of the old DEVMODE; a value that does not lie wholly inside it is absent.
@@ -251,7 +250,8 @@ bool ModelCode(ModelHandle* model, WORD* code) {
     WORD type = 0;
     LONG size = 0;
     ULONGLONG slot = 0;
-    if (Ddm_GetDefault(model, kModelCode, &type, &size, &slot) != kDefaultFound) return false;
+    if (Ddm_GetDefault(model, setting::kModelCode, &type, &size, &slot) != kDefaultFound)
+        return false;
     *code = static_cast<WORD>(slot);
     return true;
 }

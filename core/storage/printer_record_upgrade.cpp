@@ -12,23 +12,20 @@
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kModelCode = 5137;
 constexpr WORD kFamilyMask = 0xFFF0;
 constexpr WORD kEarlyPaperEntries = 1608;  // the current positions end here in early records
 constexpr WORD kTenPapersFrom = 0x4006;
 constexpr int kTenPapers = 10, kFivePapers = 5;
 constexpr WORD kPaperEntrySize = 34;
 constexpr WORD kPaperNameBytes = 30;
-constexpr WORD kSlotWidth = 5889, kSlotLength = 5909, kSlotName = 5929;
 constexpr WORD kOldWidths = 896, kOldLengths = 906, kOldNames = 916;
 constexpr WORD kHeaderAttributeMask = 12;
-constexpr WORD kSetting4103 = 4103;
 
 using Record = std::unique_ptr<BYTE[]>;
 Record NewRecord() {
@@ -175,7 +172,7 @@ int Dmv_ReadPrinterDataVersions(const void* stored, PrinterVersionInfo* storedIn
         !DefaultWord(model, setting::kPrinterDataLayoutId, &currentInfo->layoutId) ||
         !DefaultWord(model, setting::kPrinterDataVersion, &currentInfo->version) ||
         !DefaultWord(model, setting::kPrinterDataSize, &currentInfo->size) ||
-        !DefaultWord(model, kModelCode, &currentInfo->modelCode))
+        !DefaultWord(model, setting::kModelCode, &currentInfo->modelCode))
         return 0;
     // Records of these versions did not carry the code that tells their model apart.
     const WORD v = storedInfo->version;
@@ -184,7 +181,7 @@ int Dmv_ReadPrinterDataVersions(const void* stored, PrinterVersionInfo* storedIn
         storedInfo->modelCode = currentInfo->modelCode;
         return 1;
     }
-    return ReadWord(stored, kModelCode, &storedInfo->modelCode) ? 1 : 0;
+    return ReadWord(stored, setting::kModelCode, &storedInfo->modelCode) ? 1 : 0;
 }
 
 int Dmv_CopyPrinterDataPrefix(const PrinterVersionInfo& storedInfo, const void* source,
@@ -196,7 +193,7 @@ int Dmv_CopyPrinterDataPrefix(const PrinterVersionInfo& storedInfo, const void* 
     if (!Write(destination, setting::kPrinterDataLayoutId, currentInfo.layoutId) ||
         !Write(destination, setting::kPrinterDataVersion, currentInfo.version) ||
         !Write(destination, setting::kPrinterDataSize, currentInfo.size) ||
-        !Write(destination, kModelCode, currentInfo.modelCode))
+        !Write(destination, setting::kModelCode, currentInfo.modelCode))
         return -1;
     return static_cast<int>(length);
 }
@@ -244,9 +241,9 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
         for (int i = 0; i < kTenPapers; ++i) {
             const size_t at = kEarlyPaperEntries + static_cast<size_t>(i) * kPaperEntrySize;
             if (!inside(at, kPaperEntrySize)) break;  // not stored: the default stays
-            if (!Write(scratch, kSlotWidth + i, le::Load16(stored + at)) ||
-                !Write(scratch, kSlotLength + i, le::Load16(stored + at + 2)) ||
-                !WriteText(scratch, kSlotName + i, stored + at + 4, kPaperNameBytes / 2))
+            if (!Write(scratch, setting::kSlotWidth + i, le::Load16(stored + at)) ||
+                !Write(scratch, setting::kSlotLength + i, le::Load16(stored + at + 2)) ||
+                !WriteText(scratch, setting::kSlotName + i, stored + at + 4, kPaperNameBytes / 2))
                 return 0;
         }
     }
@@ -254,10 +251,11 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
     bool ok = true;
     if (v == 0x0100) {
         const DWORD mask = Ddd_GetAttributeNumber(model->model, kHeaderAttributeMask, 4, 0);
-        if (mask & (1u << (kSetting4103 - 4097))) ok = Write(scratch, kSetting4103, 1);
+        if (mask & (1u << (setting::kOptionDuplex - 4097)))
+            ok = Write(scratch, setting::kOptionDuplex, 1);
     }
     if (v == 0x4001 || v == 0x4002 || (v == 0x4005 && intermediateInfo.modelCode == 0x73))
-        ok = Write(scratch, kModelCode, intermediateInfo.modelCode) && ok;
+        ok = Write(scratch, setting::kModelCode, intermediateInfo.modelCode) && ok;
     if (v <= 0x3000) {
         LONG x = 0;
         if (!Read(scratch, 5125, &x)) {
@@ -272,12 +270,14 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
     if (v < kTenPapersFrom) {
         for (int i = 0; i < kFivePapers && ok; ++i) {
             if (inside(kOldWidths + 2 * i, 2))
-                ok = Write(scratch, kSlotWidth + i, le::Load16(stored + kOldWidths + 2 * i));
+                ok = Write(scratch, setting::kSlotWidth + i,
+                           le::Load16(stored + kOldWidths + 2 * i));
             if (ok && inside(kOldLengths + 2 * i, 2))
-                ok = Write(scratch, kSlotLength + i, le::Load16(stored + kOldLengths + 2 * i));
+                ok = Write(scratch, setting::kSlotLength + i,
+                           le::Load16(stored + kOldLengths + 2 * i));
             const size_t name = kOldNames + static_cast<size_t>(i) * kPaperNameBytes;
             if (ok && inside(name, kPaperNameBytes))
-                ok = WriteText(scratch, kSlotName + i, stored + name, kPaperNameBytes / 2);
+                ok = WriteText(scratch, setting::kSlotName + i, stored + name, kPaperNameBytes / 2);
         }
     }
     return ok ? 1 : 0;

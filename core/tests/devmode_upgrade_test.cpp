@@ -7,8 +7,8 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
-#include "core/settings/setting_ids.h"
 #include "core/storage/device_blobs.h"
+#include "setting_ids.h"
 #include "upgrade_fixture.h"
 
 namespace {

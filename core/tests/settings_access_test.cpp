@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "library_flavour.h"
 #include "modelgen/model_writer.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 namespace {

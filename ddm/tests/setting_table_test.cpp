@@ -46,7 +46,7 @@ TEST(SettingTable, OnlyTheKnownFieldsShareBytes) {
             std::vector<std::pair<std::uint64_t, std::uint64_t>> spans = {
                 {d->offset, d->offset + FieldBytes(*d)}};
             // The resolution pair touches dmPrintQuality and dmYResolution, never dmColor.
-            if (d->ddmid == kDdmidResolutionPair) spans = {{90, 92}, {96, 98}};
+            if (d->ddmid == Ddmid{setting::kResolution}) spans = {{90, 92}, {96, 98}};
             for (auto [from, to] : spans) {
                 ASSERT_LE(to, owners[range.section].size());
                 for (std::uint64_t b = from; b < to; ++b) {

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr WORD kIdOrientation = 7;
-constexpr WORD kIdOutputPaper = 262;
 constexpr WORD kAttrRegistryBase = 30;
 constexpr LONG kOrientationPortraitSetting = 1;
 constexpr LONG kOrientationLandscapeSetting = 2;
@@ -122,7 +120,8 @@ int Rdr_FillPaperBlock(Pdev* pdev, PaperBlock* block, LONG* landscape, LONG* noS
     block->fits = 1;
     if (noStandardSize)
         *noStandardSize = form.paper && Rdr_GetPaperMediaCode(form.paper) == kMediaCodeNone;
-    const LONG orientation = Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, kIdOrientation);
+    const LONG orientation =
+        Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kOrientation);
     if (orientation != kOrientationPortraitSetting && orientation != kOrientationLandscapeSetting)
         return -1;
     if (landscape) *landscape = orientation != kOrientationPortraitSetting ? 1 : 0;
@@ -156,7 +155,7 @@ int Rdr_FillOutputPaperBlock(Pdev* pdev, PaperBlock* block) {
     if (!pdev || !block) return -1;
     const PaperForm& form = pdev->outputPaper;
     *block = PaperBlock{};
-    block->paperCode = Rdr_GetSettingShort(pdev, kIdOutputPaper);
+    block->paperCode = Rdr_GetSettingShort(pdev, setting::kOutputPaper);
     SizesOf(form, block);
     BYTE kind = 0;
     SizePairValue minimum, maximum;

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr WORD kIdResolutionX = 20;
-constexpr WORD kIdResolutionY = 21;
-constexpr WORD kIdErrorReport = 1336;
 constexpr WORD kOrientationUpright = 0;
 constexpr WORD kCustomUnitsMillimetre = 1;
 constexpr BYTE kMeasureInch = 0;
@@ -115,10 +112,10 @@ int Rdr_SendPageCtm(Pdev* pdev, const Matrix2x3& matrix) {
 }
 
 int Rdr_BeginSessionAndSource(Pdev* pdev) {
-    const WORD unitsX = static_cast<WORD>(Rdr_GetSettingShort(pdev, kIdResolutionX));
-    const WORD unitsY = static_cast<WORD>(Rdr_GetSettingShort(pdev, kIdResolutionY));
+    const WORD unitsX = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kPrintQuality));
+    const WORD unitsY = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kYResolution));
     const BYTE report =
-        Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdErrorReport, kDdmFlag32)
+        Ddm_GetTypedValue(pdev->settings, pdev->printerData, setting::kErrorReport, kDdmFlag32)
             ? kErrorReportOn
             : 0;
     if (Xl_BeginSession(pdev, unitsX, unitsY, kMeasureInch, report) != 0) return -1;

@@ -10,7 +10,6 @@
 #include "core/model/model_queries.h"
 #include "core/services/capability_bits.h"
 #include "core/services/config_file.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "render/pipeline/app_escapes.h"
@@ -24,9 +23,9 @@
 #include "render/pipeline/page_geometry.h"
 #include "render/pipeline/pdev.h"
 #include "render/pipeline/render_helpers.h"
-#include "render/pipeline/render_setting_ids.h"
 #include "render/xl/colour_seams.h"
 #include "render/xl/ctm_state.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -89,7 +88,7 @@ EscapeBlock* CopyBlock(const void* bytes, DWORD size) {
 }
 
 int CopyCountLimitQuery(Pdev* pdev) {
-    return Rdr_GetSettingInt(pdev, rsetting::kNoJournal) != 0 ? 0 : 999;
+    return Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0 ? 0 : 999;
 }
 
 LONG QuerySupport(Pdev* pdev, ULONG inSize, const void* in) {
@@ -114,7 +113,7 @@ LONG QuerySupport(Pdev* pdev, ULONG inSize, const void* in) {
 
 ULONG SetCopyCount(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void* out) {
     if (!in || inSize < sizeof(DWORD)) return kRefused;
-    if (Rdr_GetSettingInt(pdev, rsetting::kNoJournal) != 0) return kRefused;
+    if (Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0) return kRefused;
     const LONG asked = static_cast<LONG>(ReadU32(in));
     const LONG limit =
         static_cast<LONG>(Ddd_GetAttributeNumber(pdev->modelFile, kAttrCopyLimit, 2, 0));

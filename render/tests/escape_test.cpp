@@ -58,7 +58,7 @@ class EscapeTest : public EscapeJobTest {
     }
     // The interface version the application interface reports, fixed before its first use.
     void UseInterfaceVersion(DWORD version) {
-        SetNumber(kInterfaceVersion, static_cast<LONG>(version));
+        SetNumber(setting::kInterfaceVersion, static_cast<LONG>(version));
         SetNumber(1332, 1);
     }
 };
@@ -405,7 +405,7 @@ TEST_F(EscapeTest, FeatureTableFollowsTheInterfaceVersion) {
 
 TEST_F(EscapeTest, LayoutOverridesHoldForTheJobOnly) {
     ASSERT_EQ(Control(1, 0), 1u);
-    SetNumber(kNupCount, 1);
+    SetNumber(setting::kNupCount, 1);
     std::vector<BYTE> set = Bytes(AppEscHeader{8, 0x1304, 4});
     ASSERT_EQ(Esc(APPESC_LAYOUT, &set, nullptr), 1u);
     std::vector<BYTE> query = Bytes(AppEscHeader{8, 0x1303, 0});
@@ -420,10 +420,10 @@ TEST_F(EscapeTest, LayoutOverridesHoldForTheJobOnly) {
 
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
-    EXPECT_EQ(Rdr_GetSettingShort(pdev_, kNupCount), 4);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev_, setting::kNupCount), 4);
     EXPECT_EQ(pdev_->jobOptions.nupCount, 4);
     EXPECT_TRUE(EndDocument());
-    EXPECT_EQ(Rdr_GetSettingShort(pdev_, kNupCount), 1);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev_, setting::kNupCount), 1);
 }
 
 TEST_F(EscapeTest, ColourModeNeedsTheSwitchAndNoDocument) {

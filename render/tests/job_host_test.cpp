@@ -97,9 +97,8 @@ class JobHost : public PdevTest {
     // Makes the job a fax job whose setting 375 names a one-time file of the driver's form in
     // the user's driver folder, holding kFaxText; the file's path on drive C.
     std::string FaxJobWithOneTimeFile() {
-        constexpr WORD kJobType = 334, kOneTimeFile = 375, kFaxKit = 4125;
-        Set(kJobType, 5);
-        Set(kFaxKit, 1);  // an option of the printer's record
+        Set(setting::kJobType, 5);
+        Set(setting::kOptionFaxKit, 1);  // an option of the printer's record
         const std::u16string file = Dpf_DriverDataFolder() + u"\\QTF7.tmp";
         std::string relative = plat::ToUtf8(file.substr(3));
         std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -107,9 +106,10 @@ class JobHost : public PdevTest {
             std::filesystem::path(Root() + "/c/" + relative).parent_path());
         WriteDriveFile(relative, kFaxText);
         const WCHAR* name = file.c_str();
-        EXPECT_EQ(Ddm_SetValue(kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
-                               static_cast<LONG>((file.size() + 1) * sizeof(WCHAR)), &name),
-                  0);
+        EXPECT_EQ(
+            Ddm_SetValue(setting::kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
+                         static_cast<LONG>((file.size() + 1) * sizeof(WCHAR)), &name),
+            0);
         return relative;
     }
     static constexpr const char* kFaxText = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
@@ -239,8 +239,7 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
 // Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
 // yet: the job prints in its own order rather than being lost, and the trace log says why.
 TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
-    constexpr WORD kReverseOrder = 1312;
-    Set(kReverseOrder, 1);
+    Set(setting::kReverseOrder, 1);
     WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
     // Page n draws n rectangles, so the order of the sheets shows in the stream.
     std::string pages;
