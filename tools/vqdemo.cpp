@@ -397,7 +397,7 @@ bool UsePrinterInterface() {
         LONG version = 0, layout = 0, hardDisk = 0;
         Ddm_GetInt(setting::kPrinterDataVersion, nullptr, record.data(), &version);
         Ddm_GetInt(setting::kPrinterDataLayoutId, nullptr, record.data(), &layout);
-        Ddm_GetInt(0x1003, nullptr, record.data(), &hardDisk);
+        Ddm_GetInt(setting::kOptionHardDisk, nullptr, record.data(), &hardDisk);
         std::printf("  %s -> %d: record version 0x%lx, layout 0x%lx, hard disk %ld (enforced)\n",
                     when, answer, static_cast<long>(version), static_cast<long>(layout),
                     static_cast<long>(hardDisk));

@@ -568,8 +568,9 @@ TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
         EXPECT_EQ(std::u16string(out), c.expected) << c.ddmid;
     }
     // A custom paper shows its slot's name and size, in millimetres or inches.
-    SetInt(5889, kDdmUint16, 2100);  // the slot's width and length, tenths of a millimetre
-    SetInt(5909, kDdmUint16, 2970);
+    SetInt(setting::kSlotWidth, kDdmUint16,
+           2100);  // the slot's width and length, tenths of a millimetre
+    SetInt(setting::kSlotLength, kDdmUint16, 2970);
     const WORD custom = kSampleCustomPaper;
     const ChangeRequest paper{setting::kOutputPaper, kDdmUint16, &custom};
     WCHAR out[kSettingTextChars] = {};

@@ -163,7 +163,7 @@ TEST(DefaultGroups, ListTheIdentifierTablesSettingsOfTheirRange) {
     }
     ASSERT_NE(Ddm_FindDefaultEntry(kPrinterDataSize), nullptr);
     EXPECT_EQ(Ddm_FindDefaultEntry(kPrinterDataSize)->handler->callback, nullptr);
-    EXPECT_EQ(Ddm_FindDefaultEntry(0x0109)->handler, nullptr);  // the model's alone
+    EXPECT_EQ(Ddm_FindDefaultEntry(setting::kInputTray)->handler, nullptr);  // the model's alone
 }
 
 TEST_F(SampleDefaults, FillWritesEveryListedDefault) {

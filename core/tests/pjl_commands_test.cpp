@@ -54,7 +54,7 @@ TEST_F(PjlTest, ConditionsAndTheirConnectors) {
     SetInt(setting::kDuplex, kDdmInt16, 2);
     SetInt(setting::kStaple, kDdmUint16, 9);
     SetInt(setting::kSignatureMode, kDdmByte, 200);
-    SetInt(0x1007, kDdmFlag32, 1);
+    SetInt(setting::kOptionDuplex, kDdmFlag32, 1);
     SetText(setting::kFilteredAccount, u"abc");
     struct Case {
         const char* what;
@@ -433,20 +433,20 @@ TEST_F(PjlTest, ValuesOfTheSettingWriters) {
          "@PJL SET SENDTIME=1\n"},
         {"fax secret of a printer", record(setting::kFaxSecret, "@PJL SET CODE="),
          [&] { SetText(setting::kFaxSecret, u"secret"); }, "@PJL SET CODE=secret\n"},
-        {"on", record(0x1007, "@PJL SET OPT="), [&] { SetInt(0x1007, kDdmFlag32, 1); },
-         "@PJL SET OPT=ON\n"},
-        {"off", record(0x1007, "@PJL SET OPT="), [&] { SetInt(0x1007, kDdmFlag32, 0); },
-         "@PJL SET OPT=OFF\n"},
+        {"on", record(setting::kOptionDuplex, "@PJL SET OPT="),
+         [&] { SetInt(setting::kOptionDuplex, kDdmFlag32, 1); }, "@PJL SET OPT=ON\n"},
+        {"off", record(setting::kOptionDuplex, "@PJL SET OPT="),
+         [&] { SetInt(setting::kOptionDuplex, kDdmFlag32, 0); }, "@PJL SET OPT=OFF\n"},
         {"signed 16", record(setting::kDuplex, "@PJL SET N="),
          [&] { SetInt(setting::kDuplex, kDdmInt16, -2); }, "@PJL SET N=-2\n"},
-        {"unsigned 16", record(407, "@PJL SET N="), [&] { SetInt(407, kDdmUint16, 65535); },
-         "@PJL SET N=65535\n"},
+        {"unsigned 16", record(setting::kDeviceCoverTray, "@PJL SET N="),
+         [&] { SetInt(setting::kDeviceCoverTray, kDdmUint16, 65535); }, "@PJL SET N=65535\n"},
         {"byte", record(setting::kSignatureMode, "@PJL SET N="),
          [&] { SetInt(setting::kSignatureMode, kDdmByte, 200); }, "@PJL SET N=200\n"},
-        {"long", record(0x0132, "@PJL SET N="), [&] { SetInt(0x0132, kDdmLong32, -5); },
-         "@PJL SET N=-5\n"},
+        {"long", record(setting::kFontHeight, "@PJL SET N="),
+         [&] { SetInt(setting::kFontHeight, kDdmLong32, -5); }, "@PJL SET N=-5\n"},
         {"unsigned 32", record(0x0018, "@PJL SET N="),
-         [&] { SetInt(0x0018, kDdmUint32, static_cast<LONG>(4000000000u)); },
+         [&] { SetInt(setting::kMediaType, kDdmUint32, static_cast<LONG>(4000000000u)); },
          "@PJL SET N=4000000000\n"},
         {"text", record(setting::kFilteredAccount, "@PJL SET T="),
          [&] { SetText(setting::kFilteredAccount, u"abc"); }, "@PJL SET T=abc\n"},

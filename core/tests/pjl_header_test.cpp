@@ -67,13 +67,13 @@ TEST_F(PjlTest, SampleHeaderUnder9x) {
 }
 
 TEST_F(PjlTest, SampleHeaderOfAFullJob) {
-    SetInt(0x0010, kDdmInt16, 2);   // long-edge duplex
-    SetInt(0x010e, kDdmUint16, 1);  // greyscale
-    SetInt(0x0140, kDdmUint16, 9);  // staple: the finisher's bin
-    SetInt(0x0155, kDdmUint16, 5);  // punch
+    SetInt(setting::kDuplex, kDdmInt16, 2);      // long-edge duplex
+    SetInt(setting::kColorMode, kDdmUint16, 1);  // greyscale
+    SetInt(setting::kStaple, kDdmUint16, 9);     // staple: the finisher's bin
+    SetInt(setting::kPunch, kDdmUint16, 5);      // punch
     SetInt(setting::kCopies, kDdmInt16, 3);
-    SetInt(0x0008, kDdmInt16, 9);              // A4 in place of the country's Letter
-    SetInt(setting::kJobType, kDdmUint16, 4);  // delayed until 08:30, tomorrow
+    SetInt(setting::kPaperSize, kDdmInt16, 9);  // A4 in place of the country's Letter
+    SetInt(setting::kJobType, kDdmUint16, 4);   // delayed until 08:30, tomorrow
     SetInt(setting::kDelayHour, kDdmByte, 8);
     SetInt(setting::kDelayMinute, kDdmByte, 30);
     SetInt(setting::kInsertPositionFirst, kDdmUint16, 7);

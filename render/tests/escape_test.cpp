@@ -59,7 +59,7 @@ class EscapeTest : public EscapeJobTest {
     // The interface version the application interface reports, fixed before its first use.
     void UseInterfaceVersion(DWORD version) {
         SetNumber(setting::kInterfaceVersion, static_cast<LONG>(version));
-        SetNumber(1332, 1);
+        SetNumber(setting::kAppInterfaceOn, 1);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(EscapeTest, QuerySupportAnswersEachKnownCode) {
 }
 
 TEST_F(EscapeTest, QuerySupportRefusesCopyCountWithSetting1333) {
-    SetNumber(1333, 1);
+    SetNumber(setting::kEmfSpooling, 1);
     EXPECT_EQ(Query(kEscSetCopyCount), 0u);
     EXPECT_EQ(EscValue(kEscSetCopyCount, 3), kMinus1);
 }
@@ -395,7 +395,7 @@ TEST_F(EscapeTest, FeatureTableFollowsTheInterfaceVersion) {
     }
     Rdr_FreeEscapeState(pdev_);
     UseInterfaceVersion(0x2010000);
-    SetNumber(1333, 1);
+    SetNumber(setting::kEmfSpooling, 1);
     std::vector<BYTE> out(sizeof(AppFeatureInfo));
     EXPECT_EQ(Control(3, 4354, &out), Neg(-3));
     std::vector<BYTE> tag(4);

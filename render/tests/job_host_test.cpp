@@ -24,7 +24,7 @@ class JobHost : public PdevTest {
         PdevTest::SetUp();
         setup_.printer = u"Office";
         setup_.document = u"Report";
-        Set(295, 1);  // one page a sheet, as the interface library's DEVMODE says
+        Set(setting::kNupCount, 1);  // one page a sheet, as the interface library's DEVMODE says
     }
 
     // Plays `count` pages without drawing; true when the host saw the job complete.
@@ -138,7 +138,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
 }
 
 TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
-    Set(295, 4);
+    Set(setting::kNupCount, 4);
     ASSERT_TRUE(Print(6)) << Steps();
     EXPECT_EQ(Jobs().at(0).pages, 6u) << "the spool job counts the pages GDI sent, not sheets";
     const XldStream stream = Decode(Bytes(Jobs().at(0).id));
@@ -334,7 +334,7 @@ TEST_F(JobHost, AnAbortedDocumentLeavesNoSpoolJob) {
 TEST_F(JobHost, TheInterpreterRendersEverySheet) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
-    Set(295, 2);
+    Set(setting::kNupCount, 2);
     ASSERT_TRUE(Print(5)) << Steps();
     const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
     const std::string job = Root() + "/job.pxl";
@@ -386,7 +386,7 @@ TEST_F(JobHost, HeaderJobInformationAndStreamAgreeOnEveryPaper) {
     // Settings are written while the test holds the dictionary; each job takes it whole.
     std::vector<std::vector<BYTE>> devmodes;
     for (const auto& paper : papers) {
-        Set(0x0008, paper.code);
+        Set(setting::kPaperSize, paper.code);
         devmodes.push_back(devmode_);
     }
     for (size_t i = 0; i < std::size(papers); ++i) {

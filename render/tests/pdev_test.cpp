@@ -422,7 +422,7 @@ TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
         SetIn(from, ddmid, 1);
     const std::u16string number = u"0123";
     const WCHAR* text = number.c_str();
-    ASSERT_EQ(Ddm_SetValue(374, from, nullptr, kDdmText,
+    ASSERT_EQ(Ddm_SetValue(setting::kDocPropFile, from, nullptr, kDdmText,
                            static_cast<LONG>((number.size() + 1) * sizeof(WCHAR)), &text),
               0);
     Of(newHandle)->directFax = 1;
@@ -433,7 +433,7 @@ TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
         EXPECT_EQ(Ddm_GetInt(ddmid, to, nullptr, &value), 1) << ddmid;
         EXPECT_EQ(value, 1) << ddmid;
     }
-    const WCHAR* copied = Ddm_GetTypedText(to, nullptr, 374);
+    const WCHAR* copied = Ddm_GetTypedText(to, nullptr, setting::kDocPropFile);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(std::u16string(copied), number);
 }
