@@ -91,7 +91,7 @@ int Fallback(ModelHandle* model, void* destination) {
 int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) {
     if (v >= 0x5011) return 1;
     LONG x = 0;
-    if (!Read(source, 4101, &x)) return 0;
+    if (!Read(source, setting::kFinisherStaple, &x)) return 0;
     if (x == 0) return 1;
     BYTE value = 0;
     switch (Family(code)) {
@@ -110,7 +110,7 @@ int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) 
         default:
             return 0;
     }
-    return Write(destination, 4359, value) ? 1 : 0;
+    return Write(destination, setting::kOptionFinisher, value) ? 1 : 0;
 }
 
 int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
@@ -124,7 +124,7 @@ int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
     BYTE value = 0;
     ItemCopy* copy = nullptr;
     int error = 0;
-    if (Ddd_GetFeatureItem(model, 4355, n, &copy, &error) == 1) {
+    if (Ddd_GetFeatureItem(model, setting::kOptionMemorySelect, n, &copy, &error) == 1) {
         void* bytes = nullptr;
         if (Ddd_ReadFeatureItem(copy, &bytes, nullptr, nullptr, nullptr) == 1 && bytes)
             value = *static_cast<const BYTE*>(bytes);

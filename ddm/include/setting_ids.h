@@ -237,7 +237,7 @@
     D(0x0513, ,                       kDdmFlag32,  kDdmByte,     288) \
     D(0x0514, ,                       kDdmFlag32,  kDdmByte,     288) \
     N(0x0515, kAnnotationSwitchLast,  kDdmFlag32,  kDdmByte,     288) \
-    D(0x0516, ,                       kDdmFlag32,  kDdmByte,     288) \
+    N(0x0516, kImageDownSampling,     kDdmFlag32,  kDdmByte,     288) \
     N(0x0517, kColorProfileOn,        kDdmFlag32,  0,            288) \
     N(0x0518, kImageProfileOn,        kDdmFlag32,  0,            288) \
     N(0x0519, kImageProfileSame,      kDdmFlag32,  0,            288) \
