@@ -88,7 +88,7 @@ int Fallback(ModelHandle* model, void* destination) {
     return BuildDefaults(model, destination) ? 2 : -1;
 }
 
-int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) {
+int DeriveOptionFinisher(WORD v, WORD code, const void* source, void* destination) {
     if (v >= 0x5011) return 1;
     LONG x = 0;
     if (!Read(source, setting::kFinisherStaple, &x)) return 0;
@@ -113,8 +113,8 @@ int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) 
     return Write(destination, setting::kOptionFinisher, value) ? 1 : 0;
 }
 
-int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
-                      void* destination) {
+int DeriveMemorySelect(WORD v, WORD code, ModelHandle* model, const void* source,
+                       void* destination) {
     if (v >= 0x5005) return 1;
     LONG a = 0, b = 0;
     if (!Read(source, 4104, &a) || !Read(source, 4117, &b)) return 0;
@@ -130,10 +130,10 @@ int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
             value = *static_cast<const BYTE*>(bytes);
         Ddd_FreeFeatureItem(&copy);
     }
-    return Write(destination, 4355, value) ? 1 : 0;
+    return Write(destination, setting::kOptionMemorySelect, value) ? 1 : 0;
 }
 
-int DeriveSetting4357(WORD v, WORD code, const void* source, void* destination) {
+int DeriveInTray(WORD v, WORD code, const void* source, void* destination) {
     if (v >= 0x5010) return 1;
     LONG a = 0, b = 0, c = 0;
     if (!Read(source, 4105, &a) || !Read(source, 4106, &b) || !Read(source, 4107, &c)) return 0;
@@ -142,13 +142,17 @@ int DeriveSetting4357(WORD v, WORD code, const void* source, void* destination) 
     return Write(destination, 4357, value) ? 1 : 0;
 }
 
-int UpgradeSetting5127(WORD v, ModelHandle* model, const void* source, void* destination) {
+int UpgradeOwnerKind(WORD v, ModelHandle* model, const void* source, void* destination) {
     if (v >= 0x5010) return 1;
     LONG x = 0;
-    if (!Read(source, 5127, &x)) return 0;
-    if (!Write(destination, 5163, x == 5 || x == 6 ? 1 : 0)) return 0;
-    if (x == 1) return Write(destination, 5127, 7) ? 1 : 0;
-    if (x == 5) return Reset(model, destination, 5127) && Write(destination, 5178, 7) ? 1 : 0;
+    if (!Read(source, setting::kOwnerKind, &x)) return 0;
+    if (!Write(destination, setting::kAccountMode, x == 5 || x == 6 ? 1 : 0)) return 0;
+    if (x == 1) return Write(destination, setting::kOwnerKind, 7) ? 1 : 0;
+    if (x == 5)
+        return Reset(model, destination, setting::kOwnerKind) &&
+                       Write(destination, setting::kOwnerKindAlternate, 7)
+                   ? 1
+                   : 0;
     return 1;
 }
 
@@ -216,12 +220,14 @@ int Dmv_UpgradePrinterDataSteps(const PrinterVersionInfo& storedInfo, const void
     bool ok = true;
     LONG x = 0;
     if (v == 0x5002)
-        ok = Read(destination, 5158, &x) && (x != 0 || Reset(model, destination, 5158));
-    ok = DeriveSetting4359(v, code, source, destination) == 1 && ok;
-    ok = DeriveSetting4355(v, code, model, source, destination) == 1 && ok;
-    ok = DeriveSetting4357(v, code, source, destination) == 1 && ok;
-    ok = UpgradeSetting5127(v, model, source, destination) == 1 && ok;
-    ok = Reset(model, destination, 4129) && Reset(model, destination, 5153) && ok;
+        ok = Read(destination, setting::kSubBookletSheets, &x) &&
+             (x != 0 || Reset(model, destination, setting::kSubBookletSheets));
+    ok = DeriveOptionFinisher(v, code, source, destination) == 1 && ok;
+    ok = DeriveMemorySelect(v, code, model, source, destination) == 1 && ok;
+    ok = DeriveInTray(v, code, source, destination) == 1 && ok;
+    ok = UpgradeOwnerKind(v, model, source, destination) == 1 && ok;
+    ok = Reset(model, destination, setting::kColorCountingJob) &&
+         Reset(model, destination, setting::kColorCountingPrinter) && ok;
     if (v < 0x5040) ok = Read(source, 4097, &x) && Write(destination, 4362, x != 0 ? 1 : 0) && ok;
     return ok ? 0 : useDefaults();
 }
@@ -263,7 +269,7 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
         } else {
             for (const Derived8205& row : kDerived8205)
                 if (row.family == Family(intermediateInfo.modelCode) && row.value5125 == x)
-                    ok = Write(scratch, 8205, row.result) && ok;
+                    ok = Write(scratch, setting::kInterfaceVersion, row.result) && ok;
         }
     }
     if (v < 0x4005) ok = Reset(model, scratch, 8206) && ok;
