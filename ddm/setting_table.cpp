@@ -588,7 +588,8 @@ constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
     return kBuilt.index.descriptor[cell - 1];
 }
 
-// Each name stands for the descriptor beside it in its row, and no two names share a number.
+// Each name stands for the descriptor beside it in its row; a number has one row, so it has at
+// most one name.
 constexpr bool NamesMatch() {
     std::size_t named = 0;
 #define VQ_NO_NAME(...)

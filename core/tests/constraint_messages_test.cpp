@@ -528,7 +528,7 @@ TEST_F(CraftedMessages, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
 
 TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
     const RuleContext context = Context();
-    SetText(5929, u"My Card");  // the name of custom paper slot 0
+    SetText(setting::kSlotName, u"My Card");  // the name of custom paper slot 0
     struct Case {
         WORD ddmid, type;
         LONG number;        // the value, unless a text is given

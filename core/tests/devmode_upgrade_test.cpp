@@ -306,6 +306,6 @@ TEST_F(UpgradeTest, AFailedPrinterLevelSaveKeepsTheConvertedDevmode) {
     EXPECT_EQ(Upgrade(Stored(0x5004).Put16(dm::kCopies, 4)), 0);
     EXPECT_EQ(Get(setting::kCopies), 4);
     EXPECT_EQ(Upgrade(Stored(0x5001, 2500).Put16(304, 12)), 0);
-    EXPECT_EQ(Get(444), 15);
+    EXPECT_EQ(Get(setting::kDestinationSelector), 15);
     Dmv_SetUpgradePrinterStore(nullptr);
 }

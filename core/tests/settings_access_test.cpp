@@ -208,7 +208,7 @@ TEST_F(SettingsTest, EffectiveValuesBlankWhatTheModeRulesOut) {
     }
     // A ruled-out text reads as no text at all.
     SetInt(setting::kColorMatching, kDdmUint16, 1);
-    SetText(0x0728, u"profile.icm");
+    SetText(setting::kColorProfileName, u"profile.icm");
     WORD type = 0;
     LONG length = 0;
     ULONGLONG value = 0;

@@ -867,6 +867,7 @@
     N(0x0017, kIcmIntent,             kDdmUint32,  0,            192) \
     N(0x0018, kMediaType,             kDdmUint32,  0,            196) \
     N(0x0019, kDitherType,            kDdmUint32,  0,            200)
+
 #define VQ_SETTING_ROWS(D, N)                                                                  \
     VQ_SETTING_ROW0(D, N) VQ_SETTING_ROW1(D, N) VQ_SETTING_ROW2(D, N) VQ_SETTING_ROW3(D, N)   \
     VQ_SETTING_ROW4(D, N) VQ_SETTING_ROW5(D, N) VQ_SETTING_ROW6(D, N) VQ_SETTING_ROW7(D, N)   \

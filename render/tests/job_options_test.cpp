@@ -139,7 +139,7 @@ TEST_F(JobOptionsLoad, NupGridAndTurnedCells) {
 TEST_F(JobOptionsLoad, BookletAndPosterPlaceOnePagePerCell) {
     Set(setting::kNupCount, 4);
     Set(setting::kNupOrder, 3);
-    Set(setting::kOutputPaper, 267);
+    Set(setting::kOutputPaper, ddd::kPaperAsDocument);
     Set(setting::kPageLayout, 2);
     ASSERT_EQ(LoadBoth(), 0);
     EXPECT_EQ(options_.booklet, 1);
