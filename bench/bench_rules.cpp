@@ -18,10 +18,10 @@
 #include "core/rules/rule_vocabulary.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "modelgen/sample_model.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Setup {
                                     sample.base.data(), static_cast<DWORD>(sample.base.size()));
         Ddm_FillDefaults(model, container.data(), printer.data(), u"Bench");
         const ULONGLONG tray = modelgen::kSampleTray3;
-        Ddm_SetValue(rules::kSourceTray, container.data(), printer.data(), kDdmUint16, 2, &tray);
+        Ddm_SetValue(setting::kInputTray, container.data(), printer.data(), kDdmUint16, 2, &tray);
         list = Rule_AllocChangeList();
     }
 };
@@ -82,7 +82,7 @@ void BM_PaperSizeChange(benchmark::State& state) {
 BENCHMARK(BM_PaperSizeChange);
 
 void BM_OutputPaperChange(benchmark::State& state) {
-    Change(state, rules::kOutputPaper, kDdmUint16, modelgen::kSampleCustomPaper);
+    Change(state, setting::kOutputPaper, kDdmUint16, modelgen::kSampleCustomPaper);
 }
 BENCHMARK(BM_OutputPaperChange);
 

@@ -219,7 +219,7 @@ long Dma_FindRecord(const DmaDataList& list, std::uint32_t type, const char* key
 bool Dma_MarginOrder(const DmaContext* context, int* order) {
     std::uint64_t value = 0;
     std::uint32_t width = 0;
-    if (!Dma_ReadNumber(context, kDdmidOrientation, &value, &width)) return false;
+    if (!Dma_ReadNumber(context, Ddmid{setting::kOrientation}, &value, &width)) return false;
     *order = static_cast<std::int16_t>(value);
     return *order == 1 || *order == 2;
 }

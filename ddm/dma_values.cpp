@@ -24,8 +24,6 @@ bool IsFaxHead(WORD dmaid) {
     return dmaid == kDmaFaxShortHead || dmaid == kDmaFaxLongHead;
 }
 
-constexpr Ddmid kByteText{0x0149};
-
 // The common refusals of the value, string and font calls, in their order.
 enum class Want { kNumber, kText, kFont };
 int Resolve(DmaContext* context, WORD dmaid, Want want, DmaField* f) {
@@ -154,7 +152,7 @@ extern "C" int WINAPI DMA_GetStringData(DmaContext* context, WORD dmaid, LPSTR b
         if (r != kDmaOk) return r;
         if (size == nullptr) return kDmaFailed;
         const std::uint32_t protectedMax = Dma_ProtectedMaxLength(f.ddmid);
-        const bool byteText = f.ddmid == kByteText;
+        const bool byteText = f.ddmid == Ddmid{setting::kOnceText};
         const std::uint32_t fieldSize = byteText ? f.desc->size : f.desc->size / 2;
         if (buffer == nullptr) {
             if (*size != 0) return kDmaFailed;
@@ -193,7 +191,7 @@ extern "C" int WINAPI DMA_SetStringData(DmaContext* context, WORD dmaid, LPCSTR 
             if (length > max) return kDmaTooLong;
             return StoreProtected(f, text, given);
         }
-        if (f.ddmid == kByteText) {
+        if (f.ddmid == Ddmid{setting::kOnceText}) {
             if (length > f.desc->size) return kDmaTooLong;
             std::memset(f.place, 0, f.desc->size);
             std::memcpy(f.place, text, given);
@@ -220,7 +218,7 @@ extern "C" int WINAPI DMA_GetStringData_StrLength(DmaContext* context, WORD dmai
             return kDmaSmall;
         }
         std::string ansi;
-        if (f.ddmid == kByteText) {
+        if (f.ddmid == Ddmid{setting::kOnceText}) {
             ansi.assign(reinterpret_cast<const char*>(f.place),
                         strnlen(reinterpret_cast<const char*>(f.place), f.desc->size));
         } else if (!Dma_WideToAnsi(Dma_ReadWideField(f.place, f.desc->size), &ansi)) {
@@ -251,7 +249,7 @@ extern "C" int WINAPI DMA_SetStringData_StrLength(DmaContext* context, WORD dmai
             if (length + 1 > max) return kDmaTooLong;
             return StoreProtected(f, text, length);
         }
-        if (f.ddmid == kByteText) {
+        if (f.ddmid == Ddmid{setting::kOnceText}) {
             if (length > f.desc->size - 1) return kDmaTooLong;
             std::memset(f.place, 0, f.desc->size);
             std::memcpy(f.place, text, length);

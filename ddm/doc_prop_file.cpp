@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr Ddmid kDdmidDocPropFile{0x0176};
-constexpr Ddmid kDdmidOneTimeFile{0x0177};
-constexpr Ddmid kDdmidFaxCount{0x017c};
 constexpr std::uint64_t kMaxDocPropFile = 64u << 20;  // well above the largest valid file
 
 // The file name setting as text; false when it cannot be read.
@@ -110,7 +107,7 @@ extern "C" int WINAPI DMA_ExtractDocPropEx(DmaContext* context, DocPropBuffers* 
             return kDmaFailed;
         }
         std::u16string name, full;
-        if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+        if (!FileName(context, Ddmid{setting::kDocPropFile}, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
         if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         const DocPropBuffer* pieces[] = {&buffers->ndev, &buffers->tmbInfo, &buffers->faxSendList};
@@ -127,7 +124,7 @@ extern "C" int WINAPI DMA_ExtractOneTimeEx(DmaContext* context, DocPropBuffers* 
         if (context == nullptr || buffers == nullptr || buffers->faxSendList.data == nullptr)
             return kDmaFailed;
         std::u16string name, full;
-        if (!FileName(context, kDdmidOneTimeFile, &name)) return kDmaFailed;
+        if (!FileName(context, Ddmid{setting::kOneTimeFile}, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
         if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         const DocPropBuffer* pieces[] = {&buffers->faxSendList};
@@ -143,7 +140,7 @@ extern "C" int WINAPI DMA_ReplaceDocProp(DmaContext* context, DocPropBuffers* bu
     return Dma_Guarded([&]() -> int {
         if (context == nullptr || buffers == nullptr) return kDmaFailed;
         std::u16string name, full;
-        if (!FileName(context, kDdmidDocPropFile, &name)) return kDmaFailed;
+        if (!FileName(context, Ddmid{setting::kDocPropFile}, &name)) return kDmaFailed;
         if (name.empty()) return kDmaOk;
         if (!Dpf_AllowedPath(name, &full)) return kDmaFailed;
         const FileHandle file(CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -180,12 +177,14 @@ extern "C" int WINAPI DMA_SetFaxAddressNum(DmaContext* context, int number, BOOL
         if (add) {
             std::uint64_t current = 0;
             std::uint32_t width = 0;
-            if (!Dma_ReadNumber(context, kDdmidFaxCount, &current, &width)) return kDmaFailed;
+            if (!Dma_ReadNumber(context, Ddmid{setting::kFaxDestinationCount}, &current, &width))
+                return kDmaFailed;
             value += static_cast<std::int64_t>(current);
         }
         // The count is 16 bits wide in the setting and in the block; a larger list is refused.
         if (value < 0 || value > 0xffff) return kDmaFailed;
-        if (!Dma_WriteNumber(context, kDdmidFaxCount, static_cast<std::uint64_t>(value)))
+        if (!Dma_WriteNumber(context, Ddmid{setting::kFaxDestinationCount},
+                             static_cast<std::uint64_t>(value)))
             return kDmaFailed;
         const auto count = static_cast<std::uint16_t>(value);
         le::Store16(context->faxSendList + kFaxCountOffset, count);

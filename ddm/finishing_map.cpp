@@ -35,8 +35,8 @@ int Lay_StaplePositionGroup(std::uint16_t value, std::uint16_t* group) {
 
 int Lay_MapFinishingForward(Ddmid setting, const FinishingRecord* record,
                             std::uint16_t* deviceValue) {
-    const bool staple = setting == kDdmidStaplePosition;
-    if ((!staple && setting != kDdmidPunchPosition) || record == nullptr ||
+    const bool staple = setting == Ddmid{setting::kStaple};
+    if ((!staple && setting != Ddmid{setting::kPunch}) || record == nullptr ||
         deviceValue == nullptr) {
         return 1;
     }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr Ddmid kDdmidAccountMode{0x142b};
-
 // Only the PrinterDataRecord takes part; the container is never touched.
 DmaContext PrinterOnly(const DmaContext& context) {
     DmaContext c{};
@@ -70,7 +68,8 @@ extern "C" int WINAPI DMA_SetUserSettingInfo(DmaContext* context, const BYTE* re
         if (!work) return kDmaFailed;
         std::uint64_t accountMode = 0;
         std::uint32_t width = 0;
-        if (!Dma_ReadNumber(&printer, kDdmidAccountMode, &accountMode, &width)) return kDmaFailed;
+        if (!Dma_ReadNumber(&printer, Ddmid{setting::kAccountMode}, &accountMode, &width))
+            return kDmaFailed;
         if (Usr_UpgradeUserSettingInfo(record, work.get(), accountMode == 1 ? 1 : 0) != 1)
             return kDmaFailed;
         for (const UsiFieldList* list : {&kUsiBlock1Fields, &kUsiBlock2Fields}) {

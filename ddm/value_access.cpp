@@ -274,7 +274,7 @@ const DdmDependentWrite* FindDependentWrite(Ddmid id) {
             return kDdmFailed;
         }
         *length = Deliver(a, field, out);
-    } else if (id == kDdmidResolutionPair) {
+    } else if (id == Ddmid{setting::kResolution}) {
         // Sign-extended halves: a negative dmYResolution borrows from dmPrintQuality.
         const std::int32_t quality = static_cast<std::int16_t>(Load16(base + kPrintQualityOffset));
         const std::int32_t yres = static_cast<std::int16_t>(Load16(base + kYResolutionOffset));
@@ -284,7 +284,7 @@ const DdmDependentWrite* FindDependentWrite(Ddmid id) {
     } else if (const DdmByteInWord* b = FindByteInWord(id)) {
         StoreWidth(out, a.reportedWidth, Load32(field) & (0xffu << (8 * b->byte)));
         *length = a.reportedWidth;
-    } else if (id == kDdmidInvertedBit) {
+    } else if (id == Ddmid{setting::kInvertedFlag}) {
         StoreWidth(out, a.reportedWidth, (Load32(field) & a.mask) == 0 ? 1 : 0);
         *length = a.reportedWidth;
     } else if (a.kind >= DdmAccessKind::kText) {
@@ -306,14 +306,14 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
         std::uint8_t value[8] = {};
         std::uint16_t type = 0;
         std::int32_t length = 0;
-        if (Ddm_ReadSetting(kDdmidFinishingClass, container, printerRecord, &type, &length, value,
-                            nullptr) != kDdmOk) {
+        if (Ddm_ReadSetting(Ddmid{setting::kNupCount}, container, printerRecord, &type, &length,
+                            value, nullptr) != kDdmOk) {
             return kDdmFailed;
         }
         FinishingRecord record{};
         record.edgeSetting = Load16(value);
-        const std::uint16_t result = Ddm_ReadSetting(kDdmidOrientation, container, printerRecord,
-                                                     &type, &length, value, nullptr);
+        const std::uint16_t result = Ddm_ReadSetting(Ddmid{setting::kOrientation}, container,
+                                                     printerRecord, &type, &length, value, nullptr);
         if (result != kDdmOk) return result;
         record.orientation = Load16(value);
         record.userPosition = written;
@@ -336,7 +336,7 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     const auto* given = static_cast<const std::uint8_t*>(value);
     std::uint8_t* field = record + a.place;
     std::uint8_t* base = record + SectionStart(a);
-    if (id == kDdmidModelName) {
+    if (id == Ddmid{setting::kModelName}) {
         const std::uint8_t* text = nullptr;
         std::memcpy(&text, given, sizeof text);
         if (text == nullptr) return kDdmFailed;
@@ -353,7 +353,7 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     // The rest of the special identifiers are numbers and flags.
     const bool flag = a.kind == DdmAccessKind::kFlag && a.reportedType == 0;
     if ((flag ? 4 : size) != static_cast<std::int64_t>(givenWidth)) return kDdmWrongSize;
-    if (id == kDdmidResolutionPair) {
+    if (id == Ddmid{setting::kResolution}) {
         const std::uint32_t pair = Load32(given);
         Store16(base + kPrintQualityOffset, static_cast<std::uint16_t>(pair >> 16));
         Store16(base + kYResolutionOffset, static_cast<std::uint16_t>(pair));
@@ -364,7 +364,7 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
         Store32(field, (Load32(field) & ~mask) | (Load32(given) & mask));
         return kDdmOk;
     }
-    if (id == kDdmidInvertedBit) {
+    if (id == Ddmid{setting::kInvertedFlag}) {
         const std::uint32_t word = Load32(field);
         Store32(field, (*given & 1) == 0 ? (word | a.mask) : (word & ~a.mask));
         return kDdmOk;

@@ -22,12 +22,12 @@
 #include "core/settings/paper_list.h"
 #include "core/settings/paper_merge.h"
 #include "core/settings/printer_devmode.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "modelgen/sample_model.h"
 #include "plat/le_bytes.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "setting_ids.h"
 
 namespace {
 

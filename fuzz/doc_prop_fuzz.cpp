@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr Ddmid kDdmidDocPropFile{0x0176};
 constexpr char kDriverData[] = "/c/Users/fuzz/AppData/Local/VQ/Driver";
 
 struct Machine {
@@ -54,7 +53,7 @@ struct Machine {
         std::filesystem::create_directory_symlink("..", folder / "Up", ec);
         context.container = container.data();
         context.printerRecord = record.data();
-        Dma_Locate(&context, kDdmidDocPropFile, &name);
+        Dma_Locate(&context, Ddmid{setting::kDocPropFile}, &name);
     }
 
     static void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -33,42 +33,42 @@ namespace {
 // Settings the header's writers and conditions treat apart, so that the input reaches them by
 // a small index as well as by any raw identifier.
 constexpr WORD kIds[] = {
-    pjl_id::kCopies,
-    pjl_id::kCollate,
-    pjl_id::kLayout,
-    pjl_id::kOnceText,
-    pjl_id::kJobType,
-    pjl_id::kNameSource,
-    pjl_id::kFilteredMode,
-    pjl_id::kFeedSource,
-    pjl_id::kPaperA,
-    pjl_id::kPaperB,
-    pjl_id::kFeedA,
-    pjl_id::kFeedB,
-    pjl_id::kZeroPaddedText,
-    pjl_id::kFeedDefault,
-    pjl_id::kBookletAttrSwitch,
-    pjl_id::kDelayHour,
-    pjl_id::kBookletKind,
-    pjl_id::kOwnerDataSwitch,
-    pjl_id::kBooklet,
-    pjl_id::kHideUser,
-    pjl_id::kFaxTimeSwitch,
-    pjl_id::kJobName,
-    pjl_id::kPageListFirst,
-    pjl_id::kFaxSecret,
-    pjl_id::kFaxKit,
-    pjl_id::kUserKnown,
+    setting::kCopies,
+    setting::kCollate,
+    setting::kPageLayout,
+    setting::kOnceText,
+    setting::kJobType,
+    setting::kNameSource,
+    setting::kFilteredMode,
+    setting::kInsertSheetTray,
+    setting::kCoverPaper,
+    setting::kInsertPaper,
+    setting::kCoverFeed,
+    setting::kInsertFeed,
+    setting::kZeroPaddedText,
+    setting::kFeedDefault,
+    setting::kSignatureMode,
+    setting::kDelayHour,
+    setting::kBookletSelect,
+    setting::kOwnerDataSwitch,
+    setting::kBooklet,
+    setting::kEmfSpooling,
+    setting::kFaxTimeSwitch,
+    setting::kJobName,
+    setting::kInsertPositionFirst,
+    setting::kFaxSecret,
+    setting::kOptionFaxKit,
+    setting::kUserKnown,
     pjl_id::kUserName,
     pjl_id::kDelayedTime,
     pjl_id::kDocumentName,
-    pjl_id::kOneTimeFile,
-    pjl_id::kFaxAnswerFile,
-    pjl_id::kFaxDestinationCount,
-    pjl_id::kFaxResolution,
-    pjl_id::kOwnerKind,
-    pjl_id::kPagesPerSheet,
-    pjl_id::kOutputTray,
+    setting::kOneTimeFile,
+    setting::kFaxAnswerFile,
+    setting::kFaxDestinationCount,
+    setting::kFaxResolution,
+    setting::kOwnerKind,
+    setting::kNupCount,
+    setting::kInputTray,
     0x0010,
     0x0130,
     0x0152,
@@ -316,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 sendList.data(), &count);
         range = {static_cast<WORD>(in.U8() % 4), static_cast<WORD>(in.U8() % 4), block};
         job.faxRange = &range;
-        SetNumber(settings, record, pjl_id::kFaxDestinationCount, kDdmUint16, count);
+        SetNumber(settings, record, setting::kFaxDestinationCount, kDdmUint16, count);
         for (DWORD i = 0; block && i < count; ++i) {
             const FaxLineSettings lines{0, u"9", u"8,", 1, 0, 1};
             char line[512];
@@ -327,11 +327,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (road & 0x20) {
-        SetNumber(settings, record, pjl_id::kJobType, kDdmUint16, kPjlJobTypeFax);
-        SetNumber(settings, record, pjl_id::kFaxKit, kDdmFlag32, 1);
+        SetNumber(settings, record, setting::kJobType, kDdmUint16, kPjlJobTypeFax);
+        SetNumber(settings, record, setting::kOptionFaxKit, kDdmFlag32, 1);
         const std::u16string name = WriteOneTimeFile(in.Bytes(in.U16() % 10000));
         const WCHAR* text = name.c_str();
-        Ddm_SetValue(pjl_id::kFaxAnswerFile, settings.data(), record.data(), kDdmText,
+        Ddm_SetValue(setting::kFaxAnswerFile, settings.data(), record.data(), kDdmText,
                      static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text);
     }
 

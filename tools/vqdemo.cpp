@@ -21,7 +21,6 @@
 #include "core/services/sys_text.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/model_config.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/printer_id.h"
@@ -31,6 +30,7 @@
 #include "plat/machine.h"
 #include "plat/owners.h"
 #include "plat/spooler.h"
+#include "setting_ids.h"
 #include "vqddm.h"
 
 namespace {
@@ -137,18 +137,17 @@ void ShowModelConfiguration(ModelHandle* model) {
     std::printf("per-model configuration %s: %u settings, %u groups; comment \"%s\"\n",
                 plat::ToUtf8(path.get()).c_str(), special->itemCount, special->groupCount,
                 comment ? plat::ToUtf8(comment.get()).c_str() : "");
-    constexpr WORD kDuplex = 0x0010;
     DWORD modelDefault = 0;
-    Ddd_GetDefaultValue(model, kDuplex, &modelDefault, &error);
+    Ddd_GetDefaultValue(model, setting::kDuplex, &modelDefault, &error);
     BYTE slot[8] = {};
     WORD type = 3;
-    if (Cfg_GetSpecialValue(kDuplex, special, slot, &type)) {
+    if (Cfg_GetSpecialValue(setting::kDuplex, special, slot, &type)) {
         const DWORD configured = slot[0] | slot[1] << 8;
         std::printf("  2-Sided Printing: model default %lu (%s), configured default %lu (%s)\n",
                     static_cast<unsigned long>(modelDefault),
-                    ValueName(model, kDuplex, modelDefault).c_str(),
+                    ValueName(model, setting::kDuplex, modelDefault).c_str(),
                     static_cast<unsigned long>(configured),
-                    ValueName(model, kDuplex, configured).c_str());
+                    ValueName(model, setting::kDuplex, configured).c_str());
     }
     const struct {
         WORD ddmid;
@@ -308,7 +307,7 @@ void WriteJobHeader() {
         return;
     }
     // The job names its owner: the extension library's owner attribute goes into the header.
-    Ddm_SetValueOfType(container.data(), record.data(), pjl_id::kUserKnown, kDdmFlag32, 1);
+    Ddm_SetValueOfType(container.data(), record.data(), setting::kUserKnown, kDdmFlag32, 1);
     PjlJobContext job{};
     job.settings = container.data();
     job.printerRecord = record.data();
@@ -399,7 +398,7 @@ bool UsePrinterInterface() {
         LONG version = 0, layout = 0, hardDisk = 0;
         Ddm_GetInt(setting::kPrinterDataVersion, nullptr, record.data(), &version);
         Ddm_GetInt(setting::kPrinterDataLayoutId, nullptr, record.data(), &layout);
-        Ddm_GetInt(0x1003, nullptr, record.data(), &hardDisk);
+        Ddm_GetInt(setting::kOptionHardDisk, nullptr, record.data(), &hardDisk);
         std::printf("  %s -> %d: record version 0x%lx, layout 0x%lx, hard disk %ld (enforced)\n",
                     when, answer, static_cast<long>(version), static_cast<long>(layout),
                     static_cast<long>(hardDisk));

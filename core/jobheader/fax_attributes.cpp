@@ -115,10 +115,10 @@ bool IsAnswerFileName(std::u16string_view name) {
 // The file the job's settings name: setting 375 when it is set (`named`), else the answer file
 // of setting 1799. 1, or a setting's error.
 int OneTimeFileName(const PjlJobContext* context, std::u16string* name, bool* named) {
-    int r = Pjl_GetDdmidText(pjl_id::kOneTimeFile, context, name);
+    int r = Pjl_GetDdmidText(setting::kOneTimeFile, context, name);
     if (r < 0) return r;
     if (named) *named = !name->empty();
-    if (name->empty()) r = Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, context, name);
+    if (name->empty()) r = Pjl_GetDdmidText(setting::kFaxAnswerFile, context, name);
     return r < 0 ? r : 1;
 }
 
@@ -183,15 +183,15 @@ int PutPjlLines(std::string_view text, const WCHAR* lineEnd, PjlOut out) {
 
 int Pjl_IsFaxAttributeJob(const PjlJobContext* context) {
     DWORD jobType = 0, faxKit = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kJobType, context, kDdmUint16, &jobType);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kFaxKit, context, kDdmFlag32, &faxKit);
+    int r = Pjl_GetDdmidNumber(setting::kJobType, context, kDdmUint16, &jobType);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kOptionFaxKit, context, kDdmFlag32, &faxKit);
     if (r < 0) return r;
     return jobType == kPjlJobTypeFax && faxKit != 0 ? 1 : 0;
 }
 
 int Pjl_WriteFaxResolutionLine(PjlWriterState* state, PjlOut out) {
     DWORD value = 0;
-    const int r = FaxSetting(state, pjl_id::kFaxResolution, &value);
+    const int r = FaxSetting(state, setting::kFaxResolution, &value);
     if (r <= 0) return r;
     return Pjl_PutPair(u"@PJL SET RESOLUTION=", NameOf(kResolutions, value, kDefaultResolution),
                        out);
@@ -199,21 +199,21 @@ int Pjl_WriteFaxResolutionLine(PjlWriterState* state, PjlOut out) {
 
 int Pjl_WriteFareAttr(PjlWriterState* state, PjlOut out) {
     DWORD value = 0;
-    const int r = FaxSetting(state, pjl_id::kFaxResolution, &value);
+    const int r = FaxSetting(state, setting::kFaxResolution, &value);
     if (r <= 0) return r;
     return PutWrapped(u"@FARE=", NameOf(kFineness, value, u"NORMAL"), out);
 }
 
 int Pjl_WriteTrreAttr(PjlWriterState* state, PjlOut out) {
     DWORD value = 0;
-    const int r = FaxSetting(state, pjl_id::kFaxReport, &value);
+    const int r = FaxSetting(state, setting::kFaxReport, &value);
     if (r <= 0) return r;
     return PutWrapped(u"@TRRE=", NameOf(kReports, value, u"OFF"), out);
 }
 
 int Pjl_WriteTxheAttr(PjlWriterState* state, PjlOut out) {
     DWORD value = 0;
-    const int r = FaxSetting(state, pjl_id::kFaxHeader, &value);
+    const int r = FaxSetting(state, setting::kFaxHeader, &value);
     if (r <= 0) return r;
     return PutWrapped(u"@TXHE=", value == 1 ? u"ON" : u"OFF", out);
 }
@@ -286,7 +286,7 @@ int Pjl_WriteFaxFileContents(PjlWriterState* state, PjlOut out) {
     if (named) {
         // The job's answer file becomes the one the application named.
         const WCHAR* text = name.c_str();
-        Ddm_SetValue(pjl_id::kFaxAnswerFile, context->settings, context->printerRecord, kDdmText,
+        Ddm_SetValue(setting::kFaxAnswerFile, context->settings, context->printerRecord, kDdmText,
                      static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text);
     }
     std::string ansi;
@@ -464,18 +464,19 @@ int Pjl_WriteFaxDestinationRange(const PjlJobContext* context, ModelFile* model,
     if (!context || !context->faxRange || !model) return kPjlMissingArgument;
     constexpr DWORD kLineBuffer = 512;
     DWORD count = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kFaxDestinationCount, context, kDdmUint16, &count);
+    int r = Pjl_GetDdmidNumber(setting::kFaxDestinationCount, context, kDdmUint16, &count);
     if (r < 0) return r;
     const FaxDestinationRange& range = *context->faxRange;
     if (range.first > range.last || range.last >= count) return kPjlNotInModel;
     FaxLineSettings settings{};
     DWORD lineSetting = 0, firstFlag = 0, secondFlag = 0, noLineFlag = 0;
-    r = Pjl_GetDdmidNumber(pjl_id::kFaxLineSetting, context, kDdmUint16, &lineSetting);
-    if (r > 0) r = Pjl_GetDdmidText(pjl_id::kFaxFirstLinePrefix, context, &settings.firstPrefix);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kFaxFirstLineFlag, context, kDdmUint16, &firstFlag);
-    if (r > 0) r = Pjl_GetDdmidText(pjl_id::kFaxSecondLinePrefix, context, &settings.secondPrefix);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kFaxSecondLineFlag, context, kDdmUint16, &secondFlag);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kFaxNoLineFlag, context, kDdmUint16, &noLineFlag);
+    r = Pjl_GetDdmidNumber(setting::kFaxLineSetting, context, kDdmUint16, &lineSetting);
+    if (r > 0) r = Pjl_GetDdmidText(setting::kFaxFirstLinePrefix, context, &settings.firstPrefix);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kFaxFirstLineFlag, context, kDdmUint16, &firstFlag);
+    if (r > 0) r = Pjl_GetDdmidText(setting::kFaxSecondLinePrefix, context, &settings.secondPrefix);
+    if (r > 0)
+        r = Pjl_GetDdmidNumber(setting::kFaxSecondLineFlag, context, kDdmUint16, &secondFlag);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kFaxNoLineFlag, context, kDdmUint16, &noLineFlag);
     if (r < 0) return r;
     settings.lineSetting = static_cast<WORD>(lineSetting);
     settings.firstFlag = static_cast<WORD>(firstFlag);

@@ -137,8 +137,8 @@ Entry Bind(PjlWriterState* state, const char* name) {
 // The user's identity goes out only when the job may name the user (as the user-name value).
 int UserHidden(PjlWriterState* state, bool* hidden) {
     DWORD hide = 0, known = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kHideUser, state->context, kDdmFlag32, &hide);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kUserKnown, state->context, kDdmFlag32, &known);
+    int r = Pjl_GetDdmidNumber(setting::kEmfSpooling, state->context, kDdmFlag32, &hide);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kUserKnown, state->context, kDdmFlag32, &known);
     if (r < 0) return r;
     *hidden = hide == 1 && known != 1;
     return 1;
@@ -190,15 +190,15 @@ void Pjl_ReleaseHelperLibrary(PjlWriterState* state) {
 int Pjl_GetOutputCode(PjlWriterState* state, WORD* code) {
     if (!state || !code) return kPjlMissingArgument;
     DWORD tray = 0, source = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kOutputTray, state->context, kDdmUint16, &tray);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kDefaultSource, state->context, kDdmUint16, &source);
+    int r = Pjl_GetDdmidNumber(setting::kInputTray, state->context, kDdmUint16, &tray);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kDefaultSource, state->context, kDdmUint16, &source);
     if (r < 0) return r;
     const DWORD chosen = Has(state, pjl_cap::kOutputByTray)
                              ? (source == kTrayByDefaultSource ? tray : source)
                              : (tray == kTrayBySource ? source : tray);
     if (chosen == kBinTrays[0] || chosen == kBinTrays[1]) {
         DWORD bin = 0;
-        r = Pjl_GetDdmidNumber(pjl_id::kOutputBinKind, state->context, kDdmUint16, &bin);
+        r = Pjl_GetDdmidNumber(setting::kMediaOfTray, state->context, kDdmUint16, &bin);
         if (r < 0) return r;
         if (!Lookup(kBinKinds, bin, code)) *code = kOtherBinKind;
         return 1;
@@ -210,9 +210,9 @@ int Pjl_GetOutputCode(PjlWriterState* state, WORD* code) {
 int Pjl_WriteNupAttr(PjlWriterState* state, PjlOut out) {
     if (!state || !state->context) return kPjlMissingArgument;
     DWORD kind = 0, layout = 0, pages = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kLayoutKind, state->context, kDdmUint16, &kind);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kLayout, state->context, kDdmUint16, &layout);
-    if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kPagesPerSheet, state->context, kDdmUint16, &pages);
+    int r = Pjl_GetDdmidNumber(setting::kLayoutGrid, state->context, kDdmUint16, &kind);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kPageLayout, state->context, kDdmUint16, &layout);
+    if (r > 0) r = Pjl_GetDdmidNumber(setting::kNupCount, state->context, kDdmUint16, &pages);
     if (r < 0) return r;
     WORD code = 0;
     if (layout == kLayoutBooklet && !Pjl_IsBktpSuppressed(state->capabilities, state->context)) {
@@ -251,12 +251,12 @@ int Pjl_WriteJobOwnerAttr(PjlWriterState* state, PjlOut out) {
     if (!state || !state->context) return kPjlMissingArgument;
     const PjlJobContext* context = state->context;
     DWORD known = 0, alternate = 0, ownerKind = 0;
-    int r = Pjl_GetDdmidNumber(pjl_id::kUserKnown, context, kDdmFlag32, &known);
+    int r = Pjl_GetDdmidNumber(setting::kUserKnown, context, kDdmFlag32, &known);
     if (r < 0) return r;
     if (known != 1) return 0;
-    r = Pjl_GetDdmidNumber(pjl_id::kOwnerAlternate, context, kDdmByte, &alternate);
+    r = Pjl_GetDdmidNumber(setting::kAccountMode, context, kDdmByte, &alternate);
     if (r > 0)
-        r = Pjl_GetDdmidNumber(alternate ? pjl_id::kOwnerKindAlternate : pjl_id::kOwnerKind,
+        r = Pjl_GetDdmidNumber(alternate ? setting::kOwnerKindAlternate : setting::kOwnerKind,
                                context, kDdmUint16, &ownerKind);
     if (r < 0) return r;
 
@@ -265,14 +265,14 @@ int Pjl_WriteJobOwnerAttr(PjlWriterState* state, PjlOut out) {
     bool hasOwnerText = false;
     if (Has(state, pjl_cap::kOwnerTextSettings)) {
         DWORD asked = 0;
-        r = Pjl_GetDdmidNumber(alternate ? pjl_id::kOwnerAskAlternate : pjl_id::kOwnerAskDefault,
+        r = Pjl_GetDdmidNumber(alternate ? setting::kOwnerAskAlternate : setting::kOwnerAskDefault,
                                context, kDdmByte, &asked);
         if (r < 0) return r;
         if (asked == 1) {
             DWORD unknown = 0;
-            r = Pjl_GetDdmidNumber(pjl_id::kOwnerUnknown, context, kDdmByte, &unknown);
+            r = Pjl_GetDdmidNumber(setting::kOwnerUnknown, context, kDdmByte, &unknown);
             if (r > 0 && unknown != 1)
-                r = Pjl_GetDdmidText(pjl_id::kOwnerText, context, &ownerText);
+                r = Pjl_GetDdmidText(setting::kOwnerText, context, &ownerText);
             if (r < 0) return r;
             if (unknown == 1) ownerText = u"UnknownUser";
             hasOwnerText = true;
@@ -285,8 +285,8 @@ int Pjl_WriteJobOwnerAttr(PjlWriterState* state, PjlOut out) {
                                                            : kKindCodeWithAttributes;
     } else {
         DWORD pages = 0, kind = 0;
-        r = Pjl_GetDdmidNumber(pjl_id::kPagesPerSheet, context, kDdmUint16, &pages);
-        if (r > 0) r = Pjl_GetDdmidNumber(pjl_id::kLayout, context, kDdmUint16, &kind);
+        r = Pjl_GetDdmidNumber(setting::kNupCount, context, kDdmUint16, &pages);
+        if (r > 0) r = Pjl_GetDdmidNumber(setting::kPageLayout, context, kDdmUint16, &kind);
         if (r < 0) return r;
         layout = static_cast<WORD>(pages);
         if (layout == 1 && kind == kLayoutNup) layout = kOwnerLayoutNup;
@@ -316,7 +316,8 @@ int Pjl_WriteJobOwnerAttr(PjlWriterState* state, PjlOut out) {
         ok = entry && entry(kindCode, layout, outputCode, buffer, &size, &unused);
     } else if (OneOf(kOwnerKindsFromInput, ownerKind)) {
         std::u16string input;
-        r = Pjl_GetDdmidText(alternate ? pjl_id::kOwnerInput : pjl_id::kOwnerUser, context, &input);
+        r = Pjl_GetDdmidText(alternate ? setting::kOwnerInput : setting::kOwnerUser, context,
+                             &input);
         if (r < 0) return r;
         ok = Pjl_CallJobOwnerFromInput(state, kindCode, input.c_str(), layout, outputCode, buffer,
                                        &size, &unused);

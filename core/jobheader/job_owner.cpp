@@ -102,11 +102,11 @@ int Pjl_GetOwnerUserName(const JobOwnerSource* source, char* user) {
     if (!source || !user) return 0;
     const PjlJobContext context = ContextOf(source);
     DWORD kind = 0;
-    if (Pjl_GetDdmidNumber(pjl_id::kOwnerKind, &context, kDdmUint16, &kind) < 0) return 0;
+    if (Pjl_GetDdmidNumber(setting::kOwnerKind, &context, kDdmUint16, &kind) < 0) return 0;
     std::u16string text;
     if (Contains(std::begin(kOwnerKindsByUser), std::end(kOwnerKindsByUser), kind) ||
         Contains(std::begin(kOwnerKindsByInput), std::end(kOwnerKindsByInput), kind)) {
-        const WORD ddmid = kind == 1 || kind == 4 ? pjl_id::kOwnerUser : pjl_id::kOwnerInput;
+        const WORD ddmid = kind == 1 || kind == 4 ? setting::kOwnerUser : setting::kOwnerInput;
         if (Pjl_GetDdmidText(ddmid, &context, &text) < 0) return 0;
     } else if (source->userName) {
         text = source->userName;
@@ -141,8 +141,8 @@ int Pjl_GetOwnerModelText(const JobOwnerSource* source, JobOwnerRecord* record) 
     WORD count = 0;
     const WCHAR* name = nullptr;
     ModelRecord* feature = nullptr;
-    if (!Ddd_GetFeatureInfo(source->model, pjl_id::kZeroPaddedText, &style, &count, &name, &feature,
-                            &error))
+    if (!Ddd_GetFeatureInfo(source->model, setting::kZeroPaddedText, &style, &count, &name,
+                            &feature, &error))
         return 0;
     std::u16string text = name ? name : u"";
     Ddd_FreeFeatureInfo(feature);
@@ -154,7 +154,7 @@ int Pjl_GetOwnerModelText(const JobOwnerSource* source, JobOwnerRecord* record) 
     text += join;
     const PjlJobContext context = ContextOf(source);
     std::u16string value;
-    if (Pjl_GetDdmidText(pjl_id::kZeroPaddedText, &context, &value) < 0) return 0;
+    if (Pjl_GetDdmidText(setting::kZeroPaddedText, &context, &value) < 0) return 0;
     text += value;
     return PutWide(record->account, kOwnerAccountBytes, text.c_str()) ? 1 : 0;
 }
@@ -163,9 +163,9 @@ int Pjl_GetOwnerAccountText(const JobOwnerSource* source, JobOwnerRecord* record
     if (!source || !record || !source->model) return 0;
     const PjlJobContext context = ContextOf(source);
     DWORD value = 0;
-    if (Pjl_GetDdmidNumber(pjl_id::kAccountItem, &context, kDdmUint16, &value) < 0) return 0;
+    if (Pjl_GetDdmidNumber(setting::kOutputBin, &context, kDdmUint16, &value) < 0) return 0;
     int error = 0;
-    ModelRecord* item = Ddd_GetValueTarget(source->model, pjl_id::kAccountItem, value, &error);
+    ModelRecord* item = Ddd_GetValueTarget(source->model, setting::kOutputBin, value, &error);
     if (!item) return 0;
     const ModelText* name = Ddd_GetRecordName(item);
     std::u16string text = name && *name ? **name : std::u16string();
@@ -191,21 +191,21 @@ int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
     JobOwnerDescriptor& d = *descriptor;
     d = JobOwnerDescriptor{};
     d.version = 1;
-    const DWORD jobType = number(pjl_id::kJobType, kDdmUint16);
+    const DWORD jobType = number(setting::kJobType, kDdmUint16);
     if (jobType == kPjlJobTypeFax) {
         d.fax = 1;
         d.kind =
-            number(pjl_id::kFaxTimeSwitch, kDdmUint16) == 1 ? kOwnerKindTimedFax : kOwnerKindFax;
+            number(setting::kFaxTimeSwitch, kDdmUint16) == 1 ? kOwnerKindTimedFax : kOwnerKindFax;
         std::u16string answerFile;
-        if (Pjl_GetDdmidText(pjl_id::kFaxAnswerFile, &context, &answerFile) < 0 ||
+        if (Pjl_GetDdmidText(setting::kFaxAnswerFile, &context, &answerFile) < 0 ||
             !Pjl_ReadOwnerCodeFile(answerFile.c_str(), r.firstCode, r.secondCode))
             return 0;
         d.firstCode = r.firstCode;
         d.secondCode = r.secondCode;
-    } else if (number(pjl_id::kFilteredMode, kDdmUint16) == 1) {
+    } else if (number(setting::kFilteredMode, kDdmUint16) == 1) {
         d.kind = kOwnerKindFiltered;
         std::u16string account;
-        if (Pjl_GetDdmidText(pjl_id::kFilteredAccount, &context, &account) > 0)
+        if (Pjl_GetDdmidText(setting::kFilteredAccount, &context, &account) > 0)
             PutWide(r.account, kOwnerAccountBytes, account.c_str());
         d.account = r.account;
     } else {
@@ -218,10 +218,10 @@ int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
             Pjl_GetOwnerAccountText(source, &r);
         }
         if (d.kind == kOwnerKindDelayed) {
-            d.hour = static_cast<BYTE>(number(pjl_id::kDelayHour, kDdmByte));
-            d.minute = static_cast<BYTE>(number(pjl_id::kDelayMinute, kDdmByte));
+            d.hour = static_cast<BYTE>(number(setting::kDelayHour, kDdmByte));
+            d.minute = static_cast<BYTE>(number(setting::kDelayMinute, kDdmByte));
         }
-        d.timeFlag = number(pjl_id::kOwnerTimeFlag, kDdmUint16) != 0 ? 1 : 0;
+        d.timeFlag = number(setting::kStaple, kDdmUint16) != 0 ? 1 : 0;
         d.account = r.account;
     }
     d.port = r.port;

@@ -278,7 +278,7 @@ int Pjl_WriteCommandRecord(PjlWriterState* state, const PjlCommandRecord* record
     if (!fixed.empty()) {
         prefix += u'"';
         prefix += fixed;
-    } else if (record->ddmid != pjl_id::kZeroPaddedText &&
+    } else if (record->ddmid != setting::kZeroPaddedText &&
                Pjl_IsTextSetting(record->ddmid, state->context)) {
         prefix += u'"';
     } else {

@@ -136,11 +136,10 @@ int WriteAnchor(PjlWriterState* state, PjlOut out, DWORD headerLength, const WCH
     const auto has = [&](DWORD bit) { return Ddd_TestCapabilityBit(state->capabilities, bit); };
     PjlAppender anchor(out);
     const bool booklet = has(pjl_cap::kBookletByKind)
-                             ? ContainerValue(context, pjl_id::kBookletKind) == 2
-                             : ContainerValue(context, pjl_id::kBooklet) == 1;
-    if (booklet && ContainerValue(context, pjl_id::kLayout) == 2 &&
-        has(pjl_cap::kBookletAttribute) &&
-        ContainerValue(context, pjl_id::kBookletAttrSwitch) == 1) {
+                             ? ContainerValue(context, setting::kBookletSelect) == 2
+                             : ContainerValue(context, setting::kBooklet) == 1;
+    if (booklet && ContainerValue(context, setting::kPageLayout) == 2 &&
+        has(pjl_cap::kBookletAttribute) && ContainerValue(context, setting::kSignatureMode) == 1) {
         const int written = Pjl_WriteBktpAttr(state, anchor.Next());
         if (!anchor.Add(written)) return anchor.Result();
         if (written > 0) {
@@ -155,8 +154,8 @@ int WriteAnchor(PjlWriterState* state, PjlOut out, DWORD headerLength, const WCH
     bool destinations = faxClass == kFaxAlways;
     if (faxClass == kFaxByJobType) {
         DWORD jobType = 0, faxKit = 0;
-        int r = Pjl_GetDdmidValue(pjl_id::kJobType, context, kDdmUint16, &jobType);
-        if (r > 0) r = Pjl_GetDdmidValue(pjl_id::kFaxKit, context, kDdmUint32, &faxKit);
+        int r = Pjl_GetDdmidValue(setting::kJobType, context, kDdmUint16, &jobType);
+        if (r > 0) r = Pjl_GetDdmidValue(setting::kOptionFaxKit, context, kDdmUint32, &faxKit);
         if (!anchor.Add(r < 0 ? r : 0)) return anchor.Result();
         destinations = (jobType & 0xFFFF) == kPjlJobTypeFax && faxKit != 0;
     }
@@ -189,7 +188,7 @@ int Pjl_WriteJobHeader(ModelFile* model, ModelFile* base, PjlJobContext* context
     if (Sys_GetOsCode(&os) == 1 && os != kOs9x4) Pjl_SetStringCodeMode(kPjlStringCodeUtf8);
     PjlCommandTracker tracker{};
     DWORD filtered = 0;
-    if (const int r = Pjl_GetDdmidValue(pjl_id::kFilteredMode, context, kDdmUint16, &filtered);
+    if (const int r = Pjl_GetDdmidValue(setting::kFilteredMode, context, kDdmUint16, &filtered);
         r < 0)
         return r;
     if ((filtered & 0xFFFF) == 1) tracker.modeBits |= kPjlFilteredMode;
@@ -284,7 +283,7 @@ int Pjl_IsBktpSuppressed(const DWORD capabilities[2], const PjlJobContext* conte
     if (!context || !Ddd_TestCapabilityBit(capabilities, pjl_cap::kNoBookletForAccountJobs))
         return 0;
     DWORD jobType = 0;
-    return Pjl_GetDdmidValue(pjl_id::kJobType, context, kDdmUint16, &jobType) > 0 &&
+    return Pjl_GetDdmidValue(setting::kJobType, context, kDdmUint16, &jobType) > 0 &&
                    (jobType & 0xFFFF) == kPjlJobTypeAccount
                ? 1
                : 0;

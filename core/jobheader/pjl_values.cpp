@@ -87,10 +87,10 @@ int WriteCopies(const ValueCall& c) {
     if (!c.Has(pjl_cap::kCopiesByPrinterA) || !c.Has(pjl_cap::kCopiesByPrinterB))
         return WriteGeneric(c);
     DWORD a = 0, b = 0, version = 0, collate = 0;
-    int r = ReadNumber(pjl_id::kOptionA, c.context(), kDdmUint32, &a);
-    if (r > 0) r = ReadNumber(pjl_id::kOptionB, c.context(), kDdmUint32, &b);
-    if (r > 0) r = ReadNumber(pjl_id::kInterfaceVersion, c.context(), kDdmUint32, &version);
-    if (r > 0) r = ReadNumber(pjl_id::kCollate, c.context(), kDdmInt16, &collate);
+    int r = ReadNumber(setting::kOptionHardDisk, c.context(), kDdmUint32, &a);
+    if (r > 0) r = ReadNumber(setting::kOption4123, c.context(), kDdmUint32, &b);
+    if (r > 0) r = ReadNumber(setting::kInterfaceVersion, c.context(), kDdmUint32, &version);
+    if (r > 0) r = ReadNumber(setting::kCollate, c.context(), kDdmInt16, &collate);
     if (r < 0) return r;
     if (a == 0 && b == 0 && version >= kPrinterCopiesInterface && collate == 1) return c.Put(u"1");
     return WriteGeneric(c);
@@ -99,16 +99,16 @@ int WriteCopies(const ValueCall& c) {
 // The text goes out with one job only: it is cleared in the job's settings once used.
 int WriteOnceText(const ValueCall& c) {
     DWORD ownerData = 0;
-    int r = ReadNumber(pjl_id::kOwnerDataSwitch, c.context(), kDdmFlag32, &ownerData);
+    int r = ReadNumber(setting::kOwnerDataSwitch, c.context(), kDdmFlag32, &ownerData);
     if (r < 0) return r;
     std::string text;
     if (ownerData != 0) return 0;
-    r = ReadAnsiText(pjl_id::kOnceText, c.context(), &text);
+    r = ReadAnsiText(setting::kOnceText, c.context(), &text);
     if (r < 0) return r;
     if (text.empty()) return 0;
     static const char kEmpty[] = "";
     const char* cleared = kEmpty;
-    Ddm_SetValue(pjl_id::kOnceText, c.context()->settings, c.context()->printerRecord, kDdmText,
+    Ddm_SetValue(setting::kOnceText, c.context()->settings, c.context()->printerRecord, kDdmText,
                  sizeof kEmpty, &cleared);
     if (!Pjl_IsValueAnsi(text.c_str())) return 0;
     PjlAppender line(c.out);
@@ -154,18 +154,19 @@ int WritePaperName(const ValueCall& c) {
 // The feed of setting 412 counts only for a tray that is fed by it; other papers follow 438.
 int WriteFeedEdge(const ValueCall& c) {
     bool trayFed = false;
-    if (c.ddmid == pjl_id::kFeedA) {
+    if (c.ddmid == setting::kCoverFeed) {
         for (WORD i = 0; i < 3 && !trayFed; ++i) {
             DWORD used = 0, feed = 0;
-            int r = ReadNumber(pjl_id::kTrayPairFirst + i, c.context(), kDdmUint16, &used);
-            if (r > 0) r = ReadNumber(pjl_id::kTrayFeedFirst + i, c.context(), kDdmUint16, &feed);
+            int r = ReadNumber(setting::kCoverSetFromDevice + i, c.context(), kDdmUint16, &used);
+            if (r > 0)
+                r = ReadNumber(setting::kDeviceCoverTray + i, c.context(), kDdmUint16, &feed);
             if (r < 0) return r;
             trayFed = used == 1 && feed == 4;
         }
     }
     DWORD feed = 0;
-    const int r = trayFed ? ReadNumber(pjl_id::kFeedA, c.context(), kDdmUint16, &feed)
-                          : ReadNumber(pjl_id::kFeedDefault, c.context(), kDdmByte, &feed);
+    const int r = trayFed ? ReadNumber(setting::kCoverFeed, c.context(), kDdmUint16, &feed)
+                          : ReadNumber(setting::kFeedDefault, c.context(), kDdmByte, &feed);
     if (r < 0) return r;
     return c.Put(feed == kSefFeed ? u"SEF" : u"LEF");
 }
@@ -217,7 +218,7 @@ int WriteDocumentName(const ValueCall& c) {
 
 int WriteJobName(const ValueCall& c) {
     DWORD source = 0;
-    const int r = ReadNumber(pjl_id::kNameSource, c.context(), kDdmUint16, &source);
+    const int r = ReadNumber(setting::kNameSource, c.context(), kDdmUint16, &source);
     if (r < 0) return r;
     if (source == 1) return WriteDocumentName(c);
     if (source != 0) return kPjlBadNameSource;
@@ -228,7 +229,7 @@ int WriteJobName(const ValueCall& c) {
 // The pages of a page list: each value of 2 to 9998 once, ascending.
 int WritePageList(const ValueCall& c) {
     std::vector<WORD> pages;
-    for (WORD id = pjl_id::kPageListFirst; id <= pjl_id::kPageListLast; ++id) {
+    for (WORD id = setting::kInsertPositionFirst; id <= setting::kInsertPositionLast; ++id) {
         DWORD page = 0;
         const int r = ReadNumber(id, c.context(), kDdmUint16, &page);
         if (r < 0) return r;
@@ -246,8 +247,8 @@ int WritePageList(const ValueCall& c) {
 int WriteUserName(const ValueCall& c) {
     constexpr int kUserNameLimit = 255;
     DWORD hidden = 0, known = 0;
-    int r = ReadNumber(pjl_id::kHideUser, c.context(), kDdmFlag32, &hidden);
-    if (r > 0) r = ReadNumber(pjl_id::kUserKnown, c.context(), kDdmFlag32, &known);
+    int r = ReadNumber(setting::kEmfSpooling, c.context(), kDdmFlag32, &hidden);
+    if (r > 0) r = ReadNumber(setting::kUserKnown, c.context(), kDdmFlag32, &known);
     if (r < 0) return r;
     if (hidden == 1 && known != 1) return 0;
     WCHAR buffer[257] = {};
@@ -262,8 +263,8 @@ int WriteUserName(const ValueCall& c) {
 int WriteDelayedTime(const ValueCall& c) {
     constexpr ULONGLONG kDay = 24ull * 60 * 60 * 10000000;
     DWORD hour = 0, minute = 0;
-    int r = ReadNumber(pjl_id::kDelayHour, c.context(), kDdmByte, &hour);
-    if (r > 0) r = ReadNumber(pjl_id::kDelayMinute, c.context(), kDdmByte, &minute);
+    int r = ReadNumber(setting::kDelayHour, c.context(), kDdmByte, &hour);
+    if (r > 0) r = ReadNumber(setting::kDelayMinute, c.context(), kDdmByte, &minute);
     if (r < 0) return r;
     SYSTEMTIME day = {};
     {
@@ -288,7 +289,7 @@ bool IsFaxJob(const ValueCall& c, int* error) {
     if (faxClass == kFaxAlways) return true;
     if (faxClass != kFaxByJobType) return false;
     DWORD jobType = 0;
-    *error = ReadNumber(pjl_id::kJobType, c.context(), kDdmUint16, &jobType);
+    *error = ReadNumber(setting::kJobType, c.context(), kDdmUint16, &jobType);
     return *error > 0 && jobType == kPjlJobTypeFax;
 }
 
@@ -297,17 +298,17 @@ int WriteOther(const ValueCall& c) {
     int error = 1;
     const bool fax = IsFaxJob(c, &error);
     if (error < 0) return error;
-    if (fax && c.ddmid == pjl_id::kFaxTimeSwitch) {
+    if (fax && c.ddmid == setting::kFaxTimeSwitch) {
         DWORD on = 0, hour = 0, minute = 0;
-        int r = ReadNumber(pjl_id::kFaxTimeSwitch, c.context(), kDdmUint16, &on);
+        int r = ReadNumber(setting::kFaxTimeSwitch, c.context(), kDdmUint16, &on);
         if (r > 0 && on == 1) {
-            r = ReadNumber(pjl_id::kFaxHour, c.context(), kDdmUint16, &hour);
-            if (r > 0) r = ReadNumber(pjl_id::kFaxMinute, c.context(), kDdmUint16, &minute);
+            r = ReadNumber(setting::kFaxHour, c.context(), kDdmUint16, &hour);
+            if (r > 0) r = ReadNumber(setting::kFaxMinute, c.context(), kDdmUint16, &minute);
             if (r > 0)
                 return c.Put(Format("%02d:%02d", static_cast<int>(hour), static_cast<int>(minute)));
         }
         if (r < 0) return r;
-    } else if (fax && c.ddmid == pjl_id::kFaxSecret) {
+    } else if (fax && c.ddmid == setting::kFaxSecret) {
         std::u16string text;
         const int r = Pjl_GetDdmidText(c.ddmid, c.context(), &text);
         if (r < 0) return r;
@@ -325,16 +326,16 @@ struct SpecialWriter {
     ValueWriter write;
 };
 constexpr SpecialWriter kSpecialWriters[] = {
-    {pjl_id::kCopies, WriteCopies},
-    {pjl_id::kOnceText, WriteOnceText},
-    {pjl_id::kPaperA, WritePaperName},
-    {pjl_id::kPaperB, WritePaperName},
-    {pjl_id::kFeedA, WriteFeedEdge},
-    {pjl_id::kFeedDefault, WriteFeedEdge},
-    {pjl_id::kZeroPaddedText, WriteWithoutLeadingZeros},
-    {pjl_id::kOwnerDataSwitch, WriteOwnerData},
-    {pjl_id::kJobName, WriteJobName},
-    {pjl_id::kPageListFirst, WritePageList},
+    {setting::kCopies, WriteCopies},
+    {setting::kOnceText, WriteOnceText},
+    {setting::kCoverPaper, WritePaperName},
+    {setting::kInsertPaper, WritePaperName},
+    {setting::kCoverFeed, WriteFeedEdge},
+    {setting::kFeedDefault, WriteFeedEdge},
+    {setting::kZeroPaddedText, WriteWithoutLeadingZeros},
+    {setting::kOwnerDataSwitch, WriteOwnerData},
+    {setting::kJobName, WriteJobName},
+    {setting::kInsertPositionFirst, WritePageList},
     {pjl_id::kUserName, WriteUserName},
     {pjl_id::kDelayedTime, WriteDelayedTime},
     {pjl_id::kDocumentName, WriteDocumentName},
@@ -365,7 +366,7 @@ int Pjl_GetDdmidValue(WORD ddmid, const PjlJobContext* context, WORD type, void*
             if (read.type != kDdmText || read.length < 1) return kPjlUnreadable;
             const void* text = Ddm_SlotPointer(&read.slot);
             const bool terminated =
-                ddmid == pjl_id::kOnceText
+                ddmid == setting::kOnceText
                     ? static_cast<const char*>(text)[read.length - 1] == 0
                     : read.length >= 2 && static_cast<const WCHAR*>(text)[read.length / 2 - 1] == 0;
             if (!terminated) return kPjlUnreadable;
@@ -389,7 +390,7 @@ int Pjl_GetDdmidNumber(WORD ddmid, const PjlJobContext* context, WORD type, DWOR
 
 int Pjl_GetDdmidText(WORD ddmid, const PjlJobContext* context, std::u16string* text) {
     if (!text) return kPjlUnreadable;
-    if (ddmid == pjl_id::kOnceText) {
+    if (ddmid == setting::kOnceText) {
         std::string ansi;
         const int r = ReadAnsiText(ddmid, context, &ansi);
         if (r < 0) return r;
@@ -483,11 +484,11 @@ int Pjl_GetFeedSetting(const PjlJobContext* context, WORD* feed) {
     constexpr DWORD kFedBy412 = 4;
     constexpr DWORD kFedBy413 = 264;
     DWORD source = 0, value = 0;
-    int r = ReadNumber(pjl_id::kFeedSource, context, kDdmUint16, &source);
+    int r = ReadNumber(setting::kInsertSheetTray, context, kDdmUint16, &source);
     if (r < 0) return r;
     if (source != kFedBy412 && source != kFedBy413) return 0;
-    r = ReadNumber(source == kFedBy412 ? pjl_id::kFeedA : pjl_id::kFeedB, context, kDdmUint16,
-                   &value);
+    r = ReadNumber(source == kFedBy412 ? setting::kCoverFeed : setting::kInsertFeed, context,
+                   kDdmUint16, &value);
     if (r < 0) return r;
     *feed = static_cast<WORD>(value);
     return 1;

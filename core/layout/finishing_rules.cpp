@@ -52,8 +52,8 @@ int Lay_FindFinishingRule(int code, const FinishingRule* rules, const FinishingR
 }
 
 int Lay_MapFinishingBack(Ddmid setting, const FinishingRecord* record, std::uint16_t* userValue) {
-    const bool staple = setting == kDdmidStaplePosition;
-    if ((!staple && setting != kDdmidPunchPosition) || !record || !userValue) return 1;
+    const bool staple = setting == Ddmid{setting::kStaple};
+    if ((!staple && setting != Ddmid{setting::kPunch}) || !record || !userValue) return 1;
     if (record->devicePosition == kNoFinishingPosition) return 1;
     std::size_t row = 0;
     while (row < kRows && (staple ? kFinishingPositions[row].stapleDevice

@@ -13,10 +13,9 @@
 #include "core/services/spooler_forms.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace {
-
-constexpr WORD kPaperSizeSetting = 8;
 
 // An item's value as the 16-bit number paper codes are.
 bool ItemWord(const ModelRecord* record, WORD* word) {
@@ -31,7 +30,8 @@ bool ItemWord(const ModelRecord* record, WORD* word) {
 // Item n (from 1) of the paper-size setting; the reader's result.
 int PaperItem(ModelHandle* model, WORD n, RecordPtr* item) {
     ModelRecord* raw = nullptr;
-    const int result = Ddd_GetSettingItem(0, model->model, model->base, kPaperSizeSetting, n, &raw);
+    const int result =
+        Ddd_GetSettingItem(0, model->model, model->base, setting::kPaperSize, n, &raw);
     item->reset(raw);
     return result;
 }

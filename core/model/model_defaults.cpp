@@ -13,19 +13,13 @@
 #include "core/model/model_platform.h"
 #include "core/services/capability_bits.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 using namespace mdl;
 
 namespace {
 
 // Settings whose model default is adjusted at run time.
-constexpr WORD kDdmidPaperSize = 8;
-constexpr WORD kDdmidDefaultPaper = 327;
-constexpr WORD kDdmidDevicePaper = 0x720;
-constexpr WORD kDdmidPaperSeries = 0x1104;
-constexpr WORD kDdmidSizeSwitch = 0x1106;
-constexpr WORD kDdmidFormsFolder = 0x725;
-constexpr WORD kDdmidLanguageByte = 0x70C;
 
 // Capability bits that allow the adjustments.
 constexpr DWORD kCapLetterDefault = 22;
@@ -99,26 +93,26 @@ int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** va
     };
     auto* byte = static_cast<BYTE*>(*value);
     switch (ddmid) {
-        case kDdmidPaperSize:
-        case kDdmidDefaultPaper:
-        case kDdmidDevicePaper:
+        case setting::kPaperSize:
+        case setting::kDefaultPaper:
+        case setting::kMarginPaperCode:
             // Letter in the countries of the letter group: code 1, or 3 in the private setting.
             if (has(kCapLetterDefault) && mdlp::CountryPaperGroup() == 1)
-                SetLow16(*value, ddmid == kDdmidDefaultPaper ? 3 : 1);
+                SetLow16(*value, ddmid == setting::kDefaultPaper ? 3 : 1);
             break;
-        case kDdmidPaperSeries:
+        case setting::kPaperSeries:
             if (has(kCapCountrySeries)) {
                 const int series = mdlp::CountryPaperSeries(has(kCapSeriesFlag));
                 if (series != kCountryUnknown) *byte = static_cast<BYTE>(series);
             }
             break;
-        case kDdmidSizeSwitch:
+        case setting::kSizeSwitch:
             if (has(kCapCountrySwitch)) {
                 const int paperSwitch = mdlp::CountryPaperSwitch();
                 if (paperSwitch != kCountryUnknown) *byte = static_cast<BYTE>(paperSwitch);
             }
             break;
-        case kDdmidFormsFolder: {
+        case setting::kFormsFolder: {
             std::u16string folder;
             if (*type == ddd::kTypeText && mdlp::FormsFolder(&folder)) {
                 WCHAR* text = CopyText(folder);
@@ -128,7 +122,7 @@ int Ddd_GetModelDefault(ModelFile* model, ModelFile* base, WORD ddmid, void** va
             }
             break;
         }
-        case kDdmidLanguageByte: {
+        case setting::kLanguageByte: {
             int language = 0;
             if (mdlp::ResourceLanguageNumber(&language) && language != kLanguageJapanese) *byte = 1;
             break;

@@ -14,6 +14,7 @@
 
 #include "core/model/model_platform.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace mdl {
 
@@ -28,18 +29,14 @@ struct SettingRow {
     WORD kind;
     KeyFrom key;
 };
-constexpr WORD kDdmidModelName = 1;
-constexpr WORD kDdmidModelNameAlso = 259;
-constexpr WORD kDdmidFirstGroup = 274;  // three settings of four sharing the first one's feature
-constexpr WORD kDdmidLastGroup = 285;
 constexpr WORD kDdmidPaperRecord = 0x8001;
 constexpr WORD kDdmidTrayRecordA = 0x8002;
 constexpr WORD kDdmidTrayRecordB = 0x8003;
 constexpr WORD kDdmidMediaRecord = 0x800B;
 constexpr SettingRow kSettingRows[] = {
-    {kDdmidModelName, kDdmidModelName, ddd::kKindHeader, KeyFrom::kNone},
-    {kDdmidModelNameAlso, kDdmidModelNameAlso, ddd::kKindHeader, KeyFrom::kNone},
-    {kDdmidFirstGroup, kDdmidLastGroup, ddd::kKindFeature, KeyFrom::kGroupOfFour},
+    {setting::kDeviceName, setting::kDeviceName, ddd::kKindHeader, KeyFrom::kNone},
+    {setting::kModelName, setting::kModelName, ddd::kKindHeader, KeyFrom::kNone},
+    {setting::kBrightness, setting::kLastColorAdjust, ddd::kKindFeature, KeyFrom::kGroupOfFour},
     // 0x1021 is a setting of the device record without a device feature.
     {0x1001, 0x1020, ddd::kKindDeviceFeature, KeyFrom::kSetting},
     {0x1022, 0x110A, ddd::kKindDeviceFeature, KeyFrom::kSetting},

@@ -17,11 +17,11 @@
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_locale.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 using namespace rules;
 
@@ -86,7 +86,7 @@ Verdict PaperSize(const Call& c) {
     if (!IsNumber(c.request.type)) return Failed();
     const LONG paper = c.Value().Int();
     const bool stampless = paper >= kFirstStamplessPaper && paper <= kLastStamplessPaper;
-    return stampless && !c.facts.stampNameEmpty ? Outcome(kOutcomeAsk, kStampName)
+    return stampless && !c.facts.stampNameEmpty ? Outcome(kOutcomeAsk, setting::kStampName)
                                                 : Outcome(kOutcomeNone);
 }
 
@@ -94,7 +94,7 @@ Verdict PrintStyle(const Call& c) {
     if (!c.HasValue()) return Outcome(kOutcomeNone);
     if (!IsNumber(c.request.type)) return Failed();
     return c.Value().Int() == kPrintStyleMultiple && !c.facts.stampNameEmpty
-               ? Outcome(kOutcomeAsk, kStampName)
+               ? Outcome(kOutcomeAsk, setting::kStampName)
                : Outcome(kOutcomeNone);
 }
 
@@ -118,7 +118,7 @@ Verdict StampChoice(const Call& c) {
     // EMF spooling.
     if (Rule_GetStoredStamp(c.printer, name, &stamp, c.context.model) != kStampOk)
         return Outcome(kOutcomeNone);
-    return stamp.imageFile[0] ? Outcome(kOutcomeAsk, kEmfSpooling) : Outcome(kOutcomeNone);
+    return stamp.imageFile[0] ? Outcome(kOutcomeAsk, setting::kEmfSpooling) : Outcome(kOutcomeNone);
 }
 
 Verdict AlwaysBlocked(const Call&) {
@@ -131,7 +131,7 @@ Verdict Unconstrained(const Call&) {
 
 Verdict StampStyle(const Call& c) {
     if (!c.HasValue() && (c.facts.printStyle == kPrintStyleMultiple || c.facts.stampNameEmpty))
-        return Outcome(kOutcomeRefused, kLayout, kStampName);
+        return Outcome(kOutcomeRefused, setting::kLayoutGrid, setting::kStampName);
     return Outcome(kOutcomeNone);
 }
 
@@ -140,14 +140,15 @@ Verdict StampExists(const Call& c) {
     const bool missing =
         c.facts.printStyle == kPrintStyleMultiple || c.facts.stampNameEmpty ||
         Rule_StoredStampExists(c.printer, c.facts.stampName, c.context.model) != kStampOk;
-    return missing ? Outcome(kOutcomeRefused, kLayout, kStampName) : Outcome(kOutcomeNone);
+    return missing ? Outcome(kOutcomeRefused, setting::kLayoutGrid, setting::kStampName)
+                   : Outcome(kOutcomeNone);
 }
 
 Verdict StampCount(const Call& c) {
     if (!c.HasValue() && c.facts.printStyle == kPrintStyleMultiple)
-        return Outcome(kOutcomeRefused, kLayout);
+        return Outcome(kOutcomeRefused, setting::kLayoutGrid);
     return c.facts.stampCount >= static_cast<DWORD>(kStampMaxCount)
-               ? Outcome(kOutcomeAskStrong, kStampName)
+               ? Outcome(kOutcomeAskStrong, setting::kStampName)
                : Outcome(kOutcomeNone);
 }
 
@@ -155,21 +156,21 @@ Verdict EmfSpooling(const Call& c) {
     if (c.HasValue()) {
         if (NumberWidth(c.request.type) != 4) return Failed();
         return c.Value().Int() != 0 && !c.facts.stampSourceEmpty
-                   ? Outcome(kOutcomeAsk, kStampNameChoice)
+                   ? Outcome(kOutcomeAsk, setting::kStampNameList)
                    : NotCovered();
     }
     const auto* special = static_cast<const SpecialSettings*>(c.context.model->specialSettings);
     ULONGLONG slot = 0;
     WORD type = 0;
-    if (Cfg_IsSpecialEnforced(kJobType, special) &&
-        Cfg_GetSpecialValue(kJobType, special, &slot, &type) && slot != 0)
-        return Outcome(kOutcomeEnforced, kJobType);
+    if (Cfg_IsSpecialEnforced(setting::kJobType, special) &&
+        Cfg_GetSpecialValue(setting::kJobType, special, &slot, &type) && slot != 0)
+        return Outcome(kOutcomeEnforced, setting::kJobType);
     return NotCovered();
 }
 
 Verdict AccountMode(const Call& c) {
     if (!c.HasValue() && c.facts.jobOwnerPrompt != 0 && c.facts.jobOwnerTool == 1)
-        return Outcome(kOutcomeRefused, kJobOwnerPrompt);
+        return Outcome(kOutcomeRefused, setting::kJobOwnerPrompt);
     return NotCovered();
 }
 
@@ -186,19 +187,20 @@ struct BuiltinRule {
 constexpr WORD kStampFacts = kFactPrintStyle | kFactStampName;
 constexpr BuiltinRule kRules[] = {
     {setting::kPaperSize, setting::kPaperSize, kFactStampName, PaperSize},
-    {kPrintStyle, kPrintStyle, kFactStampName, PrintStyle},
-    {kColourMatching, kColourMatching, kFactOsCode, ColourMatching},
-    {kStampNameChoice, kStampNameChoice, kFactEmfSpooling | kStampFacts, StampChoice},
-    {kInvertedFlag, kInvertedFlag, 0, AlwaysBlocked},
-    {kStampOn, kStampOn, kStampFacts, StampStyle},
+    {setting::kPageLayout, setting::kPageLayout, kFactStampName, PrintStyle},
+    {setting::kColorMatching, setting::kColorMatching, kFactOsCode, ColourMatching},
+    {setting::kStampNameList, setting::kStampNameList, kFactEmfSpooling | kStampFacts, StampChoice},
+    {setting::kInvertedFlag, setting::kInvertedFlag, 0, AlwaysBlocked},
+    {setting::kStampFirstPageOnly, setting::kStampFirstPageOnly, kStampFacts, StampStyle},
     {kStampStyleCheck, kStampStyleCheck, kStampFacts, StampStyle},
     {kStampExistsCheck, kStampExistsCheck, kStampFacts, StampExists},
     {kStampCountCheck, kStampCountCheck, kFactStampCount | kFactEmfSpooling | kStampFacts,
      StampCount},
-    {kEmfSpooling, kEmfSpooling, kFactStampSource, EmfSpooling},
-    {kUnconstrained, kUnconstrained, 0, Unconstrained},
-    {kAccountMode, kAccountMode, kFactJobOwnerPrompt | kFactJobOwnerTool, AccountMode},
-    {kJobOwnerPrompt, kJobOwnerPrompt, kFactJobOwnerTool, JobOwnerPrompt},
+    {setting::kEmfSpooling, setting::kEmfSpooling, kFactStampSource, EmfSpooling},
+    {setting::kUnconstrained, setting::kUnconstrained, 0, Unconstrained},
+    {setting::kAccountMode, setting::kAccountMode, kFactJobOwnerPrompt | kFactJobOwnerTool,
+     AccountMode},
+    {setting::kJobOwnerPrompt, setting::kJobOwnerPrompt, kFactJobOwnerTool, JobOwnerPrompt},
 };
 
 bool ReadText(const RuleContext& c, WORD ddmid, const WCHAR** text, bool* empty) {
@@ -213,13 +215,15 @@ bool ReadFacts(HANDLE printer, const RuleContext& c, WORD wanted, Facts* f) {
     const auto number = [&](WORD fact, WORD ddmid, LONG* value) {
         return !(wanted & fact) || ReadCurrentInt(c, nullptr, ddmid, value);
     };
-    if ((wanted & kFactStampName) && !ReadText(c, kStampName, &f->stampName, &f->stampNameEmpty))
+    if ((wanted & kFactStampName) &&
+        !ReadText(c, setting::kStampName, &f->stampName, &f->stampNameEmpty))
         return false;
-    if ((wanted & kFactStampSource) && !ReadText(c, kStampSource, nullptr, &f->stampSourceEmpty))
+    if ((wanted & kFactStampSource) &&
+        !ReadText(c, setting::kStampImage, nullptr, &f->stampSourceEmpty))
         return false;
-    if (!number(kFactPrintStyle, kPrintStyle, &f->printStyle) ||
-        !number(kFactEmfSpooling, kEmfSpooling, &f->emfSpooling) ||
-        !number(kFactJobOwnerPrompt, kJobOwnerPrompt, &f->jobOwnerPrompt))
+    if (!number(kFactPrintStyle, setting::kPageLayout, &f->printStyle) ||
+        !number(kFactEmfSpooling, setting::kEmfSpooling, &f->emfSpooling) ||
+        !number(kFactJobOwnerPrompt, setting::kJobOwnerPrompt, &f->jobOwnerPrompt))
         return false;
     if ((wanted & kFactOsCode) && Sys_GetOsCode(&f->osCode) != 1) return false;
     if ((wanted & kFactStampCount) &&
@@ -300,9 +304,9 @@ int Rule_CheckLayoutPaperFit(const RuleContext* context, const ChangeRequest* re
     if (!context || !context->model) return kFailed;
     const RuleContext& c = *context;
     LONG layout = 0, style = 0, zoomGiven = 0;
-    if (!ReadCurrentInt(c, request, kLayout, &layout) ||
-        !ReadCurrentInt(c, request, kPrintStyle, &style) ||
-        !ReadCurrentInt(c, request, kZoomGiven, &zoomGiven))
+    if (!ReadCurrentInt(c, request, setting::kLayoutGrid, &layout) ||
+        !ReadCurrentInt(c, request, setting::kPageLayout, &style) ||
+        !ReadCurrentInt(c, request, setting::kZoomOn, &zoomGiven))
         return kFailed;
     if (style != kPrintStyleMultiple || zoomGiven == 0) return kOk;
     const long long across = (layout >> 8) & 0xFF;
@@ -310,8 +314,8 @@ int Rule_CheckLayoutPaperFit(const RuleContext* context, const ChangeRequest* re
 
     LONG paper = 0, output = 0, zoom = 0;
     if (!ReadCurrentInt(c, request, setting::kPaperSize, &paper) ||
-        !ReadCurrentInt(c, request, kOutputPaper, &output) ||
-        !ReadCurrentInt(c, request, kZoomPercent, &zoom))
+        !ReadCurrentInt(c, request, setting::kOutputPaper, &output) ||
+        !ReadCurrentInt(c, request, setting::kZoomPercent, &zoom))
         return kFailed;
     if (output == kPaperAsPaperSize) output = paper;
     LONG pw = 0, pl = 0, qw = 0, ql = 0;
@@ -328,8 +332,8 @@ int Rule_CheckLayoutPaperFit(const RuleContext* context, const ChangeRequest* re
         result = kOutcomeLayoutOversize;
     if (result == kOk || !involved) return result;
 
-    constexpr WORD kInvolved[] = {setting::kPaperSize, kOutputPaper, kLayout, kZoomGiven,
-                                  kZoomPercent};
+    constexpr WORD kInvolved[] = {setting::kPaperSize, setting::kOutputPaper, setting::kLayoutGrid,
+                                  setting::kZoomOn, setting::kZoomPercent};
     WORD others[std::size(kInvolved)] = {};
     size_t n = 0;
     for (WORD id : kInvolved)

@@ -39,9 +39,15 @@ struct Dependents {
     WORD count;
 };
 constexpr Dependents kDependents[] = {
-    {rules::kStampOn, rules::kStampOn, {rules::kLayout, rules::kStampName}, 2},
-    {rules::kStampCountCheck, rules::kStampExistsCheck, {rules::kLayout, rules::kStampName}, 2},
-    {rules::kAccountMode, rules::kAccountMode, {rules::kJobOwnerPrompt, 0}, 1},
+    {setting::kStampFirstPageOnly,
+     setting::kStampFirstPageOnly,
+     {setting::kLayoutGrid, setting::kStampName},
+     2},
+    {rules::kStampCountCheck,
+     rules::kStampExistsCheck,
+     {setting::kLayoutGrid, setting::kStampName},
+     2},
+    {setting::kAccountMode, setting::kAccountMode, {setting::kJobOwnerPrompt, 0}, 1},
 };
 
 WORD* NewBlock(DWORD entries) {

@@ -37,7 +37,6 @@ constexpr UINT kConflictList = 711;
 constexpr UINT kConfirm = 712;
 constexpr UINT kChangeForms[] = {716, 715, 714, 713};
 
-constexpr WORD kStampSlotSetting = 272;
 constexpr DWORD kCapNoNoticeForOutcome2 = 0xFFFF0000u + 48;
 // Condition settings whose value the choice message names.
 constexpr WORD kChoiceSettings[] = {267, 320};
@@ -162,7 +161,7 @@ int ShowOutcomeText(HWND window, const RuleContext* context, const ChangeRequest
 int Rule_CheckStampCount(HANDLE printer, const RuleContext* context, const ChangeRequest* request,
                          const ChangeList* /*list*/, int* promptType) {
     if (!request) return kStepFailed;
-    if (request->ddmid == kStampSlotSetting) return kStepGoOn;
+    if (request->ddmid == setting::kStampSlot) return kStepGoOn;
     if (request->ddmid != rules::kStampCountCheck) return kStepFailed;
     DWORD count = 0;
     if (!printer || !context ||
@@ -340,7 +339,7 @@ int Rule_FormatOutcomeMessage(WCHAR** out, int form, HMODULE resources, const Ru
         !AppendOfferLine(actions, lines ? lines->after : nullptr)) {
         return 0;
     }
-    if (request->ddmid == rules::kEmfSpooling) {
+    if (request->ddmid == setting::kEmfSpooling) {
         return Rule_FormatResourceString(resources, out, 0, kQuestionEmfSpooling, conditions,
                                          actions);
     }

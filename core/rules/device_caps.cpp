@@ -21,17 +21,14 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 
 // Settings the answers read.
-constexpr WORD kDuplexUnit = 0x1007;      // PrinterDataRecord: the duplex unit is installed
-constexpr WORD kFinisherStaple = 0x1005;  // PrinterDataRecord: the finisher staples
-constexpr WORD kStapleEnabled = 0x140E;   // PrinterDataRecord: stapling is offered
 // The custom paper name: "%1s (%2d x %3d mm)" with the slot's name and size.
 constexpr UINT kCustomPaperNameString = 5174;
 
@@ -187,7 +184,7 @@ int CapCopies(HANDLE, WORD, void*, WORD flags, void*, void*, ModelHandle* model)
 
 int CapDuplex(HANDLE, WORD, void*, WORD flags, void* container, void* record, ModelHandle*) {
     if (!Has(flags, kBoth)) return kCapUnavailable;
-    return Number(container, record, kDuplexUnit, 0) != 0 ? 1 : 0;
+    return Number(container, record, setting::kOptionDuplex, 0) != 0 ? 1 : 0;
 }
 
 int CapTrueType(HANDLE, WORD, void*, WORD, void*, void*, ModelHandle*) {
@@ -238,8 +235,8 @@ int CapPrintRate(HANDLE, WORD index, void*, WORD flags, void*, void*, ModelHandl
 
 int CapStaple(HANDLE, WORD, void*, WORD flags, void* container, void* record, ModelHandle*) {
     if (!Has(flags, kCapModelOpen | kCapRecordLoaded)) return kCapUnavailable;
-    return Number(container, record, kFinisherStaple, 0) == 1 &&
-                   Number(container, record, kStapleEnabled, 0) == 1
+    return Number(container, record, setting::kFinisherStaple, 0) == 1 &&
+                   Number(container, record, setting::kStapleEnabled, 0) == 1
                ? 1
                : 0;
 }

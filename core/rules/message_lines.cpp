@@ -25,12 +25,10 @@ constexpr UINT kSettingLine = 707;
 constexpr int kBareListChars = 1024;  // 2048 bytes
 constexpr int kMostActionSettings = 20;
 
-constexpr WORD kFirstFinishing = 1296, kLastFinishing = 1301;
 constexpr WORD kHiddenInConditions[] = {342, 343};
 constexpr WORD kHiddenInActions[] = {346, 348, 8205, 391, 342, 343};
 constexpr WORD kHiddenInSettings[] = {346, 348, 8205, 443, 342, 343};
 // Setting 270 is hidden while setting 5202 is 1.
-constexpr WORD kHiddenWhenForms = 270, kFormsSwitch = 5202;
 // A rule whose flags word is exactly this overrides what an earlier rule wrote.
 constexpr WORD kFlagsOverride = 4;
 
@@ -55,7 +53,7 @@ bool In(const WORD (&table)[N], WORD ddmid) {
 }
 
 bool IsFinishing(WORD ddmid) {
-    return ddmid >= kFirstFinishing && ddmid <= kLastFinishing;
+    return ddmid >= setting::kAnnotationSwitchFirst && ddmid <= setting::kAnnotationSwitchLast;
 }
 
 bool FinishingShown(const WORD* shown) {
@@ -278,13 +276,14 @@ int Rule_FormatSettingLines(HMODULE resources, const RuleContext* context, const
     if (!context || !ddmids || !lines) return -1;
     LONG forms = 0;
     const bool formsOn =
-        Ddm_GetInt(kFormsSwitch, context->container, context->printerRecord, &forms) && forms == 1;
+        Ddm_GetInt(setting::kMonochromeOnly, context->container, context->printerRecord, &forms) &&
+        forms == 1;
     WORD shown[kShownListRoom] = {};
     int added = 0;
     for (int i = 0; count == 0 ? ddmids[i] != 0 : i < count; ++i) {
         const WORD ddmid = ddmids[i];
         if (ddmid == 0 || Rule_IsShown(shown, ddmid) || In(kHiddenInSettings, ddmid) ||
-            (ddmid == kHiddenWhenForms && formsOn)) {
+            (ddmid == setting::kColorMode && formsOn)) {
             continue;
         }
         const int line =

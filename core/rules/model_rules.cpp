@@ -16,10 +16,10 @@
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 using namespace rules;
 
@@ -73,15 +73,15 @@ struct GroupSettings {
 };
 constexpr GroupSettings kGroupSettings[] = {
     {{}, 0},
-    {{kOutputPaper, setting::kPaperSize, kSourceTray, setting::kDefaultSource}, 4},
-    {{kOutputPaper, setting::kPaperSize, kSecondSourceTray}, 3},
-    {{kOutputPaper, setting::kPaperSize, kOutputBin}, 3},
+    {{setting::kOutputPaper, setting::kPaperSize, setting::kInputTray, setting::kDefaultSource}, 4},
+    {{setting::kOutputPaper, setting::kPaperSize, setting::kSecondSourceTray}, 3},
+    {{setting::kOutputPaper, setting::kPaperSize, setting::kOutputBin}, 3},
     {{}, 0},
-    {{kCoverPaper}, 1},
-    {{kInsertPaper}, 1},
-    {{kInsertPaper, kOutputBin}, 2},
-    {{kCoverPaper, kOutputBin}, 2},
-    {{kOutputPaper, setting::kPaperSize, kBannerTray}, 3},
+    {{setting::kCoverPaper}, 1},
+    {{setting::kInsertPaper}, 1},
+    {{setting::kInsertPaper, setting::kOutputBin}, 2},
+    {{setting::kCoverPaper, setting::kOutputBin}, 2},
+    {{setting::kOutputPaper, setting::kPaperSize, setting::kBannerTray}, 3},
 };
 static_assert(std::size(kGroupSettings) == kGroupBannerTray + 1);
 

@@ -17,18 +17,15 @@
 #include "core/services/spooler_forms.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/paper_merge.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/stamp_store.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {
 
-constexpr WORD kUserSizePaperList = 1824;
-constexpr WORD kFirstTrayPapers = 6145, kLastTrayPapers = 6159;
-constexpr WORD kFirstTrayPapers2 = 6220, kLastTrayPapers2 = 6234;
 constexpr DWORD kTraySizeItemValue = 275;
 constexpr int kMostCustomRelabels = 20;
 
@@ -82,9 +79,9 @@ bool HandlerItem(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE resou
 }
 
 bool IsTrayPaperList(WORD ddmid) {
-    return ddmid == rules::kOutputPaper ||
-           (ddmid >= kFirstTrayPapers && ddmid <= kLastTrayPapers) ||
-           (ddmid >= kFirstTrayPapers2 && ddmid <= kLastTrayPapers2);
+    return ddmid == setting::kOutputPaper ||
+           (ddmid >= setting::kTrayPapersFirst && ddmid <= setting::kTrayPapersLast) ||
+           (ddmid >= setting::kSecondTrayPapersFirst && ddmid <= setting::kSecondTrayPapersLast);
 }
 
 int Relabel(ModelHandle* model, OptionList* list, HMODULE resources, void* container,
@@ -93,7 +90,7 @@ int Relabel(ModelHandle* model, OptionList* list, HMODULE resources, void* conta
     const bool paperSize = ddmid == setting::kPaperSize;
     // The paper list of spooler forms labels its items itself.
     if (paperSize && Ddd_HasPaperList(model)) return 1;
-    const bool userSize = paperSize || ddmid == kUserSizePaperList;
+    const bool userSize = paperSize || ddmid == setting::kMarginPaperCode;
     if (!userSize && !IsTrayPaperList(ddmid)) return 1;
     int result = 1;
     if (userSize) {
@@ -254,7 +251,7 @@ OptionList* Opt_CreateList(HANDLE printer, ModelHandle* model, WORD ddmid, HMODU
         return nullptr;
     }
     WCHAR* names = nullptr;
-    if (ddmid == rules::kStampNameChoice) {
+    if (ddmid == setting::kStampNameList) {
         DWORD count = 0, size = 0;
         Usr_ListStampNames(printer, nullptr, &count, &size, model);
         names = size ? static_cast<WCHAR*>(GlobalAlloc(GPTR, size)) : nullptr;
@@ -422,8 +419,8 @@ int Opt_LabelUserSizeItem(HMODULE resources, OptionList* list, void* container, 
         OptionItem& item = list->items[n];
         if (static_cast<WORD>(item.value) != kUserPaperCode) continue;
         LONG width = 0, length = 0;
-        if (!Ddm_GetInt(rules::kUserWidth, container, printerRecord, &width) ||
-            !Ddm_GetInt(rules::kUserLength, container, printerRecord, &length)) {
+        if (!Ddm_GetInt(setting::kUserPaperWidth, container, printerRecord, &width) ||
+            !Ddm_GetInt(setting::kUserPaperLength, container, printerRecord, &length)) {
             return 0;
         }
         const CustomPaperText paper{item.text, width, length};

@@ -66,16 +66,16 @@ int Rule_GatherOutputInputs(ModelHandle* model, void* container, void* printerRe
     LONG bookletFlag = 0;
     const bool bySelect = Ddd_HasCapability(model->model, kCapBookletBySelect) != 0;
     const Input inputs[] = {
-        {kOptionFinisher, &in->finisher},
-        {kDestinationSelector, &in->selector},
-        {kOptionOct, &in->optionOct},
-        {kDestinationInput331, &in->input331},
-        {kStaple, &in->staple},
-        {kPrintStyle, &in->printStyle},
-        {bySelect ? kBookletSelect : kBookletFlag, &bookletFlag},
-        {kPunch, &in->punch},
-        {kDestinationInput448, &in->input448},
-        {kOptionExit2, &in->optionExit2},
+        {setting::kOptionFinisher, &in->finisher},
+        {setting::kDestinationSelector, &in->selector},
+        {setting::kOptionOct, &in->optionOct},
+        {setting::kDestinationInput331, &in->input331},
+        {setting::kStaple, &in->staple},
+        {setting::kPageLayout, &in->printStyle},
+        {bySelect ? setting::kBookletSelect : setting::kBooklet, &bookletFlag},
+        {setting::kPunch, &in->punch},
+        {setting::kDestinationInput448, &in->input448},
+        {setting::kOptionExit2, &in->optionExit2},
     };
     for (const Input& i : inputs)
         if (!Ddm_GetInt(i.ddmid, container, printerRecord, i.value)) return 0;
@@ -100,15 +100,15 @@ int Rule_DeriveOutputBin(ModelHandle* model, void* container, void* printerRecor
     const RuleContext context{model, container, printerRecord};
     SettingValue stored;
     OutputInputs inputs{};
-    if (ReadStored(context, kOutputBin, &stored) != kDdmOk || !NumberWidth(stored.type) ||
+    if (ReadStored(context, setting::kOutputBin, &stored) != kDdmOk || !NumberWidth(stored.type) ||
         !Rule_GatherOutputInputs(model, container, printerRecord, &inputs))
         return 0;
     const WORD derived = Rule_DecideOutputDestination(inputs);
     *valueSlot = derived;
     if (static_cast<DWORD>(stored.Int()) != derived &&
-        Ddm_SetValue(kOutputBin, container, printerRecord, stored.type,
+        Ddm_SetValue(setting::kOutputBin, container, printerRecord, stored.type,
                      static_cast<LONG>(NumberWidth(stored.type)), valueSlot) != kDdmOk)
         return 0;
-    *request = ChangeRequest{kOutputBin, stored.type, valueSlot};
+    *request = ChangeRequest{setting::kOutputBin, stored.type, valueSlot};
     return 1;
 }

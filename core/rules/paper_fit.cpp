@@ -12,9 +12,9 @@
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 using namespace rules;
 
@@ -139,26 +139,31 @@ int Rule_GetPaperContext(const RuleContext* context, const ChangeRequest* reques
     const RuleContext& c = *context;
     *p = PaperContext{};
     WORD& bits = p->bits;
-    if (!ReadWord(c, request, kOutputPaper, kConflictPaper, &p->paper, &bits)) return 0;
+    if (!ReadWord(c, request, setting::kOutputPaper, kConflictPaper, &p->paper, &bits)) return 0;
     if (p->paper == kPaperAsPaperSize &&
         !ReadWord(c, request, setting::kPaperSize, kConflictPaperSize, &p->paper, &bits))
         return 0;
-    if (!ReadWord(c, request, kSourceTray, kConflictSourceTray, &p->sourceTray, &bits)) return 0;
+    if (!ReadWord(c, request, setting::kInputTray, kConflictSourceTray, &p->sourceTray, &bits))
+        return 0;
     if (p->sourceTray == kTrayAsDefaultSource &&
         !Ddd_HasCapability(c.model->model, kCapOwnTray258) &&
         !ReadWord(c, request, setting::kDefaultSource, kConflictDefaultSource, &p->sourceTray,
                   &bits))
         return 0;
     LONG on = 0;
-    if (!ReadWord(c, request, kSecondSourceTray, kConflictSecondTray, &p->secondTray, &bits) ||
-        !ReadCurrentInt(c, request, kSecondSourceOn, &on))
+    if (!ReadWord(c, request, setting::kSecondSourceTray, kConflictSecondTray, &p->secondTray,
+                  &bits) ||
+        !ReadCurrentInt(c, request, setting::kSecondSourceOn, &on))
         return 0;
     p->secondSourceOn = static_cast<DWORD>(on);
-    return ReadWord(c, request, kBannerTray, kConflictBannerTray, &p->bannerTray, &bits) &&
-                   ReadWord(c, request, kBanner, 0, &p->bannerOn, &bits) &&
-                   ReadWord(c, request, kOutputBin, kConflictOutputBin, &p->outputBin, &bits) &&
-                   ReadWord(c, request, kCoverPaper, kConflictCoverPaper, &p->coverPaper, &bits) &&
-                   ReadWord(c, request, kInsertPaper, kConflictInsertPaper, &p->insertPaper, &bits)
+    return ReadWord(c, request, setting::kBannerTray, kConflictBannerTray, &p->bannerTray, &bits) &&
+                   ReadWord(c, request, setting::kBanner, 0, &p->bannerOn, &bits) &&
+                   ReadWord(c, request, setting::kOutputBin, kConflictOutputBin, &p->outputBin,
+                            &bits) &&
+                   ReadWord(c, request, setting::kCoverPaper, kConflictCoverPaper, &p->coverPaper,
+                            &bits) &&
+                   ReadWord(c, request, setting::kInsertPaper, kConflictInsertPaper,
+                            &p->insertPaper, &bits)
                ? 1
                : 0;
 }
@@ -178,8 +183,8 @@ int Rule_GetPaperSize(const RuleContext* context, WORD code, LONG* width, LONG* 
     if (!context || !width || !length) return 0;
     if (Ddm_IsCustomPaperCode(code)) return Rule_GetCustomPaperSize(context, code, width, length);
     if (code == kUserPaperCode) {
-        return ReadCurrentInt(*context, nullptr, kUserWidth, width) &&
-                       ReadCurrentInt(*context, nullptr, kUserLength, length)
+        return ReadCurrentInt(*context, nullptr, setting::kUserPaperWidth, width) &&
+                       ReadCurrentInt(*context, nullptr, setting::kUserPaperLength, length)
                    ? 1
                    : 0;
     }
@@ -223,7 +228,7 @@ int Rule_CheckSizeRange(const RuleContext* context, const ChangeRequest* request
     if (!context || !bits) return kUndecided;
     *bits = 0;
     LONG code = 0;
-    if (!ReadCurrentInt(*context, request, kOutputPaper, &code)) return kUndecided;
+    if (!ReadCurrentInt(*context, request, setting::kOutputPaper, &code)) return kUndecided;
     if (code == kPaperAsPaperSize) {
         if (!ReadCurrentInt(*context, request, setting::kPaperSize, &code)) return kUndecided;
         if (!UserDefined(static_cast<WORD>(code))) return kNotFired;
@@ -310,7 +315,8 @@ int Rule_CheckGroupFit(int mode, const RuleContext* context, const ChangeRequest
     if (row.tray == TrayOf::kCoverTray || row.tray == TrayOf::kInsertTray) {
         for (WORD i = 0; i < std::size(kTrayChoiceBits); ++i) {
             LONG choice = 0;
-            if (!ReadCurrentInt(*context, request, static_cast<WORD>(kTrayChoice1 + i), &choice))
+            if (!ReadCurrentInt(*context, request, static_cast<WORD>(setting::kDeviceCoverTray + i),
+                                &choice))
                 return kUndecided;
             if (choice == key) reported |= kTrayChoiceBits[i];
         }

@@ -36,7 +36,6 @@ constexpr FixedRange kFixedRanges[] = {
     {311, -900, 900, kAngleText, -900, 900, 10}, {1856, 0, 10000, kAngleText, 0, 10000, 10},
 };
 // Read as an unsigned 16-bit number whatever the request's type says.
-constexpr WORD kUnsignedFontSize = 306;
 
 int Fill(RangeMessage* message, int* promptType, const WCHAR* text, LONG minimum, LONG maximum,
          WORD type, DWORD integer, WORD divisor) {
@@ -56,7 +55,7 @@ int CheckFixed(const ChangeRequest& request, int* promptType, RangeMessage* mess
     for (const FixedRange& range : kFixedRanges) {
         if (range.ddmid != request.ddmid) continue;
         LONG value = 0;
-        if (request.ddmid == kUnsignedFontSize) {
+        if (request.ddmid == setting::kFontHeight) {
             WORD number = 0;
             std::memcpy(&number, request.value, sizeof number);
             value = number;
@@ -92,9 +91,9 @@ bool ReadLimit(ModelHandle* model, WORD itemKind, WORD key, WORD type, LONG* lim
 
 int CheckModel(const RuleContext& context, const ChangeRequest& request, int* promptType,
                RangeMessage* message) {
-    if (request.ddmid == rules::kZoomPercent) {
+    if (request.ddmid == setting::kZoomPercent) {
         LONG given = 0;
-        if (!Ddm_GetInt(rules::kZoomGiven, context.container, context.printerRecord, &given))
+        if (!Ddm_GetInt(setting::kZoomOn, context.container, context.printerRecord, &given))
             return kStepFailed;
         if (given == 0) return kStepGoOn;
     }

@@ -11,10 +11,10 @@
 #include "core/rules/change_list.h"
 #include "core/rules/model_rules.h"
 #include "core/rules/rule_vocabulary.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 using namespace rules;
 

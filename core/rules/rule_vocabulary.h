@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "setting_ids.h"
+
 namespace rules {
 
 // Results of the engine's operations.
@@ -150,47 +152,8 @@ inline constexpr WORD kConflictTrayChoice2 = 0x0200;
 inline constexpr WORD kConflictTrayChoice3 = 0x0400;
 inline constexpr WORD kConflictBannerTray = 0x0800;
 
-// Settings the rules read or write by name (DDMIDs; the public DEVMODE fields are in
-// core/settings/setting_ids.h). Inputs whose meaning the rules do not depend on are named by
-// the decision that reads them.
-inline constexpr WORD kOutputPaper = 262;     // 0x0106; kPaperAsPaperSize defers to setting 8
-inline constexpr WORD kZoomPercent = 263;     // 0x0107
-inline constexpr WORD kSourceTray = 265;      // 0x0109; kTrayAsDefaultSource defers to setting 13
-inline constexpr WORD kOutputBin = 266;       // 0x010a
-inline constexpr WORD kColourMatching = 293;  // 0x0125
-inline constexpr WORD kLayout = 296;     // 0x0128: pages across in the high byte, down in the low
-inline constexpr WORD kStampName = 297;  // 0x0129
-inline constexpr WORD kStampNameChoice = 298;      // 0x012a: the stamp name as the list chooses it
-inline constexpr WORD kStampText = 299;            // 0x012b
-inline constexpr WORD kStaple = 320;               // 0x0140
-inline constexpr WORD kPrintStyle = 321;           // 0x0141
-inline constexpr WORD kDestinationInput331 = 331;  // 0x014b
-inline constexpr WORD kBanner = 332;               // 0x014c
-inline constexpr WORD kBannerTray = 333;           // 0x014d
-inline constexpr WORD kJobType = 334;              // 0x014e
-inline constexpr WORD kPunch = 341;                // 0x0155
-inline constexpr WORD kSecondSourceTray = 389;     // 0x0185
-inline constexpr WORD kTrayChoice1 = 407;          // 0x0197-0x0199
-inline constexpr WORD kCoverPaper = 410;           // 0x019a
-inline constexpr WORD kInsertPaper = 411;          // 0x019b
-inline constexpr WORD kDestinationSelector = 444;  // 0x01bc
-inline constexpr WORD kDestinationInput448 = 448;  // 0x01c0
-inline constexpr WORD kBookletSelect = 465;        // 0x01d1
-inline constexpr WORD kZoomGiven = 1281;           // 0x0501
-inline constexpr WORD kInvertedFlag = 1284;        // 0x0504
-inline constexpr WORD kStampOn = 1286;             // 0x0506
-inline constexpr WORD kSecondSourceOn = 1313;      // 0x0521
-inline constexpr WORD kBookletFlag = 1328;         // 0x0530
-inline constexpr WORD kEmfSpooling = 1333;         // 0x0535
-inline constexpr WORD kStampSource = 1857;         // 0x0741
-inline constexpr WORD kUserWidth = 1863;           // 0x0747
-inline constexpr WORD kUserLength = 1864;          // 0x0748
-inline constexpr WORD kOptionOct = 4098;           // 0x1002
-inline constexpr WORD kOptionExit2 = 4126;         // 0x101e
-inline constexpr WORD kOptionFinisher = 4359;      // 0x1107
-inline constexpr WORD kUnconstrained = 5138;       // 0x1412
-inline constexpr WORD kAccountMode = 5163;         // 0x142b
-inline constexpr WORD kJobOwnerPrompt = 5186;      // 0x1442
+// The settings the rules read or write by name are in setting_ids.h.
+
 // Identifiers of checks that stand for no stored setting.
 inline constexpr WORD kStampCountCheck = 0x9001;
 inline constexpr WORD kStampStyleCheck = 0x9002;

@@ -16,11 +16,11 @@
 #include "core/services/sys_format.h"
 #include "core/services/sys_locale.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {
@@ -38,15 +38,10 @@ constexpr UINT kTrayRangeText = 704;
 constexpr UINT kSizeInInches = 9247;
 
 // Settings whose texts are not the model's.
-constexpr WORD kFirstFinishing = 1296, kLastFinishing = 1301;
 // Room of the filling: more than a message of four full line buffers in a full format.
 constexpr int kScratchChars = 8192;
-constexpr WORD kCustomPaperName = 5929;  // + slot
-constexpr WORD kJobName5129 = 5129;
-constexpr WORD kColourMatching286 = 286;
 constexpr WORD kCustomSuffixed[] = {327, 328};
 constexpr WORD kPlainNumbers[] = {12, 263, 323};
-constexpr WORD kFirstPlainRange = 274, kLastPlainRange = 285;
 constexpr WORD kTenths[] = {268, 269};
 constexpr WORD kInputTrays[] = {13, 265, 389};
 // Tray values that stand for another setting and have no size range of their own.
@@ -117,7 +112,7 @@ int PaperText(HMODULE resources, const RuleContext& context, WORD code, WCHAR* o
               const UnitMode& unit, WORD ddmid) {
     if (Ddm_IsCustomPaperCode(code)) {
         const WCHAR* name = Ddm_GetTypedText(context.container, context.printerRecord,
-                                             kCustomPaperName + Ddm_CustomPaperSlot(code));
+                                             setting::kSlotName + Ddm_CustomPaperSlot(code));
         WCHAR size[kSettingTextChars] = {};
         if (!name || !Rule_FormatCustomPaperSize(resources, &context, code, size, unit)) return 0;
         CopyCut(out, name);
@@ -139,10 +134,10 @@ int PaperText(HMODULE resources, const RuleContext& context, WORD code, WCHAR* o
 }
 
 int NameText(HMODULE resources, const RuleContext& context, WORD ddmid, WCHAR* out) {
-    if (ddmid >= kFirstFinishing && ddmid <= kLastFinishing)
+    if (ddmid >= setting::kAnnotationSwitchFirst && ddmid <= setting::kAnnotationSwitchLast)
         return LoadText(resources, kFinishingName, out);
-    if (ddmid == kColourMatching286) return LoadText(resources, kColourMatchingName, out);
-    if (ddmid == rules::kStampNameChoice) return LoadText(resources, kStampNameText, out);
+    if (ddmid == setting::kMatchingMethod) return LoadText(resources, kColourMatchingName, out);
+    if (ddmid == setting::kStampNameList) return LoadText(resources, kStampNameText, out);
     if (!ModelValueText(context, ddmid, nullptr, out)) return 0;
     if (In(kCustomSuffixed, ddmid)) {
         WCHAR suffix[kSettingTextChars] = {};
@@ -156,14 +151,14 @@ int NameText(HMODULE resources, const RuleContext& context, WORD ddmid, WCHAR* o
 int ValueText(int withSize, HMODULE resources, const RuleContext& context, WCHAR* out, WORD ddmid,
               const ChangeRequest& value, const UnitMode& unit) {
     const Requested r = ReadRequested(value);
-    if (ddmid >= kFirstFinishing && ddmid <= kLastFinishing) {
+    if (ddmid >= setting::kAnnotationSwitchFirst && ddmid <= setting::kAnnotationSwitchLast) {
         return LoadText(resources, (r.number & 0xFF) == 1 ? kFinishingOn : kFinishingOff, out);
     }
-    if (ddmid == rules::kStampNameChoice) {
+    if (ddmid == setting::kStampNameList) {
         CopyCut(out, r.text);
         return 1;
     }
-    if (ddmid == kJobName5129) {
+    if (ddmid == setting::kStoredUserName) {
         if (r.text && *r.text) {
             CopyCut(out, r.text);
             return 1;
@@ -173,13 +168,14 @@ int ValueText(int withSize, HMODULE resources, const RuleContext& context, WCHAR
     if (ddmid == setting::kPaperSize) {
         return PaperText(resources, context, static_cast<WORD>(r.number), out, unit, ddmid);
     }
-    if (ddmid == rules::kOutputPaper) {
+    if (ddmid == setting::kOutputPaper) {
         if (r.number == rules::kPaperAsPaperSize) {
             return ModelValueText(context, ddmid, &r.number, out) ? 1 : 0;
         }
         return PaperText(resources, context, static_cast<WORD>(r.number), out, unit, ddmid);
     }
-    if (In(kPlainNumbers, ddmid) || (ddmid >= kFirstPlainRange && ddmid <= kLastPlainRange)) {
+    if (In(kPlainNumbers, ddmid) ||
+        (ddmid >= setting::kBrightness && ddmid <= setting::kLastColorAdjust)) {
         return Rule_FormatPlainNumber(0, out, 1, value.type, value.value);
     }
     if (In(kTenths, ddmid)) return Rule_FormatPlainNumber(0, out, 10, value.type, value.value);
@@ -193,9 +189,9 @@ int ValueText(int withSize, HMODULE resources, const RuleContext& context, WCHAR
     if (In(kInputTrays, ddmid)) {
         const bool ownRange =
             !(ddmid == setting::kDefaultSource && r.number == kAutoSource) &&
-            !(ddmid == rules::kSourceTray && r.number == rules::kTrayAsDefaultSource);
+            !(ddmid == setting::kInputTray && r.number == rules::kTrayAsDefaultSource);
         if (ownRange) kind = ddd::kKindTrayA;
-    } else if (ddmid == rules::kOutputBin) {
+    } else if (ddmid == setting::kOutputBin) {
         kind = ddd::kKindTrayB;
     }
     if (kind == 0) return 1;

@@ -12,10 +12,10 @@
 #include "core/rules/rule_vocabulary.h"
 #include "core/rules/stamp_store_hooks.h"
 #include "core/services/sys_locks.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/stamp_store.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {
@@ -23,8 +23,8 @@ namespace {
 constexpr UINT kNameValueLine = 706;
 constexpr UINT kStampNameText = 302;
 constexpr UINT kNoStampText = 426;
-constexpr WORD kClearedStampSettings[] = {rules::kStampName, rules::kStampText,
-                                          rules::kStampSource};
+constexpr WORD kClearedStampSettings[] = {setting::kStampName, setting::kStampText,
+                                          setting::kStampImage};
 constexpr WORD kTextRequestSize = 8;  // a pointer to the text
 constexpr WORD kSwitchRequestSize = 4;
 // The stamp's byte 310 (its image file) makes it need EMF spooling.
@@ -86,7 +86,7 @@ int Rule_BuildStampOffer(HMODULE resources, const RuleContext* context, StampOff
     if (!context || !offer) return rules::kFailed;
     *offer = StampOffer{};
     const WCHAR* stamp = nullptr;
-    if (!ReadText(*context, rules::kStampName, &stamp)) return rules::kFailed;
+    if (!ReadText(*context, setting::kStampName, &stamp)) return rules::kFailed;
     WCHAR label[kSettingTextChars] = {}, none[kSettingTextChars] = {};
     if (LoadStringW(resources, kStampNameText, label, kSettingTextChars) <= 0 ||
         LoadStringW(resources, kNoStampText, none, kSettingTextChars) <= 0) {
@@ -120,11 +120,11 @@ int Rule_BuildStampOptionOffer(HMODULE resources, const RuleContext* context, St
     const UnitMode unit;
     WCHAR name[kSettingTextChars] = {}, on[kSettingTextChars] = {}, off[kSettingTextChars] = {};
     const DWORD one = 1, zero = 0;
-    const ChangeRequest onValue{rules::kEmfSpooling, kDdmFlag32, &one};
-    const ChangeRequest offValue{rules::kEmfSpooling, kDdmFlag32, &zero};
-    if (!Rule_GetSettingText(0, resources, context, name, rules::kEmfSpooling, nullptr, unit) ||
-        !Rule_GetSettingText(0, resources, context, on, rules::kEmfSpooling, &onValue, unit) ||
-        !Rule_GetSettingText(0, resources, context, off, rules::kEmfSpooling, &offValue, unit)) {
+    const ChangeRequest onValue{setting::kEmfSpooling, kDdmFlag32, &one};
+    const ChangeRequest offValue{setting::kEmfSpooling, kDdmFlag32, &zero};
+    if (!Rule_GetSettingText(0, resources, context, name, setting::kEmfSpooling, nullptr, unit) ||
+        !Rule_GetSettingText(0, resources, context, on, setting::kEmfSpooling, &onValue, unit) ||
+        !Rule_GetSettingText(0, resources, context, off, setting::kEmfSpooling, &offValue, unit)) {
         return rules::kFailed;
     }
     offer->current = NameValueLine(resources, name, on);
@@ -133,7 +133,7 @@ int Rule_BuildStampOptionOffer(HMODULE resources, const RuleContext* context, St
     if (!offer->current || !offer->after || !offer->requests) return Fail(offer, rules::kNoMemory);
     offer->count = 1;
     OfferRequest& r = offer->requests[0];
-    r.ddmid = rules::kEmfSpooling;
+    r.ddmid = setting::kEmfSpooling;
     r.type = kDdmFlag32;
     r.size = kSwitchRequestSize;
     r.value = GlobalAlloc(GPTR, sizeof(DWORD));  // zero-filled: switched off
@@ -151,29 +151,29 @@ int Rule_CheckStampConflict(HANDLE printer, const RuleContext* context,
     const WCHAR* stamp = nullptr;
     switch (request->ddmid) {
         case setting::kPaperSize:
-        case rules::kLayout:
-        case rules::kPrintStyle: {
-            if (!ReadText(*context, rules::kStampName, &stamp)) return rules::kFailed;
+        case setting::kLayoutGrid:
+        case setting::kPageLayout: {
+            if (!ReadText(*context, setting::kStampName, &stamp)) return rules::kFailed;
             bool clash = stamp[0] != 0;
             if (request->ddmid == setting::kPaperSize) {
                 clash = clash && given && value >= rules::kFirstStamplessPaper &&
                         value <= rules::kLastStamplessPaper;
-            } else if (request->ddmid == rules::kPrintStyle) {
+            } else if (request->ddmid == setting::kPageLayout) {
                 clash = clash && given && value == rules::kPrintStyleMultiple;
             }
             return clash ? Rule_BuildStampOffer(resources, context, offer) : rules::kOk;
         }
-        case rules::kEmfSpooling: {
+        case setting::kEmfSpooling: {
             const WCHAR* source = nullptr;
-            if (!ReadText(*context, rules::kStampSource, &source)) return rules::kFailed;
+            if (!ReadText(*context, setting::kStampImage, &source)) return rules::kFailed;
             return given && value != 0 && source[0] != 0
                        ? Rule_BuildStampOffer(resources, context, offer)
                        : rules::kOk;
         }
-        case rules::kStampNameChoice: {
+        case setting::kStampNameList: {
             if (!given) return rules::kOk;
             LONG emf = 0;
-            if (!ReadNumber(*context, nullptr, rules::kEmfSpooling, &emf)) return rules::kFailed;
+            if (!ReadNumber(*context, nullptr, setting::kEmfSpooling, &emf)) return rules::kFailed;
             const WCHAR* name = *static_cast<const WCHAR* const*>(request->value);
             if (emf == 0 || !name || !StampNeedsEmf(printer, *context, name)) return rules::kOk;
             return Rule_BuildStampOptionOffer(resources, context, offer);

@@ -8,9 +8,9 @@
 #include <span>
 
 #include "core/services/sys_codepage.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "setting_ids.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/settings_ports.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {

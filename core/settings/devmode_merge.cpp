@@ -18,9 +18,9 @@
 #include "core/settings/dme_map.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/paper_merge.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -423,7 +423,7 @@ int Dmv_SyncColorField(void* container, void* printerRecord) {
     WORD selectType = 0, modeType = 0;
     LONG length = 0;
     SHORT color = 0;
-    if (Ddm_GetValue(setting::kColorSelect, container, printerRecord, &selectType, &length,
+    if (Ddm_GetValue(setting::kSecondColorMode, container, printerRecord, &selectType, &length,
                      &select) != kDdmOk ||
         Ddm_GetValue(setting::kColorMode, container, printerRecord, &modeType, &length,
                      &colorMode) != kDdmOk ||

@@ -16,23 +16,16 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/early_layouts.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "plat/le_bytes.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kModelCode = 5137;
 constexpr WORD kFamilyMask = 0xFFF0;
 constexpr WORD kFamilyResets271 = 0x20;
-constexpr WORD kSetting271 = 271;
-constexpr WORD kSetting350 = 350;
-constexpr WORD kPackedFlags454 = 454, kPackedFlags455 = 455;
-constexpr WORD kFlag1306 = 1306, kFlag1308 = 1308, kFlag1309 = 1309, kFlag1311 = 1311;
-constexpr WORD kFlag1328 = 1328;
-constexpr WORD kSetting320 = 320, kSetting321 = 321, kSetting448 = 448, kSetting465 = 465;
 constexpr WORD kPackedFlagsBefore = 0x5005;
 constexpr WORD kFlag1328Before = 0x5040;
 constexpr WORD kPrinterDataBefore = 0x5005;
@@ -218,8 +211,11 @@ int Dmv_CopyDevmodeParts(const void* source, void* destination) {
 int Dmv_PackFlags454(const DevmodeVersionInfo& info, const void* source, void* destination) {
     if (info.privateVersion >= kPackedFlagsBefore) return 1;
     LONG a = 0, b = 0;
-    if (!ReadFlag(source, kFlag1308, &a) || !ReadFlag(source, kFlag1311, &b)) return 0;
-    return WriteNumber(destination, kPackedFlags454, kDdmByte, (a == 1 ? 1 : 0) + (b == 1 ? 2 : 0))
+    if (!ReadFlag(source, setting::kMonochromeTextFlag, &a) ||
+        !ReadFlag(source, setting::kMonochromeGraphicsFlag, &b))
+        return 0;
+    return WriteNumber(destination, setting::kMonochromeFilter, kDdmByte,
+                       (a == 1 ? 1 : 0) + (b == 1 ? 2 : 0))
                ? 1
                : 0;
 }
@@ -227,8 +223,11 @@ int Dmv_PackFlags454(const DevmodeVersionInfo& info, const void* source, void* d
 int Dmv_PackFlags455(const DevmodeVersionInfo& info, const void* source, void* destination) {
     if (info.privateVersion >= kPackedFlagsBefore) return 1;
     LONG a = 0, b = 0;
-    if (!ReadFlag(source, kFlag1306, &a) || !ReadFlag(source, kFlag1309, &b)) return 0;
-    return WriteNumber(destination, kPackedFlags455, kDdmByte, (a == 1 ? 1 : 0) + (b == 1 ? 2 : 0))
+    if (!ReadFlag(source, setting::kPureGreyTextFlag, &a) ||
+        !ReadFlag(source, setting::kPureGreyGraphicsFlag, &b))
+        return 0;
+    return WriteNumber(destination, setting::kPureGreyAsGrey, kDdmByte,
+                       (a == 1 ? 1 : 0) + (b == 1 ? 2 : 0))
                ? 1
                : 0;
 }
@@ -239,14 +238,14 @@ int Dmv_UpgradeFlag1328(ModelHandle* model, const DevmodeVersionInfo& info, cons
         Ddd_HasCapability(model->model, kCapabilityFlag1328) != 1)
         return 1;
     LONG mode = 0, flag = 0;
-    if (!ReadFlag(source, kSetting321, &mode)) return 0;
-    if (mode != 2) return WriteNumber(destination, kFlag1328, kDdmFlag32, 0) ? 1 : 0;
-    if (!ReadFlag(source, kFlag1328, &flag)) return 0;
+    if (!ReadFlag(source, setting::kPageLayout, &mode)) return 0;
+    if (mode != 2) return WriteNumber(destination, setting::kBooklet, kDdmFlag32, 0) ? 1 : 0;
+    if (!ReadFlag(source, setting::kBooklet, &flag)) return 0;
     if (flag == 0) return 1;
-    return WriteNumber(destination, kFlag1328, kDdmFlag32, 0) &&
-                   WriteNumber(destination, kSetting320, kDdmUint16, 11) &&
-                   WriteNumber(destination, kSetting448, kDdmByte, 5) &&
-                   WriteNumber(destination, kSetting465, kDdmByte, 2)
+    return WriteNumber(destination, setting::kBooklet, kDdmFlag32, 0) &&
+                   WriteNumber(destination, setting::kStaple, kDdmUint16, 11) &&
+                   WriteNumber(destination, setting::kDestinationInput448, kDdmByte, 5) &&
+                   WriteNumber(destination, setting::kBookletSelect, kDdmByte, 2)
                ? 1
                : 0;
 }
@@ -298,15 +297,17 @@ int Dmv_UpgradeDevmodeSteps(const WCHAR* printerName, ModelHandle* model,
     }
     bool ok = true;
     WORD code = 0;
-    if (!DefaultWord(model, kModelCode, &code))
+    if (!DefaultWord(model, setting::kModelCode, &code))
         ok = false;
     else if (Family(code) == kFamilyResets271)
-        ok = Ddm_ResetToDefault(model, destination, kSetting271, nullptr) == 1;
+        ok = Ddm_ResetToDefault(model, destination, setting::kImageMode, nullptr) == 1;
     LONG v350 = 0;
-    if (!ReadFlag(source, kSetting350, &v350))
+    if (!ReadFlag(source, setting::kImageTargetResolution, &v350))
         ok = false;
     else if (v350 == 0)
-        ok = Ddm_ResetToDefault(model, destination, kSetting350, nullptr) == 1 && ok;
+        ok =
+            Ddm_ResetToDefault(model, destination, setting::kImageTargetResolution, nullptr) == 1 &&
+            ok;
     // Every version step runs, each on what was stored.
     ok = Dmv_PackFlags454(storedInfo, source, destination) == 1 && ok;
     ok = Dmv_PackFlags455(storedInfo, source, destination) == 1 && ok;

@@ -12,9 +12,9 @@
 #include "core/services/config_file.h"
 #include "core/services/sys_text.h"
 #include "core/settings/model_config.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -175,7 +175,6 @@ constexpr size_t RowCount(std::span<const EarlyStep> steps) {
 static_assert(RowCount(kLayout1) == 100 + 16 + 17 + 16 + 3 + 1 + 2 + 31 + 63 + 2);
 static_assert(RowCount(kLayout2) == 182 + 7);
 
-constexpr WORD kModelCode = 5137;
 constexpr WORD kFamilyMask = 0xFFF0;
 
 // Bytes of the old DEVMODE; a value that does not lie wholly inside it is absent.
@@ -251,7 +250,8 @@ bool ModelCode(ModelHandle* model, WORD* code) {
     WORD type = 0;
     LONG size = 0;
     ULONGLONG slot = 0;
-    if (Ddm_GetDefault(model, kModelCode, &type, &size, &slot) != kDefaultFound) return false;
+    if (Ddm_GetDefault(model, setting::kModelCode, &type, &size, &slot) != kDefaultFound)
+        return false;
     *code = static_cast<WORD>(slot);
     return true;
 }
@@ -310,15 +310,20 @@ int Dmv_UpgradeLayout1Steps(const DevmodeVersionInfo& storedInfo, const EarlyDev
     WORD x = 0;
     DWORD d = 0;
     if (v == 0x0100 && Word(early, 308, &x))
-        ok = Write(container, 295, kDdmUint16, x == 0 || x > 6 ? 1 : x <= 2 ? 2 : 4) && ok;
+        ok = Write(container, setting::kNupCount, kDdmUint16,
+                   x == 0 || x > 6 ? 1
+                   : x <= 2        ? 2
+                                   : 4) &&
+             ok;
     if (v == 0x0100 && Word(early, 342, &x) && x == 2)
-        ok = Write(container, 270, kDdmUint16, 0) && ok;
+        ok = Write(container, setting::kColorMode, kDdmUint16, 0) && ok;
     if (v == 0x2000 && Word(early, 1014, &x)) {
         if (x != 0)
-            ok = Write(container, 296, kDdmUint16, x) && Write(container, 321, kDdmUint16, 1) && ok;
+            ok = Write(container, setting::kLayoutGrid, kDdmUint16, x) &&
+                 Write(container, setting::kPageLayout, kDdmUint16, 1) && ok;
         else
-            ok = Write(container, 296, kDdmUint16, 0x0202) &&
-                 Write(container, 321, kDdmUint16, 0) && ok;
+            ok = Write(container, setting::kLayoutGrid, kDdmUint16, 0x0202) &&
+                 Write(container, setting::kPageLayout, kDdmUint16, 0) && ok;
     }
     if (v <= 0x3002) {
         // Nearest multiple of ten, a half going up.
@@ -327,35 +332,41 @@ int Dmv_UpgradeLayout1Steps(const DevmodeVersionInfo& storedInfo, const EarlyDev
             return !Word(early, offset, &w) ||
                    Write(container, ddmid, kDdmUint16, (w + 5) / 10 * 10);
         };
-        ok = (round(268, 324) && round(269, 326) && (v < 0x3000 || round(324, 1364))) && ok;
-        if (Dword(early, 316, &d)) ok = Write(container, 331, kDdmUint16, d != 0 ? 1 : 0) && ok;
-        ok = Write(container, 291, kDdmUint16, 0) && ok;
+        ok = (round(setting::kBindingMarginA, 324) && round(setting::kBindingMarginB, 326) &&
+              (v < 0x3000 || round(setting::kBookletCreep, 1364))) &&
+             ok;
+        if (Dword(early, 316, &d))
+            ok = Write(container, setting::kDestinationInput331, kDdmUint16, d != 0 ? 1 : 0) && ok;
+        ok = Write(container, setting::kOutsideEngineMode, kDdmUint16, 0) && ok;
         if (Word(early, 346, &x))
             ok = Write(container, 390, kDdmUint16, x == 3 || x == 5 ? 0 : x) && ok;
         if (Word(early, 344, &x))
-            ok = (x == 1 || x == 8) && Write(container, 348, kDdmUint16, x == 1 ? 150 : 200) && ok;
+            ok = (x == 1 || x == 8) &&
+                 Write(container, setting::kPatternScale, kDdmUint16, x == 1 ? 150 : 200) && ok;
     }
     if (v >= 0x4000 && v <= 0x4003 && Word(early, 88, &x) && x == 263)
         ok = Write(container, setting::kDefaultSource, kDdmInt16, 15) && ok;
     if (v < 0x4005 && Dword(early, 304, &d))
         ok = Write(container, setting::kCollate, kDdmInt16, d != 0 ? 1 : 0) && ok;
     if (v >= 0x4000 && v <= 0x4002 && Word(early, 342, &x))
-        ok = Write(container, 270, kDdmUint16, x == 3 ? 0 : x) &&
-             Write(container, 1289, kDdmFlag32, 0) && ok;
+        ok = Write(container, setting::kColorMode, kDdmUint16, x == 3 ? 0 : x) &&
+             Write(container, setting::kNearGreyIsGrey, kDdmFlag32, 0) && ok;
     if (v < 0x4007 && !(v == 0x4004 && storedInfo.layoutId >= 0x180A))
-        ok = Reset(model, container, 1324) && ok;
+        ok = Reset(model, container, setting::kScaleInUse) && ok;
     if (v < 0x4000 || v == 0x4003) {
         const bool reset = Reset(model, container, setting::kDefaultSource);
         ok = reset && ok;
-        if (reset && Word(early, 310, &x) && x == 0x0102) ok = Reset(model, container, 265) && ok;
+        if (reset && Word(early, 310, &x) && x == 0x0102)
+            ok = Reset(model, container, setting::kInputTray) && ok;
     }
     WORD code = 0;
     const bool haveCode = ModelCode(model, &code);
-    if (haveCode && (code & kFamilyMask) == 0x10) ok = Reset(model, container, 1302) && ok;
+    if (haveCode && (code & kFamilyMask) == 0x10)
+        ok = Reset(model, container, setting::kImageDownSampling) && ok;
     if (!haveCode)
         ok = false;
     else if ((code & kFamilyMask) == 0x30 && Word(early, 344, &x) && x == 0x0101)
-        ok = Write(container, 271, kDdmUint16, 1) && ok;
+        ok = Write(container, setting::kImageMode, kDdmUint16, 1) && ok;
     ok = CopyPrinterLevel(model, container, printerName) && ok;
     return ok ? 1 : 0;
 }
@@ -368,15 +379,18 @@ int Dmv_UpgradeEarlyCommon(const DevmodeVersionInfo& storedInfo, const EarlyDevm
         DWORD word = 0;
         const bool haveFlag = layout == 1 ? Dword(early, 1348, &word) : Dword(early, 288, &word);
         const bool set = layout == 1 ? word != 0 : (word & 0x200) != 0;
-        if (haveFlag && !Write(container, 446, kDdmByte, set ? 2 : 0)) return 0;
+        if (haveFlag && !Write(container, setting::kSignatureMode, kDdmByte, set ? 2 : 0)) return 0;
         WORD x = 0;
         const BYTE* p = nullptr;
         bool have = layout == 1 ? Word(early, 1352, &x) : At(early, 1203, 1, &p);
         if (have && layout == 2) x = *p;
-        if (have && x > 20 && !Write(container, 323, kDdmUint16, 20)) return 0;
+        if (have && x > 20 && !Write(container, setting::kSignatureSheets, kDdmUint16, 20))
+            return 0;
         have = Word(early, layout == 1 ? 312 : 304, &x);
         for (const CodeMap& m : kFinishingCodes)
-            if (have && m.from == x && !Write(container, 444, kDdmByte, m.to)) return 0;
+            if (have && m.from == x &&
+                !Write(container, setting::kDestinationSelector, kDdmByte, m.to))
+                return 0;
     }
     // The old DEVMODE carried the device settings; they become the printer's, where the user
     // may write them.

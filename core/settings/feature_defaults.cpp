@@ -9,10 +9,10 @@
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
 #include "core/settings/defaults_cache.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/settings_ports.h"
 #include "core/settings/typed_values.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // hand out as texts or fonts are new global blocks, freed by Ddm_FreeDefaultValue; item texts
 // go into the list builder's buffer, which it copies at once.
 #include "core/settings/feature_handlers.h"
+#include "core/settings/settings_ports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +16,8 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
-#include "core/settings/settings_ports.h"
 #include "core/settings/typed_values.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {
@@ -265,10 +265,10 @@ int Dft_Color(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
     WORD selectType = 0, modeType = 0;
     LONG size = 0;
     // A setting without a default counts as not monochrome.
-    if (Ddm_GetDefault(model, setting::kColorSelect, &selectType, &size, &select) != 1)
+    if (Ddm_GetDefault(model, setting::kSecondColorMode, &selectType, &size, &select) != 1)
         selectType = 0;
     else
-        Ddm_FreeDefault(setting::kColorSelect, &select, selectType);
+        Ddm_FreeDefault(setting::kSecondColorMode, &select, selectType);
     if (Ddm_GetDefault(model, setting::kColorMode, &modeType, &size, &mode) != 1)
         modeType = 0;
     else

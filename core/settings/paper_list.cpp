@@ -14,14 +14,13 @@
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/dme_map.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kPaperSizeSetting = 8;
 constexpr LONG kThousandthsPerTenth = 100;
 
 PaperList* ListOf(const ModelHandle* model) {
@@ -60,7 +59,7 @@ bool AddModelPapers(ModelHandle* model, const FORM_INFO_1W* forms, DWORD formCou
             SHORT width = 0, length = 0;
             int error = 0;
             SizePairValue a, b;
-            if (!Ddd_GetDefaultPaperSize(model, kPaperSizeSetting, &width, &length, &error) ||
+            if (!Ddd_GetDefaultPaperSize(model, setting::kPaperSize, &width, &length, &error) ||
                 Ddd_GetPaperMargins(record.get(), &a, &b) != kDddOk) {
                 return false;
             }

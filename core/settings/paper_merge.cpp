@@ -20,11 +20,11 @@
 #include "core/services/sys_text.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 

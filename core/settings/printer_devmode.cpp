@@ -11,9 +11,9 @@
 #include "core/settings/devmode_convert.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 

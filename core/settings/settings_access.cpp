@@ -13,9 +13,9 @@
 
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -96,8 +96,6 @@ constexpr ApplicabilityRow kApplicability[] = {
     {{0x0526, 0x0526}, Condition::kGreyscale},
     {{0x051b, 0x051b}, Condition::kImageMode8},
 };
-constexpr WORD kHalftoneSetting = 0x0125;
-constexpr WORD kImageModeSetting = 0x010f;
 
 // The zero a ruled-out setting reads as, by its width (a null pointer for the two texts).
 struct ZeroWidth {
@@ -111,10 +109,7 @@ constexpr ZeroWidth kRuledOutZero[] = {
 };
 
 // Two settings whose value depends on another regardless of the mode.
-constexpr WORD kSixHundredDpiOnly = 0x015a;  // meaningful at 600 dpi only
 constexpr LONG kSixHundredDpi = 600;
-constexpr WORD kFontSetSetting = 0x200d;
-constexpr WORD kFontSetSwitch = 0x0150;
 constexpr DWORD kSwitchedFontSet = 0x1010802;
 
 // Texts are compared over the bytes the engine counted, so a field without its terminator is
@@ -154,9 +149,9 @@ ULONGLONG TakeArgument(WORD type, va_list arguments) {
 
 WORD Ddm_GetValue(WORD ddmid, void* container, void* printerRecord, WORD* type, LONG* length,
                   void* value) {
-    if (ddmid == setting::kAlwaysOne || ddmid == setting::kAlwaysZero) {
+    if (ddmid == kAlwaysOne || ddmid == setting::kAlwaysZero) {
         if (!type || !length || !value) return kDdmFailed;
-        const ULONGLONG fixed = ddmid == setting::kAlwaysOne ? 1 : 0;
+        const ULONGLONG fixed = ddmid == kAlwaysOne ? 1 : 0;
         *type = kDdmFlag32;
         *length = 4;
         std::memcpy(value, &fixed, sizeof fixed);
@@ -390,11 +385,11 @@ int Ddm_GetApplicability(WORD ddmid, void* container, void* printerRecord) {
     std::optional<bool> applies;
     switch (row->condition) {
         case Condition::kHalftoneAdjust:
-            applies = holds(kHalftoneSetting, {2, 4});
+            applies = holds(setting::kColorMatching, {2, 4});
             break;
         case Condition::kColourHalftoneAdjust: {
             const std::optional<bool> grey = holds(setting::kColorMode, {1});
-            const std::optional<bool> adjusts = holds(kHalftoneSetting, {2, 4});
+            const std::optional<bool> adjusts = holds(setting::kColorMatching, {2, 4});
             if (grey && adjusts) applies = !*grey && *adjusts;
             break;
         }
@@ -405,7 +400,7 @@ int Ddm_GetApplicability(WORD ddmid, void* container, void* printerRecord) {
             applies = holds(setting::kColorMode, {1});
             break;
         case Condition::kImageMode8:
-            applies = holds(kImageModeSetting, {8});
+            applies = holds(setting::kImageMode, {8});
             break;
     }
     if (!applies) return kApplicabilityUnknown;
@@ -418,15 +413,15 @@ int Ddm_GetEffectiveValue(WORD ddmid, void* container, void* printerRecord, WORD
     if (Ddm_GetValue(ddmid, container, printerRecord, type, length, value) != kDdmOk)
         return kEffectiveFailed;
     LONG other = 0;
-    if (ddmid == kSixHundredDpiOnly) {
+    if (ddmid == setting::kSixHundredDpiOnly) {
         if (Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &other) &&
             other != kSixHundredDpi) {
             std::memset(value, 0, static_cast<size_t>(std::clamp<LONG>(*length, 0, 8)));
         }
         return 0;
     }
-    if (ddmid == kFontSetSetting) {
-        if (Ddm_GetInt(kFontSetSwitch, container, printerRecord, &other) && other == 1)
+    if (ddmid == setting::kInterfaceVersion) {
+        if (Ddm_GetInt(setting::kFilteredMode, container, printerRecord, &other) && other == 1)
             std::memcpy(value, &kSwitchedFontSet, sizeof kSwitchedFontSet);
         return 0;
     }

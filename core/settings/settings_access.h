@@ -17,6 +17,10 @@ struct ModelHandle;
 inline constexpr WORD kContainerDevmodeOnly = 1;
 inline constexpr WORD kContainerFull = 0;
 
+// The pseudo identifier that Ddm_GetValue answers with 1 without the table, as it answers
+// setting::kAlwaysZero with 0.
+inline constexpr WORD kAlwaysOne = 0x9029;
+
 // Favorites files of this version still use the early DMAIDs of a few settings.
 inline constexpr DWORD kFavoritesVersion5002 = 0x5002;
 

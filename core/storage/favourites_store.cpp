@@ -17,7 +17,6 @@
 #include "core/model/model_records.h"
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "core/storage/paper_margins.h"
@@ -26,6 +25,7 @@
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 

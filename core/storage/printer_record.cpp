@@ -13,7 +13,6 @@
 #include "core/services/config_file.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/chunked_data.h"
 #include "core/storage/printer_id.h"
@@ -24,11 +23,11 @@
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {
 
-constexpr WORD kAccountMode = 0x142b;
 // From this record version on, the user's part of the record lives in the per-user store.
 constexpr LONG kFirstPerUserVersion = 0x4005;
 constexpr WORD kUserModeDriverString = 2;
@@ -81,7 +80,7 @@ bool MergeUserPart(HANDLE printer, ModelHandle* model, BYTE* stored, LONG versio
             if (mayWrite) Usr_EnsurePrnId(full ? full.get() : printer, id);
         }
         const int accountMode =
-            version == kPrinterRecordVersion && ReadInt(kAccountMode, stored) == 1 ? 1 : 0;
+            version == kPrinterRecordVersion && ReadInt(setting::kAccountMode, stored) == 1 ? 1 : 0;
         return Usr_LoadUserSettingInfo(printer, model, usi, kUsiWhole, accountMode) &&
                Usr_ApplyUserSettingInfo(stored, usi, kUsiWhole);
     }

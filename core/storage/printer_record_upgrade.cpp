@@ -12,23 +12,20 @@
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kModelCode = 5137;
 constexpr WORD kFamilyMask = 0xFFF0;
 constexpr WORD kEarlyPaperEntries = 1608;  // the current positions end here in early records
 constexpr WORD kTenPapersFrom = 0x4006;
 constexpr int kTenPapers = 10, kFivePapers = 5;
 constexpr WORD kPaperEntrySize = 34;
 constexpr WORD kPaperNameBytes = 30;
-constexpr WORD kSlotWidth = 5889, kSlotLength = 5909, kSlotName = 5929;
 constexpr WORD kOldWidths = 896, kOldLengths = 906, kOldNames = 916;
 constexpr WORD kHeaderAttributeMask = 12;
-constexpr WORD kSetting4103 = 4103;
 
 using Record = std::unique_ptr<BYTE[]>;
 Record NewRecord() {
@@ -91,10 +88,10 @@ int Fallback(ModelHandle* model, void* destination) {
     return BuildDefaults(model, destination) ? 2 : -1;
 }
 
-int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) {
+int DeriveOptionFinisher(WORD v, WORD code, const void* source, void* destination) {
     if (v >= 0x5011) return 1;
     LONG x = 0;
-    if (!Read(source, 4101, &x)) return 0;
+    if (!Read(source, setting::kFinisherStaple, &x)) return 0;
     if (x == 0) return 1;
     BYTE value = 0;
     switch (Family(code)) {
@@ -113,11 +110,11 @@ int DeriveSetting4359(WORD v, WORD code, const void* source, void* destination) 
         default:
             return 0;
     }
-    return Write(destination, 4359, value) ? 1 : 0;
+    return Write(destination, setting::kOptionFinisher, value) ? 1 : 0;
 }
 
-int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
-                      void* destination) {
+int DeriveMemorySelect(WORD v, WORD code, ModelHandle* model, const void* source,
+                       void* destination) {
     if (v >= 0x5005) return 1;
     LONG a = 0, b = 0;
     if (!Read(source, 4104, &a) || !Read(source, 4117, &b)) return 0;
@@ -127,16 +124,16 @@ int DeriveSetting4355(WORD v, WORD code, ModelHandle* model, const void* source,
     BYTE value = 0;
     ItemCopy* copy = nullptr;
     int error = 0;
-    if (Ddd_GetFeatureItem(model, 4355, n, &copy, &error) == 1) {
+    if (Ddd_GetFeatureItem(model, setting::kOptionMemorySelect, n, &copy, &error) == 1) {
         void* bytes = nullptr;
         if (Ddd_ReadFeatureItem(copy, &bytes, nullptr, nullptr, nullptr) == 1 && bytes)
             value = *static_cast<const BYTE*>(bytes);
         Ddd_FreeFeatureItem(&copy);
     }
-    return Write(destination, 4355, value) ? 1 : 0;
+    return Write(destination, setting::kOptionMemorySelect, value) ? 1 : 0;
 }
 
-int DeriveSetting4357(WORD v, WORD code, const void* source, void* destination) {
+int DeriveInTray(WORD v, WORD code, const void* source, void* destination) {
     if (v >= 0x5010) return 1;
     LONG a = 0, b = 0, c = 0;
     if (!Read(source, 4105, &a) || !Read(source, 4106, &b) || !Read(source, 4107, &c)) return 0;
@@ -145,13 +142,17 @@ int DeriveSetting4357(WORD v, WORD code, const void* source, void* destination) 
     return Write(destination, 4357, value) ? 1 : 0;
 }
 
-int UpgradeSetting5127(WORD v, ModelHandle* model, const void* source, void* destination) {
+int UpgradeOwnerKind(WORD v, ModelHandle* model, const void* source, void* destination) {
     if (v >= 0x5010) return 1;
     LONG x = 0;
-    if (!Read(source, 5127, &x)) return 0;
-    if (!Write(destination, 5163, x == 5 || x == 6 ? 1 : 0)) return 0;
-    if (x == 1) return Write(destination, 5127, 7) ? 1 : 0;
-    if (x == 5) return Reset(model, destination, 5127) && Write(destination, 5178, 7) ? 1 : 0;
+    if (!Read(source, setting::kOwnerKind, &x)) return 0;
+    if (!Write(destination, setting::kAccountMode, x == 5 || x == 6 ? 1 : 0)) return 0;
+    if (x == 1) return Write(destination, setting::kOwnerKind, 7) ? 1 : 0;
+    if (x == 5)
+        return Reset(model, destination, setting::kOwnerKind) &&
+                       Write(destination, setting::kOwnerKindAlternate, 7)
+                   ? 1
+                   : 0;
     return 1;
 }
 
@@ -175,7 +176,7 @@ int Dmv_ReadPrinterDataVersions(const void* stored, PrinterVersionInfo* storedIn
         !DefaultWord(model, setting::kPrinterDataLayoutId, &currentInfo->layoutId) ||
         !DefaultWord(model, setting::kPrinterDataVersion, &currentInfo->version) ||
         !DefaultWord(model, setting::kPrinterDataSize, &currentInfo->size) ||
-        !DefaultWord(model, kModelCode, &currentInfo->modelCode))
+        !DefaultWord(model, setting::kModelCode, &currentInfo->modelCode))
         return 0;
     // Records of these versions did not carry the code that tells their model apart.
     const WORD v = storedInfo->version;
@@ -184,7 +185,7 @@ int Dmv_ReadPrinterDataVersions(const void* stored, PrinterVersionInfo* storedIn
         storedInfo->modelCode = currentInfo->modelCode;
         return 1;
     }
-    return ReadWord(stored, kModelCode, &storedInfo->modelCode) ? 1 : 0;
+    return ReadWord(stored, setting::kModelCode, &storedInfo->modelCode) ? 1 : 0;
 }
 
 int Dmv_CopyPrinterDataPrefix(const PrinterVersionInfo& storedInfo, const void* source,
@@ -196,7 +197,7 @@ int Dmv_CopyPrinterDataPrefix(const PrinterVersionInfo& storedInfo, const void* 
     if (!Write(destination, setting::kPrinterDataLayoutId, currentInfo.layoutId) ||
         !Write(destination, setting::kPrinterDataVersion, currentInfo.version) ||
         !Write(destination, setting::kPrinterDataSize, currentInfo.size) ||
-        !Write(destination, kModelCode, currentInfo.modelCode))
+        !Write(destination, setting::kModelCode, currentInfo.modelCode))
         return -1;
     return static_cast<int>(length);
 }
@@ -219,12 +220,14 @@ int Dmv_UpgradePrinterDataSteps(const PrinterVersionInfo& storedInfo, const void
     bool ok = true;
     LONG x = 0;
     if (v == 0x5002)
-        ok = Read(destination, 5158, &x) && (x != 0 || Reset(model, destination, 5158));
-    ok = DeriveSetting4359(v, code, source, destination) == 1 && ok;
-    ok = DeriveSetting4355(v, code, model, source, destination) == 1 && ok;
-    ok = DeriveSetting4357(v, code, source, destination) == 1 && ok;
-    ok = UpgradeSetting5127(v, model, source, destination) == 1 && ok;
-    ok = Reset(model, destination, 4129) && Reset(model, destination, 5153) && ok;
+        ok = Read(destination, setting::kSubBookletSheets, &x) &&
+             (x != 0 || Reset(model, destination, setting::kSubBookletSheets));
+    ok = DeriveOptionFinisher(v, code, source, destination) == 1 && ok;
+    ok = DeriveMemorySelect(v, code, model, source, destination) == 1 && ok;
+    ok = DeriveInTray(v, code, source, destination) == 1 && ok;
+    ok = UpgradeOwnerKind(v, model, source, destination) == 1 && ok;
+    ok = Reset(model, destination, setting::kColorCountingJob) &&
+         Reset(model, destination, setting::kColorCountingPrinter) && ok;
     if (v < 0x5040) ok = Read(source, 4097, &x) && Write(destination, 4362, x != 0 ? 1 : 0) && ok;
     return ok ? 0 : useDefaults();
 }
@@ -244,9 +247,9 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
         for (int i = 0; i < kTenPapers; ++i) {
             const size_t at = kEarlyPaperEntries + static_cast<size_t>(i) * kPaperEntrySize;
             if (!inside(at, kPaperEntrySize)) break;  // not stored: the default stays
-            if (!Write(scratch, kSlotWidth + i, le::Load16(stored + at)) ||
-                !Write(scratch, kSlotLength + i, le::Load16(stored + at + 2)) ||
-                !WriteText(scratch, kSlotName + i, stored + at + 4, kPaperNameBytes / 2))
+            if (!Write(scratch, setting::kSlotWidth + i, le::Load16(stored + at)) ||
+                !Write(scratch, setting::kSlotLength + i, le::Load16(stored + at + 2)) ||
+                !WriteText(scratch, setting::kSlotName + i, stored + at + 4, kPaperNameBytes / 2))
                 return 0;
         }
     }
@@ -254,10 +257,11 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
     bool ok = true;
     if (v == 0x0100) {
         const DWORD mask = Ddd_GetAttributeNumber(model->model, kHeaderAttributeMask, 4, 0);
-        if (mask & (1u << (kSetting4103 - 4097))) ok = Write(scratch, kSetting4103, 1);
+        if (mask & (1u << (setting::kOptionDuplex - 4097)))
+            ok = Write(scratch, setting::kOptionDuplex, 1);
     }
     if (v == 0x4001 || v == 0x4002 || (v == 0x4005 && intermediateInfo.modelCode == 0x73))
-        ok = Write(scratch, kModelCode, intermediateInfo.modelCode) && ok;
+        ok = Write(scratch, setting::kModelCode, intermediateInfo.modelCode) && ok;
     if (v <= 0x3000) {
         LONG x = 0;
         if (!Read(scratch, 5125, &x)) {
@@ -265,19 +269,21 @@ int Dmv_ConvertEarlyPrinterData(const PrinterVersionInfo& storedInfo, const BYTE
         } else {
             for (const Derived8205& row : kDerived8205)
                 if (row.family == Family(intermediateInfo.modelCode) && row.value5125 == x)
-                    ok = Write(scratch, 8205, row.result) && ok;
+                    ok = Write(scratch, setting::kInterfaceVersion, row.result) && ok;
         }
     }
     if (v < 0x4005) ok = Reset(model, scratch, 8206) && ok;
     if (v < kTenPapersFrom) {
         for (int i = 0; i < kFivePapers && ok; ++i) {
             if (inside(kOldWidths + 2 * i, 2))
-                ok = Write(scratch, kSlotWidth + i, le::Load16(stored + kOldWidths + 2 * i));
+                ok = Write(scratch, setting::kSlotWidth + i,
+                           le::Load16(stored + kOldWidths + 2 * i));
             if (ok && inside(kOldLengths + 2 * i, 2))
-                ok = Write(scratch, kSlotLength + i, le::Load16(stored + kOldLengths + 2 * i));
+                ok = Write(scratch, setting::kSlotLength + i,
+                           le::Load16(stored + kOldLengths + 2 * i));
             const size_t name = kOldNames + static_cast<size_t>(i) * kPaperNameBytes;
             if (ok && inside(name, kPaperNameBytes))
-                ok = WriteText(scratch, kSlotName + i, stored + name, kPaperNameBytes / 2);
+                ok = WriteText(scratch, setting::kSlotName + i, stored + name, kPaperNameBytes / 2);
         }
     }
     return ok ? 1 : 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/settings/colour_adjust.h"
-#include "core/settings/setting_ids.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 namespace {

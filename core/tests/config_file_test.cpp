@@ -28,16 +28,6 @@
 
 namespace {
 
-constexpr WORD kDuplex = 0x0010;
-constexpr WORD kColorMode = 0x010e;
-constexpr WORD kJobType = 0x014e;
-constexpr WORD kStaple = 0x0140;
-constexpr WORD kMemorySelect = 0x1103;
-constexpr WORD kHardDisk = 0x1003;
-constexpr WORD kColorDevice = 0x1021;
-constexpr WORD kSpecial1 = 0x1421;
-constexpr WORD kFontSubst = 0x0124;
-
 struct RecordCloser {
     void operator()(SpecialSettings* r) const { Cfg_FreeSpecialSettings(r); }
 };
@@ -90,34 +80,37 @@ TEST_F(ModelConfig, KeysBecomeMappedSpecialValues) {
         std::string file;
         Expected expected;
     } cases[] = {
-        {"[P_5000_X_1]\nstaple.default=9\n", {kStaple, 1, kCfgDefault, 1, 10}},
-        {"[P_5000_X_1]\nSTAPLE.DEFAULT=ON\n", {kStaple, 1, kCfgDefault, 1, 1}},
-        {"[P_5000_X_1]\nduplex.enforced=1\n", {kDuplex, 1, kCfgEnforced, 1, 2}},
+        {"[P_5000_X_1]\nstaple.default=9\n", {setting::kStaple, 1, kCfgDefault, 1, 10}},
+        {"[P_5000_X_1]\nSTAPLE.DEFAULT=ON\n", {setting::kStaple, 1, kCfgDefault, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=1\n", {setting::kDuplex, 1, kCfgEnforced, 1, 2}},
         // The enforced key wins over the default key.
-        {"[P_5000_X_1]\nduplex.default=0\nduplex.enforced=2\n", {kDuplex, 1, kCfgEnforced, 1, 3}},
-        {"[P_5000_X_1]\nColorMode.display=hide\n", {kColorMode, 1, kCfgHide, 0, 0}},
+        {"[P_5000_X_1]\nduplex.default=0\nduplex.enforced=2\n",
+         {setting::kDuplex, 1, kCfgEnforced, 1, 3}},
+        {"[P_5000_X_1]\nColorMode.display=hide\n", {setting::kColorMode, 1, kCfgHide, 0, 0}},
         {"[P_5000_X_1]\nColorMode.display=1\nColorMode.default=gray\n",
-         {kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 1}},
-        {"[P_5000_X_1]\nColorMode.display=show\n", {kColorMode, 1, kCfgShow, 0, 0}},
-        {"[P_5000_X_1]\nColorMode.display=5\n", {kColorMode, 0, 0, 0, 0}},
-        {"[P_5000_X_1]\nfont_subst.default=0\n", {kFontSubst, 1, kCfgDefault, 1, 2}},
-        {"[P_5000_X_1]\nJobType.default=3xyz\n", {kJobType, 1, kCfgDefault, 1, 3}},
+         {setting::kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 1}},
+        {"[P_5000_X_1]\nColorMode.display=show\n", {setting::kColorMode, 1, kCfgShow, 0, 0}},
+        {"[P_5000_X_1]\nColorMode.display=5\n", {setting::kColorMode, 0, 0, 0, 0}},
+        {"[P_5000_X_1]\nfont_subst.default=0\n",
+         {setting::kTrueTypeHandling, 1, kCfgDefault, 1, 2}},
+        {"[P_5000_X_1]\nJobType.default=3xyz\n", {setting::kJobType, 1, kCfgDefault, 1, 3}},
         {"[P_5000_X_1]\nOption_MemorySelect.default=00000000000000000000000000000007\n",
-         {kMemorySelect, 1, kCfgDefault, 1, 7}},
+         {setting::kOptionMemorySelect, 1, kCfgDefault, 1, 7}},
         // A value beyond 32 characters is cut to 31: the 7 is lost.
         {"[P_5000_X_1]\nOption_MemorySelect.default=000000000000000000000000000000007\n",
-         {kMemorySelect, 1, kCfgDefault, 1, 0}},
-        {"[P_5000_X_1]\nstaple.default=\n", {kStaple, 0, 0, 0, 0}},
+         {setting::kOptionMemorySelect, 1, kCfgDefault, 1, 0}},
+        {"[P_5000_X_1]\nstaple.default=\n", {setting::kStaple, 0, 0, 0, 0}},
         // A value outside the setting's map configures the key without a value; one that does
         // not parse is 0. Either way a mistyped enforced key still enforces, and the default key
         // beside it does not count.
-        {"[P_5000_X_1]\nstaple.default=12\n", {kStaple, 1, kCfgDefault, 0, 0}},
-        {"[P_5000_X_1]\nstaple.default=abc\n", {kStaple, 1, kCfgDefault, 1, 0}},
-        {"[P_5000_X_1]\nduplex.enforced=4294967297\n", {kDuplex, 1, kCfgEnforced, 1, 1}},
-        {"[P_5000_X_1]\nduplex.enforced=-1\n", {kDuplex, 1, kCfgEnforced, 1, 1}},
-        {"[P_5000_X_1]\nduplex.enforced=7\nduplex.default=1\n", {kDuplex, 1, kCfgEnforced, 0, 0}},
+        {"[P_5000_X_1]\nstaple.default=12\n", {setting::kStaple, 1, kCfgDefault, 0, 0}},
+        {"[P_5000_X_1]\nstaple.default=abc\n", {setting::kStaple, 1, kCfgDefault, 1, 0}},
+        {"[P_5000_X_1]\nduplex.enforced=4294967297\n", {setting::kDuplex, 1, kCfgEnforced, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=-1\n", {setting::kDuplex, 1, kCfgEnforced, 1, 1}},
+        {"[P_5000_X_1]\nduplex.enforced=7\nduplex.default=1\n",
+         {setting::kDuplex, 1, kCfgEnforced, 0, 0}},
         {"[P_5000_X_1]\nColorMode.enforced=grey\nColorMode.display=dimout\n",
-         {kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 0}},
+         {setting::kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 0}},
     };
     for (const auto& c : cases) {
         RecordPtr record = Read(c.file);
@@ -128,19 +121,20 @@ TEST_F(ModelConfig, KeysBecomeMappedSpecialValues) {
 
 TEST_F(ModelConfig, GroupsSwitchOnWithOneAndGoBeforeItems) {
     RecordPtr mono = Read("[P_5000_X_1]\nColorMode.enforced=2\nMONOCOLOR_PRINT=on\n");
-    ExpectSetting(mono.get(), {kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 1}, "mono");
-    ExpectSetting(mono.get(), {kColorDevice, 1, kCfgEnforced, 1, 0}, "mono");
+    ExpectSetting(mono.get(), {setting::kColorMode, 1, kCfgEnforced | kCfgDimOut, 1, 1}, "mono");
+    ExpectSetting(mono.get(), {setting::kColorCountingJob, 1, kCfgEnforced, 1, 0}, "mono");
 
     RecordPtr special = Read("[P_5000_X_1]\nUSE_SPECIAL1=1\n");
-    ExpectSetting(special.get(), {kSpecial1, 1, kCfgEnforced | kCfgShow, 1, 1}, "special");
+    ExpectSetting(special.get(), {setting::kColorCountingPrinter, 1, kCfgEnforced | kCfgShow, 1, 1},
+                  "special");
 
     for (const char* file : {"[P_5000_X_1]\nSECURE_PRINT=2\n", "[P_5000_X_1]\nSECURE_PRINT=off\n",
                              "[P_5000_X_1]\nLOG=1\n"}) {
         RecordPtr record = Read(file);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->groupCount, 1);
-        ExpectSetting(record.get(), {kJobType, 0, 0, 0, 0}, file);
-        ExpectSetting(record.get(), {kHardDisk, 0, 0, 0, 0}, file);
+        ExpectSetting(record.get(), {setting::kJobType, 0, 0, 0, 0}, file);
+        ExpectSetting(record.get(), {setting::kOptionHardDisk, 0, 0, 0, 0}, file);
     }
 }
 
@@ -156,14 +150,14 @@ TEST_F(ModelConfig, SectionOfTheModelNameElseDefault) {
     };
     for (const auto& c : cases) {
         RecordPtr record = Read(c.file);
-        ExpectSetting(record.get(), {kStaple, 1, kCfgDefault, 1, c.staple}, c.file);
+        ExpectSetting(record.get(), {setting::kStaple, 1, kCfgDefault, 1, c.staple}, c.file);
     }
 }
 
 TEST_F(ModelConfig, MissingFileConfiguresNothing) {
     RecordPtr record(Cfg_LoadSpecialSettings(u"P 5000/X-1", path_.c_str()));
     EXPECT_EQ(record, nullptr);
-    ExpectSetting(nullptr, {kDuplex, 0, 0, 0, 0}, "none");
+    ExpectSetting(nullptr, {setting::kDuplex, 0, 0, 0, 0}, "none");
     EXPECT_EQ(Cfg_ApplySpecialSettings(nullptr, nullptr, nullptr, kCfgModeDefaults), 0);
     EXPECT_EQ(Cfg_ReadModelComment(u"P 5000/X-1", path_.c_str()), nullptr);
 }
@@ -173,15 +167,15 @@ TEST_F(ModelConfig, ValueTypesOfTheQuery) {
     BYTE slot[8];
     std::memset(slot, 0xAA, sizeof(slot));
     WORD type = 0;
-    ASSERT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 1);
+    ASSERT_EQ(Cfg_GetSpecialValue(setting::kDuplex, record.get(), slot, &type), 1);
     EXPECT_EQ(type, kDdmInt32);
     EXPECT_EQ(slot[0], 3);
     EXPECT_EQ(slot[4], 0);  // the whole slot starts zeroed
     type = kDdmByte;
-    ASSERT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 1);
+    ASSERT_EQ(Cfg_GetSpecialValue(setting::kDuplex, record.get(), slot, &type), 1);
     EXPECT_EQ(slot[0], 3);
     type = kDdmText;
-    EXPECT_EQ(Cfg_GetSpecialValue(kDuplex, record.get(), slot, &type), 0);
+    EXPECT_EQ(Cfg_GetSpecialValue(setting::kDuplex, record.get(), slot, &type), 0);
 }
 
 TEST_F(ModelConfig, ApplyWritesDefaultsOnlyInModeZero) {
@@ -198,19 +192,19 @@ TEST_F(ModelConfig, ApplyWritesDefaultsOnlyInModeZero) {
         BYTE staple[8] = {};
         std::uint16_t type = 0;
         std::int32_t length = 0;
-        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kStaple}, container.data(), printerData.data(), &type,
-                                  &length, staple, nullptr),
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{setting::kStaple}, container.data(), printerData.data(),
+                                  &type, &length, staple, nullptr),
                   kDdmOk);
         EXPECT_EQ(staple[0], mode == kCfgModeDefaults ? 10 : 0) << mode;
         BYTE disk[8] = {};
-        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kHardDisk}, container.data(), printerData.data(), &type,
-                                  &length, disk, nullptr),
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{setting::kOptionHardDisk}, container.data(),
+                                  printerData.data(), &type, &length, disk, nullptr),
                   kDdmOk);
         EXPECT_EQ(disk[0], 1) << mode;
         // The hidden colour mode keeps its own value.
         BYTE color[8] = {};
-        ASSERT_EQ(Ddm_ReadSetting(Ddmid{kColorMode}, container.data(), printerData.data(), &type,
-                                  &length, color, nullptr),
+        ASSERT_EQ(Ddm_ReadSetting(Ddmid{setting::kColorMode}, container.data(), printerData.data(),
+                                  &type, &length, color, nullptr),
                   kDdmOk);
         EXPECT_EQ(color[0], 0) << mode;
     }
@@ -219,7 +213,7 @@ TEST_F(ModelConfig, ApplyWritesDefaultsOnlyInModeZero) {
 // An enforced value the map has no pair for enforces the setting at the value it already has.
 TEST_F(ModelConfig, AnUnmappedEnforcedValueWritesNothing) {
     RecordPtr record = Read("[P_5000_X_1]\nduplex.enforced=7\n");
-    EXPECT_EQ(Cfg_IsSpecialEnforced(kDuplex, record.get()), 1);
+    EXPECT_EQ(Cfg_IsSpecialEnforced(setting::kDuplex, record.get()), 1);
     std::vector<BYTE> container(kSettingsContainerSize), printerData(kPrinterDataRecordSize);
     const WORD shortEdge = 3;
     std::memcpy(container.data() + offsetof(DEVMODEW, dmDuplex), &shortEdge, 2);
@@ -240,8 +234,8 @@ TEST_F(ModelConfig, ApplySkipsRecordsNotGivenAndAppliesGroups) {
     BYTE jobType[8] = {};
     std::uint16_t type = 0;
     std::int32_t length = 0;
-    ASSERT_EQ(Ddm_ReadSetting(Ddmid{kJobType}, container.data(), nullptr, &type, &length, jobType,
-                              nullptr),
+    ASSERT_EQ(Ddm_ReadSetting(Ddmid{setting::kJobType}, container.data(), nullptr, &type, &length,
+                              jobType, nullptr),
               kDdmOk);
     EXPECT_EQ(jobType[0], 1);
 
@@ -249,8 +243,8 @@ TEST_F(ModelConfig, ApplySkipsRecordsNotGivenAndAppliesGroups) {
     std::vector<BYTE> printerData(kPrinterDataRecordSize);
     Cfg_ApplySpecialSettings(record.get(), container.data(), printerData.data(), kCfgModeEnforced);
     BYTE disk[8] = {};
-    ASSERT_EQ(Ddm_ReadSetting(Ddmid{kHardDisk}, container.data(), printerData.data(), &type,
-                              &length, disk, nullptr),
+    ASSERT_EQ(Ddm_ReadSetting(Ddmid{setting::kOptionHardDisk}, container.data(), printerData.data(),
+                              &type, &length, disk, nullptr),
               kDdmOk);
     EXPECT_EQ(disk[0], 1);
 }
@@ -327,11 +321,11 @@ TEST_F(ModelOpenConfig, TheShippedFileConfiguresEveryKindOfKey) {
     ModelHandle* h = Ddd_OpenModel(printer_);
     ASSERT_NE(h, nullptr);
     const auto* record = static_cast<const SpecialSettings*>(h->specialSettings);
-    ExpectSetting(record, {kDuplex, 1, kCfgDefault | kCfgShow, 1, 2}, "duplex");
-    ExpectSetting(record, {kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 0}, "colour");
-    ExpectSetting(record, {kFontSubst, 1, kCfgHide, 0, 0}, "font substitution");
-    ExpectSetting(record, {kJobType, 1, kCfgEnforced, 1, 0}, "job type");
-    ExpectSetting(record, {kHardDisk, 1, kCfgEnforced, 1, 1}, "hard disk");
+    ExpectSetting(record, {setting::kDuplex, 1, kCfgDefault | kCfgShow, 1, 2}, "duplex");
+    ExpectSetting(record, {setting::kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 0}, "colour");
+    ExpectSetting(record, {setting::kTrueTypeHandling, 1, kCfgHide, 0, 0}, "font substitution");
+    ExpectSetting(record, {setting::kJobType, 1, kCfgEnforced, 1, 0}, "job type");
+    ExpectSetting(record, {setting::kOptionHardDisk, 1, kCfgEnforced, 1, 1}, "hard disk");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->groupCount, 2);
     EXPECT_NE(Take(Cfg_ReadModelComment(u"P 5000/X-1", DriverPath(u"VQBASE.cfg").c_str())), u"");
@@ -351,7 +345,7 @@ TEST_F(ModelOpenConfig, OpeningReadsTheModelsFileAndTheTraceSwitch) {
     ModelHandle* h = Ddd_OpenModel(printer_);
     ASSERT_NE(h, nullptr);
     const auto* record = static_cast<const SpecialSettings*>(h->specialSettings);
-    ExpectSetting(record, {kStaple, 1, kCfgEnforced, 1, 2}, "opened");
+    ExpectSetting(record, {setting::kStaple, 1, kCfgEnforced, 1, 2}, "opened");
     EXPECT_EQ(Trc_IsEnabled(), 1);
     Ddd_CloseModel(h);
 }
@@ -371,7 +365,8 @@ TEST_F(ModelOpenConfig, AKeptConfigurationFollowsEveryChangeOfTheFolder) {
         if (!h) return seen;
         if (const auto* record = static_cast<const SpecialSettings*>(h->specialSettings)) {
             for (WORD i = 0; i < record->itemCount; ++i) {
-                if (record->items[i].ddmid == kStaple) seen.stapleValue = record->items[i].value;
+                if (record->items[i].ddmid == setting::kStaple)
+                    seen.stapleValue = record->items[i].value;
             }
         }
         seen.fieldMap = Dmv_HasDmeFieldMap(Dme_FieldMapOf(h)) != 0;
@@ -432,7 +427,7 @@ TEST_F(ModelOpenConfig, AConfiguredDefaultReplacesTheModelsDefault) {
         ULONGLONG slot = 0;
         WORD type = 0;
         LONG size = 0;
-        EXPECT_EQ(Ddm_GetDefault(h, kDuplex, &type, &size, &slot), 1);
+        EXPECT_EQ(Ddm_GetDefault(h, setting::kDuplex, &type, &size, &slot), 1);
         Ddd_CloseModel(h);
         return static_cast<WORD>(slot);
     };

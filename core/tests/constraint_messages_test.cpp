@@ -66,7 +66,7 @@ class ConstraintMessages : public MessagesTest {
   protected:
     // Asks the engine for a paper size with tray 3 chosen: rule 3 asks to move the tray.
     void AskForLegalFromTray3(LONG media = 0) {
-        SetInt(kSourceTray, kDdmUint16, kSampleTray3);
+        SetInt(setting::kInputTray, kDdmUint16, kSampleTray3);
         if (media) SetInt(setting::kMediaType, kDdmUint32, media);
         ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleLegal), kOk);
     }
@@ -140,13 +140,13 @@ TEST_F(ConstraintMessages, TheRangeWarningShowsScaledWholeLimits) {
 
 TEST_F(ConstraintMessages, ZoomIsInRangeWhileNoZoomIsGivenAndAValuelessRequestStops) {
     const RuleContext context = Context();
-    SetInt(kZoomGiven, kDdmFlag32, 0);
+    SetInt(setting::kZoomOn, kDdmFlag32, 0);
     const WORD zoom = 9999;
-    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
+    const ChangeRequest request{setting::kZoomPercent, kDdmUint16, &zoom};
     RangeMessage message{};
     int prompt = 0;
     EXPECT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), kStepGoOn);
-    const ChangeRequest none{kZoomPercent, kDdmUint16, nullptr};
+    const ChangeRequest none{setting::kZoomPercent, kDdmUint16, nullptr};
     EXPECT_EQ(Rule_CheckValueRange(&context, &none, list_, &prompt, &message), kStepStop);
 }
 
@@ -276,7 +276,7 @@ TEST_F(ConstraintMessages, TheQuestionNamesTheChangeItsConditionsAndWhatChanges)
 
 TEST_F(ConstraintMessages, AConditionSettingIsListedOnceAcrossFiredRules) {
     // A5 from tray 3: two rules fire, each with a condition on the paper source.
-    SetInt(kSourceTray, kDdmUint16, kSampleTray3);
+    SetInt(setting::kInputTray, kDdmUint16, kSampleTray3);
     ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleA5), kOk);
     ASSERT_EQ(list_->kind7Count, 2);
     const SHORT a5 = kSampleA5;
@@ -306,7 +306,7 @@ TEST_F(ConstraintMessages, OfferLinesJoinTheConditionsAndTheActions) {
 TEST_F(ConstraintMessages, SettingListsAndTheirFrames) {
     const RuleContext context = Context();
     const UnitMode unit;
-    const WORD ids[] = {setting::kPaperSize, kSourceTray, 342, setting::kPaperSize, 0};
+    const WORD ids[] = {setting::kPaperSize, setting::kInputTray, 342, setting::kPaperSize, 0};
     WCHAR* bare = nullptr;
     ASSERT_EQ(Rule_FormatSettingList(&bare, resources_, &context, ids, 0, kBareLines, unit), 1);
     EXPECT_EQ(Sys_GetGlobalSize(bare), 2048u);
@@ -323,7 +323,7 @@ TEST_F(ConstraintMessages, SettingListsAndTheirFrames) {
 }
 
 TEST_F(ConstraintMessages, ConfirmationAnswersOkOrCancel) {
-    const WORD ids[] = {setting::kPaperSize, kSourceTray};
+    const WORD ids[] = {setting::kPaperSize, setting::kInputTray};
     plat::SetMessageBoxAnswers({IDOK, IDCANCEL});
     EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), ids, 2), kAnswerOk);
     EXPECT_EQ(Rule_ConfirmChanges(window_, Model(), C(), P(), ids, 2), kConfirmCancelled);
@@ -353,7 +353,7 @@ class StampOffers : public MessagesTest {
   protected:
     void SetUp() override {
         MessagesTest::SetUp();
-        SetText(kStampName, u"Draft");
+        SetText(setting::kStampName, u"Draft");
     }
     int Check(WORD ddmid, WORD type, const void* value, StampOffer* offer) {
         const RuleContext context = Context();
@@ -369,7 +369,7 @@ TEST_F(StampOffers, AStamplessPaperOffersToClearTheStampNames) {
     ASSERT_EQ(offer.count, 3);
     EXPECT_EQ(std::u16string(offer.current), u"Watermark name: Draft");
     EXPECT_EQ(std::u16string(offer.after), u"Watermark name: (None)");
-    const WORD expected[] = {kStampName, kStampText, kStampSource};
+    const WORD expected[] = {setting::kStampName, setting::kStampText, setting::kStampImage};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(offer.requests[i].ddmid, expected[i]);
         EXPECT_EQ(offer.requests[i].type, kDdmText);
@@ -381,12 +381,12 @@ TEST_F(StampOffers, AStamplessPaperOffersToClearTheStampNames) {
     EXPECT_EQ(offer.count, 0);
 
     // No stamp name: nothing clashes.
-    SetText(kStampName, u"");
+    SetText(setting::kStampName, u"");
     ASSERT_EQ(Check(setting::kPaperSize, kDdmInt16, &paper, &offer), kOk);
     EXPECT_EQ(offer.count, 0);
     EXPECT_EQ(offer.requests, nullptr);
     // Another paper with a stamp name: nothing either.
-    SetText(kStampName, u"Draft");
+    SetText(setting::kStampName, u"Draft");
     const SHORT letter = kSampleLetter;
     ASSERT_EQ(Check(setting::kPaperSize, kDdmInt16, &letter, &offer), kOk);
     EXPECT_EQ(offer.count, 0);
@@ -395,7 +395,7 @@ TEST_F(StampOffers, AStamplessPaperOffersToClearTheStampNames) {
 
 TEST_F(StampOffers, TheLayoutBoxListsTheOtherSettingsAndItsFormChoosesTheBox) {
     const RuleContext context = Context();
-    const WORD others[] = {kSourceTray, setting::kPaperSize, 0};
+    const WORD others[] = {setting::kInputTray, setting::kPaperSize, 0};
     SHORT legal = kSampleLegal;
     const ChangeRequest request{setting::kPaperSize, kDdmInt16, &legal};
     plat::SetMessageBoxAnswers({IDOK, IDCANCEL, IDCANCEL});
@@ -419,16 +419,16 @@ TEST_F(StampOffers, TheLayoutBoxListsTheOtherSettingsAndItsFormChoosesTheBox) {
 
 TEST_F(StampOffers, ALayoutThatFitsGoesOnWithoutABox) {
     const RuleContext context = Context();
-    SetInt(kPrintStyle, kDdmUint16, kPrintStyleMultiple);
-    SetInt(kZoomGiven, kDdmFlag32, 1);
-    SetInt(kZoomPercent, kDdmUint16, 200);  // two pages across at half their size fit
+    SetInt(setting::kPageLayout, kDdmUint16, kPrintStyleMultiple);
+    SetInt(setting::kZoomOn, kDdmFlag32, 1);
+    SetInt(setting::kZoomPercent, kDdmUint16, 200);  // two pages across at half their size fit
     const WORD layout = 0x0202;
-    const ChangeRequest request{kLayout, kDdmUint16, &layout};
+    const ChangeRequest request{setting::kLayoutGrid, kDdmUint16, &layout};
     EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
     // Four pages at 300 %: the sample names none of the layout settings, so no box is built
     // and the change stops.
-    SetInt(kZoomPercent, kDdmUint16, 300);
+    SetInt(setting::kZoomPercent, kDdmUint16, 300);
     EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepStop);
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
 }
@@ -441,11 +441,11 @@ class CraftedMessages : public MessagesTest {
         ModelWriter w;
         w.Add(ddd::kKindItem, 1, Item{Str::Inline("25"), 0, 0, 0, {}, {}, Value::U16(25), 0});
         w.Add(ddd::kKindItem, 2, Item{Str::Inline("400"), 0, 0, 0, {}, {}, Value::U16(400), 0});
-        w.Add(ddd::kKindFeature, kZoomPercent,
+        w.Add(ddd::kKindFeature, setting::kZoomPercent,
               Feature{Str::Inline("Zoom"), 4, 1, 0, {1, 2}, {}, {}, 0, {}});
         w.Add(ddd::kKindItem, 3, Item{Str::Inline("Off"), 0, 0, 0, {}, {}, Value::Flag(false), 0});
         w.Add(ddd::kKindItem, 4, Item{Str::Inline("On"), 0, 0, 0, {}, {}, Value::Flag(true), 0});
-        w.Add(ddd::kKindFeature, kEmfSpooling,
+        w.Add(ddd::kKindFeature, setting::kEmfSpooling,
               Feature{Str::Inline("EMF Spooling"), 1, 1, 0, {3, 4}, {}, {}, 0, {}});
         model_ = OpenInMemory(w.Build());
         ASSERT_TRUE(model_);
@@ -455,14 +455,14 @@ class CraftedMessages : public MessagesTest {
 TEST_F(CraftedMessages, TheModelsRangeIsItsFirstTwoItems) {
     OpenCrafted();
     const RuleContext context = Context();
-    SetInt(kZoomGiven, kDdmFlag32, 1);
+    SetInt(setting::kZoomOn, kDdmFlag32, 1);
     struct Case {
         WORD zoom;
         int result;
     } cases[] = {
         {25, kStepGoOn}, {400, kStepGoOn}, {24, kStepPromptFirst}, {401, kStepPromptFirst}};
     for (const Case& c : cases) {
-        const ChangeRequest request{kZoomPercent, kDdmUint16, &c.zoom};
+        const ChangeRequest request{setting::kZoomPercent, kDdmUint16, &c.zoom};
         RangeMessage message{};
         int prompt = 0;
         EXPECT_EQ(Rule_CheckValueRange(&context, &request, list_, &prompt, &message), c.result)
@@ -477,7 +477,7 @@ TEST_F(CraftedMessages, TheModelsRangeIsItsFirstTwoItems) {
     }
     // Shown with one decimal place, the limits keep their values and the divisor says 10.
     const WORD zoom = 401;
-    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
+    const ChangeRequest request{setting::kZoomPercent, kDdmUint16, &zoom};
     RangeMessage message{};
     message.flags = kRangeConvertValue;
     message.decimals = 1;
@@ -486,8 +486,9 @@ TEST_F(CraftedMessages, TheModelsRangeIsItsFirstTwoItems) {
     EXPECT_EQ(message.divisor, 10);
     EXPECT_EQ(message.integer, 0u);
     const UnitMode unit;
-    ASSERT_EQ(Rule_WarnAdjusted(window_, &context, message.divisor, message.integer, kZoomPercent,
-                                message.text, message.type, message.minimum, message.maximum, unit),
+    ASSERT_EQ(Rule_WarnAdjusted(window_, &context, message.divisor, message.integer,
+                                setting::kZoomPercent, message.text, message.type, message.minimum,
+                                message.maximum, unit),
               0);
     EXPECT_EQ(plat::MessageBoxCalls().at(0).text,
               u"The value of Zoom must lie between 2.5 and 40.0.");
@@ -504,22 +505,22 @@ TEST_F(CraftedMessages, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
         },
         nullptr};
     Rule_SetStampStoreForTests(&store);
-    SetInt(kEmfSpooling, kDdmFlag32, 1);
+    SetInt(setting::kEmfSpooling, kDdmFlag32, 1);
     const RuleContext context = Context();
     const WCHAR* name = u"Logo";
-    const ChangeRequest request{kStampNameChoice, kDdmText, &name};
+    const ChangeRequest request{setting::kStampNameList, kDdmText, &name};
     StampOffer offer;
     ASSERT_EQ(Rule_CheckStampConflict(kAnyPrinter, &context, &request, &offer), kOk);
     ASSERT_EQ(offer.count, 1);
     EXPECT_EQ(std::u16string(offer.current), u"EMF Spooling: On");
     EXPECT_EQ(std::u16string(offer.after), u"EMF Spooling: Off");
-    EXPECT_EQ(offer.requests[0].ddmid, kEmfSpooling);
+    EXPECT_EQ(offer.requests[0].ddmid, setting::kEmfSpooling);
     EXPECT_EQ(offer.requests[0].type, kDdmFlag32);
     EXPECT_EQ(offer.requests[0].size, 4);
     EXPECT_EQ(*static_cast<const DWORD*>(offer.requests[0].value), 0u);
     Rule_FreeStampOffer(&offer);
     // Spooling already off: nothing to offer.
-    SetInt(kEmfSpooling, kDdmFlag32, 0);
+    SetInt(setting::kEmfSpooling, kDdmFlag32, 0);
     ASSERT_EQ(Rule_CheckStampConflict(kAnyPrinter, &context, &request, &offer), kOk);
     EXPECT_EQ(offer.count, 0);
     Rule_SetStampStoreForTests(nullptr);
@@ -527,7 +528,7 @@ TEST_F(CraftedMessages, AStampThatNeedsEmfSpoolingOffersToSwitchItOff) {
 
 TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
     const RuleContext context = Context();
-    SetText(5929, u"My Card");  // the name of custom paper slot 0
+    SetText(setting::kSlotName, u"My Card");  // the name of custom paper slot 0
     struct Case {
         WORD ddmid, type;
         LONG number;        // the value, unless a text is given
@@ -540,15 +541,15 @@ TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
         {1299, kDdmByte, 1, nullptr, false, 0, u"On"},
         {1299, kDdmByte, 0, nullptr, false, 0, u"Off"},
         {286, 0, 0, nullptr, true, 0, u"Colour matching"},
-        {kStampNameChoice, 0, 0, nullptr, true, 0, u"Watermark name"},
-        {kStampNameChoice, kDdmText, 0, u"Draft\nsecond line", false, 0, u"Draft"},
+        {setting::kStampNameList, 0, 0, nullptr, true, 0, u"Watermark name"},
+        {setting::kStampNameList, kDdmText, 0, u"Draft\nsecond line", false, 0, u"Draft"},
         {5129, kDdmText, 0, u"", false, 0, u"(not set)"},
         {5129, kDdmText, 0, u"Invoice", false, 0, u"Invoice"},
         {setting::kPaperSize, 0, 0, nullptr, true, 0, u"Paper Size"},
         {setting::kPaperSize, kDdmInt16, kSampleLegal, nullptr, false, 0, u"Legal"},
         {setting::kCopies, kDdmInt16, 3, nullptr, false, 0, u"3"},
         {268, kDdmInt16, 25, nullptr, false, 0, u"2.5"},
-        {kSourceTray, kDdmUint16, kSampleTray3, nullptr, false, 1, u"Tray 3 (L)"},
+        {setting::kInputTray, kDdmUint16, kSampleTray3, nullptr, false, 1, u"Tray 3 (L)"},
     };
     const UnitMode unit;
     for (const Case& c : cases) {
@@ -567,25 +568,31 @@ TEST_F(ConstraintMessages, SettingTextsOfTheDriversOwnAndOfTheModel) {
         EXPECT_EQ(std::u16string(out), c.expected) << c.ddmid;
     }
     // A custom paper shows its slot's name and size, in millimetres or inches.
-    SetInt(5889, kDdmUint16, 2100);  // the slot's width and length, tenths of a millimetre
-    SetInt(5909, kDdmUint16, 2970);
+    SetInt(setting::kSlotWidth, kDdmUint16,
+           2100);  // the slot's width and length, tenths of a millimetre
+    SetInt(setting::kSlotLength, kDdmUint16, 2970);
     const WORD custom = kSampleCustomPaper;
-    const ChangeRequest paper{kOutputPaper, kDdmUint16, &custom};
+    const ChangeRequest paper{setting::kOutputPaper, kDdmUint16, &custom};
     WCHAR out[kSettingTextChars] = {};
-    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, unit), 1);
+    ASSERT_EQ(
+        Rule_GetSettingText(0, resources_, &context, out, setting::kOutputPaper, &paper, unit), 1);
     EXPECT_EQ(std::u16string(out), u"My Card 210 x 297 mm");
     UnitMode inch;
     inch.inch = 1;
-    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, inch), 1);
+    ASSERT_EQ(
+        Rule_GetSettingText(0, resources_, &context, out, setting::kOutputPaper, &paper, inch), 1);
     EXPECT_EQ(std::u16string(out), u"My Card 8.27 x 11.69 in");
     inch.oneDecimal = 1;
-    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputPaper, &paper, inch), 1);
+    ASSERT_EQ(
+        Rule_GetSettingText(0, resources_, &context, out, setting::kOutputPaper, &paper, inch), 1);
     EXPECT_EQ(std::u16string(out), u"My Card 8.2 x 11.6 in");
     // An output bin shows its user-size range when asked (900-3000 x 1400-4800).
     const WORD centre = kSampleCentreBin;
-    const ChangeRequest bin{kOutputBin, kDdmUint16, &centre};
-    ASSERT_EQ(Rule_GetSettingText(1, resources_, &context, out, kOutputBin, &bin, unit), 1);
+    const ChangeRequest bin{setting::kOutputBin, kDdmUint16, &centre};
+    ASSERT_EQ(Rule_GetSettingText(1, resources_, &context, out, setting::kOutputBin, &bin, unit),
+              1);
     EXPECT_EQ(std::u16string(out), u"Center Tray (90 - 300 x 140 - 480 mm)");
-    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, kOutputBin, &bin, unit), 1);
+    ASSERT_EQ(Rule_GetSettingText(0, resources_, &context, out, setting::kOutputBin, &bin, unit),
+              1);
     EXPECT_EQ(std::u16string(out), u"Center Tray");
 }

@@ -16,10 +16,10 @@
 #include "core/services/sys_text.h"
 #include "core/settings/defaults_cache.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "plat/facts.h"
 #include "printer_fixture.h"
+#include "setting_ids.h"
 #include "setting_table.h"
 
 namespace {

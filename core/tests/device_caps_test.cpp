@@ -11,9 +11,9 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "merge_fixture.h"
 #include "plat/facts.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -135,16 +135,15 @@ TEST_F(DeviceCapsTest, AnswersFromTheCallersSettings) {
     EXPECT_EQ(Ask(DC_DRIVER), 0x218C);
 
     // Duplex follows the installed unit, stapling needs the finisher and the printer's consent.
-    constexpr WORD kDuplexUnit = 0x1007, kFinisherStaple = 0x1005, kStapleEnabled = 0x140E;
-    Set(kDuplexUnit, kDdmFlag32, 0);
+    Set(setting::kOptionDuplex, kDdmFlag32, 0);
     EXPECT_EQ(Ask(DC_DUPLEX), 0);
-    Set(kDuplexUnit, kDdmFlag32, 1);
+    Set(setting::kOptionDuplex, kDdmFlag32, 1);
     EXPECT_EQ(Ask(DC_DUPLEX), 1);
     EXPECT_EQ(Ask(DC_DUPLEX, nullptr, kCapModelOpen | kCapRecordLoaded), -1);
-    Set(kFinisherStaple, kDdmFlag32, 1);
-    Set(kStapleEnabled, kDdmUint16, 0);
+    Set(setting::kFinisherStaple, kDdmFlag32, 1);
+    Set(setting::kStapleEnabled, kDdmUint16, 0);
     EXPECT_EQ(Ask(DC_STAPLE), 0);
-    Set(kStapleEnabled, kDdmUint16, 1);
+    Set(setting::kStapleEnabled, kDdmUint16, 1);
     EXPECT_EQ(Ask(DC_STAPLE), 1);
     EXPECT_EQ(Ask(DC_STAPLE, nullptr, kCapModelOpen | kCapSettingsLoaded), -1);
 }

@@ -9,8 +9,8 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/paper_merge.h"
 #include "core/settings/printer_devmode.h"
-#include "core/settings/setting_ids.h"
 #include "merge_fixture.h"
+#include "setting_ids.h"
 
 namespace {
 

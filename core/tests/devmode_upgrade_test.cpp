@@ -7,8 +7,8 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
-#include "core/settings/setting_ids.h"
 #include "core/storage/device_blobs.h"
+#include "setting_ids.h"
 #include "upgrade_fixture.h"
 
 namespace {
@@ -82,15 +82,15 @@ TEST_F(UpgradeTest, FlagsBefore5005ArePacked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v454);
         ASSERT_EQ(Ddm_FillDefaults(M(), T(), R(), u"Upgrade"), 1);
-        Set(1308, kDdmFlag32, c.f1308);
-        Set(1311, kDdmFlag32, c.f1311);
-        Set(1306, kDdmFlag32, c.f1306);
-        Set(1309, kDdmFlag32, c.f1309);
+        Set(setting::kMonochromeTextFlag, kDdmFlag32, c.f1308);
+        Set(setting::kMonochromeGraphicsFlag, kDdmFlag32, c.f1311);
+        Set(setting::kPureGreyTextFlag, kDdmFlag32, c.f1306);
+        Set(setting::kPureGreyGraphicsFlag, kDdmFlag32, c.f1309);
         Set(setting::kPrivateVersion, kDdmUint16, c.version);
         DevmodeBytes stored = Own();
         EXPECT_EQ(Upgrade(stored), 0);
-        EXPECT_EQ(Get(454), c.v454);
-        EXPECT_EQ(Get(455), c.v455);
+        EXPECT_EQ(Get(setting::kMonochromeFilter), c.v454);
+        EXPECT_EQ(Get(setting::kPureGreyAsGrey), c.v455);
         EXPECT_EQ(Get(setting::kPrivateVersion), kCurrent);
         EXPECT_EQ(Get(setting::kLayoutId), 0x218C);
     }
@@ -244,18 +244,18 @@ TEST_F(UpgradeTest, Flag1328BeforeVersion5040FollowsTheModelsCapability) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseModel(0x21, c.capabilities1);
-        Set(321, kDdmByte, c.v321);
-        Set(1328, kDdmFlag32, c.f1328);
-        Set(320, kDdmByte, 0);
-        Set(448, kDdmByte, 1);
-        Set(465, kDdmByte, 1);
+        Set(setting::kPageLayout, kDdmByte, c.v321);
+        Set(setting::kBooklet, kDdmFlag32, c.f1328);
+        Set(setting::kStaple, kDdmByte, 0);
+        Set(setting::kDestinationInput448, kDdmByte, 1);
+        Set(setting::kBookletSelect, kDdmByte, 1);
         Set(setting::kPrivateVersion, kDdmUint16, c.version);
         const DevmodeBytes stored = Own();
         ASSERT_EQ(Upgrade(stored), 0);
-        EXPECT_EQ(Get(1328), c.expected1328);
-        EXPECT_EQ(Get(320), c.expected320 == kKept ? 0 : c.expected320);
-        EXPECT_EQ(Get(448), c.expected448 == kKept ? 1 : c.expected448);
-        EXPECT_EQ(Get(465), c.expected465 == kKept ? 1 : c.expected465);
+        EXPECT_EQ(Get(setting::kBooklet), c.expected1328);
+        EXPECT_EQ(Get(setting::kStaple), c.expected320 == kKept ? 0 : c.expected320);
+        EXPECT_EQ(Get(setting::kDestinationInput448), c.expected448 == kKept ? 1 : c.expected448);
+        EXPECT_EQ(Get(setting::kBookletSelect), c.expected465 == kKept ? 1 : c.expected465);
     }
 }
 
@@ -306,6 +306,6 @@ TEST_F(UpgradeTest, AFailedPrinterLevelSaveKeepsTheConvertedDevmode) {
     EXPECT_EQ(Upgrade(Stored(0x5004).Put16(dm::kCopies, 4)), 0);
     EXPECT_EQ(Get(setting::kCopies), 4);
     EXPECT_EQ(Upgrade(Stored(0x5001, 2500).Put16(304, 12)), 0);
-    EXPECT_EQ(Get(444), 15);
+    EXPECT_EQ(Get(setting::kDestinationSelector), 15);
     Dmv_SetUpgradePrinterStore(nullptr);
 }

@@ -10,9 +10,9 @@
 #include "core/settings/devmode_merge.h"
 #include "core/settings/dme_map.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "merge_fixture.h"
 #include "printer_fixture.h"
+#include "setting_ids.h"
 
 namespace {
 

@@ -15,17 +15,15 @@
 
 #include "core/settings/devmode_upgrade.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/stamp_store.h"
 #include "modelgen/model_writer.h"
 #include "plat/le_bytes.h"
+#include "setting_ids.h"
 #include "store_fixture.h"
 
 namespace {
 
-constexpr WORD kDuplex = 0x0010;
-constexpr WORD kColourMode = 0x010e;
 constexpr int kCapacity = 8;
 
 // A model "VQ Fav <n>" with the given preset items of setting 36888 (each "text" naming preset
@@ -59,8 +57,9 @@ modelgen::Bytes BuildFavouriteModel(const char* name, std::vector<const char*> p
     }
     m.Add(21, 1,
           Preset{Str::Inline("Eco"),
-                 {{kDuplex, Value::U16(2, ddd::kTypeInt16)}, {kColourMode, Value::U16(1)}}});
-    m.Add(21, 2, Preset{Str::Inline("Draft"), {{kColourMode, Value::U16(1)}}});
+                 {{setting::kDuplex, Value::U16(2, ddd::kTypeInt16)},
+                  {setting::kColorMode, Value::U16(1)}}});
+    m.Add(21, 2, Preset{Str::Inline("Draft"), {{setting::kColorMode, Value::U16(1)}}});
     m.Add(21, 3, Preset{Str::Inline("Last"), {}});
     if (!presets.empty())
         m.Add(4, kFavoritePresetSetting,
@@ -242,14 +241,14 @@ TEST_F(FavouritesTest, PresetsComeFromTheModelAndKeepTheirNumbers) {
     EXPECT_EQ(eco.name, u"Eco");
     EXPECT_EQ(eco.comment, u"Saves toner");
     EXPECT_EQ(eco.flag, kFavoritePresetFlag);
-    EXPECT_EQ(Int(eco.container, kDuplex), 2);
-    EXPECT_EQ(Int(eco.container, kColourMode), 1);
+    EXPECT_EQ(Int(eco.container, setting::kDuplex), 2);
+    EXPECT_EQ(Int(eco.container, setting::kColorMode), 1);
     Read draft = ReadFavourite(2);
     ASSERT_EQ(draft.result, 1);
     EXPECT_EQ(draft.name, u"Draft");
     EXPECT_EQ(draft.comment, u"");
     std::vector<BYTE> defaults = Container();
-    EXPECT_EQ(Int(draft.container, kDuplex), Int(defaults, kDuplex));
+    EXPECT_EQ(Int(draft.container, setting::kDuplex), Int(defaults, setting::kDuplex));
 
     // Again, after the user added one: the presets keep their numbers.
     Write(3, Container(), u"Mine", 1);
@@ -299,7 +298,7 @@ TEST_F(FavouritesTest, PresetsOfAnotherModelAreRebuiltBesideTheUsersOwn) {
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(r.name, u"Eco");
     EXPECT_EQ(r.comment, u"Saves toner");
-    EXPECT_EQ(Int(r.container, kDuplex), 2);
+    EXPECT_EQ(Int(r.container, setting::kDuplex), 2);
     // The user's own favourites keep their places and their settings.
     EXPECT_EQ(Index(), (std::vector<WORD>{1, 6, 2, 3}));
     Read own = ReadFavourite(1);

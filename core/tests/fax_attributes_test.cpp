@@ -101,7 +101,7 @@ class FaxAttributesTest : public HeaderExtensionTest {
   protected:
     void SetUp() override {
         HeaderExtensionTest::SetUp();
-        SetInt(pjl_id::kUserKnown, kDdmFlag32, 0);
+        SetInt(setting::kUserKnown, kDdmFlag32, 0);
     }
     void Put(const std::string& file, const std::string& bytes) const {
         std::filesystem::create_directories(
@@ -109,8 +109,8 @@ class FaxAttributesTest : public HeaderExtensionTest {
         WriteDriveFile(file, bytes);
     }
     void MakeFaxJob() {
-        SetInt(pjl_id::kJobType, kDdmUint16, 5);
-        SetInt(pjl_id::kFaxKit, kDdmFlag32, 1);
+        SetInt(setting::kJobType, kDdmUint16, 5);
+        SetInt(setting::kOptionFaxKit, kDdmFlag32, 1);
     }
 };
 
@@ -137,13 +137,13 @@ TEST_F(FaxAttributesTest, SettingsLines) {
     };
     // Not a fax job: no lines; a fax job without the fax kit neither.
     EXPECT_EQ(AnchorLines(AnchorModel(0)), "");
-    SetInt(pjl_id::kJobType, kDdmUint16, 5);
+    SetInt(setting::kJobType, kDdmUint16, 5);
     EXPECT_EQ(AnchorLines(AnchorModel(0)), "");
     MakeFaxJob();
     for (const Case& c : cases) {
-        SetInt(pjl_id::kFaxResolution, kDdmUint16, c.resolution);
-        SetInt(pjl_id::kFaxReport, kDdmUint16, c.report);
-        SetInt(pjl_id::kFaxHeader, kDdmUint16, c.header);
+        SetInt(setting::kFaxResolution, kDdmUint16, c.resolution);
+        SetInt(setting::kFaxReport, kDdmUint16, c.report);
+        SetInt(setting::kFaxHeader, kDdmUint16, c.header);
         // Wrapped whatever the model says of other attributes.
         EXPECT_EQ(AnchorLines(AnchorModel(0)), "@PJL SET RESOLUTION=" + c.lines);
     }
@@ -192,17 +192,17 @@ TEST_F(FaxAttributesTest, OneTimeFile) {
         std::u16string windows = u"C:\\" + plat::FromUtf8(c.file);
         for (char16_t& ch : windows)
             if (ch == u'/') ch = u'\\';
-        SetText(pjl_id::kOneTimeFile, c.setting.empty() ? u"" : windows.c_str());
-        SetText(pjl_id::kFaxAnswerFile, c.setting.empty() ? windows.c_str() : u"");
+        SetText(setting::kOneTimeFile, c.setting.empty() ? u"" : windows.c_str());
+        SetText(setting::kFaxAnswerFile, c.setting.empty() ? windows.c_str() : u"");
         EXPECT_EQ(AnchorLines(AnchorModel(0)),
                   settingsLines + c.written + (c.written.empty() ? "" : "\n"));
         EXPECT_EQ(DriveFileExists(c.file), !c.deleted);
         // The named one-time file becomes the job's answer file.
-        EXPECT_EQ(Text(pjl_id::kFaxAnswerFile), windows);
+        EXPECT_EQ(Text(setting::kFaxAnswerFile), windows);
     }
     // Once consumed, a second header finds nothing: no contents and no empty line.
-    SetText(pjl_id::kOneTimeFile, u"");
-    SetText(pjl_id::kFaxAnswerFile, (folder + u"QTF1A.tmp").c_str());
+    SetText(setting::kOneTimeFile, u"");
+    SetText(setting::kFaxAnswerFile, (folder + u"QTF1A.tmp").c_str());
     EXPECT_EQ(AnchorLines(AnchorModel(0)), settingsLines);
 }
 
@@ -217,7 +217,7 @@ TEST_F(FaxAttributesTest, OneTimeLinesLeftOutAreTraced) {
     Put(file, "@PJL SET A=1\n@SECRET=4711\n\n@PJL SET B=\x1b\n");
     std::u16string windows = u"C:\\" + plat::FromUtf8(file);
     std::replace(windows.begin(), windows.end(), u'/', u'\\');
-    SetText(pjl_id::kOneTimeFile, windows.c_str());
+    SetText(setting::kOneTimeFile, windows.c_str());
     const std::string lines = AnchorLines(AnchorModel(0));
     EXPECT_NE(lines.find("@PJL SET A=1\n"), std::string::npos) << lines;
     EXPECT_EQ(plat::DebugOutput(),
@@ -235,7 +235,7 @@ TEST_F(FaxAttributesTest, OneTimeFileOfARunningJob) {
     std::u16string windows = u"C:\\" + plat::FromUtf8(file);
     std::replace(windows.begin(), windows.end(), u'/', u'\\');
     Put(file, "@CODE=1");
-    SetText(pjl_id::kOneTimeFile, windows.c_str());
+    SetText(setting::kOneTimeFile, windows.c_str());
     auto job = std::make_unique<FaxOneTimeFile>();
     std::string text;
     EXPECT_EQ(Fax_ReadOneTimeFile(&job_, job.get(), &text), 1);
@@ -390,7 +390,7 @@ TEST_F(FaxAttributesTest, DestinationsInTheHeader) {
     EXPECT_EQ(count, 3);
     FaxDestinationRange range{1, 2, block};
     job_.faxRange = &range;
-    SetInt(pjl_id::kFaxDestinationCount, kDdmUint16, 3);
+    SetInt(setting::kFaxDestinationCount, kDdmUint16, 3);
     HeaderModel model = AnchorModel(Cap(18));
     model.faxStored = 1;  // fax class 2: every job carries its destinations
     EXPECT_EQ(AnchorLines(model),
@@ -408,11 +408,11 @@ TEST_F(FaxAttributesTest, DestinationsInTheHeader) {
     model.caps = 0;
     for (const Case& k : cases) {
         range = {k.first, k.last, block};
-        SetInt(pjl_id::kFaxDestinationCount, kDdmUint16, k.count);
+        SetInt(setting::kFaxDestinationCount, kDdmUint16, k.count);
         EXPECT_EQ(AnchorLines(model), k.result) << k.first << "-" << k.last;
     }
     range = {0, 0, nullptr};
-    SetInt(pjl_id::kFaxDestinationCount, kDdmUint16, 3);
+    SetInt(setting::kFaxDestinationCount, kDdmUint16, 3);
     EXPECT_EQ(AnchorLines(model), "error -610");
     job_.faxRange = nullptr;
     EXPECT_EQ(AnchorLines(model), "");
@@ -422,7 +422,7 @@ TEST_F(FaxAttributesTest, DestinationsInTheHeader) {
     model.faxStored = 3;
     EXPECT_EQ(AnchorLines(model), "");
     MakeFaxJob();
-    SetInt(pjl_id::kFaxResolution, kDdmUint16, 2);
+    SetInt(setting::kFaxResolution, kDdmUint16, 2);
     EXPECT_EQ(AnchorLines(model),
               "@PJL SET RESOLUTION=400\n@PJL SET JOBATTR=\"@FARE=SUPERFINE\"\n"
               "@PJL SET JOBATTR=\"@TRRE=OFF\"\n@PJL SET JOBATTR=\"@TXHE=OFF\"\n"

@@ -12,11 +12,11 @@
 #include "build_paths.h"
 #include "core/settings/devmode_merge.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "core/storage/stamp_store.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -163,7 +163,7 @@ TEST(DefaultGroups, ListTheIdentifierTablesSettingsOfTheirRange) {
     }
     ASSERT_NE(Ddm_FindDefaultEntry(kPrinterDataSize), nullptr);
     EXPECT_EQ(Ddm_FindDefaultEntry(kPrinterDataSize)->handler->callback, nullptr);
-    EXPECT_EQ(Ddm_FindDefaultEntry(0x0109)->handler, nullptr);  // the model's alone
+    EXPECT_EQ(Ddm_FindDefaultEntry(setting::kInputTray)->handler, nullptr);  // the model's alone
 }
 
 TEST_F(SampleDefaults, FillWritesEveryListedDefault) {

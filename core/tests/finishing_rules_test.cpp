@@ -7,8 +7,8 @@
 
 namespace {
 
-const Ddmid kStaple = kDdmidStaplePosition;
-const Ddmid kPunch = kDdmidPunchPosition;
+const Ddmid kStaple = Ddmid{setting::kStaple};
+const Ddmid kPunch = Ddmid{setting::kPunch};
 
 // Orientations with values of setting 295: two straight records, two crossed ones.
 struct Fit {

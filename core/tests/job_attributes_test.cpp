@@ -17,11 +17,11 @@ class JobAttributesTest : public HeaderExtensionTest {
   protected:
     void SetUp() override {
         HeaderExtensionTest::SetUp();
-        SetInt(pjl_id::kUserKnown, kDdmFlag32, 1);
-        SetInt(pjl_id::kOwnerKind, kDdmUint16, 0);
-        SetInt(pjl_id::kPagesPerSheet, kDdmUint16, 1);
-        SetInt(pjl_id::kLayout, kDdmUint16, 0);
-        SetInt(pjl_id::kOutputTray, kDdmUint16, 1);  // output code 1
+        SetInt(setting::kUserKnown, kDdmFlag32, 1);
+        SetInt(setting::kOwnerKind, kDdmUint16, 0);
+        SetInt(setting::kNupCount, kDdmUint16, 1);
+        SetInt(setting::kPageLayout, kDdmUint16, 0);
+        SetInt(setting::kInputTray, kDdmUint16, 1);  // output code 1
     }
 };
 
@@ -29,7 +29,7 @@ class JobAttributesTest : public HeaderExtensionTest {
 // owed, and the owner codes are fixed once the model has the N-up or host-address attribute.
 TEST_F(JobAttributesTest, SequenceWrappedAndBare) {
     InstallExtension();
-    SetInt(pjl_id::kPagesPerSheet, kDdmUint16, 4);
+    SetInt(setting::kNupCount, kDdmUint16, 4);
     const DWORD all = Cap(2) | Cap(3) | Cap(21);
     EXPECT_EQ(AnchorLines(AnchorModel(all | Cap(18))),
               "@PJL SET JOBATTR=\"@NUPL=2\"\n"
@@ -40,7 +40,7 @@ TEST_F(JobAttributesTest, SequenceWrappedAndBare) {
     EXPECT_EQ(AnchorLines(AnchorModel(Cap(2) | Cap(3))),
               "@NUPL=2\n@HOST=192.0.2.10\n@JOBO=1:0:0\n");
     // Without any attribute bit the owner codes come from the job.
-    SetInt(pjl_id::kPagesPerSheet, kDdmUint16, 1);
+    SetInt(setting::kNupCount, kDdmUint16, 1);
     EXPECT_EQ(AnchorLines(AnchorModel(0)), "@JOBO=3:1:1\n");
 }
 
@@ -48,11 +48,11 @@ TEST_F(JobAttributesTest, SequenceWrappedAndBare) {
 TEST_F(JobAttributesTest, HiddenUserAndUnknownOwner) {
     InstallExtension();
     const DWORD caps = Cap(3) | Cap(21);
-    SetInt(pjl_id::kHideUser, kDdmFlag32, 1);
-    SetInt(pjl_id::kUserKnown, kDdmFlag32, 0);
+    SetInt(setting::kEmfSpooling, kDdmFlag32, 1);
+    SetInt(setting::kUserKnown, kDdmFlag32, 0);
     EXPECT_EQ(AnchorLines(AnchorModel(caps)), "");
     EXPECT_EQ(Log(), "");
-    SetInt(pjl_id::kUserKnown, kDdmFlag32, 1);
+    SetInt(setting::kUserKnown, kDdmFlag32, 1);
     EXPECT_EQ(AnchorLines(AnchorModel(caps)), "@HOST=192.0.2.10\n@JOBO=5:0:0\n@HSTN=VQHOST\n");
 }
 
@@ -71,14 +71,14 @@ TEST_F(JobAttributesTest, NupLayoutCodes) {
         {0, 258, 32, 0, 0, "@NUPL=12\n"},  // setting 296 counts under layout 1 only
         {0, 0, 3, 0, 0, ""},               // three pages: no code, no empty line
     };
-    SetInt(pjl_id::kUserKnown, kDdmFlag32, 0);
+    SetInt(setting::kUserKnown, kDdmFlag32, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.kind) + " " +
                      std::to_string(c.pages));
-        SetInt(pjl_id::kLayout, kDdmUint16, c.layout);
-        SetInt(pjl_id::kLayoutKind, kDdmUint16, c.kind);
-        SetInt(pjl_id::kPagesPerSheet, kDdmUint16, c.pages);
-        SetInt(pjl_id::kJobType, kDdmUint16, c.jobType);
+        SetInt(setting::kPageLayout, kDdmUint16, c.layout);
+        SetInt(setting::kLayoutGrid, kDdmUint16, c.kind);
+        SetInt(setting::kNupCount, kDdmUint16, c.pages);
+        SetInt(setting::kJobType, kDdmUint16, c.jobType);
         EXPECT_EQ(AnchorLines(AnchorModel(Cap(2), c.caps1)), c.line);
     }
 }
@@ -87,9 +87,9 @@ TEST_F(JobAttributesTest, NupLayoutCodes) {
 // model with bit 25 takes from the settings.
 TEST_F(JobAttributesTest, OwnerKindsAndTexts) {
     InstallExtension();
-    SetText(pjl_id::kOwnerUser, u"bob");
-    SetText(pjl_id::kOwnerInput, u"carol");
-    SetText(pjl_id::kOwnerText, u"dave");
+    SetText(setting::kOwnerUser, u"bob");
+    SetText(setting::kOwnerInput, u"carol");
+    SetText(setting::kOwnerText, u"dave");
     struct Case {
         DWORD caps;
         LONG alternate, kind, kindAlternate, asked, unknown;
@@ -110,13 +110,13 @@ TEST_F(JobAttributesTest, OwnerKindsAndTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " alternate " + std::to_string(c.alternate));
-        SetInt(pjl_id::kOwnerAlternate, kDdmByte, c.alternate);
-        SetInt(pjl_id::kOwnerKind, kDdmUint16, c.kind);
-        SetInt(pjl_id::kOwnerKindAlternate, kDdmUint16, c.kindAlternate);
-        SetInt(pjl_id::kOwnerAskDefault, kDdmByte, c.asked);
-        SetInt(pjl_id::kOwnerAskAlternate, kDdmByte, 0);
-        SetInt(pjl_id::kOwnerUnknown, kDdmByte, c.unknown);
-        SetInt(pjl_id::kPagesPerSheet, kDdmUint16, 1);
+        SetInt(setting::kAccountMode, kDdmByte, c.alternate);
+        SetInt(setting::kOwnerKind, kDdmUint16, c.kind);
+        SetInt(setting::kOwnerKindAlternate, kDdmUint16, c.kindAlternate);
+        SetInt(setting::kOwnerAskDefault, kDdmByte, c.asked);
+        SetInt(setting::kOwnerAskAlternate, kDdmByte, 0);
+        SetInt(setting::kOwnerUnknown, kDdmByte, c.unknown);
+        SetInt(setting::kNupCount, kDdmUint16, 1);
         std::string expected = c.line;
         if (c.caps & Cap(2)) expected = "@NUPL=0\n" + expected;
         EXPECT_EQ(AnchorLines(AnchorModel(c.caps)), expected);
@@ -138,9 +138,9 @@ TEST_F(JobAttributesTest, OwnerLayout) {
         {1, 2, 3, Cap(42 - 32), "@JOBO=3:1:1\n"},
     };
     for (const Case& c : cases) {
-        SetInt(pjl_id::kPagesPerSheet, kDdmUint16, c.pages);
-        SetInt(pjl_id::kLayout, kDdmUint16, c.layout);
-        SetInt(pjl_id::kJobType, kDdmUint16, c.jobType);
+        SetInt(setting::kNupCount, kDdmUint16, c.pages);
+        SetInt(setting::kPageLayout, kDdmUint16, c.layout);
+        SetInt(setting::kJobType, kDdmUint16, c.jobType);
         EXPECT_EQ(AnchorLines(AnchorModel(0, c.caps1)), c.line) << c.pages << " " << c.layout;
     }
 }
@@ -165,9 +165,9 @@ TEST_F(JobAttributesTest, OutputCodes) {
         const modelgen::Bytes built = model.Build();
         ModelPtr opened = OpenInMemory(built);
         ASSERT_TRUE(opened);
-        SetInt(pjl_id::kOutputTray, kDdmUint16, c.tray);
-        SetInt(pjl_id::kDefaultSource, kDdmInt16, c.source);
-        SetInt(pjl_id::kOutputBinKind, kDdmUint16, c.binKind);
+        SetInt(setting::kInputTray, kDdmUint16, c.tray);
+        SetInt(setting::kDefaultSource, kDdmInt16, c.source);
+        SetInt(setting::kMediaOfTray, kDdmUint16, c.binKind);
         PjlWriterState state{&job_, opened->model, nullptr, nullptr, 0, {}, nullptr};
         Ddd_GetCapabilityBits(opened->model, state.capabilities);
         WORD code = 0xFFFF;
@@ -180,7 +180,7 @@ TEST_F(JobAttributesTest, OutputCodes) {
 // it, except the host address, and a text that overran its buffer or would break the PJL line
 // is left out.
 TEST_F(JobAttributesTest, LibraryFailuresAndUnsafeAnswers) {
-    SetInt(pjl_id::kUserKnown, kDdmFlag32, 0);
+    SetInt(setting::kUserKnown, kDdmFlag32, 0);
     // No library in the driver folder.
     EXPECT_EQ(Header(AnchorModel(Cap(2))), "error -510");
     EXPECT_EQ(AnchorLines(AnchorModel(Cap(3))), "");

@@ -59,8 +59,8 @@ class JobOwnerTest : public PjlTest {
 // A fax job reads the two codes its companion tool left beside the answer file, and the file
 // is gone afterwards; the hand-off gives no handle.
 TEST_F(JobOwnerTest, FaxJobConsumesTheCodeFile) {
-    SetInt(pjl_id::kJobType, kDdmUint16, 5);
-    SetText(pjl_id::kFaxAnswerFile, kAnswerFile);
+    SetInt(setting::kJobType, kDdmUint16, 5);
+    SetText(setting::kFaxAnswerFile, kAnswerFile);
     const std::string codeFile = std::string(kUserFolder) + "QTF5.tmp.cw";
     // 66 bytes without a NUL: two codes of 32 characters.
     Put(codeFile, std::string(33, 'a') + std::string(33, 'b'));
@@ -76,7 +76,7 @@ TEST_F(JobOwnerTest, FaxJobConsumesTheCodeFile) {
     EXPECT_EQ(std::string(descriptor_.user), "alice");
 
     // Codes end at their first NUL; a timed fax is kind 5. Once read, the file is gone.
-    SetInt(pjl_id::kFaxTimeSwitch, kDdmUint16, 1);
+    SetInt(setting::kFaxTimeSwitch, kDdmUint16, 1);
     Put(codeFile, std::string("12\0", 3) + std::string(30, 'x') + "34" + std::string(31, '\0'));
     const char owner[kPjlOwnerDataBytes] = "owner";
     EXPECT_EQ(Pjl_BuildJobOwnerRecord(&source_, owner), nullptr);
@@ -91,7 +91,7 @@ TEST_F(JobOwnerTest, FaxJobConsumesTheCodeFile) {
 
 // The code file is taken only beside the driver's own answer file in the user's driver folder.
 TEST_F(JobOwnerTest, CodeFileOnlyBesideTheDriversAnswerFile) {
-    SetInt(pjl_id::kJobType, kDdmUint16, 5);
+    SetInt(setting::kJobType, kDdmUint16, 5);
     for (const char* file :
          {"Users/alice/AppData/Local/VQ/Driver/letter.txt", "Users/alice/QTF5.tmp",
           "Users/bob/AppData/Local/VQ/Driver/QTF5.tmp"}) {
@@ -100,7 +100,7 @@ TEST_F(JobOwnerTest, CodeFileOnlyBesideTheDriversAnswerFile) {
         std::u16string windows = u"C:\\" + plat::FromUtf8(file);
         for (char16_t& ch : windows)
             if (ch == u'/') ch = u'\\';
-        SetText(pjl_id::kFaxAnswerFile, windows.c_str());
+        SetText(setting::kFaxAnswerFile, windows.c_str());
         EXPECT_EQ(Fill(), -1) << file;
         EXPECT_TRUE(DriveFileExists(codeFile)) << file;
     }
@@ -109,10 +109,10 @@ TEST_F(JobOwnerTest, CodeFileOnlyBesideTheDriversAnswerFile) {
 }
 
 TEST_F(JobOwnerTest, JobKinds) {
-    SetText(pjl_id::kFilteredAccount, u"ACC-7");
-    SetInt(pjl_id::kDelayHour, kDdmByte, 8);
-    SetInt(pjl_id::kDelayMinute, kDdmByte, 30);
-    SetInt(pjl_id::kOwnerTimeFlag, kDdmUint16, 9);
+    SetText(setting::kFilteredAccount, u"ACC-7");
+    SetInt(setting::kDelayHour, kDdmByte, 8);
+    SetInt(setting::kDelayMinute, kDdmByte, 30);
+    SetInt(setting::kStaple, kDdmUint16, 9);
     struct Case {
         LONG jobType, filtered;
         DWORD kind;
@@ -122,8 +122,8 @@ TEST_F(JobOwnerTest, JobKinds) {
         {4, 0, kOwnerKindDelayed, 8}, {6, 0, kOwnerKindOther, 0},  {1, 1, kOwnerKindFiltered, 0},
     };
     for (const Case& c : cases) {
-        SetInt(pjl_id::kJobType, kDdmUint16, c.jobType);
-        SetInt(pjl_id::kFilteredMode, kDdmUint16, c.filtered);
+        SetInt(setting::kJobType, kDdmUint16, c.jobType);
+        SetInt(setting::kFilteredMode, kDdmUint16, c.filtered);
         EXPECT_EQ(Fill(), static_cast<LONG>(c.kind)) << c.jobType;
         EXPECT_EQ(descriptor_.hour, c.hour);
         EXPECT_EQ(descriptor_.minute, c.hour ? 30 : 0);
@@ -136,8 +136,8 @@ TEST_F(JobOwnerTest, JobKinds) {
         }
     }
     // An account job needs the model's name of its account setting, which the sample lacks.
-    SetInt(pjl_id::kFilteredMode, kDdmUint16, 0);
-    SetInt(pjl_id::kJobType, kDdmUint16, 3);
+    SetInt(setting::kFilteredMode, kDdmUint16, 0);
+    SetInt(setting::kJobType, kDdmUint16, 3);
     EXPECT_EQ(Fill(), -1);
 }
 
@@ -146,7 +146,7 @@ TEST_F(JobOwnerTest, JobKinds) {
 TEST_F(JobOwnerTest, AnAccountJobJoinsItsTextWithTheLibrarysString) {
     modelgen::ModelWriter w;
     w.modelName = "Account";
-    w.Add(ddd::kKindFeature, pjl_id::kZeroPaddedText,
+    w.Add(ddd::kKindFeature, setting::kZeroPaddedText,
           modelgen::Feature{S("Dept"), 1, 1, 0, {}, {}, {}, 0, {}});
     ModelPtr model = OpenInMemory(w.Build());
     ASSERT_TRUE(model);
@@ -159,8 +159,8 @@ TEST_F(JobOwnerTest, AnAccountJobJoinsItsTextWithTheLibrarysString) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     source_.resources = LoadLibraryExW(u"C:\\strings.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(source_.resources, nullptr);
-    SetText(pjl_id::kZeroPaddedText, u"A7");
-    SetInt(pjl_id::kJobType, kDdmUint16, 3);
+    SetText(setting::kZeroPaddedText, u"A7");
+    SetInt(setting::kJobType, kDdmUint16, 3);
     for (const auto& [library, account] : {std::pair{&flavour::kInterface, "Dept / A7"},
                                            std::pair{&flavour::kRenderer, "Dept - A7"}}) {
         const AsLibrary as(*library);
@@ -172,8 +172,8 @@ TEST_F(JobOwnerTest, AnAccountJobJoinsItsTextWithTheLibrarysString) {
 
 // The user name by the owner kind, with "UnknownUser" when there is none to be had.
 TEST_F(JobOwnerTest, UserNames) {
-    SetText(pjl_id::kOwnerUser, u"bob");
-    SetText(pjl_id::kOwnerInput, u"carol");
+    SetText(setting::kOwnerUser, u"bob");
+    SetText(setting::kOwnerInput, u"carol");
     struct Case {
         LONG kind;
         const char16_t* sourceUser;
@@ -186,7 +186,7 @@ TEST_F(JobOwnerTest, UserNames) {
         {0, nullptr, true, "UnknownUser"},
     };
     for (const Case& c : cases) {
-        SetInt(pjl_id::kOwnerKind, kDdmUint16, c.kind);
+        SetInt(setting::kOwnerKind, kDdmUint16, c.kind);
         source_.userName = c.sourceUser;
         plat::SetUserNameError(c.userNameFails ? ERROR_ACCESS_DENIED : 0);
         EXPECT_EQ(Fill(), static_cast<LONG>(kOwnerKindOther));

@@ -164,7 +164,7 @@ TEST_F(OptionLists, CopiesGiveMinimumMaximumAndStep) {
 }
 
 TEST_F(OptionLists, ModelItemsCarryTheirTextsAndValues) {
-    OptionList* list = Build(kSourceTray);
+    OptionList* list = Build(setting::kInputTray);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(std::u16string(Opt_GetName(list)), u"Paper Source");
     EXPECT_EQ(Opt_GetStyle(list), kStyleList);
@@ -189,7 +189,7 @@ TEST_F(OptionLists, ModelItemsCarryTheirTextsAndValues) {
 }
 
 TEST_F(OptionLists, CustomPaperItemsShowTheirSlotsNameAndSize) {
-    OptionList* list = Build(kOutputPaper);
+    OptionList* list = Build(setting::kOutputPaper);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(Opt_GetCount(list), 3);
     EXPECT_EQ(static_cast<WORD>(Opt_GetItem(list, 1)->value), kSampleCustomPaper);
@@ -210,7 +210,7 @@ TEST_F(OptionLists, CustomPaperItemsShowTheirSlotsNameAndSize) {
 }
 
 TEST_F(OptionLists, TheStampNameListStartsWithNoStamp) {
-    OptionList* list = Build(kStampNameChoice);
+    OptionList* list = Build(setting::kStampNameList);
     ASSERT_NE(list, nullptr);
     DWORD count = 0, size = 0;
     Usr_ListStampNames(kAnyPrinter, nullptr, &count, &size, Model());
@@ -282,7 +282,7 @@ TEST_F(VerifyDefaults, TheSampleDefaultsAreAccepted) {
 
 TEST_F(VerifyDefaults, AConflictLeftUnresolvedIsReportedOnce) {
     // Legal from tray 3: the paper's rule asks to move the tray.
-    SetInt(kSourceTray, kDdmUint16, kSampleTray3);
+    SetInt(setting::kInputTray, kDdmUint16, kSampleTray3);
     SetInt(setting::kPaperSize, kDdmInt16, kSampleLegal);
     EXPECT_EQ(Verify(), kDefaultsConflict);
     EXPECT_EQ(last_, setting::kPaperSize);

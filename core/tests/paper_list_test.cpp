@@ -6,9 +6,9 @@
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_handlers.h"
 #include "core/settings/paper_list.h"
-#include "core/settings/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "merge_fixture.h"
+#include "setting_ids.h"
 
 namespace {
 

@@ -24,22 +24,19 @@ using modelgen::Value;
 
 namespace {
 
-constexpr WORD kDuplex = 0x0010;  // int16
-constexpr WORD kStaple = 0x0140;  // uint16
-constexpr WORD kShortText = 0x0152;
 constexpr WORD kUnknown = 0x3000;  // evaluating it fails the header
 
 Condition Duplex(BYTE op, SHORT value, BYTE connector) {
-    return When(kDuplex, op, Value::U16(static_cast<WORD>(value), kDdmInt16), connector);
+    return When(setting::kDuplex, op, Value::U16(static_cast<WORD>(value), kDdmInt16), connector);
 }
 Condition Staple(BYTE op, WORD value, BYTE connector) {
-    return When(kStaple, op, Value::U16(value), connector);
+    return When(setting::kStaple, op, Value::U16(value), connector);
 }
 Condition Unknown(BYTE connector) {
     return When(kUnknown, kPjlEqual, Value::U16(1), connector);
 }
 Condition DuplexIn(BYTE op, WORD list, BYTE connector) {
-    return When(kDuplex, op, Value::ListRef(list), connector);
+    return When(setting::kDuplex, op, Value::ListRef(list), connector);
 }
 
 modelgen::ValueArray Int16List(std::vector<SHORT> values) {
@@ -54,11 +51,11 @@ modelgen::ValueArray Int16List(std::vector<SHORT> values) {
 // Items are read left to right; "and" and "or" skip ahead through the list when the result is
 // decided, and an item that is never reached is never read (kUnknown would fail the header).
 TEST_F(PjlTest, ConditionsAndTheirConnectors) {
-    SetInt(kDuplex, kDdmInt16, 2);
-    SetInt(kStaple, kDdmUint16, 9);
-    SetInt(pjl_id::kBookletAttrSwitch, kDdmByte, 200);
-    SetInt(0x1007, kDdmFlag32, 1);
-    SetText(kShortText, u"abc");
+    SetInt(setting::kDuplex, kDdmInt16, 2);
+    SetInt(setting::kStaple, kDdmUint16, 9);
+    SetInt(setting::kSignatureMode, kDdmByte, 200);
+    SetInt(setting::kOptionDuplex, kDdmFlag32, 1);
+    SetText(setting::kFilteredAccount, u"abc");
     struct Case {
         const char* what;
         std::vector<Condition> conditions;
@@ -103,13 +100,17 @@ TEST_F(PjlTest, ConditionsAndTheirConnectors) {
          {Duplex(kPjlEqual, 2, kPjlAnd), DuplexIn(kPjlEqual, 9, kPjlEnd)},
          1},
         {"a missing list first", {DuplexIn(kPjlEqual, 9, kPjlEnd)}, 0},
-        {"an item without value", {When(kDuplex, kPjlNotEqual, Value::None(), kPjlEnd)}, 0},
+        {"an item without value",
+         {When(setting::kDuplex, kPjlNotEqual, Value::None(), kPjlEnd)},
+         0},
         {"signed order", {Duplex(kPjlGreater, -1, kPjlEnd)}, 0},
         {"unsigned order", {Staple(kPjlGreater, 0xFFFF, kPjlEnd)}, 1},
-        {"byte order", {When(pjl_id::kBookletAttrSwitch, kPjlLess, Value::Byte(100), kPjlEnd)}, 1},
-        {"on/off", {When(0x1007, kPjlEqual, Value::Flag(true), kPjlEnd)}, 1},
-        {"text", {When(kShortText, kPjlEqual, Value::Text(S("abc")), kPjlEnd)}, 1},
-        {"other text", {When(kShortText, kPjlNotEqual, Value::Text(S("abd")), kPjlEnd)}, 1},
+        {"byte order", {When(setting::kSignatureMode, kPjlLess, Value::Byte(100), kPjlEnd)}, 1},
+        {"on/off", {When(setting::kOptionDuplex, kPjlEqual, Value::Flag(true), kPjlEnd)}, 1},
+        {"text", {When(setting::kFilteredAccount, kPjlEqual, Value::Text(S("abc")), kPjlEnd)}, 1},
+        {"other text",
+         {When(setting::kFilteredAccount, kPjlNotEqual, Value::Text(S("abd")), kPjlEnd)},
+         1},
         {"kinds that compare as equal",
          {Duplex(7, 2, kPjlAnd), Duplex(8, 2, kPjlAnd), Duplex(10, 2, kPjlAnd),
           Duplex(11, 2, kPjlAnd), Duplex(12, 2, kPjlEnd)},
@@ -184,8 +185,8 @@ TEST_F(PjlTest, DuplicateTestOfFilteredJobs) {
     const PjlCommand key1Kept{0, {}, attr, S("\"@KEY=1\""), 1};
     const PjlCommand key2{0, {}, attr, S("\"@KEY=2\""), 1};
     const PjlCommand other{0, {}, attr, S("\"@OTHER=4\""), 1};
-    const PjlCommand copies{pjl_id::kCopies, {}, attr, S("@QTY="), 0};
-    const PjlCommand copiesKept{pjl_id::kCopies, {}, attr, S("@QTY="), 1};
+    const PjlCommand copies{setting::kCopies, {}, attr, S("@QTY="), 0};
+    const PjlCommand copiesKept{setting::kCopies, {}, attr, S("@QTY="), 1};
     struct Case {
         const char* what;
         DWORD caps;
@@ -218,7 +219,7 @@ TEST_F(PjlTest, DuplicateTestOfFilteredJobs) {
     Use9x();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetInt(pjl_id::kFilteredMode, kDdmUint16, c.filtered ? 1 : 0);
+        SetInt(setting::kFilteredMode, kDdmUint16, c.filtered ? 1 : 0);
         HeaderModel crafted;
         crafted.caps = c.caps;
         crafted.records = c.records;
@@ -228,7 +229,7 @@ TEST_F(PjlTest, DuplicateTestOfFilteredJobs) {
 
 // The JOB MODE record leads the header in UTF-8 mode and is not written again where it stands.
 TEST_F(PjlTest, TheJobModeLineIsWrittenOnce) {
-    SetInt(pjl_id::kFilteredMode, kDdmUint16, 1);
+    SetInt(setting::kFilteredMode, kDdmUint16, 1);
     HeaderModel crafted;
     crafted.records = {{0, {}, S("@PJL SET A="), S("1"), 1},
                        {0, {Duplex(kPjlEqual, 3, kPjlEnd)}, S("@PJL JOB MODE="), S("FAX"), 1},
@@ -261,127 +262,128 @@ TEST_F(PjlTest, ValuesOfTheSettingWriters) {
         BYTE faxStored = 0;
     } cases[] = {
         {"copies",
-         {pjl_id::kCopies, {}, qty, Str{}, 0},
-         [&] { SetInt(pjl_id::kCopies, kDdmInt16, 3); },
+         {setting::kCopies, {}, qty, Str{}, 0},
+         [&] { SetInt(setting::kCopies, kDdmInt16, 3); },
          "@PJL SET QTY=3\n"},
         {"copies the printer makes",
-         {pjl_id::kCopies, {}, qty, Str{}, 0},
+         {setting::kCopies, {}, qty, Str{}, 0},
          [&] {
-             SetInt(pjl_id::kCopies, kDdmInt16, 3);
-             SetInt(pjl_id::kCollate, kDdmInt16, 1);
-             SetInt(pjl_id::kInterfaceVersion, kDdmUint32, 0x1010903);
+             SetInt(setting::kCopies, kDdmInt16, 3);
+             SetInt(setting::kCollate, kDdmInt16, 1);
+             SetInt(setting::kInterfaceVersion, kDdmUint32, 0x1010903);
          },
          "@PJL SET QTY=1\n",
          Cap(16) | Cap(17)},
         {"copies of an older interface",
-         {pjl_id::kCopies, {}, qty, Str{}, 0},
+         {setting::kCopies, {}, qty, Str{}, 0},
          [&] {
-             SetInt(pjl_id::kCopies, kDdmInt16, 3);
-             SetInt(pjl_id::kCollate, kDdmInt16, 1);
-             SetInt(pjl_id::kInterfaceVersion, kDdmUint32, 0x1010902);
+             SetInt(setting::kCopies, kDdmInt16, 3);
+             SetInt(setting::kCollate, kDdmInt16, 1);
+             SetInt(setting::kInterfaceVersion, kDdmUint32, 0x1010902);
          },
          "@PJL SET QTY=3\n",
          Cap(16) | Cap(17)},
         {"copies with an option",
-         {pjl_id::kCopies, {}, qty, Str{}, 0},
+         {setting::kCopies, {}, qty, Str{}, 0},
          [&] {
-             SetInt(pjl_id::kCopies, kDdmInt16, 3);
-             SetInt(pjl_id::kCollate, kDdmInt16, 1);
-             SetInt(pjl_id::kInterfaceVersion, kDdmUint32, 0x1010903);
-             SetInt(pjl_id::kOptionB, kDdmFlag32, 1);
+             SetInt(setting::kCopies, kDdmInt16, 3);
+             SetInt(setting::kCollate, kDdmInt16, 1);
+             SetInt(setting::kInterfaceVersion, kDdmUint32, 0x1010903);
+             SetInt(setting::kOption4123, kDdmFlag32, 1);
          },
          "@PJL SET QTY=3\n",
          Cap(16) | Cap(17)},
-        {"paper", record(pjl_id::kPaperA, "@PJL SET PAPER="),
-         [&] { SetInt(pjl_id::kPaperA, kDdmUint16, 9); }, "@PJL SET PAPER=A4\n"},
-        {"second paper", record(pjl_id::kPaperB, "@PJL SET PAPER2="),
-         [&] { SetInt(pjl_id::kPaperB, kDdmUint16, 43); }, "@PJL SET PAPER2=HAGAKI\n"},
-        {"feed by default", record(pjl_id::kFeedA, "@PJL SET FEED="), [] {}, "@PJL SET FEED=LEF\n"},
-        {"feed of 438", record(pjl_id::kFeedA, "@PJL SET FEED="),
+        {"paper", record(setting::kCoverPaper, "@PJL SET PAPER="),
+         [&] { SetInt(setting::kCoverPaper, kDdmUint16, 9); }, "@PJL SET PAPER=A4\n"},
+        {"second paper", record(setting::kInsertPaper, "@PJL SET PAPER2="),
+         [&] { SetInt(setting::kInsertPaper, kDdmUint16, 43); }, "@PJL SET PAPER2=HAGAKI\n"},
+        {"feed by default", record(setting::kCoverFeed, "@PJL SET FEED="), [] {},
+         "@PJL SET FEED=LEF\n"},
+        {"feed of 438", record(setting::kCoverFeed, "@PJL SET FEED="),
          [&] {
-             SetInt(pjl_id::kFeedDefault, kDdmByte, 2);
-             SetInt(pjl_id::kFeedA, kDdmUint16, 1);
+             SetInt(setting::kFeedDefault, kDdmByte, 2);
+             SetInt(setting::kCoverFeed, kDdmUint16, 1);
          },
          "@PJL SET FEED=SEF\n"},
-        {"feed of 412 for a tray it feeds", record(pjl_id::kFeedA, "@PJL SET FEED="),
+        {"feed of 412 for a tray it feeds", record(setting::kCoverFeed, "@PJL SET FEED="),
          [&] {
-             numbers({{406, 1}, {409, 4}, {pjl_id::kFeedA, 2}}, kDdmUint16);
+             numbers({{406, 1}, {409, 4}, {setting::kCoverFeed, 2}}, kDdmUint16);
          },
          "@PJL SET FEED=SEF\n"},
-        {"feed of 412 without such a tray", record(pjl_id::kFeedA, "@PJL SET FEED="),
+        {"feed of 412 without such a tray", record(setting::kCoverFeed, "@PJL SET FEED="),
          [&] {
-             numbers({{406, 1}, {409, 3}, {pjl_id::kFeedA, 2}}, kDdmUint16);
+             numbers({{406, 1}, {409, 3}, {setting::kCoverFeed, 2}}, kDdmUint16);
          },
          "@PJL SET FEED=LEF\n"},
-        {"feed of 438 only", record(pjl_id::kFeedDefault, "@PJL SET FEED="),
+        {"feed of 438 only", record(setting::kFeedDefault, "@PJL SET FEED="),
          [&] {
-             numbers({{404, 1}, {407, 4}, {pjl_id::kFeedA, 2}}, kDdmUint16);
+             numbers({{404, 1}, {407, 4}, {setting::kCoverFeed, 2}}, kDdmUint16);
          },
          "@PJL SET FEED=LEF\n"},
-        {"zero-padded number", record(pjl_id::kZeroPaddedText, "@PJL SET PIN="),
-         [&] { SetText(pjl_id::kZeroPaddedText, u"0012"); }, "@PJL SET PIN=12\n"},
-        {"zero-padded number, wrapped", record(pjl_id::kZeroPaddedText, "@PJL SET PIN="),
-         [&] { SetText(pjl_id::kZeroPaddedText, u"0012"); }, "@PJL SET PIN=12\n", Cap(18)},
-        {"all zeros", record(pjl_id::kZeroPaddedText, "@PJL SET PIN="),
-         [&] { SetText(pjl_id::kZeroPaddedText, u"0000"); }, "@PJL SET PIN=\n"},
-        {"a text, wrapped", record(kShortText, "@PJL SET NAME="),
-         [&] { SetText(kShortText, u"abc"); }, "@PJL SET NAME=\"abc\"\n", Cap(18)},
+        {"zero-padded number", record(setting::kZeroPaddedText, "@PJL SET PIN="),
+         [&] { SetText(setting::kZeroPaddedText, u"0012"); }, "@PJL SET PIN=12\n"},
+        {"zero-padded number, wrapped", record(setting::kZeroPaddedText, "@PJL SET PIN="),
+         [&] { SetText(setting::kZeroPaddedText, u"0012"); }, "@PJL SET PIN=12\n", Cap(18)},
+        {"all zeros", record(setting::kZeroPaddedText, "@PJL SET PIN="),
+         [&] { SetText(setting::kZeroPaddedText, u"0000"); }, "@PJL SET PIN=\n"},
+        {"a text, wrapped", record(setting::kFilteredAccount, "@PJL SET NAME="),
+         [&] { SetText(setting::kFilteredAccount, u"abc"); }, "@PJL SET NAME=\"abc\"\n", Cap(18)},
         {"a text behind a key, wrapped",
-         {kShortText, {}, S("@PJL SET JOBATTR="), S("@NM="), 0},
-         [&] { SetText(kShortText, u"abc"); },
+         {setting::kFilteredAccount, {}, S("@PJL SET JOBATTR="), S("@NM="), 0},
+         [&] { SetText(setting::kFilteredAccount, u"abc"); },
          "@PJL SET JOBATTR=\"@NM=abc\"\n",
          Cap(18)},
         {"a number behind a key, wrapped",
-         {kDuplex, {}, S("@PJL SET JOBATTR="), S("@DU="), 0},
+         {setting::kDuplex, {}, S("@PJL SET JOBATTR="), S("@DU="), 0},
          [] {},
          "@PJL SET JOBATTR=\"@DU=1\"\n",
          Cap(18)},
         {"a number behind a key, bare",
-         {kDuplex, {}, S("@PJL SET DU="), S("X"), 0},
+         {setting::kDuplex, {}, S("@PJL SET DU="), S("X"), 0},
          [] {},
          "@PJL SET DU=1\n"},
-        {"owner data", record(pjl_id::kOwnerDataSwitch, "@PJL SET OWNER="),
+        {"owner data", record(setting::kOwnerDataSwitch, "@PJL SET OWNER="),
          [&] {
              job_.ownerDataValid = 1;
              std::strcpy(job_.ownerData, "Taro");
          },
          "@PJL SET OWNER=Taro\n"},
-        {"no owner data", record(pjl_id::kOwnerDataSwitch, "@PJL SET OWNER="),
+        {"no owner data", record(setting::kOwnerDataSwitch, "@PJL SET OWNER="),
          [&] { std::strcpy(job_.ownerData, "Taro"); }, ""},
-        {"owner data filling its field", record(pjl_id::kOwnerDataSwitch, "@PJL SET OWNER="),
+        {"owner data filling its field", record(setting::kOwnerDataSwitch, "@PJL SET OWNER="),
          [&] {
              job_.ownerDataValid = 1;
              std::memset(job_.ownerData, 'o', sizeof job_.ownerData);
          },
          "@PJL SET OWNER=" + std::string(50, 'o') + "\n"},
-        {"job name", record(pjl_id::kJobName, "@PJL SET JOBNAME="),
-         [&] { SetText(pjl_id::kJobName, u"Quarterly"); }, "@PJL SET JOBNAME=Quarterly\n"},
-        {"job name from the document", record(pjl_id::kJobName, "@PJL SET JOBNAME="),
-         [&] { SetInt(pjl_id::kNameSource, kDdmUint16, 1); }, "@PJL SET JOBNAME=Report.txt\n"},
-        {"page list", record(pjl_id::kPageListFirst, "@PJL SET PAGES="),
+        {"job name", record(setting::kJobName, "@PJL SET JOBNAME="),
+         [&] { SetText(setting::kJobName, u"Quarterly"); }, "@PJL SET JOBNAME=Quarterly\n"},
+        {"job name from the document", record(setting::kJobName, "@PJL SET JOBNAME="),
+         [&] { SetInt(setting::kNameSource, kDdmUint16, 1); }, "@PJL SET JOBNAME=Report.txt\n"},
+        {"page list", record(setting::kInsertPositionFirst, "@PJL SET PAGES="),
          [&] {
              const LONG pages[] = {5, 0, 3, 5, 12000};
              for (WORD i = 0; i < 5; ++i)
-                 SetInt(pjl_id::kPageListFirst + i, kDdmUint16, pages[i]);
+                 SetInt(setting::kInsertPositionFirst + i, kDdmUint16, pages[i]);
          },
          "@PJL SET PAGES=3:5\n"},
-        {"page list at its bounds", record(pjl_id::kPageListFirst, "@PJL SET PAGES="),
+        {"page list at its bounds", record(setting::kInsertPositionFirst, "@PJL SET PAGES="),
          [&] {
-             numbers({{pjl_id::kPageListFirst, 9999},
-                      {pjl_id::kPageListLast, 2},
-                      {pjl_id::kPageListFirst + 1, 1},
-                      {pjl_id::kPageListFirst + 2, 9998}},
+             numbers({{setting::kInsertPositionFirst, 9999},
+                      {setting::kInsertPositionLast, 2},
+                      {setting::kInsertPositionFirst + 1, 1},
+                      {setting::kInsertPositionFirst + 2, 9998}},
                      kDdmUint16);
          },
          "@PJL SET PAGES=2:9998\n"},
-        {"no pages", record(pjl_id::kPageListFirst, "@PJL SET PAGES="), [] {}, ""},
+        {"no pages", record(setting::kInsertPositionFirst, "@PJL SET PAGES="), [] {}, ""},
         {"user", record(pjl_id::kUserName, "@PJL SET USER="), [] {}, "@PJL SET USER=alice\n"},
         {"user hidden", record(pjl_id::kUserName, "@PJL SET USER="),
-         [&] { SetInt(pjl_id::kHideUser, kDdmFlag32, 1); }, ""},
+         [&] { SetInt(setting::kEmfSpooling, kDdmFlag32, 1); }, ""},
         {"user hidden but known", record(pjl_id::kUserName, "@PJL SET USER="),
          [&] {
-             SetInt(pjl_id::kHideUser, kDdmFlag32, 1);
-             SetInt(pjl_id::kUserKnown, kDdmFlag32, 1);
+             SetInt(setting::kEmfSpooling, kDdmFlag32, 1);
+             SetInt(setting::kUserKnown, kDdmFlag32, 1);
          },
          "@PJL SET USER=alice\n"},
         {"user after blanks", record(pjl_id::kUserName, "@PJL SET USER="),
@@ -404,50 +406,50 @@ TEST_F(PjlTest, ValuesOfTheSettingWriters) {
          "@PJL SET DOC=Twenty-five bytes of nam\n", Cap(1)},
         {"no document name", record(pjl_id::kDocumentName, "@PJL SET DOC="),
          [&] { job_.documentName = nullptr; }, ""},
-        {"fax time", record(pjl_id::kFaxTimeSwitch, "@PJL SET SENDTIME="),
+        {"fax time", record(setting::kFaxTimeSwitch, "@PJL SET SENDTIME="),
          [&] {
              numbers({{1800, 1}, {1801, 9}, {1802, 5}}, kDdmUint16);
          },
          "@PJL SET SENDTIME=09:05\n", 0, 1},
-        {"fax time switched off", record(pjl_id::kFaxTimeSwitch, "@PJL SET SENDTIME="),
+        {"fax time switched off", record(setting::kFaxTimeSwitch, "@PJL SET SENDTIME="),
          [&] {
              numbers({{1800, 0}, {1801, 9}, {1802, 5}}, kDdmUint16);
          },
          "@PJL SET SENDTIME=0\n", 0, 1},
-        {"fax time of a fax job type", record(pjl_id::kFaxTimeSwitch, "@PJL SET SENDTIME="),
+        {"fax time of a fax job type", record(setting::kFaxTimeSwitch, "@PJL SET SENDTIME="),
          [&] {
              numbers({{1800, 1}, {1801, 23}, {1802, 59}, {334, 5}}, kDdmUint16);
          },
          "@PJL SET SENDTIME=23:59\n", 0, 3},
-        {"fax time of a print job type", record(pjl_id::kFaxTimeSwitch, "@PJL SET SENDTIME="),
+        {"fax time of a print job type", record(setting::kFaxTimeSwitch, "@PJL SET SENDTIME="),
          [&] {
              numbers({{1800, 1}, {1801, 23}, {1802, 59}}, kDdmUint16);
          },
          "@PJL SET SENDTIME=1\n", 0, 3},
-        {"fax time of a printer", record(pjl_id::kFaxTimeSwitch, "@PJL SET SENDTIME="),
+        {"fax time of a printer", record(setting::kFaxTimeSwitch, "@PJL SET SENDTIME="),
          [&] {
              numbers({{1800, 1}, {1801, 23}, {1802, 59}}, kDdmUint16);
          },
          "@PJL SET SENDTIME=1\n"},
-        {"fax secret of a printer", record(pjl_id::kFaxSecret, "@PJL SET CODE="),
-         [&] { SetText(pjl_id::kFaxSecret, u"secret"); }, "@PJL SET CODE=secret\n"},
-        {"on", record(0x1007, "@PJL SET OPT="), [&] { SetInt(0x1007, kDdmFlag32, 1); },
-         "@PJL SET OPT=ON\n"},
-        {"off", record(0x1007, "@PJL SET OPT="), [&] { SetInt(0x1007, kDdmFlag32, 0); },
-         "@PJL SET OPT=OFF\n"},
-        {"signed 16", record(kDuplex, "@PJL SET N="), [&] { SetInt(kDuplex, kDdmInt16, -2); },
-         "@PJL SET N=-2\n"},
-        {"unsigned 16", record(407, "@PJL SET N="), [&] { SetInt(407, kDdmUint16, 65535); },
-         "@PJL SET N=65535\n"},
-        {"byte", record(pjl_id::kBookletAttrSwitch, "@PJL SET N="),
-         [&] { SetInt(pjl_id::kBookletAttrSwitch, kDdmByte, 200); }, "@PJL SET N=200\n"},
-        {"long", record(0x0132, "@PJL SET N="), [&] { SetInt(0x0132, kDdmLong32, -5); },
-         "@PJL SET N=-5\n"},
-        {"unsigned 32", record(0x0018, "@PJL SET N="),
-         [&] { SetInt(0x0018, kDdmUint32, static_cast<LONG>(4000000000u)); },
+        {"fax secret of a printer", record(setting::kFaxSecret, "@PJL SET CODE="),
+         [&] { SetText(setting::kFaxSecret, u"secret"); }, "@PJL SET CODE=secret\n"},
+        {"on", record(setting::kOptionDuplex, "@PJL SET OPT="),
+         [&] { SetInt(setting::kOptionDuplex, kDdmFlag32, 1); }, "@PJL SET OPT=ON\n"},
+        {"off", record(setting::kOptionDuplex, "@PJL SET OPT="),
+         [&] { SetInt(setting::kOptionDuplex, kDdmFlag32, 0); }, "@PJL SET OPT=OFF\n"},
+        {"signed 16", record(setting::kDuplex, "@PJL SET N="),
+         [&] { SetInt(setting::kDuplex, kDdmInt16, -2); }, "@PJL SET N=-2\n"},
+        {"unsigned 16", record(setting::kDeviceCoverTray, "@PJL SET N="),
+         [&] { SetInt(setting::kDeviceCoverTray, kDdmUint16, 65535); }, "@PJL SET N=65535\n"},
+        {"byte", record(setting::kSignatureMode, "@PJL SET N="),
+         [&] { SetInt(setting::kSignatureMode, kDdmByte, 200); }, "@PJL SET N=200\n"},
+        {"long", record(setting::kFontHeight, "@PJL SET N="),
+         [&] { SetInt(setting::kFontHeight, kDdmLong32, -5); }, "@PJL SET N=-5\n"},
+        {"unsigned 32", record(setting::kMediaType, "@PJL SET N="),
+         [&] { SetInt(setting::kMediaType, kDdmUint32, static_cast<LONG>(4000000000u)); },
          "@PJL SET N=4000000000\n"},
-        {"text", record(kShortText, "@PJL SET T="), [&] { SetText(kShortText, u"abc"); },
-         "@PJL SET T=abc\n"},
+        {"text", record(setting::kFilteredAccount, "@PJL SET T="),
+         [&] { SetText(setting::kFilteredAccount, u"abc"); }, "@PJL SET T=abc\n"},
     };
     Use9x();
     for (Case& c : cases) {
@@ -470,13 +472,13 @@ TEST_F(PjlTest, ValuesOfTheSettingWriters) {
 // The 8-bit note goes out with one job: the header clears it in the job's settings.
 TEST_F(PjlTest, TheNoteGoesOutOnce) {
     const char* note = "Room 4";
-    ASSERT_EQ(Ddm_SetValue(pjl_id::kOnceText, C(), P(), kDdmText, 7, &note), kDdmOk);
+    ASSERT_EQ(Ddm_SetValue(setting::kOnceText, C(), P(), kDdmText, 7, &note), kDdmOk);
     HeaderModel crafted;
-    crafted.records = {{pjl_id::kOnceText, {}, S("@PJL SET NOTE="), Str{}, 0}};
+    crafted.records = {{setting::kOnceText, {}, S("@PJL SET NOTE="), Str{}, 0}};
     Use9x();
-    SetInt(pjl_id::kOwnerDataSwitch, kDdmFlag32, 1);  // owner data takes its place
+    SetInt(setting::kOwnerDataSwitch, kDdmFlag32, 1);  // owner data takes its place
     EXPECT_EQ(Header(crafted), Start9x());
-    SetInt(pjl_id::kOwnerDataSwitch, kDdmFlag32, 0);
+    SetInt(setting::kOwnerDataSwitch, kDdmFlag32, 0);
     EXPECT_EQ(Header(crafted), Start9x() + "@PJL SET NOTE=Room 4\n");
     EXPECT_EQ(Header(crafted), Start9x());
 }
@@ -509,11 +511,11 @@ TEST_F(PjlTest, CustomPaperSizesThroughTheSpoolerForms) {
     Use9x();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " fed by " + std::to_string(c.source));
-        SetInt(pjl_id::kPaperA, kDdmUint16, c.code);
-        SetInt(pjl_id::kFeedSource, kDdmUint16, c.source);
-        SetInt(c.source == 264 ? pjl_id::kFeedB : pjl_id::kFeedA, kDdmUint16, c.feed);
+        SetInt(setting::kCoverPaper, kDdmUint16, c.code);
+        SetInt(setting::kInsertSheetTray, kDdmUint16, c.source);
+        SetInt(c.source == 264 ? setting::kInsertFeed : setting::kCoverFeed, kDdmUint16, c.feed);
         HeaderModel crafted;
-        crafted.records = {{pjl_id::kPaperA, {}, S("@PJL SET PAPER="), Str{}, 0}};
+        crafted.records = {{setting::kCoverPaper, {}, S("@PJL SET PAPER="), Str{}, 0}};
         const std::string header = Header(crafted);
         EXPECT_EQ(header, c.expected[0] == 'e' ? c.expected : Start9x() + c.expected);
     }
@@ -543,8 +545,8 @@ TEST_F(PjlTest, DelayedPrintTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         plat::UseVirtualClock(c.now);
-        SetInt(pjl_id::kDelayHour, kDdmByte, c.hour);
-        SetInt(pjl_id::kDelayMinute, kDdmByte, c.minute);
+        SetInt(setting::kDelayHour, kDdmByte, c.hour);
+        SetInt(setting::kDelayMinute, kDdmByte, c.minute);
         const std::string header = Header(crafted);
         EXPECT_EQ(header.substr(header.find("@PJL SET")),
                   "@PJL SET JOBATTR=\"@DLTM=" + c.expected + "\"\n");
@@ -552,7 +554,7 @@ TEST_F(PjlTest, DelayedPrintTime) {
 }
 
 TEST_F(PjlTest, TheFaxSecretGoesOutProtected) {
-    SetText(pjl_id::kFaxSecret, u"secret");
+    SetText(setting::kFaxSecret, u"secret");
     char16_t* protectedText = nullptr;
     ASSERT_EQ(Scr_ProtectString(1, u"secret", &protectedText), 1);
     const std::string expected = plat::ToUtf8(protectedText);
@@ -560,10 +562,10 @@ TEST_F(PjlTest, TheFaxSecretGoesOutProtected) {
     ASSERT_NE(expected, "secret");
     HeaderModel crafted;
     crafted.faxStored = 1;  // every job a fax
-    crafted.records = {{pjl_id::kFaxSecret, {}, S("@PJL SET CODE="), Str{}, 0}};
+    crafted.records = {{setting::kFaxSecret, {}, S("@PJL SET CODE="), Str{}, 0}};
     Use9x();
     EXPECT_EQ(Header(crafted), Start9x() + "@PJL SET CODE=" + expected + "\n");
-    SetText(pjl_id::kFaxSecret, u"");
+    SetText(setting::kFaxSecret, u"");
     EXPECT_EQ(Header(crafted), Start9x());
 }
 
@@ -580,22 +582,22 @@ TEST_F(PjlTest, TextsThatCouldEndALineAreNotWritten) {
         std::function<void()> job;
         std::string lines;
     } cases[] = {
-        {"a text setting with CR", record(kShortText, "@PJL SET T="),
-         [&] { SetText(kShortText, u"a\rb"); }, ""},
-        {"a job name with a quote", record(pjl_id::kJobName, "@PJL SET JOBNAME="),
-         [&] { SetText(pjl_id::kJobName, u"x\"y"); }, ""},
-        {"a number text with LF", record(pjl_id::kZeroPaddedText, "@PJL SET PIN="),
-         [&] { SetText(pjl_id::kZeroPaddedText, u"1\n2"); }, ""},
-        {"owner data with ESC", record(pjl_id::kOwnerDataSwitch, "@PJL SET OWNER="),
+        {"a text setting with CR", record(setting::kFilteredAccount, "@PJL SET T="),
+         [&] { SetText(setting::kFilteredAccount, u"a\rb"); }, ""},
+        {"a job name with a quote", record(setting::kJobName, "@PJL SET JOBNAME="),
+         [&] { SetText(setting::kJobName, u"x\"y"); }, ""},
+        {"a number text with LF", record(setting::kZeroPaddedText, "@PJL SET PIN="),
+         [&] { SetText(setting::kZeroPaddedText, u"1\n2"); }, ""},
+        {"owner data with ESC", record(setting::kOwnerDataSwitch, "@PJL SET OWNER="),
          [&] {
              job_.ownerDataValid = 1;
              std::strcpy(job_.ownerData, "\x1b%-12345X");
          },
          ""},
-        {"a note with a quote", record(pjl_id::kOnceText, "@PJL SET NOTE="),
+        {"a note with a quote", record(setting::kOnceText, "@PJL SET NOTE="),
          [&] {
              const char* note = "say \"x\"";
-             Ddm_SetValue(pjl_id::kOnceText, C(), P(), kDdmText, 8, &note);
+             Ddm_SetValue(setting::kOnceText, C(), P(), kDdmText, 8, &note);
          },
          ""},
         {"a user with a tab", record(pjl_id::kUserName, "@PJL SET USER="),

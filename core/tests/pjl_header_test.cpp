@@ -67,20 +67,20 @@ TEST_F(PjlTest, SampleHeaderUnder9x) {
 }
 
 TEST_F(PjlTest, SampleHeaderOfAFullJob) {
-    SetInt(0x0010, kDdmInt16, 2);   // long-edge duplex
-    SetInt(0x010e, kDdmUint16, 1);  // greyscale
-    SetInt(0x0140, kDdmUint16, 9);  // staple: the finisher's bin
-    SetInt(0x0155, kDdmUint16, 5);  // punch
-    SetInt(pjl_id::kCopies, kDdmInt16, 3);
-    SetInt(0x0008, kDdmInt16, 9);             // A4 in place of the country's Letter
-    SetInt(pjl_id::kJobType, kDdmUint16, 4);  // delayed until 08:30, tomorrow
-    SetInt(pjl_id::kDelayHour, kDdmByte, 8);
-    SetInt(pjl_id::kDelayMinute, kDdmByte, 30);
-    SetInt(pjl_id::kPageListFirst, kDdmUint16, 7);
-    SetInt(pjl_id::kPageListFirst + 1, kDdmUint16, 2);
-    SetInt(pjl_id::kNameSource, kDdmUint16, 1);
+    SetInt(setting::kDuplex, kDdmInt16, 2);      // long-edge duplex
+    SetInt(setting::kColorMode, kDdmUint16, 1);  // greyscale
+    SetInt(setting::kStaple, kDdmUint16, 9);     // staple: the finisher's bin
+    SetInt(setting::kPunch, kDdmUint16, 5);      // punch
+    SetInt(setting::kCopies, kDdmInt16, 3);
+    SetInt(setting::kPaperSize, kDdmInt16, 9);  // A4 in place of the country's Letter
+    SetInt(setting::kJobType, kDdmUint16, 4);   // delayed until 08:30, tomorrow
+    SetInt(setting::kDelayHour, kDdmByte, 8);
+    SetInt(setting::kDelayMinute, kDdmByte, 30);
+    SetInt(setting::kInsertPositionFirst, kDdmUint16, 7);
+    SetInt(setting::kInsertPositionFirst + 1, kDdmUint16, 2);
+    SetInt(setting::kNameSource, kDdmUint16, 1);
     const char* note = "Room 4";
-    ASSERT_EQ(Ddm_SetValue(pjl_id::kOnceText, C(), P(), kDdmText, 7, &note), kDdmOk);
+    ASSERT_EQ(Ddm_SetValue(setting::kOnceText, C(), P(), kDdmText, 7, &note), kDdmOk);
     EXPECT_EQ(Header(),
               "\x1b%-12345X@PJL JOB MODE=PRINTER\n"
               "@PJL SET STRINGCODESET=UTF8\n"
@@ -189,7 +189,7 @@ TEST_F(PjlTest, DocumentNameTestOfTheCommentLine) {
 
 // Every failure a model or the job's settings can cause ends the header with its code.
 TEST_F(PjlTest, ErrorsOfCraftedModelsAndSettings) {
-    const PjlCommand valueOf12{pjl_id::kCopies, {}, S("@PJL SET QTY="), Str{}, 0};
+    const PjlCommand valueOf12{setting::kCopies, {}, S("@PJL SET QTY="), Str{}, 0};
     const auto conditioned = [](modelgen::Condition condition) {
         return PjlCommand{0, {std::move(condition)}, S("@PJL SET X="), S("1"), 0};
     };
@@ -202,49 +202,57 @@ TEST_F(PjlTest, ErrorsOfCraftedModelsAndSettings) {
     } cases[] = {
         {"no command text", {{0, {}, Str{}, S("1"), 0}}, "error -120"},
         {"neither setting nor fixed value", {{0, {}, S("@PJL SET X="), Str{}, 0}}, "error -130"},
-        {"comparison kind 9", {conditioned(When(0x0010, 9, Value::U16(1, 2), 4))}, "error -160"},
-        {"comparison kind 0", {conditioned(When(0x0010, 0, Value::U16(1, 2), 4))}, "error -160"},
+        {"comparison kind 9",
+         {conditioned(When(setting::kDuplex, 9, Value::U16(1, 2), 4))},
+         "error -160"},
+        {"comparison kind 0",
+         {conditioned(When(setting::kDuplex, 0, Value::U16(1, 2), 4))},
+         "error -160"},
         {"a value type without compare (font)",
          {conditioned(When(0x0130, 1, Value::Of(9, {1, 2, 3, 4}), 4))},
          "error -170"},
         {"text compared by order",
-         {conditioned(When(0x0152, 3, Value::Text(S("a")), 4))},
+         {conditioned(When(setting::kFilteredAccount, 3, Value::Text(S("a")), 4))},
          "error -175"},
         {"on/off compared by order",
-         {conditioned(When(0x1007, 5, Value::Flag(true), 4))},
+         {conditioned(When(setting::kOptionDuplex, 5, Value::Flag(true), 4))},
          "error -175"},
         {"a setting without a field",
          {conditioned(When(0x2001, 1, Value::U16(1), 4))},
          "error -210"},
         {"a font as a value", {{0x0130, {}, S("@PJL SET FONT="), Str{}, 0}}, "error -220"},
         {"a condition value of the wrong size",
-         {conditioned(When(0x0140, 1, Value::Of(3, {1, 0, 0, 0}), 4))},
+         {conditioned(When(setting::kStaple, 1, Value::Of(3, {1, 0, 0, 0}), 4))},
          "error -230"},
         {"a setting outside the table",
          {conditioned(When(0x3000, 1, Value::U16(1), 4))},
          "error -410"},
         {"a value outside the table", {{0x3000, {}, S("@PJL SET X="), Str{}, 0}}, "error -410"},
         {"a condition of another type",
-         {conditioned(When(0x0010, 1, Value::U16(1), 4))},
+         {conditioned(When(setting::kDuplex, 1, Value::U16(1), 4))},
          "error -420"},
-        {"connector 0", {conditioned(When(0x0010, 1, Value::U16(1, 2), 0))}, "error -450"},
-        {"connector 7", {conditioned(When(0x0010, 1, Value::U16(1, 2), 7))}, "error -450"},
+        {"connector 0",
+         {conditioned(When(setting::kDuplex, 1, Value::U16(1, 2), 0))},
+         "error -450"},
+        {"connector 7",
+         {conditioned(When(setting::kDuplex, 1, Value::U16(1, 2), 7))},
+         "error -450"},
         {"a paper code without a name",
-         {{pjl_id::kPaperA, {}, S("@PJL SET PAPER="), Str{}, 0}},
+         {{setting::kCoverPaper, {}, S("@PJL SET PAPER="), Str{}, 0}},
          "error -610",
-         pjl_id::kPaperA,
+         setting::kCoverPaper,
          kDdmUint16,
          7},
         {"a custom paper without a feed edge",
-         {{pjl_id::kPaperA, {}, S("@PJL SET PAPER="), Str{}, 0}},
+         {{setting::kCoverPaper, {}, S("@PJL SET PAPER="), Str{}, 0}},
          "error -610",
-         pjl_id::kPaperA,
+         setting::kCoverPaper,
          kDdmUint16,
          262},
         {"a job-name source of 2",
-         {{pjl_id::kJobName, {}, S("@PJL SET JOBNAME="), Str{}, 0}},
+         {{setting::kJobName, {}, S("@PJL SET JOBNAME="), Str{}, 0}},
          "error -620",
-         pjl_id::kNameSource,
+         setting::kNameSource,
          kDdmUint16,
          2},
         // A failing record stops the header before the records after it are read.
@@ -293,9 +301,9 @@ TEST_F(PjlTest, CallsWithoutTheirArguments) {
     EXPECT_EQ(Pjl_WriteJobHeader(model->model, nullptr, &job_, nullptr, 64), kPjlNoRoom);
     EXPECT_EQ(Pjl_WriteJobHeader(model->model, nullptr, &job_, buffer, 0), kPjlNoRoom);
     PjlWriterState state{&job_, model->model, nullptr, nullptr, 0, {}, nullptr};
-    EXPECT_EQ(Pjl_WriteSettingValue(&state, nullptr, pjl_id::kCopies, PjlOut{buffer, 64}),
+    EXPECT_EQ(Pjl_WriteSettingValue(&state, nullptr, setting::kCopies, PjlOut{buffer, 64}),
               kPjlMissingArgument);
-    EXPECT_EQ(Pjl_WriteSettingValue(nullptr, u"X=", pjl_id::kCopies, PjlOut{buffer, 64}),
+    EXPECT_EQ(Pjl_WriteSettingValue(nullptr, u"X=", setting::kCopies, PjlOut{buffer, 64}),
               kPjlMissingArgument);
     WCHAR lineEnd[2];
     EXPECT_EQ(Pjl_WriteLineEnd(model->model, nullptr, nullptr, 2), kPjlNoRoom);
@@ -334,11 +342,11 @@ TEST_F(PjlTest, BookletAttributeAtTheAnchor) {
     Use9x();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetInt(pjl_id::kBooklet, kDdmFlag32, c.booklet);
-        SetInt(pjl_id::kBookletKind, kDdmByte, c.kind);
-        SetInt(pjl_id::kLayout, kDdmUint16, c.layout);
-        SetInt(pjl_id::kBookletAttrSwitch, kDdmByte, c.attribute);
-        SetInt(pjl_id::kJobType, kDdmUint16, c.jobType);
+        SetInt(setting::kBooklet, kDdmFlag32, c.booklet);
+        SetInt(setting::kBookletSelect, kDdmByte, c.kind);
+        SetInt(setting::kPageLayout, kDdmUint16, c.layout);
+        SetInt(setting::kSignatureMode, kDdmByte, c.attribute);
+        SetInt(setting::kJobType, kDdmUint16, c.jobType);
         HeaderModel model;
         model.caps = c.caps;
         model.caps1 = c.caps1;
@@ -430,7 +438,7 @@ TEST_F(PjlTest, SizeEstimateOfTheModel) {
 // No writer passes the end of the caller's buffer: a header that does not fit fails whole,
 // and not one byte lands past the capacity the caller gave.
 TEST_F(PjlTest, AHeaderThatDoesNotFitFailsInsideItsBuffer) {
-    SetInt(pjl_id::kPageListFirst, kDdmUint16, 7);
+    SetInt(setting::kInsertPositionFirst, kDdmUint16, 7);
     const std::string header = Header();
     ASSERT_GT(header.size(), 100u);
     constexpr char kGuard = '#';

@@ -20,16 +20,6 @@ namespace {
 
 using Record = std::vector<BYTE>;
 
-constexpr WORD kUserName = 0x1409;   // per user, block 1
-constexpr WORD kCode = 0x1427;       // per user, block 1, a protected text
-constexpr WORD kOwnerText = 0x141e;  // per user, block 2
-constexpr WORD kAccountMode = 0x142b;
-constexpr WORD kAccountField = 0x143a;  // per user, block 2
-constexpr WORD kPaperSeries = 0x1104;   // the printer's own (a byte)
-constexpr WORD kHardDisk = 0x1003;      // enforced "on" by the sample's configuration
-constexpr WORD kVersion = 0x200c;
-constexpr WORD kLayout = 0x200b;
-
 class PrinterRecord : public StoreTest {
   protected:
     Record Defaults() {
@@ -68,40 +58,41 @@ class PrinterRecord : public StoreTest {
 
 TEST_F(PrinterRecord, WithoutAStoredRecordTheDefaultsWithTheEnforcedSettings) {
     Record record = Load();
-    EXPECT_EQ(Int(record, kVersion), 0x5110);
-    EXPECT_EQ(Int(record, kLayout), 0x218c);
-    EXPECT_EQ(Int(record, kHardDisk), 1);
+    EXPECT_EQ(Int(record, setting::kPrinterDataVersion), 0x5110);
+    EXPECT_EQ(Int(record, setting::kPrinterDataLayoutId), 0x218c);
+    EXPECT_EQ(Int(record, setting::kOptionHardDisk), 1);
     EXPECT_FALSE(Exists(u"PrinterDataSize")) << "loading stores nothing";
 }
 
 TEST_F(PrinterRecord, AStoredRecordGetsTheEnforcedSettingsAndTheUsersPart) {
     Record stored = Defaults();
-    SetInt(stored, kHardDisk, 1, 0);
-    SetInt(stored, kPaperSeries, 8, 4);
-    SetText(stored, kUserName, u"Stranger");
+    SetInt(stored, setting::kOptionHardDisk, 1, 0);
+    SetInt(stored, setting::kPaperSeries, 8, 4);
+    SetText(stored, setting::kStoredUserName, u"Stranger");
     stored.resize(5000, 0x77);  // a longer value: its first record is the record
     Store(stored);
     Record record = Load();
-    EXPECT_EQ(Int(record, kPaperSeries), 4);
-    EXPECT_EQ(Int(record, kHardDisk), 1) << "enforced";
-    EXPECT_EQ(Text(record, kUserName), u"") << "the user's own part, here the defaults";
-    EXPECT_EQ(Text(record, kOwnerText), u"User");
+    EXPECT_EQ(Int(record, setting::kPaperSeries), 4);
+    EXPECT_EQ(Int(record, setting::kOptionHardDisk), 1) << "enforced";
+    EXPECT_EQ(Text(record, setting::kStoredUserName), u"")
+        << "the user's own part, here the defaults";
+    EXPECT_EQ(Text(record, setting::kOwnerInput), u"User");
     EXPECT_NE(PrnIdText(), u"") << "an identifier is made on the way";
 }
 
 TEST_F(PrinterRecord, ARecordOfBeforeThePerUserStoreBecomesTheUsersRecord) {
     Record stored = Defaults();
-    SetInt(stored, kVersion, 3, 0x4004);
-    SetText(stored, kUserName, u"Legacy");
+    SetInt(stored, setting::kPrinterDataVersion, 3, 0x4004);
+    SetText(stored, setting::kStoredUserName, u"Legacy");
     Store(stored);
     Record record = Load();
-    EXPECT_EQ(Text(record, kUserName), u"Legacy");
+    EXPECT_EQ(Text(record, setting::kStoredUserName), u"Legacy");
     EXPECT_EQ(Usr_HasUserSettingInfo(printer_, model_), 1);
 
     // From now on the user's record is the source, not the printer's copy.
-    SetText(stored, kUserName, u"Changed");
+    SetText(stored, setting::kStoredUserName, u"Changed");
     Store(stored);
-    EXPECT_EQ(Text(Load(), kUserName), u"Legacy");
+    EXPECT_EQ(Text(Load(), setting::kStoredUserName), u"Legacy");
 }
 
 TEST_F(PrinterRecord, AUserWhoMayNotWriteStillLoads) {
@@ -110,48 +101,49 @@ TEST_F(PrinterRecord, AUserWhoMayNotWriteStillLoads) {
     HANDLE user = Open(0);
     ASSERT_NE(user, nullptr);
     Record record = Load(user);
-    EXPECT_EQ(Int(record, kVersion), 0x5110);
+    EXPECT_EQ(Int(record, setting::kPrinterDataVersion), 0x5110);
     EXPECT_EQ(PrnIdText(), u"") << "no identifier without the right to store it";
     ClosePrinter(user);
 }
 
 TEST_F(PrinterRecord, AUserWhoMayNotWriteFindsTheirOwnValues) {
     Record mine = Load();
-    SetText(mine, kUserName, u"Mine");
+    SetText(mine, setting::kStoredUserName, u"Mine");
     SaveAsUser(mine);
     ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", plat::CurrentUser(), true), 0u);
     HANDLE user = Open(0);
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(Text(Load(user), kUserName), u"Mine");
+    EXPECT_EQ(Text(Load(user), setting::kStoredUserName), u"Mine");
     ClosePrinter(user);
 }
 
 TEST_F(PrinterRecord, TheAccountModeReachesOlderUserRecords) {
     Record stored = Defaults();
-    SetInt(stored, kAccountMode, 8, 1);
+    SetInt(stored, setting::kAccountMode, 8, 1);
     Store(stored);
     BYTE id[kPrnIdBytes];
     ASSERT_EQ(Usr_EnsurePrnId(printer_, id), 1);
     std::vector<BYTE> v2(556);
     le::Store16(v2.data(), 2);
     SetUserValue(UserKey(), u"UserSettingInfo", REG_BINARY, v2);
-    EXPECT_EQ(Int(Load(), kAccountField), 7);
+    EXPECT_EQ(Int(Load(), setting::kOwnerKindAlternate), 7);
 }
 
 TEST_F(PrinterRecord, AnOlderLayoutIsBroughtUpToDate) {
     Record stored = Defaults();
-    SetInt(stored, kLayout, 3, 0x2100);
-    SetInt(stored, kPaperSeries, 8, 4);
+    SetInt(stored, setting::kPrinterDataLayoutId, 3, 0x2100);
+    SetInt(stored, setting::kPaperSeries, 8, 4);
     Store(stored);
     Record record = Load();
-    EXPECT_EQ(Int(record, kLayout), 0x218c);
-    EXPECT_EQ(Int(record, kHardDisk), 1);
-    EXPECT_EQ(Int(Stored(), kLayout), 0x2100) << "the stored record is left as it is";
+    EXPECT_EQ(Int(record, setting::kPrinterDataLayoutId), 0x218c);
+    EXPECT_EQ(Int(record, setting::kOptionHardDisk), 1);
+    EXPECT_EQ(Int(Stored(), setting::kPrinterDataLayoutId), 0x2100)
+        << "the stored record is left as it is";
 }
 
 TEST_F(PrinterRecord, AFailedUpgradeAfterTheMergeIsAFailure) {
     Record stored = Defaults();
-    SetInt(stored, kLayout, 3, 0x2100);
+    SetInt(stored, setting::kPrinterDataLayoutId, 3, 0x2100);
     Store(stored);
     // A model with a per-user store but without the defaults an upgrade needs.
     modelgen::ModelWriter w;
@@ -179,17 +171,17 @@ TEST_F(PrinterRecord, SavingWithoutTheFlagWritesOnlyTheDriverName) {
 
 TEST_F(PrinterRecord, ThePrintersCopyNeverHoldsAUsersOwnValues) {
     Record record = Load();
-    SetText(record, kCode, u"SECRET-CODE-0123");
-    SetText(record, kUserName, u"Alice");
-    SetInt(record, kPaperSeries, 8, 4);
+    SetText(record, setting::kProtectedCode, u"SECRET-CODE-0123");
+    SetText(record, setting::kStoredUserName, u"Alice");
+    SetInt(record, setting::kPaperSeries, 8, 4);
     const Record before = record;
     ASSERT_EQ(Prd_SavePrinterData(printer_, record.data(), model_, 1), 1);
     EXPECT_EQ(record, before) << "the caller's record is left as it was";
     Record stored = Stored();
     EXPECT_EQ(stored.size(), kPrinterDataRecordSize);
-    EXPECT_EQ(Int(stored, kPaperSeries), 4);
-    EXPECT_EQ(Text(stored, kUserName), u"");
-    EXPECT_EQ(Text(stored, kOwnerText), u"User");
+    EXPECT_EQ(Int(stored, setting::kPaperSeries), 4);
+    EXPECT_EQ(Text(stored, setting::kStoredUserName), u"");
+    EXPECT_EQ(Text(stored, setting::kOwnerInput), u"User");
     const std::string bytes(stored.begin(), stored.end());
     EXPECT_EQ(bytes.find(std::string("S\0E\0C\0R\0E\0T", 11)), std::string::npos);
 }
@@ -197,24 +189,24 @@ TEST_F(PrinterRecord, ThePrintersCopyNeverHoldsAUsersOwnValues) {
 TEST_F(PrinterRecord, TwoUsersOfOnePrinterEachKeepTheirOwn) {
     plat::SetCurrentUser(u"alice");
     Record alice = Load();
-    SetText(alice, kUserName, u"Alice");
-    SetInt(alice, kPaperSeries, 8, 4);
+    SetText(alice, setting::kStoredUserName, u"Alice");
+    SetInt(alice, setting::kPaperSeries, 8, 4);
     SaveAsUser(alice);
 
     plat::SetCurrentUser(u"bob");
     Record bob = Load();
-    EXPECT_EQ(Text(bob, kUserName), u"") << "not Alice's";
-    EXPECT_EQ(Int(bob, kPaperSeries), 4) << "the printer's setting is shared";
-    SetText(bob, kUserName, u"Bob");
-    SetInt(bob, kPaperSeries, 8, 1);
+    EXPECT_EQ(Text(bob, setting::kStoredUserName), u"") << "not Alice's";
+    EXPECT_EQ(Int(bob, setting::kPaperSeries), 4) << "the printer's setting is shared";
+    SetText(bob, setting::kStoredUserName, u"Bob");
+    SetInt(bob, setting::kPaperSeries, 8, 1);
     SaveAsUser(bob);
 
     plat::SetCurrentUser(u"alice");
     alice = Load();
-    EXPECT_EQ(Text(alice, kUserName), u"Alice");
-    EXPECT_EQ(Int(alice, kPaperSeries), 1);
+    EXPECT_EQ(Text(alice, setting::kStoredUserName), u"Alice");
+    EXPECT_EQ(Int(alice, setting::kPaperSeries), 1);
     plat::SetCurrentUser(u"bob");
-    EXPECT_EQ(Text(Load(), kUserName), u"Bob");
+    EXPECT_EQ(Text(Load(), setting::kStoredUserName), u"Bob");
 }
 
 }  // namespace

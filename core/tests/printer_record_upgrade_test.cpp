@@ -99,7 +99,7 @@ TEST_F(RecordUpgradeTest, SameVersionIsCopiedWithTheCurrentLayoutId) {
     EXPECT_EQ(Upgrade(r), 1);
     EXPECT_EQ(Out(setting::kPrinterDataLayoutId), 0x218C);
     LONG stored = 0;
-    ASSERT_EQ(Ddm_GetInt(4101, nullptr, r.data(), &stored), 1);
+    ASSERT_EQ(Ddm_GetInt(setting::kFinisherStaple, nullptr, r.data(), &stored), 1);
     EXPECT_EQ(Out(4101), stored);
 }
 

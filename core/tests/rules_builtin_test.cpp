@@ -12,7 +12,6 @@
 #include "core/rules/stamp_store_hooks.h"
 #include "core/services/com_probe.h"
 #include "core/services/config_file.h"
-#include "core/settings/setting_ids.h"
 #include "core/storage/stamp_store.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "library_flavour.h"
@@ -20,6 +19,7 @@
 #include "plat/facts.h"
 #include "plat/script.h"
 #include "rules_test_support.h"
+#include "setting_ids.h"
 #include "store_fixture.h"
 
 using namespace rules;
@@ -119,82 +119,82 @@ TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
         {"paper 309 without a stamp", {}, u"", u"", {},
          paper, kDdmInt16, Number(309), kOk, kOutcomeNone, {}},
         {"paper 309 with a stamp", {}, u"Draft", u"", {},
-         paper, kDdmInt16, Number(309), kOk, kOutcomeAsk, {kStampName, paper}},
+         paper, kDdmInt16, Number(309), kOk, kOutcomeAsk, {setting::kStampName, paper}},
         {"A4 with a stamp", {}, u"Draft", u"", {},
          paper, kDdmInt16, Number(kSampleA4), kOk, kOutcomeNone, {}},
         {"several pages per sheet with a stamp", {}, u"Draft", u"", {},
-         kPrintStyle, u16, Number(1), kOk, kOutcomeAsk, {kStampName, kPrintStyle}},
+         setting::kPageLayout, u16, Number(1), kOk, kOutcomeAsk, {setting::kStampName, setting::kPageLayout}},
         {"booklet with a stamp", {}, u"Draft", u"", {},
-         kPrintStyle, u16, Number(2), kOk, kOutcomeNone, {}},
+         setting::kPageLayout, u16, Number(2), kOk, kOutcomeNone, {}},
         {"colour matching by the system", {}, u"", u"", {},
-         kColourMatching, u16, Number(3), kOk, kOutcomeNone, {}},
+         setting::kColorMatching, u16, Number(3), kOk, kOutcomeNone, {}},
         {"colour matching asked with another type", {}, u"", u"", {},
-         kColourMatching, kDdmInt16, Number(3), kFailed, kOutcomeNone, {}},
-        {"a stamp that needs EMF spooling", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
-         {0, u"Draft", u'x', false}, kStampNameChoice, text, TextValue(u"Draft"), kOk,
-         kOutcomeAsk, {kEmfSpooling, kStampNameChoice}},
-        {"a stamp that does not", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
-         {0, u"Draft", 0, false}, kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone,
+         setting::kColorMatching, kDdmInt16, Number(3), kFailed, kOutcomeNone, {}},
+        {"a stamp that needs EMF spooling", {{setting::kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
+         {0, u"Draft", u'x', false}, setting::kStampNameList, text, TextValue(u"Draft"), kOk,
+         kOutcomeAsk, {setting::kEmfSpooling, setting::kStampNameList}},
+        {"a stamp that does not", {{setting::kEmfSpooling, kDdmFlag32, 1}}, u"", u"",
+         {0, u"Draft", 0, false}, setting::kStampNameList, text, TextValue(u"Draft"), kOk, kOutcomeNone,
          {}},
-        {"a stamp the store lacks", {{kEmfSpooling, kDdmFlag32, 1}}, u"", u"", {},
-         kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
+        {"a stamp the store lacks", {{setting::kEmfSpooling, kDdmFlag32, 1}}, u"", u"", {},
+         setting::kStampNameList, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
         {"no EMF spooling", {}, u"", u"", {0, u"Draft", u'x', false},
-         kStampNameChoice, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
+         setting::kStampNameList, text, TextValue(u"Draft"), kOk, kOutcomeNone, {}},
         {"a stamp name that is no text", {}, u"", u"", {},
-         kStampNameChoice, u16, Number(1), kFailed, kOutcomeNone, {}},
+         setting::kStampNameList, u16, Number(1), kFailed, kOutcomeNone, {}},
         {"the inverted flag", {}, u"", u"", {},
-         kInvertedFlag, kDdmFlag32, Number(0), kOk, kOutcomeBlocked, {}},
-        {"stamp on, re-checked, several pages", {{kPrintStyle, u16, 1}}, u"Draft", u"", {},
-         kStampOn, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampName, kStampOn}},
+         setting::kInvertedFlag, kDdmFlag32, Number(0), kOk, kOutcomeBlocked, {}},
+        {"stamp on, re-checked, several pages", {{setting::kPageLayout, u16, 1}}, u"Draft", u"", {},
+         setting::kStampFirstPageOnly, 0, None(), kOk, kOutcomeRefused, {setting::kLayoutGrid, setting::kStampName, setting::kStampFirstPageOnly}},
         {"stamp on, re-checked, no name", {}, u"", u"", {},
-         kStampOn, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampName, kStampOn}},
+         setting::kStampFirstPageOnly, 0, None(), kOk, kOutcomeRefused, {setting::kLayoutGrid, setting::kStampName, setting::kStampFirstPageOnly}},
         {"stamp on, re-checked, fine", {}, u"Draft", u"", {},
-         kStampOn, 0, None(), kOk, kOutcomeNone, {}},
+         setting::kStampFirstPageOnly, 0, None(), kOk, kOutcomeNone, {}},
         {"stamp on, changed", {}, u"", u"", {},
-         kStampOn, kDdmFlag32, Number(1), kOk, kOutcomeNone, {}},
+         setting::kStampFirstPageOnly, kDdmFlag32, Number(1), kOk, kOutcomeNone, {}},
         {"stamp style check", {}, u"", u"", {},
          kStampStyleCheck, 0, None(), kOk, kOutcomeRefused,
-         {kLayout, kStampName, kStampStyleCheck}},
+         {setting::kLayoutGrid, setting::kStampName, kStampStyleCheck}},
         {"stamp exists", {}, u"Draft", u"", {0, u"Draft", 0, false},
          kStampExistsCheck, 0, None(), kOk, kOutcomeNone, {}},
         {"stamp missing from the store", {}, u"Draft", u"", {},
          kStampExistsCheck, 0, None(), kOk, kOutcomeRefused,
-         {kLayout, kStampName, kStampExistsCheck}},
+         {setting::kLayoutGrid, setting::kStampName, kStampExistsCheck}},
         {"stamp check with a value", {}, u"", u"", {},
          kStampExistsCheck, u16, Number(1), kOk, kOutcomeNone, {}},
-        {"stamp count, several pages", {{kPrintStyle, u16, 1}}, u"", u"", {},
-         kStampCountCheck, 0, None(), kOk, kOutcomeRefused, {kLayout, kStampCountCheck}},
+        {"stamp count, several pages", {{setting::kPageLayout, u16, 1}}, u"", u"", {},
+         kStampCountCheck, 0, None(), kOk, kOutcomeRefused, {setting::kLayoutGrid, kStampCountCheck}},
         {"32 stamps stored", {}, u"", u"", {32, u"", 0, false},
-         kStampCountCheck, 0, None(), kOk, kOutcomeAskStrong, {kStampName, kStampCountCheck}},
+         kStampCountCheck, 0, None(), kOk, kOutcomeAskStrong, {setting::kStampName, kStampCountCheck}},
         {"31 stamps stored", {}, u"", u"", {31, u"", 0, false},
          kStampCountCheck, 0, None(), kOk, kOutcomeNone, {}},
         {"the store cannot count", {}, u"", u"", {0, u"", 0, true},
          kStampCountCheck, 0, None(), kFailed, kOutcomeNone, {}},
         {"EMF spooling on with a stamp source", {}, u"", u"C:\\stamp.emf", {},
-         kEmfSpooling, kDdmFlag32, Number(1), kOk, kOutcomeAsk, {kStampNameChoice, kEmfSpooling}},
+         setting::kEmfSpooling, kDdmFlag32, Number(1), kOk, kOutcomeAsk, {setting::kStampNameList, setting::kEmfSpooling}},
         {"EMF spooling off: not covered", {}, u"", u"C:\\stamp.emf", {},
-         kEmfSpooling, kDdmFlag32, Number(0), kOk, kPrevious, {}},
+         setting::kEmfSpooling, kDdmFlag32, Number(0), kOk, kPrevious, {}},
         {"EMF spooling on without a source: not covered", {}, u"", u"", {},
-         kEmfSpooling, kDdmFlag32, Number(1), kOk, kPrevious, {}},
+         setting::kEmfSpooling, kDdmFlag32, Number(1), kOk, kPrevious, {}},
         {"EMF spooling re-checked, nothing enforced: not covered", {}, u"", u"", {},
-         kEmfSpooling, 0, None(), kOk, kPrevious, {}},
+         setting::kEmfSpooling, 0, None(), kOk, kPrevious, {}},
         {"unconstrained", {}, u"", u"", {},
-         kUnconstrained, kDdmByte, Number(1), kOk, kOutcomeNone, {}},
+         setting::kUnconstrained, kDdmByte, Number(1), kOk, kOutcomeNone, {}},
         {"job-owner prompt without the component", {}, u"", u"", {},
-         kJobOwnerPrompt, 0, None(), kOk, kOutcomeBlocked, {}},
+         setting::kJobOwnerPrompt, 0, None(), kOk, kOutcomeBlocked, {}},
         {"job-owner prompt changed: not covered", {}, u"", u"", {},
-         kJobOwnerPrompt, kDdmFlag32, Number(1), kOk, kPrevious, {}},
+         setting::kJobOwnerPrompt, kDdmFlag32, Number(1), kOk, kPrevious, {}},
         {"account mode without the component: not covered",
-         {{kJobOwnerPrompt, kDdmFlag32, 1}}, u"", u"", {},
-         kAccountMode, 0, None(), kOk, kPrevious, {}},
+         {{setting::kJobOwnerPrompt, kDdmFlag32, 1}}, u"", u"", {},
+         setting::kAccountMode, 0, None(), kOk, kPrevious, {}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Ddm_FillDefaults(Model(), C(), P(), u"Office"), 1);
         Set(c.start);
-        SetText(kStampName, c.stampName);
-        SetText(kStampSource, c.stampSource);
+        SetText(setting::kStampName, c.stampName);
+        SetText(setting::kStampImage, c.stampSource);
         g_store = c.store;
         std::vector<WORD> out;
         EXPECT_EQ(Ask(c.ddmid, c.type, c.asked, &out), c.result);
@@ -206,9 +206,9 @@ TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
 
 TEST_F(BuiltinRules, CoveredRulesMarkTheirDependentsForReevaluation) {
     std::vector<WORD> out;
-    ASSERT_EQ(Ask(kStampOn, 0, None(), &out), kOk);
-    EXPECT_EQ(Reevaluate(), (std::vector<WORD>{kLayout, kStampName}));
-    ASSERT_EQ(Ask(kAccountMode, kDdmByte, Number(1), &out), kOk);  // not covered
+    ASSERT_EQ(Ask(setting::kStampFirstPageOnly, 0, None(), &out), kOk);
+    EXPECT_EQ(Reevaluate(), (std::vector<WORD>{setting::kLayoutGrid, setting::kStampName}));
+    ASSERT_EQ(Ask(setting::kAccountMode, kDdmByte, Number(1), &out), kOk);  // not covered
     EXPECT_TRUE(Reevaluate().empty());
 }
 
@@ -226,29 +226,31 @@ TEST_F(BuiltinRules, ColourMatchingBySystemIsRefusedBeforeNt5) {
         os.platformId = c.platform;
         plat::SetOsVersion(os);
         std::vector<WORD> out;
-        ASSERT_EQ(Ask(kColourMatching, kDdmUint16, Number(kColourMatchingBySystem), &out), kOk);
+        ASSERT_EQ(Ask(setting::kColorMatching, kDdmUint16, Number(kColourMatchingBySystem), &out),
+                  kOk);
         EXPECT_EQ(list_->outcome, c.outcome) << c.major << "/" << c.platform;
-        ASSERT_EQ(Ask(kColourMatching, kDdmUint16, Number(1), &out), kOk);
+        ASSERT_EQ(Ask(setting::kColorMatching, kDdmUint16, Number(1), &out), kOk);
         EXPECT_EQ(list_->outcome, kOutcomeNone);
     }
     plat::SetOsVersionError(ERROR_ACCESS_DENIED);
     std::vector<WORD> out;
-    EXPECT_EQ(Ask(kColourMatching, kDdmUint16, Number(kColourMatchingBySystem), &out), kFailed);
+    EXPECT_EQ(Ask(setting::kColorMatching, kDdmUint16, Number(kColourMatchingBySystem), &out),
+              kFailed);
 }
 
 TEST_F(BuiltinRules, AnEnforcedJobTypeRefusesEmfSpoolingOnARecheck) {
-    SpecialItem item{kJobType, 1, kCfgEnforced};
+    SpecialItem item{setting::kJobType, 1, kCfgEnforced};
     SpecialSettings special{1, 0, &item, nullptr};
     Model()->specialSettings = &special;
     std::vector<WORD> out;
-    const int r = Ask(kEmfSpooling, 0, None(), &out);
+    const int r = Ask(setting::kEmfSpooling, 0, None(), &out);
     Model()->specialSettings = nullptr;
     ASSERT_EQ(r, kOk);
     EXPECT_EQ(list_->outcome, kOutcomeEnforced);
-    EXPECT_EQ(out, (std::vector<WORD>{kJobType, kEmfSpooling}));
+    EXPECT_EQ(out, (std::vector<WORD>{setting::kJobType, setting::kEmfSpooling}));
     item.flags = kCfgDefault;
     Model()->specialSettings = &special;
-    EXPECT_EQ(Ask(kEmfSpooling, 0, None(), &out), kOk);
+    EXPECT_EQ(Ask(setting::kEmfSpooling, 0, None(), &out), kOk);
     Model()->specialSettings = nullptr;
     EXPECT_EQ(list_->outcome, kPrevious);
 }
@@ -263,27 +265,27 @@ TEST_F(BuiltinRules, JobOwnerSettingsFollowTheComponent) {
     w.SetArray(ddd::kAttrCapabilityWord1, {1u << 11});  // bit 43 is bit 11 of the second word
     model_ = OpenInMemory(w.Build());
     ASSERT_TRUE(model_);
-    SetInt(kJobOwnerPrompt, kDdmFlag32, 1);
+    SetInt(setting::kJobOwnerPrompt, kDdmFlag32, 1);
     for (const flavour::Record* library : kBothLibraries) {
         SCOPED_TRACE(LibraryName(*library));
         const AsLibrary as(*library);
         const bool renderer = library == &flavour::kRenderer;
         std::vector<WORD> out;
-        ASSERT_EQ(Ask(kAccountMode, 0, None(), &out), kOk);
+        ASSERT_EQ(Ask(setting::kAccountMode, 0, None(), &out), kOk);
         if (renderer) {
             EXPECT_EQ(list_->outcome, kPrevious);
         } else {
             EXPECT_EQ(list_->outcome, kOutcomeRefused);
-            EXPECT_EQ(out, (std::vector<WORD>{kJobOwnerPrompt, kAccountMode}));
+            EXPECT_EQ(out, (std::vector<WORD>{setting::kJobOwnerPrompt, setting::kAccountMode}));
         }
-        ASSERT_EQ(Ask(kJobOwnerPrompt, 0, None(), &out), kOk);
+        ASSERT_EQ(Ask(setting::kJobOwnerPrompt, 0, None(), &out), kOk);
         EXPECT_EQ(list_->outcome, renderer ? WORD{kOutcomeBlocked} : kPrevious);
     }
 
     // Without the model's data file the probe cannot run.
     ModelHandle noFile{};
     const RuleContext context{&noFile, C(), P()};
-    const ChangeRequest request{kJobOwnerPrompt, 0, nullptr};
+    const ChangeRequest request{setting::kJobOwnerPrompt, 0, nullptr};
     EXPECT_EQ(Rule_EvaluateBuiltinRules(kAnyPrinter, &context, &request, nullptr, list_, nullptr,
                                         nullptr),
               kFailed);
@@ -343,31 +345,32 @@ TEST_F(BuiltinRules, LayoutFitsTheSheet) {
          {setting::kSlotLength, kDdmUint16, 2884}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Set({{kLayout, kDdmUint16, c.layout},
-             {kPrintStyle, kDdmUint16, c.style},
-             {kZoomGiven, kDdmFlag32, c.zoomGiven},
-             {kZoomPercent, kDdmUint16, c.zoom}});
+        Set({{setting::kLayoutGrid, kDdmUint16, c.layout},
+             {setting::kPageLayout, kDdmUint16, c.style},
+             {setting::kZoomOn, kDdmFlag32, c.zoomGiven},
+             {setting::kZoomPercent, kDdmUint16, c.zoom}});
         WORD* involved = nullptr;
         EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, nullptr, &involved), c.result);
         if (c.result == kOk) {
             EXPECT_EQ(involved, nullptr);
         } else {
-            EXPECT_EQ(TakeOutList(involved),
-                      (std::vector<WORD>{setting::kPaperSize, kOutputPaper, kLayout, kZoomGiven,
-                                         kZoomPercent}));
+            EXPECT_EQ(
+                TakeOutList(involved),
+                (std::vector<WORD>{setting::kPaperSize, setting::kOutputPaper, setting::kLayoutGrid,
+                                   setting::kZoomOn, setting::kZoomPercent}));
         }
     }
     // The requested zoom counts, and the changed setting is left out of the list.
     const ULONGLONG zoom = 300;
-    const ChangeRequest request{kZoomPercent, kDdmUint16, &zoom};
-    Set({{kLayout, kDdmUint16, 0x0202},
-         {kPrintStyle, kDdmUint16, 1},
-         {kZoomGiven, kDdmFlag32, 1},
-         {kZoomPercent, kDdmUint16, 150}});
+    const ChangeRequest request{setting::kZoomPercent, kDdmUint16, &zoom};
+    Set({{setting::kLayoutGrid, kDdmUint16, 0x0202},
+         {setting::kPageLayout, kDdmUint16, 1},
+         {setting::kZoomOn, kDdmFlag32, 1},
+         {setting::kZoomPercent, kDdmUint16, 150}});
     WORD* involved = nullptr;
     EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, &request, &involved), kOutcomeLayoutOverlap);
-    EXPECT_EQ(TakeOutList(involved),
-              (std::vector<WORD>{setting::kPaperSize, kOutputPaper, kLayout, kZoomGiven}));
+    EXPECT_EQ(TakeOutList(involved), (std::vector<WORD>{setting::kPaperSize, setting::kOutputPaper,
+                                                        setting::kLayoutGrid, setting::kZoomOn}));
     // A paper without records cannot be measured.
     Set({{setting::kPaperSize, kDdmInt16, 999}});
     EXPECT_EQ(Rule_CheckLayoutPaperFit(&context, nullptr, &involved), kFailed);
@@ -410,10 +413,11 @@ TEST_F(BuiltinRulesOnAPrinter, TheStoreAnswers) {
     EXPECT_EQ(Outcome(kStampCountCheck), kOutcomeAskStrong);
 
     const ULONGLONG on = 1;
-    ASSERT_EQ(Ddm_SetValue(kEmfSpooling, container_.data(), record_.data(), kDdmFlag32, 4, &on),
-              kDdmOk);
+    ASSERT_EQ(
+        Ddm_SetValue(setting::kEmfSpooling, container_.data(), record_.data(), kDdmFlag32, 4, &on),
+        kDdmOk);
     const WCHAR* withImage = u"Mine 0";
     const WCHAR* withoutImage = u"Mine 1";
-    EXPECT_EQ(Outcome(kStampNameChoice, kDdmText, &withImage), kOutcomeAsk);
-    EXPECT_EQ(Outcome(kStampNameChoice, kDdmText, &withoutImage), kOutcomeNone);
+    EXPECT_EQ(Outcome(setting::kStampNameList, kDdmText, &withImage), kOutcomeAsk);
+    EXPECT_EQ(Outcome(setting::kStampNameList, kDdmText, &withoutImage), kOutcomeNone);
 }

@@ -132,12 +132,12 @@ TEST(ChangeList, BuiltinRulesNameTheirDependents) {
         std::vector<WORD> added;
     };
     const Case cases[] = {
-        {kStampOn, {kLayout, kStampName}},
-        {kStampCountCheck, {kLayout, kStampName}},
-        {kStampStyleCheck, {kLayout, kStampName}},
-        {kStampExistsCheck, {kLayout, kStampName}},
-        {kAccountMode, {kJobOwnerPrompt}},
-        {kJobOwnerPrompt, {}},
+        {setting::kStampFirstPageOnly, {setting::kLayoutGrid, setting::kStampName}},
+        {kStampCountCheck, {setting::kLayoutGrid, setting::kStampName}},
+        {kStampStyleCheck, {setting::kLayoutGrid, setting::kStampName}},
+        {kStampExistsCheck, {setting::kLayoutGrid, setting::kStampName}},
+        {setting::kAccountMode, {setting::kJobOwnerPrompt}},
+        {setting::kJobOwnerPrompt, {}},
         {0x9004, {}},
         {8, {}},
     };

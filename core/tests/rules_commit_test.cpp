@@ -11,9 +11,9 @@
 #include "core/model/model_records.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_values.h"
-#include "core/settings/setting_ids.h"
 #include "modelgen/sample_model.h"
 #include "rules_test_support.h"
+#include "setting_ids.h"
 
 using namespace rules;
 using namespace modelgen;
@@ -77,7 +77,7 @@ class Commit : public RulesTest {
 };
 
 TEST_F(Commit, FiredRulesWriteTheirActionsAfterTheRequestedValue) {
-    const LONG trayDefault = ModelDefault(kSourceTray);
+    const LONG trayDefault = ModelDefault(setting::kInputTray);
     const LONG paperDefault = ModelDefault(setting::kPaperSize);
     ASSERT_EQ(trayDefault, kSampleAutoTray);
     struct Case {
@@ -90,45 +90,47 @@ TEST_F(Commit, FiredRulesWriteTheirActionsAfterTheRequestedValue) {
     };
     const Case cases[] = {
         {"Legal from tray 3: automatic tray",
-         {{kSourceTray, kDdmUint16, 3}},
+         {{setting::kInputTray, kDdmUint16, 3}},
          {setting::kPaperSize, kDdmInt16, kSampleLegal},
          kModeAll,
          kApplied,
          kNothingApplied,
-         {{setting::kPaperSize, kDdmInt16, kSampleLegal}, {kSourceTray, kDdmUint16, 7}}},
+         {{setting::kPaperSize, kDdmInt16, kSampleLegal}, {setting::kInputTray, kDdmUint16, 7}}},
         {"A5 from tray 3: the bypass tray; the rule of flags 3 leaves it",
-         {{kSourceTray, kDdmUint16, 3}},
+         {{setting::kInputTray, kDdmUint16, 3}},
          {setting::kPaperSize, kDdmInt16, kSampleA5},
          kModeAll,
          kApplied,
          kNothingApplied,
-         {{kSourceTray, kDdmUint16, kSampleBypass}}},
+         {{setting::kInputTray, kDdmUint16, kSampleBypass}}},
         {"A3 from Letter: output paper as the paper size, the tray's default",
-         {{kOutputPaper, kDdmUint16, kSampleCustomPaper}, {kSourceTray, kDdmUint16, 1}},
+         {{setting::kOutputPaper, kDdmUint16, kSampleCustomPaper},
+          {setting::kInputTray, kDdmUint16, 1}},
          {setting::kPaperSize, kDdmInt16, kSampleA3},
          kModeAll,
          kNothingApplied,
          kApplied,
          {{setting::kPaperSize, kDdmInt16, kSampleA3},
-          {kOutputPaper, kDdmUint16, kPaperAsPaperSize},
-          {kSourceTray, kDdmUint16, trayDefault}}},
+          {setting::kOutputPaper, kDdmUint16, kPaperAsPaperSize},
+          {setting::kInputTray, kDdmUint16, trayDefault}}},
         {"output paper as the paper size: the paper size's default",
-         {{kOutputPaper, kDdmUint16, kSampleCustomPaper},
+         {{setting::kOutputPaper, kDdmUint16, kSampleCustomPaper},
           {setting::kPaperSize, kDdmInt16, kSampleA3}},
-         {kOutputPaper, kDdmUint16, kPaperAsPaperSize},
+         {setting::kOutputPaper, kDdmUint16, kPaperAsPaperSize},
          kModeAll,
          kNothingApplied,
          kApplied,
          {{setting::kPaperSize, kDdmInt16, paperDefault}}},
         {"the reset rule in mode 3",
-         {{kSourceTray, kDdmUint16, kSampleFeeder},
-          {kUserWidth, kDdmInt16, 800},
-          {kUserLength, kDdmInt16, 1300}},
-         {kOutputPaper, kDdmUint16, kSampleUserSize},
+         {{setting::kInputTray, kDdmUint16, kSampleFeeder},
+          {setting::kUserPaperWidth, kDdmInt16, 800},
+          {setting::kUserPaperLength, kDdmInt16, 1300}},
+         {setting::kOutputPaper, kDdmUint16, kSampleUserSize},
          kModeResetValue,
          kApplied,
          kNothingApplied,
-         {{kOutputPaper, kDdmUint16, kSampleUserSize}, {kSourceTray, kDdmUint16, trayDefault}}},
+         {{setting::kOutputPaper, kDdmUint16, kSampleUserSize},
+          {setting::kInputTray, kDdmUint16, trayDefault}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +148,7 @@ TEST_F(Commit, FiredRulesWriteTheirActionsAfterTheRequestedValue) {
 TEST_F(Commit, PlaceholdersAndTheWrittenList) {
     const RuleContext context = Context();
     const LONG paperDefault = ModelDefault(setting::kPaperSize);
-    const LONG trayDefault = ModelDefault(kSourceTray);
+    const LONG trayDefault = ModelDefault(setting::kInputTray);
     struct Case {
         const char* name;
         Action action;
@@ -154,13 +156,15 @@ TEST_F(Commit, PlaceholdersAndTheWrittenList) {
     };
     const Case cases[] = {
         {"0x8001 of type 3: the paper size's default",
-         {kOutputPaper, kDdmUint16, kDefaultOfPaperSize},
+         {setting::kOutputPaper, kDdmUint16, kDefaultOfPaperSize},
          paperDefault},
         {"0x8000 of type 3: the setting's own default",
-         {kSourceTray, kDdmUint16, kDefaultOfOwnSetting},
+         {setting::kInputTray, kDdmUint16, kDefaultOfOwnSetting},
          trayDefault},
         {"0x8000 of type 2", {setting::kPaperSize, kDdmInt16, kDefaultOfOwnSetting}, paperDefault},
-        {"other 16-bit values are written as they are", {kSourceTray, kDdmUint16, 0x8002}, 0x8002},
+        {"other 16-bit values are written as they are",
+         {setting::kInputTray, kDdmUint16, 0x8002},
+         0x8002},
         {"32-bit values have no placeholders", {setting::kMediaType, kDdmUint32, 0x8000}, 0x8000},
     };
     for (const Case& c : cases) {
@@ -174,26 +178,28 @@ TEST_F(Commit, PlaceholdersAndTheWrittenList) {
     // A rule whose flags word is 3 leaves what this commit wrote already; others do not.
     LocalIdList<kWrittenRoom> written;
     std::deque<DWORD> storage;
-    const RuleRecord first = RuleOf(kOutcomeAccepted, {{kSourceTray, kDdmUint16, 1}}, &storage);
-    const RuleRecord keeps =
-        RuleOf(kFlagsKeepEarlierWrites, {{kSourceTray, kDdmUint16, 2}, {kOutputBin, kDdmUint16, 1}},
-               &storage);
+    const RuleRecord first =
+        RuleOf(kOutcomeAccepted, {{setting::kInputTray, kDdmUint16, 1}}, &storage);
+    const RuleRecord keeps = RuleOf(
+        kFlagsKeepEarlierWrites,
+        {{setting::kInputTray, kDdmUint16, 2}, {setting::kOutputBin, kDdmUint16, 1}}, &storage);
     // Outcome 3 alone would make the flags word 3.
     const RuleRecord overwrites =
-        RuleOf(kOutcomeWarnRefused, {{kSourceTray, kDdmUint16, 3}}, &storage);
+        RuleOf(kOutcomeWarnRefused, {{setting::kInputTray, kDdmUint16, 3}}, &storage);
     ASSERT_EQ(Rule_ApplyActions(&context, &first, written.entries(), written.count()), kApplied);
     ASSERT_EQ(Rule_ApplyActions(&context, &keeps, written.entries(), written.count()), kApplied);
-    EXPECT_EQ(Int(kSourceTray), 1);
-    EXPECT_EQ(Int(kOutputBin), 1);
+    EXPECT_EQ(Int(setting::kInputTray), 1);
+    EXPECT_EQ(Int(setting::kOutputBin), 1);
     ASSERT_EQ(Rule_ApplyActions(&context, &overwrites, written.entries(), written.count()),
               kApplied);
-    EXPECT_EQ(Int(kSourceTray), 3);
+    EXPECT_EQ(Int(setting::kInputTray), 3);
     EXPECT_EQ(std::vector<WORD>(written.data(), written.data() + written.size()),
-              (std::vector<WORD>{kSourceTray, kOutputBin}));
+              (std::vector<WORD>{setting::kInputTray, setting::kOutputBin}));
 
     const RuleRecord none = RuleOf(kOutcomeAsk, {}, &storage);
     EXPECT_EQ(Rule_ApplyActions(&context, &none, nullptr, nullptr), kNothingApplied);
-    const RuleRecord unknownType = RuleOf(kOutcomeAsk, {{kSourceTray, kDdmFloat, 1}}, &storage);
+    const RuleRecord unknownType =
+        RuleOf(kOutcomeAsk, {{setting::kInputTray, kDdmFloat, 1}}, &storage);
     EXPECT_EQ(Rule_ApplyActions(&context, &unknownType, nullptr, nullptr), kFailed);
     EXPECT_EQ(Rule_EvaluateRuleSet(kRuleSetKind7, &context, nullptr, nullptr, 0, nullptr),
               kNothingApplied);
@@ -210,11 +216,16 @@ TEST_F(Commit, RequestedValuesAreWrittenWithTheirTypesSize) {
     ULONGLONG textSlot = 0;
     std::memcpy(&textSlot, &text, sizeof text);
     const Case cases[] = {
-        {kSecondSourceOn, kDdmFlag32, 1, kOk}, {setting::kPaperSize, kDdmInt16, 9, kOk},
-        {kSourceTray, kDdmUint16, 2, kOk},     {setting::kMediaType, kDdmUint32, 7, kOk},
-        {kOptionFinisher, kDdmByte, 10, kOk},  {0x0132, kDdmLong32, 25, kOk},
-        {kStampName, kDdmText, textSlot, kOk}, {setting::kPaperSize, kDdmFloat, 1, kFailed},
-        {0x0130, kDdmFont, 0, kFailed},        {setting::kPaperSize, kDdmUint32, 9, kFailed},
+        {setting::kSecondSourceOn, kDdmFlag32, 1, kOk},
+        {setting::kPaperSize, kDdmInt16, 9, kOk},
+        {setting::kInputTray, kDdmUint16, 2, kOk},
+        {setting::kMediaType, kDdmUint32, 7, kOk},
+        {setting::kOptionFinisher, kDdmByte, 10, kOk},
+        {0x0132, kDdmLong32, 25, kOk},
+        {setting::kStampName, kDdmText, textSlot, kOk},
+        {setting::kPaperSize, kDdmFloat, 1, kFailed},
+        {0x0130, kDdmFont, 0, kFailed},
+        {setting::kPaperSize, kDdmUint32, 9, kFailed},
     };
     for (const Case& c : cases) {
         const ChangeRequest request{c.ddmid, c.type, &c.value};
@@ -224,26 +235,27 @@ TEST_F(Commit, RequestedValuesAreWrittenWithTheirTypesSize) {
             EXPECT_EQ(Rule_IsCurrentValue(&context, &request), kHolds);
         }
     }
-    EXPECT_EQ(Text(kStampName), u"Draft");
-    const ChangeRequest empty{kSourceTray, kDdmUint16, nullptr};
+    EXPECT_EQ(Text(setting::kStampName), u"Draft");
+    const ChangeRequest empty{setting::kInputTray, kDdmUint16, nullptr};
     EXPECT_EQ(Rule_SetRequestedValue(&context, &empty), kFailed);
 
     const ULONGLONG other = 3;
-    const ChangeRequest differs{kSourceTray, kDdmUint16, &other};
+    const ChangeRequest differs{setting::kInputTray, kDdmUint16, &other};
     EXPECT_EQ(Rule_IsCurrentValue(&context, &differs), kDiffers);
     const ChangeRequest unknown{0x0600, kDdmUint16, &other};
     EXPECT_EQ(Rule_IsCurrentValue(&context, &unknown), kFailed);
 
     // The user's choices, in order, into the written list.
     const ULONGLONG a = 4, b = 1;
-    const ChangeRequest chosen[] = {{kSourceTray, kDdmUint16, &a}, {kOutputBin, kDdmUint16, &b}};
+    const ChangeRequest chosen[] = {{setting::kInputTray, kDdmUint16, &a},
+                                    {setting::kOutputBin, kDdmUint16, &b}};
     LocalIdList<kWrittenRoom> written;
     EXPECT_EQ(Rule_ApplyRequests(&context, written.entries(), written.count(), 2, chosen),
               kApplied);
-    EXPECT_EQ(Int(kSourceTray), 4);
-    EXPECT_EQ(Int(kOutputBin), 1);
+    EXPECT_EQ(Int(setting::kInputTray), 4);
+    EXPECT_EQ(Int(setting::kOutputBin), 1);
     EXPECT_EQ(written.size(), 2);
     EXPECT_EQ(Rule_ApplyRequests(&context, nullptr, nullptr, 0, nullptr), kNothingApplied);
-    const ChangeRequest bad[] = {{kSourceTray, kDdmFloat, &a}};
+    const ChangeRequest bad[] = {{setting::kInputTray, kDdmFloat, &a}};
     EXPECT_EQ(Rule_ApplyRequests(&context, nullptr, nullptr, 1, bad), kFailed);
 }

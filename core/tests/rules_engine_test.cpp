@@ -13,11 +13,11 @@
 #include "core/rules/paper_fit.h"
 #include "core/rules/rule_commit.h"
 #include "core/rules/rule_values.h"
-#include "core/settings/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "rules_test_support.h"
+#include "setting_ids.h"
 
 using namespace rules;
 using namespace modelgen;
@@ -33,7 +33,7 @@ Report Fired(WORD outcome, std::vector<WORD> kind7, std::vector<WORD> kind8 = {}
 class Engine : public RulesTest {};
 
 TEST_F(Engine, AChangeNoRuleConcernsLeavesTheListAsItWas) {
-    SetInt(kSourceTray, kDdmUint16, 3);
+    SetInt(setting::kInputTray, kDdmUint16, 3);
     SetInt(setting::kMediaType, kDdmUint32, 3);
     ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleLegal), kOk);
     const Report before = Reported(kOk);
@@ -41,18 +41,19 @@ TEST_F(Engine, AChangeNoRuleConcernsLeavesTheListAsItWas) {
     const std::vector<WORD> reevaluate = Reevaluate();
     // The zoom has no built-in rule and no record in the sample.
     WORD* out = nullptr;
-    EXPECT_EQ(Change(kZoomPercent, kDdmUint16, 150, kModeAll, kRecordOfValue, &out), kOk);
+    EXPECT_EQ(Change(setting::kZoomPercent, kDdmUint16, 150, kModeAll, kRecordOfValue, &out), kOk);
     EXPECT_EQ(Reported(kOk), before);
     EXPECT_EQ(Reevaluate(), reevaluate);
     EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(Engine, SilentRulesOfARecordResetTheList) {
-    SetInt(kSourceTray, kDdmUint16, 3);
+    SetInt(setting::kInputTray, kDdmUint16, 3);
     ASSERT_EQ(Reported(Change(setting::kPaperSize, kDdmInt16, kSampleLegal)),
               Fired(kOutcomeAsk, {3}));
     WORD* out = reinterpret_cast<WORD*>(1);
-    EXPECT_EQ(Change(kSourceTray, kDdmUint16, kSampleTray1, kModeAll, kRecordOfValue, &out), kOk);
+    EXPECT_EQ(Change(setting::kInputTray, kDdmUint16, kSampleTray1, kModeAll, kRecordOfValue, &out),
+              kOk);
     EXPECT_EQ(Reported(kOk), Fired(kOutcomeNone, {}));
     EXPECT_TRUE(Reevaluate().empty());
     EXPECT_EQ(out, nullptr);
@@ -67,9 +68,9 @@ TEST_F(Engine, TheOutListNamesTheSettingsInvolvedAndEndsWithTheChange) {
     };
     const Case cases[] = {
         {"a held condition",
-         {{kSourceTray, kDdmUint16, 3}},
+         {{setting::kInputTray, kDdmUint16, 3}},
          {setting::kPaperSize, kDdmInt16, kSampleLegal},
-         {kSourceTray, setting::kPaperSize}},
+         {setting::kInputTray, setting::kPaperSize}},
         {"a group of two and a kind-8 trigger",
          {{setting::kResolution, kDdmUint32, (1200 << 16) | 1200},
           {setting::kColorMode, kDdmUint16, 2}},
@@ -93,36 +94,36 @@ TEST_F(Engine, ReevaluationIdsAreTheSettingsOfTheRulesTested) {
     ASSERT_EQ(Change(setting::kPaperSize, kDdmInt16, kSampleA3), kOk);
     // Rules 3, 4 and 6 by their conditions, the kind-8 rule by its trigger.
     EXPECT_EQ(Reevaluate(),
-              (std::vector<WORD>{kSourceTray, setting::kMediaType, setting::kResolution,
+              (std::vector<WORD>{setting::kInputTray, setting::kMediaType, setting::kResolution,
                                  setting::kColorMode, setting::kPaperSize}));
 }
 
 TEST_F(Engine, ARestrictionListLetsOnlyTheChangesItNamesReachTheModel) {
-    SetInt(kOptionFinisher, kDdmByte, 10);
+    SetInt(setting::kOptionFinisher, kDdmByte, 10);
     SetInt(setting::kCopies, kDdmInt16, 1);
     const WORD stapleOne = 1;
-    const WORD onlyStaple[] = {kStaple, 0};
-    const WORD onlyTray[] = {kSourceTray, 0};
+    const WORD onlyStaple[] = {setting::kStaple, 0};
+    const WORD onlyTray[] = {setting::kInputTray, 0};
     const WORD none[] = {0};
-    EXPECT_EQ(Reported(Change(kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue, nullptr,
-                              onlyStaple)),
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue,
+                              nullptr, onlyStaple)),
               Fired(kOutcomeAcceptedListed, {7}));
     Rule_ResetChangeList(list_);
-    EXPECT_EQ(
-        Reported(Change(kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue, nullptr, none)),
-        Fired(kOutcomeAcceptedListed, {7}));
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue,
+                              nullptr, none)),
+              Fired(kOutcomeAcceptedListed, {7}));
     // Left out: no built-in rule either, so the previous list stays.
     Rule_ResetChangeList(list_);
     list_->outcome = kOutcomeAsk;
-    EXPECT_EQ(Reported(Change(kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue, nullptr,
-                              onlyTray)),
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue,
+                              nullptr, onlyTray)),
               Fired(kOutcomeAsk, {}));
     // A setting the previous change marked for re-evaluation lets it in.
-    ASSERT_EQ(Rule_AddIdToList(kSourceTray, kReevaluationRoom, &list_->reevaluate,
+    ASSERT_EQ(Rule_AddIdToList(setting::kInputTray, kReevaluationRoom, &list_->reevaluate,
                                &list_->reevaluateCount),
               kOk);
-    EXPECT_EQ(Reported(Change(kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue, nullptr,
-                              onlyTray)),
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, stapleOne, kModeAll, kRecordOfValue,
+                              nullptr, onlyTray)),
               Fired(kOutcomeAcceptedListed, {7}));
 }
 
@@ -149,7 +150,7 @@ TEST_F(Engine, MissingArgumentsFailEarlyOrAfterTheListIsReset) {
 
 TEST_F(Engine, RecheckReportsTheFirstRefusedSetting) {
     const RuleContext context = Context();
-    const WORD settings[] = {kSourceTray, kStaple};
+    const WORD settings[] = {setting::kInputTray, setting::kStaple};
     EXPECT_EQ(Rule_RecheckSettings(kAnyPrinter, &context, settings, 2), kRecheckNoneRefused);
     SetStaple(1);  // stapled without a finisher
     EXPECT_EQ(Rule_RecheckSettings(kAnyPrinter, &context, settings, 2), kRecheckRefused);
@@ -206,7 +207,7 @@ TEST(RuleValues, ComparisonsByTypeAndOperator) {
 // rules under test, tested against a zeroed container.
 class CraftedRules : public SettingsTest {
   protected:
-    static constexpr WORD kZoom = kZoomPercent;
+    static constexpr WORD kZoom = setting::kZoomPercent;
     static constexpr WORD kCopies = setting::kCopies;
     static constexpr WORD kDuplex = setting::kDuplex;
     static constexpr WORD kCollate = setting::kCollate;
@@ -436,9 +437,9 @@ TEST_F(CraftedRules, PaperContextDefersToTheDevmodeFields) {
     for (const Case& c : {Case{&own, kTrayAsDefaultSource, kConflictSourceTray},
                           Case{&deferring, 2, kConflictSourceTray | kConflictDefaultSource}}) {
         Open(*c.model);
-        SetInt(kOutputPaper, kDdmUint16, kPaperAsPaperSize);
+        SetInt(setting::kOutputPaper, kDdmUint16, kPaperAsPaperSize);
         SetInt(setting::kPaperSize, kDdmInt16, kSampleA4);
-        SetInt(kSourceTray, kDdmUint16, kTrayAsDefaultSource);
+        SetInt(setting::kInputTray, kDdmUint16, kTrayAsDefaultSource);
         SetInt(setting::kDefaultSource, kDdmInt16, 2);
         const RuleContext context{Model(), C(), P()};
         PaperContext paper{};
@@ -450,7 +451,7 @@ TEST_F(CraftedRules, PaperContextDefersToTheDevmodeFields) {
         EXPECT_EQ(paper.bits, always | kConflictPaperSize | c.bits);
         // A requested value counts before the stored one.
         const ULONGLONG custom = kSampleCustomPaper;
-        const ChangeRequest request{kOutputPaper, kDdmUint16, &custom};
+        const ChangeRequest request{setting::kOutputPaper, kDdmUint16, &custom};
         ASSERT_EQ(Rule_GetPaperContext(&context, &request, &paper), 1);
         EXPECT_EQ(paper.paper, kSampleCustomPaper);
         EXPECT_EQ(paper.bits & kConflictPaperSize, 0);
@@ -459,7 +460,7 @@ TEST_F(CraftedRules, PaperContextDefersToTheDevmodeFields) {
 
 // The apply form writes a fired rule's actions at once, so a later rule of the list sees them.
 TEST_F(Engine, TheApplyFormWritesActionsAsRulesFire) {
-    SetInt(kSourceTray, kDdmUint16, 2);
+    SetInt(setting::kInputTray, kDdmUint16, 2);
     const RuleContext context = Context();
     const DWORD a5 = kSampleA5;
     const ModelValueRef value{kDdmInt16, 2, &a5};
@@ -477,9 +478,9 @@ TEST_F(Engine, TheApplyFormWritesActionsAsRulesFire) {
                                      &request, nullptr, item.get(), written.entries(),
                                      written.count(), nullptr, nullptr),
               kOk);
-    EXPECT_EQ(Int(kSourceTray), kSampleBypass);
+    EXPECT_EQ(Int(setting::kInputTray), kSampleBypass);
     EXPECT_EQ(std::vector<WORD>(written.data(), written.data() + written.size()),
-              std::vector<WORD>{kSourceTray});
+              std::vector<WORD>{setting::kInputTray});
     EXPECT_EQ(
         Rule_EvaluateItemRules(kModeApplyItem, kFormApply, kKind7List, kAnyPrinter, &context,
                                &request, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr),

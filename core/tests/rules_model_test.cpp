@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/rules/rule_vocabulary.h"
-#include "core/settings/setting_ids.h"
 #include "modelgen/sample_model.h"
 #include "rules_test_support.h"
+#include "setting_ids.h"
 
 using namespace rules;
 using modelgen::kSampleA3;
@@ -27,8 +27,7 @@ namespace {
 // Settings of the sample's rules, with the types they are written with.
 constexpr WORD kMedia = setting::kMediaType;
 constexpr WORD kColourMode = setting::kColorMode;
-constexpr WORD kFinisherOption = kOptionFinisher;
-constexpr WORD kDuplexUnit = 0x1007;
+constexpr WORD kFinisherOption = setting::kOptionFinisher;
 constexpr WORD kSlot0Width = setting::kSlotWidth;
 constexpr WORD kSlot0Length = setting::kSlotLength;
 constexpr LONG kDpi1200 = (1200 << 16) | 1200;
@@ -37,10 +36,10 @@ Setting PaperSize(LONG code) {
     return {setting::kPaperSize, kDdmInt16, code};
 }
 Setting Output(LONG code) {
-    return {kOutputPaper, kDdmUint16, code};
+    return {setting::kOutputPaper, kDdmUint16, code};
 }
 Setting Source(LONG tray) {
-    return {kSourceTray, kDdmUint16, tray};
+    return {setting::kInputTray, kDdmUint16, tray};
 }
 Setting Word(WORD ddmid, LONG v) {
     return {ddmid, kDdmUint16, v};
@@ -143,7 +142,7 @@ TEST_F(SampleRules, PaperSizeRules) {
 // Staple and duplex: a trigger of operator 4, conditions of operators 5 and 6.
 TEST_F(SampleRules, FinishingRules) {
     const Setting finisher{kFinisherOption, kDdmByte, 10};
-    const Setting staple{kStaple, kDdmUint16, 1};
+    const Setting staple{setting::kStaple, kDdmUint16, 1};
     Run({
         {"4, 5 and 6: one single-sided copy",
          {finisher, User(setting::kCopies, 1), User(setting::kDuplex, 1)},
@@ -162,12 +161,12 @@ TEST_F(SampleRules, FinishingRules) {
          kModeAll,
          Fired(kOutcomeRefused, 0, {2})},
         {"4 on the trigger: no duplex unit",
-         {{kDuplexUnit, kDdmFlag32, 0}},
+         {{setting::kOptionDuplex, kDdmFlag32, 0}},
          User(setting::kDuplex, 2),
          kModeAll,
          Fired(kOutcomeRefused, 0, {1})},
         {"duplex unit installed",
-         {{kDuplexUnit, kDdmFlag32, 1}},
+         {{setting::kOptionDuplex, kDdmFlag32, 1}},
          User(setting::kDuplex, 3),
          kModeAll,
          kSilent},
@@ -178,7 +177,7 @@ TEST_F(SampleRules, FinishingRules) {
 // 1000-3000 x 1000-2500), the inserter (2000-2200 x 2800-3000), the second tray and the bins.
 TEST_F(SampleRules, CustomPaperAgainstTraysAndRanges) {
     const Setting custom = Output(kSampleCustomPaper);
-    const Setting secondOn{kSecondSourceOn, kDdmFlag32, 1};
+    const Setting secondOn{setting::kSecondSourceOn, kDdmFlag32, 1};
     Run({
         {"7: too long for the feeder; group 1 agrees",
          {Source(kSampleFeeder)},
@@ -197,12 +196,12 @@ TEST_F(SampleRules, CustomPaperAgainstTraysAndRanges) {
          kModeAll,
          Fired(kOutcomeAsk, kConflictPaper | kConflictSourceTray, {14})},
         {"8: the second tray is too short; group 2 agrees",
-         {Source(kSampleInserter), secondOn, Word(kSecondSourceTray, kSampleFeeder)},
+         {Source(kSampleInserter), secondOn, Word(setting::kSecondSourceTray, kSampleFeeder)},
          custom,
          kModeAll,
          Fired(11, kConflictPaper | kConflictSecondTray, {9, 15})},
         {"8: the second tray takes it",
-         {Source(kSampleInserter), secondOn, Word(kSecondSourceTray, kSampleInserter)},
+         {Source(kSampleInserter), secondOn, Word(setting::kSecondSourceTray, kSampleInserter)},
          custom,
          kModeAll,
          kSilent},
@@ -219,7 +218,7 @@ TEST_F(SampleRules, CustomPaperAgainstTraysAndRanges) {
          Fired(kOutcomeBlocked, kConflictPaper | kConflictSourceTray | kConflictOutputBin,
                {10, 14, 16, 17})},
         {"group 3: the finisher tray is too short",
-         {Source(kSampleFeeder), Word(kOutputBin, kSampleFinisherBin), SlotWidth(1500),
+         {Source(kSampleFeeder), Word(setting::kOutputBin, kSampleFinisherBin), SlotWidth(1500),
           SlotLength(2100)},
          custom,
          kModeAll,
@@ -229,13 +228,13 @@ TEST_F(SampleRules, CustomPaperAgainstTraysAndRanges) {
 
 TEST_F(SampleRules, FeatureSizeRangeOnARecheckAndForTheFeatureRecord) {
     Set({Output(kSampleCustomPaper), SlotWidth(3000), SlotLength(4300)});
-    EXPECT_EQ(Reported(Recheck(kOutputPaper)), Fired(13, kConflictPaper, {11}));
+    EXPECT_EQ(Reported(Recheck(setting::kOutputPaper)), Fired(13, kConflictPaper, {11}));
     Rule_ResetChangeList(list_);
-    EXPECT_EQ(
-        Reported(Change(kOutputPaper, kDdmUint16, kSampleCustomPaper, kModeAll, kRecordFeature)),
-        Fired(13, kConflictPaper, {11}));
+    EXPECT_EQ(Reported(Change(setting::kOutputPaper, kDdmUint16, kSampleCustomPaper, kModeAll,
+                              kRecordFeature)),
+              Fired(13, kConflictPaper, {11}));
     Set({SlotWidth(2900), SlotLength(4200)});
-    EXPECT_EQ(Reported(Recheck(kOutputPaper)), kSilent);
+    EXPECT_EQ(Reported(Recheck(setting::kOutputPaper)), kSilent);
 }
 
 // The user-defined size (settings 1863 x 1864) against the feeder upright (10), turned (11),
@@ -245,17 +244,20 @@ TEST_F(SampleRules, UserSizeTurnedAndLimited) {
     const WORD trayBits = kConflictPaper | kConflictSourceTray;
     Run({
         {"11 fits turned, 10 does not fit upright",
-         {Source(kSampleFeeder), User(kUserWidth, 2100), User(kUserLength, 2970)},
+         {Source(kSampleFeeder), User(setting::kUserPaperWidth, 2100),
+          User(setting::kUserPaperLength, 2970)},
          user,
          kModeAll,
          Fired(5, trayBits, {13})},
         {"11: too wide turned as well",
-         {Source(kSampleFeeder), User(kUserWidth, 2600), User(kUserLength, 2970)},
+         {Source(kSampleFeeder), User(setting::kUserPaperWidth, 2600),
+          User(setting::kUserPaperLength, 2970)},
          user,
          kModeAll,
          Fired(14, trayBits, {12, 13})},
         {"12: the bypass tray takes no user sizes",
-         {Source(kSampleBypass), User(kUserWidth, 2100), User(kUserLength, 2970)},
+         {Source(kSampleBypass), User(setting::kUserPaperWidth, 2100),
+          User(setting::kUserPaperLength, 2970)},
          user,
          kModeAll,
          Fired(14, trayBits, {12})},
@@ -264,13 +266,13 @@ TEST_F(SampleRules, UserSizeTurnedAndLimited) {
 
 // Groups 5-9: cover and insert papers against their trays and the bin, the banner's tray.
 TEST_F(SampleRules, CoverInsertAndBannerGroups) {
-    const Setting cover = Word(kCoverPaper, kSampleCustomPaper);
-    const Setting insert = Word(kInsertPaper, kSampleCustomPaper);
-    const Setting toFinisherBin = Word(kOutputBin, kSampleFinisherBin);
-    const Setting bannerOn{kBanner, kDdmUint16, 1};
+    const Setting cover = Word(setting::kCoverPaper, kSampleCustomPaper);
+    const Setting insert = Word(setting::kInsertPaper, kSampleCustomPaper);
+    const Setting toFinisherBin = Word(setting::kOutputBin, kSampleFinisherBin);
+    const Setting bannerOn{setting::kBanner, kDdmUint16, 1};
     Run({
         {"5: the bypass tray, named by setting 407",
-         {Word(kTrayChoice1, kCoverTrayKey)},
+         {Word(setting::kDeviceCoverTray, kCoverTrayKey)},
          cover,
          kModeAll,
          Fired(kOutcomeAsk, kConflictCoverPaper | kConflictTrayChoice1, {18})},
@@ -280,7 +282,7 @@ TEST_F(SampleRules, CoverInsertAndBannerGroups) {
          kModeAll,
          Fired(kOutcomeAsk, kConflictCoverPaper | kConflictOutputBin, {18, 21})},
         {"6: too wide for the inserter, named by setting 408",
-         {Word(kTrayChoice1 + 1, kInsertTrayKey), SlotWidth(2300)},
+         {Word(setting::kDeviceCoverTray + 1, kInsertTrayKey), SlotWidth(2300)},
          insert,
          kModeAll,
          Fired(kOutcomeAsk, kConflictInsertPaper | kConflictTrayChoice2, {19})},
@@ -291,18 +293,18 @@ TEST_F(SampleRules, CoverInsertAndBannerGroups) {
          kModeAll,
          Fired(kOutcomeAsk, kConflictInsertPaper | kConflictOutputBin, {19, 20})},
         {"9: the custom paper and tray 1",
-         {Output(kSampleCustomPaper), Word(kBannerTray, 1)},
+         {Output(kSampleCustomPaper), Word(setting::kBannerTray, 1)},
          bannerOn,
          kModeAll,
          Fired(kOutcomeWarnRefused, kConflictPaper | kConflictBannerTray, {22})},
         {"9: Letter by the paper size, and tray 1",
-         {Word(kBannerTray, 1)},
+         {Word(setting::kBannerTray, 1)},
          bannerOn,
          kModeAll,
          Fired(kOutcomeWarnRefused, kConflictPaperSize | kConflictPaper | kConflictBannerTray,
                {22})},
         {"9: the feeder takes the custom paper",
-         {Output(kSampleCustomPaper), Word(kBannerTray, kSampleFeeder), SlotWidth(2000),
+         {Output(kSampleCustomPaper), Word(setting::kBannerTray, kSampleFeeder), SlotWidth(2000),
           SlotLength(2400)},
          bannerOn,
          kModeAll,
@@ -313,10 +315,10 @@ TEST_F(SampleRules, CoverInsertAndBannerGroups) {
 // Modes: 1 skips rules with bit 9 or 14, 2 those with bit 8 or 14, 3 runs only bit-14 rules.
 TEST_F(SampleRules, ModesFilterRules) {
     const Setting finisher{kFinisherOption, kDdmByte, 10};
-    const Setting staple{kStaple, kDdmUint16, 1};
+    const Setting staple{setting::kStaple, kDdmUint16, 1};
     const Setting user = Output(kSampleUserSize);
-    const std::vector<Setting> small = {Source(kSampleFeeder), User(kUserWidth, 800),
-                                        User(kUserLength, 1300)};
+    const std::vector<Setting> small = {Source(kSampleFeeder), User(setting::kUserPaperWidth, 800),
+                                        User(setting::kUserPaperLength, 1300)};
     const WORD trayBits = kConflictPaper | kConflictSourceTray;
     Run({
         {"mode 0 runs rule 5", {Source(2)}, PaperSize(kSampleA5), kModeAll, Fired(2, 0, {5})},
@@ -339,11 +341,11 @@ TEST_F(SampleRules, ModesFilterRules) {
 TEST_F(SampleRules, VerifyModeLeavesARefusedStoredStateToItsRecheck) {
     SetStaple(1);  // no finisher installed
     WORD* out = reinterpret_cast<WORD*>(1);
-    EXPECT_EQ(Reported(Change(kStaple, kDdmUint16, 2, kModeVerify, kRecordOfValue, &out)),
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, 2, kModeVerify, kRecordOfValue, &out)),
               Fired(kOutcomeNone, 0, {2}));
     EXPECT_EQ(out, nullptr);
     // With the finisher the stored state is fine and the change itself is checked.
     Set({{kFinisherOption, kDdmByte, 10}, {setting::kCopies, kDdmInt16, 1}});
-    EXPECT_EQ(Reported(Change(kStaple, kDdmUint16, 2, kModeVerify)),
+    EXPECT_EQ(Reported(Change(setting::kStaple, kDdmUint16, 2, kModeVerify)),
               Fired(kOutcomeAcceptedListed, 0, {7}));
 }

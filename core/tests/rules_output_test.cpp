@@ -65,31 +65,31 @@ class OutputBin : public RulesTest {};
 TEST_F(OutputBin, TheDerivedValueIsWrittenWhenItDiffers) {
     ChangeRequest request{};
     ULONGLONG slot = 0;
-    SetInt(kDestinationSelector, kDdmByte, 7);
+    SetInt(setting::kDestinationSelector, kDdmByte, 7);
     ASSERT_EQ(Rule_DeriveOutputBin(Model(), C(), P(), &request, &slot), 1);
-    EXPECT_EQ(Int(kOutputBin), 6);
-    EXPECT_EQ(request.ddmid, kOutputBin);
+    EXPECT_EQ(Int(setting::kOutputBin), 6);
+    EXPECT_EQ(request.ddmid, setting::kOutputBin);
     EXPECT_EQ(request.type, kDdmUint16);
     EXPECT_EQ(request.value, &slot);
     EXPECT_EQ(slot, 6u);
 
-    SetInt(kDestinationSelector, kDdmByte, 0);
-    SetInt(kOptionFinisher, kDdmByte, 0);
-    SetInt(kOptionExit2, kDdmFlag32, 1);
+    SetInt(setting::kDestinationSelector, kDdmByte, 0);
+    SetInt(setting::kOptionFinisher, kDdmByte, 0);
+    SetInt(setting::kOptionExit2, kDdmFlag32, 1);
     ASSERT_EQ(Rule_DeriveOutputBin(Model(), C(), P(), &request, &slot), 1);
-    EXPECT_EQ(Int(kOutputBin), 26);
+    EXPECT_EQ(Int(setting::kOutputBin), 26);
     ASSERT_EQ(Rule_DeriveOutputBin(Model(), C(), P(), &request, &slot), 1);  // unchanged
     EXPECT_EQ(slot, 26u);
 
     // Without the printer's record the inputs cannot be read: nothing is written.
-    SetInt(kOptionExit2, kDdmFlag32, 0);
+    SetInt(setting::kOptionExit2, kDdmFlag32, 0);
     EXPECT_EQ(Rule_DeriveOutputBin(Model(), C(), nullptr, &request, &slot), 0);
-    EXPECT_EQ(Int(kOutputBin), 26);
+    EXPECT_EQ(Int(setting::kOutputBin), 26);
 }
 
 TEST_F(OutputBin, TheBookletSwitchComesFromTheModelsChoiceOfSetting) {
-    SetInt(kBookletFlag, kDdmFlag32, 1);
-    SetInt(kBookletSelect, kDdmByte, 0);
+    SetInt(setting::kBooklet, kDdmFlag32, 1);
+    SetInt(setting::kBookletSelect, kDdmByte, 0);
     OutputInputs in{};
     ASSERT_EQ(Rule_GatherOutputInputs(Model(), C(), P(), &in), 1);
     EXPECT_EQ(in.booklet, 1);
@@ -99,7 +99,7 @@ TEST_F(OutputBin, TheBookletSwitchComesFromTheModelsChoiceOfSetting) {
     ASSERT_TRUE(bySelect);
     ASSERT_EQ(Rule_GatherOutputInputs(bySelect.get(), C(), P(), &in), 1);
     EXPECT_EQ(in.booklet, 0);
-    SetInt(kBookletSelect, kDdmByte, kBookletSelected);
+    SetInt(setting::kBookletSelect, kDdmByte, kBookletSelected);
     ASSERT_EQ(Rule_GatherOutputInputs(bySelect.get(), C(), P(), &in), 1);
     EXPECT_EQ(in.booklet, 1);
 }

@@ -14,7 +14,7 @@
 #include "core/rules/constraint_engine.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 // A setting and the number it is set to, with its type.
@@ -90,9 +90,9 @@ class RulesTest : public SettingsTest {
 
     // A stored staple position needs the binding edge and orientation it is mapped through.
     void SetStaple(LONG position) {
-        Set({{Raw(kDdmidFinishingClass), kDdmUint16, 1},
+        Set({{Raw(Ddmid{setting::kNupCount}), kDdmUint16, 1},
              {setting::kOrientation, kDdmInt16, 1},
-             {rules::kStaple, kDdmUint16, position}});
+             {setting::kStaple, kDdmUint16, position}});
     }
 
     Report Reported(int result) const {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/settings/feature_defaults.h"
-#include "core/settings/setting_ids.h"
 #include "library_flavour.h"
 #include "modelgen/model_writer.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -207,12 +207,13 @@ TEST_F(SettingsTest, EffectiveValuesBlankWhatTheModeRulesOut) {
         EXPECT_EQ(Int(c.ddmid), c.stored);  // the record keeps its value
     }
     // A ruled-out text reads as no text at all.
-    SetInt(0x0125, kDdmUint16, 1);
-    SetText(0x0728, u"profile.icm");
+    SetInt(setting::kColorMatching, kDdmUint16, 1);
+    SetText(setting::kColorProfileName, u"profile.icm");
     WORD type = 0;
     LONG length = 0;
     ULONGLONG value = 0;
-    ASSERT_EQ(Ddm_GetEffectiveValue(0x0728, C(), P(), &type, &length, &value), 0);
+    ASSERT_EQ(Ddm_GetEffectiveValue(setting::kColorProfileName, C(), P(), &type, &length, &value),
+              0);
     EXPECT_EQ(Ddm_SlotPointer(&value), nullptr);
     // What cannot be read.
     EXPECT_EQ(Ddm_GetEffectiveInt(nullptr, P(), kCopies), -1);
@@ -241,10 +242,10 @@ TEST(CustomPaper, SlotsCodesAndIdentifiers) {
         }
     }
     EXPECT_EQ(Ddm_CustomPaperCode(20), 0xFFFF);
-    EXPECT_EQ(Ddm_IsCustomPaperSizeId(0x1700), 0);
-    EXPECT_EQ(Ddm_IsCustomPaperSizeId(0x1701), 1);
-    EXPECT_EQ(Ddm_IsCustomPaperSizeId(0x1728), 1);
-    EXPECT_EQ(Ddm_IsCustomPaperSizeId(0x1729), 0);  // a slot's name
+    EXPECT_EQ(Ddm_IsCustomPaperSizeId(setting::kSlotWidth - 1), 0);
+    EXPECT_EQ(Ddm_IsCustomPaperSizeId(setting::kSlotWidth), 1);
+    EXPECT_EQ(Ddm_IsCustomPaperSizeId(setting::kSlotLength + 19), 1);
+    EXPECT_EQ(Ddm_IsCustomPaperSizeId(setting::kSlotName), 0);  // a slot's name
 }
 
 TEST_F(SettingsTest, UserPaperSizeMovesBetweenTheDevmodeAndTheDeviceRecord) {

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kRounds = 25;
-constexpr WORD kUserName = 0x1409;
 
 std::u16string Name(const std::u16string& user, int round) {
     return user + u"-" + plat::FromUtf8(std::to_string(round));
@@ -32,7 +31,7 @@ void Round(HANDLE printer, ModelHandle* model, const std::u16string& user, int r
     ASSERT_EQ(Prd_LoadPrinterData(printer, record.data(), model), 1);
     const std::u16string name = Name(user, round);
     const WCHAR* text = name.c_str();
-    ASSERT_EQ(Ddm_SetValue(kUserName, nullptr, record.data(), kDdmText,
+    ASSERT_EQ(Ddm_SetValue(setting::kStoredUserName, nullptr, record.data(), kDdmText,
                            static_cast<LONG>((name.size() + 1) * 2), &text),
               kDdmOk);
     BYTE usi[kUserSettingInfoSize];
@@ -95,7 +94,7 @@ TEST_F(TwoProcesses, NeitherUserLosesTheOthersSettings) {
         plat::SetCurrentUser(user);
         std::vector<BYTE> record(kPrinterDataRecordSize);
         ASSERT_EQ(Prd_LoadPrinterData(printer_, record.data(), model_), 1);
-        EXPECT_EQ(Text(record, kUserName), Name(user, kRounds - 1));
+        EXPECT_EQ(Text(record, setting::kStoredUserName), Name(user, kRounds - 1));
         std::vector<BYTE> device(kDeviceRecordSize);
         ASSERT_EQ(Prd_LoadNDevBlob(printer_, model_, kStorePerUser, nullptr, device.data()), 1);
         EXPECT_EQ(device[2], static_cast<BYTE>(user[0]));
@@ -105,5 +104,5 @@ TEST_F(TwoProcesses, NeitherUserLosesTheOthersSettings) {
     std::vector<BYTE> stored(kPrinterDataRecordSize);
     DWORD length = kPrinterDataRecordSize;
     ASSERT_EQ(Prd_ReadIndexedData(printer_, kPrdPrinterData, stored.data(), &length), 1);
-    EXPECT_EQ(Text(stored, kUserName), u"");
+    EXPECT_EQ(Text(stored, setting::kStoredUserName), u"");
 }

@@ -40,12 +40,6 @@ extern "C" void TraceTestVoid(int* calls) {
 
 namespace {
 
-constexpr WORD kDeviceName = 0x0001;
-constexpr WORD kCopies = 0x000c;
-constexpr WORD kDocPropFile = 0x0176;
-constexpr WORD kProtectedCode = 0x1427;
-constexpr WORD kPrivateVersion = 0x0101;
-
 class TraceLog : public DriverFolderTest {
   protected:
     // Writes the driver configuration file and reads it again.
@@ -218,10 +212,10 @@ class TraceDump : public TraceLog {
 };
 
 TEST_F(TraceDump, SettingsByTypeWithProtectedAndPersonalTextsMasked) {
-    SetText(kDeviceName, u"Office Colour");
-    SetNumber(kCopies, kDdmInt16, 2, 3);
-    SetText(kDocPropFile, u"C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\alice.dp");
-    SetText(kProtectedCode, u"c2VjcmV0");
+    SetText(setting::kDeviceName, u"Office Colour");
+    SetNumber(setting::kCopies, kDdmInt16, 2, 3);
+    SetText(setting::kDocPropFile, u"C:\\Users\\alice\\AppData\\Local\\VQ\\Driver\\alice.dp");
+    SetText(setting::kProtectedCode, u"c2VjcmV0");
     Configure("Log=0x33\nLOGOUT.DDMID=0x1427\nLOGOUT.DDMID=0x176\n");
     const std::vector<std::string> lines = Dump(0x10000);
     const std::string dashes(69, '-');
@@ -324,18 +318,20 @@ TEST_F(TraceDump, DevmodeDumpsReadOnlyWhatTheDevmodeHolds) {
     dm.dmDriverExtra = static_cast<WORD>(kDriverDevmodeSize - sizeof(DEVMODEW));
     std::memcpy(full.data(), &dm, sizeof(dm));
     const std::uint16_t version = 0x5110;
-    ASSERT_EQ(
-        Ddm_WriteSetting(Ddmid{kPrivateVersion}, full.data(), nullptr, kDdmUint16, 2, &version),
-        kDdmOk);
+    ASSERT_EQ(Ddm_WriteSetting(Ddmid{setting::kPrivateVersion}, full.data(), nullptr, kDdmUint16, 2,
+                               &version),
+              kDdmOk);
     ClearLog();
-    EXPECT_EQ(
-        Trc_DumpPrivateValue(nullptr, reinterpret_cast<DEVMODEW*>(full.data()), kPrivateVersion),
-        1);
+    EXPECT_EQ(Trc_DumpPrivateValue(nullptr, reinterpret_cast<DEVMODEW*>(full.data()),
+                                   setting::kPrivateVersion),
+              1);
     reinterpret_cast<DEVMODEW*>(full.data())->dmDriverExtra = 0;
-    EXPECT_EQ(
-        Trc_DumpPrivateValue(u"<P>", reinterpret_cast<DEVMODEW*>(full.data()), kPrivateVersion), 1);
-    EXPECT_EQ(
-        Trc_DumpPrivateValue(u"<P>", reinterpret_cast<DEVMODEW*>(full.data()), kProtectedCode), 0);
+    EXPECT_EQ(Trc_DumpPrivateValue(u"<P>", reinterpret_cast<DEVMODEW*>(full.data()),
+                                   setting::kPrivateVersion),
+              1);
+    EXPECT_EQ(Trc_DumpPrivateValue(u"<P>", reinterpret_cast<DEVMODEW*>(full.data()),
+                                   setting::kProtectedCode),
+              0);
     EXPECT_EQ(LogFile(),
               "\n<PrivateDevmode>\nFunctionID:257(0x101)       = 20752\n"
               "<P>\nFunctionID:257(0x101)       = 0\n<P>\n");

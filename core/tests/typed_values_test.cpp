@@ -7,9 +7,9 @@
 #include <string>
 
 #include "build_paths.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/typed_values.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 #include "settings_test_support.h"
 
 namespace {

@@ -7,15 +7,14 @@
 
 #include "core/model/model_file.h"
 #include "core/settings/devmode_upgrade.h"
-#include "core/settings/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "merge_fixture.h"
+#include "setting_ids.h"
 
 namespace upgrade_model {
 
 constexpr WORD kCurrent = 0x5110;
 constexpr const char16_t* kModelName = u"VQ Upgrade 1";
-constexpr WORD kModelCode = 0x1411;
 
 // Items of the model's device feature 4355, which the printer-level upgrade picks from.
 constexpr BYTE kItems4355[] = {11, 22, 33};
@@ -44,7 +43,7 @@ inline modelgen::Bytes BuildUpgradeModel(WORD code, DWORD capabilities1 = 0) {
     m.Add(14, item, Item{Str::Inline("A4"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
     m.Add(4, setting::kPaperSize,
           Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
-    feature(kModelCode, {Value::U16(code)});
+    feature(setting::kModelCode, {Value::U16(code)});
     feature(271, {Value::U16(776), Value::U16(1)});
     feature(350, {Value::U16(3), Value::U16(0)});
     std::vector<std::uint16_t> deviceItems;

@@ -16,14 +16,6 @@
 
 namespace {
 
-constexpr WORD kUserName = 0x1409;      // block 1, text at 74
-constexpr WORD kCode = 0x1427;          // block 1, text at 394 (34 bytes)
-constexpr WORD kOwnerText = 0x141e;     // block 2, text at 432
-constexpr WORD kLastText = 0x1441;      // block 2, text at 944
-constexpr WORD kBlock1Number = 0x141a;  // u16 at 134
-constexpr WORD kByteSetting = 0x142d;   // byte at 624
-constexpr WORD kAccount = 0x143a;       // u16 at 640
-
 using Usi = std::vector<BYTE>;
 
 std::u16string TextAt(const Usi& usi, std::size_t offset) {
@@ -65,11 +57,11 @@ class UserSettings : public StoreTest {
 };
 
 TEST_F(UserSettings, BuildCopiesEveryListedSettingAndTheModelName) {
-    SetText(record_, kUserName, u"Alice Example");
-    SetInt(record_, kBlock1Number, 3, 0x1234);
-    SetInt(record_, kByteSetting, 8, 5);
-    SetInt(record_, kAccount, 3, 3);
-    SetText(record_, kLastText, u"Z");
+    SetText(record_, setting::kStoredUserName, u"Alice Example");
+    SetInt(record_, setting::kUserNumber, 3, 0x1234);
+    SetInt(record_, setting::kOwnerAskAlternate, 8, 5);
+    SetInt(record_, setting::kOwnerKindAlternate, 3, 3);
+    SetText(record_, setting::kSecondProtectedCode, u"Z");
     const Usi usi = Build();
     EXPECT_EQ(le::Load16(usi.data()), 3);
     EXPECT_EQ(le::Load16(usi.data() + 2), 0x218c);
@@ -90,8 +82,8 @@ TEST_F(UserSettings, BuildCopiesEveryListedSettingAndTheModelName) {
 }
 
 TEST_F(UserSettings, ApplyTakesTheBlocksOfItsKind) {
-    SetText(record_, kUserName, u"Alice");
-    SetText(record_, kOwnerText, u"Owner");
+    SetText(record_, setting::kStoredUserName, u"Alice");
+    SetText(record_, setting::kOwnerInput, u"Owner");
     const Usi usi = Build();
     struct Case {
         int kind;
@@ -106,22 +98,23 @@ TEST_F(UserSettings, ApplyTakesTheBlocksOfItsKind) {
         std::vector<BYTE> container(kSettingsContainerSize);
         ASSERT_EQ(Ddm_FillDefaults(model_, container.data(), target.data(), kNoPrinterName), 1);
         ASSERT_EQ(Usr_ApplyUserSettingInfo(target.data(), usi.data(), c.kind), 1);
-        EXPECT_EQ(Text(target, kUserName), c.block1 ? u"Alice" : u"") << c.kind;
-        EXPECT_EQ(Text(target, kOwnerText), c.block2 ? u"Owner" : u"") << c.kind;
+        EXPECT_EQ(Text(target, setting::kStoredUserName), c.block1 ? u"Alice" : u"") << c.kind;
+        EXPECT_EQ(Text(target, setting::kOwnerInput), c.block2 ? u"Owner" : u"") << c.kind;
         EXPECT_EQ(Int(target, 0x200c), 0x5110) << "header settings are never applied";
     }
 }
 
 TEST_F(UserSettings, ApplyLeavesNothingOfAnEarlierTextBehind) {
-    SetText(record_, kCode, u"SECRET-CODE-0123");
+    SetText(record_, setting::kProtectedCode, u"SECRET-CODE-0123");
     Usi usi = Build();
     PutText(&usi, 394, u"xy");
     ASSERT_EQ(Usr_ApplyUserSettingInfo(record_.data(), usi.data(), kUsiWhole), 1);
-    EXPECT_EQ(Text(record_, kCode), u"xy");
+    EXPECT_EQ(Text(record_, setting::kProtectedCode), u"xy");
     WORD type = 0;
     LONG length = 0;
     ULONGLONG slot = 0;
-    ASSERT_EQ(Ddm_GetValue(kCode, nullptr, record_.data(), &type, &length, &slot), kDdmOk);
+    ASSERT_EQ(Ddm_GetValue(setting::kProtectedCode, nullptr, record_.data(), &type, &length, &slot),
+              kDdmOk);
     const BYTE* field = nullptr;
     std::memcpy(&field, &slot, sizeof field);
     EXPECT_EQ(std::vector<BYTE>(field + 6, field + 34), std::vector<BYTE>(28, 0));
@@ -145,15 +138,15 @@ TEST_F(UserSettings, TheUsersRecordThenTheAdministratorsCopyThenTheDefaults) {
     EXPECT_EQ(TextAt(loaded, 432), u"User");
     EXPECT_EQ(le::Load16(loaded.data()), 3);
 
-    SetText(record_, kUserName, u"Admin");
-    SetText(record_, kOwnerText, u"Administrator");
+    SetText(record_, setting::kStoredUserName, u"Admin");
+    SetText(record_, setting::kOwnerInput, u"Administrator");
     ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, model_, Build().data(), kUsiAdministrator), 1);
     loaded = Load();
     EXPECT_EQ(TextAt(loaded, 74), u"Admin");
     EXPECT_EQ(TextAt(loaded, 432), u"User") << "block 2 is the administrator's own";
 
-    SetText(record_, kUserName, u"Alice");
-    SetText(record_, kOwnerText, u"Alice's");
+    SetText(record_, setting::kStoredUserName, u"Alice");
+    SetText(record_, setting::kOwnerInput, u"Alice's");
     ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, model_, Build().data(), kUsiWhole), 1);
     loaded = Load();
     EXPECT_EQ(TextAt(loaded, 74), u"Alice");
@@ -190,16 +183,16 @@ TEST_F(UserSettings, OlderRecordsComeInTheCurrentLayout) {
 }
 
 TEST_F(UserSettings, SavingOneBlockKeepsTheOtherAsStored) {
-    SetText(record_, kUserName, u"Alice");
-    SetText(record_, kOwnerText, u"A2");
+    SetText(record_, setting::kStoredUserName, u"Alice");
+    SetText(record_, setting::kOwnerInput, u"A2");
     ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, model_, Build().data(), kUsiWhole), 1);
-    SetText(record_, kUserName, u"Bob");
-    SetText(record_, kOwnerText, u"B2");
+    SetText(record_, setting::kStoredUserName, u"Bob");
+    SetText(record_, setting::kOwnerInput, u"B2");
     ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, model_, Build().data(), kUsiBlock2Only), 1);
     Usi loaded = Load();
     EXPECT_EQ(TextAt(loaded, 74), u"Alice");
     EXPECT_EQ(TextAt(loaded, 432), u"B2");
-    SetText(record_, kOwnerText, u"C2");
+    SetText(record_, setting::kOwnerInput, u"C2");
     ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, model_, Build().data(), kUsiBlock1Only), 1);
     loaded = Load();
     EXPECT_EQ(TextAt(loaded, 74), u"Bob");

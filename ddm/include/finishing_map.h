@@ -18,9 +18,6 @@ struct FinishingRecord {
 static_assert(sizeof(FinishingRecord) == 8);
 static_assert(offsetof(FinishingRecord, userPosition) == 4);
 
-inline constexpr Ddmid kDdmidStaplePosition{0x0140};  // setting 320
-inline constexpr Ddmid kDdmidPunchPosition{0x0155};   // setting 341
-
 // The positions by row: as the user picks them and as the device works with them. Punching
 // knows fewer positions than stapling; its columns hold kNoFinishingPosition there. The maps
 // in both directions read this one table.

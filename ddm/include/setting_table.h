@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ddm/shared/model_vocabulary.h"
+#include "setting_ids.h"
 
 // DDMIDs and DMAIDs overlap numerically (0x0101, 0x9001, ...), so each gets a type of its own.
 enum class Ddmid : std::uint16_t {};
@@ -144,12 +145,11 @@ struct DdmBitGroup {
 inline constexpr std::size_t kDdmBitGroupCount = 3;
 extern const DdmBitGroup kDdmBitGroups[kDdmBitGroupCount];
 
-// Identifiers with access of their own.
-inline constexpr Ddmid kDdmidResolutionPair{0x000e};  // dmPrintQuality << 16 | dmYResolution
+// Identifiers with access of their own: kResolution (dmPrintQuality << 16 | dmYResolution),
+// kInvertedFlag (reads 1 when its bit is clear) and kModelName (written as text only, at most
+// 31 characters).
 inline constexpr std::uint64_t kPrintQualityOffset = 90;
 inline constexpr std::uint64_t kYResolutionOffset = 96;
-inline constexpr Ddmid kDdmidInvertedBit{0x0504};  // reads 1 when its bit is clear
-inline constexpr Ddmid kDdmidModelName{0x0103};    // written as text only, at most 31 characters
 
 // 0x0188-0x0193: one byte of a 32-bit word, exchanged in place (unshifted).
 struct DdmByteInWord {
@@ -182,12 +182,12 @@ struct DdmDependentWrite {
     DdmDerivation derivation;
 };
 inline constexpr DdmDependentWrite kDdmDependentWrites[] = {
-    {Ddmid{0x010b}, Ddmid{0x0145}, DdmDerivation::kStapleGroup},
-    {Ddmid{0x0140}, Ddmid{0x0146}, DdmDerivation::kFinishingForward},
-    {Ddmid{0x0155}, Ddmid{0x0158}, DdmDerivation::kFinishingForward},
+    {Ddmid{setting::kBindingPosition}, Ddmid{0x0145}, DdmDerivation::kStapleGroup},
+    {Ddmid{setting::kStaple}, Ddmid{setting::kStapleDevicePosition},
+     DdmDerivation::kFinishingForward},
+    {Ddmid{setting::kPunch}, Ddmid{setting::kPunchDevicePosition},
+     DdmDerivation::kFinishingForward},
 };
-inline constexpr Ddmid kDdmidFinishingClass{0x0127};  // setting 295
-inline constexpr Ddmid kDdmidOrientation{0x0007};     // dmOrientation
 
 // The table as the value access engine reads it, derived from the rows when compiled: a
 // setting's access is one bounds check and two array reads away, whatever its row, and is read

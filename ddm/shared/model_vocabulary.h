@@ -89,6 +89,11 @@ enum AttributeId : std::uint16_t {
 };
 constexpr std::uint16_t kAttributeCount = 42;
 
+// Paper codes with a meaning of their own: the first user-defined paper, and the output paper
+// code that stands for the document's own paper.
+inline constexpr std::uint16_t kPaperFirstUser = 262;
+inline constexpr std::uint16_t kPaperAsDocument = 267;
+
 }  // namespace ddd
 
 // Results of the model reader's file-level calls.

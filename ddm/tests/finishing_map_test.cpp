@@ -29,8 +29,8 @@ struct ForwardCase {
 };
 
 TEST(MapFinishingForward, TableOfCases) {
-    const Ddmid staple = kDdmidStaplePosition;
-    const Ddmid punch = kDdmidPunchPosition;
+    const Ddmid staple = Ddmid{setting::kStaple};
+    const Ddmid punch = Ddmid{setting::kPunch};
     const ForwardCase cases[] = {
         {staple, 1, 1, 3, 0, 0x0101},   // portrait, class 1: straight
         {staple, 1, 2, 3, 0, 0x0303},   // portrait, class 2: crossed
@@ -59,9 +59,9 @@ TEST(MapFinishingForward, TableOfCases) {
         }
     }
     std::uint16_t device = 0;
-    EXPECT_EQ(Lay_MapFinishingForward(kDdmidStaplePosition, nullptr, &device), 1);
+    EXPECT_EQ(Lay_MapFinishingForward(Ddmid{setting::kStaple}, nullptr, &device), 1);
     FinishingRecord record{1, 1, 3, 0};
-    EXPECT_EQ(Lay_MapFinishingForward(kDdmidStaplePosition, &record, nullptr), 1);
+    EXPECT_EQ(Lay_MapFinishingForward(Ddmid{setting::kStaple}, &record, nullptr), 1);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(SettingTable, OnlyTheKnownFieldsShareBytes) {
             std::vector<std::pair<std::uint64_t, std::uint64_t>> spans = {
                 {d->offset, d->offset + FieldBytes(*d)}};
             // The resolution pair touches dmPrintQuality and dmYResolution, never dmColor.
-            if (d->ddmid == kDdmidResolutionPair) spans = {{90, 92}, {96, 98}};
+            if (d->ddmid == Ddmid{setting::kResolution}) spans = {{90, 92}, {96, 98}};
             for (auto [from, to] : spans) {
                 ASSERT_LE(to, owners[range.section].size());
                 for (std::uint64_t b = from; b < to; ++b) {
@@ -194,6 +194,51 @@ void ExpectRows(const char* table, const std::vector<std::uint64_t>& rows,
                           << rows[r] << ", expected 0x" << expected[r];
             return;
         }
+    }
+}
+
+// The names code and tests use stand for the settings the table gives those meanings, the ones
+// easiest to mix up included (colour mode and the setting beside it in dmColor; input tray and
+// output destination).
+TEST(SettingTable, NamesStandForTheSettingsOfTheirMeaning) {
+    const struct {
+        std::uint16_t name, ddmid;
+        std::uint64_t offset;
+    } cases[] = {
+        {setting::kDeviceName, 0x0001, 0},
+        {setting::kDefaultSource, 0x000d, 88},
+        {setting::kOutputPaper, 0x0106, 296},
+        {setting::kZoomPercent, 0x0107, 298},
+        {setting::kInputTray, 0x0109, 302},
+        {setting::kOutputBin, 0x010a, 304},
+        {setting::kColorMode, 0x010e, 316},
+        {setting::kSecondColorMode, 0x0159, 796},
+        {setting::kTrueTypeHandling, 0x0124, 376},
+        {setting::kStampName, 0x0129, 382},
+        {setting::kStampText, 0x012b, 448},
+        {setting::kStaple, 0x0140, 680},
+        {setting::kBanner, 0x014c, 744},
+        {setting::kJobType, 0x014e, 748},
+        {setting::kPunch, 0x0155, 790},
+        {setting::kDocPropFile, 0x0176, 930},
+        {setting::kOneTimeFile, 0x0177, 1188},
+        {setting::kFaxDestinationCount, 0x017c, 1450},
+        {setting::kFormsFolder, 0x0725, 2072},
+        {setting::kUserPaperWidth, 0x0747, 3816},
+        {setting::kOptionHardDisk, 0x1003, 8},
+        {setting::kOptionDuplex, 0x1007, 8},
+        {setting::kColorCountingPrinter, 0x1421, 3024},
+        {setting::kAccountMode, 0x142b, 3844},
+        {setting::kAlwaysZero, 0x2009, 892},
+        {setting::kInterfaceVersion, 0x200d, 1124},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ddmid);
+        EXPECT_EQ(c.name, c.ddmid);
+        const DdmidDescriptor* d =
+            Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{c.name}), Ddmid{c.name});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->offset, c.offset);
     }
 }
 

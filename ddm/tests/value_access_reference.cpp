@@ -125,14 +125,14 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
         std::uint8_t value[8] = {};
         std::uint16_t type = 0;
         std::int32_t length = 0;
-        if (ReadSetting(kDdmidFinishingClass, container, printerRecord, &type, &length, value,
+        if (ReadSetting(Ddmid{setting::kNupCount}, container, printerRecord, &type, &length, value,
                         nullptr) != kDdmOk) {
             return kDdmFailed;
         }
         FinishingRecord record{};
         record.edgeSetting = Load16(value);
-        const std::uint16_t result = ReadSetting(kDdmidOrientation, container, printerRecord, &type,
-                                                 &length, value, nullptr);
+        const std::uint16_t result = ReadSetting(Ddmid{setting::kOrientation}, container,
+                                                 printerRecord, &type, &length, value, nullptr);
         if (result != kDdmOk) return result;
         record.orientation = Load16(value);
         record.userPosition = written;
@@ -163,7 +163,7 @@ std::uint16_t ReadSetting(Ddmid id, const void* container, const void* printerRe
     std::uint8_t chosen[8] = {};
     std::uint32_t chosenWidth = f.width;
     const DdmBitGroup* bits = d.type == kDdmFlag32 ? FindBitGroup(id) : nullptr;
-    if (id == kDdmidResolutionPair) {
+    if (id == Ddmid{setting::kResolution}) {
         // Sign-extended halves: a negative dmYResolution borrows from dmPrintQuality.
         const std::int32_t quality =
             static_cast<std::int16_t>(Load16(f.base + kPrintQualityOffset));
@@ -177,7 +177,7 @@ std::uint16_t ReadSetting(Ddmid id, const void* container, const void* printerRe
     } else if (bits != nullptr) {
         const std::uint32_t mask = bits->masks[Raw(id) - Raw(bits->first)].mask;
         const bool set = (Load32(field) & mask) != 0;
-        Store32(chosen, (id == kDdmidInvertedBit ? !set : set) ? 1u : 0u);
+        Store32(chosen, (id == Ddmid{setting::kInvertedFlag} ? !set : set) ? 1u : 0u);
         chosenWidth = 4;
     } else if (d.type == kDdmText || d.type == kDdmFont) {
         std::memcpy(chosen, &d.offset, 8);
@@ -216,7 +216,7 @@ std::uint16_t WriteSetting(Ddmid id, void* container, void* printerRecord, std::
     const DdmidDescriptor& d = *f.desc;
     std::uint8_t* field = f.base + d.offset;
     const DdmBitGroup* bits = d.type == kDdmFlag32 ? FindBitGroup(id) : nullptr;
-    const bool modelName = id == kDdmidModelName;
+    const bool modelName = id == Ddmid{setting::kModelName};
 
     // A flag without reported type is always given as 32 bits, whatever size the caller says.
     std::int64_t expectedSize = (bits != nullptr && d.reportedType == 0) ? 4 : size;
@@ -262,7 +262,7 @@ std::uint16_t WriteSetting(Ddmid id, void* container, void* printerRecord, std::
         return kDdmWrongSize;
     }
 
-    if (id == kDdmidResolutionPair) {
+    if (id == Ddmid{setting::kResolution}) {
         const std::uint32_t pair = Load32(static_cast<const std::uint8_t*>(value));
         Store16(f.base + kPrintQualityOffset, static_cast<std::uint16_t>(pair >> 16));
         Store16(f.base + kYResolutionOffset, static_cast<std::uint16_t>(pair));
@@ -277,7 +277,7 @@ std::uint16_t WriteSetting(Ddmid id, void* container, void* printerRecord, std::
     if (bits != nullptr) {
         const std::uint32_t mask = bits->masks[Raw(id) - Raw(bits->first)].mask;
         const std::uint8_t first = *static_cast<const std::uint8_t*>(value);
-        const bool set = id == kDdmidInvertedBit ? (first & 1) == 0 : first != 0;
+        const bool set = id == Ddmid{setting::kInvertedFlag} ? (first & 1) == 0 : first != 0;
         const std::uint32_t word = Load32(field);
         Store32(field, set ? (word | mask) : (word & ~mask));
         return kDdmOk;

@@ -10,29 +10,16 @@
 
 #include "core/services/sys_locale.h"
 #include "core/services/trace_log.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
 #include "render/colour/colour_port.h"
 #include "render/colour/icc_profile.h"
 #include "render/colour/image_flush_seam.h"
+#include "setting_ids.h"
 
 namespace {
 
 // Colour settings beyond the ones the settings model names.
-constexpr WORD kMatchingMethod = 0x011e;  // 1 temperature and gamma, 2 ICC profiles
-constexpr WORD kTemperatureIndex = 0x011f;
-constexpr WORD kGammaIndex = 0x0120;
-constexpr WORD kOutsideEngineMode = 0x0123;
-constexpr WORD kMonochromeFilter = 0x01c6;  // 1 text, 2 graphics, 3 both
-constexpr WORD kPureGreyAsGrey = 0x01c7;    // 1 text, 2 graphics, 3 both
-constexpr WORD kColourProfileOn = 0x0517;
-constexpr WORD kImageProfileOn = 0x0518;
-constexpr WORD kImageProfileSame = 0x0519;
-constexpr WORD kTextToneCurve = 0x052e;
-constexpr WORD kGraphicsToneCurve = 0x052f;
-constexpr WORD kColourProfileName = 0x0728;
-constexpr WORD kImageProfileName = 0x0729;
 
 constexpr LONG kMonochrome = 1;
 constexpr LONG kMethodTemperature = 1;
@@ -51,8 +38,8 @@ struct ClassSettings {
     WORD toneSetting;
 };
 constexpr ClassSettings kClasses[3] = {
-    {1, kClrTextMatrix, kClrTextTone, kTextToneCurve},
-    {2, kClrGraphicsMatrix, kClrGraphicsTone, kGraphicsToneCurve},
+    {1, kClrTextMatrix, kClrTextTone, setting::kTextToneCurve},
+    {2, kClrGraphicsMatrix, kClrGraphicsTone, setting::kGraphicsToneCurve},
     {4, kClrImageMatrix, 0, 0},
 };
 
@@ -168,10 +155,10 @@ int Clr_ReadColourSettings(ColourEngine* engine, void* settings, ColourSettings*
     if (!ReadNumber(settings, setting::kColorMode, &mode) ||
         !ReadNumber(settings, setting::kAdjustPerGroup, &perClass) ||
         !ReadNumber(settings, setting::kColorAdjustMask, &classes) ||
-        !ReadNumber(settings, kMatchingMethod, &method) ||
-        !ReadNumber(settings, kTextToneCurve, &textTone) ||
-        !ReadNumber(settings, kGraphicsToneCurve, &graphicsTone) ||
-        !ReadNumber(settings, kOutsideEngineMode, &outside)) {
+        !ReadNumber(settings, setting::kMatchingMethod, &method) ||
+        !ReadNumber(settings, setting::kTextToneCurve, &textTone) ||
+        !ReadNumber(settings, setting::kGraphicsToneCurve, &graphicsTone) ||
+        !ReadNumber(settings, setting::kOutsideEngineMode, &outside)) {
         return -1;  // no corrections at all
     }
     const bool colour = mode != kMonochrome;
@@ -200,8 +187,8 @@ int Clr_ReadColourSettings(ColourEngine* engine, void* settings, ColourSettings*
         }
     }
     if (method == kMethodTemperature) {
-        const LONG t = NumberOr0(settings, kTemperatureIndex);
-        const LONG g = NumberOr0(settings, kGammaIndex);
+        const LONG t = NumberOr0(settings, setting::kColorTemperature);
+        const LONG g = NumberOr0(settings, setting::kGamma);
         if (t >= 0 && t < static_cast<LONG>(std::size(kKelvin)) && g >= 0 &&
             g < static_cast<LONG>(std::size(kGammaTenths))) {
             s->kelvin = kKelvin[t];
@@ -209,12 +196,12 @@ int Clr_ReadColourSettings(ColourEngine* engine, void* settings, ColourSettings*
             engine->options |= kClrTemperature;
         }
     } else if (method == kMethodProfiles) {
-        ReadName(settings, kColourProfileName, s->colourProfile);
-        if (NumberOr0(settings, kColourProfileOn) == 1 && IsNamed(s->colourProfile))
+        ReadName(settings, setting::kColorProfileName, s->colourProfile);
+        if (NumberOr0(settings, setting::kColorProfileOn) == 1 && IsNamed(s->colourProfile))
             engine->options |= kClrColourProfile;
-        if (NumberOr0(settings, kImageProfileOn) == 1) {
-            s->imageProfileSame = NumberOr0(settings, kImageProfileSame);
-            ReadName(settings, kImageProfileName, s->imageProfile);
+        if (NumberOr0(settings, setting::kImageProfileOn) == 1) {
+            s->imageProfileSame = NumberOr0(settings, setting::kImageProfileSame);
+            ReadName(settings, setting::kImageProfileName, s->imageProfile);
             if ((s->imageProfileSame == 1 && IsNamed(s->colourProfile)) ||
                 (s->imageProfileSame == 0 && IsNamed(s->imageProfile))) {
                 engine->options |= kClrImageProfile;
@@ -365,8 +352,8 @@ WORD Clr_SelectSteps(ColourEngine* engine, PageColourCheck* check, const PageCol
     if (page && page->decorations) return 0;
     const LONG classBit = pipeline == kPipelineGraphics ? kForGraphics : kForText;
     const bool colour = NumberOr0(settings, setting::kColorMode) != kMonochrome;
-    const bool greyAsked = colour && (NumberOr0(settings, kPureGreyAsGrey) & classBit);
-    const bool filterAsked = (NumberOr0(settings, kMonochromeFilter) & classBit) != 0;
+    const bool greyAsked = colour && (NumberOr0(settings, setting::kPureGreyAsGrey) & classBit);
+    const bool filterAsked = (NumberOr0(settings, setting::kMonochromeFilter) & classBit) != 0;
     const ToneCurve* tone = pipeline == kPipelineGraphics ? engine->graphicsTone : engine->textTone;
     const ColorMatrix* matrix =
         pipeline == kPipelineGraphics ? engine->graphicsMatrix : engine->textMatrix;
@@ -618,7 +605,7 @@ int Clr_PrepareImage(ColourEngine* engine, ImageQueue* queue, void* settings, co
     (void)bits;
     if (!engine) return -1;
     const LONG mode = NumberOr0(settings, setting::kColorMode);
-    engine->engineMode = static_cast<WORD>(NumberOr0(settings, kOutsideEngineMode));
+    engine->engineMode = static_cast<WORD>(NumberOr0(settings, setting::kOutsideEngineMode));
     WORD steps = engine->imageSteps & kStepOutsideEngine;
     if (engine->imageMatrix) steps |= kStepMatrix;
     if (engine->temperature) steps |= kStepTemperature;

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -71,7 +70,7 @@ int Rdr_FillGdiInfo(Pdev* pdev, ULONG size, ULONG* caps) {
     info.cPlanes = 1;
     if (colour) {
         const LONG trueColour =
-            Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, rsetting::kTrueColour) & 0xFF;
+            Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kTrueColor) & 0xFF;
         info.ulNumColors = trueColour == 1 ? 0xFFFFFF : 16;
     } else {
         info.ulNumColors = 2;
@@ -88,7 +87,7 @@ int Rdr_FillGdiInfo(Pdev* pdev, ULONG size, ULONG* caps) {
                         Rdr_TenthsToPixels(page.paperHeight, dpi)};
     info.ciDevice = kColourInfo;
     info.ulHTPatternSize = Rdr_HalftonePatternSize(dpi);
-    info.ulHTOutputFormat = colour && Rdr_GetSettingShort(pdev, rsetting::kColourSelect) != 1
+    info.ulHTOutputFormat = colour && Rdr_GetSettingShort(pdev, setting::kColorMode) != 1
                                 ? HT_FORMAT_4BPP
                                 : HT_FORMAT_1BPP;
     info.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
@@ -99,12 +98,12 @@ int Rdr_FillGdiInfo(Pdev* pdev, ULONG size, ULONG* caps) {
 int Rdr_FillDevInfo(Pdev* pdev, ULONG size, DEVINFO* out) {
     DEVINFO info{};
     info.flGraphicsCaps = kGraphicsCaps;
-    if (Rdr_GetSettingInt(pdev, rsetting::kNoJournal) == 0)
+    if (Rdr_GetSettingInt(pdev, setting::kEmfSpooling) == 0)
         info.flGraphicsCaps |= GCAPS_DONTJOURNAL;
     // Device fonts come with the font loader; a Pdev without them offers no default font.
     const bool noDeviceFonts =
-        Rdr_GetSettingShort(pdev, rsetting::kNoDeviceFonts) == 1 ||
-        Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, rsetting::kNoDeviceFontsB) == 1;
+        Rdr_GetSettingShort(pdev, setting::kTrueTypeHandling) == 1 ||
+        Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kNoDeviceFonts) == 1;
     info.cFonts = noDeviceFonts ? 0 : pdev->offeredFontCount;
     info.iDitherFormat = BMF_24BPP;
     if (pdev->palette) EngDeletePalette(pdev->palette);

@@ -9,7 +9,6 @@
 #include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/font_sub_table.h"
 #include "core/storage/printer_record.h"
@@ -20,12 +19,12 @@
 #include "render/device/dma_binding.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
 #include "render/escapes/app_escapes.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/output/spool_temp_file.h"
 #include "render/xl/ctm_state.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -290,7 +289,7 @@ BOOL Rdr_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle) {
             value = static_cast<SHORT>(Ddm_GetTypedValue(incoming, nullptr, ddmid, kDdmInt16));
             failed |= Rdr_SetSettingShort(to, ddmid, value) != kDdmOk;
         }
-        if (Rdr_GetSettingInt(from, rsetting::kDuplexOnReset) != 0) {
+        if (Rdr_GetSettingInt(from, setting::kDuplexOnReset) != 0) {
             const auto value = static_cast<SHORT>(
                 Ddm_GetTypedValue(incoming, nullptr, setting::kDuplex, kDdmInt16));
             failed |= Rdr_SetSettingShort(to, setting::kDuplex, value) != kDdmOk;

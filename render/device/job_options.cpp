@@ -11,14 +11,13 @@
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/capability_bits.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/colour/colour_set.h"
 #include "render/device/dma_binding.h"
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -113,8 +112,8 @@ bool HasBit(const DWORD capabilities[2], DWORD bit) {
 }
 
 int LoadColour(JobOptions* o, const Settings& s) {
-    o->nearGreyIsGrey = s.Int32(rsetting::kNearGreyIsGrey) != 0;
-    switch (s.Int16(rsetting::kColourSelect)) {
+    o->nearGreyIsGrey = s.Int32(setting::kNearGreyIsGrey) != 0;
+    switch (s.Int16(setting::kColorMode)) {
         case 0:
             o->colourMode = kColourPerPage;
             break;
@@ -130,11 +129,11 @@ int LoadColour(JobOptions* o, const Settings& s) {
         default:
             return -1;
     }
-    o->colourCounting = s.Effective(rsetting::kColourCountingJob) == 1 &&
-                        s.Effective8(rsetting::kColourCountingPrinter) == 1 &&
+    o->colourCounting = s.Effective(setting::kColorCountingJob) == 1 &&
+                        s.Effective8(setting::kColorCountingPrinter) == 1 &&
                         o->colourMode == kColourPerPage;
     if (o->colourCounting) {
-        const DWORD stored = s.Int16(rsetting::kColourCountSetting);
+        const DWORD stored = s.Int16(setting::kColorCountSetting);
         // The page colour set holds no more colours than this, and a higher limit would fail
         // every colour page.
         o->colourCountLimit = static_cast<WORD>(
@@ -150,29 +149,29 @@ int LoadLayoutSwitches(JobOptions* o, const Settings& s) {
     const auto duplex = Map(kDuplexValues, s.Int16(setting::kDuplex));
     if (!duplex) return -1;
     o->duplex = static_cast<WORD>(*duplex);
-    const auto nup = Map(kNupCounts, static_cast<DWORD>(s.Number(rsetting::kNupCount)));
+    const auto nup = Map(kNupCounts, static_cast<DWORD>(s.Number(setting::kNupCount)));
     if (!nup) return -1;
     o->nupCount = static_cast<WORD>(*nup);
-    o->skipBlankPages = s.Int32(rsetting::kSkipBlankPages) != 0;
-    const LONG layout = s.Number(rsetting::kPageLayout);
+    o->skipBlankPages = s.Int32(setting::kSkipBlankPages) != 0;
+    const LONG layout = s.Number(setting::kPageLayout);
     if (layout < 0 || layout > 2) return -1;
     o->poster = layout == 1;
     if (o->poster) {
-        const auto grid = Map(kPosterGrids, static_cast<DWORD>(s.Number(rsetting::kPosterGrid)));
+        const auto grid = Map(kPosterGrids, static_cast<DWORD>(s.Number(setting::kLayoutGrid)));
         if (!grid) return -1;
         o->posterRows = o->posterColumns = static_cast<WORD>(*grid);
-        o->posterCropMarks = s.Int32(rsetting::kPosterCropMarks) != 0;
+        o->posterCropMarks = s.Int32(setting::kPosterCropMarks) != 0;
         o->nupCount = 1;  // a poster tile is one whole page, as the layout options say
     }
     o->booklet = layout == 2;
     if (o->booklet) {
-        const DWORD mode = s.Byte(rsetting::kSignatureMode);
+        const DWORD mode = s.Byte(setting::kSignatureMode);
         if (mode > kSignatures) return -1;
         o->signatureMode = static_cast<LONG>(mode);
         if (mode == kSubBooklets)
-            o->sheetsPerSignature = static_cast<WORD>(s.Int16(rsetting::kSubBookletSheets));
+            o->sheetsPerSignature = static_cast<WORD>(s.Int16(setting::kSubBookletSheets));
         else if (mode == kSignatures)
-            o->sheetsPerSignature = static_cast<WORD>(s.Int16(rsetting::kSignatureSheets));
+            o->sheetsPerSignature = static_cast<WORD>(s.Int16(setting::kSignatureSheets));
         // The booklet steps place one page per cell; a stored N-up count would make them
         // refuse the job.
         o->nupCount = 1;
@@ -197,82 +196,79 @@ int Rdr_LoadJobOptions(JobOptions* o, DWORD interfaceVersion, void* container, v
     }
     if (LoadColour(o, s) != 0 || LoadLayoutSwitches(o, s) != 0) return -1;
     o->bookletOption1328 = HasBit(capabilities, kMaskBookletOption) &&
-                           o->signatureMode == kSubBooklets &&
-                           s.Number(rsetting::kBookletOption1328) == 1;
+                           o->signatureMode == kSubBooklets && s.Number(setting::kBooklet) == 1;
     o->watermarkInFront = o->watermarkBehind = 0;
     o->watermarkFirstPageOnly = o->watermarkSecondPass = 0;
-    if (s.HasText(rsetting::kWatermarkName) &&
-        (s.HasText(rsetting::kWatermarkText) || s.HasText(rsetting::kWatermarkImage))) {
-        const bool front = s.Number(rsetting::kWatermarkInFront) != 0;
+    if (s.HasText(setting::kStampName) &&
+        (s.HasText(setting::kStampText) || s.HasText(setting::kStampImage))) {
+        const bool front = s.Number(setting::kStampInFront) != 0;
         o->watermarkInFront = front;
         o->watermarkBehind = !front;
-        o->watermarkFirstPageOnly = s.Number(rsetting::kWatermarkFirstPage) != 0;
-        o->watermarkSecondPass = s.Number(rsetting::kWatermarkSecondPass);
+        o->watermarkFirstPageOnly = s.Number(setting::kStampFirstPageOnly) != 0;
+        o->watermarkSecondPass = s.Number(setting::kStampSecondPass);
     }
     const bool onePagePerSheet = o->nupCount <= 1 && !o->booklet;
     o->outputSizeIsPaperSize =
-        onePagePerSheet && s.Number(rsetting::kOutputPaper) == rsetting::kOutputIsDocumentPaper;
+        onePagePerSheet && s.Number(setting::kOutputPaper) == ddd::kPaperAsDocument;
     o->followMediaChanges = onePagePerSheet;
-    o->optionBitA = s.Number(rsetting::kOptionBitA) == 1;
-    o->optionBitB = s.Number(rsetting::kOptionBitB) == 1;
-    const LONG form = s.Number(rsetting::kFormMode);
+    o->optionBitA = s.Number(setting::kOptionBitA) == 1;
+    o->optionBitB = s.Number(setting::kOptionBitB) == 1;
+    const LONG form = s.Number(setting::kFormMode);
     o->formCreation = form == 1;
     o->formOverlay = form != 0 && form != 1;
     const bool deviceCovers =
-        HasBit(capabilities, kBitDeviceCovers) && s.Effective(rsetting::kCoverSetFromDevice) == 1;
+        HasBit(capabilities, kBitDeviceCovers) && s.Effective(setting::kCoverSetFromDevice) == 1;
     if (deviceCovers) {
         o->coverMode =
-            s.Effective(rsetting::kCoverFromDevice) != 0 ? kCoverFront : kCoverFrontWithBlankBack;
+            s.Effective(setting::kCoverFromDevice) != 0 ? kCoverFront : kCoverFrontWithBlankBack;
     } else {
-        const auto cover =
-            Map(kCoverModes, static_cast<DWORD>(s.Effective(rsetting::kCoverModeSetting)));
+        const auto cover = Map(kCoverModes, static_cast<DWORD>(s.Effective(setting::kBanner)));
         if (!cover) return -1;
         o->coverMode = *cover;
     }
     o->annotationOverridesPresent = 0;
     for (int i = 0; i < kAnnotationOverrideCount; ++i) {
         o->annotationOverrides[i] = kNoAnnotationOverride;
-        if (s.Effective8(static_cast<WORD>(rsetting::kAnnotationSwitchFirst + i)) != 1) continue;
+        if (s.Effective8(static_cast<WORD>(setting::kAnnotationSwitchFirst + i)) != 1) continue;
         o->annotationOverridesPresent = 1;
         o->annotationOverrides[i] =
-            static_cast<WORD>(s.Int16(static_cast<WORD>(rsetting::kAnnotationValueFirst + i)));
+            static_cast<WORD>(s.Int16(static_cast<WORD>(setting::kAnnotationValueFirst + i)));
     }
     o->rotationCheck = 1;
-    o->feedOrientation[0] = static_cast<WORD>(s.Effective(rsetting::kFeedOrientationA));
-    o->feedOrientation[1] = static_cast<WORD>(s.Effective(rsetting::kFeedOrientationB));
-    o->borderless = s.Effective(rsetting::kMarginMode) == 1;
-    o->customMargins = s.Effective(rsetting::kCustomMargins) == 1;
+    o->feedOrientation[0] = static_cast<WORD>(s.Effective(setting::kStapleDevicePosition));
+    o->feedOrientation[1] = static_cast<WORD>(s.Effective(setting::kPunchDevicePosition));
+    o->borderless = s.Effective(setting::kMarginMode) == 1;
+    o->customMargins = s.Effective(setting::kCustomMargins) == 1;
     o->copies = static_cast<WORD>(s.Effective(setting::kCopies));
     const bool collate = s.Effective16(setting::kCollate) == 1;
-    o->driverCopies = o->copies != 1 && HasBit(capabilities, kBitDriverCopies) && collate &&
-                      (s.Effective(rsetting::kCopiesByDevice) == 0 ||
-                       (s.Effective(rsetting::kDeviceCopiesB) == 0 &&
-                        s.Effective(rsetting::kDeviceCopiesA) == 0));
-    o->reverseOrder = s.Effective(rsetting::kReverseOrder) == 1;
+    o->driverCopies =
+        o->copies != 1 && HasBit(capabilities, kBitDriverCopies) && collate &&
+        (s.Effective(setting::kCopiesByDevice) == 0 ||
+         (s.Effective(setting::kOption4123) == 0 && s.Effective(setting::kOptionHardDisk) == 0));
+    o->reverseOrder = s.Effective(setting::kReverseOrder) == 1;
     o->storePages = o->driverCopies || o->reverseOrder;
     o->coverTray = static_cast<WORD>(
-        s.Effective(deviceCovers ? rsetting::kDeviceCoverTray : rsetting::kCoverTraySetting));
-    o->informOrientation = s.Effective8(rsetting::kInformOrientation) == 1 && !o->formCreation;
+        s.Effective(deviceCovers ? setting::kDeviceCoverTray : setting::kBannerTray));
+    o->informOrientation = s.Effective8(setting::kInformOrientation) == 1 && !o->formCreation;
     o->modelMask40000 = HasBit(capabilities, kMaskJobHeader40000);
     o->collate = collate;
-    o->option1320 = s.Effective(rsetting::kOption1320) == 1;
-    o->jobType =
-        Map(kJobTypes, static_cast<DWORD>(s.Effective(rsetting::kJobTypeSetting))).value_or(0);
-    if (s.Effective(rsetting::kOption1313) == 0)
+    o->option1320 = s.Effective(setting::kOption1320) == 1;
+    o->jobType = Map(kJobTypes, static_cast<DWORD>(s.Effective(setting::kJobType))).value_or(0);
+    if (s.Effective(setting::kSecondSourceOn) == 0)
         o->option1313 = 0;
     else
-        o->option1313 = s.Effective8(rsetting::kOption441) != 0 ? 2 : 1;
+        o->option1313 = s.Effective8(setting::kOption441) != 0 ? 2 : 1;
     o->backCover = o->insertSheets = 0;
     if (HasBit(capabilities, kBitDeviceCovers)) {
-        o->backCover = s.Effective(rsetting::kBackCover) == 1;
-        o->insertSheets = s.Effective(rsetting::kInsertSheets) == 1;
+        o->backCover = s.Effective(setting::kBackCover) == 1;
+        o->insertSheets = s.Effective(setting::kInsertSheets) == 1;
     }
-    if (o->backCover) o->backCoverTray = static_cast<WORD>(s.Effective(rsetting::kBackCoverTray));
+    if (o->backCover) o->backCoverTray = static_cast<WORD>(s.Effective(setting::kBackCoverTray));
     if (o->insertSheets) {
-        o->insertSheetTray = static_cast<WORD>(s.Effective(rsetting::kInsertSheetTray));
+        o->insertSheetTray = static_cast<WORD>(s.Effective(setting::kInsertSheetTray));
         for (int i = 0; i < kInsertSheetCount; ++i)
             o->insertSheetPositions[i] = static_cast<WORD>(
-                s.Effective(static_cast<WORD>(rsetting::kInsertPositionFirst + i)));
+                s.Effective(static_cast<WORD>(setting::kInsertPositionFirst + i)));
     }
     return 0;
 }
@@ -281,8 +277,7 @@ int Rdr_LoadLayoutOptions(PageSetup* p, const JobOptions* o, void* container,
                           const DWORD capabilities[2]) {
     if (!p || !o || !container || !capabilities) return -1;
     const Settings s(container, nullptr);
-    const auto rotate =
-        Map(kRotate180Modes, static_cast<DWORD>(s.Effective8(rsetting::kRotate180)));
+    const auto rotate = Map(kRotate180Modes, static_cast<DWORD>(s.Effective8(setting::kRotate180)));
     if (!rotate) return -1;
     p->rotate180Mode = static_cast<BYTE>(*rotate);
     const bool posterOrBooklet = o->poster || o->booklet;
@@ -290,31 +285,31 @@ int Rdr_LoadLayoutOptions(PageSetup* p, const JobOptions* o, void* container,
     if (!binding) return -1;
     p->duplexBinding = posterOrBooklet ? kBindingNone : *binding;
     const auto position =
-        Map(kBindingPositions, static_cast<DWORD>(s.Number(rsetting::kBindingPosition)));
+        Map(kBindingPositions, static_cast<DWORD>(s.Number(setting::kBindingPosition)));
     if (!position) return -1;
     p->bindingPosition = *position;
     if (posterOrBooklet || (HasBit(capabilities, kBitNoBindingForJobType3) && o->jobType == 3))
         p->bindingPosition = 0;
     p->bindingMargins[0] = p->bindingMargins[1] = 0;
     if (p->bindingPosition != 0) {
-        p->bindingMargins[0] = static_cast<SHORT>(s.Number(rsetting::kBindingMarginA));
-        p->bindingMargins[1] = static_cast<SHORT>(s.Number(rsetting::kBindingMarginB));
+        p->bindingMargins[0] = static_cast<SHORT>(s.Number(setting::kBindingMarginA));
+        p->bindingMargins[1] = static_cast<SHORT>(s.Number(setting::kBindingMarginB));
     }
-    p->zoomOn = static_cast<LONG>(s.Int32(rsetting::kZoomOn));
+    p->zoomOn = static_cast<LONG>(s.Int32(setting::kZoomOn));
     p->zoomPercent = 100;
     if (p->zoomOn) {
-        const LONG zoom = s.Number(rsetting::kZoomPercent);
+        const LONG zoom = s.Number(setting::kZoomPercent);
         if (zoom < kZoomMin || zoom > kZoomMax) return -1;
         p->zoomPercent = static_cast<WORD>(zoom);
     }
-    p->fitOption1283 = static_cast<LONG>(s.Int32(rsetting::kFitOption));
-    const LONG order = s.Number(rsetting::kNupOrder);
+    p->fitOption1283 = static_cast<LONG>(s.Int32(setting::kFitOption));
+    const LONG order = s.Number(setting::kNupOrder);
     if (order < 0 || order > kNupOrderLast) return -1;
     p->nupOrder = order;
-    const auto count = Map(kNupCounts, static_cast<DWORD>(s.Number(rsetting::kNupCount)));
+    const auto count = Map(kNupCounts, static_cast<DWORD>(s.Number(setting::kNupCount)));
     if (!count) return -1;
     p->nupCount = static_cast<WORD>(*count);
-    LONG nupOrientation = s.Number(rsetting::kNupOrientation);
+    LONG nupOrientation = s.Number(setting::kNupOrientation);
     if (nupOrientation == 0) nupOrientation = s.Number(setting::kOrientation);
     const auto landscape = Map(kNupLandscape, static_cast<DWORD>(nupOrientation));
     if (!landscape) return -1;
@@ -322,14 +317,14 @@ int Rdr_LoadLayoutOptions(PageSetup* p, const JobOptions* o, void* container,
     LONG resolution = s.Number(setting::kPrintQuality);
     if (resolution <= 0) resolution = kDefaultResolution;
     p->resolutionX = p->resolutionY = static_cast<WORD>(resolution);
-    p->nupStartCorner = s.Effective(rsetting::kNupStartCorner);
+    p->nupStartCorner = s.Effective(setting::kNupStartCorner);
     if (p->nupStartCorner < 1 || p->nupStartCorner > 4) p->nupStartCorner = 0;
-    p->imageShiftMode = s.Effective8(rsetting::kImageShiftMode);
+    p->imageShiftMode = s.Effective8(setting::kImageShiftMode);
     if (p->imageShiftMode != 1 && p->imageShiftMode != 2) p->imageShiftMode = 0;
     p->imageShiftX = p->imageShiftY = 0;
     if (p->imageShiftMode == 1) {
-        p->imageShiftX = static_cast<SHORT>(s.Int16(rsetting::kImageShiftX));
-        p->imageShiftY = static_cast<SHORT>(s.Int16(rsetting::kImageShiftY));
+        p->imageShiftX = static_cast<SHORT>(s.Int16(setting::kImageShiftX));
+        p->imageShiftY = static_cast<SHORT>(s.Int16(setting::kImageShiftY));
     }
 
     if (posterOrBooklet) {
@@ -361,13 +356,13 @@ int Rdr_LoadLayoutOptions(PageSetup* p, const JobOptions* o, void* container,
     p->bookletCreep = 0;
     p->bindingDirection = 0;
     if (o->booklet) {
-        p->bookletCreepOn = static_cast<LONG>(s.Int32(rsetting::kCreepOn));
+        p->bookletCreepOn = static_cast<LONG>(s.Int32(setting::kCreepOn));
         if (p->bookletCreepOn) {
-            p->bookletOption1292 = static_cast<LONG>(s.Int32(rsetting::kBookletOption1292));
-            p->bookletCreep = static_cast<SHORT>(s.Number(rsetting::kBookletCreep));
+            p->bookletOption1292 = static_cast<LONG>(s.Int32(setting::kBookletOption1292));
+            p->bookletCreep = static_cast<SHORT>(s.Number(setting::kBookletCreep));
         }
         const auto direction =
-            Map(kBookletDirections, static_cast<DWORD>(s.Number(rsetting::kBookletDirection)));
+            Map(kBookletDirections, static_cast<DWORD>(s.Number(setting::kBookletDirection)));
         if (!direction) return -1;
         p->bindingDirection = *direction;
     }
@@ -407,7 +402,7 @@ void Rdr_CopyFaxSettingsOnReset(void* newContainer, void* oldContainer) {
         if (Rdr_DmaGetValue(ddmid, oldContainer, nullptr, &type, &size, &value) != kDdmOk) continue;
         Rdr_DmaSetValue(ddmid, newContainer, nullptr, type, size, &value);
     }
-    for (WORD ddmid = rsetting::kFaxTextFirst; ddmid < rsetting::kFaxTextFirst + 2; ++ddmid) {
+    for (WORD ddmid = setting::kDocPropFile; ddmid < setting::kDocPropFile + 2; ++ddmid) {
         WORD type = 0;
         LONG size = 0;
         ULONGLONG value = 0;
@@ -422,7 +417,7 @@ void Rdr_CopyFaxSettingsOnReset(void* newContainer, void* oldContainer) {
 DWORD Rdr_GetAppInterfaceVersion(DWORD version, void* container, void* printerRecord) {
     const Settings s(container, printerRecord);
     if (version >= kInterfaceVersionFirst && version <= kInterfaceVersionLast &&
-        s.Number(rsetting::kAppInterfaceOn) != 0)
+        s.Number(setting::kAppInterfaceOn) != 0)
         return version;
     return kInterfaceVersionFirst;
 }
@@ -452,7 +447,7 @@ int Rdr_CanFeedFromTray(Pdev* pdev, const PaperBlock* outputPaper, WORD tray) {
         if (tray == kTrayManual) {
             if (!outputPaper->fits) return 0;
             const Settings s(pdev->settings, pdev->printerData);
-            const DWORD key = static_cast<DWORD>(s.Effective(rsetting::kMediaFlagKey));
+            const DWORD key = static_cast<DWORD>(s.Effective(setting::kMediaOfTray));
             WORD kind = 0;
             ModelRecord* record = nullptr;
             if (pdev->modelFile &&
@@ -467,7 +462,7 @@ int Rdr_CanFeedFromTray(Pdev* pdev, const PaperBlock* outputPaper, WORD tray) {
         }
     }
     const Settings s(pdev->settings, pdev->printerData);
-    const LONG media = s.Effective(rsetting::kMediaType);
+    const LONG media = s.Effective(setting::kOutputBin);
     if (media != 0 && !Rdr_IsModelItemEnabled(pdev, static_cast<DWORD>(media), kPseudoMediaType))
         return 0;
     return 1;

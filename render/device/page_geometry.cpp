@@ -15,13 +15,12 @@
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "core/services/spooler_forms.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/device/dma_binding.h"
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void StoreRecord(PaperForm* form, RecordPtr record) {
 }
 
 bool EdgeToEdge(Pdev* pdev) {
-    return Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, rsetting::kMarginMode) == 1;
+    return Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kMarginMode) == 1;
 }
 
 // Margin pairs (x1, y1) and (x2, y2) of a model paper; zero edge to edge.
@@ -179,7 +178,7 @@ bool FormMarginsFromSpooler(Pdev* pdev, LONG width, LONG height, const WCHAR* na
 // The printable area of a paper of any size, from the model's custom paper: its margins, and
 // its largest printable size centred, the far margins widened to the model's alignment step.
 bool CustomPaperMargins(Pdev* pdev, LONG width, LONG height, Tenths* t) {
-    RecordPtr record = FindModelPaperByCode(pdev, rsetting::kFirstUserPaperCode);
+    RecordPtr record = FindModelPaperByCode(pdev, ddd::kPaperFirstUser);
     const PaperRecord* paper = AsPaper(record.get());
     if (!paper) return false;
     WORD step = 0;
@@ -353,8 +352,8 @@ int UseDefaultOutputPaper(Pdev* pdev, PaperForm* output) {
 }
 
 int FindOutputPaper(Pdev* pdev, const PaperForm& document, PaperForm* output) {
-    const WORD code = static_cast<WORD>(Rdr_GetSettingShort(pdev, rsetting::kOutputPaper));
-    if (code != rsetting::kOutputIsDocumentPaper) {
+    const WORD code = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kOutputPaper));
+    if (code != ddd::kPaperAsDocument) {
         RecordPtr record = FindModelPaperByCode(pdev, code);
         if (const PaperRecord* paper = AsPaper(record.get())) {
             WORD g[kFormGeometryFields] = {};
@@ -411,7 +410,7 @@ int FindOutputPaper(Pdev* pdev, const PaperForm& document, PaperForm* output) {
         }
     }
     const WORD documentCode = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kPaperSize));
-    RecordPtr custom = FindModelPaperByCode(pdev, rsetting::kFirstUserPaperCode);
+    RecordPtr custom = FindModelPaperByCode(pdev, ddd::kPaperFirstUser);
     if ((documentCode != kUserPaperCode && !pdev->formsInUse) || !custom)
         return UseDefaultOutputPaper(pdev, output);
     CopyPaperForm(output, document, std::move(custom));
@@ -504,7 +503,7 @@ int Rdr_GetPageGeometry(Pdev* pdev, PageGeometry* g, int latestMargins) {
         g->leftOffset = g->topOffset = 0;
     }
     const SHORT paperSize = Rdr_GetSettingShort(pdev, setting::kPaperSize);
-    if (Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, rsetting::kCustomMargins) == 1 &&
+    if (Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kCustomMargins) == 1 &&
         margins->paperCode != 0 && margins->paperCode == static_cast<WORD>(paperSize)) {
         const LONG m1 = margins->margins[0], m2 = margins->margins[1];
         const LONG m3 = margins->margins[2], m4 = margins->margins[3];

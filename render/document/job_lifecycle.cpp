@@ -12,7 +12,6 @@
 #include "core/model/model_records.h"
 #include "core/services/sys_locks.h"
 #include "core/services/trace_log.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/colour/colour_engine.h"
@@ -21,7 +20,6 @@
 #include "render/device/model_accessors.h"
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
 #include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
 #include "render/job/escape_port.h"
@@ -35,11 +33,10 @@
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
 #include "render/xl/ctm_state.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kIdOrientation = 7;
-constexpr WORD kIdOutputPaper = 262;
 constexpr WORD kAttrRegistryBase = 30;
 constexpr LONG kOrientationPortraitSetting = 1;
 constexpr LONG kOrientationLandscapeSetting = 2;
@@ -121,7 +118,8 @@ int Rdr_FillPaperBlock(Pdev* pdev, PaperBlock* block, LONG* landscape, LONG* noS
     block->fits = 1;
     if (noStandardSize)
         *noStandardSize = form.paper && Rdr_GetPaperMediaCode(form.paper) == kMediaCodeNone;
-    const LONG orientation = Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, kIdOrientation);
+    const LONG orientation =
+        Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kOrientation);
     if (orientation != kOrientationPortraitSetting && orientation != kOrientationLandscapeSetting)
         return -1;
     if (landscape) *landscape = orientation != kOrientationPortraitSetting ? 1 : 0;
@@ -155,7 +153,7 @@ int Rdr_FillOutputPaperBlock(Pdev* pdev, PaperBlock* block) {
     if (!pdev || !block) return -1;
     const PaperForm& form = pdev->outputPaper;
     *block = PaperBlock{};
-    block->paperCode = Rdr_GetSettingShort(pdev, kIdOutputPaper);
+    block->paperCode = Rdr_GetSettingShort(pdev, setting::kOutputPaper);
     SizesOf(form, block);
     BYTE kind = 0;
     SizePairValue minimum, maximum;
@@ -198,12 +196,12 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
         WORD type = 0;
         LONG size = 0;
         ULONGLONG saved = 0;
-        Rdr_DmaGetValue(rsetting::kAppDataAttached, container, printerRecord, &type, &size, &saved);
+        Rdr_DmaGetValue(setting::kAppDataAttached, container, printerRecord, &type, &size, &saved);
         const ULONGLONG on = 1;
-        Rdr_DmaSetValue(rsetting::kAppDataAttached, container, printerRecord, type, size, &on);
+        Rdr_DmaSetValue(setting::kAppDataAttached, container, printerRecord, type, size, &on);
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);
-        Rdr_DmaSetValue(rsetting::kAppDataAttached, container, printerRecord, type, size, &saved);
+        Rdr_DmaSetValue(setting::kAppDataAttached, container, printerRecord, type, size, &saved);
     } else {
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);

@@ -23,9 +23,6 @@
 namespace {
 
 constexpr WORD kResolutionX = 20;
-constexpr WORD kWatermarkColour = 301;
-constexpr WORD kPatternScaleSetting = 348;
-constexpr WORD kPatternAtDeviceSize = 386;
 constexpr WORD kTypeDword = 5;
 constexpr ULONG kNotSolid = 0xFFFFFFFF;
 constexpr LONG kScaleBase = 1200;
@@ -355,8 +352,8 @@ LONG Gfx_PatternScale(Pdev* pdev, int hatch) {
     // GDI paints one bit of a brush on one device pixel. Unless the settings ask for another
     // size, so does the printer: a pattern shrunk below its bits is averaged there, and a
     // checkerboard or a hatch line turns grey.
-    const LONG setting = Rdr_GetSettingShort(pdev, kPatternScaleSetting);
-    if (Rdr_GetSettingShort(pdev, kPatternAtDeviceSize) == 1 || setting <= 0)
+    const LONG setting = Rdr_GetSettingShort(pdev, setting::kPatternScale);
+    if (Rdr_GetSettingShort(pdev, setting::kPatternAtDeviceSize) == 1 || setting <= 0)
         return kScaleBase / ResolutionX(pdev);
     const LONG factor = kScaleBase / setting;
     // Halving a factor of 1 would give hatches no size at all on the printer.
@@ -485,8 +482,8 @@ int Gfx_SelectBrush(Pdev* pdev, int kind, const POINTL* origin, BRUSHOBJ* brush,
     // (HS_DDI_MAX, not a hatch) carries rows and goes out as the pattern it is.
     if (!realized) {
         if (Rdr_InDecorationDrawing(pdev) && Rdr_WatermarkSecondPass(pdev)) {
-            const DWORD c =
-                Ddm_GetTypedValue(pdev->settings, pdev->printerData, kWatermarkColour, kTypeDword);
+            const DWORD c = Ddm_GetTypedValue(pdev->settings, pdev->printerData,
+                                              setting::kStampColor, kTypeDword);
             colour[0] = static_cast<BYTE>(c >> 16);
             colour[1] = static_cast<BYTE>(c >> 8);
             colour[2] = static_cast<BYTE>(c);

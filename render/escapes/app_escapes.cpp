@@ -5,23 +5,20 @@
 #include <cstring>
 
 #include "core/model/model_queries.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/base/memory_blocks.h"
 #include "render/device/dma_binding.h"
 #include "render/device/job_options.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
 #include "render/escapes/renderer_escapes.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_stream.h"
+#include "setting_ids.h"
 
 namespace {
 
 constexpr WORD kAttrColourModel = 5;
-constexpr WORD kOption4103 = 4103;
-constexpr WORD kColourRefused5202 = 5202;
 
 constexpr WORD kFeatureControl = 4353;
 constexpr WORD kFeatureJpeg = 4354;
@@ -41,8 +38,8 @@ constexpr AppFeatureRow kFeatureTable[] = {
 
 // The settings an override replaces, in the order they are saved.
 constexpr WORD kOverriddenSettings[kSavedSettingCount] = {
-    setting::kDuplex,      rsetting::kNupCount,   rsetting::kNupOrder,    rsetting::kNupOrientation,
-    rsetting::kPageLayout, rsetting::kPosterGrid, rsetting::kColourSelect};
+    setting::kDuplex,     setting::kNupCount,   setting::kNupOrder, setting::kNupOrientation,
+    setting::kPageLayout, setting::kLayoutGrid, setting::kColorMode};
 
 constexpr DWORD kDmDuplexField = 0x1000;
 
@@ -104,8 +101,8 @@ int Rdr_InitOptionTracking(Pdev* pdev) {
     ResetState(s);
     const DWORD version = Rdr_GetInterfaceVersion(pdev, pdev->settings, pdev->printerData);
     s->interfaceVersion = Rdr_GetAppInterfaceVersion(version, pdev->settings, pdev->printerData);
-    s->option4103 =
-        static_cast<DWORD>(Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, kOption4103));
+    s->option4103 = static_cast<DWORD>(
+        Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kOptionDuplex));
     s->colourAllowed = colour == 2 ? 1 : 0;
     return 0;
 }
@@ -113,14 +110,15 @@ int Rdr_InitOptionTracking(Pdev* pdev) {
 int Rdr_CheckAppFeature(Pdev* pdev, WORD feature, AppFeatureRow* row) {
     AppEscapeState* s = Rdr_AppEscapeState(pdev);
     if (!s) return -1;
-    if (feature == kFeatureJpeg && Rdr_GetSettingInt(pdev, rsetting::kNoJournal) != 0) return -1;
+    if (feature == kFeatureJpeg && Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0) return -1;
     const DWORD version = s->interfaceVersion;
     for (const AppFeatureRow& r : kFeatureTable) {
         if (r.feature != feature) continue;
         if (version < kInterfaceVersionFirst || version > kInterfaceVersionLast) continue;
         if (version < r.minimumVersion) continue;
         if (feature == kFeatureColour) {
-            const BYTE refused = static_cast<BYTE>(Rdr_GetSettingInt(pdev, kColourRefused5202));
+            const BYTE refused =
+                static_cast<BYTE>(Rdr_GetSettingInt(pdev, setting::kMonochromeOnly));
             if (!s->colourAllowed || refused == 1 || pdev->displayFlags != 0) continue;
         }
         if (row) {
@@ -240,8 +238,8 @@ LONG Rdr_AppLayout(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void
             }
         case 0x1303: {
             if (!out || outSize < sizeof(WORD)) return -4;
-            if (Rdr_GetSettingShort(pdev, rsetting::kPageLayout) != 0) return answer(0);
-            const SHORT nup = Rdr_GetSettingShort(pdev, rsetting::kNupCount);
+            if (Rdr_GetSettingShort(pdev, setting::kPageLayout) != 0) return answer(0);
+            const SHORT nup = Rdr_GetSettingShort(pdev, setting::kNupCount);
             for (SHORT n : {1, 2, 4, 8, 16, 32})
                 if (nup == n) return answer(static_cast<WORD>(nup));
             return -1;
@@ -307,8 +305,8 @@ int Rdr_ApplyAppEscOverrides(void* container, AppEscapeState* state) {
         const SHORT value = *OverrideSlot(state, i);
         if (value != kNoOverride) WriteShort(container, kOverriddenSettings[i], value);
     }
-    state->saved[6] = ReadShort(container, rsetting::kColourSelect);
-    if (state->colourSwitch) WriteShort(container, rsetting::kColourSelect, 0);
+    state->saved[6] = ReadShort(container, setting::kColorMode);
+    if (state->colourSwitch) WriteShort(container, setting::kColorMode, 0);
     state->overridesApplied = 1;
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "core/model/model_queries.h"
 #include "core/services/capability_bits.h"
 #include "core/services/config_file.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "render/base/ansi_text.h"
@@ -23,7 +22,6 @@
 #include "render/device/page_colour.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
-#include "render/device/render_setting_ids.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/draw_port.h"
 #include "render/escapes/app_escape_records.h"
@@ -31,6 +29,7 @@
 #include "render/job/escape_port.h"
 #include "render/page/page_boundary.h"
 #include "render/xl/ctm_state.h"
+#include "setting_ids.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ EscapeBlock* CopyBlock(const void* bytes, DWORD size) {
 }
 
 int CopyCountLimitQuery(Pdev* pdev) {
-    return Rdr_GetSettingInt(pdev, rsetting::kNoJournal) != 0 ? 0 : 999;
+    return Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0 ? 0 : 999;
 }
 
 LONG QuerySupport(Pdev* pdev, ULONG inSize, const void* in) {
@@ -130,7 +129,7 @@ LONG QuerySupport(Pdev* pdev, ULONG inSize, const void* in) {
 
 ULONG SetCopyCount(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void* out) {
     if (!in || inSize < sizeof(DWORD)) return kRefused;
-    if (Rdr_GetSettingInt(pdev, rsetting::kNoJournal) != 0) return kRefused;
+    if (Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0) return kRefused;
     const LONG asked = static_cast<LONG>(ReadU32(in));
     const LONG limit =
         static_cast<LONG>(Ddd_GetAttributeNumber(pdev->modelFile, kAttrCopyLimit, 2, 0));

@@ -23,23 +23,15 @@
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_page.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kIdResolutionX = 20;
-constexpr WORD kIdResolutionY = 21;
-constexpr WORD kIdErrorReport = 1336;
 constexpr BYTE kMeasureInch = 0;
 constexpr BYTE kErrorReportOn = 3;
 constexpr BYTE kSourceDefault = 0;
 constexpr BYTE kDataOrgLittleEndian = 1;
 
-constexpr WORD kIdInterfaceVersion = 8205;
-constexpr WORD kIdFormMode = 339;
-constexpr WORD kIdJobType = 334;
-constexpr WORD kIdOutputFile = 375;
-constexpr WORD kIdOutputFileFallback = 1799;
-constexpr WORD kIdJobOwnerSwitch = 1321;
 constexpr WORD kPseudoTrayId = 0x8002;
 constexpr WORD kFormCreation = 1;
 constexpr LONG kJobTypeToFile = 5;
@@ -54,8 +46,8 @@ constexpr SHORT kA4Length = 2970;
 constexpr BYTE kMediaSizeA4 = 2;
 
 bool CreatesForm(Pdev* pdev) {
-    return static_cast<WORD>(Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdFormMode,
-                                               kDdmUint16)) == kFormCreation;
+    return static_cast<WORD>(Ddm_GetTypedValue(pdev->settings, pdev->printerData,
+                                               setting::kFormMode, kDdmUint16)) == kFormCreation;
 }
 
 // A piece of the PJL end built in a heap buffer of its announced size, written and freed.
@@ -76,7 +68,8 @@ int WritePjlPiece(Pdev* pdev, Size size, Write write) {
 // The print-to-file job names its output file; one that cannot be opened aborts the job after
 // its header.
 void CheckOutputFile(Pdev* pdev) {
-    if (Ddm_GetEffectiveInt(pdev->jobSettings, pdev->printerData, kIdJobType) != kJobTypeToFile)
+    if (Ddm_GetEffectiveInt(pdev->jobSettings, pdev->printerData, setting::kJobType) !=
+        kJobTypeToFile)
         return;
     DWORD flags = 0;
     std::memcpy(&flags, pdev->printerData + kPrinterFlagWordOffset, sizeof flags);
@@ -86,14 +79,14 @@ void CheckOutputFile(Pdev* pdev) {
     LONG length = 0;
     ULONGLONG raw = 0;  // a text comes back as a pointer into the record
     const WCHAR* text = nullptr;
-    if (Ddm_GetEffectiveValue(kIdOutputFile, pdev->jobSettings, pdev->printerData, &type, &length,
-                              &raw) == 0) {
+    if (Ddm_GetEffectiveValue(setting::kOneTimeFile, pdev->jobSettings, pdev->printerData, &type,
+                              &length, &raw) == 0) {
         std::memcpy(&text, &raw, sizeof text);
     }
     if (text && text[0]) {
         lstrcpynW(path, text, MAX_PATH + 1);
-    } else if (const WCHAR* fallback =
-                   Ddm_GetTypedText(pdev->jobSettings, pdev->printerData, kIdOutputFileFallback)) {
+    } else if (const WCHAR* fallback = Ddm_GetTypedText(pdev->jobSettings, pdev->printerData,
+                                                        setting::kFaxAnswerFile)) {
         lstrcpynW(path, fallback, MAX_PATH + 1);
     }
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -124,7 +117,8 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
         user[kUserNameChars] = 0;
         lstrcpynW(context.hostText, user, kPjlHostChars);
     }
-    if (Ddm_GetTypedValue(pdev->jobSettings, pdev->printerData, kIdJobOwnerSwitch, kDdmFlag32))
+    if (Ddm_GetTypedValue(pdev->jobSettings, pdev->printerData, setting::kOwnerDataSwitch,
+                          kDdmFlag32))
         if (pdev->jobIdentity) pdev->jobIdentity->owner = Rdr_BuildJobOwner(pdev, &context);
     FaxOneTimeFile* oneTimeFile = pdev->jobIdentity ? &pdev->jobIdentity->oneTimeFile : nullptr;
     const int length = Pjl_WriteJobHeader(pdev->modelFile, pdev->baseFile, &context, buffer,
@@ -183,8 +177,8 @@ void NamesPart(Pdev* pdev, char* out, int bytes) {
 
 DWORD Rdr_GetInterfaceVersion(Pdev* pdev, void* container, void* printerRecord) {
     if (!pdev || !container || !printerRecord) return kInterfaceVersionFirst;
-    const DWORD v =
-        static_cast<DWORD>(Ddm_GetEffectiveInt(container, printerRecord, kIdInterfaceVersion));
+    const DWORD v = static_cast<DWORD>(
+        Ddm_GetEffectiveInt(container, printerRecord, setting::kInterfaceVersion));
     if (v < kInterfaceVersionFirst) return kInterfaceVersionFirst;
     if (v > kInterfaceVersionLast) return kInterfaceVersionLast;
     return v;
@@ -378,10 +372,10 @@ int Rdr_EndPageOutput(Pdev* pdev) {
 }
 
 int Rdr_BeginSessionAndSource(Pdev* pdev) {
-    const WORD unitsX = static_cast<WORD>(Rdr_GetSettingShort(pdev, kIdResolutionX));
-    const WORD unitsY = static_cast<WORD>(Rdr_GetSettingShort(pdev, kIdResolutionY));
+    const WORD unitsX = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kPrintQuality));
+    const WORD unitsY = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kYResolution));
     const BYTE report =
-        Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdErrorReport, kDdmFlag32)
+        Ddm_GetTypedValue(pdev->settings, pdev->printerData, setting::kErrorReport, kDdmFlag32)
             ? kErrorReportOn
             : 0;
     if (Xl_BeginSession(&pdev->xl, unitsX, unitsY, kMeasureInch, report) != 0) return -1;

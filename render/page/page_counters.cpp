@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr WORD kIdTray = 265;
-constexpr WORD kIdPaperSize = 8;
-constexpr WORD kOutputIsDocumentPaper = 267;
 constexpr WORD kPaperKey = 0x8001;
 constexpr LONG kReportContent = 2;
 constexpr LONG kReportBlank = 0;
@@ -107,8 +104,8 @@ int EndStored(Pdev* pdev) {
 // The model paper record of the output paper; the caller frees it.
 ModelRecord* OutputPaperRecord(Pdev* pdev, const PaperBlock* paper) {
     DWORD code = static_cast<WORD>(paper->paperCode);
-    if (code == kOutputIsDocumentPaper || code == 0) {
-        code = static_cast<WORD>(Rdr_GetSettingShort(pdev, kIdPaperSize));
+    if (code == ddd::kPaperAsDocument || code == 0) {
+        code = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kPaperSize));
     }
     WORD kind = 0;
     ModelRecord* record = nullptr;
@@ -171,7 +168,8 @@ int Rdr_CheckMediaChange(Pdev* pdev, int* changed, int* tray7) {
         setup.outputPaper = setup.documentPaper;
         if (options.coverMode == kCoverFront && options.duplex == kJobDuplex &&
             pdev->jobState.sidesDone == 1 &&
-            Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, kIdTray) == kTrayPaperChange) {
+            Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kInputTray) ==
+                kTrayPaperChange) {
             pdev->trayInUse = kTrayPaperChange;
         }
         if (pdev->trayInUse == kTrayPaperChange) {

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr WORD kIdDefaultSource = 13;
-constexpr WORD kIdTray = 265;
-constexpr WORD kIdTraySwitch = 457;
-constexpr WORD kIdCellBorders = 1337;
 constexpr DWORD kBitDefaultSourceTray = 0xFFFF0000 + 16;
 constexpr BYTE kTraySwitchOff = 2;
 constexpr WORD kTrayOfSetting = 15;
@@ -163,7 +159,7 @@ int Rdr_EndSheet(Pdev* pdev) {
     JobOptions& options = pdev->jobOptions;
     int result = 0;
     if (options.poster && options.posterCropMarks) result |= Rdr_DrawCropMarks(pdev);
-    if (Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdCellBorders, kDdmFlag32))
+    if (Ddm_GetTypedValue(pdev->settings, pdev->printerData, setting::kCellBorders, kDdmFlag32))
         result |= Rdr_DrawCellDecorations(pdev);
     if (!options.formCreation) result |= Rdr_WritePageEnd(pdev);
     result |= Rdr_WritePageClose(pdev);
@@ -231,20 +227,21 @@ int Rdr_SelectMediaSource(Pdev* pdev, void* container, WORD* tray) {
     void* record = pdev->printerData;
     const bool defaultSourceFirst =
         Ddd_TestCapabilityBit(pdev->capabilities, kBitDefaultSourceTray) &&
-        static_cast<BYTE>(Ddm_GetTypedValue(container, record, kIdTraySwitch, kDdmByte)) !=
+        static_cast<BYTE>(Ddm_GetTypedValue(container, record, setting::kTrayLinkMode, kDdmByte)) !=
             kTraySwitchOff;
     WORD chosen = 0;
     if (defaultSourceFirst) {
-        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, kIdDefaultSource));
+        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
         if (chosen == kTrayOfSetting) {
-            chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, kIdTray));
+            chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
         } else if (options.coverMode == kCoverFront) {
             options.coverMode = kCoverNone;
         }
     } else {
-        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, kIdTray));
+        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
         if (chosen == kTrayOfDefaultSource) {
-            chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, kIdDefaultSource));
+            chosen =
+                static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
             if (options.coverMode == kCoverFront) options.coverMode = kCoverNone;
         }
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr WORD kIdFeedOption = 438;
-
 ImpositionPaper PaperOf(const PaperBlock& block) {
     return {block.paperCode,       block.width,      block.length,      block.printableWidth,
             block.printableLength, block.leftOffset, block.topOffset,   block.marginLeft,
@@ -67,7 +65,7 @@ int Rdr_CheckImageRotation(Pdev* pdev) {
     job.booklet = pdev->jobOptions.booklet;
     job.tray = pdev->trayInUse;
     job.option438 = static_cast<BYTE>(
-        Ddm_GetTypedValue(pdev->settings, pdev->printerData, kIdFeedOption, kDdmByte));
+        Ddm_GetTypedValue(pdev->settings, pdev->printerData, setting::kFeedDefault, kDdmByte));
     job.model = pdev->modelFile;
     job.base = pdev->baseFile;
     return Imp_CheckImageRotation(&setup, &job);

@@ -29,25 +29,6 @@
 namespace {
 
 // Settings the tests set by number.
-constexpr WORD kHalftone = 0x0125;  // 2: the colour adjustments apply
-constexpr WORD kColourMode = 0x010e;
-constexpr WORD kAdjustMask = 0x0111;
-constexpr WORD kBrightness = 0x0112;
-constexpr WORD kSaturation = 0x0116;
-constexpr WORD kContrast = 0x011a;
-constexpr WORD kMethod = 0x011e;
-constexpr WORD kTemperature = 0x011f;
-constexpr WORD kGamma = 0x0120;
-constexpr WORD kEngineMode = 0x0123;
-constexpr WORD kFilter = 0x01c6;
-constexpr WORD kGreyAsGrey = 0x01c7;
-constexpr WORD kProfileOn = 0x0517;
-constexpr WORD kImageProfileOn = 0x0518;
-constexpr WORD kImageSame = 0x0519;
-constexpr WORD kPerClass = 0x0522;
-constexpr WORD kTextTone = 0x052e;
-constexpr WORD kProfileName = 0x0728;
-constexpr WORD kImageProfileName = 0x0729;
 
 constexpr const char* kColourFolder = "Windows/System32/spool/drivers/color/";
 constexpr const char* kDriverFolder = "Windows/System32/spool/drivers/x64/3/";
@@ -77,7 +58,7 @@ class ColourEngineTest : public MachineTest {
             LoadLibraryExW((folder + u"vqprnres.xrs").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(resources_, nullptr);
         Sys_SetModuleHandle(resources_);  // the driver folder, for the trace log's settings
-        Set(kHalftone, 2);
+        Set(setting::kColorMatching, 2);
         WriteModel("QCEDATA.DAT", "qce32.dll");
     }
     void TearDown() override {
@@ -185,31 +166,38 @@ TEST_F(ColourEngineTest, SettingsChooseTheCorrections) {
         WORD options;
     } cases[] = {
         {"nothing asked", {}, 0},
-        {"common brightness", {{kAdjustMask, 7}, {kBrightness, 10}}, kClrCommonMatrix},
+        {"common brightness",
+         {{setting::kColorAdjustMask, 7}, {setting::kBrightness, 10}},
+         kClrCommonMatrix},
         {"common, tone curves in colour mode",
-         {{kAdjustMask, 1}, {kContrast, -5}, {kTextTone, 1}},
+         {{setting::kColorAdjustMask, 1}, {setting::kContrast, -5}, {setting::kTextToneCurve, 1}},
          kClrCommonMatrix | kClrCommonTone},
         {"common, no tone curves in monochrome",
-         {{kAdjustMask, 1}, {kContrast, -5}, {kTextTone, 1}, {kColourMode, 1}},
+         {{setting::kColorAdjustMask, 1},
+          {setting::kContrast, -5},
+          {setting::kTextToneCurve, 1},
+          {setting::kColorMode, 1}},
          kClrCommonMatrix},
-        {"common values all zero", {{kAdjustMask, 7}}, 0},
+        {"common values all zero", {{setting::kColorAdjustMask, 7}}, 0},
         {"per class: text and images",
-         {{kPerClass, 1},
-          {kAdjustMask, 5},
-          {kSaturation + 1, 20},
-          {kContrast + 3, 5},
-          {kBrightness + 2, 9},
-          {kTextTone, 1}},
+         {{setting::kAdjustPerGroup, 1},
+          {setting::kColorAdjustMask, 5},
+          {setting::kSaturation + 1, 20},
+          {setting::kContrast + 3, 5},
+          {setting::kBrightness + 2, 9},
+          {setting::kTextToneCurve, 1}},
          kClrTextMatrix | kClrTextTone | kClrImageMatrix},
         {"temperature 5000 K, gamma 2.2",
-         {{kMethod, 1}, {kTemperature, 0}, {kGamma, 3}},
+         {{setting::kMatchingMethod, 1}, {setting::kColorTemperature, 0}, {setting::kGamma, 3}},
          kClrTemperature},
-        {"temperature index past the table", {{kMethod, 1}, {kTemperature, 4}, {kGamma, 3}}, 0},
-        {"outside engine", {{kEngineMode, 3}}, kClrOutsideEngine},
+        {"temperature index past the table",
+         {{setting::kMatchingMethod, 1}, {setting::kColorTemperature, 4}, {setting::kGamma, 3}},
+         0},
+        {"outside engine", {{setting::kOutsideEngineMode, 3}}, kClrOutsideEngine},
     };
     for (const Case& c : cases) {
         settings_.assign(kSettingsContainerSize, 0);
-        Set(kHalftone, 2);
+        Set(setting::kColorMatching, 2);
         for (const Setting& s : c.settings)
             Set(s.ddmid, s.value);
         ASSERT_EQ(Open(), 0) << c.name;
@@ -218,13 +206,13 @@ TEST_F(ColourEngineTest, SettingsChooseTheCorrections) {
 }
 
 TEST_F(ColourEngineTest, TemperatureTransformsOnlyForKnownValues) {
-    Set(kMethod, 1);
-    Set(kTemperature, 2);  // 9300 K
-    Set(kGamma, 4);        // 2.6
+    Set(setting::kMatchingMethod, 1);
+    Set(setting::kColorTemperature, 2);  // 9300 K
+    Set(setting::kGamma, 4);             // 2.6
     ASSERT_EQ(Open(), 0);
     ASSERT_NE(engine_->temperature, nullptr);
     EXPECT_EQ(engine_->temperature->nearWhite, 1);
-    Set(kGamma, 7);  // an index whose gamma no transform takes
+    Set(setting::kGamma, 7);  // an index whose gamma no transform takes
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(engine_->options, kClrTemperature);
     EXPECT_EQ(engine_->temperature, nullptr);
@@ -233,19 +221,19 @@ TEST_F(ColourEngineTest, TemperatureTransformsOnlyForKnownValues) {
 TEST_F(ColourEngineTest, ImagesShareTheColourProfileOrLoadTheirOwn) {
     WriteProfile("first.icm", MonitorProfile());
     WriteProfile("second.icm", MonitorProfile());
-    Set(kMethod, 2);
-    Set(kProfileOn, 1);
-    SetText(kProfileName, u"first.icm");
-    Set(kImageProfileOn, 1);
-    Set(kImageSame, 1);
+    Set(setting::kMatchingMethod, 2);
+    Set(setting::kColorProfileOn, 1);
+    SetText(setting::kColorProfileName, u"first.icm");
+    Set(setting::kImageProfileOn, 1);
+    Set(setting::kImageProfileSame, 1);
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(engine_->options, kClrColourProfile | kClrImageProfile);
     ASSERT_NE(engine_->colourProfile, nullptr);
     EXPECT_EQ(engine_->imageProfile, engine_->colourProfile);
     EXPECT_EQ(engine_->transforms[1].kind, kTransformNone);  // the second store stays empty
 
-    Set(kImageSame, 0);
-    SetText(kImageProfileName, u"SECOND.ICM");  // names compare without case
+    Set(setting::kImageProfileSame, 0);
+    SetText(setting::kImageProfileName, u"SECOND.ICM");  // names compare without case
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(engine_->imageProfile, &engine_->transforms[1]);
     EXPECT_EQ(engine_->transforms[1].kind, kTransformMatrix);
@@ -256,9 +244,9 @@ TEST_F(ColourEngineTest, ImagesShareTheColourProfileOrLoadTheirOwn) {
 TEST_F(ColourEngineTest, AnUnreadableProfileAsksTheUser) {
     OpenWindow();
     WriteProfile("broken.icm", icc::Bytes(40, 0));
-    Set(kMethod, 2);
-    Set(kProfileOn, 1);
-    SetText(kProfileName, u"broken.icm");
+    Set(setting::kMatchingMethod, 2);
+    Set(setting::kColorProfileOn, 1);
+    SetText(setting::kColorProfileName, u"broken.icm");
 
     plat::SetMessageBoxAnswers({IDOK});
     ASSERT_EQ(Open(), 0);
@@ -278,10 +266,10 @@ TEST_F(ColourEngineTest, AnUnreadableProfileAsksTheUser) {
 
     // The image profile's failure, and the built-in text without the resource module.
     plat::ClearMessageBoxCalls();
-    Set(kProfileOn, 0);
-    Set(kImageProfileOn, 1);
-    Set(kImageSame, 0);
-    SetText(kImageProfileName, u"missing.icm");
+    Set(setting::kColorProfileOn, 0);
+    Set(setting::kImageProfileOn, 1);
+    Set(setting::kImageProfileSame, 0);
+    SetText(setting::kImageProfileName, u"missing.icm");
     FreeLibrary(resources_);
     resources_ = nullptr;
     plat::SetMessageBoxAnswers({IDCANCEL});
@@ -299,9 +287,9 @@ TEST_F(ColourEngineTest, AnUnreadableProfileAsksTheUser) {
 TEST_F(ColourEngineTest, UnattendedTheProfileIsLeftOutAndTraced) {
     WriteDriveFile(std::string(kDriverFolder) + "vqdrv.cfg", "[LOG]\nLog=1\n");
     Trc_ReloadConfig();
-    Set(kMethod, 2);
-    Set(kProfileOn, 1);
-    SetText(kProfileName, u"missing.icm");
+    Set(setting::kMatchingMethod, 2);
+    Set(setting::kColorProfileOn, 1);
+    SetText(setting::kColorProfileName, u"missing.icm");
     plat::SetMessageBoxAnswers({IDCANCEL});
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(engine_->colourProfile, nullptr);
@@ -321,24 +309,24 @@ TEST_F(ColourEngineTest, ProfileNamesAreBareNamesInTheColourFolder) {
     WriteDriveFile("outside.icm", std::string(profile.begin(), profile.end()));
     std::filesystem::create_directories(Root() + "/c/" + kColourFolder + "sub");
     WriteProfile("sub/good.icm", MonitorProfile());
-    Set(kMethod, 2);
-    Set(kProfileOn, 1);
+    Set(setting::kMatchingMethod, 2);
+    Set(setting::kColorProfileOn, 1);
     for (const WCHAR* name :
          {u"..\\..\\..\\..\\..\\outside.icm", u"C:\\outside.icm", u"C:outside.icm",
           u"sub\\good.icm", u"sub/good.icm", u"..", u"\x00A5outside.icm"}) {
-        SetText(kProfileName, name);
+        SetText(setting::kColorProfileName, name);
         ASSERT_EQ(Open(), 0) << plat::ToUtf8(name);
         EXPECT_EQ(engine_->colourProfile, nullptr) << plat::ToUtf8(name);
     }
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
 
-    SetText(kProfileName, u"good.icm");
+    SetText(setting::kColorProfileName, u"good.icm");
     ASSERT_EQ(Open(), 0);
     EXPECT_NE(engine_->colourProfile, nullptr);
 
     std::filesystem::create_symlink(Root() + "/c/" + kColourFolder + "good.icm",
                                     Root() + "/c/" + kColourFolder + "link.icm");
-    SetText(kProfileName, u"link.icm");
+    SetText(setting::kColorProfileName, u"link.icm");
     plat::SetMessageBoxAnswers({IDOK});
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(engine_->colourProfile, nullptr);
@@ -347,7 +335,7 @@ TEST_F(ColourEngineTest, ProfileNamesAreBareNamesInTheColourFolder) {
 
 TEST_F(ColourEngineTest, TheOutsideEngineIsTheModelsLibraryInTheDriverFolder) {
     InstallEngine(VQ_QCE_STAND_IN, u"qce32.dll", "ok");
-    Set(kEngineMode, 2);
+    Set(setting::kOutsideEngineMode, 2);
     ASSERT_EQ(Open(), 0);
     EXPECT_NE(engine_->engine, 0u);
     EXPECT_EQ(EngineLog(), "load ok;");
@@ -356,7 +344,7 @@ TEST_F(ColourEngineTest, TheOutsideEngineIsTheModelsLibraryInTheDriverFolder) {
 }
 
 TEST_F(ColourEngineTest, AMissingLibraryEntryOrDataFileLeavesTheEngineUnused) {
-    Set(kEngineMode, 2);
+    Set(setting::kOutsideEngineMode, 2);
     ASSERT_EQ(Open(), 0);  // no library at all
     EXPECT_EQ(engine_->engine, 0u);
     EXPECT_EQ(engine_->library, nullptr);
@@ -379,7 +367,7 @@ TEST_F(ColourEngineTest, TheEngineLibraryIsABareNameInTheDriverFolder) {
     std::filesystem::create_directories(Root() + "/c/" + kDriverFolder + "sub");
     InstallEngine(VQ_QCE_STAND_IN, u"sub\\qce32.dll", "ok");
     InstallEngine(VQ_QCE_STAND_IN, u"..\\qce32.dll", "ok");
-    Set(kEngineMode, 2);
+    Set(setting::kOutsideEngineMode, 2);
     for (const char* name : {"sub\\qce32.dll", "..\\qce32.dll", "C:\\qce32.dll", "sub/qce32.dll"}) {
         WriteModel("QCEDATA.DAT", name);
         ASSERT_EQ(Open(), 0) << name;
@@ -389,8 +377,8 @@ TEST_F(ColourEngineTest, TheEngineLibraryIsABareNameInTheDriverFolder) {
 }
 
 TEST_F(ColourEngineTest, MonochromeFilterTurnsAllButWhiteBlack) {
-    Set(kColourMode, 1);
-    Set(kFilter, 3);
+    Set(setting::kColorMode, 1);
+    Set(setting::kMonochromeFilter, 3);
     ASSERT_EQ(Open(), 0);
     int result = 0;
     const std::vector<BYTE> out =
@@ -401,7 +389,7 @@ TEST_F(ColourEngineTest, MonochromeFilterTurnsAllButWhiteBlack) {
 }
 
 TEST_F(ColourEngineTest, PureGreysGoOutAsGreyForTheirClass) {
-    Set(kGreyAsGrey, 2);  // graphics
+    Set(setting::kPureGreyAsGrey, 2);  // graphics
     ASSERT_EQ(Open(), 0);
     int result = 0;
     EXPECT_EQ(Colours({128, 128, 128}, kPipelineGraphics, &result), (std::vector<BYTE>{128}));
@@ -416,10 +404,10 @@ TEST_F(ColourEngineTest, PureGreysGoOutAsGreyForTheirClass) {
 }
 
 TEST_F(ColourEngineTest, CorrectionsApplyExceptToDecorations) {
-    Set(kAdjustMask, 7);
-    Set(kBrightness, 100);
-    Set(kGreyAsGrey, 3);
-    Set(kTextTone, 1);
+    Set(setting::kColorAdjustMask, 7);
+    Set(setting::kBrightness, 100);
+    Set(setting::kPureGreyAsGrey, 3);
+    Set(setting::kTextToneCurve, 1);
     ASSERT_EQ(Open(), 0);
     int result = 0;
     const std::vector<BYTE> colour = {100, 50, 0};
@@ -434,7 +422,7 @@ TEST_F(ColourEngineTest, CorrectionsApplyExceptToDecorations) {
 }
 
 TEST_F(ColourEngineTest, ImageRowsAndPalettes) {
-    Set(kColourMode, 1);
+    Set(setting::kColorMode, 1);
     ASSERT_EQ(Open(), 0);
     ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), nullptr, 2, 1, 24,
                                kImageClassBlt, kRopSourceCopy, kImageRgb),
@@ -448,7 +436,7 @@ TEST_F(ColourEngineTest, ImageRowsAndPalettes) {
     EXPECT_EQ(out[0], 27);
     EXPECT_EQ(out[1], 255);
 
-    Set(kColourMode, 0);
+    Set(setting::kColorMode, 0);
     ASSERT_EQ(Clr_PrepareImage(engine_, nullptr, settings_.data(), nullptr, 2, 1, 8, kImageClassBlt,
                                kRopSourceCopy, kImageIndexed),
               0);
@@ -478,7 +466,7 @@ class OutsideEngineTest : public ColourEngineTest {
     void SetUp() override {
         ColourEngineTest::SetUp();
         ASSERT_EQ(Gfx_CreateImageQueue(&queue_), 0);
-        Set(kEngineMode, 2);
+        Set(setting::kOutsideEngineMode, 2);
     }
     void TearDown() override {
         Gfx_FreeImageQueue(&queue_);
@@ -602,8 +590,8 @@ TEST_F(OutsideEngineTest, TheEnginesAnswersDecideTheSecondPass) {
 }
 
 TEST_F(OutsideEngineTest, TheImageMatrixRunsAfterTheEngine) {
-    Set(kAdjustMask, 4);
-    Set(kBrightness, -100);  // halves the offset: darker
+    Set(setting::kColorAdjustMask, 4);
+    Set(setting::kBrightness, -100);  // halves the offset: darker
     OpenWith("ok");
     ASSERT_EQ(Band(1, 200), 0);
     EXPECT_EQ(Clr_ConvertQueuedImages(engine_, queue_, TRUE), 0);

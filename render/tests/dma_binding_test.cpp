@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr WORD kAlwaysOne = 0x9029;
-constexpr WORD kAlwaysZero = 0x2009;
-constexpr WORD kCopies = 0x000c;
-constexpr WORD kDeviceName = 0x0001;
-
 class DmaBinding : public MachineTest {
   protected:
     void SetUp() override {
@@ -71,12 +66,14 @@ TEST_F(DmaBinding, LoadsOnceForAllPdevsAndUnloadsWithTheLast) {
     EXPECT_TRUE(DictionaryLoaded());
     std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
     SHORT copies = 3;
-    EXPECT_EQ(Rdr_DmaSetValue(kCopies, container.data(), record.data(), kDdmInt16, 2, &copies),
-              kDdmOk);
+    EXPECT_EQ(
+        Rdr_DmaSetValue(setting::kCopies, container.data(), record.data(), kDdmInt16, 2, &copies),
+        kDdmOk);
     Rdr_UnbindDmaLibrary();
     EXPECT_FALSE(DictionaryLoaded());
-    EXPECT_EQ(Rdr_DmaSetValue(kCopies, container.data(), record.data(), kDdmInt16, 2, &copies),
-              kDdmFailed);
+    EXPECT_EQ(
+        Rdr_DmaSetValue(setting::kCopies, container.data(), record.data(), kDdmInt16, 2, &copies),
+        kDdmFailed);
     // More releases than binds change nothing.
     Rdr_UnbindDmaLibrary();
     EXPECT_EQ(Rdr_DmaReferenceCount(), 0);
@@ -101,7 +98,7 @@ TEST_F(DmaBinding, AnswersThePseudoIdentifiersWithoutTheLibrary) {
     const struct {
         WORD ddmid;
         ULONGLONG value;
-    } cases[] = {{kAlwaysOne, 1}, {kAlwaysZero, 0}};
+    } cases[] = {{kAlwaysOne, 1}, {setting::kAlwaysZero, 0}};
     for (const auto& c : cases) {
         WORD type = 0;
         LONG size = 0;
@@ -117,12 +114,12 @@ TEST_F(DmaBinding, AnswersThePseudoIdentifiersWithoutTheLibrary) {
     WORD type = 0xAA;
     LONG size = 0xAA;
     ULONGLONG value = 0xAA;
-    EXPECT_EQ(Rdr_DmaGetValue(kCopies, container.data(), nullptr, &type, &size, &value),
+    EXPECT_EQ(Rdr_DmaGetValue(setting::kCopies, container.data(), nullptr, &type, &size, &value),
               kDdmFailed);
     EXPECT_EQ(type, 0xAA);
     EXPECT_EQ(value, 0xAAu);
-    EXPECT_EQ(Rdr_DmaSetValueV(nullptr, nullptr, kCopies, kDdmInt16, 2, 1), -1);
-    EXPECT_EQ(Rdr_DmaSetValueV(container.data(), nullptr, kCopies, kDdmInt16, 2, 1), 0);
+    EXPECT_EQ(Rdr_DmaSetValueV(nullptr, nullptr, setting::kCopies, kDdmInt16, 2, 1), -1);
+    EXPECT_EQ(Rdr_DmaSetValueV(container.data(), nullptr, setting::kCopies, kDdmInt16, 2, 1), 0);
 }
 
 // The core the renderer starts reads its settings through the binding alone: whatever engine
@@ -134,12 +131,14 @@ TEST_F(DmaBinding, ProcessAttachMakesTheBindingTheCoresSettingsEngine) {
     EXPECT_EQ(&flavour::Current(), &flavour::kRenderer);
     std::vector<BYTE> container(kSettingsContainerSize);
     const SHORT copies = 3;
-    EXPECT_EQ(Ddm_SetValue(kCopies, container.data(), nullptr, kDdmInt16, 2, &copies), kDdmFailed);
+    EXPECT_EQ(Ddm_SetValue(setting::kCopies, container.data(), nullptr, kDdmInt16, 2, &copies),
+              kDdmFailed);
     InstallDictionary();
     ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
-    EXPECT_EQ(Ddm_SetValue(kCopies, container.data(), nullptr, kDdmInt16, 2, &copies), kDdmOk);
+    EXPECT_EQ(Ddm_SetValue(setting::kCopies, container.data(), nullptr, kDdmInt16, 2, &copies),
+              kDdmOk);
     LONG read = 0;
-    EXPECT_EQ(Ddm_GetInt(kCopies, container.data(), nullptr, &read), 1);
+    EXPECT_EQ(Ddm_GetInt(setting::kCopies, container.data(), nullptr, &read), 1);
     EXPECT_EQ(read, 3);
 }
 
@@ -177,21 +176,22 @@ TEST_F(DmaBinding, PdevAccessorsReadAndWriteThePdevsRecords) {
     std::memset(pdev.get(), 0, sizeof(Pdev));
     pdev->printerData = record.data();
     // Unbound: every read answers nothing.
-    EXPECT_EQ(Rdr_SetSettingShort(pdev.get(), kCopies, 7), kDdmFailed);
-    EXPECT_EQ(Rdr_GetSettingShort(pdev.get(), kCopies), 0);
-    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), kDeviceName), nullptr);
+    EXPECT_EQ(Rdr_SetSettingShort(pdev.get(), setting::kCopies, 7), kDdmFailed);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev.get(), setting::kCopies), 0);
+    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), setting::kDeviceName), nullptr);
 
     ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
-    EXPECT_EQ(Rdr_SetSettingShort(pdev.get(), kCopies, -2), kDdmOk);
-    EXPECT_EQ(Rdr_GetSettingShort(pdev.get(), kCopies), -2);
-    EXPECT_EQ(Rdr_GetSettingInt(pdev.get(), kCopies), 0xFFFE);  // the value's first four bytes
+    EXPECT_EQ(Rdr_SetSettingShort(pdev.get(), setting::kCopies, -2), kDdmOk);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev.get(), setting::kCopies), -2);
+    EXPECT_EQ(Rdr_GetSettingInt(pdev.get(), setting::kCopies),
+              0xFFFE);  // the value's first four bytes
     EXPECT_EQ(Rdr_GetSettingInt(pdev.get(), kAlwaysOne), 1);
     const WCHAR name[] = u"Office";
     std::memcpy(pdev->settings, name, sizeof name);
-    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), kDeviceName),
+    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), setting::kDeviceName),
               reinterpret_cast<WCHAR*>(pdev->settings));
-    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), kCopies), nullptr);  // a number is no text
-    EXPECT_EQ(Rdr_GetSettingInt(pdev.get(), 0x0800), 0);          // outside every range
+    EXPECT_EQ(Rdr_GetSettingText(pdev.get(), setting::kCopies), nullptr);  // a number is no text
+    EXPECT_EQ(Rdr_GetSettingInt(pdev.get(), 0x0800), 0);                   // outside every range
 }
 
 }  // namespace

@@ -38,11 +38,6 @@ using plat::gdi::Path;
 using plat::gdi::Transform;
 using plat::gdi::Xlate;
 
-constexpr WORD kResolution = 20;
-constexpr WORD kWatermarkColour = 301;
-constexpr WORD kPatternScale = 348;
-constexpr WORD kPatternAtDeviceSize = 386;
-
 // Device colours of the 24-bit surface: blue in the low byte.
 constexpr ULONG kBlackDevice = 0x000000, kWhiteDevice = 0xFFFFFF, kRedDevice = 0xFF0000,
                 kBlueDevice = 0x0000FF;
@@ -105,7 +100,7 @@ class Draw : public XlWriterTest {
         ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
         record_.assign(kPrinterDataRecordSize, 0);
         pdev()->printerData = record_.data();
-        Set(kResolution, 600);
+        Set(setting::kPrintQuality, 600);
         ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
         ASSERT_EQ(Clr_CreatePageColourCheck(&pdev()->pageColourCheck), 0);
         ASSERT_EQ(Gfx_CreateImageQueue(&pdev()->imageQueue), 0);
@@ -127,9 +122,10 @@ class Draw : public XlWriterTest {
     }
 
     void Set(WORD ddmid, SHORT value) {
-        ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, ddmid,
-                                   ddmid == kResolution ? kDdmInt16 : kDdmUint16, 2, value),
-                  0);
+        ASSERT_EQ(
+            Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, ddmid,
+                             ddmid == setting::kPrintQuality ? kDdmInt16 : kDdmUint16, 2, value),
+            0);
         ASSERT_EQ(Rdr_GetSettingShort(pdev(), ddmid), value) << ddmid;
     }
 
@@ -302,9 +298,9 @@ TEST_F(Draw, PatternSizeFollowsTheScaleSettings) {
         {1200, 0, 0, "(8,8)", "(16,16)"},
     };
     for (const Case& c : cases) {
-        Set(kResolution, c.resolution);
-        Set(kPatternAtDeviceSize, c.atDeviceSize);
-        Set(kPatternScale, c.scale);
+        Set(setting::kPrintQuality, c.resolution);
+        Set(setting::kPatternAtDeviceSize, c.atDeviceSize);
+        Set(setting::kPatternScale, c.scale);
         Xl_InvalidateStateCache(xl());
         ASSERT_EQ(Gfx_SelectBrush(pdev(), kSelectBrush, nullptr, pattern->Object(), nullptr), 1);
         EXPECT_NE(Find(Take(), "BeginRastPattern")
@@ -351,7 +347,7 @@ TEST_F(Draw, SecondWatermarkPassPaintsTheScreenInTheWatermarkColour) {
     pdev()->jobState.watermarkMode = 1;
     pdev()->jobOptions.watermarkInFront = 1;
     pdev()->jobOptions.watermarkSecondPass = 1;
-    ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, kWatermarkColour, 5, 4,
+    ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, setting::kStampColor, 5, 4,
                                0x000000FF),  // red as a COLORREF
               0);
     Brush black(kBlackDevice);
@@ -704,7 +700,7 @@ TEST_F(DrawRendered, ShapesClipsAndPatternsLandOnThePage) {
     auto half = Clip::Rectangle(RECTL{0, 0, 900, 3000});
     ASSERT_TRUE(Fill(*square, red.Object(), half->Object()));
     // Blue horizontal hatch lines on white, opaque, large enough to see at 100 dpi.
-    Set(kPatternScale, 75);
+    Set(setting::kPatternScale, 75);
     auto hatch = Hatch(0, kBlueDevice, kWhiteDevice);
     auto hatched = Box(1800, 600, 2400, 1200);
     ASSERT_TRUE(Fill(*hatched, hatch->Object()));
@@ -754,8 +750,8 @@ TEST_F(DrawRendered, ShapesClipsAndPatternsLandOnThePage) {
 // keeps two full blue rows in every sixteen, as GDI paints these brushes.
 TEST_F(DrawRendered, PatternsPrintOneBitOnEachDevicePixel) {
     UseSpoolJob();
-    Set(kPatternAtDeviceSize, 0);
-    Set(kPatternScale, 0);
+    Set(setting::kPatternAtDeviceSize, 0);
+    Set(setting::kPatternScale, 0);
     const char pjl[] = "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n";
     const char header[] = ") HP-PCL XL;2;1;Comment vqrender pattern test\n";
     ASSERT_EQ(Xl_WriteBytes(xl(), sizeof pjl - 1, pjl), 0);

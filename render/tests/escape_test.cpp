@@ -61,8 +61,8 @@ class EscapeTest : public EscapeJobTest {
     }
     // The interface version the application interface reports, fixed before its first use.
     void UseInterfaceVersion(DWORD version) {
-        SetNumber(kInterfaceVersion, static_cast<LONG>(version));
-        SetNumber(1332, 1);
+        SetNumber(setting::kInterfaceVersion, static_cast<LONG>(version));
+        SetNumber(setting::kAppInterfaceOn, 1);
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(EscapeTest, QuerySupportAnswersEachKnownCode) {
 }
 
 TEST_F(EscapeTest, QuerySupportRefusesCopyCountWithSetting1333) {
-    SetNumber(1333, 1);
+    SetNumber(setting::kEmfSpooling, 1);
     EXPECT_EQ(Query(kEscSetCopyCount), 0u);
     EXPECT_EQ(EscValue(kEscSetCopyCount, 3), kMinus1);
 }
@@ -400,7 +400,7 @@ TEST_F(EscapeTest, FeatureTableFollowsTheInterfaceVersion) {
     }
     Rdr_FreeEscapeState(pdev_);
     UseInterfaceVersion(0x2010000);
-    SetNumber(1333, 1);
+    SetNumber(setting::kEmfSpooling, 1);
     std::vector<BYTE> out(sizeof(AppFeatureInfo));
     EXPECT_EQ(Control(3, 4354, &out), Neg(-3));
     std::vector<BYTE> tag(4);
@@ -410,7 +410,7 @@ TEST_F(EscapeTest, FeatureTableFollowsTheInterfaceVersion) {
 
 TEST_F(EscapeTest, LayoutOverridesHoldForTheJobOnly) {
     ASSERT_EQ(Control(1, 0), 1u);
-    SetNumber(kNupCount, 1);
+    SetNumber(setting::kNupCount, 1);
     std::vector<BYTE> set = Bytes(AppEscHeader{8, 0x1304, 4});
     ASSERT_EQ(Esc(APPESC_LAYOUT, &set, nullptr), 1u);
     std::vector<BYTE> query = Bytes(AppEscHeader{8, 0x1303, 0});
@@ -425,10 +425,10 @@ TEST_F(EscapeTest, LayoutOverridesHoldForTheJobOnly) {
 
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
-    EXPECT_EQ(Rdr_GetSettingShort(pdev_, kNupCount), 4);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev_, setting::kNupCount), 4);
     EXPECT_EQ(pdev_->jobOptions.nupCount, 4);
     EXPECT_TRUE(EndDocument());
-    EXPECT_EQ(Rdr_GetSettingShort(pdev_, kNupCount), 1);
+    EXPECT_EQ(Rdr_GetSettingShort(pdev_, setting::kNupCount), 1);
 }
 
 TEST_F(EscapeTest, ColourModeNeedsTheSwitchAndNoDocument) {

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr WORD kJobType = 334;
-constexpr WORD kOneTimeFile = 375;
-constexpr WORD kAnswerFile = 1799;
-constexpr WORD kFaxKit = 4125;
 constexpr LONG kFaxJobType = 5;
 constexpr char kText[] = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
 
@@ -34,8 +30,8 @@ class FaxFileJob : public JobPdevTest {
   protected:
     void SetUp() override {
         JobPdevTest::SetUp();
-        SetNumber(kJobType, kFaxJobType);
-        SetNumber(kFaxKit, 1);
+        SetNumber(setting::kJobType, kFaxJobType);
+        SetNumber(setting::kOptionFaxKit, 1);
     }
 
     // A file of drive C by its path below the user's driver folder ("QTF1.tmp") or by a path
@@ -69,7 +65,7 @@ class FaxFileJob : public JobPdevTest {
 // header carries the text the first one read, though the file changed in between.
 TEST_F(FaxFileJob, EveryHeaderOfTheJobCarriesTheTextReadOnce) {
     const std::u16string file = Put("QTF1A.tmp", kText);
-    SetText(kOneTimeFile, file);
+    SetText(setting::kOneTimeFile, file);
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));
     EXPECT_TRUE(Exists(file));
@@ -96,19 +92,19 @@ TEST_F(FaxFileJob, TheFileGoesAtTheEndOfEveryJob) {
         bool answer;   // of DrvEndDoc
         int inStream;  // times the text is in a completed job's stream
     } cases[] = {
-        {"completed", kOneTimeFile, 2, false, 0, true, 1},
-        {"named as the answer file", kAnswerFile, 1, false, 0, true, 1},
-        {"failed", kOneTimeFile, 1, true, 0, false, 0},
-        {"aborted", kOneTimeFile, 1, false, kEndDocAbort, true, 0},
-        {"without pages", kOneTimeFile, 0, false, 0, true, 0},
+        {"completed", setting::kOneTimeFile, 2, false, 0, true, 1},
+        {"named as the answer file", setting::kFaxAnswerFile, 1, false, 0, true, 1},
+        {"failed", setting::kOneTimeFile, 1, true, 0, false, 0},
+        {"aborted", setting::kOneTimeFile, 1, false, kEndDocAbort, true, 0},
+        {"without pages", setting::kOneTimeFile, 0, false, 0, true, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "QTF" + std::to_string(++n) + ".tmp";
         const std::u16string file = Put(name, kText);
-        SetText(kOneTimeFile, c.setting == kOneTimeFile ? file : u"");
-        SetText(kAnswerFile, c.setting == kAnswerFile ? file : u"");
+        SetText(setting::kOneTimeFile, c.setting == setting::kOneTimeFile ? file : u"");
+        SetText(setting::kFaxAnswerFile, c.setting == setting::kFaxAnswerFile ? file : u"");
         ASSERT_TRUE(StartDocument());
         for (int page = 0; page < c.pages; ++page)
             ASSERT_TRUE(Page(true));
@@ -137,7 +133,7 @@ TEST_F(FaxFileJob, AFileThatIsNotTheDriversIsNeitherReadNorDeleted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::u16string file = Put(c.where, kText);
-        SetText(kOneTimeFile, file);
+        SetText(setting::kOneTimeFile, file);
         ASSERT_TRUE(StartDocument());
         ASSERT_TRUE(Page(true));
         ASSERT_TRUE(EndDocument());

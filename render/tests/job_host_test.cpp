@@ -24,7 +24,7 @@ class JobHost : public PdevTest {
         PdevTest::SetUp();
         setup_.printer = u"Office";
         setup_.document = u"Report";
-        Set(295, 1);  // one page a sheet, as the interface library's DEVMODE says
+        Set(setting::kNupCount, 1);  // one page a sheet, as the interface library's DEVMODE says
     }
 
     // Plays `count` pages without drawing; true when the host saw the job complete.
@@ -97,9 +97,8 @@ class JobHost : public PdevTest {
     // Makes the job a fax job whose setting 375 names a one-time file of the driver's form in
     // the user's driver folder, holding kFaxText; the file's path on drive C.
     std::string FaxJobWithOneTimeFile() {
-        constexpr WORD kJobType = 334, kOneTimeFile = 375, kFaxKit = 4125;
-        Set(kJobType, 5);
-        Set(kFaxKit, 1);  // an option of the printer's record
+        Set(setting::kJobType, 5);
+        Set(setting::kOptionFaxKit, 1);  // an option of the printer's record
         const std::u16string file = Dpf_DriverDataFolder() + u"\\QTF7.tmp";
         std::string relative = plat::ToUtf8(file.substr(3));
         std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -107,9 +106,10 @@ class JobHost : public PdevTest {
             std::filesystem::path(Root() + "/c/" + relative).parent_path());
         WriteDriveFile(relative, kFaxText);
         const WCHAR* name = file.c_str();
-        EXPECT_EQ(Ddm_SetValue(kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
-                               static_cast<LONG>((file.size() + 1) * sizeof(WCHAR)), &name),
-                  0);
+        EXPECT_EQ(
+            Ddm_SetValue(setting::kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
+                         static_cast<LONG>((file.size() + 1) * sizeof(WCHAR)), &name),
+            0);
         return relative;
     }
     static constexpr const char* kFaxText = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
@@ -138,7 +138,7 @@ TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
 }
 
 TEST_F(JobHost, FourUpOfSixPagesEndsItsSecondSheetAtTheDocumentEnd) {
-    Set(295, 4);
+    Set(setting::kNupCount, 4);
     ASSERT_TRUE(Print(6)) << Steps();
     EXPECT_EQ(Jobs().at(0).pages, 6u) << "the spool job counts the pages GDI sent, not sheets";
     const XldStream stream = Decode(Bytes(Jobs().at(0).id));
@@ -239,8 +239,7 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
 // Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
 // yet: the job prints in its own order rather than being lost, and the trace log says why.
 TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
-    constexpr WORD kReverseOrder = 1312;
-    Set(kReverseOrder, 1);
+    Set(setting::kReverseOrder, 1);
     WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
     // Page n draws n rectangles, so the order of the sheets shows in the stream.
     std::string pages;
@@ -335,7 +334,7 @@ TEST_F(JobHost, AnAbortedDocumentLeavesNoSpoolJob) {
 TEST_F(JobHost, TheInterpreterRendersEverySheet) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
-    Set(295, 2);
+    Set(setting::kNupCount, 2);
     ASSERT_TRUE(Print(5)) << Steps();
     const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
     const std::string job = Root() + "/job.pxl";
@@ -387,7 +386,7 @@ TEST_F(JobHost, HeaderJobInformationAndStreamAgreeOnEveryPaper) {
     // Settings are written while the test holds the dictionary; each job takes it whole.
     std::vector<std::vector<BYTE>> devmodes;
     for (const auto& paper : papers) {
-        Set(0x0008, paper.code);
+        Set(setting::kPaperSize, paper.code);
         devmodes.push_back(devmode_);
     }
     for (size_t i = 0; i < std::size(papers); ++i) {

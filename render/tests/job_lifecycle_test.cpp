@@ -195,7 +195,7 @@ TEST_F(JobLifecycle, AFullDiskWithNobodyToAnswerFailsTheJobAndCancelsIt) {
 
 // Four up: six pages make two sheets; the second is closed at the document end.
 TEST_F(JobLifecycle, AnNupSheetLeftOpenIsEndedWithItsNote) {
-    SetNumber(kNupCount, 4);
+    SetNumber(setting::kNupCount, 4);
     ASSERT_TRUE(StartDocument());
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(Page());
@@ -213,13 +213,13 @@ TEST_F(JobLifecycle, AnNupSheetLeftOpenIsEndedWithItsNote) {
 // page, with a blank back on a duplex job; the front cover's two blank sides and a dropped
 // blank page count alike: neither is a physical page of the document.
 TEST_F(JobLifecycle, DuplexInsertsCoversAndSkippedPagesCountAlike) {
-    SetNumber(kDuplex, 2);
-    SetNumber(kCoverMode, 2);  // a front cover with its own blank back
-    SetNumber(kCoverTray, 1);
+    SetNumber(setting::kDuplex, 2);
+    SetNumber(setting::kBanner, 2);  // a front cover with its own blank back
+    SetNumber(setting::kBannerTray, 1);
     const DWORD skip = 1;
-    ASSERT_EQ(
-        Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, kSkipBlankPages, kDdmFlag32, skip),
-        0);
+    ASSERT_EQ(Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, setting::kSkipBlankPages,
+                                 kDdmFlag32, skip),
+              0);
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(true));  // output begins here: the job's inserts are known from now on
     pdev_->jobOptions.insertSheets = 1;
@@ -236,9 +236,9 @@ TEST_F(JobLifecycle, DuplexInsertsCoversAndSkippedPagesCountAlike) {
 
 TEST_F(JobLifecycle, SkippedBlankPagesLeaveNoTrace) {
     const DWORD skip = 1;
-    ASSERT_EQ(
-        Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, kSkipBlankPages, kDdmFlag32, skip),
-        0);
+    ASSERT_EQ(Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, setting::kSkipBlankPages,
+                                 kDdmFlag32, skip),
+              0);
     ASSERT_TRUE(StartDocument());
     ASSERT_TRUE(Page(false));
     ASSERT_TRUE(Page(true));
@@ -298,7 +298,7 @@ TEST_F(JobLifecycle, TheStreamHeaderNamesTheInterfaceVersion) {
         {0x3000000, ") HP-PCL XL;2;1;KVRQL2-1.0.0,WINNT-6.1,RQL2DRV-2.6.12.1"},
     };
     for (const VersionCase& c : cases) {
-        SetNumber(kInterfaceVersion, c.setting);
+        SetNumber(setting::kInterfaceVersion, c.setting);
         pdev_->xl.output = Out_CreateChannel(nullptr);
         ASSERT_EQ(Out_OpenOnPrinter(pdev_->xl.output, printer_), 0);
         ASSERT_EQ(Out_BeginFileOutput(pdev_->xl.output, u"C:\\header.bin", nullptr, TRUE), 0);

@@ -12,23 +12,6 @@
 
 namespace {
 
-constexpr WORD kDuplex = 16;
-constexpr WORD kCopies = 12;
-constexpr WORD kCollate = 18;
-constexpr WORD kColourSelect = 270;
-constexpr WORD kNupOrder = 264;
-constexpr WORD kZoomPercent = 263;
-constexpr WORD kNupOrientation = 294;
-constexpr WORD kNupCount = 295;
-constexpr WORD kPosterGrid = 296;
-constexpr WORD kPageLayout = 321;
-constexpr WORD kBookletDirection = 322;
-constexpr WORD kZoomOn = 1281;
-constexpr WORD kNearGreyIsGrey = 1289;
-constexpr WORD kOutputPaper = 262;
-constexpr WORD kColourCountingJob = 4129;
-constexpr WORD kColourCountingPrinter = 5153;
-constexpr WORD kColourCountSetting = 5126;
 constexpr DWORD kBitDriverCopies = 1u << 16;  // word 0
 
 class JobOptionsLoad : public PdevTest {
@@ -37,7 +20,7 @@ class JobOptionsLoad : public PdevTest {
         PdevTest::SetUp();
         // The sample model leaves the N-up count without a default; a device has one page a
         // sheet.
-        Set(kNupCount, 1);
+        Set(setting::kNupCount, 1);
     }
 
     int LoadOptions() {
@@ -86,8 +69,8 @@ TEST_F(JobOptionsLoad, ColourModeFromTheColourSetting) {
         {3, 1, 0, kColourPerPage}, {3, 0, 0, kColourColour},     {4, 0, -1, 0},
     };
     for (const Case& c : cases) {
-        Set(kColourSelect, c.select);
-        Set(kNearGreyIsGrey, c.nearGrey);
+        Set(setting::kColorMode, c.select);
+        Set(setting::kNearGreyIsGrey, c.nearGrey);
         EXPECT_EQ(LoadOptions(), c.result) << c.select << " " << c.nearGrey;
         if (c.result == 0) {
             EXPECT_EQ(options_.colourMode, c.mode) << c.select << " " << c.nearGrey;
@@ -102,21 +85,23 @@ TEST_F(JobOptionsLoad, ValuesOutsideTheirSetRefuseTheJob) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"N-up 6", {{kNupCount, 6}}, -1},
-        {"N-up 32", {{kNupCount, 32}}, 0},
-        {"duplex 4", {{kDuplex, 4}}, -1},
-        {"duplex 3", {{kDuplex, 3}}, 0},
-        {"layout 3", {{kPageLayout, 3}}, -1},
-        {"poster grid 2 x 5", {{kPageLayout, 1}, {kPosterGrid, 0x0205}}, -1},
-        {"poster grid 3 x 3", {{kPageLayout, 1}, {kPosterGrid, 0x0303}}, 0},
-        {"zoom 24", {{kZoomOn, 1}, {kZoomPercent, 24}}, -1},
-        {"zoom 400", {{kZoomOn, 1}, {kZoomPercent, 400}}, 0},
-        {"zoom 401", {{kZoomOn, 1}, {kZoomPercent, 401}}, -1},
+        {"N-up 6", {{setting::kNupCount, 6}}, -1},
+        {"N-up 32", {{setting::kNupCount, 32}}, 0},
+        {"duplex 4", {{setting::kDuplex, 4}}, -1},
+        {"duplex 3", {{setting::kDuplex, 3}}, 0},
+        {"layout 3", {{setting::kPageLayout, 3}}, -1},
+        {"poster grid 2 x 5", {{setting::kPageLayout, 1}, {setting::kLayoutGrid, 0x0205}}, -1},
+        {"poster grid 3 x 3", {{setting::kPageLayout, 1}, {setting::kLayoutGrid, 0x0303}}, 0},
+        {"zoom 24", {{setting::kZoomOn, 1}, {setting::kZoomPercent, 24}}, -1},
+        {"zoom 400", {{setting::kZoomOn, 1}, {setting::kZoomPercent, 400}}, 0},
+        {"zoom 401", {{setting::kZoomOn, 1}, {setting::kZoomPercent, 401}}, -1},
         // The zoom is checked before N-up would switch it off.
-        {"zoom 24 with N-up 2", {{kZoomOn, 1}, {kZoomPercent, 24}, {kNupCount, 2}}, -1},
-        {"N-up order 7", {{kNupOrder, 7}}, -1},
-        {"N-up orientation 3", {{kNupOrientation, 3}}, -1},
-        {"booklet direction 2", {{kPageLayout, 2}, {kBookletDirection, 2}}, -1},
+        {"zoom 24 with N-up 2",
+         {{setting::kZoomOn, 1}, {setting::kZoomPercent, 24}, {setting::kNupCount, 2}},
+         -1},
+        {"N-up order 7", {{setting::kNupOrder, 7}}, -1},
+        {"N-up orientation 3", {{setting::kNupOrientation, 3}}, -1},
+        {"booklet direction 2", {{setting::kPageLayout, 2}, {setting::kBookletDirection, 2}}, -1},
     };
     const std::vector<BYTE> defaults = devmode_;
     for (const Case& c : cases) {
@@ -135,11 +120,11 @@ TEST_F(JobOptionsLoad, NupGridAndTurnedCells) {
     };
     const Case cases[] = {{1, 1, 1, 0}, {2, 1, 2, 1},  {4, 2, 2, 0},
                           {8, 2, 4, 1}, {16, 4, 4, 0}, {32, 4, 8, 1}};
-    Set(kNupOrientation, 2);  // landscape cells
-    Set(kZoomOn, 1);
-    Set(kZoomPercent, 50);
+    Set(setting::kNupOrientation, 2);  // landscape cells
+    Set(setting::kZoomOn, 1);
+    Set(setting::kZoomPercent, 50);
     for (const Case& c : cases) {
-        Set(kNupCount, c.count);
+        Set(setting::kNupCount, c.count);
         ASSERT_EQ(LoadBoth(), 0) << c.count;
         EXPECT_EQ(setup_.columns, c.columns) << c.count;
         EXPECT_EQ(setup_.rows, c.rows) << c.count;
@@ -152,10 +137,10 @@ TEST_F(JobOptionsLoad, NupGridAndTurnedCells) {
 }
 
 TEST_F(JobOptionsLoad, BookletAndPosterPlaceOnePagePerCell) {
-    Set(kNupCount, 4);
-    Set(kNupOrder, 3);
-    Set(kOutputPaper, 267);
-    Set(kPageLayout, 2);
+    Set(setting::kNupCount, 4);
+    Set(setting::kNupOrder, 3);
+    Set(setting::kOutputPaper, ddd::kPaperAsDocument);
+    Set(setting::kPageLayout, 2);
     ASSERT_EQ(LoadBoth(), 0);
     EXPECT_EQ(options_.booklet, 1);
     EXPECT_EQ(options_.nupCount, 1);
@@ -166,8 +151,8 @@ TEST_F(JobOptionsLoad, BookletAndPosterPlaceOnePagePerCell) {
     EXPECT_EQ(setup_.duplexBinding, kBindingNone);
     EXPECT_EQ(setup_.bindingDirection, 1);
 
-    Set(kPageLayout, 1);
-    Set(kPosterGrid, 0x0404);
+    Set(setting::kPageLayout, 1);
+    Set(setting::kLayoutGrid, 0x0404);
     ASSERT_EQ(LoadBoth(), 0);
     EXPECT_EQ(options_.poster, 1);
     EXPECT_EQ(options_.nupCount, 1);
@@ -178,8 +163,8 @@ TEST_F(JobOptionsLoad, BookletAndPosterPlaceOnePagePerCell) {
 }
 
 TEST_F(JobOptionsLoad, DriverCopiesNeedCollateTheModelAndNoDeviceCopies) {
-    Set(kCopies, 3);
-    Set(kCollate, 1);
+    Set(setting::kCopies, 3);
+    Set(setting::kCollate, 1);
     capabilities_[0] = kBitDriverCopies;
     ASSERT_EQ(LoadOptions(), 0);
     EXPECT_EQ(options_.copies, 3);
@@ -193,15 +178,15 @@ TEST_F(JobOptionsLoad, DriverCopiesNeedCollateTheModelAndNoDeviceCopies) {
     EXPECT_EQ(options_.storePages, 0u);
 
     capabilities_[0] = kBitDriverCopies;
-    Set(kCopies, 1);
+    Set(setting::kCopies, 1);
     ASSERT_EQ(LoadOptions(), 0);
     EXPECT_EQ(options_.driverCopies, 0);
 }
 
 TEST_F(JobOptionsLoad, ColourCountLimitAndMode) {
-    Set(kColourSelect, 0);
-    Set(kColourCountingJob, 1);
-    Set(kColourCountingPrinter, 1);
+    Set(setting::kColorMode, 0);
+    Set(setting::kColorCountingJob, 1);
+    Set(setting::kColorCountingPrinter, 1);
     struct Case {
         LONG stored;
         int result;
@@ -216,7 +201,7 @@ TEST_F(JobOptionsLoad, ColourCountLimitAndMode) {
         {0x0020, 0, 15, 0},
     };
     for (const Case& c : cases) {
-        Set(kColourCountSetting, c.stored);
+        Set(setting::kColorCountSetting, c.stored);
         EXPECT_EQ(LoadOptions(), c.result) << c.stored;
         if (c.result != 0) continue;
         EXPECT_EQ(options_.colourCounting, 1) << c.stored;
@@ -224,7 +209,7 @@ TEST_F(JobOptionsLoad, ColourCountLimitAndMode) {
         EXPECT_EQ(options_.colourCountMode, c.mode) << c.stored;
     }
     // Counting needs the per-page colour decision.
-    Set(kColourSelect, 2);
+    Set(setting::kColorMode, 2);
     ASSERT_EQ(LoadOptions(), 0);
     EXPECT_EQ(options_.colourCounting, 0);
 }

@@ -68,8 +68,8 @@ class JobPdevTest : public MachineTest {
         pdev_->baseFile = pdev_->model->base;
         ASSERT_TRUE(Ddm_FillDefaults(pdev_->model, pdev_->settings, pdev_->printerData, kPrinter));
         // What the interface library's DEVMODE always carries beside the model's defaults.
-        SetNumber(kOrientation, DMORIENT_PORTRAIT);
-        SetNumber(kNupCount, 1);
+        SetNumber(setting::kOrientation, DMORIENT_PORTRAIT);
+        SetNumber(setting::kNupCount, 1);
         SetA4(&pdev_->documentPaper);
         SetA4(&pdev_->outputPaper);
         surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
@@ -108,15 +108,6 @@ class JobPdevTest : public MachineTest {
         ASSERT_EQ(Ddm_SetValueOfType(pdev_->settings, pdev_->printerData, ddmid, type, value), 0)
             << ddmid;
     }
-
-    static constexpr WORD kOrientation = 7;
-    static constexpr WORD kDuplex = 16;
-    static constexpr WORD kColourSelect = 270;
-    static constexpr WORD kNupCount = 295;
-    static constexpr WORD kCoverMode = 332;
-    static constexpr WORD kCoverTray = 333;
-    static constexpr WORD kSkipBlankPages = 1334;
-    static constexpr WORD kInterfaceVersion = 8205;
 
     // Starts the spool job as the spooler does, then the document.
     bool StartDocument(const char16_t* name = u"Report") {

@@ -54,12 +54,13 @@ class PdevTest : public MachineTest {
         std::memcpy(devmode_.data() + kJobDevmodeTailOffset, &kJobDevmodeTailMarker,
                     sizeof kJobDevmodeTailMarker);
         // Plain A4 portrait at 600 dpi unless a test says otherwise.
-        Set(0x0006, DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_SCALE | DM_COLOR);
-        Set(0x0007, DMORIENT_PORTRAIT);
-        Set(0x0008, 9);
-        Set(0x000b, 100);
-        Set(0x000f, DMCOLOR_MONOCHROME);
-        Set(0x0014, 600);
+        Set(setting::kFields,
+            DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_SCALE | DM_COLOR);
+        Set(setting::kOrientation, DMORIENT_PORTRAIT);
+        Set(setting::kPaperSize, 9);
+        Set(setting::kScale, 100);
+        Set(setting::kColor, DMCOLOR_MONOCHROME);
+        Set(setting::kPrintQuality, 600);
     }
     void TearDown() override {
         while (Rdr_DmaReferenceCount() > 0)

@@ -22,12 +22,6 @@
 
 namespace {
 
-constexpr WORD kOrientation = 0x0007;
-constexpr WORD kPaperSize = 0x0008;
-constexpr WORD kCopies = 0x000c;
-constexpr WORD kColor = 0x000f;
-constexpr WORD kColourSelect = 270;
-
 class Pdevs : public PdevTest {
   protected:
     void TearDown() override {
@@ -107,7 +101,7 @@ TEST_F(Pdevs, A4PortraitWithItsModelMarginsAt600Dpi) {
 }
 
 TEST_F(Pdevs, LandscapeTurnsTheDocumentPaper) {
-    Set(kOrientation, DMORIENT_LANDSCAPE);
+    Set(setting::kOrientation, DMORIENT_LANDSCAPE);
     DHPDEV handle = Enable();
     ASSERT_NE(handle, nullptr);
     const PaperForm& paper = Of(handle)->documentPaper;
@@ -134,8 +128,8 @@ TEST_F(Pdevs, ColourDepthAndHalftoneFormat) {
         {DMCOLOR_COLOR, 1, 24, 16, HT_FORMAT_1BPP},
     };
     for (const Case& c : cases) {
-        Set(kColor, c.color);
-        Set(kColourSelect, c.colourSelect);
+        Set(setting::kColor, c.color);
+        Set(setting::kColorMode, c.colourSelect);
         DHPDEV handle = Enable();
         ASSERT_NE(handle, nullptr) << c.color << " " << c.colourSelect;
         EXPECT_EQ(info_.cBitsPixel, c.bits) << c.color << " " << c.colourSelect;
@@ -217,7 +211,7 @@ TEST_F(Pdevs, EveryFailedStepOfTheCreationGivesBackWhatItTook) {
         {"no model file", [] { DeleteFileW(Driver(u"P5000X1.DDD").c_str()); }},
         {"no palette", [] { plat::SetEngineFailure("EngCreatePalette", true); }},
         // A custom paper's code is no spooler form: the paper cannot be decided.
-        {"no paper", [this] { Set(kPaperSize, 262); }},
+        {"no paper", [this] { Set(setting::kPaperSize, 262); }},
     };
     for (const Case& c : cases) {
         const std::vector<BYTE> saved = devmode_;
@@ -311,7 +305,7 @@ TEST_F(Pdevs, HandlesThatAreNoPdev) {
 }
 
 TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
-    Set(kCopies, 3);
+    Set(setting::kCopies, 3);
     DHPDEV oldHandle = Enable();
     ASSERT_NE(oldHandle, nullptr);
     Pdev* old = Of(oldHandle);
@@ -323,8 +317,8 @@ TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
     auto* channel = reinterpret_cast<OutputChannel*>(0x1234);
     old->xl.output = channel;
 
-    Set(kCopies, 1);
-    Set(kOrientation, DMORIENT_LANDSCAPE);
+    Set(setting::kCopies, 1);
+    Set(setting::kOrientation, DMORIENT_LANDSCAPE);
     DHPDEV newHandle = Enable();
     ASSERT_NE(newHandle, nullptr);
     ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
@@ -338,8 +332,8 @@ TEST_F(Pdevs, ResetInsideARunningJobKeepsTheJobsSettings) {
     EXPECT_EQ(now->ddiFlags & (kPdevDocumentStarted | kPdevResetInDocument),
               kPdevDocumentStarted | kPdevResetInDocument);
     // The job's settings stay; the page takes the new orientation.
-    EXPECT_EQ(Rdr_GetSettingShort(now, kCopies), 3);
-    EXPECT_EQ(Rdr_GetSettingShort(now, kOrientation), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Rdr_GetSettingShort(now, setting::kCopies), 3);
+    EXPECT_EQ(Rdr_GetSettingShort(now, setting::kOrientation), DMORIENT_LANDSCAPE);
     old->xl.output = nullptr;
     now->xl.output = nullptr;
 }
@@ -428,7 +422,7 @@ TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
         SetIn(from, ddmid, 1);
     const std::u16string number = u"0123";
     const WCHAR* text = number.c_str();
-    ASSERT_EQ(Ddm_SetValue(374, from, nullptr, kDdmText,
+    ASSERT_EQ(Ddm_SetValue(setting::kDocPropFile, from, nullptr, kDdmText,
                            static_cast<LONG>((number.size() + 1) * sizeof(WCHAR)), &text),
               0);
     Of(newHandle)->directFax = 1;
@@ -439,7 +433,7 @@ TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
         EXPECT_EQ(Ddm_GetInt(ddmid, to, nullptr, &value), 1) << ddmid;
         EXPECT_EQ(value, 1) << ddmid;
     }
-    const WCHAR* copied = Ddm_GetTypedText(to, nullptr, 374);
+    const WCHAR* copied = Ddm_GetTypedText(to, nullptr, setting::kDocPropFile);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(std::u16string(copied), number);
 }

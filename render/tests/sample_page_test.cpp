@@ -43,7 +43,7 @@ class SamplePage : public PdevTest {
   protected:
     void SetUp() override {
         PdevTest::SetUp();
-        Set(295, 1);  // one page a sheet
+        Set(setting::kNupCount, 1);  // one page a sheet
         plat::host::ParseError error;
         ASSERT_TRUE(plat::host::ParsePageDescription(
             ReadFile(std::string(VQ_PAGES_DIR) + "/sample_page.txt"), &pages_, &error))

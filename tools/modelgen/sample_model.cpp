@@ -3,6 +3,7 @@
 #include "modelgen/sample_model.h"
 
 #include "core/model/model_format.h"
+#include "ddm/include/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
 
 namespace modelgen {
@@ -60,11 +61,8 @@ const PaperRules& RulesOfPaper(std::uint16_t code) {
 // and equal the rules' keys.
 template <class TextFn>
 void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
-    constexpr std::uint16_t kOutputPaper = 0x0106, kSourceTray = 0x0109, kMediaType = 0x0018;
-    constexpr std::uint16_t kResolution = 0x000e, kColorMode = 0x010e, kCopies = 0x000c;
-    constexpr std::uint16_t kDuplex = 0x0010, kStaple = 0x0140, kSecondSourceOn = 0x0521;
-    constexpr std::uint16_t kBanner = 0x014c, kCoverPaper = 0x019a, kInsertPaper = 0x019b;
-    constexpr std::uint16_t kPaperSize = 0x0008, kAsPaperSize = 267;
+    using namespace setting;
+    constexpr std::uint16_t kAsPaperSize = ddd::kPaperAsDocument;
 
     // Size pairs: the custom paper's limits, the trays and bins, and two size ranges.
     const std::uint16_t userSizes = pairKey++;
@@ -167,14 +165,14 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
     const Term always{0, 0, Value::None()};  // one iteration, no trigger test
     // Paper sizes against trays, media, resolution and colour.
     rule(3, Term{1, kPaperSize, Value::ListRef(2)}, 3, "Tray 3 holds Letter and A4 only.",
-         {When(kSourceTray, 1, Value::U16(kSampleTray3), 3)},
-         {Term{1, kSourceTray, Value::U16(kSampleAutoTray)}});
+         {When(kInputTray, 1, Value::U16(kSampleTray3), 3)},
+         {Term{1, kInputTray, Value::U16(kSampleAutoTray)}});
     rule(4, Term{1, kPaperSize, Value::ListRef(3)}, 7,
          "Legal and A3 take no transparencies or labels.",
          {When(kMediaType, 1, Value::U32(3), 2), When(kMediaType, 1, Value::U32(4), 3)});
     rule(5, Term{1, kPaperSize, Value::U16(kSampleA5, ddd::kTypeInt16)}, 2 | 0x200,
-         "A5 feeds from Tray 1 or the bypass tray.", {When(kSourceTray, 2, Value::ListRef(4), 4)},
-         {Term{1, kSourceTray, Value::U16(kSampleBypass)}});
+         "A5 feeds from Tray 1 or the bypass tray.", {When(kInputTray, 2, Value::ListRef(4), 4)},
+         {Term{1, kInputTray, Value::U16(kSampleBypass)}});
     rule(6, Term{1, kPaperSize, Value::U16(kSampleA3, ddd::kTypeInt16)}, 8,
          "A3 in colour at 1200 dpi needs time.",
          {When(kResolution, 3, Value::U32((600u << 16) | 600u), 1),
@@ -184,8 +182,8 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
           When(kDuplex, 6, Value::U16(1, ddd::kTypeInt16), 3)});
     // The custom and user-defined output papers against trays and size ranges.
     rule(8, toCustom, 10, "Custom Paper 1 does not fit the feeder.",
-         {When(kSourceTray, 7, Value::U16(kSampleFeeder), 3)},
-         {Term{1, kSourceTray, Value::U16(kSampleBypass)}});
+         {When(kInputTray, 7, Value::U16(kSampleFeeder), 3)},
+         {Term{1, kInputTray, Value::U16(kSampleBypass)}});
     rule(9, toCustom, 11, "Custom Paper 1 does not fit the second tray.",
          {When(kSecondSourceOn, 8, Value::Flag(true), 3)});
     rule(10, toCustom, 12, "Custom Paper 1 is outside its size range.",
@@ -193,11 +191,11 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
     rule(11, Term{0, kOutputPaper, Value::None()}, 13, "The paper is outside the output range.",
          {When(kOutputPaper, 9, Value::None(), 3)});
     rule(12, toUser, 14, "User Size does not fit the tray.",
-         {When(kSourceTray, 11, Value::U16(kSampleFeeder), 2),
-          When(kSourceTray, 12, Value::U16(kSampleBypass), 3)});
+         {When(kInputTray, 11, Value::U16(kSampleFeeder), 2),
+          When(kInputTray, 12, Value::U16(kSampleBypass), 3)});
     rule(13, toUser, 5 | 0x4000, "User Size resets the tray.",
-         {When(kSourceTray, 10, Value::U16(kSampleFeeder), 3)},
-         {Term{1, kSourceTray, Value::U16(0x8000)}});
+         {When(kInputTray, 10, Value::U16(kSampleFeeder), 3)},
+         {Term{1, kInputTray, Value::U16(0x8000)}});
     // Fit-check groups 1-9; rules without conditions fire when their item is chosen.
     rule(14, toCustom, 3 | group(1), "Custom Paper 1 does not fit the source tray.", {});
     rule(15, toCustom, 2 | group(2), "Custom Paper 1 does not fit the second tray.", {});
@@ -220,7 +218,7 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
                T("A3 prints on A3."),
                {When(kOutputPaper, 2, Value::U16(kAsPaperSize), 3)},
                {Term{1, kOutputPaper, Value::U16(kAsPaperSize)},
-                Term{1, kSourceTray, Value::U16(0x8000)}}});
+                Term{1, kInputTray, Value::U16(0x8000)}}});
     m.Add(ddd::kKindRuleB, 3,
           Rule{Term{1, kOutputPaper, Value::U16(kAsPaperSize)},
                9,
@@ -552,7 +550,8 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     command({12, {}, S("@PJL SET COPIES="), Str{}, 1});
     // The paper the job's pages are printed on: the paper size, unless the output paper is
     // another one, which the header leaves unnamed.
-    constexpr std::uint16_t kOutputPaper = 0x0106, kAsPaperSize = 267, kPaperSize = 0x0008;
+    using setting::kOutputPaper, setting::kPaperSize;
+    constexpr std::uint16_t kAsPaperSize = ddd::kPaperAsDocument;
     for (const PaperEntry& paper : kPapers) {
         if (!paper.pjlName) continue;
         command({0,

@@ -20,20 +20,16 @@
 #include "core/settings/job_devmode.h"
 #include "core/settings/paper_list.h"
 #include "core/settings/printer_devmode.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
+#include "setting_ids.h"
 #include "value_access.h"
 
 namespace {
 
-constexpr WORD kCustomMargins = 387;
-constexpr WORD kMarginOrientation = 463;
-constexpr WORD kColourSelect = 270;
 constexpr WORD kDefaultMargin = 46;
-constexpr WORD kNupCount = 295;
 
 // The public fields every DEVMODE of the interface library carries, where a model leaves them
 // without a default: upright pages at full scale, one page a sheet.
@@ -44,7 +40,7 @@ struct PublicDefault {
 constexpr PublicDefault kPublicDefaults[] = {
     {setting::kOrientation, DMORIENT_PORTRAIT},
     {setting::kScale, 100},
-    {kNupCount, 1},
+    {setting::kNupCount, 1},
 };
 
 void FillPublicDefaults(BYTE* container, BYTE* printerRecord) {
@@ -66,11 +62,11 @@ MarginRecord BuildMarginRecord(HANDLE printer, BYTE* container, BYTE* printerRec
         LONG value = 0;
         return Ddm_GetInt(ddmid, container, printerRecord, &value) ? value : 0;
     };
-    if ((number(kCustomMargins) & 0xFF) == 0) return record;
+    if ((number(setting::kCustomMargins) & 0xFF) == 0) return record;
     const auto paper = static_cast<SHORT>(number(setting::kPaperSize));
     LONG code = 0;
     if (Prd_FormToPaperCode(printer, static_cast<DWORD>(paper), &code) != 1) return record;
-    const int order = static_cast<int>(number(kMarginOrientation) & 0xFF);
+    const int order = static_cast<int>(number(setting::kMarginOrientation) & 0xFF);
     std::int32_t margins[4] = {kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
     // Without margin data anywhere the interface library's own defaults stand.
     if (!Usr_GetArrayMarginConverted(printer, static_cast<WORD>(code), margins, nullptr, order))
@@ -222,7 +218,7 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
             tail.margins = BuildMarginRecord(handle, container, printerRecord);
             tail.formsInUse = Ddd_UsesFormPaperList(model, printerRecord) ? 1 : 0;
             tail.displayFlags = static_cast<DWORD>(Cfg_IsSpecialEnforced(
-                kColourSelect, static_cast<const SpecialSettings*>(model->specialSettings)));
+                setting::kColorMode, static_cast<const SpecialSettings*>(model->specialSettings)));
             std::memcpy(container + kJobDevmodeTailOffset, &tail, sizeof tail);
             built = Ddm_SetValueOfType(container, printerRecord, setting::kDriverExtra, kDdmUint16,
                                        kJobDevmodeDriverExtra) == 0;

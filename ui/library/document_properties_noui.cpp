@@ -18,17 +18,16 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/feature_handlers.h"
 #include "core/settings/printer_devmode.h"
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "plat/owners.h"
+#include "setting_ids.h"
 
 namespace {
 
 // The trace category and titles of the DEVMODE dumps.
 constexpr DWORD kTraceDevmodes = 0x40000;
 // On: a caller's output block may be smaller than the DEVMODE when it cannot take it whole.
-constexpr WORD kOutputSizeByBlock = 0x053D;
 
 bool g_firstUseDone = false;
 
@@ -41,7 +40,7 @@ bool Passes(ModelHandle* model, WORD ddmid, StagedDevmode* staged, void* record)
 DWORD CopySize(ModelHandle* model, void* container, void* record, const DEVMODEW* input,
                DEVMODEW* output) {
     LONG byBlock = 0;
-    if (Ddm_GetInt(kOutputSizeByBlock, container, record, &byBlock) && byBlock != 0) {
+    if (Ddm_GetInt(setting::kOutputSizeByBlock, container, record, &byBlock) && byBlock != 0) {
         const SIZE_T blockSize = Sys_GetGlobalSize(output);
         if (blockSize != 0) {
             return blockSize < kDriverDevmodeBytes && IsBadWritePtr(output, kDriverDevmodeBytes)

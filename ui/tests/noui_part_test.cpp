@@ -94,7 +94,8 @@ TEST_F(NoUiTest, AnOutputBlockTooSmallForTheDevmodeGetsThePublicPart) {
     std::vector<BYTE> in(1556, 0);
     ASSERT_EQ(Properties(DM_COPY, nullptr, &in), 1);
     ULONGLONG on = 1;
-    ASSERT_EQ(Ddm_SetValue(0x053D, in.data(), nullptr, kDdmFlag32, 4, &on), kDdmOk);
+    ASSERT_EQ(Ddm_SetValue(setting::kOutputSizeByBlock, in.data(), nullptr, kDdmFlag32, 4, &on),
+              kDdmOk);
     struct Case {
         SIZE_T block;
         WORD driverExtra;

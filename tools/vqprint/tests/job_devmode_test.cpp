@@ -10,13 +10,13 @@
 #include "core/model/model_file.h"
 #include "core/settings/feature_defaults.h"
 
-#include "core/settings/setting_ids.h"
 #include "core/settings/settings_access.h"
 #include "job_devmode.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
+#include "setting_ids.h"
 
 namespace {
 
