@@ -29,10 +29,6 @@ struct SettingRow {
     WORD kind;
     KeyFrom key;
 };
-constexpr WORD kDdmidPaperRecord = 0x8001;
-constexpr WORD kDdmidTrayRecordA = 0x8002;
-constexpr WORD kDdmidTrayRecordB = 0x8003;
-constexpr WORD kDdmidMediaRecord = 0x800B;
 constexpr SettingRow kSettingRows[] = {
     {setting::kDeviceName, setting::kDeviceName, ddd::kKindHeader, KeyFrom::kNone},
     {setting::kModelName, setting::kModelName, ddd::kKindHeader, KeyFrom::kNone},
@@ -40,10 +36,10 @@ constexpr SettingRow kSettingRows[] = {
     // 0x1021 is a setting of the device record without a device feature.
     {0x1001, 0x1020, ddd::kKindDeviceFeature, KeyFrom::kSetting},
     {0x1022, 0x110A, ddd::kKindDeviceFeature, KeyFrom::kSetting},
-    {kDdmidPaperRecord, kDdmidPaperRecord, ddd::kKindPaper, KeyFrom::kValue},
-    {kDdmidTrayRecordA, kDdmidTrayRecordA, ddd::kKindTrayA, KeyFrom::kValue},
-    {kDdmidTrayRecordB, kDdmidTrayRecordB, ddd::kKindTrayB, KeyFrom::kValue},
-    {kDdmidMediaRecord, kDdmidMediaRecord, ddd::kKindMedia, KeyFrom::kValue},
+    {ddd::kPseudoPaper, ddd::kPseudoPaper, ddd::kKindPaper, KeyFrom::kValue},
+    {ddd::kPseudoTray, ddd::kPseudoTray, ddd::kKindTrayA, KeyFrom::kValue},
+    {ddd::kPseudoMediaType, ddd::kPseudoMediaType, ddd::kKindTrayB, KeyFrom::kValue},
+    {ddd::kPseudoMedia, ddd::kPseudoMedia, ddd::kKindMedia, KeyFrom::kValue},
 };
 
 bool IsFeatureKind(WORD kind) {

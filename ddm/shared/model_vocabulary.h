@@ -94,6 +94,13 @@ constexpr std::uint16_t kAttributeCount = 42;
 inline constexpr std::uint16_t kPaperFirstUser = 262;
 inline constexpr std::uint16_t kPaperAsDocument = 267;
 
+// Pseudo setting identifiers by which the model reader is asked for a record of a kind keyed by
+// a value (a paper code, tray code or media code) rather than by a setting.
+inline constexpr std::uint16_t kPseudoPaper = 0x8001;      // kind 10, keyed by paper code
+inline constexpr std::uint16_t kPseudoTray = 0x8002;       // kind 5, keyed by tray code
+inline constexpr std::uint16_t kPseudoMediaType = 0x8003;  // kind 6, keyed by media type
+inline constexpr std::uint16_t kPseudoMedia = 0x800B;      // kind 19, keyed by media code
+
 }  // namespace ddd
 
 // Results of the model reader's file-level calls.

@@ -443,7 +443,7 @@ int Rdr_CanFeedFromTray(Pdev* pdev, const PaperBlock* outputPaper, WORD tray) {
     if (tray == kTrayAuto) {
         if (!outputPaper->fits) return 0;
     } else if (tray != 0) {
-        if (!Rdr_IsModelItemEnabled(pdev, tray, kPseudoTray)) return 0;
+        if (!Rdr_IsModelItemEnabled(pdev, tray, ddd::kPseudoTray)) return 0;
         if (tray == kTrayManual) {
             if (!outputPaper->fits) return 0;
             const Settings s(pdev->settings, pdev->printerData);
@@ -451,7 +451,7 @@ int Rdr_CanFeedFromTray(Pdev* pdev, const PaperBlock* outputPaper, WORD tray) {
             WORD kind = 0;
             ModelRecord* record = nullptr;
             if (pdev->modelFile &&
-                Ddd_GetSettingRecord(1, pdev->modelFile, pdev->baseFile, kPseudoMediaFlag, &key,
+                Ddd_GetSettingRecord(1, pdev->modelFile, pdev->baseFile, ddd::kPseudoMedia, &key,
                                      &kind, &record) == kDddOk &&
                 record) {
                 BYTE flag = 1;
@@ -463,7 +463,8 @@ int Rdr_CanFeedFromTray(Pdev* pdev, const PaperBlock* outputPaper, WORD tray) {
     }
     const Settings s(pdev->settings, pdev->printerData);
     const LONG media = s.Effective(setting::kOutputBin);
-    if (media != 0 && !Rdr_IsModelItemEnabled(pdev, static_cast<DWORD>(media), kPseudoMediaType))
+    if (media != 0 &&
+        !Rdr_IsModelItemEnabled(pdev, static_cast<DWORD>(media), ddd::kPseudoMediaType))
         return 0;
     return 1;
 }

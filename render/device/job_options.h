@@ -198,9 +198,6 @@ int Rdr_SetOrientationCode(const JobOptions* options, const PageSetup* setup, LO
 void Rdr_CopyFaxSettingsOnReset(void* newContainer, void* oldContainer);
 DWORD Rdr_GetAppInterfaceVersion(DWORD version, void* container, void* printerRecord);
 // Pseudo settings of the model's item records.
-inline constexpr WORD kPseudoTray = 0x8002;
-inline constexpr WORD kPseudoMediaType = 0x8003;
-inline constexpr WORD kPseudoMediaFlag = 0x800B;
 // Nonzero unless the model's item record of that value exists and is disabled.
 int Rdr_IsModelItemEnabled(Pdev* pdev, DWORD value, WORD pseudoDdmid);
 // 1 when the current paper may be fed from the tray.

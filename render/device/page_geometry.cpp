@@ -25,7 +25,6 @@
 namespace {
 
 constexpr DWORD kDmPaperDocumentFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
-constexpr WORD kPseudoPaper = 0x8001;
 constexpr WORD kAttributeAlignmentStep = 10;
 constexpr LONG kSizeTolerance = 10;  // tenths of a millimetre
 constexpr int kFailed = -1;
@@ -93,7 +92,7 @@ bool IsFixedWidth(const PaperRecord* paper) {
 RecordPtr FindModelPaperByCode(Pdev* pdev, DWORD code) {
     WORD kind = 0;
     ModelRecord* record = nullptr;
-    if (Ddd_GetSettingRecord(1, pdev->modelFile, pdev->baseFile, kPseudoPaper, &code, &kind,
+    if (Ddd_GetSettingRecord(1, pdev->modelFile, pdev->baseFile, ddd::kPseudoPaper, &code, &kind,
                              &record) != kDddOk)
         return nullptr;
     RecordPtr owned(record);

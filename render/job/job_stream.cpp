@@ -3,6 +3,7 @@
 // the job do not change what the header announced; its end is the PJL end of job, or with model
 // mask 0x40000 the UEL, the job-information comment and the end-of-job line.
 #include "render/job/job_stream.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,6 @@ constexpr BYTE kErrorReportOn = 3;
 constexpr BYTE kSourceDefault = 0;
 constexpr BYTE kDataOrgLittleEndian = 1;
 
-constexpr WORD kPseudoTrayId = 0x8002;
 constexpr WORD kFormCreation = 1;
 constexpr LONG kJobTypeToFile = 5;
 constexpr DWORD kPrintToFileFlag = 0x10000000;
@@ -328,7 +328,8 @@ int Rdr_GetTrayMediaSource(ModelFile* model, ModelFile* base, WORD tray, BYTE* m
     const DWORD value = tray;
     WORD kind = 0;
     ModelRecord* record = nullptr;
-    if (Ddd_GetSettingRecord(0, model, base, kPseudoTrayId, &value, &kind, &record) != 0) return -1;
+    if (Ddd_GetSettingRecord(0, model, base, ddd::kPseudoTray, &value, &kind, &record) != 0)
+        return -1;
     const mdl::RecordPtr owned(record);
     return Rdr_GetTrayMediaByte(record, mediaSource) == 0 ? 0 : -1;
 }

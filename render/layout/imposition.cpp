@@ -15,7 +15,6 @@
 namespace {
 
 // The model's tray items, keyed by the tray value.
-constexpr WORD kTrayItems = 0x8002;
 constexpr WORD kTrayLargeCapacity = 4;
 constexpr SHORT kOutputIsDocumentPaper = 267;
 
@@ -550,7 +549,8 @@ int Imp_TrayFeedOrientation(ModelFile* model, ModelFile* base, WORD tray, SHORT 
     const DWORD key = tray;
     WORD kind = 0;
     ModelRecord* record = nullptr;
-    if (Ddd_GetSettingRecord(0, model, base, kTrayItems, &key, &kind, &record) != kDddOk) return 0;
+    if (Ddd_GetSettingRecord(0, model, base, ddd::kPseudoTray, &key, &kind, &record) != kDddOk)
+        return 0;
     // A paper the tray does not list has no answer (the entry list is 1-based).
     WORD usage = 0;
     WORD paper = 0;

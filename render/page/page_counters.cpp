@@ -3,6 +3,7 @@
 // contiguous; a page stored only for its colour decision is replayed as soon as that decision
 // is known, so that the printer gets the right colour declaration before the page's drawing.
 #include "render/page/page_counters.h"
+#include "ddm/shared/model_vocabulary.h"
 
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr WORD kPaperKey = 0x8001;
 constexpr LONG kReportContent = 2;
 constexpr LONG kReportBlank = 0;
 constexpr FLOAT kTenthsPerMillimetre = 10.0f;
@@ -109,7 +109,7 @@ ModelRecord* OutputPaperRecord(Pdev* pdev, const PaperBlock* paper) {
     }
     WORD kind = 0;
     ModelRecord* record = nullptr;
-    if (Ddd_GetSettingRecord(0, pdev->modelFile, pdev->baseFile, kPaperKey, &code, &kind,
+    if (Ddd_GetSettingRecord(0, pdev->modelFile, pdev->baseFile, ddd::kPseudoPaper, &code, &kind,
                              &record) != 0)
         return nullptr;
     return record;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "build_paths.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "pdev_fixture.h"
 #include "plat/engine.h"
 #include "plat/heaps.h"
@@ -408,8 +409,8 @@ TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
         EXPECT_EQ(Rdr_CanFeedFromTray(pdev, &paper, c.tray), c.expected) << c.tray << " " << c.fits;
     }
     EXPECT_EQ(Rdr_CanFeedFromTray(pdev, nullptr, 0), 0);
-    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 99, kPseudoTray), 0);
-    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 2, kPseudoTray), 0);
+    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 99, ddd::kPseudoTray), 0);
+    EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 2, ddd::kPseudoTray), 0);
 }
 
 TEST_F(Pdevs, ResetOfADirectFaxPdevCarriesTheFaxChoices) {
