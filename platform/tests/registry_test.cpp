@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -583,6 +584,26 @@ TEST_F(Registry, AFlushPutsEveryWriteIntoTheDatabaseFileItself) {
                                "SELECT count(*) FROM reg_value WHERE hex(data) ="
                                " '6F006E0020006400690073006B000000'"),  // "on disk"
               1);
+}
+
+// The store's processes keep it open for their whole life, and each new process reads the
+// whole log back when it opens the store: the log must stay small however much is written.
+TEST_F(Registry, TheLogStaysBoundedOverManyWrites) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    const std::vector<BYTE> record(2048, 0x5A);
+    const std::string log = Root() + "/system/registry.db-wal";
+    std::uintmax_t largest = 0;
+    // Eight megabytes in all, written a value at a time as a job's temporary files are logged.
+    for (int i = 0; i < 4096; ++i) {
+        const std::u16string name = u"Page" + plat::FromUtf8(std::to_string(i % 64));
+        ASSERT_EQ(SetBytes(key, name.c_str(), REG_BINARY, record.data(), record.size()),
+                  ERROR_SUCCESS);
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(log, ec));
+    }
+    RegCloseKey(key);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, std::uintmax_t{512} << 10);
 }
 
 // Runs `check` in a child process for which the machine root is read-only: another user's
