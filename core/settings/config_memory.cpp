@@ -134,7 +134,6 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
         return;
     }
     Cfg_AttachModelConfig(handle);
-    Dme_AttachFieldMap(handle);
     if (!named) return;
     try {
         Keep(handle, &names);
