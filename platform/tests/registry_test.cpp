@@ -505,6 +505,46 @@ TEST_F(Registry, AnswersReadAgainFollowAnotherProcesssWrites) {
     RegCloseKey(key);
 }
 
+// What another process writes into other keys leaves the answers kept of a key standing; what
+// it writes into that key, or a key made on a path kept as missing, is seen by the next call.
+TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"StatusTool", u"idle"), ERROR_SUCCESS);
+    HKEY other = Create(HKEY_CURRENT_USER, u"Software\\Other");
+    ASSERT_EQ(SetText(other, u"StatusTool", u"idle"), ERROR_SUCCESS);
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    struct Step {
+        const char* path;  // written by the peer; null: nothing
+        const char* value;
+        const char16_t* seen;
+        const char16_t* seenOther;
+        LONG kept;  // the answer of opening Software\Vq\Kept
+    } steps[] = {
+        {nullptr, nullptr, u"idle", u"idle", ERROR_FILE_NOT_FOUND},
+        {"Software\\Other", "busy", u"idle", u"busy", ERROR_FILE_NOT_FOUND},
+        {"Software\\Vq", "running", u"running", u"busy", ERROR_FILE_NOT_FOUND},
+        {"Software\\Vq\\Kept", "made", u"running", u"busy", ERROR_SUCCESS},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path ? step.path : "first");
+        if (step.path) {
+            pid_t pid = StartPeer({Root(), user, "set", step.path, "StatusTool", step.value});
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(WaitPeer(pid), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(QueryText(key, u"StatusTool"), step.seen);
+            EXPECT_EQ(QueryText(other, u"StatusTool"), step.seenOther);
+            HKEY kept = nullptr;
+            EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
+                      step.kept);
+            if (kept) RegCloseKey(kept);
+        }
+    }
+    RegCloseKey(other);
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
