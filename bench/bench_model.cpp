@@ -199,7 +199,11 @@ void BM_OpenModelAfterARealChange(benchmark::State& state) {
     state.counters["x_floor"] = subject / floor;
     state.counters["goal_x"] = kAfterARealChangeGoal;
 }
-BENCHMARK(BM_OpenModelAfterARealChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The warm-up lets the files the benchmark installed settle, as an installed driver's have.
+BENCHMARK(BM_OpenModelAfterARealChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(2.5);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     Machine& m = TheMachine();
