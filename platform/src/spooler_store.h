@@ -30,6 +30,8 @@ db::Store& SpoolerStore();
 // those with its jobs as well (db::VersionReader).
 bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
 bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
+// The version of the added forms (one scope: the argument is unused).
+bool FormsVersion(db::Transaction& t, const int& scope, int64_t* version);
 template <class Body>
 DWORD WithDb(Access access, Body&& body) {
     db::Transaction t(SpoolerStore(), access);

@@ -165,7 +165,8 @@ TEST_F(SpoolerTest, AnswersReadAgainFollowAnotherProcesssChanges) {
 }
 
 // A second process that writes as the spooler does on every job: mode "other" a value and a
-// job of the printer "Other", mode "office" a job of "Office", mode "value" a value of "Office".
+// job of the printer "Other", mode "office" a job of "Office", mode "value" a value of "Office";
+// mode "form" adds a form.
 TEST(SpoolerChildProcess, Touch) {
     const char* root = std::getenv("VQ_MACHINE_ROOT");
     const std::string mode = TestChildMode();
@@ -175,6 +176,13 @@ TEST(SpoolerChildProcess, Touch) {
     HANDLE h = nullptr;
     const char16_t* printer = mode == "other" ? u"Other" : u"Office";
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer), &h, &all));
+    if (mode == "form") {
+        FORM_INFO_1W form{
+            FORM_USER, const_cast<LPWSTR>(u"Touched"), {100000, 200000}, {0, 0, 100000, 200000}};
+        ASSERT_TRUE(AddFormW(h, 1, reinterpret_cast<LPBYTE>(&form)));
+        ClosePrinter(h);
+        return;
+    }
     if (mode != "office") {
         DWORD value = 7;
         ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), REG_DWORD,
@@ -238,6 +246,37 @@ TEST_F(SpoolerTest, KeptAnswersOutliveOtherPrintersWritesAndFollowTheirOwn) {
             EXPECT_NE(dataFile().find(u"MODEL.DDD"), std::u16string::npos);
         }
     }
+    ClosePrinter(h);
+}
+
+// The forms listed before are listed from memory; a form another process adds is in the next
+// list.
+TEST_F(SpoolerTest, AFormAnotherProcessAddsIsListedNext) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    auto names = [&] {
+        std::vector<BYTE> buffer(65536);
+        DWORD needed = 0, count = 0;
+        std::vector<std::u16string> listed;
+        if (!EnumFormsW(h, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count))
+            return listed;
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            listed.emplace_back(forms[i].pName);
+        return listed;
+    };
+    const std::vector<std::u16string> before = names();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(names(), before);
+    ChildProcess child("SpoolerChildProcess.Touch", Root(), "form");
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::u16string> after = before;
+    after.push_back(u"Touched");
+    EXPECT_EQ(names(), after);
+    EXPECT_EQ(names(), after);
     ClosePrinter(h);
 }
 
