@@ -5,9 +5,6 @@
 // and bounded in bytes.
 #include "core/model/file_memory.h"
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -20,43 +17,11 @@
 
 #include "core/services/folder_epoch.h"
 #include "core/services/sys_locks.h"
-#include "plat/machine.h"
 
 namespace {
 
 constexpr size_t kKeptFiles = 8;
 constexpr size_t kKeptBytes = size_t{8} << 20;
-
-// A file's identity, size and times; nanoseconds.
-struct FileMark {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified = 0, changed = 0;
-    bool operator==(const FileMark&) const = default;
-};
-
-// Any change of a file shows in its change time, but only at the file system's granularity:
-// a mark is trusted once the file has stood unchanged for longer than that.
-constexpr std::int64_t kSettledNanoseconds = std::int64_t{2} * 1000 * 1000 * 1000;
-
-std::int64_t Nanoseconds(const timespec& t) {
-    return std::int64_t{t.tv_sec} * 1000 * 1000 * 1000 + t.tv_nsec;
-}
-
-// The file's mark where it has settled; none where it has not, or cannot be looked at.
-std::optional<FileMark> SettledMarkOf(std::u16string_view path) {
-    std::string host;
-    DWORD error = 0;
-    struct stat st {};
-    timespec now{};
-    if (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0 ||
-        clock_gettime(CLOCK_REALTIME, &now) != 0 ||
-        Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
-        return std::nullopt;
-    }
-    return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                    Nanoseconds(st.st_ctim)};
-}
 
 struct KeptFile {
     std::u16string path;
@@ -96,7 +61,7 @@ KeptFile* Vouched(Memory& memory, std::u16string_view path, std::uint64_t epoch,
     for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
         if (it->path != path) continue;
         if (it->epoch != epoch) {
-            if (it->mark) *looked = SettledMarkOf(path);
+            if (it->mark) *looked = Sys_SettledFileMark(path);
             if (!it->mark || **looked != it->mark) {
                 memory.bytes -= it->bytes.size();
                 memory.files.erase(it);
@@ -161,7 +126,7 @@ int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>
         }
     }
     // Taken before the read as well: a change after it shows in the next look.
-    if (!looked) looked = epoch != 0 ? SettledMarkOf(path) : std::nullopt;
+    if (!looked) looked = epoch != 0 ? Sys_SettledFileMark(path) : std::nullopt;
     const std::optional<FileMark> mark = *looked;
     const int result = read(path, maxBytes, bytes, length);
     if (result == 0 && epoch != 0) {
