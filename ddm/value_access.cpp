@@ -124,6 +124,19 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
         store(to + n - 16, d);
         return;
     }
+    // A full stamp name (66 bytes) and other texts up to 128 bytes: four blocks from each end.
+    if (n > 64 && n <= 128) {
+        __m128i head[4], tail[4];
+        for (int i = 0; i < 4; ++i) {
+            head[i] = load(from + 16 * i);
+            tail[i] = load(from + n - 16 * (4 - i));
+        }
+        for (int i = 0; i < 4; ++i) {
+            store(to + 16 * i, head[i]);
+            store(to + n - 16 * (4 - i), tail[i]);
+        }
+        return;
+    }
 #endif
     std::memcpy(to, from, n);
 }
