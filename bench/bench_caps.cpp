@@ -23,6 +23,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "core/storage/user_setting_store.h"
+#include "foreign_write.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -74,6 +75,15 @@ struct Machine {
             GlobalFree(info);
         Prd_LoadPrinterData(printer, record.data(), model);
         SaveProperties();
+        // The machine's registry, which the spooler's processes write as well.
+        HKEY key = nullptr;
+        const DWORD stamp = 1;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VQ\\Bench", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key, u"Stamp", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stamp),
+                           sizeof stamp);
+            RegCloseKey(key);
+        }
     }
 
     // What saving the printer's properties leaves behind: the DEVMODE in the printer's
@@ -127,6 +137,7 @@ double Run(benchmark::State& state, Ask ask) {
 }
 
 double g_baselineMicroseconds[3] = {};
+double g_warmMicroseconds = 0;  // one full answer warm, the floor of the answer after a write
 
 void BM_CapPapersOnOpenModel(benchmark::State& state) {
     Machine& m = TheMachine();
@@ -151,6 +162,7 @@ void BM_DrvDeviceCapabilitiesPapers(benchmark::State& state) {
     const double each = Run(state, [&](void* out) {
         return static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, out, nullptr));
     });
+    if (state.range(0) == 1) g_warmMicroseconds = each;
     // The goal is one full answer; the count-then-list pair is shown against twice it.
     state.counters["goal_us"] = kGoalMicroseconds * static_cast<double>(state.range(0));
     const double baseline = g_baselineMicroseconds[state.range(0)];
@@ -172,6 +184,36 @@ void BM_DrvDeviceCapabilitiesPapersSaved(benchmark::State& state) {
     state.counters["goal_us"] = kGoalMicroseconds * static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersSaved)->ArgName("calls")->Arg(1);
+
+// The same answer right after another process committed a write to both stores, as the spooler
+// does on every job: every answer kept in memory must be vouched for again. Shown beside the
+// warm answer of the same run (x_warm) and against the goal.
+void BM_DrvDeviceCapabilitiesPapersAfterAWrite(benchmark::State& state) {
+    Machine& m = TheMachine();
+    ForeignWriter writer(m.root.path());
+    if (!m.caps || !writer.ready()) {
+        state.SkipWithError("vqprnui.dll did not load or the stores cannot be written");
+        return;
+    }
+    int answer = 0;
+    for (auto _ : state) {
+        if (!writer.Commit()) {
+            state.SkipWithError("the foreign commit failed");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count());
+    }
+    if (answer <= 0) state.SkipWithError("no papers answered");
+    state.counters["papers"] = answer;
+    state.counters["goal_us"] = kGoalMicroseconds;
+    if (g_warmMicroseconds > 0) state.counters["warm_us"] = g_warmMicroseconds;
+}
+BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAWrite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_StepOpenModel(benchmark::State& state) {
     Machine& m = TheMachine();

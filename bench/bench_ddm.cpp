@@ -2,7 +2,8 @@
 // its baseline: a memcpy of the same bytes behind an exported call of another shared library
 // (bench_copy.cpp), the least an exported call can cost. The summary after the runs gives each
 // subject as a multiple of its baseline against the goal: numbers and fonts within 2x, texts
-// within 3x. Use a Release build; --benchmark_repetitions steadies the figures on a busy host.
+// within 3x at every length their field takes (the summary gives each text field's worst
+// length). Use a Release build; --benchmark_repetitions steadies the figures on a busy host.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,27 +28,34 @@ struct Records {
     std::vector<std::uint8_t> printer = std::vector<std::uint8_t>(4744);
 };
 
-// A text of 20 characters for the stamp name (a 66-byte field), one of 128 for the file name
-// of document properties (258 bytes).
-const std::u16string kShortText(20, u's');
-const std::u16string kLongText(128, u'f');
-
-struct Case {
+// Texts by identifier are measured at every length their field takes: the stamp name (a 66-byte
+// field, up to 32 characters) and the file name of document properties (258 bytes, up to 128).
+struct TextField {
     const char* name;
     WORD id;
+    int most;  // characters, the terminator apart
+};
+constexpr TextField kTextFields[] = {{"stamp name", 0x0129, 32}, {"file name", 0x0176, 128}};
+
+struct Case {
+    std::string name;
+    WORD id;
     bool write;
-    WORD type;          // of a write
-    LONG size;          // of a write
-    const void* value;  // of a write: the number, or the text or font itself
-    std::size_t bytes;  // the baseline's copy
-    double goal;        // times the baseline
+    WORD type;                         // of a write
+    LONG size;                         // of a write
+    const void* value;                 // of a write: the number, or the text or font itself
+    std::size_t bytes;                 // the baseline's copy
+    double goal;                       // times the baseline
+    const char16_t* preset = nullptr;  // a text stored before a read
+    int length = -1;                   // a text's characters; -1: no text
+    const char* field = nullptr;       // a text's field
 };
 
 std::uint16_t g_number = 3;
 std::uint32_t g_flag = 1;
 std::uint8_t g_font[92] = {20};
 
-const Case kCases[] = {
+const Case kFixedCases[] = {
     {"get number, DEVMODE row", 0x000c, false, 0, 0, nullptr, 2, 2},
     {"get number, printer record", 0x1888, false, 0, 0, nullptr, 2, 2},
     {"get flag", 0x0537, false, 0, 0, nullptr, 4, 2},
@@ -56,10 +64,46 @@ const Case kCases[] = {
     {"set number, printer record", 0x1888, true, 3, 2, &g_number, 2, 2},
     {"set flag", 0x0537, true, 1, 4, &g_flag, 4, 2},
     {"set font", 0x0130, true, 9, 92, g_font, 92, 2},
-    {"get text", 0x0129, false, 0, 0, nullptr, 2 * 21, 3},
-    {"set text", 0x0129, true, 6, 2 * 21, kShortText.c_str(), 2 * 21, 3},
-    {"set long text", 0x0176, true, 6, 2 * 129, kLongText.c_str(), 2 * 129, 3},
 };
+
+// Every case: the fixed ones, then a get and a set of each text field at each length. The texts
+// live as long as the program.
+std::vector<Case> AllCases() {
+    static std::vector<std::u16string> texts;
+    std::vector<Case> cases(std::begin(kFixedCases), std::end(kFixedCases));
+    texts.reserve(2 * (32 + 128 + 2));
+    for (const TextField& field : kTextFields) {
+        for (int n = 0; n <= field.most; ++n) {
+            texts.emplace_back(static_cast<std::size_t>(n), u't');
+            const char16_t* text = texts.back().c_str();
+            const auto bytes = static_cast<std::size_t>(2 * (n + 1));
+            Case get{std::string("get ") + field.name + " " + std::to_string(n),
+                     field.id,
+                     false,
+                     0,
+                     0,
+                     nullptr,
+                     bytes,
+                     3};
+            get.preset = text;
+            get.length = n;
+            get.field = field.name;
+            Case set{std::string("set ") + field.name + " " + std::to_string(n),
+                     field.id,
+                     true,
+                     6,
+                     static_cast<LONG>(bytes),
+                     text,
+                     bytes,
+                     3};
+            set.length = n;
+            set.field = field.name;
+            cases.push_back(get);
+            cases.push_back(set);
+        }
+    }
+    return cases;
+}
 
 // One page-aligned block for all that a pair touches, laid out alike on every run: where the
 // heap happened to put the records, the value and the baseline's buffers decided whether a
@@ -99,9 +143,10 @@ void Pair(benchmark::State& state, const Case& c) {
     using Clock = std::chrono::steady_clock;
     constexpr int kBatch = 256;
     Arena arena;
-    if (c.id == 0x0129) {
-        const char16_t* text = kShortText.c_str();
-        dma_SetValue(0x0129, arena.container(), arena.printer(), 6, 2 * 21, &text);
+    if (c.preset) {
+        const char16_t* text = c.preset;
+        const auto size = static_cast<LONG>(2 * (c.length + 1));
+        dma_SetValue(c.id, arena.container(), arena.printer(), 6, size, &text);
     }
     // The value given, and the baseline's bytes, in their places in the block.
     const bool byPointer = c.type == 6 || c.type == 9;
@@ -177,15 +222,47 @@ class PairReporter : public benchmark::ConsoleReporter {
             pair.baseline = std::min(pair.baseline, double{run.counters.at("baseline_ns")});
         }
     }
+    explicit PairReporter(const std::vector<Case>& cases) : cases_(cases) {}
+    // Each fixed case on a line of its own; of each text field and direction, the length with
+    // the largest multiple and the range of multiples over every length.
     void Finalize() override {
-        std::printf("\n%-28s %10s %10s %7s %5s\n", "setting by identifier", "subject", "baseline",
+        std::printf("\n%-34s %10s %10s %7s %5s\n", "setting by identifier", "subject", "baseline",
                     "times", "goal");
-        for (const Case& c : kCases) {
+        struct Worst {
+            std::string line;
+            double times = 0, least = 1e9;
+            int lengths = 0;
+            bool over = false;
+        };
+        std::map<std::string, Worst> worst;
+        std::vector<std::string> order;
+        for (const Case& c : cases_) {
             const auto at = pairs_.find(c.name);
             if (at == pairs_.end()) continue;
             const double times = at->second.subject / at->second.baseline;
-            std::printf("%-28s %8.1fns %8.1fns %6.2fx %4.0fx%s\n", c.name, at->second.subject,
-                        at->second.baseline, times, c.goal, times > c.goal ? "  over" : "");
+            char line[160];
+            std::snprintf(line, sizeof line, "%-34s %8.1fns %8.1fns %6.2fx %4.0fx%s",
+                          c.name.c_str(), at->second.subject, at->second.baseline, times, c.goal,
+                          times > c.goal ? "  over" : "");
+            if (c.length < 0) {
+                std::printf("%s\n", line);
+                continue;
+            }
+            const std::string key = std::string(c.write ? "set " : "get ") + c.field;
+            if (worst.find(key) == worst.end()) order.push_back(key);
+            Worst& w = worst[key];
+            ++w.lengths;
+            w.least = std::min(w.least, times);
+            w.over = w.over || times > c.goal;
+            if (times > w.times) {
+                w.times = times;
+                w.line = line;
+            }
+        }
+        for (const std::string& key : order) {
+            const Worst& w = worst[key];
+            std::printf("%s\n    (%s: %d lengths, %.2fx to %.2fx%s)\n", w.line.c_str(), key.c_str(),
+                        w.lengths, w.least, w.times, w.over ? ", some over the goal" : "");
         }
     }
 
@@ -193,18 +270,23 @@ class PairReporter : public benchmark::ConsoleReporter {
     struct Pair {
         double subject = 1e9, baseline = 1e9;
     };
+    const std::vector<Case>& cases_;
     std::map<std::string, Pair> pairs_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Case& c : kCases)
-        benchmark::RegisterBenchmark(c.name, Pair, c);
+    const std::vector<Case> cases = AllCases();
+    for (const Case& c : cases) {
+        auto* registered = benchmark::RegisterBenchmark(c.name.c_str(), Pair, c);
+        // Each is judged by its fastest batch, which a short run finds as well.
+        if (c.length >= 0) registered->MinTime(0.05);
+    }
     benchmark::RegisterBenchmark("set staple position", StaplePosition);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    PairReporter reporter;
+    PairReporter reporter(cases);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

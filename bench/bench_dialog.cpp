@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "build_paths.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
+#include "foreign_write.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -221,6 +223,85 @@ void Answer(std::vector<BYTE>* buffer, Call call) {
     if (buffer->size() < needed) buffer->resize(needed);
     call(buffer->data(), static_cast<DWORD>(buffer->size()), &needed);
 }
+
+// The whole composite once: false with the failure.
+bool OpenDialog(const std::vector<std::u16string>& values,
+                const std::vector<std::u16string>& settings, std::vector<BYTE>* answer,
+                const char** failure) {
+    BYTE data[256];
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter.c_str()), &printer, nullptr)) {
+        *failure = "open failed";
+        return false;
+    }
+    Answer(answer, [&](BYTE* b, DWORD size, DWORD* needed) {
+        return GetPrinterW(printer, 2, b, size, needed);
+    });
+    Answer(answer, [&](BYTE* b, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, 3, b, size, needed);
+    });
+    for (auto& name : values) {
+        DWORD type = 0, needed = 0;
+        GetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), &type, data, sizeof data,
+                        &needed);
+    }
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey.c_str(), 0, KEY_READ, &key);
+    for (auto& name : settings) {
+        DWORD type = 0, size = sizeof data;
+        RegQueryValueExW(key, name.c_str(), nullptr, &type, data, &size);
+    }
+    RegCloseKey(key);
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ClosePrinter(printer);
+    if (!model) {
+        *failure = "model open failed";
+        return false;
+    }
+    Ddd_CloseModel(model);
+    return true;
+}
+
+std::vector<std::u16string> Names(const char16_t* stem, int count) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(Numbered(stem, i));
+    return names;
+}
+
+// The goal of the composite right after another process's commit.
+constexpr double kAfterAWriteGoalMicroseconds = 150;
+
+// The composite right after another process committed a write to both stores, as the spooler
+// does on every job: nothing the process kept may be handed out without being vouched for again.
+void BM_PrintDialogOpensAfterAWrite(benchmark::State& state) {
+    Machine& m = TheMachine();
+    ForeignWriter writer(m.root.path());
+    if (!writer.ready()) {
+        state.SkipWithError("the stores cannot be written");
+        return;
+    }
+    const auto values = Names(u"Value", kPrinterValues);
+    const auto settings = Names(u"Setting", kRegistryValues);
+    std::vector<BYTE> answer;
+    for (auto _ : state) {
+        if (!writer.Commit()) {
+            state.SkipWithError("the foreign commit failed");
+            return;
+        }
+        const char* failure = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        const bool opened = OpenDialog(values, settings, &answer, &failure);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (!opened) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(spent.count());
+    }
+    state.counters["goal_us"] = kAfterAWriteGoalMicroseconds;
+}
+BENCHMARK(BM_PrintDialogOpensAfterAWrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PrintDialogOpens(benchmark::State& state) {
     TheMachine();

@@ -36,7 +36,7 @@ const std::u16string kPrinter = u"Bench Colour";
 // folder, so that an open takes the same paths as on an installed machine.
 struct Machine {
     BenchRoot root{"vq_bench_model"};
-    std::string modelHost, baseHost;
+    std::string modelHost, baseHost, configHost, traceConfigHost;
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
@@ -59,6 +59,9 @@ struct Machine {
         Sys_SetModuleHandle(library);
         plat::MapPath(folder + u"P5000X1.DDD", &modelHost, &error);
         plat::MapPath(folder + u"VQBASE.DDD", &baseHost, &error);
+        plat::MapPath(folder + u"VQBASE.cfg", &configHost, &error);
+        // The trace configuration is looked for and is not there.
+        plat::MapPath(folder + u"vqdrv.cfg", &traceConfigHost, &error);
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";
@@ -140,6 +143,67 @@ void BM_OpenModelThroughSpoolerAfterAChange(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_OpenModelThroughSpoolerAfterAChange);
+
+// The floor of an open after a change: a plain open, read and close of every file the open
+// reads (the model file, its base file and the administrator settings), and the one look for the
+// missing trace configuration.
+std::size_t ReadEveryFile(const Machine& m) {
+    return ReadWhole(m.modelHost) + ReadWhole(m.baseHost) + ReadWhole(m.configHost) +
+           static_cast<std::size_t>(open(m.traceConfigHost.c_str(), O_RDONLY | O_CLOEXEC) < 0);
+}
+
+// Rewrites the model file with its own bytes, as an update of the driver would: the folder has
+// changed and everything in it is read afresh, while nothing of the process is told to forget.
+bool RewriteModelFile(const Machine& m) {
+    const std::size_t size = ReadWhole(m.modelHost);
+    std::string bytes(size, '\0');
+    int fd = open(m.modelHost.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && ::read(fd, bytes.data(), size) == static_cast<ssize_t>(size);
+    if (fd >= 0) close(fd);
+    fd = open(m.modelHost.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, bytes.data(), size) == static_cast<ssize_t>(size);
+    if (fd >= 0) close(fd);
+    return read && written;
+}
+
+constexpr double kAfterARealChangeGoal = 2;  // times the floor
+
+// An open right after a real change of a file in the driver folder, beside the floor of reading
+// every file it must read, both timed in the same iteration.
+void BM_OpenModelAfterARealChange(benchmark::State& state) {
+    Machine& m = TheMachine();
+    double subject = 0, floor = 0;
+    for (auto _ : state) {
+        if (!RewriteModelFile(m)) {
+            state.SkipWithError("the model file could not be rewritten");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        ModelHandle* h = Ddd_OpenModel(m.printer);
+        const auto opened = std::chrono::steady_clock::now();
+        if (!h) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        Ddd_CloseModel(h);
+        const auto floorStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadEveryFile(m));
+        const auto floorEnd = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> spent = opened - start;
+        subject += spent.count();
+        floor += std::chrono::duration<double>(floorEnd - floorStart).count();
+        state.SetIterationTime(spent.count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_us"] = 1e6 * floor / n;
+    state.counters["x_floor"] = subject / floor;
+    state.counters["goal_x"] = kAfterARealChangeGoal;
+}
+// The warm-up lets the files the benchmark installed settle, as an installed driver's have.
+BENCHMARK(BM_OpenModelAfterARealChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(2.5);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     Machine& m = TheMachine();

@@ -66,6 +66,18 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
             return static_cast<std::uint32_t>(
                 _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero)));
         };
+        for (; n + 32 <= limit; n += 32) {
+            // Thirty-two units, a bit each, in one test: long texts take half the branches.
+            const auto* p = reinterpret_cast<const __m128i*>(text + 2 * n);
+            const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(p), zero);
+            const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero);
+            const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(p + 2), zero);
+            const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), zero);
+            const auto found =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(c, d))) << 16;
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found));
+        }
         for (; n + 16 <= limit; n += 16) {
             // Sixteen units, a bit each, in one test.
             const auto* p = reinterpret_cast<const __m128i*>(text + 2 * n);
@@ -122,6 +134,19 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
         store(to + 16, b);
         store(to + n - 32, c);
         store(to + n - 16, d);
+        return;
+    }
+    // A full stamp name (66 bytes) and other texts up to 128 bytes: four blocks from each end.
+    if (n > 64 && n <= 128) {
+        __m128i head[4], tail[4];
+        for (int i = 0; i < 4; ++i) {
+            head[i] = load(from + 16 * i);
+            tail[i] = load(from + n - 16 * (4 - i));
+        }
+        for (int i = 0; i < 4; ++i) {
+            store(to + 16 * i, head[i]);
+            store(to + n - 16 * (4 - i), tail[i]);
+        }
         return;
     }
 #endif

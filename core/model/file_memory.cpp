@@ -1,5 +1,8 @@
 // Only files directly in the driver folder are kept: the folder's epoch vouches for nothing else.
-// The memory is small (a model file and its base file for a few models) and bounded in bytes.
+// A change in the folder moves the epoch on for every file in it; a kept file that has settled
+// is then vouched for again by its identity, size and times, so that only the files that
+// changed are read again. The memory is small (a model file and its base file for a few models)
+// and bounded in bytes.
 #include "core/model/file_memory.h"
 
 #include <atomic>
@@ -7,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +26,12 @@ constexpr size_t kKeptBytes = size_t{8} << 20;
 struct KeptFile {
     std::u16string path;
     std::vector<BYTE> bytes;
+    std::uint64_t epoch = 0;       // the folder's epoch the bytes were last vouched for at
+    std::optional<FileMark> mark;  // taken before the bytes were read, where settled
 };
 
 struct Memory {
     std::mutex lock;
-    std::uint64_t epoch = 0;
     std::vector<KeptFile> files;
     size_t bytes = 0;
 };
@@ -48,25 +53,49 @@ bool InDriverFolder(std::u16string_view path) {
     return Sys_IsNameInFolder(path.substr(prefix.size()));
 }
 
-bool Recall(const Memory& memory, std::u16string_view path, DWORD maxBytes,
-            std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
-    for (const KeptFile& kept : memory.files) {
-        if (kept.path != path || kept.bytes.size() > maxBytes) continue;
-        std::unique_ptr<BYTE[]> copy(new (std::nothrow)
-                                         BYTE[kept.bytes.empty() ? 1 : kept.bytes.size()]);
-        if (!copy) return false;
-        if (!kept.bytes.empty()) std::memcpy(copy.get(), kept.bytes.data(), kept.bytes.size());
-        *bytes = std::move(copy);
-        *length = static_cast<DWORD>(kept.bytes.size());
-        return true;
+// The kept file of `path` while it still holds at `epoch`: kept at that epoch, or settled and
+// marked the same now. A kept file that no longer holds goes; the mark looked at for it, if
+// any, is left in `looked` for the read that follows.
+KeptFile* Vouched(Memory& memory, std::u16string_view path, std::uint64_t epoch,
+                  std::optional<std::optional<FileMark>>* looked) {
+    for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
+        if (it->path != path) continue;
+        if (it->epoch != epoch) {
+            if (it->mark) *looked = Sys_SettledFileMark(path);
+            if (!it->mark || **looked != it->mark) {
+                memory.bytes -= it->bytes.size();
+                memory.files.erase(it);
+                return nullptr;
+            }
+            it->epoch = epoch;
+        }
+        return &*it;
     }
-    return false;
+    return nullptr;
 }
 
-void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD length) {
+bool Recall(const KeptFile& kept, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
+    if (kept.bytes.size() > maxBytes) return false;
+    std::unique_ptr<BYTE[]> copy(new (std::nothrow)
+                                     BYTE[kept.bytes.empty() ? 1 : kept.bytes.size()]);
+    if (!copy) return false;
+    if (!kept.bytes.empty()) std::memcpy(copy.get(), kept.bytes.data(), kept.bytes.size());
+    *bytes = std::move(copy);
+    *length = static_cast<DWORD>(kept.bytes.size());
+    return true;
+}
+
+void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD length,
+          std::uint64_t epoch, const std::optional<FileMark>& mark) {
     if (length > kKeptBytes) return;
     try {
-        KeptFile kept{std::u16string(path), std::vector<BYTE>(bytes, bytes + length)};
+        KeptFile kept{std::u16string(path), std::vector<BYTE>(bytes, bytes + length), epoch, mark};
+        for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
+            if (it->path != path) continue;
+            memory.bytes -= it->bytes.size();
+            memory.files.erase(it);
+            break;
+        }
         while (!memory.files.empty() &&
                (memory.files.size() >= kKeptFiles || memory.bytes + length > kKeptBytes)) {
             memory.bytes -= memory.files.front().bytes.size();
@@ -86,21 +115,23 @@ int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>
     // Taken before the read: a change during it moves the epoch on for the next one.
     const std::uint64_t epoch = path && InDriverFolder(path) ? Sys_DriverFolderEpoch() : 0;
     Memory& memory = TheMemory();
+    std::optional<std::optional<FileMark>> looked;
     if (epoch != 0) {
         std::lock_guard hold(memory.lock);
-        if (memory.epoch != epoch) {
-            memory.files.clear();
-            memory.bytes = 0;
-            memory.epoch = epoch;
-        } else if (Recall(memory, path, maxBytes, bytes, length)) {
-            ++g_recalled;
-            return 0;
+        if (const KeptFile* kept = Vouched(memory, path, epoch, &looked)) {
+            if (Recall(*kept, maxBytes, bytes, length)) {
+                ++g_recalled;
+                return 0;
+            }
         }
     }
+    // Taken before the read as well: a change after it shows in the next look.
+    if (!looked) looked = epoch != 0 ? Sys_SettledFileMark(path) : std::nullopt;
+    const std::optional<FileMark> mark = *looked;
     const int result = read(path, maxBytes, bytes, length);
     if (result == 0 && epoch != 0) {
         std::lock_guard hold(memory.lock);
-        if (memory.epoch == epoch) Keep(memory, path, bytes->get(), *length);
+        Keep(memory, path, bytes->get(), *length, epoch, mark);
     }
     return result;
 }
@@ -110,7 +141,6 @@ void Mfm_Forget() {
     std::lock_guard hold(memory.lock);
     memory.files.clear();
     memory.bytes = 0;
-    memory.epoch = 0;
 }
 
 unsigned long Mfm_Recalled() {

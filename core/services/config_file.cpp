@@ -347,27 +347,46 @@ DWORD FileSizeOf(const WCHAR* path) {
     return path ? Sys_GetFileSize(path) : 0;
 }
 
-// Section names are read into a buffer sized by the file, which they cannot outgrow.
-bool HasSection(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
-    if (!path || !section || fileSize == 0) return false;
-    GlobalPtr<WCHAR> names(NewTextBuffer(fileSize + 2));
-    if (!names) return false;
-    GetPrivateProfileSectionNamesW(names.get(), fileSize + 1, path);
+// No profile file holds more characters than this (the platform refuses larger files).
+constexpr DWORD kMostListCharacters = (16u << 20) + 2;
+
+// A list read by `read` into a buffer that grows until the list fits, so that a read is one look
+// at the file and its size is never asked for apart. Null when the file is missing.
+template <class Read>
+WCHAR* ReadWholeList(Read read) {
+    for (DWORD room = 2048;; room *= 4) {
+        GlobalPtr<WCHAR> text(NewTextBuffer(room));
+        if (!text) return nullptr;
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = read(text.get(), room);
+        if (length == 0 && GetLastError() == ERROR_FILE_NOT_FOUND) return nullptr;
+        // A list cut to fit its room answers two short of it.
+        if (length + 2 < room || room >= kMostListCharacters) return text.release();
+    }
+}
+
+bool HasSectionIn(const WCHAR* names, const WCHAR* section) {
+    if (!names || !section) return false;
     bool exists = false;
-    ForEachLine(names.get(), [&](const WCHAR* name, int) {
+    ForEachLine(names, [&](const WCHAR* name, int) {
         exists = lstrcmpiW(name, section) == 0;
         return !exists;
     });
     return exists;
 }
 
-WCHAR* ReadSectionOfSize(const WCHAR* path, DWORD fileSize, const WCHAR* section) {
-    if (!section || fileSize == 0) return nullptr;
-    // The list's two terminators need room beyond the file's own characters.
-    GlobalPtr<WCHAR> text(NewTextBuffer(fileSize + 2));
-    if (!text) return nullptr;
-    GetPrivateProfileSectionW(section, text.get(), fileSize + 1, path);
-    return text.release();
+// The model's section: its name with blanks, slashes and dashes as underscores where the file
+// has it, else "default".
+WCHAR* ResolveSectionIn(const WCHAR* names, const WCHAR* modelName) {
+    if (!modelName) return nullptr;
+    const int length = lstrlenW(modelName);
+    GlobalPtr<WCHAR> section(NewText(modelName, length));
+    if (!section) return nullptr;
+    for (WCHAR* c = section.get(); *c; ++c) {
+        if (*c == u' ' || *c == u'/' || *c == u'-') *c = u'_';
+    }
+    if (HasSectionIn(names, section.get())) return section.release();
+    return NewText(u"default", 7);
 }
 
 }  // namespace
@@ -447,23 +466,22 @@ int Cfg_ApplySpecialSettings(const SpecialSettings* record, void* container, voi
 
 WCHAR* Cfg_ResolveSectionName(const WCHAR* path, DWORD fileSize, const WCHAR* modelName) {
     if (!path || !modelName) return nullptr;
-    const int length = lstrlenW(modelName);
-    GlobalPtr<WCHAR> section(NewText(modelName, length));
-    if (!section) return nullptr;
-    for (WCHAR* c = section.get(); *c; ++c) {
-        if (*c == u' ' || *c == u'/' || *c == u'-') *c = u'_';
-    }
-    if (HasSection(path, fileSize, section.get())) return section.release();
-    return NewText(u"default", 7);
+    GlobalPtr<WCHAR> names(fileSize ? Cfg_ReadSectionNames(path) : nullptr);
+    return ResolveSectionIn(names.get(), modelName);
 }
 
 SpecialSettings* Cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* path) {
-    const DWORD size = FileSizeOf(path);
-    if (!modelName || size == 0) return nullptr;
-    GlobalPtr<WCHAR> section(Cfg_ResolveSectionName(path, size, modelName));
+    if (!modelName || !path) return nullptr;
+    GlobalPtr<WCHAR> names(Cfg_ReadSectionNames(path));
+    return names ? Cfg_ReadSpecialSettingsIn(modelName, path, names.get()) : nullptr;
+}
+
+SpecialSettings* Cfg_ReadSpecialSettingsIn(const WCHAR* modelName, const WCHAR* path,
+                                           const WCHAR* names) {
+    if (!modelName || !path || !names) return nullptr;
+    GlobalPtr<WCHAR> section(ResolveSectionIn(names, modelName));
     if (!section) return nullptr;
-    // The size just read sizes the section too: one look at the file fewer on each open.
-    GlobalPtr<WCHAR> text(ReadSectionOfSize(path, size, section.get()));
+    GlobalPtr<WCHAR> text(Cfg_ReadSection(path, section.get()));
     if (!text) return nullptr;
     SectionLines lines;
     if (!LinesOf(text.get(), &lines)) return nullptr;
@@ -571,7 +589,20 @@ int Cfg_SetDdmidFromInt(WORD ddmid, void* container, void* printerData, LONG val
 }
 
 WCHAR* Cfg_ReadSection(const WCHAR* path, const WCHAR* section) {
-    return ReadSectionOfSize(path, FileSizeOf(path), section);
+    if (!path || !section) return nullptr;
+    return ReadWholeList([&](WCHAR* text, DWORD room) {
+        return GetPrivateProfileSectionW(section, text, room, path);
+    });
+}
+
+WCHAR* Cfg_ReadSectionNames(const WCHAR* path) {
+    if (!path) return nullptr;
+    return ReadWholeList(
+        [&](WCHAR* text, DWORD room) { return GetPrivateProfileSectionNamesW(text, room, path); });
+}
+
+int Cfg_HasSectionIn(const WCHAR* names, const WCHAR* section) {
+    return HasSectionIn(names, section) ? 1 : 0;
 }
 
 int Cfg_FindKeyLine(int startLine, int last, const WCHAR* sectionText, const WCHAR* key,
@@ -594,5 +625,6 @@ int Cfg_FindKeyLine(int startLine, int last, const WCHAR* sectionText, const WCH
 }
 
 int Cfg_SectionExists(const WCHAR* path, const WCHAR* section) {
-    return HasSection(path, FileSizeOf(path), section) ? 1 : 0;
+    GlobalPtr<WCHAR> names(Cfg_ReadSectionNames(path));
+    return HasSectionIn(names.get(), section) ? 1 : 0;
 }

@@ -70,6 +70,10 @@ int Cfg_ApplySpecialSettings(const SpecialSettings* record, void* container, voi
 // Reading steps, exposed for their neighbours and tests.
 WCHAR* Cfg_ResolveSectionName(const WCHAR* path, DWORD fileSize, const WCHAR* modelName);
 SpecialSettings* Cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* path);
+// The same from the file's section names as Cfg_ReadSectionNames gave them, so that the reads of
+// one open look at the file's names once.
+SpecialSettings* Cfg_ReadSpecialSettingsIn(const WCHAR* modelName, const WCHAR* path,
+                                           const WCHAR* names);
 // The value of a configured text: a value word or leading decimal digits. 0: no value.
 int Cfg_ParseValueWord(const WCHAR* text, LONG* value);
 // The first line of a section text starting with key (ignoring case) gives its value, at most
@@ -80,8 +84,13 @@ int Cfg_MapConfigValue(int mode, const SpecialItem& item, LONG* settingValue);
 // Writes an integer with the setting's current type and size; texts, fonts and settings of a
 // record not given are skipped (0).
 int Cfg_SetDdmidFromInt(WORD ddmid, void* container, void* printerData, LONG value);
-// The whole section: "key=value" lines each ended by a zero, the list by another.
+// The whole section: "key=value" lines each ended by a zero, the list by another; null when the
+// file is missing. Each read is one look at the file.
 WCHAR* Cfg_ReadSection(const WCHAR* path, const WCHAR* section);
+// The file's section names, listed the same way; null when the file is missing.
+WCHAR* Cfg_ReadSectionNames(const WCHAR* path);
+// Whether `names` (Cfg_ReadSectionNames) lists `section`, ignoring case.
+int Cfg_HasSectionIn(const WCHAR* names, const WCHAR* section);
 // Line number (from 1) of the first, or with `last` the last, line at or after startLine that
 // starts with key; its value goes into a new text in *value, which must be null on entry.
 int Cfg_FindKeyLine(int startLine, int last, const WCHAR* sectionText, const WCHAR* key,

@@ -1,11 +1,15 @@
 #include "core/services/folder_epoch.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <windows.h>
 
 #include <mutex>
 #include <string>
 
 #include "core/services/sys_locks.h"
+#include "plat/machine.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
 struct FolderWatch {
     std::mutex lock;
     std::u16string folder;
+    std::string host;  // the folder on the host, as the watch found it
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t epoch = 0;
     std::uint64_t next = 1;
@@ -54,12 +59,53 @@ std::uint64_t LookAtFolder() {
     // A watch that has ended (the folder moved, another machine) or another folder: afresh.
     if (w.handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(w.handle);
     w.folder = folder;
+    DWORD error = 0;
+    if (!plat::MapPath(w.folder, &w.host, &error)) w.host.clear();
     w.handle = FindFirstChangeNotificationW(folder, FALSE, kChanges);
     if (w.handle == INVALID_HANDLE_VALUE) return w.epoch = 0;
     return w.epoch = w.next++;
 }
 
+// Any change of a file shows in its change time, but only at the file system's granularity.
+constexpr std::int64_t kSettledNanoseconds = std::int64_t{2} * 1000 * 1000 * 1000;
+
+std::int64_t Nanoseconds(const timespec& t) {
+    return std::int64_t{t.tv_sec} * 1000 * 1000 * 1000 + t.tv_nsec;
+}
+
+// The host path of a name directly in the watched driver folder, spelt as given; false for any
+// other path. The watch vouches that the folder's host path still names the watched folder.
+bool InWatchedFolder(std::u16string_view path, std::string* host) {
+    FolderWatch& w = TheWatch();
+    std::lock_guard hold(w.lock);
+    if (w.handle == INVALID_HANDLE_VALUE || w.host.empty() || w.folder.empty() ||
+        w.folder.back() != u'\\' || path.substr(0, w.folder.size()) != w.folder ||
+        !Sys_IsNameInFolder(path.substr(w.folder.size())))
+        return false;
+    *host = w.host + "/" + plat::ToUtf8(path.substr(w.folder.size()));
+    return true;
+}
+
 }  // namespace
+
+std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
+    std::string host;
+    DWORD error = 0;
+    struct stat st {};
+    timespec now{};
+    // A name of the driver folder spelt as on the host is looked at there directly (no link
+    // taken: only a plain file is vouched for); any other path, or spelling, through the mapping.
+    const bool direct =
+        InWatchedFolder(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if ((!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0)) ||
+        clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
+        return std::nullopt;
+    }
+    return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                    Nanoseconds(st.st_ctim)};
+}
 
 std::uint64_t Sys_DriverFolderEpoch() {
     if (t_scope.depth > 0 && t_scope.taken) return t_scope.epoch;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // The epoch of the driver folder now. It stays the same exactly while nothing in the folder has
@@ -14,6 +15,18 @@ std::uint64_t Sys_DriverFolderEpoch();
 // Whether `name`, put after a folder, names an entry directly in it, so that the folder's epoch
 // vouches for it: not empty, not "." or "..", and no separator or drive.
 bool Sys_IsNameInFolder(std::u16string_view name);
+
+// A file's identity, size and times (nanoseconds): after a change in the folder, a file kept
+// from it is vouched for again by a mark taken before it was read.
+struct FileMark {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;
+    bool operator==(const FileMark&) const = default;
+};
+// The file's mark where it has settled, that is, stood unchanged for longer than the file
+// system's time granularity, so that any later change shows in the mark; none where it has not,
+// is missing or cannot be looked at.
+std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path);
 
 // Within a scope on one thread the epoch is looked at once: everything the scope reads under it
 // is read after that look, so a change during the scope moves the epoch on for the next one. A

@@ -267,19 +267,25 @@ bool trc_detail::LinesWantedSlow() noexcept {
     return (Flags() & (kTrcOn | kTrcEntryExit)) == (kTrcOn | kTrcEntryExit);
 }
 
+namespace {
+int ReadExtraDdmidsFrom(const WCHAR* text);
+}  // namespace
+
 int Trc_ReadConfig() {
     Locked lock;
     g_readAt = 0;
     WCHAR value[261] = u"0";
     GlobalPtr<WCHAR> path(Trc_GetDriverConfigPath());
-    if (path) GetPrivateProfileStringW(kLogSection, u"Log", u"0", value, 261, path.get());
+    // The file is mostly missing: one look finds that, and nothing else is asked of it.
+    GlobalPtr<WCHAR> section(path ? Cfg_ReadSection(path.get(), kLogSection) : nullptr);
+    if (section) GetPrivateProfileStringW(kLogSection, u"Log", u"0", value, 261, path.get());
     DWORD flags = 0;
     if (lstrlenW(value) > kMaxLogValue || !Sys_ParseNumberText(value, &flags)) {
         SetFlags(0);
         return 0;
     }
     SetFlags(flags);
-    return Trc_ReadExtraDdmids();
+    return ReadExtraDdmidsFrom(section.get());
 }
 
 int Trc_ReloadConfig() {
@@ -306,15 +312,22 @@ int Trc_IsEnabled() {
 
 int Trc_ReadExtraDdmids() {
     Locked lock;
-    g_state.extraCount = 0;
     GlobalPtr<WCHAR> path(Trc_GetDriverConfigPath());
     GlobalPtr<WCHAR> text(path ? Cfg_ReadSection(path.get(), kLogSection) : nullptr);
+    return ReadExtraDdmidsFrom(text.get());
+}
+
+namespace {
+
+// The extra identifiers of the [LOG] section's text, with the lock held.
+int ReadExtraDdmidsFrom(const WCHAR* text) {
+    g_state.extraCount = 0;
     if (!text) return 0;
     GlobalPtr<WCHAR> found[kTrcMaxExtraDdmids];
     int count = 0;
     for (int start = 1; count < kTrcMaxExtraDdmids; ++count) {
         WCHAR* value = nullptr;
-        const int line = Cfg_FindKeyLine(start, 0, text.get(), kExtraDdmidKey, &value);
+        const int line = Cfg_FindKeyLine(start, 0, text, kExtraDdmidKey, &value);
         if (!line) break;
         found[count].reset(value);
         start = line + 1;
@@ -328,6 +341,8 @@ int Trc_ReadExtraDdmids() {
     }
     return 1;
 }
+
+}  // namespace
 
 WCHAR* Trc_GetDriverConfigPath() {
     WCHAR folder[MAX_PATH + 1] = {};

@@ -1,7 +1,9 @@
 // The memory holds, for each model name and configuration file name, the records a fresh read
 // gave, beside the driver folder's epoch taken before that read. Both files it stands for (the
 // model's configuration and the trace configuration) lie in the driver folder, so while the
-// epoch is the same a fresh read would give the same records.
+// epoch is the same a fresh read would give the same records. After a change in the folder the
+// records still hold while the model's configuration file, settled, bears the mark it had before
+// they were read (the trace configuration is looked at on its own).
 #include "core/settings/config_memory.h"
 
 #include <windows.h>
@@ -31,6 +33,8 @@ constexpr size_t kKept = 8;
 
 struct Kept {
     std::optional<std::u16string> modelName, baseName;  // as the model's header has them
+    std::uint64_t epoch = 0;       // the folder's epoch the records were last vouched for at
+    std::optional<FileMark> mark;  // of the configuration file, taken before it was read
     bool hasSettings = false;
     std::vector<SpecialItem> items;
     std::vector<SpecialGroup> groups;
@@ -39,7 +43,6 @@ struct Kept {
 
 struct Memory {
     std::mutex lock;
-    std::uint64_t epoch = 0;
     std::vector<Kept> kept;
 };
 
@@ -108,6 +111,18 @@ void Keep(ModelHandle* handle, Kept* kept) {
 
 }  // namespace
 
+namespace {
+
+// The model's configuration file, where it has one.
+std::u16string ConfigPathOf(ModelHandle* handle) {
+    WCHAR* path = Cfg_GetModelConfigPath(handle);
+    std::u16string text = path ? std::u16string(path) : std::u16string();
+    if (path) GlobalFree(path);
+    return text;
+}
+
+}  // namespace
+
 void Mcm_AttachModelConfig(ModelHandle* handle) {
     // Taken before anything is read: a change during the read moves it on for the next open.
     const std::uint64_t epoch = Sys_DriverFolderEpoch();
@@ -115,15 +130,21 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
     const bool named = epoch != 0 && ReadNames(handle, &names);
     Memory& memory = TheMemory();
     bool recalled = false;
+    std::optional<std::optional<FileMark>> looked;
+    const std::u16string path = named ? ConfigPathOf(handle) : std::u16string();
     if (named) {
         std::lock_guard hold(memory.lock);
-        if (memory.epoch != epoch) {
-            memory.kept.clear();
-            memory.epoch = epoch;
-        }
-        for (const Kept& kept : memory.kept) {
-            if (kept.modelName != names.modelName || kept.baseName != names.baseName) continue;
-            recalled = Recall(kept, handle);
+        for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {
+            if (it->modelName != names.modelName || it->baseName != names.baseName) continue;
+            if (it->epoch != epoch) {
+                if (it->mark && !path.empty()) looked = Sys_SettledFileMark(path);
+                if (!it->mark || !looked || *looked != it->mark) {
+                    memory.kept.erase(it);
+                    break;
+                }
+                it->epoch = epoch;
+            }
+            recalled = Recall(*it, handle);
             break;
         }
     }
@@ -133,13 +154,21 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
         ++g_recalled;
         return;
     }
+    // Taken before the read as well: a change after it shows in the next look.
+    if (named && !looked && !path.empty()) looked = Sys_SettledFileMark(path);
+    names.epoch = epoch;
+    names.mark = looked ? *looked : std::nullopt;
     Cfg_AttachModelConfig(handle);
-    Dme_AttachFieldMap(handle);
     if (!named) return;
     try {
         Keep(handle, &names);
         std::lock_guard hold(memory.lock);
-        if (memory.epoch != epoch) return;
+        for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {
+            if (it->modelName == names.modelName && it->baseName == names.baseName) {
+                memory.kept.erase(it);
+                break;
+            }
+        }
         if (memory.kept.size() >= kKept) memory.kept.erase(memory.kept.begin());
         memory.kept.push_back(std::move(names));
     } catch (const std::bad_alloc&) {
@@ -151,7 +180,6 @@ void Mcm_Forget() {
     Memory& memory = TheMemory();
     std::lock_guard hold(memory.lock);
     memory.kept.clear();
-    memory.epoch = 0;
 }
 
 unsigned long Mcm_Recalled() {

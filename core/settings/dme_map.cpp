@@ -232,18 +232,15 @@ void UseWindowsValues(const RecordShape& shape, DmeRecord* record) {
     }
 }
 
-bool FileExists(const WCHAR* path) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
-
 }  // namespace
 
 DmeFieldMap* Dme_LoadFieldMap(const WCHAR* path, int n) {
-    if (!path || !FileExists(path)) return nullptr;
+    const GlobalPtr<WCHAR> names(Cfg_ReadSectionNames(path));
+    return Dme_LoadFieldMapIn(path, names.get(), n);
+}
+
+DmeFieldMap* Dme_LoadFieldMapIn(const WCHAR* path, const WCHAR* names, int n) {
+    if (!path || !names) return nullptr;
     auto* map = new (std::nothrow) DmeFieldMap{};
     if (!map) return nullptr;
     map->recordCount = kDmeRecordCount;
@@ -255,7 +252,7 @@ DmeFieldMap* Dme_LoadFieldMap(const WCHAR* path, int n) {
     }
     WCHAR sectionName[32];
     wsprintfW(sectionName, u"%s,%d", u"DME", n);
-    if (!Cfg_SectionExists(path, sectionName)) return map;
+    if (!Cfg_HasSectionIn(names, sectionName)) return map;
     map->present = 1;
     const GlobalPtr<WCHAR> section(Cfg_ReadSection(path, sectionName));
     if (!section) return map;

@@ -58,6 +58,8 @@ struct DmeFieldMap {
 
 // The map of section "DME,<n>" of a configuration file; none when the file does not exist.
 DmeFieldMap* Dme_LoadFieldMap(const WCHAR* path, int n);
+// The same from the file's section names (Cfg_ReadSectionNames; null: the file is missing).
+DmeFieldMap* Dme_LoadFieldMapIn(const WCHAR* path, const WCHAR* names, int n);
 int Dme_DestroyFieldMap(DmeFieldMap* map);
 // The model-open step: the map of the model's configuration file, section 1, kept in the
 // handle. 1 when a map was attached.

@@ -12,6 +12,7 @@
 #include "core/model/model_records.h"
 #include "core/services/config_file.h"
 #include "core/services/sys_locks.h"
+#include "core/services/trace_log.h"
 #include "core/settings/config_memory.h"
 #include "core/settings/dme_map.h"
 #include "ddm/shared/model_vocabulary.h"
@@ -60,7 +61,12 @@ int Cfg_AttachModelConfig(ModelHandle* model) {
         Ddd_ReadHeader(model->model, &header) == kDddOk ? header : nullptr);
     GlobalPtr<WCHAR> path(owned ? ConfigPathOf(*owned) : nullptr);
     GlobalPtr<WCHAR> name(owned ? mdl::CopyText(owned->modelName) : nullptr);
-    model->specialSettings = Cfg_LoadSpecialSettings(name.get(), path.get());
+    GlobalPtr<WCHAR> names(path ? Cfg_ReadSectionNames(path.get()) : nullptr);
+    model->specialSettings =
+        name ? Cfg_ReadSpecialSettingsIn(name.get(), path.get(), names.get()) : nullptr;
+    model->dmeFieldMap = Dme_LoadFieldMapIn(path.get(), names.get(), 1);
+    // A changed [LOG] switch takes effect at the next model opened.
+    Trc_ReloadConfig();
     return model->specialSettings ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@ struct ModelHandle;
 
 // The per-model file: driver folder + the header's base file name with the extension "cfg".
 WCHAR* Cfg_GetModelConfigPath(ModelHandle* model);
-// The model-open step: reads the special settings of the model's name into the handle (none
-// when the file is missing). 1 when a record was attached.
+// The model-open step: reads the special settings of the model's name and the field map
+// (section 1) into the handle, none when the file is missing, looking at the file's section names
+// once for both. 1 when a special-settings record was attached.
 int Cfg_AttachModelConfig(ModelHandle* model);

@@ -2,11 +2,14 @@
 // special settings, what the flag and value queries answer, what applying writes into settings
 // records, and that opening a printer's model reads the file named by its header.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,6 +420,65 @@ TEST_F(ModelOpenConfig, AKeptConfigurationFollowsEveryChangeOfTheFolder) {
             EXPECT_EQ(seen.traced, c.expected.traced);
         }
     }
+}
+
+// The files of the driver folder opened for reading while it is watched, by name, as the host
+// reports them (a look that opens nothing is not counted).
+class OpensOfFolder {
+  public:
+    explicit OpensOfFolder(const std::string& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // Closes between the opens keep the host from merging repeated opens into one event.
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~OpensOfFolder() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpensOfFolder(const OpensOfFolder&) = delete;
+    OpensOfFolder& operator=(const OpensOfFolder&) = delete;
+    bool watching() const { return fd_ >= 0; }
+    // Every open since the last call, by file name.
+    std::map<std::string, int> Take() const {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && (event->mask & IN_OPEN) && !(event->mask & IN_ISDIR))
+                    ++opens[event->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+  private:
+    int fd_;
+};
+
+// An open after a change of the folder reads the configuration file once for its section names
+// and once for each section it needs (the model's and the field map's), and no more: the special
+// settings and the field map share the names, and no read asks for the file's size apart. (A file
+// that has settled is read once: the platform answers the later reads of it from memory.) The
+// trace configuration is read once for its section and once for the switch.
+TEST_F(ModelOpenConfig, AnOpenAfterAChangeReadsEachConfigurationFileOnceARead) {
+    InstallSample("VQBASE.cfg");
+    WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=0\n");
+    const OpensOfFolder opens(Root() + "/c/" + kDriverFolderOnDrive);
+    ASSERT_TRUE(opens.watching());
+    WriteDriverFile("unrelated.txt", "a change of the folder");
+    opens.Take();
+    ModelHandle* h = Ddd_OpenModel(printer_);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(h->specialSettings, nullptr);
+    Ddd_CloseModel(h);
+    std::map<std::string, int> seen = opens.Take();
+    EXPECT_EQ(seen["P5000X1.DDD"], 1);
+    EXPECT_EQ(seen["VQBASE.DDD"], 1);
+    EXPECT_GE(seen["VQBASE.cfg"], 1);
+    EXPECT_LE(seen["VQBASE.cfg"], 3);
+    EXPECT_GE(seen["vqdrv.cfg"], 1);
+    EXPECT_LE(seen["vqdrv.cfg"], 2);
 }
 
 // The configured default is what the defaults hand out; without the file the model's own.

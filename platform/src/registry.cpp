@@ -137,8 +137,9 @@ struct PathAnswer {
     std::string root;
 };
 
-plat::db::KeptReads<PathKey, PathAnswer>& KeptPaths() {
-    static auto* kept = new plat::db::KeptReads<PathKey, PathAnswer>(&plat::registry::TheStore);
+plat::db::KeptReads<PathKey, PathAnswer, KeyId>& KeptPaths() {
+    static auto* kept = new plat::db::KeptReads<PathKey, PathAnswer, KeyId>(
+        &plat::registry::TheStore, &plat::registry::Version);
     return *kept;
 }
 
@@ -151,8 +152,9 @@ struct ValueAnswer {
 // Larger values are read afresh each time rather than held in memory.
 constexpr size_t kMostKeptBytes = 64u << 10;
 
-plat::db::KeptReads<ValueKey, ValueAnswer>& KeptValues() {
-    static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer>(&plat::registry::TheStore);
+plat::db::KeptReads<ValueKey, ValueAnswer, KeyId>& KeptValues() {
+    static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer, KeyId>(
+        &plat::registry::TheStore, &plat::registry::Version);
     return *kept;
 }
 
@@ -168,7 +170,7 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD d
     if (keep) {
         path = {reinterpret_cast<uintptr_t>(key),
                 key == HKEY_CURRENT_USER ? plat::CurrentUser() : std::u16string(), names};
-        if (KeptPaths().Find(path, &answer)) {
+        if (KeptPaths().Find(path, plat::registry::kKeyTree, &answer)) {
             if (answer.error != ERROR_SUCCESS) return answer.error;
             *result = NewHandle(answer.root, answer.id);
             if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
@@ -185,7 +187,8 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD d
     // Only a path of no names reaches an unwritten hive ("\\" under HKEY_CURRENT_USER).
     if (err == ERROR_SUCCESS && id == plat::registry::kAbsentKey) err = ERROR_FILE_NOT_FOUND;
     if (keep && (err == ERROR_SUCCESS || err == ERROR_FILE_NOT_FOUND))
-        KeptPaths().Keep(path, before, t.Mark(), PathAnswer{err, id, t.root()});
+        KeptPaths().Keep(t.Store(), path, plat::registry::kKeyTree, before,
+                         PathAnswer{err, id, t.root()});
     if (err != ERROR_SUCCESS) return err;
     if (LONG failed = t.Commit(); failed != ERROR_SUCCESS) return failed;
     *result = NewHandle(t.root(), id);
@@ -277,7 +280,7 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
     ValueAnswer answer;
     if (open) {
         valueKey = {open->root, open->id, name};
-        if (!KeptValues().Find(valueKey, &answer)) {
+        if (!KeptValues().Find(valueKey, open->id, &answer)) {
             Transaction t(Access::kReadEach);
             if (t.status() != ERROR_SUCCESS) return t.status();
             const plat::db::CommitMark before = t.Mark();
@@ -287,7 +290,7 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
             if ((answer.error == ERROR_SUCCESS || answer.error == ERROR_FILE_NOT_FOUND ||
                  answer.error == ERROR_KEY_DELETED) &&
                 answer.value.data.size() <= kMostKeptBytes) {
-                KeptValues().Keep(valueKey, before, t.Mark(), answer);
+                KeptValues().Keep(t.Store(), valueKey, open->id, before, answer);
             }
         }
     } else {

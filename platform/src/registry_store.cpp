@@ -13,6 +13,19 @@
 namespace plat::registry {
 namespace {
 
+// A trigger that runs `bumps` after each `op` on `table`; a bump moves on the version of one
+// scope (an expression of the changed row). No conflict clause: the outer statement's, an
+// upsert's among them, would override it.
+// clang-format off
+#define VQ_VERSION_BUMP(scope)                                                              \
+    " INSERT INTO versions(scope, n) SELECT " scope ", 0 WHERE " scope " IS NOT NULL"      \
+    " AND NOT EXISTS (SELECT 1 FROM versions WHERE scope = " scope ");"                    \
+    " UPDATE versions SET n = n + 1 WHERE scope = " scope ";"
+#define VQ_VERSION_TRIGGER(table, op, bumps)                                                \
+    "CREATE TRIGGER IF NOT EXISTS version_" table "_" op " AFTER " op " ON " table         \
+    " BEGIN" bumps " END;"
+// clang-format on
+
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -24,6 +37,19 @@ constexpr const char* kSchema[] = {
     "INSERT OR IGNORE INTO reg_key(id, parent, name, folded) VALUES"
     " (1, 0, x'4d0041004300480049004e004500', x'004d0041004300480049004e0045'),"
     " (2, 0, x'55005300450052005300', x'00550053004500520053');",
+    // Step 2: a version per key (by id: its values, and the key itself going) and one of the
+    // tree of keys (scope 0: every key made, renamed or deleted), moved on by every commit that
+    // changes them, so that an answer kept in memory outlives the commits to other keys.
+    // clang-format off
+    "CREATE TABLE IF NOT EXISTS versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
+    VQ_VERSION_TRIGGER("reg_value", "INSERT", VQ_VERSION_BUMP("NEW.key"))
+    VQ_VERSION_TRIGGER("reg_value", "DELETE", VQ_VERSION_BUMP("OLD.key"))
+    VQ_VERSION_TRIGGER("reg_value", "UPDATE", VQ_VERSION_BUMP("OLD.key") VQ_VERSION_BUMP("NEW.key"))
+    VQ_VERSION_TRIGGER("reg_key", "INSERT", VQ_VERSION_BUMP("0"))
+    VQ_VERSION_TRIGGER("reg_key", "DELETE", VQ_VERSION_BUMP("0") VQ_VERSION_BUMP("OLD.id"))
+    VQ_VERSION_TRIGGER("reg_key", "UPDATE",
+                       VQ_VERSION_BUMP("0") VQ_VERSION_BUMP("OLD.id") VQ_VERSION_BUMP("NEW.id")),
+    // clang-format on
 };
 
 constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
@@ -68,6 +94,15 @@ db::Store& TheStore() {
 }
 
 Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
+
+bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = ?1");
+    const DWORD found = s.Int(1, scope).Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+    // A scope not written since the versions began is at version 0.
+    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return true;
+}
 
 LONG Flush() {
     return static_cast<LONG>(TheStore().Flush());

@@ -58,6 +58,8 @@ class Transaction {
     LONG Commit() { return static_cast<LONG>(t_.Commit()); }
     // The registry's commit mark now (see db::CommitMark).
     db::CommitMark Mark() { return t_.Mark(); }
+    // The store's own transaction, for the answers kept beside its versions.
+    db::Transaction& Store() { return t_; }
 
   private:
     db::Transaction t_;
@@ -65,6 +67,10 @@ class Transaction {
 
 // The registry's store, for the answers kept beside its commit marks.
 db::Store& TheStore();
+// The version of a key's values (by its id) or, for scope 0, of the tree of keys
+// (db::VersionReader).
+constexpr KeyId kKeyTree = 0;
+bool Version(db::Transaction& t, const KeyId& scope, int64_t* version);
 
 // RegFlushKey's full sync of the registry.
 LONG Flush();

@@ -2,6 +2,7 @@
 // form n is paper n, followed by the forms users and drivers added, in the order added.
 // Sizes are in thousandths of a millimetre; the added forms are machine-wide, in the database.
 #include <limits>
+#include <vector>
 
 #include "plat/machine.h"
 #include "spooler_store.h"
@@ -207,6 +208,35 @@ DWORD AddUserForms(db::Transaction& t, std::vector<Form>* forms) {
     return s.error();
 }
 
+// The built-in forms, made once.
+const std::vector<Form>& BuiltinForms() {
+    static const auto* forms = [] {
+        auto* made = new std::vector<Form>;
+        for (const auto& b : kBuiltinForms)
+            made->push_back(FromBuiltin(b));
+        return made;
+    }();
+    return *forms;
+}
+
+// The added forms, kept while no commit changed them (one key and scope: the machine's).
+db::KeptReads<int, std::vector<Form>, int>& KeptUserForms() {
+    static auto* kept =
+        new db::KeptReads<int, std::vector<Form>, int>(&SpoolerStore, &FormsVersion);
+    return *kept;
+}
+
+DWORD ReadUserForms(std::vector<Form>* forms) {
+    if (KeptUserForms().Find(0, 0, forms)) return ERROR_SUCCESS;
+    return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        const db::CommitMark before = t.Mark();
+        forms->clear();
+        if (DWORD error = AddUserForms(t, forms)) return error;
+        KeptUserForms().Keep(t, 0, 0, before, *forms);
+        return ERROR_SUCCESS;
+    });
+}
+
 void FillForm(Packer& p, size_t index, const Form& f) {
     FORM_INFO_1W info{};
     info.Flags = f.flags;
@@ -229,18 +259,17 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     if (!pcReturned || !pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
     *pcReturned = 0;
     if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
-    std::vector<Form> forms;
-    for (const auto& b : kBuiltinForms)
-        forms.push_back(FromBuiltin(b));
-    DWORD error =
-        WithDb(Access::kReadEach, [&](Transaction& t) { return AddUserForms(t, &forms); });
-    if (error != ERROR_SUCCESS) return Fail(error);
-    BOOL ok =
-        PackAnswer(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W) * forms.size(), [&](Packer& p) {
-            for (size_t i = 0; i < forms.size(); ++i)
-                FillForm(p, i, forms[i]);
-        });
-    if (ok) *pcReturned = static_cast<DWORD>(forms.size());
+    const std::vector<Form>& builtins = BuiltinForms();
+    std::vector<Form> added;
+    if (DWORD error = ReadUserForms(&added); error != ERROR_SUCCESS) return Fail(error);
+    const size_t count = builtins.size() + added.size();
+    BOOL ok = PackAnswer(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W) * count, [&](Packer& p) {
+        for (size_t i = 0; i < builtins.size(); ++i)
+            FillForm(p, i, builtins[i]);
+        for (size_t i = 0; i < added.size(); ++i)
+            FillForm(p, builtins.size() + i, added[i]);
+    });
+    if (ok) *pcReturned = static_cast<DWORD>(count);
     return ok;
 }
 

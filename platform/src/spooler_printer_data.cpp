@@ -38,8 +38,9 @@ struct ValueAnswer {
     std::vector<BYTE> data;
 };
 
-db::KeptReads<ValueKey, ValueAnswer>& KeptValues() {
-    static auto* kept = new db::KeptReads<ValueKey, ValueAnswer>(&SpoolerStore);
+db::KeptReads<ValueKey, ValueAnswer, std::u16string>& KeptValues() {
+    static auto* kept =
+        new db::KeptReads<ValueKey, ValueAnswer, std::u16string>(&SpoolerStore, &PrinterVersion);
     return *kept;
 }
 
@@ -51,7 +52,7 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
     ValueKey key{handle->key, std::u16string(foldedKey), Fold(name)};
     ValueAnswer answer;
-    if (!KeptValues().Find(key, &answer)) {
+    if (!KeptValues().Find(key, handle->key, &answer)) {
         DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
             const db::CommitMark before = t.Mark();
             Stmt s(t,
@@ -67,7 +68,7 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName
                 answer.data.assign(data.begin(), data.end());
             }
             if (answer.data.size() <= kMostKeptBytes)
-                KeptValues().Keep(key, before, t.Mark(), answer);
+                KeptValues().Keep(t, key, handle->key, before, answer);
             return ERROR_SUCCESS;
         });
         if (error != ERROR_SUCCESS) return error;

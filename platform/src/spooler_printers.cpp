@@ -60,31 +60,34 @@ PrinterRow ReadRow(const Stmt& s) {
     return r;
 }
 
-db::KeptReads<std::u16string, PrinterRow>& KeptPrinters() {
-    static auto* kept = new db::KeptReads<std::u16string, PrinterRow>(&SpoolerStore);
+// A printer's whole row counts its jobs; the driver's part does not.
+db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptPrinters() {
+    static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
+        &SpoolerStore, &PrinterAndJobsVersion);
     return *kept;
 }
 
-db::KeptReads<std::u16string, PrinterRow>& KeptDrivers() {
-    static auto* kept = new db::KeptReads<std::u16string, PrinterRow>(&SpoolerStore);
+db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptDrivers() {
+    static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
+        &SpoolerStore, &PrinterVersion);
     return *kept;
 }
 
 DWORD LoadPrinter(const std::u16string& key, PrinterRow* row) {
-    if (KeptPrinters().Find(key, row)) return ERROR_SUCCESS;
+    if (KeptPrinters().Find(key, key, row)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         const db::CommitMark before = t.Mark();
         Stmt s(t, kPrinterByKey);
         if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
         *row = ReadRow(s);
-        KeptPrinters().Keep(key, before, t.Mark(), *row);
+        KeptPrinters().Keep(t, key, key, before, *row);
         return ERROR_SUCCESS;
     });
 }
 
 // The driver's part of the row only: the model reader asks for it twice per open.
 DWORD LoadDriver(const std::u16string& key, PrinterRow* row) {
-    if (KeptDrivers().Find(key, row)) return ERROR_SUCCESS;
+    if (KeptDrivers().Find(key, key, row)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         const db::CommitMark before = t.Mark();
         Stmt s(t,
@@ -97,7 +100,7 @@ DWORD LoadDriver(const std::u16string& key, PrinterRow* row) {
         row->driverPath = s.ColText(3);
         row->helpFile = s.ColText(4);
         row->monitorName = s.ColText(5);
-        KeptDrivers().Keep(key, before, t.Mark(), *row);
+        KeptDrivers().Keep(t, key, key, before, *row);
         return ERROR_SUCCESS;
     });
 }

@@ -16,6 +16,22 @@
 namespace plat::spool {
 namespace {
 
+// A trigger that moves on the version of `scope` (an expression of the changed row) after each
+// `op` on `table`; the second form moves two scopes (an update's old and new rows). No conflict
+// clause: the outer statement's, an upsert's among them, would override it.
+// clang-format off
+#define VQ_VERSION_BUMP(scope)                                                              \
+    " INSERT INTO versions(scope, n) SELECT " scope ", 0 WHERE " scope " IS NOT NULL"      \
+    " AND NOT EXISTS (SELECT 1 FROM versions WHERE scope = " scope ");"                    \
+    " UPDATE versions SET n = n + 1 WHERE scope = " scope ";"
+#define VQ_VERSION_TRIGGERS(table, op, scope)                                               \
+    "CREATE TRIGGER IF NOT EXISTS version_" table "_" op " AFTER " op " ON " table         \
+    " BEGIN" VQ_VERSION_BUMP(scope) " END;"
+#define VQ_VERSION_TRIGGERS2(table, op, first, second)                                      \
+    "CREATE TRIGGER IF NOT EXISTS version_" table "_" op " AFTER " op " ON " table         \
+    " BEGIN" VQ_VERSION_BUMP(first) VQ_VERSION_BUMP(second) " END;"
+// clang-format on
+
 // Step 1 of the schema is the first store's; step 2 records which process writes each job,
 // so the jobs of a writer that died can be told from those still being written.
 constexpr const char* kSchema[] = {
@@ -35,6 +51,26 @@ constexpr const char* kSchema[] = {
     " status INTEGER, pages INTEGER, size INTEGER);",
     "ALTER TABLE jobs ADD COLUMN writer_pid INTEGER;"
     "ALTER TABLE jobs ADD COLUMN writer_start INTEGER;",
+    // Step 3: a version per printer ('P' and its key: its row and printer data), per printer's
+    // jobs ('J' and the key) and of the added forms ('F'), moved on by every commit that changes
+    // them, so that an answer kept in memory outlives another printer's or another kind's
+    // commits.
+    // clang-format off
+    "CREATE TABLE IF NOT EXISTS versions(scope TEXT PRIMARY KEY, n INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    VQ_VERSION_TRIGGERS("printers", "INSERT", "'P' || NEW.key")
+    VQ_VERSION_TRIGGERS("printers", "DELETE", "'P' || OLD.key")
+    VQ_VERSION_TRIGGERS2("printers", "UPDATE", "'P' || OLD.key", "'P' || NEW.key")
+    VQ_VERSION_TRIGGERS("printer_data", "INSERT", "'P' || NEW.printer")
+    VQ_VERSION_TRIGGERS("printer_data", "DELETE", "'P' || OLD.printer")
+    VQ_VERSION_TRIGGERS2("printer_data", "UPDATE", "'P' || OLD.printer", "'P' || NEW.printer")
+    VQ_VERSION_TRIGGERS("jobs", "INSERT", "'J' || NEW.printer")
+    VQ_VERSION_TRIGGERS("jobs", "DELETE", "'J' || OLD.printer")
+    VQ_VERSION_TRIGGERS2("jobs", "UPDATE", "'J' || OLD.printer", "'J' || NEW.printer")
+    VQ_VERSION_TRIGGERS("forms", "INSERT", "'F'")
+    VQ_VERSION_TRIGGERS("forms", "DELETE", "'F'")
+    VQ_VERSION_TRIGGERS("forms", "UPDATE", "'F'"),
+    // clang-format on
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.
@@ -70,6 +106,31 @@ std::u16string Fold(std::u16string_view name) {
     for (auto& ch : out)
         ch = FoldCase(ch);
     return out;
+}
+
+bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'P' || ?1");
+    const DWORD found = s.Text(1, key).Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+    // A printer not written since the versions began is at version 0.
+    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return true;
+}
+
+bool FormsVersion(db::Transaction& t, const int&, int64_t* version) {
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'F'");
+    const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return true;
+}
+
+bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
+    db::Stmt s(t, "SELECT total(n) FROM versions WHERE scope IN ('P' || ?1, 'J' || ?1)");
+    if (!s.Text(1, key).Row()) return false;
+    // Both only ever grow, so their sum moves whenever either does.
+    *version = s.ColInt(0);
+    return true;
 }
 
 db::Store& SpoolerStore() {

@@ -26,6 +26,12 @@ using db::Transaction;
 // when body answers ERROR_SUCCESS and rolls back otherwise. Answers body's error or the
 // layer's error for a database failure.
 db::Store& SpoolerStore();
+// The versions of a printer (by key) that kept answers stand on: its row and printer data, and
+// those with its jobs as well (db::VersionReader).
+bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
+bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
+// The version of the added forms (one scope: the argument is unused).
+bool FormsVersion(db::Transaction& t, const int& scope, int64_t* version);
 template <class Body>
 DWORD WithDb(Access access, Body&& body) {
     db::Transaction t(SpoolerStore(), access);

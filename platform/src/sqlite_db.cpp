@@ -23,6 +23,12 @@ namespace {
 // A writer in another process holds the write lock for one call; this is far beyond that.
 constexpr int kBusyTimeoutMs = 10000;
 
+// The log is copied into the database once it holds this many pages, and cut back to this many
+// bytes when it starts over: every process that opens a store first reads the whole log back,
+// and the store's processes never close it, so a log left to grow would be read back in
+// megabytes by each new process. A job's writes fit several times over.
+constexpr const char* kLogBounds = "PRAGMA wal_autocheckpoint=64; PRAGMA journal_size_limit=262144";
+
 // Every store of the process, so the layer's reset closes them all. Like the stores, the list
 // is never destroyed: a call made while the process's statics are torn down still finds it.
 struct StoreList {
@@ -186,6 +192,7 @@ int OpenWritable(const StoreKind& kind, const std::string& folder, const std::st
     if (rc == SQLITE_OK && version < kind.stepCount) rc = RunSteps(db, kind, version);
     close(folderFd);
     if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) rc = Exec(db, kLogBounds);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return rc;

@@ -177,48 +177,109 @@ class Stmt {
     DWORD error_ = 0;
 };
 
-// Answers of reads kept beside the commit mark they were read at. One is handed out again only
-// while its store's mark is still that one, so no commit of any process can have changed it
-// since: the store answers from memory, as the Windows spooler and registry do, yet never stale.
-template <class Key, class Answer>
+// Reads, in the caller's transaction, the version of one scope of a store: a number that every
+// commit changing the rows of that scope moves on (the store's triggers keep it) and no other
+// commit moves. False where the store keeps none (a store older than its versions).
+template <class Scope>
+using VersionReader = bool (*)(Transaction& t, const Scope& scope, int64_t* version);
+
+// Answers of reads kept beside the commit mark they were read at and the version of the scope of
+// rows they stand on. One is handed out again while its store's mark is still that one, so no
+// commit of any process can have changed it since; after another commit, while its scope is
+// still at that version, which one read of the version (shared by every answer of the scope)
+// tells. The store answers from memory, as the Windows spooler and registry do, yet never stale.
+template <class Key, class Answer, class Scope>
 class KeptReads {
   public:
-    explicit KeptReads(Store& (*store)()) : store_(store) {}
+    KeptReads(Store& (*store)(), VersionReader<Scope> version) : store_(store), version_(version) {}
 
     // True with the kept answer while it still holds. The store is asked without this lock
     // held: a read keeps its answer while it holds the store's.
-    bool Find(const Key& key, Answer* answer) {
+    bool Find(const Key& key, const Scope& scope, Answer* answer) {
         Kept kept;
+        Seen seen;
+        bool known = false;
         {
             std::lock_guard guard(lock_);
             auto it = kept_.find(key);
             if (it == kept_.end()) return false;
             kept = it->second;
+            auto at = scopes_.find(scope);
+            known = at != scopes_.end();
+            if (known) seen = at->second;
         }
-        if (!store_().Unchanged(kept.mark)) return false;
+        if (store_().Unchanged(kept.mark)) {
+            *answer = std::move(kept.answer);
+            return true;
+        }
+        // Another commit since: the answer holds while its scope is at the version it was read
+        // at, on the same connection (another machine root is another store).
+        if (!known || !store_().Unchanged(seen.mark)) {
+            if (!ReadVersion(scope, &seen)) return false;
+        }
+        if (seen.mark.connection != kept.mark.connection || seen.version != kept.version)
+            return false;
+        {
+            std::lock_guard guard(lock_);
+            auto it = kept_.find(key);
+            if (it != kept_.end() && it->second.version == kept.version &&
+                it->second.mark.connection == seen.mark.connection)
+                it->second.mark = seen.mark;
+        }
         *answer = std::move(kept.answer);
         return true;
     }
-    // Keeps what one read answered, when the marks taken before and after it agree.
-    void Keep(const Key& key, const CommitMark& before, const CommitMark& after,
+    // Keeps what one read of transaction `t` answered, `before` being the mark taken before it:
+    // the scope's version is read in the same transaction, and the answer kept when no commit
+    // came in between.
+    void Keep(Transaction& t, const Key& key, const Scope& scope, const CommitMark& before,
               const Answer& answer) {
-        if (before.empty() || !(before == after)) return;
+        int64_t version = 0;
+        if (before.empty() || !version_(t, scope, &version)) return;
+        if (!(before == t.Mark())) return;
         std::lock_guard guard(lock_);
         // Answers of stores gone by or long changed are never asked for again: a bound is all
         // the clean-up they need.
         if (kept_.size() >= kMostKept) kept_.clear();
-        kept_[key] = Kept{before, answer};
+        if (scopes_.size() >= kMostKept) scopes_.clear();
+        kept_[key] = Kept{before, version, answer};
+        scopes_[scope] = Seen{before, version};
     }
 
   private:
     static constexpr size_t kMostKept = 1024;
     struct Kept {
         CommitMark mark;
+        int64_t version = 0;
         Answer answer;
     };
+    // A scope's version as one read saw it, at that read's mark.
+    struct Seen {
+        CommitMark mark;
+        int64_t version = 0;
+    };
+
+    bool ReadVersion(const Scope& scope, Seen* seen) {
+        Seen now;
+        {
+            Transaction t(store_(), Access::kReadEach);
+            if (t.status() != 0) return false;
+            now.mark = t.Mark();
+            if (now.mark.empty() || !version_(t, scope, &now.version) || !(now.mark == t.Mark()))
+                return false;
+        }
+        std::lock_guard guard(lock_);
+        if (scopes_.size() >= kMostKept) scopes_.clear();
+        scopes_[scope] = now;
+        *seen = now;
+        return true;
+    }
+
     Store& (*store_)();
+    VersionReader<Scope> version_;
     std::mutex lock_;
     std::map<Key, Kept> kept_;
+    std::map<Scope, Seen> scopes_;
 };
 
 }  // namespace plat::db

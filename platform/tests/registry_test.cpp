@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -504,6 +505,46 @@ TEST_F(Registry, AnswersReadAgainFollowAnotherProcesssWrites) {
     RegCloseKey(key);
 }
 
+// What another process writes into other keys leaves the answers kept of a key standing; what
+// it writes into that key, or a key made on a path kept as missing, is seen by the next call.
+TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"StatusTool", u"idle"), ERROR_SUCCESS);
+    HKEY other = Create(HKEY_CURRENT_USER, u"Software\\Other");
+    ASSERT_EQ(SetText(other, u"StatusTool", u"idle"), ERROR_SUCCESS);
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    struct Step {
+        const char* path;  // written by the peer; null: nothing
+        const char* value;
+        const char16_t* seen;
+        const char16_t* seenOther;
+        LONG kept;  // the answer of opening Software\Vq\Kept
+    } steps[] = {
+        {nullptr, nullptr, u"idle", u"idle", ERROR_FILE_NOT_FOUND},
+        {"Software\\Other", "busy", u"idle", u"busy", ERROR_FILE_NOT_FOUND},
+        {"Software\\Vq", "running", u"running", u"busy", ERROR_FILE_NOT_FOUND},
+        {"Software\\Vq\\Kept", "made", u"running", u"busy", ERROR_SUCCESS},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path ? step.path : "first");
+        if (step.path) {
+            pid_t pid = StartPeer({Root(), user, "set", step.path, "StatusTool", step.value});
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(WaitPeer(pid), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(QueryText(key, u"StatusTool"), step.seen);
+            EXPECT_EQ(QueryText(other, u"StatusTool"), step.seenOther);
+            HKEY kept = nullptr;
+            EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
+                      step.kept);
+            if (kept) RegCloseKey(kept);
+        }
+    }
+    RegCloseKey(other);
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
@@ -583,6 +624,26 @@ TEST_F(Registry, AFlushPutsEveryWriteIntoTheDatabaseFileItself) {
                                "SELECT count(*) FROM reg_value WHERE hex(data) ="
                                " '6F006E0020006400690073006B000000'"),  // "on disk"
               1);
+}
+
+// The store's processes keep it open for their whole life, and each new process reads the
+// whole log back when it opens the store: the log must stay small however much is written.
+TEST_F(Registry, TheLogStaysBoundedOverManyWrites) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vq");
+    const std::vector<BYTE> record(2048, 0x5A);
+    const std::string log = Root() + "/system/registry.db-wal";
+    std::uintmax_t largest = 0;
+    // Eight megabytes in all, written a value at a time as a job's temporary files are logged.
+    for (int i = 0; i < 4096; ++i) {
+        const std::u16string name = u"Page" + plat::FromUtf8(std::to_string(i % 64));
+        ASSERT_EQ(SetBytes(key, name.c_str(), REG_BINARY, record.data(), record.size()),
+                  ERROR_SUCCESS);
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(log, ec));
+    }
+    RegCloseKey(key);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, std::uintmax_t{512} << 10);
 }
 
 // Runs `check` in a child process for which the machine root is read-only: another user's

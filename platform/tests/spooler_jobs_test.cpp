@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,31 @@ TEST_F(SpoolerTest, JobsGetTheirOwnIdsAndFiles) {
     std::vector<plat::SpoolJob> jobs;
     ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
     EXPECT_EQ(jobs.size(), 2u);
+}
+
+// Every process that opens the spooler first reads its whole log back, and the spooler's
+// processes never close it: however many jobs are written, the log stays small.
+TEST_F(SpoolerTest, TheLogStaysBoundedOverManyJobs) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    const std::vector<BYTE> record(8192, 0x5A);
+    const std::string log = Root() + "/system/spooler.db-wal";
+    std::uintmax_t largest = 0;
+    for (int job = 0; job < 120; ++job) {
+        auto doc = Doc(u"job", nullptr);
+        ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+        ASSERT_TRUE(EndDocPrinter(h));
+        const std::u16string name = u"Page" + plat::FromUtf8(std::to_string(job % 16));
+        ASSERT_EQ(
+            SetPrinterDataW(h, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
+                            const_cast<BYTE*>(record.data()), static_cast<DWORD>(record.size())),
+            0u);
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(log, ec));
+    }
+    ClosePrinter(h);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, std::uintmax_t{512} << 10);
 }
 
 TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "spooler_fixture.h"
@@ -160,6 +161,122 @@ TEST_F(SpoolerTest, AnswersReadAgainFollowAnotherProcesssChanges) {
     EXPECT_EQ(value(u"New", &type), 3);
     EXPECT_EQ(port(), u"LPT2:");
     EXPECT_NE(dataFile().find(u"OTHER.DDD"), std::u16string::npos);
+    ClosePrinter(h);
+}
+
+// A second process that writes as the spooler does on every job: mode "other" a value and a
+// job of the printer "Other", mode "office" a job of "Office", mode "value" a value of "Office";
+// mode "form" adds a form.
+TEST(SpoolerChildProcess, Touch) {
+    const char* root = std::getenv("VQ_MACHINE_ROOT");
+    const std::string mode = TestChildMode();
+    if (mode.empty() || !root) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(root);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    const char16_t* printer = mode == "other" ? u"Other" : u"Office";
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer), &h, &all));
+    if (mode == "form") {
+        FORM_INFO_1W form{
+            FORM_USER, const_cast<LPWSTR>(u"Touched"), {100000, 200000}, {0, 0, 100000, 200000}};
+        ASSERT_TRUE(AddFormW(h, 1, reinterpret_cast<LPBYTE>(&form)));
+        ClosePrinter(h);
+        return;
+    }
+    if (mode != "office") {
+        DWORD value = 7;
+        ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(&value), 4),
+                  0u);
+    }
+    if (mode != "value") {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(u"touch"), nullptr, nullptr};
+        ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+        ASSERT_TRUE(EndDocPrinter(h));
+    }
+    ClosePrinter(h);
+}
+
+// What another process writes for another printer leaves the answers kept of this one standing;
+// what it writes for this one, a value or a job (which the printer's job count shows), is seen by
+// the very next call.
+TEST_F(SpoolerTest, KeptAnswersOutliveOtherPrintersWritesAndFollowTheirOwn) {
+    ASSERT_EQ(plat::AddTestPrinter(Setup(u"Other")), 0u);
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"Kept", 1), 0u);
+    auto value = [&] {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), &type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    };
+    auto jobs = [&] {
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return -1;
+        return static_cast<int>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs);
+    };
+    auto dataFile = [&] {
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(h, nullptr, 2, info.data(), 4096, &needed))
+            return std::u16string(u"?");
+        return std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDataFile);
+    };
+    auto touch = [&](const char* mode) {
+        ChildProcess child("SpoolerChildProcess.Touch", Root(), mode);
+        ASSERT_TRUE(child.Started());
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    };
+    struct Step {
+        const char* mode;  // null: no write before the reads
+        int value, jobs;
+    } steps[] = {
+        {nullptr, 1, 0}, {"other", 1, 0}, {"office", 1, 1}, {"other", 1, 1}, {"value", 7, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode ? step.mode : "first");
+        if (step.mode) touch(step.mode);
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(value(), step.value);
+            EXPECT_EQ(jobs(), step.jobs);
+            EXPECT_NE(dataFile().find(u"MODEL.DDD"), std::u16string::npos);
+        }
+    }
+    ClosePrinter(h);
+}
+
+// The forms listed before are listed from memory; a form another process adds is in the next
+// list.
+TEST_F(SpoolerTest, AFormAnotherProcessAddsIsListedNext) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    auto names = [&] {
+        std::vector<BYTE> buffer(65536);
+        DWORD needed = 0, count = 0;
+        std::vector<std::u16string> listed;
+        if (!EnumFormsW(h, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count))
+            return listed;
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            listed.emplace_back(forms[i].pName);
+        return listed;
+    };
+    const std::vector<std::u16string> before = names();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(names(), before);
+    ChildProcess child("SpoolerChildProcess.Touch", Root(), "form");
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::u16string> after = before;
+    after.push_back(u"Touched");
+    EXPECT_EQ(names(), after);
+    EXPECT_EQ(names(), after);
     ClosePrinter(h);
 }
 
