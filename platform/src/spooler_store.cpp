@@ -35,6 +35,10 @@ constexpr const char* kSchema[] = {
     " status INTEGER, pages INTEGER, size INTEGER);",
     "ALTER TABLE jobs ADD COLUMN writer_pid INTEGER;"
     "ALTER TABLE jobs ADD COLUMN writer_start INTEGER;",
+    // Step 3: the ports, with the status their monitor last gave each.
+    "CREATE TABLE IF NOT EXISTS ports(key TEXT PRIMARY KEY, name TEXT NOT NULL, monitor TEXT,"
+    " description TEXT, type INTEGER, ip_address TEXT, status INTEGER, status_text TEXT,"
+    " severity INTEGER);",
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.
