@@ -1,0 +1,175 @@
+// The monitor's entry and its ports, through the MONITOR2 entries of both builds against the
+// scripted underlying port monitor.
+#include <cstring>
+
+#include "langmon_fixture.h"
+#include "plat/facts.h"
+#include "plat/winsock.h"
+
+namespace {
+
+LPWSTR W(const char16_t* s) {
+    return const_cast<LPWSTR>(s);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Builds, LangmonTest, ::testing::Values(1, 2));
+
+TEST_P(LangmonTest, InitializeChecksMonitorInitAndGivesTheEightEntries) {
+    plat::MonitorInit init(u"LM");
+    HANDLE handle = nullptr;
+    MONITORINIT bad = *init.get();
+    bad.pMonitorReg = nullptr;
+    SetLastError(0);
+    EXPECT_EQ(init_(&bad, &handle), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    bad = *init.get();
+    bad.hSpooler = nullptr;
+    EXPECT_EQ(init_(&bad, &handle), nullptr);
+
+    MONITOR2* table = Start();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cbSize, 160u);
+    EXPECT_NE(table->pfnOpenPortEx, nullptr);
+    EXPECT_NE(table->pfnStartDocPort, nullptr);
+    EXPECT_NE(table->pfnWritePort, nullptr);
+    EXPECT_NE(table->pfnReadPort, nullptr);
+    EXPECT_NE(table->pfnEndDocPort, nullptr);
+    EXPECT_NE(table->pfnClosePort, nullptr);
+    EXPECT_NE(table->pfnGetPrinterDataFromPort, nullptr);
+    EXPECT_NE(table->pfnShutdown, nullptr);
+    EXPECT_EQ(table->pfnEnumPorts, nullptr);
+    EXPECT_EQ(table->pfnOpenPort, nullptr);
+    EXPECT_EQ(table->pfnSetPortTimeOuts, nullptr);
+    EXPECT_EQ(table->pfnXcvOpenPort, nullptr);
+    EXPECT_EQ(table->pfnSendRecvBidiDataFromPort, nullptr);
+    table->pfnShutdown(monitor_);
+}
+
+TEST_P(LangmonTest, PortsOpenOnceByNameAndWinsockFollowsTheOpenPorts) {
+    MONITOR2* table = Start();
+    ASSERT_NE(table, nullptr);
+    HANDLE handle = nullptr;
+    EXPECT_FALSE(table->pfnOpenPortEx(monitor_, plat::ScriptedPortMonitorHandle(), W(u"NExx:"),
+                                      nullptr, &handle, plat::ScriptedPortMonitor()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINT_MONITOR));
+    HANDLE nexx = Open(table, u"nexx:");
+    HANDLE lpt = Open(table, u"LPT1:");
+    EXPECT_EQ(plat::WinsockStarts(), 1);
+    EXPECT_FALSE(table->pfnOpenPortEx(monitor_, plat::ScriptedPortMonitorHandle(), W(u"lpt1:"),
+                                      nullptr, &handle, plat::ScriptedPortMonitor()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_TRUE(plat::ReadPortRecord(u"LPT1:").open);
+
+    plat::PortScript refusing;
+    refusing.openError = ERROR_ACCESS_DENIED;
+    plat::ScriptPort(u"COM1:", refusing);
+    EXPECT_FALSE(table->pfnOpenPortEx(monitor_, plat::ScriptedPortMonitorHandle(), W(u"COM1:"),
+                                      nullptr, &handle, plat::ScriptedPortMonitor()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    EXPECT_TRUE(table->pfnClosePort(lpt));
+    EXPECT_FALSE(plat::ReadPortRecord(u"LPT1:").open);
+    EXPECT_EQ(plat::WinsockStarts(), 1);
+    EXPECT_TRUE(table->pfnClosePort(nexx));
+    EXPECT_EQ(plat::WinsockStarts(), 0);
+    // A handle no longer listed is passed over.
+    EXPECT_TRUE(table->pfnClosePort(lpt));
+    EXPECT_FALSE(table->pfnClosePort(nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // The same name opens again once closed.
+    EXPECT_TRUE(table->pfnClosePort(Open(table, u"lpt1:")));
+}
+
+TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
+                              u"QT TCP/IP DPU Port\\Ports\\DPU_1",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    RegCloseKey(key);
+    MONITOR2* table = Start();
+    HANDLE port = Open(table, u"DPU_1");
+    DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(table->pfnStartDocPort(port, W(u"Office"), 5, 1, reinterpret_cast<LPBYTE>(&doc)));
+    std::vector<BYTE> job(1000);
+    for (size_t i = 0; i < job.size(); ++i)
+        job[i] = static_cast<BYTE>(i);
+    DWORD written = 0;
+    ASSERT_TRUE(table->pfnWritePort(port, job.data(), 1000, &written));
+    EXPECT_EQ(written, 1000u);
+    EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written.size(), 920u);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
+    EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written, job);
+    EXPECT_TRUE(table->pfnClosePort(port));
+}
+
+TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
+    MONITOR2* table = Start();
+    plat::PortScript script;
+    script.writes = {{0, 0}, {0, ERROR_TIMEOUT}, {10, 0}};
+    plat::ScriptPort(u"LPT1:", script);
+    HANDLE port = Open(table, u"LPT1:");
+    DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(table->pfnStartDocPort(port, W(u"Office"), 9, 1, reinterpret_cast<LPBYTE>(&doc)));
+    std::vector<BYTE> job(25, 0x41);
+    size_t sent = 0;
+    int calls = 0;
+    while (sent < job.size() && calls < 10) {
+        DWORD written = 0;
+        ASSERT_TRUE(table->pfnWritePort(port, job.data() + sent,
+                                        static_cast<DWORD>(job.size() - sent), &written));
+        sent += written;
+        ++calls;
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(plat::ReadPortRecord(u"LPT1:").written, job);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
+    EXPECT_TRUE(table->pfnClosePort(port));
+}
+
+TEST_P(LangmonTest, ResetConnectionEndsTheWriteWithItsError) {
+    MONITOR2* table = Start();
+    plat::PortScript script;
+    script.writes = {{0, WSAECONNRESET}};
+    plat::ScriptPort(u"USB001", script);
+    HANDLE port = Open(table, u"USB001");
+    DWORD written = 7;
+    BYTE data[4] = {};
+    EXPECT_FALSE(table->pfnWritePort(port, data, 4, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAECONNRESET));
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(table->pfnClosePort(port));
+}
+
+TEST_P(LangmonTest, ReadPortStartsTheStatusDocumentAndAUsbGenFailureIsAnEmptyRead) {
+    MONITOR2* table = Start();
+    plat::PortScript script;
+    script.readErrors = {ERROR_GEN_FAILURE};
+    script.replies = {'O', 'K'};
+    plat::ScriptPort(u"USB001", script);
+    HANDLE port = Open(table, u"USB001");
+    BYTE buffer[1000];
+    memset(buffer, 0xEE, sizeof buffer);
+    DWORD read = 99;
+    ASSERT_TRUE(table->pfnReadPort(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(read, 0u);
+    ASSERT_TRUE(table->pfnReadPort(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(read, 2u);
+    auto record = plat::ReadPortRecord(u"USB001");
+    EXPECT_EQ(record.calls[1], "StartDocPort 4294967295 3 VUDORU Doc");
+    EXPECT_FALSE(record.started);
+    // A USB start sets the USB time-outs.
+    ASSERT_FALSE(record.timeouts.empty());
+    EXPECT_EQ(record.timeouts[0].WriteTotalTimeoutConstant, 10000u);
+    EXPECT_EQ(record.timeouts[0].ReadTotalTimeoutConstant, 10u);
+
+    plat::PortScript busy;
+    busy.startError = ERROR_ACCESS_DENIED;
+    plat::ScriptPort(u"USB001", busy);
+    EXPECT_FALSE(table->pfnReadPort(port, buffer, sizeof buffer, &read));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_TRUE(table->pfnClosePort(port));
+}
