@@ -40,12 +40,6 @@ class LogsTest : public LangmonInnerTest {
         SetValue(service + u"\\4.1\\RiZADAzoruzu", u"CurrentVersion", u"2.0");
         SetValue(service + u"\\4.1\\RiZADAzoruzu\\2.0", u"RunMode", runMode);
     }
-    void Start() {
-        init_ = std::make_unique<plat::MonitorInit>(u"LM");
-        HANDLE handle = nullptr;
-        ASSERT_NE(lm::Lm_InitializePrintMonitor2(init_->get(), &handle), nullptr);
-    }
-    std::unique_ptr<plat::MonitorInit> init_;
 };
 
 }  // namespace
