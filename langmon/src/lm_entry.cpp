@@ -117,6 +117,7 @@ BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD L
         c->startedForStatus = 0;
         c->lookAheadLength = 0;
         c->lookAheadValid = 0;
+        c->holdingBack = 0;
     }
     Lm_ReleasePortMutex(c, taken);
     SetLastError(error);
@@ -130,10 +131,11 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
     BOOL ok;
     if (c->portMode & kPortModeFlowControlled) {
         ok = Lm_WriteChunkedLookAhead(c, pBuffer, cbBuf, pcbWritten);
-    } else if ((c->kind & LMPORT_TWO_WAY) && (c->kind & LMPORT_DPU_TCP)) {
-        ok = Lm_WriteHoldBack(c, pBuffer, cbBuf, pcbWritten);
-    } else {
+    } else if (Lm_IsLptPort(c->portName) || Lm_IsUsbPort(c->portName) ||
+               (c->kind & LMPORT_STD_TCP)) {
         ok = Lm_WriteWholeLookAhead(c, pBuffer, cbBuf, pcbWritten);
+    } else {
+        ok = Lm_WriteHoldBack(c, pBuffer, cbBuf, pcbWritten);
     }
     DWORD error = GetLastError();
     if (*pcbWritten) c->state |= LMSTATE_DATA_SENT;
@@ -165,7 +167,8 @@ BOOL WINAPI EndDocPort(HANDLE hPort) {
     LmPortContext* c = Context(hPort);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
     bool taken = Lm_TakePortMutex(c);
-    if ((c->kind & LMPORT_TWO_WAY) && (c->kind & LMPORT_DPU_TCP)) Lm_FlushHoldBack(c);
+    // What the hold-back strategy still holds of the job goes out at its end.
+    Lm_FlushHoldBack(c);
     BOOL ok = TRUE;
     if (c->state & LMSTATE_PORT_STARTED) ok = Lm_EndUnderlyingPort(c);
     c->state &= ~(LMSTATE_PORT_STARTED | LMSTATE_IN_JOB | LMSTATE_DATA_SENT);

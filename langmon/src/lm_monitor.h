@@ -94,6 +94,8 @@ struct LmPortContext {
     int32_t lookAheadValid;
     char lookAhead[kLookAheadSize + 1];
     uint32_t lookAheadLength;
+    // The window holds job bytes not yet sent (the hold-back strategy), not a copy of sent ones.
+    int32_t holdingBack;
     DWORD lastWriteError;
     int32_t writeFailed;
     int32_t jobEndCount;

@@ -18,7 +18,6 @@ constexpr DWORD kFlowControlWaitMs = 200;
 constexpr DWORD kChunk = 4096;
 constexpr int kBufferedAttempts = 50;
 constexpr DWORD kBufferedRetryMs = 1000;
-constexpr DWORD kUsbReadGranule = 64;
 constexpr DWORD kDrainPauseMs = 1100;
 constexpr DWORD kDrainSecondPassAfter = 4500;
 constexpr DWORD kDrainSecondPassWaitMs = 4000;
@@ -208,6 +207,7 @@ BOOL Lm_WriteChunkedLookAhead(LmPortContext* c, const BYTE* data, DWORD length, 
 
 BOOL Lm_WriteHoldBack(LmPortContext* c, const BYTE* data, DWORD length, DWORD* written) {
     // The window and the new data, of which all but the newest 80 bytes go out now.
+    c->holdingBack = 1;
     DWORD window = c->lookAheadLength;
     uint64_t total = static_cast<uint64_t>(window) + length;
     *written = 0;
@@ -242,15 +242,19 @@ BOOL Lm_WriteHoldBack(LmPortContext* c, const BYTE* data, DWORD length, DWORD* w
 
 BOOL Lm_FlushHoldBack(LmPortContext* c) {
     BOOL ok = TRUE;
+    if (!c->holdingBack) return TRUE;
     DWORD offset = 0;
+    // A port that takes nothing for a moment is asked again, as for PJL commands, so that
+    // the job's last bytes are not lost to one busy answer.
     while (offset < c->lookAheadLength) {
         DWORD n = 0;
-        ok = Lm_WritePort(c, reinterpret_cast<BYTE*>(c->lookAhead) + offset,
-                          c->lookAheadLength - offset, &n);
-        if (!ok || n == 0) break;
+        ok = WriteWithRetries(c, reinterpret_cast<BYTE*>(c->lookAhead) + offset,
+                              c->lookAheadLength - offset, &n);
+        if (!ok) break;
         offset += n;
     }
     c->lookAheadLength = 0;
+    c->holdingBack = 0;
     return ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include "build_paths.h"
 #include "machine_test.h"
+#include "plat/clock.h"
 #include "plat/library.h"
 #include "plat/print_monitor.h"
 
@@ -17,6 +18,8 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
   protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // The monitor's waits of a second or more cost no real time.
+        plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
         std::u16string path = GetParam() == 1 ? u"C:\\Windows\\System32\\vqlangmon.dll"
                                               : u"C:\\Windows\\System32\\vqlangmon2.dll";
         DWORD error = 0;

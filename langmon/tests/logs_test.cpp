@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 
 #include "inner_fixture.h"
 #include "lm_entry.h"
@@ -100,4 +102,29 @@ TEST_F(LogsTest, LinesAreCutAndFieldsCannotBreakTheCsvOrTheLastError) {
     ASSERT_GE(trace.size(), expected.size());
     EXPECT_EQ(trace.substr(0, expected.size()), expected);
     EXPECT_EQ(trace.size() - expected.size(), 400u + 20u);
+}
+
+TEST_F(LogsTest, TraceEntriesOfTwoThreadsNeverMix) {
+    Configure(u"C:\\Logs", u"Debug");
+    CreateDirectoryW(u"C:\\Logs", nullptr);
+    Start();
+    std::latch ready(2);
+    auto trace = [&](const char* text) {
+        ready.arrive_and_wait();
+        for (int i = 0; i < 50; ++i)
+            lm::Lm_Trace("%s", text);
+    };
+    const std::string a(200, 'a'), b(200, 'b');
+    std::thread first(trace, a.c_str()), second(trace, b.c_str());
+    first.join();
+    second.join();
+    std::string log = ReadDriveFile("Logs/QTPJMSM4410LM.log");
+    const std::string stamp = "\n2024/01/31 09:05:07";
+    size_t entries = 0;
+    for (size_t at = 0; at < log.size(); at += stamp.size() + 200, ++entries) {
+        ASSERT_EQ(log.compare(at, stamp.size(), stamp), 0) << at;
+        std::string body = log.substr(at + stamp.size(), 200);
+        EXPECT_TRUE(body == a || body == b) << body;
+    }
+    EXPECT_EQ(entries, 100u);
 }

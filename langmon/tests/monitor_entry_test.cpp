@@ -1,6 +1,10 @@
 // The monitor's entry and its ports, through the MONITOR2 entries of both builds against the
 // scripted underlying port monitor.
+#include <algorithm>
 #include <cstring>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "langmon_fixture.h"
 #include "plat/facts.h"
@@ -104,6 +108,18 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
     ASSERT_TRUE(table->pfnEndDocPort(port));
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written, job);
     EXPECT_TRUE(table->pfnClosePort(port));
+
+    // Ports that are neither LPT, USB nor Standard TCP/IP hold back too: a short job goes out
+    // only at its end.
+    HANDLE com = Open(table, u"COM1:");
+    ASSERT_TRUE(table->pfnStartDocPort(com, W(u"Office"), 6, 1, reinterpret_cast<LPBYTE>(&doc)));
+    ASSERT_TRUE(table->pfnWritePort(com, job.data(), 50, &written));
+    EXPECT_EQ(written, 50u);
+    EXPECT_TRUE(plat::ReadPortRecord(u"COM1:").written.empty());
+    ASSERT_TRUE(table->pfnEndDocPort(com));
+    EXPECT_EQ(plat::ReadPortRecord(u"COM1:").written,
+              std::vector<BYTE>(job.begin(), job.begin() + 50));
+    EXPECT_TRUE(table->pfnClosePort(com));
 }
 
 TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
@@ -125,8 +141,9 @@ TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
         ++calls;
     }
     EXPECT_EQ(calls, 4);
-    EXPECT_EQ(plat::ReadPortRecord(u"LPT1:").written, job);
     ASSERT_TRUE(table->pfnEndDocPort(port));
+    // The look-ahead copy of the last bytes is never sent again at the end.
+    EXPECT_EQ(plat::ReadPortRecord(u"LPT1:").written, job);
     EXPECT_TRUE(table->pfnClosePort(port));
 }
 
@@ -172,4 +189,66 @@ TEST_P(LangmonTest, ReadPortStartsTheStatusDocumentAndAUsbGenFailureIsAnEmptyRea
     EXPECT_FALSE(table->pfnReadPort(port, buffer, sizeof buffer, &read));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
     EXPECT_TRUE(table->pfnClosePort(port));
+}
+
+TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
+    MONITOR2* table = Start();
+    ASSERT_NE(table, nullptr);
+    const char16_t* ports[] = {u"LPT1:", u"USB001", u"COM1:"};
+    HANDLE handles[3];
+    for (int i = 0; i < 3; ++i) {
+        plat::PortScript script;
+        // Every other write takes nothing, so each thread loops as the spooler does.
+        for (int w = 0; w < 40; ++w)
+            script.writes.push_back({w % 2 ? plat::kPortTakesAll : 0, 0});
+        script.replies.assign(64, 'R');
+        plat::ScriptPort(ports[i], script);
+        handles[i] = Open(table, ports[i]);
+    }
+    std::latch ready(4);
+    std::vector<BYTE> job(2000);
+    for (size_t i = 0; i < job.size(); ++i)
+        job[i] = static_cast<BYTE>(i * 7);
+    auto print = [&](int i) {
+        ready.arrive_and_wait();
+        DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
+        EXPECT_TRUE(table->pfnStartDocPort(handles[i], W(u"Office"), 10 + i, 1,
+                                           reinterpret_cast<LPBYTE>(&doc)));
+        size_t sent = 0;
+        while (sent < job.size()) {
+            DWORD written = 0;
+            DWORD piece = static_cast<DWORD>(std::min<size_t>(300, job.size() - sent));
+            EXPECT_TRUE(table->pfnWritePort(handles[i], job.data() + sent, piece, &written));
+            sent += written;
+        }
+        EXPECT_TRUE(table->pfnEndDocPort(handles[i]));
+    };
+    // A status reader on the first port meanwhile, which the port mutex keeps apart from its
+    // job.
+    auto read = [&] {
+        ready.arrive_and_wait();
+        BYTE buffer[16];
+        for (int r = 0; r < 4; ++r) {
+            DWORD got = 0;
+            EXPECT_TRUE(table->pfnReadPort(handles[0], buffer, sizeof buffer, &got));
+        }
+    };
+    std::thread a(print, 0), b(print, 1), c(print, 2), d(read);
+    a.join();
+    b.join();
+    c.join();
+    d.join();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plat::ReadPortRecord(ports[i]).written, job) << i;
+        EXPECT_TRUE(table->pfnClosePort(handles[i]));
+    }
+    // The reader's starts never fell inside the job: each start has its end before the next.
+    int open = 0;
+    for (const auto& call : plat::ReadPortRecord(ports[0]).calls) {
+        if (call.rfind("StartDocPort", 0) == 0) {
+            EXPECT_EQ(open++, 0) << call;
+        }
+        if (call == "EndDocPort") --open;
+    }
+    EXPECT_EQ(plat::WinsockStarts(), 0);
 }

@@ -125,6 +125,8 @@ TEST_F(PortIoTest, HoldBackSendsJobData80BytesLateAndCountsOnlyWhatWasSentOrKept
     EXPECT_EQ(c->lookAheadLength, 80u);
     ASSERT_TRUE(Lm_WriteHoldBack(c, job.data() + 90, 210, &written));
     EXPECT_EQ(written, 210u);
+    // A port busy for a moment at the job's end still gets the held bytes.
+    plat::AddPortWrites(u"DPU_1", {{0, 0}, {30, 0}});
     ASSERT_TRUE(Lm_FlushHoldBack(c));
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written, job);
     Lm_FreePortContext(c);
