@@ -90,6 +90,7 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
     DWORD began = GetTickCount();
     while (c->jobListHead && GetTickCount() - began < kCloseWaitForJobsMs)
         Sleep(kCloseJobPollMs);
+    Lm_StopPollThread(c);
     SetEvent(c->closeEvent);
     Lm_LockPort(c);
     c->underlying.pfnClosePort(c->underlyingPort);

@@ -143,6 +143,9 @@ void Lm_UnlockPort(LmPortContext* context);
 LmPortContext* Lm_FindPortContext(LmPortContext* list, LPCWSTR portName);
 LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName);
 BOOL Lm_FreePortContext(LmPortContext* context);
+// Ends the port's poll thread, if one was started, and joins it. Called with no lock held, as
+// the thread may be waiting for one.
+void Lm_StopPollThread(LmPortContext* context);
 bool Lm_IsListed(LmPortContext* context);
 
 // Port kinds.

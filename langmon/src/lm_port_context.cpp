@@ -105,20 +105,25 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
     return c;
 }
 
+void Lm_StopPollThread(LmPortContext* context) {
+    if (!context->pollThread) return;
+    // The thread is told to stop and joined by its handle: nothing waits on a guess of how long
+    // it takes to end.
+    context->state &= ~LMSTATE_POLL_ENABLED;
+    SetEvent(context->pollExitEvent);
+    if (context->pollEvent) SetEvent(context->pollEvent);
+    WaitForSingleObject(context->pollThread, INFINITE);
+    CloseHandle(context->pollThread);
+    context->pollThread = nullptr;
+}
+
 BOOL Lm_FreePortContext(LmPortContext* context) {
     LmPortContext** link = &Globals().ports;
     while (*link && *link != context)
         link = &(*link)->next;
     if (!*link) return FALSE;
     *link = context->next;
-    // A poll thread is told to stop and joined by its handle; nothing waits on a guess of how
-    // long it takes to end.
-    if (context->pollThread) {
-        context->state &= ~LMSTATE_POLL_ENABLED;
-        SetEvent(context->pollExitEvent);
-        WaitForSingleObject(context->pollThread, INFINITE);
-        CloseHandle(context->pollThread);
-    }
+    Lm_StopPollThread(context);
     FreeOwned(context);
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "inner_fixture.h"
 #include "lm_port_io.h"
 #include "lm_text.h"
+#include "plat/blocked.h"
 #include "plat/heaps.h"
 
 namespace {
@@ -54,6 +55,25 @@ TEST_F(PortContextTest, AContextIsMadeWholeOrNotAtAllAndFreesEverything) {
     EXPECT_EQ(Globals().ports, b);
     EXPECT_TRUE(Lm_FreePortContext(b));
     EXPECT_EQ(plat::LiveHeapBlocks(heap), 0u);
+}
+
+TEST_F(PortContextTest, FreeingAContextJoinsItsPollThread) {
+    LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
+    ASSERT_NE(c, nullptr);
+    c->state |= LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING;
+    // A thread that runs until the port tells it to stop.
+    c->pollThread = CreateThread(
+        nullptr, 16384,
+        [](LPVOID context) -> DWORD {
+            WaitForSingleObject(static_cast<LmPortContext*>(context)->pollExitEvent, INFINITE);
+            return 0;
+        },
+        c, 0, nullptr);
+    ASSERT_NE(c->pollThread, nullptr);
+    ASSERT_TRUE(plat::WaitForBlockedWaits(1, 10000));
+    EXPECT_TRUE(Lm_FreePortContext(c));
+    EXPECT_TRUE(plat::WaitForThreadsEnded(10000));
+    EXPECT_EQ(plat::LiveHeapBlocks(Globals().heap), 0u);
 }
 
 TEST_F(PortContextTest, TextHelpersCopyJoinAndCompareWhole) {
