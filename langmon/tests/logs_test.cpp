@@ -102,6 +102,12 @@ TEST_F(LogsTest, LinesAreCutAndFieldsCannotBreakTheCsvOrTheLastError) {
     ASSERT_GE(trace.size(), expected.size());
     EXPECT_EQ(trace.substr(0, expected.size()), expected);
     EXPECT_EQ(trace.size() - expected.size(), 400u + 20u);
+
+    // An entry longer than 511 bytes is cut there.
+    lm::Lm_Trace("%s", std::string(700, 'y').c_str());
+    std::string longer = ReadDriveFile("Logs/QTPJMSM4410LM.log");
+    EXPECT_EQ(longer.size() - trace.size(), 511u);
+    EXPECT_EQ(longer.back(), 'y');
 }
 
 TEST_F(LogsTest, TraceEntriesOfTwoThreadsNeverMix) {
