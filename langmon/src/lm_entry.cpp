@@ -21,6 +21,7 @@ constexpr char16_t kRefusedPortName[] = u"NExx:";
 constexpr DWORD kCloseWaitForJobsMs = 120000;
 constexpr DWORD kCloseJobPollMs = 1000;
 constexpr DWORD kCloseSettleMs = 300;
+constexpr DWORD kRetryPauseMs = 1000;
 
 void ReadOsVersion() {
     OSVERSIONINFOW info{};
@@ -46,6 +47,23 @@ size_t CountPorts() {
     for (LmPortContext* c = Globals().ports; c; c = c->next)
         ++n;
     return n;
+}
+
+// Whether the spooler is deleting the port's current job.
+bool IsJobDeleting(LmPortContext* c) {
+    HANDLE printer = nullptr;
+    if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return false;
+    DWORD needed = 0;
+    bool deleting = false;
+    GetJobW(printer, c->jobId, 1, nullptr, 0, &needed);
+    if (needed >= sizeof(JOB_INFO_1W)) {
+        auto* info = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
+        if (info && GetJobW(printer, c->jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed))
+            deleting = (info->Status & JOB_STATUS_DELETING) != 0;
+        Lm_FreeBlock(info);
+    }
+    ClosePrinter(printer);
+    return deleting;
 }
 
 BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
@@ -119,6 +137,9 @@ BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD L
         c->lookAheadLength = 0;
         c->lookAheadValid = 0;
         c->holdingBack = 0;
+        c->partialWrite = 0;
+        c->partialRemaining = 0;
+        c->state &= ~LMSTATE_JOB_DELETING;
     }
     Lm_ReleasePortMutex(c, taken);
     SetLastError(error);
@@ -128,9 +149,24 @@ BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD L
 BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
     LmPortContext* c = Context(hPort);
     if (!c || !pcbWritten || (!pBuffer && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
+    *pcbWritten = 0;
     bool taken = Lm_TakePortMutex(c);
+    bool usb = Lm_IsUsbPort(c->portName);
+    // After a USB write that took part of its data, the spooler offers the rest again; fewer
+    // bytes than were left over mean it may be deleting the job.
+    if (usb && Lm_IsOsXpOrLater() && c->partialWrite) {
+        if (cbBuf < c->partialRemaining && IsJobDeleting(c)) c->state |= LMSTATE_JOB_DELETING;
+        c->partialWrite = 0;
+        c->partialRemaining = 0;
+    }
     BOOL ok;
-    if (c->portMode & kPortModeFlowControlled) {
+    if (c->state & LMSTATE_JOB_DELETING) {
+        // The job is going: its data is taken without being sent.
+        c->lastWriteError = 0;
+        c->writeFailed = 0;
+        *pcbWritten = cbBuf;
+        ok = TRUE;
+    } else if (c->portMode & kPortModeFlowControlled) {
         ok = Lm_WriteChunkedLookAhead(c, pBuffer, cbBuf, pcbWritten);
     } else if (Lm_IsLptPort(c->portName) || Lm_IsUsbPort(c->portName) ||
                (c->kind & LMPORT_STD_TCP)) {
@@ -138,9 +174,19 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
     } else {
         ok = Lm_WriteHoldBack(c, pBuffer, cbBuf, pcbWritten);
     }
-    DWORD error = GetLastError();
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (*pcbWritten) c->state |= LMSTATE_DATA_SENT;
+    bool flowWriting = (c->portMode & kPortModeFlowControlled) && c->writingMark;
     Lm_ReleasePortMutex(c, taken);
+    // A printer that timed out, or a flow-controlled one that refused, gets a moment before
+    // the spooler offers the data again.
+    if (c->lastWriteError == ERROR_TIMEOUT && (usb || flowWriting)) Sleep(kRetryPauseMs);
+    if ((c->portMode & kPortModeFlowControlled) && (c->writeFailed || !ok)) Sleep(kRetryPauseMs);
+    if (usb && *pcbWritten < cbBuf && !(c->state & LMSTATE_JOB_DELETING)) {
+        c->partialWrite = 1;
+        c->partialNextByte = pBuffer[*pcbWritten];
+        c->partialRemaining = cbBuf - *pcbWritten;
+    }
     SetLastError(error);
     return ok;
 }
@@ -149,16 +195,20 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
     LmPortContext* c = Context(hPort);
     if (!c || !pcbRead) return Fail(ERROR_INVALID_PARAMETER);
     bool taken = Lm_TakePortMutex(c);
+    // A port a job has started is read as it is: starting and ending it here would end the
+    // job's document at the underlying monitor in the middle of its data.
+    bool startHere = !(c->state & LMSTATE_PORT_STARTED);
     DOC_INFO_3W doc{};
     doc.pDocName = const_cast<LPWSTR>(u"VUDORU Doc");
-    if (!Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc))) {
+    if (startHere &&
+        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc))) {
         Lm_ReleasePortMutex(c, taken);
         return Fail(ERROR_BUSY);
     }
     c->state |= LMSTATE_PORT_STARTED;
     BOOL ok = Lm_ReadUnderlyingPort(c, pBuffer, cbBuffer, pcbRead);
     DWORD error = GetLastError();
-    if (Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
+    if (startHere && Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
     Lm_ReleasePortMutex(c, taken);
     SetLastError(error);
     return ok;

@@ -99,7 +99,9 @@ struct LmPortContext {
     DWORD lastWriteError;
     int32_t writeFailed;
     int32_t jobEndCount;
-    int32_t partialWrite;
+    int32_t partialWrite;  // a USB write took part of what it was offered
+    BYTE partialNextByte;
+    uint32_t partialRemaining;
     uint32_t freeBufferBytes;
     uint8_t bufferBlockKb;
     int8_t freeBufferBlocks;

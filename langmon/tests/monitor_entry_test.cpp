@@ -8,6 +8,7 @@
 
 #include "langmon_fixture.h"
 #include "plat/facts.h"
+#include "plat/spooler.h"
 #include "plat/winsock.h"
 
 namespace {
@@ -183,6 +184,17 @@ TEST_P(LangmonTest, ReadPortStartsTheStatusDocumentAndAUsbGenFailureIsAnEmptyRea
     EXPECT_EQ(record.timeouts[0].WriteTotalTimeoutConstant, 10000u);
     EXPECT_EQ(record.timeouts[0].ReadTotalTimeoutConstant, 10u);
 
+    // During a job the port is read as the job started it, and stays started.
+    DOC_INFO_1W job{W(u"Job"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(table->pfnStartDocPort(port, W(u"Office"), 3, 1, reinterpret_cast<LPBYTE>(&job)));
+    size_t calls = plat::ReadPortRecord(u"USB001").calls.size();
+    ASSERT_TRUE(table->pfnReadPort(port, buffer, sizeof buffer, &read));
+    record = plat::ReadPortRecord(u"USB001");
+    ASSERT_EQ(record.calls.size(), calls + 1);
+    EXPECT_EQ(record.calls.back().rfind("ReadPort", 0), 0u);
+    EXPECT_TRUE(record.started);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
+
     plat::PortScript busy;
     busy.startError = ERROR_ACCESS_DENIED;
     plat::ScriptPort(u"USB001", busy);
@@ -251,4 +263,72 @@ TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
         if (call == "EndDocPort") --open;
     }
     EXPECT_EQ(plat::WinsockStarts(), 0);
+}
+
+TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSending) {
+    plat::PrinterSetup setup;
+    setup.name = u"Office";
+    setup.port = u"USB001";
+    setup.dataFile = u"MODEL.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(W(u"Office"), &printer, nullptr));
+    DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
+    DWORD jobs[2];
+    for (DWORD& job : jobs) {
+        job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(job, 0u);
+        ASSERT_TRUE(EndDocPrinter(printer));
+    }
+    ASSERT_EQ(plat::SetSpoolJobStatus(jobs[0], JOB_STATUS_PRINTING | JOB_STATUS_DELETING), 0u);
+
+    MONITOR2* table = Start();
+    plat::PortScript script;
+    script.writes = {{30, 0}, {30, 0}};
+    plat::ScriptPort(u"USB001", script);
+    HANDLE port = Open(table, u"USB001");
+    std::vector<BYTE> data(100, 0x5A);
+    // The job being deleted: after 30 of 100 bytes the spooler offers only 20 more.
+    ASSERT_TRUE(
+        table->pfnStartDocPort(port, W(u"Office"), jobs[0], 1, reinterpret_cast<LPBYTE>(&doc)));
+    DWORD written = 0;
+    ASSERT_TRUE(table->pfnWritePort(port, data.data(), 100, &written));
+    EXPECT_EQ(written, 30u);
+    ASSERT_TRUE(table->pfnWritePort(port, data.data(), 20, &written));
+    EXPECT_EQ(written, 20u);
+    ASSERT_TRUE(table->pfnWritePort(port, data.data(), 100, &written));
+    EXPECT_EQ(written, 100u);
+    EXPECT_EQ(plat::ReadPortRecord(u"USB001").written.size(), 30u);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
+
+    // A job not being deleted keeps printing whatever the spooler offers.
+    ASSERT_TRUE(
+        table->pfnStartDocPort(port, W(u"Office"), jobs[1], 1, reinterpret_cast<LPBYTE>(&doc)));
+    ASSERT_TRUE(table->pfnWritePort(port, data.data(), 100, &written));
+    EXPECT_EQ(written, 30u);
+    ASSERT_TRUE(table->pfnWritePort(port, data.data(), 20, &written));
+    EXPECT_EQ(written, 20u);
+    EXPECT_EQ(plat::ReadPortRecord(u"USB001").written.size(), 80u);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
+    EXPECT_TRUE(table->pfnClosePort(port));
+    ClosePrinter(printer);
+}
+
+TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
+    MONITOR2* table = Start();
+    plat::PortScript script;
+    script.writes = {{0, ERROR_TIMEOUT}};
+    plat::ScriptPort(u"USB001", script);
+    HANDLE port = Open(table, u"USB001");
+    BYTE data[10] = {};
+    DWORD written = 0;
+    ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(table->pfnWritePort(port, data, 10, &written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(GetTickCount64() - start, 1000u);
+    start = GetTickCount64();
+    ASSERT_TRUE(table->pfnWritePort(port, data, 10, &written));
+    EXPECT_EQ(written, 10u);
+    EXPECT_EQ(GetTickCount64() - start, 0u);
+    EXPECT_TRUE(table->pfnClosePort(port));
 }
