@@ -1,6 +1,9 @@
 # Compiler settings shared by every target of the tree.
 option(VQ_WERROR "Treat warnings as errors" OFF)
 option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# ThreadSanitizer: scripts/test builds only the language monitor's tests (and the platform they
+# need) in such a tree, since the monitor is the part that the spooler calls from many threads.
+option(VQ_TSAN "Build with ThreadSanitizer" OFF)
 # One clang tree serves the sanitizer tests and the libFuzzer targets: with clang, VQ_SANITIZE
 # also instruments every library for libFuzzer (fuzzer-no-link) and adds the targets of fuzz/.
 if(VQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -43,6 +46,10 @@ if(VQ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(VQ_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 # Only the fuzz targets link libFuzzer's main (-fsanitize=fuzzer); tests and tools run on the
 # sanitizer runtime's stand-ins for the coverage callbacks.

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <new>
+#include <random>
 
 #include "plat/machine.h"
 #include "plat/script.h"
@@ -38,9 +41,14 @@ struct ThreadState {
 };
 thread_local ThreadState t_com;
 
+std::deque<GUID> g_guids;
+HRESULT g_guidFailure = S_OK;
+
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_classes.clear();
+    g_guids.clear();
+    g_guidFailure = S_OK;
     ++g_resets;
     g_changed.notify_all();
 }
@@ -89,6 +97,16 @@ HRESULT Initialize(LPVOID reserved, DWORD model) {
 }  // namespace
 
 namespace plat {
+
+void ScriptGuids(std::vector<GUID> guids) {
+    std::lock_guard lock(g_mutex);
+    g_guids.assign(guids.begin(), guids.end());
+}
+
+void FailNextCoCreateGuid(HRESULT result) {
+    std::lock_guard lock(g_mutex);
+    g_guidFailure = result;
+}
 
 void RegisterComClass(const CLSID& clsid, ComClass comClass) {
     std::lock_guard lock(g_mutex);
@@ -168,6 +186,30 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
     made->Release();
     if (FAILED(hr)) *object = nullptr;
     return hr;
+}
+
+HRESULT WINAPI CoCreateGuid(GUID* guid) {
+    if (!guid) return E_INVALIDARG;
+    std::lock_guard lock(g_mutex);
+    if (g_guidFailure != S_OK) {
+        HRESULT failure = g_guidFailure;
+        g_guidFailure = S_OK;
+        return failure;
+    }
+    if (!g_guids.empty()) {
+        *guid = g_guids.front();
+        g_guids.pop_front();
+        return S_OK;
+    }
+    // A version-4 GUID: random bits with the version and variant set.
+    static std::mt19937_64 random{std::random_device{}()};
+    uint64_t high = random();
+    uint64_t low = random();
+    memcpy(guid, &high, 8);
+    memcpy(reinterpret_cast<BYTE*>(guid) + 8, &low, 8);
+    guid->Data3 = static_cast<WORD>((guid->Data3 & 0x0FFF) | 0x4000);
+    guid->Data4[0] = static_cast<BYTE>((guid->Data4[0] & 0x3F) | 0x80);
+    return S_OK;
 }
 
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T size) {

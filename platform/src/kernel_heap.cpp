@@ -170,6 +170,13 @@ size_t LivePrivateHeaps() {
     return g_privateHeaps.size();
 }
 
+size_t LiveHeapBlocks(HANDLE heap) {
+    std::shared_ptr<Heap> found = FindHeap(heap);
+    if (!found) return 0;
+    std::lock_guard lock(found->mutex);
+    return found->blocks.size();
+}
+
 void SetHeapCreateFailure(bool fails) {
     std::lock_guard lock(g_heapsMutex);
     g_failHeapCreate = fails;

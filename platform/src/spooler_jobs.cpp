@@ -159,6 +159,13 @@ uint64_t SpooledBytes(DWORD jobId) {
     return found ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
+DWORD SetSpoolJobStatus(DWORD jobId, DWORD status) {
+    return WithDb(Access::kWrite, [&](Transaction& t) {
+        Stmt s(t, "UPDATE jobs SET status = ?2 WHERE id = ?1");
+        return s.Int(1, jobId).Int(2, status).Change(ERROR_INVALID_PARAMETER);
+    });
+}
+
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
     return WithDb(Access::kReadEach, [&](Transaction& t) {
@@ -333,6 +340,43 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     CloseDocument(*handle);
     if (!flushed) return Fail(ERROR_WRITE_FAULT);
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                    LPDWORD pcbNeeded) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+    if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+    std::u16string printer, document, datatype, owner;
+    DWORD status = 0, pages = 0;
+    DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
+        Stmt s(t,
+               "SELECT printer_name, document, datatype, owner, status, pages FROM jobs"
+               " WHERE id = ?1 AND printer = ?2");
+        if (DWORD failed = s.Int(1, JobId).Text(2, handle->key).Find(ERROR_INVALID_PARAMETER))
+            return failed;
+        printer = s.ColText(0);
+        document = s.ColText(1);
+        datatype = s.ColText(2);
+        owner = s.ColText(3);
+        status = static_cast<DWORD>(s.ColInt(4));
+        pages = static_cast<DWORD>(s.ColInt(5));
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return Fail(error);
+    return PackAnswer(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W), [&](Packer& p) {
+        JOB_INFO_1W info{};
+        info.JobId = JobId;
+        info.pPrinterName = p.Str(printer);
+        info.pUserName = p.Str(owner);
+        info.pDocument = p.Str(document);
+        info.pDatatype = p.Str(datatype);
+        info.Status = status;
+        info.Priority = 1;
+        info.TotalPages = pages;
+        p.Fixed(0, info);
+    });
 }
 
 BOOL WINAPI AbortPrinter(HANDLE hPrinter) {

@@ -292,6 +292,12 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     auto handle = std::make_shared<PrinterHandle>();
     ACCESS_MASK desired = pDefault ? pDefault->DesiredAccess : 0;
     handle->server = !pPrinterName || !*pPrinterName;
+    if (!handle->server && XcvPortName(pPrinterName, &handle->xcvPort)) {
+        if (!PortListed(handle->xcvPort)) return Fail(ERROR_INVALID_PRINTER_NAME);
+        handle->access = desired;
+        *phPrinter = AddHandle(std::move(handle));
+        return TRUE;
+    }
     if (!handle->server) {
         std::u16string_view name(pPrinterName, plat::WideLength(pPrinterName));
         if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);

@@ -71,6 +71,10 @@ constexpr const char* kSchema[] = {
     VQ_VERSION_TRIGGERS("forms", "DELETE", "'F'")
     VQ_VERSION_TRIGGERS("forms", "UPDATE", "'F'"),
     // clang-format on
+    // Step 4: the ports, with the status their monitor last gave each.
+    "CREATE TABLE IF NOT EXISTS ports(key TEXT PRIMARY KEY, name TEXT NOT NULL, monitor TEXT,"
+    " description TEXT, type INTEGER, ip_address TEXT, status INTEGER, status_text TEXT,"
+    " severity INTEGER);",
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.

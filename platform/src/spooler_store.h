@@ -54,6 +54,8 @@ struct PrinterHandle {
     bool server = false;
     std::u16string name;  // the printer's stored name
     std::u16string key;   // its folded name
+    // A port monitor's handle (",XcvPort <port>"): the port's folded name, else empty.
+    std::u16string xcvPort;
     ACCESS_MASK access = 0;
     // The open document, if any.
     DWORD jobId = 0;
@@ -94,6 +96,11 @@ class Packer {
 // with ERROR_INSUFFICIENT_BUFFER and the size needed, else fills the buffer.
 BOOL PackAnswer(BYTE* buffer, DWORD cbBuf, DWORD* pcbNeeded, size_t fixedSize,
                 const std::function<void(Packer&)>& fill);
+
+// A printer name of the form ",XcvPort <port>" gives the port's folded name.
+bool XcvPortName(LPCWSTR printerName, std::u16string* portKey);
+// Whether the spooler lists the port of that folded name.
+bool PortListed(const std::u16string& portKey);
 
 // Sets the last error and answers FALSE, for the BOOL calls.
 BOOL Fail(DWORD error);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine_test.h"
+#include "plat/heaps.h"
 
 namespace {
 
@@ -173,3 +174,17 @@ TEST_F(KernelHeap, HeapDestroyFreesEveryBlockAndRetiresTheHandle) {
 }
 
 }  // namespace
+
+TEST_F(KernelHeap, LiveHeapBlocksCountsWhatAPrivateHeapStillHolds) {
+    HANDLE heap = HeapCreate(0, 0x8000, 0);
+    ASSERT_NE(heap, nullptr);
+    void* a = HeapAlloc(heap, HEAP_ZERO_MEMORY, 16);
+    void* b = HeapAlloc(heap, 0, 32);
+    EXPECT_EQ(plat::LiveHeapBlocks(heap), 2u);
+    HeapFree(heap, 0, a);
+    EXPECT_EQ(plat::LiveHeapBlocks(heap), 1u);
+    HeapFree(heap, 0, b);
+    EXPECT_EQ(plat::LiveHeapBlocks(heap), 0u);
+    HeapDestroy(heap);
+    EXPECT_EQ(plat::LiveHeapBlocks(heap), 0u);
+}

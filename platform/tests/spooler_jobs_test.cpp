@@ -208,3 +208,30 @@ TEST_F(SpoolerTest, SpoolFilesNeverReachAnotherFile) {
     EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
     EXPECT_EQ(jobs.size(), 2u) << "the job that found no file is gone";
 }
+
+TEST_F(SpoolerTest, GetJobTellsAJobsDocumentOwnerAndStatus) {
+    plat::SetCurrentUser(u"alice");
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    DWORD id = PrintJob(h, "abc");
+    ASSERT_NE(id, 0u);
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetJobW(h, id, 1, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+    EXPECT_EQ(info->JobId, id);
+    EXPECT_EQ(std::u16string(info->pDocument), u"job");
+    EXPECT_EQ(std::u16string(info->pUserName), u"alice");
+    EXPECT_EQ(info->Status, 0u);
+    ASSERT_EQ(plat::SetSpoolJobStatus(id, JOB_STATUS_DELETING | JOB_STATUS_PRINTING), 0u);
+    ASSERT_TRUE(GetJobW(h, id, 1, buffer.data(), needed, &needed));
+    EXPECT_EQ(info->Status, static_cast<DWORD>(JOB_STATUS_DELETING | JOB_STATUS_PRINTING));
+    EXPECT_FALSE(GetJobW(h, id + 100, 1, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(GetJobW(h, id, 2, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(plat::SetSpoolJobStatus(id + 100, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ClosePrinter(h);
+}

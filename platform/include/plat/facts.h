@@ -65,4 +65,12 @@ std::u16string ComputerName();
 void SetComputerName(std::u16string_view name);
 void SetComputerNameError(DWORD error);
 
+// GetKeyboardType: type 4 (enhanced 101/102 keys) and subtype 0 by default; a PC-98 keyboard
+// has subtype bits 0xD00.
+void SetKeyboardType(int type, int subtype);
+
+// WNetGetConnectionW: the share a local device (such as "LPT1") is redirected to; an empty
+// remote name removes the redirection. None by default.
+void SetDeviceConnection(std::u16string_view device, std::u16string_view remote);
+
 }  // namespace plat

@@ -8,6 +8,8 @@
 namespace plat {
 
 size_t LivePrivateHeaps();
+// The blocks of a heap not yet freed, so that a test sees an owner free everything it held.
+size_t LiveHeapBlocks(void* heap);
 // While set, HeapCreate answers null with ERROR_NOT_ENOUGH_MEMORY.
 void SetHeapCreateFailure(bool fails);
 // The next `allowed` allocations from private heaps succeed and the one after them fails; a

@@ -47,6 +47,11 @@ void UnregisterComClass(const CLSID& clsid);
 // Waits (real time, at most `timeoutMs`) until `count` creations are blocked; true when so.
 bool WaitForBlockedComCreations(size_t count, int timeoutMs);
 void ReleaseBlockedComCreations();
+
+// CoCreateGuid hands out these GUIDs in order, then random ones; a failing result makes the
+// next call fail with it (and hand out nothing).
+void ScriptGuids(std::vector<GUID> guids);
+void FailNextCoCreateGuid(HRESULT result);
 // Built-in COM objects not yet released to zero references.
 long LiveComObjects();
 

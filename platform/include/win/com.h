@@ -41,6 +41,7 @@ HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coInit);
 void WINAPI CoUninitialize(void);
 HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
                                 LPVOID* object);
+HRESULT WINAPI CoCreateGuid(GUID* guid);
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T size);
 void WINAPI CoTaskMemFree(LPVOID block);
 }

@@ -58,6 +58,8 @@
 #define GA_ROOTOWNER 3
 
 extern "C" {
+// 0 the keyboard type, 1 its OEM subtype, 2 the number of function keys.
+int WINAPI GetKeyboardType(int typeFlag);
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 void WINAPI OutputDebugStringW(LPCWSTR text);
 void WINAPI OutputDebugStringA(LPCSTR text);

@@ -1,0 +1,330 @@
+// The monitor's entry: InitializePrintMonitor2 and the MONITOR2 entries the spooler drives each
+// port through, opening and closing ports, and the job calls that pass the port traffic to the
+// underlying monitor. Windows Sockets is started with the first open port and cleaned up with
+// the last.
+#include "lm_entry.h"
+
+#include <cstring>
+
+#include "lm_event_texts.h"
+#include "lm_log.h"
+#include "lm_model_params.h"
+#include "lm_port_io.h"
+#include "lm_text.h"
+
+namespace lm {
+namespace {
+
+constexpr uint32_t kWaitingJobMaskXp = 0x1195;
+constexpr uint32_t kWaitingJobMaskOlder = 0x195;
+constexpr char16_t kRefusedPortName[] = u"NExx:";
+constexpr DWORD kCloseWaitForJobsMs = 120000;
+constexpr DWORD kCloseJobPollMs = 1000;
+constexpr DWORD kCloseSettleMs = 300;
+constexpr DWORD kRetryPauseMs = 1000;
+
+void ReadOsVersion() {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    static_assert(sizeof(OSVERSIONINFOW) == 276);
+    if (GetVersionExW(&info)) {
+        Globals().osMajor = info.dwMajorVersion;
+        Globals().osMinor = info.dwMinorVersion;
+    }
+}
+
+LmPortContext* Context(HANDLE port) {
+    return static_cast<LmPortContext*>(port);
+}
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+size_t CountPorts() {
+    size_t n = 0;
+    for (LmPortContext* c = Globals().ports; c; c = c->next)
+        ++n;
+    return n;
+}
+
+// Whether the spooler is deleting the port's current job.
+bool IsJobDeleting(LmPortContext* c) {
+    HANDLE printer = nullptr;
+    if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return false;
+    DWORD needed = 0;
+    bool deleting = false;
+    GetJobW(printer, c->jobId, 1, nullptr, 0, &needed);
+    if (needed >= sizeof(JOB_INFO_1W)) {
+        auto* info = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
+        if (info && GetJobW(printer, c->jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed))
+            deleting = (info->Status & JOB_STATUS_DELETING) != 0;
+        Lm_FreeBlock(info);
+    }
+    ClosePrinter(printer);
+    return deleting;
+}
+
+BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
+                       PHANDLE pHandle, MONITOR2* pMonitor2) {
+    if (!pPortName || !pHandle || !pMonitor2) return Fail(ERROR_INVALID_PARAMETER);
+    if (lstrcmpW(pPortName, kRefusedPortName) == 0) return Fail(ERROR_INVALID_PRINT_MONITOR);
+    Lm_LockPort(nullptr);
+    if (Lm_FindPortContext(Globals().ports, pPortName)) {
+        Lm_UnlockPort(nullptr);
+        return Fail(ERROR_BUSY);
+    }
+    LmPortContext* c = Lm_CreatePortContext(pPortName, pPrinterName);
+    if (!c) {
+        Lm_UnlockPort(nullptr);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (!pMonitor2->pfnOpenPort(hMonitorPort, pPortName, &c->underlyingPort)) {
+        DWORD error = GetLastError();
+        Lm_FreePortContext(c);
+        Lm_UnlockPort(nullptr);
+        return Fail(error);
+    }
+    *pHandle = c;
+    if (CountPorts() == 1) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+    }
+    memcpy(&c->underlying, pMonitor2, sizeof(MONITOR2));
+    Lm_ClassifyPort(c);
+    Lm_UnlockPort(nullptr);
+    return TRUE;
+}
+
+BOOL WINAPI ClosePort(HANDLE hPort) {
+    LmPortContext* c = Context(hPort);
+    if (!c) return Fail(ERROR_INVALID_PARAMETER);
+    Lm_LockPort(nullptr);
+    bool listed = Lm_IsListed(c);
+    Lm_UnlockPort(nullptr);
+    if (!listed) return TRUE;
+    c->state |= LMSTATE_CLOSING;
+    DWORD began = GetTickCount();
+    while (c->jobListHead && GetTickCount() - began < kCloseWaitForJobsMs)
+        Sleep(kCloseJobPollMs);
+    Lm_StopPollThread(c);
+    SetEvent(c->closeEvent);
+    Lm_LockPort(c);
+    c->underlying.pfnClosePort(c->underlyingPort);
+    Lm_UnlockPort(c);
+    c->kind &= ~LMPORT_OPEN;
+    Sleep(kCloseSettleMs);
+    Lm_LockPort(nullptr);
+    Lm_FreePortContext(c);
+    bool last = Globals().ports == nullptr;
+    Lm_UnlockPort(nullptr);
+    if (last) WSACleanup();
+    return TRUE;
+}
+
+BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
+                         LPBYTE pDocInfo) {
+    LmPortContext* c = Context(hPort);
+    if (!c) return Fail(ERROR_INVALID_PARAMETER);
+    bool taken = Lm_TakePortMutex(c);
+    BOOL ok = Lm_StartUnderlyingPort(c, pPrinterName, JobId, Level, pDocInfo);
+    DWORD error = GetLastError();
+    if (ok) {
+        c->jobId = JobId;
+        c->state |= LMSTATE_PORT_STARTED | LMSTATE_IN_JOB;
+        c->startedForStatus = 0;
+        c->lookAheadLength = 0;
+        c->lookAheadValid = 0;
+        c->holdingBack = 0;
+        c->partialWrite = 0;
+        c->partialRemaining = 0;
+        c->state &= ~LMSTATE_JOB_DELETING;
+    }
+    Lm_ReleasePortMutex(c, taken);
+    SetLastError(error);
+    return ok;
+}
+
+BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
+    LmPortContext* c = Context(hPort);
+    if (!c || !pcbWritten || (!pBuffer && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
+    *pcbWritten = 0;
+    bool taken = Lm_TakePortMutex(c);
+    bool usb = Lm_IsUsbPort(c->portName);
+    // After a USB write that took part of its data, the spooler offers the rest again; fewer
+    // bytes than were left over mean it may be deleting the job.
+    if (usb && Lm_IsOsXpOrLater() && c->partialWrite) {
+        if (cbBuf < c->partialRemaining && IsJobDeleting(c)) c->state |= LMSTATE_JOB_DELETING;
+        c->partialWrite = 0;
+        c->partialRemaining = 0;
+    }
+    BOOL ok;
+    if (c->state & LMSTATE_JOB_DELETING) {
+        // The job is going: its data is taken without being sent.
+        c->lastWriteError = 0;
+        c->writeFailed = 0;
+        *pcbWritten = cbBuf;
+        ok = TRUE;
+    } else if (c->portMode & kPortModeFlowControlled) {
+        ok = Lm_WriteChunkedLookAhead(c, pBuffer, cbBuf, pcbWritten);
+    } else if (Lm_IsLptPort(c->portName) || Lm_IsUsbPort(c->portName) ||
+               (c->kind & LMPORT_STD_TCP)) {
+        ok = Lm_WriteWholeLookAhead(c, pBuffer, cbBuf, pcbWritten);
+    } else {
+        ok = Lm_WriteHoldBack(c, pBuffer, cbBuf, pcbWritten);
+    }
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (*pcbWritten) c->state |= LMSTATE_DATA_SENT;
+    bool flowWriting = (c->portMode & kPortModeFlowControlled) && c->writingMark;
+    Lm_ReleasePortMutex(c, taken);
+    // A printer that timed out, or a flow-controlled one that refused, gets a moment before
+    // the spooler offers the data again.
+    if (c->lastWriteError == ERROR_TIMEOUT && (usb || flowWriting)) Sleep(kRetryPauseMs);
+    if ((c->portMode & kPortModeFlowControlled) && (c->writeFailed || !ok)) Sleep(kRetryPauseMs);
+    if (usb && *pcbWritten < cbBuf && !(c->state & LMSTATE_JOB_DELETING)) {
+        c->partialWrite = 1;
+        c->partialNextByte = pBuffer[*pcbWritten];
+        c->partialRemaining = cbBuf - *pcbWritten;
+    }
+    SetLastError(error);
+    return ok;
+}
+
+BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
+    LmPortContext* c = Context(hPort);
+    if (!c || !pcbRead) return Fail(ERROR_INVALID_PARAMETER);
+    bool taken = Lm_TakePortMutex(c);
+    // A port a job has started is read as it is: starting and ending it here would end the
+    // job's document at the underlying monitor in the middle of its data.
+    bool startHere = !(c->state & LMSTATE_PORT_STARTED);
+    DOC_INFO_3W doc{};
+    doc.pDocName = const_cast<LPWSTR>(u"VUDORU Doc");
+    if (startHere &&
+        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc))) {
+        Lm_ReleasePortMutex(c, taken);
+        return Fail(ERROR_BUSY);
+    }
+    c->state |= LMSTATE_PORT_STARTED;
+    BOOL ok = Lm_ReadUnderlyingPort(c, pBuffer, cbBuffer, pcbRead);
+    DWORD error = GetLastError();
+    if (startHere && Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
+    Lm_ReleasePortMutex(c, taken);
+    SetLastError(error);
+    return ok;
+}
+
+BOOL WINAPI EndDocPort(HANDLE hPort) {
+    LmPortContext* c = Context(hPort);
+    if (!c) return Fail(ERROR_INVALID_PARAMETER);
+    bool taken = Lm_TakePortMutex(c);
+    // What the hold-back strategy still holds of the job goes out at its end.
+    Lm_FlushHoldBack(c);
+    BOOL ok = TRUE;
+    if (c->state & LMSTATE_PORT_STARTED) ok = Lm_EndUnderlyingPort(c);
+    c->state &= ~(LMSTATE_PORT_STARTED | LMSTATE_IN_JOB | LMSTATE_DATA_SENT);
+    c->lastEndDocTick = GetTickCount();
+    Lm_ReleasePortMutex(c, taken);
+    return ok;
+}
+
+BOOL WINAPI GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName,
+                                   LPWSTR lpInBuffer, DWORD cbInBuffer, LPWSTR lpOutBuffer,
+                                   DWORD cbOutBuffer, LPDWORD lpcbReturned) {
+    LmPortContext* c = Context(hPort);
+    if (!c || !c->underlying.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
+    Lm_LockPort(c);
+    BOOL ok = c->underlying.pfnGetPrinterDataFromPort(c->underlyingPort, ControlID, pValueName,
+                                                      lpInBuffer, cbInBuffer, lpOutBuffer,
+                                                      cbOutBuffer, lpcbReturned);
+    DWORD error = GetLastError();
+    Lm_UnlockPort(c);
+    SetLastError(error);
+    return ok;
+}
+
+void WINAPI Shutdown(HANDLE hMonitor) {
+    LmMonitorGlobals& g = Globals();
+    if (hMonitor && hMonitor == g.handleBlock) {
+        Lm_FreeBlock(g.handleBlock);
+        g.handleBlock = nullptr;
+    }
+}
+
+MONITOR2 MakeTable() {
+    MONITOR2 table{};
+    table.cbSize = sizeof(MONITOR2);
+    table.pfnOpenPortEx = OpenPortEx;
+    table.pfnStartDocPort = StartDocPort;
+    table.pfnWritePort = WritePort;
+    table.pfnReadPort = ReadPort;
+    table.pfnEndDocPort = EndDocPort;
+    table.pfnClosePort = ClosePort;
+    table.pfnGetPrinterDataFromPort = GetPrinterDataFromPort;
+    table.pfnShutdown = Shutdown;
+    return table;
+}
+
+MONITOR2 g_table = MakeTable();
+
+}  // namespace
+
+bool Lm_TakePortMutex(LmPortContext* c) {
+    if (c->kind & LMPORT_SHARE) return false;
+    DWORD result = WaitForSingleObject(c->portMutex, kPortMutexWaitMs);
+    return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+void Lm_ReleasePortMutex(LmPortContext* c, bool taken) {
+    if (taken) ReleaseMutex(c->portMutex);
+}
+
+LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) {
+    if (!init || !init->hSpooler || !init->hckRegistryRoot || !init->pMonitorReg ||
+        !monitorHandle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    LmMonitorGlobals& g = Globals();
+    auto* block = static_cast<MONITORINIT**>(Lm_Alloc(sizeof(MONITORINIT*)));
+    if (!block) return nullptr;
+    ReadOsVersion();
+    *block = init;
+    g.waitingJobMask = Lm_IsOsXpOrLater() ? kWaitingJobMaskXp : kWaitingJobMaskOlder;
+    char folder[kLogFolderSize] = {};
+    Lm_ReadEventLogFolder(folder, sizeof folder);
+    Lm_SetLogFolder(folder);
+    Lm_ReadRunMode(&g.debug);
+    Lm_WriteEventLog(kStartedInDebugMode, kEventSource, kEventMessage);
+    if (!g.traceLockReady) {
+        InitializeCriticalSection(&g.traceLock);
+        g.traceLockReady = true;
+    }
+    g.handleBlock = block;
+    *monitorHandle = block;
+    return &g_table;
+}
+
+}  // namespace lm
+
+extern "C" {
+
+LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
+    return lm::Lm_InitializePrintMonitor2(pMonitorInit, phMonitor);
+}
+
+BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        lm::Lm_ProcessAttach();
+        DisableThreadLibraryCalls(module);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        lm::Lm_ProcessDetach();
+    }
+    return TRUE;
+}
+
+// The layer's loader calls DllMain by name.
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+    return DllEntryPoint(module, reason, reserved);
+}
+}

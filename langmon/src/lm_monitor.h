@@ -1,0 +1,175 @@
+// The language monitor's monitor-wide state and its per-port record, shared by every topic of
+// the monitor. The monitor sits above the port monitor that owns a port (the underlying
+// monitor) and forwards the port traffic to that monitor's MONITOR2 entries.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace lm {
+
+// LmPortKind: fixed for a port at OpenPortEx.
+enum : uint32_t {
+    LMPORT_OPEN = 0x01,
+    LMPORT_TWO_WAY = 0x04,
+    LMPORT_LOCAL = 0x02,
+    LMPORT_COM = 0x10,
+    LMPORT_OTHER = 0x20,
+    LMPORT_SHARE = 0x40,
+    LMPORT_DPU_TCP = 0x80,
+    LMPORT_STD_TCP = 0x100,
+};
+
+// LmPortState bits shared by the whole monitor.
+enum : uint32_t {
+    LMSTATE_IN_JOB = 0x1,
+    LMSTATE_POLL_ENABLED = 0x2,
+    LMSTATE_POLL_RUNNING = 0x4,
+    LMSTATE_DATA_SENT = 0x10,
+    LMSTATE_HEADER_PENDING = 0x20,
+    LMSTATE_PORT_STARTED = 0x40,
+    LMSTATE_PRINTER_KNOWN = 0x80,
+    LMSTATE_JOB_CANCELLED = 0x200,
+    LMSTATE_NO_JOB = 0x1000,
+    LMSTATE_NO_ANSWER = 0x2000,
+    LMSTATE_JOB_DELETING = 0x100000,
+    LMSTATE_JOB_CANCELLED_BY_SPOOLER = 0x800000,
+    LMSTATE_MANAGER_ENDED = 0x4000000,
+    LMSTATE_CLOSING = 0x40000000,
+};
+
+// The port mode bit that makes writes wait for room in the printer's receive buffer.
+constexpr int32_t kPortModeFlowControlled = 0x2;
+
+constexpr uint32_t kPortContextSignature = 0x4F50;  // "PO" in memory order
+constexpr DWORD kPortMutexWaitMs = 30000;
+constexpr size_t kJobControlIdSize = 81;
+constexpr size_t kLookAheadSize = 80;
+constexpr size_t kLogFolderSize = 256;
+
+// The progress records of the printer's jobs, published per job.
+struct LmJobInfoQueue {
+    uint32_t count;
+    struct LmJobInfoNode* first;
+};
+static_assert(sizeof(LmJobInfoQueue) == 16);
+
+struct LmPortContext {
+    uint32_t signature;
+    uint32_t allocationSize;
+    LmPortContext* next;
+    LPWSTR portName;  // stored at the end of this allocation
+    uint32_t state;
+    LPWSTR printerName;  // owned; null when none was given
+    DWORD jobId;
+    DWORD docInfoLevel;
+    BYTE* docInfo;  // owned copy
+    HANDLE underlyingPort;
+    uint32_t kind;
+    LmJobInfoQueue* jobInfoQueue;  // owned
+    void* jobListHead;             // LmJobRecord list of job wrapping
+    void* jobListTail;
+    uint32_t pendingCount;
+    BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port
+    char* partialReply;  // owned: reply text carried to the next read
+    HANDLE portMutex;
+    HANDLE pollEvent;
+    HANDLE closeEvent;  // manual reset, set by ClosePort
+    HANDLE pollThread;  // joined when the port goes
+    DWORD lastEndDocTick;
+    DWORD lastOneByteWriteTick;  // 0xFFFFFFFF when none
+    uint64_t modelMask;
+    MONITOR2 underlying;  // copied at OpenPortEx
+    int32_t portMode;
+    int32_t writingMark;
+    CRITICAL_SECTION* portLock;  // owned
+    int32_t portLockDepth;
+    HANDLE pollExitEvent;  // manual reset
+    int32_t startedForStatus;
+    int32_t modeQueryPending;
+    uint16_t readMask;
+    uint16_t writeMask;
+    char jobControlId[kJobControlIdSize];
+    int32_t lookAheadValid;
+    char lookAhead[kLookAheadSize + 1];
+    uint32_t lookAheadLength;
+    // The window holds job bytes not yet sent (the hold-back strategy), not a copy of sent ones.
+    int32_t holdingBack;
+    DWORD lastWriteError;
+    int32_t writeFailed;
+    int32_t jobEndCount;
+    int32_t partialWrite;  // a USB write took part of what it was offered
+    BYTE partialNextByte;
+    uint32_t partialRemaining;
+    uint32_t freeBufferBytes;
+    uint8_t bufferBlockKb;
+    int8_t freeBufferBlocks;
+    // Tests see the name right after the fixed part.
+};
+
+// One loaded monitor.
+struct LmMonitorGlobals {
+    HANDLE heap;
+    CRITICAL_SECTION lock;
+    int32_t lockDepth;
+    bool lockReady;
+    DWORD osMajor;
+    DWORD osMinor;
+    LmPortContext* ports;
+    int32_t debug;
+    char logFolder[kLogFolderSize];  // empty, or an absolute folder ending in a backslash
+    char tracePath[kLogFolderSize + 32];
+    CRITICAL_SECTION traceLock;
+    bool traceLockReady;
+    uint32_t waitingJobMask;
+    MONITORINIT** handleBlock;  // its address is the monitor handle
+};
+
+LmMonitorGlobals& Globals();
+
+// Load and unload of the library: the private heap and the monitor-wide lock.
+BOOL Lm_ProcessAttach();
+void Lm_ProcessDetach();
+
+// Zero-filled blocks of the monitor's private heap.
+void* Lm_Alloc(size_t bytes);
+BOOL Lm_FreeBlock(void* block);
+
+bool Lm_IsOsXpOrLater();
+bool Lm_IsOsVistaOrLater();
+
+// Port contexts.
+void Lm_LockPort(LmPortContext* context);
+void Lm_UnlockPort(LmPortContext* context);
+LmPortContext* Lm_FindPortContext(LmPortContext* list, LPCWSTR portName);
+LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName);
+BOOL Lm_FreePortContext(LmPortContext* context);
+// Ends the port's poll thread, if one was started, and joins it. Called with no lock held, as
+// the thread may be waiting for one.
+void Lm_StopPollThread(LmPortContext* context);
+bool Lm_IsListed(LmPortContext* context);
+
+// Port kinds.
+void Lm_ClassifyPort(LmPortContext* context);
+bool Lm_IsStandardTcpPort(LPCWSTR portName);
+bool Lm_IsDpuTcpPort(LPCWSTR portName);
+bool Lm_IsUsbPort(LPCWSTR portName);
+bool Lm_IsLptPort(LPCWSTR portName);
+bool Lm_IsComPort(LPCWSTR portName);
+bool Lm_IsBidiLptPort(LPCWSTR portName);
+bool Lm_IsShareName(LPCWSTR portName);
+enum class SpoolerPortTest { kUsb, kLpt };
+bool Lm_CheckSpoolerPortType(LmPortContext* context, SpoolerPortTest test);
+
+// The port mutex, never taken on share ports: waits at most 30000 ms and goes on after a
+// time-out, as the port's users must not hang on a thread that holds it too long.
+bool Lm_TakePortMutex(LmPortContext* context);
+void Lm_ReleasePortMutex(LmPortContext* context, bool taken);
+
+// Settings of the job-management service's key: the log folder and the debug switch.
+BOOL Lm_ReadJobManagerValue(const char* valueName, BYTE* buffer, DWORD size);
+BOOL Lm_ReadEventLogFolder(char* buffer, DWORD size);
+BOOL Lm_ReadRunMode(int32_t* debug);
+
+}  // namespace lm

@@ -1,0 +1,46 @@
+// The inner parts of the first build over a fresh machine: the monitor's heap and locks as a
+// load makes them, and the monitor initialised as the spooler does it.
+#pragma once
+
+#include <memory>
+
+#include "lm_entry.h"
+#include "lm_monitor.h"
+#include "machine_test.h"
+#include "plat/facts.h"
+#include "plat/print_monitor.h"
+
+class LangmonInnerTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        lm::Lm_ProcessAttach();
+    }
+    void TearDown() override {
+        lm::Lm_ProcessDetach();
+        init_.reset();
+        MachineTest::TearDown();
+    }
+    // Initialises the monitor on a system of the given version (Windows 7 by default).
+    void Start(DWORD major = 6, DWORD minor = 1) {
+        plat::OsVersionFacts version;
+        version.major = major;
+        version.minor = minor;
+        plat::SetOsVersion(version);
+        init_ = std::make_unique<plat::MonitorInit>(u"LM");
+        HANDLE handle = nullptr;
+        ASSERT_NE(lm::Lm_InitializePrintMonitor2(init_->get(), &handle), nullptr);
+    }
+    // A context listed as OpenPortEx lists it, over the scripted port monitor.
+    lm::LmPortContext* OpenContext(const char16_t* port) {
+        lm::LmPortContext* c = lm::Lm_CreatePortContext(port, u"Office");
+        if (!c) return nullptr;
+        c->underlying = *plat::ScriptedPortMonitor();
+        c->underlying.pfnOpenPort(plat::ScriptedPortMonitorHandle(), const_cast<LPWSTR>(port),
+                                  &c->underlyingPort);
+        lm::Lm_ClassifyPort(c);
+        return c;
+    }
+
+    std::unique_ptr<plat::MonitorInit> init_;
+};
