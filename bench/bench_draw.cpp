@@ -1,10 +1,15 @@
-// The sample page of drawing (data/pages/sample_page.txt) printed through vqrender's DDI
-// entries into the spooler, beside Ghostscript's own PCL XL writer (its pxlcolor device) making
-// a stream of the same page from a PDF that Cairo draws of the same description: pages a
-// second and output bytes a page for both, each job ten pages. The goal is at least twice
-// Ghostscript's pages a second and no more bytes.
+// The sample page of drawing (data/pages/sample_page.txt) without its hatched and patterned
+// fills, printed through vqrender's DDI entries into the spooler, beside Ghostscript's own PCL XL
+// writer (its pxlcolor device) making a stream of the same page from a PDF that Cairo draws of
+// the same description. Hatches and patterns are left out of both: Ghostscript would get them
+// from the PDF as thousands of small images, which is not like for like. Both print a job of one
+// page and one of eleven, so that the marginal page is a tenth of the difference; output bytes a
+// page are counted for both. Goals: the marginal page at least three times Ghostscript's pace,
+// and a one-page job through vqprint, a process of its own, at least three times faster than gs
+// as a process on the one-page PDF.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,35 +20,63 @@
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_printer.h"
 #include "build_paths.h"
 #include "cairo_page.h"
 
 namespace {
 
-constexpr int kPages = 10;
+constexpr int kShortJob = 1;
+constexpr int kLongJob = 11;
 constexpr int kDpi = 600;
 // A4 in points.
 constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
 
+// The sample page without the fills Ghostscript would take as images.
+std::string LikeForLikePage() {
+    std::ifstream in(std::string(VQ_PAGES_DIR) + "/sample_page.txt", std::ios::binary);
+    std::string page, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("fill hatch ", 0) == 0 || line.rfind("fill pattern ", 0) == 0) continue;
+        page += line + "\n";
+    }
+    return page;
+}
+
 struct Machine {
     BenchPrinter printer{"vq_bench_draw", u"Sample page"};
-    plat::host::PageDescription pages;
+    std::string page = LikeForLikePage();
+    plat::host::PageDescription shortJob, longJob;
     plat::host::JobReport firstReport;
     bool ready = false;
 
     Machine() {
         if (!printer.ready) return;
-        std::ifstream in(std::string(VQ_PAGES_DIR) + "/sample_page.txt", std::ios::binary);
-        std::ostringstream page;
-        page << in.rdbuf();
         std::string text;
-        for (int i = 0; i < kPages; ++i)
-            text += page.str() + "\n";
+        for (int i = 0; i < kLongJob; ++i)
+            text += page + "\n";
         plat::host::ParseError parseError;
-        ready = plat::host::ParsePageDescription(text, &pages, &parseError) &&
-                plat::host::PrintJob(printer.setup, pages, &firstReport);
+        ready = plat::host::ParsePageDescription(page, &shortJob, &parseError) &&
+                plat::host::ParsePageDescription(text, &longJob, &parseError) &&
+                plat::host::PrintJob(printer.setup, shortJob, &firstReport);
         BenchPrinter::TakeJobs();
+    }
+
+    // The PDF of `pages` copies of the page, written once.
+    std::string Pdf(int pages) {
+        const std::string pdf = printer.root.path() + "/sample" + std::to_string(pages) + ".pdf";
+        if (std::filesystem::exists(pdf)) return pdf;
+        vq::pagedraw::PageGeometry geometry;
+        geometry.deviceDpi = kDpi;
+        geometry.originX = firstReport.printableOffset.x;
+        geometry.originY = firstReport.printableOffset.y;
+        geometry.styleUnitPixels = kDpi / 25.0;
+        if (!vq::pagedraw::WriteDocument(shortJob.pages.at(0), geometry, kSheetWidth, kSheetHeight,
+                                         pages, pdf, vq::pagedraw::DocumentKind::kPdf)) {
+            return {};
+        }
+        return pdf;
     }
 };
 
@@ -52,70 +85,119 @@ Machine& TheMachine() {
     return machine;
 }
 
-void BM_SamplePagesThroughTheDriver(benchmark::State& state) {
+void BM_DriverJob(benchmark::State& state) {
     Machine& m = TheMachine();
     if (!m.ready) {
         state.SkipWithError("the sample printer cannot be set up");
         return;
     }
-    const size_t bytes = m.printer.PrintEachIteration(state, m.pages);
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes/page"] = static_cast<double>(bytes) / kPages;
+    const int pages = static_cast<int>(state.range(0));
+    const size_t bytes =
+        m.printer.PrintEachIteration(state, pages == kShortJob ? m.shortJob : m.longJob);
+    state.counters["bytes/page"] = static_cast<double>(bytes) / pages;
 }
-BENCHMARK(BM_SamplePagesThroughTheDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DriverJob)
+    ->ArgName("pages")
+    ->Arg(kShortJob)
+    ->Arg(kLongJob)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Runs gs as a print filter would; false when it cannot be run or fails.
-bool RunGhostscript(const std::string& pdf, const std::string& out) {
+// Runs a program as a print filter would, its output thrown away; false when it cannot be run
+// or fails.
+bool Run(const std::vector<std::string>& args, const std::string& machineRoot = {}) {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        const std::string output = "-sOutputFile=" + out;
-        const std::string resolution = "-r" + std::to_string(kDpi);
-        execlp("gs", "gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlcolor",
-               resolution.c_str(), output.c_str(), pdf.c_str(), static_cast<char*>(nullptr));
+        if (!machineRoot.empty()) setenv("VQ_MACHINE_ROOT", machineRoot.c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_SamplePagesThroughGhostscript(benchmark::State& state) {
+void BM_GhostscriptJob(benchmark::State& state) {
     Machine& m = TheMachine();
     if (!m.ready) {
         state.SkipWithError("the sample printer cannot be set up");
         return;
     }
-    vq::pagedraw::PageGeometry geometry;
-    geometry.deviceDpi = kDpi;
-    geometry.originX = m.firstReport.printableOffset.x;
-    geometry.originY = m.firstReport.printableOffset.y;
-    geometry.styleUnitPixels = kDpi / 25.0;
-    const bool pdfInput = state.range(0) == 0;
-    const std::string pdf = m.printer.root.path() + (pdfInput ? "/sample.pdf" : "/sample.ps");
-    const std::string out = m.printer.root.path() + "/sample_gs.pxl";
-    if (!vq::pagedraw::WriteDocument(m.pages.pages.at(0), geometry, kSheetWidth, kSheetHeight,
-                                     kPages, pdf,
-                                     pdfInput ? vq::pagedraw::DocumentKind::kPdf
-                                              : vq::pagedraw::DocumentKind::kPostScript)) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::string pdf = m.Pdf(pages);
+    if (pdf.empty()) {
         state.SkipWithError("Cairo could not write the document");
         return;
     }
-    state.SetLabel(pdfInput ? "from PDF" : "from PostScript");
+    const std::string out = m.printer.root.path() + "/sample_gs.pxl";
+    const std::vector<std::string> gs = {"gs",
+                                         "-q",
+                                         "-dNOPAUSE",
+                                         "-dBATCH",
+                                         "-dSAFER",
+                                         "-sDEVICE=pxlcolor",
+                                         "-r" + std::to_string(kDpi),
+                                         "-sOutputFile=" + out,
+                                         pdf};
     for (auto _ : state) {
-        if (!RunGhostscript(pdf, out)) {
+        if (!Run(gs)) {
             state.SkipWithError("gs with its pxlcolor device is not at hand");
             return;
         }
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / kPages;
+    state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / pages;
 }
-BENCHMARK(BM_SamplePagesThroughGhostscript)
-    ->Arg(0)
-    ->Arg(1)
+// A run of gs takes long enough that its few iterations need a longer time to steady them.
+BENCHMARK(BM_GhostscriptJob)
+    ->ArgName("pages")
+    ->Arg(kShortJob)
+    ->Arg(kLongJob)
+    ->MinTime(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// vqprint as a user runs it: a process of its own on the benchmark's machine root.
+void BM_VqprintOnePage(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.ready) {
+        state.SkipWithError("the sample printer cannot be set up");
+        return;
+    }
+    const std::string description = m.printer.root.path() + "/page.txt";
+    std::ofstream(description, std::ios::binary) << m.page;
+    const std::vector<std::string> vqprint = {VQPRINT_FILE, "Bench", description};
+    for (auto _ : state) {
+        if (!Run(vqprint, m.printer.root.path())) {
+            state.SkipWithError("vqprint failed");
+            return;
+        }
+        state.PauseTiming();
+        BenchPrinter::TakeJobs();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_VqprintOnePage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    constexpr double kMarginal = 1.0 / (kLongJob - kShortJob);
+    return RunWithGoals(
+        argc, argv,
+        {{"marginal page of drawing, against gs",
+          {{"BM_DriverJob/pages:11", kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
+          {{"BM_GhostscriptJob/pages:11", kMarginal}, {"BM_GhostscriptJob/pages:1", -kMarginal}},
+          3,
+          true},
+         {"one-page job, vqprint process against gs",
+          {{"BM_VqprintOnePage"}},
+          {{"BM_GhostscriptJob/pages:1"}},
+          3,
+          true}});
+}

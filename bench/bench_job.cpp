@@ -1,6 +1,8 @@
 // A job of 100 empty pages through vqrender's DDI entry points into the spooler, as the driver
 // host plays it for GDI (library load, PDEV, document, pages, document end), beside writing the
-// same job's bytes into a spool job directly: the baseline is what the spooler alone costs.
+// same job's bytes into a spool job directly: the floor is what the spooler alone costs, and the
+// goal is within five times it.
+#include "bench_goal.h"
 #include "bench_printer.h"
 
 namespace {
@@ -68,3 +70,11 @@ void BM_HundredEmptyPagesSpooledDirectly(benchmark::State& state) {
 BENCHMARK(BM_HundredEmptyPagesSpooledDirectly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithGoals(argc, argv,
+                        {{"100 empty pages through vqrender",
+                          {{"BM_HundredEmptyPagesThroughTheDriver"}},
+                          {{"BM_HundredEmptyPagesSpooledDirectly"}},
+                          5}});
+}

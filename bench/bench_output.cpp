@@ -1,13 +1,14 @@
 // Cost of the output channel for the small writes the PCL XL encoder makes (1 to 16 bytes a
-// call) into a spool job, beside appending the same bytes to a plain memory buffer. The channel
-// copies them into its 2048-byte buffer and hands the spooler a full buffer at a time, so per
-// byte it should stay within twice the cost of the memory append.
+// call) into a spool job. The channel copies them into its 2048-byte buffer and hands the
+// spooler a full buffer at a time, so its floor is appending the same bytes to a plain memory
+// buffer plus the spooler's write of each full buffer; the goal is within 1.5 times that.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -132,3 +133,14 @@ void BM_SpoolerWriteOfFullBuffers(benchmark::State& state) {
 BENCHMARK(BM_SpoolerWriteOfFullBuffers);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // A round of small writes fills this share of a channel buffer.
+    const double buffersPerRound = static_cast<double>(kRoundBytes) / kOutBufferSize;
+    return RunWithGoals(
+        argc, argv,
+        {{"Out_Write small writes, a round",
+          {{"BM_OutWriteSmallIntoSpoolJob"}},
+          {{"BM_MemoryAppendSmall"}, {"BM_SpoolerWriteOfFullBuffers", buffersPerRound}},
+          1.5}});
+}

@@ -333,7 +333,11 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
         if (created) unlink(host.c_str());
         return Refuse(error, refusal);
     }
-    if (truncate && ftruncate(f->fd, 0) != 0) return Refuse(error, ErrorFromErrno(errno));
+    // An empty file is left alone: the host takes a cut to zero as the start of a rewrite and
+    // pushes the file's new contents to disk when it closes.
+    struct stat now {};
+    if (truncate && (fstat(f->fd, &now) != 0 || now.st_size != 0) && ftruncate(f->fd, 0) != 0)
+        return Refuse(error, ErrorFromErrno(errno));
     return f;
 }
 

@@ -2,6 +2,8 @@
 // over the store's transactions (one per call). An open key is an entry of the layer's handle
 // table naming a key row; a key deleted under it answers ERROR_KEY_DELETED from then on.
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -126,6 +128,61 @@ HKEY NewHandle(const std::string& root, KeyId id) {
     open->id = id;
     open->root = root;
     return static_cast<HKEY>(plat::InsertHandle(std::move(open)));
+}
+
+// A caller's registry transaction: writes through keys created in it wait here and reach the
+// store in one store transaction at the commit.
+struct KeyTransaction : plat::KernelObject {
+    // Where a created key hangs: a predefined key, or an open key's row.
+    struct Parent {
+        HKEY predefined = nullptr;
+        KeyId id = 0;
+        std::string root;
+    };
+    struct Write {
+        Parent parent;
+        std::vector<std::u16string> names;
+        bool setsValue = false;
+        std::u16string name;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    std::mutex mutex;
+    std::vector<Write> writes;
+    bool active = true;
+
+    LONG Add(Write write) {
+        std::lock_guard lock(mutex);
+        if (!active) return ERROR_TRANSACTION_NOT_ACTIVE;
+        writes.push_back(std::move(write));
+        return ERROR_SUCCESS;
+    }
+};
+
+// A key created in a caller's transaction.
+struct TransactedKey : plat::KernelObject {
+    std::shared_ptr<KeyTransaction> transaction;
+    KeyTransaction::Parent parent;
+    std::vector<std::u16string> names;
+};
+
+LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write) {
+    KeyId from = 0;
+    if (write.parent.predefined) {
+        if (LONG err = Resolve(t, write.parent.predefined, true, &from); err != ERROR_SUCCESS)
+            return err;
+    } else {
+        if (write.parent.root != t.root()) return ERROR_INVALID_HANDLE;
+        bool exists = false;
+        if (LONG err = t.KeyExists(write.parent.id, &exists); err != ERROR_SUCCESS) return err;
+        if (!exists) return ERROR_KEY_DELETED;
+        from = write.parent.id;
+    }
+    KeyId id = 0;
+    if (LONG err = Walk(t, from, write.names, true, &id); err != ERROR_SUCCESS) return err;
+    if (!write.setsValue) return ERROR_SUCCESS;
+    return t.SetValue(id, write.name, write.type, write.data.data(),
+                      static_cast<DWORD>(write.data.size()));
 }
 
 // Paths opened below a predefined key, by the key, the user whose hive HKEY_CURRENT_USER is,
@@ -259,7 +316,8 @@ LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM /*
 
 LONG WINAPI RegCloseKey(HKEY key) {
     if (IsPredefined(key)) return ERROR_SUCCESS;
-    if (!plat::LookupHandleAs<OpenKey>(key)) return ERROR_INVALID_HANDLE;
+    if (!plat::LookupHandleAs<OpenKey>(key) && !plat::LookupHandleAs<TransactedKey>(key))
+        return ERROR_INVALID_HANDLE;
     DWORD lastError = GetLastError();  // registry calls leave the thread's last error alone
     CloseHandle(key);
     SetLastError(lastError);
@@ -317,12 +375,106 @@ LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWOR
     if (dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
     std::u16string name;
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
+    if (auto transacted = IsPredefined(key) ? nullptr : plat::LookupHandleAs<TransactedKey>(key)) {
+        KeyTransaction::Write write;
+        write.parent = transacted->parent;
+        write.names = transacted->names;
+        write.setsValue = true;
+        write.name = std::move(name);
+        write.type = type;
+        if (dataSize) write.data.assign(data, data + dataSize);
+        return transacted->transaction->Add(std::move(write));
+    }
     Transaction t(Access::kWrite);
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId id = 0;
     if (LONG err = Resolve(t, key, true, &id); err != ERROR_SUCCESS) return err;
     if (LONG err = t.SetValue(id, name, type, data, dataSize); err != ERROR_SUCCESS) return err;
     return t.Commit();
+}
+
+HANDLE WINAPI CreateTransaction(struct _SECURITY_ATTRIBUTES* /*security*/, LPVOID /*uow*/,
+                                DWORD /*createOptions*/, DWORD /*isolationLevel*/,
+                                DWORD /*isolationFlags*/, DWORD /*timeout*/,
+                                LPWSTR /*description*/) {
+    return plat::InsertHandle(std::make_shared<KeyTransaction>());
+}
+
+BOOL WINAPI CommitTransaction(HANDLE transaction) {
+    auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
+    if (!pending) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard lock(pending->mutex);
+    if (!pending->active) {
+        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
+        return FALSE;
+    }
+    // Ended either way: a commit that failed leaves nothing of the writes behind.
+    pending->active = false;
+    const std::vector<KeyTransaction::Write> writes = std::move(pending->writes);
+    Transaction t(Access::kWrite);
+    LONG err = t.status();
+    for (size_t i = 0; err == ERROR_SUCCESS && i < writes.size(); ++i)
+        err = ApplyWrite(t, writes[i]);
+    if (err == ERROR_SUCCESS) err = t.Commit();
+    if (err != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(err));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI RollbackTransaction(HANDLE transaction) {
+    auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
+    if (!pending) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard lock(pending->mutex);
+    if (!pending->active) {
+        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
+        return FALSE;
+    }
+    pending->active = false;
+    pending->writes.clear();
+    return TRUE;
+}
+
+LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/,
+                                    LPWSTR /*keyClass*/, DWORD /*options*/, REGSAM /*access*/,
+                                    struct _SECURITY_ATTRIBUTES* /*security*/, PHKEY result,
+                                    LPDWORD disposition, HANDLE transaction, PVOID /*extended*/) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    if (subKey && subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
+    auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
+    if (!pending) return ERROR_INVALID_HANDLE;
+    auto created = std::make_shared<TransactedKey>();
+    if (LONG err = SplitPath(subKey, &created->names); err != ERROR_SUCCESS) return err;
+    if (IsPredefined(key)) {
+        created->parent.predefined = key;
+    } else if (auto open = plat::LookupHandleAs<OpenKey>(key)) {
+        created->parent.id = open->id;
+        created->parent.root = open->root;
+    } else {
+        return ERROR_INVALID_HANDLE;
+    }
+    // The key itself is made at the commit, also when no value is set through it.
+    KeyTransaction::Write write;
+    write.parent = created->parent;
+    write.names = created->names;
+    if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
+    if (disposition) {
+        // What the registry holds now: the key is new unless it is already there.
+        HKEY existing = nullptr;
+        const bool found = RegOpenKeyExW(key, subKey, 0, KEY_READ, &existing) == ERROR_SUCCESS;
+        if (found) RegCloseKey(existing);
+        *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    }
+    created->transaction = std::move(pending);
+    *result = static_cast<HKEY>(plat::InsertHandle(std::move(created)));
+    return ERROR_SUCCESS;
 }
 
 LONG WINAPI RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWORD /*size*/) {

@@ -308,6 +308,65 @@ TEST_F(Registry, AHandleToADeletedKeyAnswersKeyDeleted) {
     RegCloseKey(again);
 }
 
+// Keys created in a transaction and the values set through them reach the registry together at
+// its commit; before it nothing is there, and a rollback or a failed commit leaves nothing.
+TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
+    HKEY entry = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\A", 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &entry, &disposition, transaction,
+                                      nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    EXPECT_EQ(SetText(entry, nullptr, u"[stamp]"), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(entry, u"Id", 7), ERROR_SUCCESS);
+    HKEY seen = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log", 0, KEY_READ, &seen),
+              ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(CommitTransaction(transaction));
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\A", 0, KEY_READ, &seen),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(seen, nullptr), u"[stamp]");
+    EXPECT_EQ(ValueNames(seen), (Names{u"", u"Id"}));
+    RegCloseKey(seen);
+    // The transaction is over: neither a write through its key nor a second commit is taken.
+    EXPECT_EQ(SetDword(entry, u"Late", 1), ERROR_TRANSACTION_NOT_ACTIVE);
+    EXPECT_FALSE(CommitTransaction(transaction));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE));
+    EXPECT_EQ(RegCloseKey(entry), ERROR_SUCCESS);
+    CloseHandle(transaction);
+
+    // A rollback, and a commit that fails on one write, leave none of the writes.
+    HKEY parent = Create(HKEY_LOCAL_MACHINE, u"Software\\Parent");
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback ? "rollback" : "failed commit");
+        transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+        ASSERT_EQ(
+            RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\B", 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &entry, nullptr, transaction, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(SetDword(entry, u"Id", 8), ERROR_SUCCESS);
+        RegCloseKey(entry);
+        ASSERT_EQ(RegCreateKeyTransactedW(parent, u"C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          &entry, nullptr, transaction, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(entry);
+        if (rollback) {
+            EXPECT_TRUE(RollbackTransaction(transaction));
+        } else {
+            ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Parent"), ERROR_SUCCESS);
+            EXPECT_FALSE(CommitTransaction(transaction));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_KEY_DELETED));
+        }
+        CloseHandle(transaction);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\B", 0, KEY_READ, &seen),
+                  ERROR_FILE_NOT_FOUND);
+    }
+    RegCloseKey(parent);
+}
+
 TEST_F(Registry, PathAndHandleErrors) {
     HKEY key = reinterpret_cast<HKEY>(0x1234);
     HKEY untouched = key;

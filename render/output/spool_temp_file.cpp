@@ -66,10 +66,19 @@ struct Writer {
     FILETIME created;
 };
 
+// A process's creation time does not change while it runs: it is asked once for each process
+// id this code runs under (a forked child is another writer).
 bool ThisWriter(Writer* writer) {
-    FILETIME exited, kernel, user;
-    writer->id = GetCurrentProcessId();
-    return GetProcessTimes(GetCurrentProcess(), &writer->created, &exited, &kernel, &user);
+    static thread_local Writer known{};
+    static thread_local bool asked = false;
+    const DWORD id = GetCurrentProcessId();
+    if (!asked || known.id != id) {
+        FILETIME exited, kernel, user;
+        known.id = id;
+        asked = GetProcessTimes(GetCurrentProcess(), &known.created, &exited, &kernel, &user);
+    }
+    *writer = known;
+    return asked;
 }
 
 // Whether the entry names a process other than this one that still runs: its file is its own
@@ -231,25 +240,32 @@ int Out_TempLogAdd(const WCHAR* path) {
     int chars = wsprintfW(stamp, u"[%04d,%02d/%02d,%02d:%02d:%02d]", now.wYear, now.wMonth,
                           now.wDay, now.wHour, now.wMinute, now.wSecond);
     SlotLock lock(flavour::kSlotTempFileLog);
+    // The entry and its values are written in one transaction: a job logs a file for every page
+    // it holds, and a clean-up never meets an entry without its writer.
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (transaction == INVALID_HANDLE_VALUE) return -1;
     HKEY entry = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &entry, nullptr) != ERROR_SUCCESS) {
-        return -1;
-    }
-    LONG set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
-                              static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
-    Writer writer{};
-    if (set == ERROR_SUCCESS && ThisWriter(&writer)) {
-        set = RegSetValueExW(entry, kWriterIdValue, 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&writer.id), sizeof writer.id);
-        if (set == ERROR_SUCCESS) {
-            set = RegSetValueExW(entry, kWriterCreatedValue, 0, REG_BINARY,
-                                 reinterpret_cast<const BYTE*>(&writer.created),
-                                 sizeof writer.created);
+    LONG set =
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &entry, nullptr, transaction, nullptr);
+    if (set == ERROR_SUCCESS) {
+        set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
+                             static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
+        Writer writer{};
+        if (set == ERROR_SUCCESS && ThisWriter(&writer)) {
+            set = RegSetValueExW(entry, kWriterIdValue, 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&writer.id), sizeof writer.id);
+            if (set == ERROR_SUCCESS) {
+                set = RegSetValueExW(entry, kWriterCreatedValue, 0, REG_BINARY,
+                                     reinterpret_cast<const BYTE*>(&writer.created),
+                                     sizeof writer.created);
+            }
         }
+        RegCloseKey(entry);
     }
-    RegCloseKey(entry);
-    return set == ERROR_SUCCESS ? 0 : -1;
+    const bool logged = set == ERROR_SUCCESS && CommitTransaction(transaction);
+    CloseHandle(transaction);
+    return logged ? 0 : -1;
 }
 
 int Out_TempLogRemove(const WCHAR* path) {

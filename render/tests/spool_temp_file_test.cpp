@@ -114,6 +114,23 @@ TEST_F(TempFileTest, ALiveFileIsLoggedUntilItIsDeleted) {
 TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
     EXPECT_EQ(Out_TempLogAdd(u"D:\\Temp\\KVP12.tmp"), 0);
     EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), u"[2024,03/05,14:07:09]");
+    // Beside the stamp, the entry names this process as the file's writer.
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kLogFolder + u"D:/Temp/KVP12.tmp").c_str(), 0,
+                            KEY_READ, &entry),
+              ERROR_SUCCESS);
+    DWORD writer = 0, bytes = sizeof writer;
+    EXPECT_EQ(RegQueryValueExW(entry, u"WriterProcess", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&writer), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(writer, GetCurrentProcessId());
+    FILETIME created{};
+    bytes = sizeof created;
+    EXPECT_EQ(RegQueryValueExW(entry, u"WriterCreated", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&created), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_NE(created.dwLowDateTime | created.dwHighDateTime, 0u);
+    RegCloseKey(entry);
     EXPECT_EQ(Out_TempLogRemove(u"D:\\Temp\\KVP12.tmp"), 0);
     EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), std::nullopt);
     EXPECT_EQ(Out_TempLogRemove(u"D:\\Temp\\KVP12.tmp"), -1);

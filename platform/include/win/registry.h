@@ -46,6 +46,18 @@ LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR key
                             DWORD options, REGSAM access, struct _SECURITY_ATTRIBUTES* security,
                             PHKEY result, LPDWORD disposition);
 LONG WINAPI RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
+// A registry transaction (ktmw32 on Windows): a key created in it takes the values set through
+// its handle, and the key and its values reach the registry together at the commit, or not at
+// all. The handle of such a key only takes writes and its close; the key is not read through it.
+HANDLE WINAPI CreateTransaction(struct _SECURITY_ATTRIBUTES* security, LPVOID uow,
+                                DWORD createOptions, DWORD isolationLevel, DWORD isolationFlags,
+                                DWORD timeout, LPWSTR description);
+BOOL WINAPI CommitTransaction(HANDLE transaction);
+BOOL WINAPI RollbackTransaction(HANDLE transaction);
+LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
+                                    DWORD options, REGSAM access,
+                                    struct _SECURITY_ATTRIBUTES* security, PHKEY result,
+                                    LPDWORD disposition, HANDLE transaction, PVOID extended);
 LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG WINAPI RegCloseKey(HKEY key);
 // Writes are committed lazily, as on Windows: this makes every write so far reach the disk.
