@@ -16,6 +16,7 @@
 #include "render/font/device_fonts.h"
 #include "render/font/font_queries.h"
 #include "render/font/glyph_sets.h"
+#include "render/font/substitution.h"
 
 namespace {
 
@@ -246,6 +247,63 @@ TEST_F(DeviceFonts, GlyphDataAndMaximumExtents) {
     EXPECT_EQ(metrics.lD, 0) << "a proportional font";
     EXPECT_EQ(Fnt_QueryFontData(pdev_, font->Object(), 9, 0, nullptr, &metrics, sizeof metrics),
               static_cast<LONG>(FD_ERROR));
+}
+
+// The metrics of a TrueType face as the engine hands them over: the record, then its name.
+struct TrueTypeMetrics {
+    explicit TrueTypeMetrics(const std::u16string& face, BYTE pitch = 0x22, USHORT weight = 400) {
+        bytes.assign(sizeof(IFIMETRICS) + (face.size() + 1) * sizeof(WCHAR), 0);
+        auto* ifi = reinterpret_cast<IFIMETRICS*>(bytes.data());
+        ifi->cjThis = static_cast<ULONG>(bytes.size());
+        ifi->dpwszFaceName = sizeof(IFIMETRICS);
+        ifi->jWinPitchAndFamily = pitch;
+        ifi->usWinWeight = weight;
+        std::memcpy(bytes.data() + sizeof(IFIMETRICS), face.c_str(), face.size() * sizeof(WCHAR));
+    }
+    IFIMETRICS* Get() { return reinterpret_cast<IFIMETRICS*>(bytes.data()); }
+    std::vector<BYTE> bytes;
+};
+
+TEST_F(DeviceFonts, SettingsDecideBetweenTheTableTheScoresAndDownloading) {
+    constexpr WORD kTrueTypeOption = 17, kSubstitution = 292;
+    struct Case {
+        const char* what;
+        SHORT option, mode;
+        const char16_t* face;
+        int answer;
+        WORD index;
+    } cases[] = {
+        {"the table's partner", 3, 2, u"Arial", 0, 4},  // Univers
+        {"the table alone, without a partner: downloaded", 3, 2, u"Verdana", 0, kNoSubstitute},
+        {"the scores where the table has no partner", 3, 0, u"Verdana", 0, 4},
+        {"the table's exact name", 3, 0, u"Times New Roman", 0, 2},  // CG Times, not its bold
+        {"TrueType printed as TrueType", 1, 0, u"Arial", 1, kNoSubstitute},
+        {"another substitution mode", 3, 1, u"Arial", 1, kNoSubstitute},
+    };
+    for (const Case& c : cases) {
+        Set(kTrueTypeOption, c.option);
+        Set(kSubstitution, c.mode);
+        ASSERT_NE(Enable(), nullptr) << c.what;
+        ASSERT_EQ(Fnt_SelectSubstitutionList(2), 1);
+        TrueTypeMetrics metrics(c.face);
+        auto font = plat::gdi::Font::TrueType(c.face, 100, 600);
+        font->SetMetrics(metrics.Get());
+        WORD index = 0x1234;
+        EXPECT_EQ(Fnt_FindSubstitute(Of(), font->Object(), &index), c.answer) << c.what;
+        EXPECT_EQ(index, c.index) << c.what;
+        Rdr_DisablePdev(pdev_);
+        pdev_ = nullptr;
+    }
+    Set(kTrueTypeOption, 3);
+    ASSERT_NE(Enable(), nullptr);
+    auto device = plat::gdi::Font::Device(1, 100, 600);
+    TrueTypeMetrics metrics(u"Arial");
+    device->SetMetrics(metrics.Get());
+    WORD index = 0;
+    EXPECT_EQ(Fnt_FindSubstitute(Of(), device->Object(), &index), 0);
+    EXPECT_EQ(index, kNoSubstitute) << "a device font is no TrueType font";
+    auto bare = plat::gdi::Font::TrueType(u"Arial", 100, 600);
+    EXPECT_EQ(Fnt_FindSubstitute(Of(), bare->Object(), &index), -1) << "no metrics";
 }
 
 TEST(FontVectorLength, RoundsUp) {
