@@ -63,12 +63,14 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {kPrivateVersion, LONG{0x5110}},
         {kLayoutId, LONG{0x218C}},
         {kModelName, u"P 5000/X-1"},
-        {0x0106, LONG{267}},  // output paper: "Same as Paper Size"
-        {0x000d, LONG{7}},    // dmDefaultSource: "Auto Select"
-        {0x0109, LONG{7}},    // input tray: "Auto Select"
-        {0x019a, LONG{9}},    // cover paper: A4
-        {0x019b, LONG{9}},    // insert paper: A4
-        {0x0504, LONG{1}},    // its bit stays clear, which this setting reads as 1
+        {0x0106, LONG{267}},     // output paper: "Same as Paper Size"
+        {0x000d, LONG{7}},       // dmDefaultSource: "Auto Select"
+        {0x0109, LONG{7}},       // input tray: "Auto Select"
+        {0x0180, LONG{0x1001}},  // default device font: Courier's id
+        {0x0181, LONG{120}},     // its size, 12 points
+        {0x019a, LONG{9}},       // cover paper: A4
+        {0x019b, LONG{9}},       // insert paper: A4
+        {0x0504, LONG{1}},       // its bit stays clear, which this setting reads as 1
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
     };

@@ -217,9 +217,10 @@ TEST_F(FontSubTable, DamagedStoredTableGivesWayToTheModels) {
 using SampleFontSubTable = SamplePrinterTest;
 
 TEST_F(SampleFontSubTable, LoadTakesTheStoredTableElseThePrintersModel) {
-    EXPECT_EQ(Take(Prd_LoadFontSubTable(printer_)),
-              T({u"Courier New", u"Courier", u"Courier", u"Courier", u"Lucida Console",
-                 u"Letter Gothic", u"Times New Roman", u"CG Times", u"Times", u"CG Times"}));
+    EXPECT_EQ(
+        Take(Prd_LoadFontSubTable(printer_)),
+        T({u"Courier New", u"Courier", u"Courier", u"Courier", u"Lucida Console", u"Letter Gothic",
+           u"Times New Roman", u"CG Times", u"Times", u"CG Times", u"Arial", u"Univers"}));
     const std::u16string own = T({u"Arial", u"Univers"});
     ASSERT_EQ(Prd_WriteFontSubTable(printer_, nullptr, own.c_str()), 1);
     EXPECT_EQ(Take(Prd_LoadFontSubTable(printer_)), own);

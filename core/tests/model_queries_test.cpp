@@ -289,16 +289,20 @@ TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
     EXPECT_EQ(std::u16string(face), u"Courier");
     EXPECT_EQ(Ddd_GetFontSubstName(font, 3, &face), kDddNotFound);
     ASSERT_NE(Ddd_GetFontMetrics(font), nullptr);
-    EXPECT_EQ(Ddd_GetFontMetrics(font)->size(), 4u);
+    // The head, the fixed part and a variable part behind it.
+    EXPECT_GT(Ddd_GetFontMetrics(font)->size(), 6u + 81u);
     WORD count = 0;
     ASSERT_EQ(Ddd_CountRecordValues(font, &count), kDddOk);
     EXPECT_EQ(count, 2);
     DWORD size = 0;
     WORD type = 0;
     const void* v = nullptr;
-    ASSERT_EQ(Ddd_GetRecordValue(font, 2, &size, &type, &v), kDddOk);
+    ASSERT_EQ(Ddd_GetRecordValue(font, 1, &size, &type, &v), kDddOk);
     EXPECT_EQ(type, ddd::kTypeText);
-    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"CourierPCL");
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"Courier");
+    ASSERT_EQ(Ddd_GetRecordValue(font, 2, &size, &type, &v), kDddOk);
+    EXPECT_EQ(type, ddd::kTypeUint16);
+    EXPECT_EQ(*static_cast<const WORD*>(v), 590);
     Ddd_FreeRecord(&font, -1);
 
     ModelRecord* media = nullptr;

@@ -143,8 +143,8 @@
     D(0x017d, ,                       kDdmByte,    kDdmUint16,  1452) \
     N(0x017e, kNupStartCorner,        kDdmByte,    kDdmUint16,  1453) \
     N(0x017f, kMarginMode,            kDdmByte,    kDdmUint16,  1454) \
-    D(0x0180, ,                       kDdmUint16,  0,           1456) \
-    D(0x0181, ,                       kDdmUint16,  0,           1458) \
+    N(0x0180, kDefaultFontId,         kDdmUint16,  0,           1456) \
+    N(0x0181, kDefaultFontSize,       kDdmUint16,  0,           1458) \
     N(0x0182, kPatternAtDeviceSize,   kDdmByte,    kDdmUint16,  1460) \
     N(0x0183, kCustomMargins,         kDdmByte,    kDdmUint16,  1461) \
     N(0x0184, kMediaOfTray,           kDdmUint16,  0,            306) \

@@ -817,8 +817,19 @@ class Session {
             gdiInfo_.ulLogPixelsY ? static_cast<LONG>(gdiInfo_.ulLogPixelsY) : kFallbackDpi;
         std::unique_ptr<gdi::Font> font;
         std::vector<HGLYPH> handles;
+        std::vector<LONG> advances;
         if (text.deviceFace) {
-            // The engine asks the driver which glyph stands for each character of its font.
+            // The engine learns the face's em from its metrics, asks which glyph stands for
+            // each character and how far each glyph advances.
+            auto query = Entry<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+            ULONG_PTR fontId = 0;
+            const IFIMETRICS* metrics = query ? query(pdev_, 0, text.deviceFace, &fontId) : nullptr;
+            if (!metrics) {
+                Step(where + Format("the driver has no metrics for device face %u; the call is "
+                                    "left out",
+                                    text.deviceFace));
+                return;
+            }
             auto tree = Entry<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
             ULONG_PTR id = 0;
             auto* set = tree ? static_cast<const FD_GLYPHSET*>(
@@ -837,14 +848,31 @@ class Session {
                 return;
             }
             font = gdi::Font::Device(text.deviceFace, text.height, dpi);
+            font->SetUnitsPerEm(metrics->fwdUnitsPerEm);
+            auto widthsOf = Entry<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
+            std::vector<USHORT> widths(handles.size());
+            if (!widthsOf || !widthsOf(pdev_, font->Object(), QAW_GETWIDTHS, handles.data(),
+                                       widths.data(), static_cast<ULONG>(handles.size()))) {
+                Step(where + Format("the driver answers no widths for device face %u; the call "
+                                    "is left out",
+                                    text.deviceFace));
+                return;
+            }
+            // The widths come in 28.4; glyphs sit on whole pixels.
+            for (USHORT w : widths)
+                advances.push_back((LONG{w} + 8) >> 4);
         } else {
             handles.assign(text.text.begin(), text.text.end());
             font = gdi::Font::TrueType(text.family, text.height, dpi);
         }
-        // Without the font's widths every glyph advances by six tenths of the em.
-        const LONG advance = static_cast<LONG>(int64_t{text.height} * 6 / 10);
-        auto run = gdi::Text::Build(text.text, std::move(handles), {text.origin.x, text.origin.y},
-                                    advance, text.height);
+        const POINTL at{text.origin.x, text.origin.y};
+        // The engine's own TrueType fonts are not measured here: every glyph advances by six
+        // tenths of the em, which the run carries as its one character increment.
+        auto run =
+            text.deviceFace
+                ? gdi::Text::Build(text.text, std::move(handles), at, advances, text.height)
+                : gdi::Text::Build(text.text, std::move(handles), at,
+                                   static_cast<LONG>(int64_t{text.height} * 6 / 10), text.height);
         gdi::Brush foreground(Colour(text.colour)), opaque(Colour({255, 255, 255}));
         POINTL origin{0, 0};
         SetLastError(0);

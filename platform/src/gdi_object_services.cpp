@@ -6,8 +6,12 @@
 
 #include "gdi_engine_internal.h"
 #include "plat/gdi_objects.h"
+#include "win/codepage.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
 
 using plat::gdi::Brush;
+using plat::gdi::Font;
 using plat::gdi::OwnerOf;
 using plat::gdi::Path;
 using plat::gdi::PathRecord;
@@ -98,4 +102,60 @@ ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
     if (t->m11 != 1 || t->m22 != 1) return GX_SCALE;
     if (t->dx != 0 || t->dy != 0) return GX_OFFSET;
     return GX_IDENTITY;
+}
+
+namespace {
+
+LONG Round(double v) {
+    return static_cast<LONG>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+}  // namespace
+
+BOOL WINAPI XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn,
+                                 PVOID pvOut) {
+    const Transform* t = OwnerOf<Transform>(pxo);
+    if (!t || (cPoints && (!pvIn || !pvOut)) || iMode > XF_INV_FXTOL) return FALSE;
+    double m11 = t->m11, m12 = t->m12, m21 = t->m21, m22 = t->m22, dx = t->dx, dy = t->dy;
+    double inScale = 1, outScale = iMode == XF_LTOFX ? 16 : 1;
+    if (iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL) {
+        const double det = m11 * m22 - m12 * m21;
+        if (det == 0) return FALSE;
+        const double i11 = m22 / det, i12 = -m12 / det, i21 = -m21 / det, i22 = m11 / det;
+        const double idx = -(dx * i11 + dy * i21), idy = -(dx * i12 + dy * i22);
+        m11 = i11, m12 = i12, m21 = i21, m22 = i22, dx = idx, dy = idy;
+        if (iMode == XF_INV_FXTOL) inScale = 1.0 / 16;
+    }
+    const auto* in = static_cast<const POINTL*>(pvIn);
+    auto* out = static_cast<POINTL*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) {
+        const double x = in[i].x * inScale, y = in[i].y * inScale;
+        const POINTL p{Round((x * m11 + y * m21 + dx) * outScale),
+                       Round((x * m12 + y * m22 + dy) * outScale)};
+        out[i] = p;
+    }
+    return TRUE;
+}
+
+XFORMOBJ* WINAPI FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
+    Font* font = OwnerOf<Font>(pfo);
+    return font ? font->FontTransform().Object() : nullptr;
+}
+
+IFIMETRICS* WINAPI FONTOBJ_pifi(FONTOBJ* pfo) {
+    const Font* font = OwnerOf<Font>(pfo);
+    return font ? font->Metrics() : nullptr;
+}
+
+void WINAPI EngUnicodeToMultiByteN(LPSTR multiByte, ULONG cjMultiByte, ULONG* written,
+                                   const WCHAR* unicode, ULONG cjUnicode) {
+    int n = 0;
+    if (multiByte && unicode && cjMultiByte && cjUnicode >= sizeof(WCHAR)) {
+        n = WideCharToMultiByte(CP_ACP, 0, unicode, static_cast<int>(cjUnicode / sizeof(WCHAR)),
+                                multiByte, static_cast<int>(cjMultiByte), nullptr, nullptr);
+        // A buffer too short for the whole text keeps what fit.
+        if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+            n = static_cast<int>(cjMultiByte);
+    }
+    if (written) *written = static_cast<ULONG>(n);
 }

@@ -272,6 +272,11 @@ Font::Font(LONG height, LONG dpi) : height_(height) {
         dpi > 0 ? static_cast<ULONG>((static_cast<int64_t>(height) * 72 + dpi / 2) / dpi) : 0;
 }
 
+void Font::SetUnitsPerEm(LONG units) {
+    const FLOATL scale = units > 0 ? static_cast<FLOATL>(height_) / static_cast<FLOATL>(units) : 1;
+    transform_.m11 = transform_.m22 = scale;
+}
+
 std::unique_ptr<Font> Font::Device(ULONG face, LONG height, LONG dpi) {
     std::unique_ptr<Font> font(new Font(height, dpi));
     font->wrapped_.record.iFace = face;
@@ -295,19 +300,29 @@ Text::Text() {
 
 std::unique_ptr<Text> Text::Build(std::u16string text, std::vector<HGLYPH> handles, POINTL origin,
                                   LONG advance, LONG height) {
-    if (text.empty() || handles.size() != text.size()) return nullptr;
+    const std::vector<LONG> advances(handles.size(), advance);
+    auto run = Build(std::move(text), std::move(handles), origin, advances, height);
+    if (run) run->wrapped_.record.ulCharInc = advance > 0 ? static_cast<ULONG>(advance) : 0;
+    return run;
+}
+
+std::unique_ptr<Text> Text::Build(std::u16string text, std::vector<HGLYPH> handles, POINTL origin,
+                                  const std::vector<LONG>& advances, LONG height) {
+    if (text.empty() || handles.size() != text.size() || advances.size() != handles.size())
+        return nullptr;
     std::unique_ptr<Text> run(new Text);
     run->text_ = std::move(text);
     run->glyphs_.resize(handles.size());
     int64_t x = origin.x;
-    for (size_t i = 0; i < handles.size(); ++i, x += advance) {
+    for (size_t i = 0; i < handles.size(); ++i) {
         run->glyphs_[i].hg = handles[i];
         run->glyphs_[i].ptl = {static_cast<LONG>(x), origin.y};
+        x += advances[i];
     }
     STROBJ& object = run->wrapped_.record;
     object.cGlyphs = static_cast<ULONG>(handles.size());
     object.flAccel = SO_HORIZONTAL;
-    object.ulCharInc = advance > 0 ? static_cast<ULONG>(advance) : 0;
+    object.ulCharInc = 0;  // glyphs of their own widths
     // The baseline is the bottom of the box; one em above it is its top.
     object.rclBkGround = {origin.x, origin.y - height, static_cast<LONG>(x), origin.y};
     object.pgp = run->glyphs_.data();

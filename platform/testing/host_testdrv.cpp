@@ -227,6 +227,30 @@ PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR*
     return face == 1 && mode == QFT_GLYPHSET ? g_glyphs : nullptr;
 }
 
+// Faces 1 and 2 have an em of 1000 units (face 2 has no glyph set); 'H' advances 40 pixels
+// and every other glyph 12.
+IFIMETRICS g_metrics = [] {
+    IFIMETRICS m{};
+    m.cjThis = sizeof m;
+    m.fwdUnitsPerEm = 1000;
+    return m;
+}();
+
+PIFIMETRICS WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG face, ULONG_PTR* id) {
+    *id = 0;
+    Log(Format("QueryFont face %u", face));
+    return face == 1 || face == 2 ? &g_metrics : nullptr;
+}
+
+BOOL WINAPI QueryAdvanceWidths(DHPDEV, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
+                               ULONG count) {
+    Log(Format("QueryAdvanceWidths face %u mode %u count %u", font->iFace, mode, count));
+    auto* out = static_cast<USHORT*>(widths);
+    for (ULONG i = 0; i < count; ++i)
+        out[i] = static_cast<USHORT>((glyphs[i] == 'H' ? 40 : 12) * 16);
+    return font->iFace == 1;
+}
+
 template <class F>
 PFN Entry(F f) {
     return reinterpret_cast<PFN>(f);
@@ -249,7 +273,9 @@ DRVFN g_table[] = {
     {INDEX_DrvBitBlt, Entry(&BitBlt)},
     {INDEX_DrvStretchBlt, Entry(&StretchBlt)},
     {INDEX_DrvTextOut, Entry(&TextOut)},
+    {INDEX_DrvQueryFont, Entry(&QueryFont)},
     {INDEX_DrvQueryFontTree, Entry(&QueryFontTree)},
+    {INDEX_DrvQueryAdvanceWidths, Entry(&QueryAdvanceWidths)},
     {200, Entry(&EnablePdevFailsOrNot)},  // an index the engine does not know
 };
 

@@ -140,9 +140,12 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "cccc xlate 2 000000 ffffff clip 3 100,100,201,201 path 1",
         "StretchBlt 2x1 format 5 delta 8 bytes 00 00 ff 00 ff 00 00 00 to 0,0,4,4 from 0,0,2,1 "
         "mode 3 xlate 1",
+        // The glyphs stand as far apart as the driver's widths say.
+        "QueryFont face 1",
         "QueryFontTree face 1 mode 3",
-        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,160,200 clip 0 0,0,1000,800 "
-        "72@100,200 105@130,200",
+        "QueryAdvanceWidths face 1 mode 0 count 2",
+        "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,152,200 clip 0 0,0,1000,800 "
+        "72@100,200 105@140,200",
         "SendPage 1",
         "StartPage 2",
         "SendPage 2",
@@ -240,12 +243,14 @@ TEST_F(DriverHost, CallsTheSurfaceDidNotHookOrThatAreClippedAwayAreLeftOut) {
 TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     const JobReport report = Print(
         "page\n"
+        "text #000000 10 10 20 device 3 \"A\"\n"
         "text #000000 10 10 20 device 2 \"A\"\n"
         "text #000000 10 10 20 device 1 \"\xce\xa9\"\n"
         "text #000000 10 10 20 truetype \"Arial\" \"\xce\xa9\"\n");
     EXPECT_TRUE(report.completed) << report.failure;
-    EXPECT_TRUE(Holds(report.steps, "line 2: the driver has no glyph set for device face 2"));
-    EXPECT_TRUE(Holds(report.steps, "line 3: device face 1 has no glyph for U+03A9"));
+    EXPECT_TRUE(Holds(report.steps, "line 2: the driver has no metrics for device face 3"));
+    EXPECT_TRUE(Holds(report.steps, "line 3: the driver has no glyph set for device face 2"));
+    EXPECT_TRUE(Holds(report.steps, "line 4: device face 1 has no glyph for U+03A9"));
     // TrueType glyphs are the engine's own: the character itself.
     EXPECT_TRUE(Holds(*log_,
                       "TextOut 000000 face 0 type 4 style 2 glyphs 1 box 10,-10,22,10 clip 1 "

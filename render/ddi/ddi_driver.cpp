@@ -9,7 +9,7 @@
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "render/device/dma_binding.h"
-#include "render/xl/glyph_sets.h"
+#include "render/font/glyph_sets.h"
 
 namespace {
 

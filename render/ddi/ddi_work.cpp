@@ -61,20 +61,3 @@ BOOL Fnt_TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ
                  POINTL*, MIX) {
     return NotAPdev<BOOL>(FALSE);
 }
-
-PIFIMETRICS Fnt_QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) {
-    return NotAPdev<PIFIMETRICS>(nullptr);
-}
-
-PVOID Fnt_QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-    return NotAPdev<PVOID>(nullptr);
-}
-
-LONG Fnt_QueryFontData(DHPDEV, FONTOBJ* font, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-    // Without a font object the answer is 0, as it is for a missing font on any PDEV.
-    return NotAPdev<LONG>(font ? static_cast<LONG>(FD_ERROR) : 0);
-}
-
-BOOL Fnt_QueryAdvanceWidths(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
-    return NotAPdev<BOOL>(FALSE);
-}

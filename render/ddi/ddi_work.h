@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "render/font/font_queries.h"
+
 // Device and surface.
 DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
                       ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo, HDEV device,
@@ -42,10 +44,4 @@ BOOL Fnt_TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, R
                  RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
                  MIX mix);
 
-// Fonts.
-PIFIMETRICS Fnt_QueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
-PVOID Fnt_QueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
-LONG Fnt_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
-                       PVOID buffer, ULONG size);
-BOOL Fnt_QueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
-                            ULONG count);
+// Fonts: render/font/font_queries.h.

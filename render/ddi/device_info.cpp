@@ -10,6 +10,7 @@
 #include "render/device/dma_binding.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
+#include "render/font/font_queries.h"
 #include "setting_ids.h"
 
 namespace {
@@ -100,11 +101,12 @@ int Rdr_FillDevInfo(Pdev* pdev, ULONG size, DEVINFO* out) {
     info.flGraphicsCaps = kGraphicsCaps;
     if (Rdr_GetSettingInt(pdev, setting::kEmfSpooling) == 0)
         info.flGraphicsCaps |= GCAPS_DONTJOURNAL;
-    // Device fonts come with the font loader; a Pdev without them offers no default font.
     const bool noDeviceFonts =
         Rdr_GetSettingShort(pdev, setting::kTrueTypeHandling) == 1 ||
         Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kNoDeviceFonts) == 1;
     info.cFonts = noDeviceFonts ? 0 : pdev->offeredFontCount;
+    // GDI takes the default font by name, so a Pdev offering fonts must be able to name it.
+    if (pdev->offeredFontCount && !Fnt_GetDefaultLogFont(pdev, &info)) return 0;
     info.iDitherFormat = BMF_24BPP;
     if (pdev->palette) EngDeletePalette(pdev->palette);
     pdev->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);

@@ -20,6 +20,7 @@
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
 #include "render/escapes/app_escapes.h"
+#include "render/font/device_fonts.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/output/spool_temp_file.h"
@@ -199,9 +200,10 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
     Sys_LeaveLock(kModelLock);
     pdev->modelFile = pdev->model->model;
     pdev->baseFile = pdev->model->base;
-    // Device fonts are loaded by the font code; until then the Pdev offers none.
 
     if (InitPdev(pdev, work) != 0) return FailCreation(pdev);
+    // A Pdev without device fonts still prints: text then goes as downloaded fonts.
+    Fnt_LoadDeviceFonts(pdev);
     pdev->jobIdentity = nullptr;
     pdev->bandBuffer = nullptr;
     pdev->annotation = nullptr;

@@ -89,12 +89,13 @@ struct Pdev {
     ModelHandle* model;
     ModelFile* modelFile;
     ModelFile* baseFile;
-    // Device fonts, left to the font loader.
+    // Device fonts, in the private heap: the offered fonts indexed by face number - 1, one
+    // short record per device-font record and the record numbers closed by 0.
     DWORD offeredFontCount;
-    DeviceFontEntry* fontEntries;
+    DeviceFontEntry** fontEntries;
     DWORD fontRecordCount;
-    DeviceFontInfo* fontInfos;
-    WORD* fontRecordNumbers;
+    DeviceFontInfo** fontInfos;
+    DWORD* fontRecordNumbers;
     void* fontSubstitution;  // the loaded substitution table, freed with GlobalFree
     JobOptions jobOptions;
     PageSetup pageSetup;

@@ -3,6 +3,7 @@
 // met any failure cancels the spool job and makes DrvEndDoc answer FALSE, so no half-written
 // job reaches the printer.
 #include "render/document/job_lifecycle.h"
+#include "render/font/substitution.h"
 
 #include <cstring>
 
@@ -265,6 +266,8 @@ int Rdr_JobInit(Pdev* pdev, HANDLE printer) {
     pdev->jobState.storeFlags = 0;
     pdev->jobOptions.printer = printer;
     pdev->jobStepFailed = 0;
+    // A document's text looks for device fonts among the western name groups only.
+    Fnt_SelectSubstitutionList(2);
     return Rdr_CreateOutput(pdev);
 }
 

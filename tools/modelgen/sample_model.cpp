@@ -2,6 +2,8 @@
 // lookups by key and by number find the same item. Sizes are in tenths of a millimetre.
 #include "modelgen/sample_model.h"
 
+#include "modelgen/font_metrics.h"
+
 #include "core/model/model_format.h"
 #include "ddm/include/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
@@ -243,33 +245,82 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     base.formatVersion = kFormat;
     base.versionText = "VQ:1:4:210";
     base.modelName = "P 5000 series";
-    DeviceFont courier{S("Courier"),
-                       S("Courier PS"),
-                       {S("Courier New"), S("Courier")},
-                       {S("Courier")},
-                       {},
-                       {0x10, 0x00, 0x02, 0x58},
-                       0x0001,
-                       {Value::U16(600), Value::Text(S("CourierPCL"))}};
-    DeviceFont gothic{S("Letter Gothic"),
-                      S("LetterGothic"),
-                      {S("Lucida Console")},
-                      {},
-                      {},
-                      {0x10, 0x00, 0x02, 0x3C},
-                      0x0001,
-                      {Value::U16(600)}};
-    DeviceFont times{S("CG Times"),
-                     S("CGTimes"),
-                     {S("Times New Roman"), S("Times")},
-                     {},
-                     {},
-                     {0x20, 0x00, 0x03, 0x20},
-                     0x0002,
-                     {Value::U16(600)}};
-    base.Add(ddd::kKindDeviceFont, 1, courier);
-    base.Add(ddd::kKindDeviceFont, 2, gothic);
-    base.Add(ddd::kKindDeviceFont, 3, times);
+    // Device fonts of several families, character sets and pitches. "CG Times Bold" follows
+    // its family's first face, so only that first face is offered; it carries one value and
+    // so prints with the name and symbol set of the record before it.
+    FontMetrics courierMetrics = FontMetrics::Named("Courier", "Courier", "1001");
+    courierMetrics.pitchAndFamily = 0x30;  // modern, fixed pitch
+    courierMetrics.averageWidth = courierMetrics.maximumWidth = 600;
+    courierMetrics.widths.assign(95, 600);
+    courierMetrics.capHeight = 560;
+    courierMetrics.xHeight = 420;
+    courierMetrics.underscoreSize = 50;
+    courierMetrics.strikeOutBase = 600;
+    courierMetrics.strikeOutSize = 50;
+    courierMetrics.ascent = 800;
+    FontMetrics gothicMetrics = courierMetrics;
+    gothicMetrics.face = gothicMetrics.family = "Letter Gothic";
+    gothicMetrics.id = "1002";
+    gothicMetrics.averageWidth = gothicMetrics.maximumWidth = 500;
+    gothicMetrics.widths.assign(95, 500);
+    FontMetrics timesMetrics = FontMetrics::Named("CG Times", "CG Times", "1010");
+    timesMetrics.pitchAndFamily = 0x11;  // roman, proportional
+    timesMetrics.maximumWidth = 1000;
+    timesMetrics.widths.assign(95, 500);
+    timesMetrics.widths[0] = 250;  // space
+    timesMetrics.widths['A' - 32] = 722;
+    timesMetrics.widths['V' - 32] = 722;
+    timesMetrics.widths['W' - 32] = 944;
+    timesMetrics.widths['i' - 32] = 278;
+    timesMetrics.widths['m' - 32] = 778;
+    timesMetrics.kerning = {{'A', 'V', -80}, {'V', 'A', -80}};
+    timesMetrics.capHeight = 662;
+    timesMetrics.xHeight = 450;
+    timesMetrics.underscoreSize = 50;
+    FontMetrics timesBoldMetrics = timesMetrics;
+    timesBoldMetrics.face = "CG Times Bold";
+    timesBoldMetrics.id = "1011";
+    timesBoldMetrics.weight = 700;
+    FontMetrics universMetrics = FontMetrics::Named("Univers", "Univers", "1020");
+    universMetrics.pitchAndFamily = 0x21;  // swiss, proportional
+    universMetrics.maximumWidth = 1000;
+    universMetrics.widths.assign(95, 556);
+    universMetrics.widths[0] = 278;
+    // Codes above the direct table: the euro by a pair, Latin-1 letters by a range and the
+    // dashes by a segment.
+    universMetrics.pairs = {{0x80, 556}};
+    universMetrics.ranges = {{0xC0, 0xDD, 667}};
+    universMetrics.segments = {{0x96, {556, 1000}}};
+    FontMetrics minchoMetrics = FontMetrics::Named("Mincho", "Mincho", "2001");
+    minchoMetrics.charSet = 0x80;         // Shift-JIS
+    minchoMetrics.pitchAndFamily = 0x10;  // roman, fixed pitch
+    minchoMetrics.maximumWidth = 1000;    // single-byte codes take half of it
+    minchoMetrics.averageWidth = 500;
+    minchoMetrics.firstCode = 0x20;
+    minchoMetrics.lastCode = 0xDF;
+    minchoMetrics.ranges = {{0x8140, 0x9FFC, 1000}, {0xE040, 0xEAA4, 1000}};
+    auto font = [&](const char* name, const char* second, std::vector<Str> facesA,
+                    const FontMetrics& metrics, std::uint16_t flags, std::vector<Value> values) {
+        return DeviceFont{
+            S(name), S(second),        std::move(facesA), {}, {}, EncodeFontMetrics(metrics),
+            flags,   std::move(values)};
+    };
+    const std::vector<DeviceFont> fonts = {
+        font("Courier", "Courier PS", {S("Courier New"), S("Courier")}, courierMetrics, 0x0001,
+             {Value::Text(S("Courier")), Value::U16(590)}),
+        font("Letter Gothic", "LetterGothic", {S("Lucida Console")}, gothicMetrics, 0x0001,
+             {Value::Text(S("LetterGothic")), Value::U16(590)}),
+        font("CG Times", "CGTimes", {S("Times New Roman"), S("Times")}, timesMetrics, 0x0002,
+             {Value::Text(S("CGTimes")), Value::U16(590)}),
+        font("CG Times Bold", "CGTimes Bold", {}, timesBoldMetrics, 0x0002,
+             {Value::Text(S("CGTimesBd"))}),
+        font("Univers", "Univers", {S("Arial")}, universMetrics, 0x0002,
+             {Value::Text(S("Univers")), Value::U16(629)}),
+        font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
+             {Value::Text(S("Mincho")), Value::U16(0)}),
+    };
+    for (std::uint16_t k = 1; k <= fonts.size(); ++k)
+        base.Add(ddd::kKindDeviceFont, k, fonts[k - 1]);
     const char* media[] = {"Plain", "Thick", "Transparency", "Labels", "Recycled"};
     const char* deviceMedia[] = {"PLAIN", "THICK", "TRANSPARENCY", "LABELS", "RECYCLED"};
     for (std::uint16_t i = 0; i < 5; ++i)
@@ -385,6 +436,28 @@ SampleModel BuildSampleModel(bool resourceTexts) {
         m.Add(ddd::kKindFeature, 8,
               Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
     }
+    // The default device font (0x0180) by its id number, and its size in tenths of a point
+    // (0x0181).
+    m.Add(ddd::kKindFeature, 0x0180,
+          Feature{T("Default Font"),
+                  2,
+                  1,
+                  0,
+                  items({Item{T("Courier"), 0, 0, 0, {}, {}, Value::U16(0x1001), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
+    m.Add(ddd::kKindFeature, 0x0181,
+          Feature{T("Default Font Size"),
+                  2,
+                  1,
+                  0,
+                  items({Item{T("12 pt"), 0, 0, 0, {}, {}, Value::U16(120), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
     // Input tray (0x0109).
     {
         std::vector<Item> list;
@@ -595,7 +668,7 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     command({0, {}, S("@PJL ENTER LANGUAGE="), S("PCLXL"), 1});
 
     // Device fonts and media live in the base file.
-    for (std::uint16_t k = 1; k <= 3; ++k)
+    for (std::uint16_t k = 1; k <= kSampleDeviceFonts; ++k)
         m.AddExternal(ddd::kKindDeviceFont, k, base.OffsetOf(ddd::kKindDeviceFont, k));
     for (std::uint16_t k = 1; k <= 5; ++k)
         m.AddExternal(ddd::kKindMedia, k, base.OffsetOf(ddd::kKindMedia, k));

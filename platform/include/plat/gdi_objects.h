@@ -149,6 +149,12 @@ class Font {
 
     FONTOBJ* Object() { return &wrapped_.record; }
     Transform& FontTransform() { return transform_; }
+    // The engine scales a face's notional units to its em height once it knows how many units
+    // the face's em has.
+    void SetUnitsPerEm(LONG units);
+    // A TrueType face's metrics as the engine hands them to a driver; not owned.
+    void SetMetrics(IFIMETRICS* metrics) { metrics_ = metrics; }
+    IFIMETRICS* Metrics() const { return metrics_; }
     const std::u16string& Family() const { return family_; }
     LONG Height() const { return height_; }
 
@@ -156,6 +162,7 @@ class Font {
     Font(LONG height, LONG dpi);
     Wrapped<FONTOBJ, Font> wrapped_;
     Transform transform_;
+    IFIMETRICS* metrics_ = nullptr;
     std::u16string family_;
     LONG height_ = 0;
 };
@@ -166,6 +173,11 @@ class Text {
     // Null when the handles and the text differ in length or the text is empty.
     static std::unique_ptr<Text> Build(std::u16string text, std::vector<HGLYPH> handles,
                                        POINTL origin, LONG advance, LONG height);
+    // Each glyph placed by its own advance, in whole pixels; null also when the advances and
+    // the handles differ in count.
+    static std::unique_ptr<Text> Build(std::u16string text, std::vector<HGLYPH> handles,
+                                       POINTL origin, const std::vector<LONG>& advances,
+                                       LONG height);
     STROBJ* Object() { return &wrapped_.record; }
     const std::vector<GLYPHPOS>& Glyphs() const { return glyphs_; }
 

@@ -34,6 +34,17 @@
 #define FW_NORMAL 400
 #define FW_BOLD 700
 
+// The pitch in the low bits of lfPitchAndFamily, the family in the high nibble.
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+
 // ntmFlags of NEWTEXTMETRICW.
 #define NTM_ITALIC 0x00000001u
 #define NTM_BOLD 0x00000020u

@@ -337,7 +337,7 @@ typedef struct _FONTOBJ {
     PVOID pvProducer;
 } FONTOBJ;
 
-typedef struct _GLYPHDEF GLYPHDEF;
+typedef union _GLYPHDEF GLYPHDEF;
 typedef struct _GLYPHPOS {
     HGLYPH hg;
     GLYPHDEF* pgdf;
@@ -406,9 +406,200 @@ typedef struct tagCOLORADJUSTMENT {
     SHORT caRedGreenTint;
 } COLORADJUSTMENT;
 
-// Font records the font code of the driver fills; the engine only passes them on.
-typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;
-typedef struct _GLYPHDATA GLYPHDATA;
+// Font records: the driver describes its device fonts in them and the engine reads them back.
+typedef SHORT FWORD;
+typedef SHORT FSHORT;
+typedef LONG PTRDIFF;
+
+typedef struct tagPANOSE {
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+} PANOSE;
+
+// Every dp field is a byte offset from the start of the record.
+typedef struct _IFIMETRICS {
+    ULONG cjThis;
+    ULONG cjIfiExtra;
+    PTRDIFF dpwszFamilyName;
+    PTRDIFF dpwszStyleName;
+    PTRDIFF dpwszFaceName;
+    PTRDIFF dpwszUniqueName;
+    PTRDIFF dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle;
+    LONG lCharBias;
+    PTRDIFF dpCharSets;
+    BYTE jWinCharSet;
+    BYTE jWinPitchAndFamily;
+    USHORT usWinWeight;
+    ULONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType;
+    FWORD fwdUnitsPerEm;
+    FWORD fwdLowestPPEm;
+    FWORD fwdWinAscender;
+    FWORD fwdWinDescender;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    FWORD fwdTypoAscender;
+    FWORD fwdTypoDescender;
+    FWORD fwdTypoLineGap;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
+#if defined(__LP64__)
+    PVOID Align;
+#endif
+} IFIMETRICS, *PIFIMETRICS;
+
+// The simulated faces of a font: offsets from the FONTSIM record to its FONTDIFF records.
+typedef struct _FONTSIM {
+    PTRDIFF dpBold;
+    PTRDIFF dpItalic;
+    PTRDIFF dpBoldItalic;
+} FONTSIM;
+
+typedef struct _FONTDIFF {
+    BYTE jReserved1;
+    BYTE jReserved2;
+    BYTE jReserved3;
+    BYTE bWeight;
+    USHORT usWinWeight;
+    FSHORT fsSelection;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    POINTL ptlCaret;
+} FONTDIFF;
+
+typedef struct _FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+} FD_KERNINGPAIR;
+
+typedef struct _POINTE {
+    FLOATL x;
+    FLOATL y;
+} POINTE;
+
+typedef struct _FD_XFORM {
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
+} FD_XFORM;
+
+typedef struct _FD_DEVICEMETRICS {
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeOut;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+} FD_DEVICEMETRICS;
+
+typedef struct _POINTQF {
+    LARGE_INTEGER x;
+    LARGE_INTEGER y;
+} POINTQF;
+
+typedef union _GLYPHDEF {
+    struct _GLYPHBITS* pgb;
+    PATHOBJ* ppo;
+} GLYPHDEF;
+
+typedef struct _GLYPHDATA {
+    GLYPHDEF gdf;
+    HGLYPH hg;
+    FIX fxD;
+    FIX fxA;
+    FIX fxAB;
+    FIX fxInkTop;
+    FIX fxInkBottom;
+    RECTL rclInk;
+    POINTQF ptqD;
+} GLYPHDATA;
+
+// IFIMETRICS.flInfo, fsSelection, the font object's simulations and the query modes.
+#define FM_INFO_ARB_XFORMS 0x00000010
+#define FM_INFO_CONSTANT_WIDTH 0x00001000
+#define FM_INFO_NOT_CONTIGUOUS 0x00002000
+#define FM_INFO_RIGHT_HANDED 0x00080000
+#define FM_INFO_OPTICALLY_FIXED_PITCH 0x00400000
+#define FM_INFO_DBCS_FIXED_PITCH 0x10000000
+#define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_STRIKEOUT 0x0010
+#define FM_SEL_BOLD 0x0020
+#define FO_SIM_BOLD 0x00002000
+#define FO_SIM_ITALIC 0x00004000
+#define QFD_GLYPHANDBITMAP 1
+#define QFD_MAXEXTENTS 3
+#define QAW_GETWIDTHS 0
+#define QAW_GETEASYWIDTHS 1
+#define XF_LTOL 0
+#define XF_INV_LTOL 1
+#define XF_LTOFX 2
+#define XF_INV_FXTOL 3
+#define PAN_FAMILY_SCRIPT 3
+#define PAN_FAMILY_DECORATIVE 4
+#define PAN_NO_FIT 1
+#define PAN_SERIF_NORMAL_SANS 11
+#define PAN_PROP_MONOSPACED 9
 
 // Layouts that do not depend on the pointer width.
 static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16);
@@ -433,6 +624,18 @@ static_assert(sizeof(FLOAT_LONG) == 4 && offsetof(WCRUN, cGlyphs) == 2);
 static_assert(sizeof(XFORML) == 24);
 static_assert(sizeof(COLORADJUSTMENT) == 24 && offsetof(COLORADJUSTMENT, caContrast) == 16);
 static_assert(offsetof(FD_GLYPHSET, cRuns) == 12 && offsetof(FD_GLYPHSET, awcrun) == 16);
+static_assert(sizeof(PANOSE) == 10 && offsetof(IFIMETRICS, dpFontSim) == 24);
+static_assert(offsetof(IFIMETRICS, jWinCharSet) == 44 && offsetof(IFIMETRICS, flInfo) == 48);
+static_assert(offsetof(IFIMETRICS, fwdUnitsPerEm) == 56 &&
+              offsetof(IFIMETRICS, chFirstChar) == 108);
+static_assert(offsetof(IFIMETRICS, wcFirstChar) == 112 && offsetof(IFIMETRICS, ptlBaseline) == 120);
+static_assert(offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, achVendId) == 160);
+static_assert(offsetof(IFIMETRICS, cKerningPairs) == 164 && offsetof(IFIMETRICS, panose) == 172);
+static_assert(sizeof(FONTSIM) == 12 && sizeof(FONTDIFF) == 20 &&
+              offsetof(FONTDIFF, ptlCaret) == 12);
+static_assert(sizeof(FD_KERNINGPAIR) == 6 && sizeof(FD_DEVICEMETRICS) == 124);
+static_assert(offsetof(FD_DEVICEMETRICS, fdxQuantized) == 76);
+static_assert(offsetof(FD_DEVICEMETRICS, lNonLinearExtLeading) == 92);
 #if defined(__LP64__)
 static_assert(sizeof(DRVFN) == 16 && offsetof(DRVFN, pfn) == 8);
 static_assert(sizeof(DRVENABLEDATA) == 16 && offsetof(DRVENABLEDATA, pdrvfn) == 8);
@@ -460,7 +663,11 @@ static_assert(sizeof(LINEATTRS) == 40 && offsetof(LINEATTRS, pstyle) == 24);
 static_assert(offsetof(LINEATTRS, elStyleState) == 32);
 static_assert(sizeof(WCRUN) == 16 && offsetof(WCRUN, phg) == 8);
 static_assert(sizeof(FD_GLYPHSET) == 32);
+static_assert(sizeof(IFIMETRICS) == 192);
+static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == 8);
+static_assert(offsetof(GLYPHDATA, rclInk) == 32 && offsetof(GLYPHDATA, ptqD) == 48);
 #else
+static_assert(sizeof(IFIMETRICS) == 184);
 static_assert(sizeof(DRVFN) == 8 && sizeof(DRVENABLEDATA) == 12);
 static_assert(sizeof(GDIINFO) == 304 && sizeof(DEVINFO) == 300);
 static_assert(sizeof(SURFOBJ) == 52 && offsetof(SURFOBJ, lDelta) == 36);
@@ -563,4 +770,15 @@ PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
 ULONG WINAPI XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
 // The transform and its kind (GX_).
 ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+// Applies the transform (XF_LTOL, XF_LTOFX: to 28.4) or its inverse to `cPoints` points: POINTL
+// in, POINTL or POINTFIX out. FALSE for a null object or a transform without inverse.
+BOOL WINAPI XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn,
+                                 PVOID pvOut);
+// The font's notional-to-device transform, and the metrics of its TrueType face (null for
+// a device font, whose metrics are the driver's).
+XFORMOBJ* WINAPI FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+IFIMETRICS* WINAPI FONTOBJ_pifi(FONTOBJ* pfo);
+// Unicode to the ANSI code page, at most `cjMultiByte` bytes, no terminator added.
+void WINAPI EngUnicodeToMultiByteN(LPSTR multiByte, ULONG cjMultiByte, ULONG* written,
+                                   const WCHAR* unicode, ULONG cjUnicode);
 }

@@ -41,6 +41,9 @@ enum SampleBin : std::uint16_t {
     kSampleFinisherBin = 1,
 };
 
+// Device-font records of the sample, in the base file.
+inline constexpr std::uint16_t kSampleDeviceFonts = 6;
+
 // The model code (setting 5137) of the sample, of model family 0x40.
 inline constexpr std::uint16_t kSampleModelCode = 0x41;
 
