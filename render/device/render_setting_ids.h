@@ -29,6 +29,7 @@ inline constexpr WORD kFeedOrientationA = 326;
 inline constexpr WORD kCoverModeSetting = 332;
 inline constexpr WORD kCoverTraySetting = 333;
 inline constexpr WORD kJobTypeSetting = 334;
+inline constexpr WORD kImageCompression = 330;  // 0 none, 2 JPEG, else delta row
 inline constexpr WORD kFormMode = 339;
 inline constexpr WORD kFeedOrientationB = 344;
 inline constexpr WORD kAnnotationValueFirst = 351;  // 6 settings

@@ -1,0 +1,241 @@
+// Bitmaps as images: the rows of every depth and layout of GDI bitmap in the printer's forms
+// (bottom-up, partial bytes, mirrored, flipped), surfaces refused before a row is read past their
+// bits, and whole images in the stream decoded back to the source's pixels.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "build_paths.h"
+#include "core/services/sys_locks.h"
+#include "draw_pdev.h"
+#include "plat/gdi_objects.h"
+#include "plat/library.h"
+#include "render/colour/colour_detect.h"
+#include "render/colour/colour_engine.h"
+#include "render/colour/image_queue.h"
+#include "render/device/dma_binding.h"
+#include "render/draw/paths.h"
+#include "render/image/image_output.h"
+#include "render/image/image_rows.h"
+#include "render/image/image_spool.h"
+#include "xl_stream_fixture.h"
+
+namespace {
+
+using plat::gdi::Xlate;
+using ByteList = std::vector<BYTE>;
+
+constexpr WORD kResolution = 20;
+
+// A bitmap over caller-held bytes, top-down or bottom-up as GDI lays them out.
+struct TestBitmap {
+    std::vector<BYTE> bits;
+    SURFOBJ surface{};
+    TestBitmap(ULONG format, LONG width, LONG height, LONG stride, bool bottomUp,
+               const ByteList& rowsTopDown) {
+        bits.assign(static_cast<size_t>(stride) * height, 0);
+        for (LONG y = 0; y < height; ++y) {
+            const LONG at = bottomUp ? height - 1 - y : y;
+            std::copy_n(rowsTopDown.begin() + y * stride, stride, bits.begin() + at * stride);
+        }
+        surface.sizlBitmap = {width, height};
+        surface.cjBits = static_cast<ULONG>(bits.size());
+        surface.pvBits = bits.data();
+        surface.pvScan0 = bottomUp ? bits.data() + (height - 1) * stride : bits.data();
+        surface.lDelta = bottomUp ? -stride : stride;
+        surface.iBitmapFormat = format;
+        surface.iType = STYPE_BITMAP;
+    }
+};
+
+ByteList Convert(SURFOBJ* s, XLATEOBJ* x, POINTL at, SIZEL size, bool flip, bool mirror) {
+    ConvertedRows rows{};
+    if (!Gfx_ConvertBitmapRows(s, x, at, size, flip, mirror, &rows)) return {0xEE};
+    ByteList out(rows.pixels, rows.pixels + rows.rowBytes * rows.height);
+    Gfx_FreeConvertedRows(&rows);
+    return out;
+}
+
+TEST(ImageRows, EveryLayoutComesOutInRowOrder) {
+    auto trivial = Xlate::Trivial();
+    auto swap = Xlate::Between(PAL_RGB, PAL_BGR);
+    // 2 x 2 pixels, 24 bits, rows padded to 8 bytes.
+    const ByteList rgb = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    TestBitmap topDown(BMF_24BPP, 2, 2, 8, false, rgb);
+    TestBitmap bottomUp(BMF_24BPP, 2, 2, 8, true, rgb);
+    EXPECT_EQ(Convert(&topDown.surface, trivial->Object(), {0, 0}, {2, 2}, false, false),
+              (ByteList{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(Convert(&bottomUp.surface, trivial->Object(), {0, 0}, {2, 2}, false, false),
+              (ByteList{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(Convert(&topDown.surface, trivial->Object(), {0, 0}, {2, 2}, true, true),
+              (ByteList{10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(Convert(&topDown.surface, swap->Object(), {1, 1}, {1, 1}, false, false),
+              (ByteList{12, 11, 10}));
+
+    // 32 bits: the fourth byte goes.
+    TestBitmap deep(BMF_32BPP, 2, 1, 8, false, {1, 2, 3, 99, 4, 5, 6, 99});
+    EXPECT_EQ(Convert(&deep.surface, trivial->Object(), {0, 0}, {2, 1}, false, false),
+              (ByteList{1, 2, 3, 4, 5, 6}));
+
+    // 4 bits from an odd pixel: the indexes move to the row's start, the tail is clear.
+    TestBitmap nibbles(BMF_4BPP, 5, 1, 4, false, {0x12, 0x34, 0x5F, 0xFF});
+    EXPECT_EQ(Convert(&nibbles.surface, trivial->Object(), {1, 0}, {3, 1}, false, false),
+              (ByteList{0x23, 0x40}));
+    EXPECT_EQ(Convert(&nibbles.surface, trivial->Object(), {1, 0}, {3, 1}, false, true),
+              (ByteList{0x43, 0x20}));
+
+    // 1 bit, 10 pixels mirrored: the first pixel starts the row.
+    TestBitmap bits(BMF_1BPP, 10, 1, 4, false, {0b10110000, 0b01000000, 0, 0});
+    EXPECT_EQ(Convert(&bits.surface, trivial->Object(), {0, 0}, {10, 1}, false, false),
+              (ByteList{0b10110000, 0b01000000}));
+    EXPECT_EQ(Convert(&bits.surface, trivial->Object(), {0, 0}, {10, 1}, false, true),
+              (ByteList{0b10000011, 0b01000000}));
+    EXPECT_EQ(Convert(&bits.surface, trivial->Object(), {3, 0}, {6, 1}, false, false),
+              (ByteList{0b10000000}));
+}
+
+TEST(ImageRows, SurfacesThatWouldBeReadPastTheirBitsAreRefused) {
+    auto trivial = Xlate::Trivial();
+    const ByteList rgb(16, 7);
+    struct Case {
+        const char* name;
+        void (*spoil)(SURFOBJ*);
+        POINTL at;
+        SIZEL size;
+    };
+    const Case cases[] = {
+        // The last row's pixels end at byte 14; its pad is never read.
+        {"rows past the bits", [](SURFOBJ* s) { s->cjBits = 13; }, {0, 0}, {2, 2}},
+        {"stride shorter than a row", [](SURFOBJ* s) { s->lDelta = 5; }, {0, 0}, {2, 2}},
+        {"height beyond the bits", [](SURFOBJ* s) { s->sizlBitmap.cy = 3; }, {0, 0}, {2, 2}},
+        {"region past the width", [](SURFOBJ*) {}, {1, 0}, {2, 2}},
+        {"negative origin", [](SURFOBJ*) {}, {-1, 0}, {1, 1}},
+        {"unknown format", [](SURFOBJ* s) { s->iBitmapFormat = 9; }, {0, 0}, {1, 1}},
+        {"empty region", [](SURFOBJ*) {}, {0, 0}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        TestBitmap b(BMF_24BPP, 2, 2, 8, false, rgb);
+        c.spoil(&b.surface);
+        EXPECT_EQ(Convert(&b.surface, trivial->Object(), c.at, c.size, false, false),
+                  ByteList{0xEE})
+            << c.name;
+    }
+    TestBitmap fine(BMF_24BPP, 2, 2, 8, true, rgb);
+    EXPECT_NE(Convert(&fine.surface, trivial->Object(), {0, 0}, {2, 2}, false, false),
+              ByteList{0xEE});
+}
+
+class ImageOutput : public XlWriterTest {
+  protected:
+    XlStream* OpenStream() override {
+        pdev_ = std::make_unique<TestPdev>();
+        return &pdev_->get()->xl;
+    }
+    void CloseStream() override { pdev_.reset(); }
+    Pdev* pdev() const { return pdev_->get(); }
+
+    void SetUp() override {
+        XlWriterTest::SetUp();
+        Sys_InitAllLocks();
+        DWORD error = 0;
+        const std::u16string folder(plat::kDriverFolder);
+        ASSERT_TRUE(plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
+        own_ =
+            LoadLibraryExW((folder + u"vqrender.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(own_, nullptr);
+        Sys_SetModuleHandle(own_);
+        ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
+        record_.assign(kPrinterDataRecordSize, 0);
+        pdev()->printerData = record_.data();
+        ASSERT_EQ(
+            Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, kResolution, kDdmInt16, 2, 600),
+            0);
+        ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+        ASSERT_EQ(Clr_CreatePageColourCheck(&pdev()->pageColourCheck), 0);
+        ASSERT_EQ(Gfx_CreateImageQueue(&pdev()->imageQueue), 0);
+        Gfx_AttachImageSender(pdev());
+        ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, 1, nullptr), 0);
+        Gfx_ResetPathCache(pdev());
+    }
+    void TearDown() override {
+        if (pdev_) {
+            Clr_Close(&pdev()->colourEngine);
+            Clr_FreePageColourCheck(&pdev()->pageColourCheck);
+            Gfx_FreeImageQueue(&pdev()->imageQueue);
+            Gfx_FreeImageSpool(&pdev()->imageSpool);
+        }
+        while (Rdr_DmaReferenceCount() > 0)
+            Rdr_UnbindDmaLibrary();
+        Sys_SetModuleHandle(nullptr);
+        if (own_) FreeLibrary(own_);
+        XlWriterTest::TearDown();
+    }
+
+    // The images of everything written since the last Take.
+    std::vector<XldImage> Images(Lines* lines = nullptr) {
+        const ByteList bytes = TakeBytes();
+        XldStream stream;
+        XldError error;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Fragment, &stream, &error), 0)
+            << error.message;
+        if (lines) *lines = Xld_FormatOperators(stream.operators);
+        std::vector<XldImage> images;
+        EXPECT_EQ(Xld_DecodeImages(stream.operators, &images, &error), 0) << error.message;
+        return images;
+    }
+
+    std::unique_ptr<TestPdev> pdev_;
+    HMODULE own_ = nullptr;
+    std::vector<BYTE> record_;
+};
+
+TEST_F(ImageOutput, ARgbBitmapGoesOutAsItsPixelsInRedGreenBlue) {
+    // 3 x 2 pixels, bottom-up, blue-green-red in memory.
+    const ByteList rows = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0,
+                           11, 21, 31, 41, 51, 61, 71, 81, 91, 0, 0, 0};
+    TestBitmap bitmap(BMF_24BPP, 3, 2, 12, true, rows);
+    auto trivial = Xlate::Trivial();
+    const RECTL destination = {100, 200, 106, 204};
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {3, 2}, {0, 0}, &destination,
+                                  trivial->Object(), nullptr, TRUE),
+              1);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].components, 3);
+    EXPECT_EQ(images[0].pixels, (ByteList{30, 20, 10, 60, 50, 40, 90, 80, 70,  //
+                                          31, 21, 11, 61, 51, 41, 91, 81, 71}));
+    bool sized = false;
+    for (const std::string& l : lines)
+        sized |= l.find("BeginImage") == 0 &&
+                 l.find("DestinationSize:uint16_xy=(6,4)") != std::string::npos;
+    EXPECT_TRUE(sized) << "the destination size is the rectangle's";
+}
+
+TEST_F(ImageOutput, AnIndexedBitmapKeepsItsIndexesWithThePaletteOfTheTranslation) {
+    // 8 bits, 4 x 1; index i maps to the device colour of entry i.
+    TestBitmap bitmap(BMF_8BPP, 4, 1, 4, false, {0, 1, 2, 1});
+    std::vector<ULONG> colours(256, 0);
+    colours[0] = 0x000000FF;  // blue, as 0x00RRGGBB
+    colours[1] = 0x00FF0000;  // red
+    colours[2] = 0x0000FF00;  // green
+    auto table = Xlate::Table(colours);
+    const RECTL destination = {0, 0, 4, 1};
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {4, 1}, {0, 0}, &destination,
+                                  table->Object(), nullptr, TRUE),
+              1);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].colorMapping, 1);
+    EXPECT_EQ(images[0].pixels, (ByteList{0, 1, 2, 1}));
+    std::string palette;
+    for (const std::string& l : lines)
+        if (l.find("SetColorSpace") == 0) palette = l;
+    // Red, green, blue order: entry 0 blue, 1 red, 2 green.
+    EXPECT_NE(palette.find("PaletteData:ubyte_array=[0,0,255,255,0,0,0,255,0"), std::string::npos)
+        << palette;
+}
+
+}  // namespace
