@@ -15,6 +15,7 @@
 #include "render/colour/image_queue.h"
 #include "render/device/dma_binding.h"
 #include "render/draw/paths.h"
+#include "render/image/blt.h"
 #include "render/image/image_output.h"
 #include "render/image/image_rows.h"
 #include "render/image/image_spool.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+using plat::gdi::Brush;
+using plat::gdi::Clip;
 using plat::gdi::Xlate;
 using ByteList = std::vector<BYTE>;
 
@@ -236,6 +239,100 @@ TEST_F(ImageOutput, AnIndexedBitmapKeepsItsIndexesWithThePaletteOfTheTranslation
     // Red, green, blue order: entry 0 blue, 1 red, 2 green.
     EXPECT_NE(palette.find("PaletteData:ubyte_array=[0,0,255,255,0,0,0,255,0"), std::string::npos)
         << palette;
+}
+
+TEST(Blt, RopsThatCombineOnlySourceAndDestinationLeaveTheBrush) {
+    for (int rop = 0; rop < 256; ++rop) {
+        const bool sourceOnly = rop == 0x11 || rop == 0x22 || rop == 0x33 || rop == 0x44 ||
+                                rop == 0x66 || rop == 0x77 || rop == 0x88 || rop == 0x99 ||
+                                rop == 0xBB || rop == 0xCC || rop == 0xDD || rop == 0xEE;
+        EXPECT_EQ(Gfx_RopUsesBrush(static_cast<BYTE>(rop)), sourceOnly ? 0 : 1) << rop;
+    }
+}
+
+class BltTest : public ImageOutput {
+  protected:
+    void SetUp() override {
+        ImageOutput::SetUp();
+        surface_.dhpdev = pdev();
+        surface_.iType = STYPE_DEVICE;
+    }
+    BOOL Blt(SURFOBJ* source, CLIPOBJ* clip, RECTL destination, POINTL from, BRUSHOBJ* brush,
+             ROP4 rop4, XLATEOBJ* xlate = nullptr) {
+        return Gfx_StretchBltRopWork(&surface_, source, nullptr, clip, xlate, &destination,
+                                     &destination, &from, nullptr, brush, nullptr, rop4);
+    }
+    SURFOBJ surface_{};
+};
+
+TEST_F(BltTest, FillsAndNoOpsByRop4) {
+    Brush brush(0x00FF0000);
+    // Nothing to draw: no operator at all.
+    EXPECT_EQ(Blt(nullptr, nullptr, {0, 0, 10, 10}, {0, 0}, nullptr, 0xAAAA), TRUE);
+    EXPECT_EQ(Blt(nullptr, nullptr, {0, 0, 10, 10}, {0, 0}, brush.Object(), 0xCCAA), TRUE);
+    EXPECT_EQ(Take(), Lines{});
+
+    // Black under a clip rectangle that cuts the unscaled destination: one Rectangle of the
+    // intersection, no clip operator.
+    auto clip = Clip::Rectangle(RECTL{5, 5, 50, 50});
+    ASSERT_EQ(Gfx_ApplyClip(pdev(), nullptr, nullptr), 1);  // the page's clip is known
+    Take();
+    EXPECT_EQ(Blt(nullptr, clip->Object(), {0, 0, 20, 30}, {0, 0}, nullptr, 0x0000), TRUE);
+    Lines lines = Take();
+    int rectangles = 0;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("SetClip"), std::string::npos) << l;
+        if (l.find("Rectangle") == 0) {
+            ++rectangles;
+            EXPECT_NE(l.find("_box=(5,5,20,30)"), std::string::npos) << l;
+        }
+    }
+    EXPECT_EQ(rectangles, 1);
+
+    // A brush fill selects the brush and draws one rectangle.
+    EXPECT_EQ(Blt(nullptr, nullptr, {0, 0, 8, 8}, {0, 0}, brush.Object(), 0xF0F0), TRUE);
+    lines = Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Rectangle") == 0; }),
+              1);
+}
+
+TEST_F(BltTest, NotAPdevAndUnemulatedRopsFail) {
+    SURFOBJ stranger{};
+    RECTL d{0, 0, 1, 1};
+    POINTL p{0, 0};
+    SetLastError(0);
+    EXPECT_EQ(Gfx_StretchBltRopWork(&stranger, nullptr, nullptr, nullptr, nullptr, &d, &d, &p,
+                                    nullptr, nullptr, nullptr, 0xCCCC),
+              FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // A ROP4 with a mask GDI would have to emulate fails instead of drawing something else.
+    TestBitmap bitmap(BMF_24BPP, 1, 1, 4, false, {1, 2, 3, 0});
+    EXPECT_EQ(Blt(&bitmap.surface, nullptr, d, p, nullptr, 0xCC66), FALSE);
+}
+
+TEST_F(BltTest, ANegativeSourceOriginMovesTheDestinationInProportion) {
+    // 4 x 1 pixels drawn at twice their size from x = -2: the visible two pixels keep their
+    // scale and land on the right half.
+    TestBitmap bitmap(BMF_24BPP, 4, 1, 12, false, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4});
+    auto trivial = Xlate::Trivial();
+    RECTL destination{100, 100, 108, 102};
+    RECTL from{-2, 0, 2, 1};
+    POINTL point{-2, 0};
+    ASSERT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, nullptr, nullptr, trivial->Object(),
+                                    &destination, &from, &point, nullptr, nullptr, nullptr, 0xCCCC),
+              TRUE);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pixels, (ByteList{1, 1, 1, 2, 2, 2}));
+    std::string begin, cursor;
+    for (const std::string& l : lines) {
+        if (l.find("BeginImage") == 0) begin = l;
+        if (l.find("SetCursor") == 0) cursor = l;
+    }
+    EXPECT_NE(begin.find("DestinationSize:uint16_xy=(4,2)"), std::string::npos) << begin;
+    EXPECT_NE(cursor.find("(104,100)"), std::string::npos) << cursor;
 }
 
 }  // namespace
