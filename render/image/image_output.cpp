@@ -14,11 +14,13 @@
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/draw/paths.h"
+#include "render/image/image_jpeg.h"
 #include "render/image/image_rows.h"
 #include "render/image/image_spool.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_image_bands.h"
 #include "render/xl/xl_raster.h"
+#include "render/xl/xl_vocabulary.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ constexpr BYTE kMappingDirect = 0;
 constexpr BYTE kMappingIndexed = 1;
 constexpr BYTE kPaletteDepth8 = 2;
 constexpr BYTE kRopSource = 0xCC;
+constexpr BYTE kJpegPadBytes = 3;
 
 BYTE ColorDepthOf(int bits) {
     return bits >= 8 ? 2 : bits == 4 ? 1 : 0;
@@ -76,6 +79,34 @@ int WriteImage(Pdev* pdev, POINTL at, BYTE colorSpace, BYTE mapping, int bits, D
     state.method = method;
     if (Gfx_SendImageBands(xl, rowBytes, height, &state, pixels) != 1) return 0;
     return Xl_EndImage(xl) == 0 ? 1 : 0;
+}
+
+// JPEG of a direct image, for a plain copy in the spool's JPEG mode: 1 sent, 0 failed after
+// output began, -1 not sent as JPEG (nothing written; the pixels are as they were).
+int SendJpeg(Pdev* pdev, POINTL at, bool grey, DWORD width, DWORD height, DWORD destinationWidth,
+             DWORD destinationHeight, BYTE* pixels) {
+    const DWORD raw = width * height * (grey ? 1 : 3);
+    if (!pdev->imageSpool || pdev->imageSpool->mode != kSpoolJpeg || raw < kJpegMinimumBytes ||
+        width > 0xFFFF || height > 0xFFFF || destinationWidth > 0xFFFF ||
+        destinationHeight > 0xFFFF)
+        return -1;
+    BYTE result = 1;
+    DWORD size = raw;
+    const int answer = Gfx_JpegCompressBand(&pdev->imageSpool->file, grey ? kImageGrey : kImageRgb,
+                                            width, height, &result, &size, pixels);
+    if (answer == kJpegReadBackShort) return 0;
+    if (answer != kJpegDone || result != kJpegSent) return -1;
+    XlStream* xl = &pdev->xl;
+    if (Xl_SetCursor(xl, at) != 0 ||
+        Xl_SetColorSpace(xl, grey ? kXlColorSpaceGray : kXlColorSpaceRgb) != 0 ||
+        Xl_BeginImage(xl, kMappingDirect, ColorDepthOf(8), static_cast<WORD>(width),
+                      static_cast<WORD>(height), static_cast<WORD>(destinationWidth),
+                      static_cast<WORD>(destinationHeight)) != 0 ||
+        Xl_ReadImage(xl, 0, static_cast<WORD>(height), xlcompress::Jpeg, kJpegPadBytes, size) !=
+            0 ||
+        Xl_WriteImageData(xl, size, pixels) != 0 || Xl_EndImage(xl) != 0)
+        return 0;
+    return 1;
 }
 
 WORD MethodFor(const Pdev* pdev, bool grey, bool indexed) {
@@ -148,6 +179,16 @@ int Gfx_SendQueuedImages(Pdev* pdev) {
             return 0;
         const bool grey = d.format == kImageGrey;
         const DWORD rowBytes = d.width * (grey ? 1 : 3);
+        const POINTL at{clip.destination.left, clip.destination.top};
+        const int jpeg = d.jpegPermission == 2
+                             ? SendJpeg(pdev, at, grey, d.width, d.height, d.destinationWidth,
+                                        d.destinationHeight, pixels)
+                             : -1;
+        if (jpeg == 0) return 0;
+        if (jpeg == 1) {
+            Gfx_ImageQueueRemove(queue, entry, TRUE, TRUE);
+            continue;
+        }
         if (!grey) SwapRedBlue(pixels, d.width * d.height);
         if (!WriteImage(pdev, POINTL{clip.destination.left, clip.destination.top},
                         grey ? kXlColorSpaceGray : kXlColorSpaceRgb, kMappingDirect, 8, d.width,
@@ -161,7 +202,6 @@ int Gfx_SendQueuedImages(Pdev* pdev) {
 
 int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
                         const RECTL* destination, XLATEOBJ* xlate, CLIPOBJ* clip, BOOL plainCopy) {
-    (void)plainCopy;
     if (!pdev || !destination) return 0;
     RECTL d{};
     Gfx_NormaliseRect(&d, destination->left, destination->top, destination->right,
@@ -228,6 +268,13 @@ int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
         entries, indexed ? kImageIndexed : kImageRgb, rows.bitsPerPixel, FALSE);
     if (answer != kConvertedGrey && answer != kConvertedColour) return 0;
     const bool grey = answer == kConvertedGrey;
+    if (Gfx_ApplyClip(pdev, clip, &d) != 1) return 0;
+    if (!indexed && plainCopy) {
+        const int jpeg = SendJpeg(pdev, POINTL{d.left, d.top}, grey, rows.width, rows.height,
+                                  static_cast<DWORD>(destinationWidth),
+                                  static_cast<DWORD>(destinationHeight), rows.pixels);
+        if (jpeg >= 0) return jpeg;
+    }
     DWORD rowBytes = rows.rowBytes;
     DWORD paletteBytes = 0;
     if (indexed) {
@@ -238,7 +285,6 @@ int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
     } else {
         SwapRedBlue(rows.pixels, rows.width * rows.height);
     }
-    if (Gfx_ApplyClip(pdev, clip, &d) != 1) return 0;
     return WriteImage(pdev, POINTL{d.left, d.top}, grey ? kXlColorSpaceGray : kXlColorSpaceRgb,
                       indexed ? kMappingIndexed : kMappingDirect, indexed ? rows.bitsPerPixel : 8,
                       rows.width, rows.height, static_cast<DWORD>(destinationWidth),

@@ -18,7 +18,7 @@ int Gfx_CreateImageSpool(ImageSpool** spool, LONG setting, HMODULE resourceModul
 
 int Gfx_FreeImageSpool(ImageSpool** spool) {
     if (!spool || !*spool) return 0;
-    if (Out_TempFileIsOpen(&(*spool)->file)) Out_TempFileDelete(&(*spool)->file);
+    if (Out_TempFileIsOpen(&(*spool)->file) == 1) Out_TempFileDelete(&(*spool)->file);
     delete *spool;
     *spool = nullptr;
     return 0;

@@ -8,6 +8,7 @@
 #include "build_paths.h"
 #include "core/services/sys_locks.h"
 #include "draw_pdev.h"
+#include "file_size_limit.h"
 #include "plat/gdi_objects.h"
 #include "plat/library.h"
 #include "render/colour/colour_detect.h"
@@ -16,9 +17,11 @@
 #include "render/device/dma_binding.h"
 #include "render/draw/paths.h"
 #include "render/image/blt.h"
+#include "render/image/image_jpeg.h"
 #include "render/image/image_output.h"
 #include "render/image/image_rows.h"
 #include "render/image/image_spool.h"
+#include "render/xl/xl_vocabulary.h"
 #include "xl_stream_fixture.h"
 
 namespace {
@@ -333,6 +336,107 @@ TEST_F(BltTest, ANegativeSourceOriginMovesTheDestinationInProportion) {
     }
     EXPECT_NE(begin.find("DestinationSize:uint16_xy=(4,2)"), std::string::npos) << begin;
     EXPECT_NE(cursor.find("(104,100)"), std::string::npos) << cursor;
+}
+
+// A photograph-like 24-bit bitmap: smooth gradients, top-down, blue-green-red.
+ByteList Photo24(LONG width, LONG height) {
+    ByteList rows;
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            rows.push_back(static_cast<BYTE>(x * 255 / width));
+            rows.push_back(static_cast<BYTE>(y * 255 / height));
+            rows.push_back(static_cast<BYTE>((x + y) * 127 / (width + height) + 64));
+        }
+    return rows;
+}
+
+class JpegOutput : public ImageOutput {
+  protected:
+    void SetUp() override {
+        ImageOutput::SetUp();
+        Gfx_FreeImageSpool(&pdev()->imageSpool);
+        ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, 2, nullptr), 0);
+        ASSERT_EQ(pdev()->imageSpool->mode, kSpoolJpeg);
+    }
+    XldImage Send(const ByteList& rows, LONG width, LONG height, BOOL plainCopy,
+                  std::vector<int>* modes) {
+        TestBitmap bitmap(BMF_24BPP, width, height, width * 3, false, rows);
+        // Each image is read back alone, so its colour space must be in its own bytes.
+        Xl_InvalidateStateCache(xl());
+        auto trivial = Xlate::Trivial();
+        const RECTL destination = {0, 0, width, height};
+        EXPECT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {width, height}, {0, 0},
+                                      &destination, trivial->Object(), nullptr, plainCopy),
+                  1);
+        std::vector<XldImage> images = Images();
+        if (images.size() != 1) return {};
+        *modes = images[0].compressModes;
+        return images[0];
+    }
+};
+
+// JPEG is lossy: the printer's pixels stay within a stated error of the source's.
+TEST_F(JpegOutput, APlainCopyGoesOutAsJpegWithinItsError) {
+    constexpr LONG kWidth = 96, kHeight = 64;
+    const ByteList bgr = Photo24(kWidth, kHeight);
+    std::vector<int> modes;
+    XldImage image = Send(bgr, kWidth, kHeight, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::Jpeg}));
+    ASSERT_EQ(image.pixels.size(), bgr.size());
+    int worst = 0;
+    double sum = 0;
+    for (size_t p = 0; p < bgr.size(); p += 3)
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(int{image.pixels[p + c]} - int{bgr[p + 2 - c]});
+            worst = std::max(worst, d);
+            sum += d;
+        }
+    EXPECT_LE(worst, 16) << "quality 83 of smooth gradients";
+    EXPECT_LE(sum / static_cast<double>(bgr.size()), 2.0);
+
+    // Below 1024 raw bytes, or not a plain copy: no JPEG.
+    Send(Photo24(10, 10), 10, 10, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    Send(bgr, kWidth, kHeight, FALSE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+}
+
+TEST_F(JpegOutput, NoiseThatJpegCannotShrinkGoesOutRawAndExact) {
+    // Just above the smallest JPEG image, one row that JPEG pads to whole 16-row blocks.
+    constexpr LONG kWidth = 342, kHeight = 1;
+    ByteList noise(kWidth * kHeight * 3);
+    unsigned state = 12345;
+    for (BYTE& b : noise)
+        b = static_cast<BYTE>((state = state * 1103515245 + 12345) >> 16);
+    std::vector<int> modes;
+    XldImage image = Send(noise, kWidth, kHeight, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    ByteList rgb = noise;
+    for (size_t p = 0; p < rgb.size(); p += 3)
+        std::swap(rgb[p], rgb[p + 2]);
+    EXPECT_EQ(image.pixels, rgb);
+}
+
+// A library error (here a full disk under the staging file) leaves the attempt and leaves the
+// pixels as they were, so the image can still go out without JPEG.
+TEST_F(JpegOutput, ALibraryErrorEndsOnlyTheAttempt) {
+    SpoolTempFile* file = &pdev()->imageSpool->file;
+    ByteList pixels = Photo24(256, 128);
+    const ByteList before = pixels;
+    BYTE result = 1;
+    DWORD size = static_cast<DWORD>(pixels.size());
+    {
+        FileSizeLimit full(1000);
+        EXPECT_EQ(Gfx_JpegCompressBand(file, kImageRgb, 256, 128, &result, &size, pixels.data()),
+                  kJpegLibraryFailed);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(size, before.size());
+    EXPECT_EQ(pixels, before);
+    // The next attempt starts afresh.
+    EXPECT_EQ(Gfx_JpegCompressBand(file, kImageRgb, 256, 128, &result, &size, pixels.data()),
+              kJpegDone);
+    EXPECT_EQ(result, kJpegSent);
 }
 
 }  // namespace

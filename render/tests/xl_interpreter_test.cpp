@@ -13,7 +13,10 @@
 
 #include "draw_pdev.h"
 #include "ppm_reader.h"
+#include "render/colour/image_queue.h"
 #include "render/draw/paths.h"
+#include "render/image/image_jpeg.h"
+#include "render/output/spool_temp_file.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"
@@ -22,6 +25,7 @@
 #include "render/xl/xl_paths.h"
 #include "render/xl/xl_raster.h"
 #include "render/xl/xl_text.h"
+#include "render/xl/xl_vocabulary.h"
 #include "xl_stream_fixture.h"
 
 namespace {
@@ -419,6 +423,63 @@ TEST_F(XlInterpreter, CompressedImagesPrintTheirPixels) {
             }
         }
         EXPECT_EQ(wrong, 0) << cases[p].name;
+    }
+}
+
+// The printer decodes the renderer's JPEG: RGB (handed to the library blue first) and grey, at
+// one source pixel a raster pixel, within JPEG's error of the source.
+TEST_F(XlInterpreter, JpegImagesPrintWithinTheirError) {
+    constexpr int kWidth = 160, kHeight = 96, kAt = 100;
+    constexpr int kStep = kUnits / kDpi;
+    auto value = [](int x, int y, int c) {
+        return static_cast<BYTE>(c == 0 ? x * 255 / kWidth : c == 1 ? y * 255 / kHeight : 90);
+    };
+    SpoolTempFile file{};
+    ASSERT_EQ(Out_TempFileInit(&file, 0, nullptr), 0);
+    BeginJob();
+    for (const bool grey : {false, true}) {
+        BeginPage(kPortrait, kLetter);
+        std::vector<BYTE> pixels;  // blue, green, red, as the renderer holds them
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (grey) {
+                    pixels.push_back(value(x, y, 0));
+                    continue;
+                }
+                for (int c = 2; c >= 0; --c)
+                    pixels.push_back(value(x, y, c));
+            }
+        BYTE result = 1;
+        DWORD size = static_cast<DWORD>(pixels.size());
+        ASSERT_EQ(Gfx_JpegCompressBand(&file, grey ? kImageGrey : kImageRgb, kWidth, kHeight,
+                                       &result, &size, pixels.data()),
+                  kJpegDone);
+        ASSERT_EQ(Xl_SetColorSpace(xl(), grey ? kXlColorSpaceGray : kXlColorSpaceRgb), 0);
+        ASSERT_EQ(Xl_SetCursor(xl(), {kAt * kStep, kAt * kStep}), 0);
+        ASSERT_EQ(Xl_BeginImage(xl(), kDirectPixel, kDepth8, kWidth, kHeight, kWidth * kStep,
+                                kHeight * kStep),
+                  0);
+        ASSERT_EQ(Xl_ReadImage(xl(), 0, kHeight, xlcompress::Jpeg, 3, size), 0);
+        ASSERT_EQ(Xl_WriteImageData(xl(), size, pixels.data()), 0);
+        ASSERT_EQ(Xl_EndImage(xl()), 0);
+        ASSERT_EQ(Xl_EndPage(xl(), 1), 0);
+    }
+    EndJob();
+    Out_TempFileDelete(&file);
+    const std::vector<Raster> pages = Render();
+    ASSERT_EQ(pages.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb got = pages[p].At(kAt + x, kAt + y);
+                const Rgb want = p == 0 ? Rgb{value(x, y, 0), value(x, y, 1), value(x, y, 2)}
+                                        : Rgb{value(x, y, 0), value(x, y, 0), value(x, y, 0)};
+                worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                  std::abs(got.b - want.b)});
+            }
+        // Quality 83 over smooth gradients, plus the interpreter's own rounding.
+        EXPECT_LE(worst, 20) << (p == 0 ? "rgb" : "grey");
     }
 }
 

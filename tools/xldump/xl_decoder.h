@@ -75,7 +75,8 @@ struct XldImage {
     std::vector<int> compressModes;  // of its ReadImage blocks, in order
 };
 
-// The images of decoded operators with their blocks decompressed (none, run length, delta row).
+// The images of decoded operators with their blocks decompressed (none, run length, delta row,
+// JPEG).
 // 0, or -1 with the first block that does not decompress to exactly its rows.
 int Xld_DecodeImages(const std::vector<XldOperator>& ops, std::vector<XldImage>* images,
                      XldError* error);

@@ -1,10 +1,15 @@
 // Decompression of image blocks back to rows, as a printer does it: run length (PackBits) over
-// padded rows, delta row over unpadded rows against a seed that runs through the whole image.
+// padded rows, delta row over unpadded rows against a seed that runs through the whole image,
+// JPEG (baseline, through libjpeg) of unpadded rows.
 // Every count is checked against the rows the block announces, so a writer's slip shows as a
 // fault instead of a shifted picture.
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
@@ -84,6 +89,51 @@ bool UndoDeltaRows(const std::vector<std::uint8_t>& in, std::size_t rows,
     return i == in.size();
 }
 
+struct JpegErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf leave;
+};
+
+[[noreturn]] void LeaveJpeg(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->leave, 1);
+}
+
+void Quiet(j_common_ptr, int) {}
+
+// A JPEG block into `rows` rows of `width` pixels of `components` bytes; false for data that is
+// not such a JPEG.
+bool UndoJpeg(const std::vector<std::uint8_t>& in, int width, long rows, int components,
+              std::vector<std::uint8_t>* out) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = LeaveJpeg;
+    errors.pub.emit_message = Quiet;
+    if (setjmp(errors.leave)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, in.data(), static_cast<unsigned long>(in.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        static_cast<long>(info.image_width) != width ||
+        static_cast<long>(info.image_height) != rows || info.num_components != components) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_start_decompress(&info);
+    const size_t stride = static_cast<size_t>(width) * components;
+    out->resize(stride * static_cast<size_t>(rows));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->data() + info.output_scanline * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 }  // namespace
 
 int Xld_DecodeImages(const std::vector<XldOperator>& ops, std::vector<XldImage>* images,
@@ -161,6 +211,14 @@ int Xld_DecodeImages(const std::vector<XldOperator>& ops, std::vector<XldImage>*
                         if (!UndoDeltaRows(op.data, rows, &seed, &unpadded))
                             return Fail(error, op, "delta-row block does not make its rows");
                         image->pixels.insert(image->pixels.end(), unpadded.begin(), unpadded.end());
+                        continue;
+                    }
+                    case xlcompress::Jpeg: {
+                        std::vector<std::uint8_t> decoded;
+                        if (image->bitsPerComponent != 8 ||
+                            !UndoJpeg(op.data, image->width, rows, image->components, &decoded))
+                            return Fail(error, op, "JPEG block does not make its rows");
+                        image->pixels.insert(image->pixels.end(), decoded.begin(), decoded.end());
                         continue;
                     }
                     default:
