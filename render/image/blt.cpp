@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/settings/setting_ids.h"
 #include "render/colour/colour_engine.h"
 #include "render/colour/image_queue.h"
+#include "render/device/dma_binding.h"
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
+#include "render/device/render_setting_ids.h"
 #include "render/draw/brushes.h"
 #include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
 #include "render/image/image_output.h"
 #include "render/image/image_rows.h"
+#include "render/image/resampler.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
 
@@ -120,13 +124,40 @@ int BltBitmap(Pdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL poi
         const POINTL zero{0, 0};
         BRUSHOBJ* used = brush && Gfx_RopUsesBrush(rop3) ? brush : nullptr;
         if (!Gfx_SelectBrush(pdev, kSelectBrush, origin ? origin : &zero, used, nullptr)) return 0;
-        return Gfx_SendBitmapImage(pdev, source, size, point, &d, xlate, clip,
-                                   rop3 == kRopSourceCopy ? TRUE : FALSE);
+        Resampler* resampler = Gfx_SetUpResampling(pdev, source, size, &d, rop3);
+        const int sent = Gfx_SendBitmapImage(pdev, source, size, point, &d, xlate, clip,
+                                             rop3 == kRopSourceCopy ? TRUE : FALSE, resampler);
+        Rsm_Free(resampler);
+        return sent;
     }
     return 1;
 }
 
 }  // namespace
+
+Resampler* Gfx_SetUpResampling(Pdev* pdev, SURFOBJ* source, SIZEL size, const RECTL* destination,
+                               BYTE rop3) {
+    if (!source || rop3 != kRopSourceCopy) return nullptr;
+    const int bits = Gfx_FormatBits(source->iBitmapFormat);
+    if (bits != 16 && bits != 24 && bits != 32) return nullptr;
+    if ((Rdr_GetSettingInt(pdev, rsetting::kResampleOn) & 0xFF) == 0) return nullptr;
+    const LONG target = Rdr_GetSettingInt(pdev, rsetting::kResampleTarget);
+    if (target <= 0) return nullptr;
+    Resampler* r = Rsm_Create();
+    if (!r) return nullptr;
+    DWORD width = 0, height = 0;
+    const DWORD w = static_cast<DWORD>(size.cx), h = static_cast<DWORD>(size.cy);
+    if (!Rsm_Init(r, kResampleReady, Rdr_GetSettingInt(pdev, setting::kPrintQuality),
+                  Rdr_GetSettingInt(pdev, setting::kYResolution), target) ||
+        !Rsm_OutputSize(r, w, h, static_cast<DWORD>(Span(destination->left, destination->right)),
+                        static_cast<DWORD>(Span(destination->top, destination->bottom)), &width,
+                        &height) ||
+        (width >= w && height >= h) || !Rsm_Prepare(r, w, h, width, height)) {
+        Rsm_Free(r);
+        return nullptr;
+    }
+    return r;
+}
 
 int Gfx_RopUsesBrush(BYTE rop3) {
     return In(kSourceOnlyRops, rop3) ? 0 : 1;

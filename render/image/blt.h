@@ -6,6 +6,7 @@
 #include <windows.h>
 
 struct Pdev;
+struct Resampler;
 
 // 1 done, 0 failure (GDI's blt result). sourceRect: the blt's source rectangle (the destination
 // rectangle's copy for the unscaled entries).
@@ -18,5 +19,9 @@ BOOL Gfx_StretchBltRopWork(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
 int Gfx_RopUsesBrush(BYTE rop3);
 // Whether an unscaled blt's single clip rectangle cuts into its destination.
 int Gfx_IsRectClippedBlt(SIZEL sourceSize, CLIPOBJ* clip, const RECTL* destination);
+// A prepared resampler when a deep bitmap of a plain copy carries more pixels than the target
+// resolution needs (the caller frees it), else null.
+Resampler* Gfx_SetUpResampling(Pdev* pdev, SURFOBJ* source, SIZEL size, const RECTL* destination,
+                               BYTE rop3);
 // Cuts the rectangle to the clip's bounds.
 void Gfx_ClipBltRect(CLIPOBJ* clip, RECTL* rect);

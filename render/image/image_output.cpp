@@ -17,6 +17,7 @@
 #include "render/image/image_jpeg.h"
 #include "render/image/image_rows.h"
 #include "render/image/image_spool.h"
+#include "render/image/resampler.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_image_bands.h"
 #include "render/xl/xl_raster.h"
@@ -201,7 +202,8 @@ int Gfx_SendQueuedImages(Pdev* pdev) {
 }
 
 int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
-                        const RECTL* destination, XLATEOBJ* xlate, CLIPOBJ* clip, BOOL plainCopy) {
+                        const RECTL* destination, XLATEOBJ* xlate, CLIPOBJ* clip, BOOL plainCopy,
+                        Resampler* resampler) {
     if (!pdev || !destination) return 0;
     RECTL d{};
     Gfx_NormaliseRect(&d, destination->left, destination->top, destination->right,
@@ -213,12 +215,16 @@ int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
 
     RowsOwner owner;
     ConvertedRows& rows = owner.rows;
-    if (!Gfx_ConvertBitmapRows(source, xlate, origin, size, flip, mirror, &rows)) {
+    if (!Gfx_ConvertBitmapRows(source, xlate, origin, size, flip, mirror, &rows, resampler)) {
         if (!queued) return 0;
         // Memory held by the queue may be what the conversion lacked.
         if (Gfx_FlushImages(pdev, 0) != 0) return 0;
         queued = false;
-        if (!Gfx_ConvertBitmapRows(source, xlate, origin, size, flip, mirror, &rows)) return 0;
+        if (resampler && !Rsm_Prepare(resampler, resampler->sourceWidth, resampler->sourceHeight,
+                                      resampler->outputWidth, resampler->outputHeight))
+            return 0;
+        if (!Gfx_ConvertBitmapRows(source, xlate, origin, size, flip, mirror, &rows, resampler))
+            return 0;
     }
     const bool indexed = rows.bitsPerPixel <= 8;
     const DWORD entries = indexed ? 1u << rows.bitsPerPixel : 0;

@@ -7,12 +7,15 @@
 #include <windows.h>
 
 struct Pdev;
+struct Resampler;
 
 // 1 sent or queued, 0 failure. The destination may be given right to left (mirrored) or bottom
 // to top (flipped). plainCopy: a source copy (ROP3 0xCC) of the blt's own kind, which alone may
 // go out as JPEG.
+// resampler: prepared for the source's size, or null to send the source's pixels.
 int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
-                        const RECTL* destination, XLATEOBJ* xlate, CLIPOBJ* clip, BOOL plainCopy);
+                        const RECTL* destination, XLATEOBJ* xlate, CLIPOBJ* clip, BOOL plainCopy,
+                        Resampler* resampler = nullptr);
 
 // Converts and sends the queued images: 0, or -1 after dropping them.
 int Gfx_FlushImages(Pdev* pdev, int final);

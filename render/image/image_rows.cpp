@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
+
+#include "render/image/resampler.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ void Gfx_MirrorRow(BYTE* row, DWORD width, int bitsPerPixel) {
 }
 
 int Gfx_ConvertBitmapRows(SURFOBJ* source, XLATEOBJ* xlate, POINTL origin, SIZEL size, bool flip,
-                          bool mirror, ConvertedRows* out) {
+                          bool mirror, ConvertedRows* out, Resampler* resampler) {
     *out = {};
     if (!source) return 0;
     const int bits = Gfx_FormatBits(source->iBitmapFormat);
@@ -130,7 +133,13 @@ int Gfx_ConvertBitmapRows(SURFOBJ* source, XLATEOBJ* xlate, POINTL origin, SIZEL
         if (low < 0 || high > LONGLONG{source->cjBits}) return 0;
     }
     const int outBits = bits <= 8 ? bits : 24;
-    const DWORD width = static_cast<DWORD>(size.cx), height = static_cast<DWORD>(size.cy);
+    if (resampler && (outBits != 24 || resampler->sourceWidth != static_cast<DWORD>(size.cx) ||
+                      resampler->sourceHeight != static_cast<DWORD>(size.cy)))
+        return 0;
+    const DWORD sourceWidth = static_cast<DWORD>(size.cx),
+                sourceHeight = static_cast<DWORD>(size.cy);
+    const DWORD width = resampler ? resampler->outputWidth : sourceWidth;
+    const DWORD height = resampler ? resampler->outputHeight : sourceHeight;
     const ULONGLONG rowBytes = (ULONGLONG{width} * outBits + 7) / 8;
     if (rowBytes * height > 0x7FFFFFFF) return 0;
     const int kind = Gfx_ProbeTranslation(xlate, bits);
@@ -140,11 +149,22 @@ int Gfx_ConvertBitmapRows(SURFOBJ* source, XLATEOBJ* xlate, POINTL origin, SIZEL
     BYTE* pixels = static_cast<BYTE*>(handle);
     const ULONGLONG startBit = ULONGLONG{static_cast<ULONG>(origin.x)} * bits;
     const DWORD sourceBytes = static_cast<DWORD>((startBit % 8 + ULONGLONG{width} * bits + 7) / 8);
-    for (DWORD r = 0; r < height; ++r) {
-        const LONG y = origin.y + static_cast<LONG>(flip ? height - 1 - r : r);
+    std::vector<BYTE> full(resampler ? size_t{sourceWidth} * 3 : 0);
+    DWORD r = 0;
+    for (DWORD taken = 0; taken < sourceHeight && r < height; ++taken) {
+        const LONG y = origin.y + static_cast<LONG>(flip ? sourceHeight - 1 - taken : taken);
         const BYTE* in = static_cast<const BYTE*>(source->pvScan0) + stride * y + startBit / 8;
         BYTE* row = pixels + r * rowBytes;
-        if (outBits == 24) {
+        if (resampler) {
+            TranslateRow(in, full.data(), sourceWidth, bits, kind, xlate);
+            const int ready = Rsm_FeedRow(resampler, full.data(), sourceWidth * 3, sourceWidth, 24);
+            if (ready < 0) {
+                GlobalFree(handle);
+                return 0;
+            }
+            if (ready == 0) continue;
+            Rsm_GetRow(resampler, row, static_cast<DWORD>(rowBytes));
+        } else if (outBits == 24) {
             TranslateRow(in, row, width, bits, kind, xlate);
         } else {
             // The row is read in whole bytes up to its last pixel, then shifted into place.
@@ -161,6 +181,11 @@ int Gfx_ConvertBitmapRows(SURFOBJ* source, XLATEOBJ* xlate, POINTL origin, SIZEL
             if (tail) row[rowBytes - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
         }
         if (mirror) Gfx_MirrorRow(row, width, outBits);
+        ++r;
+    }
+    if (r < height) {
+        GlobalFree(handle);
+        return 0;
     }
     *out = {handle, pixels, outBits, static_cast<DWORD>(rowBytes), width, height};
     return 1;

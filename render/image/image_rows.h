@@ -32,10 +32,13 @@ struct ConvertedRows {
     DWORD height;
 };
 
-// The region of `source` at `origin` of `size` pixels, rows in output order. 1 done; 0 for a
-// surface that cannot be read safely (format, sizes, stride, bits) or memory short.
+struct Resampler;
+
+// The region of `source` at `origin` of `size` pixels, rows in output order; with a prepared
+// resampler (deep sources only) the rows come out at its output size. 1 done; 0 for a surface
+// that cannot be read safely (format, sizes, stride, bits), a resampler fault or memory short.
 int Gfx_ConvertBitmapRows(SURFOBJ* source, XLATEOBJ* xlate, POINTL origin, SIZEL size, bool flip,
-                          bool mirror, ConvertedRows* out);
+                          bool mirror, ConvertedRows* out, Resampler* resampler = nullptr);
 void Gfx_FreeConvertedRows(ConvertedRows* rows);
 
 // 3-byte blue, green, red entries of an indexed source's palette through the translation.

@@ -21,6 +21,7 @@
 #include "render/image/image_output.h"
 #include "render/image/image_rows.h"
 #include "render/image/image_spool.h"
+#include "render/image/resampler.h"
 #include "render/xl/xl_vocabulary.h"
 #include "xl_stream_fixture.h"
 
@@ -437,6 +438,90 @@ TEST_F(JpegOutput, ALibraryErrorEndsOnlyTheAttempt) {
     EXPECT_EQ(Gfx_JpegCompressBand(file, kImageRgb, 256, 128, &result, &size, pixels.data()),
               kJpegDone);
     EXPECT_EQ(result, kJpegSent);
+}
+
+TEST(Resampler, WeightsAndOutputSizes) {
+    const std::vector<ResampleWeight> w = Rsm_BuildWeights(5, 2);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ((std::vector<int>{w[0].first, w[0].firstWeight, w[0].last, w[0].lastWeight}),
+              (std::vector<int>{0, 256, 2, 128}));
+    EXPECT_EQ((std::vector<int>{w[1].first, w[1].firstWeight, w[1].last, w[1].lastWeight}),
+              (std::vector<int>{2, 128, 4, 256}));
+
+    struct Case {
+        LONG device, target;
+        DWORD source, destination, expected;
+    };
+    const Case cases[] = {
+        {600, 300, 2400, 400, 200},  // destination x target / device
+        {600, 600, 3000, 100, 215},  // at most 14 source pixels an output pixel
+        {600, 300, 100, 400, 100},   // never more than the source
+        {600, 1, 50, 10, 4},         // at least 1, then the 14-pixel bound
+    };
+    for (const Case& c : cases) {
+        Resampler* r = Rsm_Create();
+        ASSERT_EQ(Rsm_Init(r, kResampleReady, c.device, c.device, c.target), 1);
+        DWORD width = 0, height = 0;
+        ASSERT_EQ(Rsm_OutputSize(r, c.source, 1, c.destination, 1, &width, &height), 1);
+        EXPECT_EQ(width, c.expected) << c.source << " into " << c.destination;
+        Rsm_Free(r);
+    }
+}
+
+TEST(Resampler, RowsAreWeighedAcrossTheSharedRow) {
+    // 5 x 5 rows of one grey level each (0, 10, 20, 30, 40) reduced to 2 x 2: the middle row
+    // counts half for each output row. (0 + 2560 + 2560 + 320) / 640 = 8; (2560 + 7680 + 10240
+    // + 320) / 640 = 32.
+    Resampler* r = Rsm_Create();
+    ASSERT_EQ(Rsm_Init(r, kResampleReady, 600, 600, 300), 1);
+    ASSERT_EQ(Rsm_Prepare(r, 5, 5, 2, 2), 1);
+    std::vector<int> outputs;
+    for (int y = 0; y < 5; ++y) {
+        const ByteList row(15, static_cast<BYTE>(y * 10));
+        const int ready = Rsm_FeedRow(r, row.data(), 15, 5, 24);
+        ASSERT_GE(ready, 0);
+        if (ready == 0) continue;
+        ASSERT_EQ(ready, 6);
+        ByteList out(6);
+        Rsm_GetRow(r, out.data(), 6);
+        EXPECT_EQ(ByteList(6, out[0]), out);
+        outputs.push_back(out[0]);
+    }
+    EXPECT_EQ(outputs, (std::vector<int>{8, 32}));
+    Rsm_Free(r);
+}
+
+TEST_F(BltTest, DeepBitmapsAreReducedToTheTargetResolution) {
+    ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, 21, kDdmInt16, 2, 600), 0);
+    ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, 1302, kDdmFlag32, 4, 1), 0);
+    ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, 350, kDdmUint16, 2, 300), 0);
+    ASSERT_EQ(Rdr_GetSettingInt(pdev(), 20), 600);
+    ASSERT_EQ(Rdr_GetSettingInt(pdev(), 21), 600);
+    ASSERT_EQ(Rdr_GetSettingInt(pdev(), 1302), 1);
+    ASSERT_EQ(Rdr_GetSettingInt(pdev(), 350), 300);
+    // 40 x 40 pixels of 2 x 2 blocks drawn 20 x 20 at 600 dpi: 10 x 10 pixels at 300 dpi, each
+    // the mean of a 4 x 4 block.
+    ByteList rows;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                rows.push_back(static_cast<BYTE>((x / 2 % 2) * 200 + c));
+    TestBitmap bitmap(BMF_24BPP, 40, 40, 120, false, rows);
+    auto trivial = Xlate::Trivial();
+    RECTL destination{0, 0, 20, 20};
+    RECTL from{0, 0, 40, 40};
+    POINTL point{0, 0};
+    ASSERT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, nullptr, nullptr, trivial->Object(),
+                                    &destination, &from, &point, nullptr, nullptr, nullptr, 0xCCCC),
+              TRUE);
+    std::vector<XldImage> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 10);
+    EXPECT_EQ(images[0].height, 10);
+    ASSERT_EQ(images[0].pixels.size(), 300u);
+    // Red, green, blue of the mean: (0 + 0 + 200 + 200) / 4 plus the channel's offset.
+    EXPECT_EQ((ByteList{images[0].pixels[0], images[0].pixels[1], images[0].pixels[2]}),
+              (ByteList{102, 101, 100}));
 }
 
 }  // namespace
