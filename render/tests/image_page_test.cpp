@@ -165,4 +165,35 @@ TEST_F(ImagePage, EveryBitmapIsAnImageThePrinterDrawsInItsColours) {
     }
 }
 
+// Every blt entry reaches the renderer's blt: a copy through DrvCopyBits is an image, a
+// stretched blt with a black ROP4 through DrvStretchBltROP is one filled rectangle.
+TEST_F(ImagePage, CopyBitsAndStretchBltRopDraw) {
+    plat::host::ParseError error;
+    ASSERT_TRUE(
+        plat::host::ParsePageDescription("page\n"
+                                         "bitmap 100 100 2 1 24 2 1 copybits rows "
+                                         "0000ffff0000\n"
+                                         "bitmap 600 600 1200 600 24 2 1 rop 0000 rows "
+                                         "0000ffff0000\n",
+                                         &pages_, &error))
+        << error.Text();
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    const std::string steps = Steps();
+    EXPECT_NE(steps.find("DrvCopyBits answered 1"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("DrvStretchBltROP answered 1"), std::string::npos) << steps;
+    XldStream stream;
+    XldError decodeError;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &decodeError), 0)
+        << decodeError.message;
+    std::vector<XldImage> images;
+    ASSERT_EQ(Xld_DecodeImages(stream.operators, &images, &decodeError), 0);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+    int rectangles = 0;
+    for (const XldOperator& op : stream.operators)
+        rectangles += Xld_FormatOperator(op).rfind("Rectangle ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(rectangles, 1);
+}
+
 }  // namespace
