@@ -3,6 +3,7 @@
 // bits, and whole images in the stream decoded back to the source's pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "build_paths.h"
@@ -522,6 +523,35 @@ TEST_F(BltTest, DeepBitmapsAreReducedToTheTargetResolution) {
     // Red, green, blue of the mean: (0 + 0 + 200 + 200) / 4 plus the channel's offset.
     EXPECT_EQ((ByteList{images[0].pixels[0], images[0].pixels[1], images[0].pixels[2]}),
               (ByteList{102, 101, 100}));
+}
+
+// Queued images go out from the head, in the order they were drawn, red and blue exchanged, and
+// leave the queue empty.
+TEST_F(ImageOutput, QueuedImagesAreSentInDrawingOrder) {
+    for (BYTE level : {BYTE{10}, BYTE{20}}) {
+        HGLOBAL handle = GlobalAlloc(GPTR, 6);
+        BYTE* pixels = static_cast<BYTE*>(handle);
+        const BYTE bgr[6] = {level, 2, 3, 4, 5, 6};
+        std::memcpy(pixels, bgr, 6);
+        ClipRecord clip{};
+        clip.dComplexity = DC_TRIVIAL;
+        ImageDescriptor d{};
+        d.width = 2;
+        d.height = 1;
+        d.format = kImageRgb;
+        d.bitsPerComponent = 8;
+        d.imageBytes = 6;
+        d.destinationWidth = 4;
+        d.destinationHeight = 2;
+        const RECTL destination{10, 10, 14, 12};
+        ASSERT_EQ(Gfx_QueueImage(pdev()->imageQueue, &clip, &destination, &d, &pixels, &handle), 0);
+    }
+    ASSERT_EQ(Gfx_SendQueuedImages(pdev()), 1);
+    EXPECT_EQ(pdev()->imageQueue->count, 0);
+    std::vector<XldImage> images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].pixels, (ByteList{3, 2, 10, 6, 5, 4}));
+    EXPECT_EQ(images[1].pixels, (ByteList{3, 2, 20, 6, 5, 4}));
 }
 
 }  // namespace
