@@ -89,7 +89,7 @@
     N(0x0147, kDefaultPaper,          kDdmUint16,  0,            690) \
     D(0x0148, ,                       kDdmByte,    kDdmUint16,   692) \
     N(0x0149, kOnceText,              kDdmText,    0,            693,  49) \
-    D(0x014a, ,                       kDdmByte,    kDdmUint16,   742) \
+    N(0x014a, kImageCompression,      kDdmByte,    kDdmUint16,   742) \
     N(0x014b, kDestinationInput331,   kDdmByte,    kDdmUint16,   743) \
     N(0x014c, kBanner,                kDdmByte,    kDdmUint16,   744) \
     N(0x014d, kBannerTray,            kDdmUint16,  0,            746) \

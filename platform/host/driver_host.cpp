@@ -793,13 +793,33 @@ class Session {
                      bitmap.destination.bottom};
         const LONG rows = static_cast<LONG>(bitmap.rows.size());
         SetLastError(0);
+        if (bitmap.copyBits) {
+            if (!Hooked(HOOK_COPYBITS, "DrvCopyBits", where)) return;
+            POINTL from{0, 0};
+            Answer(where, "DrvCopyBits",
+                   Entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(surfaceObject_, source->Object(),
+                                                             clip->Object(), xlate->Object(),
+                                                             &target, &from));
+            return;
+        }
         if (target.right - target.left == bitmap.width && target.bottom - target.top == rows) {
             if (!Hooked(HOOK_BITBLT, "DrvBitBlt", where)) return;
             POINTL from{0, 0};
             Answer(where, "DrvBitBlt",
                    Entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(
                        surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
-                       &target, &from, nullptr, nullptr, nullptr, ROP4_SRCCOPY));
+                       &target, &from, nullptr, nullptr, nullptr, bitmap.rop4));
+            return;
+        }
+        if (bitmap.rop4 != ROP4_SRCCOPY) {
+            if (!Hooked(HOOK_STRETCHBLTROP, "DrvStretchBltROP", where)) return;
+            RECTL from{0, 0, bitmap.width, rows};
+            POINTL halftoneOrigin{0, 0};
+            Answer(where, "DrvStretchBltROP",
+                   Entry<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(
+                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
+                       nullptr, &halftoneOrigin, &target, &from, nullptr, COLORONCOLOR, nullptr,
+                       bitmap.rop4));
             return;
         }
         if (!Hooked(HOOK_STRETCHBLT, "DrvStretchBlt", where)) return;

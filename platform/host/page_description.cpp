@@ -406,7 +406,8 @@ bool ReadFillStroke(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] rows HEX...
+// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] [rop HHHH] [copybits]
+//        rows HEX...
 bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     BitmapCall bitmap;
     Point at;
@@ -446,6 +447,22 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     }
     if (bpp <= 8 && bitmap.palette.empty())
         return cursor->Fail("a bitmap of 1, 4 or 8 bits a pixel needs a palette");
+    if (word == "rop") {
+        std::string hex;
+        uint8_t high = 0, low = 0;
+        if (!cursor->Keyword(&hex, "a ROP4 of four hexadecimal digits")) return false;
+        if (hex.size() != 4 || !HexByte(hex[0], hex[1], &high) || !HexByte(hex[2], hex[3], &low))
+            return cursor->Fail("a ROP4 is four hexadecimal digits");
+        bitmap.rop4 = static_cast<uint16_t>(high << 8 | low);
+        if (!cursor->Keyword(&word, "copybits or rows")) return false;
+    }
+    if (word == "copybits") {
+        if (bitmap.rop4 != 0xCCCC) return cursor->Fail("copybits is a plain source copy");
+        if (width != bitmap.width || height != rowCount)
+            return cursor->Fail("copybits draws the bitmap at its own size");
+        bitmap.copyBits = true;
+        if (!cursor->Keyword(&word, "rows")) return false;
+    }
     if (word != "rows") return cursor->Fail("expected rows, found \"" + word + "\"");
     for (int32_t y = 0; y < rowCount; ++y) {
         std::string hex;

@@ -123,6 +123,8 @@ struct BitmapCall {
     int32_t width = 0;
     std::vector<Colour> palette;  // bitmaps of 1, 4 and 8 bits a pixel
     std::vector<std::vector<uint8_t>> rows;
+    uint16_t rop4 = 0xCCCC;  // the blt's ROP4; a plain source copy unless the line says
+    bool copyBits = false;   // a same-size copy handed to DrvCopyBits
 };
 struct TextCall {
     Colour colour;

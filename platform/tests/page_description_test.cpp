@@ -66,6 +66,26 @@ TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
     EXPECT_EQ(t.deviceFace, 0u);
 }
 
+TEST(PageDescription, ABitmapNamesItsRopOrACopyBits) {
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(
+        ParsePageDescription("page\n"
+                             "bitmap 0 0 2 2 24 1 1 rop b8B8 rows 000000\n"
+                             "bitmap 0 0 1 1 24 1 1 copybits rows 000000\n"
+                             "bitmap 0 0 1 1 24 1 1 rows 000000\n",
+                             &pages, &error))
+        << error.Text();
+    const auto& rop = std::get<BitmapCall>(pages.pages[0].calls[0].call);
+    const auto& copy = std::get<BitmapCall>(pages.pages[0].calls[1].call);
+    const auto& plain = std::get<BitmapCall>(pages.pages[0].calls[2].call);
+    EXPECT_EQ(rop.rop4, 0xB8B8);
+    EXPECT_FALSE(rop.copyBits);
+    EXPECT_TRUE(copy.copyBits);
+    EXPECT_EQ(plain.rop4, 0xCCCC);
+    EXPECT_FALSE(plain.copyBits);
+}
+
 TEST(PageDescription, ReadsPaintsPensAndEllipses) {
     const std::string text =
         "page\n"
@@ -229,6 +249,12 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
         {"page\nbitmap 0 0 1 1 24 16385 1 rows 00\n", "line 2: source width 16385 is outside"},
         {"page\nbitmap 0 0 1 1 32 16384 16384 rows 00\n", "line 2: the bitmap holds more than"},
         {"page\nbitmap 999999 0 2 1 24 1 1 rows 000000\n", "line 2: the bitmap reaches beyond"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rop CC rows 000000\n",
+         "line 2: a ROP4 is four hexadecimal digits"},
+        {"page\nbitmap 0 0 2 1 24 1 1 copybits rows 000000\n",
+         "line 2: copybits draws the bitmap at its own size"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rop 6666 copybits rows 000000\n",
+         "line 2: copybits is a plain source copy"},
         {"page\ntext #000000 0 0 10 device 0 \"a\"\n", "line 2: device face 0 is outside"},
         {"page\ntext #000000 0 0 10 device 1 \"\"\n", "line 2: a text run holds 1 to 1024"},
         {"page\ntext #000000 0 0 10 device 1 \"\xc3\"\n", "line 2: the text is not UTF-8"},

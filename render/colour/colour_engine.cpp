@@ -14,7 +14,7 @@
 #include "core/settings/typed_values.h"
 #include "render/colour/colour_port.h"
 #include "render/colour/icc_profile.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "setting_ids.h"
 
 namespace {

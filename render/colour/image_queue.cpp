@@ -5,6 +5,13 @@
 
 namespace {
 
+// The queue's record keeps its layout; the sender rides behind it in the same block.
+struct QueueBlock {
+    ImageQueue queue;
+    ImageSender sender;
+};
+static_assert(offsetof(QueueBlock, queue) == 0);
+
 void FreeEntryMemory(ImageQueueEntry* entry, BOOL freePixels, BOOL freeClipPath) {
     if (freePixels && entry->pixels) GlobalFree(entry->pixels);
     if (freeClipPath && entry->clip.path) GlobalFree(entry->clip.path);
@@ -14,7 +21,8 @@ void FreeEntryMemory(ImageQueueEntry* entry, BOOL freePixels, BOOL freeClipPath)
 
 int Gfx_CreateImageQueue(ImageQueue** queue) {
     if (!queue) return -1;
-    *queue = static_cast<ImageQueue*>(GlobalAlloc(GPTR, sizeof(ImageQueue)));
+    auto* block = static_cast<QueueBlock*>(GlobalAlloc(GPTR, sizeof(QueueBlock)));
+    *queue = block ? &block->queue : nullptr;
     return *queue ? 0 : -2;
 }
 
@@ -26,6 +34,14 @@ int Gfx_FreeImageQueue(ImageQueue** queue) {
         *queue = nullptr;
     }
     return 0;
+}
+
+void Gfx_ImageQueueSetSender(ImageQueue* queue, const ImageSender* sender) {
+    if (queue) reinterpret_cast<QueueBlock*>(queue)->sender = sender ? *sender : ImageSender{};
+}
+
+ImageSender Gfx_ImageQueueSender(const ImageQueue* queue) {
+    return queue ? reinterpret_cast<const QueueBlock*>(queue)->sender : ImageSender{};
 }
 
 ImageQueueEntry* Gfx_ImageQueueAppend(ImageQueue* queue) {

@@ -84,10 +84,21 @@ static_assert(sizeof(ImageQueueEntry) == 160 && offsetof(ImageQueueEntry, pixels
 static_assert(sizeof(ImageQueue) == 40 && offsetof(ImageQueue, first) == 24);
 #endif
 
+// Sends the converted images from the head of the queue: 1 when the queue went out to its end,
+// 0 at the first failure.
+struct ImageSender {
+    int (*send)(void* context);
+    void* context;
+};
+
 // 0; -1 without a place for it; -2 when memory is short.
 int Gfx_CreateImageQueue(ImageQueue** queue);
 // Empties the queue, frees it and clears the reference. 0, -1 without a reference.
 int Gfx_FreeImageQueue(ImageQueue** queue);
+
+// The sender of the queue's converted images; none until image output lends one.
+void Gfx_ImageQueueSetSender(ImageQueue* queue, const ImageSender* sender);
+ImageSender Gfx_ImageQueueSender(const ImageQueue* queue);
 
 // A zeroed entry linked at the tail, or null.
 ImageQueueEntry* Gfx_ImageQueueAppend(ImageQueue* queue);

@@ -1,12 +1,23 @@
-// The work functions whose own code is still to come. Each answers as its entry answers a
-// handle that is not a PDEV: the last error ERROR_INVALID_PARAMETER and the entry's failure
-// result.
+// The work of the drawing entries: the blts reach the one blt with their own ROP4, brush and
+// source rectangle; the entries whose own code is still to come answer as for a handle that is
+// not a PDEV: the last error ERROR_INVALID_PARAMETER and the entry's failure result.
 #include "render/ddi/ddi_work.h"
+
+#include <algorithm>
 
 #include "render/draw/brushes.h"
 #include "render/draw/paths.h"
+#include "render/image/blt.h"
 
 namespace {
+
+constexpr ROP4 kRopSourceCopy4 = 0xCCCC;
+
+// The top left of a source rectangle, whichever way round it is given.
+POINTL SourceOrigin(const RECTL* r) {
+    if (!r) return {0, 0};
+    return {std::min(r->left, r->right), std::min(r->top, r->bottom)};
+}
 
 template <class R>
 R NotAPdev(R failure) {
@@ -16,23 +27,34 @@ R NotAPdev(R failure) {
 
 }  // namespace
 
-BOOL Gfx_BitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                BRUSHOBJ*, POINTL*, ROP4) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+                POINTL* brushOrigin, ROP4 rop4) {
+    // Unscaled: the source rectangle is the destination's copy.
+    return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, targetRect,
+                                 sourcePoint, maskPoint, brush, brushOrigin, rop4);
 }
 
-BOOL Gfx_StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                    RECTL*, RECTL*, POINTL*, ULONG) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                    COLORADJUSTMENT*, POINTL*, RECTL* targetRect, RECTL* sourceRect,
+                    POINTL* maskPoint, ULONG) {
+    const POINTL point = SourceOrigin(sourceRect);
+    return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, sourceRect, &point,
+                                 maskPoint, nullptr, nullptr, kRopSourceCopy4);
 }
 
-BOOL Gfx_StretchBltRop(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                       RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                       XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*, RECTL* targetRect,
+                       RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush, DWORD rop4) {
+    const POINTL point = SourceOrigin(sourceRect);
+    return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, sourceRect, &point,
+                                 maskPoint, brush, nullptr, static_cast<ROP4>(rop4 & 0xFFFF));
 }
 
-BOOL Gfx_CopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return NotAPdev<BOOL>(FALSE);
+BOOL Gfx_CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,
+                  RECTL* targetRect, POINTL* sourcePoint) {
+    return Gfx_StretchBltRopWork(target, source, nullptr, clip, xlate, targetRect, targetRect,
+                                 sourcePoint, nullptr, nullptr, nullptr, kRopSourceCopy4);
 }
 
 BOOL Gfx_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,

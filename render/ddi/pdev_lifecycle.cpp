@@ -21,6 +21,7 @@
 #include "render/device/pdev.h"
 #include "render/escapes/app_escapes.h"
 #include "render/font/device_fonts.h"
+#include "render/image/image_output.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/output/spool_temp_file.h"
@@ -123,6 +124,8 @@ void MoveJob(Pdev* to, Pdev* from) {
     move(to->annotation, from->annotation);
     move(to->jobInfo, from->jobInfo);
     if (to->xl.ctmState) to->xl.ctmState->owner = &to->xl;
+    // The queue's images go out through the Pdev that now holds it.
+    if (to->imageQueue) Gfx_AttachImageSender(to);
 }
 
 int InitPdev(Pdev* pdev, const BYTE* work) {

@@ -16,13 +16,15 @@
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/colour/colour_engine.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/device/dma_binding.h"
 #include "render/device/model_accessors.h"
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
+#include "render/image/image_output.h"
+#include "render/image/image_spool.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/job/job_output.h"
@@ -281,7 +283,14 @@ int Rdr_JobStartDocument(Pdev* pdev, const WCHAR* documentName, const WCHAR* sec
     if (Clr_Open(&pdev->colourEngine, pdev->settings, Sys_GetResourceModule(), pdev->printer) != 0)
         failed = 1;
     if (Clr_CreatePageColourCheck(&pdev->pageColourCheck) != 0) failed = 1;
-    if (Gfx_CreateImageQueue(&pdev->imageQueue) != 0) failed = 1;
+    if (Gfx_CreateImageQueue(&pdev->imageQueue) != 0)
+        failed = 1;
+    else
+        Gfx_AttachImageSender(pdev);
+    if (pdev->imageSpool) Gfx_FreeImageSpool(&pdev->imageSpool);
+    if (Gfx_CreateImageSpool(&pdev->imageSpool, Rdr_GetSettingInt(pdev, setting::kImageCompression),
+                             Sys_GetResourceModule()) != 0)
+        failed = 1;
     WCHAR* base = nullptr;
     if (Ddd_ReadAttributeString(pdev->modelFile, kAttrRegistryBase, 0, &base) == kDddOk)
         Out_TempLogSetBase(base);
@@ -447,6 +456,7 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     if (pdev->colourEngine && Clr_Close(&pdev->colourEngine) != 0) result = -1;
     if (pdev->pageColourCheck && Clr_FreePageColourCheck(&pdev->pageColourCheck) != 0) result = -1;
     if (pdev->imageQueue && Gfx_FreeImageQueue(&pdev->imageQueue) != 0) result = -1;
+    Gfx_FreeImageSpool(&pdev->imageSpool);
     Rdr_FreeJobOwner(pdev);
     // The one-time file goes at the end of every job, complete, failed or aborted. A file that
     // cannot be deleted does not fail a job whose bytes are all out.

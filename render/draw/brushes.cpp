@@ -12,7 +12,7 @@
 #include "core/settings/settings_access.h"
 #include "render/colour/colour_detect.h"
 #include "render/colour/colour_engine.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/colour/image_queue.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"

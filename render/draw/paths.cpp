@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_colour.h"

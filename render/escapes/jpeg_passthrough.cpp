@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "render/colour/colour_set.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/document/job_lifecycle.h"

@@ -16,7 +16,7 @@
 #include "render/base/ansi_text.h"
 #include "render/base/core_answers.h"
 #include "render/base/memory_blocks.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_colour.h"

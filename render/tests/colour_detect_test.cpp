@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/colour/colour_detect.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "plat/script.h"
 #include "plat/spooler.h"
 #include "render/colour/colour_engine.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/device/dma_binding.h"
 
 namespace {

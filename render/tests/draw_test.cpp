@@ -19,7 +19,7 @@
 #include "ppm_reader.h"
 #include "render/colour/colour_detect.h"
 #include "render/colour/colour_engine.h"
-#include "render/colour/image_flush_seam.h"
+#include "render/colour/image_flush.h"
 #include "render/colour/image_queue.h"
 #include "render/device/dma_binding.h"
 #include "render/draw/brushes.h"

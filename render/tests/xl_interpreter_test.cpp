@@ -13,14 +13,19 @@
 
 #include "draw_pdev.h"
 #include "ppm_reader.h"
+#include "render/colour/image_queue.h"
 #include "render/draw/paths.h"
+#include "render/image/image_jpeg.h"
+#include "render/output/spool_temp_file.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"
+#include "render/xl/xl_image_bands.h"
 #include "render/xl/xl_page.h"
 #include "render/xl/xl_paths.h"
 #include "render/xl/xl_raster.h"
 #include "render/xl/xl_text.h"
+#include "render/xl/xl_vocabulary.h"
 #include "xl_stream_fixture.h"
 
 namespace {
@@ -357,6 +362,124 @@ TEST_F(XlInterpreterDrawing, EveryStateFormTheWriterUsesIsAccepted) {
             inked += pages[i].AtUnits(x, 603) == kBlue;
         EXPECT_GT(inked, 20) << cases[i].name;
         EXPECT_EQ(pages[i].AtUnits(1200, 1200), kWhite) << cases[i].name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The printer must read back every compression the image writer chooses: images at one source
+// pixel a raster pixel, sampled pixel by pixel against the rows that were sent.
+TEST_F(XlInterpreter, CompressedImagesPrintTheirPixels) {
+    constexpr int kWidth = 240, kHeight = 90, kAt = 100;  // raster pixels
+    constexpr int kStep = kUnits / kDpi;
+    struct Case {
+        const char* name;
+        bool rgb;
+        WORD method;
+    };
+    const Case cases[] = {{"grey run length", false, kBandRunLength},
+                          {"rgb delta row", true, kBandDeltaRow},
+                          {"rgb raw", true, kBandNone}};
+    auto value = [](int x, int y, int c) {
+        return static_cast<BYTE>((x / 6) * 7 + (y / 4) * 13 + c * 80);
+    };
+    BeginJob();
+    for (const Case& c : cases) {
+        BeginPage(kPortrait, kLetter);
+        const int components = c.rgb ? 3 : 1;
+        std::vector<BYTE> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int k = 0; k < components; ++k)
+                    pixels.push_back(value(x, y, k));
+        ASSERT_EQ(Xl_SetColorSpace(xl(), c.rgb ? kXlColorSpaceRgb : kXlColorSpaceGray), 0);
+        ASSERT_EQ(Xl_SetCursor(xl(), {kAt * kStep, kAt * kStep}), 0);
+        ASSERT_EQ(Xl_BeginImage(xl(), kDirectPixel, kDepth8, kWidth, kHeight, kWidth * kStep,
+                                kHeight * kStep),
+                  0);
+        ImageBandState state{};
+        state.method = c.method;
+        ASSERT_EQ(Gfx_SendImageBands(xl(), kWidth * components, kHeight, &state, pixels.data()), 1);
+        EXPECT_EQ(state.method, c.method) << c.name << ": the method must have paid";
+        ASSERT_EQ(Xl_EndImage(xl()), 0);
+        ASSERT_EQ(Xl_EndPage(xl(), 1), 0);
+    }
+    EndJob();
+    const std::vector<Raster> pages = Render();
+    ASSERT_EQ(pages.size(), std::size(cases));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb got = pages[p].At(kAt + x, kAt + y);
+                const Rgb want = cases[p].rgb ? Rgb{value(x, y, 0), value(x, y, 1), value(x, y, 2)}
+                                              : Rgb{value(x, y, 0), value(x, y, 0), value(x, y, 0)};
+                // The interpreter's colour conversion may move a level by a step or two.
+                if (std::abs(got.r - want.r) > 2 || std::abs(got.g - want.g) > 2 ||
+                    std::abs(got.b - want.b) > 2)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << cases[p].name;
+    }
+}
+
+// The printer decodes the renderer's JPEG: RGB (handed to the library blue first) and grey, at
+// one source pixel a raster pixel, within JPEG's error of the source.
+TEST_F(XlInterpreter, JpegImagesPrintWithinTheirError) {
+    constexpr int kWidth = 160, kHeight = 96, kAt = 100;
+    constexpr int kStep = kUnits / kDpi;
+    auto value = [](int x, int y, int c) {
+        return static_cast<BYTE>(c == 0 ? x * 255 / kWidth : c == 1 ? y * 255 / kHeight : 90);
+    };
+    SpoolTempFile file{};
+    ASSERT_EQ(Out_TempFileInit(&file, 0, nullptr), 0);
+    BeginJob();
+    for (const bool grey : {false, true}) {
+        BeginPage(kPortrait, kLetter);
+        std::vector<BYTE> pixels;  // blue, green, red, as the renderer holds them
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (grey) {
+                    pixels.push_back(value(x, y, 0));
+                    continue;
+                }
+                for (int c = 2; c >= 0; --c)
+                    pixels.push_back(value(x, y, c));
+            }
+        BYTE result = 1;
+        DWORD size = static_cast<DWORD>(pixels.size());
+        ASSERT_EQ(Gfx_JpegCompressBand(&file, grey ? kImageGrey : kImageRgb, kWidth, kHeight,
+                                       &result, &size, pixels.data()),
+                  kJpegDone);
+        ASSERT_EQ(Xl_SetColorSpace(xl(), grey ? kXlColorSpaceGray : kXlColorSpaceRgb), 0);
+        ASSERT_EQ(Xl_SetCursor(xl(), {kAt * kStep, kAt * kStep}), 0);
+        ASSERT_EQ(Xl_BeginImage(xl(), kDirectPixel, kDepth8, kWidth, kHeight, kWidth * kStep,
+                                kHeight * kStep),
+                  0);
+        ASSERT_EQ(Xl_ReadImage(xl(), 0, kHeight, xlcompress::Jpeg, 3, size), 0);
+        ASSERT_EQ(Xl_WriteImageData(xl(), size, pixels.data()), 0);
+        ASSERT_EQ(Xl_EndImage(xl()), 0);
+        ASSERT_EQ(Xl_EndPage(xl(), 1), 0);
+    }
+    EndJob();
+    Out_TempFileDelete(&file);
+    const std::vector<Raster> pages = Render();
+    ASSERT_EQ(pages.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb got = pages[p].At(kAt + x, kAt + y);
+                const Rgb want = p == 0 ? Rgb{value(x, y, 0), value(x, y, 1), value(x, y, 2)}
+                                        : Rgb{value(x, y, 0), value(x, y, 0), value(x, y, 0)};
+                worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                  std::abs(got.b - want.b)});
+            }
+        // Quality 83 over smooth gradients, plus the interpreter's own rounding.
+        EXPECT_LE(worst, 20) << (p == 0 ? "rgb" : "grey");
     }
 }
 

@@ -253,6 +253,11 @@ enum : std::uint8_t {
 #undef VQ_XL_ENUM
 }  // namespace xltag
 
+// CompressMode values of ReadImage and ReadRastPattern.
+namespace xlcompress {
+enum : std::uint8_t { None = 0, RunLength = 1, Jpeg = 2, DeltaRow = 3 };
+}  // namespace xlcompress
+
 // One entry of the operator or attribute table.
 struct XlName {
     std::uint16_t code;

@@ -61,3 +61,22 @@ int Xld_Decode(const std::uint8_t* bytes, std::size_t length, XldMode mode, XldS
 std::string Xld_FormatOperator(const XldOperator& op);
 // The lines of every operator, streams' inner operators indented under their EndStream.
 std::vector<std::string> Xld_FormatOperators(const std::vector<XldOperator>& ops);
+
+// One image of a stream as the printer would hold it: its rows unpadded, one after the other.
+struct XldImage {
+    std::size_t offset = 0;  // of its BeginImage
+    int colorSpace = 0;      // as set when the image began
+    int colorMapping = 0;
+    int bitsPerComponent = 0;
+    int components = 0;  // 3 for direct RGB, else 1
+    int width = 0, height = 0;
+    std::size_t rowBytes = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<int> compressModes;  // of its ReadImage blocks, in order
+};
+
+// The images of decoded operators with their blocks decompressed (none, run length, delta row,
+// JPEG).
+// 0, or -1 with the first block that does not decompress to exactly its rows.
+int Xld_DecodeImages(const std::vector<XldOperator>& ops, std::vector<XldImage>* images,
+                     XldError* error);

@@ -1,6 +1,7 @@
 // xldump: prints a PCL XL stream one operator a line, with its attributes and embedded data, and
 // reports the first framing fault. Reads a PJL-wrapped job or a bare stream; --fragment reads
-// bare operators without a stream header (the output of a single writer call).
+// bare operators without a stream header (the output of a single writer call). Each image's
+// blocks are decompressed too, and one that does not give back its rows is a fault.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -53,6 +54,16 @@ int main(int argc, char** argv) {
     for (const std::string& line : stream.headers)
         std::printf("header    %s\n", line.c_str());
     PrintOperators(stream.operators, "");
+    std::vector<XldImage> images;
+    if (result == 0) result = Xld_DecodeImages(stream.operators, &images, &error);
+    for (const XldImage& image : images) {
+        std::string modes;
+        for (int m : image.compressModes)
+            modes += (modes.empty() ? "" : ",") + std::to_string(m);
+        std::printf("image     %08zx  %dx%d, %d bits x %d, %zu bytes a row, CompressMode %s\n",
+                    image.offset, image.width, image.height, image.bitsPerComponent,
+                    image.components, image.rowBytes, modes.c_str());
+    }
     if (result != 0) {
         std::fprintf(stderr, "xldump: %s: offset %zu (0x%zx): %s\n", path, error.offset,
                      error.offset, error.message.c_str());

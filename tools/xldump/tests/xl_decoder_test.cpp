@@ -341,3 +341,53 @@ TEST(XlDecoder, PointsAtTheFaultyToken) {
 }
 
 }  // namespace
+
+namespace {
+
+XldOperator Op(std::uint8_t code, std::vector<std::pair<std::uint8_t, double>> attributes,
+               std::vector<std::uint8_t> data = {}) {
+    XldOperator op;
+    op.code = code;
+    for (auto [id, value] : attributes)
+        op.attributes.push_back({id, {0xC1, {value}}});
+    op.data = std::move(data);
+    return op;
+}
+
+// Blocks that do not make exactly their rows are faults, not pictures with shifted rows.
+TEST(XldImages, BlocksMustMakeExactlyTheirRows) {
+    const XldOperator begin = Op(xlop::BeginImage, {{xlattr::ColorMapping, 0},
+                                                    {xlattr::ColorDepth, 2},
+                                                    {xlattr::SourceWidth, 3},
+                                                    {xlattr::SourceHeight, 2}});
+    auto read = [](double mode, std::vector<std::uint8_t> data) {
+        return Op(xlop::ReadImage,
+                  {{xlattr::StartLine, 0}, {xlattr::BlockHeight, 2}, {xlattr::CompressMode, mode}},
+                  std::move(data));
+    };
+    struct Case {
+        const char* name;
+        XldOperator read;
+        int result;
+        std::vector<std::uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"run length", read(1, {0x02, 1, 2, 3, 0x00, 0x00, 0xFD, 4}), 0, {1, 2, 3, 4, 4, 4}},
+        {"run length short", read(1, {0x02, 1, 2, 3, 0x00, 0x00, 0xFE, 4}), -1, {}},
+        {"run length long", read(1, {0x02, 1, 2, 3, 0x00, 0x00, 0xFC, 4}), -1, {}},
+        {"delta row", read(3, {0x03, 0x00, 0x21, 7, 8, 0x00, 0x00}), 0, {0, 7, 8, 0, 7, 8}},
+        {"delta row past the row", read(3, {0x03, 0x00, 0x22, 7, 8, 0x00, 0x00}), -1, {}},
+        {"raw of the wrong length", read(0, {1, 2, 3, 0, 4, 5, 6}), -1, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<XldImage> images;
+        XldError error;
+        EXPECT_EQ(Xld_DecodeImages({begin, c.read}, &images, &error), c.result) << c.name;
+        if (c.result == 0) {
+            ASSERT_EQ(images.size(), 1u) << c.name;
+            EXPECT_EQ(images[0].pixels, c.pixels) << c.name;
+        }
+    }
+}
+
+}  // namespace
