@@ -19,10 +19,10 @@
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/xl/xl_graphics_state.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kResolutionX = 20;
 constexpr WORD kTypeDword = 5;
 constexpr ULONG kNotSolid = 0xFFFFFFFF;
 constexpr LONG kScaleBase = 1200;
@@ -96,7 +96,7 @@ LONG RowBytesOf(LONG width, LONG bitsPerPixel) {
 }
 
 LONG ResolutionX(Pdev* pdev) {
-    const LONG r = Rdr_GetSettingShort(pdev, kResolutionX);
+    const LONG r = Rdr_GetSettingShort(pdev, setting::kPrintQuality);
     return r > 0 ? r : 600;
 }
 

@@ -18,10 +18,10 @@
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_paths.h"
+#include "setting_ids.h"
 
 namespace {
 
-constexpr WORD kResolutionX = 20;
 constexpr BYTE kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2;
 constexpr BYTE kCapButt = 0, kCapRound = 1, kCapSquare = 2;
 
@@ -458,7 +458,7 @@ int Gfx_SetLineAttributes(Pdev* pdev, LINEATTRS* line) {
         const LONG alternate[2] = {1, 1};
         return Gfx_SetDash(pdev, 2, alternate, 0, 0, 1);
     }
-    LONG resolution = Rdr_GetSettingShort(pdev, kResolutionX);
+    LONG resolution = Rdr_GetSettingShort(pdev, setting::kPrintQuality);
     if (resolution <= 0) resolution = 600;
     const LONG scale = resolution * 48 / 1200;
     std::vector<LONG> entries(line->pstyle ? line->cstyle : 0);

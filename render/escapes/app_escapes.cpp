@@ -20,17 +20,12 @@ namespace {
 
 constexpr WORD kAttrColourModel = 5;
 
-constexpr WORD kFeatureControl = 4353;
-constexpr WORD kFeatureJpeg = 4354;
-constexpr WORD kFeatureColour = 4355;
-constexpr WORD kFeatureLayout = 4356;
-
 constexpr AppFeatureRow kFeatureTable[] = {
-    {kFeatureControl, 0x1071, 0x2000000, 15, 0xFF00, 0xFF00},
-    {kFeatureJpeg, 0x1072, 0x2010000, 16, 0, 0},
-    {kFeatureJpeg, 0x1072, 0x2000000, 0, 0, 0},
-    {kFeatureColour, 0x1073, 0x2010000, 31, 0, 0},
-    {kFeatureLayout, 0x1074, 0x2000000, 799, 139, 0},
+    {kAppFeatureControl, 0x1071, 0x2000000, 15, 0xFF00, 0xFF00},
+    {kAppFeatureJpeg, 0x1072, 0x2010000, 16, 0, 0},
+    {kAppFeatureJpeg, 0x1072, 0x2000000, 0, 0, 0},
+    {kAppFeatureColour, 0x1073, 0x2010000, 31, 0, 0},
+    {kAppFeatureLayout, 0x1074, 0x2000000, 799, 139, 0},
     {4357, 0x1075, 0x2000000, 0, 0, 0},
     {4358, 0x1077, 0x2000000, 0, 0, 0},
     {4359, 0x1077, 0x2000000, 0, 0, 0},
@@ -110,20 +105,21 @@ int Rdr_InitOptionTracking(Pdev* pdev) {
 int Rdr_CheckAppFeature(Pdev* pdev, WORD feature, AppFeatureRow* row) {
     AppEscapeState* s = Rdr_AppEscapeState(pdev);
     if (!s) return -1;
-    if (feature == kFeatureJpeg && Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0) return -1;
+    if (feature == kAppFeatureJpeg && Rdr_GetSettingInt(pdev, setting::kEmfSpooling) != 0)
+        return -1;
     const DWORD version = s->interfaceVersion;
     for (const AppFeatureRow& r : kFeatureTable) {
         if (r.feature != feature) continue;
         if (version < kInterfaceVersionFirst || version > kInterfaceVersionLast) continue;
         if (version < r.minimumVersion) continue;
-        if (feature == kFeatureColour) {
+        if (feature == kAppFeatureColour) {
             const BYTE refused =
                 static_cast<BYTE>(Rdr_GetSettingInt(pdev, setting::kMonochromeOnly));
             if (!s->colourAllowed || refused == 1 || pdev->displayFlags != 0) continue;
         }
         if (row) {
             *row = r;
-            if (feature == kFeatureLayout && s->option4103 == 0) row->flags &= ~DWORD{0xC};
+            if (feature == kAppFeatureLayout && s->option4103 == 0) row->flags &= ~DWORD{0xC};
         }
         return 0;
     }
@@ -177,7 +173,7 @@ LONG Rdr_AppControl(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, voi
 
 LONG Rdr_AppColourMode(Pdev* pdev, ULONG inSize, const void* in, int query) {
     if (query) return Enabled(pdev) ? 1 : 0;
-    if (!Enabled(pdev) || Rdr_CheckAppFeature(pdev, kFeatureColour, nullptr) != 0) return 0;
+    if (!Enabled(pdev) || Rdr_CheckAppFeature(pdev, kAppFeatureColour, nullptr) != 0) return 0;
     if (!in || inSize < sizeof(WORD)) return -3;
     WORD code = 0;
     std::memcpy(&code, in, sizeof code);
@@ -200,7 +196,7 @@ LONG Rdr_AppColourMode(Pdev* pdev, ULONG inSize, const void* in, int query) {
 
 LONG Rdr_AppLayout(Pdev* pdev, ULONG inSize, const void* in, ULONG outSize, void* out, int query) {
     if (query) return Enabled(pdev) ? 1 : 0;
-    if (!Enabled(pdev) || Rdr_CheckAppFeature(pdev, kFeatureLayout, nullptr) != 0) return 0;
+    if (!Enabled(pdev) || Rdr_CheckAppFeature(pdev, kAppFeatureLayout, nullptr) != 0) return 0;
     AppEscHeader header{};
     if (!in || inSize != sizeof header) return -4;
     std::memcpy(&header, in, sizeof header);

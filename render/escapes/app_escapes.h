@@ -13,6 +13,12 @@ inline constexpr SHORT kNoOverride = -1;
 inline constexpr WORD kColourModeUnset = 0xFFFF;
 inline constexpr int kSavedSettingCount = 7;
 
+// The features an application asks for by number through the query escape.
+inline constexpr WORD kAppFeatureControl = 4353;
+inline constexpr WORD kAppFeatureJpeg = 4354;
+inline constexpr WORD kAppFeatureColour = 4355;
+inline constexpr WORD kAppFeatureLayout = 4356;
+
 struct AppEscapeState {
     DWORD enabled;
     DWORD interfaceVersion;

@@ -21,7 +21,6 @@ using u64 = unsigned long long;
 
 constexpr DWORD kSrcCopy = 0xCC0020;
 constexpr DWORD kJpegFormat = 4;
-constexpr WORD kFeatureJpeg = 4354;
 constexpr WORD kLastTransferId = 0x3FFF;
 // The largest embedded-data block one write announces; longer pieces go in several.
 constexpr DWORD kImageChunk = 0xFF00;
@@ -126,7 +125,8 @@ LONG Rdr_AppJpegPassThrough(Pdev* pdev, ULONG inSize, const void* in, int query)
     if (!at) return -5;
     JpegImageDescriptor d;
     std::memcpy(&d, at, sizeof d);
-    if (d.rop != kSrcCopy || !s->enabled || Rdr_CheckAppFeature(pdev, kFeatureJpeg, nullptr) != 0)
+    if (d.rop != kSrcCopy || !s->enabled ||
+        Rdr_CheckAppFeature(pdev, kAppFeatureJpeg, nullptr) != 0)
         return 0;
     if (Rdr_EnsurePageStarted(pdev) == -1) return -1;
 

@@ -24,6 +24,7 @@
 #include "render/image/image_spool.h"
 #include "render/image/resampler.h"
 #include "render/xl/xl_vocabulary.h"
+#include "setting_ids.h"
 #include "xl_stream_fixture.h"
 
 namespace {
@@ -32,8 +33,6 @@ using plat::gdi::Brush;
 using plat::gdi::Clip;
 using plat::gdi::Xlate;
 using ByteList = std::vector<BYTE>;
-
-constexpr WORD kResolution = 20;
 
 // A bitmap over caller-held bytes, top-down or bottom-up as GDI lays them out.
 struct TestBitmap {
@@ -156,9 +155,9 @@ class ImageOutput : public XlWriterTest {
         ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
         record_.assign(kPrinterDataRecordSize, 0);
         pdev()->printerData = record_.data();
-        ASSERT_EQ(
-            Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, kResolution, kDdmInt16, 2, 600),
-            0);
+        ASSERT_EQ(Rdr_DmaSetValueV(pdev()->settings, pdev()->printerData, setting::kPrintQuality,
+                                   kDdmInt16, 2, 600),
+                  0);
         ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
         ASSERT_EQ(Clr_CreatePageColourCheck(&pdev()->pageColourCheck), 0);
         ASSERT_EQ(Gfx_CreateImageQueue(&pdev()->imageQueue), 0);
