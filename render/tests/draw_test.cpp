@@ -77,48 +77,12 @@ std::string Find(const Lines& lines, const std::string& prefix) {
     return "<no " + prefix + ">";
 }
 
-class Draw : public XlWriterTest {
+class Draw : public PdevDrawTest {
   protected:
-    XlStream* OpenStream() override {
-        pdev_ = std::make_unique<TestPdev>();
-        return &pdev_->get()->xl;
-    }
-    void CloseStream() override { pdev_.reset(); }
-    Pdev* pdev() const { return pdev_->get(); }
-
     void SetUp() override {
-        XlWriterTest::SetUp();
-        Sys_InitAllLocks();
-        DWORD error = 0;
-        const std::u16string folder(plat::kDriverFolder);
-        ASSERT_TRUE(plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error)) << error;
-        ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
-        own_ =
-            LoadLibraryExW((folder + u"vqrender.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(own_, nullptr);
-        Sys_SetModuleHandle(own_);
-        ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
-        record_.assign(kPrinterDataRecordSize, 0);
-        pdev()->printerData = record_.data();
-        Set(setting::kPrintQuality, 600);
-        ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
-        ASSERT_EQ(Clr_CreatePageColourCheck(&pdev()->pageColourCheck), 0);
-        ASSERT_EQ(Gfx_CreateImageQueue(&pdev()->imageQueue), 0);
+        PdevDrawTest::SetUp();
         surface_.dhpdev = pdev();
         surface_.iType = STYPE_DEVICE;
-        Gfx_ResetPathCache(pdev());
-    }
-    void TearDown() override {
-        if (pdev_) {
-            Clr_Close(&pdev()->colourEngine);
-            Clr_FreePageColourCheck(&pdev()->pageColourCheck);
-            Gfx_FreeImageQueue(&pdev()->imageQueue);
-        }
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        XlWriterTest::TearDown();
     }
 
     void Set(WORD ddmid, SHORT value) {
@@ -157,9 +121,6 @@ class Draw : public XlWriterTest {
     }
 
     SURFOBJ surface_{};
-    std::unique_ptr<TestPdev> pdev_;
-    HMODULE own_ = nullptr;
-    std::vector<BYTE> record_;
 };
 
 TEST(DrawBrushTables, MixesAndRopsMapBothWays) {

@@ -11,8 +11,9 @@
 
 #include "build_paths.h"
 #include "driver_host.h"
-#include "pdev_fixture.h"
+#include "host_page_fixture.h"
 #include "ppm_reader.h"
+#include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
 
 namespace {
@@ -21,13 +22,6 @@ constexpr int kDeviceDpi = 600;
 constexpr int kRasterDpi = 100;
 // The colour engine may move a colour by some levels; a wrong pixel moves far more.
 constexpr int kChannelTolerance = 40;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Rgb {
     int r, g, b;
@@ -55,48 +49,14 @@ Rgb PixelOf(const plat::host::BitmapCall& b, int x, int y) {
     }
 }
 
-class ImagePage : public PdevTest {
+class ImagePage : public HostPageTest {
   protected:
     void SetUp() override {
-        PdevTest::SetUp();
-        Set(295, 1);  // one page a sheet
-        plat::host::ParseError error;
-        ASSERT_TRUE(plat::host::ParsePageDescription(
-            ReadFile(std::string(VQ_PAGES_DIR) + "/image_page.txt"), &pages_, &error))
-            << error.Text();
+        HostPageTest::SetUp();
+        Set(setting::kNupCount, 1);  // one page a sheet
+        LoadPages("image_page.txt");
     }
-
-    std::vector<BYTE> Print() {
-        plat::host::JobSetup setup;
-        setup.printer = u"Office";
-        setup.document = u"Image page";
-        setup.devmode = devmode_;
-        setup.printerSettings = printerRecord_;
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        std::vector<BYTE> bytes;
-        const bool printed = plat::host::PrintJob(setup, pages_, &report_);
-        EXPECT_TRUE(printed) << Steps();
-        if (!printed) return bytes;
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        if (jobs.size() == 1) {
-            EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
-        }
-        return bytes;
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
-    }
-
-    plat::host::PageDescription pages_;
-    plat::host::JobReport report_;
+    std::vector<BYTE> Print() { return HostPageTest::Print(u"Image page"); }
 };
 
 TEST_F(ImagePage, EveryBitmapIsAnImageThePrinterDrawsInItsColours) {

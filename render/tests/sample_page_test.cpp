@@ -10,8 +10,9 @@
 
 #include "build_paths.h"
 #include "driver_host.h"
-#include "pdev_fixture.h"
+#include "host_page_fixture.h"
 #include "ppm_reader.h"
+#include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
 #if defined(VQ_HAVE_CAIRO)
 #include "cairo_page.h"
@@ -27,63 +28,19 @@ constexpr double kStyleUnitPixels = kDpi / 25.0;
 constexpr int kChannelTolerance = 40;
 constexpr double kMaxDifferingFraction = 0.003;  // 0.1 % differ when written
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Raster {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
 };
 
-class SamplePage : public PdevTest {
+class SamplePage : public HostPageTest {
   protected:
     void SetUp() override {
-        PdevTest::SetUp();
+        HostPageTest::SetUp();
         Set(setting::kNupCount, 1);  // one page a sheet
-        plat::host::ParseError error;
-        ASSERT_TRUE(plat::host::ParsePageDescription(
-            ReadFile(std::string(VQ_PAGES_DIR) + "/sample_page.txt"), &pages_, &error))
-            << error.Text();
+        LoadPages("sample_page.txt");
     }
-
-    // Prints the sample page; the spool job's bytes.
-    std::vector<BYTE> Print() {
-        plat::host::JobSetup setup;
-        setup.printer = u"Office";
-        setup.document = u"Sample page";
-        setup.devmode = devmode_;
-        setup.printerSettings = printerRecord_;
-        // The renderer is the host's alone from here.
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        std::vector<BYTE> bytes;
-        const bool printed = plat::host::PrintJob(setup, pages_, &report_);
-        EXPECT_TRUE(printed) << Steps();
-        if (!printed) return bytes;
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        EXPECT_EQ(jobs.size(), 1u);
-        if (jobs.size() == 1) {
-            EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
-        }
-        return bytes;
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
-    }
-
-    plat::host::PageDescription pages_;
-    plat::host::JobReport report_;
+    std::vector<BYTE> Print() { return HostPageTest::Print(u"Sample page"); }
 };
 
 TEST_F(SamplePage, EveryCallIsDrawnWithItsShortcutsAndClips) {
