@@ -400,20 +400,33 @@ HANDLE WINAPI CreateTransaction(struct _SECURITY_ATTRIBUTES* /*security*/, LPVOI
     return plat::InsertHandle(std::make_shared<KeyTransaction>());
 }
 
-BOOL WINAPI CommitTransaction(HANDLE transaction) {
+namespace {
+
+// Ends the transaction of the handle and hands over its writes; false, with the last error set,
+// when the handle is no transaction or one already ended.
+bool EndTransaction(HANDLE transaction, std::vector<KeyTransaction::Write>* writes) {
     auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
     if (!pending) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return false;
     }
     std::lock_guard lock(pending->mutex);
     if (!pending->active) {
         SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
-        return FALSE;
+        return false;
     }
-    // Ended either way: a commit that failed leaves nothing of the writes behind.
     pending->active = false;
-    const std::vector<KeyTransaction::Write> writes = std::move(pending->writes);
+    *writes = std::move(pending->writes);
+    pending->writes.clear();
+    return true;
+}
+
+}  // namespace
+
+BOOL WINAPI CommitTransaction(HANDLE transaction) {
+    // Ended either way: a commit that failed leaves nothing of the writes behind.
+    std::vector<KeyTransaction::Write> writes;
+    if (!EndTransaction(transaction, &writes)) return FALSE;
     Transaction t(Access::kWrite);
     LONG err = t.status();
     for (size_t i = 0; err == ERROR_SUCCESS && i < writes.size(); ++i)
@@ -427,19 +440,8 @@ BOOL WINAPI CommitTransaction(HANDLE transaction) {
 }
 
 BOOL WINAPI RollbackTransaction(HANDLE transaction) {
-    auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
-    if (!pending) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    std::lock_guard lock(pending->mutex);
-    if (!pending->active) {
-        SetLastError(ERROR_TRANSACTION_NOT_ACTIVE);
-        return FALSE;
-    }
-    pending->active = false;
-    pending->writes.clear();
-    return TRUE;
+    std::vector<KeyTransaction::Write> writes;
+    return EndTransaction(transaction, &writes) ? TRUE : FALSE;
 }
 
 LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/,
