@@ -22,6 +22,7 @@
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
+#include "core/tests/lock_slot_checks.h"
 #include "library_flavour.h"
 #include "machine_test.h"
 #include "plat/blocked.h"
@@ -86,16 +87,6 @@ class CoreModules : public MachineTest {
 
 // Enters a slot that is not created: a programming error that checked builds stop at, and
 // that other builds pass over as the lock service documents.
-void EnterUncreated(int slot) {
-#if defined(VQ_CHECKS)
-    EXPECT_DEATH(Sys_EnterLock(slot), "lock slot " + std::to_string(slot) + " used before");
-    EXPECT_DEATH(Sys_LeaveLock(slot), "lock slot " + std::to_string(slot) + " used before");
-#else
-    Sys_EnterLock(slot);
-    Sys_LeaveLock(slot);
-#endif
-}
-
 TEST_F(CoreModules, SlotsBeyondTheLibrarysTableAreIgnored) {
     // vqprnui's table has seven slots, vqrender's nine.
     for (const auto& [library, count] :

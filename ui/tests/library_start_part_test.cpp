@@ -11,6 +11,7 @@
 
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
+#include "core/tests/lock_slot_checks.h"
 #include "machine_test.h"
 #include "plat/blocked.h"
 #include "ui/library/dll_initialize.h"
@@ -21,16 +22,6 @@ class LibraryStart : public MachineTest {};
 
 // Enters a slot that is not created: a programming error that checked builds stop at, and
 // that other builds pass over as the lock service documents.
-void EnterUncreated(int slot) {
-#if defined(VQ_CHECKS)
-    EXPECT_DEATH(Sys_EnterLock(slot), "lock slot " + std::to_string(slot) + " used before");
-    EXPECT_DEATH(Sys_LeaveLock(slot), "lock slot " + std::to_string(slot) + " used before");
-#else
-    Sys_EnterLock(slot);
-    Sys_LeaveLock(slot);
-#endif
-}
-
 TEST_F(LibraryStart, DllInitializeCreatesAndDeletesTheSevenSlots) {
     Sys_DeleteAllLocks();                 // as before the library is loaded
     flavour::Choose(flavour::kRenderer);  // whatever record the core held, the start chooses
