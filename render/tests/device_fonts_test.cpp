@@ -198,9 +198,9 @@ TEST(DeviceFontEntry, WidthTableAndPitch) {
     HeapPdev h;
     DeviceFontEntry* e = h.Build(modelgen::EncodeFontMetrics(m));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->widths['B'], 0) << "a width with its top bit set counts as 0";
+    EXPECT_EQ(e->widths[static_cast<BYTE>('B')], 0) << "a width with its top bit set counts as 0";
     EXPECT_EQ(e->widths[200], 640) << "codes outside the table take the default character's";
-    EXPECT_EQ(e->widths['C'], 500);
+    EXPECT_EQ(e->widths[static_cast<BYTE>('C')], 500);
 
     // Without a direct table every code takes the maximum width, half of it for double-byte
     // character sets.
@@ -210,7 +210,7 @@ TEST(DeviceFontEntry, WidthTableAndPitch) {
     m.pitchAndFamily = 0x10;
     e = h.Build(modelgen::EncodeFontMetrics(m));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->widths['A'], 500);
+    EXPECT_EQ(e->widths[static_cast<BYTE>('A')], 500);
     const IFIMETRICS* ifi = Fnt_EntryMetrics(e);
     EXPECT_EQ(ifi->flInfo & FM_INFO_CONSTANT_WIDTH, 0u);
     EXPECT_NE(ifi->flInfo & FM_INFO_DBCS_FIXED_PITCH, 0u);
