@@ -55,6 +55,8 @@ struct LmJobInfoQueue {
 };
 static_assert(sizeof(LmJobInfoQueue) == 16);
 
+struct LmStatusVariable;
+
 struct LmPortContext {
     uint32_t signature;
     uint32_t allocationSize;
@@ -67,8 +69,9 @@ struct LmPortContext {
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
     uint32_t kind;
-    LmJobInfoQueue* jobInfoQueue;  // owned
-    void* jobListHead;             // LmJobRecord list of job wrapping
+    LmJobInfoQueue* jobInfoQueue;       // owned
+    LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds
+    void* jobListHead;                  // LmJobRecord list of job wrapping
     void* jobListTail;
     uint32_t pendingCount;
     BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port
