@@ -2,6 +2,7 @@
 // monitor-wide. A context owns everything hung on it and frees it all when it goes.
 #include <cstring>
 
+#include "lm_binary_status.h"
 #include "lm_monitor.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -97,6 +98,7 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
         return nullptr;
     }
     c->modelMask = 0;
+    Lm_InitLmValueTable(c);
     c->modeQueryPending = 1;
     c->readMask = 4;
     c->writeMask = 1;
