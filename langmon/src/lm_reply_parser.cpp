@@ -5,6 +5,7 @@
 #include "lm_reply_parser.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "lm_binary_status.h"
 #include "lm_monitor.h"
@@ -18,7 +19,7 @@ using ReplyHandler = int (*)(const char* text, const char** cursor, LmReplyState
                              LmPortContext* context, uint32_t* replyFlags);
 
 struct PjlReplyCommand {
-    const char* text;
+    std::string_view text;
     ReplyHandler handler;
 };
 
@@ -28,12 +29,16 @@ constexpr char kFormFeed = '\f';
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
 struct Keyword {
-    const char* text;
+    std::string_view text;
     ReplyHandler handler;
 };
 
-bool StartsWith(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+// Compares in line: the tables' texts are short and most texts differ in their first bytes.
+bool StartsWith(const char* text, std::string_view prefix) {
+    for (char c : prefix) {
+        if (*text++ != c) return false;
+    }
+    return true;
 }
 
 template <size_t N>
@@ -271,7 +276,7 @@ int JobName(const char* text, const char** cursor, LmReplyState* state, LmPortCo
     if (!value) return 1;
     DWORD jobId = 0;
     if (StartsWith(value, kSpoolerJobPrefix)) {
-        jobId = Decimal(value + strlen(kSpoolerJobPrefix));
+        jobId = Decimal(value + sizeof(kSpoolerJobPrefix) - 1);
     } else {
         if (context->isPostScriptJob && context->ignoreNextJobName) {
             context->ignoreNextJobName = 0;
@@ -395,7 +400,7 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
 // ---- variable handlers ----
 
 struct ValueName {
-    const char* text;
+    std::string_view text;
     uint32_t value;
 };
 
@@ -587,7 +592,7 @@ int KeywordLines(const Keyword (&table)[N], const char* text, const char** curso
         const Keyword* k = FindKeyword(table, p);
         if (!k) break;
         const char* next = p;
-        if (!k->handler(p + strlen(k->text), &next, state, context, replyFlags)) break;
+        if (!k->handler(p + k->text.size(), &next, state, context, replyFlags)) break;
         // Progress: what is left may read as the text carried before without being it.
         state->hasPending = 0;
         p = next;
@@ -603,7 +608,7 @@ int Entries(const Keyword (&table)[N], const char* text, const char** cursor, Lm
     while (*p && *p != kFormFeed) {
         if (const Keyword* k = FindKeyword(table, p)) {
             const char* unused = p;
-            int taken = k->handler(p + strlen(k->text), &unused, state, context, replyFlags);
+            int taken = k->handler(p + k->text.size(), &unused, state, context, replyFlags);
             if (!taken && !state->discarding) break;
             if (taken) state->hasPending = 0;
         }
@@ -700,7 +705,7 @@ int InquiryReply(const char* text, const char** cursor, LmReplyState* state, LmP
     const char* p = text;
     for (const Keyword& k : kVariableKeywords) {
         if (!StartsWith(p, k.text)) continue;
-        p += strlen(k.text);
+        p += k.text.size();
         const char* unused = p;
         k.handler(p, &unused, state, context, replyFlags);
     }
@@ -720,7 +725,7 @@ int ConfigReply(const char* text, const char** cursor, LmReplyState* state, LmPo
 
 constexpr char kInquiry[] = "@PJL INQUIRE";
 
-constexpr PjlReplyCommand kEmptyCommand = {nullptr, nullptr};
+constexpr PjlReplyCommand kEmptyCommand = {{}, nullptr};
 
 }  // namespace
 
@@ -763,7 +768,7 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
         state->currentCommand = &command;
         // A new reply, whatever the parse before it answered.
         state->lastResult = PJL_REPLY_COMPLETE;
-        const char* body = command.handler == InquiryReply ? text + strlen(kInquiry) + 1 : lf + 1;
+        const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
         return command.handler(body, cursor, state, context, replyFlags);
     }
     if (*text == '@' && !lf) return PJL_REPLY_MORE;
@@ -784,7 +789,7 @@ void Lm_ResetReplyState(LmPortContext* context, LmReplyState* state, bool dropJo
     state->modeFlags = 0;
     state->jobFlags = 0;
     state->repeatSeen = 0;
-    if (!dropJobBuffer) return;
+    if (!dropJobBuffer || !state->jobInfo) return;
     // The buffer may have been handed to the variable or to the queue's first snapshot.
     const LmStatusVariable* v = context ? JobInfoVariable(context) : nullptr;
     const LmJobInfoNode* first =
@@ -890,6 +895,9 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
     context->partialReply = nullptr;
     int result = PJL_REPLY_CONSUMED;
     const char* p = text;
+    // A read is parsed under one taking of the port lock: the handlers' own takings of it are
+    // then the cheap nested ones, and another thread sees the read's replies applied whole.
+    Lm_LockPort(context);
     while (*p) {
         const char* cursor = p;
         result = Lm_ParsePjlReplies(p, &cursor, context, replyFlags, publish);
@@ -900,6 +908,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
         if (result == PJL_REPLY_INCOMPLETE && *cursor) context->partialReply = Lm_DupText(cursor);
         break;
     }
+    Lm_UnlockPort(context);
     Lm_FreeBlock(text);
     return result;
 }

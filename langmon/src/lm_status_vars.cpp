@@ -96,7 +96,7 @@ LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* tabl
                                         const LmPortContext* context) {
     if (!name || !table) return nullptr;
     for (LmStatusVariable* r = table; r->name; ++r)
-        if (strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
+        if (r->name[0] == name[0] && strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
     return nullptr;
 }
 
