@@ -5,6 +5,7 @@
 #include "lm_reply_parser.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "lm_binary_status.h"
@@ -119,20 +120,26 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
     const char* end = start;
     while (end != lf && *end != '\r')
         ++end;
-    auto* line = static_cast<char*>(Lm_Alloc(static_cast<size_t>(end - start) + 1));
-    if (!line) return 1;
-    memcpy(line, start, static_cast<size_t>(end - start));
-    LPWSTR wide = Lm_Utf8ToWide(line);
-    Lm_FreeBlock(line);
-    if (!wide) return 1;
+    // The panel's own lines are short: they convert in place; a longer one in a heap block.
+    int bytes = static_cast<int>(end - start);
+    char16_t local[128];
+    char16_t* wide = local;
+    if (bytes > static_cast<int>(std::size(local))) {
+        wide = static_cast<char16_t*>(Lm_Alloc(static_cast<size_t>(bytes) * sizeof(char16_t)));
+        if (!wide) return 1;
+    }
+    int units = bytes ? MultiByteToWideChar(CP_UTF8, 0, start, bytes, wide, bytes) : 0;
+    if (bytes && units <= 0) {
+        if (wide != local) Lm_FreeBlock(wide);
+        return 1;
+    }
     // The character before the line end is the closing quote.
-    size_t n = static_cast<size_t>(lstrlenW(wide));
-    n = n > 0 ? n - 1 : 0;
+    size_t n = units > 0 ? static_cast<size_t>(units) - 1 : 0;
     if (n > kDisplayShown) n = kDisplayShown;
     DisplayValue value{};
     value.length = 16;
     memcpy(value.units, wide, n * sizeof(char16_t));
-    Lm_FreeBlock(wide);
+    if (wide != local) Lm_FreeBlock(wide);
     // The second half of the panel framed by these two marks is blank on the printer's panel.
     if (value.units[16] == 0xE001 && value.units[31] == 0xE002) {
         for (size_t i = 16; i < 32; ++i)
