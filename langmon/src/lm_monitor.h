@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "lm_status_data.h"
+
 namespace lm {
 
 // LmPortKind: fixed for a port at OpenPortEx.
@@ -108,6 +110,19 @@ struct LmPortContext {
     uint32_t freeBufferBytes;
     uint8_t bufferBlockKb;
     int8_t freeBufferBlocks;
+    // What the printer reports of itself, kept for the status interpretation and the reply
+    // parser.
+    struct LmReplyState* replyState;  // owned
+    uint32_t pageCounter;
+    LmCoverage coverage;
+    LmDataBlock lmData;
+    LmValueRow valueTable[kLmValueRowCount + 1];
+    int32_t isPostScriptJob;
+    int32_t releasePending;  // EndDocPort has run and the jobs wait for the printer's job end
+    int32_t jobEndSeen;
+    int32_t idleReports;
+    int32_t ignoreNextJobName;
+    int32_t releaseToggle;
     // Tests see the name right after the fixed part.
 };
 
