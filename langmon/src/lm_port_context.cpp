@@ -2,7 +2,9 @@
 // monitor-wide. A context owns everything hung on it and frees it all when it goes.
 #include <cstring>
 
+#include "lm_job_wrap.h"
 #include "lm_monitor.h"
+#include "lm_status_connection.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -50,6 +52,8 @@ namespace {
 
 // Frees what a context owns, whether it was built whole or only in part.
 void FreeOwned(LmPortContext* c) {
+    Lm_RemoveAllConnections(c);
+    Lm_FreeJobList(c);
     Lm_FreeBlock(c->printerName);
     Lm_FreeBlock(c->docInfo);
     Lm_FreeBlock(c->pending);
