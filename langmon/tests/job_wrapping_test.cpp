@@ -2,7 +2,10 @@
 // bytes each kind of port receives, the application's own PJL, and how the spooler is told that
 // a job is finished (its recorded SetJobW calls).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,4 +263,95 @@ TEST_P(JobWrappingTest, PrintingPriorityRaisesTheSpoolersThreadForTheJob) {
     ASSERT_TRUE(table->pfnEndDocPort(port));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
     EXPECT_TRUE(table->pfnClosePort(port));
+}
+
+TEST_P(JobWrappingTest, ADeletedJobWaitsForThePrintersJobEndNoLongerThanTwoMinutes) {
+    UseStatusManager(u"LPT1:");
+    Job job = Begin(u"LPT1:");
+    Write(job, kPostScript);
+    // A poll thread that keeps running and a printer that answers but never reports the end.
+    static_cast<lm::LmPortContext*>(job.port)->state |= lm::LMSTATE_POLL_ENABLED;
+    ASSERT_EQ(plat::SetSpoolJobStatus(job.id, JOB_STATUS_PRINTING | JOB_STATUS_DELETING), 0u);
+    ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    ULONGLONG waited = GetTickCount64() - start;
+    EXPECT_GE(waited, 120000u);
+    EXPECT_LE(waited, 126000u);
+    static_cast<lm::LmPortContext*>(job.port)->state &= ~lm::LMSTATE_POLL_ENABLED;
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
+}
+
+namespace {
+
+// A job as our renderer writes it: its own PJL job around a PCL XL stream of one A4 page with a
+// black square from 1 to 2 inches.
+std::string RendererShapedJob() {
+    std::string xl = ") HP-PCL XL;2;1;Comment\n";
+    const unsigned char ops[] = {
+        0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89,  // UnitsPerMeasure 600 x 600
+        0xC0, 0x00, 0xF8, 0x86,                    // Measure inch
+        0xC0, 0x00, 0xF8, 0x8F,                    // ErrorReport none
+        0x41,                                      // BeginSession
+        0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82,
+        0x48,  // OpenDataSource
+        0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25,
+        0x43,                          // BeginPage portrait A4
+        0xC0, 0x01, 0xF8, 0x03, 0x6A,  // SetColorSpace gray
+        0xC0, 0x00, 0xF8, 0x09, 0x63,  // SetBrushSource black
+        0xC0, 0x00, 0xF8, 0x05, 0x79,  // SetPenSource null
+        0xE1, 0x58, 0x02, 0x58, 0x02, 0xB0, 0x04, 0xB0, 0x04, 0xF8, 0x42,
+        0xA0,                                // Rectangle 600,600 - 1200,1200
+        0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44,  // EndPage, one copy
+        0x49, 0x42,                          // CloseDataSource, EndSession
+    };
+    xl.append(reinterpret_cast<const char*>(ops), sizeof ops);
+    return kUel + "@PJL JOB MODE=PRINTER\n@PJL SET RESOLUTION=600\n@PJL ENTER LANGUAGE=PCLXL\n" +
+           xl + kUel + "@PJL EOJ\n" + kUel;
+}
+
+}  // namespace
+
+TEST_P(JobWrappingTest, ARendererShapedJobStaysAJobTheInterpreterRenders) {
+    UseStatusManager(u"LPT1:");
+    Job job = Begin(u"LPT1:");
+    const std::string data = RendererShapedJob();
+    Write(job, data);
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    std::string sent = Text(plat::ReadPortRecord(u"LPT1:").written);
+    const std::string id = Quoted(sent, "@PJL JOB NAME=\"");
+    EXPECT_EQ(sent, kUel + kStatusLines + "@PJL JOB NAME=\"" + id + "\"\r\n" +
+                        data.substr(kUel.size()) + "@PJL EOJ NAME=\"" + id + "\"\r\n" + kUel);
+    const char* render = getenv("VQ_PCL_RENDER");
+    if (!render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: the interpreter is not run";
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/lm_wrapped_job.pxl", out = dir + "/lm_wrapped_job.pbm";
+    {
+        std::ofstream file(in, std::ios::binary);
+        file << sent;
+    }
+    ASSERT_EQ(system((std::string(render) + " " + in + " " + out + " 100 pbmraw").c_str()), 0);
+    std::ifstream page(out, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0;
+    page >> magic;
+    // The interpreter puts a comment line before the size.
+    while (page >> std::ws && page.peek() == '#') {
+        std::string comment;
+        std::getline(page, comment);
+    }
+    page >> width >> height;
+    page.get();
+    ASSERT_EQ(magic, "P4");
+    std::string bits((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    const int rowBytes = (width + 7) / 8;
+    auto black = [&](int x, int y) {
+        return (static_cast<unsigned char>(bits[static_cast<size_t>(y * rowBytes + x / 8)]) >>
+                (7 - x % 8)) &
+               1;
+    };
+    EXPECT_EQ(width, 827);  // A4 at 100 dpi
+    EXPECT_TRUE(black(150, 150));
+    EXPECT_FALSE(black(50, 50));
+    EXPECT_FALSE(black(250, 250));
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
