@@ -72,6 +72,8 @@ struct LmJobInfoQueue {
 };
 static_assert(sizeof(LmJobInfoQueue) == 16);
 
+struct LmStatusVariable;
+
 struct LmPortContext {
     uint32_t signature;
     uint32_t allocationSize;
@@ -87,6 +89,7 @@ struct LmPortContext {
     LmStatusConnection* connections;    // owned list, one per printer of the port
     LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
+    LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds
     LmJobRecord* jobListHead;           // owned list, oldest first
     LmJobRecord* jobListTail;
     uint32_t pendingCount;

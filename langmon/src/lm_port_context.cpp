@@ -5,6 +5,7 @@
 #include "lm_job_wrap.h"
 #include "lm_monitor.h"
 #include "lm_status_connection.h"
+#include "lm_status_vars.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -62,6 +63,7 @@ void FreeOwned(LmPortContext* c) {
     if (c->closeEvent) CloseHandle(c->closeEvent);
     if (c->pollEvent) CloseHandle(c->pollEvent);
     if (c->jobInfoQueue) Lm_FreeBlock(c->jobInfoQueue);
+    Lm_FreeStatusVariableTable(c->statusVariables);
     if (c->portLock) {
         DeleteCriticalSection(c->portLock);
         Lm_FreeBlock(c->portLock);
@@ -87,6 +89,7 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
     ok = ok && (c->portMutex = CreateMutexW(nullptr, FALSE, nullptr)) != nullptr;
     ok = ok && (c->closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr)) != nullptr;
     c->lastOneByteWriteTick = 0xFFFFFFFF;
+    ok = ok && (c->statusVariables = Lm_CopyStatusVariableTable()) != nullptr;
     ok = ok && (c->jobInfoQueue = static_cast<LmJobInfoQueue*>(Lm_Alloc(sizeof(LmJobInfoQueue)))) !=
                    nullptr;
     ok = ok && (c->portLock = static_cast<CRITICAL_SECTION*>(Lm_Alloc(sizeof(CRITICAL_SECTION)))) !=
