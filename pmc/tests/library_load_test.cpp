@@ -36,6 +36,17 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
              "_ZNK10CPmcString4findEcj",
              "_ZNK10CPmcString10is_mbbleadEj",
              "_ZeqRK10CPmcStringPKc",
+             "_Z17pmc_create_threadPP10IPmcThreadNS_4TypeE",
+             "_Z31pmc_create_thread_with_runnableP12IPmcRunnablePP10IPmcThreadNS1_4TypeE",
+             "_Z16pmc_load_libraryPKcN25NPmcLibrarySearchStrategy9EStrategyE",
+             "_ZN10CPmcThread6createEP12IPmcRunnablePPS_N10IPmcThread4TypeE",
+             "_ZN10CPmcThread11_initializeEP12IPmcRunnableN10IPmcThread4TypeE",
+             "_ZTV10CPmcThread",
+             "_ZN19CPmcCriticalSectionC1Ev",
+             "_ZNK19CPmcCriticalSection4lockEv",
+             "_ZN17CPmcReadWriteLock10write_lockEv",
+             "_ZN13CPmcSemaphoreC1Eii",
+             "_ZN13CPmcSemaphore3getEj",
          }) {
         EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
     }
