@@ -35,6 +35,7 @@
 #include "render/output/spool_temp_file.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
+#include "render/page/page_job_end.h"
 #include "render/xl/ctm_state.h"
 #include "setting_ids.h"
 
@@ -209,7 +210,6 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);
     }
-    Rdr_SettlePageOrder(pdev);
     LONG resolution = 0;
     if (!Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &resolution)) resolution = 0;
     if (resolution <= 0) resolution = kDefaultResolution;

@@ -1,6 +1,6 @@
 // Where the job's road reaches work of its own that comes later: the booklet's side count, fax
-// destinations, the job-owner record, page decorations of posters and N-up sheets, replay of
-// stored pages and form files. Each answers what the direct path needs until the code
+// destinations, the job-owner record, page decorations of posters and N-up sheets, the tiles
+// of posters and form files. Each answers what the direct path needs until the code
 // that fills it lands: nothing prepared, nothing stored, nothing to add to the stream.
 #pragma once
 
@@ -31,12 +31,10 @@ int Rdr_DrawCellBorders(Pdev* pdev, int cells);
 int Rdr_EndBookletSheet(Pdev* pdev);
 int Rdr_EndPosterSheet(Pdev* pdev);
 
+// A held poster page at the document end, tiled over its sheets.
+int Rdr_TilePosterPage(Pdev* pdev, LONG page);
+
 // The replays of stored pages at the document end and the form file of a form-creation job.
-// Until held pages can be replayed, a job asking for reverse order prints in its own order
-// instead, with a trace line, rather than holding pages that no replay would send.
-void Rdr_SettlePageOrder(Pdev* pdev);
-int Rdr_ReplayCopies(Pdev* pdev);
 int Rdr_ImposeBookletAtEnd(Pdev* pdev);
 int Rdr_FinishFormCreation(Pdev* pdev);
 int Rdr_SendFaxDestinations(Pdev* pdev);
-int Rdr_EndCopyGroupAtJobEnd(Pdev* pdev);

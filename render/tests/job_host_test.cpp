@@ -12,6 +12,7 @@
 
 #include "ddm/shared/driver_data_path.h"
 #include "driver_host.h"
+#include "modelgen/sample_model.h"
 #include "pdev_fixture.h"
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
@@ -236,32 +237,104 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
     }
 }
 
-// Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
-// yet: the job prints in its own order rather than being lost, and the trace log says why.
-TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
-    Set(setting::kReverseOrder, 1);
-    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
-    // Page n draws n rectangles, so the order of the sheets shows in the stream.
+// Page n draws n rectangles, so the order of the pages shows in the stream.
+std::string NumberedPages(int count) {
     std::string pages;
-    for (int page = 1; page <= 3; ++page) {
+    for (int page = 1; page <= count; ++page) {
         pages += "page\n";
         for (int i = 0; i < page; ++i)
             pages += "fill #000000 M 100 100 L 200 100 L 200 200 L 100 200 Z\n";
     }
-    ASSERT_TRUE(Print(pages)) << Steps();
-    const auto jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    const XldStream stream = Decode(Bytes(jobs[0].id));
-    std::vector<int> fills;
+    return pages;
+}
+
+// The pages of a stream in order, each by its number of rectangles: 0 for a blank page.
+std::vector<int> PageNumbers(const XldStream& stream) {
+    std::vector<int> pages;
     for (const XldOperator& op : stream.operators) {
         const std::string line = Xld_FormatOperator(op);
-        if (line.rfind("BeginPage", 0) == 0) fills.push_back(0);
-        if (line.rfind("Rectangle", 0) == 0 && !fills.empty()) ++fills.back();
+        if (line.rfind("BeginPage", 0) == 0) pages.push_back(0);
+        if (line.rfind("Rectangle", 0) == 0 && !pages.empty()) ++pages.back();
     }
-    EXPECT_EQ(fills, (std::vector<int>{1, 2, 3}));
-    const std::string log = ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
-    EXPECT_NE(log.find("Reverse order"), std::string::npos) << log;
+    return pages;
 }
+
+struct HeldCase {
+    const char* name;
+    std::vector<std::pair<WORD, LONG>> settings;
+    int pages;
+    std::vector<int> out;
+};
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The sample with the driver's own copies (capability bit 16) and device covers (bit 38).
+class HeldPages : public JobHost, public ::testing::WithParamInterface<HeldCase> {
+  protected:
+    void SetUp() override {
+        JobHost::SetUp();
+        const modelgen::SampleModel sample =
+            modelgen::BuildSampleModel(false, {1u << 16, 1u << (38 - 32)});
+        const std::string folder = "Windows/System32/spool/drivers/x64/3/";
+        WriteDriveFile(folder + sample.modelFileName,
+                       std::string(sample.model.begin(), sample.model.end()));
+        WriteDriveFile(folder + sample.baseFileName,
+                       std::string(sample.base.begin(), sample.base.end()));
+    }
+};
+
+// Held pages come out at the document end once per driver copy, in document or reverse order,
+// with the covers where the order puts them; every copy of a duplex job starts on a new sheet.
+TEST_P(HeldPages, ComeOutPerCopyInTheirOrderWithTheirCovers) {
+    const HeldCase& c = GetParam();
+    for (const auto& [ddmid, value] : c.settings)
+        Set(ddmid, value);
+    ASSERT_TRUE(Print(NumberedPages(c.pages))) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, 0u);
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    EXPECT_EQ(PageNumbers(stream), c.out);
+    EXPECT_EQ(Count(stream, "EndPage"), static_cast<int>(c.out.size()));
+    EXPECT_EQ(Count(stream, "BeginSession"), 1);
+    EXPECT_EQ(Count(stream, "EndSession"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, HeldPages,
+    ::testing::Values(
+        HeldCase{"CollatedCopies",
+                 {{setting::kCopies, 3}, {setting::kCollate, 1}, {setting::kCopiesByDevice, 0}},
+                 2,
+                 {1, 2, 1, 2, 1, 2}},
+        HeldCase{"ReverseOrder", {{setting::kReverseOrder, 1}}, 3, {3, 2, 1}},
+        HeldCase{"DuplexCopiesEndOnAHeldBlankBack",
+                 {{setting::kCopies, 3},
+                  {setting::kCollate, 1},
+                  {setting::kCopiesByDevice, 0},
+                  {setting::kDuplex, 2}},
+                 3,
+                 {1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0}},
+        HeldCase{"ReverseOrderBetweenItsCovers",
+                 {{setting::kReverseOrder, 1},
+                  {setting::kBanner, 2},
+                  {setting::kBannerTray, 1},
+                  {setting::kBackCover, 1},
+                  {setting::kBackCoverTray, 1}},
+                 3,
+                 {0, 3, 2, 1, 0}},
+        HeldCase{"CopiesBetweenTheirCovers",
+                 {{setting::kCopies, 2},
+                  {setting::kCollate, 1},
+                  {setting::kCopiesByDevice, 0},
+                  {setting::kBanner, 2},
+                  {setting::kBannerTray, 1},
+                  {setting::kBackCover, 1},
+                  {setting::kBackCoverTray, 1}},
+                 2,
+                 {0, 1, 2, 0, 0, 1, 2, 0}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // The settings a description gives at a reset reach the new PDEV: the second page is landscape
 // (its page turned a quarter), and the job stays one of two pages.
