@@ -336,6 +336,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2, 0, 0, 1, 2, 0}}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
+// A held page of a job whose colour is decided per page is declared at its replay by what was
+// drawn on it: the colour page of a reversed job comes first, declared colour, and its blank
+// neighbours monochrome.
+TEST_F(JobHost, HeldPagesAreDeclaredByTheColourDrawnOnThem) {
+    Set(setting::kReverseOrder, 1);
+    ASSERT_TRUE(Print("page\npage\npage\nfill #ff0000 M 100 100 L 200 100 L 200 200 Z\n"))
+        << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    std::vector<std::string> declared;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* note = op.Find(xlattr::CommentData);
+        if (note && note->Text().rfind("KVPC=", 0) == 0) declared.push_back(note->Text());
+    }
+    EXPECT_EQ(declared, (std::vector<std::string>{"KVPC=03", "KVPC=01", "KVPC=01"}));
+}
+
 // The settings a description gives at a reset reach the new PDEV: the second page is landscape
 // (its page turned a quarter), and the job stays one of two pages.
 TEST_F(JobHost, AResetTakesTheSettingsOfItsPage) {
