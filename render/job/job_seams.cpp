@@ -30,11 +30,6 @@ int Rdr_ImposeBookletAtEnd(Pdev*) {
     return -1;
 }
 
-int Rdr_FinishFormCreation(Pdev*) {
-    // Filled by form creation.
-    return -1;
-}
-
 int Rdr_SendFaxDestinations(Pdev*) {
     // Filled by the direct-fax destinations.
     return -1;
@@ -42,15 +37,6 @@ int Rdr_SendFaxDestinations(Pdev*) {
 
 int Rdr_FaxJobWords(Pdev*, DWORD*, DWORD*) {
     // Filled by the direct-fax destinations.
-    return 0;
-}
-
-int Rdr_DefineFormOverlay(Pdev*) {
-    // Filled by the form overlay.
-    return 0;
-}
-
-int Rdr_ExecuteFormOverlay(Pdev*) {
     return 0;
 }
 

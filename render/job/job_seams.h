@@ -1,6 +1,6 @@
 // Where the job's road reaches work of its own that comes later: the booklet's side count, fax
-// destinations, the job-owner record, page decorations of posters and N-up sheets, the tiles
-// of posters and form files. Each answers what the direct path needs until the code
+// destinations, the job-owner record, page decorations of posters and N-up sheets, and the tiles
+// of posters. Each answers what the direct path needs until the code
 // that fills it lands: nothing prepared, nothing stored, nothing to add to the stream.
 #pragma once
 
@@ -20,9 +20,6 @@ void Rdr_FreeJobOwner(Pdev* pdev);
 // The direct-fax data the job information reports: nonzero when the job has it, with its
 // destination mode and delayed-send words.
 int Rdr_FaxJobWords(Pdev* pdev, DWORD* destinationMode, DWORD* delayedSend);
-// The form overlay: its stream defined before the first BeginPage, executed on every page.
-int Rdr_DefineFormOverlay(Pdev* pdev);
-int Rdr_ExecuteFormOverlay(Pdev* pdev);
 
 // Decorations of posters and N-up sheets.
 int Rdr_DrawCropMarks(Pdev* pdev);
@@ -34,7 +31,6 @@ int Rdr_EndPosterSheet(Pdev* pdev);
 // A held poster page at the document end, tiled over its sheets.
 int Rdr_TilePosterPage(Pdev* pdev, LONG page);
 
-// The replays of stored pages at the document end and the form file of a form-creation job.
+// The imposition of a booklet's held pages at the document end.
 int Rdr_ImposeBookletAtEnd(Pdev* pdev);
-int Rdr_FinishFormCreation(Pdev* pdev);
 int Rdr_SendFaxDestinations(Pdev* pdev);

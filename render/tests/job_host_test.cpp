@@ -550,3 +550,130 @@ TEST_F(JobHost, AnAbortedFaxJobDeletesItsOneTimeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jobs of the two form modes, with the resource module that names the forms folder
+// (C:\QUORATEK\form\) and the forms' extension.
+class FormJobs : public JobHost {
+  protected:
+    void SetUp() override {
+        JobHost::SetUp();
+        Install(VQ_PRNRES_FILE, u"vqprnres.xrs");
+        std::filesystem::create_directories(Root() + "/c/QUORATEK/form");
+    }
+    // The settings of a job of form mode `mode` (1 creation, 2 overlay) with the form `name`,
+    // which the device record pushed with the job's data names.
+    std::vector<BYTE> FormJob(LONG mode, const std::u16string& name) {
+        std::vector<BYTE> job = devmode_;
+        SetIn(job.data(), setting::kFormMode, mode);
+        const WCHAR* text = name.c_str();
+        EXPECT_EQ(Ddm_SetValue(setting::kFormsFolder, job.data(), printerRecord_.data(), kDdmText,
+                               static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text),
+                  0);
+        return job;
+    }
+    bool PrintWith(const std::vector<BYTE>& job, const std::string& pages) {
+        devmode_ = job;
+        return Print(pages);
+    }
+    static std::vector<std::string> Names(const std::vector<XldOperator>& ops) {
+        std::vector<std::string> names;
+        for (const XldOperator& op : ops) {
+            const std::string line = Xld_FormatOperator(op);
+            names.push_back(line.substr(0, line.find(' ')));
+        }
+        return names;
+    }
+    static constexpr const char* kForm = "QUORATEK/form/Letterhead.frm";
+};
+
+// Form creation writes the first page of its job into a new form file, drawing only: no PJL, no
+// session, no page bracket; the spool job is left empty. A later job overlays that form: the
+// stream is defined once before the first page and executed on each content page, but not on
+// the blank cover.
+TEST_F(FormJobs, ACreatedFormIsOverlaidOnEveryContentPageOfALaterJob) {
+    const std::vector<BYTE> create = FormJob(1, u"Letterhead");
+    std::vector<BYTE> overlay = FormJob(2, u"Letterhead");
+    SetIn(overlay.data(), setting::kBanner, 2);
+    SetIn(overlay.data(), setting::kBannerTray, 1);
+    ASSERT_TRUE(PrintWith(create, NumberedPages(2))) << Steps();
+    EXPECT_EQ(Jobs().at(0).size, 0u);
+    ASSERT_TRUE(DriveFileExists(kForm));
+    const std::string form = ReadDriveFile(kForm);
+    ASSERT_EQ(form.rfind(") HP-PCL XL;2;1;", 0), 0u);
+    XldStream drawn;
+    XldError error;
+    const std::string body = form.substr(form.find('\n') + 1);
+    ASSERT_EQ(Xld_Decode(reinterpret_cast<const BYTE*>(body.data()), body.size(), XldMode::Fragment,
+                         &drawn, &error),
+              0)
+        << error.message;
+    const std::vector<std::string> names = Names(drawn.operators);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Rectangle"), 1) << "the first page only";
+    for (const char* absent : {"BeginPage", "EndPage", "BeginSession", "PopGS"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
+
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(2))) << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(1).id));
+    const std::vector<std::string> ops = Names(stream.operators);
+    std::string seen;
+    for (const std::string& op : ops)
+        if (op == "BeginStream" || op == "EndStream" || op == "BeginPage" || op == "ExecStream")
+            seen += op + " ";
+    EXPECT_EQ(seen, "BeginStream EndStream BeginPage BeginPage ExecStream BeginPage ExecStream ");
+    for (const XldOperator& op : stream.operators) {
+        if (Xld_FormatOperator(op).rfind("ReadStream", 0) != 0) continue;
+        EXPECT_EQ(op.data.size(), form.size()) << "the form file's bytes, unchanged";
+        EXPECT_EQ(std::string(op.data.begin(), op.data.end()), form);
+    }
+    EXPECT_TRUE(DriveFileExists(kForm));
+}
+
+// A form is made anew: a file of its name that is already there fails the job and is kept.
+TEST_F(FormJobs, AFormIsNeverWrittenOverAFileAlreadyThere) {
+    WriteDriveFile(kForm, "someone else's");
+    EXPECT_FALSE(PrintWith(FormJob(1, u"Letterhead"), NumberedPages(1)));
+    EXPECT_EQ(ReadDriveFile(kForm), "someone else's");
+}
+
+// The overlay deletes a form file it opened and found empty, and keeps one it could not open;
+// either way the pages print without overlay.
+TEST_F(FormJobs, AnEmptyFormFileGoesAndALockedOneStays) {
+    const std::vector<BYTE> overlay = FormJob(2, u"Letterhead");
+    WriteDriveFile(kForm, "");
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(1))) << Steps();
+    EXPECT_FALSE(DriveFileExists(kForm));
+    WriteDriveFile(kForm, "locked");
+    HANDLE lock = CreateFileW(u"C:\\QUORATEK\\form\\Letterhead.frm", GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(1))) << Steps();
+    CloseHandle(lock);
+    EXPECT_EQ(ReadDriveFile(kForm), "locked");
+    for (DWORD job : {Jobs().at(0).id, Jobs().at(1).id}) {
+        const XldStream stream = Decode(Bytes(job));
+        EXPECT_EQ(Count(stream, "BeginStream"), 0);
+        EXPECT_EQ(Count(stream, "ExecStream"), 0);
+        EXPECT_EQ(Count(stream, "BeginPage"), 1);
+    }
+}
+
+// The form's name is a bare file name of the forms folder: a name that reaches another folder,
+// drive or server fails the job in either mode, before anything is read or written.
+TEST_F(FormJobs, AFormNameThatLeavesTheFormsFolderFailsTheJob) {
+    WriteDriveFile("QUORATEK/secret.frm", "kept");
+    const std::u16string names[] = {u"..\\secret",           u"sub\\x", u"a/b", u"C:x",
+                                    u"\\\\server\\share\\x", u"..",     u""};
+    std::vector<std::vector<BYTE>> jobs;
+    for (const std::u16string& name : names)
+        for (LONG mode : {1, 2})
+            jobs.push_back(FormJob(mode, name));
+    for (const std::vector<BYTE>& job : jobs)
+        EXPECT_FALSE(PrintWith(job, NumberedPages(1)));
+    EXPECT_EQ(ReadDriveFile("QUORATEK/secret.frm"), "kept");
+    for (const plat::SpoolJob& job : Jobs())
+        EXPECT_NE(job.status, 0u) << "no job completes";
+}
+
+}  // namespace
