@@ -28,6 +28,10 @@ namespace {
 constexpr MIX kCopyPenMix = R2_COPYPEN | R2_COPYPEN << 8;
 constexpr FLONG kEndDocAbort = 1;  // ED_ABORTDOC
 constexpr LONG kFallbackDpi = 600;
+// The settings the link exchanges: the DriverDevmode, then the DeviceRecord.
+constexpr size_t kDeviceRecordOffset = 1556;
+constexpr size_t kDeviceRecordBytes = 3884;
+static_assert(kDeviceRecordOffset + kDeviceRecordBytes == kEscSettingsBytes);
 
 std::string Format(const char* format, ...) {
     char line[512];
@@ -515,6 +519,11 @@ class Session {
         };
         send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
         send(RDRESC_SET_DOCUMENT_NAME, name.size() * sizeof(WCHAR), name.data());
+        // The interface library pushes its own device record with the settings it read back:
+        // the one of the job's DEVMODE.
+        if (devmode_.size() >= kEscSettingsBytes)
+            std::copy(devmode_.begin() + kDeviceRecordOffset, devmode_.begin() + kEscSettingsBytes,
+                      settings_.begin() + kDeviceRecordOffset);
         send(RDRESC_SET_SETTINGS, settings_.size(), settings_.data());
         if (!printerSettings_.empty())
             send(RDRESC_SET_PRINTER_SETTINGS, printerSettings_.size(), printerSettings_.data());

@@ -35,6 +35,8 @@
 #include "render/output/spool_temp_file.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
+#include "render/page/page_form.h"
+#include "render/page/page_job_end.h"
 #include "render/xl/ctm_state.h"
 #include "setting_ids.h"
 
@@ -209,7 +211,6 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);
     }
-    Rdr_SettlePageOrder(pdev);
     LONG resolution = 0;
     if (!Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &resolution)) resolution = 0;
     if (resolution <= 0) resolution = kDefaultResolution;
@@ -320,6 +321,7 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
             options.storePages = 1;
         } else {
             result |= Rdr_WriteJobStart(pdev, 0);
+            if (result == 0) result |= Rdr_DefineFormOverlay(pdev);
             if (result == 0 && options.coverMode == kCoverFrontWithBlankBack &&
                 !options.storePages) {
                 result |= Rdr_InsertBlankPage(pdev, options.coverTray);
@@ -404,6 +406,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
     if (state.logicalPages > 0) {
         if (state.storeFlags & kGroupOpen) {
             if (options.formCreation) {
+                // Its job end went into the form: the spool job is left without a stray byte.
                 result |= Rdr_FinishFormCreation(pdev);
             } else if (options.driverCopies || options.reverseOrder) {
                 result |= Rdr_ReplayCopies(pdev);
@@ -412,7 +415,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             } else {
                 result = -1;
             }
-            result |= Rdr_EndJob(pdev);
+            if (!options.formCreation) result |= Rdr_EndJob(pdev);
             result |= Rdr_EndCopyGroupAtJobEnd(pdev);
         } else {
             if (options.backCover) {

@@ -102,10 +102,11 @@ bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* 
         *why = Named(ddmid) + " is no setting";
         return false;
     }
-    // A job's own settings are its DEVMODE's; the device record and the printer-level record
-    // are the printer's, which no application changes for one job.
-    if (section != kSectionDriverDevmode) {
-        *why = Named(ddmid) + " is not a setting of the DEVMODE";
+    // A job's own settings are its DEVMODE's and the device record the interface library
+    // pushes with its data; the printer-level record is the printer's, which no application
+    // changes for one job.
+    if (section != kSectionDriverDevmode && section != kSectionDeviceRecord) {
+        *why = Named(ddmid) + " is not a setting of the job";
         return false;
     }
     if (type == kDdmFont) {
