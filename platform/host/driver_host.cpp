@@ -888,6 +888,8 @@ class Session {
                 return;
             }
             font = gdi::Font::Device(text.deviceFace, text.height, dpi);
+            // GDI hands the driver its own metrics of a device font back through FONTOBJ_pifi.
+            font->SetMetrics(const_cast<IFIMETRICS*>(metrics));
             font->ApplyStyle(StyleOf(text), metrics->fwdUnitsPerEm, false, false);
             auto widthsOf = Entry<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
             std::vector<USHORT> widths(handles.size());
