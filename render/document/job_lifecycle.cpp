@@ -3,6 +3,7 @@
 // met any failure cancels the spool job and makes DrvEndDoc answer FALSE, so no half-written
 // job reaches the printer.
 #include "render/document/job_lifecycle.h"
+#include "render/font/soft_fonts.h"
 #include "render/font/substitution.h"
 
 #include <cstring>
@@ -503,6 +504,7 @@ BOOL Rdr_StartPage(SURFOBJ* surface) {
     if (pdev->ddiFlags & kPdevPageOpen) return TRUE;
     if (!(Flags(pdev) & kJobOutputBegun)) pdev->ddiFlags |= kPdevPageBeforeOutput;
     Gfx_ResetPathCache(pdev);
+    Fnt_StartPage(pdev);
     pdev->ddiFlags |= kPdevPageOpen;
     pdev->ddiFlags &= ~kPdevResetInDocument;
     return TRUE;
@@ -513,6 +515,7 @@ BOOL Rdr_SendPage(SURFOBJ* surface) {
     if (!pdev) return FALSE;
     int result = 0;
     if (!Aborted(pdev)) result |= Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, TRUE);
+    if (!Aborted(pdev)) result |= Fnt_EndPage(pdev);
     result |= Rdr_JobEndPage(pdev);
     pdev->ddiFlags &= ~kPdevPageOpen;
     return result == 0 ? TRUE : FALSE;
@@ -522,6 +525,8 @@ BOOL Rdr_EndDoc(SURFOBJ* surface, FLONG flags) {
     Pdev* pdev = PdevOf(surface);
     if (!pdev) return FALSE;
     int result = 0;
+    if (!(flags & kEndDocAbort)) result |= Fnt_EndPage(pdev);
+    Fnt_FreeSoftFonts(pdev);
     if (flags & kEndDocAbort) {
         Rdr_JobAbort(pdev);
     } else if (pdev->ddiFlags & kPdevPageBeforeOutput) {
