@@ -1,6 +1,6 @@
 // Tests' and tools' side of the window side's device contexts: a screen over a pixel buffer,
-// the pixels of any context read back, the display's density and the font files text is drawn
-// with.
+// the pixels of any context read back, the display's density, the font files text is drawn
+// with, and PNG pictures of a context.
 #pragma once
 
 #include <string>
@@ -37,5 +37,10 @@ struct FontFile {
     bool italic = false;
 };
 void SetFontFiles(const std::vector<FontFile>& files);
+
+// 8-bit RGB PNG files of a picture, and a PNG read back; false when the file cannot be written
+// or read.
+bool WritePng(const Picture& picture, const std::string& path);
+bool ReadPng(const std::string& path, Picture* picture);
 
 }  // namespace plat
