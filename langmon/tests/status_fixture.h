@@ -79,7 +79,7 @@ class LangmonStatusTest : public LangmonInnerTest {
         return v;
     }
     // Pretends the port lists a job of the spooler.
-    void ListJob() { context_->jobListHead = &dummyJob_; }
+    void ListJob() { context_->jobListHead = reinterpret_cast<lm::LmJobRecord*>(&dummyJob_); }
 
     lm::LmPortContext* context_ = nullptr;
     int dummyJob_ = 0;
