@@ -143,3 +143,19 @@ TEST_F(TextPage, TheInterpreterRendersWhatFreeTypeDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second job in the same process finds the faces and the driver as a first one left them.
+TEST_F(TextPage, ASecondJobOfTheSameFontsPrintsToo) {
+    ASSERT_FALSE(Print().empty());
+    plat::host::JobSetup setup;
+    setup.printer = u"Office";
+    setup.document = u"Text page again";
+    setup.devmode = devmode_;
+    setup.printerSettings = printerRecord_;
+    plat::host::JobReport again;
+    EXPECT_TRUE(plat::host::PrintJob(setup, pages_, &again)) << again.failure;
+}
+
+}  // namespace
