@@ -20,15 +20,17 @@
 namespace {
 
 constexpr int kDpi = 600;
+// The rasters are compared at half the device's resolution, a quarter of the bytes.
+constexpr int kRasterDpi = 300;
 // Two rasterisers of one outline differ in hinting, in the advances they round and in how they
 // simulate bold and italic: glyph edges move by a few pixels and a long line drifts by some.
-// Compared in tiles of 48 x 48 pixels (2 mm), a tile differs when its inked fraction moves by
+// Compared in tiles of 24 x 24 pixels (2 mm), a tile differs when its inked fraction moves by
 // more than a quarter; a glyph missing, misplaced by more than its stem or drawn at a wrong size
 // or angle changes many tiles.
-constexpr int kTile = 48;
+constexpr int kTile = 24;
 constexpr double kTileTolerance = 0.25;
 constexpr double kMaxDifferingTiles = 0.03;  // of the tiles either raster inks (1 % when written)
-constexpr double kInkTolerance = 0.1;  // the whole page's inked pixels (4 % apart when written)
+constexpr double kInkTolerance = 0.1;  // the whole page's inked pixels (2 % apart when written)
 
 struct Raster {
     int width = 0, height = 0;
@@ -88,15 +90,15 @@ TEST_F(TextPage, TheInterpreterRendersWhatFreeTypeDraws) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                "/printed.ppm\" " + std::to_string(kDpi) + " ppmraw 2>\"" + Root() +
-                                "/report.txt\"";
+                                "/printed.ppm\" " + std::to_string(kRasterDpi) + " ppmraw 2>\"" +
+                                Root() + "/report.txt\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
     Raster printed;
     ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed.width, &printed.height, &printed.rgb));
 
     vq::pagedraw::PageGeometry geometry;
     geometry.deviceDpi = kDpi;
-    geometry.outputDpi = kDpi;
+    geometry.outputDpi = kRasterDpi;
     geometry.originX = report_.printableOffset.x;
     geometry.originY = report_.printableOffset.y;
     const std::vector<unsigned char> reference =
@@ -128,7 +130,7 @@ TEST_F(TextPage, TheInterpreterRendersWhatFreeTypeDraws) {
     const double ink = static_cast<double>(inkA) / static_cast<double>(inkB);
     RecordProperty("differing_tiles", std::to_string(fraction));
     RecordProperty("ink_ratio", std::to_string(ink));
-    EXPECT_GT(inkB, 100000u) << "the reference drew almost nothing";
+    EXPECT_GT(inkB, 25000u) << "the reference drew almost nothing";
     EXPECT_LT(fraction, kMaxDifferingTiles) << differing << " of " << tiles << " tiles differ";
     EXPECT_NEAR(ink, 1.0, kInkTolerance);
     if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
@@ -156,6 +158,53 @@ TEST_F(TextPage, ASecondJobOfTheSameFontsPrintsToo) {
     setup.printerSettings = printerRecord_;
     plat::host::JobReport again;
     EXPECT_TRUE(plat::host::PrintJob(setup, pages_, &again)) << again.failure;
+}
+
+}  // namespace
+
+namespace {
+
+// TrueType runs printed with the printer's fonts where the settings substitute them: a run
+// whose characters the ANSI code page cannot show falls back to a download.
+class TextSubstitution : public HostPageTest {
+  protected:
+    std::vector<std::string> Operators(const std::string& description) {
+        plat::host::ParseError error;
+        pages_ = {};
+        EXPECT_TRUE(plat::host::ParsePageDescription(description, &pages_, &error)) << error.Text();
+        const std::vector<BYTE> bytes = Print(u"Substitution");
+        XldStream stream;
+        XldError decodeError;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &decodeError), 0)
+            << decodeError.message;
+        std::vector<std::string> lines;
+        for (const XldOperator& op : stream.operators)
+            lines.push_back(Xld_FormatOperator(op));
+        return lines;
+    }
+    static std::vector<std::string> Starting(const std::vector<std::string>& lines,
+                                             const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
+        return found;
+    }
+};
+
+TEST_F(TextSubstitution, CharactersTheCodePageLacksFallBackToADownload) {
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    const std::string page =
+        "page\n"
+        "text #000000 300 300 100 truetype \"Liberation Mono\" \"Plain\"\n"
+        "text #000000 300 600 100 truetype \"Liberation Mono\" \"\xce\xa9mega\"\n";
+    std::vector<std::string> lines = Operators(page);
+    const auto fonts = Starting(lines, "SetFont ");
+    ASSERT_EQ(fonts.size(), 2u);
+    // The first run prints in a printer font: no header of its own.
+    EXPECT_EQ(fonts[0].find(":OL"), std::string::npos) << fonts[0];
+    EXPECT_NE(fonts[1].find("\"Liberation Mono:OL\""), std::string::npos) << fonts[1];
+    EXPECT_EQ(Starting(lines, "BeginFontHeader ").size(), 1u);
 }
 
 }  // namespace
