@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "gdi_internal.h"
 #include "plat/gdi_objects.h"
@@ -248,6 +249,7 @@ struct FaceFont::State {
     FreeType* ft = nullptr;
     FT_Face face = nullptr;
     mutable std::mutex lock;
+    mutable std::map<std::pair<HGLYPH, LONG>, LONG> advances;  // glyph, em height
 
     // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
     // turned by the rest of the transform; the outline stays in the face's slot.
@@ -284,6 +286,16 @@ struct FaceFont::State {
 };
 
 std::shared_ptr<FaceFont> FaceFont::Open(const std::string& path, int index) {
+    // Each face is opened once a process: text calls come in the thousands, faces in a few.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& kept = opened[std::make_pair(path, index)];
+    if (!kept) kept = OpenFile(path, index);
+    return kept;
+}
+
+std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index) {
     FreeType* ft = BindFreeType();
     if (!ft || index < 0) return nullptr;
     auto file = ReadFile(path);
@@ -331,11 +343,15 @@ HGLYPH FaceFont::GlyphOf(char16_t c) const {
 
 LONG FaceFont::Advance(HGLYPH glyph, LONG height) const {
     std::lock_guard<std::mutex> hold(state_->lock);
+    const auto key = std::make_pair(glyph, height);
+    if (auto at = state_->advances.find(key); at != state_->advances.end()) return at->second;
     const float scale = static_cast<float>(height) / static_cast<float>(UnitsPerEm());
     const XFORML upright{scale, 0, 0, scale, 0, 0};
     if (!state_->Load(glyph, upright, 0)) return 0;
     // Hinted advances are whole pixels, as GDI lays glyphs out.
-    return (state_->face->glyph->advance.x + 32) & ~63;
+    const LONG advance = static_cast<LONG>((state_->face->glyph->advance.x + 32) & ~63);
+    state_->advances.emplace(key, advance);
+    return advance;
 }
 
 bool FaceFont::Raster(HGLYPH glyph, const XFORML& xform, FLONG simulations,
@@ -418,8 +434,10 @@ bool FaceFont::Outline(HGLYPH glyph, const XFORML& xform, FLONG simulations, Pat
     return true;
 }
 
-bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
-                  int* index) {
+namespace {
+
+bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
+                   int* index) {
     const Fontconfig* fc = BindFontconfig();
     if (!fc || family.empty()) return false;
     FcConfig* config = fc->loadConfig();
@@ -452,6 +470,28 @@ bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::str
     }
     fc->configDestroy(config);
     return found;
+}
+
+}  // namespace
+
+bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
+                  int* index) {
+    // fontconfig loads its whole configuration for each match; a process asks for few faces,
+    // so each answer is kept.
+    static std::mutex lock;
+    static std::map<std::tuple<std::u16string, bool, bool>, std::pair<std::string, int>> found;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_tuple(family, bold, italic);
+    auto at = found.find(key);
+    if (at == found.end()) {
+        std::string file;
+        int member = 0;
+        if (!MatchFaceFile(family, bold, italic, &file, &member)) return false;
+        at = found.emplace(key, std::make_pair(file, member)).first;
+    }
+    *path = at->second.first;
+    *index = at->second.second;
+    return true;
 }
 
 }  // namespace plat::gdi

@@ -9,7 +9,6 @@
 #include "render/font/truetype_subset.h"
 
 struct Pdev;
-struct TextRunState;
 
 inline constexpr int kStreamFontNameBytes = 94;
 inline constexpr DWORD kSmallGlyphTable = 1024;

@@ -32,7 +32,6 @@ constexpr BYTE kFontFormat = 0;
 constexpr BYTE kTrueTypeTechnology = 1;
 constexpr WORD kSegmentGt = 0x4754;  // "GT"
 constexpr WORD kNullSegment = 0xFFFF;
-constexpr size_t kFontHeadSize = 8;
 
 // Composite glyph flags.
 constexpr WORD kArgsAreWords = 0x0001;
@@ -219,7 +218,6 @@ int Fnt_BuildTrueTypeHeader(const TrueTypeFontInfo& info, WORD capacity, bool wi
     Set32(&out, segmentSizeAt, static_cast<DWORD>(out.size() - sfnt));
     Put16(&out, kNullSegment);
     Put32(&out, 0);
-    static_assert(kFontHeadSize == 8);
     return 0;
 }
 

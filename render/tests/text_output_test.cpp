@@ -234,3 +234,35 @@ TEST_F(TextOutput, MissingObjectsAreInvalidParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face whose name starts with '@' is a vertical font: a bitmap font, written vertically.
+TEST_F(TextOutput, AVerticalFaceGoesOutAsABitmapFontWrittenVertically) {
+    auto font = Font::OfFace(face_, 100, 600, {});
+    const IFIMETRICS* ifi = FONTOBJ_pifi(font->Object());
+    ASSERT_TRUE(ifi);
+    const std::u16string vertical = u"@DejaVu Sans";
+    std::vector<BYTE> block(sizeof(IFIMETRICS) + (vertical.size() + 1) * sizeof(WCHAR));
+    std::memcpy(block.data(), ifi, sizeof(IFIMETRICS));
+    std::memcpy(block.data() + sizeof(IFIMETRICS), vertical.c_str(),
+                (vertical.size() + 1) * sizeof(WCHAR));
+    auto* metrics = reinterpret_cast<IFIMETRICS*>(block.data());
+    metrics->dpwszFaceName = sizeof(IFIMETRICS);
+    metrics->cjThis = static_cast<ULONG>(block.size());
+    font->SetMetrics(metrics);
+    ASSERT_TRUE(Print(*font, u"a", {{0, 100}}));
+    const Lines lines = Take();
+    const auto header = Matching(lines, "BeginFontHeader");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_NE(header[0].find("\"@DejaVu Sans:"), std::string::npos) << header[0];
+    EXPECT_NE(header[0].find(":BM\""), std::string::npos) << header[0];
+    const auto mode = Matching(lines, "SetCharAttributes");
+    ASSERT_EQ(mode.size(), 1u);
+    EXPECT_NE(mode[0].find("WritingMode:ubyte=1"), std::string::npos) << mode[0];
+    const auto sub = Matching(lines, "SetCharSubMode");
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_NE(sub[0].find("[1]"), std::string::npos) << sub[0];
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ void CheckDeviceGlyphs(Pdev* pdev, FONTOBJ* font, WORD index, WORD* codes, DWORD
     FontNameState names{};
     Fnt_InitNameState(&names);
     FontRecordCopy copy{};
-    if (Fnt_ReadFontRecord(pdev, static_cast<WORD>(index + 1), &names, &copy) != 0) return;
+    if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(index + 1), &names, &copy)) return;
     DeviceFontEntry* entry = Fnt_BuildDeviceFontEntry(pdev, copy.bytes, copy.size);
     if (entry) {
         const BYTE download = DownloadKind(pdev, font);
@@ -189,7 +189,8 @@ bool PrepareTextFont(Pdev* pdev, FONTOBJ* font, WORD index, BYTE* kind, TextRunS
 }
 
 // One piece of a run whose spacing fits 16 bits: the spacing arrays and the Text operator.
-int EmitPiece(Pdev* pdev, STROBJ* text, const GLYPHPOS* glyphs, const WORD* codes, DWORD count) {
+int EmitPiece(Pdev* pdev, STROBJ* text, const GLYPHPOS* glyphs, const WORD* codes, DWORD count,
+              bool withCursor) {
     std::vector<SHORT> x(count, 0), y(count, 0);
     bool withX = false, withY = false;
     if (count == 1) {
@@ -210,7 +211,7 @@ int EmitPiece(Pdev* pdev, STROBJ* text, const GLYPHPOS* glyphs, const WORD* code
             withY = withY || glyphs[i + 1].ptl.y != glyphs[0].ptl.y;
         }
     }
-    if (Xl_SetCursor(&pdev->xl, glyphs[0].ptl) != 0) return -1;
+    if (withCursor && Xl_SetCursor(&pdev->xl, glyphs[0].ptl) != 0) return -1;
     return Xl_Text(&pdev->xl, static_cast<WORD>(count), codes, withX, withY, x.data(), y.data());
 }
 
@@ -231,8 +232,8 @@ int EmitText(Pdev* pdev, STROBJ* text, DWORD count, const GLYPHPOS* glyphs, cons
                    reinterpret_cast<const BYTE*>(state.fontName), state.charSize,
                    state.symbolSet) != 0)
         return -1;
-    // The cursor of the first piece is set before the angle, as the printer expects.
-    bool angleSent = false;
+    // The first piece's cursor goes before the angle; each later piece sets its own.
+    bool first = true;
     DWORD start = 0;
     while (start < count) {
         DWORD end = start + 1;
@@ -244,13 +245,12 @@ int EmitText(Pdev* pdev, STROBJ* text, DWORD count, const GLYPHPOS* glyphs, cons
             if (!Fits16(step)) break;
             ++end;
         }
-        if (!angleSent) {
-            if (Xl_SetCursor(xl, glyphs[start].ptl) != 0 ||
-                Xl_SetCharAngle(xl, static_cast<SHORT>(state.angle)) != 0)
-                return -1;
-            angleSent = true;
-        }
-        if (EmitPiece(pdev, text, glyphs + start, codes + start, end - start) != 0) return -1;
+        if (first && (Xl_SetCursor(xl, glyphs[start].ptl) != 0 ||
+                      Xl_SetCharAngle(xl, static_cast<SHORT>(state.angle)) != 0))
+            return -1;
+        if (EmitPiece(pdev, text, glyphs + start, codes + start, end - start, !first) != 0)
+            return -1;
+        first = false;
         start = end;
     }
     return 0;

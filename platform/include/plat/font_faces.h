@@ -32,7 +32,8 @@ struct GlyphRaster {
 
 class FaceFont {
   public:
-    // Null when the file cannot be read or FreeType refuses it or its member `index`.
+    // Null when the file cannot be read or FreeType refuses it or its member `index`. A face
+    // is opened once a process and shared by every font of it.
     static std::shared_ptr<FaceFont> Open(const std::string& path, int index);
     ~FaceFont();
     FaceFont(const FaceFont&) = delete;
@@ -57,6 +58,7 @@ class FaceFont {
 
   private:
     FaceFont() = default;
+    static std::shared_ptr<FaceFont> OpenFile(const std::string& path, int index);
     struct State;
     std::unique_ptr<State> state_;
     std::shared_ptr<const std::vector<BYTE>> file_;
