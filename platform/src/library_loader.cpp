@@ -179,9 +179,10 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     return true;
 }
 
-// Windows gives a file name without an extension the library extension ".dll"; a trailing dot
-// asks for a name without one.
+// Windows gives a module name without a path and without an extension the library extension
+// ".dll"; a trailing dot asks for a name without one. A path names its file as it is.
 std::u16string WithDefaultExtension(std::u16string_view name) {
+    if (!IsBareName(name)) return std::u16string(name);
     std::u16string_view base = BaseName(name);
     if (!base.empty() && base.back() == u'.')
         return std::u16string(name.substr(0, name.size() - 1));
