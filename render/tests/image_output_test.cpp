@@ -708,4 +708,45 @@ TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
     plat::DeleteEngineDevice(device);
 }
 
+// On a monochrome page an 8-bit image is grey indexes into a grey palette; a plain copy of it
+// goes out as JPEG of the grey the indexes stand for.
+TEST_F(JpegOutput, IndexesIntoAGreyPaletteGoAsJpegOfTheirGrey) {
+    WORD type = 0;
+    LONG length = 0;
+    ULONGLONG slot = 0;
+    ASSERT_EQ(Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
+              kDdmOk);
+    ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1), 0);
+    Clr_Close(&pdev()->colourEngine);
+    ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+
+    constexpr LONG kWidth = 64, kHeight = 32;
+    ByteList indexes;
+    for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x)
+            indexes.push_back(static_cast<BYTE>((x + y) * 255 / (kWidth + kHeight)));
+    TestBitmap bitmap(BMF_8BPP, kWidth, kHeight, kWidth, false, indexes);
+    std::vector<ULONG> greys(256);
+    for (ULONG i = 0; i < 256; ++i)
+        greys[i] = i << 16 | i << 8 | i;
+    auto table = Xlate::Table(greys);
+    const RECTL destination = {0, 0, kWidth, kHeight};
+    ASSERT_EQ(Clr_PrepareImage(pdev()->colourEngine, pdev()->imageQueue, pdev()->settings, nullptr,
+                               kWidth, kHeight, 8, kImageClassBlt, 0xCC, kImageIndexed),
+              0);
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {kWidth, kHeight}, {0, 0}, &destination,
+                                  table->Object(), nullptr, TRUE),
+              1);
+    std::vector<XldImage> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].compressModes, (std::vector<int>{xlcompress::Jpeg}));
+    EXPECT_EQ(images[0].colorMapping, 0) << "direct grey";
+    EXPECT_EQ(images[0].colorSpace, kXlColorSpaceGray);
+    ASSERT_EQ(images[0].pixels.size(), indexes.size());
+    int worst = 0;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        worst = std::max(worst, std::abs(int{images[0].pixels[i]} - int{indexes[i]}));
+    EXPECT_LE(worst, 16) << "quality 83 of a smooth ramp";
+}
+
 }  // namespace
