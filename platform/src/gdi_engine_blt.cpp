@@ -4,6 +4,8 @@
 // ROP that would combine with what the page holds there is refused rather than guessed.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "gdi_engine_internal.h"
@@ -176,22 +178,43 @@ BOOL OntoDevice(SURFOBJ* device, const Blt& blt, const std::vector<RECTL>& regio
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    const RECTL& t = blt.target;
+    // The scratch bitmap covers only what the blt may change on the surface, so a rectangle
+    // reaching far off the page costs nothing.
+    const RECTL surface{0, 0, device->sizlBitmap.cx, device->sizlBitmap.cy};
+    RECTL t{surface.right, surface.bottom, surface.left, surface.top};
+    for (const RECTL& r : region) {
+        const RECTL in = Intersect(r, surface);
+        if (in.left >= in.right || in.top >= in.bottom) continue;
+        t = {std::min(t.left, in.left), std::min(t.top, in.top), std::max(t.right, in.right),
+             std::max(t.bottom, in.bottom)};
+    }
+    if (t.left >= t.right || t.top >= t.bottom) return TRUE;
     const LONG width = t.right - t.left, height = t.bottom - t.top;
-    const LONG stride = (width * 3 + 3) & ~3;
-    std::vector<BYTE> bits(static_cast<size_t>(stride) * static_cast<size_t>(height), 0xFF);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    const size_t total = stride * static_cast<size_t>(height);
+    if (total > 0xFFFFFFFFu) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[total]);
+    if (!bits) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::memset(bits.get(), 0xFF, total);
     SURFOBJ scratch{};
     scratch.sizlBitmap = {width, height};
-    scratch.cjBits = static_cast<ULONG>(bits.size());
-    scratch.pvBits = scratch.pvScan0 = bits.data();
-    scratch.lDelta = stride;
+    scratch.cjBits = static_cast<ULONG>(total);
+    scratch.pvBits = scratch.pvScan0 = bits.get();
+    scratch.lDelta = static_cast<LONG>(stride);
     scratch.iBitmapFormat = BMF_24BPP;
     scratch.iType = STYPE_BITMAP;
     scratch.fjBitmap = BMF_TOPDOWN;
     // The pixels the blt changes, as rows of spans; pixels of a ROP3 that keeps the
     // destination stay out of the copy.
     std::vector<RECTL> changed;
-    for (const RECTL& r : region) {
+    for (const RECTL& part : region) {
+        const RECTL r = Intersect(part, t);
         for (LONG y = r.top; y < r.bottom; ++y) {
             LONG runStart = -1;
             for (LONG x = r.left; x <= r.right; ++x) {
@@ -208,8 +231,7 @@ BOOL OntoDevice(SURFOBJ* device, const Blt& blt, const std::vector<RECTL>& regio
         }
     }
     if (changed.empty()) return TRUE;
-    const RECTL bounds{0, 0, device->sizlBitmap.cx, device->sizlBitmap.cy};
-    auto clip = plat::gdi::Clip::FromRectangles(changed, bounds);
+    auto clip = plat::gdi::Clip::FromRectangles(changed, surface);
     auto same = plat::gdi::Xlate::Trivial();
     RECTL target = t;
     POINTL origin{0, 0};
