@@ -689,6 +689,7 @@ TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
     ASSERT_TRUE(EngAssociateSurface(surface, device, HOOK_BITBLT | HOOK_COPYBITS));
     surface_.hsurf = surface;
     surface_.hdev = device;
+    surface_.sizlBitmap = {1000, 1000};
     TestBitmap bitmap(BMF_24BPP, 2, 1, 8, false, {10, 20, 30, 40, 50, 60, 0, 0});
     auto mask = plat::gdi::Bitmap::FromRows(2, BMF_1BPP, {{0x80}});
     auto trivial = Xlate::Trivial();
