@@ -135,11 +135,16 @@ int BltBitmap(Pdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL poi
 }
 
 // The engine draws the blt and hands the result back through DrvCopyBits; what is queued
-// goes first so the page keeps its drawing order.
+// goes first so the page keeps its drawing order. The engine's blt copies pixel for pixel: a
+// stretched source would come out cut or short, so it fails instead.
 BOOL LeaveToEngine(Pdev* pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                   XLATEOBJ* xlate, const RECTL* destination, const POINTL* sourcePoint,
+                   XLATEOBJ* xlate, SIZEL size, const RECTL* destination, const POINTL* sourcePoint,
                    const POINTL* maskPoint, BRUSHOBJ* brush, const POINTL* brushOrigin, ROP4 rop4) {
     if (Gfx_FlushImages(pdev, 0) != 0) return FALSE;
+    if ((source || mask) && !SameSize(size, destination)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
     RECTL d{};
     Gfx_NormaliseRect(&d, destination->left, destination->top, destination->right,
                       destination->bottom);
@@ -217,15 +222,15 @@ BOOL Gfx_StretchBltRopWork(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
     if (rop4 == kRopBlack || rop4 == kRopWhite)
         return SolidFill(pdev, clip, size, *destination, rop4 == kRopWhite);
     if (In(kMaskedFills, rop4) && mask)
-        return LeaveToEngine(pdev, target, source, mask, clip, xlate, destination, sourcePoint,
-                             maskPoint, brush, brushOrigin, rop4);
+        return LeaveToEngine(pdev, target, source, mask, clip, xlate, size, destination,
+                             sourcePoint, maskPoint, brush, brushOrigin, rop4);
     if (In(kMaskedFills, rop4) || In(kBrushFills, rop4))
         return BrushFill(pdev, clip, size, *destination, brush, brushOrigin, rop4);
     if (rop4 == kRopNop) return Gfx_FlushImages(pdev, 0) == 0 ? TRUE : FALSE;
     if (rop4 == kRopSourceOnBrush && !mask && brush) return TRUE;
     if (high != low)
-        return LeaveToEngine(pdev, target, source, mask, clip, xlate, destination, sourcePoint,
-                             maskPoint, brush, brushOrigin, rop4);
+        return LeaveToEngine(pdev, target, source, mask, clip, xlate, size, destination,
+                             sourcePoint, maskPoint, brush, brushOrigin, rop4);
     const int bits = source ? Gfx_FormatBits(source->iBitmapFormat) : 0;
     if (Clr_PrepareImage(pdev->colourEngine, pdev->imageQueue, pdev->settings, nullptr,
                          static_cast<DWORD>(size.cx), static_cast<DWORD>(size.cy), bits,

@@ -705,6 +705,15 @@ TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
     EXPECT_EQ(images[0].pixels, (ByteList{30, 20, 10, 255, 255, 255}));
     EXPECT_LT(IndexOf(lines, "SetClip"), IndexOf(lines, "BeginImage"))
         << "the pixel the mask keeps is clipped out";
+
+    // Shrunk to one pixel, the engine's pixel-for-pixel blt would show the source's first pixel
+    // alone: it fails.
+    RECTL one{100, 100, 101, 101};
+    EXPECT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, mask->Object(), nullptr,
+                                    trivial->Object(), &one, &d, &from, &maskAt, nullptr, nullptr,
+                                    0xAACC),
+              FALSE);
+    EXPECT_TRUE(Images().empty());
     EngDeleteSurface(surface);
     plat::DeleteEngineDevice(device);
 }
