@@ -439,6 +439,7 @@ class Session {
         report_->dpi = gdiInfo_.ulLogPixelsX;
         report_->printableOffset = gdiInfo_.ptlPhysOffset;
         SetEngineDevicePdev(device_, pdev_);
+        SetEngineDeviceCopyBits(device_, Entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits));
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
         if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {
             palette_.mode = PAL_BGR;
@@ -676,6 +677,11 @@ class Session {
     ULONG Colour(const host::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
     }
+    // A solid brush of a colour, which also answers BRUSHOBJ_ulGetBrushColor with it.
+    std::unique_ptr<gdi::Brush> SolidBrush(const host::Colour& c) const {
+        return std::make_unique<gdi::Brush>(
+            Colour(c), static_cast<ULONG>(c.red | c.green << 8 | c.blue << 16));
+    }
     // The pen's LINEATTRS; a geometric pen's dashes are floats in its own units, a cosmetic
     // pen's are whole style units.
     static LINEATTRS Line(const host::Pen& pen, std::vector<FLOAT_LONG>* style) {
@@ -717,7 +723,7 @@ class Session {
     BrushParts MakeBrush(const Paint& paint, const std::string& where) {
         BrushParts parts;
         if (paint.kind == PaintKind::kSolid) {
-            parts.brush = std::make_unique<gdi::Brush>(Colour(paint.colour));
+            parts.brush = SolidBrush(paint.colour);
             return parts;
         }
         parts.brush = std::make_unique<gdi::Brush>(0xFFFFFFFF);
@@ -770,7 +776,7 @@ class Session {
     void Draw(const StrokeCall& stroke, gdi::Clip* clip, const std::string& where) {
         if (!Hooked(HOOK_STROKEPATH, "DrvStrokePath", where)) return;
         auto path = BuildPath(stroke.path);
-        gdi::Brush brush(Colour(stroke.colour));
+        auto brush = SolidBrush(stroke.colour);
         gdi::Transform world;
         std::vector<FLOAT_LONG> style;
         LINEATTRS line = Line(stroke.pen, &style);
@@ -779,7 +785,7 @@ class Session {
         SetLastError(0);
         Answer(where, "DrvStrokePath",
                Entry<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(surfaceObject_, object, clip->Object(),
-                                                             world.Object(), brush.Object(),
+                                                             world.Object(), brush->Object(),
                                                              &origin, &line, kCopyPenMix));
     }
 
@@ -787,7 +793,7 @@ class Session {
         if (!Hooked(HOOK_STROKEANDFILLPATH, "DrvStrokeAndFillPath", where)) return;
         auto path = BuildPath(both.path);
         BrushParts fill = MakeBrush(both.fill, where);
-        gdi::Brush stroke(Colour(both.stroke));
+        auto stroke = SolidBrush(both.stroke);
         gdi::Transform world;
         std::vector<FLOAT_LONG> style;
         LINEATTRS line = Line(both.pen, &style);
@@ -796,7 +802,7 @@ class Session {
         SetLastError(0);
         Answer(where, "DrvStrokeAndFillPath",
                Entry<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
-                   surfaceObject_, object, clip->Object(), world.Object(), stroke.Object(), &line,
+                   surfaceObject_, object, clip->Object(), world.Object(), stroke->Object(), &line,
                    fill.brush->Object(), &origin, kCopyPenMix,
                    both.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
     }
@@ -814,10 +820,20 @@ class Session {
             for (const host::Colour& c : bitmap.palette)
                 table.push_back(Colour(c));
             xlate = gdi::Xlate::Table(std::move(table));
+        } else if (bitmap.bitsPerPixel == 16) {
+            xlate = gdi::Xlate::Between(
+                PAL_BITFIELDS, static_cast<USHORT>(palette_.mode),
+                bitmap.masks565 ? gdi::Xlate::kMasks565 : gdi::Xlate::kMasks555);
         } else {
-            xlate = gdi::Xlate::Between(bitmap.bitsPerPixel == 16 ? PAL_BITFIELDS : PAL_BGR,
-                                        static_cast<USHORT>(palette_.mode));
+            xlate = gdi::Xlate::Between(PAL_BGR, static_cast<USHORT>(palette_.mode));
         }
+        std::unique_ptr<gdi::Bitmap> mask =
+            bitmap.mask.empty() ? nullptr
+                                : gdi::Bitmap::FromRows(bitmap.width, BMF_1BPP, bitmap.mask);
+        SURFOBJ* maskObject = mask ? mask->Object() : nullptr;
+        std::unique_ptr<gdi::Brush> brush = bitmap.hasBrush ? SolidBrush(bitmap.brush) : nullptr;
+        BRUSHOBJ* brushObject = brush ? brush->Object() : nullptr;
+        POINTL maskOrigin{0, 0}, brushOrigin{0, 0};
         RECTL target{bitmap.destination.left, bitmap.destination.top, bitmap.destination.right,
                      bitmap.destination.bottom};
         const LONG rows = static_cast<LONG>(bitmap.rows.size());
@@ -836,19 +852,20 @@ class Session {
             POINTL from{0, 0};
             Answer(where, "DrvBitBlt",
                    Entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(
-                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
-                       &target, &from, nullptr, nullptr, nullptr, bitmap.rop4));
+                       surfaceObject_, source->Object(), maskObject, clip->Object(),
+                       xlate->Object(), &target, &from, maskObject ? &maskOrigin : nullptr,
+                       brushObject, brushObject ? &brushOrigin : nullptr, bitmap.rop4));
             return;
         }
-        if (bitmap.rop4 != ROP4_SRCCOPY) {
+        if (bitmap.rop4 != ROP4_SRCCOPY || maskObject || brushObject) {
             if (!Hooked(HOOK_STRETCHBLTROP, "DrvStretchBltROP", where)) return;
             RECTL from{0, 0, bitmap.width, rows};
             POINTL halftoneOrigin{0, 0};
             Answer(where, "DrvStretchBltROP",
                    Entry<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(
-                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
-                       nullptr, &halftoneOrigin, &target, &from, nullptr, COLORONCOLOR, nullptr,
-                       bitmap.rop4));
+                       surfaceObject_, source->Object(), maskObject, clip->Object(),
+                       xlate->Object(), nullptr, &halftoneOrigin, &target, &from,
+                       maskObject ? &maskOrigin : nullptr, COLORONCOLOR, brushObject, bitmap.rop4));
             return;
         }
         if (!Hooked(HOOK_STRETCHBLT, "DrvStretchBlt", where)) return;

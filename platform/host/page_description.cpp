@@ -5,6 +5,7 @@
 // and no description is held whole beyond its page.
 #include "page_description.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -406,8 +407,8 @@ bool ReadFillStroke(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] [rop HHHH] [copybits]
-//        rows HEX...
+// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] [rop HHHH]
+//        [bitfields 555|565] [brush #rrggbb] [mask HEX...] [copybits] rows HEX...
 bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     BitmapCall bitmap;
     Point at;
@@ -447,23 +448,66 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     }
     if (bpp <= 8 && bitmap.palette.empty())
         return cursor->Fail("a bitmap of 1, 4 or 8 bits a pixel needs a palette");
-    if (word == "rop") {
-        std::string hex;
-        uint8_t high = 0, low = 0;
-        if (!cursor->Keyword(&hex, "a ROP4 of four hexadecimal digits")) return false;
-        if (hex.size() != 4 || !HexByte(hex[0], hex[1], &high) || !HexByte(hex[2], hex[3], &low))
-            return cursor->Fail("a ROP4 is four hexadecimal digits");
-        bitmap.rop4 = static_cast<uint16_t>(high << 8 | low);
-        if (!cursor->Keyword(&word, "copybits or rows")) return false;
-    }
-    if (word == "copybits") {
-        if (bitmap.rop4 != 0xCCCC) return cursor->Fail("copybits is a plain source copy");
-        if (width != bitmap.width || height != rowCount)
-            return cursor->Fail("copybits draws the bitmap at its own size");
-        bitmap.copyBits = true;
+    // The options before the rows, each once, in any order.
+    auto hexRows = [&](const char* what, size_t bytes, std::vector<std::vector<uint8_t>>* out) {
+        for (int32_t y = 0; y < rowCount; ++y) {
+            std::string hex;
+            if (cursor->AtEnd())
+                return cursor->Fail("expected " + std::to_string(rowCount) + " " + what +
+                                    "s, found " + std::to_string(y));
+            if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
+            if (hex.size() != bytes * 2)
+                return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) + " has " +
+                                    std::to_string(hex.size()) + " hexadecimal digits, " +
+                                    std::to_string(bytes * 2) + " expected");
+            std::vector<uint8_t> row(bytes);
+            for (size_t k = 0; k < bytes; ++k) {
+                if (!HexByte(hex[2 * k], hex[2 * k + 1], &row[k]))
+                    return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) +
+                                        " is not hexadecimal");
+            }
+            out->push_back(std::move(row));
+        }
+        return true;
+    };
+    std::vector<std::string> seen;
+    while (word != "rows") {
+        if (std::find(seen.begin(), seen.end(), word) != seen.end())
+            return cursor->Fail("\"" + word + "\" is given twice");
+        seen.push_back(word);
+        if (word == "rop") {
+            std::string hex;
+            uint8_t high = 0, low = 0;
+            if (!cursor->Keyword(&hex, "a ROP4 of four hexadecimal digits")) return false;
+            if (hex.size() != 4 || !HexByte(hex[0], hex[1], &high) ||
+                !HexByte(hex[2], hex[3], &low))
+                return cursor->Fail("a ROP4 is four hexadecimal digits");
+            bitmap.rop4 = static_cast<uint16_t>(high << 8 | low);
+        } else if (word == "bitfields") {
+            std::string layout;
+            if (bpp != 16) return cursor->Fail("only a bitmap of 16 bits a pixel has bitfields");
+            if (!cursor->Keyword(&layout, "555 or 565")) return false;
+            if (layout != "555" && layout != "565") return cursor->Fail("bitfields are 555 or 565");
+            bitmap.masks565 = layout == "565";
+        } else if (word == "brush") {
+            if (!cursor->ColourWord(&bitmap.brush)) return false;
+            bitmap.hasBrush = true;
+        } else if (word == "mask") {
+            if (!hexRows("mask row", (static_cast<size_t>(bitmap.width) + 7) / 8, &bitmap.mask))
+                return false;
+        } else if (word == "copybits") {
+            bitmap.copyBits = true;
+        } else {
+            return cursor->Fail("expected rows, found \"" + word + "\"");
+        }
         if (!cursor->Keyword(&word, "rows")) return false;
     }
-    if (word != "rows") return cursor->Fail("expected rows, found \"" + word + "\"");
+    if (bitmap.copyBits) {
+        if (bitmap.rop4 != 0xCCCC || bitmap.hasBrush || !bitmap.mask.empty())
+            return cursor->Fail("copybits is a plain source copy");
+        if (width != bitmap.width || height != rowCount)
+            return cursor->Fail("copybits draws the bitmap at its own size");
+    }
     for (int32_t y = 0; y < rowCount; ++y) {
         std::string hex;
         if (cursor->AtEnd())

@@ -125,6 +125,10 @@ struct BitmapCall {
     std::vector<std::vector<uint8_t>> rows;
     uint16_t rop4 = 0xCCCC;  // the blt's ROP4; a plain source copy unless the line says
     bool copyBits = false;   // a same-size copy handed to DrvCopyBits
+    bool masks565 = false;   // 16 bits a pixel as 5-6-5; else 5-5-5
+    bool hasBrush = false;   // a solid brush handed with the blt
+    Colour brush;
+    std::vector<std::vector<uint8_t>> mask;  // 1 bit a pixel, one row a source row; or none
 };
 struct TextCall {
     Colour colour;

@@ -187,6 +187,10 @@ Brush::Brush(ULONG deviceColour) {
     wrapped_.record.iSolidColor = deviceColour;
 }
 
+Brush::Brush(ULONG deviceColour, ULONG rgb) : Brush(deviceColour) {
+    if (deviceColour != 0xFFFFFFFF) rgb_ = rgb & 0xFFFFFF;
+}
+
 void* Brush::AllocRealization(ULONG bytes) {
     if (bytes == 0) return nullptr;
     realization_.assign(bytes, 0);
@@ -215,13 +219,24 @@ std::unique_ptr<Xlate> Xlate::Table(std::vector<ULONG> deviceColours) {
     return xlate;
 }
 
-std::unique_ptr<Xlate> Xlate::Between(USHORT sourceType, USHORT destinationType) {
+std::unique_ptr<Xlate> Xlate::Between(USHORT sourceType, USHORT destinationType,
+                                      const FLONG (&sourceMasks)[3]) {
     std::unique_ptr<Xlate> xlate(new Xlate);
     XLATEOBJ& object = xlate->wrapped_.record;
     object.flXlate = sourceType == destinationType ? XO_TRIVIAL : 0;
     object.iSrcType = sourceType;
     object.iDstType = destinationType;
+    if (sourceType == PAL_BITFIELDS)
+        std::copy(std::begin(sourceMasks), std::end(sourceMasks), xlate->sourceMasks_);
+    else
+        LayoutMasks(sourceType, xlate->sourceMasks_);
     return xlate;
+}
+
+void LayoutMasks(USHORT type, FLONG (&masks)[3]) {
+    masks[0] = masks[1] = masks[2] = 0;
+    if (type == PAL_BGR) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (type == PAL_RGB) masks[0] = 0xFF, masks[1] = 0xFF00, masks[2] = 0xFF0000;
 }
 
 Bitmap::Bitmap() {

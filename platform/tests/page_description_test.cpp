@@ -111,6 +111,21 @@ TEST(PageDescription, ABitmapNamesItsRopOrACopyBits) {
     EXPECT_TRUE(copy.copyBits);
     EXPECT_EQ(plain.rop4, 0xCCCC);
     EXPECT_FALSE(plain.copyBits);
+
+    // A mask, a brush and 5-6-5 bitfields, in any order before the rows.
+    ASSERT_TRUE(
+        ParsePageDescription("page\n"
+                             "bitmap 0 0 9 2 16 9 2 mask ff80 0000 brush #102030 rop AACC "
+                             "bitfields 565 rows 000000000000000000000000000000000000 "
+                             "000000000000000000000000000000000000\n",
+                             &pages, &error))
+        << error.Text();
+    const auto& masked = std::get<BitmapCall>(pages.pages.at(0).calls.at(0).call);
+    EXPECT_EQ(masked.mask, (std::vector<std::vector<uint8_t>>{{0xFF, 0x80}, {0x00, 0x00}}));
+    EXPECT_TRUE(masked.hasBrush);
+    EXPECT_EQ(masked.brush.green, 0x20);
+    EXPECT_TRUE(masked.masks565);
+    EXPECT_EQ(masked.rop4, 0xAACC);
 }
 
 TEST(PageDescription, ReadsPaintsPensAndEllipses) {
@@ -282,6 +297,16 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
          "line 2: copybits draws the bitmap at its own size"},
         {"page\nbitmap 0 0 1 1 24 1 1 rop 6666 copybits rows 000000\n",
          "line 2: copybits is a plain source copy"},
+        {"page\nbitmap 0 0 1 1 24 1 1 brush #000000 copybits rows 000000\n",
+         "line 2: copybits is a plain source copy"},
+        {"page\nbitmap 0 0 1 1 24 1 1 bitfields 565 rows 000000\n",
+         "line 2: only a bitmap of 16 bits a pixel has bitfields"},
+        {"page\nbitmap 0 0 1 1 16 1 1 bitfields 444 rows 0000\n",
+         "line 2: bitfields are 555 or 565"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rop CCCC rop CCCC rows 000000\n",
+         "line 2: \"rop\" is given twice"},
+        {"page\nbitmap 0 0 1 1 24 1 2 mask 00 rows 000000 000000\n",
+         "line 2: mask row 2 has 4 hexadecimal digits, 2 expected"},
         {"page\ntext #000000 0 0 10 device 0 \"a\"\n", "line 2: device face 0 is outside"},
         {"page\ntext #000000 0 0 10 device 1 \"\"\n", "line 2: a text run holds 1 to 1024"},
         {"page\ntext #000000 0 0 10 device 1 \"\xc3\"\n", "line 2: the text is not UTF-8"},

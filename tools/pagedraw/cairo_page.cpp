@@ -1,7 +1,7 @@
 // Cairo over the page description. The user space is the description's device pixels: the
 // surface's pixels scaled by the two resolutions and moved by the printable area's origin.
 // Hatches are built here from their definition (0 bits are lines), not from the driver's
-// tables, so that a wrong table in the driver shows.
+// tables, so that a wrong table in the driver shows; bitmaps from the description's own pixels.
 #include "cairo_page.h"
 
 #include <cairo-pdf.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace vq::pagedraw {
 namespace {
@@ -197,8 +198,74 @@ bool Draw(const Context& context, const FillStrokeCall& both) {
     cairo_stroke(context.cairo);
     return true;
 }
-bool Draw(const Context&, const BitmapCall&) {
-    return false;
+// A bitmap pixel's colour by the rules of a Windows bitmap: palette indexes, 16 bits of 5-5-5 or
+// 5-6-5 in a little-endian word, deeper pixels blue, green, red.
+uint32_t PixelOf(const BitmapCall& b, int x, int y) {
+    const std::vector<uint8_t>& row = b.rows[static_cast<size_t>(y)];
+    const auto ux = static_cast<size_t>(x);
+    auto rgb = [](int r, int g, int bl) {
+        return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+               static_cast<uint32_t>(bl);
+    };
+    auto indexed = [&](size_t index) {
+        if (index >= b.palette.size()) return rgb(0, 0, 0);
+        const Colour& c = b.palette[index];
+        return rgb(c.red, c.green, c.blue);
+    };
+    switch (b.bitsPerPixel) {
+        case 1:
+            return indexed(row[ux / 8] >> (7 - ux % 8) & 1);
+        case 4:
+            return indexed(row[ux / 2] >> (ux % 2 ? 0 : 4) & 0xF);
+        case 8:
+            return indexed(row[ux]);
+        case 16: {
+            const int v = row[ux * 2] | row[ux * 2 + 1] << 8;
+            const int greenBits = b.masks565 ? 6 : 5;
+            const int greenTop = (1 << greenBits) - 1;
+            return rgb((v >> (5 + greenBits) & 31) * 255 / 31, (v >> 5 & greenTop) * 255 / greenTop,
+                       (v & 31) * 255 / 31);
+        }
+        default: {
+            const uint8_t* p = row.data() + ux * static_cast<size_t>(b.bitsPerPixel / 8);
+            return rgb(p[2], p[1], p[0]);
+        }
+    }
+}
+
+// A plain source copy is the bitmap's pixels scaled into its rectangle, each pixel a cell, as
+// the image of a PDF carries it at its own resolution. Raster operations, masks and brushes
+// have no Cairo form: such bitmaps are left out.
+bool Draw(const Context& context, const BitmapCall& bitmap) {
+    if (bitmap.rop4 != 0xCCCC || bitmap.hasBrush || !bitmap.mask.empty()) return false;
+    const int width = bitmap.width, height = static_cast<int>(bitmap.rows.size());
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return false;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            out[x] = PixelOf(bitmap, x, y);
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_t* cairo = context.cairo;
+    const Rect& d = bitmap.destination;
+    cairo_save(cairo);
+    cairo_translate(cairo, d.left, d.top);
+    cairo_scale(cairo, static_cast<double>(d.right - d.left) / width,
+                static_cast<double>(d.bottom - d.top) / height);
+    cairo_set_source_surface(cairo, image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    cairo_surface_destroy(image);
+    return true;
 }
 // A run through Cairo's own fonts (fontconfig maps the family as for the driver host, and
 // FreeType draws the glyphs), not anti-aliased, as a printer paints: the glyphs advance by

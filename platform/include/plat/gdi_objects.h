@@ -72,8 +72,20 @@ class Clip {
     // The inside of a path, within the surface's bounds.
     static std::unique_ptr<Clip> FromPath(std::unique_ptr<Path> path, RECTL surfaceBounds);
 
+    // The region of a union of rectangles, within the surface's bounds, as GDI makes one from
+    // a mask: handed to the driver as a complex clip with the rectangles as its outline.
+    static std::unique_ptr<Clip> FromRectangles(const std::vector<RECTL>& rectangles,
+                                                RECTL surfaceBounds);
+
     CLIPOBJ* Object() { return &wrapped_.record; }
     Path* ClipPath() const { return path_.get(); }
+    // The region as pixel rectangles, top to bottom and left to right: rows of equal spans
+    // merged into bands. A pixel is inside when its centre is, by the even-odd rule.
+    std::vector<RECTL> Rectangles() const;
+
+    // Where CLIPOBJ_bEnum stands.
+    std::vector<RECTL> enumRects;
+    size_t enumPosition = 0;
 
   private:
     Clip();
@@ -86,13 +98,18 @@ class Brush {
     // A solid colour given as the device palette's value of it; 0xFFFFFFFF is a brush the
     // driver realizes.
     explicit Brush(ULONG deviceColour);
+    // A solid brush that also knows the RGB colour (0x00BBGGRR) it was made of.
+    Brush(ULONG deviceColour, ULONG rgb);
     BRUSHOBJ* Object() { return &wrapped_.record; }
+    // 0xFFFFFFFF for a brush the driver realizes.
+    ULONG Rgb() const { return rgb_; }
     // The block of the driver's realization, zero-filled; null for a size of 0.
     void* AllocRealization(ULONG bytes);
 
   private:
     Wrapped<BRUSHOBJ, Brush> wrapped_;
     std::vector<BYTE> realization_;
+    ULONG rgb_ = 0xFFFFFFFF;
 };
 
 class Xlate {
@@ -102,16 +119,28 @@ class Xlate {
     // Each source index maps to the device colour of that entry.
     static std::unique_ptr<Xlate> Table(std::vector<ULONG> deviceColours);
     // Between two colour layouts (PAL_RGB, PAL_BGR, PAL_BITFIELDS).
-    static std::unique_ptr<Xlate> Between(USHORT sourceType, USHORT destinationType);
+    // A PAL_BITFIELDS source takes the masks of its channels (5-5-5 when none are given, the
+    // layout of a 16-bit bitmap without masks).
+    static std::unique_ptr<Xlate> Between(USHORT sourceType, USHORT destinationType,
+                                          const FLONG (&sourceMasks)[3] = kMasks555);
 
     XLATEOBJ* Object() { return &wrapped_.record; }
     const std::vector<ULONG>& Entries() const { return table_; }
+    // The red, green and blue masks of the source's layout; all zero for an indexed source.
+    const FLONG (&SourceMasks() const)[3] { return sourceMasks_; }
+
+    static constexpr FLONG kMasks555[3] = {0x7C00, 0x03E0, 0x001F};
+    static constexpr FLONG kMasks565[3] = {0xF800, 0x07E0, 0x001F};
 
   private:
     Xlate();
     Wrapped<XLATEOBJ, Xlate> wrapped_;
     std::vector<ULONG> table_;
+    FLONG sourceMasks_[3] = {};
 };
+
+// The masks of red, green and blue in a 24- or 32-bit layout (PAL_BGR: blue in the low byte).
+void LayoutMasks(USHORT type, FLONG (&masks)[3]);
 
 // A bitmap surface: rows top-down, each padded to whole 32-bit words as on Windows.
 class Bitmap {
