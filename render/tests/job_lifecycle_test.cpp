@@ -15,6 +15,8 @@
 #include "render/job/job_output.h"
 #include "render/job/job_stream.h"
 #include "render/page/page_events.h"
+#include "render/page/page_form.h"
+#include "render/page/page_replay.h"
 
 namespace {
 
@@ -309,6 +311,61 @@ TEST_F(JobLifecycle, TheStreamHeaderNamesTheInterfaceVersion) {
         pdev_->xl.output = nullptr;
         EXPECT_EQ(ReadDriveFile("header.bin"), std::string(c.header) + "\n") << c.setting;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A booklet's side carries the form overlay at its replay: the form's stream is defined before
+// the side's BeginPage and executed after it, since the held pages of a booklet are imposed in
+// another order than they were drawn.
+TEST_F(JobLifecycle, ABookletSideDefinesAndExecutesTheFormAtItsReplay) {
+    SetNumber(setting::kReverseOrder, 1);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    const std::u16string name = u"Letterhead";
+    const WCHAR* text = name.c_str();
+    ASSERT_EQ(Ddm_SetValue(setting::kFormsFolder, pdev_->jobSettings, pdev_->printerData, kDdmText,
+                           static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text),
+              0);
+    // The form file where the forms folder puts it.
+    WCHAR* path = Rdr_BuildFormPath(u"Letterhead");
+    ASSERT_NE(path, nullptr);
+    HANDLE form =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    GlobalFree(path);
+    ASSERT_NE(form, INVALID_HANDLE_VALUE);
+    const std::string stream = ") HP-PCL XL;2;1;Letterhead\n";
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(form, stream.data(), static_cast<DWORD>(stream.size()), &written, nullptr));
+    CloseHandle(form);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    const size_t before = JobBytes().size();
+    JobOptions& options = pdev_->jobOptions;
+    options.booklet = options.formOverlay = 1;
+    ASSERT_EQ(Rdr_ReplayStoredPage(pdev_, 0, kReplayBeginPage | kReplayEndPage, nullptr,
+                                   kNoPartnerPage, options.colourMode, kNoTrayOverride),
+              0);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    options.booklet = options.formOverlay = 0;
+    const std::vector<BYTE> all = JobBytes();
+    XldStream side;
+    XldError fault;
+    ASSERT_EQ(
+        Xld_Decode(all.data() + before, all.size() - before, XldMode::Fragment, &side, &fault), 0)
+        << fault.message;
+    std::string seen;
+    for (const XldOperator& op : side.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        const std::string name = line.substr(0, line.find(' '));
+        if (name == "BeginStream" || name == "ReadStream" || name == "EndStream" ||
+            name == "BeginPage" || name == "ExecStream")
+            seen += name + " ";
+    }
+    EXPECT_EQ(seen, "BeginStream ReadStream EndStream BeginPage ExecStream ");
+    ASSERT_TRUE(EndDocument());
 }
 
 }  // namespace
