@@ -369,3 +369,46 @@ TEST_F(JobLifecycle, ABookletSideDefinesAndExecutesTheFormAtItsReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held page replays with the tray the replay names in place of its own, without its BeginPage
+// when the flags leave it out, and never paired with itself.
+TEST_F(JobLifecycle, AReplayTakesItsFlagsAndTrayOverride) {
+    SetNumber(setting::kReverseOrder, 1);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    const LONG mode = pdev_->jobOptions.colourMode;
+    const auto replay = [&](DWORD flags, LONG partner, LONG tray) {
+        EXPECT_EQ(Out_Flush(pdev_->xl.output), 0);
+        const size_t before = JobBytes().size();
+        const int result = Rdr_ReplayStoredPage(pdev_, 0, flags, nullptr, partner, mode, tray);
+        EXPECT_EQ(Out_Flush(pdev_->xl.output), 0);
+        const std::vector<BYTE> all = JobBytes();
+        XldStream page;
+        XldError fault;
+        EXPECT_EQ(
+            Xld_Decode(all.data() + before, all.size() - before, XldMode::Fragment, &page, &fault),
+            0)
+            << fault.message;
+        std::vector<std::string> begins;
+        for (const XldOperator& op : page.operators) {
+            const std::string line = Xld_FormatOperator(op);
+            if (line.rfind("BeginPage", 0) == 0) begins.push_back(line);
+        }
+        return std::make_pair(result, begins);
+    };
+    const auto own = replay(kReplayBeginPage, kNoPartnerPage, kNoTrayOverride);
+    EXPECT_EQ(own.first, 0);
+    ASSERT_EQ(own.second.size(), 1u);
+    const auto moved = replay(kReplayBeginPage, kNoPartnerPage, 3);
+    EXPECT_EQ(moved.first, 0);
+    ASSERT_EQ(moved.second.size(), 1u);
+    EXPECT_NE(moved.second[0].find("MediaSource:ubyte=3 "), std::string::npos) << moved.second[0];
+    EXPECT_EQ(replay(0, kNoPartnerPage, kNoTrayOverride).second.size(), 0u);
+    EXPECT_EQ(Rdr_ReplayStoredPage(pdev_, 0, kReplayBeginPage, nullptr, 0, mode, kNoTrayOverride),
+              -1);
+    ASSERT_TRUE(EndDocument());
+}
+
+}  // namespace
