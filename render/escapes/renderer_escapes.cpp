@@ -11,6 +11,7 @@
 #include "core/model/model_queries.h"
 #include "core/services/capability_bits.h"
 #include "core/services/config_file.h"
+#include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "render/base/ansi_text.h"
@@ -467,9 +468,19 @@ ULONG ReplaceBlock(Pdev* pdev, int slot, const EscapeCall& c) {
     return 1;
 }
 
-ULONG SetPaperRegion(Pdev*, const EscapeCall& c) {
+// A substitute output paper is the model's default, which depends on the paper group: it follows
+// the group the interface library reports.
+ULONG SetPaperRegion(Pdev* pdev, const EscapeCall& c) {
+    constexpr DWORD kMaskCountryPapers = 0x400000;
+    DWORD words[2] = {};
+    Ddd_GetCapabilityBits(pdev->modelFile, words);
+    const int enabled = Ddd_TestCapabilityBit(words, kMaskCountryPapers);
+    const int before = Sys_GetCountryPaperGroup(enabled);
     const int group = ReadU16(c.in) & 0xFF;
     if (group == 1 || group == 2) Rdr_SetPaperGroup(group);
+    if (pdev->outputPaper.substitute && Sys_GetCountryPaperGroup(enabled) != before &&
+        Rdr_RefreshSubstitutePaper(pdev) != 0)
+        return kRefused;
     return 1;
 }
 

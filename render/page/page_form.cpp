@@ -3,7 +3,8 @@
 // renderer read, delete or write a file elsewhere. Form creation makes its file anew and never
 // truncates one it did not make in this job; the overlay deletes only a file it opened and
 // found empty. The overlay's stream is defined once, at the job's first output, so that every
-// page, held and replayed in any order or from any copy, finds it defined.
+// page, held and replayed in any order or from any copy, finds it defined; a booklet's sides,
+// imposed from held pages, define it at each side's replay instead.
 #include "render/page/page_form.h"
 
 #include <cstring>
@@ -110,10 +111,10 @@ WCHAR* Rdr_BuildFormPath(const WCHAR* name) {
     return path;
 }
 
-int Rdr_DefineFormOverlay(Pdev* pdev) {
+namespace {
+
+int DefineFromFile(Pdev* pdev) {
     pdev->formOverlaySize = 0;
-    const JobOptions& o = pdev->jobOptions;
-    if (!o.formOverlay || o.booklet || o.formCreation) return 0;
     WCHAR* path = Rdr_BuildFormPath(FormName(pdev));
     if (!path) {
         Trc_Printf(u"The form file's name is not a file name of the forms folder");
@@ -139,13 +140,43 @@ int Rdr_DefineFormOverlay(Pdev* pdev) {
     return result;
 }
 
+int ExecuteStream(Pdev* pdev) {
+    if (Xl_PushGS(&pdev->xl) != 0 || Xl_ExecStream(&pdev->xl, kFormStreamName) != 0) return -1;
+    return Xl_PopGS(&pdev->xl);
+}
+
+}  // namespace
+
+int Rdr_DefineFormOverlay(Pdev* pdev) {
+    const JobOptions& o = pdev->jobOptions;
+    if (!o.formOverlay || o.booklet || o.formCreation) {
+        pdev->formOverlaySize = 0;
+        return 0;
+    }
+    return DefineFromFile(pdev);
+}
+
 int Rdr_ExecuteFormOverlay(Pdev* pdev) {
     const JobOptions& o = pdev->jobOptions;
     if (!o.formOverlay || o.booklet || pdev->formOverlaySize == 0 ||
         (pdev->jobState.storeFlags & kGroupBlankPage))
         return 0;
-    if (Xl_PushGS(&pdev->xl) != 0 || Xl_ExecStream(&pdev->xl, kFormStreamName) != 0) return -1;
-    return Xl_PopGS(&pdev->xl);
+    return ExecuteStream(pdev);
+}
+
+int Rdr_DefineBookletSideForm(Pdev* pdev) {
+    const JobOptions& o = pdev->jobOptions;
+    if (!o.formOverlay || !o.booklet) return 0;
+    return DefineFromFile(pdev);
+}
+
+int Rdr_ExecuteBookletSideForm(Pdev* pdev) {
+    const JobOptions& o = pdev->jobOptions;
+    constexpr LONG kReportBlank = 0;
+    if (!o.formOverlay || !o.booklet || pdev->formOverlaySize == 0 ||
+        pdev->pageColourReport == kReportBlank)
+        return 0;
+    return ExecuteStream(pdev);
 }
 
 int Rdr_OpenFormFile(Pdev* pdev, WCHAR** madePath) {

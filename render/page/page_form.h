@@ -17,6 +17,10 @@ WCHAR* Rdr_BuildFormPath(const WCHAR* name);
 int Rdr_DefineFormOverlay(Pdev* pdev);
 // Form overlay, after each content page's BeginPage.
 int Rdr_ExecuteFormOverlay(Pdev* pdev);
+// Form overlay of a booklet, at the replay of each side: the stream defined before the side's
+// BeginPage and executed after it, unless the side is blank.
+int Rdr_DefineBookletSideForm(Pdev* pdev);
+int Rdr_ExecuteBookletSideForm(Pdev* pdev);
 // Form creation: the channel's output goes into a form file made for this job.
 int Rdr_OpenFormFile(Pdev* pdev, WCHAR** path);
 // Form creation at the document end: the held first page into the form file.

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/model/model_queries.h"
+#include "core/services/sys_locale.h"
 #include "job_pdev.h"
 #include "protocol/renderer_escape.h"
+#include "render/base/core_answers.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_colour.h"
@@ -309,6 +311,30 @@ TEST_F(EscapeTest, TheBookletCountFillsItsPlaceholder) {
                   at == 0 ? 1 : 0);
         EXPECT_EQ(shorter, before);
     }
+}
+
+// The output paper that stands in for one the printer lacks is the model's default, which the
+// paper group decides (the sample defaults to Letter in the letter group, A4 elsewhere); a
+// paper the job chose stays whatever the group.
+TEST_F(EscapeTest, ASubstitutePaperFollowsThePaperGroup) {
+    const int original = Sys_GetCountryPaperGroup(1);
+    Rdr_SetPaperGroup(2);
+    const auto region = [&](WORD group) {
+        std::vector<BYTE> in = Bytes(group);
+        return Esc(RDRESC_SET_PAPER_REGION, &in, nullptr);
+    };
+    // Widths in 1/18432 inch, truncated: Letter 8.5 inch, A4 210 mm.
+    constexpr LONG kLetter = 156672, kA4 = 152390;
+    const auto width = [&] { return pdev_->outputPaper.width; };
+    pdev_->outputPaper.substitute = 1;
+    EXPECT_EQ(region(1), 1u);
+    EXPECT_EQ(width(), kLetter);
+    EXPECT_EQ(region(2), 1u);
+    EXPECT_EQ(width(), kA4);
+    pdev_->outputPaper.substitute = 0;
+    EXPECT_EQ(region(1), 1u);
+    EXPECT_EQ(width(), kA4);
+    Rdr_SetPaperGroup(original);
 }
 
 TEST_F(EscapeTest, AnnotationAndMarginsRoundTrip) {

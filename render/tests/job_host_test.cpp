@@ -270,7 +270,7 @@ void PrintTo(const HeldCase& c, std::ostream* os) {
 }
 
 // The sample with the driver's own copies (capability bit 16) and device covers (bit 38).
-class HeldPages : public JobHost, public ::testing::WithParamInterface<HeldCase> {
+class SampleWithCopies : public JobHost {
   protected:
     void SetUp() override {
         JobHost::SetUp();
@@ -284,6 +284,8 @@ class HeldPages : public JobHost, public ::testing::WithParamInterface<HeldCase>
     }
 };
 
+class HeldPages : public SampleWithCopies, public ::testing::WithParamInterface<HeldCase> {};
+
 // Held pages come out at the document end once per driver copy, in document or reverse order,
 // with the covers where the order puts them; every copy of a duplex job starts on a new sheet.
 TEST_P(HeldPages, ComeOutPerCopyInTheirOrderWithTheirCovers) {
@@ -296,9 +298,14 @@ TEST_P(HeldPages, ComeOutPerCopyInTheirOrderWithTheirCovers) {
     EXPECT_EQ(jobs[0].status, 0u);
     const XldStream stream = Decode(Bytes(jobs[0].id));
     EXPECT_EQ(PageNumbers(stream), c.out);
+    // The copies are the driver's: the printer is asked for one.
+    EXPECT_EQ(PjlLines(stream, "@PJL SET COPIES=1"), 1);
     EXPECT_EQ(Count(stream, "EndPage"), static_cast<int>(c.out.size()));
     EXPECT_EQ(Count(stream, "BeginSession"), 1);
     EXPECT_EQ(Count(stream, "EndSession"), 1);
+    // Every page, blank ones included, prints once: no EndPage asks for copies of its own.
+    for (const XldOperator& op : stream.operators)
+        EXPECT_EQ(op.Find(xlattr::PageCopies), nullptr) << Xld_FormatOperator(op);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,6 +342,76 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  {0, 1, 2, 0, 0, 1, 2, 0}}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// Page n draws n squares side by side, so a raster shows the page's number.
+std::string SquaredPages(int count) {
+    std::string pages;
+    for (int page = 1; page <= count; ++page) {
+        pages += "page\n";
+        for (int i = 0; i < page; ++i) {
+            const int x = 100 + 300 * i;
+            pages += "fill #000000 M " + std::to_string(x) + " 100 L " + std::to_string(x + 200) +
+                     " 100 L " + std::to_string(x + 200) + " 300 L " + std::to_string(x) +
+                     " 300 Z\n";
+        }
+    }
+    return pages;
+}
+
+// The printer's side of the wire: a reversed job of two driver copies between its covers comes
+// out as ten sheets, each copy the back cover, pages 3, 2 and 1, then the front cover; each
+// page's number is read from its raster by its dark area.
+TEST_F(SampleWithCopies, TheInterpreterPrintsReversedCopiesBetweenTheirCovers) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    for (const auto& [ddmid, value] :
+         std::vector<std::pair<WORD, LONG>>{{setting::kReverseOrder, 1},
+                                            {setting::kCopies, 2},
+                                            {setting::kCollate, 1},
+                                            {setting::kCopiesByDevice, 0},
+                                            {setting::kBanner, 2},
+                                            {setting::kBannerTray, 1},
+                                            {setting::kBackCover, 1},
+                                            {setting::kBackCoverTray, 1}})
+        Set(ddmid, value);
+    ASSERT_TRUE(Print(SquaredPages(3))) << Steps();
+    const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
+    const std::string job = Root() + "/job.pxl";
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
+                                "/page%d.pgm\" 100 pgmraw 2>\"" + Root() + "/report.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Root() + "/report.txt").rdbuf();
+    std::vector<long> dark;
+    // A page printed many times over would show as many rasters: the count is bounded.
+    for (int page = 1; page <= 20; ++page) {
+        std::ifstream in(Root() + "/page" + std::to_string(page) + ".pgm", std::ios::binary);
+        if (!in) break;
+        auto field = [&in] {
+            std::string token;
+            while (in >> token && token[0] == '#')
+                std::getline(in, token);
+            return token;
+        };
+        ASSERT_EQ(field(), "P5");
+        const int width = std::atoi(field().c_str());
+        const int height = std::atoi(field().c_str());
+        field();  // the largest value
+        in.get();
+        std::vector<char> pixels(static_cast<size_t>(width) * height);
+        in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+        dark.push_back(std::count_if(pixels.begin(), pixels.end(),
+                                     [](char p) { return static_cast<unsigned char>(p) < 128; }));
+    }
+    ASSERT_EQ(dark.size(), 10u) << ::testing::PrintToString(dark);
+    const long square = *std::min_element(dark.begin() + 1, dark.begin() + 4);
+    ASSERT_GT(square, 0);
+    std::vector<int> numbers;
+    for (long d : dark)
+        numbers.push_back(static_cast<int>((d + square / 2) / square));
+    EXPECT_EQ(numbers, (std::vector<int>{0, 3, 2, 1, 0, 0, 3, 2, 1, 0}));
+}
 
 // A held page of a job whose colour is decided per page is declared at its replay by what was
 // drawn on it: the colour page of a reversed job comes first, declared colour, and its blank
