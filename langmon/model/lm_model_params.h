@@ -35,8 +35,10 @@ struct SupportedModelRow {
 
 #if VQ_LANGMON_MODEL == 1
 inline constexpr char kSupportedModel[] = "Z901q for Vellumo 7480";
+inline constexpr char16_t kSupportedDriverName[] = u"QT Z901q for Vellumo 7480 PCL 6";
+inline constexpr uint64_t kSupportedModelMask = 0x1;
 inline constexpr SupportedModelRow kSupportedModels[] = {
-    {kSupportedModel, {u"QT Z901q for Vellumo 7480 PCL 6", nullptr}, 0x1},
+    {kSupportedModel, {kSupportedDriverName, nullptr}, kSupportedModelMask},
     {nullptr, {nullptr, nullptr}, 0},
 };
 inline constexpr char16_t kDefaultMonitorName[] =
@@ -46,8 +48,10 @@ inline constexpr uint16_t kFeeders[] = {2001, 1, 2, 3, 4};
 inline constexpr uint16_t kDefaultTrayClass[] = {2001, 3, 3, 3, 3};
 #elif VQ_LANGMON_MODEL == 2
 inline constexpr char kSupportedModel[] = "Z901q for Vellumo 5260";
+inline constexpr char16_t kSupportedDriverName[] = u"QT Z901q for Vellumo 5260 PCL 6";
+inline constexpr uint64_t kSupportedModelMask = 0x2;
 inline constexpr SupportedModelRow kSupportedModels[] = {
-    {kSupportedModel, {u"QT Z901q for Vellumo 5260 PCL 6", nullptr}, 0x2},
+    {kSupportedModel, {kSupportedDriverName, nullptr}, kSupportedModelMask},
     {nullptr, {nullptr, nullptr}, 0},
 };
 inline constexpr char16_t kDefaultMonitorName[] =

@@ -41,6 +41,12 @@ enum : uint32_t {
     LMSTATE_CLOSING = 0x40000000,
 };
 
+// State bits private to job wrapping: the job's records were finished early (the spooler was
+// told, or the job deleted), and the job was missing from the spooler when its information was
+// filled.
+constexpr uint32_t kStateJobsFinished = 0x40000;
+constexpr uint32_t kStateJobMissing = 0x10000000;
+
 // The port mode bit that makes writes wait for room in the printer's receive buffer.
 constexpr int32_t kPortModeFlowControlled = 0x2;
 
@@ -49,6 +55,17 @@ constexpr DWORD kPortMutexWaitMs = 30000;
 constexpr size_t kJobControlIdSize = 81;
 constexpr size_t kLookAheadSize = 80;
 constexpr size_t kLogFolderSize = 256;
+
+struct LmJobRecord;
+struct LmStatusConnection;
+
+// Stream-scan states: what the first data of a job showed.
+enum : int32_t {
+    kScanNotYet = 0,
+    kScanPostScript = 1,
+    kScanApplicationJob = 2,
+    kScanNothing = -1,
+};
 
 // The progress records of the printer's jobs, published per job.
 struct LmJobInfoQueue {
@@ -71,10 +88,12 @@ struct LmPortContext {
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
     uint32_t kind;
+    LmStatusConnection* connections;    // owned list, one per printer of the port
+    LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
     LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds
-    void* jobListHead;                  // LmJobRecord list of job wrapping
-    void* jobListTail;
+    LmJobRecord* jobListHead;           // owned list, oldest first
+    LmJobRecord* jobListTail;
     uint32_t pendingCount;
     BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port
     char* partialReply;  // owned: reply text carried to the next read
@@ -123,6 +142,20 @@ struct LmPortContext {
     int32_t idleReports;
     int32_t ignoreNextJobName;
     int32_t releaseToggle;
+    // Job wrapping.
+    int32_t inJobCall;    // a job entry is at work on the port: the poll thread keeps off
+    int32_t dataOffered;  // WritePort has been given data in this job
+    int32_t hadJob;
+    int32_t jobManager;  // the job-management service is installed (taken at StartDocPort)
+    int32_t streamScan;  // kScan*
+    char streamId[kJobControlIdSize];
+    int32_t uelSeen;
+    int32_t enterSeen;
+    int32_t idFromStream;
+    int32_t leadingUel;  // the job's first data began with a UEL
+    int32_t portSeverity;
+    int32_t savedPriority;
+    DWORD raisedThreadId;  // 0: no thread's priority was raised
     // Tests see the name right after the fixed part.
 };
 

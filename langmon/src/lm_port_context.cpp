@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "lm_binary_status.h"
+#include "lm_job_wrap.h"
 #include "lm_monitor.h"
 #include "lm_reply_parser.h"
+#include "lm_status_connection.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -53,6 +55,8 @@ namespace {
 
 // Frees what a context owns, whether it was built whole or only in part.
 void FreeOwned(LmPortContext* c) {
+    Lm_RemoveAllConnections(c);
+    Lm_FreeJobList(c);
     Lm_FreeBlock(c->printerName);
     Lm_FreeBlock(c->docInfo);
     Lm_FreeBlock(c->pending);
