@@ -207,6 +207,12 @@ TEST_F(ReplyParserTest, AJobsStartNameAndPagesFillItsProgressRecord) {
     EXPECT_EQ(JobInfoU32(kJobInfoPages), 5u);
 }
 
+TEST_F(ReplyParserTest, AStartRepeatedInOneReplyIsStillOneStart) {
+    Read("@PJL USTATUS JOB\r\nSTART\r\nSTART\r\nNAME=\"MSJOB 5\"\r\n\f");
+    EXPECT_EQ(JobInfoU32(kJobInfoJobId), 5u);
+    EXPECT_EQ(Var("PrintingJobInfo2")->flags, 0x102u);
+}
+
 TEST_F(ReplyParserTest, PageGroupsAccumulateColourMonoAndCoverage) {
     Read(
         "@PJL USTATUS JOB\r\nCOLORPAGE=2\r\nCOVERAGE C=10\r\nCOVERAGE M=20\r\nCOVERAGE "
