@@ -10,11 +10,17 @@
 
 #include "lm_binary_status.h"
 #include "lm_device_id.h"
+#include "lm_job_wrap.h"
 #include "lm_monitor.h"
+#include "lm_status_links.h"
 #include "plat/heaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool loaded = lm::Lm_ProcessAttach() != FALSE;
+    // The interpretation alone: the job topic is not asked to finish the stand-in job below.
+    static const bool loaded = [] {
+        lm::Lm_StatusLinks() = {};
+        return lm::Lm_ProcessAttach() != FALSE;
+    }();
     if (!loaded) std::abort();
     lm::LmPortContext* c = lm::Lm_CreatePortContext(u"USB001", nullptr);
     if (!c) std::abort();
@@ -23,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lm::Lm_ApplyDeviceIdFallback(text.c_str(), c);
     if (size >= lm::kStatusBlockSize) {
         // Listed jobs reach the current-feeder and idle-report steps too.
-        int job = 0;
+        lm::LmJobRecord job{};
         if (data[0] & 1) c->jobListHead = &job;
         lm::Lm_ApplyBinaryStatus(data, c);
         c->jobListHead = nullptr;

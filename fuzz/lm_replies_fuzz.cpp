@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool loaded = [] {
         // A job's end pauses; the clock need not really wait.
         plat::UseVirtualClock(SYSTEMTIME{2026, 12, 2, 15, 12, 0, 0, 0});
-        // Every identifier names job 7, so the job records are built and handed on.
+        // The parser alone; every identifier names job 7, so the job records are built and
+        // handed on.
+        lm::Lm_StatusLinks() = {};
         lm::Lm_StatusLinks().findJobByName = [](const char*, uint32_t, lm::LmPortContext*) {
             return DWORD{7};
         };

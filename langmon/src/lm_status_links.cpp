@@ -1,10 +1,38 @@
-// The links from the status interpretation to the job and publication topics.
+// The links from the status interpretation to the job and publication topics: those the job
+// topic answers are set from the start; publication and the status defaults are still unset.
 #include "lm_status_links.h"
 
+#include <cstring>
+
+#include "lm_job.h"
+#include "lm_job_status.h"
+#include "lm_job_wrap.h"
+
 namespace lm {
+namespace {
+
+BOOL UpdateJobStatusOfPort(LmPortContext* context, uint32_t bits, BOOL set) {
+    return Lm_UpdateJobStatus(context, bits, set != FALSE);
+}
+
+void FinishJobsOfPort(LmPortContext* context, int deleteJobs) {
+    Lm_FinishJobs(context, deleteJobs != 0);
+}
+
+// A job found by its identifier forgets it, so that a later report of the same name cannot
+// stand for the job again.
+DWORD JobIdByName(const char* name, uint32_t mode, LmPortContext* context) {
+    LmJobRecord* record = Lm_FindJobByName(name, mode, context);
+    if (!record) return 0;
+    if (mode == 1) memset(record->id, 0, sizeof(record->id));
+    return record->jobId;
+}
+
+}  // namespace
 
 LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{};
+    static LmStatusLinks links{
+        nullptr, nullptr, UpdateJobStatusOfPort, FinishJobsOfPort, nullptr, JobIdByName, nullptr};
     return links;
 }
 

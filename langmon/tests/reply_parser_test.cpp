@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lm_binary_status.h"
+#include "lm_job_wrap.h"
 #include "lm_reply_parser.h"
 #include "plat/clock.h"
 #include "plat/heaps.h"
@@ -61,6 +62,8 @@ class ReplyParserTest : public LangmonStatusTest {
 
     uint32_t flags_ = 0;
 };
+
+using PortContextLinksTest = LangmonInnerTest;
 
 const std::string kReady =
     "@PJL USTATUS DEVICE\r\nCODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n\f";
@@ -202,6 +205,12 @@ TEST_F(ReplyParserTest, AJobsStartNameAndPagesFillItsProgressRecord) {
     // Page 0 and a page line not followed by the form feed count nothing.
     Read("@PJL USTATUS PAGE\r\n0\r\n\f");
     EXPECT_EQ(JobInfoU32(kJobInfoPages), 5u);
+}
+
+TEST_F(ReplyParserTest, AStartRepeatedInOneReplyIsStillOneStart) {
+    Read("@PJL USTATUS JOB\r\nSTART\r\nSTART\r\nNAME=\"MSJOB 5\"\r\n\f");
+    EXPECT_EQ(JobInfoU32(kJobInfoJobId), 5u);
+    EXPECT_EQ(Var("PrintingJobInfo2")->flags, 0x102u);
 }
 
 TEST_F(ReplyParserTest, PageGroupsAccumulateColourMonoAndCoverage) {
@@ -453,4 +462,25 @@ TEST_F(ReplyParserTest, ASessionSplitAtEveryByteGivesTheSameVariables) {
             cuts.push_back(at);
         ASSERT_EQ(run(cuts), whole) << "trial " << trial;
     }
+}
+
+// The links as the monitor sets them: a job-control identifier names a job of the port's list
+// once, its trailer identifier at the job's end.
+TEST_F(PortContextLinksTest, AJobControlIdentifierNamesAListedJobOnce) {
+    LmPortContext* c = Lm_CreatePortContext(u"USB001", nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(Lm_AddJobRecord(21, c), nullptr);
+    Lm_SetJobRecordText("03AB", 0x3, c);
+    uint32_t flags = 0;
+    const std::string start = "@PJL USTATUS JOB\r\nSTART\r\nNAME=03AB\r\n\f";
+    Lm_ParseReplyRead(c, start.data(), start.size(), &flags, false);
+    LmStatusVariable* info = Lm_FindStatusVariable("PrintingJobInfo2", c->statusVariables, c);
+    ASSERT_NE(info->data, nullptr);
+    uint32_t id;
+    memcpy(&id, static_cast<uint8_t*>(info->data) + kJobInfoJobId, 4);
+    EXPECT_EQ(id, 21u);
+    EXPECT_STREQ(c->jobListHead->id, "");
+    EXPECT_STREQ(c->jobListHead->trailerId, "03AB");
+    Lm_FreeJobList(c);
+    EXPECT_TRUE(Lm_FreePortContext(c));
 }

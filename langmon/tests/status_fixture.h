@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inner_fixture.h"
+#include "lm_job_wrap.h"
 #include "lm_status_links.h"
 #include "lm_status_vars.h"
 
@@ -18,6 +19,7 @@ class LangmonStatusTest : public LangmonInnerTest {
         LangmonInnerTest::SetUp();
         Counters() = {};
         lm::LmStatusLinks& links = lm::Lm_StatusLinks();
+        saved_ = links;
         links = {};
         links.publishStatusVariables = [](lm::LmPortContext*) { return ++Counters().published; };
         links.publishPortStatus = [](lm::LmPortContext*) { ++Counters().portStatus; };
@@ -43,7 +45,7 @@ class LangmonStatusTest : public LangmonInnerTest {
     void TearDown() override {
         context_->jobListHead = nullptr;
         lm::Lm_FreePortContext(context_);
-        lm::Lm_StatusLinks() = {};
+        lm::Lm_StatusLinks() = saved_;
         LangmonInnerTest::TearDown();
     }
 
@@ -82,5 +84,6 @@ class LangmonStatusTest : public LangmonInnerTest {
     void ListJob() { context_->jobListHead = reinterpret_cast<lm::LmJobRecord*>(&dummyJob_); }
 
     lm::LmPortContext* context_ = nullptr;
-    int dummyJob_ = 0;
+    lm::LmJobRecord dummyJob_{};
+    lm::LmStatusLinks saved_{};
 };
