@@ -372,15 +372,21 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
     RECT body{r.left, r.top + tabHeight, r.right, r.bottom};
     Fill(dc, body, COLOR_BTNFACE);
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    // Places first, then the other tabs, then the selected one over its neighbours' edges.
+    std::vector<RECT> places;
     int x = r.left + 2;
-    RECT selected{};
-    for (size_t i = 0; i < c.items.size(); ++i) {
+    for (const std::u16string& caption : c.items) {
         RECT extent{0, 0, 0, 0};
-        DrawTextW(dc, c.items[i].c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+        DrawTextW(dc, caption.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
         const int width = extent.right + 12;
+        places.push_back({x, r.top + 2, x + width, r.top + tabHeight});
+        x += width;
+    }
+    RECT selected{};
+    const auto paintTab = [&](size_t i) {
+        RECT tab = places[i];
         const bool current = static_cast<int>(i) == c.selected;
-        RECT tab{x, r.top + (current ? 0 : 2), x + width, r.top + tabHeight + (current ? 1 : 0)};
-        if (current) tab.left -= 2, tab.right += 2, selected = tab;
+        if (current) tab.left -= 2, tab.right += 2, tab.top -= 2, tab.bottom += 1, selected = tab;
         Fill(dc, tab, COLOR_BTNFACE);
         DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         Text(dc, c.items[i], tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
@@ -389,8 +395,11 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
             InflateRectBy(focus, -3);
             DrawFocusRect(dc, &focus);
         }
-        x += width;
-    }
+    };
+    for (size_t i = 0; i < places.size(); ++i)
+        if (static_cast<int>(i) != c.selected) paintTab(i);
+    if (c.selected >= 0 && c.selected < static_cast<int>(places.size()))
+        paintTab(static_cast<size_t>(c.selected));
     if (selected.right > selected.left) {
         RECT join{selected.left + 1, r.top + tabHeight - 1, selected.right - 1,
                   r.top + tabHeight + 1};
