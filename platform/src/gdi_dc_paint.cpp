@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "plat/gdi_dc_paint.h"
+#include "plat/machine.h"
 
 namespace plat {
 namespace {
@@ -372,15 +373,21 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
     RECT body{r.left, r.top + tabHeight, r.right, r.bottom};
     Fill(dc, body, COLOR_BTNFACE);
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    // Places first, then the other tabs, then the selected one over its neighbours' edges.
+    std::vector<RECT> places;
     int x = r.left + 2;
-    RECT selected{};
-    for (size_t i = 0; i < c.items.size(); ++i) {
+    for (const std::u16string& caption : c.items) {
         RECT extent{0, 0, 0, 0};
-        DrawTextW(dc, c.items[i].c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+        DrawTextW(dc, caption.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
         const int width = extent.right + 12;
+        places.push_back({x, r.top + 2, x + width, r.top + tabHeight});
+        x += width;
+    }
+    RECT selected{};
+    const auto paintTab = [&](size_t i) {
+        RECT tab = places[i];
         const bool current = static_cast<int>(i) == c.selected;
-        RECT tab{x, r.top + (current ? 0 : 2), x + width, r.top + tabHeight + (current ? 1 : 0)};
-        if (current) tab.left -= 2, tab.right += 2, selected = tab;
+        if (current) tab.left -= 2, tab.right += 2, tab.top -= 2, tab.bottom += 1, selected = tab;
         Fill(dc, tab, COLOR_BTNFACE);
         DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         Text(dc, c.items[i], tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
@@ -389,8 +396,11 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
             InflateRectBy(focus, -3);
             DrawFocusRect(dc, &focus);
         }
-        x += width;
-    }
+    };
+    for (size_t i = 0; i < places.size(); ++i)
+        if (static_cast<int>(i) != c.selected) paintTab(i);
+    if (c.selected >= 0 && c.selected < static_cast<int>(places.size()))
+        paintTab(static_cast<size_t>(c.selected));
     if (selected.right > selected.left) {
         RECT join{selected.left + 1, r.top + tabHeight - 1, selected.right - 1,
                   r.top + tabHeight + 1};
@@ -398,7 +408,106 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
     }
 }
 
+// Styles of the standard classes that change what is drawn.
+constexpr DWORD kButtonType = 0x0F;
+constexpr DWORD kButtonPush = 0x00, kButtonDefault = 0x01, kButtonCheck = 0x02,
+                kButtonAutoCheck = 0x03, kButtonRadio = 0x04, kButton3State = 0x05,
+                kButtonAuto3State = 0x06, kButtonGroup = 0x07, kButtonAutoRadio = 0x09;
+constexpr DWORD kStaticType = 0x1F;
+constexpr DWORD kStaticCenter = 0x01, kStaticRight = 0x02, kStaticIcon = 0x03,
+                kStaticFirstFrame = 0x04, kStaticLastFrame = 0x09, kStaticSimple = 0x0B,
+                kStaticNoWrap = 0x0C, kStaticBitmap = 0x0E, kStaticFirstEtched = 0x10,
+                kStaticLastEtched = 0x12;
+constexpr DWORD kEditReadOnly = 0x0800;
+constexpr DWORD kScrollVertical = 0x0001;
+constexpr DWORD kTrackVertical = 0x0002;
+constexpr DWORD kUpDownHorizontal = 0x0040;
+constexpr DWORD kDisabled = 0x08000000;
+
+struct ClassKind {
+    const char16_t* name;
+    ControlKind kind;
+};
+constexpr ClassKind kClasses[] = {
+    {u"Button", ControlKind::PushButton},
+    {u"Static", ControlKind::Text},
+    {u"Edit", ControlKind::Edit},
+    {u"ListBox", ControlKind::ListBox},
+    {u"ComboBox", ControlKind::ComboBox},
+    {u"ScrollBar", ControlKind::ScrollBar},
+    {u"msctls_trackbar32", ControlKind::Trackbar},
+    {u"msctls_updown32", ControlKind::UpDown},
+    {u"SysTabControl32", ControlKind::Tabs},
+};
+
 }  // namespace
+
+bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture* control) {
+    const ClassKind* found = nullptr;
+    for (const ClassKind& entry : kClasses)
+        if (CompareNoCase(className, entry.name) == 0) found = &entry;
+    if (!found || !control) return false;
+    ControlPicture c = *control;
+    c.kind = found->kind;
+    c.enabled = !(style & kDisabled);
+    switch (found->kind) {
+        case ControlKind::PushButton:
+            switch (style & kButtonType) {
+                case kButtonPush:
+                    break;
+                case kButtonDefault:
+                    c.defaultButton = true;
+                    break;
+                case kButtonCheck:
+                case kButtonAutoCheck:
+                case kButton3State:
+                case kButtonAuto3State:
+                    c.kind = ControlKind::CheckBox;
+                    break;
+                case kButtonRadio:
+                case kButtonAutoRadio:
+                    c.kind = ControlKind::RadioButton;
+                    break;
+                case kButtonGroup:
+                    c.kind = ControlKind::GroupBox;
+                    break;
+                default:
+                    return false;
+            }
+            break;
+        case ControlKind::Text: {
+            const DWORD type = style & kStaticType;
+            if (type == kStaticIcon || type == kStaticBitmap ||
+                (type >= kStaticFirstFrame && type <= kStaticLastFrame) ||
+                (type >= kStaticFirstEtched && type <= kStaticLastEtched)) {
+                c.kind = ControlKind::Picture;
+            } else if (type == kStaticCenter) {
+                c.align = DT_CENTER;
+            } else if (type == kStaticRight) {
+                c.align = DT_RIGHT;
+            } else if (type != 0 && type != kStaticSimple && type != kStaticNoWrap) {
+                return false;
+            }
+            break;
+        }
+        case ControlKind::Edit:
+            c.readOnly = (style & kEditReadOnly) != 0;
+            break;
+        case ControlKind::ScrollBar:
+            c.vertical = (style & kScrollVertical) != 0;
+            break;
+        case ControlKind::Trackbar:
+            c.vertical = (style & kTrackVertical) != 0;
+            break;
+        case ControlKind::UpDown:
+            c.vertical = !(style & kUpDownHorizontal);
+            break;
+        default:
+            break;
+    }
+    *control = c;
+    return true;
+}
 
 void PaintControl(HDC dc, const ControlPicture& c) {
     switch (c.kind) {

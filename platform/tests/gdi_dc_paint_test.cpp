@@ -133,6 +133,75 @@ TEST_F(GdiDcPaint, EachControlShowsItsState) {
     EXPECT_NE(first_.pixels, second_.pixels);
 }
 
+TEST_F(GdiDcPaint, AWindowsClassAndStyleGiveItsPicture) {
+    using plat::ControlKind;
+    struct Case {
+        const char16_t* className;
+        DWORD style;
+        bool drawn;
+        ControlKind kind;
+        bool defaultButton, vertical, readOnly, enabled;
+        UINT align;
+    } const cases[] = {
+        {u"Button", 0x00 /*BS_PUSHBUTTON*/, true, ControlKind::PushButton, false, false, false,
+         true, DT_LEFT},
+        {u"BUTTON", 0x01 /*BS_DEFPUSHBUTTON*/, true, ControlKind::PushButton, true, false, false,
+         true, DT_LEFT},
+        {u"Button", 0x03 /*BS_AUTOCHECKBOX*/, true, ControlKind::CheckBox, false, false, false,
+         true, DT_LEFT},
+        {u"Button", 0x06 /*BS_AUTO3STATE*/, true, ControlKind::CheckBox, false, false, false, true,
+         DT_LEFT},
+        {u"Button", 0x09 /*BS_AUTORADIOBUTTON*/, true, ControlKind::RadioButton, false, false,
+         false, true, DT_LEFT},
+        {u"Button", 0x07 /*BS_GROUPBOX*/, true, ControlKind::GroupBox, false, false, false, true,
+         DT_LEFT},
+        {u"Button", 0x0B /*BS_OWNERDRAW*/, false, ControlKind::Text, false, false, false, true,
+         DT_LEFT},
+        {u"Button", 0x08000000 /*WS_DISABLED*/, true, ControlKind::PushButton, false, false, false,
+         false, DT_LEFT},
+        {u"Static", 0x00 /*SS_LEFT*/, true, ControlKind::Text, false, false, false, true, DT_LEFT},
+        {u"Static", 0x01 /*SS_CENTER*/, true, ControlKind::Text, false, false, false, true,
+         DT_CENTER},
+        {u"Static", 0x02 /*SS_RIGHT*/, true, ControlKind::Text, false, false, false, true,
+         DT_RIGHT},
+        {u"Static", 0x03 /*SS_ICON*/, true, ControlKind::Picture, false, false, false, true,
+         DT_LEFT},
+        {u"Static", 0x0E /*SS_BITMAP*/, true, ControlKind::Picture, false, false, false, true,
+         DT_LEFT},
+        {u"Static", 0x12 /*SS_ETCHEDFRAME*/, true, ControlKind::Picture, false, false, false, true,
+         DT_LEFT},
+        {u"Static", 0x0D /*SS_OWNERDRAW*/, false, ControlKind::Text, false, false, false, true,
+         DT_LEFT},
+        {u"Edit", 0x0800 /*ES_READONLY*/, true, ControlKind::Edit, false, false, true, true,
+         DT_LEFT},
+        {u"ListBox", 0, true, ControlKind::ListBox, false, false, false, true, DT_LEFT},
+        {u"ComboBox", 0x03 /*CBS_DROPDOWNLIST*/, true, ControlKind::ComboBox, false, false, false,
+         true, DT_LEFT},
+        {u"ScrollBar", 0x01 /*SBS_VERT*/, true, ControlKind::ScrollBar, false, true, false, true,
+         DT_LEFT},
+        {u"msctls_trackbar32", 0x02 /*TBS_VERT*/, true, ControlKind::Trackbar, false, true, false,
+         true, DT_LEFT},
+        {u"msctls_updown32", 0x40 /*UDS_HORZ*/, true, ControlKind::UpDown, false, false, false,
+         true, DT_LEFT},
+        {u"msctls_updown32", 0, true, ControlKind::UpDown, false, true, false, true, DT_LEFT},
+        {u"SysTabControl32", 0, true, ControlKind::Tabs, false, false, false, true, DT_LEFT},
+        {u"SysListView32", 0, false, ControlKind::Text, false, false, false, true, DT_LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.style);
+        plat::ControlPicture control;
+        control.text = u"kept";
+        ASSERT_EQ(plat::DescribeControl(c.className, c.style, &control), c.drawn);
+        EXPECT_EQ(control.text, u"kept");
+        EXPECT_EQ(control.kind, c.kind);
+        EXPECT_EQ(control.defaultButton, c.defaultButton);
+        EXPECT_EQ(control.vertical, c.vertical);
+        EXPECT_EQ(control.readOnly, c.readOnly);
+        EXPECT_EQ(control.enabled, c.enabled);
+        EXPECT_EQ(control.align, c.align);
+    }
+}
+
 // Every kind of control in one dialog.
 plat::DialogPicture FixtureDialog() {
     using plat::ControlKind;

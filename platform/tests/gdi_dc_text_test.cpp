@@ -12,6 +12,7 @@
 
 #include "machine_test.h"
 #include "plat/gdi_dc.h"
+#include "plat/machine.h"
 #include "win/gdi_dc.h"
 
 namespace {
@@ -106,6 +107,17 @@ TEST_F(GdiDcText, MetricsFollowTheTrueTypeCellOfTheRequestedHeight) {
     plat::SetFontFiles({{u"Other", kFonts + "DejaVuSans.ttf"}});
     ASSERT_EQ(GetTextFaceW(screen_, 32, name), 12);
     EXPECT_EQ(std::u16string(name), u"DejaVu Sans");
+
+    // Without a table the machine's fonts serve, through fontconfig: the dialog font is its
+    // sans-serif face (the build's packages install one).
+    plat::ResetAll();
+    HDC screen = plat::CreateScreenDC(1, 1);
+    SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW machine{};
+    ASSERT_TRUE(GetTextMetricsW(screen, &machine));
+    EXPECT_GT(machine.tmHeight, 11);
+    EXPECT_GT(GetTextFaceW(screen, 32, name), 1);
+    DeleteDC(screen);
 }
 
 TEST_F(GdiDcText, ExtentsAreWholePixelAdvancesThatAddUp) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/gdi_dc.h"
@@ -46,6 +47,12 @@ struct ControlPicture {
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures
 };
+
+// The picture of a window of a standard class (compared without regard to case) as its style
+// shows it: the kind, a default button, a three-state check box, a vertical bar, a text's
+// alignment, a read-only edit. False, leaving `control` as it was, for a class or style the
+// painter does not draw (an owner-drawn button, say).
+bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture* control);
 
 // Paints one control into `dc` with the font selected there.
 void PaintControl(HDC dc, const ControlPicture& control);
