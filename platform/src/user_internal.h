@@ -13,7 +13,8 @@
 namespace plat::user {
 
 // A control class's state, kept with its window and freed with it. Touched only on the window's
-// thread, by the control's procedure and the view.
+// thread, by the control's procedure and the view; Describe runs under the table's lock with the
+// window's own fields of the view filled, so it calls nothing of the table.
 struct ControlState {
     virtual ~ControlState() = default;
     virtual void Describe(WindowView* view) const = 0;

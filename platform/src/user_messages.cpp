@@ -110,20 +110,6 @@ bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
     return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
 }
 
-// The first window of the thread that waits to be painted, parents before children.
-HWND PaintPending(DWORD thread, HWND filter) {
-    for (HWND top : plat::TopLevelWindows()) {
-        for (const plat::WindowView& v : plat::ViewWindowTree(top)) {
-            auto lock = Lock();
-            Window* w = Find(v.handle);
-            if (w && w->thread == thread && !IsRectEmpty(&w->update) &&
-                (!filter || v.handle == filter))
-                return v.handle;
-        }
-    }
-    return nullptr;
-}
-
 // One look at the queue as GetMessageW and PeekMessageW take it: sent messages first (run
 // here), then posted ones, a quit, a paint.
 bool Look(MSG* msg, HWND window, UINT first, UINT last, bool remove) {
@@ -146,7 +132,7 @@ bool Look(MSG* msg, HWND window, UINT first, UINT last, bool remove) {
         }
     }
     if ((first == 0 && last == 0) || (WM_PAINT >= first && WM_PAINT <= last)) {
-        if (HWND paint = PaintPending(thread, window)) {
+        if (HWND paint = FirstToPaint(thread, window)) {
             *msg = MSG{paint, WM_PAINT, 0, 0, 0, {}};
             return true;
         }

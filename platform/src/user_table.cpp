@@ -267,6 +267,21 @@ std::vector<HWND> OwnedBy(HWND window) {
     return out;
 }
 
+HWND FirstToPaint(DWORD thread, HWND filter) {
+    std::lock_guard lock(g_mutex);
+    std::vector<uintptr_t> walk(g_windows[kDesktop].children.rbegin(),
+                                g_windows[kDesktop].children.rend());
+    while (!walk.empty()) {
+        uintptr_t key = walk.back();
+        walk.pop_back();
+        const Window& w = g_windows[key];
+        if (w.thread == thread && !IsRectEmpty(&w.update) && (!filter || Handle(key) == filter))
+            return Handle(key);
+        walk.insert(walk.end(), w.children.rbegin(), w.children.rend());
+    }
+    return nullptr;
+}
+
 HWND FocusOf(DWORD thread) {
     std::lock_guard lock(g_mutex);
     auto it = g_focus.find(thread);

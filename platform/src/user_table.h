@@ -61,6 +61,9 @@ void RemoveWindow(HWND window);
 std::vector<HWND> Children(HWND window);
 std::vector<HWND> OwnedBy(HWND window);
 HWND FocusOf(DWORD thread);
+// The first window of the thread (parents before children) with something to paint, within
+// `filter` when given.
+HWND FirstToPaint(DWORD thread, HWND filter);
 void StoreFocus(DWORD thread, HWND window);
 POINT ClientOrigin(HWND window);  // on the screen
 HDC WindowDc(HWND window);
