@@ -734,3 +734,71 @@ TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HostRecord {
+    std::vector<WORD> reasons;
+    PFNCOMPROPSHEET callback = nullptr;
+    HANDLE sheet = nullptr;
+    HPROPSHEETPAGE page = nullptr;
+    LRESULT resultSeen = -1;
+    HMODULE module = nullptr;
+} g_host;
+
+LONG CALLBACK SheetExport(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    g_host.reasons.push_back(info->Reason);
+    switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            g_host.callback = info->pfnComPropSheet;
+            g_host.sheet = info->hComPropSheet;
+            PROPSHEETPAGEW page = PageOf(g_host.module, 400, 0);
+            g_host.page = CreatePropertySheetPageW(&page);
+            return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                         reinterpret_cast<LPARAM>(g_host.page), 0) != 0;
+        }
+        case PROPSHEETUI_REASON_GET_INFO_HEADER:
+            reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam)->pTitle =
+                const_cast<LPWSTR>(u"Office Colour");
+            return 1;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            g_host.resultSeen = reinterpret_cast<PSETRESULT_INFO>(lParam)->Result;
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+TEST_F(Dialogs, TheCommonSheetHostRunsTheDriversSheetFunctionByItsReasons) {
+    g_host = {};
+    g_host.module = module_;
+    HMODULE compstui = LoadLibraryW(u"compstui.dll");
+    ASSERT_NE(compstui, nullptr);
+    using HostCall = LONG(WINAPI*)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+    auto host = reinterpret_cast<HostCall>(GetProcAddress(compstui, "CommonPropertySheetUIW"));
+    ASSERT_NE(host, nullptr);
+    // The page's apply reports OK through the host's callback, as a driver's sheet does.
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall& call) {
+        EXPECT_EQ(call.caption, u"Office Colour");
+        g_host.callback(g_host.sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(g_host.page),
+                        CPSUI_OK);
+        dlg::PressOk(sheet);
+    });
+    DWORD result = 0xFFFF;
+    EXPECT_EQ(host(frame_, SheetExport, 0x77, &result), 1);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(g_host.resultSeen, CPSUI_OK);
+    EXPECT_EQ(g_host.reasons,
+              (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                 PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
+    FreeLibrary(compstui);
+
+    // Cancelled without a reported result, the sheet answers CPSUI_CANCEL.
+    g_host = {};
+    g_host.module = module_;
+    plat::SetDialogScript(nullptr);
+    EXPECT_EQ(CommonPropertySheetUIW(frame_, SheetExport, 0, &result), 1);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+}
+
+}  // namespace

@@ -82,8 +82,8 @@ static_assert(sizeof(PROPSHEETPAGEW) == (sizeof(void*) == 8 ? 104 : 56));
 static_assert(PROPSHEETPAGEW_V1_SIZE == (sizeof(void*) == 8 ? 72 : 40));
 static_assert(offsetof(PROPSHEETPAGEW, lParam) == (sizeof(void*) == 8 ? 48 : 28));
 static_assert(sizeof(PROPSHEETHEADERW) == (sizeof(void*) == 8 ? 96 : 52));
-static_assert(offsetof(PROPSHEETHEADERW, nPages) == (sizeof(void*) == 8 ? 40 : 20));
-static_assert(offsetof(PROPSHEETHEADERW, ppsp) == (sizeof(void*) == 8 ? 56 : 28));
+static_assert(offsetof(PROPSHEETHEADERW, nPages) == (sizeof(void*) == 8 ? 40 : 24));
+static_assert(offsetof(PROPSHEETHEADERW, ppsp) == (sizeof(void*) == 8 ? 56 : 32));
 static_assert(sizeof(PSHNOTIFY) == 4 * sizeof(void*));
 
 #define PSP_DEFAULT 0x00000000
