@@ -15,6 +15,7 @@
 #include "dialog_helpers.h"
 #include "machine_test.h"
 #include "plat/machine.h"
+#include "plat/resource_container.h"
 #include "plat/windows_script.h"
 #include "plat/windows_view.h"
 #include "win/commctrl.h"
@@ -799,6 +800,69 @@ TEST_F(Dialogs, TheCommonSheetHostRunsTheDriversSheetFunctionByItsReasons) {
     plat::SetDialogScript(nullptr);
     EXPECT_EQ(CommonPropertySheetUIW(frame_, SheetExport, 0, &result), 1);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+}
+
+}  // namespace
+
+namespace {
+
+void Put16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    (*b)[at] = static_cast<uint8_t>(v);
+    (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+
+// A resource module holding one dialog template of the given bytes, as id 1.
+std::vector<uint8_t> ModuleWithTemplate(const std::vector<uint8_t>& dialog) {
+    namespace rsrc = plat::rsrc;
+    std::vector<uint8_t> out(rsrc::kHeaderSize + rsrc::kEntrySize);
+    std::copy(rsrc::kMagic, rsrc::kMagic + 4, out.begin());
+    Put16(&out, rsrc::kOffVersion, rsrc::kVersion);
+    Put16(&out, rsrc::kOffHeaderSize, rsrc::kHeaderSize);
+    Put32(&out, rsrc::kOffEntryCount, 1);
+    size_t e = rsrc::kHeaderSize;
+    Put32(&out, e + rsrc::kOffType, 5);
+    Put32(&out, e + rsrc::kOffName, 1);
+    Put32(&out, e + rsrc::kOffDataOffset, static_cast<uint32_t>(out.size()));
+    Put32(&out, e + rsrc::kOffDataSize, static_cast<uint32_t>(dialog.size()));
+    out.insert(out.end(), dialog.begin(), dialog.end());
+    Put32(&out, rsrc::kOffTotalSize, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+TEST_F(Dialogs, ATemplateCutShortIsRefusedWithoutReadingPastIt) {
+    // The fixture's template 200 as vqrc wrote it, then cut at every length short of whole.
+    HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(200), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module_, found)));
+    std::vector<uint8_t> whole(bytes, bytes + SizeofResource(module_, found));
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\res\\cut.xrs", &host, &error));
+    for (size_t length :
+         {size_t{0}, size_t{10}, size_t{26}, whole.size() / 2, whole.size() - 1, whole.size()}) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+        std::vector<uint8_t> container = ModuleWithTemplate(cut);
+        std::ofstream(host, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(container.data()),
+                   static_cast<std::streamsize>(container.size()));
+        HMODULE cutModule = LoadLibraryExW(u"C:\\res\\cut.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(cutModule, nullptr) << length;
+        HWND dialog = CreateDialogParamW(cutModule, MAKEINTRESOURCEW(1), frame_, Recording, 0);
+        if (length == whole.size()) {
+            EXPECT_NE(dialog, nullptr);
+            DestroyWindow(dialog);
+        } else {
+            EXPECT_EQ(dialog, nullptr) << length;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND)) << length;
+            EXPECT_EQ(DialogBoxParamW(cutModule, MAKEINTRESOURCEW(1), frame_, Recording, 0), -1)
+                << length;
+        }
+        FreeLibrary(cutModule);
+    }
 }
 
 }  // namespace
