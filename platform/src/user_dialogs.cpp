@@ -168,6 +168,8 @@ bool DialogEnded(HWND dialog, INT_PTR* result) {
 
 // Runs the dialog's messages until it ends: the script first, then Esc, then a forced end.
 INT_PTR RunModal(HWND dialog, HWND owner, ModalCall call) {
+    // A pop-up's owner is the top-level window of the one named, so that is what waits.
+    owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
     INT_PTR result = 0;

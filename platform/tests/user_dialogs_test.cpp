@@ -866,3 +866,71 @@ TEST_F(Dialogs, ATemplateCutShortIsRefusedWithoutReadingPastIt) {
 }
 
 }  // namespace
+
+namespace {
+
+HMODULE g_nestModule;
+INT_PTR g_nestedAnswer;
+INT_PTR g_modalAnswer;
+
+// The General page opens a modal dialog (More...) and a nested sheet (Nested...).
+INT_PTR CALLBACK Opening(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 1007) {
+        g_modalAnswer = DialogBoxParamW(g_nestModule, MAKEINTRESOURCEW(200), page, Recording, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 1010) {
+        PROPSHEETPAGEW inner = PageOf(g_nestModule, 400, 0);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+        header.hwndParent = page;
+        header.pszCaption = u"Nested";
+        header.nPages = 1;
+        header.ppsp = &inner;
+        g_nestedAnswer = PropertySheetW(&header);
+        return TRUE;
+    }
+    return Recording(page, message, wParam, lParam);
+}
+
+TEST_F(Dialogs, APageOpensAModalDialogAndANestedSheetWithinItsSheet) {
+    g_nestModule = module_;
+    g_nestedAnswer = g_modalAnswer = -5;
+    PROPSHEETPAGEW page = PageOf(module_, 100, 0);
+    page.pfnDlgProc = Opening;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.hwndParent = frame_;
+    header.pszCaption = u"Outer";
+    header.nPages = 1;
+    header.ppsp = &page;
+    plat::SetDialogScript([](HWND window, const plat::ModalCall& call) {
+        if (call.caption == u"Outer") {
+            HWND general = dlg::CurrentPage(window);
+            dlg::Click(general, 1007);
+            dlg::Click(general, 1010);
+            // The sheet is disabled while a modal child runs, and enabled again after.
+            EXPECT_TRUE(dlg::Enabled(window));
+            dlg::PressOk(window);
+        } else if (call.caption == u"Nested") {
+            EXPECT_FALSE(dlg::Enabled(GetAncestor(call.owner, GA_ROOT)));
+            dlg::Click(dlg::CurrentPage(window), 4001);
+            dlg::PressOk(window);
+        } else {
+            EXPECT_EQ(call.templateName, u"#200");
+            dlg::Click(window, IDOK);
+        }
+    });
+    EXPECT_EQ(PropertySheetW(&header), 1);
+    EXPECT_EQ(g_modalAnswer, IDOK);
+    EXPECT_EQ(g_nestedAnswer, 1);
+    auto calls = plat::ModalCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, plat::ModalKind::Dialog);
+    EXPECT_EQ(calls[1].caption, u"Nested");
+    EXPECT_EQ(calls[2].caption, u"Outer");
+}
+
+}  // namespace
