@@ -7,18 +7,32 @@
 //   STRING <id> "<text>"           one string; escapes \\ \" \n \r \t \0 \xHH \uHHHH
 //   RCDATA <id> [<type>] <file>    raw bytes of a file (relative to the source), type 10
 //                                  unless given (e.g. 260)
+//   DIALOGEX <id> <x> <y> <cx> <cy>  a dialog template (type 5, the DLGTEMPLATEEX form), in
+//     STYLE <flags>                  dialog units; the lines up to END describe it. Flags are
+//     EXSTYLE <flags>                names of the Windows styles or numbers joined by '|'
+//     CAPTION "<text>"               without spaces. A control's text is quoted, or a number
+//     FONT <points> <weight> <italic> "<face>"   (an icon or bitmap of the module); its class
+//     CLASS "<class>"                             is Button, Edit, Static, ListBox, ScrollBar,
+//     CONTROL <text> <id> <class> <flags> <x> <y> <cx> <cy> [<exflags> [<help id>]]
+//   END                                           ComboBox (written as their ordinals) or any
+//                                                 class name
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "plat/resource_container.h"
+#include "win/commctrl.h"
+#include "win/user_controls.h"
+#include "win/user_dialogs.h"
+#include "win/user_windows.h"
 
 namespace {
 
@@ -131,6 +145,343 @@ uint16_t ParseNumber(const std::string& word, uint32_t min, uint32_t max) {
     return static_cast<uint16_t>(v);
 }
 
+// The style names a template may use.
+struct StyleName {
+    const char* name;
+    uint32_t value;
+};
+#define VQ_STYLE(n) \
+    { #n, static_cast < uint32_t>(n) }
+constexpr StyleName kStyleNames[] = {
+    VQ_STYLE(WS_OVERLAPPED),
+    VQ_STYLE(WS_POPUP),
+    VQ_STYLE(WS_CHILD),
+    VQ_STYLE(WS_VISIBLE),
+    VQ_STYLE(WS_DISABLED),
+    VQ_STYLE(WS_CLIPSIBLINGS),
+    VQ_STYLE(WS_CLIPCHILDREN),
+    VQ_STYLE(WS_CAPTION),
+    VQ_STYLE(WS_BORDER),
+    VQ_STYLE(WS_DLGFRAME),
+    VQ_STYLE(WS_VSCROLL),
+    VQ_STYLE(WS_HSCROLL),
+    VQ_STYLE(WS_SYSMENU),
+    VQ_STYLE(WS_THICKFRAME),
+    VQ_STYLE(WS_GROUP),
+    VQ_STYLE(WS_TABSTOP),
+    VQ_STYLE(WS_EX_DLGMODALFRAME),
+    VQ_STYLE(WS_EX_NOPARENTNOTIFY),
+    VQ_STYLE(WS_EX_TRANSPARENT),
+    VQ_STYLE(WS_EX_CLIENTEDGE),
+    VQ_STYLE(WS_EX_STATICEDGE),
+    VQ_STYLE(WS_EX_CONTEXTHELP),
+    VQ_STYLE(WS_EX_CONTROLPARENT),
+    VQ_STYLE(DS_SETFONT),
+    VQ_STYLE(DS_MODALFRAME),
+    VQ_STYLE(DS_FIXEDSYS),
+    VQ_STYLE(DS_3DLOOK),
+    VQ_STYLE(DS_CONTROL),
+    VQ_STYLE(DS_CENTER),
+    VQ_STYLE(DS_CONTEXTHELP),
+    VQ_STYLE(DS_SHELLFONT),
+    VQ_STYLE(DS_NOFAILCREATE),
+    VQ_STYLE(SS_LEFT),
+    VQ_STYLE(SS_CENTER),
+    VQ_STYLE(SS_RIGHT),
+    VQ_STYLE(SS_ICON),
+    VQ_STYLE(SS_BITMAP),
+    VQ_STYLE(SS_BLACKFRAME),
+    VQ_STYLE(SS_GRAYFRAME),
+    VQ_STYLE(SS_ETCHEDHORZ),
+    VQ_STYLE(SS_ETCHEDFRAME),
+    VQ_STYLE(SS_OWNERDRAW),
+    VQ_STYLE(SS_NOPREFIX),
+    VQ_STYLE(SS_NOTIFY),
+    VQ_STYLE(SS_CENTERIMAGE),
+    VQ_STYLE(SS_REALSIZEIMAGE),
+    VQ_STYLE(SS_SUNKEN),
+    VQ_STYLE(SS_ENDELLIPSIS),
+    VQ_STYLE(BS_PUSHBUTTON),
+    VQ_STYLE(BS_DEFPUSHBUTTON),
+    VQ_STYLE(BS_CHECKBOX),
+    VQ_STYLE(BS_AUTOCHECKBOX),
+    VQ_STYLE(BS_RADIOBUTTON),
+    VQ_STYLE(BS_3STATE),
+    VQ_STYLE(BS_AUTO3STATE),
+    VQ_STYLE(BS_GROUPBOX),
+    VQ_STYLE(BS_AUTORADIOBUTTON),
+    VQ_STYLE(BS_OWNERDRAW),
+    VQ_STYLE(BS_LEFTTEXT),
+    VQ_STYLE(BS_ICON),
+    VQ_STYLE(BS_BITMAP),
+    VQ_STYLE(BS_MULTILINE),
+    VQ_STYLE(BS_NOTIFY),
+    VQ_STYLE(BS_PUSHLIKE),
+    VQ_STYLE(ES_LEFT),
+    VQ_STYLE(ES_CENTER),
+    VQ_STYLE(ES_RIGHT),
+    VQ_STYLE(ES_MULTILINE),
+    VQ_STYLE(ES_PASSWORD),
+    VQ_STYLE(ES_AUTOHSCROLL),
+    VQ_STYLE(ES_AUTOVSCROLL),
+    VQ_STYLE(ES_READONLY),
+    VQ_STYLE(ES_WANTRETURN),
+    VQ_STYLE(ES_NUMBER),
+    VQ_STYLE(LBS_NOTIFY),
+    VQ_STYLE(LBS_SORT),
+    VQ_STYLE(LBS_MULTIPLESEL),
+    VQ_STYLE(LBS_OWNERDRAWFIXED),
+    VQ_STYLE(LBS_OWNERDRAWVARIABLE),
+    VQ_STYLE(LBS_HASSTRINGS),
+    VQ_STYLE(LBS_USETABSTOPS),
+    VQ_STYLE(LBS_NOINTEGRALHEIGHT),
+    VQ_STYLE(LBS_WANTKEYBOARDINPUT),
+    VQ_STYLE(LBS_EXTENDEDSEL),
+    VQ_STYLE(LBS_DISABLENOSCROLL),
+    VQ_STYLE(LBS_NOSEL),
+    VQ_STYLE(CBS_SIMPLE),
+    VQ_STYLE(CBS_DROPDOWN),
+    VQ_STYLE(CBS_DROPDOWNLIST),
+    VQ_STYLE(CBS_OWNERDRAWFIXED),
+    VQ_STYLE(CBS_OWNERDRAWVARIABLE),
+    VQ_STYLE(CBS_AUTOHSCROLL),
+    VQ_STYLE(CBS_SORT),
+    VQ_STYLE(CBS_HASSTRINGS),
+    VQ_STYLE(CBS_NOINTEGRALHEIGHT),
+    VQ_STYLE(SBS_HORZ),
+    VQ_STYLE(SBS_VERT),
+    VQ_STYLE(TBS_AUTOTICKS),
+    VQ_STYLE(TBS_VERT),
+    VQ_STYLE(TBS_HORZ),
+    VQ_STYLE(TBS_BOTH),
+    VQ_STYLE(TBS_NOTICKS),
+    VQ_STYLE(UDS_WRAP),
+    VQ_STYLE(UDS_SETBUDDYINT),
+    VQ_STYLE(UDS_ALIGNRIGHT),
+    VQ_STYLE(UDS_ALIGNLEFT),
+    VQ_STYLE(UDS_AUTOBUDDY),
+    VQ_STYLE(UDS_ARROWKEYS),
+    VQ_STYLE(UDS_HORZ),
+    VQ_STYLE(UDS_NOTHOUSANDS),
+    VQ_STYLE(TVS_HASBUTTONS),
+    VQ_STYLE(TVS_HASLINES),
+    VQ_STYLE(TVS_LINESATROOT),
+    VQ_STYLE(TVS_SHOWSELALWAYS),
+};
+#undef VQ_STYLE
+
+uint32_t ParseFlags(const std::string& word) {
+    uint32_t value = 0;
+    std::istringstream parts(word);
+    for (std::string part; std::getline(parts, part, '|');) {
+        if (part.empty()) throw Fail{"empty flag in " + word};
+        auto named = std::find_if(std::begin(kStyleNames), std::end(kStyleNames),
+                                  [&](const StyleName& n) { return part == n.name; });
+        if (named != std::end(kStyleNames)) {
+            value |= named->value;
+            continue;
+        }
+        size_t used = 0;
+        unsigned long v = 0;
+        try {
+            v = std::stoul(part, &used, 0);
+        } catch (...) {
+            throw Fail{"unknown flag " + part};
+        }
+        if (used != part.size() || v > 0xFFFFFFFFul) throw Fail{"unknown flag " + part};
+        value |= static_cast<uint32_t>(v);
+    }
+    return value;
+}
+
+int16_t ParseCoordinate(const std::string& word) {
+    size_t used = 0;
+    long v = 0;
+    try {
+        v = std::stol(word, &used, 0);
+    } catch (...) {
+        throw Fail{"expected a number: " + word};
+    }
+    if (used != word.size() || v < -32768 || v > 32767) throw Fail{"number out of range: " + word};
+    return static_cast<int16_t>(v);
+}
+
+// A line's words, with quoted texts taken whole.
+struct Token {
+    bool quoted = false;
+    std::string word;
+    std::u16string text;
+};
+
+std::vector<Token> Tokenize(const std::string& line) {
+    std::vector<Token> out;
+    size_t at = 0;
+    for (;;) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos) return out;
+        Token t;
+        if (line[at] == '"') {
+            t.quoted = true;
+            t.text = ParseQuoted(line, &at);
+        } else {
+            size_t end = line.find_first_of(" \t", at);
+            t.word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? line.size() : end;
+        }
+        out.push_back(std::move(t));
+    }
+}
+
+class TemplateWriter {
+  public:
+    void Word(uint32_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void Dword(uint32_t v) {
+        Word(v & 0xFFFF);
+        Word(v >> 16);
+    }
+    void Text(const std::u16string& text) {
+        for (char16_t c : text)
+            Word(c);
+        Word(0);
+    }
+    void Align() {
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+struct DialogControl {
+    bool ordinalText = false;
+    uint16_t textOrdinal = 0;
+    std::u16string text;
+    uint32_t id = 0;
+    std::string cls;
+    uint32_t style = 0, exStyle = 0, helpId = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct Dialog {
+    uint16_t id = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+    uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    uint32_t exStyle = 0;
+    std::u16string caption;
+    std::u16string className;
+    bool font = false;
+    uint16_t points = 0, weight = 0;
+    uint8_t italic = 0;
+    std::u16string face;
+    std::vector<DialogControl> controls;
+};
+
+std::vector<uint8_t> WriteDialog(const Dialog& d) {
+    static const std::map<std::string, uint16_t> kOrdinals = {
+        {"Button", 0x80},  {"Edit", 0x81},      {"Static", 0x82},
+        {"ListBox", 0x83}, {"ScrollBar", 0x84}, {"ComboBox", 0x85}};
+    if (d.controls.size() > 0xFFFF) throw Fail{"too many controls"};
+    TemplateWriter w;
+    uint32_t style = d.style | (d.font ? static_cast<uint32_t>(DS_SETFONT) : 0);
+    w.Word(1);
+    w.Word(0xFFFF);
+    w.Dword(0);  // help id
+    w.Dword(d.exStyle);
+    w.Dword(style);
+    w.Word(static_cast<uint16_t>(d.controls.size()));
+    for (int16_t v : {d.x, d.y, d.cx, d.cy})
+        w.Word(static_cast<uint16_t>(v));
+    w.Word(0);  // no menu
+    if (d.className.empty())
+        w.Word(0);
+    else
+        w.Text(d.className);
+    w.Text(d.caption);
+    if (d.font) {
+        w.Word(d.points);
+        w.Word(d.weight);
+        w.bytes.push_back(d.italic);
+        w.bytes.push_back(1);  // DEFAULT_CHARSET
+        w.Text(d.face);
+    }
+    for (const DialogControl& c : d.controls) {
+        w.Align();
+        w.Dword(c.helpId);
+        w.Dword(c.exStyle);
+        w.Dword(c.style);
+        for (int16_t v : {c.x, c.y, c.cx, c.cy})
+            w.Word(static_cast<uint16_t>(v));
+        w.Dword(c.id);
+        if (auto it = kOrdinals.find(c.cls); it != kOrdinals.end()) {
+            w.Word(0xFFFF);
+            w.Word(it->second);
+        } else {
+            std::u16string cls(c.cls.begin(), c.cls.end());
+            w.Text(cls);
+        }
+        if (c.ordinalText) {
+            w.Word(0xFFFF);
+            w.Word(c.textOrdinal);
+        } else {
+            w.Text(c.text);
+        }
+        w.Word(0);  // no creation data
+    }
+    return w.bytes;
+}
+
+// One line inside DIALOGEX … END.
+void DialogLine(Dialog* d, const std::string& keyword, const std::vector<Token>& args) {
+    auto word = [&](size_t i) -> const std::string& {
+        if (i >= args.size() || args[i].quoted) throw Fail{keyword + ": missing argument"};
+        return args[i].word;
+    };
+    auto text = [&](size_t i) -> const std::u16string& {
+        if (i >= args.size() || !args[i].quoted) throw Fail{keyword + ": expected a quoted text"};
+        return args[i].text;
+    };
+    if (keyword == "STYLE") {
+        d->style = ParseFlags(word(0));
+    } else if (keyword == "EXSTYLE") {
+        d->exStyle = ParseFlags(word(0));
+    } else if (keyword == "CAPTION") {
+        d->caption = text(0);
+    } else if (keyword == "CLASS") {
+        d->className = text(0);
+    } else if (keyword == "FONT") {
+        d->font = true;
+        d->points = ParseNumber(word(0), 1, 0xFFFF);
+        d->weight = ParseNumber(word(1), 0, 1000);
+        d->italic = static_cast<uint8_t>(ParseNumber(word(2), 0, 1));
+        d->face = text(3);
+    } else if (keyword == "CONTROL") {
+        if (args.size() < 8 || args.size() > 10)
+            throw Fail{
+                "CONTROL <text> <id> <class> <flags> <x> <y> <cx> <cy> [<exflags> [<help>]]"};
+        DialogControl c;
+        if (args[0].quoted) {
+            c.text = args[0].text;
+        } else {
+            c.ordinalText = true;
+            c.textOrdinal = ParseNumber(args[0].word, 1, 0xFFFF);
+        }
+        c.id = static_cast<uint32_t>(static_cast<int32_t>(ParseCoordinate(word(1))));
+        c.cls = word(2);
+        c.style = ParseFlags(word(3)) | WS_CHILD;
+        c.x = ParseCoordinate(word(4));
+        c.y = ParseCoordinate(word(5));
+        c.cx = ParseCoordinate(word(6));
+        c.cy = ParseCoordinate(word(7));
+        if (args.size() > 8) c.exStyle = ParseFlags(word(8));
+        if (args.size() > 9) c.helpId = ParseFlags(word(9));
+        d->controls.push_back(std::move(c));
+    } else {
+        throw Fail{"unknown dialog statement " + keyword};
+    }
+}
+
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Fail{"cannot read " + path.string()};
@@ -147,6 +498,7 @@ std::vector<Resource> Compile(const std::filesystem::path& source) {
     std::vector<Resource> out;
     uint16_t language = 0;
     std::string line;
+    std::optional<Dialog> dialog;
     for (int number = 1; std::getline(in, line); ++number) {
         try {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -154,7 +506,29 @@ std::vector<Resource> Compile(const std::filesystem::path& source) {
             std::string keyword;
             if (!(words >> keyword) || keyword.starts_with("//") || keyword.starts_with("#"))
                 continue;
-            if (keyword == "LANGUAGE") {
+            if (dialog) {
+                if (keyword == "END") {
+                    out.push_back({5, dialog->id, language, WriteDialog(*dialog)});
+                    dialog.reset();
+                    continue;
+                }
+                std::vector<Token> args = Tokenize(line);
+                args.erase(args.begin());
+                DialogLine(&*dialog, keyword, args);
+                continue;
+            }
+            if (keyword == "DIALOGEX") {
+                std::vector<std::string> args;
+                for (std::string w; words >> w;)
+                    args.push_back(w);
+                if (args.size() != 5) throw Fail{"DIALOGEX <id> <x> <y> <cx> <cy>"};
+                dialog.emplace();
+                dialog->id = ParseNumber(args[0], 1, 0xFFFF);
+                dialog->x = ParseCoordinate(args[1]);
+                dialog->y = ParseCoordinate(args[2]);
+                dialog->cx = ParseCoordinate(args[3]);
+                dialog->cy = ParseCoordinate(args[4]);
+            } else if (keyword == "LANGUAGE") {
                 std::string v;
                 words >> v;
                 language = ParseNumber(v, 0, 0xFFFF);
@@ -188,6 +562,8 @@ std::vector<Resource> Compile(const std::filesystem::path& source) {
             throw Fail{source.string() + ":" + std::to_string(number) + ": " + f.message};
         }
     }
+    if (dialog)
+        throw Fail{source.string() + ": DIALOGEX " + std::to_string(dialog->id) + " has no END"};
     for (auto it = strings.begin(); it != strings.end();) {
         uint16_t lang = it->first.first;
         uint16_t block = static_cast<uint16_t>(it->first.second >> 4);

@@ -49,7 +49,18 @@ struct Module {
     long refs = 0;
     std::vector<uint8_t> fileBytes;  // data loads: the file the resources point into
     std::vector<detail::ResourceEntry> resources;
+    const std::vector<detail::SystemExport>* systemExports = nullptr;  // a system library's
 };
+
+struct SystemModule {
+    std::u16string fileName;
+    std::vector<detail::SystemExport> exports;
+};
+
+std::vector<SystemModule>& SystemModules() {
+    static std::vector<SystemModule> modules;
+    return modules;
+}
 
 std::recursive_mutex g_loaderLock;
 std::map<uintptr_t, std::unique_ptr<Module>> g_modules;
@@ -204,6 +215,21 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
             }
         }
     }
+    // A system library the layer plays is there without a file, as in System32.
+    if (IsBareName(name) && !asData) {
+        for (const SystemModule& system : SystemModules()) {
+            if (CompareNoCase(system.fileName, name) != 0) continue;
+            auto m = std::make_unique<Module>();
+            m->windowsPath = u"C:\\Windows\\System32\\" + system.fileName;
+            m->code = true;
+            m->refs = 1;
+            m->systemExports = &system.exports;
+            uintptr_t value = g_nextHandle;
+            g_nextHandle += 0x10000;
+            g_modules.emplace(value, std::move(m));
+            return AsHandle(value);
+        }
+    }
     // A bare name is searched as Windows does: the program's folder (System32 here), the
     // Windows folder, then the current directory.
     std::vector<std::u16string> candidates;
@@ -299,6 +325,10 @@ struct Registrar {
 
 namespace detail {
 
+void RegisterSystemModule(const char16_t* fileName, std::vector<SystemExport> exports) {
+    SystemModules().push_back({fileName, std::move(exports)});
+}
+
 const std::vector<ResourceEntry>* ModuleResources(HMODULE module) {
     static const std::vector<ResourceEntry> kProgramResources;  // the program carries none
     if (!module || reinterpret_cast<uintptr_t>(module) == kProgramHandle) return &kProgramResources;
@@ -338,6 +368,9 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     }
     // Entries are bound by name only; our libraries export no ordinals.
     void* symbol = m->dl && !IS_INTRESOURCE(procName) ? plat::OwnSymbol(m->dl, procName) : nullptr;
+    if (m->systemExports && !IS_INTRESOURCE(procName))
+        for (const plat::detail::SystemExport& e : *m->systemExports)
+            if (std::strcmp(e.name, procName) == 0) symbol = e.entry;
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

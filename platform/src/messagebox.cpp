@@ -2,6 +2,7 @@
 // default button, the answer of a user who presses Enter, and recorded; the record keeps the
 // latest boxes only.
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "plat/machine.h"
@@ -30,11 +31,13 @@ constexpr BoxButtons kButtons[] = {
 std::mutex g_mutex;
 std::deque<int> g_answers;
 std::deque<plat::MessageBoxCall> g_calls;
+std::function<int(const plat::MessageBoxCall&)> g_script;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_answers.clear();
     g_calls.clear();
+    g_script = nullptr;
 }
 
 struct Registrar {
@@ -44,6 +47,11 @@ struct Registrar {
 }  // namespace
 
 namespace plat {
+
+void SetMessageBoxScript(std::function<int(const MessageBoxCall& box)> script) {
+    std::lock_guard lock(g_mutex);
+    g_script = std::move(script);
+}
 
 void SetMessageBoxAnswers(std::vector<int> answers) {
     std::lock_guard lock(g_mutex);
@@ -72,12 +80,21 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
     // A default button past the box's last one falls back to the first, as Windows does.
     UINT def = (type & MB_DEFMASK) >> 8;
     int answer = buttons.ids[def < static_cast<UINT>(buttons.count) ? def : 0];
-    std::lock_guard lock(g_mutex);
-    if (!g_answers.empty()) {
-        answer = g_answers.front();
-        g_answers.pop_front();
+    std::function<int(const plat::MessageBoxCall&)> script;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_answers.empty()) {
+            answer = g_answers.front();
+            g_answers.pop_front();
+        }
+        script = g_script;
     }
+    plat::MessageBoxCall call{owner, text ? text : u"", caption ? caption : u"Error", type, answer};
+    // The script runs without the lock, so that it may show boxes or act on windows itself.
+    if (script)
+        if (int scripted = script(call)) call.answer = scripted;
+    std::lock_guard lock(g_mutex);
     if (g_calls.size() == plat::kMessageBoxCallsKept) g_calls.pop_front();
-    g_calls.push_back({owner, text ? text : u"", caption ? caption : u"Error", type, answer});
-    return answer;
+    g_calls.push_back(call);
+    return call.answer;
 }

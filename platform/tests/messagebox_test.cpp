@@ -86,3 +86,20 @@ TEST_F(MessageBox, DebugOutputCollectsInTheSink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageBox, AScriptSeesTheBoxAndDecides) {
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall& box) {
+        if (box.text == u"Replace the file?") return IDNO;
+        return 0;  // the box's own answer
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"Replace the file?", u"Save", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Done", u"Save", MB_OK), IDOK);
+    auto calls = plat::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].answer, IDNO);
+    EXPECT_EQ(calls[1].caption, u"Save");
+}
+
+}  // namespace

@@ -62,6 +62,14 @@ TEST_F(ResourceCompiler, RefusesFaultySources) {
         "RCDATA 1 missing.bin\n",
         "RCDATA 1 6 raw.bin\n",  // type 6 is the string table's
         "ICON 1 a.ico\n",
+        "DIALOGEX 1 0 0 10 10\nCAPTION \"no end\"\n",
+        "DIALOGEX 1 0 0 10\nEND\n",  // a size missing
+        "DIALOGEX 1 0 0 10 10\nSTYLE WS_CHILD|WS_NOSUCH\nEND\n",
+        "DIALOGEX 1 0 0 10 10\nSTYLE WS_CHILD||WS_VISIBLE\nEND\n",
+        "DIALOGEX 1 0 0 10 40000\nEND\n",                                // beyond 16 bits
+        "DIALOGEX 1 0 0 10 10\nCONTROL \"x\" 5 Button 0 0 0 10\nEND\n",  // a size missing
+        "DIALOGEX 1 0 0 10 10\nMENU 3\nEND\n",
+        "DIALOGEX 1 0 0 10 10\nEND\nDIALOGEX 1 0 0 10 10\nEND\n",  // defined twice
     };
     std::ofstream(Root() + "/c/raw.bin") << "x";
     for (const char* source : sources) {

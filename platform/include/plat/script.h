@@ -25,6 +25,9 @@ struct MessageBoxCall {
 };
 inline constexpr size_t kMessageBoxCallsKept = 1000;
 void SetMessageBoxAnswers(std::vector<int> answers);
+// A script that sees each box (owner, text, caption, type; `answer` is what it would answer
+// without the script) and decides; 0 leaves that answer.
+void SetMessageBoxScript(std::function<int(const MessageBoxCall& box)> script);
 std::vector<MessageBoxCall> MessageBoxCalls();
 void ClearMessageBoxCalls();
 

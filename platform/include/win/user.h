@@ -1,8 +1,10 @@
 // The USER services the driver uses outside its dialogs: message boxes, debug output and the
-// window table (parents, owners, instance and user data of windows).
+// window table (parents, owners, instance and user data of windows); the windows themselves
+// and their messages are in user_windows.h.
 #pragma once
 
 #include "win/types.h"
+#include "win/user_windows.h"
 
 // MessageBoxW: buttons (low four bits), icon, default button and modality.
 #define MB_OK 0x00000000u

@@ -1,0 +1,398 @@
+// The controls of a value in a range: SCROLLBAR, the trackbar and the up-down control with its
+// buddy. A scroll bar only reports the user's scrolling to its parent (WM_HSCROLL or WM_VSCROLL)
+// and moves when the parent sets its position; a trackbar moves itself and then reports; an
+// up-down control asks its parent first (UDN_DELTAPOS), then moves, writes its buddy and
+// reports.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "plat/machine.h"
+#include "user_internal.h"
+#include "win/commctrl.h"
+#include "win/user.h"
+#include "win/user_controls.h"
+#include "win/user_dialogs.h"
+
+namespace {
+
+using namespace plat::user;
+
+// ---- SCROLLBAR ----
+
+struct ScrollState : ControlState {
+    int min = 0, max = 100, pos = 0, track = 0;
+    UINT page = 0;
+    void Describe(plat::WindowView* view) const override {
+        view->rangeMin = min;
+        view->rangeMax = max;
+        view->position = pos;
+        view->pageSize = static_cast<int>(page);
+    }
+    // The highest position leaves a page's room, as Windows keeps it.
+    void Clamp() {
+        int top = max - std::max(static_cast<int>(page) - 1, 0);
+        pos = std::clamp(pos, min, std::max(min, top));
+    }
+};
+
+LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = State<ScrollState>(bar);
+    switch (message) {
+        case WM_NCCREATE:
+            SetState(bar, std::make_unique<ScrollState>());
+            if (auto* n = State<ScrollState>(bar)) n->max = 100;
+            return DefWindowProcW(bar, message, wParam, lParam);
+        case SBM_SETPOS: {
+            if (!s) return 0;
+            int old = s->pos;
+            s->pos = static_cast<int>(wParam);
+            s->Clamp();
+            if (lParam) InvalidateRect(bar, nullptr, TRUE);
+            return old;
+        }
+        case SBM_GETPOS:
+            return s ? s->pos : 0;
+        case SBM_SETRANGE:
+            if (!s) return 0;
+            s->min = static_cast<int>(wParam);
+            s->max = static_cast<int>(lParam);
+            s->Clamp();
+            return s->pos;
+        case SBM_GETRANGE:
+            if (!s) return 0;
+            if (wParam) *reinterpret_cast<int*>(wParam) = s->min;
+            if (lParam) *reinterpret_cast<int*>(lParam) = s->max;
+            return 0;
+        case SBM_SETSCROLLINFO: {
+            auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
+            if (!s || !info) return 0;
+            if (info->fMask & SIF_RANGE) {
+                s->min = info->nMin;
+                s->max = info->nMax;
+            }
+            if (info->fMask & SIF_PAGE)
+                s->page = std::min<UINT>(info->nPage, static_cast<UINT>(s->max - s->min + 1));
+            if (info->fMask & SIF_POS) s->pos = info->nPos;
+            s->Clamp();
+            if (wParam) InvalidateRect(bar, nullptr, TRUE);
+            return s->pos;
+        }
+        case SBM_GETSCROLLINFO: {
+            auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+            if (!s || !info) return FALSE;
+            if (info->fMask & SIF_RANGE) {
+                info->nMin = s->min;
+                info->nMax = s->max;
+            }
+            if (info->fMask & SIF_PAGE) info->nPage = s->page;
+            if (info->fMask & SIF_POS) info->nPos = s->pos;
+            if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s->track;
+            return TRUE;
+        }
+        default:
+            return DefWindowProcW(bar, message, wParam, lParam);
+    }
+}
+
+// ---- Trackbar ----
+
+struct TrackState : ControlState {
+    int min = 0, max = 100, pos = 0, page = 20, line = 1, ticFreq = 1;
+    void Describe(plat::WindowView* view) const override {
+        view->rangeMin = min;
+        view->rangeMax = max;
+        view->position = pos;
+        view->pageSize = page;
+    }
+};
+
+void TrackReport(HWND track, int code, int pos) {
+    UINT message = (StyleOf(track) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessageW(GetParent(track), message, MAKEWPARAM(code, static_cast<WORD>(pos)),
+                 reinterpret_cast<LPARAM>(track));
+}
+
+// The pixel column of a position: the channel runs between margins of kThumb / 2.
+constexpr int kThumb = 10;
+int PosFromX(const TrackState& s, HWND track, int x) {
+    RECT client;
+    GetClientRect(track, &client);
+    bool vertical = StyleOf(track) & TBS_VERT;
+    int length = (vertical ? client.bottom : client.right) - kThumb;
+    if (length <= 0 || s.max <= s.min) return s.min;
+    int64_t at = static_cast<int64_t>(x - kThumb / 2) * (s.max - s.min);
+    int pos = s.min + static_cast<int>((at + length / 2) / length);
+    return std::clamp(pos, s.min, s.max);
+}
+
+LRESULT CALLBACK TrackbarProc(HWND track, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = State<TrackState>(track);
+    if (!s && message != WM_NCCREATE) return DefWindowProcW(track, message, wParam, lParam);
+    switch (message) {
+        case WM_NCCREATE:
+            SetState(track, std::make_unique<TrackState>());
+            return DefWindowProcW(track, message, wParam, lParam);
+        case TBM_GETPOS:
+            return s->pos;
+        case TBM_GETRANGEMIN:
+            return s->min;
+        case TBM_GETRANGEMAX:
+            return s->max;
+        case TBM_SETPOS:
+            s->pos = std::clamp(static_cast<int>(lParam), s->min, std::max(s->min, s->max));
+            if (wParam) InvalidateRect(track, nullptr, TRUE);
+            return 0;
+        case TBM_SETRANGE:
+            s->min = static_cast<short>(LOWORD(lParam));
+            s->max = static_cast<short>(HIWORD(lParam));
+            s->pos = std::clamp(s->pos, s->min, std::max(s->min, s->max));
+            return 0;
+        case TBM_SETRANGEMIN:
+            s->min = static_cast<int>(lParam);
+            s->pos = std::max(s->pos, s->min);
+            return 0;
+        case TBM_SETRANGEMAX:
+            s->max = static_cast<int>(lParam);
+            s->pos = std::min(s->pos, s->max);
+            return 0;
+        case TBM_SETTICFREQ:
+            s->ticFreq = static_cast<int>(wParam);
+            return 0;
+        case TBM_SETPAGESIZE: {
+            int old = s->page;
+            s->page = static_cast<int>(lParam);
+            return old;
+        }
+        case TBM_GETPAGESIZE:
+            return s->page;
+        case TBM_SETLINESIZE: {
+            int old = s->line;
+            s->line = static_cast<int>(lParam);
+            return old;
+        }
+        case TBM_GETLINESIZE:
+            return s->line;
+        case WM_KEYDOWN: {
+            int code;
+            int pos = s->pos;
+            switch (wParam) {
+                case VK_LEFT:
+                case VK_UP:
+                    code = TB_LINEUP;
+                    pos -= s->line;
+                    break;
+                case VK_RIGHT:
+                case VK_DOWN:
+                    code = TB_LINEDOWN;
+                    pos += s->line;
+                    break;
+                case VK_PRIOR:
+                    code = TB_PAGEUP;
+                    pos -= s->page;
+                    break;
+                case VK_NEXT:
+                    code = TB_PAGEDOWN;
+                    pos += s->page;
+                    break;
+                case VK_HOME:
+                    code = TB_TOP;
+                    pos = s->min;
+                    break;
+                case VK_END:
+                    code = TB_BOTTOM;
+                    pos = s->max;
+                    break;
+                default:
+                    return 0;
+            }
+            s->pos = std::clamp(pos, s->min, std::max(s->min, s->max));
+            InvalidateRect(track, nullptr, TRUE);
+            TrackReport(track, code, s->pos);
+            TrackReport(track, TB_ENDTRACK, 0);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE: {
+            if (message == WM_LBUTTONDOWN && GetFocus() != track) SetFocus(track);
+            if (message == WM_MOUSEMOVE && !(wParam & 1)) return 0;  // MK_LBUTTON: a drag
+            bool vertical = StyleOf(track) & TBS_VERT;
+            int along = static_cast<short>(vertical ? HIWORD(lParam) : LOWORD(lParam));
+            if (auto* again = State<TrackState>(track)) {
+                again->pos = PosFromX(*again, track, along);
+                InvalidateRect(track, nullptr, TRUE);
+                TrackReport(track, TB_THUMBTRACK, again->pos);
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            TrackReport(track, TB_THUMBPOSITION, s->pos);
+            TrackReport(track, TB_ENDTRACK, 0);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        default:
+            return DefWindowProcW(track, message, wParam, lParam);
+    }
+}
+
+// ---- Up-down ----
+
+struct UpDownState : ControlState {
+    int min = 100, max = 0, pos = 0;  // Windows' default range runs downwards
+    HWND buddy = nullptr;
+    void Describe(plat::WindowView* view) const override {
+        view->rangeMin = min;
+        view->rangeMax = max;
+        view->position = pos;
+        view->buddy = buddy;
+    }
+};
+
+void WriteBuddy(HWND updown, const UpDownState& s) {
+    if (!s.buddy || !(StyleOf(updown) & UDS_SETBUDDYINT)) return;
+    std::u16string text = plat::FromUtf8(std::to_string(s.pos));
+    SetWindowTextW(s.buddy, text.c_str());
+}
+
+LRESULT CALLBACK UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = State<UpDownState>(updown);
+    if (!s && message != WM_NCCREATE) return DefWindowProcW(updown, message, wParam, lParam);
+    switch (message) {
+        case WM_NCCREATE:
+            SetState(updown, std::make_unique<UpDownState>());
+            return DefWindowProcW(updown, message, wParam, lParam);
+        case WM_CREATE:
+            // The automatic buddy is the window created just before, the previous in z-order.
+            if (StyleOf(updown) & UDS_AUTOBUDDY)
+                if (HWND before = GetWindow(updown, GW_HWNDPREV))
+                    SendMessageW(updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(before), 0);
+            return 0;
+        case UDM_SETRANGE:
+            s->max = static_cast<short>(LOWORD(lParam));
+            s->min = static_cast<short>(HIWORD(lParam));
+            return 0;
+        case UDM_SETRANGE32:
+            s->min = static_cast<int>(wParam);
+            s->max = static_cast<int>(lParam);
+            return 0;
+        case UDM_GETRANGE:
+            return MAKELONG(static_cast<WORD>(s->max), static_cast<WORD>(s->min));
+        case UDM_GETRANGE32:
+            if (wParam) *reinterpret_cast<int*>(wParam) = s->min;
+            if (lParam) *reinterpret_cast<int*>(lParam) = s->max;
+            return 0;
+        case UDM_SETPOS:
+        case UDM_SETPOS32: {
+            int old = s->pos;
+            int wanted = message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam))
+                                               : static_cast<int>(lParam);
+            s->pos = std::clamp(wanted, std::min(s->min, s->max), std::max(s->min, s->max));
+            WriteBuddy(updown, *s);
+            return old;
+        }
+        case UDM_GETPOS:
+            return MAKELONG(static_cast<WORD>(s->pos), 0);
+        case UDM_GETPOS32:
+            if (lParam) *reinterpret_cast<BOOL*>(lParam) = FALSE;
+            return s->pos;
+        case UDM_SETBUDDY: {
+            HWND old = s->buddy;
+            s->buddy = reinterpret_cast<HWND>(wParam);
+            WriteBuddy(updown, *s);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case UDM_GETBUDDY:
+            return reinterpret_cast<LRESULT>(s->buddy);
+        case WM_LBUTTONDOWN: {
+            // The upper (or, with UDS_HORZ, the right) half steps towards the range's maximum.
+            RECT client;
+            GetClientRect(updown, &client);
+            bool horizontal = StyleOf(updown) & UDS_HORZ;
+            bool up = horizontal ? static_cast<short>(LOWORD(lParam)) >= client.right / 2
+                                 : static_cast<short>(HIWORD(lParam)) < client.bottom / 2;
+            int delta = (up ? 1 : -1) * (s->max >= s->min ? 1 : -1);
+            NMUPDOWN note{};
+            note.iPos = s->pos;
+            note.iDelta = delta;
+            if (NotifyParent(updown, &note.hdr, UDN_DELTAPOS)) return 0;
+            auto* again = State<UpDownState>(updown);
+            if (!again) return 0;
+            int lo = std::min(again->min, again->max);
+            int hi = std::max(again->min, again->max);
+            int pos = again->pos + note.iDelta;
+            if (pos < lo || pos > hi) {
+                if (!(StyleOf(updown) & UDS_WRAP))
+                    pos = std::clamp(pos, lo, hi);
+                else
+                    pos = pos < lo ? hi : lo;
+            }
+            again->pos = pos;
+            WriteBuddy(updown, *again);
+            UINT report = horizontal ? WM_HSCROLL : WM_VSCROLL;
+            SendMessageW(GetParent(updown), report,
+                         MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)),
+                         reinterpret_cast<LPARAM>(updown));
+            SendMessageW(GetParent(updown), report,
+                         MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(pos)),
+                         reinterpret_cast<LPARAM>(updown));
+            return 0;
+        }
+        default:
+            return DefWindowProcW(updown, message, wParam, lParam);
+    }
+}
+
+struct Registrar {
+    Registrar() {
+        RegisterSystemClass(u"ScrollBar", ScrollBarProc, 0);
+        RegisterSystemClass(TRACKBAR_CLASSW, TrackbarProc, 0);
+        RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, 0);
+    }
+} g_registrar;
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
+    if (bar != SB_CTL) return 0;
+    return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                         reinterpret_cast<LPARAM>(info)));
+}
+
+BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
+    if (bar != SB_CTL) return FALSE;
+    return static_cast<BOOL>(
+        SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
+}
+
+int WINAPI SetScrollPos(HWND window, int bar, int pos, BOOL redraw) {
+    if (bar != SB_CTL) return 0;
+    return static_cast<int>(SendMessageW(window, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
+}
+
+int WINAPI GetScrollPos(HWND window, int bar) {
+    if (bar != SB_CTL) return 0;
+    return static_cast<int>(SendMessageW(window, SBM_GETPOS, 0, 0));
+}
+
+BOOL WINAPI SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw) {
+    if (bar != SB_CTL) return FALSE;
+    SendMessageW(window, SBM_SETRANGE, static_cast<WPARAM>(min), max);
+    if (redraw) InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL WINAPI GetScrollRange(HWND window, int bar, LPINT min, LPINT max) {
+    if (bar != SB_CTL) return FALSE;
+    SendMessageW(window, SBM_GETRANGE, reinterpret_cast<WPARAM>(min),
+                 reinterpret_cast<LPARAM>(max));
+    return TRUE;
+}
+
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+}  // extern "C"
