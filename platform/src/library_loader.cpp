@@ -55,6 +55,23 @@ std::recursive_mutex g_loaderLock;
 std::map<uintptr_t, std::unique_ptr<Module>> g_modules;
 uintptr_t g_nextHandle = 0x10000000;
 
+// The layer's own system libraries, each with a fixed handle below the loaded modules' and a
+// reference count.
+constexpr uintptr_t kSystemHandleBase = 0x08000000;
+constexpr size_t kMaxSystemModules = 8;
+struct SystemSlot {
+    const detail::SystemModule* module = nullptr;
+    long refs = 0;
+};
+SystemSlot g_system[kMaxSystemModules];
+
+SystemSlot* FindSystem(HMODULE handle) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if (value < kSystemHandleBase || (value - kSystemHandleBase) % 0x10000 != 0) return nullptr;
+    const size_t index = (value - kSystemHandleBase) / 0x10000;
+    return index < kMaxSystemModules && g_system[index].module ? &g_system[index] : nullptr;
+}
+
 HMODULE AsHandle(uintptr_t value) {
     return reinterpret_cast<HMODULE>(value);
 }
@@ -194,6 +211,23 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     const std::u16string_view name = fullName;
     std::lock_guard lock(g_loaderLock);
     bool asData = (flags & kDataFlags) != 0;
+    // A system library is found by its bare name or in System32, as code.
+    if (!asData) {
+        std::u16string_view base = BaseName(name);
+        bool inSystem32 =
+            IsBareName(name) || CompareNoCase(name.substr(0, name.size() - base.size()),
+                                              u"C:\\Windows\\System32\\") == 0;
+        for (size_t i = 0; inSystem32 && i < kMaxSystemModules; ++i) {
+            SystemSlot& slot = g_system[i];
+            if (!slot.module || CompareNoCase(base, slot.module->fileName) != 0) continue;
+            if (!slot.module->load()) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
+            ++slot.refs;
+            return AsHandle(kSystemHandleBase + i * 0x10000);
+        }
+    }
     // A bare name of a library already loaded answers that library, as on Windows.
     if (IsBareName(name)) {
         for (auto& [value, m] : g_modules) {
@@ -284,6 +318,8 @@ void Unload(Module* m, HMODULE handle, LPVOID reserved) {
 // A fresh process has no modules; those still loaded are told the process ends.
 void ResetModules() {
     std::lock_guard lock(g_loaderLock);
+    for (SystemSlot& slot : g_system)
+        slot.refs = 0;
     auto modules = std::move(g_modules);
     g_modules.clear();
     for (auto& [value, m] : modules)
@@ -297,6 +333,16 @@ struct Registrar {
 }  // namespace
 
 namespace detail {
+
+void RegisterSystemModule(const SystemModule* module) {
+    std::lock_guard lock(g_loaderLock);
+    for (SystemSlot& slot : g_system) {
+        if (!slot.module) {
+            slot.module = module;
+            return;
+        }
+    }
+}
 
 const std::vector<ResourceEntry>* ModuleResources(HMODULE module) {
     static const std::vector<ResourceEntry> kProgramResources;  // the program carries none
@@ -330,6 +376,13 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     std::lock_guard lock(plat::g_loaderLock);
+    if (plat::SystemSlot* system = plat::FindSystem(module)) {
+        FARPROC entry = system->refs > 0 && !IS_INTRESOURCE(procName)
+                            ? system->module->entry(procName)
+                            : nullptr;
+        if (!entry) SetLastError(system->refs > 0 ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+        return entry;
+    }
     plat::Module* m = plat::Find(module);
     if (!m) {
         SetLastError(module ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
@@ -346,6 +399,10 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
     std::lock_guard lock(plat::g_loaderLock);
+    if (plat::SystemSlot* system = plat::FindSystem(module); system && system->refs > 0) {
+        --system->refs;
+        return TRUE;
+    }
     plat::Module* m = plat::Find(module);
     if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);
