@@ -78,7 +78,7 @@ TEST(PmcVarBind, SetGetDetachAndClone) {
 
     // The second form takes the identifier through its value interface, and only an identifier.
     Value integer(NewInteger(1));
-    EXPECT_EQ(copy->set(integer.get(), NewInteger(1)), kInvalidArgument);
+    EXPECT_EQ(copy->set(integer.get(), integer.get()), kInvalidArgument);  // takes nothing
     IPmcAsnObjectID* oid = NewOid("1.3.6.1.2.1.1.5.0");
     IPmcAsnValue* asValue = oid;
     ASSERT_EQ(copy->set(asValue, NewInteger(1)), kSuccess);
@@ -95,7 +95,8 @@ TEST(PmcVarBind, SetGetDetachAndClone) {
 TEST(PmcVarBindList, AddRemoveAndDetach) {
     Owned<IPmcVarBindList> list = ListOf(3);
     EXPECT_EQ(list->size(), 3u);
-    EXPECT_EQ(list->add(nullptr, NewInteger(1)), kInvalidArgument);
+    Value refused(NewInteger(1));
+    EXPECT_EQ(list->add(nullptr, refused.get()), kInvalidArgument);  // takes nothing
     EXPECT_EQ(list->add(static_cast<IPmcVarBind*>(nullptr)), kInvalidArgument);
     ASSERT_EQ(list->add_front(NewOid("1.3.6.1.0"), nullptr), kSuccess);
     ECode code;
