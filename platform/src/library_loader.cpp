@@ -196,10 +196,12 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     return true;
 }
 
-// Windows gives a file name without an extension the library extension ".dll"; a trailing dot
-// asks for a name without one.
+// Windows gives a module name without an extension the library extension ".dll"; a trailing
+// dot asks for a name without one. Only bare names get it here: names with a folder are taken as
+// given, as the layer's callers rely on.
 std::u16string WithDefaultExtension(std::u16string_view name) {
-    std::u16string_view base = BaseName(name);
+    if (!IsBareName(name)) return std::u16string(name);
+    std::u16string_view base = name;
     if (!base.empty() && base.back() == u'.')
         return std::u16string(name.substr(0, name.size() - 1));
     if (base.find(u'.') == std::u16string_view::npos) return std::u16string(name) + u".dll";
