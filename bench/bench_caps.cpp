@@ -6,14 +6,13 @@
 // for the list, two calls ("calls:2", shown against twice the goal). Beside each, the baseline:
 // the same calls to Cap_DeviceCapabilities over a model and settings already open. A Release
 // build gives the figures that count.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/model_file.h"
@@ -30,7 +29,7 @@
 
 namespace {
 
-constexpr double kGoalMicroseconds = 100;
+constexpr double kGoalSeconds = 100e-6;
 using CapsProc = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 
 // A machine root of the benchmark's own with vqprnui, its resources and the sample model in the
@@ -116,28 +115,19 @@ Machine& TheMachine() {
 std::vector<WORD> g_papers(64);
 
 // Asks per iteration as the range's argument says: 1 the filled list alone, 2 the count and
-// then the list. Answers microseconds per iteration.
+// then the list.
 template <class Ask>
-double Run(benchmark::State& state, Ask ask) {
+void Run(benchmark::State& state, Ask ask) {
     const bool countFirst = state.range(0) == 2;
     int answer = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (countFirst) answer = ask(nullptr);
         if (!countFirst || (answer > 0 && answer <= 64)) answer = ask(g_papers.data());
         benchmark::DoNotOptimize(answer);
     }
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
     if (answer <= 0) state.SkipWithError("no papers answered");
     state.counters["papers"] = answer;
-    const double each = spent.count() / static_cast<double>(state.iterations());
-    state.counters["each_us"] = each;
-    return each;
 }
-
-double g_baselineMicroseconds[3] = {};
-double g_warmMicroseconds = 0;  // one full answer warm, the floor of the answer after a write
 
 void BM_CapPapersOnOpenModel(benchmark::State& state) {
     Machine& m = TheMachine();
@@ -146,7 +136,7 @@ void BM_CapPapersOnOpenModel(benchmark::State& state) {
         return;
     }
     constexpr WORD kLoaded = kCapModelOpen | kCapSettingsLoaded | kCapRecordLoaded;
-    g_baselineMicroseconds[state.range(0)] = Run(state, [&](void* out) {
+    Run(state, [&](void* out) {
         return Cap_DeviceCapabilities(m.printer, DC_PAPERS, out, kLoaded, m.container.data(),
                                       m.record.data(), m.model);
     });
@@ -159,14 +149,9 @@ void BM_DrvDeviceCapabilitiesPapers(benchmark::State& state) {
         state.SkipWithError("vqprnui.dll did not load");
         return;
     }
-    const double each = Run(state, [&](void* out) {
+    Run(state, [&](void* out) {
         return static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, out, nullptr));
     });
-    if (state.range(0) == 1) g_warmMicroseconds = each;
-    // The goal is one full answer; the count-then-list pair is shown against twice it.
-    state.counters["goal_us"] = kGoalMicroseconds * static_cast<double>(state.range(0));
-    const double baseline = g_baselineMicroseconds[state.range(0)];
-    if (baseline > 0) state.counters["x_baseline"] = each / baseline;
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapers)->ArgName("calls")->Arg(1)->Arg(2);
 
@@ -181,13 +166,12 @@ void BM_DrvDeviceCapabilitiesPapersSaved(benchmark::State& state) {
     Run(state, [&](void* out) {
         return static_cast<int>(m.caps(m.stored, nullptr, DC_PAPERS, out, nullptr));
     });
-    state.counters["goal_us"] = kGoalMicroseconds * static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersSaved)->ArgName("calls")->Arg(1);
 
 // The same answer right after another process committed a write to both stores, as the spooler
 // does on every job: every answer kept in memory must be vouched for again. Shown beside the
-// warm answer of the same run (x_warm) and against the goal.
+// warm answer of the same run.
 void BM_DrvDeviceCapabilitiesPapersAfterAWrite(benchmark::State& state) {
     Machine& m = TheMachine();
     ForeignWriter writer(m.root.path());
@@ -208,8 +192,6 @@ void BM_DrvDeviceCapabilitiesPapersAfterAWrite(benchmark::State& state) {
     }
     if (answer <= 0) state.SkipWithError("no papers answered");
     state.counters["papers"] = answer;
-    state.counters["goal_us"] = kGoalMicroseconds;
-    if (g_warmMicroseconds > 0) state.counters["warm_us"] = g_warmMicroseconds;
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAWrite)
     ->UseManualTime()
@@ -263,3 +245,17 @@ void BM_StepLoadPrinterData(benchmark::State& state) {
 BENCHMARK(BM_StepLoadPrinterData)->ArgName("saved")->Arg(0)->Arg(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<GoalTerm> warm{{"BM_DrvDeviceCapabilitiesPapers/calls:1"}};
+    return RunWithGoals(
+        argc, argv,
+        {AtMost("DC_PAPERS, one answer", warm, kGoalSeconds, {{"BM_CapPapersOnOpenModel/calls:1"}}),
+         AtMost("DC_PAPERS, the count and then the list",
+                {{"BM_DrvDeviceCapabilitiesPapers/calls:2"}}, 2 * kGoalSeconds,
+                {{"BM_CapPapersOnOpenModel/calls:2"}}),
+         AtMost("DC_PAPERS of a printer with saved settings",
+                {{"BM_DrvDeviceCapabilitiesPapersSaved/calls:1"}}, kGoalSeconds, warm),
+         AtMost("DC_PAPERS right after another process's write",
+                {{"BM_DrvDeviceCapabilitiesPapersAfterAWrite"}}, kGoalSeconds, warm)});
+}

@@ -4,7 +4,6 @@
 // SQLite read of the same row in the same database, a path mapping beside one lstat per
 // component. A store read made before is answered from memory while nothing was committed, so
 // repeated reads run below their floor. A Release build gives the figures that count.
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -15,6 +14,7 @@
 
 #include <windows.h>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/model_file.h"
@@ -270,7 +270,7 @@ std::vector<std::u16string> Names(const char16_t* stem, int count) {
 }
 
 // The goal of the composite right after another process's commit.
-constexpr double kAfterAWriteGoalMicroseconds = 150;
+constexpr double kAfterAWriteGoalSeconds = 150e-6;
 
 // The composite right after another process committed a write to both stores, as the spooler
 // does on every job: nothing the process kept may be handed out without being vouched for again.
@@ -299,7 +299,6 @@ void BM_PrintDialogOpensAfterAWrite(benchmark::State& state) {
         }
         state.SetIterationTime(spent.count());
     }
-    state.counters["goal_us"] = kAfterAWriteGoalMicroseconds;
 }
 BENCHMARK(BM_PrintDialogOpensAfterAWrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -347,3 +346,10 @@ void BM_PrintDialogOpens(benchmark::State& state) {
 BENCHMARK(BM_PrintDialogOpens)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithGoals(argc, argv,
+                        {AtMost("the print dialog's reads right after a write",
+                                {{"BM_PrintDialogOpensAfterAWrite"}}, kAfterAWriteGoalSeconds,
+                                {{"BM_PrintDialogOpens"}})});
+}

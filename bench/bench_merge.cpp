@@ -4,12 +4,11 @@
 // settings, beside a plain copy of the settings container in the same run. Applications merge
 // on every change in a print dialog; the goal is under 20 µs a merge. A paper given only by its
 // size is the slower road (every form of that size is weighed against the model's papers).
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
@@ -113,3 +112,11 @@ void BM_CopyContainer(benchmark::State& state) {
 BENCHMARK(BM_CopyContainer);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<GoalTerm> copy{{"BM_CopyContainer"}};
+    return RunWithGoals(argc, argv,
+                        {AtMost("a DEVMODE merge", {{"BM_MergeForeignDevmode"}}, 20e-6, copy),
+                         AtMost("a DEVMODE merge of a paper given by size",
+                                {{"BM_MergeForeignPaperBySize"}}, 20e-6, copy)});
+}

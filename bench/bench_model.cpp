@@ -1,11 +1,9 @@
 // Cost of opening a printer's model data and of the paper search. The subject, an open through
 // the spooler's driver information of the sample printer installed as on a real machine, is
 // printed beside its baseline in the same run: a plain open, read and close of the model file and
-// its base file on the host (counter x_baseline, goal below 2); the open after a change in the
-// driver folder, which reads everything afresh, is shown beside it. The paper searches show that
-// a search grows with the items, not their square or cube.
-#include <benchmark/benchmark.h>
-
+// its base file on the host (goal below 2); the open after a change in the driver folder, which
+// reads everything afresh, is shown beside it. The paper searches show that a search grows with
+// the items, not their square or cube.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 
 #include <windows.h>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "build_paths.h"
 #include "core/model/file_memory.h"
@@ -86,23 +85,6 @@ std::size_t ReadWhole(const std::string& path) {
     return total;
 }
 
-// The baseline: open, read and close of the model file and its base file.
-double BaselineNanoseconds(const Machine& m) {
-    constexpr int kRounds = 2000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i)
-        benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / kRounds;
-}
-
-void Report(benchmark::State& state, double baseline, std::chrono::steady_clock::duration spent) {
-    const double each = std::chrono::duration<double, std::nano>(spent).count() /
-                        static_cast<double>(state.iterations());
-    state.counters["baseline_ns"] = baseline;
-    state.counters["x_baseline"] = each / baseline;
-}
-
 void BM_ReadFilesBaseline(benchmark::State& state) {
     Machine& m = TheMachine();
     for (auto _ : state)
@@ -110,11 +92,9 @@ void BM_ReadFilesBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFilesBaseline);
 
-// Opens and closes the model with open() for each iteration, then reports against the baseline.
+// Opens and closes the model with open() for each iteration.
 template <class Open>
-void TimeOpens(benchmark::State& state, const Machine& m, Open open) {
-    const double baseline = BaselineNanoseconds(m);
-    const auto start = std::chrono::steady_clock::now();
+void TimeOpens(benchmark::State& state, Open open) {
     for (auto _ : state) {
         ModelHandle* h = open();
         if (!h) {
@@ -123,12 +103,11 @@ void TimeOpens(benchmark::State& state, const Machine& m, Open open) {
         }
         Ddd_CloseModel(h);
     }
-    Report(state, baseline, std::chrono::steady_clock::now() - start);
 }
 
 void BM_OpenModelThroughSpooler(benchmark::State& state) {
     Machine& m = TheMachine();
-    TimeOpens(state, m, [&] { return Ddd_OpenModel(m.printer); });
+    TimeOpens(state, [&] { return Ddd_OpenModel(m.printer); });
 }
 BENCHMARK(BM_OpenModelThroughSpooler);
 
@@ -136,7 +115,7 @@ BENCHMARK(BM_OpenModelThroughSpooler);
 // reads it.
 void BM_OpenModelThroughSpoolerAfterAChange(benchmark::State& state) {
     Machine& m = TheMachine();
-    TimeOpens(state, m, [&] {
+    TimeOpens(state, [&] {
         Mfm_Forget();
         Mcm_Forget();
         return Ddd_OpenModel(m.printer);
@@ -196,8 +175,7 @@ void BM_OpenModelAfterARealChange(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_us"] = 1e6 * floor / n;
-    state.counters["x_floor"] = subject / floor;
-    state.counters["goal_x"] = kAfterARealChangeGoal;
+    state.counters["subject_us"] = 1e6 * subject / n;
 }
 // The warm-up lets the files the benchmark installed settle, as an installed driver's have.
 BENCHMARK(BM_OpenModelAfterARealChange)
@@ -206,9 +184,9 @@ BENCHMARK(BM_OpenModelAfterARealChange)
     ->MinWarmUpTime(2.5);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
-    Machine& m = TheMachine();
+    TheMachine();  // installs the model
     const std::u16string path = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
-    TimeOpens(state, m, [&] { return Ddd_OpenModelAtPath(path.c_str()); });
+    TimeOpens(state, [&] { return Ddd_OpenModelAtPath(path.c_str()); });
 }
 BENCHMARK(BM_OpenModelAtPath);
 
@@ -266,3 +244,15 @@ void BM_FindPaperBySize(benchmark::State& state) {
 BENCHMARK(BM_FindPaperBySize)->RangeMultiplier(4)->Range(8, 2048)->Complexity();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithGoals(argc, argv,
+                        {{"model open through the spooler",
+                          {{"BM_OpenModelThroughSpooler"}},
+                          {{"BM_ReadFilesBaseline"}},
+                          2},
+                         {"model open after a real change",
+                          {{"BM_OpenModelAfterARealChange"}},
+                          {{"BM_OpenModelAfterARealChange", 1, "floor_us"}},
+                          kAfterARealChangeGoal}});
+}

@@ -4,12 +4,11 @@
 // the built-in paper rule, three kind-7 rules with list triggers and condition groups, and a
 // kind-8 rule; the output-paper change adds the paper context and the tray and bin fits.
 // A Release build gives the figures that count.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
@@ -25,7 +24,7 @@
 
 namespace {
 
-constexpr double kGoalMicroseconds = 20;
+constexpr double kGoalSeconds = 20e-6;
 
 // The sample model open in memory and a default container with tray 3 chosen, so that the
 // paper rules fire.
@@ -55,10 +54,6 @@ Setup& TheSetup() {
 
 const HANDLE kPrinterHandle = reinterpret_cast<HANDLE>(1);
 
-void ReportGoal(benchmark::State& state) {
-    state.counters["goal_us"] = kGoalMicroseconds;
-}
-
 void Change(benchmark::State& state, WORD ddmid, WORD type, ULONGLONG value) {
     Setup& s = TheSetup();
     if (!s.model || !s.list) {
@@ -71,7 +66,6 @@ void Change(benchmark::State& state, WORD ddmid, WORD type, ULONGLONG value) {
                                        nullptr, rules::kRecordOfValue);
         benchmark::DoNotOptimize(r);
     }
-    ReportGoal(state);
 }
 
 void BM_PaperSizeChange(benchmark::State& state) {
@@ -97,8 +91,15 @@ void BM_ItemLookupAlone(benchmark::State& state) {
                                                       setting::kPaperSize, &a3, &kind, &record));
         Ddd_FreeRecord(&record, -1);
     }
-    ReportGoal(state);
 }
 BENCHMARK(BM_ItemLookupAlone);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<GoalTerm> lookup{{"BM_ItemLookupAlone"}};
+    return RunWithGoals(
+        argc, argv,
+        {AtMost("a paper-size change", {{"BM_PaperSizeChange"}}, kGoalSeconds, lookup),
+         AtMost("an output-paper change", {{"BM_OutputPaperChange"}}, kGoalSeconds, lookup)});
+}

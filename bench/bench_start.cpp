@@ -9,7 +9,6 @@
 //     row: goal 1.2x.
 // The stores' logs are copied into them as they grow, so no new process reads megabytes of log
 // back; the size each log reached is shown (log_kb).
-#include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_root.h"
 #include "build_paths.h"
 
@@ -98,17 +98,13 @@ double RunKind(benchmark::State& state, const char* kind) {
     return total / static_cast<double>(state.iterations());
 }
 
-double g_capsFloor = 0, g_registryFloor = 0;
-
 void BM_NewProcessCapsFloor(benchmark::State& state) {
-    g_capsFloor = RunKind(state, "caps-floor");
+    RunKind(state, "caps-floor");
 }
 BENCHMARK(BM_NewProcessCapsFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_NewProcessFirstDeviceCapabilities(benchmark::State& state) {
-    const double each = RunKind(state, "caps");
-    if (g_capsFloor > 0) state.counters["x_floor"] = each / g_capsFloor;
-    state.counters["goal_x"] = 1.5;
+    RunKind(state, "caps");
 }
 BENCHMARK(BM_NewProcessFirstDeviceCapabilities)
     ->UseManualTime()
@@ -116,15 +112,25 @@ BENCHMARK(BM_NewProcessFirstDeviceCapabilities)
     ->MinTime(1);
 
 void BM_NewProcessRegistryFloor(benchmark::State& state) {
-    g_registryFloor = RunKind(state, "registry-floor");
+    RunKind(state, "registry-floor");
 }
 BENCHMARK(BM_NewProcessRegistryFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 void BM_NewProcessRegistryRead(benchmark::State& state) {
-    const double each = RunKind(state, "registry");
-    if (g_registryFloor > 0) state.counters["x_floor"] = each / g_registryFloor;
-    state.counters["goal_x"] = 1.2;
+    RunKind(state, "registry");
 }
 BENCHMARK(BM_NewProcessRegistryRead)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithGoals(argc, argv,
+                        {{"the first DrvDeviceCapabilities in a new process",
+                          {{"BM_NewProcessFirstDeviceCapabilities"}},
+                          {{"BM_NewProcessCapsFloor"}},
+                          1.5},
+                         {"a registry read in a new process",
+                          {{"BM_NewProcessRegistryRead"}},
+                          {{"BM_NewProcessRegistryFloor"}},
+                          1.2}});
+}

@@ -48,6 +48,7 @@ inline constexpr int kJifLastItem = kJifEnd;
 inline constexpr int kJifLastField = kJifFieldPos;
 
 // Values of the indexed items and fields, as indexes of their name tables.
+inline constexpr DWORD kJifPdlPeldo = 1;
 inline constexpr DWORD kJifPdlPclXl = 3;
 inline constexpr LONG kJifJobPrint = 0;
 inline constexpr LONG kJifJobDirectFax = 1;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "lm_event_texts.h"
+#include "lm_job.h"
 #include "lm_log.h"
 #include "lm_model_params.h"
 #include "lm_port_io.h"
+#include "lm_status_connection.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -21,7 +23,6 @@ constexpr char16_t kRefusedPortName[] = u"NExx:";
 constexpr DWORD kCloseWaitForJobsMs = 120000;
 constexpr DWORD kCloseJobPollMs = 1000;
 constexpr DWORD kCloseSettleMs = 300;
-constexpr DWORD kRetryPauseMs = 1000;
 
 void ReadOsVersion() {
     OSVERSIONINFOW info{};
@@ -47,23 +48,6 @@ size_t CountPorts() {
     for (LmPortContext* c = Globals().ports; c; c = c->next)
         ++n;
     return n;
-}
-
-// Whether the spooler is deleting the port's current job.
-bool IsJobDeleting(LmPortContext* c) {
-    HANDLE printer = nullptr;
-    if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return false;
-    DWORD needed = 0;
-    bool deleting = false;
-    GetJobW(printer, c->jobId, 1, nullptr, 0, &needed);
-    if (needed >= sizeof(JOB_INFO_1W)) {
-        auto* info = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
-        if (info && GetJobW(printer, c->jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed))
-            deleting = (info->Status & JOB_STATUS_DELETING) != 0;
-        Lm_FreeBlock(info);
-    }
-    ClosePrinter(printer);
-    return deleting;
 }
 
 BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
@@ -125,70 +109,11 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
 
 BOOL WINAPI StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level,
                          LPBYTE pDocInfo) {
-    LmPortContext* c = Context(hPort);
-    if (!c) return Fail(ERROR_INVALID_PARAMETER);
-    bool taken = Lm_TakePortMutex(c);
-    BOOL ok = Lm_StartUnderlyingPort(c, pPrinterName, JobId, Level, pDocInfo);
-    DWORD error = GetLastError();
-    if (ok) {
-        c->jobId = JobId;
-        c->state |= LMSTATE_PORT_STARTED | LMSTATE_IN_JOB;
-        c->startedForStatus = 0;
-        c->lookAheadLength = 0;
-        c->lookAheadValid = 0;
-        c->holdingBack = 0;
-        c->partialWrite = 0;
-        c->partialRemaining = 0;
-        c->state &= ~LMSTATE_JOB_DELETING;
-    }
-    Lm_ReleasePortMutex(c, taken);
-    SetLastError(error);
-    return ok;
+    return Lm_StartDocPort(hPort, pPrinterName, JobId, Level, pDocInfo);
 }
 
 BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-    LmPortContext* c = Context(hPort);
-    if (!c || !pcbWritten || (!pBuffer && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
-    *pcbWritten = 0;
-    bool taken = Lm_TakePortMutex(c);
-    bool usb = Lm_IsUsbPort(c->portName);
-    // After a USB write that took part of its data, the spooler offers the rest again; fewer
-    // bytes than were left over mean it may be deleting the job.
-    if (usb && Lm_IsOsXpOrLater() && c->partialWrite) {
-        if (cbBuf < c->partialRemaining && IsJobDeleting(c)) c->state |= LMSTATE_JOB_DELETING;
-        c->partialWrite = 0;
-        c->partialRemaining = 0;
-    }
-    BOOL ok;
-    if (c->state & LMSTATE_JOB_DELETING) {
-        // The job is going: its data is taken without being sent.
-        c->lastWriteError = 0;
-        c->writeFailed = 0;
-        *pcbWritten = cbBuf;
-        ok = TRUE;
-    } else if (c->portMode & kPortModeFlowControlled) {
-        ok = Lm_WriteChunkedLookAhead(c, pBuffer, cbBuf, pcbWritten);
-    } else if (Lm_IsLptPort(c->portName) || Lm_IsUsbPort(c->portName) ||
-               (c->kind & LMPORT_STD_TCP)) {
-        ok = Lm_WriteWholeLookAhead(c, pBuffer, cbBuf, pcbWritten);
-    } else {
-        ok = Lm_WriteHoldBack(c, pBuffer, cbBuf, pcbWritten);
-    }
-    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    if (*pcbWritten) c->state |= LMSTATE_DATA_SENT;
-    bool flowWriting = (c->portMode & kPortModeFlowControlled) && c->writingMark;
-    Lm_ReleasePortMutex(c, taken);
-    // A printer that timed out, or a flow-controlled one that refused, gets a moment before
-    // the spooler offers the data again.
-    if (c->lastWriteError == ERROR_TIMEOUT && (usb || flowWriting)) Sleep(kRetryPauseMs);
-    if ((c->portMode & kPortModeFlowControlled) && (c->writeFailed || !ok)) Sleep(kRetryPauseMs);
-    if (usb && *pcbWritten < cbBuf && !(c->state & LMSTATE_JOB_DELETING)) {
-        c->partialWrite = 1;
-        c->partialNextByte = pBuffer[*pcbWritten];
-        c->partialRemaining = cbBuf - *pcbWritten;
-    }
-    SetLastError(error);
-    return ok;
+    return Lm_WritePortEntry(hPort, pBuffer, cbBuf, pcbWritten);
 }
 
 BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
@@ -215,17 +140,7 @@ BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRe
 }
 
 BOOL WINAPI EndDocPort(HANDLE hPort) {
-    LmPortContext* c = Context(hPort);
-    if (!c) return Fail(ERROR_INVALID_PARAMETER);
-    bool taken = Lm_TakePortMutex(c);
-    // What the hold-back strategy still holds of the job goes out at its end.
-    Lm_FlushHoldBack(c);
-    BOOL ok = TRUE;
-    if (c->state & LMSTATE_PORT_STARTED) ok = Lm_EndUnderlyingPort(c);
-    c->state &= ~(LMSTATE_PORT_STARTED | LMSTATE_IN_JOB | LMSTATE_DATA_SENT);
-    c->lastEndDocTick = GetTickCount();
-    Lm_ReleasePortMutex(c, taken);
-    return ok;
+    return Lm_EndDocPort(hPort);
 }
 
 BOOL WINAPI GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName,
@@ -316,6 +231,8 @@ LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phM
 BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         lm::Lm_ProcessAttach();
+        WCHAR path[MAX_PATH] = {};
+        if (GetModuleFileNameW(module, path, MAX_PATH) < MAX_PATH) lm::Lm_SetModuleFolder(path);
         DisableThreadLibraryCalls(module);
     } else if (reason == DLL_PROCESS_DETACH) {
         lm::Lm_ProcessDetach();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "lm_status_data.h"
+
 namespace lm {
 
 // LmPortKind: fixed for a port at OpenPortEx.
@@ -39,6 +41,12 @@ enum : uint32_t {
     LMSTATE_CLOSING = 0x40000000,
 };
 
+// State bits private to job wrapping: the job's records were finished early (the spooler was
+// told, or the job deleted), and the job was missing from the spooler when its information was
+// filled.
+constexpr uint32_t kStateJobsFinished = 0x40000;
+constexpr uint32_t kStateJobMissing = 0x10000000;
+
 // The port mode bit that makes writes wait for room in the printer's receive buffer.
 constexpr int32_t kPortModeFlowControlled = 0x2;
 
@@ -48,12 +56,25 @@ constexpr size_t kJobControlIdSize = 81;
 constexpr size_t kLookAheadSize = 80;
 constexpr size_t kLogFolderSize = 256;
 
+struct LmJobRecord;
+struct LmStatusConnection;
+
+// Stream-scan states: what the first data of a job showed.
+enum : int32_t {
+    kScanNotYet = 0,
+    kScanPostScript = 1,
+    kScanApplicationJob = 2,
+    kScanNothing = -1,
+};
+
 // The progress records of the printer's jobs, published per job.
 struct LmJobInfoQueue {
     uint32_t count;
     struct LmJobInfoNode* first;
 };
 static_assert(sizeof(LmJobInfoQueue) == 16);
+
+struct LmStatusVariable;
 
 struct LmPortContext {
     uint32_t signature;
@@ -67,9 +88,12 @@ struct LmPortContext {
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
     uint32_t kind;
-    LmJobInfoQueue* jobInfoQueue;  // owned
-    void* jobListHead;             // LmJobRecord list of job wrapping
-    void* jobListTail;
+    LmStatusConnection* connections;    // owned list, one per printer of the port
+    LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
+    LmJobInfoQueue* jobInfoQueue;       // owned
+    LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds
+    LmJobRecord* jobListHead;           // owned list, oldest first
+    LmJobRecord* jobListTail;
     uint32_t pendingCount;
     BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port
     char* partialReply;  // owned: reply text carried to the next read
@@ -105,6 +129,33 @@ struct LmPortContext {
     uint32_t freeBufferBytes;
     uint8_t bufferBlockKb;
     int8_t freeBufferBlocks;
+    // What the printer reports of itself, kept for the status interpretation and the reply
+    // parser.
+    struct LmReplyState* replyState;  // owned
+    uint32_t pageCounter;
+    LmCoverage coverage;
+    LmDataBlock lmData;
+    LmValueRow valueTable[kLmValueRowCount + 1];
+    int32_t isPostScriptJob;
+    int32_t releasePending;  // EndDocPort has run and the jobs wait for the printer's job end
+    int32_t jobEndSeen;
+    int32_t idleReports;
+    int32_t ignoreNextJobName;
+    int32_t releaseToggle;
+    // Job wrapping.
+    int32_t inJobCall;    // a job entry is at work on the port: the poll thread keeps off
+    int32_t dataOffered;  // WritePort has been given data in this job
+    int32_t hadJob;
+    int32_t jobManager;  // the job-management service is installed (taken at StartDocPort)
+    int32_t streamScan;  // kScan*
+    char streamId[kJobControlIdSize];
+    int32_t uelSeen;
+    int32_t enterSeen;
+    int32_t idFromStream;
+    int32_t leadingUel;  // the job's first data began with a UEL
+    int32_t portSeverity;
+    int32_t savedPriority;
+    DWORD raisedThreadId;  // 0: no thread's priority was raised
     // Tests see the name right after the fixed part.
 };
 

@@ -317,7 +317,10 @@ BOOL Lm_WriteBuffered(LmPortContext* c, const BYTE* data, DWORD length, DWORD* w
             Lm_DropPending(c);
         }
     }
-    if (sendNew) {
+    if (sendNew && length == 0) {
+        // Only what was pending had to go.
+        result = TRUE;
+    } else if (sendNew) {
         DWORD sent = 0;
         if (!WriteWithRetries(c, data, length, &sent)) {
             error = GetLastError();

@@ -7,12 +7,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "build_paths.h"
+#include "lm_monitor.h"
 #include "machine_test.h"
 #include "plat/clock.h"
 #include "plat/library.h"
 #include "plat/print_monitor.h"
+#include "plat/spooler.h"
+#include "status_manager_stand_in.h"
 
 class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int> {
   protected:
@@ -33,7 +37,71 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
     }
     void TearDown() override {
         if (module_) FreeLibrary(module_);
+        if (statusManager_) FreeLibrary(statusManager_);
         MachineTest::TearDown();
+    }
+    // The printer "Office" on `port`, of the model this build supports, whose status the
+    // status manager keeps: the stand-in is installed beside the monitor, as vqstatus.DLL.
+    void UseStatusManager(const char16_t* port) {
+        const char16_t* driver = GetParam() == 1 ? u"QT Z901q for Vellumo 7480 PCL 6"
+                                                 : u"QT Z901q for Vellumo 5260 PCL 6";
+        AddPrinter(port, driver);
+        HKEY key = nullptr;
+        std::u16string model = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers\\";
+        model += driver + 3;
+        model += u"\\Status Variables";
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, model.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  0);
+        RegCloseKey(key);
+        DWORD error = 0;
+        ASSERT_TRUE(
+            plat::InstallModule(VQSTATUS_FILE, u"C:\\Windows\\System32\\vqstatus.DLL", &error))
+            << error;
+        statusManager_ = LoadLibraryW(u"C:\\Windows\\System32\\vqstatus.DLL");
+        ASSERT_NE(statusManager_, nullptr);
+        StandIn<void (*)()>("StatusStandIn_Reset")();
+    }
+    // The printer "Office" on `port` with the driver named, as the spooler keeps it.
+    void AddPrinter(const char16_t* port, const char16_t* driver) {
+        plat::PrinterSetup setup;
+        setup.name = u"Office";
+        setup.port = port;
+        setup.dataFile = u"MODEL.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                  u"System\\CurrentControlSet\\control\\Print\\Printers\\Office", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  0);
+        std::u16string name = driver;
+        RegSetValueExW(key, u"Printer Driver", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(name.c_str()),
+                       static_cast<DWORD>((name.size() + 1) * 2));
+        RegCloseKey(key);
+    }
+    template <class F>
+    F StandIn(const char* name) {
+        return reinterpret_cast<F>(GetProcAddress(statusManager_, name));
+    }
+    std::vector<StatusUpdate> Updates() {
+        std::vector<StatusUpdate> updates;
+        StandIn<void (*)(std::vector<StatusUpdate>*)>("StatusStandIn_Updates")(&updates);
+        return updates;
+    }
+    // What the device ID's refresh finds on a supported printer that answers.
+    static void MarkPrinterKnown(HANDLE port) {
+        static_cast<lm::LmPortContext*>(port)->state |= lm::LMSTATE_PRINTER_KNOWN;
+    }
+    // A spool job of "Office" for the monitor to print.
+    static DWORD SpoolJob(const char16_t* document = u"Report") {
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr)) return 0;
+        DOC_INFO_1W doc{const_cast<LPWSTR>(document), nullptr, const_cast<LPWSTR>(u"RAW")};
+        DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        EndDocPrinter(printer);
+        ClosePrinter(printer);
+        return job;
     }
     // Loads the monitor as the spooler does.
     MONITOR2* Start() {
@@ -51,6 +119,7 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
 
     using Init = LPMONITOR2(WINAPI*)(PMONITORINIT, PHANDLE);
     HMODULE module_ = nullptr;
+    HMODULE statusManager_ = nullptr;
     Init init_ = nullptr;
     HANDLE monitor_ = nullptr;
     std::unique_ptr<plat::MonitorInit> monitorInit_;

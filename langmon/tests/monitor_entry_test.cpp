@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,7 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
                               0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               0);
     RegCloseKey(key);
+    UseStatusManager(u"DPU_1");
     MONITOR2* table = Start();
     HANDLE port = Open(table, u"DPU_1");
     DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
@@ -108,22 +110,26 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written.size(), 920u);
     ASSERT_TRUE(table->pfnEndDocPort(port));
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written, job);
+    // The held bytes reach the port before its document ends.
+    auto calls = plat::ReadPortRecord(u"DPU_1").calls;
+    auto end = std::find(calls.rbegin(), calls.rend(), "EndDocPort");
+    ASSERT_NE(end, calls.rend());
+    EXPECT_EQ(*std::next(end), "WritePort 80 80");
     EXPECT_TRUE(table->pfnClosePort(port));
 
-    // Ports that are neither LPT, USB nor Standard TCP/IP hold back too: a short job goes out
-    // only at its end.
+    // A one-way port holds nothing back: its job passes as it comes.
     HANDLE com = Open(table, u"COM1:");
     ASSERT_TRUE(table->pfnStartDocPort(com, W(u"Office"), 6, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_TRUE(table->pfnWritePort(com, job.data(), 50, &written));
     EXPECT_EQ(written, 50u);
-    EXPECT_TRUE(plat::ReadPortRecord(u"COM1:").written.empty());
-    ASSERT_TRUE(table->pfnEndDocPort(com));
     EXPECT_EQ(plat::ReadPortRecord(u"COM1:").written,
               std::vector<BYTE>(job.begin(), job.begin() + 50));
+    ASSERT_TRUE(table->pfnEndDocPort(com));
     EXPECT_TRUE(table->pfnClosePort(com));
 }
 
 TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
+    UseStatusManager(u"LPT1:");
     MONITOR2* table = Start();
     plat::PortScript script;
     script.writes = {{0, 0}, {0, ERROR_TIMEOUT}, {10, 0}};
@@ -143,8 +149,12 @@ TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
     }
     EXPECT_EQ(calls, 4);
     ASSERT_TRUE(table->pfnEndDocPort(port));
-    // The look-ahead copy of the last bytes is never sent again at the end.
-    EXPECT_EQ(plat::ReadPortRecord(u"LPT1:").written, job);
+    // The look-ahead copy of the last bytes is never sent again at the end: the job is followed
+    // by the trailer only.
+    auto bytes = plat::ReadPortRecord(u"LPT1:").written;
+    ASSERT_GT(bytes.size(), job.size());
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 25), job);
+    EXPECT_EQ(std::string(bytes.begin() + 25, bytes.begin() + 40), "@PJL EOJ NAME=\"");
     EXPECT_TRUE(table->pfnClosePort(port));
 }
 
@@ -266,11 +276,7 @@ TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
 }
 
 TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSending) {
-    plat::PrinterSetup setup;
-    setup.name = u"Office";
-    setup.port = u"USB001";
-    setup.dataFile = u"MODEL.DDD";
-    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    UseStatusManager(u"USB001");
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(W(u"Office"), &printer, nullptr));
     DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
@@ -315,11 +321,15 @@ TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSend
 }
 
 TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
+    UseStatusManager(u"USB001");
     MONITOR2* table = Start();
     plat::PortScript script;
     script.writes = {{0, ERROR_TIMEOUT}};
     plat::ScriptPort(u"USB001", script);
     HANDLE port = Open(table, u"USB001");
+    DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(
+        table->pfnStartDocPort(port, W(u"Office"), SpoolJob(), 1, reinterpret_cast<LPBYTE>(&doc)));
     BYTE data[10] = {};
     DWORD written = 0;
     ULONGLONG start = GetTickCount64();
@@ -330,5 +340,6 @@ TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
     ASSERT_TRUE(table->pfnWritePort(port, data, 10, &written));
     EXPECT_EQ(written, 10u);
     EXPECT_EQ(GetTickCount64() - start, 0u);
+    ASSERT_TRUE(table->pfnEndDocPort(port));
     EXPECT_TRUE(table->pfnClosePort(port));
 }

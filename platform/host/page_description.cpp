@@ -486,7 +486,56 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// text COLOUR X Y HEIGHT device FACE "TEXT"  |  text COLOUR X Y HEIGHT truetype "FAMILY" "TEXT"
+bool ReadRect(Cursor* cursor, Rect* rect) {
+    Point a, b;
+    if (!cursor->At(&a) || !cursor->At(&b)) return false;
+    *rect = {a.x, a.y, b.x, b.y};
+    return true;
+}
+
+// The options between the font and the text.
+bool ReadTextOptions(Cursor* cursor, TextCall* text) {
+    while (const Word* next = cursor->Peek()) {
+        if (next->quoted) return true;
+        std::string word;
+        if (!cursor->Keyword(&word, "a text option")) return false;
+        if (word == "bitmap" && text->deviceFace == 0) {
+            text->bitmapFont = true;
+        } else if (word == "bold") {
+            text->bold = true;
+        } else if (word == "italic") {
+            text->italic = true;
+        } else if (word == "angle") {
+            if (!cursor->Int(0, 359, "angle", &text->angle)) return false;
+        } else if (word == "scale") {
+            if (!cursor->Int(10, 1000, "scale", &text->scalePercent)) return false;
+        } else if (word == "shear") {
+            if (!cursor->Int(-100, 100, "shear", &text->shearPercent)) return false;
+        } else if (word == "spacing") {
+            if (!cursor->Int(1, kMaxCoordinate, "spacing", &text->spacing)) return false;
+        } else if (word == "opaque") {
+            text->opaque = true;
+            if (!cursor->ColourWord(&text->opaqueColour) || !ReadRect(cursor, &text->opaqueRect))
+                return false;
+        } else if (word == "extra") {
+            if (text->extra.size() == kMaxExtraRects)
+                return cursor->Fail("at most " + std::to_string(kMaxExtraRects) +
+                                    " extra rectangles");
+            Rect rect;
+            if (!ReadRect(cursor, &rect)) return false;
+            // GDI closes its list with an all-zero rectangle, so none of its own is one.
+            if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0)
+                return cursor->Fail("an extra rectangle of four zeros ends GDI's list");
+            text->extra.push_back(rect);
+        } else {
+            return cursor->Fail("unknown text option \"" + word + "\"");
+        }
+    }
+    return true;
+}
+
+// text COLOUR X Y HEIGHT device FACE [OPTIONS] "TEXT"
+// text COLOUR X Y HEIGHT truetype "FAMILY" [OPTIONS] "TEXT"
 bool ReadText(Cursor* cursor, DrawCall* call) {
     TextCall text;
     std::string kind, family, body;
@@ -509,6 +558,7 @@ bool ReadText(Cursor* cursor, DrawCall* call) {
     } else {
         return cursor->Fail("expected device or truetype, found \"" + kind + "\"");
     }
+    if (!ReadTextOptions(cursor, &text)) return false;
     if (!cursor->Quoted(&body, "a quoted text")) return false;
     if (!Utf8ToUtf16(body, &text.text)) return cursor->Fail("the text is not UTF-8");
     if (text.text.empty() || text.text.size() > kMaxTextLength)

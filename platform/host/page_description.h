@@ -133,7 +133,20 @@ struct TextCall {
     uint32_t deviceFace = 0;  // 0: the TrueType family below
     std::u16string family;
     std::u16string text;
+    // What the line asks beyond the run itself.
+    bool bitmapFont = false;  // the TrueType face as a bitmap font: glyph bitmaps only
+    bool bold = false;        // simulated where the family has no such face
+    bool italic = false;
+    int32_t angle = 0;           // of the baseline, whole degrees counter-clockwise, 0 to 359
+    int32_t scalePercent = 100;  // width against height
+    int32_t shearPercent = 0;    // x moved per 100 pixels of height
+    int32_t spacing = 0;         // pixels from glyph to glyph; 0: each glyph's own advance
+    bool opaque = false;         // a background rectangle painted first
+    Colour opaqueColour;
+    Rect opaqueRect;
+    std::vector<Rect> extra;  // rectangles GDI adds for underline and strike-out
 };
+inline constexpr size_t kMaxExtraRects = 8;
 
 // An application's escape: DrvEscape with the code and these bytes in, nothing out.
 struct EscapeCall {

@@ -12,6 +12,7 @@
 
 #include "kernel_dispatch.h"
 #include "plat/blocked.h"
+#include "win/security.h"
 
 namespace plat {
 namespace {
@@ -29,6 +30,7 @@ struct ThreadObject : kernel::Waitable {
 
 std::atomic<DWORD> g_nextThreadId{4};
 thread_local DWORD t_threadId = 0;
+thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 
 DWORD NewThreadId() {
     return g_nextThreadId.fetch_add(4);
@@ -146,6 +148,23 @@ BOOL WINAPI GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 DWORD WINAPI GetCurrentThreadId(void) {
     if (t_threadId == 0) t_threadId = NewThreadId();
     return t_threadId;
+}
+
+int WINAPI GetThreadPriority(HANDLE thread) {
+    if (thread != GetCurrentThread()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    return t_priority;
+}
+
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority) {
+    if (thread != GetCurrentThread()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    t_priority = priority;
+    return TRUE;
 }
 
 DWORD WINAPI GetCurrentProcessId(void) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "files_internal.h"
 #include "plat/machine.h"
@@ -95,6 +97,63 @@ int OpenSpoolFolder(bool create) {
         at = next;
     }
     return at;
+}
+
+// One job as the level-1 answers give it.
+struct JobRow {
+    DWORD id = 0;
+    std::u16string printer, document, datatype, owner;
+    DWORD status = 0;
+    DWORD pages = 0;
+};
+
+constexpr const char* kJobById =
+    "SELECT id, printer_name, document, datatype, owner, status, pages FROM jobs"
+    " WHERE id = ?1 AND printer = ?2";
+constexpr const char* kJobsInOrder =
+    "SELECT id, printer_name, document, datatype, owner, status, pages FROM jobs"
+    " WHERE printer = ?1 ORDER BY id LIMIT ?2 OFFSET ?3";
+
+JobRow ReadJobRow(const Stmt& s) {
+    JobRow r;
+    r.id = static_cast<DWORD>(s.ColInt(0));
+    r.printer = s.ColText(1);
+    r.document = s.ColText(2);
+    r.datatype = s.ColText(3);
+    r.owner = s.ColText(4);
+    r.status = static_cast<DWORD>(s.ColInt(5));
+    r.pages = static_cast<DWORD>(s.ColInt(6));
+    return r;
+}
+
+void PackJob(Packer& p, size_t index, const JobRow& r, DWORD position) {
+    JOB_INFO_1W info{};
+    info.JobId = r.id;
+    info.pPrinterName = p.Str(r.printer);
+    info.pUserName = p.Str(r.owner);
+    info.pDocument = p.Str(r.document);
+    info.pDatatype = p.Str(r.datatype);
+    info.Status = r.status;
+    info.Priority = 1;
+    info.Position = position;
+    info.TotalPages = r.pages;
+    p.Fixed(index, info);
+}
+
+// The pieces of each job as the writer handed them over, kept for the tests that check how a
+// stream was cut; the spool file alone cannot tell.
+std::mutex piecesLock;
+std::map<DWORD, std::vector<DWORD>> pieces;
+
+// A job number may come again on another machine root in the same process.
+void ForgetPieces(DWORD jobId) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    pieces.erase(jobId);
+}
+
+void RecordPiece(DWORD jobId, DWORD size) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    pieces[jobId].push_back(size);
 }
 
 }  // namespace
@@ -228,6 +287,23 @@ DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes) {
     return ERROR_SUCCESS;
 }
 
+DWORD ReadJobControls(DWORD jobId, std::vector<DWORD>* commands) {
+    commands->clear();
+    return WithDb(Access::kReadEach, [&](Transaction& t) {
+        Stmt s(t, "SELECT command FROM job_controls WHERE job = ?1 ORDER BY seq");
+        s.Int(1, jobId);
+        while (s.Row())
+            commands->push_back(static_cast<DWORD>(s.ColInt(0)));
+        return s.error();
+    });
+}
+
+std::vector<DWORD> SpoolJobPieces(DWORD jobId) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    const auto found = pieces.find(jobId);
+    return found == pieces.end() ? std::vector<DWORD>{} : found->second;
+}
+
 DWORD FlushSpoolerStore() {
     return SpoolerStore().Flush();
 }
@@ -292,6 +368,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     }
     handle->jobId = jobId;
     handle->fd = fd;
+    ForgetPieces(jobId);
     return jobId;
 }
 
@@ -313,6 +390,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         return Fail(ERROR_WRITE_FAULT);
     }
     handle->size += cbBuf;
+    RecordPiece(handle->jobId, cbBuf);
     // The record is brought up to date at each page end and at the document's end: a database
     // transaction per write would cost more than the bytes. Meanwhile another process sees the
     // job grow through its spool file (ListSpoolJobs).
@@ -348,35 +426,62 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
     if (!handle) return Fail(ERROR_INVALID_HANDLE);
     if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
     if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
-    std::u16string printer, document, datatype, owner;
-    DWORD status = 0, pages = 0;
+    std::vector<JobRow> rows;
     DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
-        Stmt s(t,
-               "SELECT printer_name, document, datatype, owner, status, pages FROM jobs"
-               " WHERE id = ?1 AND printer = ?2");
-        if (DWORD failed = s.Int(1, JobId).Text(2, handle->key).Find(ERROR_INVALID_PARAMETER))
-            return failed;
-        printer = s.ColText(0);
-        document = s.ColText(1);
-        datatype = s.ColText(2);
-        owner = s.ColText(3);
-        status = static_cast<DWORD>(s.ColInt(4));
-        pages = static_cast<DWORD>(s.ColInt(5));
+        Stmt s(t, kJobById);
+        s.Int(1, JobId).Text(2, handle->key);
+        if (DWORD failed = s.Find(ERROR_INVALID_PARAMETER)) return failed;
+        rows.push_back(ReadJobRow(s));
         return ERROR_SUCCESS;
     });
     if (error != ERROR_SUCCESS) return Fail(error);
-    return PackAnswer(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W), [&](Packer& p) {
-        JOB_INFO_1W info{};
-        info.JobId = JobId;
-        info.pPrinterName = p.Str(printer);
-        info.pUserName = p.Str(owner);
-        info.pDocument = p.Str(document);
-        info.pDatatype = p.Str(datatype);
-        info.Status = status;
-        info.Priority = 1;
-        info.TotalPages = pages;
-        p.Fixed(0, info);
+    return PackAnswer(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W),
+                      [&](Packer& p) { PackJob(p, 0, rows[0], 0); });
+}
+
+BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                      DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+    *pcReturned = 0;
+    if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+    std::vector<JobRow> rows;
+    DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
+        Stmt s(t, kJobsInOrder);
+        s.Text(1, handle->key).Int(2, NoJobs).Int(3, FirstJob);
+        while (s.Row())
+            rows.push_back(ReadJobRow(s));
+        return s.error();
     });
+    if (error != ERROR_SUCCESS) return Fail(error);
+    BOOL ok = PackAnswer(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W) * rows.size(), [&](Packer& p) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            PackJob(p, i, rows[i], static_cast<DWORD>(FirstJob + i + 1));
+    });
+    if (ok) *pcReturned = static_cast<DWORD>(rows.size());
+    return ok;
+}
+
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    if (Level != 0 || pJob) return Fail(ERROR_INVALID_LEVEL);
+    if (Command != JOB_CONTROL_DELETE && Command != JOB_CONTROL_LAST_PAGE_EJECTED)
+        return Fail(ERROR_INVALID_PARAMETER);
+    DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        Stmt exists(t, "SELECT 1 FROM jobs WHERE id = ?1 AND printer = ?2");
+        if (DWORD failed = exists.Int(1, JobId).Text(2, handle->key).Find(ERROR_INVALID_PARAMETER))
+            return failed;
+        // A job being printed is only marked: the spooler removes it when its port lets go.
+        if (Command == JOB_CONTROL_DELETE) {
+            Stmt mark(t, "UPDATE jobs SET status = status | ?2 WHERE id = ?1");
+            if (DWORD failed = mark.Int(1, JobId).Int(2, JOB_STATUS_DELETING).Run()) return failed;
+        }
+        Stmt s(t, "INSERT INTO job_controls(job, command) VALUES(?1, ?2)");
+        return s.Int(1, JobId).Int(2, Command).Run();
+    });
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 BOOL WINAPI AbortPrinter(HANDLE hPrinter) {

@@ -75,6 +75,9 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS ports(key TEXT PRIMARY KEY, name TEXT NOT NULL, monitor TEXT,"
     " description TEXT, type INTEGER, ip_address TEXT, status INTEGER, status_text TEXT,"
     " severity INTEGER);",
+    // Step 5: the job controls a port's monitor sent (SetJobW), in order, kept after the job.
+    "CREATE TABLE IF NOT EXISTS job_controls(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " job INTEGER NOT NULL, command INTEGER NOT NULL);",
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.

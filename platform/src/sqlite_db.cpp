@@ -149,6 +149,19 @@ bool ReadWalHeader(volatile const uint32_t* index, std::array<uint32_t, kHeaderW
     return true;
 }
 
+// Statement journals (every write that fires our triggers keeps one) stay in memory in small
+// chunks: by default each takes a 64 KiB chunk, and giving that back to the heap on every
+// statement made the allocator shrink and regrow the heap, a third of a page's cost when a job
+// logs its temporary files. Settable only before SQLite starts; a host that started it first
+// keeps its own choice.
+void ConfigureOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        return true;
+    }();
+    (void)configured;
+}
+
 // A file: URI of a host path, for the query parameters only a URI can give.
 std::string FileUri(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -306,6 +319,7 @@ DWORD Store::OpenLocked() {
     std::string root = MachineRoot();
     if (!db_ || root != root_) {
         CloseLocked();
+        ConfigureOnce();
         std::string folder = root + "/system";
         std::string path = folder + "/" + kind_.fileName;
         std::error_code ec;

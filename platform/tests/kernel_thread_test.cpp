@@ -212,3 +212,16 @@ TEST_F(KernelThread, CriticalSectionExcludesOtherThreads) {
 }
 
 }  // namespace
+
+TEST(ThreadPriority, EachThreadKeepsItsOwnAndOnlyItsPseudoHandleIsTaken) {
+    ASSERT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+    ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), 2));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), 2);
+    int other = -1;
+    std::thread([&] { other = GetThreadPriority(GetCurrentThread()); }).join();
+    EXPECT_EQ(other, THREAD_PRIORITY_NORMAL);
+    EXPECT_FALSE(SetThreadPriority(reinterpret_cast<HANDLE>(0x1234), 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetThreadPriority(reinterpret_cast<HANDLE>(0x1234)), THREAD_PRIORITY_ERROR_RETURN);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+}

@@ -86,6 +86,7 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               std::string("\x1b%-12345X@PJL\r\n\0\x01\x02", 18));
     EXPECT_EQ(plat::SpoolFilePath(id).rfind(Root() + "/system/spool/", 0), 0u);
+    EXPECT_EQ(plat::SpoolJobPieces(id), (std::vector<DWORD>{15, 3, 0}));
 
     EXPECT_FALSE(Write(h, "late", &written));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
@@ -233,5 +234,64 @@ TEST_F(SpoolerTest, GetJobTellsAJobsDocumentOwnerAndStatus) {
     EXPECT_FALSE(GetJobW(h, id, 2, buffer.data(), needed, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
     EXPECT_EQ(plat::SetSpoolJobStatus(id + 100, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, EnumJobsListsThePrintersJobsInQueueOrderFromAPosition) {
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    const DWORD first = PrintJob(h, "a");
+    const DWORD second = PrintJob(h, "b");
+    const DWORD third = PrintJob(h, "c");
+    ASSERT_TRUE(first && second && third);
+    struct Case {
+        DWORD firstJob, count;
+        std::vector<DWORD> ids;
+    };
+    for (const Case& k : {Case{0, 10, {first, second, third}}, Case{1, 1, {second}}, Case{3, 5, {}},
+                          Case{0, 0, {}}}) {
+        DWORD needed = 0, returned = 9;
+        EnumJobsW(h, k.firstJob, k.count, 1, nullptr, 0, &needed, &returned);
+        std::vector<BYTE> buffer(needed + 1);
+        ASSERT_TRUE(
+            EnumJobsW(h, k.firstJob, k.count, 1, buffer.data(), needed, &needed, &returned));
+        ASSERT_EQ(returned, k.ids.size());
+        auto* jobs = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+        for (size_t i = 0; i < k.ids.size(); ++i) {
+            EXPECT_EQ(jobs[i].JobId, k.ids[i]);
+            EXPECT_EQ(jobs[i].Position, k.firstJob + i + 1);
+            EXPECT_EQ(std::u16string(jobs[i].pDocument), u"job");
+        }
+    }
+    DWORD needed = 0, returned = 0;
+    EXPECT_FALSE(EnumJobsW(h, 0, 10, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, SetJobRecordsEachCommandAndADeleteMarksTheJobDeleting) {
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    const DWORD id = PrintJob(h, "abc");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+    ASSERT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs[0].status, 0u);
+    ASSERT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE));
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_EQ(jobs[0].status, static_cast<DWORD>(JOB_STATUS_DELETING));
+    std::vector<DWORD> commands;
+    ASSERT_EQ(plat::ReadJobControls(id, &commands), 0u);
+    EXPECT_EQ(commands, (std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED,
+                                            JOB_CONTROL_LAST_PAGE_EJECTED, JOB_CONTROL_DELETE}));
+    // A command the spooler does not know, or a job it does not know, changes nothing.
+    EXPECT_FALSE(SetJobW(h, id, 0, nullptr, 99));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(SetJobW(h, id + 50, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(plat::ReadJobControls(id, &commands), 0u);
+    EXPECT_EQ(commands.size(), 3u);
     ClosePrinter(h);
 }

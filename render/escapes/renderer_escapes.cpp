@@ -690,11 +690,13 @@ ULONG RendererEscape(Pdev* pdev, ULONG code, const EscapeCall& call) {
 
 }  // namespace
 
-int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, const BYTE** bytes, DWORD* length) {
-    const JobHeaderTable* table = pdev ? pdev->headerTable : nullptr;
-    if (!table || !bytes || !length || destination >= table->count) return 0;
-    const BYTE* entry = table->entries + static_cast<size_t>(destination) * table->stride;
+int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, BYTE** bytes, DWORD* length,
+                          DWORD* placeholder) {
+    JobHeaderTable* table = pdev ? pdev->headerTable : nullptr;
+    if (!table || !bytes || !length || !placeholder || destination >= table->count) return 0;
+    BYTE* entry = table->entries + static_cast<size_t>(destination) * table->stride;
     std::memcpy(length, entry, sizeof *length);
+    std::memcpy(placeholder, table->placeholders + destination, sizeof *placeholder);
     *bytes = entry + sizeof(DWORD);
     return 1;
 }

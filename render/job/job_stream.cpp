@@ -197,10 +197,15 @@ int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination) {
     if (!pdev) return -1;
     if (start) {
         CheckOutputFile(pdev);
-        const BYTE* prepared = nullptr;
-        DWORD length = 0;
-        if (Rdr_PreparedJobHeader(pdev, destination, &prepared, &length))
+        BYTE* prepared = nullptr;
+        DWORD length = 0, placeholder = 0;
+        if (Rdr_PreparedJobHeader(pdev, destination, &prepared, &length, &placeholder)) {
+            // A placeholder the count does not fit keeps its spaces: the header stays whole.
+            if (pdev->jobOptions.bookletOption1328)
+                Rdr_FillBookletAttr(pdev->modelFile, pdev->baseFile, Rdr_BookletSideCount(pdev),
+                                    placeholder, prepared, length);
             return Xl_WriteBytes(&pdev->xl, length, prepared);
+        }
         return BuildAndWriteHeader(pdev, destination);
     }
     ModelFile* model = pdev->modelFile;

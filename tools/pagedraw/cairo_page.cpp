@@ -8,14 +8,43 @@
 #include <cairo-ps.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <variant>
 
 namespace vq::pagedraw {
 namespace {
 
 using namespace plat::host;
+
+std::string ToUtf8Text(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 struct Context {
     cairo_t* cairo;
@@ -171,8 +200,57 @@ bool Draw(const Context& context, const FillStrokeCall& both) {
 bool Draw(const Context&, const BitmapCall&) {
     return false;
 }
-bool Draw(const Context&, const TextCall&) {
-    return false;
+// A run through Cairo's own fonts (fontconfig maps the family as for the driver host, and
+// FreeType draws the glyphs), not anti-aliased, as a printer paints: the glyphs advance by
+// Cairo's hinted widths, or by the line's spacing; bold and italic are Cairo's faces or its
+// own synthesis. Device fonts are drawn in the machine's Courier, the printer's font 1.
+bool Draw(const Context& context, const TextCall& text) {
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    auto rect = [&](const Rect& r) {
+        cairo_rectangle(cairo, std::min(r.left, r.right), std::min(r.top, r.bottom),
+                        std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+        cairo_fill(cairo);
+    };
+    if (text.opaque) {
+        SetColour(cairo, text.opaqueColour);
+        rect(text.opaqueRect);
+    }
+    SetColour(cairo, text.colour);
+    const std::string family = text.deviceFace ? "Courier" : ToUtf8Text(text.family);
+    cairo_select_font_face(cairo, family.c_str(),
+                           text.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           text.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+    cairo_translate(cairo, text.origin.x, text.origin.y);
+    cairo_rotate(cairo, -text.angle * 3.14159265358979323846 / 180.0);
+    const double k = text.shearPercent / 100.0;
+    cairo_matrix_t font;
+    cairo_matrix_init(&font, text.height * text.scalePercent / 100.0, 0, -k * text.height,
+                      text.height, 0, 0);
+    cairo_set_font_matrix(cairo, &font);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    const std::string utf8 = ToUtf8Text(text.text);
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cairo);
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()),
+                                         &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+        if (text.spacing)
+            for (int i = 0; i < count; ++i)
+                glyphs[i].x = static_cast<double>(i) * text.spacing;
+        cairo_show_glyphs(cairo, glyphs, count);
+        cairo_glyph_free(glyphs);
+    }
+    cairo_restore(cairo);
+    SetColour(cairo, text.colour);
+    for (const Rect& r : text.extra)
+        rect(r);
+    return true;
 }
 // What an escape draws, if anything, is the driver's to say.
 bool Draw(const Context&, const EscapeCall&) {

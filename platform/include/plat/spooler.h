@@ -60,8 +60,13 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs);
 // Sets a job's status bits as the spooler's own handling would (JOB_STATUS_DELETING while a
 // user deletes a job being printed); ERROR_INVALID_PARAMETER for a job not listed.
 DWORD SetSpoolJobStatus(DWORD jobId, DWORD status);
+// The commands SetJobW was given for a job, in order; they stay after the job is gone.
+DWORD ReadJobControls(DWORD jobId, std::vector<DWORD>* commands);
 // The bytes written to the job so far, read from its spool file.
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes);
+// The size of each WritePrinter call this process made to the job, in order; empty for a job
+// it wrote nothing to.
+std::vector<DWORD> SpoolJobPieces(DWORD jobId);
 // Host path of a job's spool file.
 std::string SpoolFilePath(DWORD jobId);
 

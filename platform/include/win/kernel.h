@@ -91,6 +91,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
 DWORD WINAPI ResumeThread(HANDLE thread);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD WINAPI GetCurrentThreadId(void);
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+// Only the calling thread's own priority, through its pseudo handle: the layer keeps it as a
+// number and schedules nothing by it.
+int WINAPI GetThreadPriority(HANDLE thread);
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
 DWORD WINAPI GetCurrentProcessId(void);
 // Processes of the machine by id, for telling whether one still runs: OpenProcess fails with
 // ERROR_INVALID_PARAMETER for an id no running process has (one that has ended counts as gone

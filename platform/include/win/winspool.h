@@ -38,6 +38,9 @@
 #define JOB_STATUS_SPOOLING 0x00000008
 #define JOB_STATUS_PRINTING 0x00000010
 
+#define JOB_CONTROL_DELETE 5
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7
+
 typedef struct _PRINTER_DEFAULTSW {
     LPWSTR pDatatype;
     LPDEVMODEW pDevMode;
@@ -212,4 +215,9 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // A job of the printer: level 1 only.
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                     LPDWORD pcbNeeded);
+// The printer's jobs in queue order from position FirstJob: level 1 only.
+BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                      DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+// Level 0 with a command: JOB_CONTROL_DELETE and JOB_CONTROL_LAST_PAGE_EJECTED only.
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 }

@@ -220,8 +220,8 @@ TEST_F(Vqprint, ABadLineIsNamedAndLeavesNoJob) {
         std::string error;
         bool loaded;
     } cases[] = {
-        {"set 0x0747 5\npage\n",
-         "pages.txt: line 1: setting 0x0747 is not a setting of the DEVMODE\n", false},
+        {"set 0x1450 1\npage\n", "pages.txt: line 1: setting 0x1450 is not a setting of the job\n",
+         false},
         {"set 7\npage\n", "pages.txt: line 1: expected setting value\n", false},
         {"page\npage\nfill #00000 M 0 0 L 1 1\n",
          "pages.txt: line 3: colour \"#00000\" is not #rrggbb\n", true},

@@ -1,0 +1,217 @@
+// Status-manager connections of a port. The status manager is an outside library: it is loaded
+// by the full path of the monitor's own folder, never by a bare name that the loader would look
+// for elsewhere, and only for printers whose model the status manager keeps variables for.
+#include "lm_status_connection.h"
+
+#include <cstring>
+#include <string>
+
+#include "lm_model_params.h"
+#include "lm_text.h"
+
+namespace lm {
+namespace {
+
+constexpr char16_t kPrintersKey[] = u"System\\CurrentControlSet\\control\\Print\\Printers\\";
+constexpr char16_t kModelsKey[] = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers";
+constexpr char16_t kStatusVariablesKey[] = u"Status Variables";
+constexpr char16_t kDriverPrefix[] = u"QT ";
+constexpr DWORD kDriverNameBytes = 512;
+constexpr DWORD kModelNameChars = 512;
+constexpr size_t kPortAnswerMaxChars = 128;
+
+WCHAR g_moduleFolder[MAX_PATH];
+
+// The printer's driver name from the spooler's key of the printer.
+bool ReadDriverName(LPCWSTR printerName, WCHAR* out) {
+    std::u16string key = kPrintersKey;
+    for (const WCHAR* p = printerName; *p; ++p)
+        key += *p == u'\\' ? u',' : *p;
+    HKEY printer = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &printer) != ERROR_SUCCESS)
+        return false;
+    DWORD size = kDriverNameBytes;
+    DWORD type = 0;
+    LONG read = RegQueryValueExW(printer, u"Printer Driver", nullptr, &type,
+                                 reinterpret_cast<BYTE*>(out), &size);
+    RegCloseKey(printer);
+    out[kDriverNameBytes / sizeof(WCHAR)] = 0;
+    return read == ERROR_SUCCESS && type == REG_SZ;
+}
+
+HMODULE LoadStatusManager() {
+    if (!g_moduleFolder[0]) return nullptr;
+    std::u16string path = g_moduleFolder;
+    path += kStatusManagerFile;
+    return LoadLibraryW(path.c_str());
+}
+
+void BindEntries(LmStatusConnection* n, size_t count) {
+    auto* slots = reinterpret_cast<FARPROC*>(&n->entries);
+    for (size_t i = 0; i < count; ++i)
+        slots[i] = GetProcAddress(n->library, kStatusEntryNames[i]);
+}
+
+void FreeConnection(LmStatusConnection* n) {
+    if (n->manager && n->entries.closeManager) n->entries.closeManager(n->manager);
+    if (n->library) FreeLibrary(n->library);
+    if (n->printer) ClosePrinter(n->printer);
+    if (n->printerOpenedEvent) CloseHandle(n->printerOpenedEvent);
+    if (n->stopEvent) CloseHandle(n->stopEvent);
+    for (HANDLE h : n->spare)
+        if (h) CloseHandle(h);
+    Lm_FreeBlock(n->printerName);
+    Lm_FreeBlock(n);
+}
+
+void Append(LmPortContext* c, LmStatusConnection* n) {
+    LmStatusConnection** tail = &c->connections;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = n;
+}
+
+// The manager's "Port" must name this port (an empty answer names any), and it must not ask
+// the monitor to stop using it.
+bool ManagerAcceptsPort(LmStatusConnection* n, LmPortContext* c) {
+    LmStatusPortAnswer port{};
+    DWORD needed = 0;
+    if (n->entries.getPrinterStatusW(n->manager, "Port", &port, sizeof port, &needed) != 0)
+        return false;
+    DWORD terminate = 0;
+    if (n->entries.getPrinterStatusA(n->manager, "TerminateManager", &terminate, sizeof terminate,
+                                     &needed) != 0)
+        return false;
+    if (terminate) {
+        c->state |= LMSTATE_MANAGER_ENDED;
+        return false;
+    }
+    if (port.length == 0) return true;
+    port.name[std::size(port.name) - 1] = 0;
+    size_t portChars = static_cast<size_t>(lstrlenW(port.name));
+    size_t ownChars = static_cast<size_t>(lstrlenW(c->portName));
+    if (portChars >= kPortAnswerMaxChars || portChars < ownChars) return false;
+    WCHAR head[kPortAnswerMaxChars] = {};
+    memcpy(head, port.name, ownChars * sizeof(WCHAR));
+    return lstrcmpiW(head, c->portName) == 0;
+}
+
+}  // namespace
+
+void Lm_SetModuleFolder(LPCWSTR modulePath) {
+    g_moduleFolder[0] = 0;
+    if (!modulePath) return;
+    size_t n = static_cast<size_t>(lstrlenW(modulePath));
+    while (n && modulePath[n - 1] != u'\\')
+        --n;
+    if (n == 0 || n >= MAX_PATH) return;
+    memcpy(g_moduleFolder, modulePath, n * sizeof(WCHAR));
+    g_moduleFolder[n] = 0;
+}
+
+bool Lm_HasStatusManager(const LmStatusConnection* n) {
+    return n && n->library && n->manager;
+}
+
+LmStatusConnection* Lm_FindConnection(LPCWSTR printerName, LmPortContext* c) {
+    if (!printerName || !c) return nullptr;
+    for (LmStatusConnection* n = c->connections; n; n = n->next)
+        if (n->printerName && lstrcmpW(n->printerName, printerName) == 0) return n;
+    return nullptr;
+}
+
+BOOL Lm_ReadConnectionModel(LPCWSTR printerName, LmStatusConnection* n) {
+    WCHAR driver[kDriverNameBytes / sizeof(WCHAR) + 1] = {};
+    if (!printerName || !ReadDriverName(printerName, driver)) return FALSE;
+    if (lstrcmpW(driver, kSupportedDriverName) != 0) return FALSE;
+    n->modelMask = kSupportedModelMask;
+    return TRUE;
+}
+
+BOOL Lm_UsesStatusManager(LPCWSTR printerName) {
+    WCHAR driver[kDriverNameBytes / sizeof(WCHAR) + 1] = {};
+    if (!printerName || !ReadDriverName(printerName, driver)) return FALSE;
+    const WCHAR* bare = driver;
+    if (memcmp(driver, kDriverPrefix, 3 * sizeof(WCHAR)) == 0) bare = driver + 3;
+    HKEY models = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kModelsKey, 0, KEY_READ, &models) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL uses = FALSE;
+    for (DWORD i = 0; !uses; ++i) {
+        WCHAR name[kModelNameChars + 1] = {};
+        DWORD chars = kModelNameChars + 1;
+        if (RegEnumKeyExW(models, i, name, &chars, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        if (lstrcmpW(name, driver) != 0 && lstrcmpW(name, bare) != 0) continue;
+        HKEY model = nullptr, variables = nullptr;
+        if (RegOpenKeyExW(models, name, 0, KEY_READ, &model) != ERROR_SUCCESS) continue;
+        if (RegOpenKeyExW(model, kStatusVariablesKey, 0, KEY_READ, &variables) == ERROR_SUCCESS) {
+            uses = TRUE;
+            RegCloseKey(variables);
+        }
+        RegCloseKey(model);
+    }
+    RegCloseKey(models);
+    return uses;
+}
+
+BOOL Lm_OpenConnectionPrinter(LmStatusConnection* n) {
+    if (!n->printerOpenedEvent) n->printerOpenedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!n->printer && !OpenPrinterW(n->printerName, &n->printer, nullptr)) n->printer = nullptr;
+    if (n->printerOpenedEvent) SetEvent(n->printerOpenedEvent);
+    return n->printer != nullptr;
+}
+
+LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortContext* c,
+                                                  bool sendAll) {
+    (void)sendAll;  // the attach snapshot comes with the variables' publication
+    if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return nullptr;
+    auto* n = static_cast<LmStatusConnection*>(Lm_Alloc(sizeof(LmStatusConnection)));
+    if (!n) return nullptr;
+    if (!Lm_ReadConnectionModel(printerName, n) ||
+        !(n->printerName = Lm_DupWideText(printerName))) {
+        FreeConnection(n);
+        return nullptr;
+    }
+    if (Lm_UsesStatusManager(printerName) && (n->library = LoadStatusManager()) != nullptr)
+        BindEntries(n, std::size(kStatusEntryNames));
+    HANDLE manager = nullptr;
+    if (!n->entries.openManagerExW ||
+        n->entries.openManagerExW(printerName, kStatusManagerServer, kStatusManagerOpenMode,
+                                  &manager) != 0 ||
+        !manager) {
+        Append(c, n);
+        Lm_OpenConnectionPrinter(n);
+        return n;
+    }
+    n->manager = manager;
+    if (!n->entries.getPrinterStatusA || !n->entries.getPrinterStatusW ||
+        !ManagerAcceptsPort(n, c)) {
+        FreeConnection(n);
+        return nullptr;
+    }
+    Append(c, n);
+    Lm_OpenConnectionPrinter(n);
+    n->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return n;
+}
+
+BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
+    LmStatusConnection** link = &c->connections;
+    while (*link && *link != connection)
+        link = &(*link)->next;
+    if (!*link) return FALSE;
+    *link = connection->next;
+    if (c->jobConnection == connection) c->jobConnection = nullptr;
+    if (connection->stopEvent) SetEvent(connection->stopEvent);
+    FreeConnection(connection);
+    return TRUE;
+}
+
+void Lm_RemoveAllConnections(LmPortContext* c) {
+    while (c->connections)
+        Lm_RemoveConnection(c->connections, c);
+}
+
+}  // namespace lm

@@ -1,0 +1,178 @@
+// The status-variable template and the port's copy of it: storage, lookup by name and the
+// store-if-changed rule that decides what the next publication sends.
+#include "lm_status_vars.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lm_monitor.h"
+#include "lm_text.h"
+
+namespace lm {
+namespace {
+
+constexpr uint32_t kSent = LMVAR_SEND_ON_ATTACH | LMVAR_KEEP_DATA;
+
+constexpr LmStatusVariable Row(const char* name, uint32_t size, uint32_t kind, uint32_t category,
+                               uint32_t flags, uint32_t elementSize = 0) {
+    return {name, kAllModels, nullptr, size, elementSize, kind, 0, {0, 0}, category, flags};
+}
+
+constexpr LmStatusVariable kTemplate[kStatusVariableCount] = {
+    Row("ErrPeriodicChange", 4, 1, 0, kSent),
+    Row("TonerRemain", 4, 1, 1, kSent),
+    Row("CRURemain", 4, 1, 1, kSent),
+    Row("ErrBinError", 4, 1, 0, kSent),
+    Row("ErrHWError", 4, 1, 0, kSent),
+    Row("ErrSupplies", 4, 1, 0, kSent),
+    Row("ErrPaperJam", 4, 1, 0, kSent),
+    Row("ErrPaperSizeError", 4, 1, 0, kSent),
+    Row("ErrCoverOpen", 4, 1, 1, kSent),
+    Row("ErrOtherError", 4, 1, 1, kSent),
+    Row("PowerSaveEnd", 4, 1, 2, kSent),
+    Row("CurrentFeeder", 4, 1, 2, kSent),
+    Row("PrinterBinConfig", kVariableSize, 1, 2, kSent, 12),
+    Row("ErrNoPaper2", 8, 1, 0, kSent),
+    Row("PrinterExtConfig", 4, 1, 1, kSent),
+    Row("PrinterStatus", 12, 8, 1, kSent),
+    Row("PrinterDisplay", 132, 1, 8, kSent),
+    Row("PrinterExtStatus", 4, 1, 0x10, kSent),
+    Row("PrinterManufacturer", 32, 1, 2, kSent),
+    Row("PrinterModel", 32, 1, 2, kSent),
+    Row("JobStatus", 4, 6, 0, kSent),
+    Row("SendingJobInfo", 292, 2, 0, 0),
+    Row("PrintingJobInfo2", 320, 2, 0, 0),
+    Row("PrinterQueue", 4, 5, 0, 0),
+    Row("PrinterOptConfig", kVariableSize, 9, 2, kSent, 8),
+    Row("PrinterMemory", 4, 9, 2, kSent),
+    Row("EmulationInfo", kVariableSize, 9, 2, kSent, 4),
+    Row("PageCount", 4, 9, 0, kSent),
+    Row("PrinterName", 0, 0, 0, 0),
+    Row("Port", 0, 0, 0, 0),
+    Row("OppPowerSaveTime", 4, 9, 4, kSent),
+    Row("OppPaperType", 4, 9, 4, kSent),
+    Row("OppPaperType1", 4, 9, 4, kSent),
+    Row("OppPaperType2", 4, 9, 4, kSent),
+    Row("OppPaperType3", 4, 9, 4, kSent),
+    Row("OppPaperType4", 4, 9, 4, kSent),
+    Row("OppIntrayMTDir", 4, 9, 4, kSent),
+    Row("OppPaperSort", 4, 9, 4, kSent),
+    Row("OppOuttray", 4, 9, 4, kSent),
+    Row("SpooledFileInfo", 300, 6, 0, kSent),
+    Row("CurrentStatus", 0, 0, 1, 0),
+    Row("PrinterStatusEx", 0, 0, 1, 0),
+    Row("PortEx", 0, 0, 1, 0),
+    Row("IconState", 4, 1, 2, kSent),
+    Row(nullptr, 0, 0, 0, 0),
+};
+static_assert(sizeof(kTemplate) == kStatusTableSize);
+static_assert(kTemplate[kStatusVariableCount - 2].name != nullptr);
+
+bool AppliesTo(const LmStatusVariable& record, const LmPortContext* context) {
+    if (record.modelMask == kAllModels) return true;
+    return context && Lm_ModelMaskIntersects(record.modelMask, context->modelMask);
+}
+
+}  // namespace
+
+const LmStatusVariable* Lm_StatusVariableTemplate() {
+    return kTemplate;
+}
+
+LmStatusVariable* Lm_CopyStatusVariableTable() {
+    auto* table = static_cast<LmStatusVariable*>(Lm_Alloc(kStatusTableSize));
+    if (table) memcpy(table, kTemplate, kStatusTableSize);
+    return table;
+}
+
+void Lm_FreeStatusVariableTable(LmStatusVariable* table) {
+    if (!table) return;
+    for (LmStatusVariable* r = table; r->name; ++r)
+        Lm_FreeBlock(r->data);
+    Lm_FreeBlock(table);
+}
+
+LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* table,
+                                        const LmPortContext* context) {
+    if (!name || !table) return nullptr;
+    for (LmStatusVariable* r = table; r->name; ++r)
+        if (r->name[0] == name[0] && strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
+    return nullptr;
+}
+
+LmStatusVariable* Lm_GetStatusVariable(const char* name, LmStatusVariable* table,
+                                       const LmPortContext* context, bool allocate) {
+    LmStatusVariable* r = Lm_FindStatusVariable(name, table, context);
+    if (!r || !allocate || r->data) return r;
+    // Variable-size records are built whole by their writers; they are never allocated here.
+    if (r->size == 0 || r->size == kVariableSize) return nullptr;
+    r->data = Lm_Alloc(r->size);
+    return r->data ? r : nullptr;
+}
+
+uint32_t Lm_StatusVariableSize(const LmStatusVariable* record) {
+    if (record->size != kVariableSize) return record->size;
+    if (!record->data) return kVariableSize;
+    uint32_t count = 0;
+    memcpy(&count, record->data, sizeof(count));
+    return static_cast<uint32_t>(uint64_t{record->elementSize} * count + 4);
+}
+
+uint32_t Lm_StoreIfChanged(LmStatusVariable* record, const void* value, bool always) {
+    if (!record || !value || record->size == 0 || record->size == kVariableSize) return 0;
+    if (!record->data) {
+        record->data = Lm_Alloc(record->size);
+        if (!record->data) return 0;
+    } else if (!always && memcmp(record->data, value, record->size) == 0) {
+        return 0;
+    }
+    memcpy(record->data, value, record->size);
+    return 1;
+}
+
+uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size,
+                              uint32_t capacity) {
+    if (!record || !value || size < 4) return 0;
+    if (record->data && Lm_StatusVariableSize(record) == size &&
+        memcmp(record->data, value, size) == 0)
+        return 0;
+    void* copy = Lm_Alloc(std::max(size, capacity));
+    if (!copy) return 0;
+    memcpy(copy, value, size);
+    Lm_FreeBlock(record->data);
+    record->data = copy;
+    return 1;
+}
+
+uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const void* value,
+                              uint32_t size) {
+    if (!context || !context->statusVariables) return 0;
+    Lm_LockPort(context);
+    uint32_t stored = 0;
+    LmStatusVariable* r = Lm_FindStatusVariable(name, context->statusVariables, context);
+    if (r && r->size == kVariableSize) {
+        stored = Lm_ReplaceStatusData(r, value, size);
+    } else if (r && r->size == size) {
+        stored = Lm_StoreIfChanged(r, value, (r->flags & LMVAR_STORE_ALWAYS) != 0);
+    }
+    if (stored) r->changed = 1;
+    Lm_UnlockPort(context);
+    return stored;
+}
+
+uint32_t Lm_SetStatusNumber(LmPortContext* context, const char* name, uint32_t value) {
+    return Lm_SetStatusVariable(context, name, &value, sizeof(value));
+}
+
+void Lm_MarkStatusVariablesChanged(LmStatusVariable* table) {
+    if (!table) return;
+    for (LmStatusVariable* r = table; r->name; ++r) {
+        bool published = r->publishKind == LMVAR_PUBLISH_ALL ||
+                         r->publishKind == LMVAR_PUBLISH_PER_JOB ||
+                         r->publishKind == LMVAR_PUBLISH_PRINTER_STATUS ||
+                         r->publishKind == LMVAR_PUBLISH_SAME_MODEL;
+        if (r->data && published) r->changed = 1;
+    }
+}
+
+}  // namespace lm

@@ -1,0 +1,102 @@
+// The status variables: the per-port table of named values that everything the monitor learns
+// about its printer ends up in. Writers store values here and mark them changed; publication to
+// the status manager sends the changed ones. Every access happens under the port lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lm {
+
+struct LmPortContext;
+
+// Publishers by kind (0 = never published).
+enum : uint32_t {
+    LMVAR_PUBLISH_ALL = 1,
+    LMVAR_PUBLISH_JOB_INFO = 2,
+    LMVAR_PUBLISH_PER_JOB = 5,
+    LMVAR_PUBLISH_CURRENT_JOB = 6,
+    LMVAR_PUBLISH_PRINTER_STATUS = 8,
+    LMVAR_PUBLISH_SAME_MODEL = 9,
+};
+
+// Flags of a record. Job-information records carry the job flags in the same word.
+enum : uint32_t {
+    LMVAR_SEND_ON_ATTACH = 0x1,
+    LMVAR_KEEP_DATA = 0x2,
+    LMVAR_STORE_ALWAYS = 0x10,
+    LMVAR_JOB_STARTED = 0x100,
+    LMVAR_JOB_ENDED = 0x200,
+};
+
+constexpr uint32_t kVariableSize = 0xFFFFFFFF;  // element size x count + 4
+constexpr uint64_t kAllModels = ~uint64_t{0};
+
+struct LmStatusVariable {
+    const char* name;  // null ends the table
+    uint64_t modelMask;
+    void* data;  // owned block of the monitor's heap, or null
+    uint32_t size;
+    uint32_t elementSize;
+    uint32_t publishKind;
+    uint32_t changed;
+    uint32_t reserved[2];
+    uint32_t refreshCategory;
+    uint32_t flags;
+};
+static_assert(sizeof(LmStatusVariable) == 56);
+static_assert(offsetof(LmStatusVariable, modelMask) == 8 && offsetof(LmStatusVariable, data) == 16);
+static_assert(offsetof(LmStatusVariable, size) == 24 && offsetof(LmStatusVariable, changed) == 36);
+static_assert(offsetof(LmStatusVariable, refreshCategory) == 48);
+static_assert(offsetof(LmStatusVariable, flags) == 52);
+
+// Records in the template, the terminator included.
+constexpr size_t kStatusVariableCount = 45;
+constexpr size_t kStatusTableSize = kStatusVariableCount * sizeof(LmStatusVariable);
+static_assert(kStatusTableSize == 2520);
+
+// The template every port copies; its records hold no data.
+const LmStatusVariable* Lm_StatusVariableTemplate();
+
+// A port's own copy of the template (null when memory runs out), and its release with every
+// data block it holds.
+LmStatusVariable* Lm_CopyStatusVariableTable();
+void Lm_FreeStatusVariableTable(LmStatusVariable* table);
+
+// The first record of that exact name that applies to the port's model (all models, or a bit
+// shared with the port's model mask). With `allocate`, a record without data gets a zeroed block
+// of its fixed size; a record of size 0, or of variable size without data, then answers none.
+LmStatusVariable* Lm_GetStatusVariable(const char* name, LmStatusVariable* table,
+                                       const LmPortContext* context, bool allocate);
+LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* table,
+                                        const LmPortContext* context);
+
+// Fixed size, element size x count + 4 for a variable record, kVariableSize for a variable
+// record without data.
+uint32_t Lm_StatusVariableSize(const LmStatusVariable* record);
+
+// Stores the record's fixed size of bytes from value when they differ from the stored ones or
+// `always` is set, allocating the data when missing; 1 when stored. The caller marks it changed.
+uint32_t Lm_StoreIfChanged(LmStatusVariable* record, const void* value, bool always);
+
+// Replaces a record's data by a copy of size bytes, in a block of at least capacity bytes, when
+// the record's size or the bytes differ; 1 when replaced. For variable-size records, whose
+// writers build the whole block.
+uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size,
+                              uint32_t capacity = 0);
+
+// Under the port lock: finds the named variable of the port's table and stores size bytes of
+// value when they differ from the held value (always, with LMVAR_STORE_ALWAYS), then marks it
+// changed. A fixed-size variable takes exactly its size; a variable-size one takes the whole
+// block {u32 count, entries}. 1 when stored; 0 when the port has no such variable, the size does
+// not fit it, or memory runs out.
+uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const void* value,
+                              uint32_t size);
+// The same for a 4-byte variable.
+uint32_t Lm_SetStatusNumber(LmPortContext* context, const char* name, uint32_t value);
+
+// Marks every record with data and kind 1, 5, 8 or 9 changed: a printer recognised for the first
+// time has all its status sent again.
+void Lm_MarkStatusVariablesChanged(LmStatusVariable* table);
+
+}  // namespace lm
