@@ -49,22 +49,28 @@ struct Module {
     long refs = 0;
     std::vector<uint8_t> fileBytes;  // data loads: the file the resources point into
     std::vector<detail::ResourceEntry> resources;
-    const std::vector<detail::SystemExport>* systemExports = nullptr;  // a system library's
 };
-
-struct SystemModule {
-    std::u16string fileName;
-    std::vector<detail::SystemExport> exports;
-};
-
-std::vector<SystemModule>& SystemModules() {
-    static std::vector<SystemModule> modules;
-    return modules;
-}
 
 std::recursive_mutex g_loaderLock;
 std::map<uintptr_t, std::unique_ptr<Module>> g_modules;
 uintptr_t g_nextHandle = 0x10000000;
+
+// The layer's own system libraries, each with a fixed handle below the loaded modules' and a
+// reference count.
+constexpr uintptr_t kSystemHandleBase = 0x08000000;
+constexpr size_t kMaxSystemModules = 8;
+struct SystemSlot {
+    const detail::SystemModule* module = nullptr;
+    long refs = 0;
+};
+SystemSlot g_system[kMaxSystemModules];
+
+SystemSlot* FindSystem(HMODULE handle) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if (value < kSystemHandleBase || (value - kSystemHandleBase) % 0x10000 != 0) return nullptr;
+    const size_t index = (value - kSystemHandleBase) / 0x10000;
+    return index < kMaxSystemModules && g_system[index].module ? &g_system[index] : nullptr;
+}
 
 HMODULE AsHandle(uintptr_t value) {
     return reinterpret_cast<HMODULE>(value);
@@ -190,11 +196,12 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     return true;
 }
 
-// Windows gives a module name without a path and without an extension the library extension
-// ".dll"; a trailing dot asks for a name without one. A path names its file as it is.
+// Windows gives a module name without an extension the library extension ".dll"; a trailing
+// dot asks for a name without one. Only bare names get it here: names with a folder are taken as
+// given, as the layer's callers rely on.
 std::u16string WithDefaultExtension(std::u16string_view name) {
     if (!IsBareName(name)) return std::u16string(name);
-    std::u16string_view base = BaseName(name);
+    std::u16string_view base = name;
     if (!base.empty() && base.back() == u'.')
         return std::u16string(name.substr(0, name.size() - 1));
     if (base.find(u'.') == std::u16string_view::npos) return std::u16string(name) + u".dll";
@@ -206,6 +213,23 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     const std::u16string_view name = fullName;
     std::lock_guard lock(g_loaderLock);
     bool asData = (flags & kDataFlags) != 0;
+    // A system library is found by its bare name or in System32, as code.
+    if (!asData) {
+        std::u16string_view base = BaseName(name);
+        bool inSystem32 =
+            IsBareName(name) || CompareNoCase(name.substr(0, name.size() - base.size()),
+                                              u"C:\\Windows\\System32\\") == 0;
+        for (size_t i = 0; inSystem32 && i < kMaxSystemModules; ++i) {
+            SystemSlot& slot = g_system[i];
+            if (!slot.module || CompareNoCase(base, slot.module->fileName) != 0) continue;
+            if (!slot.module->load()) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
+            ++slot.refs;
+            return AsHandle(kSystemHandleBase + i * 0x10000);
+        }
+    }
     // A bare name of a library already loaded answers that library, as on Windows.
     if (IsBareName(name)) {
         for (auto& [value, m] : g_modules) {
@@ -213,21 +237,6 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
                 ++m->refs;
                 return AsHandle(value);
             }
-        }
-    }
-    // A system library the layer plays is there without a file, as in System32.
-    if (IsBareName(name) && !asData) {
-        for (const SystemModule& system : SystemModules()) {
-            if (CompareNoCase(system.fileName, name) != 0) continue;
-            auto m = std::make_unique<Module>();
-            m->windowsPath = u"C:\\Windows\\System32\\" + system.fileName;
-            m->code = true;
-            m->refs = 1;
-            m->systemExports = &system.exports;
-            uintptr_t value = g_nextHandle;
-            g_nextHandle += 0x10000;
-            g_modules.emplace(value, std::move(m));
-            return AsHandle(value);
         }
     }
     // A bare name is searched as Windows does: the program's folder (System32 here), the
@@ -311,6 +320,8 @@ void Unload(Module* m, HMODULE handle, LPVOID reserved) {
 // A fresh process has no modules; those still loaded are told the process ends.
 void ResetModules() {
     std::lock_guard lock(g_loaderLock);
+    for (SystemSlot& slot : g_system)
+        slot.refs = 0;
     auto modules = std::move(g_modules);
     g_modules.clear();
     for (auto& [value, m] : modules)
@@ -325,8 +336,14 @@ struct Registrar {
 
 namespace detail {
 
-void RegisterSystemModule(const char16_t* fileName, std::vector<SystemExport> exports) {
-    SystemModules().push_back({fileName, std::move(exports)});
+void RegisterSystemModule(const SystemModule* module) {
+    std::lock_guard lock(g_loaderLock);
+    for (SystemSlot& slot : g_system) {
+        if (!slot.module) {
+            slot.module = module;
+            return;
+        }
+    }
 }
 
 const std::vector<ResourceEntry>* ModuleResources(HMODULE module) {
@@ -361,6 +378,13 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     std::lock_guard lock(plat::g_loaderLock);
+    if (plat::SystemSlot* system = plat::FindSystem(module)) {
+        FARPROC entry = system->refs > 0 && !IS_INTRESOURCE(procName)
+                            ? system->module->entry(procName)
+                            : nullptr;
+        if (!entry) SetLastError(system->refs > 0 ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+        return entry;
+    }
     plat::Module* m = plat::Find(module);
     if (!m) {
         SetLastError(module ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
@@ -368,9 +392,6 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     }
     // Entries are bound by name only; our libraries export no ordinals.
     void* symbol = m->dl && !IS_INTRESOURCE(procName) ? plat::OwnSymbol(m->dl, procName) : nullptr;
-    if (m->systemExports && !IS_INTRESOURCE(procName))
-        for (const plat::detail::SystemExport& e : *m->systemExports)
-            if (std::strcmp(e.name, procName) == 0) symbol = e.entry;
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -380,6 +401,10 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
     std::lock_guard lock(plat::g_loaderLock);
+    if (plat::SystemSlot* system = plat::FindSystem(module); system && system->refs > 0) {
+        --system->refs;
+        return TRUE;
+    }
     plat::Module* m = plat::Find(module);
     if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win/library.h"
 #include "win/types.h"
 
 namespace plat::detail {
@@ -41,5 +42,17 @@ void RegisterSystemModule(const char16_t* fileName, std::vector<SystemExport> ex
 // The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.
 // Valid until the module's last FreeLibrary.
 const std::vector<ResourceEntry>* ModuleResources(HMODULE module);
+
+// A library of Windows itself that the layer serves from its own code (as "wsock32.dll"): no
+// file, always in System32, its entries looked up by name in the layer. `load` is asked at each
+// load and may refuse it (a machine without the library).
+struct SystemModule {
+    const char16_t* fileName;
+    bool (*load)();
+    FARPROC (*entry)(const char* name);
+};
+
+// Called from the serving file's static initialiser.
+void RegisterSystemModule(const SystemModule* module);
 
 }  // namespace plat::detail

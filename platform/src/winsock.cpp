@@ -1,23 +1,102 @@
-// Windows Sockets' start and clean-up, counted per process as Windows counts them: each
-// successful WSAStartup needs its WSACleanup. No socket is served here.
+// Windows Sockets' start and clean-up, counted per process as Windows counts them (each
+// successful WSAStartup needs its WSACleanup), the socket error of each thread (the thread's
+// last error, as on Windows), the tests' scripted failures, and the system library "wsock32"
+// whose entries are the socket calls by their Windows names.
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "library_modules.h"
 #include "plat/machine.h"
 #include "plat/winsock.h"
 #include "win/kernel_base.h"
 #include "win/winsock.h"
+#include "winsock_internal.h"
 
 namespace {
 
+struct ScriptedError {
+    std::string entry;
+    int error;
+};
+
 std::mutex g_mutex;
 int g_starts = 0;
+int g_loads = 0;
+bool g_loadable = true;
+std::vector<ScriptedError> g_scripted;
+int g_shortSend = -1;
+std::set<std::string> g_hidden;
+
+struct Entry {
+    const char* name;
+    FARPROC proc;
+};
+
+template <typename F>
+FARPROC Proc(F f) {
+    return reinterpret_cast<FARPROC>(f);
+}
+
+// The entries of "wsock32" that the layer serves.
+const Entry kEntries[] = {
+    {"WSAStartup", Proc(&WSAStartup)},
+    {"WSACleanup", Proc(&WSACleanup)},
+    {"WSAGetLastError", Proc(&plat::ws::GetLastSocketError)},
+    {"WSASetLastError", Proc(&plat::ws::SetLastSocketError)},
+    {"socket", Proc(&plat::ws::Socket)},
+    {"bind", Proc(&plat::ws::Bind)},
+    {"htons", Proc(&plat::ws::Htons)},
+    {"ntohs", Proc(&plat::ws::Htons)},  // the same swap both ways
+    {"htonl", Proc(&plat::ws::Htonl)},
+    {"ntohl", Proc(&plat::ws::Htonl)},
+    {"getsockname", Proc(&plat::ws::GetSockName)},
+    {"gethostname", Proc(&plat::ws::GetHostName)},
+    {"gethostbyname", Proc(&plat::ws::GetHostByName)},
+    {"getsockopt", Proc(&plat::ws::GetSockOpt)},
+    {"setsockopt", Proc(&plat::ws::SetSockOpt)},
+    {"inet_addr", Proc(&plat::ws::InetAddr)},
+    {"inet_ntoa", Proc(&plat::ws::InetNtoa)},
+    {"sendto", Proc(&plat::ws::SendTo)},
+    {"recvfrom", Proc(&plat::ws::RecvFrom)},
+    {"select", Proc(&plat::ws::Select)},
+    {"ioctlsocket", Proc(&plat::ws::IoctlSocket)},
+    {"closesocket", Proc(&plat::ws::CloseSocket)},
+};
+
+bool LoadWsock32() {
+    std::lock_guard lock(g_mutex);
+    if (!g_loadable) return false;
+    ++g_loads;
+    return true;
+}
+
+FARPROC Wsock32Entry(const char* name) {
+    std::lock_guard lock(g_mutex);
+    if (g_hidden.count(name)) return nullptr;
+    for (const Entry& e : kEntries)
+        if (std::strcmp(e.name, name) == 0) return e.proc;
+    return nullptr;
+}
+
+const plat::detail::SystemModule kWsock32 = {u"wsock32.dll", &LoadWsock32, &Wsock32Entry};
 
 struct Registrar {
     Registrar() {
+        plat::detail::RegisterSystemModule(&kWsock32);
         plat::RegisterReset([] {
-            std::lock_guard lock(g_mutex);
-            g_starts = 0;
+            {
+                std::lock_guard lock(g_mutex);
+                g_starts = 0;
+                g_loads = 0;
+                g_loadable = true;
+                g_scripted.clear();
+                g_shortSend = -1;
+                g_hidden.clear();
+            }
+            plat::ws::ResetSockets();
         });
     }
 } g_registrar;
@@ -31,6 +110,76 @@ int WinsockStarts() {
     return g_starts;
 }
 
+void ScriptWinsockError(const char* entry, int error) {
+    std::lock_guard lock(g_mutex);
+    g_scripted.push_back({entry, error});
+}
+
+void ScriptShortSend(int bytes) {
+    std::lock_guard lock(g_mutex);
+    g_shortSend = bytes;
+}
+
+void SetWinsockLoadable(bool loadable) {
+    std::lock_guard lock(g_mutex);
+    g_loadable = loadable;
+}
+
+int WinsockLoads() {
+    std::lock_guard lock(g_mutex);
+    return g_loads;
+}
+
+void HideWinsockEntry(const char* name) {
+    std::lock_guard lock(g_mutex);
+    g_hidden.insert(name);
+}
+
+namespace ws {
+
+bool Started() {
+    std::lock_guard lock(g_mutex);
+    return g_starts > 0;
+}
+
+int TakeScriptedError(const char* entry) {
+    std::lock_guard lock(g_mutex);
+    for (auto it = g_scripted.begin(); it != g_scripted.end(); ++it) {
+        if (it->entry == entry) {
+            int error = it->error;
+            g_scripted.erase(it);
+            return error;
+        }
+    }
+    return 0;
+}
+
+int TakeShortSend() {
+    std::lock_guard lock(g_mutex);
+    int bytes = g_shortSend;
+    g_shortSend = -1;
+    return bytes;
+}
+
+int Fail(int error) {
+    SetLastError(static_cast<DWORD>(error));
+    return SOCKET_ERROR;
+}
+
+int Enter(const char* entry) {
+    if (!Started()) return WSANOTINITIALISED;
+    return TakeScriptedError(entry);
+}
+
+int WINAPI GetLastSocketError() {
+    return static_cast<int>(GetLastError());
+}
+
+void WINAPI SetLastSocketError(int error) {
+    SetLastError(static_cast<DWORD>(error));
+}
+
+}  // namespace ws
 }  // namespace plat
 
 extern "C" {
@@ -39,11 +188,13 @@ int WINAPI WSAStartup(WORD versionRequested, LPWSADATA data) {
     BYTE major = versionRequested & 0xFF;
     BYTE minor = versionRequested >> 8;
     if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
-    if (!data) return 10014;  // WSAEFAULT
+    if (!data) return WSAEFAULT;
+    if (int error = plat::ws::TakeScriptedError("WSAStartup")) return error;
     memset(data, 0, sizeof(*data));
     // The version given is the one asked for, up to 2.2.
     data->wVersion = major >= 2 ? MAKEWORD(2, 2) : versionRequested;
     data->wHighVersion = MAKEWORD(2, 2);
+    data->iMaxUdpDg = 65467;
     strcpy(data->szDescription, "WinSock 2.0");
     strcpy(data->szSystemStatus, "Running");
     std::lock_guard lock(g_mutex);

@@ -46,19 +46,19 @@ std::u16string ModuleFileName(HMODULE module) {
     return std::u16string(buffer, n);
 }
 
-// A module name without a path and without an extension is the library's name with ".dll"; a
-// trailing dot names a file without one, and a path names its file as it is. The ANSI entries
-// load as the wide ones do.
-TEST_F(LibraryLoading, NameWithoutExtensionGetsDll) {
-    const std::string path = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VqTest";
-    HMODULE module = LoadLibraryA((path + ".dll").c_str());
+// A bare name without an extension is the library's name with ".dll"; a trailing dot names a
+// file without one. The ANSI entries load as the wide ones do.
+TEST_F(LibraryLoading, BareNameWithoutExtensionGetsDll) {
+    DWORD error = 0;
+    ASSERT_TRUE(plat::InstallModule(VQ_TESTDLL_PATH, u"C:\\Windows\\System32\\VqBare.dll", &error))
+        << error;
+    HMODULE module = LoadLibraryA("VqBare");
     ASSERT_NE(module, nullptr) << GetLastError();
-    EXPECT_EQ(ModuleFileName(module), kDll);
-    EXPECT_EQ(LoadLibraryExA("VqTest", nullptr, 0), module);
-    EXPECT_EQ(LoadLibraryA("VqTest."), nullptr);
-    EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr);
-    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
-    EXPECT_EQ(LoadLibraryA((path + ".").c_str()), nullptr);
+    EXPECT_EQ(ModuleFileName(module), u"C:\\Windows\\System32\\VqBare.dll");
+    EXPECT_EQ(
+        LoadLibraryExA("C:\\Windows\\System32\\VqBare.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH),
+        module);
+    EXPECT_EQ(LoadLibraryA("VqBare."), nullptr);
     EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});

@@ -8,6 +8,7 @@
 #include "machine_test.h"
 #include "plat/library.h"
 #include "pmc_asn_object_id.h"
+#include "pmc_datagram_socket.h"
 #include "pmc_log.h"
 
 namespace {
@@ -53,8 +54,22 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
              "pmc_set_log_level",
              "pmc_set_log_header",
              "pmc_create_log_message",
+             "pms_create_var_bind",
+             "pms_create_var_bind_list",
+             "pms_create_pdu",
+             "pms_create_snmp_target",
+             "pms_create_snmp_c_target",
+             "pms_create_snmp_packet",
+             "pms_create_snmp_packet_list",
+             "pms_create_pdu_list",
              "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z",
              "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelEP14IPmcLogMessage",
+             "_Z22pmc_create_net_addressN14NPmcNetAddress9EProtocolEPP14IPmcNetAddress",
+             "_Z26pmc_create_network_addressPN10NPmcResult5ECodeE",
+             "_Z48pmc_create_net_address_from_ipmc_network_"
+             "addressPK18IPmcNetworkAddressPP14IPmcNetAddress",
+             "_Z34pmc_create_data_gram_server_"
+             "socketN14NPmcNetAddress9EProtocolEtPP18IPmcDataGramSocket",
          }) {
         EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
     }
@@ -85,6 +100,17 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
     }
     EXPECT_EQ(manager()->get_session_group("RIR", &code), nullptr);
     EXPECT_EQ(code, kNotAvailable);
+
+    // A socket through the library, which binds "wsock32" of its own accord.
+    using CreateSocket = ECode (*)(NPmcNetAddress::EProtocol, IPmcDataGramSocket**);
+    auto createSocket = reinterpret_cast<CreateSocket>(GetProcAddress(
+        module,
+        "_Z27pmc_create_data_gram_socketN14NPmcNetAddress9EProtocolEPP18IPmcDataGramSocket"));
+    ASSERT_NE(createSocket, nullptr);
+    IPmcDataGramSocket* socket = nullptr;
+    ASSERT_EQ(createSocket(NPmcNetAddress::kUdpIp, &socket), kSuccess);
+    EXPECT_NE(socket->get_local_address()->get_port(), 0);
+    socket->destroy();
     EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -150,6 +150,7 @@ TEST_F(PmcThread, FactoriesRefuseANullOutPointer) {
     ASSERT_EQ(pmc_create_thread(&thread, IPmcThread::kOwnerDestroys), kSuccess);
     EXPECT_EQ(thread->get_runnable(), nullptr);
     thread->destroy();
+    ASSERT_TRUE(plat::WaitForThreadsEnded(kPatienceMs));
 }
 
 }  // namespace
