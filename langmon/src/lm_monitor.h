@@ -56,6 +56,7 @@ constexpr size_t kLogFolderSize = 256;
 
 struct LmJobRecord;
 struct LmStatusConnection;
+struct LmStatusVariable;
 
 // Stream-scan states: what the first data of a job showed.
 enum : int32_t {
@@ -65,14 +66,34 @@ enum : int32_t {
     kScanNothing = -1,
 };
 
-// The progress records of the printer's jobs, published per job.
+// The progress records of the printer's jobs, published per job: snapshots of PrintingJobInfo2
+// for jobs that started while an earlier one was still being reported.
+struct LmJobInfoNode {
+    LmStatusVariable* snapshot;  // owned; only its data, changed flag and flags are used
+    LmJobInfoNode* next;
+};
 struct LmJobInfoQueue {
     uint32_t count;
-    struct LmJobInfoNode* first;
+    LmJobInfoNode* first;
 };
-static_assert(sizeof(LmJobInfoQueue) == 16);
 
-struct LmStatusVariable;
+// The printer's page and coverage figures of the job being reported; cleared as one block.
+struct LmCoverage {
+    uint32_t colourPagesTotal;
+    uint32_t monoPagesTotal;
+    uint32_t yellowCoverageSum;
+    uint32_t magentaCoverageSum;
+    uint32_t cyanCoverageSum;
+    uint32_t blackCoverageSum;
+    uint32_t yellowCoverage;
+    uint32_t magentaCoverage;
+    uint32_t cyanCoverage;
+    uint32_t blackCoverage;
+    uint32_t lastColourPages;
+    uint32_t skipNextPageCounts;
+};
+static_assert(sizeof(LmCoverage) == 48);
+static_assert(sizeof(LmJobInfoQueue) == 16);
 
 struct LmPortContext {
     uint32_t signature;
@@ -127,6 +148,8 @@ struct LmPortContext {
     uint32_t freeBufferBytes;
     uint8_t bufferBlockKb;
     int8_t freeBufferBlocks;
+    uint32_t pageCounter;
+    LmCoverage coverage;
     // Job wrapping.
     int32_t inJobCall;    // a job entry is at work on the port: the poll thread keeps off
     int32_t dataOffered;  // WritePort has been given data in this job
@@ -165,6 +188,7 @@ struct LmMonitorGlobals {
     CRITICAL_SECTION traceLock;
     bool traceLockReady;
     uint32_t waitingJobMask;
+    HANDLE portStatusLock;      // unnamed: only this monitor serialises its SetPortW calls
     MONITORINIT** handleBlock;  // its address is the monitor handle
 };
 
