@@ -4,6 +4,7 @@
 // the printer can no longer report it; elsewhere the job's bytes pass unwrapped.
 #include "lm_job.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lm_job_id.h"

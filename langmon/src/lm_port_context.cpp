@@ -5,6 +5,7 @@
 #include "lm_job_wrap.h"
 #include "lm_monitor.h"
 #include "lm_status_connection.h"
+#include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -62,6 +63,7 @@ void FreeOwned(LmPortContext* c) {
     if (c->portMutex) CloseHandle(c->portMutex);
     if (c->closeEvent) CloseHandle(c->closeEvent);
     if (c->pollEvent) CloseHandle(c->pollEvent);
+    Lm_DropJobInfoQueue(c);
     if (c->jobInfoQueue) Lm_FreeBlock(c->jobInfoQueue);
     Lm_FreeStatusVariableTable(c->statusVariables);
     if (c->portLock) {
