@@ -443,3 +443,19 @@ TEST_P(JobWrappingTest, AStatusManagerThatFailsIsSentTheValueAgainLater) {
     EXPECT_EQ(updates.front().name, "PrinterStatus");
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
+
+TEST_P(JobWrappingTest, ACancelledJobOnAStandardTcpPortIsFinishedOnceAndItsPortEnded) {
+    ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
+    UseStatusManager(u"IP_10.0.0.5");
+    Job job = Begin(u"IP_10.0.0.5");
+    Write(job, kPlainData);
+    auto* c = static_cast<lm::LmPortContext*>(job.port);
+    ASSERT_EQ(plat::SetSpoolJobStatus(job.id, JOB_STATUS_PRINTING | JOB_STATUS_DELETING), 0u);
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    std::string sent = Text(plat::ReadPortRecord(u"IP_10.0.0.5").written);
+    EXPECT_EQ(sent.substr(sent.size() - kPlainData.size()), kPlainData);
+    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    EXPECT_EQ(c->jobListHead, nullptr);
+    EXPECT_FALSE(plat::ReadPortRecord(u"IP_10.0.0.5").started);
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
+}
