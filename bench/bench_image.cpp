@@ -1,9 +1,11 @@
 // A 600 dpi A4 RGB photograph (4960 x 7016 pixels) through the image paths: JPEG through the
 // renderer's compression, staged in its temporary file and read back, beside libjpeg-turbo
 // compressing the same pixels into memory with the same settings; and the lossless path (delta
-// row into ReadImage blocks, written to a file) beside one memcpy of the bitmap.
+// row into ReadImage blocks, written to a file) beside one memcpy of the bitmap and beside the
+// same bytes written to the same file, which no path that writes them can go below.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -100,6 +102,7 @@ void BM_LosslessThroughRenderer(benchmark::State& state) {
     XlStream xl{};
     xl.output = Out_CreateChannel(nullptr);
     xl.ctmState = Gfx_CreateCtmState(&xl);
+    Photo();  // made once, outside the timing, whichever benchmark runs first
     for (auto _ : state) {
         Out_BeginFileOutput(xl.output, u"C:\\image.bin", nullptr, TRUE);
         ImageBandState band{};
@@ -110,6 +113,26 @@ void BM_LosslessThroughRenderer(benchmark::State& state) {
     }
     Gfx_FreeCtmState(xl.ctmState);
     Out_DestroyChannel(xl.output);
+}
+
+// The floor under the lossless path: the same pixels written to the same file through the
+// output channel in blocks of the size ReadImage blocks have, with nothing encoded.
+void BM_WritePixelsToFile(benchmark::State& state) {
+    BenchRoot root("vq_bench_image");
+    OutputChannel* output = Out_CreateChannel(nullptr);
+    Photo();
+    const std::vector<BYTE>& pixels = Photo();
+    const size_t block = size_t{kImageBlockLimit} / (kWidth * 3) * (kWidth * 3);
+    for (auto _ : state) {
+        Out_BeginFileOutput(output, u"C:\\image.bin", nullptr, TRUE);
+        for (size_t at = 0; at < pixels.size(); at += block) {
+            const size_t n = std::min(block, pixels.size() - at);
+            if (Out_Write(output, static_cast<DWORD>(n), pixels.data() + at) < 0)
+                state.SkipWithError("not written");
+        }
+        Out_EndFileOutput(output, nullptr);
+    }
+    Out_DestroyChannel(output);
 }
 
 void BM_ReadPixelsOnce(benchmark::State& state) {
@@ -125,5 +148,6 @@ BENCHMARK(BM_JpegThroughRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LosslessThroughRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPixelsOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePixelsToFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,10 +25,22 @@ static_assert(sizeof(BinConfigEntry) == 12);
 static_assert(offsetof(BinConfigEntry, paperSize) == 4 && offsetof(BinConfigEntry, direction) == 6);
 static_assert(offsetof(BinConfigEntry, mediaType) == 7);
 
+// A row of the supported-model table: the model text of the printer's device ID, the driver
+// names whose printers talk to that model, and the model's bit of the model mask.
+struct SupportedModelRow {
+    const char* deviceIdModel;       // null ends the table
+    const char16_t* driverNames[2];  // null ends the list
+    uint64_t modelMask;
+};
+
 #if VQ_LANGMON_MODEL == 1
 inline constexpr char kSupportedModel[] = "Z901q for Vellumo 7480";
 inline constexpr char16_t kSupportedDriverName[] = u"QT Z901q for Vellumo 7480 PCL 6";
 inline constexpr uint64_t kSupportedModelMask = 0x1;
+inline constexpr SupportedModelRow kSupportedModels[] = {
+    {kSupportedModel, {kSupportedDriverName, nullptr}, kSupportedModelMask},
+    {nullptr, {nullptr, nullptr}, 0},
+};
 inline constexpr char16_t kDefaultMonitorName[] =
     u"Quillsentinel Language Monitor for QT Z901q for Vellumo 7480 PCL 6";
 inline constexpr uint16_t kFeeders[] = {2001, 1, 2, 3, 4};
@@ -38,6 +50,10 @@ inline constexpr uint16_t kDefaultTrayClass[] = {2001, 3, 3, 3, 3};
 inline constexpr char kSupportedModel[] = "Z901q for Vellumo 5260";
 inline constexpr char16_t kSupportedDriverName[] = u"QT Z901q for Vellumo 5260 PCL 6";
 inline constexpr uint64_t kSupportedModelMask = 0x2;
+inline constexpr SupportedModelRow kSupportedModels[] = {
+    {kSupportedModel, {kSupportedDriverName, nullptr}, kSupportedModelMask},
+    {nullptr, {nullptr, nullptr}, 0},
+};
 inline constexpr char16_t kDefaultMonitorName[] =
     u"Quillsentinel Language Monitor for QT Z901q for Vellumo 5260 PCL 6";
 inline constexpr uint16_t kFeeders[] = {2001, 1, 2, 3};

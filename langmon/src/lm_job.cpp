@@ -277,7 +277,7 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
         Lm_FillSendingJobInfo(c, false);
         sendingCleared = true;
     }
-    Lm_DropJobInfoQueue(c);
+    Lm_ClearJobInfoQueue(c);
     if (LmStatusVariable* info =
             Lm_GetStatusVariable("PrintingJobInfo2", c->statusVariables, c, true)) {
         memset(info->data, 0, kJobInfoSize);

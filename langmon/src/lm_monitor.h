@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "lm_status_data.h"
+
 namespace lm {
 
 // LmPortKind: fixed for a port at OpenPortEx.
@@ -56,7 +58,6 @@ constexpr size_t kLogFolderSize = 256;
 
 struct LmJobRecord;
 struct LmStatusConnection;
-struct LmStatusVariable;
 
 // Stream-scan states: what the first data of a job showed.
 enum : int32_t {
@@ -66,34 +67,14 @@ enum : int32_t {
     kScanNothing = -1,
 };
 
-// The progress records of the printer's jobs, published per job: snapshots of PrintingJobInfo2
-// for jobs that started while an earlier one was still being reported.
-struct LmJobInfoNode {
-    LmStatusVariable* snapshot;  // owned; only its data, changed flag and flags are used
-    LmJobInfoNode* next;
-};
+// The progress records of the printer's jobs, published per job.
 struct LmJobInfoQueue {
     uint32_t count;
-    LmJobInfoNode* first;
+    struct LmJobInfoNode* first;
 };
-
-// The printer's page and coverage figures of the job being reported; cleared as one block.
-struct LmCoverage {
-    uint32_t colourPagesTotal;
-    uint32_t monoPagesTotal;
-    uint32_t yellowCoverageSum;
-    uint32_t magentaCoverageSum;
-    uint32_t cyanCoverageSum;
-    uint32_t blackCoverageSum;
-    uint32_t yellowCoverage;
-    uint32_t magentaCoverage;
-    uint32_t cyanCoverage;
-    uint32_t blackCoverage;
-    uint32_t lastColourPages;
-    uint32_t skipNextPageCounts;
-};
-static_assert(sizeof(LmCoverage) == 48);
 static_assert(sizeof(LmJobInfoQueue) == 16);
+
+struct LmStatusVariable;
 
 struct LmPortContext {
     uint32_t signature;
@@ -148,8 +129,19 @@ struct LmPortContext {
     uint32_t freeBufferBytes;
     uint8_t bufferBlockKb;
     int8_t freeBufferBlocks;
+    // What the printer reports of itself, kept for the status interpretation and the reply
+    // parser.
+    struct LmReplyState* replyState;  // owned
     uint32_t pageCounter;
     LmCoverage coverage;
+    LmDataBlock lmData;
+    LmValueRow valueTable[kLmValueRowCount + 1];
+    int32_t isPostScriptJob;
+    int32_t releasePending;  // EndDocPort has run and the jobs wait for the printer's job end
+    int32_t jobEndSeen;
+    int32_t idleReports;
+    int32_t ignoreNextJobName;
+    int32_t releaseToggle;
     // Job wrapping.
     int32_t inJobCall;    // a job entry is at work on the port: the poll thread keeps off
     int32_t dataOffered;  // WritePort has been given data in this job
@@ -159,15 +151,9 @@ struct LmPortContext {
     char streamId[kJobControlIdSize];
     int32_t uelSeen;
     int32_t enterSeen;
-    int32_t isPostScriptJob;
     int32_t idFromStream;
     int32_t leadingUel;  // the job's first data began with a UEL
-    int32_t releasePending;
-    int32_t jobEndSeen;
-    int32_t idleReports;
-    int32_t ignoreNextJobName;
     int32_t portSeverity;
-    int32_t releaseToggle;
     int32_t savedPriority;
     DWORD raisedThreadId;  // 0: no thread's priority was raised
     // Tests see the name right after the fixed part.

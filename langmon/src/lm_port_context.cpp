@@ -2,10 +2,11 @@
 // monitor-wide. A context owns everything hung on it and frees it all when it goes.
 #include <cstring>
 
+#include "lm_binary_status.h"
 #include "lm_job_wrap.h"
 #include "lm_monitor.h"
+#include "lm_reply_parser.h"
 #include "lm_status_connection.h"
-#include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -63,7 +64,9 @@ void FreeOwned(LmPortContext* c) {
     if (c->portMutex) CloseHandle(c->portMutex);
     if (c->closeEvent) CloseHandle(c->closeEvent);
     if (c->pollEvent) CloseHandle(c->pollEvent);
-    Lm_DropJobInfoQueue(c);
+    // The reply state and the queue may share job records with the status variables.
+    Lm_FreeReplyState(c);
+    Lm_ClearJobInfoQueue(c);
     if (c->jobInfoQueue) Lm_FreeBlock(c->jobInfoQueue);
     Lm_FreeStatusVariableTable(c->statusVariables);
     if (c->portLock) {
@@ -92,6 +95,7 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
     ok = ok && (c->closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr)) != nullptr;
     c->lastOneByteWriteTick = 0xFFFFFFFF;
     ok = ok && (c->statusVariables = Lm_CopyStatusVariableTable()) != nullptr;
+    ok = ok && Lm_CreateReplyState(c);
     ok = ok && (c->jobInfoQueue = static_cast<LmJobInfoQueue*>(Lm_Alloc(sizeof(LmJobInfoQueue)))) !=
                    nullptr;
     ok = ok && (c->portLock = static_cast<CRITICAL_SECTION*>(Lm_Alloc(sizeof(CRITICAL_SECTION)))) !=
@@ -103,6 +107,7 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
         return nullptr;
     }
     c->modelMask = 0;
+    Lm_InitLmValueTable(c);
     c->modeQueryPending = 1;
     c->readMask = 4;
     c->writeMask = 1;

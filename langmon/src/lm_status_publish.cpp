@@ -334,15 +334,4 @@ uint32_t Lm_ApplyRefreshStatus(const char* names, LmStatusConnection* n, LmPortC
     return categories;
 }
 
-void Lm_DropJobInfoQueue(LmPortContext* c) {
-    LmJobInfoQueue* q = c->jobInfoQueue;
-    if (!q) return;
-    LmStatusVariable* r = Lm_FindStatusVariable("PrintingJobInfo2", c->statusVariables, c);
-    while (LmJobInfoNode* node = q->first) {
-        q->first = node->next;
-        FreeNode(node, r);
-    }
-    q->count = 0;
-}
-
 }  // namespace lm

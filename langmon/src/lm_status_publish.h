@@ -4,14 +4,12 @@
 #pragma once
 
 #include "lm_monitor.h"
+#include "lm_reply_parser.h"
 
 namespace lm {
 
-// PrintingJobInfo2: job id, pages printed, colour and mono pages, then the four average
-// coverages.
-constexpr uint32_t kJobInfoSize = 320;
-constexpr uint32_t kJobInfoJobId = 288;
-constexpr uint32_t kJobInfoPages = 292;
+// PrintingJobInfo2 after its job id and pages printed: colour and mono pages, then the four
+// average coverages.
 constexpr uint32_t kJobInfoColourPages = 296;
 constexpr uint32_t kJobInfoMonoPages = 300;
 constexpr uint32_t kJobInfoAverages = 304;
@@ -29,7 +27,5 @@ int Lm_PublishStatusVariables(LmPortContext* c);
 int Lm_SendStatusVariables(LmPortContext* c, LmStatusConnection* connection);
 // The OR of the refresh categories of the records named in `names` (separated by ';').
 uint32_t Lm_ApplyRefreshStatus(const char* names, LmStatusConnection* connection, LmPortContext* c);
-// Frees every node of the job-information queue with its snapshot.
-void Lm_DropJobInfoQueue(LmPortContext* c);
 
 }  // namespace lm

@@ -2,6 +2,7 @@
 // store-if-changed rule that decides what the next publication sends.
 #include "lm_status_vars.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lm_monitor.h"
@@ -95,7 +96,7 @@ LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* tabl
                                         const LmPortContext* context) {
     if (!name || !table) return nullptr;
     for (LmStatusVariable* r = table; r->name; ++r)
-        if (strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
+        if (r->name[0] == name[0] && strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
     return nullptr;
 }
 
@@ -129,12 +130,13 @@ uint32_t Lm_StoreIfChanged(LmStatusVariable* record, const void* value, bool alw
     return 1;
 }
 
-uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size) {
+uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size,
+                              uint32_t capacity) {
     if (!record || !value || size < 4) return 0;
     if (record->data && Lm_StatusVariableSize(record) == size &&
         memcmp(record->data, value, size) == 0)
         return 0;
-    void* copy = Lm_Alloc(size);
+    void* copy = Lm_Alloc(std::max(size, capacity));
     if (!copy) return 0;
     memcpy(copy, value, size);
     Lm_FreeBlock(record->data);

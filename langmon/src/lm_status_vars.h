@@ -79,9 +79,11 @@ uint32_t Lm_StatusVariableSize(const LmStatusVariable* record);
 // `always` is set, allocating the data when missing; 1 when stored. The caller marks it changed.
 uint32_t Lm_StoreIfChanged(LmStatusVariable* record, const void* value, bool always);
 
-// Replaces a record's data by a copy of size bytes when the size or the bytes differ; 1 when
-// replaced. For variable-size records, whose writers build the whole block.
-uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size);
+// Replaces a record's data by a copy of size bytes, in a block of at least capacity bytes, when
+// the record's size or the bytes differ; 1 when replaced. For variable-size records, whose
+// writers build the whole block.
+uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint32_t size,
+                              uint32_t capacity = 0);
 
 // Under the port lock: finds the named variable of the port's table and stores size bytes of
 // value when they differ from the held value (always, with LMVAR_STORE_ALWAYS), then marks it

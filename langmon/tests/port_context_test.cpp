@@ -23,7 +23,7 @@ TEST_F(PortContextTest, AContextIsMadeWholeOrNotAtAllAndFreesEverything) {
     HANDLE heap = Globals().heap;
     ASSERT_NE(heap, nullptr);
     // Each allocation of the creation fails in turn: nothing is listed and nothing is left.
-    for (int allowed = 0; allowed < 5; ++allowed) {
+    for (int allowed = 0; allowed < 6; ++allowed) {
         plat::FailPrivateHeapAllocationAfter(allowed);
         EXPECT_EQ(Lm_CreatePortContext(u"LPT1:", u"Office"), nullptr) << allowed;
         plat::FailPrivateHeapAllocationAfter(-1);

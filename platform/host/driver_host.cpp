@@ -6,6 +6,7 @@
 #include "driver_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,12 @@
 #include <variant>
 
 #include "plat/engine.h"
+#include "plat/font_faces.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "protocol/renderer_escape.h"
 #include "win/errors.h"
+#include "win/gdi_font_engine.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
 #include "win/winspool.h"
@@ -28,6 +31,10 @@ namespace {
 constexpr MIX kCopyPenMix = R2_COPYPEN | R2_COPYPEN << 8;
 constexpr FLONG kEndDocAbort = 1;  // ED_ABORTDOC
 constexpr LONG kFallbackDpi = 600;
+// The settings the link exchanges: the DriverDevmode, then the DeviceRecord.
+constexpr size_t kDeviceRecordOffset = 1556;
+constexpr size_t kDeviceRecordBytes = 3884;
+static_assert(kDeviceRecordOffset + kDeviceRecordBytes == kEscSettingsBytes);
 
 std::string Format(const char* format, ...) {
     char line[512];
@@ -74,17 +81,34 @@ int64_t PenReach(const Pen& pen) {
     return pen.width <= 1 ? 1 : pen.join == Join::kMiter ? 5 * int64_t{pen.width} : pen.width;
 }
 
-// A glyph of a run lies within the em above and below its baseline and its advance, with an
-// em to spare on the right for an overhang.
+// A glyph of a run lies within the em (stretched as the line asks) of its place, which is at
+// most one such em or the line's spacing from the one before; a turned run may lie any way
+// round its origin. The background and extra rectangles are painted too.
 Reach TextReach(const TextCall& text) {
-    const int64_t advance = int64_t{text.height} * 6 / 10;
+    const int64_t em =
+        std::max<int64_t>(text.height, int64_t{text.height} * text.scalePercent / 100);
+    const int64_t step = std::max<int64_t>(em, text.spacing);
+    const int64_t extent = step * static_cast<int64_t>(text.text.size()) + em;
+    const int64_t across = text.angle ? extent : em;
     Reach reach;
-    reach.left = int64_t{text.origin.x} - text.height;
-    reach.top = int64_t{text.origin.y} - text.height;
-    reach.right = text.origin.x + advance * static_cast<int64_t>(text.text.size()) + text.height;
-    reach.bottom = int64_t{text.origin.y} + text.height;
+    reach.left = int64_t{text.origin.x} - across;
+    reach.top = int64_t{text.origin.y} - across;
+    reach.right = int64_t{text.origin.x} + extent;
+    reach.bottom = int64_t{text.origin.y} + across;
+    auto add = [&](const Rect& r) {
+        reach.left = std::min<int64_t>({reach.left, r.left, r.right});
+        reach.top = std::min<int64_t>({reach.top, r.top, r.bottom});
+        reach.right = std::max<int64_t>({reach.right, r.left, r.right});
+        reach.bottom = std::max<int64_t>({reach.bottom, r.top, r.bottom});
+    };
+    if (text.opaque) add(text.opaqueRect);
+    for (const Rect& r : text.extra)
+        add(r);
     return reach;
 }
+
+// Runs longer than this reach the driver batch by batch through STROBJ_bEnum.
+constexpr size_t kGlyphBatch = 64;
 
 Reach ReachOf(const DrawCall& call) {
     Reach reach;
@@ -415,6 +439,7 @@ class Session {
         report_->dpi = gdiInfo_.ulLogPixelsX;
         report_->printableOffset = gdiInfo_.ptlPhysOffset;
         SetEngineDevicePdev(device_, pdev_);
+        SetEngineDeviceCopyBits(device_, Entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits));
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
         if (!GetPaletteInfo(devInfo_.hpalDefault, &palette_)) {
             palette_.mode = PAL_BGR;
@@ -515,6 +540,11 @@ class Session {
         };
         send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
         send(RDRESC_SET_DOCUMENT_NAME, name.size() * sizeof(WCHAR), name.data());
+        // The interface library pushes its own device record with the settings it read back:
+        // the one of the job's DEVMODE.
+        if (devmode_.size() >= kEscSettingsBytes)
+            std::copy(devmode_.begin() + kDeviceRecordOffset, devmode_.begin() + kEscSettingsBytes,
+                      settings_.begin() + kDeviceRecordOffset);
         send(RDRESC_SET_SETTINGS, settings_.size(), settings_.data());
         if (!printerSettings_.empty())
             send(RDRESC_SET_PRINTER_SETTINGS, printerSettings_.size(), printerSettings_.data());
@@ -647,6 +677,11 @@ class Session {
     ULONG Colour(const host::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
     }
+    // A solid brush of a colour, which also answers BRUSHOBJ_ulGetBrushColor with it.
+    std::unique_ptr<gdi::Brush> SolidBrush(const host::Colour& c) const {
+        return std::make_unique<gdi::Brush>(
+            Colour(c), static_cast<ULONG>(c.red | c.green << 8 | c.blue << 16));
+    }
     // The pen's LINEATTRS; a geometric pen's dashes are floats in its own units, a cosmetic
     // pen's are whole style units.
     static LINEATTRS Line(const host::Pen& pen, std::vector<FLOAT_LONG>* style) {
@@ -688,7 +723,7 @@ class Session {
     BrushParts MakeBrush(const Paint& paint, const std::string& where) {
         BrushParts parts;
         if (paint.kind == PaintKind::kSolid) {
-            parts.brush = std::make_unique<gdi::Brush>(Colour(paint.colour));
+            parts.brush = SolidBrush(paint.colour);
             return parts;
         }
         parts.brush = std::make_unique<gdi::Brush>(0xFFFFFFFF);
@@ -741,7 +776,7 @@ class Session {
     void Draw(const StrokeCall& stroke, gdi::Clip* clip, const std::string& where) {
         if (!Hooked(HOOK_STROKEPATH, "DrvStrokePath", where)) return;
         auto path = BuildPath(stroke.path);
-        gdi::Brush brush(Colour(stroke.colour));
+        auto brush = SolidBrush(stroke.colour);
         gdi::Transform world;
         std::vector<FLOAT_LONG> style;
         LINEATTRS line = Line(stroke.pen, &style);
@@ -750,7 +785,7 @@ class Session {
         SetLastError(0);
         Answer(where, "DrvStrokePath",
                Entry<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(surfaceObject_, object, clip->Object(),
-                                                             world.Object(), brush.Object(),
+                                                             world.Object(), brush->Object(),
                                                              &origin, &line, kCopyPenMix));
     }
 
@@ -758,7 +793,7 @@ class Session {
         if (!Hooked(HOOK_STROKEANDFILLPATH, "DrvStrokeAndFillPath", where)) return;
         auto path = BuildPath(both.path);
         BrushParts fill = MakeBrush(both.fill, where);
-        gdi::Brush stroke(Colour(both.stroke));
+        auto stroke = SolidBrush(both.stroke);
         gdi::Transform world;
         std::vector<FLOAT_LONG> style;
         LINEATTRS line = Line(both.pen, &style);
@@ -767,7 +802,7 @@ class Session {
         SetLastError(0);
         Answer(where, "DrvStrokeAndFillPath",
                Entry<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
-                   surfaceObject_, object, clip->Object(), world.Object(), stroke.Object(), &line,
+                   surfaceObject_, object, clip->Object(), world.Object(), stroke->Object(), &line,
                    fill.brush->Object(), &origin, kCopyPenMix,
                    both.rule == FillRule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE));
     }
@@ -785,10 +820,20 @@ class Session {
             for (const host::Colour& c : bitmap.palette)
                 table.push_back(Colour(c));
             xlate = gdi::Xlate::Table(std::move(table));
+        } else if (bitmap.bitsPerPixel == 16) {
+            xlate = gdi::Xlate::Between(
+                PAL_BITFIELDS, static_cast<USHORT>(palette_.mode),
+                bitmap.masks565 ? gdi::Xlate::kMasks565 : gdi::Xlate::kMasks555);
         } else {
-            xlate = gdi::Xlate::Between(bitmap.bitsPerPixel == 16 ? PAL_BITFIELDS : PAL_BGR,
-                                        static_cast<USHORT>(palette_.mode));
+            xlate = gdi::Xlate::Between(PAL_BGR, static_cast<USHORT>(palette_.mode));
         }
+        std::unique_ptr<gdi::Bitmap> mask =
+            bitmap.mask.empty() ? nullptr
+                                : gdi::Bitmap::FromRows(bitmap.width, BMF_1BPP, bitmap.mask);
+        SURFOBJ* maskObject = mask ? mask->Object() : nullptr;
+        std::unique_ptr<gdi::Brush> brush = bitmap.hasBrush ? SolidBrush(bitmap.brush) : nullptr;
+        BRUSHOBJ* brushObject = brush ? brush->Object() : nullptr;
+        POINTL maskOrigin{0, 0}, brushOrigin{0, 0};
         RECTL target{bitmap.destination.left, bitmap.destination.top, bitmap.destination.right,
                      bitmap.destination.bottom};
         const LONG rows = static_cast<LONG>(bitmap.rows.size());
@@ -807,19 +852,20 @@ class Session {
             POINTL from{0, 0};
             Answer(where, "DrvBitBlt",
                    Entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(
-                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
-                       &target, &from, nullptr, nullptr, nullptr, bitmap.rop4));
+                       surfaceObject_, source->Object(), maskObject, clip->Object(),
+                       xlate->Object(), &target, &from, maskObject ? &maskOrigin : nullptr,
+                       brushObject, brushObject ? &brushOrigin : nullptr, bitmap.rop4));
             return;
         }
-        if (bitmap.rop4 != ROP4_SRCCOPY) {
+        if (bitmap.rop4 != ROP4_SRCCOPY || maskObject || brushObject) {
             if (!Hooked(HOOK_STRETCHBLTROP, "DrvStretchBltROP", where)) return;
             RECTL from{0, 0, bitmap.width, rows};
             POINTL halftoneOrigin{0, 0};
             Answer(where, "DrvStretchBltROP",
                    Entry<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(
-                       surfaceObject_, source->Object(), nullptr, clip->Object(), xlate->Object(),
-                       nullptr, &halftoneOrigin, &target, &from, nullptr, COLORONCOLOR, nullptr,
-                       bitmap.rop4));
+                       surfaceObject_, source->Object(), maskObject, clip->Object(),
+                       xlate->Object(), nullptr, &halftoneOrigin, &target, &from,
+                       maskObject ? &maskOrigin : nullptr, COLORONCOLOR, brushObject, bitmap.rop4));
             return;
         }
         if (!Hooked(HOOK_STRETCHBLT, "DrvStretchBlt", where)) return;
@@ -868,7 +914,9 @@ class Session {
                 return;
             }
             font = gdi::Font::Device(text.deviceFace, text.height, dpi);
-            font->SetUnitsPerEm(metrics->fwdUnitsPerEm);
+            // GDI hands the driver its own metrics of a device font back through FONTOBJ_pifi.
+            font->SetMetrics(const_cast<IFIMETRICS*>(metrics));
+            font->ApplyStyle(StyleOf(text), metrics->fwdUnitsPerEm, false, false);
             auto widthsOf = Entry<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
             std::vector<USHORT> widths(handles.size());
             if (!widthsOf || !widthsOf(pdev_, font->Object(), QAW_GETWIDTHS, handles.data(),
@@ -882,24 +930,112 @@ class Session {
             for (USHORT w : widths)
                 advances.push_back((LONG{w} + 8) >> 4);
         } else {
-            handles.assign(text.text.begin(), text.text.end());
-            font = gdi::Font::TrueType(text.family, text.height, dpi);
+            std::string file;
+            int member = 0;
+            std::shared_ptr<gdi::FaceFont> face;
+            if (gdi::FindFaceFile(text.family, text.bold, text.italic, &file, &member))
+                face = gdi::FaceFont::Open(file, member);
+            if (!face) {
+                Step(where +
+                     "the machine has no TrueType face for the family; the call is left "
+                     "out");
+                return;
+            }
+            font = gdi::Font::OfFace(face, text.height, dpi, StyleOf(text));
+            // The engine's glyph handles of a TrueType face are its glyph indices, and glyphs
+            // advance by their hinted widths (a pixel more for simulated bold, as GDI does).
+            const bool simBold = font->Object()->flFontType & FO_SIM_BOLD;
+            for (char16_t c : text.text) {
+                const HGLYPH glyph = face->GlyphOf(c);
+                handles.push_back(glyph);
+                const int64_t width =
+                    int64_t{face->Advance(glyph, text.height)} * text.scalePercent / 100;
+                advances.push_back(static_cast<LONG>((width + 32) >> 6) + (simBold ? 1 : 0));
+            }
         }
-        const POINTL at{text.origin.x, text.origin.y};
-        // The engine's own TrueType fonts are not measured here: every glyph advances by six
-        // tenths of the em, which the run carries as its one character increment.
-        auto run =
-            text.deviceFace
-                ? gdi::Text::Build(text.text, std::move(handles), at, advances, text.height)
-                : gdi::Text::Build(text.text, std::move(handles), at,
-                                   static_cast<LONG>(int64_t{text.height} * 6 / 10), text.height);
-        gdi::Brush foreground(Colour(text.colour)), opaque(Colour({255, 255, 255}));
+        if (text.spacing) advances.assign(advances.size(), text.spacing);
+        auto run = PlaceRun(text, std::move(handles), advances);
+        if (!run) {
+            Step(where + "the run cannot be placed; the call is left out");
+            return;
+        }
+        gdi::Brush foreground(Colour(text.colour)), opaque(Colour(text.opaqueColour));
+        RECTL opaqueRect{text.opaqueRect.left, text.opaqueRect.top, text.opaqueRect.right,
+                         text.opaqueRect.bottom};
+        std::vector<RECTL> extra;
+        for (const Rect& r : text.extra)
+            extra.push_back({r.left, r.top, r.right, r.bottom});
+        if (!extra.empty()) extra.push_back({0, 0, 0, 0});
         POINTL origin{0, 0};
         SetLastError(0);
         Answer(where, "DrvTextOut",
                Entry<PFN_DrvTextOut>(INDEX_DrvTextOut)(
-                   surfaceObject_, run->Object(), font->Object(), clip->Object(), nullptr, nullptr,
+                   surfaceObject_, run->Object(), font->Object(), clip->Object(),
+                   extra.empty() ? nullptr : extra.data(), text.opaque ? &opaqueRect : nullptr,
                    foreground.Object(), opaque.Object(), &origin, kCopyPenMix));
+    }
+
+    static gdi::FontStyle StyleOf(const TextCall& text) {
+        gdi::FontStyle style;
+        style.bold = text.bold;
+        style.italic = text.italic;
+        style.angle = text.angle * 10;
+        style.scaleX = static_cast<FLOATL>(text.scalePercent) / 100;
+        style.shear = static_cast<FLOATL>(text.shearPercent) / 100;
+        style.raster = text.bitmapFont;
+        return style;
+    }
+
+    // Glyph positions along the baseline, turned by the line's angle. A run at a right angle
+    // with a fixed spacing tells the driver its increment and direction, as GDI does.
+    static std::unique_ptr<gdi::Text> PlaceRun(const TextCall& text, std::vector<HGLYPH> handles,
+                                               const std::vector<LONG>& advances) {
+        const double a = text.angle * 3.14159265358979323846 / 180.0;
+        const double dx = std::cos(a), dy = -std::sin(a);
+        std::vector<POINTL> positions;
+        double along = 0;
+        for (size_t i = 0; i < handles.size(); ++i) {
+            positions.push_back({static_cast<LONG>(std::lround(text.origin.x + along * dx)),
+                                 static_cast<LONG>(std::lround(text.origin.y + along * dy))});
+            along += advances[i];
+        }
+        // The background box holds the baseline from the origin to the end of the last advance
+        // and the em above it.
+        const double corners[4][2] = {
+            {0, 0},
+            {along * dx, along * dy},
+            {-dy * text.height, -dx * text.height},
+            {along * dx - dy * text.height, along * dy - dx * text.height}};
+        double left = 0, top = 0, right = 0, bottom = 0;
+        for (const auto& c : corners) {
+            left = std::min(left, c[0]), right = std::max(right, c[0]);
+            top = std::min(top, c[1]), bottom = std::max(bottom, c[1]);
+        }
+        const RECTL box{static_cast<LONG>(std::lround(text.origin.x + left)),
+                        static_cast<LONG>(std::lround(text.origin.y + top)),
+                        static_cast<LONG>(std::lround(text.origin.x + right)),
+                        static_cast<LONG>(std::lround(text.origin.y + bottom))};
+        FLONG accel = 0;
+        ULONG increment = 0;
+        switch (text.angle) {
+            case 0:
+                accel = SO_HORIZONTAL;
+                break;
+            case 90:
+                accel = SO_VERTICAL | SO_REVERSED;
+                break;
+            case 180:
+                accel = SO_HORIZONTAL | SO_REVERSED;
+                break;
+            case 270:
+                accel = SO_VERTICAL;
+                break;
+            default:
+                break;
+        }
+        if (accel && text.spacing) increment = static_cast<ULONG>(text.spacing);
+        return gdi::Text::Place(text.text, std::move(handles), std::move(positions), accel,
+                                increment, box, kGlyphBatch);
     }
 
     void TearDown() {

@@ -5,6 +5,7 @@
 // and no description is held whole beyond its page.
 #include "page_description.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -406,8 +407,8 @@ bool ReadFillStroke(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] [rop HHHH] [copybits]
-//        rows HEX...
+// bitmap X Y W H BPP SOURCE-WIDTH SOURCE-HEIGHT [palette #rrggbb...] [rop HHHH]
+//        [bitfields 555|565] [brush #rrggbb] [mask HEX...] [copybits] rows HEX...
 bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     BitmapCall bitmap;
     Point at;
@@ -447,23 +448,66 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     }
     if (bpp <= 8 && bitmap.palette.empty())
         return cursor->Fail("a bitmap of 1, 4 or 8 bits a pixel needs a palette");
-    if (word == "rop") {
-        std::string hex;
-        uint8_t high = 0, low = 0;
-        if (!cursor->Keyword(&hex, "a ROP4 of four hexadecimal digits")) return false;
-        if (hex.size() != 4 || !HexByte(hex[0], hex[1], &high) || !HexByte(hex[2], hex[3], &low))
-            return cursor->Fail("a ROP4 is four hexadecimal digits");
-        bitmap.rop4 = static_cast<uint16_t>(high << 8 | low);
-        if (!cursor->Keyword(&word, "copybits or rows")) return false;
-    }
-    if (word == "copybits") {
-        if (bitmap.rop4 != 0xCCCC) return cursor->Fail("copybits is a plain source copy");
-        if (width != bitmap.width || height != rowCount)
-            return cursor->Fail("copybits draws the bitmap at its own size");
-        bitmap.copyBits = true;
+    // The options before the rows, each once, in any order.
+    auto hexRows = [&](const char* what, size_t bytes, std::vector<std::vector<uint8_t>>* out) {
+        for (int32_t y = 0; y < rowCount; ++y) {
+            std::string hex;
+            if (cursor->AtEnd())
+                return cursor->Fail("expected " + std::to_string(rowCount) + " " + what +
+                                    "s, found " + std::to_string(y));
+            if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
+            if (hex.size() != bytes * 2)
+                return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) + " has " +
+                                    std::to_string(hex.size()) + " hexadecimal digits, " +
+                                    std::to_string(bytes * 2) + " expected");
+            std::vector<uint8_t> row(bytes);
+            for (size_t k = 0; k < bytes; ++k) {
+                if (!HexByte(hex[2 * k], hex[2 * k + 1], &row[k]))
+                    return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) +
+                                        " is not hexadecimal");
+            }
+            out->push_back(std::move(row));
+        }
+        return true;
+    };
+    std::vector<std::string> seen;
+    while (word != "rows") {
+        if (std::find(seen.begin(), seen.end(), word) != seen.end())
+            return cursor->Fail("\"" + word + "\" is given twice");
+        seen.push_back(word);
+        if (word == "rop") {
+            std::string hex;
+            uint8_t high = 0, low = 0;
+            if (!cursor->Keyword(&hex, "a ROP4 of four hexadecimal digits")) return false;
+            if (hex.size() != 4 || !HexByte(hex[0], hex[1], &high) ||
+                !HexByte(hex[2], hex[3], &low))
+                return cursor->Fail("a ROP4 is four hexadecimal digits");
+            bitmap.rop4 = static_cast<uint16_t>(high << 8 | low);
+        } else if (word == "bitfields") {
+            std::string layout;
+            if (bpp != 16) return cursor->Fail("only a bitmap of 16 bits a pixel has bitfields");
+            if (!cursor->Keyword(&layout, "555 or 565")) return false;
+            if (layout != "555" && layout != "565") return cursor->Fail("bitfields are 555 or 565");
+            bitmap.masks565 = layout == "565";
+        } else if (word == "brush") {
+            if (!cursor->ColourWord(&bitmap.brush)) return false;
+            bitmap.hasBrush = true;
+        } else if (word == "mask") {
+            if (!hexRows("mask row", (static_cast<size_t>(bitmap.width) + 7) / 8, &bitmap.mask))
+                return false;
+        } else if (word == "copybits") {
+            bitmap.copyBits = true;
+        } else {
+            return cursor->Fail("expected rows, found \"" + word + "\"");
+        }
         if (!cursor->Keyword(&word, "rows")) return false;
     }
-    if (word != "rows") return cursor->Fail("expected rows, found \"" + word + "\"");
+    if (bitmap.copyBits) {
+        if (bitmap.rop4 != 0xCCCC || bitmap.hasBrush || !bitmap.mask.empty())
+            return cursor->Fail("copybits is a plain source copy");
+        if (width != bitmap.width || height != rowCount)
+            return cursor->Fail("copybits draws the bitmap at its own size");
+    }
     for (int32_t y = 0; y < rowCount; ++y) {
         std::string hex;
         if (cursor->AtEnd())
@@ -486,7 +530,56 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// text COLOUR X Y HEIGHT device FACE "TEXT"  |  text COLOUR X Y HEIGHT truetype "FAMILY" "TEXT"
+bool ReadRect(Cursor* cursor, Rect* rect) {
+    Point a, b;
+    if (!cursor->At(&a) || !cursor->At(&b)) return false;
+    *rect = {a.x, a.y, b.x, b.y};
+    return true;
+}
+
+// The options between the font and the text.
+bool ReadTextOptions(Cursor* cursor, TextCall* text) {
+    while (const Word* next = cursor->Peek()) {
+        if (next->quoted) return true;
+        std::string word;
+        if (!cursor->Keyword(&word, "a text option")) return false;
+        if (word == "bitmap" && text->deviceFace == 0) {
+            text->bitmapFont = true;
+        } else if (word == "bold") {
+            text->bold = true;
+        } else if (word == "italic") {
+            text->italic = true;
+        } else if (word == "angle") {
+            if (!cursor->Int(0, 359, "angle", &text->angle)) return false;
+        } else if (word == "scale") {
+            if (!cursor->Int(10, 1000, "scale", &text->scalePercent)) return false;
+        } else if (word == "shear") {
+            if (!cursor->Int(-100, 100, "shear", &text->shearPercent)) return false;
+        } else if (word == "spacing") {
+            if (!cursor->Int(1, kMaxCoordinate, "spacing", &text->spacing)) return false;
+        } else if (word == "opaque") {
+            text->opaque = true;
+            if (!cursor->ColourWord(&text->opaqueColour) || !ReadRect(cursor, &text->opaqueRect))
+                return false;
+        } else if (word == "extra") {
+            if (text->extra.size() == kMaxExtraRects)
+                return cursor->Fail("at most " + std::to_string(kMaxExtraRects) +
+                                    " extra rectangles");
+            Rect rect;
+            if (!ReadRect(cursor, &rect)) return false;
+            // GDI closes its list with an all-zero rectangle, so none of its own is one.
+            if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0)
+                return cursor->Fail("an extra rectangle of four zeros ends GDI's list");
+            text->extra.push_back(rect);
+        } else {
+            return cursor->Fail("unknown text option \"" + word + "\"");
+        }
+    }
+    return true;
+}
+
+// text COLOUR X Y HEIGHT device FACE [OPTIONS] "TEXT"
+// text COLOUR X Y HEIGHT truetype "FAMILY" [OPTIONS] "TEXT"
 bool ReadText(Cursor* cursor, DrawCall* call) {
     TextCall text;
     std::string kind, family, body;
@@ -509,6 +602,7 @@ bool ReadText(Cursor* cursor, DrawCall* call) {
     } else {
         return cursor->Fail("expected device or truetype, found \"" + kind + "\"");
     }
+    if (!ReadTextOptions(cursor, &text)) return false;
     if (!cursor->Quoted(&body, "a quoted text")) return false;
     if (!Utf8ToUtf16(body, &text.text)) return cursor->Fail("the text is not UTF-8");
     if (text.text.empty() || text.text.size() > kMaxTextLength)

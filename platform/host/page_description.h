@@ -125,6 +125,10 @@ struct BitmapCall {
     std::vector<std::vector<uint8_t>> rows;
     uint16_t rop4 = 0xCCCC;  // the blt's ROP4; a plain source copy unless the line says
     bool copyBits = false;   // a same-size copy handed to DrvCopyBits
+    bool masks565 = false;   // 16 bits a pixel as 5-6-5; else 5-5-5
+    bool hasBrush = false;   // a solid brush handed with the blt
+    Colour brush;
+    std::vector<std::vector<uint8_t>> mask;  // 1 bit a pixel, one row a source row; or none
 };
 struct TextCall {
     Colour colour;
@@ -133,7 +137,20 @@ struct TextCall {
     uint32_t deviceFace = 0;  // 0: the TrueType family below
     std::u16string family;
     std::u16string text;
+    // What the line asks beyond the run itself.
+    bool bitmapFont = false;  // the TrueType face as a bitmap font: glyph bitmaps only
+    bool bold = false;        // simulated where the family has no such face
+    bool italic = false;
+    int32_t angle = 0;           // of the baseline, whole degrees counter-clockwise, 0 to 359
+    int32_t scalePercent = 100;  // width against height
+    int32_t shearPercent = 0;    // x moved per 100 pixels of height
+    int32_t spacing = 0;         // pixels from glyph to glyph; 0: each glyph's own advance
+    bool opaque = false;         // a background rectangle painted first
+    Colour opaqueColour;
+    Rect opaqueRect;
+    std::vector<Rect> extra;  // rectangles GDI adds for underline and strike-out
 };
+inline constexpr size_t kMaxExtraRects = 8;
 
 // An application's escape: DrvEscape with the code and these bytes in, nothing out.
 struct EscapeCall {

@@ -9,6 +9,7 @@
 
 #include "gdi_internal.h"
 #include "plat/gdi_bitmaps.h"
+#include "plat/gdi_dc_link.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -19,11 +20,7 @@ struct Palette {
     std::vector<PALETTEENTRY> entries;
     bool stock = false;
 };
-struct Bitmap {
-    LONG width = 0, height = 0;
-    WORD bitsPixel = 0;
-    std::vector<BYTE> bits;  // top-down rows of RowBytes16 bytes
-};
+using Bitmap = plat::gdi::BitmapPixels;
 using Object = std::variant<Palette, Bitmap, plat::IconData>;
 
 // GDI handles live apart from kernel handles and from the device contexts.
@@ -76,11 +73,54 @@ const Palette& DefaultPalette() {
     return palette;
 }
 
+// One DIB pixel as red, green and blue, its colour table read for 8 bits and fewer.
+void DibColour(const BYTE* row, const BITMAPINFO* info, LONG x, BYTE rgb[3]) {
+    const WORD bitsPixel = info->bmiHeader.biBitCount;
+    const size_t bit = static_cast<size_t>(x) * bitsPixel;
+    if (bitsPixel <= 8) {
+        const unsigned value =
+            (row[bit / 8] >> (8 - bitsPixel - bit % 8)) & ((1u << bitsPixel) - 1);
+        const BYTE* quad = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize + value * 4;
+        rgb[0] = quad[2], rgb[1] = quad[1], rgb[2] = quad[0];
+    } else if (bitsPixel == 16) {
+        const unsigned v = row[bit / 8] | row[bit / 8 + 1] << 8;
+        rgb[0] = static_cast<BYTE>((v >> 10 & 31) * 255 / 31);
+        rgb[1] = static_cast<BYTE>((v >> 5 & 31) * 255 / 31);
+        rgb[2] = static_cast<BYTE>((v & 31) * 255 / 31);
+    } else {
+        rgb[0] = row[bit / 8 + 2], rgb[1] = row[bit / 8 + 1], rgb[2] = row[bit / 8];
+    }
+}
+
+// A row of another depth, converted by colour into a bitmap of 1 (the nearer of black and
+// white), 16, 24 or 32 bits; a paletted bitmap holds indexes of a palette the DIB's table
+// does not name, so it takes only its own depth.
+void ConvertRow(const BYTE* from, const BITMAPINFO* info, Bitmap* bitmap, BYTE* to) {
+    const WORD bitsPixel = bitmap->bitsPixel;
+    std::memset(to, 0, RowBytes16(bitmap->width, bitsPixel));
+    for (LONG x = 0; x < bitmap->width; ++x) {
+        BYTE rgb[3];
+        DibColour(from, info, x, rgb);
+        const size_t bit = static_cast<size_t>(x) * bitsPixel;
+        if (bitsPixel == 1) {
+            if (rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11 >= 128 * 100)
+                to[bit / 8] = static_cast<BYTE>(to[bit / 8] | 0x80u >> (bit % 8));
+        } else if (bitsPixel == 16) {
+            const unsigned v = (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | rgb[2] >> 3;
+            to[bit / 8] = static_cast<BYTE>(v), to[bit / 8 + 1] = static_cast<BYTE>(v >> 8);
+        } else {
+            to[bit / 8] = rgb[2], to[bit / 8 + 1] = rgb[1], to[bit / 8 + 2] = rgb[0];
+        }
+    }
+}
+
 // Rows [start, start + lines) of a bottom-up DIB (top-down when its height is negative).
 int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
+    const bool converted = h.biBitCount != bitmap->bitsPixel;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB ||
-        h.biBitCount != bitmap->bitsPixel || h.biWidth != bitmap->width || !bits) {
+        h.biWidth != bitmap->width || !bits || !ValidBitCount(h.biBitCount) ||
+        (converted && (bitmap->bitsPixel == 4 || bitmap->bitsPixel == 8))) {
         return 0;
     }
     const size_t source = RowBytes32(h.biWidth, h.biBitCount);
@@ -92,14 +132,42 @@ int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITM
         const UINT line = start + i;  // scan line of the DIB: 0 is its first row in memory
         if (line >= static_cast<UINT>(bitmap->height)) break;
         const LONG row = topDown ? static_cast<LONG>(line) : bitmap->height - 1 - line;
-        std::memcpy(bitmap->bits.data() + static_cast<size_t>(row) * target,
-                    static_cast<const BYTE*>(bits) + static_cast<size_t>(i) * source, copied);
+        const BYTE* from = static_cast<const BYTE*>(bits) + static_cast<size_t>(i) * source;
+        BYTE* to = bitmap->bits.data() + static_cast<size_t>(row) * target;
+        if (converted)
+            ConvertRow(from, info, bitmap, to);
+        else
+            std::memcpy(to, from, copied);
         ++set;
     }
     return set;
 }
 
 }  // namespace
+
+namespace plat::gdi {
+
+HBITMAP CreateBitmapObject(LONG width, LONG height, WORD bitsPixel) {
+    if (width <= 0 || height <= 0 || width > 0x8000 || height > 0x8000 || !ValidBitCount(bitsPixel))
+        return nullptr;
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.bitsPixel = bitsPixel;
+    bitmap.bits.assign(RowBytes16(width, bitsPixel) * static_cast<size_t>(height), 0);
+    std::lock_guard lock(g_mutex);
+    return reinterpret_cast<HBITMAP>(Add(std::move(bitmap)));
+}
+
+bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use) {
+    std::lock_guard lock(g_mutex);
+    Bitmap* found = Find<Bitmap>(bitmap);
+    if (!found) return false;
+    use(*found);
+    return true;
+}
+
+}  // namespace plat::gdi
 
 namespace plat {
 
@@ -155,7 +223,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
 }
 
 HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
-    if (!plat::gdi::FindDeviceContext(dc)) {
+    if (!plat::gdi::IsContext(dc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -172,7 +240,7 @@ HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
 }
 
 UINT WINAPI RealizePalette(HDC dc) {
-    if (!plat::gdi::FindDeviceContext(dc)) return GDI_ERROR;
+    if (!plat::gdi::IsContext(dc)) return GDI_ERROR;
     std::lock_guard lock(g_mutex);
     auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
     const Palette* palette = it == g_selected.end() || it->second == kDefaultPalette
@@ -183,7 +251,7 @@ UINT WINAPI RealizePalette(HDC dc) {
 
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                               const BITMAPINFO* info, UINT /*usage*/) {
-    if (!plat::gdi::FindDeviceContext(dc) || !header || header->biSize < sizeof(BITMAPINFOHEADER) ||
+    if (!plat::gdi::IsContext(dc) || !header || header->biSize < sizeof(BITMAPINFOHEADER) ||
         header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == LONG(0x80000000) ||
         header->biCompression != BI_RGB || !ValidBitCount(header->biBitCount)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -221,6 +289,10 @@ LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
 }
 
 int WINAPI GetObjectW(HGDIOBJ object, int size, void* buffer) {
+    if (const auto* extension = plat::gdi::CurrentDcExtension()) {
+        const int answer = extension->getObject(object, size, buffer);
+        if (answer >= 0) return answer;
+    }
     std::lock_guard lock(g_mutex);
     if (const Bitmap* bitmap = Find<Bitmap>(object)) {
         if (!buffer) return sizeof(BITMAP);
@@ -249,6 +321,10 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, void* buffer) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    if (const auto* extension = plat::gdi::CurrentDcExtension()) {
+        const int answer = extension->deleteObject(object);
+        if (answer >= 0) return answer;
+    }
     std::lock_guard lock(g_mutex);
     const auto id = reinterpret_cast<uintptr_t>(object);
     if (id == kDefaultPalette) return TRUE;  // stock objects survive deletion

@@ -1,9 +1,11 @@
 // Device contexts: a table of live HDCs, each with the fonts it sees. A printer's context
 // needs the printer to be installed; nothing is drawn through a context in this layer.
+#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "gdi_internal.h"
+#include "plat/gdi_dc_link.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -32,6 +34,24 @@ struct Registrar {
 } g_registrar;
 
 }  // namespace
+
+namespace {
+std::atomic<const DcExtension*> g_extension{nullptr};
+}  // namespace
+
+void SetDcExtension(const DcExtension* extension) {
+    g_extension = extension;
+}
+
+const DcExtension* CurrentDcExtension() {
+    return g_extension;
+}
+
+bool IsContext(HDC dc) {
+    if (FindDeviceContext(dc)) return true;
+    const DcExtension* extension = g_extension;
+    return extension && extension->isContext(dc);
+}
 
 std::shared_ptr<const DeviceContext> FindDeviceContext(HDC dc) {
     std::lock_guard lock(g_mutex);
@@ -72,6 +92,10 @@ HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/,
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
+    if (const DcExtension* extension = CurrentDcExtension()) {
+        const int answer = extension->deleteContext(dc);
+        if (answer >= 0) return answer;
+    }
     std::lock_guard lock(g_mutex);
     if (g_contexts.erase(reinterpret_cast<uintptr_t>(dc)) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -1,6 +1,6 @@
-// The engine's objects that a driver creates (palettes, device surfaces) and the devices the
-// host creates for it, in one table of handles apart from kernel handles; and the record of
-// the driver's calls into the engine, which tests read and can make fail.
+// The engine's objects that a driver creates (palettes, device surfaces, bitmaps) and the devices
+// the host creates for it, in one table of handles apart from kernel handles; and the record of the
+// driver's calls into the engine, which tests read and can make fail.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "gdi_engine_internal.h"
 #include "plat/engine.h"
+#include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -33,9 +34,11 @@ struct Palette {
 struct Surface {
     SurfaceInfo info;
     std::unique_ptr<SURFOBJ> object = std::make_unique<SURFOBJ>();
+    std::vector<BYTE> bits;  // an engine bitmap's own bits
 };
 struct Device {
     DHPDEV pdev = nullptr;
+    PFN_DrvCopyBits copyBits = nullptr;
 };
 using Object = std::variant<Palette, Surface, Device>;
 
@@ -142,6 +145,17 @@ HDEV CreateEngineDevice() {
 void SetEngineDevicePdev(HDEV device, DHPDEV pdev) {
     std::lock_guard lock(g_mutex);
     if (Device* d = Find<Device>(device)) d->pdev = pdev;
+}
+
+void SetEngineDeviceCopyBits(HDEV device, PFN_DrvCopyBits copyBits) {
+    std::lock_guard lock(g_mutex);
+    if (Device* d = Find<Device>(device)) d->copyBits = copyBits;
+}
+
+PFN_DrvCopyBits DeviceCopyBits(HDEV device) {
+    std::lock_guard lock(g_mutex);
+    const Device* d = Find<Device>(device);
+    return d ? d->copyBits : nullptr;
 }
 
 void DeleteEngineDevice(HDEV device) {
@@ -280,5 +294,70 @@ BOOL WINAPI EngDeleteSurface(HSURF hsurf) {
     LONG_PTR slot = 0;
     plat::RecordCall("EngDeleteSurface", {Value(hsurf)}, &slot);
     return plat::Answer<BOOL>(slot, plat::Erase<plat::Surface>(hsurf) ? TRUE : FALSE);
+}
+
+HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+    std::lock_guard lock(plat::g_mutex);
+    LONG_PTR slot = 0;
+    if (!plat::RecordCall("EngCreateBitmap",
+                          {sizl.cx, sizl.cy, lWidth, static_cast<LONG_PTR>(iFormat),
+                           static_cast<LONG_PTR>(fl), Value(pvBits)},
+                          &slot)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return plat::Answer<HBITMAP>(slot, nullptr);
+    }
+    const size_t rowBytes = plat::gdi::Bitmap::RowBytes(sizl.cx, iFormat);
+    const size_t aligned = (rowBytes + 3) & ~size_t{3};
+    // A stride shorter than a row, or bits beyond 32-bit sizes, cannot be a real bitmap.
+    const size_t stride = lWidth == 0 ? aligned : static_cast<size_t>(lWidth < 0 ? 0 : lWidth);
+    if (rowBytes == 0 || sizl.cy <= 0 || stride < rowBytes || stride > 0x7FFFFFFF ||
+        static_cast<size_t>(sizl.cy) > 0xFFFFFFFFu / stride) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return plat::Answer<HBITMAP>(slot, nullptr);
+    }
+    const size_t total = stride * static_cast<size_t>(sizl.cy);
+    plat::Surface surface;
+    BYTE* base = static_cast<BYTE*>(pvBits);
+    if (!base) {
+        surface.bits.assign(total, 0);  // zeroed whether or not the caller asked
+        base = surface.bits.data();
+    }
+    surface.info.size = sizl;
+    surface.info.format = iFormat;
+    SURFOBJ* so = surface.object.get();
+    *so = SURFOBJ{};
+    so->sizlBitmap = sizl;
+    so->cjBits = static_cast<ULONG>(total);
+    so->pvBits = base;
+    const bool topDown = (fl & BMF_TOPDOWN) != 0;
+    so->lDelta = topDown ? static_cast<LONG>(stride) : -static_cast<LONG>(stride);
+    so->pvScan0 = topDown ? base : base + total - stride;
+    so->iBitmapFormat = iFormat;
+    so->iType = STYPE_BITMAP;
+    so->fjBitmap = topDown ? BMF_TOPDOWN : 0;
+    HSURF handle = plat::Insert(std::move(surface));
+    so->hsurf = handle;
+    so->iUniq = static_cast<ULONG>(reinterpret_cast<uintptr_t>(handle));
+    return plat::Answer(slot, static_cast<HBITMAP>(handle));
+}
+
+SURFOBJ* WINAPI EngLockSurface(HSURF hsurf) {
+    std::lock_guard lock(plat::g_mutex);
+    LONG_PTR slot = 0;
+    if (!plat::RecordCall("EngLockSurface", {Value(hsurf)}, &slot))
+        return plat::Answer<SURFOBJ*>(slot, nullptr);
+    plat::Surface* surface = plat::Find<plat::Surface>(hsurf);
+    if (!surface) return plat::Answer<SURFOBJ*>(slot, nullptr);
+    ++surface->info.locks;
+    return plat::Answer(slot, surface->object.get());
+}
+
+void WINAPI EngUnlockSurface(SURFOBJ* pso) {
+    std::lock_guard lock(plat::g_mutex);
+    LONG_PTR slot = 0;
+    plat::RecordCall("EngUnlockSurface", {Value(pso)}, &slot);
+    if (!pso) return;
+    plat::Surface* surface = plat::Find<plat::Surface>(pso->hsurf);
+    if (surface && surface->object.get() == pso && surface->info.locks > 0) --surface->info.locks;
 }
 }

@@ -1,8 +1,13 @@
 // The engine's services over the drawing objects of plat/gdi_objects.h: path enumeration and
-// bounds, a clip's outline, brush realizations, colour translation and transforms. Each finds
+// bounds, a clip's outline and its rectangles, brush realizations and colours, colour
+// translation and its masks, and transforms. Each finds
 // the object's owner from the record the driver passes back; a record that no owner made is
 // not ours to answer, so a null record gets the empty answer.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "gdi_engine_internal.h"
 #include "plat/gdi_objects.h"
@@ -83,15 +88,98 @@ PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
     return pbo ? pbo->pvRbrush : nullptr;
 }
 
+namespace {
+
+// A channel of a pixel through its mask, scaled to 8 bits so that a full channel is 255.
+ULONG Channel(ULONG pixel, FLONG mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask & (1u << shift)))
+        ++shift;
+    const ULONG top = mask >> shift;
+    const ULONG value = (pixel & mask) >> shift;
+    return static_cast<ULONG>((static_cast<uint64_t>(value) * 255 + top / 2) / top);
+}
+
+}  // namespace
+
 ULONG WINAPI XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
     if (!pxlo || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
     if (pxlo->flXlate & XO_TABLE)
         return pxlo->pulXlate && iColor < pxlo->cEntries ? pxlo->pulXlate[iColor] : 0;
+    if (pxlo->iSrcType == PAL_BITFIELDS) {
+        const Xlate* xlate = OwnerOf<Xlate>(pxlo);
+        if (!xlate) return 0;
+        const FLONG(&masks)[3] = xlate->SourceMasks();
+        const ULONG red = Channel(iColor, masks[0]), green = Channel(iColor, masks[1]),
+                    blue = Channel(iColor, masks[2]);
+        return pxlo->iDstType == PAL_RGB ? blue << 16 | green << 8 | red
+                                         : red << 16 | green << 8 | blue;
+    }
     // Between the two byte orders of 24-bit colour.
     const bool swap = (pxlo->iSrcType == PAL_RGB && pxlo->iDstType == PAL_BGR) ||
                       (pxlo->iSrcType == PAL_BGR && pxlo->iDstType == PAL_RGB);
     if (!swap) return iColor;
     return ((iColor & 0xFF) << 16) | (iColor & 0xFF00) | ((iColor >> 16) & 0xFF);
+}
+
+ULONG WINAPI XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) {
+    const Xlate* xlate = OwnerOf<Xlate>(pxlo);
+    if (!xlate || (iPal != XO_SRCBITFIELDS && iPal != XO_DESTBITFIELDS)) return 0;
+    FLONG masks[3] = {};
+    if (iPal == XO_SRCBITFIELDS)
+        std::copy(std::begin(xlate->SourceMasks()), std::end(xlate->SourceMasks()), masks);
+    else
+        plat::gdi::LayoutMasks(pxlo->iDstType, masks);
+    if (!masks[0] && !masks[1] && !masks[2]) return 0;  // an indexed layout has no masks
+    if (!pPal) return 3;
+    const ULONG n = std::min<ULONG>(cPal, 3);
+    std::copy(masks, masks + n, pPal);
+    return n;
+}
+
+ULONG WINAPI BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
+    const Brush* brush = OwnerOf<Brush>(pbo);
+    return brush ? brush->Rgb() : 0xFFFFFFFF;
+}
+
+ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
+                                ULONG cLimit) {
+    (void)bAll;  // the region is enumerated whole either way
+    LONG_PTR slot = 0;
+    plat::BeginEngineCall("CLIPOBJ_cEnumStart",
+                          {Value(pco), bAll, static_cast<LONG_PTR>(iType),
+                           static_cast<LONG_PTR>(iDirection), static_cast<LONG_PTR>(cLimit)},
+                          &slot);
+    plat::gdi::Clip* clip = OwnerOf<plat::gdi::Clip>(pco);
+    if (!clip || iType != CT_RECTANGLES) return 0;
+    std::vector<RECTL> rects = clip->Rectangles();
+    // Bands come top-down, left to right; the other orders turn the bands or the rows round.
+    const bool leftwards = iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP;
+    const bool upwards = iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP;
+    std::stable_sort(rects.begin(), rects.end(), [&](const RECTL& a, const RECTL& b) {
+        if (a.top != b.top) return upwards ? a.top > b.top : a.top < b.top;
+        return leftwards ? a.left > b.left : a.left < b.left;
+    });
+    clip->enumRects = std::move(rects);
+    clip->enumPosition = 0;
+    const ULONG count = static_cast<ULONG>(clip->enumRects.size());
+    const ULONG answer = cLimit && count > cLimit ? 0xFFFFFFFF : count;
+    plat::EndEngineCall(slot, static_cast<LONG_PTR>(answer));
+    return answer;
+}
+
+BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
+    plat::gdi::Clip* clip = OwnerOf<plat::gdi::Clip>(pco);
+    auto* out = reinterpret_cast<ENUMRECTS*>(pul);
+    if (!out || cj < offsetof(ENUMRECTS, arcl)) return FALSE;
+    out->c = 0;
+    if (!clip) return FALSE;
+    const size_t room = (cj - offsetof(ENUMRECTS, arcl)) / sizeof(RECTL);
+    const std::vector<RECTL>& rects = clip->enumRects;
+    while (out->c < room && clip->enumPosition < rects.size())
+        out->arcl[out->c++] = rects[clip->enumPosition++];
+    return clip->enumPosition < rects.size() ? TRUE : FALSE;
 }
 
 ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {

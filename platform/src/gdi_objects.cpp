@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <limits>
+
+#include "plat/font_faces.h"
+#include "win/gdi_font_engine.h"
 
 namespace plat::gdi {
 namespace {
@@ -183,6 +187,10 @@ Brush::Brush(ULONG deviceColour) {
     wrapped_.record.iSolidColor = deviceColour;
 }
 
+Brush::Brush(ULONG deviceColour, ULONG rgb) : Brush(deviceColour) {
+    if (deviceColour != 0xFFFFFFFF) rgb_ = rgb & 0xFFFFFF;
+}
+
 void* Brush::AllocRealization(ULONG bytes) {
     if (bytes == 0) return nullptr;
     realization_.assign(bytes, 0);
@@ -211,13 +219,24 @@ std::unique_ptr<Xlate> Xlate::Table(std::vector<ULONG> deviceColours) {
     return xlate;
 }
 
-std::unique_ptr<Xlate> Xlate::Between(USHORT sourceType, USHORT destinationType) {
+std::unique_ptr<Xlate> Xlate::Between(USHORT sourceType, USHORT destinationType,
+                                      const FLONG (&sourceMasks)[3]) {
     std::unique_ptr<Xlate> xlate(new Xlate);
     XLATEOBJ& object = xlate->wrapped_.record;
     object.flXlate = sourceType == destinationType ? XO_TRIVIAL : 0;
     object.iSrcType = sourceType;
     object.iDstType = destinationType;
+    if (sourceType == PAL_BITFIELDS)
+        std::copy(std::begin(sourceMasks), std::end(sourceMasks), xlate->sourceMasks_);
+    else
+        LayoutMasks(sourceType, xlate->sourceMasks_);
     return xlate;
+}
+
+void LayoutMasks(USHORT type, FLONG (&masks)[3]) {
+    masks[0] = masks[1] = masks[2] = 0;
+    if (type == PAL_BGR) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (type == PAL_RGB) masks[0] = 0xFF, masks[1] = 0xFF00, masks[2] = 0xFF0000;
 }
 
 Bitmap::Bitmap() {
@@ -292,6 +311,62 @@ std::unique_ptr<Font> Font::TrueType(std::u16string family, LONG height, LONG dp
     object.iFile = object.iUniq;  // a font file of the engine's own, named by its number
     font->family_ = std::move(family);
     return font;
+}
+
+void Font::ApplyStyle(const FontStyle& style, LONG units, bool faceBold, bool faceItalic) {
+    FONTOBJ& object = wrapped_.record;
+    if (style.bold && !faceBold) object.flFontType |= FO_SIM_BOLD;
+    if (style.italic && !faceItalic) object.flFontType |= FO_SIM_ITALIC;
+    // Notional units to device pixels, y down: the x axis along the baseline, turned by the
+    // angle and stretched by the width factor; the y axis sheared, then turned.
+    const double s = units > 0 ? static_cast<double>(height_) / units : 1;
+    const double a = style.angle * 3.14159265358979323846 / 1800.0;
+    const double c = std::cos(a), n = std::sin(a), k = style.shear;
+    transform_.m11 = static_cast<FLOATL>(s * style.scaleX * c);
+    transform_.m12 = static_cast<FLOATL>(-s * style.scaleX * n);
+    transform_.m21 = static_cast<FLOATL>(s * (n - k * c));
+    transform_.m22 = static_cast<FLOATL>(s * (c + k * n));
+}
+
+std::unique_ptr<Font> Font::OfFace(std::shared_ptr<FaceFont> face, LONG height, LONG dpi,
+                                   const FontStyle& style) {
+    if (!face || height <= 0) return nullptr;
+    std::unique_ptr<Font> font(new Font(height, dpi));
+    FONTOBJ& object = font->wrapped_.record;
+    if (style.raster) {
+        object.flFontType = FO_TYPE_RASTER;
+    } else {
+        object.flFontType = FO_TYPE_TRUETYPE;
+        object.iTTUniq = object.iUniq;
+        object.iFile = object.iUniq;
+    }
+    font->metrics_ = face->Metrics();
+    font->ApplyStyle(style, face->UnitsPerEm(), face->Bold(), face->Italic());
+    font->face_ = std::move(face);
+    return font;
+}
+
+std::unique_ptr<Text> Text::Place(std::u16string text, std::vector<HGLYPH> handles,
+                                  std::vector<POINTL> positions, FLONG accel, ULONG charInc,
+                                  RECTL background, size_t batch) {
+    if (text.empty() || handles.size() != text.size() || positions.size() != handles.size())
+        return nullptr;
+    std::unique_ptr<Text> run(new Text);
+    run->text_ = std::move(text);
+    run->glyphs_.resize(handles.size());
+    for (size_t i = 0; i < handles.size(); ++i) {
+        run->glyphs_[i].hg = handles[i];
+        run->glyphs_[i].ptl = positions[i];
+    }
+    run->batch_ = batch > 0 && batch < handles.size() ? batch : 0;
+    STROBJ& object = run->wrapped_.record;
+    object.cGlyphs = static_cast<ULONG>(handles.size());
+    object.flAccel = accel;
+    object.ulCharInc = charInc;
+    object.rclBkGround = background;
+    object.pgp = run->batch_ ? nullptr : run->glyphs_.data();
+    object.pwszOrg = run->text_.data();
+    return run;
 }
 
 Text::Text() {

@@ -179,7 +179,20 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     return true;
 }
 
-HMODULE Load(std::u16string_view name, DWORD flags) {
+// Windows gives a module name without a path and without an extension the library extension
+// ".dll"; a trailing dot asks for a name without one. A path names its file as it is.
+std::u16string WithDefaultExtension(std::u16string_view name) {
+    if (!IsBareName(name)) return std::u16string(name);
+    std::u16string_view base = BaseName(name);
+    if (!base.empty() && base.back() == u'.')
+        return std::u16string(name.substr(0, name.size() - 1));
+    if (base.find(u'.') == std::u16string_view::npos) return std::u16string(name) + u".dll";
+    return std::u16string(name);
+}
+
+HMODULE Load(std::u16string_view givenName, DWORD flags) {
+    const std::u16string fullName = WithDefaultExtension(givenName);
+    const std::u16string_view name = fullName;
     std::lock_guard lock(g_loaderLock);
     bool asData = (flags & kDataFlags) != 0;
     // A bare name of a library already loaded answers that library, as on Windows.

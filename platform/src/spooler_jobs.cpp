@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "files_internal.h"
 #include "plat/machine.h"
@@ -136,6 +138,22 @@ void PackJob(Packer& p, size_t index, const JobRow& r, DWORD position) {
     info.Position = position;
     info.TotalPages = r.pages;
     p.Fixed(index, info);
+}
+
+// The pieces of each job as the writer handed them over, kept for the tests that check how a
+// stream was cut; the spool file alone cannot tell.
+std::mutex piecesLock;
+std::map<DWORD, std::vector<DWORD>> pieces;
+
+// A job number may come again on another machine root in the same process.
+void ForgetPieces(DWORD jobId) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    pieces.erase(jobId);
+}
+
+void RecordPiece(DWORD jobId, DWORD size) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    pieces[jobId].push_back(size);
 }
 
 }  // namespace
@@ -280,6 +298,12 @@ DWORD ReadJobControls(DWORD jobId, std::vector<DWORD>* commands) {
     });
 }
 
+std::vector<DWORD> SpoolJobPieces(DWORD jobId) {
+    std::lock_guard<std::mutex> hold(piecesLock);
+    const auto found = pieces.find(jobId);
+    return found == pieces.end() ? std::vector<DWORD>{} : found->second;
+}
+
 DWORD FlushSpoolerStore() {
     return SpoolerStore().Flush();
 }
@@ -344,6 +368,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     }
     handle->jobId = jobId;
     handle->fd = fd;
+    ForgetPieces(jobId);
     return jobId;
 }
 
@@ -365,6 +390,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         return Fail(ERROR_WRITE_FAULT);
     }
     handle->size += cbBuf;
+    RecordPiece(handle->jobId, cbBuf);
     // The record is brought up to date at each page end and at the document's end: a database
     // transaction per write would cost more than the bytes. Meanwhile another process sees the
     // job grow through its spool file (ListSpoolJobs).

@@ -46,6 +46,26 @@ std::u16string ModuleFileName(HMODULE module) {
     return std::u16string(buffer, n);
 }
 
+// A module name without a path and without an extension is the library's name with ".dll"; a
+// trailing dot names a file without one, and a path names its file as it is. The ANSI entries
+// load as the wide ones do.
+TEST_F(LibraryLoading, NameWithoutExtensionGetsDll) {
+    const std::string path = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VqTest";
+    HMODULE module = LoadLibraryA((path + ".dll").c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_EQ(ModuleFileName(module), kDll);
+    EXPECT_EQ(LoadLibraryExA("VqTest", nullptr, 0), module);
+    EXPECT_EQ(LoadLibraryA("VqTest."), nullptr);
+    EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+    EXPECT_EQ(LoadLibraryA((path + ".").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    FreeLibrary(module);
+    FreeLibrary(module);
+}
+
 TEST_F(LibraryLoading, SameFileAnswersSameHandleAndDllMainSeesAttachThenDetach) {
     HMODULE first = LoadLibraryW(u"c:\\WINDOWS\\system32\\SPOOL\\Drivers\\x64\\3\\vqtest.DLL");
     ASSERT_NE(first, nullptr) << GetLastError();

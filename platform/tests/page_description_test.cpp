@@ -14,6 +14,33 @@ namespace {
 
 using namespace plat::host;
 
+TEST(PageDescription, TextLinesTakeTheirOptionsBetweenTheFontAndTheText) {
+    const std::string text =
+        "page\n"
+        "text #000000 5 6 40 truetype \"DejaVu Sans\" bitmap bold italic angle 30 scale 150 "
+        "shear -20 spacing 40000 opaque #ffff00 1 2 3 4 extra 5 6 7 8 extra -1 0 0 0 \"ab\"\n"
+        "text #000000 5 6 40 device 2 \"c\"\n";
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
+    const auto& t = std::get<TextCall>(pages.pages[0].calls[0].call);
+    EXPECT_TRUE(t.bitmapFont && t.bold && t.italic && t.opaque);
+    EXPECT_EQ(t.angle, 30);
+    EXPECT_EQ(t.scalePercent, 150);
+    EXPECT_EQ(t.shearPercent, -20);
+    EXPECT_EQ(t.spacing, 40000);
+    EXPECT_EQ(t.opaqueColour.green, 0xff);
+    EXPECT_EQ(t.opaqueRect.bottom, 4);
+    ASSERT_EQ(t.extra.size(), 2u);
+    EXPECT_EQ(t.extra[1].left, -1);
+    EXPECT_EQ(t.text, u"ab");
+    const auto& plain = std::get<TextCall>(pages.pages[0].calls[1].call);
+    EXPECT_FALSE(plain.bitmapFont || plain.bold || plain.italic || plain.opaque);
+    EXPECT_EQ(plain.scalePercent, 100);
+    EXPECT_EQ(plain.spacing, 0);
+    EXPECT_TRUE(plain.extra.empty());
+}
+
 TEST(PageDescription, ReadsPagesCallsAndTheClipEachCallIsDrawnUnder) {
     const std::string text =
         "# a comment, then a blank line\n"
@@ -84,6 +111,21 @@ TEST(PageDescription, ABitmapNamesItsRopOrACopyBits) {
     EXPECT_TRUE(copy.copyBits);
     EXPECT_EQ(plain.rop4, 0xCCCC);
     EXPECT_FALSE(plain.copyBits);
+
+    // A mask, a brush and 5-6-5 bitfields, in any order before the rows.
+    ASSERT_TRUE(
+        ParsePageDescription("page\n"
+                             "bitmap 0 0 9 2 16 9 2 mask ff80 0000 brush #102030 rop AACC "
+                             "bitfields 565 rows 000000000000000000000000000000000000 "
+                             "000000000000000000000000000000000000\n",
+                             &pages, &error))
+        << error.Text();
+    const auto& masked = std::get<BitmapCall>(pages.pages.at(0).calls.at(0).call);
+    EXPECT_EQ(masked.mask, (std::vector<std::vector<uint8_t>>{{0xFF, 0x80}, {0x00, 0x00}}));
+    EXPECT_TRUE(masked.hasBrush);
+    EXPECT_EQ(masked.brush.green, 0x20);
+    EXPECT_TRUE(masked.masks565);
+    EXPECT_EQ(masked.rop4, 0xAACC);
 }
 
 TEST(PageDescription, ReadsPaintsPensAndEllipses) {
@@ -255,6 +297,16 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
          "line 2: copybits draws the bitmap at its own size"},
         {"page\nbitmap 0 0 1 1 24 1 1 rop 6666 copybits rows 000000\n",
          "line 2: copybits is a plain source copy"},
+        {"page\nbitmap 0 0 1 1 24 1 1 brush #000000 copybits rows 000000\n",
+         "line 2: copybits is a plain source copy"},
+        {"page\nbitmap 0 0 1 1 24 1 1 bitfields 565 rows 000000\n",
+         "line 2: only a bitmap of 16 bits a pixel has bitfields"},
+        {"page\nbitmap 0 0 1 1 16 1 1 bitfields 444 rows 0000\n",
+         "line 2: bitfields are 555 or 565"},
+        {"page\nbitmap 0 0 1 1 24 1 1 rop CCCC rop CCCC rows 000000\n",
+         "line 2: \"rop\" is given twice"},
+        {"page\nbitmap 0 0 1 1 24 1 2 mask 00 rows 000000 000000\n",
+         "line 2: mask row 2 has 4 hexadecimal digits, 2 expected"},
         {"page\ntext #000000 0 0 10 device 0 \"a\"\n", "line 2: device face 0 is outside"},
         {"page\ntext #000000 0 0 10 device 1 \"\"\n", "line 2: a text run holds 1 to 1024"},
         {"page\ntext #000000 0 0 10 device 1 \"\xc3\"\n", "line 2: the text is not UTF-8"},
@@ -264,6 +316,12 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
         {"page\ntext #000000 0 0 10 truetype Arial \"a\"\n", "line 2: expected a quoted family"},
         {"page\ntext #000000 0 0 10 truetype \"" + std::string(32, 'F') + "\" \"a\"\n",
          "line 2: the family name must be 1 to 31 characters"},
+        {"page\ntext #000000 0 0 10 device 1 bitmap \"a\"\n",
+         "line 2: unknown text option \"bitmap\""},
+        {"page\ntext #000000 0 0 10 device 1 angle 360 \"a\"\n", "line 2: angle 360 is outside"},
+        {"page\ntext #000000 0 0 10 device 1 extra 0 0 0 0 \"a\"\n",
+         "line 2: an extra rectangle of four zeros ends GDI's list"},
+        {"page\ntext #000000 0 0 10 device 1 spacing 0 \"a\"\n", "line 2: spacing 0 is outside"},
         {"page\ntext #000000 0 0 10 device 1 \"" + std::string(1025, 'x') + "\"\n",
          "line 2: a text run holds 1 to 1024 characters"},
         {"set 0 1\npage\n", "line 1: setting identifier \"0\" is not a number from 1 to 65535"},

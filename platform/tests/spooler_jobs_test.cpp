@@ -86,6 +86,7 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               std::string("\x1b%-12345X@PJL\r\n\0\x01\x02", 18));
     EXPECT_EQ(plat::SpoolFilePath(id).rfind(Root() + "/system/spool/", 0), 0u);
+    EXPECT_EQ(plat::SpoolJobPieces(id), (std::vector<DWORD>{15, 3, 0}));
 
     EXPECT_FALSE(Write(h, "late", &written));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));

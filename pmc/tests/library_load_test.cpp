@@ -8,6 +8,7 @@
 #include "machine_test.h"
 #include "plat/library.h"
 #include "pmc_asn_object_id.h"
+#include "pmc_log.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
              "_ZNK10CPmcString4findEcj",
              "_ZNK10CPmcString10is_mbbleadEj",
              "_ZeqRK10CPmcStringPKc",
+             "_Z17pmc_create_threadPP10IPmcThreadNS_4TypeE",
+             "_Z31pmc_create_thread_with_runnableP12IPmcRunnablePP10IPmcThreadNS1_4TypeE",
+             "_Z16pmc_load_libraryPKcN25NPmcLibrarySearchStrategy9EStrategyE",
+             "_ZN10CPmcThread6createEP12IPmcRunnablePPS_N10IPmcThread4TypeE",
+             "_ZN10CPmcThread11_initializeEP12IPmcRunnableN10IPmcThread4TypeE",
+             "_ZTV10CPmcThread",
+             "_ZN19CPmcCriticalSectionC1Ev",
+             "_ZNK19CPmcCriticalSection4lockEv",
+             "_ZN17CPmcReadWriteLock10write_lockEv",
+             "_ZN13CPmcSemaphoreC1Eii",
+             "_ZN13CPmcSemaphore3getEj",
+             "pmc_get_log_manager",
+             "pmc_get_log_session",
+             "pmc_set_log_level",
+             "pmc_set_log_header",
+             "pmc_create_log_message",
+             "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z",
+             "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelEP14IPmcLogMessage",
          }) {
         EXPECT_NE(GetProcAddress(module, symbol), nullptr) << symbol;
     }
@@ -55,6 +74,17 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
     EXPECT_EQ(create("1.3.6.1.2.1.1.2.0.", &code), nullptr);
     EXPECT_EQ(code, kInvalidArgument);
     oid->destroy();
+
+    // The library's own log sessions exist from its load on.
+    using GetManager = IPmcLogManager* (*)();
+    auto manager = reinterpret_cast<GetManager>(GetProcAddress(module, "pmc_get_log_manager"));
+    ASSERT_NE(manager, nullptr);
+    for (const char* name : {"socket", "snmp"}) {
+        EXPECT_EQ(manager()->get_session_group(name, &code), nullptr);
+        EXPECT_EQ(code, kFailed) << name;  // found, and no group
+    }
+    EXPECT_EQ(manager()->get_session_group("RIR", &code), nullptr);
+    EXPECT_EQ(code, kNotAvailable);
     EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -1,6 +1,5 @@
 // The work of the drawing entries: the blts reach the one blt with their own ROP4, brush and
-// source rectangle; the entries whose own code is still to come answer as for a handle that is
-// not a PDEV: the last error ERROR_INVALID_PARAMETER and the entry's failure result.
+// source rectangle; the paths and brushes go to their own code (render/draw/).
 #include "render/ddi/ddi_work.h"
 
 #include <algorithm>
@@ -17,12 +16,6 @@ constexpr ROP4 kRopSourceCopy4 = 0xCCCC;
 POINTL SourceOrigin(const RECTL* r) {
     if (!r) return {0, 0};
     return {std::min(r->left, r->right), std::min(r->top, r->bottom)};
-}
-
-template <class R>
-R NotAPdev(R failure) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return failure;
 }
 
 }  // namespace
@@ -77,9 +70,4 @@ BOOL Gfx_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORM
 BOOL Gfx_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
                       XLATEOBJ* xlate, ULONG hatch) {
     return Gfx_RealizeBrushWork(brush, target, pattern, mask, xlate, hatch);
-}
-
-BOOL Fnt_TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
-                 POINTL*, MIX) {
-    return NotAPdev<BOOL>(FALSE);
 }

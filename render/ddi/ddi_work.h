@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "render/font/font_queries.h"
+#include "render/text/text_output.h"
 
 // Device and surface.
 DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
@@ -40,8 +41,6 @@ BOOL Gfx_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORM
                            POINTL* brushOrigin, MIX fillMix, FLONG options);
 BOOL Gfx_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
                       XLATEOBJ* xlate, ULONG hatch);
-BOOL Fnt_TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
-                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
-                 MIX mix);
+// Text: render/text/text_output.h (Fnt_TextOut).
 
 // Fonts: render/font/font_queries.h.

@@ -21,6 +21,7 @@
 #include "render/device/pdev.h"
 #include "render/escapes/app_escapes.h"
 #include "render/font/device_fonts.h"
+#include "render/font/soft_fonts.h"
 #include "render/image/image_output.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
@@ -57,6 +58,7 @@ void FreePdev(Pdev* pdev) {
     Rdr_FreeIfSet(pdev->jobIdentity);
     pdev->jobIdentity = nullptr;
     Rdr_JobInfoDestroy(pdev);
+    Fnt_FreeSoftFonts(pdev);
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);

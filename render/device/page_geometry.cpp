@@ -520,3 +520,8 @@ int Rdr_GetPageGeometry(Pdev* pdev, PageGeometry* g, int latestMargins) {
     }
     return 1;
 }
+
+int Rdr_RefreshSubstitutePaper(Pdev* pdev) {
+    if (!pdev->outputPaper.substitute) return 0;
+    return UseDefaultOutputPaper(pdev, &pdev->outputPaper) == 0 ? 0 : -1;
+}

@@ -18,6 +18,9 @@ struct PageGeometry {
 
 // Decides both papers; 0, or -1 when the creation of the Pdev must fail.
 int Rdr_InitPaperForms(Pdev* pdev);
+// When the output paper is the model's default standing in for one that does not fit, it becomes
+// the model's default again, which the country's paper group may have changed; 0 or -1.
+int Rdr_RefreshSubstitutePaper(Pdev* pdev);
 // 1 with the device page in tenths of a millimetre; 0 when it cannot be computed. With the
 // latest-margins flag the margin record of the latest DEVMODE counts, when it names a paper.
 int Rdr_GetPageGeometry(Pdev* pdev, PageGeometry* geometry, int latestMargins);

@@ -144,9 +144,10 @@ struct Pdev {
     DWORD capabilities[2];  // the model's capability bits, read at job init
     DWORD eventClock;       // tick count of the last restart of the event clock
     WORD firstPageTray;
-    LONG jobStepFailed;   // a step failed that the document end must report
-    LONG noStandardSize;  // the document paper's model record has no standard media size
-    BYTE reserved[kPdevSize - 15556];
+    LONG jobStepFailed;     // a step failed that the document end must report
+    LONG noStandardSize;    // the document paper's model record has no standard media size
+    DWORD formOverlaySize;  // bytes of the form stream defined for the job; 0 for none
+    BYTE reserved[kPdevSize - 15560];
     DWORD signatureEnd;
 };
 static_assert(offsetof(Pdev, signature) == 0 && offsetof(Pdev, settings) == 4);
@@ -159,7 +160,7 @@ static_assert(offsetof(Pdev, jobMargins) == 6884 && offsetof(Pdev, formsInUse) =
 static_assert(offsetof(Pdev, uiAttached) == 6940 && offsetof(Pdev, imageQueue) == 6976);
 static_assert(offsetof(Pdev, jobSettings) == 7048 && offsetof(Pdev, xl) == 12496);
 static_assert(offsetof(Pdev, softFonts) == 15520 && offsetof(Pdev, capabilities) == 15528);
-static_assert(offsetof(Pdev, jobStepFailed) == 15544 && offsetof(Pdev, reserved) == 15552);
+static_assert(offsetof(Pdev, jobStepFailed) == 15544 && offsetof(Pdev, reserved) == 15556);
 static_assert(offsetof(Pdev, signatureEnd) == 18572);
 static_assert(sizeof(Pdev) == kPdevSize);
 #endif

@@ -3,6 +3,7 @@
 // met any failure cancels the spool job and makes DrvEndDoc answer FALSE, so no half-written
 // job reaches the printer.
 #include "render/document/job_lifecycle.h"
+#include "render/font/soft_fonts.h"
 #include "render/font/substitution.h"
 
 #include <cstring>
@@ -35,6 +36,8 @@
 #include "render/output/spool_temp_file.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
+#include "render/page/page_form.h"
+#include "render/page/page_job_end.h"
 #include "render/xl/ctm_state.h"
 #include "setting_ids.h"
 
@@ -209,7 +212,6 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
         result |=
             Rdr_LoadJobOptions(&pdev->jobOptions, version, container, printerRecord, capabilities);
     }
-    Rdr_SettlePageOrder(pdev);
     LONG resolution = 0;
     if (!Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &resolution)) resolution = 0;
     if (resolution <= 0) resolution = kDefaultResolution;
@@ -320,6 +322,7 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
             options.storePages = 1;
         } else {
             result |= Rdr_WriteJobStart(pdev, 0);
+            if (result == 0) result |= Rdr_DefineFormOverlay(pdev);
             if (result == 0 && options.coverMode == kCoverFrontWithBlankBack &&
                 !options.storePages) {
                 result |= Rdr_InsertBlankPage(pdev, options.coverTray);
@@ -404,6 +407,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
     if (state.logicalPages > 0) {
         if (state.storeFlags & kGroupOpen) {
             if (options.formCreation) {
+                // Its job end went into the form: the spool job is left without a stray byte.
                 result |= Rdr_FinishFormCreation(pdev);
             } else if (options.driverCopies || options.reverseOrder) {
                 result |= Rdr_ReplayCopies(pdev);
@@ -412,7 +416,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             } else {
                 result = -1;
             }
-            result |= Rdr_EndJob(pdev);
+            if (!options.formCreation) result |= Rdr_EndJob(pdev);
             result |= Rdr_EndCopyGroupAtJobEnd(pdev);
         } else {
             if (options.backCover) {
@@ -500,6 +504,7 @@ BOOL Rdr_StartPage(SURFOBJ* surface) {
     if (pdev->ddiFlags & kPdevPageOpen) return TRUE;
     if (!(Flags(pdev) & kJobOutputBegun)) pdev->ddiFlags |= kPdevPageBeforeOutput;
     Gfx_ResetPathCache(pdev);
+    Fnt_StartPage(pdev);
     pdev->ddiFlags |= kPdevPageOpen;
     pdev->ddiFlags &= ~kPdevResetInDocument;
     return TRUE;
@@ -510,6 +515,7 @@ BOOL Rdr_SendPage(SURFOBJ* surface) {
     if (!pdev) return FALSE;
     int result = 0;
     if (!Aborted(pdev)) result |= Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, TRUE);
+    if (!Aborted(pdev)) result |= Fnt_EndPage(pdev);
     result |= Rdr_JobEndPage(pdev);
     pdev->ddiFlags &= ~kPdevPageOpen;
     return result == 0 ? TRUE : FALSE;
@@ -519,6 +525,8 @@ BOOL Rdr_EndDoc(SURFOBJ* surface, FLONG flags) {
     Pdev* pdev = PdevOf(surface);
     if (!pdev) return FALSE;
     int result = 0;
+    if (!(flags & kEndDocAbort)) result |= Fnt_EndPage(pdev);
+    Fnt_FreeSoftFonts(pdev);
     if (flags & kEndDocAbort) {
         Rdr_JobAbort(pdev);
     } else if (pdev->ddiFlags & kPdevPageBeforeOutput) {

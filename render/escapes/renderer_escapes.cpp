@@ -11,6 +11,7 @@
 #include "core/model/model_queries.h"
 #include "core/services/capability_bits.h"
 #include "core/services/config_file.h"
+#include "core/services/sys_locale.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "render/base/ansi_text.h"
@@ -467,9 +468,19 @@ ULONG ReplaceBlock(Pdev* pdev, int slot, const EscapeCall& c) {
     return 1;
 }
 
-ULONG SetPaperRegion(Pdev*, const EscapeCall& c) {
+// A substitute output paper is the model's default, which depends on the paper group: it follows
+// the group the interface library reports.
+ULONG SetPaperRegion(Pdev* pdev, const EscapeCall& c) {
+    constexpr DWORD kMaskCountryPapers = 0x400000;
+    DWORD words[2] = {};
+    Ddd_GetCapabilityBits(pdev->modelFile, words);
+    const int enabled = Ddd_TestCapabilityBit(words, kMaskCountryPapers);
+    const int before = Sys_GetCountryPaperGroup(enabled);
     const int group = ReadU16(c.in) & 0xFF;
     if (group == 1 || group == 2) Rdr_SetPaperGroup(group);
+    if (pdev->outputPaper.substitute && Sys_GetCountryPaperGroup(enabled) != before &&
+        Rdr_RefreshSubstitutePaper(pdev) != 0)
+        return kRefused;
     return 1;
 }
 
@@ -690,11 +701,13 @@ ULONG RendererEscape(Pdev* pdev, ULONG code, const EscapeCall& call) {
 
 }  // namespace
 
-int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, const BYTE** bytes, DWORD* length) {
-    const JobHeaderTable* table = pdev ? pdev->headerTable : nullptr;
-    if (!table || !bytes || !length || destination >= table->count) return 0;
-    const BYTE* entry = table->entries + static_cast<size_t>(destination) * table->stride;
+int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, BYTE** bytes, DWORD* length,
+                          DWORD* placeholder) {
+    JobHeaderTable* table = pdev ? pdev->headerTable : nullptr;
+    if (!table || !bytes || !length || !placeholder || destination >= table->count) return 0;
+    BYTE* entry = table->entries + static_cast<size_t>(destination) * table->stride;
     std::memcpy(length, entry, sizeof *length);
+    std::memcpy(placeholder, table->placeholders + destination, sizeof *placeholder);
     *bytes = entry + sizeof(DWORD);
     return 1;
 }

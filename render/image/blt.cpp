@@ -119,10 +119,12 @@ int BltBitmap(Pdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL poi
         d.bottom -= static_cast<LONG>(LONGLONG{dh} * cutBottom / sh);
         point = {point.x + cutLeft, point.y + cutTop};
         size = {sw - cutLeft - cutRight, sh - cutTop - cutBottom};
+        const bool mono = Gfx_IsMonoRopImage(source, size, point, xlate, brush, rop3) != 0;
         if (Xl_SetRop(&pdev->xl, rop3) != 0) return 0;
         const POINTL zero{0, 0};
         BRUSHOBJ* used = brush && Gfx_RopUsesBrush(rop3) ? brush : nullptr;
         if (!Gfx_SelectBrush(pdev, kSelectBrush, origin ? origin : &zero, used, nullptr)) return 0;
+        if (mono) return Gfx_SendMonoRopImage(pdev, source, size, point, &d, xlate, clip);
         Resampler* resampler = Gfx_SetUpResampling(pdev, source, size, &d, rop3);
         const int sent = Gfx_SendBitmapImage(pdev, source, size, point, &d, xlate, clip,
                                              rop3 == kRopSourceCopy ? TRUE : FALSE, resampler);
@@ -130,6 +132,26 @@ int BltBitmap(Pdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL poi
         return sent;
     }
     return 1;
+}
+
+// The engine draws the blt and hands the result back through DrvCopyBits; what is queued
+// goes first so the page keeps its drawing order. The engine's blt copies pixel for pixel: a
+// stretched source would come out cut or short, so it fails instead.
+BOOL LeaveToEngine(Pdev* pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                   XLATEOBJ* xlate, SIZEL size, const RECTL* destination, const POINTL* sourcePoint,
+                   const POINTL* maskPoint, BRUSHOBJ* brush, const POINTL* brushOrigin, ROP4 rop4) {
+    if (Gfx_FlushImages(pdev, 0) != 0) return FALSE;
+    if ((source || mask) && !SameSize(size, destination)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    RECTL d{};
+    Gfx_NormaliseRect(&d, destination->left, destination->top, destination->right,
+                      destination->bottom);
+    POINTL from = sourcePoint ? *sourcePoint : POINTL{0, 0};
+    POINTL at = maskPoint ? *maskPoint : POINTL{0, 0};
+    POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
+    return EngBitBlt(target, source, mask, clip, xlate, &d, &from, &at, brush, &origin, rop4);
 }
 
 }  // namespace
@@ -185,7 +207,6 @@ BOOL Gfx_StretchBltRopWork(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
                            XLATEOBJ* xlate, const RECTL* destination, const RECTL* sourceRect,
                            const POINTL* sourcePoint, const POINTL* maskPoint, BRUSHOBJ* brush,
                            const POINTL* brushOrigin, ROP4 rop4) {
-    (void)maskPoint;
     Pdev* pdev = target ? static_cast<Pdev*>(target->dhpdev) : nullptr;
     if (!Rdr_IsValidPdev(pdev) || !destination) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -200,19 +221,16 @@ BOOL Gfx_StretchBltRopWork(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
     const BYTE high = static_cast<BYTE>(rop4 >> 8), low = static_cast<BYTE>(rop4);
     if (rop4 == kRopBlack || rop4 == kRopWhite)
         return SolidFill(pdev, clip, size, *destination, rop4 == kRopWhite);
-    if (In(kMaskedFills, rop4) && mask) {
-        // GDI's emulation of masked blts is not in this platform; the blt fails visibly.
-        Gfx_FlushImages(pdev, 0);
-        return FALSE;
-    }
+    if (In(kMaskedFills, rop4) && mask)
+        return LeaveToEngine(pdev, target, source, mask, clip, xlate, size, destination,
+                             sourcePoint, maskPoint, brush, brushOrigin, rop4);
     if (In(kMaskedFills, rop4) || In(kBrushFills, rop4))
         return BrushFill(pdev, clip, size, *destination, brush, brushOrigin, rop4);
     if (rop4 == kRopNop) return Gfx_FlushImages(pdev, 0) == 0 ? TRUE : FALSE;
     if (rop4 == kRopSourceOnBrush && !mask && brush) return TRUE;
-    if (high != low) {
-        Gfx_FlushImages(pdev, 0);
-        return FALSE;
-    }
+    if (high != low)
+        return LeaveToEngine(pdev, target, source, mask, clip, xlate, size, destination,
+                             sourcePoint, maskPoint, brush, brushOrigin, rop4);
     const int bits = source ? Gfx_FormatBits(source->iBitmapFormat) : 0;
     if (Clr_PrepareImage(pdev->colourEngine, pdev->imageQueue, pdev->settings, nullptr,
                          static_cast<DWORD>(size.cx), static_cast<DWORD>(size.cy), bits,

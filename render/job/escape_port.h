@@ -17,7 +17,9 @@ int Rdr_RestoreAppEscOverrides(void* container, AppEscapeState* state);
 int Rdr_IsAppDataAttached(Pdev* pdev);
 // The colour an application escape forced on the page; 0 when none.
 int Rdr_AppColourOverride(Pdev* pdev, LONG* state);
-// The header the interface library prepared for a destination (RendererEscape 0x5025).
-int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, const BYTE** bytes, DWORD* length);
+// The header the interface library prepared for a destination (RendererEscape 0x5025), with the
+// position of its "@BKTP=" placeholder (0 for none); the bytes are the job's own copy.
+int Rdr_PreparedJobHeader(Pdev* pdev, WORD destination, BYTE** bytes, DWORD* length,
+                          DWORD* placeholder);
 // Frees the annotation, the job-header table, the fax send list and the destination owners.
 void Rdr_FreeDocumentEscapeObjects(Pdev* pdev);

@@ -5,8 +5,11 @@
 #include "render/job/job_information.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/jobheader/job_info.h"
+#include "core/model/model_defaults.h"
+#include "core/services/capability_bits.h"
 #include "render/device/pdev.h"
 #include "render/job/job_seams.h"
 #include "render/output/page_group.h"
@@ -174,4 +177,25 @@ int Rdr_JobInfoAddPage(Pdev* pdev, BOOL customSize) {
                      static_cast<LONG>(Jif_InTrayNumber(pdev->beginPageTray)));
     Jif_SetPageField(writer, kJifFieldDuplex, SidesOfJob(pdev));
     return 0;
+}
+
+int Rdr_FillBookletAttr(ModelFile* model, ModelFile*, WORD value, DWORD offset, BYTE* header,
+                        DWORD length) {
+    if (offset == 0) return 1;
+    if (!header || offset >= length) return 0;
+    constexpr DWORD kBitWrappedAttributes = kCapabilityBitForm + 18;
+    DWORD words[2] = {};
+    Ddd_GetCapabilityBits(model, words);
+    const bool wrapped = Ddd_TestCapabilityBit(words, kBitWrappedAttributes) != 0;
+    char text[48];
+    const int n =
+        std::snprintf(text, sizeof text, wrapped ? "@PJL SET JOBATTR=\"@BKTP=%u\"" : "@BKTP=%u",
+                      static_cast<unsigned>(value));
+    // Only the placeholder's own spaces are written over, never the header around them.
+    DWORD spaces = 0;
+    while (offset + spaces < length && header[offset + spaces] == ' ')
+        ++spaces;
+    if (n <= 0 || static_cast<DWORD>(n) > spaces) return 0;
+    std::memcpy(header + offset, text, static_cast<size_t>(n));
+    return 1;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 struct Pdev;
+struct ModelFile;
 
 inline constexpr DWORD kJobInfoPieceBytes = 513;
 
@@ -21,3 +22,10 @@ int Rdr_JobInfoWritePiece(Pdev* pdev, char* buffer, int* more);
 int Rdr_JobInfoSetJobItems(Pdev* pdev);
 // At every BeginPage written, told whether it carried a custom media size; 0 or -1.
 int Rdr_JobInfoAddPage(Pdev* pdev, BOOL customSize);
+
+// Writes the "@BKTP=" attribute of `value` over the placeholder of spaces at `offset` in a
+// prepared header of `length` bytes, in the model's form (wrapped as a job attribute with
+// capability bit 18); the spaces it does not cover stay. 1 when done or no placeholder was left
+// (offset 0), 0 when the attribute does not fit the placeholder's spaces.
+int Rdr_FillBookletAttr(ModelFile* model, ModelFile* base, WORD value, DWORD offset, BYTE* header,
+                        DWORD length);

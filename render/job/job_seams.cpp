@@ -1,9 +1,8 @@
-// The answers of the job's later work until it lands (see job_seams.h). A store group is never
-// opened yet by the page pipeline's own modes, so the replays are reached only by a job that
-// holds pages, which they refuse.
+// The answers of the job's later work until it lands (see job_seams.h). Booklet and poster pages
+// are held like any others, but their sheet ends, tiles and imposition refuse them, so such a
+// job fails instead of printing pages in a shape nobody asked for.
 #include "render/job/job_seams.h"
 
-#include "core/services/trace_log.h"
 #include "render/device/pdev.h"
 #include "render/job/job_stream.h"
 
@@ -26,26 +25,8 @@ void Rdr_FreeJobOwner(Pdev* pdev) {
     if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
 }
 
-void Rdr_SettlePageOrder(Pdev* pdev) {
-    JobOptions& options = pdev->jobOptions;
-    if (!options.reverseOrder) return;
-    Trc_Printf(u"Reverse order cannot be printed yet: the pages print in their own order");
-    options.reverseOrder = 0;
-    options.storePages = options.driverCopies ? 1 : 0;
-}
-
-int Rdr_ReplayCopies(Pdev*) {
-    // Filled by driver copies and reverse order.
-    return -1;
-}
-
 int Rdr_ImposeBookletAtEnd(Pdev*) {
     // Filled by booklet imposition.
-    return -1;
-}
-
-int Rdr_FinishFormCreation(Pdev*) {
-    // Filled by form creation.
     return -1;
 }
 
@@ -54,22 +35,8 @@ int Rdr_SendFaxDestinations(Pdev*) {
     return -1;
 }
 
-int Rdr_EndCopyGroupAtJobEnd(Pdev*) {
-    // Filled by the job end of driver copies and reverse order.
-    return 0;
-}
-
 int Rdr_FaxJobWords(Pdev*, DWORD*, DWORD*) {
     // Filled by the direct-fax destinations.
-    return 0;
-}
-
-int Rdr_DefineFormOverlay(Pdev*) {
-    // Filled by the form overlay.
-    return 0;
-}
-
-int Rdr_ExecuteFormOverlay(Pdev*) {
     return 0;
 }
 
@@ -85,6 +52,11 @@ int Rdr_DrawCellBorders(Pdev*, int) {
 
 int Rdr_EndBookletSheet(Pdev*) {
     // Filled by booklet imposition.
+    return -1;
+}
+
+int Rdr_TilePosterPage(Pdev*, LONG) {
+    // Filled by poster tiles.
     return -1;
 }
 

@@ -1,6 +1,6 @@
 // Where the job's road reaches work of its own that comes later: the booklet's side count, fax
-// destinations, the job-owner record, page decorations of posters and N-up sheets, replay of
-// stored pages and form files. Each answers what the direct path needs until the code
+// destinations, the job-owner record, page decorations of posters and N-up sheets, and the tiles
+// of posters. Each answers what the direct path needs until the code
 // that fills it lands: nothing prepared, nothing stored, nothing to add to the stream.
 #pragma once
 
@@ -20,9 +20,6 @@ void Rdr_FreeJobOwner(Pdev* pdev);
 // The direct-fax data the job information reports: nonzero when the job has it, with its
 // destination mode and delayed-send words.
 int Rdr_FaxJobWords(Pdev* pdev, DWORD* destinationMode, DWORD* delayedSend);
-// The form overlay: its stream defined before the first BeginPage, executed on every page.
-int Rdr_DefineFormOverlay(Pdev* pdev);
-int Rdr_ExecuteFormOverlay(Pdev* pdev);
 
 // Decorations of posters and N-up sheets.
 int Rdr_DrawCropMarks(Pdev* pdev);
@@ -31,12 +28,9 @@ int Rdr_DrawCellBorders(Pdev* pdev, int cells);
 int Rdr_EndBookletSheet(Pdev* pdev);
 int Rdr_EndPosterSheet(Pdev* pdev);
 
-// The replays of stored pages at the document end and the form file of a form-creation job.
-// Until held pages can be replayed, a job asking for reverse order prints in its own order
-// instead, with a trace line, rather than holding pages that no replay would send.
-void Rdr_SettlePageOrder(Pdev* pdev);
-int Rdr_ReplayCopies(Pdev* pdev);
+// A held poster page at the document end, tiled over its sheets.
+int Rdr_TilePosterPage(Pdev* pdev, LONG page);
+
+// The imposition of a booklet's held pages at the document end.
 int Rdr_ImposeBookletAtEnd(Pdev* pdev);
-int Rdr_FinishFormCreation(Pdev* pdev);
 int Rdr_SendFaxDestinations(Pdev* pdev);
-int Rdr_EndCopyGroupAtJobEnd(Pdev* pdev);

@@ -105,6 +105,23 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
     if (!buffer) return -1;
     PjlJobContext context{};
     context.settings = pdev->jobSettings;
+    // The driver makes the copies itself: a header asking the printer for them too would
+    // multiply them.
+    BYTE* once = nullptr;
+    if (pdev->jobOptions.driverCopies) {
+        once = static_cast<BYTE*>(HeapAlloc(pdev->heap, 0, sizeof pdev->jobSettings));
+        if (!once) {
+            HeapFree(pdev->heap, 0, buffer);
+            return -1;
+        }
+        std::memcpy(once, pdev->jobSettings, sizeof pdev->jobSettings);
+        if (Ddm_SetValueOfType(once, pdev->printerData, setting::kCopies, kDdmInt16, 1) != 0) {
+            HeapFree(pdev->heap, 0, once);
+            HeapFree(pdev->heap, 0, buffer);
+            return -1;
+        }
+        context.settings = once;
+    }
     context.printerRecord = pdev->printerData;
     context.documentName = pdev->jobOptions.documentName;
     context.writeJobAttributes = 1;
@@ -125,6 +142,8 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
                                           static_cast<DWORD>(size), oneTimeFile);
     const int result =
         length < 0 ? -1 : Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(length), buffer);
+    if (once) HeapFree(pdev->heap, 0, once);
+    if (once) HeapFree(pdev->heap, 0, once);
     HeapFree(pdev->heap, 0, buffer);
     return result;
 }
@@ -197,10 +216,15 @@ int Rdr_WriteJobHeader(Pdev* pdev, BOOL start, WORD destination) {
     if (!pdev) return -1;
     if (start) {
         CheckOutputFile(pdev);
-        const BYTE* prepared = nullptr;
-        DWORD length = 0;
-        if (Rdr_PreparedJobHeader(pdev, destination, &prepared, &length))
+        BYTE* prepared = nullptr;
+        DWORD length = 0, placeholder = 0;
+        if (Rdr_PreparedJobHeader(pdev, destination, &prepared, &length, &placeholder)) {
+            // A placeholder the count does not fit keeps its spaces: the header stays whole.
+            if (pdev->jobOptions.bookletOption1328)
+                Rdr_FillBookletAttr(pdev->modelFile, pdev->baseFile, Rdr_BookletSideCount(pdev),
+                                    placeholder, prepared, length);
             return Xl_WriteBytes(&pdev->xl, length, prepared);
+        }
         return BuildAndWriteHeader(pdev, destination);
     }
     ModelFile* model = pdev->modelFile;
@@ -369,7 +393,8 @@ int Rdr_SendOptionComment(Pdev* pdev) {
 
 int Rdr_EndPageOutput(Pdev* pdev) {
     if (Xl_CommentCc(&pdev->xl) != 0) return -1;
-    return Xl_EndPage(&pdev->xl, kXlOmit);
+    // No PageCopies: a blank page prints once.
+    return Xl_EndPage(&pdev->xl, 0);
 }
 
 int Rdr_BeginSessionAndSource(Pdev* pdev) {

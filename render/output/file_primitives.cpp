@@ -55,6 +55,7 @@ HANDLE Rdr_OpenFile(const WCHAR* name, DWORD flags) {
     if (!name) return INVALID_HANDLE_VALUE;
     DWORD access = (flags & kRdrFileReadOnly) ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD disposition = (flags & kRdrFileCreate) ? CREATE_ALWAYS : OPEN_ALWAYS;
+    if (flags & kRdrFileCreateNew) disposition = CREATE_NEW;
     return CreateFileW(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

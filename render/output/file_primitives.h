@@ -6,8 +6,9 @@
 #include <windows.h>
 
 // Flags of Rdr_OpenFile.
-inline constexpr DWORD kRdrFileCreate = 1;    // create always (truncate), else open always
-inline constexpr DWORD kRdrFileReadOnly = 2;  // else read and write
+inline constexpr DWORD kRdrFileCreate = 1;     // create always (truncate), else open always
+inline constexpr DWORD kRdrFileReadOnly = 2;   // else read and write
+inline constexpr DWORD kRdrFileCreateNew = 4;  // create a file that must not exist yet
 
 inline constexpr const WCHAR* kRdrTempPrefix = u"KVP";
 inline constexpr const WCHAR* kRdrFallbackTempName = u"c:\\vqnt.tmp";

@@ -176,9 +176,9 @@ int Out_SetMode(OutputChannel* channel, WORD mode) {
     return flushed;
 }
 
-int Out_BeginFileOutput(OutputChannel* channel, const WCHAR* path, DWORD* position, BOOL create) {
-    if (!channel) return -1;
-    HANDLE file = Rdr_OpenFile(path, create ? kRdrFileCreate : 0);
+namespace {
+
+int BeginFile(OutputChannel* channel, HANDLE file, DWORD* position) {
     if (file == INVALID_HANDLE_VALUE) {
         channel->outputFile = INVALID_HANDLE_VALUE;
         return -1;
@@ -195,6 +195,13 @@ int Out_BeginFileOutput(OutputChannel* channel, const WCHAR* path, DWORD* positi
     int switched = Out_SetMode(channel, kOutFile);
     channel->outputFile = file;
     return switched;
+}
+
+}  // namespace
+
+int Out_BeginFileOutput(OutputChannel* channel, const WCHAR* path, DWORD* position, BOOL create) {
+    if (!channel) return -1;
+    return BeginFile(channel, Rdr_OpenFile(path, create ? kRdrFileCreate : 0), position);
 }
 
 int Out_EndFileOutput(OutputChannel* channel, DWORD* position) {
@@ -214,7 +221,8 @@ int Out_EndFileOutput(OutputChannel* channel, DWORD* position) {
 
 int Out_BeginFormFile(OutputChannel* channel, const WCHAR* path) {
     if (!channel || channel->mode != kOutPrinter) return -1;
-    return Out_BeginFileOutput(channel, path, nullptr, TRUE);
+    // Made anew: a file of the same name that is already there is never overwritten.
+    return BeginFile(channel, Rdr_OpenFile(path, kRdrFileCreateNew), nullptr);
 }
 
 int Out_ReturnToPrinter(OutputChannel* channel) {

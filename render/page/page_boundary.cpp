@@ -2,13 +2,13 @@
 // with the colour decided later and the tray chosen then; a PushGS after the record and a PopGS
 // before the EndPage record keep the page's drawing state apart from the replayed transforms.
 #include "render/page/page_boundary.h"
+#include "render/page/page_form.h"
 
 #include "core/settings/settings_access.h"
 #include "render/device/dma_binding.h"
 #include "render/device/pdev.h"
 #include "render/draw/draw_port.h"
 #include "render/job/job_information.h"
-#include "render/job/job_seams.h"
 #include "render/output/output_channel.h"
 #include "render/output/page_group.h"
 #include "render/xl/ctm_state.h"
@@ -53,7 +53,6 @@ int Rdr_EmitBeginPage(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE mediaS
 int Rdr_WritePageBegin(Pdev* pdev, BYTE colourCode, BYTE mediaSource, BYTE mediaSize,
                        const FLOAT customSize[2]) {
     if (!pdev || !OutputBegun(pdev)) return -1;
-    if (Rdr_DefineFormOverlay(pdev) != 0) return -1;
     const bool form = pdev->jobOptions.formCreation != 0;
     int result = 0;
     if (StoreKindHas(pdev, kStoreBeginRecord)) {

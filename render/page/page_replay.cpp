@@ -11,6 +11,7 @@
 #include "render/output/page_group.h"
 #include "render/page/page_boundary.h"
 #include "render/page/page_counters.h"
+#include "render/page/page_form.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_page.h"
 
@@ -31,12 +32,16 @@ bool FixedColour(LONG mode) {
 int ReplayBeginRecord(Pdev* pdev, const BeginPageRecord& record, DWORD flags, BYTE code,
                       LONG tray) {
     if (!(flags & kReplayBeginPage)) return 0;
+    if (Rdr_DefineBookletSideForm(pdev) != 0) return -1;
     pdev->pageSetup.outputPaper = record.outputPaper;
     pdev->beginPageTray = record.beginPageTray;
     pdev->pageColourReport = record.colourReportMode;
-    if (pdev->jobOptions.formCreation) return 0;
-    const BYTE source = tray == kNoTrayOverride ? record.mediaSource : static_cast<BYTE>(tray);
-    return Rdr_EmitBeginPage(pdev, code, source, record.mediaSize, record.customSize);
+    if (!pdev->jobOptions.formCreation) {
+        const BYTE source = tray == kNoTrayOverride ? record.mediaSource : static_cast<BYTE>(tray);
+        if (Rdr_EmitBeginPage(pdev, code, source, record.mediaSize, record.customSize) != 0)
+            return -1;
+    }
+    return Rdr_ExecuteBookletSideForm(pdev);
 }
 
 int ReplayCtmRecord(Pdev* pdev, const Matrix2x3& stored, DWORD flags, const Matrix2x3* placement) {

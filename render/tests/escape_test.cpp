@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/model/model_queries.h"
+#include "core/services/sys_locale.h"
 #include "job_pdev.h"
 #include "protocol/renderer_escape.h"
+#include "render/base/core_answers.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_colour.h"
@@ -20,6 +22,7 @@
 #include "render/escapes/app_escapes.h"
 #include "render/escapes/renderer_escapes.h"
 #include "render/job/escape_port.h"
+#include "render/job/job_information.h"
 
 namespace {
 
@@ -277,12 +280,61 @@ TEST_F(EscapeTest, JobHeaderTableIsKeptForItsDestinations) {
     std::memcpy(table.data() + 32, "WXYZ", 4);
     std::memcpy(table.data() + 44, &one, 4);
     ASSERT_EQ(Esc(RDRESC_SET_JOB_HEADERS, &table, nullptr), 1u);
-    const BYTE* bytes = nullptr;
-    DWORD length = 0;
-    ASSERT_EQ(Rdr_PreparedJobHeader(pdev_, 1, &bytes, &length), 1);
+    BYTE* bytes = nullptr;
+    DWORD length = 0, placeholder = 0;
+    ASSERT_EQ(Rdr_PreparedJobHeader(pdev_, 1, &bytes, &length, &placeholder), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), "WXYZ");
-    EXPECT_EQ(pdev_->headerTable->placeholders[1], 1u);
-    EXPECT_EQ(Rdr_PreparedJobHeader(pdev_, 2, &bytes, &length), 0);
+    EXPECT_EQ(placeholder, 1u);
+    ASSERT_EQ(Rdr_PreparedJobHeader(pdev_, 0, &bytes, &length, &placeholder), 1);
+    EXPECT_EQ(placeholder, 0u);
+    EXPECT_EQ(Rdr_PreparedJobHeader(pdev_, 2, &bytes, &length, &placeholder), 0);
+}
+
+// The booklet count goes over the placeholder's spaces in the model's form (the sample wraps its
+// attributes), leaving the spaces it does not need; a placeholder too short for it, or none,
+// leaves the header as it was.
+TEST_F(EscapeTest, TheBookletCountFillsItsPlaceholder) {
+    const std::string placeholder(38, ' ');
+    std::string header = "@PJL JOB\r\n" + placeholder + "\r\n@PJL EOJ\r\n";
+    EXPECT_EQ(Rdr_FillBookletAttr(pdev_->modelFile, pdev_->baseFile, 12, 10,
+                                  reinterpret_cast<BYTE*>(header.data()),
+                                  static_cast<DWORD>(header.size())),
+              1);
+    EXPECT_EQ(header, "@PJL JOB\r\n@PJL SET JOBATTR=\"@BKTP=12\"" + std::string(11, ' ') +
+                          "\r\n@PJL EOJ\r\n");
+    for (DWORD at : {0u, 12u}) {
+        const std::string before = "@PJL JOB\r\n" + std::string(10, ' ') + "\r\n";
+        std::string shorter = before;
+        EXPECT_EQ(Rdr_FillBookletAttr(pdev_->modelFile, pdev_->baseFile, 12, at,
+                                      reinterpret_cast<BYTE*>(shorter.data()),
+                                      static_cast<DWORD>(shorter.size())),
+                  at == 0 ? 1 : 0);
+        EXPECT_EQ(shorter, before);
+    }
+}
+
+// The output paper that stands in for one the printer lacks is the model's default, which the
+// paper group decides (the sample defaults to Letter in the letter group, A4 elsewhere); a
+// paper the job chose stays whatever the group.
+TEST_F(EscapeTest, ASubstitutePaperFollowsThePaperGroup) {
+    const int original = Sys_GetCountryPaperGroup(1);
+    Rdr_SetPaperGroup(2);
+    const auto region = [&](WORD group) {
+        std::vector<BYTE> in = Bytes(group);
+        return Esc(RDRESC_SET_PAPER_REGION, &in, nullptr);
+    };
+    // Widths in 1/18432 inch, truncated: Letter 8.5 inch, A4 210 mm.
+    constexpr LONG kLetter = 156672, kA4 = 152390;
+    const auto width = [&] { return pdev_->outputPaper.width; };
+    pdev_->outputPaper.substitute = 1;
+    EXPECT_EQ(region(1), 1u);
+    EXPECT_EQ(width(), kLetter);
+    EXPECT_EQ(region(2), 1u);
+    EXPECT_EQ(width(), kA4);
+    pdev_->outputPaper.substitute = 0;
+    EXPECT_EQ(region(1), 1u);
+    EXPECT_EQ(width(), kA4);
+    Rdr_SetPaperGroup(original);
 }
 
 TEST_F(EscapeTest, AnnotationAndMarginsRoundTrip) {

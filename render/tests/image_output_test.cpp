@@ -3,18 +3,22 @@
 // bits, and whole images in the stream decoded back to the source's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "build_paths.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
 #include "draw_pdev.h"
 #include "file_size_limit.h"
+#include "plat/engine.h"
 #include "plat/gdi_objects.h"
 #include "plat/library.h"
 #include "render/colour/colour_detect.h"
 #include "render/colour/colour_engine.h"
 #include "render/colour/image_queue.h"
+#include "render/ddi/ddi_work.h"
 #include "render/device/dma_binding.h"
 #include "render/draw/paths.h"
 #include "render/image/blt.h"
@@ -271,7 +275,8 @@ TEST_F(BltTest, NotAPdevAndUnemulatedRopsFail) {
                                     nullptr, nullptr, nullptr, 0xCCCC),
               FALSE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    // A ROP4 with a mask GDI would have to emulate fails instead of drawing something else.
+    // A ROP4 that would combine with the page, which cannot be read back, fails instead of
+    // drawing something else.
     TestBitmap bitmap(BMF_24BPP, 1, 1, 4, false, {1, 2, 3, 0});
     EXPECT_EQ(Blt(&bitmap.surface, nullptr, d, p, nullptr, 0xCC66), FALSE);
 }
@@ -512,6 +517,246 @@ TEST_F(ImageOutput, QueuedImagesAreSentInDrawingOrder) {
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].pixels, (ByteList{3, 2, 10, 6, 5, 4}));
     EXPECT_EQ(images[1].pixels, (ByteList{3, 2, 20, 6, 5, 4}));
+}
+
+// The lines from the first that starts with `name`, or "".
+std::string LineOf(const Lines& lines, const char* name) {
+    for (const std::string& l : lines)
+        if (l.find(name) == 0) return l;
+    return "";
+}
+size_t IndexOf(const Lines& lines, const char* name, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(name) == 0) return i;
+    return lines.size();
+}
+
+TEST(ImageTurn, RowsBecomeColumnsAQuarterClockwise) {
+    BandBuffer buffer{};
+    // 3 x 2 of 8 bits: output row i is source column i, the bottom row first.
+    const ByteList eight = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(Gfx_RotateImage90(&buffer, eight.data(), 3, 2, 8), 1);
+    EXPECT_EQ(ByteList(buffer.data, buffer.data + 6), (ByteList{4, 1, 5, 2, 6, 3}));
+    // 2 x 1 of 24 bits: whole pixels move.
+    const ByteList deep = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(Gfx_RotateImage90(&buffer, deep.data(), 2, 1, 24), 1);
+    EXPECT_EQ(ByteList(buffer.data, buffer.data + 6), (ByteList{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(buffer.size, 6u) << "a smaller image reuses the buffer";
+    EXPECT_EQ(Gfx_RotateImage90(&buffer, deep.data(), 8, 1, 1), 0) << "1 bit is not turned";
+    EXPECT_EQ(Gfx_RotateImage90(&buffer, deep.data(), 2, 1, 4), 0);
+    delete[] buffer.data;
+}
+
+TEST_F(ImageOutput, ALargeImageOnATurnedPageGoesOutTurnedBetweenTwoRotations) {
+    pdev()->imageRotation = 1;
+    constexpr LONG kWidth = 66, kHeight = 65;
+    ByteList rows;
+    for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x)
+            rows.insert(rows.end(), {static_cast<BYTE>(x), static_cast<BYTE>(y), 7});
+    TestBitmap bitmap(BMF_24BPP, kWidth, kHeight, kWidth * 3, false, rows);
+    auto trivial = Xlate::Trivial();
+    const RECTL destination = {100, 200, 100 + kWidth, 200 + kHeight};
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {kWidth, kHeight}, {0, 0}, &destination,
+                                  trivial->Object(), nullptr, TRUE),
+              1);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    const size_t turn = IndexOf(lines, "SetPageRotation");
+    const size_t begin = IndexOf(lines, "BeginImage");
+    const size_t end = IndexOf(lines, "EndImage");
+    const size_t back = IndexOf(lines, "SetPageRotation", end);
+    ASSERT_LT(back, lines.size());
+    EXPECT_LT(turn, begin);
+    EXPECT_NE(lines[turn].find("90"), std::string::npos) << lines[turn];
+    EXPECT_NE(lines[back].find("270"), std::string::npos) << lines[back];
+    EXPECT_NE(lines[begin].find("DestinationSize:uint16_xy=(65,66)"), std::string::npos)
+        << lines[begin];
+    EXPECT_NE(LineOf(lines, "SetCursor").find("(-265,100)"), std::string::npos)
+        << LineOf(lines, "SetCursor");
+    ASSERT_EQ(images[0].width, kHeight);
+    ASSERT_EQ(images[0].height, kWidth);
+    // Output row i, pixel p: source column i of source row height - 1 - p (red, green, blue).
+    for (LONG i : {0, 17, kWidth - 1})
+        for (LONG p : {0, 30, kHeight - 1}) {
+            const size_t at = (static_cast<size_t>(i) * kHeight + static_cast<size_t>(p)) * 3;
+            EXPECT_EQ(images[0].pixels[at + 2], static_cast<BYTE>(i)) << i << "," << p;
+            EXPECT_EQ(images[0].pixels[at + 1], static_cast<BYTE>(kHeight - 1 - p))
+                << i << "," << p;
+        }
+
+    // 64 pixels a side, or 1 bit a pixel, go out as they are. Each image is read back alone,
+    // so its colour space must be in its own bytes.
+    Xl_InvalidateStateCache(xl());
+    TestBitmap narrow(BMF_24BPP, 64, 200, 64 * 3, false, ByteList(64 * 3 * 200, 9));
+    const RECTL d2 = {0, 0, 64, 200};
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &narrow.surface, {64, 200}, {0, 0}, &d2,
+                                  trivial->Object(), nullptr, TRUE),
+              1);
+    Images(&lines);
+    EXPECT_EQ(IndexOf(lines, "SetPageRotation"), lines.size());
+    auto mono = Xlate::Table({0, 0xFFFFFF});
+    Xl_InvalidateStateCache(xl());
+    TestBitmap bits(BMF_1BPP, 100, 100, 16, false, ByteList(16 * 100, 0x55));
+    const RECTL d3 = {0, 0, 100, 100};
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bits.surface, {100, 100}, {0, 0}, &d3, mono->Object(),
+                                  nullptr, TRUE),
+              1);
+    Images(&lines);
+    EXPECT_EQ(IndexOf(lines, "SetPageRotation"), lines.size());
+}
+
+TEST_F(BltTest, BlackAndWhiteSourcesOfTheMonoRopsGoOutAsOneBitImages) {
+    // 9 x 2 pixels of 24 bits: black and white only.
+    ByteList rows;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const BYTE v = (x + y) % 3 == 0 ? 0xFF : 0x00;
+            rows.insert(rows.end(), {v, v, v});
+        }
+    const LONG stride = 28;
+    ByteList padded;
+    for (int y = 0; y < 2; ++y) {
+        padded.insert(padded.end(), rows.begin() + y * 27, rows.begin() + (y + 1) * 27);
+        padded.push_back(0);
+    }
+    TestBitmap bitmap(BMF_24BPP, 9, 2, stride, false, padded);
+    auto trivial = Xlate::Trivial();
+    Brush solid(0x000000);
+    ASSERT_EQ(Blt(&bitmap.surface, nullptr, {10, 10, 19, 12}, {0, 0}, solid.Object(), 0xB8B8,
+                  trivial->Object()),
+              TRUE);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].colorMapping, 1);
+    EXPECT_EQ(images[0].bitsPerComponent, 1);
+    // White is 1: x = 0, 3, 6 in row 0 and 2, 5, 8 in row 1.
+    EXPECT_EQ(images[0].pixels, (ByteList{0b10010010, 0b00000000, 0b00100100, 0b10000000}));
+    std::string palette;
+    for (const std::string& l : lines)
+        if (l.find("SetColorSpace") == 0 && l.find("PaletteData") != std::string::npos) palette = l;
+    EXPECT_NE(palette.find("PaletteData:ubyte_array=[0,0,0,255,255,255]"), std::string::npos)
+        << palette;
+
+    // One mid-grey pixel, or a brush the driver realized, keeps the colour image.
+    padded[3] = padded[4] = padded[5] = 0x80;
+    TestBitmap grey(BMF_24BPP, 9, 2, stride, false, padded);
+    ASSERT_EQ(Blt(&grey.surface, nullptr, {10, 10, 19, 12}, {0, 0}, solid.Object(), 0xE2E2,
+                  trivial->Object()),
+              TRUE);
+    images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].components, 3);
+    Brush pattern(0xFFFFFFFF);
+    EXPECT_EQ(Gfx_IsMonoRopImage(&bitmap.surface, {9, 2}, {0, 0}, trivial->Object(),
+                                 pattern.Object(), 0xB8),
+              0);
+    EXPECT_EQ(Gfx_IsMonoRopImage(&bitmap.surface, {9, 2}, {0, 0}, trivial->Object(), solid.Object(),
+                                 0xCC),
+              0);
+}
+
+TEST_F(ImageOutput, ABlackAndWhitePaletteIsGreyUnlessThePlainCopyKeepsItsColours) {
+    auto table = Xlate::Table({0x000000, 0xFFFFFF});
+    TestBitmap bits(BMF_1BPP, 8, 1, 4, false, {0xF0, 0, 0, 0});
+    const RECTL d = {0, 0, 8, 1};
+    for (BOOL plainCopy : {FALSE, TRUE}) {
+        Xl_InvalidateStateCache(xl());
+        ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bits.surface, {8, 1}, {0, 0}, &d, table->Object(),
+                                      nullptr, plainCopy),
+                  1);
+        std::vector<XldImage> images = Images();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].colorSpace, plainCopy ? kXlColorSpaceRgb : kXlColorSpaceGray)
+            << plainCopy;
+    }
+}
+
+// A blt that needs the destination where its mask is 0 is the engine's: it draws the pixels
+// where the mask is 1 and hands them back through DrvCopyBits under a clip of those pixels.
+BOOL WINAPI CopyBitsOfTheRenderer(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,
+                                  RECTL* destination, POINTL* from) {
+    return Gfx_CopyBits(target, source, clip, xlate, destination, from);
+}
+
+TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
+    HDEV device = plat::CreateEngineDevice();
+    plat::SetEngineDevicePdev(device, pdev());
+    plat::SetEngineDeviceCopyBits(device, CopyBitsOfTheRenderer);
+    HSURF surface = EngCreateDeviceSurface(pdev(), SIZEL{1000, 1000}, BMF_24BPP);
+    ASSERT_TRUE(EngAssociateSurface(surface, device, HOOK_BITBLT | HOOK_COPYBITS));
+    surface_.hsurf = surface;
+    surface_.hdev = device;
+    surface_.sizlBitmap = {1000, 1000};
+    TestBitmap bitmap(BMF_24BPP, 2, 1, 8, false, {10, 20, 30, 40, 50, 60, 0, 0});
+    auto mask = plat::gdi::Bitmap::FromRows(2, BMF_1BPP, {{0x80}});
+    auto trivial = Xlate::Trivial();
+    RECTL d{100, 100, 102, 101};
+    POINTL from{0, 0}, maskAt{0, 0};
+    ASSERT_EQ(
+        Gfx_StretchBltRopWork(&surface_, &bitmap.surface, mask->Object(), nullptr,
+                              trivial->Object(), &d, &d, &from, &maskAt, nullptr, nullptr, 0xAACC),
+        TRUE);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pixels, (ByteList{30, 20, 10, 255, 255, 255}));
+    EXPECT_LT(IndexOf(lines, "SetClip"), IndexOf(lines, "BeginImage"))
+        << "the pixel the mask keeps is clipped out";
+
+    // Shrunk to one pixel, the engine's pixel-for-pixel blt would show the source's first pixel
+    // alone: it fails.
+    RECTL one{100, 100, 101, 101};
+    EXPECT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, mask->Object(), nullptr,
+                                    trivial->Object(), &one, &d, &from, &maskAt, nullptr, nullptr,
+                                    0xAACC),
+              FALSE);
+    EXPECT_TRUE(Images().empty());
+    EngDeleteSurface(surface);
+    plat::DeleteEngineDevice(device);
+}
+
+// On a monochrome page an 8-bit image is grey indexes into a grey palette; a plain copy of it
+// goes out as JPEG of the grey the indexes stand for.
+TEST_F(JpegOutput, IndexesIntoAGreyPaletteGoAsJpegOfTheirGrey) {
+    WORD type = 0;
+    LONG length = 0;
+    ULONGLONG slot = 0;
+    ASSERT_EQ(Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
+              kDdmOk);
+    ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1), 0);
+    Clr_Close(&pdev()->colourEngine);
+    ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+
+    constexpr LONG kWidth = 64, kHeight = 32;
+    ByteList indexes;
+    for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x)
+            indexes.push_back(static_cast<BYTE>((x + y) * 255 / (kWidth + kHeight)));
+    TestBitmap bitmap(BMF_8BPP, kWidth, kHeight, kWidth, false, indexes);
+    std::vector<ULONG> greys(256);
+    for (ULONG i = 0; i < 256; ++i)
+        greys[i] = i << 16 | i << 8 | i;
+    auto table = Xlate::Table(greys);
+    const RECTL destination = {0, 0, kWidth, kHeight};
+    ASSERT_EQ(Clr_PrepareImage(pdev()->colourEngine, pdev()->imageQueue, pdev()->settings, nullptr,
+                               kWidth, kHeight, 8, kImageClassBlt, 0xCC, kImageIndexed),
+              0);
+    ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {kWidth, kHeight}, {0, 0}, &destination,
+                                  table->Object(), nullptr, TRUE),
+              1);
+    std::vector<XldImage> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].compressModes, (std::vector<int>{xlcompress::Jpeg}));
+    EXPECT_EQ(images[0].colorMapping, 0) << "direct grey";
+    EXPECT_EQ(images[0].colorSpace, kXlColorSpaceGray);
+    ASSERT_EQ(images[0].pixels.size(), indexes.size());
+    int worst = 0;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        worst = std::max(worst, std::abs(int{images[0].pixels[i]} - int{indexes[i]}));
+    EXPECT_LE(worst, 16) << "quality 83 of a smooth ramp";
 }
 
 }  // namespace

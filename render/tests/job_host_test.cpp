@@ -12,6 +12,7 @@
 
 #include "ddm/shared/driver_data_path.h"
 #include "driver_host.h"
+#include "modelgen/sample_model.h"
 #include "pdev_fixture.h"
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
@@ -236,31 +237,196 @@ TEST_F(JobHost, AResetAfterAnEmptyOrAClippedPageStartsTheNextPageFromNoClip) {
     }
 }
 
-// Reverse order holds its pages for a replay at the job's end, which the renderer cannot do
-// yet: the job prints in its own order rather than being lost, and the trace log says why.
-TEST_F(JobHost, ReverseOrderFallsBackToTheDocumentsOwnOrder) {
-    Set(setting::kReverseOrder, 1);
-    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
-    // Page n draws n rectangles, so the order of the sheets shows in the stream.
+// Page n draws n rectangles, so the order of the pages shows in the stream.
+std::string NumberedPages(int count) {
     std::string pages;
-    for (int page = 1; page <= 3; ++page) {
+    for (int page = 1; page <= count; ++page) {
         pages += "page\n";
         for (int i = 0; i < page; ++i)
             pages += "fill #000000 M 100 100 L 200 100 L 200 200 L 100 200 Z\n";
     }
-    ASSERT_TRUE(Print(pages)) << Steps();
-    const auto jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    const XldStream stream = Decode(Bytes(jobs[0].id));
-    std::vector<int> fills;
+    return pages;
+}
+
+// The pages of a stream in order, each by its number of rectangles: 0 for a blank page.
+std::vector<int> PageNumbers(const XldStream& stream) {
+    std::vector<int> pages;
     for (const XldOperator& op : stream.operators) {
         const std::string line = Xld_FormatOperator(op);
-        if (line.rfind("BeginPage", 0) == 0) fills.push_back(0);
-        if (line.rfind("Rectangle", 0) == 0 && !fills.empty()) ++fills.back();
+        if (line.rfind("BeginPage", 0) == 0) pages.push_back(0);
+        if (line.rfind("Rectangle", 0) == 0 && !pages.empty()) ++pages.back();
     }
-    EXPECT_EQ(fills, (std::vector<int>{1, 2, 3}));
-    const std::string log = ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
-    EXPECT_NE(log.find("Reverse order"), std::string::npos) << log;
+    return pages;
+}
+
+struct HeldCase {
+    const char* name;
+    std::vector<std::pair<WORD, LONG>> settings;
+    int pages;
+    std::vector<int> out;
+};
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The sample with the driver's own copies (capability bit 16) and device covers (bit 38).
+class SampleWithCopies : public JobHost {
+  protected:
+    void SetUp() override {
+        JobHost::SetUp();
+        const modelgen::SampleModel sample =
+            modelgen::BuildSampleModel(false, {1u << 16, 1u << (38 - 32)});
+        const std::string folder = "Windows/System32/spool/drivers/x64/3/";
+        WriteDriveFile(folder + sample.modelFileName,
+                       std::string(sample.model.begin(), sample.model.end()));
+        WriteDriveFile(folder + sample.baseFileName,
+                       std::string(sample.base.begin(), sample.base.end()));
+    }
+};
+
+class HeldPages : public SampleWithCopies, public ::testing::WithParamInterface<HeldCase> {};
+
+// Held pages come out at the document end once per driver copy, in document or reverse order,
+// with the covers where the order puts them; every copy of a duplex job starts on a new sheet.
+TEST_P(HeldPages, ComeOutPerCopyInTheirOrderWithTheirCovers) {
+    const HeldCase& c = GetParam();
+    for (const auto& [ddmid, value] : c.settings)
+        Set(ddmid, value);
+    ASSERT_TRUE(Print(NumberedPages(c.pages))) << Steps();
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].status, 0u);
+    const XldStream stream = Decode(Bytes(jobs[0].id));
+    EXPECT_EQ(PageNumbers(stream), c.out);
+    // The copies are the driver's: the printer is asked for one.
+    EXPECT_EQ(PjlLines(stream, "@PJL SET COPIES=1"), 1);
+    EXPECT_EQ(Count(stream, "EndPage"), static_cast<int>(c.out.size()));
+    EXPECT_EQ(Count(stream, "BeginSession"), 1);
+    EXPECT_EQ(Count(stream, "EndSession"), 1);
+    // Every page, blank ones included, prints once: no EndPage asks for copies of its own.
+    for (const XldOperator& op : stream.operators)
+        EXPECT_EQ(op.Find(xlattr::PageCopies), nullptr) << Xld_FormatOperator(op);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, HeldPages,
+    ::testing::Values(
+        HeldCase{"CollatedCopies",
+                 {{setting::kCopies, 3}, {setting::kCollate, 1}, {setting::kCopiesByDevice, 0}},
+                 2,
+                 {1, 2, 1, 2, 1, 2}},
+        HeldCase{"ReverseOrder", {{setting::kReverseOrder, 1}}, 3, {3, 2, 1}},
+        HeldCase{"DuplexCopiesEndOnAHeldBlankBack",
+                 {{setting::kCopies, 3},
+                  {setting::kCollate, 1},
+                  {setting::kCopiesByDevice, 0},
+                  {setting::kDuplex, 2}},
+                 3,
+                 {1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0}},
+        HeldCase{"ReverseOrderBetweenItsCovers",
+                 {{setting::kReverseOrder, 1},
+                  {setting::kBanner, 2},
+                  {setting::kBannerTray, 1},
+                  {setting::kBackCover, 1},
+                  {setting::kBackCoverTray, 1}},
+                 3,
+                 {0, 3, 2, 1, 0}},
+        HeldCase{"CopiesBetweenTheirCovers",
+                 {{setting::kCopies, 2},
+                  {setting::kCollate, 1},
+                  {setting::kCopiesByDevice, 0},
+                  {setting::kBanner, 2},
+                  {setting::kBannerTray, 1},
+                  {setting::kBackCover, 1},
+                  {setting::kBackCoverTray, 1}},
+                 2,
+                 {0, 1, 2, 0, 0, 1, 2, 0}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// Page n draws n squares side by side, so a raster shows the page's number.
+std::string SquaredPages(int count) {
+    std::string pages;
+    for (int page = 1; page <= count; ++page) {
+        pages += "page\n";
+        for (int i = 0; i < page; ++i) {
+            const int x = 100 + 300 * i;
+            pages += "fill #000000 M " + std::to_string(x) + " 100 L " + std::to_string(x + 200) +
+                     " 100 L " + std::to_string(x + 200) + " 300 L " + std::to_string(x) +
+                     " 300 Z\n";
+        }
+    }
+    return pages;
+}
+
+// The printer's side of the wire: a reversed job of two driver copies between its covers comes
+// out as ten sheets, each copy the back cover, pages 3, 2 and 1, then the front cover; each
+// page's number is read from its raster by its dark area.
+TEST_F(SampleWithCopies, TheInterpreterPrintsReversedCopiesBetweenTheirCovers) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    for (const auto& [ddmid, value] :
+         std::vector<std::pair<WORD, LONG>>{{setting::kReverseOrder, 1},
+                                            {setting::kCopies, 2},
+                                            {setting::kCollate, 1},
+                                            {setting::kCopiesByDevice, 0},
+                                            {setting::kBanner, 2},
+                                            {setting::kBannerTray, 1},
+                                            {setting::kBackCover, 1},
+                                            {setting::kBackCoverTray, 1}})
+        Set(ddmid, value);
+    ASSERT_TRUE(Print(SquaredPages(3))) << Steps();
+    const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
+    const std::string job = Root() + "/job.pxl";
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
+                                "/page%d.pgm\" 100 pgmraw 2>\"" + Root() + "/report.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Root() + "/report.txt").rdbuf();
+    std::vector<long> dark;
+    // A page printed many times over would show as many rasters: the count is bounded.
+    for (int page = 1; page <= 20; ++page) {
+        std::ifstream in(Root() + "/page" + std::to_string(page) + ".pgm", std::ios::binary);
+        if (!in) break;
+        auto field = [&in] {
+            std::string token;
+            while (in >> token && token[0] == '#')
+                std::getline(in, token);
+            return token;
+        };
+        ASSERT_EQ(field(), "P5");
+        const int width = std::atoi(field().c_str());
+        const int height = std::atoi(field().c_str());
+        field();  // the largest value
+        in.get();
+        std::vector<char> pixels(static_cast<size_t>(width) * height);
+        in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+        dark.push_back(std::count_if(pixels.begin(), pixels.end(),
+                                     [](char p) { return static_cast<unsigned char>(p) < 128; }));
+    }
+    ASSERT_EQ(dark.size(), 10u) << ::testing::PrintToString(dark);
+    const long square = *std::min_element(dark.begin() + 1, dark.begin() + 4);
+    ASSERT_GT(square, 0);
+    std::vector<int> numbers;
+    for (long d : dark)
+        numbers.push_back(static_cast<int>((d + square / 2) / square));
+    EXPECT_EQ(numbers, (std::vector<int>{0, 3, 2, 1, 0, 0, 3, 2, 1, 0}));
+}
+
+// A held page of a job whose colour is decided per page is declared at its replay by what was
+// drawn on it: the colour page of a reversed job comes first, declared colour, and its blank
+// neighbours monochrome.
+TEST_F(JobHost, HeldPagesAreDeclaredByTheColourDrawnOnThem) {
+    Set(setting::kReverseOrder, 1);
+    ASSERT_TRUE(Print("page\npage\npage\nfill #ff0000 M 100 100 L 200 100 L 200 200 Z\n"))
+        << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    std::vector<std::string> declared;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* note = op.Find(xlattr::CommentData);
+        if (note && note->Text().rfind("KVPC=", 0) == 0) declared.push_back(note->Text());
+    }
+    EXPECT_EQ(declared, (std::vector<std::string>{"KVPC=03", "KVPC=01", "KVPC=01"}));
 }
 
 // The settings a description gives at a reset reach the new PDEV: the second page is landscape
@@ -458,6 +624,133 @@ TEST_F(JobHost, AnAbortedFaxJobDeletesItsOneTimeFile) {
     EXPECT_FALSE(Print(3));
     EXPECT_TRUE(Jobs().empty());
     EXPECT_FALSE(DriveFileExists(file));
+}
+
+}  // namespace
+
+namespace {
+
+// Jobs of the two form modes, with the resource module that names the forms folder
+// (C:\QUORATEK\form\) and the forms' extension.
+class FormJobs : public JobHost {
+  protected:
+    void SetUp() override {
+        JobHost::SetUp();
+        Install(VQ_PRNRES_FILE, u"vqprnres.xrs");
+        std::filesystem::create_directories(Root() + "/c/QUORATEK/form");
+    }
+    // The settings of a job of form mode `mode` (1 creation, 2 overlay) with the form `name`,
+    // which the device record pushed with the job's data names.
+    std::vector<BYTE> FormJob(LONG mode, const std::u16string& name) {
+        std::vector<BYTE> job = devmode_;
+        SetIn(job.data(), setting::kFormMode, mode);
+        const WCHAR* text = name.c_str();
+        EXPECT_EQ(Ddm_SetValue(setting::kFormsFolder, job.data(), printerRecord_.data(), kDdmText,
+                               static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text),
+                  0);
+        return job;
+    }
+    bool PrintWith(const std::vector<BYTE>& job, const std::string& pages) {
+        devmode_ = job;
+        return Print(pages);
+    }
+    static std::vector<std::string> Names(const std::vector<XldOperator>& ops) {
+        std::vector<std::string> names;
+        for (const XldOperator& op : ops) {
+            const std::string line = Xld_FormatOperator(op);
+            names.push_back(line.substr(0, line.find(' ')));
+        }
+        return names;
+    }
+    static constexpr const char* kForm = "QUORATEK/form/Letterhead.frm";
+};
+
+// Form creation writes the first page of its job into a new form file, drawing only: no PJL, no
+// session, no page bracket; the spool job is left empty. A later job overlays that form: the
+// stream is defined once before the first page and executed on each content page, but not on
+// the blank cover.
+TEST_F(FormJobs, ACreatedFormIsOverlaidOnEveryContentPageOfALaterJob) {
+    const std::vector<BYTE> create = FormJob(1, u"Letterhead");
+    std::vector<BYTE> overlay = FormJob(2, u"Letterhead");
+    SetIn(overlay.data(), setting::kBanner, 2);
+    SetIn(overlay.data(), setting::kBannerTray, 1);
+    ASSERT_TRUE(PrintWith(create, NumberedPages(2))) << Steps();
+    EXPECT_EQ(Jobs().at(0).size, 0u);
+    ASSERT_TRUE(DriveFileExists(kForm));
+    const std::string form = ReadDriveFile(kForm);
+    ASSERT_EQ(form.rfind(") HP-PCL XL;2;1;", 0), 0u);
+    XldStream drawn;
+    XldError error;
+    const std::string body = form.substr(form.find('\n') + 1);
+    ASSERT_EQ(Xld_Decode(reinterpret_cast<const BYTE*>(body.data()), body.size(), XldMode::Fragment,
+                         &drawn, &error),
+              0)
+        << error.message;
+    const std::vector<std::string> names = Names(drawn.operators);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Rectangle"), 1) << "the first page only";
+    for (const char* absent : {"BeginPage", "EndPage", "BeginSession", "PopGS"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
+
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(2))) << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(1).id));
+    const std::vector<std::string> ops = Names(stream.operators);
+    std::string seen;
+    for (const std::string& op : ops)
+        if (op == "BeginStream" || op == "EndStream" || op == "BeginPage" || op == "ExecStream")
+            seen += op + " ";
+    EXPECT_EQ(seen, "BeginStream EndStream BeginPage BeginPage ExecStream BeginPage ExecStream ");
+    for (const XldOperator& op : stream.operators) {
+        if (Xld_FormatOperator(op).rfind("ReadStream", 0) != 0) continue;
+        EXPECT_EQ(op.data.size(), form.size()) << "the form file's bytes, unchanged";
+        EXPECT_EQ(std::string(op.data.begin(), op.data.end()), form);
+    }
+    EXPECT_TRUE(DriveFileExists(kForm));
+}
+
+// A form is made anew: a file of its name that is already there fails the job and is kept.
+TEST_F(FormJobs, AFormIsNeverWrittenOverAFileAlreadyThere) {
+    WriteDriveFile(kForm, "someone else's");
+    EXPECT_FALSE(PrintWith(FormJob(1, u"Letterhead"), NumberedPages(1)));
+    EXPECT_EQ(ReadDriveFile(kForm), "someone else's");
+}
+
+// The overlay deletes a form file it opened and found empty, and keeps one it could not open;
+// either way the pages print without overlay.
+TEST_F(FormJobs, AnEmptyFormFileGoesAndALockedOneStays) {
+    const std::vector<BYTE> overlay = FormJob(2, u"Letterhead");
+    WriteDriveFile(kForm, "");
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(1))) << Steps();
+    EXPECT_FALSE(DriveFileExists(kForm));
+    WriteDriveFile(kForm, "locked");
+    HANDLE lock = CreateFileW(u"C:\\QUORATEK\\form\\Letterhead.frm", GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(PrintWith(overlay, NumberedPages(1))) << Steps();
+    CloseHandle(lock);
+    EXPECT_EQ(ReadDriveFile(kForm), "locked");
+    for (DWORD job : {Jobs().at(0).id, Jobs().at(1).id}) {
+        const XldStream stream = Decode(Bytes(job));
+        EXPECT_EQ(Count(stream, "BeginStream"), 0);
+        EXPECT_EQ(Count(stream, "ExecStream"), 0);
+        EXPECT_EQ(Count(stream, "BeginPage"), 1);
+    }
+}
+
+// The form's name is a bare file name of the forms folder: a name that reaches another folder,
+// drive or server fails the job in either mode, before anything is read or written.
+TEST_F(FormJobs, AFormNameThatLeavesTheFormsFolderFailsTheJob) {
+    WriteDriveFile("QUORATEK/secret.frm", "kept");
+    const std::u16string names[] = {u"..\\secret",           u"sub\\x", u"a/b", u"C:x",
+                                    u"\\\\server\\share\\x", u"..",     u""};
+    std::vector<std::vector<BYTE>> jobs;
+    for (const std::u16string& name : names)
+        for (LONG mode : {1, 2})
+            jobs.push_back(FormJob(mode, name));
+    for (const std::vector<BYTE>& job : jobs)
+        EXPECT_FALSE(PrintWith(job, NumberedPages(1)));
+    EXPECT_EQ(ReadDriveFile("QUORATEK/secret.frm"), "kept");
+    for (const plat::SpoolJob& job : Jobs())
+        EXPECT_NE(job.status, 0u) << "no job completes";
 }
 
 }  // namespace

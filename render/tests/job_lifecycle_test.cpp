@@ -15,6 +15,8 @@
 #include "render/job/job_output.h"
 #include "render/job/job_stream.h"
 #include "render/page/page_events.h"
+#include "render/page/page_form.h"
+#include "render/page/page_replay.h"
 
 namespace {
 
@@ -309,6 +311,104 @@ TEST_F(JobLifecycle, TheStreamHeaderNamesTheInterfaceVersion) {
         pdev_->xl.output = nullptr;
         EXPECT_EQ(ReadDriveFile("header.bin"), std::string(c.header) + "\n") << c.setting;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A booklet's side carries the form overlay at its replay: the form's stream is defined before
+// the side's BeginPage and executed after it, since the held pages of a booklet are imposed in
+// another order than they were drawn.
+TEST_F(JobLifecycle, ABookletSideDefinesAndExecutesTheFormAtItsReplay) {
+    SetNumber(setting::kReverseOrder, 1);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    const std::u16string name = u"Letterhead";
+    const WCHAR* text = name.c_str();
+    ASSERT_EQ(Ddm_SetValue(setting::kFormsFolder, pdev_->jobSettings, pdev_->printerData, kDdmText,
+                           static_cast<LONG>((name.size() + 1) * sizeof(WCHAR)), &text),
+              0);
+    // The form file where the forms folder puts it.
+    WCHAR* path = Rdr_BuildFormPath(u"Letterhead");
+    ASSERT_NE(path, nullptr);
+    HANDLE form =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    GlobalFree(path);
+    ASSERT_NE(form, INVALID_HANDLE_VALUE);
+    const std::string stream = ") HP-PCL XL;2;1;Letterhead\n";
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(form, stream.data(), static_cast<DWORD>(stream.size()), &written, nullptr));
+    CloseHandle(form);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    const size_t before = JobBytes().size();
+    JobOptions& options = pdev_->jobOptions;
+    options.booklet = options.formOverlay = 1;
+    ASSERT_EQ(Rdr_ReplayStoredPage(pdev_, 0, kReplayBeginPage | kReplayEndPage, nullptr,
+                                   kNoPartnerPage, options.colourMode, kNoTrayOverride),
+              0);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    options.booklet = options.formOverlay = 0;
+    const std::vector<BYTE> all = JobBytes();
+    XldStream side;
+    XldError fault;
+    ASSERT_EQ(
+        Xld_Decode(all.data() + before, all.size() - before, XldMode::Fragment, &side, &fault), 0)
+        << fault.message;
+    std::string seen;
+    for (const XldOperator& op : side.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        const std::string name = line.substr(0, line.find(' '));
+        if (name == "BeginStream" || name == "ReadStream" || name == "EndStream" ||
+            name == "BeginPage" || name == "ExecStream")
+            seen += name + " ";
+    }
+    EXPECT_EQ(seen, "BeginStream ReadStream EndStream BeginPage ExecStream ");
+    ASSERT_TRUE(EndDocument());
+}
+
+}  // namespace
+
+namespace {
+
+// A held page replays with the tray the replay names in place of its own, without its BeginPage
+// when the flags leave it out, and never paired with itself.
+TEST_F(JobLifecycle, AReplayTakesItsFlagsAndTrayOverride) {
+    SetNumber(setting::kReverseOrder, 1);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Page(true));
+    const LONG mode = pdev_->jobOptions.colourMode;
+    const auto replay = [&](DWORD flags, LONG partner, LONG tray) {
+        EXPECT_EQ(Out_Flush(pdev_->xl.output), 0);
+        const size_t before = JobBytes().size();
+        const int result = Rdr_ReplayStoredPage(pdev_, 0, flags, nullptr, partner, mode, tray);
+        EXPECT_EQ(Out_Flush(pdev_->xl.output), 0);
+        const std::vector<BYTE> all = JobBytes();
+        XldStream page;
+        XldError fault;
+        EXPECT_EQ(
+            Xld_Decode(all.data() + before, all.size() - before, XldMode::Fragment, &page, &fault),
+            0)
+            << fault.message;
+        std::vector<std::string> begins;
+        for (const XldOperator& op : page.operators) {
+            const std::string line = Xld_FormatOperator(op);
+            if (line.rfind("BeginPage", 0) == 0) begins.push_back(line);
+        }
+        return std::make_pair(result, begins);
+    };
+    const auto own = replay(kReplayBeginPage, kNoPartnerPage, kNoTrayOverride);
+    EXPECT_EQ(own.first, 0);
+    ASSERT_EQ(own.second.size(), 1u);
+    const auto moved = replay(kReplayBeginPage, kNoPartnerPage, 3);
+    EXPECT_EQ(moved.first, 0);
+    ASSERT_EQ(moved.second.size(), 1u);
+    EXPECT_NE(moved.second[0].find("MediaSource:ubyte=3 "), std::string::npos) << moved.second[0];
+    EXPECT_EQ(replay(0, kNoPartnerPage, kNoTrayOverride).second.size(), 0u);
+    EXPECT_EQ(Rdr_ReplayStoredPage(pdev_, 0, kReplayBeginPage, nullptr, 0, mode, kNoTrayOverride),
+              -1);
+    ASSERT_TRUE(EndDocument());
 }
 
 }  // namespace

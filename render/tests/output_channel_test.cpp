@@ -177,27 +177,32 @@ TEST_F(OutputChannelTest, FileOutputAppendsAndReturnsToThePrinter) {
     EXPECT_EQ(channel_->outputFile, INVALID_HANDLE_VALUE);
 }
 
+// A form file is made anew: a file of its name already there is kept and refused, never
+// truncated.
 TEST_F(OutputChannelTest, TheFormFileIsMadeAnewAndClosedWithTheChannel) {
     WriteDriveFile("form.frm", "an older form");
-    EXPECT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), -1);  // only from the printer
+    EXPECT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\new.frm"), -1);  // only from the printer
     ASSERT_EQ(Out_OpenOnPrinter(channel_.get(), printer_), 0);
-    ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), 0);
+    EXPECT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), -1);
+    EXPECT_EQ(ReadDriveFile("form.frm"), "an older form");
+    EXPECT_EQ(channel_->mode, kOutPrinter);
+    ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\new.frm"), 0);
     ASSERT_EQ(Out_Write(channel_.get(), 4, reinterpret_cast<const BYTE*>("FORM")), 4);
     EXPECT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\other.frm"), -1);
 
     EXPECT_EQ(Out_Close(channel_.get()), 0);
-    EXPECT_EQ(ReadDriveFile("form.frm"), "FORM");
+    EXPECT_EQ(ReadDriveFile("new.frm"), "FORM");
     EXPECT_EQ(channel_->outputFile, INVALID_HANDLE_VALUE);
     auto jobs = Jobs();
     EXPECT_EQ(jobs[0].status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
     EXPECT_TRUE(JobBytes(jobs[0].id).empty());
 
     ASSERT_EQ(Out_OpenOnPrinter(channel_.get(), printer_), 0);
-    ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\form.frm"), 0);
+    ASSERT_EQ(Out_BeginFormFile(channel_.get(), u"C:\\second.frm"), 0);
     ASSERT_EQ(Out_Write(channel_.get(), 2, reinterpret_cast<const BYTE*>("F2")), 2);
     EXPECT_EQ(Out_ReturnToPrinter(channel_.get()), 0);
     EXPECT_EQ(channel_->mode, kOutPrinter);
-    EXPECT_EQ(ReadDriveFile("form.frm"), "F2");
+    EXPECT_EQ(ReadDriveFile("second.frm"), "F2");
 }
 
 TEST_F(OutputChannelTest, AShortFileWriteAsksTheUser) {

@@ -19,6 +19,7 @@
 #include "render/device/pdev.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/paths.h"
+#include "render/font/soft_fonts.h"
 #include "render/job/job_stream.h"
 
 namespace {
@@ -350,10 +351,17 @@ TEST_F(Pdevs, WhatAResetHandsOnOutlivesTheOldPdevsHeap) {
     ASSERT_EQ(Rdr_InitSessionRecord(old, 7), 0);
     Gfx_ResetPathCache(old);
     ASSERT_NE(old->pathCache, nullptr);
+    DWORD found = 1;
+    ASSERT_EQ(Fnt_FindOrAddSoftFont(old, kSoftFontTrueType, 0, 0, "Face:OL", &found), 0);
     DHPDEV newHandle = Enable();
     ASSERT_NE(newHandle, nullptr);
     ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
     Disable(oldHandle);
+    // The page's soft fonts are the new Pdev's to remove and free (the sanitizer build sees a
+    // font freed twice or read after the old Pdev freed it).
+    ASSERT_EQ(Of(newHandle)->softFontCount, 1u);
+    ASSERT_NE(Of(newHandle)->softFonts, nullptr);
+    EXPECT_STREQ(Of(newHandle)->softFonts->name, "Face:OL");
 
     Pdev* now = Of(newHandle);
     ASSERT_EQ(GlobalSize(now->jobIdentity), sizeof(JobIdentity));

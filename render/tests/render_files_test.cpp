@@ -151,6 +151,7 @@ TEST_F(RenderFiles, SpoolWritesGoOutInPiecesOfAMillionBytes) {
     ASSERT_TRUE(Rdr_SpoolWrite(printer_, bytes.data(), 2500000, &written));
     EXPECT_EQ(written, 2500000u);
     EXPECT_EQ(JobBytes(Jobs()[0].id), bytes);
+    EXPECT_EQ(plat::SpoolJobPieces(Jobs()[0].id), (std::vector<DWORD>{1000000, 1000000, 500000}));
     EXPECT_TRUE(Rdr_SpoolWrite(printer_, nullptr, 0, &written));
     EXPECT_EQ(written, 0u);
     EXPECT_FALSE(Rdr_SpoolWrite(printer_, nullptr, 1, &written));

@@ -17,7 +17,12 @@ namespace {
 
 constexpr DWORD kRowAlign = 4;
 
+// Blocks are written before they are read, so only the seed row needs zeros; clearing the
+// others would cost a pass over every byte of the image.
 std::unique_ptr<BYTE[]> Allocate(std::size_t bytes) {
+    return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]);
+}
+std::unique_ptr<BYTE[]> AllocateZeroed(std::size_t bytes) {
     return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]());
 }
 
@@ -45,10 +50,10 @@ DWORD Gfx_RleRowWithPad(BYTE* out, const BYTE* row, DWORD rowBytes, const BYTE* 
     return n + padEncodedSize;
 }
 
-DWORD Gfx_DeltaRowAndSeed(BYTE* out, const BYTE* row, BYTE* seed, DWORD rowBytes) {
-    DWORD n = Xl_EncodeDeltaRow(out, row, seed, rowBytes);
-    std::memcpy(seed, row, rowBytes);
-    return n;
+// The seed of a row is the row before it, which stays in the pixels: only the image's first
+// row is encoded against the zero seed.
+DWORD Gfx_DeltaRowAndSeed(BYTE* out, const BYTE* row, const BYTE* seed, DWORD rowBytes) {
+    return Xl_EncodeDeltaRow(out, row, seed, rowBytes);
 }
 
 }  // namespace
@@ -67,9 +72,14 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
                             ? rows
                             : kImageBlockLimit / state->paddedRow,
                         1);
-    const DWORD rawCapacity = rowsPerBlock * state->paddedRow;
-    std::unique_ptr<BYTE[]> raw = Allocate(rawCapacity);
-    if (!raw) return 0;
+    // Rows that need no pad already lie in the pixels as the printer reads them: a raw block is
+    // sent from there, never copied.
+    const bool padded = state->padBytes != 0;
+    std::unique_ptr<BYTE[]> raw;
+    if (padded) {
+        raw = Allocate(static_cast<std::size_t>(rowsPerBlock) * state->paddedRow);
+        if (!raw) return 0;
+    }
 
     // Rows whose encoding could overflow the printer's counts go raw.
     if (state->method == kBandRunLength && !Xl_RleFits(state->paddedRow)) state->method = kBandNone;
@@ -87,7 +97,7 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
                               (Xl_RleBound(rowBytes) + state->padEncodedSize));
     } else if (state->method == kBandDeltaRow) {
         compressed = Allocate(static_cast<std::size_t>(rowsPerBlock) * Xl_DeltaRowBound(rowBytes));
-        seed = Allocate(rowBytes);
+        seed = AllocateZeroed(rowBytes);
         if (!seed) compressed.reset();
     }
     if (!compressed) state->method = kBandNone;
@@ -97,12 +107,17 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
         state->blockRows = std::min(rows - sent, rowsPerBlock);
         state->rawSize = state->blockRows * state->paddedRow;
         state->compressedSize = 0;
-        const BYTE* row = pixels + static_cast<std::size_t>(sent) * rowBytes;
+        const BYTE* first = pixels + static_cast<std::size_t>(sent) * rowBytes;
+        const BYTE* row = first;
         for (DWORD r = 0; r < state->blockRows; ++r, row += rowBytes) {
-            Gfx_CopyRowWithPad(raw.get() + r * state->paddedRow, row, rowBytes, state->padBytes);
+            // Only a first block may yet go raw once encoded.
+            if (padded && (sent == 0 || state->method == kBandNone))
+                Gfx_CopyRowWithPad(raw.get() + static_cast<std::size_t>(r) * state->paddedRow, row,
+                                   rowBytes, state->padBytes);
             if (state->method == kBandDeltaRow)
-                state->compressedSize += Gfx_DeltaRowAndSeed(
-                    compressed.get() + state->compressedSize, row, seed.get(), rowBytes);
+                state->compressedSize +=
+                    Gfx_DeltaRowAndSeed(compressed.get() + state->compressedSize, row,
+                                        sent + r == 0 ? seed.get() : row - rowBytes, rowBytes);
             else if (state->method == kBandRunLength)
                 state->compressedSize +=
                     Gfx_RleRowWithPad(compressed.get() + state->compressedSize, row, rowBytes,
@@ -114,7 +129,10 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
         const DWORD length = packed ? state->compressedSize : state->rawSize;
         if (Xl_ReadImage(xl, static_cast<WORD>(sent), static_cast<WORD>(state->blockRows),
                          CompressModeOf(state->method), kRowAlign, length) != 0 ||
-            Xl_WriteImageData(xl, length, packed ? compressed.get() : raw.get()) != 0)
+            Xl_WriteImageData(xl, length,
+                              packed   ? compressed.get()
+                              : padded ? raw.get()
+                                       : first) != 0)
             return 0;
         sent += state->blockRows;
     }

@@ -230,7 +230,7 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
 }
 }  // namespace
 
-SampleModel BuildSampleModel(bool resourceTexts) {
+SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra) {
     SampleModel out;
     std::uint16_t nextId = 1000;
     auto T = [&](const char* text) {
@@ -359,7 +359,7 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.SetNumber(ddd::kAttrFaxClass, 0);
     m.SetNumber(ddd::kAttrFaxFactorA, 2);
     m.SetNumber(ddd::kAttrFaxFactorB, 1);
-    m.SetNumber(ddd::kAttrCapabilityWord0, (1u << 4) | (1u << 18) | (1u << 22));
+    m.SetNumber(ddd::kAttrCapabilityWord0, (1u << 4) | (1u << 18) | (1u << 22) | extra.word0);
     m.SetStrings(ddd::kAttrOpenDocument, {S("P5000X1.htm")});
     m.SetStrings(ddd::kAttrRegistryKeyPath, {S("Software\\VQ\\P 5000_X-1\\")});
     m.SetStrings(ddd::kAttrVersionTitle, {S("P 5000/X-1 Printer Driver")});
@@ -369,7 +369,7 @@ SampleModel BuildSampleModel(bool resourceTexts) {
     m.SetStrings(ddd::kAttrResourceLibraries, {S("P5000X1R.DLL")});
     m.SetStrings(ddd::kAttrMoreStrings, {S("vqautocfg.dll"), S("vqsnmp.dll"), S("vqstatus.dll")});
     m.SetStrings(ddd::kAttrVersionModel, {S("P 5000/X-1")});
-    m.SetArray(ddd::kAttrCapabilityWord1, {(1u << 0) | (1u << 2)});  // bits 32 and 34
+    m.SetArray(ddd::kAttrCapabilityWord1, {(1u << 0) | (1u << 2) | extra.word1});  // bits 32 and 34
     m.SetNumber(ddd::kAttrSecondBitmap, 1);
     m.SetNumber(ddd::kAttrPaperListMax, 64);
 

@@ -1,21 +1,51 @@
 // Cairo over the page description. The user space is the description's device pixels: the
 // surface's pixels scaled by the two resolutions and moved by the printable area's origin.
 // Hatches are built here from their definition (0 bits are lines), not from the driver's
-// tables, so that a wrong table in the driver shows.
+// tables, so that a wrong table in the driver shows; bitmaps from the description's own pixels.
 #include "cairo_page.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <variant>
+#include <vector>
 
 namespace vq::pagedraw {
 namespace {
 
 using namespace plat::host;
+
+std::string ToUtf8Text(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 struct Context {
     cairo_t* cairo;
@@ -168,11 +198,126 @@ bool Draw(const Context& context, const FillStrokeCall& both) {
     cairo_stroke(context.cairo);
     return true;
 }
-bool Draw(const Context&, const BitmapCall&) {
-    return false;
+// A bitmap pixel's colour by the rules of a Windows bitmap: palette indexes, 16 bits of 5-5-5 or
+// 5-6-5 in a little-endian word, deeper pixels blue, green, red.
+uint32_t PixelOf(const BitmapCall& b, int x, int y) {
+    const std::vector<uint8_t>& row = b.rows[static_cast<size_t>(y)];
+    const auto ux = static_cast<size_t>(x);
+    auto rgb = [](int r, int g, int bl) {
+        return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+               static_cast<uint32_t>(bl);
+    };
+    auto indexed = [&](size_t index) {
+        if (index >= b.palette.size()) return rgb(0, 0, 0);
+        const Colour& c = b.palette[index];
+        return rgb(c.red, c.green, c.blue);
+    };
+    switch (b.bitsPerPixel) {
+        case 1:
+            return indexed(row[ux / 8] >> (7 - ux % 8) & 1);
+        case 4:
+            return indexed(row[ux / 2] >> (ux % 2 ? 0 : 4) & 0xF);
+        case 8:
+            return indexed(row[ux]);
+        case 16: {
+            const int v = row[ux * 2] | row[ux * 2 + 1] << 8;
+            const int greenBits = b.masks565 ? 6 : 5;
+            const int greenTop = (1 << greenBits) - 1;
+            return rgb((v >> (5 + greenBits) & 31) * 255 / 31, (v >> 5 & greenTop) * 255 / greenTop,
+                       (v & 31) * 255 / 31);
+        }
+        default: {
+            const uint8_t* p = row.data() + ux * static_cast<size_t>(b.bitsPerPixel / 8);
+            return rgb(p[2], p[1], p[0]);
+        }
+    }
 }
-bool Draw(const Context&, const TextCall&) {
-    return false;
+
+// A plain source copy is the bitmap's pixels scaled into its rectangle, each pixel a cell, as
+// the image of a PDF carries it at its own resolution. Raster operations, masks and brushes
+// have no Cairo form: such bitmaps are left out.
+bool Draw(const Context& context, const BitmapCall& bitmap) {
+    if (bitmap.rop4 != 0xCCCC || bitmap.hasBrush || !bitmap.mask.empty()) return false;
+    const int width = bitmap.width, height = static_cast<int>(bitmap.rows.size());
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return false;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            out[x] = PixelOf(bitmap, x, y);
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_t* cairo = context.cairo;
+    const Rect& d = bitmap.destination;
+    cairo_save(cairo);
+    cairo_translate(cairo, d.left, d.top);
+    cairo_scale(cairo, static_cast<double>(d.right - d.left) / width,
+                static_cast<double>(d.bottom - d.top) / height);
+    cairo_set_source_surface(cairo, image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    cairo_surface_destroy(image);
+    return true;
+}
+// A run through Cairo's own fonts (fontconfig maps the family as for the driver host, and
+// FreeType draws the glyphs), not anti-aliased, as a printer paints: the glyphs advance by
+// Cairo's hinted widths, or by the line's spacing; bold and italic are Cairo's faces or its
+// own synthesis. Device fonts are drawn in the machine's Courier, the printer's font 1.
+bool Draw(const Context& context, const TextCall& text) {
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    auto rect = [&](const Rect& r) {
+        cairo_rectangle(cairo, std::min(r.left, r.right), std::min(r.top, r.bottom),
+                        std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+        cairo_fill(cairo);
+    };
+    if (text.opaque) {
+        SetColour(cairo, text.opaqueColour);
+        rect(text.opaqueRect);
+    }
+    SetColour(cairo, text.colour);
+    const std::string family = text.deviceFace ? "Courier" : ToUtf8Text(text.family);
+    cairo_select_font_face(cairo, family.c_str(),
+                           text.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           text.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+    cairo_translate(cairo, text.origin.x, text.origin.y);
+    cairo_rotate(cairo, -text.angle * 3.14159265358979323846 / 180.0);
+    const double k = text.shearPercent / 100.0;
+    cairo_matrix_t font;
+    cairo_matrix_init(&font, text.height * text.scalePercent / 100.0, 0, -k * text.height,
+                      text.height, 0, 0);
+    cairo_set_font_matrix(cairo, &font);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    const std::string utf8 = ToUtf8Text(text.text);
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cairo);
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()),
+                                         &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+        if (text.spacing)
+            for (int i = 0; i < count; ++i)
+                glyphs[i].x = static_cast<double>(i) * text.spacing;
+        cairo_show_glyphs(cairo, glyphs, count);
+        cairo_glyph_free(glyphs);
+    }
+    cairo_restore(cairo);
+    SetColour(cairo, text.colour);
+    for (const Rect& r : text.extra)
+        rect(r);
+    return true;
 }
 // What an escape draws, if anything, is the driver's to say.
 bool Draw(const Context&, const EscapeCall&) {

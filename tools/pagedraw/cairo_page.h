@@ -1,7 +1,8 @@
 // A page description drawn by Cairo, independently of the driver: fills, strokes and clips as
 // a PCL XL printer paints them (no anti-aliasing, thin lines one pixel wide), hatches and
 // one-bit patterns tiled from the printable area's corner with one bit on one device pixel, as
-// GDI paints brushes. Text and bitmaps are not drawn.
+// GDI paints brushes; text runs in the machine's fonts through Cairo and FreeType. Bitmaps are
+// not drawn.
 #pragma once
 
 #include <cairo.h>
@@ -24,7 +25,7 @@ struct PageGeometry {
 };
 
 // Draws the page's fills and strokes on `cairo`, whose user space is the surface's pixels.
-// False when the page holds a call that is not drawn (text, bitmaps); the rest is drawn.
+// False when the page holds a call that is not drawn (bitmaps, escapes); the rest is drawn.
 bool DrawPage(cairo_t* cairo, const plat::host::Page& page, const PageGeometry& geometry);
 
 // The page rasterised at the output resolution onto white: width x height RGB pixels,

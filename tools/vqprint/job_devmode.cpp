@@ -1,10 +1,7 @@
-// The JobDevmode of a printer from its stored settings, built as the interface library builds
-// one at a CreateDC without an application DEVMODE: the printer's own DEVMODE (the spooler's
-// stored one, else the model's defaults) in a settings container whose DeviceRecord part stays
-// empty until the job data is pushed, and the tail with the margins of the paper in use, the
-// forms-in-use flag and the enforcement of setting 270. The job-settings normalisation of the
-// interface library is not applied. A description's settings are written into it as an
-// application writes its DEVMODE, each by its identifier in the type of the identifier table.
+// The JobDevmode of a printer from its stored settings, built by the interface library's own
+// code as at a CreateDC without an application DEVMODE, with the public fields an application's
+// DEVMODE carries. A description's settings are written into it as an application writes its
+// DEVMODE, each by its identifier in the type of the identifier table.
 #include "job_devmode.h"
 
 #include <cinttypes>
@@ -12,24 +9,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/model/form_papers.h"
 #include "core/model/model_file.h"
-#include "core/services/config_file.h"
-#include "core/services/spooler_forms.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/job_devmode.h"
-#include "core/settings/paper_list.h"
-#include "core/settings/printer_devmode.h"
 #include "core/settings/settings_access.h"
-#include "core/storage/paper_margins.h"
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
 #include "setting_ids.h"
+#include "ui/library/job_devmode_build.h"
 #include "value_access.h"
 
 namespace {
-
-constexpr WORD kDefaultMargin = 46;
 
 // The public fields every DEVMODE of the interface library carries, where a model leaves them
 // without a default: upright pages at full scale, one page a sheet.
@@ -53,29 +43,6 @@ void FillPublicDefaults(BYTE* container, BYTE* printerRecord) {
             continue;
         Ddm_SetValueOfType(container, printerRecord, d.ddmid, type, d.value);
     }
-}
-
-// The margins of the paper in use, when custom margins are on and the paper is the model's.
-MarginRecord BuildMarginRecord(HANDLE printer, BYTE* container, BYTE* printerRecord) {
-    MarginRecord record{};
-    const auto number = [&](WORD ddmid) {
-        LONG value = 0;
-        return Ddm_GetInt(ddmid, container, printerRecord, &value) ? value : 0;
-    };
-    if ((number(setting::kCustomMargins) & 0xFF) == 0) return record;
-    const auto paper = static_cast<SHORT>(number(setting::kPaperSize));
-    LONG code = 0;
-    if (Prd_FormToPaperCode(printer, static_cast<DWORD>(paper), &code) != 1) return record;
-    const int order = static_cast<int>(number(setting::kMarginOrientation) & 0xFF);
-    std::int32_t margins[4] = {kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
-    // Without margin data anywhere the interface library's own defaults stand.
-    if (!Usr_GetArrayMarginConverted(printer, static_cast<WORD>(code), margins, nullptr, order))
-        margins[0] = margins[1] = margins[2] = margins[3] = kDefaultMargin;
-    record.paperCode = static_cast<WORD>(paper);
-    record.marginTableCode = static_cast<WORD>(code);
-    for (int i = 0; i < 4; ++i)
-        record.margins[i] = static_cast<WORD>(margins[i]);
-    return record;
 }
 
 // The numbers a setting of each stored type can hold. A value given in a wider reported type
@@ -135,10 +102,11 @@ bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* 
         *why = Named(ddmid) + " is no setting";
         return false;
     }
-    // A job's own settings are its DEVMODE's; the device record and the printer-level record
-    // are the printer's, which no application changes for one job.
-    if (section != kSectionDriverDevmode) {
-        *why = Named(ddmid) + " is not a setting of the DEVMODE";
+    // A job's own settings are its DEVMODE's and the device record the interface library
+    // pushes with its data; the printer-level record is the printer's, which no application
+    // changes for one job.
+    if (section != kSectionDriverDevmode && section != kSectionDeviceRecord) {
+        *why = Named(ddmid) + " is not a setting of the job";
         return false;
     }
     if (type == kDdmFont) {
@@ -197,33 +165,18 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
     }
     settings->devmode.assign(kJobDevmodeSize, 0);
     settings->printerSettings.assign(kPrinterDataRecordSize, 0);
-    BYTE* container = settings->devmode.data();
     BYTE* printerRecord = settings->printerSettings.data();
     bool built = false;
+    DEVMODEW* job = nullptr;
     if (!Prd_LoadPrinterData(handle, printerRecord, model)) {
         *why = "the printer's settings cannot be loaded";
+    } else if (Ui_BuildJobDevmode(handle, nullptr, &job) != 1 || !job) {
+        *why = "the printer's DEVMODE cannot be loaded";
     } else {
-        int ok = 0;
-        PRINTER_INFO_2W* info =
-            Dmv_LoadPrinterDevmode(handle, model, container, printerRecord, &ok);
-        if (info) GlobalFree(info);
-        if (!info || !ok) {
-            *why = "the printer's DEVMODE cannot be loaded";
-        } else {
-            FillPublicDefaults(container, printerRecord);
-            // The interface library takes the DriverDevmode part alone.
-            std::memset(container + kDriverDevmodeSize, 0, kDeviceRecordSize);
-            JobDevmodeTail tail{};
-            tail.marker = kJobDevmodeTailMarker;
-            tail.margins = BuildMarginRecord(handle, container, printerRecord);
-            tail.formsInUse = Ddd_UsesFormPaperList(model, printerRecord) ? 1 : 0;
-            tail.displayFlags = static_cast<DWORD>(Cfg_IsSpecialEnforced(
-                setting::kColorMode, static_cast<const SpecialSettings*>(model->specialSettings)));
-            std::memcpy(container + kJobDevmodeTailOffset, &tail, sizeof tail);
-            built = Ddm_SetValueOfType(container, printerRecord, setting::kDriverExtra, kDdmUint16,
-                                       kJobDevmodeDriverExtra) == 0;
-            if (!built) *why = "the DEVMODE's driver extra cannot be set";
-        }
+        std::memcpy(settings->devmode.data(), job, kJobDevmodeSize);
+        GlobalFree(job);
+        FillPublicDefaults(settings->devmode.data(), printerRecord);
+        built = true;
     }
     Ddd_CloseModel(model);
     ClosePrinter(handle);

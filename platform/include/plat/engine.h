@@ -30,6 +30,10 @@ HDEV CreateEngineDevice();
 // Tells the engine which PDEV the device stands for: its surfaces' SURFOBJs carry it.
 void SetEngineDevicePdev(HDEV device, DHPDEV pdev);
 void DeleteEngineDevice(HDEV device);
+// The driver's DrvCopyBits, by which the engine's own blts reach a device surface that hooked
+// it; null when it did not.
+void SetEngineDeviceCopyBits(HDEV device, PFN_DrvCopyBits copyBits);
+PFN_DrvCopyBits DeviceCopyBits(HDEV device);
 
 struct SurfaceInfo {
     DHSURF dhsurf = nullptr;
@@ -37,9 +41,11 @@ struct SurfaceInfo {
     ULONG format = 0;
     HDEV device = nullptr;  // null until associated
     FLONG hooks = 0;
+    ULONG locks = 0;  // EngLockSurface calls not yet unlocked
 };
 bool GetSurfaceInfo(HSURF surface, SurfaceInfo* info);
-// The SURFOBJ GDI hands the driver for a device surface; it lives as long as the surface.
+// The SURFOBJ GDI hands the driver for a device surface or an engine bitmap; it lives as long
+// as the surface.
 SURFOBJ* DeviceSurfaceObject(HSURF surface);
 
 struct PaletteInfo {
@@ -52,7 +58,7 @@ bool GetPaletteInfo(HPALETTE palette, PaletteInfo* info);
 // Objects a driver made and has not deleted, and devices the host has not deleted.
 struct EngineObjectCounts {
     size_t palettes = 0;
-    size_t surfaces = 0;
+    size_t surfaces = 0;  // device surfaces and engine bitmaps
     size_t devices = 0;
 };
 EngineObjectCounts LiveEngineObjects();

@@ -64,6 +64,9 @@ DWORD SetSpoolJobStatus(DWORD jobId, DWORD status);
 DWORD ReadJobControls(DWORD jobId, std::vector<DWORD>* commands);
 // The bytes written to the job so far, read from its spool file.
 DWORD ReadSpoolJobBytes(DWORD jobId, std::vector<BYTE>* bytes);
+// The size of each WritePrinter call this process made to the job, in order; empty for a job
+// it wrote nothing to.
+std::vector<DWORD> SpoolJobPieces(DWORD jobId);
 // Host path of a job's spool file.
 std::string SpoolFilePath(DWORD jobId);
 

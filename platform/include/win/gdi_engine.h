@@ -82,6 +82,7 @@ typedef void(WINAPI* PFN)(void);
 #define BMF_24BPP 5
 #define BMF_32BPP 6
 #define BMF_TOPDOWN 0x0001
+#define BMF_NOZEROINIT 0x0002
 #define STYPE_BITMAP 0
 #define STYPE_DEVICE 1
 
@@ -109,6 +110,13 @@ typedef void(WINAPI* PFN)(void);
 #define FC_COMPLEX 3
 #define TC_RECTANGLES 4
 #define TC_PATHOBJ 2
+// Rectangle enumeration of a clip (CLIPOBJ_cEnumStart): the kind of record and the order.
+#define CT_RECTANGLES 0
+#define CD_RIGHTDOWN 0
+#define CD_LEFTDOWN 1
+#define CD_RIGHTUP 2
+#define CD_LEFTUP 3
+#define CD_ANY 4
 
 // PATHOBJ.fl and PATHDATA.flags.
 #define PO_BEZIERS 0x00000001
@@ -138,6 +146,11 @@ typedef void(WINAPI* PFN)(void);
 // XLATEOBJ.flXlate.
 #define XO_TRIVIAL 0x00000001
 #define XO_TABLE 0x00000002
+// What XLATEOBJ_cGetPalette hands out.
+#define XO_SRCPALETTE 1
+#define XO_DESTPALETTE 2
+#define XO_DESTBITFIELDS 3
+#define XO_SRCBITFIELDS 4
 
 // FONTOBJ.flFontType, STROBJ.flAccel and the glyph modes of DrvGetGlyphMode.
 #define FO_TYPE_DEVICE 0x00000002
@@ -293,6 +306,11 @@ typedef struct _CLIPOBJ {
     BYTE iMode;
     BYTE fjOptions;
 } CLIPOBJ;
+
+typedef struct _ENUMRECTS {
+    ULONG c;
+    RECTL arcl[1];
+} ENUMRECTS;
 
 typedef struct _PATHOBJ {
     FLONG fl;
@@ -617,6 +635,7 @@ static_assert(offsetof(DEVINFO, iDitherFormat) == 284 && offsetof(DEVINFO, cxDit
 static_assert(sizeof(CLIPOBJ) == 24 && offsetof(CLIPOBJ, rclBounds) == 4);
 static_assert(offsetof(CLIPOBJ, iDComplexity) == 20 && offsetof(CLIPOBJ, fjOptions) == 23);
 static_assert(sizeof(PATHOBJ) == 8 && sizeof(XFORMOBJ) == 4);
+static_assert(sizeof(ENUMRECTS) == 20 && offsetof(ENUMRECTS, arcl) == 4);
 static_assert(offsetof(FONTOBJ, flFontType) == 12 && offsetof(FONTOBJ, iTTUniq) == 16);
 static_assert(offsetof(STROBJ, ulCharInc) == 8 && offsetof(STROBJ, rclBkGround) == 12);
 static_assert(offsetof(LINEATTRS, elWidth) == 12 && offsetof(LINEATTRS, cstyle) == 20);
@@ -752,6 +771,20 @@ HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatComp
 // Ties a surface to the engine's device and says which drawing calls the driver takes.
 BOOL WINAPI EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
 BOOL WINAPI EngDeleteSurface(HSURF hsurf);
+// A bitmap the engine manages: rows of `lWidth` bytes (0: the 32-bit aligned row) over the
+// caller's bits or the engine's own (always zero-filled); without BMF_TOPDOWN
+// the first scan line is last in memory and the row stride is negative.
+HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
+// The SURFOBJ of a surface or bitmap, valid until EngUnlockSurface; null for an unknown handle.
+SURFOBJ* WINAPI EngLockSurface(HSURF hsurf);
+void WINAPI EngUnlockSurface(SURFOBJ* pso);
+// Fills a rectangle of an engine bitmap with a colour of its format.
+BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+// The engine's own blt: the ROP4 over source, mask and solid brush, clipped. On a device
+// surface the result reaches the device through its driver's DrvCopyBits.
+BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                      XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
+                      BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
 
 // Services of the drawing objects GDI hands a driver.
 // Restarts the enumeration of a path's pieces.
@@ -763,11 +796,22 @@ void WINAPI PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx);
 // or the clip has no path.
 PATHOBJ* WINAPI CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
 void WINAPI EngDeletePath(PATHOBJ* ppo);
+// Starts the enumeration of a clip's region as rectangles (CT_RECTANGLES) in one of the CD_
+// orders; answers their count, or 0xFFFFFFFF when it is above a nonzero `cLimit`.
+ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
+                                ULONG cLimit);
+// The next rectangles, as many as the ENUMRECTS of `cj` bytes holds; TRUE while more follow.
+BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
+// The RGB colour a solid brush was made of; 0xFFFFFFFF for any other brush.
+ULONG WINAPI BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
 // The driver's realization of a brush: a block of `cj` bytes that lives as long as the brush.
 PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
 PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
 // A source colour (an index or a colour of the source layout) in the destination's layout.
 ULONG WINAPI XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+// The red, green and blue masks of the source or destination layout (XO_SRCBITFIELDS,
+// XO_DESTBITFIELDS): the entries written, at most `cPal`; 0 when the layout is indexed.
+ULONG WINAPI XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal);
 // The transform and its kind (GX_).
 ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 // Applies the transform (XF_LTOL, XF_LTOFX: to 28.4) or its inverse to `cPoints` points: POINTL

@@ -38,6 +38,9 @@ typedef void(WINAPI* FARPROC)(void);
 extern "C" {
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+// The same with a name in the ANSI code page.
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);

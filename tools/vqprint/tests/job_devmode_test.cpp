@@ -146,8 +146,9 @@ TEST_F(JobDevmode, TakesADescriptionsSettingsWithinTheirTypes) {
         {number(0x0013, 9), "setting 0x0013 takes a quoted text"},
         {text(0x0007, u"2"), "setting 0x0007 takes a whole number"},
         {number(0x0165, 0), "setting 0x0165 is a font, which a description cannot give"},
-        {number(0x0747, 100), "setting 0x0747 is not a setting of the DEVMODE"},
-        {number(0x1450, 1), "setting 0x1450 is not a setting of the DEVMODE"},
+        {number(0x0747, 100), nullptr},  // the device record pushed with the job's data
+        {text(0x0725, u"Letterhead"), nullptr},
+        {number(0x1450, 1), "setting 0x1450 is not a setting of the job"},
         {number(0x0121, 1), "setting 0x0121 is no setting"},
         {number(0x3000, 1), "setting 0x3000 is no setting"},
     };

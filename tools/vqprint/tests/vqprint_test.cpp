@@ -161,6 +161,30 @@ TEST_F(Vqprint, PeakMemoryDoesNotGrowWithThePagesOfAJob) {
     EXPECT_EQ(jobs[1].pages, 2000u);
 }
 
+// A description that asks for reverse order holds every page in the page store until the job's
+// end: the pages wait on disk, so 2,000 of them still take the memory of 20.
+TEST_F(Vqprint, HeldPagesWaitOnDiskNotInMemory) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation";
+    std::string few = "set 0x0520 1\n", many = few;
+    for (int i = 0; i < 20; ++i)
+        few += kBusyPage;
+    for (int i = 0; i < 2000; ++i)
+        many += kBusyPage;
+    const Outcome small = Print(few), large = Print(many);
+    ASSERT_EQ(small.status, 0) << small.err << small.out.substr(0, 4000);
+    ASSERT_EQ(large.status, 0) << large.err;
+    std::printf("peak memory of vqprint, pages held: 20 pages %ld KiB, 2,000 pages %ld KiB\n",
+                small.peakKiB, large.peakKiB);
+    EXPECT_LT(large.peakKiB - small.peakKiB, 1024) << "KiB more for 1,980 more held pages";
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].pages, 2000u);
+    int pages = 0;
+    for (const std::string& line : Stream(jobs[1].id))
+        pages += line.rfind("BeginPage", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(pages, 2000);
+}
+
 // A4 landscape in three copies from the description's own settings, the second page portrait
 // again after a reset, and two pages a sheet asked for by the application's layout escape.
 TEST_F(Vqprint, TheDescriptionsSettingsAndEscapesShapeTheJob) {
@@ -220,8 +244,8 @@ TEST_F(Vqprint, ABadLineIsNamedAndLeavesNoJob) {
         std::string error;
         bool loaded;
     } cases[] = {
-        {"set 0x0747 5\npage\n",
-         "pages.txt: line 1: setting 0x0747 is not a setting of the DEVMODE\n", false},
+        {"set 0x1450 1\npage\n", "pages.txt: line 1: setting 0x1450 is not a setting of the job\n",
+         false},
         {"set 7\npage\n", "pages.txt: line 1: expected setting value\n", false},
         {"page\npage\nfill #00000 M 0 0 L 1 1\n",
          "pages.txt: line 3: colour \"#00000\" is not #rrggbb\n", true},

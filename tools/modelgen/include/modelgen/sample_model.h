@@ -47,9 +47,15 @@ inline constexpr std::uint16_t kSampleDeviceFonts = 6;
 // The model code (setting 5137) of the sample, of model family 0x40.
 inline constexpr std::uint16_t kSampleModelCode = 0x41;
 
+// Capability bits a test adds to the sample's own: bits 0-31 and bits 32-63.
+struct SampleCapabilities {
+    std::uint32_t word0 = 0;
+    std::uint32_t word1 = 0;
+};
+
 // With resourceTexts the names of features, items, papers and trays and the rule messages are
 // references into the model's resource library (library 1, "P5000X1R.DLL"); else inline.
-SampleModel BuildSampleModel(bool resourceTexts = false);
+SampleModel BuildSampleModel(bool resourceTexts = false, SampleCapabilities extra = {});
 
 // The resource source (vqrc's text form) of the sample's resource library.
 std::string SampleResourceSource(const SampleModel& model);

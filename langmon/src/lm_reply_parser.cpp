@@ -1,0 +1,923 @@
+// The PJL status reply parser: a table of reply commands, each with a handler over the reply's
+// lines, and tables of the keywords those lines start with. A reply split across reads is
+// carried on and finished by the handler of its command; unknown text is thrown away up to its
+// form feed; a reply that stops growing is given up.
+#include "lm_reply_parser.h"
+
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "lm_binary_status.h"
+#include "lm_monitor.h"
+#include "lm_status_links.h"
+#include "lm_status_vars.h"
+#include "lm_text.h"
+
+namespace lm {
+
+using ReplyHandler = int (*)(const char* text, const char** cursor, LmReplyState* state,
+                             LmPortContext* context, uint32_t* replyFlags);
+
+struct PjlReplyCommand {
+    std::string_view text;
+    ReplyHandler handler;
+};
+
+namespace {
+
+constexpr char kFormFeed = '\f';
+constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
+
+struct Keyword {
+    std::string_view text;
+    ReplyHandler handler;
+};
+
+// Compares in line: the tables' texts are short and most texts differ in their first bytes.
+bool StartsWith(const char* text, std::string_view prefix) {
+    for (char c : prefix) {
+        if (*text++ != c) return false;
+    }
+    return true;
+}
+
+template <size_t N>
+const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
+    for (const Keyword& k : table)
+        if (StartsWith(text, k.text)) return &k;
+    return nullptr;
+}
+
+// The end of the line text starts on: its LF, or null while the line is incomplete.
+const char* LineEnd(const char* text) {
+    return strchr(text, '\n');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number at text, stopping at the first non-digit; saturates rather than wraps.
+uint32_t Decimal(const char* text) {
+    uint64_t v = 0;
+    for (; IsDigit(*text); ++text) {
+        v = v * 10 + static_cast<uint64_t>(*text - '0');
+        if (v > 0xFFFFFFFF) return 0xFFFFFFFF;
+    }
+    return static_cast<uint32_t>(v);
+}
+
+// The value of a line: after its '=', or in an inquiry reply the line after the keyword's.
+// Null when the line has no separator.
+const char* ValueOf(const char* text, const LmReplyState* state) {
+    const char* lf = LineEnd(text);
+    if (state->modeFlags & kReplyModeInquiry) return lf ? lf + 1 : nullptr;
+    for (const char* p = text; *p && p != lf; ++p)
+        if (*p == '=') return p + 1;
+    return nullptr;
+}
+
+LmStatusVariable* JobInfoVariable(LmPortContext* context) {
+    return Lm_FindStatusVariable("PrintingJobInfo2", context->statusVariables, context);
+}
+
+void PutU32(uint8_t* block, size_t offset, uint32_t value) {
+    memcpy(block + offset, &value, sizeof(value));
+}
+
+uint32_t GetU32(const uint8_t* block, size_t offset) {
+    uint32_t value = 0;
+    memcpy(&value, block + offset, sizeof(value));
+    return value;
+}
+
+// ---- line handlers ----
+
+int SkipLine(const char* text, const char** cursor, LmReplyState*, LmPortContext*, uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    return 1;
+}
+
+constexpr size_t kDisplayUnits = 64;
+constexpr size_t kDisplayShown = 32;
+struct DisplayValue {
+    uint32_t length;  // always 16: the panel's line length
+    char16_t units[kDisplayUnits];
+};
+static_assert(sizeof(DisplayValue) == 132);
+
+int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext* context,
+            uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    if (!Lm_FindStatusVariable("PrinterDisplay", context->statusVariables, context)) return 0;
+    *cursor = lf + 1;
+    if (text[0] != '=' || text[1] != '"') return 1;
+    const char* start = text + 2;
+    const char* end = start;
+    while (end != lf && *end != '\r')
+        ++end;
+    // The panel's own lines are short: they convert in place; a longer one in a heap block.
+    int bytes = static_cast<int>(end - start);
+    char16_t local[128];
+    char16_t* wide = local;
+    if (bytes > static_cast<int>(std::size(local))) {
+        wide = static_cast<char16_t*>(Lm_Alloc(static_cast<size_t>(bytes) * sizeof(char16_t)));
+        if (!wide) return 1;
+    }
+    int units = bytes ? MultiByteToWideChar(CP_UTF8, 0, start, bytes, wide, bytes) : 0;
+    if (bytes && units <= 0) {
+        if (wide != local) Lm_FreeBlock(wide);
+        return 1;
+    }
+    // The character before the line end is the closing quote.
+    size_t n = units > 0 ? static_cast<size_t>(units) - 1 : 0;
+    if (n > kDisplayShown) n = kDisplayShown;
+    DisplayValue value{};
+    value.length = 16;
+    memcpy(value.units, wide, n * sizeof(char16_t));
+    if (wide != local) Lm_FreeBlock(wide);
+    // The second half of the panel framed by these two marks is blank on the printer's panel.
+    if (value.units[16] == 0xE001 && value.units[31] == 0xE002) {
+        for (size_t i = 16; i < 32; ++i)
+            value.units[i] = u' ';
+    }
+    Lm_SetStatusVariable(context, "PrinterDisplay", &value, sizeof(value));
+    return 1;
+}
+
+// A fresh zeroed job buffer in the state, the previous one freed.
+void NewJobBuffer(LmReplyState* state, const LmStatusVariable* variable) {
+    if (state->jobInfoSize) Lm_FreeBlock(state->jobInfo);
+    state->jobInfo = static_cast<uint8_t*>(Lm_Alloc(variable->size));
+    state->jobInfoSize = state->jobInfo ? variable->size : 0;
+}
+
+int JobStart(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+             uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    Lm_LockPort(context);
+    if (LmStatusVariable* v = JobInfoVariable(context)) {
+        NewJobBuffer(state, v);
+        // Or-ed, not added: a second START in one reply must not carry into the end bit.
+        state->jobFlags =
+            (state->jobFlags & ~uint32_t{LMVAR_JOB_ENDED}) | LMVAR_JOB_STARTED | kJobKeep;
+    }
+    Lm_UnlockPort(context);
+    *cursor = lf + 1;
+    return 1;
+}
+
+int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+           uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    Lm_LockPort(context);
+    context->pageCounter = 0;
+    LmStatusVariable* v = JobInfoVariable(context);
+    if (v && v->data) {
+        NewJobBuffer(state, v);
+        const LmJobInfoNode* first = context->jobInfoQueue ? context->jobInfoQueue->first : nullptr;
+        uint32_t flags = v->flags & ~kJobKeep;
+        if (first && first->snapshot) flags |= kJobKeep;
+        state->jobFlags = flags | LMVAR_JOB_ENDED;
+    }
+    Lm_UnlockPort(context);
+    *cursor = lf + 1;
+    return 1;
+}
+
+LmStatusVariable* NewSnapshot(uint8_t* data, uint32_t flags) {
+    auto* s = static_cast<LmStatusVariable*>(Lm_Alloc(sizeof(LmStatusVariable)));
+    if (!s) return nullptr;
+    s->data = data;
+    s->flags = flags;
+    s->changed = 1;
+    return s;
+}
+
+void LinkNode(LmJobInfoQueue* queue, LmJobInfoNode* node) {
+    LmJobInfoNode** tail = &queue->first;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = node;
+    ++queue->count;
+}
+
+// The variable takes the state's job buffer and flags; its old data goes, and no snapshot of
+// the queue refers to it any more.
+void TakeJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* v) {
+    if (v->data && context->jobInfoQueue) {
+        for (LmJobInfoNode* n = context->jobInfoQueue->first; n; n = n->next)
+            if (n->snapshot && n->snapshot->data == v->data) n->snapshot->data = nullptr;
+    }
+    Lm_FreeBlock(v->data);
+    v->data = state->jobInfo;
+    v->flags = state->jobFlags;
+    v->changed = 1;
+    state->jobInfo = nullptr;
+    state->jobInfoSize = 0;
+}
+
+// Hands the state's job buffer, with the job id, to the job-information variable and the queue
+// as the job's start or end; 0 when memory ran out.
+int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* v, DWORD jobId) {
+    uint8_t* info = state->jobInfo;
+    PutU32(info, kJobInfoJobId, jobId);
+    LmJobInfoQueue* queue = context->jobInfoQueue;
+    if (!queue) return 0;
+    bool ended = state->jobFlags & LMVAR_JOB_ENDED;
+    bool started = state->jobFlags & LMVAR_JOB_STARTED;
+    if (v->data && ended) {
+        TakeJobInfo(state, context, v);
+        context->pageCounter = 0;
+        context->coverage.skipNextPageCounts = 1;
+        return 1;
+    }
+    if (started && !ended && (v->flags & LMVAR_JOB_STARTED) && !(v->flags & LMVAR_JOB_ENDED)) {
+        // A second job started while the first is still reported: it waits in the queue.
+        LmStatusVariable* s = NewSnapshot(info, state->jobFlags);
+        auto* node = s ? static_cast<LmJobInfoNode*>(Lm_Alloc(sizeof(LmJobInfoNode))) : nullptr;
+        if (!node) {
+            Lm_FreeBlock(s);
+            return 0;
+        }
+        node->snapshot = s;
+        LinkNode(queue, node);
+        state->jobInfo = nullptr;
+        state->jobInfoSize = 0;
+        return 1;
+    }
+    // The first job reported: the queue starts again with a copy of its record.
+    auto* copy = static_cast<uint8_t*>(Lm_Alloc(kJobInfoSize));
+    LmStatusVariable* s = copy ? NewSnapshot(copy, state->jobFlags) : nullptr;
+    auto* node = s ? static_cast<LmJobInfoNode*>(Lm_Alloc(sizeof(LmJobInfoNode))) : nullptr;
+    context->pageCounter = 0;
+    if (!node) {
+        Lm_FreeBlock(s);
+        Lm_FreeBlock(copy);
+        TakeJobInfo(state, context, v);
+        return 0;
+    }
+    memcpy(copy, info, kJobInfoSize);
+    Lm_ClearJobInfoQueue(context);
+    TakeJobInfo(state, context, v);
+    node->snapshot = s;
+    LinkNode(queue, node);
+    return 1;
+}
+
+constexpr size_t kJobNameLength = 32;
+constexpr char kSpoolerJobPrefix[] = "\"MSJOB ";
+
+int JobName(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+            uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    const char* value = ValueOf(text, state);
+    if (!value) return 1;
+    DWORD jobId = 0;
+    if (StartsWith(value, kSpoolerJobPrefix)) {
+        jobId = Decimal(value + sizeof(kSpoolerJobPrefix) - 1);
+    } else {
+        if (context->isPostScriptJob && context->ignoreNextJobName) {
+            context->ignoreNextJobName = 0;
+            return 1;
+        }
+        if (value[0] != '"' && !StartsWith(value, "03")) return 0;
+        // Job-control identifiers are compared whole: those of the GUID form run to 32.
+        char name[kJobNameLength + 1] = {};
+        const char* p = value[0] == '"' ? value + 1 : value;
+        for (size_t i = 0; i < kJobNameLength && p != lf && *p != '"' && *p != '\r'; ++i, ++p)
+            name[i] = *p;
+        uint32_t mode = (state->jobFlags & LMVAR_JOB_ENDED) ? 2 : 1;
+        jobId = links::FindJobByName(name, mode, context);
+        if (!jobId) return 1;
+    }
+    Lm_LockPort(context);
+    LmStatusVariable* v = JobInfoVariable(context);
+    bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
+    int taken = 1;
+    if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
+    Lm_UnlockPort(context);
+    // The status manager's readers see the job's end before the next job's start.
+    if (ended && taken) Sleep(100);
+    return taken;
+}
+
+int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+                uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    Lm_LockPort(context);
+    LmCoverage& c = context->coverage;
+    const char* value = ValueOf(text, state);
+    if (c.skipNextPageCounts != 1 && value) {
+        uint32_t pages = Decimal(value);
+        c.colourPagesTotal += pages;
+        c.lastColourPages = pages;
+    }
+    Lm_UnlockPort(context);
+    return 1;
+}
+
+int MonoPages(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+              uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    Lm_LockPort(context);
+    LmCoverage& c = context->coverage;
+    const char* value = ValueOf(text, state);
+    if (c.skipNextPageCounts == 1) {
+        c.skipNextPageCounts = 0;
+    } else if (value) {
+        uint32_t pages = Decimal(value);
+        c.monoPagesTotal += pages;
+        c.cyanCoverageSum += c.lastColourPages * c.cyanCoverage;
+        c.magentaCoverageSum += c.lastColourPages * c.magentaCoverage;
+        c.yellowCoverageSum += c.lastColourPages * c.yellowCoverage;
+        c.blackCoverageSum += (pages + c.lastColourPages) * c.blackCoverage;
+        c.yellowCoverage = c.magentaCoverage = c.cyanCoverage = c.blackCoverage = 0;
+        c.lastColourPages = 0;
+    }
+    Lm_UnlockPort(context);
+    return 1;
+}
+
+int Coverage(const char* text, const char** cursor, LmReplyState*, LmPortContext* context,
+             uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    Lm_LockPort(context);
+    LmCoverage& c = context->coverage;
+    if (c.skipNextPageCounts != 1 && text[0] == ' ' && text[1] != '\n' && text[2] != '\n') {
+        uint32_t* colour = nullptr;
+        switch (text[1]) {
+            case 'C':
+                colour = &c.cyanCoverage;
+                break;
+            case 'M':
+                colour = &c.magentaCoverage;
+                break;
+            case 'Y':
+                colour = &c.yellowCoverage;
+                break;
+            case 'K':
+                colour = &c.blackCoverage;
+                break;
+            default:
+                break;
+        }
+        if (colour) *colour = Decimal(text + 3);
+    }
+    Lm_UnlockPort(context);
+    return 1;
+}
+
+int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+              uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    *cursor = lf + 1;
+    const char* value = ValueOf(text, state);
+    Lm_LockPort(context);
+    if (!value || *value == '\r' || *value == '\n') {
+        if (context->isPostScriptJob) {
+            context->ignoreNextJobName = 1;
+        } else {
+            links::UpdateJobStatus(context, 0x4, TRUE);
+        }
+    } else if (StartsWith(value, "HOST_CALCELED") || StartsWith(value, "HOST_CANCELED")) {
+        // The printer's firmware has sent both spellings.
+        context->jobEndSeen = 1;
+        links::FinishJobs(context, 1);
+    }
+    Lm_UnlockPort(context);
+    return 1;
+}
+
+// ---- variable handlers ----
+
+struct ValueName {
+    std::string_view text;
+    uint32_t value;
+};
+
+// Stores the number the value names into the variable; the entry is taken either way.
+template <size_t N>
+int StoreNamedValue(const char* text, const LmReplyState* state, LmPortContext* context,
+                    const char* variable, const ValueName (&names)[N]) {
+    const char* value = ValueOf(text, state);
+    if (!value) return 1;
+    for (const ValueName& n : names) {
+        if (StartsWith(value, n.text)) {
+            Lm_SetStatusNumber(context, variable, n.value);
+            break;
+        }
+    }
+    return 1;
+}
+
+constexpr ValueName kPaperTypes[] = {
+    {"NORMAL", 16}, {"HEAVY", 18}, {"OHP", 2},      {"CARD", 3},    {"RECYCLE", 16},
+    {"COATED", 17}, {"LABEL", 6},  {"ENVELOPE", 7}, {"MLIGHT", 11}, {"COATED2", 17},
+    {"SHEAVY", 18}, {"NOSEL", 14}, {"USER", 19},
+};
+constexpr ValueName kOnOff[] = {{"ON", 1}, {"OFF", 0}};
+constexpr ValueName kFeedDirections[] = {{"SHORT", 0}, {"LONG", 1}};
+constexpr ValueName kOutBins[] = {{"OUTTRAY1", 1}, {"OUTTRAY2", 2}};
+
+bool EntryComplete(const char* text, const LmReplyState* state) {
+    if (state->modeFlags & kReplyModeInquiry) return true;  // the whole reply is there
+    return LineEnd(text) != nullptr;
+}
+
+int Paper(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
+    if (!EntryComplete(text, state)) return 0;
+    if (StartsWith(text, "TYPE")) {
+        const char* digits = text + 4;
+        static constexpr const char* kTrayVariables[] = {"OppPaperType1", "OppPaperType2",
+                                                         "OppPaperType3", "OppPaperType4"};
+        const char* variable = "OppPaperType";
+        if (IsDigit(*digits)) {
+            uint32_t tray = Decimal(digits);
+            if (tray == 5) return 1;  // the fifth tray has no variable
+            if (tray >= 1 && tray <= 4) variable = kTrayVariables[tray - 1];
+        }
+        return StoreNamedValue(text, state, context, variable, kPaperTypes);
+    }
+    if (StartsWith(text, "SORT"))
+        return StoreNamedValue(text, state, context, "OppPaperSort", kOnOff);
+    return 1;
+}
+
+int InTray(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
+    if (!EntryComplete(text, state)) return 0;
+    if (StartsWith(text, "MTDIR"))
+        return StoreNamedValue(text, state, context, "OppIntrayMTDir", kFeedDirections);
+    return 1;
+}
+
+int PowerSaveTime(const char* text, const char**, LmReplyState* state, LmPortContext* context,
+                  uint32_t*) {
+    if (!EntryComplete(text, state)) return 0;
+    if (text[0] == '2') return 1;  // the second timer has no variable
+    const char* value = ValueOf(text, state);
+    if (value && IsDigit(*value)) Lm_SetStatusNumber(context, "OppPowerSaveTime", Decimal(value));
+    return 1;
+}
+
+int OutBin(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
+    if (!EntryComplete(text, state)) return 0;
+    return StoreNamedValue(text, state, context, "OppOuttray", kOutBins);
+}
+
+int TakeEntry(const char* text, const char**, LmReplyState* state, LmPortContext*, uint32_t*) {
+    return EntryComplete(text, state) ? 1 : 0;
+}
+
+constexpr Keyword kVariableKeywords[] = {
+    {"COPIES", TakeEntry},       {"ORIENTATION", TakeEntry},
+    {"RET", TakeEntry},          {"ECONOMODE", TakeEntry},
+    {"INTRAY", InTray},          {"POWERSAVETIME", PowerSaveTime},
+    {"POWERSAVE", TakeEntry},    {"PAPER", Paper},
+    {"TIMEOUT", TakeEntry},      {"DUPLEX", TakeEntry},
+    {"BINDPOSITION", TakeEntry}, {"OUTBIN", OutBin},
+};
+
+// ---- configuration handlers ----
+
+// The start of the entry after the one text is in, past its TAB-led continuation lines; null
+// while the text ends before it is known.
+const char* NextEntry(const char* text) {
+    const char* lf = LineEnd(text);
+    while (lf) {
+        const char* next = lf + 1;
+        if (*next == '\0') return nullptr;
+        if (*next != '\t') return next;
+        lf = LineEnd(next);
+    }
+    return nullptr;
+}
+
+int ConfigDuplex(const char* text, const char**, LmReplyState*, LmPortContext* context, uint32_t*) {
+    if (!LineEnd(text)) return 0;
+    Lm_SetOption(LMOPT_DUPLEX, LMOPT_DUPLEX, 0, context);
+    return 1;
+}
+
+int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* context, uint32_t*) {
+    const char* lf = LineEnd(text);
+    if (!lf) return 0;
+    if (!IsDigit(text[0]) || strncmp(text + 1, "TYPE", 4) != 0) return 1;
+    uint32_t tray = Decimal(text);
+    const char* value = nullptr;
+    for (const char* p = text; *p && p != lf; ++p) {
+        if (*p == '=') {
+            value = p + 1;
+            break;
+        }
+    }
+    if (!value) return 1;
+    uint16_t trayClass = 0;
+    if (StartsWith(value, "LARGE")) trayClass = 3;
+    if (StartsWith(value, "NORMAL")) trayClass = 2;
+    if (!trayClass) return 1;
+    Lm_LockPort(context);
+    LmStatusVariable* v =
+        Lm_FindStatusVariable("PrinterBinConfig", context->statusVariables, context);
+    if (v && v->data) {
+        auto* block = static_cast<uint8_t*>(v->data);
+        uint32_t count = GetU32(block, 0);
+        if (count > kFeederCount) count = kFeederCount;
+        for (uint32_t i = 0; i < count; ++i) {
+            BinConfigEntry e;
+            memcpy(&e, block + 4 + i * sizeof(e), sizeof(e));
+            if (e.feeder != tray || e.trayClass == trayClass) continue;
+            e.trayClass = trayClass;
+            memcpy(block + 4 + i * sizeof(e), &e, sizeof(e));
+            v->changed = 1;
+        }
+    }
+    Lm_UnlockPort(context);
+    return 1;
+}
+
+// The output trays: a second output tray is OUTTRAY2 named anywhere in the entry, on its line or
+// on a continuation line, whichever layout the printer uses.
+int ConfigOutTrays(const char* text, const char**, LmReplyState*, LmPortContext* context,
+                   uint32_t*) {
+    const char* end = NextEntry(text);
+    if (!end) return 0;
+    bool second = false;
+    for (const char* p = text; p + 8 <= end && !second; ++p)
+        second = strncmp(p, "OUTTRAY2", 8) == 0;
+    if (second) {
+        Lm_SetOption(LMOPT_OUTTRAY2, LMOPT_OUTTRAY2, 0, context);
+    } else {
+        Lm_RemoveOption(LMOPT_OUTTRAY2, LMOPT_OUTTRAY2, context);
+    }
+    return 1;
+}
+
+int SkipEntry(const char* text, const char**, LmReplyState*, LmPortContext*, uint32_t*) {
+    return LineEnd(text) ? 1 : 0;
+}
+
+constexpr Keyword kConfigKeywords[] = {
+    {"INTRAY", ConfigInTray}, {"DUPLEX", ConfigDuplex}, {"OUT TRAYS", ConfigOutTrays},
+    {"PAPER", SkipEntry},     {"LANGUAGES", SkipEntry}, {"USTATUS", SkipEntry},
+    {"MEMORY", SkipEntry},
+};
+
+constexpr Keyword kStatusKeywords[] = {
+    {"CODE", SkipLine}, {"DISPLAY", Display}, {"ONLINE", SkipLine}};
+constexpr Keyword kEndOfJobKeywords[] = {{"END", SkipLine}, {"NAME", JobName}, {"PAGE", SkipLine}};
+constexpr Keyword kJobKeywords[] = {
+    {"START", JobStart},        {"END", JobEnd},
+    {"NAME", JobName},          {"PAGE", SkipLine},
+    {"COLORPAGE", ColourPages}, {"BWPAGE", MonoPages},
+    {"COVERAGE", Coverage},     {"CANCELED", Cancelled},
+    {"RESULT", Cancelled},
+};
+
+// ---- command handlers ----
+
+template <size_t N>
+int KeywordLines(const Keyword (&table)[N], const char* text, const char** cursor,
+                 LmReplyState* state, LmPortContext* context, uint32_t* replyFlags) {
+    const char* p = text;
+    while (*p && *p != kFormFeed) {
+        const Keyword* k = FindKeyword(table, p);
+        if (!k) break;
+        const char* next = p;
+        if (!k->handler(p + k->text.size(), &next, state, context, replyFlags)) break;
+        // Progress: what is left may read as the text carried before without being it.
+        state->hasPending = 0;
+        p = next;
+    }
+    *cursor = p;
+    return *p == kFormFeed ? PJL_REPLY_COMPLETE : PJL_REPLY_MORE;
+}
+
+template <size_t N>
+int Entries(const Keyword (&table)[N], const char* text, const char** cursor, LmReplyState* state,
+            LmPortContext* context, uint32_t* replyFlags) {
+    const char* p = text;
+    while (*p && *p != kFormFeed) {
+        if (const Keyword* k = FindKeyword(table, p)) {
+            const char* unused = p;
+            int taken = k->handler(p + k->text.size(), &unused, state, context, replyFlags);
+            if (!taken && !state->discarding) break;
+            if (taken) state->hasPending = 0;
+        }
+        const char* next = NextEntry(p);
+        if (!next) break;
+        state->hasPending = 0;
+        p = next;
+    }
+    *cursor = p;
+    return *p == kFormFeed ? PJL_REPLY_COMPLETE : PJL_REPLY_MORE;
+}
+
+int StatusReply(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+                uint32_t* replyFlags) {
+    return KeywordLines(kStatusKeywords, text, cursor, state, context, replyFlags);
+}
+
+int EndOfJobReply(const char* text, const char** cursor, LmReplyState* state,
+                  LmPortContext* context, uint32_t* replyFlags) {
+    return KeywordLines(kEndOfJobKeywords, text, cursor, state, context, replyFlags);
+}
+
+int JobReply(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+             uint32_t* replyFlags) {
+    return KeywordLines(kJobKeywords, text, cursor, state, context, replyFlags);
+}
+
+int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContext* context,
+              uint32_t*) {
+    *cursor = text;
+    uint32_t page = Decimal(text);
+    const char* lf = LineEnd(text);
+    if (page != 0 && lf && lf[1] == kFormFeed) {
+        Lm_LockPort(context);
+        LmStatusVariable* v = JobInfoVariable(context);
+        if (v && v->data) {
+            auto* info = static_cast<uint8_t*>(v->data);
+            v->changed = 1;
+            if (GetU32(info, kJobInfoPages) == 0) context->pageCounter = 0;
+            if (page != context->pageCounter) {
+                // A number below the last one is a restart of the count, never a loss.
+                uint32_t added = page > context->pageCounter ? page - context->pageCounter : page;
+                PutU32(info, kJobInfoPages, GetU32(info, kJobInfoPages) + added);
+                context->pageCounter = page;
+            }
+        }
+        Lm_UnlockPort(context);
+        *cursor = lf + 1;
+        return PJL_REPLY_COMPLETE;
+    }
+    return *text == kFormFeed ? PJL_REPLY_COMPLETE : PJL_REPLY_MORE;
+}
+
+constexpr size_t kPageCountSkip = 10;  // "PAGECOUNT="
+
+int PageCountReply(const char* text, const char** cursor, LmReplyState*, LmPortContext* context,
+                   uint32_t*) {
+    *cursor = text;
+    const char* lf = LineEnd(text);
+    if (lf && lf[1] == kFormFeed) {
+        size_t length = static_cast<size_t>(lf - text);
+        if (length > kPageCountSkip && IsDigit(text[kPageCountSkip])) {
+            Lm_LockPort(context);
+            Lm_SetStatusNumber(context, "PageCount", Decimal(text + kPageCountSkip));
+            Lm_UnlockPort(context);
+        }
+        *cursor = lf + 1;
+        return PJL_REPLY_COMPLETE;
+    }
+    if (*text == kFormFeed) return PJL_REPLY_COMPLETE;
+    // Any other layout is passed over to its form feed.
+    if (const char* ff = lf ? strchr(lf, kFormFeed) : nullptr) {
+        *cursor = ff;
+        return PJL_REPLY_COMPLETE;
+    }
+    return PJL_REPLY_MORE;
+}
+
+int VariablesReply(const char* text, const char** cursor, LmReplyState* state,
+                   LmPortContext* context, uint32_t* replyFlags) {
+    int result = Entries(kVariableKeywords, text, cursor, state, context, replyFlags);
+    if (result == PJL_REPLY_COMPLETE && replyFlags) *replyFlags |= kReplyFlagVariables;
+    return result;
+}
+
+int InquiryReply(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+                 uint32_t* replyFlags) {
+    const char* ff = strchr(text, kFormFeed);
+    if (!ff) {
+        *cursor = text;
+        return PJL_REPLY_MORE;
+    }
+    state->modeFlags |= kReplyModeInquiry;
+    const char* p = text;
+    for (const Keyword& k : kVariableKeywords) {
+        if (!StartsWith(p, k.text)) continue;
+        p += k.text.size();
+        const char* unused = p;
+        k.handler(p, &unused, state, context, replyFlags);
+    }
+    state->modeFlags &= ~kReplyModeInquiry;
+    *cursor = ff;
+    return PJL_REPLY_COMPLETE;
+}
+
+int ConfigReply(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+                uint32_t* replyFlags) {
+    if (state->lastResult == PJL_REPLY_COMPLETE) {
+        Lm_RemoveOption(LMOPT_REMOVED_BY_CONFIG, LMOPT_REMOVED_BY_CONFIG, context);
+        Lm_RemoveOption(LMOPT_DUPLEX, LMOPT_DUPLEX, context);
+    }
+    return Entries(kConfigKeywords, text, cursor, state, context, replyFlags);
+}
+
+constexpr char kInquiry[] = "@PJL INQUIRE";
+
+constexpr PjlReplyCommand kEmptyCommand = {{}, nullptr};
+
+}  // namespace
+
+constexpr PjlReplyCommand PjlReplyCommandTable[] = {
+    {"@PJL INFO STATUS", StatusReply},       {"@PJL USTATUS EOJ", EndOfJobReply},
+    {"@PJL USTATUS DEVICE", StatusReply},    {"@PJL USTATUS JOB", JobReply},
+    {"@PJL USTATUS PAGE", PageReply},        {"@PJL INFO PAGECOUNT", PageCountReply},
+    {"@PJL INFO VARIABLES", VariablesReply}, {kInquiry, InquiryReply},
+    {"@PJL INFO CONFIG", ConfigReply},
+};
+
+namespace {
+
+// Moves to the first form feed: 5 there, 6 at the end of the text.
+int DiscardToFormFeed(const char* text, const char** cursor, LmReplyState* state) {
+    const char* ff = strchr(text, kFormFeed);
+    if (!ff) {
+        *cursor = text + strlen(text);
+        return PJL_REPLY_MORE;
+    }
+    state->discarding = 0;
+    *cursor = ff;
+    return PJL_REPLY_COMPLETE;
+}
+
+int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
+             uint32_t* replyFlags) {
+    *cursor = text;
+    if (state->discarding) {
+        if (*text == '\0') return PJL_REPLY_COMPLETE;
+        return DiscardToFormFeed(text, cursor, state);
+    }
+    if (state->lastResult == PJL_REPLY_MORE && state->currentCommand &&
+        state->currentCommand->handler)
+        return state->currentCommand->handler(text, cursor, state, context, replyFlags);
+    const char* lf = LineEnd(text);
+    for (const PjlReplyCommand& command : PjlReplyCommandTable) {
+        if (!StartsWith(text, command.text)) continue;
+        if (!lf) break;
+        state->currentCommand = &command;
+        // A new reply, whatever the parse before it answered.
+        state->lastResult = PJL_REPLY_COMPLETE;
+        const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
+        return command.handler(body, cursor, state, context, replyFlags);
+    }
+    if (*text == '@' && !lf) return PJL_REPLY_MORE;
+    state->discarding = 1;
+    return DiscardToFormFeed(text, cursor, state);
+}
+
+}  // namespace
+
+void Lm_ResetReplyState(LmPortContext* context, LmReplyState* state, bool dropJobBuffer) {
+    if (!state) return;
+    Lm_FreeBlock(state->pendingText);
+    state->pendingText = nullptr;
+    state->hasPending = 0;
+    state->currentCommand = &kEmptyCommand;
+    state->lastResult = PJL_REPLY_COMPLETE;
+    state->discarding = 0;
+    state->modeFlags = 0;
+    state->jobFlags = 0;
+    state->repeatSeen = 0;
+    if (!dropJobBuffer || !state->jobInfo) return;
+    // The buffer may have been handed to the variable or to the queue's first snapshot.
+    const LmStatusVariable* v = context ? JobInfoVariable(context) : nullptr;
+    const LmJobInfoNode* first =
+        context && context->jobInfoQueue ? context->jobInfoQueue->first : nullptr;
+    bool used = (v && v->data == state->jobInfo) ||
+                (first && first->snapshot && first->snapshot->data == state->jobInfo);
+    if (!used) Lm_FreeBlock(state->jobInfo);
+    state->jobInfo = nullptr;
+    state->jobInfoSize = 0;
+}
+
+bool Lm_CreateReplyState(LmPortContext* context) {
+    auto* state = static_cast<LmReplyState*>(Lm_Alloc(sizeof(LmReplyState)));
+    if (!state) return false;
+    context->replyState = state;
+    Lm_ResetReplyState(context, state, true);
+    return true;
+}
+
+void Lm_FreeReplyState(LmPortContext* context) {
+    if (!context->replyState) return;
+    Lm_ResetReplyState(context, context->replyState, true);
+    Lm_FreeBlock(context->replyState);
+    context->replyState = nullptr;
+}
+
+void Lm_ClearJobInfoQueue(LmPortContext* context) {
+    LmJobInfoQueue* queue = context->jobInfoQueue;
+    if (!queue) return;
+    const LmStatusVariable* v = JobInfoVariable(context);
+    const void* kept = v ? v->data : nullptr;
+    for (LmJobInfoNode* node = queue->first; node;) {
+        LmJobInfoNode* next = node->next;
+        if (node->snapshot) {
+            if (node->snapshot->data != kept) Lm_FreeBlock(node->snapshot->data);
+            Lm_FreeBlock(node->snapshot);
+        }
+        Lm_FreeBlock(node);
+        node = next;
+    }
+    queue->first = nullptr;
+    queue->count = 0;
+}
+
+int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* context,
+                       uint32_t* replyFlags, bool publish) {
+    LmReplyState* state = context->replyState;
+    *cursor = text;
+    if (!state) return PJL_REPLY_STOP;
+    int result = Dispatch(text, cursor, state, context, replyFlags);
+    Lm_LockPort(context);
+    state->lastResult = static_cast<uint32_t>(result);
+    int answer = PJL_REPLY_STOP;
+    if (result == PJL_REPLY_COMPLETE) {
+        if (publish) {
+            links::PublishStatusVariables(context);
+            links::ResetStatusDefaults(context, 1);
+            links::PublishPortStatus(context);
+        }
+        Lm_ResetReplyState(context, state, publish);
+        if (**cursor == kFormFeed) ++*cursor;
+        answer = PJL_REPLY_CONSUMED;
+    } else if (result == PJL_REPLY_MORE && state->discarding) {
+        answer = PJL_REPLY_MORE;
+    } else if (result == PJL_REPLY_MORE) {
+        const char* rest = *cursor;
+        bool repeated = state->hasPending && state->repeatSeen && state->pendingText &&
+                        strcmp(rest, state->pendingText) == 0;
+        if (repeated || strlen(rest) > kMaxPendingReply) {
+            // Given up: the rest of this reply is thrown away up to its form feed.
+            Lm_ResetReplyState(context, state, true);
+            state->discarding = 1;
+            if (DiscardToFormFeed(rest, cursor, state) == PJL_REPLY_COMPLETE) {
+                state->lastResult = PJL_REPLY_COMPLETE;
+                Lm_ResetReplyState(context, state, true);
+                ++*cursor;
+                answer = PJL_REPLY_CONSUMED;
+            } else {
+                state->lastResult = PJL_REPLY_MORE;
+                answer = repeated ? PJL_REPLY_INCOMPLETE : PJL_REPLY_MORE;
+            }
+        } else {
+            state->repeatSeen = state->hasPending ? 1 : 0;
+            state->hasPending = 1;
+            Lm_FreeBlock(state->pendingText);
+            state->pendingText = Lm_DupText(rest);
+            answer = PJL_REPLY_INCOMPLETE;
+        }
+    }
+    Lm_UnlockPort(context);
+    return answer;
+}
+
+int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, uint32_t* replyFlags,
+                      bool publish) {
+    size_t carried = context->partialReply ? strlen(context->partialReply) : 0;
+    size_t fresh = bytes ? strnlen(bytes, count) : 0;
+    auto* text = static_cast<char*>(Lm_Alloc(carried + fresh + 1));
+    if (!text) return PJL_REPLY_STOP;
+    if (carried) memcpy(text, context->partialReply, carried);
+    if (fresh) memcpy(text + carried, bytes, fresh);
+    Lm_FreeBlock(context->partialReply);
+    context->partialReply = nullptr;
+    int result = PJL_REPLY_CONSUMED;
+    const char* p = text;
+    // A read is parsed under one taking of the port lock: the handlers' own takings of it are
+    // then the cheap nested ones, and another thread sees the read's replies applied whole.
+    Lm_LockPort(context);
+    while (*p) {
+        const char* cursor = p;
+        result = Lm_ParsePjlReplies(p, &cursor, context, replyFlags, publish);
+        if (result == PJL_REPLY_CONSUMED) {
+            p = cursor;
+            continue;
+        }
+        if (result == PJL_REPLY_INCOMPLETE && *cursor) context->partialReply = Lm_DupText(cursor);
+        break;
+    }
+    Lm_UnlockPort(context);
+    Lm_FreeBlock(text);
+    return result;
+}
+
+}  // namespace lm

@@ -1,0 +1,40 @@
+// What vqplatform's GDI shares with the window side's device contexts (vqplatform_dc), which
+// live in a library of their own so that the renderer links none of them: the pixels of the
+// bitmaps both draw with, and the calls that must reach the contexts and objects the window
+// side made (DeleteDC, DeleteObject, GetObjectW, palette selection).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "win/types.h"
+
+namespace plat::gdi {
+
+// A device-dependent bitmap: rows top-down, each padded to 16 bits, as Windows keeps them.
+struct BitmapPixels {
+    LONG width = 0, height = 0;
+    WORD bitsPixel = 0;
+    std::vector<BYTE> bits;
+};
+
+// A zero-filled bitmap of 1, 4, 8, 16, 24 or 32 bits a pixel; null for another format or size.
+HBITMAP CreateBitmapObject(LONG width, LONG height, WORD bitsPixel);
+// Runs `use` on the bitmap's pixels under the object table's lock (so `use` calls no GDI);
+// false when the handle is no bitmap. The size and format must stay as they are.
+bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use);
+
+// The window side's answers for the handles it made; each answers -1 for a handle not its own.
+struct DcExtension {
+    bool (*isContext)(HDC dc);
+    int (*deleteContext)(HDC dc);
+    int (*deleteObject)(HGDIOBJ object);
+    int (*getObject)(HGDIOBJ object, int size, void* buffer);
+};
+void SetDcExtension(const DcExtension* extension);
+const DcExtension* CurrentDcExtension();
+
+// A context of either side: vqplatform's display and printer contexts or the window side's.
+bool IsContext(HDC dc);
+
+}  // namespace plat::gdi

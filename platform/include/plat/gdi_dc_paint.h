@@ -1,0 +1,66 @@
+// Pictures of dialogs without a window system: the standard controls painted in a plain style
+// (flat faces, one- and two-pixel edges in the system colours) from a simple description of
+// each, and a dialog's frame, caption and client area around them, at the screen's density.
+// The window side describes its live dialogs and sheets with these; tools write them as PNGs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plat/gdi_dc.h"
+
+namespace plat {
+
+enum class ControlKind {
+    GroupBox,
+    Text,
+    PushButton,
+    CheckBox,
+    RadioButton,
+    Edit,
+    ListBox,
+    ComboBox,
+    ScrollBar,
+    Trackbar,
+    UpDown,
+    Picture,
+    Tabs,
+};
+
+struct ControlPicture {
+    ControlKind kind = ControlKind::Text;
+    RECT rect{};  // pixels of the dialog's client area
+    std::u16string text;
+    bool enabled = true;
+    bool focused = false;
+    bool pressed = false;
+    bool defaultButton = false;
+    int check = 0;          // check boxes and radio buttons: 0 clear, 1 checked, 2 indeterminate
+    UINT align = DT_LEFT;   // texts: DT_LEFT, DT_CENTER or DT_RIGHT
+    bool vertical = false;  // scroll bars and trackbars
+    bool readOnly = false;  // edits
+    std::vector<std::u16string> items;                       // list and combo entries, tab captions
+    int selected = -1;                                       // the selected entry or tab
+    int top = 0;                                             // a list's first visible entry
+    int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
+    HICON icon = nullptr;                                    // pictures
+    HBITMAP bitmap = nullptr;                                // pictures
+};
+
+// Paints one control into `dc` with the font selected there.
+void PaintControl(HDC dc, const ControlPicture& control);
+
+struct DialogPicture {
+    std::u16string caption;
+    int width = 0, height = 0;  // the client area, in pixels
+    LOGFONTW font{};            // the dialog's font
+    std::vector<ControlPicture> controls;
+};
+
+// A screen context holding the whole dialog (frame, caption, client area and its controls in
+// order); null for an empty size. The caller deletes it.
+HDC PaintDialog(const DialogPicture& dialog);
+// PaintDialog written as a PNG file; false when it cannot be painted or written.
+bool WriteDialogPng(const DialogPicture& dialog, const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,127 @@
+// What the window side's device-context files share: the contexts and the brushes, pens and
+// fonts behind their handles, one lock over them all, and the pixel canvas every drawing call
+// works through. Bitmaps live in vqplatform's object table (plat/gdi_dc_link.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "plat/gdi_dc_link.h"
+#include "win/gdi_dc.h"
+
+namespace plat::dc {
+
+// A brush's pattern, taken when the brush is made: monochrome values are 0 or 1, colour
+// values COLORREFs.
+struct Pattern {
+    int width = 0, height = 0;
+    bool mono = false;
+    std::vector<uint32_t> values;
+};
+
+struct Brush {
+    UINT style = BS_SOLID;
+    COLORREF colour = 0;
+    int hatch = 0;
+    std::shared_ptr<const Pattern> pattern;
+};
+struct Pen {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+struct Face;  // gdi_dc_text.cpp
+struct Font {
+    LOGFONTW logFont{};
+    std::shared_ptr<Face> face;  // resolved at first use, again when the font files change
+    unsigned generation = 0;
+};
+
+// What SaveDC keeps.
+struct State {
+    COLORREF text = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int stretchMode = 1;
+    HBRUSH brush = nullptr;
+    HPEN pen = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr;  // memory contexts; null is the stock 1 x 1 monochrome bitmap
+    POINT origin{0, 0};
+    POINT current{0, 0};
+    bool clipped = false;
+    RECT clip{};  // device coordinates, when clipped
+};
+
+struct Context {
+    bool memory = false;
+    gdi::BitmapPixels own;  // a screen's pixels, or a memory context's stock bitmap
+    State state;
+    std::vector<State> saved;
+};
+
+// The one lock of the window side's GDI; a drawing call holds it throughout and takes
+// vqplatform's table lock inside it, never the other way round.
+std::recursive_mutex& Lock();
+Context* FindContext(HDC dc);
+const Brush* FindBrush(HBRUSH brush);
+const Pen* FindPen(HPEN pen);
+Font* FindFont(HFONT font);
+HGDIOBJ StockObject(int object);
+
+// Colours of a target's pixel values for its format: black and white for 1 bit, the
+// context's selected palette (filled up from the standard colours) for 4 and 8 bits.
+std::vector<COLORREF> TargetPalette(HDC dc, WORD bitsPixel);
+// The standard colours a 4- or 8-bit pixel value stands for where no palette says otherwise:
+// the sixteen VGA colours, then a 6 x 6 x 6 colour cube and a grey ramp.
+COLORREF StandardColour(unsigned index);
+
+// A pixel target under its lock: values in the target's own format (palette indexes, bits,
+// or blue-green-red packed in the low 24 bits), and the colours they stand for.
+class Canvas {
+  public:
+    Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds);
+    int Width() const { return pixels_->width; }
+    int Height() const { return pixels_->height; }
+    WORD BitsPixel() const { return pixels_->bitsPixel; }
+    const RECT& Bounds() const { return bounds_; }  // the clip within the target
+    // Narrows the clip for one part of a call; answers the clip to restore after it.
+    RECT Restrict(const RECT& r);
+    void Restore(const RECT& bounds) { bounds_ = bounds; }
+    bool Inside(int x, int y) const {
+        return x >= bounds_.left && x < bounds_.right && y >= bounds_.top && y < bounds_.bottom;
+    }
+    uint32_t Get(int x, int y) const;
+    void Put(int x, int y, uint32_t value);
+    uint32_t Mask() const;
+    uint32_t Value(COLORREF colour) const;
+    COLORREF Colour(uint32_t value) const;
+
+  private:
+    gdi::BitmapPixels* pixels_;
+    std::vector<COLORREF> palette_;
+    RECT bounds_;
+};
+
+// Runs `draw` on the context's target with its clip; false for a handle that is no context.
+bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw);
+// A snapshot of the context's pixels as colours, rows top-down; false for no context.
+bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours,
+                 WORD* bitsPixel = nullptr);
+
+// The raster operation's result for pattern, source and destination values.
+uint32_t Rop3(BYTE rop, uint32_t pattern, uint32_t source, uint32_t dest);
+// The third byte of the raster operation that applies a binary ROP with the pattern.
+BYTE Rop3OfRop2(int rop2);
+// The brush's value at a device pixel, or false where a hatch's gap is left alone.
+bool BrushValue(const Canvas& canvas, const Context& context, const Brush& brush, int x, int y,
+                uint32_t* value);
+// Fills device rectangle `r` (already clipped by the caller or not) with the brush.
+void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, RECT r, BYTE rop);
+
+}  // namespace plat::dc

@@ -1,0 +1,486 @@
+// The plain-style control painter: every control drawn with public GDI calls only, in the
+// system colours, so that a picture shows what a dialog holds (texts, states, values) rather
+// than any theme. Sizes of check marks, arrows and thumbs follow the system metrics.
+#include <algorithm>
+
+#include "plat/gdi_dc_paint.h"
+
+namespace plat {
+namespace {
+
+// Pens and brushes made for one control, deleted when it is painted.
+class Objects {
+  public:
+    Objects() = default;
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+    ~Objects() {
+        for (HGDIOBJ object : made_)
+            DeleteObject(object);
+    }
+    HBRUSH Brush(COLORREF colour) { return Keep(CreateSolidBrush(colour)); }
+    HPEN Pen(COLORREF colour) { return Keep(CreatePen(PS_SOLID, 1, colour)); }
+
+  private:
+    template <typename T>
+    T Keep(T object) {
+        made_.push_back(object);
+        return object;
+    }
+    std::vector<HGDIOBJ> made_;
+};
+
+void InflateRectBy(RECT& r, int by) {
+    r.left -= by, r.top -= by, r.right += by, r.bottom += by;
+}
+
+void OffsetBy(RECT& r, int dx, int dy) {
+    r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
+}
+
+void Fill(HDC dc, RECT r, int sysColour) {
+    FillRect(dc, &r, GetSysColorBrush(sysColour));
+}
+
+void Frame(HDC dc, RECT r, int sysColour) {
+    FrameRect(dc, &r, GetSysColorBrush(sysColour));
+}
+
+void Text(HDC dc, const std::u16string& text, RECT r, UINT format, bool enabled,
+          int colour = COLOR_BTNTEXT) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? colour : COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+LONG LineHeight(HDC dc) {
+    TEXTMETRICW m{};
+    return GetTextMetricsW(dc, &m) ? m.tmHeight : 13;
+}
+
+enum class Arrow { Up, Down, Left, Right };
+
+void DrawArrow(HDC dc, RECT r, Arrow arrow, bool enabled) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int s = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
+    POINT p[3];
+    switch (arrow) {
+        case Arrow::Up:
+            p[0] = {cx - s, cy + s / 2}, p[1] = {cx + s, cy + s / 2}, p[2] = {cx, cy - s / 2 - 1};
+            break;
+        case Arrow::Down:
+            p[0] = {cx - s, cy - s / 2}, p[1] = {cx + s, cy - s / 2}, p[2] = {cx, cy + s / 2 + 1};
+            break;
+        case Arrow::Left:
+            p[0] = {cx + s / 2, cy - s}, p[1] = {cx + s / 2, cy + s}, p[2] = {cx - s / 2 - 1, cy};
+            break;
+        case Arrow::Right:
+            p[0] = {cx - s / 2, cy - s}, p[1] = {cx - s / 2, cy + s}, p[2] = {cx + s / 2 + 1, cy};
+            break;
+    }
+    Objects objects;
+    const COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    HGDIOBJ oldPen = SelectObject(dc, objects.Pen(colour));
+    HGDIOBJ oldBrush = SelectObject(dc, objects.Brush(colour));
+    Polygon(dc, p, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+}
+
+void Button(HDC dc, RECT r, bool pressed) {
+    Fill(dc, r, COLOR_BTNFACE);
+    DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+void ArrowButton(HDC dc, RECT r, Arrow arrow, bool enabled) {
+    Button(dc, r, false);
+    DrawArrow(dc, r, arrow, enabled);
+}
+
+void PaintPushButton(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    if (c.defaultButton) {
+        Frame(dc, r, COLOR_WINDOWFRAME);
+        InflateRectBy(r, -1);
+    }
+    Button(dc, r, c.pressed);
+    RECT inside = r;
+    if (c.pressed) OffsetBy(inside, 1, 1);
+    Text(dc, c.text, inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    if (c.focused) {
+        RECT focus = r;
+        InflateRectBy(focus, -3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// A box of the check-mark size, centred on the text's first line.
+RECT MarkBox(HDC dc, const ControlPicture& c) {
+    const int size = 13 * GetDeviceCaps(dc, LOGPIXELSX) / 96;
+    const int lines = std::min<LONG>(LineHeight(dc), c.rect.bottom - c.rect.top);
+    const int top = c.rect.top + (lines - size) / 2 + (c.rect.bottom - c.rect.top - lines) / 2;
+    return {c.rect.left, top, c.rect.left + size, top + size};
+}
+
+void PaintCheckBox(HDC dc, const ControlPicture& c) {
+    RECT box = MarkBox(dc, c);
+    Fill(dc, box, c.enabled && c.check != 2 ? COLOR_WINDOW : COLOR_BTNFACE);
+    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+    if (c.check) {
+        // A tick of three-pixel strokes: down to the lower third, then up to the top right.
+        Objects objects;
+        const COLORREF ink =
+            GetSysColor(c.enabled && c.check == 1 ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        HGDIOBJ old = SelectObject(dc, objects.Pen(ink));
+        const int x = box.left + 3, y = box.top + 5, w = box.right - box.left - 6;
+        for (int t = 0; t < 3; ++t) {
+            MoveToEx(dc, x, y + t, nullptr);
+            LineTo(dc, x + w / 3, y + w / 3 + t);
+            LineTo(dc, x + w, y - (w - w / 3) + w / 3 + t);
+        }
+        SelectObject(dc, old);
+    }
+    RECT text{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
+    Text(dc, c.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    if (c.focused) {
+        RECT focus = text;
+        DrawTextW(dc, c.text.c_str(), -1, &focus, DT_CALCRECT | DT_SINGLELINE);
+        const int shift = (c.rect.bottom - c.rect.top - (focus.bottom - focus.top)) / 2;
+        OffsetBy(focus, 0, shift);
+        InflateRectBy(focus, 1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintRadioButton(HDC dc, const ControlPicture& c) {
+    const RECT box = MarkBox(dc, c);
+    Objects objects;
+    HGDIOBJ oldPen = SelectObject(dc, objects.Pen(GetSysColor(COLOR_BTNSHADOW)));
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(c.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    Ellipse(dc, box.left, box.top, box.right, box.bottom);
+    if (c.check) {
+        const COLORREF ink = GetSysColor(c.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        SelectObject(dc, objects.Pen(ink));
+        SelectObject(dc, objects.Brush(ink));
+        const int inset = (box.right - box.left) / 3;
+        Ellipse(dc, box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    ControlPicture text = c;
+    text.check = 0;
+    RECT label{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
+    Text(dc, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+}
+
+void PaintGroupBox(HDC dc, const ControlPicture& c) {
+    const LONG line = LineHeight(dc);
+    RECT frame{c.rect.left, c.rect.top + line / 2, c.rect.right, c.rect.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    if (c.text.empty()) return;
+    RECT label{c.rect.left + 8, c.rect.top, c.rect.right - 8, c.rect.top + line};
+    DrawTextW(dc, c.text.c_str(), -1, &label, DT_CALCRECT | DT_SINGLELINE);
+    label.left -= 2, label.right += 2;
+    Fill(dc, label, COLOR_BTNFACE);
+    label.left += 2;
+    Text(dc, c.text, label, DT_LEFT | DT_SINGLELINE, c.enabled);
+}
+
+void PaintEdit(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT text{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+    Text(dc, c.text, text,
+         DT_LEFT | DT_SINGLELINE | DT_NOPREFIX |
+             (r.bottom - r.top < 2 * LineHeight(dc) ? DT_VCENTER : 0),
+         c.enabled, COLOR_WINDOWTEXT);
+}
+
+void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
+    const bool vertical = c.vertical;
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int thickness = vertical ? r.right - r.left : r.bottom - r.top;
+    const int arrow = std::min(thickness, length / 2);
+    Fill(dc, r, COLOR_SCROLLBAR);
+    RECT first = r, second = r;
+    if (vertical)
+        first.bottom = r.top + arrow, second.top = r.bottom - arrow;
+    else
+        first.right = r.left + arrow, second.left = r.right - arrow;
+    ArrowButton(dc, first, vertical ? Arrow::Up : Arrow::Left, c.enabled);
+    ArrowButton(dc, second, vertical ? Arrow::Down : Arrow::Right, c.enabled);
+    const int track = length - 2 * arrow;
+    const int range = c.maximum - c.minimum + 1;
+    if (!c.enabled || track <= 8 || range <= std::max(c.page, 1) - 1 || c.maximum <= c.minimum)
+        return;
+    int thumb = c.page > 0 ? track * c.page / range : thickness;
+    thumb = std::clamp(thumb, 8, track);
+    const int span = std::max(1, range - std::max(c.page, 1));
+    const int at = arrow + (track - thumb) * std::clamp(c.position - c.minimum, 0, span) / span;
+    RECT box = r;
+    if (vertical)
+        box.top = r.top + at, box.bottom = box.top + thumb;
+    else
+        box.left = r.left + at, box.right = box.left + thumb;
+    Button(dc, box, false);
+}
+
+void PaintListBox(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    const LONG line = LineHeight(dc);
+    const int visible = std::max<LONG>(1, (r.bottom - r.top) / line);
+    if (static_cast<int>(c.items.size()) > visible) {
+        ControlPicture bar;
+        bar.vertical = true;
+        bar.enabled = c.enabled;
+        bar.minimum = 0;
+        bar.maximum = static_cast<int>(c.items.size()) - 1;
+        bar.page = visible;
+        bar.position = c.top;
+        RECT area{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
+        PaintScrollBar(dc, bar, area);
+        r.right = area.left;
+    }
+    SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    for (int i = c.top, row = 0; i < static_cast<int>(c.items.size()) && row < visible + 1;
+         ++i, ++row) {
+        RECT item{r.left, r.top + row * line, r.right, r.top + (row + 1) * line};
+        const bool selected = i == c.selected;
+        if (selected) Fill(dc, item, c.enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        RECT text = item;
+        text.left += 2;
+        Text(dc, c.items[static_cast<size_t>(i)], text,
+             DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
+             selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        if (selected && c.focused) DrawFocusRect(dc, &item);
+    }
+    RestoreDC(dc, -1);
+}
+
+// The field of a combo box is a line of text high; the template's height includes its list.
+void PaintComboBox(HDC dc, const ControlPicture& c) {
+    const LONG height = std::min<LONG>(c.rect.bottom - c.rect.top, LineHeight(dc) + 8);
+    RECT r{c.rect.left, c.rect.top, c.rect.right, c.rect.top + height};
+    Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT button{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
+    ArrowButton(dc, button, Arrow::Down, c.enabled);
+    const std::u16string& shown =
+        c.selected >= 0 && c.selected < static_cast<int>(c.items.size()) && c.text.empty()
+            ? c.items[static_cast<size_t>(c.selected)]
+            : c.text;
+    RECT text{r.left + 3, r.top, button.left - 2, r.bottom};
+    if (c.focused) {
+        RECT field{r.left + 1, r.top + 1, button.left - 1, r.bottom - 1};
+        Fill(dc, field, COLOR_HIGHLIGHT);
+    }
+    Text(dc, shown, text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS,
+         c.enabled, c.focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+}
+
+void PaintTrackbar(HDC dc, const ControlPicture& c) {
+    const RECT& r = c.rect;
+    const bool vertical = c.vertical;
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int thumbLong = 11,
+              thumbShort = std::min<int>(21, vertical ? r.right - r.left : r.bottom - r.top);
+    const int margin = thumbLong / 2 + 2;
+    const int range = std::max(1, c.maximum - c.minimum);
+    const int at =
+        margin + (length - 2 * margin) * std::clamp(c.position - c.minimum, 0, range) / range;
+    RECT channel, thumb;
+    if (!vertical) {
+        const int y = r.top + thumbShort / 2;
+        channel = {r.left + margin - 2, y - 2, r.right - margin + 2, y + 2};
+        thumb = {r.left + at - thumbLong / 2, r.top, r.left + at - thumbLong / 2 + thumbLong,
+                 r.top + thumbShort};
+    } else {
+        const int x = r.left + thumbShort / 2;
+        channel = {x - 2, r.top + margin - 2, x + 2, r.bottom - margin + 2};
+        thumb = {r.left, r.top + at - thumbLong / 2, r.left + thumbShort,
+                 r.top + at - thumbLong / 2 + thumbLong};
+    }
+    Fill(dc, channel, COLOR_WINDOW);
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    // Tick marks at both ends and at every step when the steps are far enough apart.
+    const int steps = range;
+    const int spacing = (length - 2 * margin) / std::max(1, steps);
+    Objects objects;
+    HGDIOBJ old = SelectObject(dc, objects.Pen(GetSysColor(COLOR_BTNTEXT)));
+    for (int i = 0; i <= steps; ++i) {
+        if (spacing < 3 && i != 0 && i != steps) continue;
+        const int offset = margin + (length - 2 * margin) * i / range;
+        if (!vertical && r.bottom - r.top > thumbShort + 3) {
+            MoveToEx(dc, r.left + offset, r.top + thumbShort + 1, nullptr);
+            LineTo(dc, r.left + offset, r.top + thumbShort + 4);
+        } else if (vertical && r.right - r.left > thumbShort + 3) {
+            MoveToEx(dc, r.left + thumbShort + 1, r.top + offset, nullptr);
+            LineTo(dc, r.left + thumbShort + 4, r.top + offset);
+        }
+    }
+    SelectObject(dc, old);
+    Button(dc, thumb, false);
+    if (c.focused) {
+        RECT focus = r;
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintUpDown(HDC dc, const ControlPicture& c) {
+    const RECT& r = c.rect;
+    if (c.vertical || r.bottom - r.top >= r.right - r.left) {
+        const int middle = (r.top + r.bottom) / 2;
+        ArrowButton(dc, {r.left, r.top, r.right, middle}, Arrow::Up, c.enabled);
+        ArrowButton(dc, {r.left, middle, r.right, r.bottom}, Arrow::Down, c.enabled);
+    } else {
+        const int middle = (r.left + r.right) / 2;
+        ArrowButton(dc, {r.left, r.top, middle, r.bottom}, Arrow::Left, c.enabled);
+        ArrowButton(dc, {middle, r.top, r.right, r.bottom}, Arrow::Right, c.enabled);
+    }
+}
+
+void PaintPicture(HDC dc, const ControlPicture& c) {
+    const RECT& r = c.rect;
+    if (c.icon) {
+        DrawIconEx(dc, r.left, r.top, c.icon, 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (c.bitmap) {
+        BITMAP facts{};
+        if (!GetObjectW(c.bitmap, sizeof facts, &facts)) return;
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, c.bitmap);
+        BitBlt(dc, r.left, r.top, std::min<LONG>(facts.bmWidth, r.right - r.left),
+               std::min<LONG>(facts.bmHeight, r.bottom - r.top), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        return;
+    }
+    // A picture with nothing in it yet (one the dialog draws itself) shows as a sunken frame.
+    RECT frame = r;
+    DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+}
+
+// Tabs sit in a row across the top, the selected one raised two pixels and open onto the body.
+void PaintTabs(HDC dc, const ControlPicture& c) {
+    const RECT& r = c.rect;
+    const LONG tabHeight = LineHeight(dc) + 6;
+    RECT body{r.left, r.top + tabHeight, r.right, r.bottom};
+    Fill(dc, body, COLOR_BTNFACE);
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    int x = r.left + 2;
+    RECT selected{};
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        RECT extent{0, 0, 0, 0};
+        DrawTextW(dc, c.items[i].c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+        const int width = extent.right + 12;
+        const bool current = static_cast<int>(i) == c.selected;
+        RECT tab{x, r.top + (current ? 0 : 2), x + width, r.top + tabHeight + (current ? 1 : 0)};
+        if (current) tab.left -= 2, tab.right += 2, selected = tab;
+        Fill(dc, tab, COLOR_BTNFACE);
+        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        Text(dc, c.items[i], tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
+        if (current && c.focused) {
+            RECT focus = tab;
+            InflateRectBy(focus, -3);
+            DrawFocusRect(dc, &focus);
+        }
+        x += width;
+    }
+    if (selected.right > selected.left) {
+        RECT join{selected.left + 1, r.top + tabHeight - 1, selected.right - 1,
+                  r.top + tabHeight + 1};
+        Fill(dc, join, COLOR_BTNFACE);
+    }
+}
+
+}  // namespace
+
+void PaintControl(HDC dc, const ControlPicture& c) {
+    switch (c.kind) {
+        case ControlKind::GroupBox:
+            PaintGroupBox(dc, c);
+            break;
+        case ControlKind::Text:
+            Text(dc, c.text, c.rect, c.align | DT_WORDBREAK, c.enabled);
+            break;
+        case ControlKind::PushButton:
+            PaintPushButton(dc, c);
+            break;
+        case ControlKind::CheckBox:
+            PaintCheckBox(dc, c);
+            break;
+        case ControlKind::RadioButton:
+            PaintRadioButton(dc, c);
+            break;
+        case ControlKind::Edit:
+            PaintEdit(dc, c);
+            break;
+        case ControlKind::ListBox:
+            PaintListBox(dc, c);
+            break;
+        case ControlKind::ComboBox:
+            PaintComboBox(dc, c);
+            break;
+        case ControlKind::ScrollBar:
+            PaintScrollBar(dc, c, c.rect);
+            break;
+        case ControlKind::Trackbar:
+            PaintTrackbar(dc, c);
+            break;
+        case ControlKind::UpDown:
+            PaintUpDown(dc, c);
+            break;
+        case ControlKind::Picture:
+            PaintPicture(dc, c);
+            break;
+        case ControlKind::Tabs:
+            PaintTabs(dc, c);
+            break;
+    }
+}
+
+HDC PaintDialog(const DialogPicture& dialog) {
+    if (dialog.width <= 0 || dialog.height <= 0) return nullptr;
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+    const int caption = dialog.caption.empty() ? 0 : GetSystemMetrics(SM_CYCAPTION);
+    const int width = dialog.width + 2 * frame, height = dialog.height + 2 * frame + caption;
+    HDC dc = CreateScreenDC(width, height);
+    if (!dc) return nullptr;
+    Fill(dc, {0, 0, width, height}, COLOR_BTNFACE);
+    Frame(dc, {0, 0, width, height}, COLOR_WINDOWFRAME);
+    HFONT font = CreateFontIndirectW(&dialog.font);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    if (caption) {
+        RECT bar{1, 1, width - 1, frame + caption};
+        Fill(dc, bar, COLOR_ACTIVECAPTION);
+        bar.left += 6;
+        Text(dc, dialog.caption, bar, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true,
+             COLOR_CAPTIONTEXT);
+    }
+    SetViewportOrgEx(dc, frame, frame + caption, nullptr);
+    IntersectClipRect(dc, 0, 0, dialog.width, dialog.height);
+    for (const ControlPicture& control : dialog.controls) {
+        SaveDC(dc);
+        PaintControl(dc, control);
+        RestoreDC(dc, -1);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    return dc;
+}
+
+bool WriteDialogPng(const DialogPicture& dialog, const std::string& path) {
+    HDC dc = PaintDialog(dialog);
+    if (!dc) return false;
+    Picture picture;
+    const bool written = ReadPicture(dc, &picture) && WritePng(picture, path);
+    DeleteDC(dc);
+    return written;
+}
+
+}  // namespace plat

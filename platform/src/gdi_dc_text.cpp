@@ -1,0 +1,537 @@
+// Text in the window side's contexts, with real fonts: a LOGFONTW is matched to a font file
+// (through fontconfig, or the table a test sets) and drawn with FreeType, hinted, its advances
+// whole pixels as GDI's are and its glyphs blended in grey levels. Metrics follow the
+// TrueType rules GDI uses: the cell is the Windows ascent and descent of the OS/2 table.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "gdi_dc_internal.h"
+#include "plat/gdi_dc.h"
+#include "plat/machine.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+
+namespace plat::dc {
+
+// A font file at one pixel size, with the metrics a context reports for it.
+struct Face {
+    FT_Face face = nullptr;
+    TEXTMETRICW metrics{};
+    std::u16string name;
+    LONG underlinePosition = 0, underlineThickness = 1;  // below the baseline, in pixels
+    std::map<char16_t, int> advances;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+FT_Library g_library = nullptr;
+std::vector<FontFile> g_files;
+bool g_filesSet = false;
+// Faces by file, index and size: fonts share them, and a reset drops them all.
+std::map<std::tuple<std::string, int, int, int>, std::shared_ptr<Face>> g_faces;
+// Counts changes of the font files; a font resolved under an older count is resolved again
+// (the stock fonts outlive a reset).
+unsigned g_generation = 1;
+
+void Reset() {
+    std::lock_guard lock(Lock());
+    ++g_generation;
+    g_faces.clear();
+    g_files.clear();
+    g_filesSet = false;
+}
+
+struct Registrar {
+    Registrar() { RegisterReset(Reset); }
+    ~Registrar() { UnregisterReset(Reset); }
+} g_registrar;
+
+std::u16string FaceName(const LOGFONTW& font) {
+    std::u16string name;
+    for (size_t i = 0; i < LF_FACESIZE && font.lfFaceName[i]; ++i)
+        name += font.lfFaceName[i];
+    return name;
+}
+
+LONG Weight(const LOGFONTW& font) {
+    return font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
+}
+
+// The dialog font names stand for the sans-serif face Windows substitutes for them.
+std::string FontconfigFamily(const std::u16string& name) {
+    if (name.empty() || CompareNoCase(name, u"MS Shell Dlg") == 0 ||
+        CompareNoCase(name, u"MS Shell Dlg 2") == 0 || CompareNoCase(name, u"System") == 0)
+        return "sans-serif";
+    return ToUtf8(name);
+}
+
+bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
+    const std::u16string name = FaceName(font);
+    if (g_filesSet) {
+        if (g_files.empty()) return false;
+        const FontFile* best = nullptr;
+        long bestScore = 0;
+        for (const FontFile& file : g_files) {
+            long score = std::labs(file.weight - Weight(font)) +
+                         (file.italic != (font.lfItalic != 0)) * 1000;
+            if (CompareNoCase(file.family, name) != 0) score += 100000;
+            if (!best || score < bestScore) best = &file, bestScore = score;
+        }
+        *path = best->path;
+        *index = 0;
+        return true;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    const std::string family = FontconfigFamily(name);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(Weight(font))));
+    FcPatternAddInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8* file = nullptr;
+    int faceIndex = 0;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+    FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
+    if (found) *path = reinterpret_cast<const char*>(file);
+    *index = faceIndex;
+    FcPatternDestroy(match);
+    return found;
+}
+
+LONG Round(double value) {
+    return static_cast<LONG>(std::lround(value));
+}
+
+std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
+    std::string path;
+    int index = 0;
+    if (!MatchFile(font, &path, &index)) return nullptr;
+    if (!g_library && FT_Init_FreeType(&g_library)) return nullptr;
+    FT_Face ft = nullptr;
+    if (FT_New_Face(g_library, path.c_str(), index, &ft)) return nullptr;
+    auto face = std::make_shared<Face>();
+    face->face = ft;
+    const double units = ft->units_per_EM ? ft->units_per_EM : 2048;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    const double ascent = os2 && os2->usWinAscent ? os2->usWinAscent : ft->ascender;
+    const double descent = os2 && os2->usWinAscent ? os2->usWinDescent : -ft->descender;
+    // A negative height is the em, a positive one the cell; 0 takes a default size.
+    LONG height = font.lfHeight == 0 ? -12 : font.lfHeight;
+    const double em = height < 0 ? -height : height * units / (ascent + descent);
+    const int pixels = std::max(1, static_cast<int>(std::lround(em)));
+    const auto key = std::make_tuple(path, index, pixels, static_cast<int>(Weight(font)));
+    if (auto it = g_faces.find(key); it != g_faces.end()) return it->second;
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixels));
+    const double scale = pixels / units;
+    TEXTMETRICW& m = face->metrics;
+    m.tmAscent = Round(ascent * scale);
+    m.tmDescent = Round(descent * scale);
+    m.tmHeight = m.tmAscent + m.tmDescent;
+    m.tmInternalLeading = std::max<LONG>(0, m.tmHeight - pixels);
+    const double gap = ft->height - (ft->ascender - ft->descender);
+    m.tmExternalLeading = std::max<LONG>(
+        0, Round((gap - ((ascent + descent) - (ft->ascender - ft->descender))) * scale));
+    m.tmAveCharWidth = os2 ? Round(os2->xAvgCharWidth * scale) : pixels / 2;
+    m.tmMaxCharWidth = Round((ft->bbox.xMax - ft->bbox.xMin) * scale);
+    m.tmWeight = Weight(font);
+    m.tmDigitizedAspectX = m.tmDigitizedAspectY = ScreenDpi();
+    m.tmFirstChar = 0x20;
+    m.tmLastChar = 0xFFFC;
+    m.tmDefaultChar = 0x1F;
+    m.tmBreakChar = 0x20;
+    m.tmItalic = font.lfItalic ? 1 : 0;
+    m.tmUnderlined = font.lfUnderline ? 1 : 0;
+    m.tmStruckOut = font.lfStrikeOut ? 1 : 0;
+    // The low bit set means a variable pitch (its name says the opposite); 0x04 TrueType,
+    // 0x02 vector.
+    m.tmPitchAndFamily = static_cast<BYTE>((FT_IS_FIXED_WIDTH(ft) ? 0 : 1) | 0x02 | 0x04 |
+                                           (font.lfPitchAndFamily & 0xF0));
+    m.tmCharSet = font.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : font.lfCharSet;
+    face->underlinePosition = std::max<LONG>(1, Round(-ft->underline_position * scale));
+    face->underlineThickness = std::max<LONG>(1, Round(ft->underline_thickness * scale));
+    face->name = FromUtf8(ft->family_name ? ft->family_name : "");
+    g_faces.emplace(key, face);
+    return face;
+}
+
+Face* SelectedFace(const Context& context) {
+    Font* font = FindFont(context.state.font);
+    if (!font) return nullptr;
+    if (!font->face || font->generation != g_generation) {
+        font->face = OpenFace(font->logFont);
+        font->generation = g_generation;
+    }
+    return font->face.get();
+}
+
+int Advance(Face& face, char16_t c) {
+    if (auto it = face.advances.find(c); it != face.advances.end()) return it->second;
+    int advance = 0;
+    if (!FT_Load_Char(face.face, c, FT_LOAD_DEFAULT))
+        advance = static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
+    face.advances.emplace(c, advance);
+    return advance;
+}
+
+int Width(Face& face, std::u16string_view text) {
+    int width = 0;
+    for (char16_t c : text)
+        width += Advance(face, c);
+    return width;
+}
+
+// Draws a run of text with its top-left cell corner at device (x, y), glyphs blended into the
+// canvas in grey levels; `underline` marks the characters to underline.
+void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
+             std::u16string_view text, const std::vector<bool>* underline = nullptr) {
+    const COLORREF colour = context.state.text;
+    const bool mono = canvas.BitsPixel() == 1;
+    const int baseline = y + face.metrics.tmAscent;
+    const bool underlineAll = face.metrics.tmUnderlined;
+    int pen = x;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const int advance = Advance(face, c);
+        if (!FT_Load_Char(face.face, c, FT_LOAD_RENDER)) {
+            const FT_GlyphSlot g = face.face->glyph;
+            const FT_Bitmap& b = g->bitmap;
+            for (unsigned row = 0; row < b.rows; ++row)
+                for (unsigned column = 0; column < b.width; ++column) {
+                    const int px = pen + g->bitmap_left + static_cast<int>(column);
+                    const int py = baseline - g->bitmap_top + static_cast<int>(row);
+                    if (!canvas.Inside(px, py)) continue;
+                    const unsigned a =
+                        b.buffer[static_cast<size_t>(row) *
+                                     static_cast<size_t>(b.pitch < 0 ? -b.pitch : b.pitch) +
+                                 column];
+                    if (!a) continue;
+                    if (mono) {
+                        if (a >= 128) canvas.Put(px, py, canvas.Value(colour));
+                        continue;
+                    }
+                    const COLORREF under = canvas.Colour(canvas.Get(px, py));
+                    const auto mix = [a](unsigned from, unsigned to) {
+                        return static_cast<BYTE>((from * (255 - a) + to * a + 127) / 255);
+                    };
+                    canvas.Put(px, py,
+                               canvas.Value(RGB(mix(GetRValue(under), GetRValue(colour)),
+                                                mix(GetGValue(under), GetGValue(colour)),
+                                                mix(GetBValue(under), GetBValue(colour)))));
+                }
+        }
+        if (underlineAll || (underline && i < underline->size() && (*underline)[i])) {
+            const uint32_t value = canvas.Value(colour);
+            for (int t = 0; t < face.underlineThickness; ++t)
+                for (int px = pen; px < pen + advance; ++px)
+                    if (canvas.Inside(px, baseline + face.underlinePosition + t))
+                        canvas.Put(px, baseline + face.underlinePosition + t, value);
+        }
+        pen += advance;
+    }
+}
+
+// ---- DrawTextW's layout -----------------------------------------------------------------------
+
+struct Line {
+    std::u16string text;
+    std::vector<bool> underline;
+};
+
+// Takes out the prefix characters: "&x" underlines x and "&&" is one "&".
+Line StripPrefixes(std::u16string_view text, UINT format) {
+    Line line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool mark = false;
+        if (!(format & DT_NOPREFIX) && text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+            mark = text[i] != u'&' && !(format & DT_HIDEPREFIX);
+        }
+        line.text += text[i];
+        line.underline.push_back(mark);
+    }
+    return line;
+}
+
+std::u16string ExpandTabs(std::u16string_view text, Face& face, UINT format) {
+    std::u16string out;
+    const int stop = 8 * face.metrics.tmAveCharWidth;
+    for (char16_t c : text) {
+        if (c != u'\t' || !(format & DT_EXPANDTABS) || stop <= 0) {
+            out += c;
+            continue;
+        }
+        const int at = Width(face, out);
+        do
+            out += u' ';
+        while (Width(face, out) < (at / stop + 1) * stop && Advance(face, u' ') > 0);
+    }
+    return out;
+}
+
+// Lines broken at line ends and, with DT_WORDBREAK, between words that pass the width; a word
+// wider than the width keeps its own line whole.
+std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int width) {
+    std::vector<std::u16string_view> paragraphs;
+    if (format & DT_SINGLELINE) {
+        paragraphs.push_back(text);
+    } else {
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != u'\n' && text[i] != u'\r') continue;
+            paragraphs.push_back(text.substr(start, i - start));
+            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    std::vector<Line> lines;
+    for (std::u16string_view paragraph : paragraphs) {
+        Line whole = StripPrefixes(paragraph, format);
+        whole.text = ExpandTabs(whole.text, face, format);
+        whole.underline.resize(whole.text.size(), false);
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
+            lines.push_back(whole);
+            continue;
+        }
+        size_t begin = 0;
+        while (begin < whole.text.size() || lines.empty() || begin == 0) {
+            size_t end = begin, lastBreak = std::u16string::npos;
+            while (end < whole.text.size()) {
+                if (whole.text[end] == u' ') lastBreak = end;
+                if (Width(face, std::u16string_view(whole.text).substr(begin, end + 1 - begin)) >
+                        width &&
+                    whole.text[end] != u' ')
+                    break;
+                ++end;
+            }
+            if (end < whole.text.size() && lastBreak != std::u16string::npos && lastBreak > begin) {
+                end = lastBreak;
+            } else if (end < whole.text.size()) {
+                while (end < whole.text.size() && whole.text[end] != u' ')
+                    ++end;  // a long word
+            }
+            Line line;
+            line.text = whole.text.substr(begin, end - begin);
+            line.underline.assign(whole.underline.begin() + static_cast<long>(begin),
+                                  whole.underline.begin() + static_cast<long>(end));
+            lines.push_back(line);
+            begin = end;
+            while (begin < whole.text.size() && whole.text[begin] == u' ')
+                ++begin;
+            if (begin >= whole.text.size()) break;
+        }
+    }
+    return lines;
+}
+
+// Cuts the line's end to fit the width with "..." after it.
+void EndEllipsis(Face& face, Line* line, int width) {
+    if (Width(face, line->text) <= width) return;
+    const int dots = Width(face, u"...");
+    while (!line->text.empty() && Width(face, line->text) + dots > width) {
+        line->text.pop_back();
+        line->underline.pop_back();
+    }
+    line->text += u"...";
+    line->underline.resize(line->text.size(), false);
+}
+
+}  // namespace
+}  // namespace plat::dc
+
+namespace plat {
+
+void SetFontFiles(const std::vector<FontFile>& files) {
+    std::lock_guard lock(dc::Lock());
+    dc::g_files = files;
+    dc::g_filesSet = true;
+    dc::g_faces.clear();
+    ++dc::g_generation;
+}
+
+}  // namespace plat
+
+using namespace plat::dc;
+
+namespace {
+
+// Runs `use` with the context and its selected font's face; false for no context or no face.
+bool WithFace(HDC dc, const std::function<void(Context&, Face&)>& use) {
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    if (!context) return false;
+    Face* face = SelectedFace(*context);
+    if (!face) return false;
+    use(*context, *face);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
+    if (!metrics) return FALSE;
+    return WithFace(dc, [&](Context&, Face& face) { *metrics = face.metrics; });
+}
+
+int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR name) {
+    int answer = 0;
+    WithFace(dc, [&](Context&, Face& face) {
+        if (!name) {
+            answer = static_cast<int>(face.name.size()) + 1;
+            return;
+        }
+        if (count <= 0) return;
+        const size_t n = std::min(face.name.size(), static_cast<size_t>(count - 1));
+        std::copy_n(face.name.begin(), n, name);
+        name[n] = 0;
+        answer = static_cast<int>(n) + 1;
+    });
+    return answer;
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
+    if (!size || count < 0 || (!text && count > 0)) return FALSE;
+    return WithFace(dc, [&](Context&, Face& face) {
+        size->cx = Width(face, std::u16string_view(text ? text : u"", static_cast<size_t>(count)));
+        size->cy = face.metrics.tmHeight;
+    });
+}
+
+BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
+                        UINT count, const INT* dx) {
+    if (!text && count) return FALSE;
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    Face* face = context ? SelectedFace(*context) : nullptr;
+    if (!face) return FALSE;
+    const std::u16string_view run(text ? text : u"", count);
+    const int width = dx ? 0 : Width(*face, run);
+    int total = width;
+    if (dx)
+        for (UINT i = 0; i < count; ++i)
+            total += dx[i];
+    const UINT align = context->state.textAlign;
+    int left = x;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= total / 2;
+    else if (align & TA_RIGHT)
+        left -= total;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top -= face->metrics.tmAscent;
+    else if (align & TA_BOTTOM)
+        top -= face->metrics.tmHeight;
+    return Draw(dc, [&](Canvas& canvas, Context& ctx) {
+        const POINT o = ctx.state.origin;
+        const RECT kept = canvas.Bounds();
+        if (rect && (options & ETO_CLIPPED))
+            canvas.Restrict(
+                {rect->left + o.x, rect->top + o.y, rect->right + o.x, rect->bottom + o.y});
+        Brush background;
+        background.colour = ctx.state.background;
+        if (rect && (options & ETO_OPAQUE))
+            FillWithBrush(
+                canvas, ctx, background,
+                {rect->left + o.x, rect->top + o.y, rect->right + o.x, rect->bottom + o.y},
+                PATCOPY >> 16);
+        else if (ctx.state.bkMode == OPAQUE)
+            FillWithBrush(
+                canvas, ctx, background,
+                {left + o.x, top + o.y, left + o.x + total, top + o.y + face->metrics.tmHeight},
+                PATCOPY >> 16);
+        if (!dx) {
+            DrawRun(canvas, ctx, *face, left + o.x, top + o.y, run);
+        } else {
+            int pen = left + o.x;
+            for (UINT i = 0; i < count; ++i) {
+                DrawRun(canvas, ctx, *face, pen, top + o.y, run.substr(i, 1));
+                pen += dx[i];
+            }
+        }
+        canvas.Restore(kept);
+    });
+}
+
+BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+    if (count < 0) return FALSE;
+    return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
+    if (!rect || (!text && count != 0)) return 0;
+    const size_t length = count < 0 ? plat::WideLength(text) : static_cast<size_t>(count);
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    Face* face = context ? SelectedFace(*context) : nullptr;
+    if (!face) return 0;
+    const int width = rect->right - rect->left;
+    std::vector<Line> lines =
+        Layout(*face, std::u16string_view(text ? text : u"", length), format, width);
+    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))
+        for (Line& line : lines)
+            EndEllipsis(*face, &line, width);
+    const int lineHeight = face->metrics.tmHeight;
+    const int height = lineHeight * static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const Line& line : lines)
+            widest = std::max(widest, Width(*face, line.text));
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    int top = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            top = rect->top + (rect->bottom - rect->top - height) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - height;
+    }
+    Draw(dc, [&](Canvas& canvas, Context& ctx) {
+        const POINT o = ctx.state.origin;
+        RECT device{rect->left + o.x, rect->top + o.y, rect->right + o.x, rect->bottom + o.y};
+        const RECT outer = canvas.Bounds();
+        if (!(format & DT_NOCLIP)) canvas.Restrict(device);
+        const RECT bounds = canvas.Bounds();
+        int y = top + o.y;
+        for (const Line& line : lines) {
+            const int w = Width(*face, line.text);
+            int x = device.left;
+            if (format & DT_CENTER)
+                x = device.left + (width - w) / 2;
+            else if (format & DT_RIGHT)
+                x = device.right - w;
+            if (ctx.state.bkMode == OPAQUE) {
+                Brush background;
+                background.colour = ctx.state.background;
+                RECT box{x, y, x + w, y + lineHeight};
+                box = {std::max(box.left, bounds.left), std::max(box.top, bounds.top),
+                       std::min(box.right, bounds.right), std::min(box.bottom, bounds.bottom)};
+                FillWithBrush(canvas, ctx, background, box, PATCOPY >> 16);
+            }
+            DrawRun(canvas, ctx, *face, x, y, line.text, &line.underline);
+            y += lineHeight;
+        }
+        canvas.Restore(outer);
+    });
+    if (format & (DT_VCENTER | DT_BOTTOM) && format & DT_SINGLELINE)
+        return top - rect->top + height;
+    return height;
+}
+
+}  // extern "C"

@@ -1,0 +1,336 @@
+// The engine's own drawing on bitmaps: erasing a rectangle and the general blt. A blt onto a
+// device surface is drawn into a bitmap of the engine's and handed to the driver's
+// DrvCopyBits, clipped to the pixels it changes: a printer's page cannot be read back, so a
+// ROP that would combine with what the page holds there is refused rather than guessed.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "gdi_engine_internal.h"
+#include "plat/engine.h"
+#include "plat/gdi_objects.h"
+#include "win/errors.h"
+#include "win/kernel_base.h"
+
+namespace {
+
+constexpr BYTE kRopDestination = 0xAA;
+constexpr ULONG kNotSolid = 0xFFFFFFFF;
+
+LONG_PTR Value(const void* p) {
+    return reinterpret_cast<LONG_PTR>(p);
+}
+
+int FormatBits(ULONG format) {
+    constexpr int kBits[] = {0, 1, 4, 8, 16, 24, 32};
+    return format >= BMF_1BPP && format <= BMF_32BPP ? kBits[format] : 0;
+}
+
+bool Inside(const SURFOBJ* so, LONG x, LONG y) {
+    return x >= 0 && y >= 0 && x < so->sizlBitmap.cx && y < so->sizlBitmap.cy;
+}
+
+BYTE* RowOf(const SURFOBJ* so, LONG y) {
+    return static_cast<BYTE*>(so->pvScan0) + static_cast<LONG_PTR>(y) * so->lDelta;
+}
+
+ULONG ReadPixel(const SURFOBJ* so, LONG x, LONG y) {
+    const BYTE* row = RowOf(so, y);
+    switch (FormatBits(so->iBitmapFormat)) {
+        case 1:
+            return (row[x / 8] >> (7 - x % 8)) & 1;
+        case 4:
+            return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+        case 8:
+            return row[x];
+        case 16:
+            return static_cast<ULONG>(row[x * 2] | row[x * 2 + 1] << 8);
+        case 24:
+            return static_cast<ULONG>(row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16);
+        case 32: {
+            ULONG v = 0;
+            std::memcpy(&v, row + x * 4, 4);
+            return v;
+        }
+        default:
+            return 0;
+    }
+}
+
+void WritePixel(const SURFOBJ* so, LONG x, LONG y, ULONG v) {
+    BYTE* row = RowOf(so, y);
+    switch (FormatBits(so->iBitmapFormat)) {
+        case 1: {
+            const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+            row[x / 8] = static_cast<BYTE>((v & 1) ? row[x / 8] | bit : row[x / 8] & ~bit);
+            break;
+        }
+        case 4: {
+            const int shift = x % 2 ? 0 : 4;
+            row[x / 2] = static_cast<BYTE>((row[x / 2] & ~(0xF << shift)) | (v & 0xF) << shift);
+            break;
+        }
+        case 8:
+            row[x] = static_cast<BYTE>(v);
+            break;
+        case 16:
+            row[x * 2] = static_cast<BYTE>(v), row[x * 2 + 1] = static_cast<BYTE>(v >> 8);
+            break;
+        case 24:
+            row[x * 3] = static_cast<BYTE>(v), row[x * 3 + 1] = static_cast<BYTE>(v >> 8);
+            row[x * 3 + 2] = static_cast<BYTE>(v >> 16);
+            break;
+        case 32:
+            std::memcpy(row + x * 4, &v, 4);
+            break;
+        default:
+            break;
+    }
+}
+
+// A surface the engine may read or write: its sizes, stride and bits agree.
+bool Readable(const SURFOBJ* so) {
+    if (!so || so->iType != STYPE_BITMAP || !so->pvScan0 || so->sizlBitmap.cx <= 0 ||
+        so->sizlBitmap.cy <= 0)
+        return false;
+    const int bits = FormatBits(so->iBitmapFormat);
+    const LONGLONG rowBytes = (LONGLONG{so->sizlBitmap.cx} * bits + 7) / 8;
+    const LONGLONG stride = so->lDelta < 0 ? -LONGLONG{so->lDelta} : so->lDelta;
+    return bits && stride >= rowBytes && stride * so->sizlBitmap.cy <= so->cjBits;
+}
+
+// One ROP3 over pattern, source and destination bits: bit i of the code is the result where
+// (P, S, D) spell i.
+ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d) {
+    ULONG result = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(rop & (1 << i))) continue;
+        result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return result;
+}
+bool ReadsSource(BYTE rop) {
+    return ((rop >> 2) ^ rop) & 0x33;
+}
+bool ReadsPattern(BYTE rop) {
+    return ((rop >> 4) ^ rop) & 0x0F;
+}
+bool ReadsDestination(BYTE rop) {
+    return ((rop >> 1) ^ rop) & 0x55;
+}
+
+RECTL Intersect(const RECTL& a, const RECTL& b) {
+    RECTL r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+// The parts of the target the blt may change: the clip's rectangles within the target.
+std::vector<RECTL> Region(CLIPOBJ* clip, const RECTL& target) {
+    std::vector<RECTL> parts;
+    auto* owner = clip ? plat::gdi::OwnerOf<plat::gdi::Clip>(clip) : nullptr;
+    const std::vector<RECTL> rects =
+        owner ? owner->Rectangles()
+              : (clip && clip->iDComplexity != DC_TRIVIAL ? std::vector<RECTL>{clip->rclBounds}
+                                                          : std::vector<RECTL>{target});
+    for (const RECTL& r : rects) {
+        const RECTL in = Intersect(r, target);
+        if (in.left < in.right && in.top < in.bottom) parts.push_back(in);
+    }
+    return parts;
+}
+
+struct Blt {
+    SURFOBJ* source;
+    SURFOBJ* mask;
+    XLATEOBJ* xlate;
+    RECTL target;
+    POINTL sourceAt, maskAt;
+    ULONG pattern;
+    BYTE foreground, background;
+
+    BYTE RopAt(LONG x, LONG y) const {
+        if (!mask) return foreground;
+        return ReadPixel(mask, maskAt.x + x - target.left, maskAt.y + y - target.top) ? foreground
+                                                                                      : background;
+    }
+    ULONG SourceAt(LONG x, LONG y) const {
+        if (!source) return 0;
+        const ULONG raw =
+            ReadPixel(source, sourceAt.x + x - target.left, sourceAt.y + y - target.top);
+        return xlate ? XLATEOBJ_iXlate(xlate, raw) : raw;
+    }
+};
+
+bool Covers(const SURFOBJ* so, POINTL at, const RECTL& target) {
+    return Inside(so, at.x, at.y) && Inside(so, at.x + (target.right - target.left) - 1,
+                                            at.y + (target.bottom - target.top) - 1);
+}
+
+BOOL OntoDevice(SURFOBJ* device, const Blt& blt, const std::vector<RECTL>& region) {
+    PFN_DrvCopyBits copyBits = plat::DeviceCopyBits(device->hdev);
+    plat::SurfaceInfo info;
+    if (!copyBits || !plat::GetSurfaceInfo(device->hsurf, &info) || !(info.hooks & HOOK_COPYBITS)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    // The scratch bitmap covers only what the blt may change on the surface, so a rectangle
+    // reaching far off the page costs nothing.
+    const RECTL surface{0, 0, device->sizlBitmap.cx, device->sizlBitmap.cy};
+    RECTL t{surface.right, surface.bottom, surface.left, surface.top};
+    for (const RECTL& r : region) {
+        const RECTL in = Intersect(r, surface);
+        if (in.left >= in.right || in.top >= in.bottom) continue;
+        t = {std::min(t.left, in.left), std::min(t.top, in.top), std::max(t.right, in.right),
+             std::max(t.bottom, in.bottom)};
+    }
+    if (t.left >= t.right || t.top >= t.bottom) return TRUE;
+    const LONG width = t.right - t.left, height = t.bottom - t.top;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    const size_t total = stride * static_cast<size_t>(height);
+    if (total > 0xFFFFFFFFu) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[total]);
+    if (!bits) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::memset(bits.get(), 0xFF, total);
+    SURFOBJ scratch{};
+    scratch.sizlBitmap = {width, height};
+    scratch.cjBits = static_cast<ULONG>(total);
+    scratch.pvBits = scratch.pvScan0 = bits.get();
+    scratch.lDelta = static_cast<LONG>(stride);
+    scratch.iBitmapFormat = BMF_24BPP;
+    scratch.iType = STYPE_BITMAP;
+    scratch.fjBitmap = BMF_TOPDOWN;
+    // The pixels the blt changes, as rows of spans; pixels of a ROP3 that keeps the
+    // destination stay out of the copy.
+    std::vector<RECTL> changed;
+    for (const RECTL& part : region) {
+        const RECTL r = Intersect(part, t);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            LONG runStart = -1;
+            for (LONG x = r.left; x <= r.right; ++x) {
+                const bool keep = x < r.right && blt.RopAt(x, y) != kRopDestination;
+                if (keep) {
+                    const ULONG v = Rop3(blt.RopAt(x, y), blt.pattern, blt.SourceAt(x, y), 0);
+                    WritePixel(&scratch, x - t.left, y - t.top, v & 0xFFFFFF);
+                    if (runStart < 0) runStart = x;
+                } else if (runStart >= 0) {
+                    changed.push_back({runStart, y, x, y + 1});
+                    runStart = -1;
+                }
+            }
+        }
+    }
+    if (changed.empty()) return TRUE;
+    auto clip = plat::gdi::Clip::FromRectangles(changed, surface);
+    auto same = plat::gdi::Xlate::Trivial();
+    RECTL target = t;
+    POINTL origin{0, 0};
+    return copyBits(device, &scratch, clip->Object(), same->Object(), &target, &origin);
+}
+
+}  // namespace
+
+BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+    LONG_PTR slot = 0;
+    if (!plat::BeginEngineCall("EngEraseSurface",
+                               {Value(pso), Value(prcl), static_cast<LONG_PTR>(iColor)}, &slot))
+        return FALSE;
+    BOOL done = FALSE;
+    if (Readable(pso) && prcl) {
+        const RECTL r = Intersect(*prcl, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                WritePixel(pso, x, y, iColor);
+        done = TRUE;
+    } else {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    }
+    plat::EndEngineCall(slot, done);
+    return done;
+}
+
+BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                      XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
+                      BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+    (void)pptlBrush;  // solid brushes only: the origin moves nothing
+    LONG_PTR slot = 0;
+    if (!plat::BeginEngineCall(
+            "EngBitBlt",
+            {Value(psoTrg), Value(psoSrc), Value(psoMask), Value(pco), Value(pxlo), Value(prclTrg),
+             Value(pbo), static_cast<LONG_PTR>(rop4)},
+            &slot))
+        return FALSE;
+    auto fail = [&](DWORD error) {
+        SetLastError(error);
+        plat::EndEngineCall(slot, FALSE);
+        return FALSE;
+    };
+    if (!psoTrg || !prclTrg || prclTrg->left >= prclTrg->right || prclTrg->top >= prclTrg->bottom)
+        return fail(ERROR_INVALID_PARAMETER);
+    Blt blt{};
+    blt.target = *prclTrg;
+    blt.foreground = static_cast<BYTE>(rop4);
+    blt.background = static_cast<BYTE>(rop4 >> 8);
+    const bool masked = blt.foreground != blt.background;
+    const bool anySource = ReadsSource(blt.foreground) || (masked && ReadsSource(blt.background));
+    const bool anyPattern =
+        ReadsPattern(blt.foreground) || (masked && ReadsPattern(blt.background));
+    if (anySource) {
+        const POINTL at = pptlSrc ? *pptlSrc : POINTL{0, 0};
+        if (!Readable(psoSrc) || !Covers(psoSrc, at, blt.target))
+            return fail(ERROR_INVALID_PARAMETER);
+        blt.source = psoSrc;
+        blt.sourceAt = at;
+        blt.xlate = pxlo;
+    }
+    if (masked && psoMask) {
+        const POINTL at = pptlMask ? *pptlMask : POINTL{0, 0};
+        if (!Readable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP ||
+            !Covers(psoMask, at, blt.target))
+            return fail(ERROR_INVALID_PARAMETER);
+        blt.mask = psoMask;
+        blt.maskAt = at;
+    }
+    if (anyPattern) {
+        // The engine emulates solid brushes; a pattern the driver realized is its own.
+        if (!pbo || pbo->iSolidColor == kNotSolid) return fail(ERROR_NOT_SUPPORTED);
+        blt.pattern = pbo->iSolidColor;
+    }
+    const std::vector<RECTL> region = Region(pco, blt.target);
+    BOOL done = FALSE;
+    if (psoTrg->iType == STYPE_DEVICE) {
+        const bool readsPage =
+            (blt.foreground != kRopDestination && ReadsDestination(blt.foreground)) ||
+            (blt.mask && blt.background != kRopDestination && ReadsDestination(blt.background));
+        if (readsPage) return fail(ERROR_NOT_SUPPORTED);
+        done = OntoDevice(psoTrg, blt, region);
+    } else {
+        if (!Readable(psoTrg)) return fail(ERROR_INVALID_PARAMETER);
+        const RECTL whole{0, 0, psoTrg->sizlBitmap.cx, psoTrg->sizlBitmap.cy};
+        const ULONG keep = FormatBits(psoTrg->iBitmapFormat) == 32
+                               ? 0xFFFFFFFF
+                               : (1u << FormatBits(psoTrg->iBitmapFormat)) - 1;
+        for (const RECTL& part : region) {
+            const RECTL r = Intersect(part, whole);
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    WritePixel(psoTrg, x, y,
+                               Rop3(blt.RopAt(x, y), blt.pattern, blt.SourceAt(x, y),
+                                    ReadPixel(psoTrg, x, y)) &
+                                   keep);
+        }
+        done = TRUE;
+    }
+    plat::EndEngineCall(slot, done);
+    return done;
+}

@@ -1,0 +1,497 @@
+// TrueType faces for the engine's text services: fontconfig finds a family's face file and
+// FreeType reads it. Both are bound at run time (the 32-bit build of the layer has neither of
+// its architecture; there no face opens). Each face keeps the file's bytes, which the driver
+// downloads, and its own FreeType face behind a lock, as a FreeType face serves one thread.
+#include "plat/font_faces.h"
+
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "gdi_internal.h"
+#include "plat/gdi_objects.h"
+#include "plat/machine.h"
+#include "win/gdi.h"
+
+namespace plat::gdi {
+namespace {
+
+template <class F>
+bool Bind(void* library, const char* name, F* function) {
+    *function = reinterpret_cast<F>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+struct FreeType {
+    decltype(&FT_Init_FreeType) init;
+    decltype(&FT_New_Memory_Face) newMemoryFace;
+    decltype(&FT_Done_Face) doneFace;
+    decltype(&FT_Set_Pixel_Sizes) setPixelSizes;
+    decltype(&FT_Load_Glyph) loadGlyph;
+    decltype(&FT_Render_Glyph) renderGlyph;
+    decltype(&FT_Get_Sfnt_Table) sfntTable;
+    decltype(&FT_Get_Sfnt_Name_Count) nameCount;
+    decltype(&FT_Get_Sfnt_Name) name;
+    decltype(&FT_Outline_EmboldenXY) embolden;
+    decltype(&FT_Outline_Transform) transform;
+    decltype(&FT_Outline_Decompose) decompose;
+    decltype(&FT_Get_Char_Index) charIndex;
+    FT_Library library;
+    std::mutex lock;  // FT_New_Memory_Face and FT_Done_Face share the library
+};
+
+FreeType* BindFreeType() {
+    static FreeType* bound = []() -> FreeType* {
+        void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static FreeType ft;
+        const bool all = Bind(library, "FT_Init_FreeType", &ft.init) &&
+                         Bind(library, "FT_New_Memory_Face", &ft.newMemoryFace) &&
+                         Bind(library, "FT_Done_Face", &ft.doneFace) &&
+                         Bind(library, "FT_Set_Pixel_Sizes", &ft.setPixelSizes) &&
+                         Bind(library, "FT_Load_Glyph", &ft.loadGlyph) &&
+                         Bind(library, "FT_Render_Glyph", &ft.renderGlyph) &&
+                         Bind(library, "FT_Get_Sfnt_Table", &ft.sfntTable) &&
+                         Bind(library, "FT_Get_Sfnt_Name_Count", &ft.nameCount) &&
+                         Bind(library, "FT_Get_Sfnt_Name", &ft.name) &&
+                         Bind(library, "FT_Outline_EmboldenXY", &ft.embolden) &&
+                         Bind(library, "FT_Outline_Transform", &ft.transform) &&
+                         Bind(library, "FT_Outline_Decompose", &ft.decompose) &&
+                         Bind(library, "FT_Get_Char_Index", &ft.charIndex);
+        if (!all || ft.init(&ft.library) != 0) return nullptr;
+        return &ft;
+    }();
+    return bound;
+}
+
+struct Fontconfig {
+    decltype(&FcInitLoadConfigAndFonts) loadConfig;
+    decltype(&FcConfigDestroy) configDestroy;
+    decltype(&FcPatternCreate) patternCreate;
+    decltype(&FcPatternDestroy) patternDestroy;
+    decltype(&FcPatternAddString) addString;
+    decltype(&FcPatternAddInteger) addInteger;
+    decltype(&FcConfigSubstitute) substitute;
+    decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcFontMatch) match;
+    decltype(&FcPatternGetString) getString;
+    decltype(&FcPatternGetInteger) getInteger;
+};
+
+const Fontconfig* BindFontconfig() {
+    static const Fontconfig* bound = []() -> const Fontconfig* {
+        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static Fontconfig fc;
+        const bool all = Bind(library, "FcInitLoadConfigAndFonts", &fc.loadConfig) &&
+                         Bind(library, "FcConfigDestroy", &fc.configDestroy) &&
+                         Bind(library, "FcPatternCreate", &fc.patternCreate) &&
+                         Bind(library, "FcPatternDestroy", &fc.patternDestroy) &&
+                         Bind(library, "FcPatternAddString", &fc.addString) &&
+                         Bind(library, "FcPatternAddInteger", &fc.addInteger) &&
+                         Bind(library, "FcConfigSubstitute", &fc.substitute) &&
+                         Bind(library, "FcDefaultSubstitute", &fc.defaultSubstitute) &&
+                         Bind(library, "FcFontMatch", &fc.match) &&
+                         Bind(library, "FcPatternGetString", &fc.getString) &&
+                         Bind(library, "FcPatternGetInteger", &fc.getInteger);
+        return all ? &fc : nullptr;
+    }();
+    return bound;
+}
+
+// File bytes shared by every face opened from one file while any of them lives.
+std::shared_ptr<const std::vector<BYTE>> ReadFile(const std::string& path) {
+    static std::mutex lock;
+    static std::map<std::string, std::weak_ptr<const std::vector<BYTE>>> files;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto kept = files[path].lock()) return kept;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>((std::istreambuf_iterator<char>(in)),
+                                                     std::istreambuf_iterator<char>());
+    if (bytes->empty()) return nullptr;
+    files[path] = bytes;
+    return bytes;
+}
+
+// A name record of the Windows platform (3) in UTF-16BE, US English first.
+std::u16string NameOf(FreeType& ft, FT_Face face, FT_UShort id) {
+    std::u16string best;
+    bool english = false;
+    const FT_UInt count = ft.nameCount(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name{};
+        if (ft.name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT ||
+            name.name_id != id)
+            continue;
+        if (!best.empty() && (english || name.language_id != TT_MS_LANGID_ENGLISH_UNITED_STATES))
+            continue;
+        std::u16string text;
+        for (FT_UInt b = 0; b + 1 < name.string_len; b += 2)
+            text += static_cast<char16_t>(name.string[b] << 8 | name.string[b + 1]);
+        best = text;
+        english = name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES;
+    }
+    return best;
+}
+
+FWORD Clamp16(long value) {
+    return static_cast<FWORD>(std::clamp<long>(value, -32768, 32767));
+}
+
+// IFIMETRICS followed by the family, style, face and unique names.
+std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
+    const std::u16string names[4] = {
+        NameOf(ft, face, TT_NAME_ID_FONT_FAMILY).empty()
+            ? FromUtf8(face->family_name ? face->family_name : "")
+            : NameOf(ft, face, TT_NAME_ID_FONT_FAMILY),
+        NameOf(ft, face, TT_NAME_ID_FONT_SUBFAMILY),
+        NameOf(ft, face, TT_NAME_ID_FULL_NAME).empty()
+            ? FromUtf8(face->family_name ? face->family_name : "")
+            : NameOf(ft, face, TT_NAME_ID_FULL_NAME),
+        NameOf(ft, face, TT_NAME_ID_UNIQUE_ID),
+    };
+    size_t size = sizeof(IFIMETRICS);
+    PTRDIFF offsets[4];
+    for (int i = 0; i < 4; ++i) {
+        offsets[i] = static_cast<PTRDIFF>(size);
+        size += (names[i].size() + 1) * sizeof(WCHAR);
+    }
+    size = (size + 7) & ~size_t{7};
+    std::vector<BYTE> block(size);
+    auto* m = reinterpret_cast<IFIMETRICS*>(block.data());
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(block.data() + offsets[i], names[i].c_str(),
+                    (names[i].size() + 1) * sizeof(WCHAR));
+    m->cjThis = static_cast<ULONG>(size);
+    m->dpwszFamilyName = offsets[0];
+    m->dpwszStyleName = offsets[1];
+    m->dpwszFaceName = offsets[2];
+    m->dpwszUniqueName = offsets[3];
+    m->jWinCharSet = ANSI_CHARSET;
+    const bool fixed = FT_IS_FIXED_WIDTH(face);
+    m->jWinPitchAndFamily = fixed ? FIXED_PITCH : VARIABLE_PITCH;
+    const bool bold = face->style_flags & FT_STYLE_FLAG_BOLD;
+    const bool italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
+    m->usWinWeight = bold ? FW_BOLD : FW_NORMAL;
+    m->flInfo = FM_INFO_ARB_XFORMS | FM_INFO_RIGHT_HANDED | (fixed ? FM_INFO_CONSTANT_WIDTH : 0);
+    m->fsSelection = static_cast<USHORT>((bold ? FM_SEL_BOLD : 0) | (italic ? FM_SEL_ITALIC : 0));
+    m->fwdUnitsPerEm = Clamp16(face->units_per_EM);
+    m->fwdMacAscender = Clamp16(face->ascender);
+    m->fwdMacDescender = Clamp16(face->descender);
+    m->fwdMacLineGap = Clamp16(face->height - face->ascender + face->descender);
+    m->fwdWinAscender = m->fwdMacAscender;
+    m->fwdWinDescender = Clamp16(-long{face->descender});
+    m->fwdTypoAscender = m->fwdMacAscender;
+    m->fwdTypoDescender = m->fwdMacDescender;
+    m->fwdMaxCharInc = Clamp16(face->max_advance_width);
+    m->fwdUnderscoreSize = Clamp16(face->underline_thickness);
+    m->fwdUnderscorePosition = Clamp16(face->underline_position);
+    if (auto* os2 = static_cast<TT_OS2*>(ft.sfntTable(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF) {
+        m->usWinWeight = os2->usWeightClass;
+        m->fwdWinAscender = Clamp16(os2->usWinAscent);
+        m->fwdWinDescender = Clamp16(os2->usWinDescent);
+        m->fwdTypoAscender = os2->sTypoAscender;
+        m->fwdTypoDescender = os2->sTypoDescender;
+        m->fwdTypoLineGap = os2->sTypoLineGap;
+        m->fwdAveCharWidth = os2->xAvgCharWidth;
+        m->fwdSubscriptXSize = os2->ySubscriptXSize;
+        m->fwdSubscriptYSize = os2->ySubscriptYSize;
+        m->fwdSubscriptXOffset = os2->ySubscriptXOffset;
+        m->fwdSubscriptYOffset = os2->ySubscriptYOffset;
+        m->fwdSuperscriptXSize = os2->ySuperscriptXSize;
+        m->fwdSuperscriptYSize = os2->ySuperscriptYSize;
+        m->fwdSuperscriptXOffset = os2->ySuperscriptXOffset;
+        m->fwdSuperscriptYOffset = os2->ySuperscriptYOffset;
+        m->fwdStrikeoutSize = os2->yStrikeoutSize;
+        m->fwdStrikeoutPosition = os2->yStrikeoutPosition;
+        m->fwdCapHeight = os2->version >= 2 ? os2->sCapHeight : 0;
+        m->fwdXHeight = os2->version >= 2 ? os2->sxHeight : 0;
+        m->wcFirstChar = os2->usFirstCharIndex;
+        m->wcLastChar = os2->usLastCharIndex;
+        std::memcpy(m->achVendId, os2->achVendID, 4);
+        std::memcpy(&m->panose, os2->panose, sizeof(PANOSE));
+    }
+    m->chFirstChar = 0x20;
+    m->chLastChar = 0xFF;
+    m->chDefaultChar = 0x1F;
+    m->chBreakChar = 0x20;
+    m->wcDefaultChar = 0x20;
+    m->wcBreakChar = 0x20;
+    m->ptlBaseline = {1, 0};
+    m->ptlAspect = {1, 1};
+    m->ptlCaret = {0, 1};
+    m->rclFontBox = {static_cast<LONG>(face->bbox.xMin), static_cast<LONG>(face->bbox.yMax),
+                     static_cast<LONG>(face->bbox.xMax), static_cast<LONG>(face->bbox.yMin)};
+    return block;
+}
+
+// Windows simulates italic by this shear of x per unit of height.
+constexpr double kItalicShear = 0.3162;
+
+}  // namespace
+
+struct FaceFont::State {
+    FreeType* ft = nullptr;
+    FT_Face face = nullptr;
+    mutable std::mutex lock;
+    mutable std::map<std::pair<HGLYPH, LONG>, LONG> advances;  // glyph, em height
+
+    // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
+    // turned by the rest of the transform; the outline stays in the face's slot.
+    bool Load(HGLYPH glyph, const XFORML& x, FLONG simulations) const {
+        if (glyph >= static_cast<HGLYPH>(face->num_glyphs)) return false;
+        const double units = face->units_per_EM ? face->units_per_EM : 1;
+        // The em in pixels is the length of the transform's y column.
+        const double em = std::hypot(x.eM21, x.eM22) * units;
+        const FT_UInt ppem = static_cast<FT_UInt>(std::clamp(std::lround(em), 1L, 16384L));
+        if (ft->setPixelSizes(face, 0, ppem) != 0) return false;
+        if (ft->loadGlyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return false;
+        FT_Outline* outline = &face->glyph->outline;
+        if (simulations & FO_SIM_BOLD) {
+            const FT_Pos strength = std::max<FT_Pos>(64, static_cast<FT_Pos>(ppem) * 64 / 24);
+            ft->embolden(outline, strength, strength);
+        }
+        if (simulations & FO_SIM_ITALIC) {
+            FT_Matrix shear{0x10000, static_cast<FT_Fixed>(kItalicShear * 0x10000), 0, 0x10000};
+            ft->transform(outline, &shear);
+        }
+        // The rest of the transform in FreeType's y-up space: device x = m11 X + m21 Y with the
+        // notional y pointing down, so y-up coordinates change the signs of the cross terms.
+        const double s = units / ppem;
+        FT_Matrix rest{static_cast<FT_Fixed>(std::lround(x.eM11 * s * 0x10000)),
+                       static_cast<FT_Fixed>(std::lround(-x.eM21 * s * 0x10000)),
+                       static_cast<FT_Fixed>(std::lround(-x.eM12 * s * 0x10000)),
+                       static_cast<FT_Fixed>(std::lround(x.eM22 * s * 0x10000))};
+        if (rest.xx != 0x10000 || rest.xy || rest.yx || rest.yy != 0x10000)
+            ft->transform(outline, &rest);
+        return true;
+    }
+};
+
+std::shared_ptr<FaceFont> FaceFont::Open(const std::string& path, int index) {
+    // Each face is opened once a process: text calls come in the thousands, faces in a few.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& kept = opened[std::make_pair(path, index)];
+    if (!kept) kept = OpenFile(path, index);
+    return kept;
+}
+
+std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index) {
+    FreeType* ft = BindFreeType();
+    if (!ft || index < 0) return nullptr;
+    auto file = ReadFile(path);
+    if (!file) return nullptr;
+    std::shared_ptr<FaceFont> font(new FaceFont);
+    font->state_ = std::make_unique<State>();
+    font->state_->ft = ft;
+    font->file_ = file;
+    {
+        std::lock_guard<std::mutex> hold(ft->lock);
+        if (ft->newMemoryFace(ft->library, file->data(), static_cast<FT_Long>(file->size()), index,
+                              &font->state_->face) != 0)
+            return nullptr;
+    }
+    FT_Face face = font->state_->face;
+    if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
+    font->metrics_ = BuildMetrics(*ft, face);
+    return font;
+}
+
+FaceFont::~FaceFont() {
+    if (state_ && state_->face) {
+        std::lock_guard<std::mutex> hold(state_->ft->lock);
+        state_->ft->doneFace(state_->face);
+    }
+}
+
+ULONG FaceFont::GlyphCount() const {
+    return static_cast<ULONG>(state_->face->num_glyphs);
+}
+LONG FaceFont::UnitsPerEm() const {
+    return state_->face->units_per_EM;
+}
+bool FaceFont::Bold() const {
+    return state_->face->style_flags & FT_STYLE_FLAG_BOLD;
+}
+bool FaceFont::Italic() const {
+    return state_->face->style_flags & FT_STYLE_FLAG_ITALIC;
+}
+
+HGLYPH FaceFont::GlyphOf(char16_t c) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->ft->charIndex(state_->face, c);
+}
+
+LONG FaceFont::Advance(HGLYPH glyph, LONG height) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const auto key = std::make_pair(glyph, height);
+    if (auto at = state_->advances.find(key); at != state_->advances.end()) return at->second;
+    const float scale = static_cast<float>(height) / static_cast<float>(UnitsPerEm());
+    const XFORML upright{scale, 0, 0, scale, 0, 0};
+    if (!state_->Load(glyph, upright, 0)) return 0;
+    // Hinted advances are whole pixels, as GDI lays glyphs out.
+    const LONG advance = static_cast<LONG>((state_->face->glyph->advance.x + 32) & ~63);
+    state_->advances.emplace(key, advance);
+    return advance;
+}
+
+bool FaceFont::Raster(HGLYPH glyph, const XFORML& xform, FLONG simulations,
+                      GlyphRaster* raster) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (!state_->Load(glyph, xform, simulations)) return false;
+    FT_GlyphSlot slot = state_->face->glyph;
+    if (state_->ft->renderGlyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
+    const FT_Bitmap& bits = slot->bitmap;
+    raster->left = slot->bitmap_left;
+    raster->top = -slot->bitmap_top;
+    raster->width = static_cast<LONG>(bits.width);
+    raster->height = static_cast<LONG>(bits.rows);
+    const size_t rowBytes = (bits.width + 7) / 8;
+    raster->rows.assign(rowBytes * bits.rows, 0);
+    for (unsigned y = 0; y < bits.rows; ++y) {
+        const BYTE* row =
+            bits.pitch >= 0
+                ? bits.buffer + static_cast<size_t>(bits.pitch) * y
+                : bits.buffer + static_cast<ptrdiff_t>(bits.pitch) *
+                                    (static_cast<int>(y) - static_cast<int>(bits.rows) + 1);
+        std::memcpy(raster->rows.data() + rowBytes * y, row, rowBytes);
+    }
+    return true;
+}
+
+namespace {
+
+// Every contour of a glyph is closed; FreeType starts each with a move.
+struct OutlineSink {
+    Path* path;
+    FT_Vector last;
+    bool open;
+};
+POINTFIX Fix(const FT_Vector* v) {
+    // 26.6 y-up to 28.4 y-down.
+    return {static_cast<FIX>(v->x / 4), static_cast<FIX>(-v->y / 4)};
+}
+int MoveTo(const FT_Vector* to, void* user) {
+    auto* sink = static_cast<OutlineSink*>(user);
+    if (sink->open) sink->path->CloseFigure();
+    sink->path->MoveTo(Fix(to));
+    sink->open = true;
+    sink->last = *to;
+    return 0;
+}
+int LineTo(const FT_Vector* to, void* user) {
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->LineTo(Fix(to));
+    sink->last = *to;
+    return 0;
+}
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* sink = static_cast<OutlineSink*>(user);
+    // The quadratic's cubic: control points two thirds of the way to its control point.
+    const FT_Vector c1{sink->last.x + (control->x - sink->last.x) * 2 / 3,
+                       sink->last.y + (control->y - sink->last.y) * 2 / 3};
+    const FT_Vector c2{to->x + (control->x - to->x) * 2 / 3, to->y + (control->y - to->y) * 2 / 3};
+    sink->path->BezierTo(Fix(&c1), Fix(&c2), Fix(to));
+    sink->last = *to;
+    return 0;
+}
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->BezierTo(Fix(c1), Fix(c2), Fix(to));
+    sink->last = *to;
+    return 0;
+}
+
+}  // namespace
+
+bool FaceFont::Outline(HGLYPH glyph, const XFORML& xform, FLONG simulations, Path* path) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (!state_->Load(glyph, xform, simulations)) return false;
+    FT_Outline* outline = &state_->face->glyph->outline;
+    const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    OutlineSink sink{path, {0, 0}, false};
+    if (state_->ft->decompose(outline, &funcs, &sink) != 0) return false;
+    if (sink.open) path->CloseFigure();
+    return true;
+}
+
+namespace {
+
+bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
+                   int* index) {
+    const Fontconfig* fc = BindFontconfig();
+    if (!fc || family.empty()) return false;
+    FcConfig* config = fc->loadConfig();
+    if (!config) return false;
+    FcPattern* pattern = fc->patternCreate();
+    bool found = false;
+    if (pattern) {
+        const std::string name = ToUtf8(family);
+        fc->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        fc->addInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        fc->addInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        fc->substitute(config, pattern, FcMatchPattern);
+        fc->defaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = fc->match(config, pattern, &result);
+        if (match) {
+            // Like GDI's font mapper, fontconfig answers a face for every family: its own, an
+            // alias of it (Arial's metric twin) or the machine's default.
+            FcChar8* file = nullptr;
+            int member = 0;
+            if (fc->getString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                *path = reinterpret_cast<const char*>(file);
+                fc->getInteger(match, FC_INDEX, 0, &member);
+                *index = member;
+                found = true;
+            }
+            fc->patternDestroy(match);
+        }
+        fc->patternDestroy(pattern);
+    }
+    fc->configDestroy(config);
+    return found;
+}
+
+}  // namespace
+
+bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
+                  int* index) {
+    // fontconfig loads its whole configuration for each match; a process asks for few faces,
+    // so each answer is kept.
+    static std::mutex lock;
+    static std::map<std::tuple<std::u16string, bool, bool>, std::pair<std::string, int>> found;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_tuple(family, bold, italic);
+    auto at = found.find(key);
+    if (at == found.end()) {
+        std::string file;
+        int member = 0;
+        if (!MatchFaceFile(family, bold, italic, &file, &member)) return false;
+        at = found.emplace(key, std::make_pair(file, member)).first;
+    }
+    *path = at->second.first;
+    *index = at->second.second;
+    return true;
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,249 @@
+// Text in the window side's contexts, with fixed font files (the DejaVu faces of
+// fonts-dejavu-core) so that every machine measures alike: metrics by the TrueType rules GDI
+// follows (the cell is the OS/2 table's Windows ascent and descent), extents that add up, and
+// DrawTextW's layout as documented: prefixes, line ends, word breaks, DT_CALCRECT's rectangle,
+// end ellipses and vertical centring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <windows.h>
+
+#include "machine_test.h"
+#include "plat/gdi_dc.h"
+#include "win/gdi_dc.h"
+
+namespace {
+
+// DejaVu Sans and DejaVu Sans Mono: 2048 units to the em, Windows ascent 1901 and descent 483,
+// average width 1038 (Sans).
+constexpr double kUnits = 2048, kWinAscent = 1901, kWinDescent = 483, kAverage = 1038;
+const std::string kFonts = "/usr/share/fonts/truetype/dejavu/";
+
+class GdiDcText : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        plat::SetFontFiles({{u"Test Sans", kFonts + "DejaVuSans.ttf"},
+                            {u"Test Sans", kFonts + "DejaVuSans-Bold.ttf", FW_BOLD},
+                            {u"Test Mono", kFonts + "DejaVuSansMono.ttf"}});
+        screen_ = plat::CreateScreenDC(200, 60);
+        ASSERT_NE(screen_, nullptr);
+    }
+    void TearDown() override {
+        DeleteDC(screen_);
+        for (HFONT font : fonts_)
+            DeleteObject(font);
+        MachineTest::TearDown();
+    }
+    HFONT Font(const char16_t* face, LONG height, LONG weight = FW_NORMAL) {
+        LOGFONTW logical{};
+        logical.lfHeight = height;
+        logical.lfWeight = weight;
+        std::u16string name(face);
+        std::copy(name.begin(), name.end(), logical.lfFaceName);
+        HFONT font = CreateFontIndirectW(&logical);
+        fonts_.push_back(font);
+        return font;
+    }
+    SIZE Extent(const std::u16string& text) {
+        SIZE size{};
+        EXPECT_TRUE(
+            GetTextExtentPoint32W(screen_, text.c_str(), static_cast<int>(text.size()), &size));
+        return size;
+    }
+    plat::Picture Picture() {
+        plat::Picture picture;
+        EXPECT_TRUE(plat::ReadPicture(screen_, &picture));
+        return picture;
+    }
+    void Clear() {
+        RECT all{0, 0, 200, 60};
+        FillRect(screen_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    HDC screen_ = nullptr;
+    std::vector<HFONT> fonts_;
+};
+
+TEST_F(GdiDcText, MetricsFollowTheTrueTypeCellOfTheRequestedHeight) {
+    struct Case {
+        LONG lfHeight;
+        double em;  // a negative height is the em; a positive one the cell
+    } const cases[] = {
+        {-12, 12}, {-24, 24}, {16, std::round(16 * kUnits / (kWinAscent + kWinDescent))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lfHeight);
+        SelectObject(screen_, Font(u"Test Sans", c.lfHeight));
+        TEXTMETRICW m{};
+        ASSERT_TRUE(GetTextMetricsW(screen_, &m));
+        const LONG ascent = std::lround(kWinAscent * c.em / kUnits);
+        const LONG descent = std::lround(kWinDescent * c.em / kUnits);
+        EXPECT_EQ(m.tmAscent, ascent);
+        EXPECT_EQ(m.tmDescent, descent);
+        EXPECT_EQ(m.tmHeight, ascent + descent);
+        EXPECT_EQ(m.tmInternalLeading, ascent + descent - static_cast<LONG>(c.em));
+        EXPECT_EQ(m.tmAveCharWidth, std::lround(kAverage * c.em / kUnits));
+        EXPECT_EQ(m.tmWeight, FW_NORMAL);
+        EXPECT_EQ(m.tmPitchAndFamily & 0x05, 0x05);  // variable pitch, TrueType
+        if (c.lfHeight > 0) {
+            EXPECT_EQ(m.tmHeight, c.lfHeight);
+        }
+    }
+    SelectObject(screen_, Font(u"Test Mono", -12));
+    TEXTMETRICW mono{};
+    ASSERT_TRUE(GetTextMetricsW(screen_, &mono));
+    EXPECT_EQ(mono.tmPitchAndFamily & 0x01, 0);  // fixed pitch
+    WCHAR name[32]{};
+    EXPECT_EQ(GetTextFaceW(screen_, 32, name), 17);
+    EXPECT_EQ(std::u16string(name), u"DejaVu Sans Mono");
+    EXPECT_FALSE(GetTextMetricsW(reinterpret_cast<HDC>(8), &mono));
+
+    // A stock font takes the font files set after it was first used.
+    SelectObject(screen_, GetStockObject(DEFAULT_GUI_FONT));
+    plat::SetFontFiles({{u"Other", kFonts + "DejaVuSansMono.ttf"}});
+    ASSERT_EQ(GetTextFaceW(screen_, 32, name), 17);
+    plat::SetFontFiles({{u"Other", kFonts + "DejaVuSans.ttf"}});
+    ASSERT_EQ(GetTextFaceW(screen_, 32, name), 12);
+    EXPECT_EQ(std::u16string(name), u"DejaVu Sans");
+}
+
+TEST_F(GdiDcText, ExtentsAreWholePixelAdvancesThatAddUp) {
+    SelectObject(screen_, Font(u"Test Sans", -12));
+    TEXTMETRICW m{};
+    GetTextMetricsW(screen_, &m);
+    EXPECT_EQ(Extent(u"").cx, 0);
+    EXPECT_EQ(Extent(u"").cy, m.tmHeight);
+    EXPECT_EQ(Extent(u"Paper size").cx, Extent(u"Paper").cx + Extent(u" size").cx);
+    EXPECT_GT(Extent(u"W").cx, Extent(u"i").cx);
+    // A bold face is wider.
+    SelectObject(screen_, Font(u"Test Sans", -12, FW_BOLD));
+    const LONG bold = Extent(u"Paper size").cx;
+    SelectObject(screen_, fonts_[0]);
+    EXPECT_GT(bold, Extent(u"Paper size").cx);
+    // A fixed-pitch face gives every character one advance.
+    SelectObject(screen_, Font(u"Test Mono", -12));
+    EXPECT_EQ(Extent(u"iiii").cx, Extent(u"WWWW").cx);
+    EXPECT_EQ(Extent(u"iiii").cx, 4 * Extent(u"i").cx);
+}
+
+TEST_F(GdiDcText, TextOutFillsItsCellInOpaqueModeAndDrawsInTheTextColour) {
+    SelectObject(screen_, Font(u"Test Sans", -12));
+    Clear();
+    SetTextColor(screen_, RGB(0, 0, 0));
+    SetBkColor(screen_, RGB(0, 255, 0));
+    ASSERT_TRUE(TextOutW(screen_, 10, 5, u"Hx", 2));
+    const SIZE size = Extent(u"Hx");
+    const plat::Picture opaque = Picture();
+    int dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inCell = x >= 10 && x < 10 + size.cx && y >= 5 && y < 5 + size.cy;
+            const COLORREF c = opaque.At(x, y);
+            if (!inCell) {
+                ASSERT_EQ(c, RGB(255, 255, 255)) << x << "," << y;
+            }
+            dark += GetGValue(c) < 128;
+        }
+    EXPECT_GT(dark, 20);  // the H's stems
+    EXPECT_EQ(opaque.At(10, 5), RGB(0, 255, 0));
+
+    // Transparent mode leaves what is under the text; the baseline alignment puts the cell's
+    // top the ascent above y.
+    Clear();
+    SetBkMode(screen_, TRANSPARENT);
+    SetTextAlign(screen_, TA_BASELINE);
+    TEXTMETRICW m{};
+    GetTextMetricsW(screen_, &m);
+    ASSERT_TRUE(TextOutW(screen_, 10, 5 + m.tmAscent, u"Hx", 2));
+    const plat::Picture transparent = Picture();
+    int green = 0, same = 0;
+    for (int y = 5; y < 5 + size.cy; ++y)
+        for (int x = 10; x < 10 + size.cx; ++x) {
+            green += transparent.At(x, y) == RGB(0, 255, 0);
+            same += (transparent.At(x, y) == RGB(0, 0, 0)) == (opaque.At(x, y) == RGB(0, 0, 0));
+        }
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(same, size.cx * size.cy);
+}
+
+TEST_F(GdiDcText, DrawTextMeasuresAsDocumented) {
+    SelectObject(screen_, Font(u"Test Sans", -12));
+    TEXTMETRICW m{};
+    GetTextMetricsW(screen_, &m);
+    const LONG h = m.tmHeight;
+    const LONG oneTwo = Extent(u"one two").cx;
+    struct Case {
+        const char16_t* text;
+        UINT format;
+        LONG width;          // of the rectangle given
+        LONG expectedWidth;  // of the rectangle DT_CALCRECT gives back
+        LONG lines;
+    } const cases[] = {
+        {u"Hello", DT_SINGLELINE, 0, Extent(u"Hello").cx, 1},
+        {u"&Hello", DT_SINGLELINE, 0, Extent(u"Hello").cx, 1},  // the prefix goes
+        {u"A&&B", DT_SINGLELINE, 0, Extent(u"A&B").cx, 1},
+        {u"&Hello", DT_SINGLELINE | DT_NOPREFIX, 0, Extent(u"&Hello").cx, 1},
+        {u"ab\ncdef", 0, 0, Extent(u"cdef").cx, 2},
+        {u"ab\r\ncdef\r\n", 0, 0, Extent(u"cdef").cx, 3},
+        // Word breaks: the width shrinks to the widest line.
+        {u"one two three", DT_WORDBREAK, oneTwo + 2, std::max(oneTwo, Extent(u"three").cx), 2},
+        // A word wider than the rectangle widens it.
+        {u"a abcdefghij", DT_WORDBREAK, 5, Extent(u"abcdefghij").cx, 2},
+        // An end ellipsis keeps the text within the width.
+        {u"Hello world", DT_SINGLELINE | DT_END_ELLIPSIS, Extent(u"Hello").cx, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        RECT r{10, 20, 10 + c.width, 20};
+        EXPECT_EQ(DrawTextW(screen_, c.text, -1, &r, c.format | DT_CALCRECT), h * c.lines);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.bottom, 20 + h * c.lines);
+        if (c.expectedWidth >= 0) {
+            EXPECT_EQ(r.right - r.left, c.expectedWidth);
+        } else {
+            EXPECT_LE(r.right - r.left, c.width);
+        }
+    }
+    // Vertically centred single lines answer the offset of the text's bottom.
+    RECT box{0, 0, 100, 40};
+    EXPECT_EQ(DrawTextW(screen_, u"Hi", -1, &box, DT_SINGLELINE | DT_VCENTER), (40 - h) / 2 + h);
+    EXPECT_EQ(DrawTextW(screen_, u"Hi", -1, &box, DT_SINGLELINE | DT_BOTTOM), 40);
+    EXPECT_EQ(DrawTextW(screen_, nullptr, 2, &box, 0), 0);
+}
+
+TEST_F(GdiDcText, DrawTextPlacesAndCutsWhatItDraws) {
+    SelectObject(screen_, Font(u"Test Sans", -12));
+    SetBkMode(screen_, TRANSPARENT);
+    const auto draw = [&](const char16_t* text, RECT r, UINT format) {
+        Clear();
+        DrawTextW(screen_, text, -1, &r, format);
+        return Picture().pixels;
+    };
+    // Centred text is the left-aligned text moved by half the room left.
+    const LONG width = Extent(u"Tray").cx;
+    EXPECT_EQ(draw(u"Tray", {0, 0, 100, 20}, DT_CENTER | DT_SINGLELINE | DT_NOCLIP),
+              draw(u"Tray", {(100 - width) / 2, 0, 100, 20}, DT_SINGLELINE | DT_NOCLIP));
+    // An end ellipsis draws the longest start of the text that fits with "...".
+    const LONG room = Extent(u"Hello w").cx;
+    std::u16string cut = u"Hello world";
+    while (Extent(cut + u"...").cx > room)
+        cut.pop_back();
+    EXPECT_EQ(draw(u"Hello world", {0, 0, room, 20}, DT_SINGLELINE | DT_END_ELLIPSIS),
+              draw((cut + u"...").c_str(), {0, 0, 200, 20}, DT_SINGLELINE));
+    // Without DT_NOCLIP nothing is drawn outside the rectangle.
+    const std::vector<COLORREF> clipped = draw(u"Hello world", {0, 0, 20, 8}, DT_SINGLELINE);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (x >= 20 || y >= 8) {
+                ASSERT_EQ(clipped[static_cast<size_t>(y) * 200 + x], RGB(255, 255, 255));
+            }
+    // A prefix underlines its character: drawing "&Hi" differs from "Hi" below the baseline.
+    EXPECT_NE(draw(u"&Hi", {0, 0, 100, 20}, DT_SINGLELINE),
+              draw(u"Hi", {0, 0, 100, 20}, DT_SINGLELINE));
+    EXPECT_EQ(draw(u"&Hi", {0, 0, 100, 20}, DT_SINGLELINE | DT_HIDEPREFIX),
+              draw(u"Hi", {0, 0, 100, 20}, DT_SINGLELINE));
+}
+
+}  // namespace

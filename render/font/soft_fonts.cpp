@@ -1,0 +1,346 @@
+// The soft-font cache and the downloads. Entries are zero-filled global blocks; the most
+// recently used font stands first. Font names are compared byte for byte.
+#include "render/font/soft_fonts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/services/sys_locale.h"
+#include "render/device/dma_binding.h"
+#include "render/device/pdev.h"
+#include "render/xl/xl_graphics_state.h"
+#include "render/xl/xl_text.h"
+#include "setting_ids.h"
+#include "win/gdi_font_engine.h"
+
+namespace {
+
+constexpr WORD kMaxHeaderPiece = 0xFFFF;
+constexpr BYTE kBitmapFormat = 0;
+constexpr BYTE kBitmapTechnology = 254;
+constexpr WORD kSegmentBr = 0x4252;  // "BR"
+constexpr WORD kNullSegment = 0xFFFF;
+constexpr size_t kBitmapHeaderSize = 24;
+constexpr LONG kPointsHundredthsPerInch = 7200;
+constexpr LONG kDefaultResolution = 72;
+
+WORD NameLength(const char* name) {
+    return static_cast<WORD>(strnlen(name, kStreamFontNameBytes));
+}
+
+SoftFont* Find(Pdev* pdev, const char* name, SoftFont** previous) {
+    SoftFont* before = nullptr;
+    for (SoftFont* f = pdev->softFonts; f; before = f, f = f->next) {
+        if (std::strncmp(f->name, name, kStreamFontNameBytes) == 0) {
+            if (previous) *previous = before;
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+void FreeEntry(SoftFont* font) {
+    if (font->largeTable) GlobalFree(font->largeTable);
+    GlobalFree(font);
+}
+
+// Unlinks the entry, tells the printer, frees it.
+int Remove(Pdev* pdev, SoftFont* font, SoftFont* previous) {
+    if (previous)
+        previous->next = font->next;
+    else
+        pdev->softFonts = font->next;
+    const int sent =
+        Xl_RemoveFont(&pdev->xl, NameLength(font->name), reinterpret_cast<const BYTE*>(font->name));
+    if (pdev->softFontCount) --pdev->softFontCount;
+    FreeEntry(font);
+    return sent == 0 ? 0 : -1;
+}
+
+DWORD* Table(SoftFont* font) {
+    return font->large ? font->largeTable : font->smallTable;
+}
+
+void Put16(std::vector<BYTE>* out, DWORD v) {
+    out->push_back(static_cast<BYTE>(v >> 8));
+    out->push_back(static_cast<BYTE>(v));
+}
+
+int SendHeader(Pdev* pdev, const char* name, const std::vector<BYTE>& header) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(name);
+    if (Xl_BeginFontHeader(&pdev->xl, NameLength(name), bytes) != 0) return -1;
+    for (size_t at = 0; at < header.size(); at += kMaxHeaderPiece) {
+        const WORD piece = static_cast<WORD>(std::min<size_t>(kMaxHeaderPiece, header.size() - at));
+        if (Xl_ReadFontHeader(&pdev->xl, piece, header.data() + at) != 0) return -1;
+    }
+    return Xl_EndFontHeader(&pdev->xl);
+}
+
+LONG Resolution(Pdev* pdev, WORD ddmid) {
+    return Rdr_GetSettingShort(pdev, ddmid);
+}
+
+// The bitmap glyph's character data: its rows, grown by the bold margins where the system did
+// not embolden them, each position the OR of the glyph placed along the margin's edges.
+int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT charSize,
+                    std::vector<BYTE>* data) {
+    const GLYPHBITS* bits = nullptr;
+    if (position.pgdf && position.pgdf->pgb) {
+        bits = position.pgdf->pgb;
+    } else {
+        HGLYPH glyph = position.hg;
+        void* answer = nullptr;
+        if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, &answer) != 1 || !answer) return -1;
+        bits = static_cast<GLYPHDATA*>(answer)->gdf.pgb;
+    }
+    if (!bits) return -1;
+    const LONG width = bits->sizlBitmap.cx, height = bits->sizlBitmap.cy;
+    if (width < 0 || height < 0 || width > 0x7FFF || height > 0x7FFF) return -1;
+    BoldMargins m{0, 0, 0, 0};
+    if ((font->flFontType & FO_SIM_BOLD) && !Sys_IsOs51OrLater()) {
+        LONG resolution = Resolution(pdev, setting::kPrintQuality);
+        if (resolution <= 0) resolution = kDefaultResolution;
+        m = Fnt_BoldMargins(static_cast<LONG>(charSize * kPointsHundredthsPerInch / resolution));
+    }
+    const LONG w = width + m.left + m.right, h = height + m.top + m.bottom;
+    if (w > 0xFFFF || h > 0xFFFF) return -1;
+    const size_t inRow = static_cast<size_t>(width + 7) / 8;
+    const size_t outRow = static_cast<size_t>(w + 7) / 8;
+    data->clear();
+    data->push_back(kBitmapFormat);
+    data->push_back(0);  // class 0
+    Put16(data, static_cast<WORD>(static_cast<SHORT>(bits->ptlOrigin.x - m.left)));
+    Put16(data, static_cast<WORD>(static_cast<SHORT>(m.top - bits->ptlOrigin.y)));
+    Put16(data, static_cast<WORD>(w));
+    Put16(data, static_cast<WORD>(h));
+    const size_t rowsAt = data->size();
+    data->resize(rowsAt + outRow * static_cast<size_t>(h), 0);
+    BYTE* rows = data->data() + rowsAt;
+    auto place = [&](LONG dx, LONG dy) {
+        for (LONG y = 0; y < height; ++y)
+            for (LONG x = 0; x < width; ++x)
+                if (bits->aj[inRow * static_cast<size_t>(y) + static_cast<size_t>(x / 8)] &
+                    (0x80 >> (x % 8))) {
+                    const LONG tx = x + m.left + dx, ty = y + m.top + dy;
+                    rows[outRow * static_cast<size_t>(ty) + static_cast<size_t>(tx / 8)] |=
+                        static_cast<BYTE>(0x80 >> (tx % 8));
+                }
+    };
+    if (m.left || m.top || m.right || m.bottom) {
+        for (LONG x = -m.left; x <= m.right - 1; ++x)
+            place(x, -m.top);
+        for (LONG y = -m.top; y <= m.bottom - 1; ++y)
+            place(-m.left, y);
+        for (LONG x = m.right; x >= -m.left + 1; --x)
+            place(x, m.bottom);
+        for (LONG y = m.bottom; y >= -m.top + 1; --y)
+            place(m.right, y);
+    }
+    place(0, 0);
+    return 0;
+}
+
+}  // namespace
+
+BoldMargins Fnt_BoldMargins(LONG b) {
+    if (b < 650) return {0, 0, 0, 0};
+    if (b < 1500) return {0, 1, 1, 0};
+    if (b < 2100) return {1, 1, 1, 1};
+    if (b < 2500) return {1, 2, 2, 1};
+    if (b < 2900) return {2, 2, 2, 2};
+    const LONG t = (b - 2900) / 600 + 5;
+    return {t / 2, t - t / 2, t - t / 2, t / 2};
+}
+
+int Fnt_StartPage(Pdev* pdev) {
+    Fnt_FreeSoftFonts(pdev);
+    return 0;
+}
+
+void Fnt_FreeSoftFonts(Pdev* pdev) {
+    while (SoftFont* font = pdev->softFonts) {
+        pdev->softFonts = font->next;
+        FreeEntry(font);
+    }
+    pdev->softFontCount = 0;
+}
+
+int Fnt_EndPage(Pdev* pdev) {
+    return Fnt_RemoveAllSoftFonts(pdev);
+}
+
+int Fnt_FindOrAddSoftFont(Pdev* pdev, BYTE kind, DWORD large, DWORD capacity, const char* name,
+                          DWORD* found) {
+    SoftFont* previous = nullptr;
+    if (SoftFont* font = Find(pdev, name, &previous)) {
+        if (previous) {
+            previous->next = font->next;
+            font->next = pdev->softFonts;
+            pdev->softFonts = font;
+        }
+        *found = 1;
+        return 0;
+    }
+    auto* font = static_cast<SoftFont*>(GlobalAlloc(GPTR, sizeof(SoftFont)));
+    if (!font) return -1;
+    if (large) {
+        font->largeTable = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD) * capacity));
+        if (!font->largeTable) {
+            GlobalFree(font);
+            return -1;
+        }
+        font->large = 1;
+        font->capacity = capacity;
+    } else {
+        font->capacity = kSmallGlyphTable;
+    }
+    std::strncpy(font->name, name, kStreamFontNameBytes);
+    font->kind = kind;
+    font->next = pdev->softFonts;
+    pdev->softFonts = font;
+    ++pdev->softFontCount;
+    *found = 0;
+    return 0;
+}
+
+int Fnt_SoftFontIsFull(Pdev* pdev, const char* name, DWORD n) {
+    const SoftFont* font = Find(pdev, name, nullptr);
+    return font && !font->large && font->glyphCount + n >= kSmallGlyphTable ? 1 : 0;
+}
+
+int Fnt_GetGlyphCode(Pdev* pdev, DWORD glyph, WORD* code, const char* name, DWORD* found) {
+    SoftFont* font = Find(pdev, name, nullptr);
+    if (!font) return -1;
+    DWORD* table = Table(font);
+    for (DWORD i = 0; i < font->glyphCount; ++i) {
+        if (table[i] == glyph) {
+            *code = static_cast<WORD>(i);
+            *found = 1;
+            return 0;
+        }
+    }
+    // The table must not be written beyond its capacity.
+    if (font->glyphCount >= font->capacity) return -1;
+    table[font->glyphCount] = glyph;
+    *code = font->glyphCount++;
+    *found = 0;
+    return 0;
+}
+
+int Fnt_RemoveSoftFont(Pdev* pdev, const char* name) {
+    SoftFont* previous = nullptr;
+    SoftFont* font = Find(pdev, name, &previous);
+    return font ? Remove(pdev, font, previous) : -1;
+}
+
+int Fnt_RemoveLeastRecentSoftFont(Pdev* pdev) {
+    SoftFont* previous = nullptr;
+    SoftFont* last = pdev->softFonts;
+    if (!last) return -1;
+    while (last->next) {
+        previous = last;
+        last = last->next;
+    }
+    const bool only = previous == nullptr;
+    const int result = Remove(pdev, last, previous);
+    if (only) Xl_ResetFontState(&pdev->xl);
+    return result;
+}
+
+int Fnt_RemoveAllSoftFonts(Pdev* pdev) {
+    int result = 0;
+    while (pdev->softFontCount && pdev->softFonts)
+        if (Fnt_RemoveLeastRecentSoftFont(pdev) != 0 && result == 0) result = -1;
+    return result;
+}
+
+int Fnt_ReadTrueTypeTables(Pdev*, FONTOBJ* font, const WCHAR* face, TrueTypeFontInfo* info) {
+    ULONG size = 0;
+    const auto* file = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(font, &size));
+    if (!file || size == 0) return -1;
+    return Fnt_ParseTrueType(file, size, face, info);
+}
+
+int Fnt_DownloadFont(Pdev* pdev, FONTOBJ*, const char* name, DWORD count, BYTE kind,
+                     const TrueTypeFontInfo* info) {
+    if (Fnt_SoftFontIsFull(pdev, name, count)) {
+        if (Fnt_RemoveSoftFont(pdev, name) != 0) return -1;
+        Xl_ResetFontState(&pdev->xl);
+    }
+    DWORD large = 0, capacity = kSmallGlyphTable;
+    if (count >= kSmallGlyphTable) {
+        large = 1;
+        if (kind == kSoftFontTrueType) {
+            if (!info || info->glyphCount == 0) return -1;
+            capacity = info->glyphCount;
+        } else {
+            capacity = count;
+        }
+    }
+    DWORD found = 0;
+    if (Fnt_FindOrAddSoftFont(pdev, kind, large, capacity, name, &found) != 0) return -1;
+    if (found) return 0;
+    const WORD announced = static_cast<WORD>(std::min<DWORD>(capacity, 0xFFFF));
+    std::vector<BYTE> header;
+    if (kind == kSoftFontTrueType) {
+        if (!info) return -1;
+        const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
+        if (Fnt_BuildTrueTypeHeader(*info, announced, withMetrics, &header) != 0) return -1;
+    } else {
+        header.push_back(kBitmapFormat);
+        header.push_back(0);  // orientation
+        Put16(&header, kBitmapSymbolSet);
+        header.push_back(kBitmapTechnology);
+        header.push_back(0);  // variety
+        Put16(&header, announced);
+        Put16(&header, kSegmentBr);
+        Put16(&header, 0);
+        Put16(&header, 4);
+        Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kPrintQuality)));
+        Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kYResolution)));
+        Put16(&header, kNullSegment);
+        Put16(&header, 0);
+        Put16(&header, 0);
+        if (header.size() != kBitmapHeaderSize) return -1;
+    }
+    return SendHeader(pdev, name, header);
+}
+
+int Fnt_DownloadGlyphs(Pdev* pdev, FONTOBJ* font, const char* name, DWORD count,
+                       const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
+                       const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes) {
+    const auto* nameBytes = reinterpret_cast<const BYTE*>(name);
+    bool begun = false;
+    const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
+    std::vector<GlyphRecord> records;
+    std::vector<BYTE> data;
+    for (DWORD i = 0; i < count; ++i) {
+        WORD code = 0;
+        DWORD found = 0;
+        if (Fnt_GetGlyphCode(pdev, glyphs[i], &code, name, &found) != 0) return -1;
+        if (!found) {
+            if (!begun) {
+                if (Xl_BeginChar(&pdev->xl, NameLength(name), nameBytes) != 0) return -1;
+                begun = true;
+            }
+            if (kind == kSoftFontTrueType) {
+                if (!info || glyphs[i] > 0xFFFF ||
+                    Fnt_BuildTrueTypeGlyph(*info, static_cast<WORD>(glyphs[i]), code, withMetrics,
+                                           &records) != 0)
+                    return -1;
+                for (const GlyphRecord& r : records)
+                    if (Xl_ReadChar(&pdev->xl, r.code, static_cast<DWORD>(r.data.size()),
+                                    r.data.data()) != 0)
+                        return -1;
+            } else {
+                if (BitmapCharacter(pdev, font, positions[i], charSize, &data) != 0) return -1;
+                if (Xl_ReadChar(&pdev->xl, code, static_cast<DWORD>(data.size()), data.data()) != 0)
+                    return -1;
+            }
+        }
+        codes[i] = code;
+    }
+    if (begun && Xl_EndChar(&pdev->xl) != 0) return -1;
+    return 0;
+}

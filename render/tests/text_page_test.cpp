@@ -1,0 +1,210 @@
+// The text page played by the driver host through DrvTextOut, as the printer sees it: every run
+// reaches the stream with its font downloaded or named, and the real PCL XL interpreter's
+// raster agrees with the same runs drawn by Cairo over FreeType, independently of the driver.
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "build_paths.h"
+#include "driver_host.h"
+#include "host_page_fixture.h"
+#include "ppm_reader.h"
+#include "setting_ids.h"
+#include "tools/xldump/xl_decoder.h"
+#if defined(VQ_HAVE_CAIRO)
+#include "cairo_page.h"
+#endif
+
+namespace {
+
+constexpr int kDpi = 600;
+// The rasters are compared at half the device's resolution, a quarter of the bytes.
+constexpr int kRasterDpi = 300;
+// Two rasterisers of one outline differ in hinting, in the advances they round and in how they
+// simulate bold and italic: glyph edges move by a few pixels and a long line drifts by some.
+// Compared in tiles of 24 x 24 pixels (2 mm), a tile differs when its inked fraction moves by
+// more than a quarter; a glyph missing, misplaced by more than its stem or drawn at a wrong size
+// or angle changes many tiles.
+constexpr int kTile = 24;
+constexpr double kTileTolerance = 0.25;
+constexpr double kMaxDifferingTiles = 0.03;  // of the tiles either raster inks (1 % when written)
+constexpr double kInkTolerance = 0.1;  // the whole page's inked pixels (2 % apart when written)
+
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+class TextPage : public HostPageTest {
+  protected:
+    void SetUp() override {
+        HostPageTest::SetUp();
+        Set(setting::kNupCount, 1);
+        LoadPages("text_page.txt");
+    }
+    std::vector<BYTE> Print() { return HostPageTest::Print(u"Text page"); }
+};
+
+TEST_F(TextPage, EveryRunReachesTheStreamWithItsFont) {
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    const std::string steps = Steps();
+    EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("left out"), std::string::npos) << steps;
+    XldStream stream;
+    XldError error;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+        << error.message << " at " << error.offset;
+    int headers = 0, removed = 0, texts = 0, bitmapHeaders = 0;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        headers += line.rfind("BeginFontHeader ", 0) == 0;
+        bitmapHeaders +=
+            line.rfind("BeginFontHeader ", 0) == 0 && line.find(":BM") != std::string::npos;
+        removed += line.rfind("RemoveFont ", 0) == 0;
+        texts += line.rfind("Text ", 0) == 0;
+    }
+    // Outline fonts: Liberation Serif, Liberation Sans (at every size and angle one font),
+    // DejaVu Sans Bold, DejaVu Math TeX Gyre, Liberation Mono; bitmap fonts: one per size,
+    // angle and simulation.
+    EXPECT_EQ(headers - bitmapHeaders, 5);
+    EXPECT_EQ(bitmapHeaders, 3);
+    EXPECT_EQ(removed, headers) << "every font leaves the printer at the page's end";
+    EXPECT_GE(texts, 15);
+}
+
+TEST_F(TextPage, TheInterpreterRendersWhatFreeTypeDraws) {
+#if !defined(VQ_HAVE_CAIRO)
+    GTEST_SKIP() << "Cairo is not installed: no reference rasteriser";
+#else
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(report_.dpi, static_cast<ULONG>(kDpi));
+    const std::string job = Root() + "/text.pxl";
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
+                                "/printed.ppm\" " + std::to_string(kRasterDpi) + " ppmraw 2>\"" +
+                                Root() + "/report.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
+    Raster printed;
+    ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed.width, &printed.height, &printed.rgb));
+
+    vq::pagedraw::PageGeometry geometry;
+    geometry.deviceDpi = kDpi;
+    geometry.outputDpi = kRasterDpi;
+    geometry.originX = report_.printableOffset.x;
+    geometry.originY = report_.printableOffset.y;
+    const std::vector<unsigned char> reference =
+        vq::pagedraw::RasterisePage(pages_.pages.at(0), geometry, printed.width, printed.height);
+    ASSERT_EQ(reference.size(), printed.rgb.size());
+
+    auto inked = [](const std::vector<unsigned char>& rgb, size_t pixel) {
+        return rgb[3 * pixel] < 200 || rgb[3 * pixel + 1] < 200 || rgb[3 * pixel + 2] < 200;
+    };
+    const int across = (printed.width + kTile - 1) / kTile,
+              down = (printed.height + kTile - 1) / kTile;
+    std::vector<int> a(static_cast<size_t>(across * down)), b(a.size());
+    size_t inkA = 0, inkB = 0;
+    for (int y = 0; y < printed.height; ++y)
+        for (int x = 0; x < printed.width; ++x) {
+            const size_t p = static_cast<size_t>(y) * static_cast<size_t>(printed.width) +
+                             static_cast<size_t>(x);
+            const size_t t = static_cast<size_t>((y / kTile) * across + x / kTile);
+            if (inked(printed.rgb, p)) ++a[t], ++inkA;
+            if (inked(reference, p)) ++b[t], ++inkB;
+        }
+    size_t tiles = 0, differing = 0;
+    for (size_t t = 0; t < a.size(); ++t) {
+        if (!a[t] && !b[t]) continue;
+        ++tiles;
+        if (std::abs(a[t] - b[t]) > kTileTolerance * kTile * kTile) ++differing;
+    }
+    const double fraction = static_cast<double>(differing) / static_cast<double>(tiles);
+    const double ink = static_cast<double>(inkA) / static_cast<double>(inkB);
+    RecordProperty("differing_tiles", std::to_string(fraction));
+    RecordProperty("ink_ratio", std::to_string(ink));
+    EXPECT_GT(inkB, 25000u) << "the reference drew almost nothing";
+    EXPECT_LT(fraction, kMaxDifferingTiles) << differing << " of " << tiles << " tiles differ";
+    EXPECT_NEAR(ink, 1.0, kInkTolerance);
+    if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
+        std::ofstream out(std::string(keep) + "/text_reference.ppm", std::ios::binary);
+        out << "P6\n" << printed.width << " " << printed.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(reference.data()),
+                  static_cast<std::streamsize>(reference.size()));
+        std::ofstream(std::string(keep) + "/text_printed.ppm", std::ios::binary)
+            << ReadFile(Root() + "/printed.ppm");
+    }
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// A second job in the same process finds the faces and the driver as a first one left them.
+TEST_F(TextPage, ASecondJobOfTheSameFontsPrintsToo) {
+    ASSERT_FALSE(Print().empty());
+    plat::host::JobSetup setup;
+    setup.printer = u"Office";
+    setup.document = u"Text page again";
+    setup.devmode = devmode_;
+    setup.printerSettings = printerRecord_;
+    plat::host::JobReport again;
+    EXPECT_TRUE(plat::host::PrintJob(setup, pages_, &again)) << again.failure;
+}
+
+}  // namespace
+
+namespace {
+
+// TrueType runs printed with the printer's fonts where the settings substitute them: a run
+// whose characters the ANSI code page cannot show falls back to a download.
+class TextSubstitution : public HostPageTest {
+  protected:
+    std::vector<std::string> Operators(const std::string& description) {
+        plat::host::ParseError error;
+        pages_ = {};
+        EXPECT_TRUE(plat::host::ParsePageDescription(description, &pages_, &error)) << error.Text();
+        const std::vector<BYTE> bytes = Print(u"Substitution");
+        XldStream stream;
+        XldError decodeError;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &decodeError), 0)
+            << decodeError.message;
+        std::vector<std::string> lines;
+        for (const XldOperator& op : stream.operators)
+            lines.push_back(Xld_FormatOperator(op));
+        return lines;
+    }
+    static std::vector<std::string> Starting(const std::vector<std::string>& lines,
+                                             const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
+        return found;
+    }
+};
+
+TEST_F(TextSubstitution, CharactersTheCodePageLacksFallBackToADownload) {
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    const std::string page =
+        "page\n"
+        "text #000000 300 300 100 truetype \"Liberation Mono\" \"Plain\"\n"
+        "text #000000 300 600 100 truetype \"Liberation Mono\" \"\xce\xa9mega\"\n";
+    std::vector<std::string> lines = Operators(page);
+    const auto fonts = Starting(lines, "SetFont ");
+    ASSERT_EQ(fonts.size(), 2u);
+    // The first run prints in a printer font: no header of its own.
+    EXPECT_EQ(fonts[0].find(":OL"), std::string::npos) << fonts[0];
+    EXPECT_NE(fonts[1].find("\"Liberation Mono:OL\""), std::string::npos) << fonts[1];
+    EXPECT_EQ(Starting(lines, "BeginFontHeader ").size(), 1u);
+}
+
+}  // namespace
