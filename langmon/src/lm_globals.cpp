@@ -19,6 +19,7 @@ BOOL Lm_ProcessAttach() {
     g.heap = HeapCreate(0, kInitialHeapSize, 0);
     InitializeCriticalSection(&g.lock);
     g.lockReady = true;
+    g.portStatusLock = CreateMutexW(nullptr, FALSE, nullptr);
     return TRUE;
 }
 
@@ -26,6 +27,7 @@ void Lm_ProcessDetach() {
     LmMonitorGlobals& g = Globals();
     if (g.traceLockReady) DeleteCriticalSection(&g.traceLock);
     if (g.lockReady) DeleteCriticalSection(&g.lock);
+    if (g.portStatusLock) CloseHandle(g.portStatusLock);
     if (g.heap) HeapDestroy(g.heap);
     g = LmMonitorGlobals{};
 }

@@ -4,6 +4,7 @@
 // the printer can no longer report it; elsewhere the job's bytes pass unwrapped.
 #include "lm_job.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lm_job_id.h"
@@ -11,6 +12,8 @@
 #include "lm_job_wrap.h"
 #include "lm_port_io.h"
 #include "lm_status_connection.h"
+#include "lm_status_publish.h"
+#include "lm_status_vars.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -31,6 +34,7 @@ constexpr DWORD kPendingDropMs = 60000;
 // is finished or given up after it.
 constexpr DWORD kBoundedWaitMs = 120000;
 constexpr int32_t kJobEndCountTwice = 255;
+constexpr DWORD kPrinterQueuePauseMs = 200;
 constexpr DWORD kCodeParallelReset = 0x160008;
 constexpr DWORD kCodeQueryModes = 0x160014;
 constexpr DWORD kCodeNegotiate = 0x160018;
@@ -273,8 +277,20 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
         Lm_FillSendingJobInfo(c, false);
         sendingCleared = true;
     }
+    Lm_ClearJobInfoQueue(c);
+    if (LmStatusVariable* info =
+            Lm_GetStatusVariable("PrintingJobInfo2", c->statusVariables, c, true)) {
+        memset(info->data, 0, kJobInfoSize);
+        DWORD head = c->jobListHead ? c->jobListHead->jobId : 0;
+        memcpy(static_cast<BYTE*>(info->data) + kJobInfoJobId, &head, sizeof head);
+        info->flags = LMVAR_JOB_ENDED;
+        info->changed = 1;
+        Lm_PublishStatusVariables(c);
+    }
     c->state |= kStateJobsFinished;
-    Lm_SetPrinterQueue(c, 0);
+    Lm_SetStatusNumber(c, "PrinterQueue", 0);
+    Sleep(kPrinterQueuePauseMs);
+    Lm_PublishStatusVariables(c);
     while (c->jobListHead && c->jobListHead != c->jobListTail)
         Lm_RemoveFirstJob(c);
     if ((!inJob || sendingCleared) && c->jobListTail) {

@@ -174,6 +174,7 @@ struct LmMonitorGlobals {
     CRITICAL_SECTION traceLock;
     bool traceLockReady;
     uint32_t waitingJobMask;
+    HANDLE portStatusLock;      // unnamed: only this monitor serialises its SetPortW calls
     MONITORINIT** handleBlock;  // its address is the monitor handle
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "lm_model_params.h"
+#include "lm_port_status.h"
+#include "lm_status_publish.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -165,7 +167,6 @@ BOOL Lm_OpenConnectionPrinter(LmStatusConnection* n) {
 
 LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortContext* c,
                                                   bool sendAll) {
-    (void)sendAll;  // the attach snapshot comes with the variables' publication
     if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return nullptr;
     auto* n = static_cast<LmStatusConnection*>(Lm_Alloc(sizeof(LmStatusConnection)));
     if (!n) return nullptr;
@@ -193,7 +194,9 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
     }
     Append(c, n);
     Lm_OpenConnectionPrinter(n);
+    if (sendAll) Lm_SendStatusVariables(c, n);
     n->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Lm_PublishPortStatus(c);
     return n;
 }
 
@@ -205,6 +208,7 @@ BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
     *link = connection->next;
     if (c->jobConnection == connection) c->jobConnection = nullptr;
     if (connection->stopEvent) SetEvent(connection->stopEvent);
+    Lm_SetPortStatus(c, connection, nullptr);
     FreeConnection(connection);
     return TRUE;
 }

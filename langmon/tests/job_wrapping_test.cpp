@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "langmon_fixture.h"
+#include "lm_status_connection.h"
+#include "plat/machine.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
 
@@ -353,5 +355,107 @@ TEST_P(JobWrappingTest, ARendererShapedJobStaysAJobTheInterpreterRenders) {
     EXPECT_TRUE(black(150, 150));
     EXPECT_FALSE(black(50, 50));
     EXPECT_FALSE(black(250, 250));
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
+}
+
+namespace {
+
+std::vector<BYTE> Sending(const std::string& document, const std::string& user, DWORD job) {
+    std::vector<BYTE> v(292);
+    memcpy(v.data(), document.data(), document.size());
+    memcpy(v.data() + 256, user.data(), user.size());
+    memcpy(v.data() + 288, &job, 4);
+    return v;
+}
+
+std::vector<BYTE> Number(uint32_t value) {
+    std::vector<BYTE> v(4);
+    memcpy(v.data(), &value, 4);
+    return v;
+}
+
+std::vector<BYTE> Status(uint32_t w0, uint32_t w1, uint32_t w2) {
+    std::vector<BYTE> v(12);
+    const uint32_t words[3] = {w0, w1, w2};
+    memcpy(v.data(), words, 12);
+    return v;
+}
+
+}  // namespace
+
+TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
+    plat::SetCurrentUser(u"alice");
+    UseStatusManager(u"LPT1:");
+    Job job = Begin(u"LPT1:");
+    Write(job, kPostScript);
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    // The port's model is not known yet (no device ID): the printing bit reaches the status
+    // manager as the stand-in of a printer this monitor does not support.
+    struct Expected {
+        const char* name;
+        std::vector<BYTE> data;
+    };
+    const Expected expected[] = {
+        {"PrinterStatus", Status(0, 0x200, 0)},
+        {"SendingJobInfo", Sending("Report", "alice", job.id)},
+        {"JobStatus", Number(1)},
+        {"SendingJobInfo", Sending("", "", 0)},
+        {"JobStatus", Number(0)},
+    };
+    auto updates = Updates();
+    ASSERT_EQ(updates.size(), std::size(expected));
+    for (size_t i = 0; i < updates.size(); ++i) {
+        EXPECT_EQ(updates[i].printer, u"Office");
+        EXPECT_EQ(updates[i].name, expected[i].name) << i;
+        EXPECT_EQ(updates[i].data, expected[i].data) << i;
+    }
+    // The first job's record waits for the printer's job end, so the printing bit stays. A job of
+    // the port's own model without data empties the queue and the list: the real status, the
+    // bit cleared.
+    StandIn<void (*)()>("StatusStandIn_Reset")();
+    static_cast<lm::LmPortContext*>(job.port)->modelMask =
+        static_cast<lm::LmPortContext*>(job.port)->connections->modelMask;
+    DOC_INFO_1W doc{W(u"Empty"), nullptr, W(u"RAW")};
+    DWORD empty = SpoolJob(u"Empty");
+    ASSERT_TRUE(
+        table_->pfnStartDocPort(job.port, W(u"Office"), empty, 1, reinterpret_cast<LPBYTE>(&doc)));
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    std::vector<std::string> names;
+    for (const auto& u : Updates())
+        names.push_back(u.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "PrinterQueue"), names.end());
+    EXPECT_EQ(Updates().back().name, "PrinterStatus");
+    EXPECT_EQ(Updates().back().data, Status(0, 0, 0));
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
+}
+
+TEST_P(JobWrappingTest, AStatusManagerThatFailsIsSentTheValueAgainLater) {
+    UseStatusManager(u"LPT1:");
+    StandIn<void (*)(bool)>("StatusStandIn_FailUpdates")(true);
+    Job job = Begin(u"LPT1:");
+    StandIn<void (*)(bool)>("StatusStandIn_FailUpdates")(false);
+    Write(job, kPostScript);
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    // The printing bit and the job's start, refused at StartDocPort, go out with the next
+    // publication.
+    auto updates = Updates();
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.front().name, "PrinterStatus");
+    EXPECT_TRUE(table_->pfnClosePort(job.port));
+}
+
+TEST_P(JobWrappingTest, ACancelledJobOnAStandardTcpPortIsFinishedOnceAndItsPortEnded) {
+    ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
+    UseStatusManager(u"IP_10.0.0.5");
+    Job job = Begin(u"IP_10.0.0.5");
+    Write(job, kPlainData);
+    auto* c = static_cast<lm::LmPortContext*>(job.port);
+    ASSERT_EQ(plat::SetSpoolJobStatus(job.id, JOB_STATUS_PRINTING | JOB_STATUS_DELETING), 0u);
+    ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    std::string sent = Text(plat::ReadPortRecord(u"IP_10.0.0.5").written);
+    EXPECT_EQ(sent.substr(sent.size() - kPlainData.size()), kPlainData);
+    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    EXPECT_EQ(c->jobListHead, nullptr);
+    EXPECT_FALSE(plat::ReadPortRecord(u"IP_10.0.0.5").started);
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }

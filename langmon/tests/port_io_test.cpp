@@ -279,3 +279,20 @@ TEST_F(PortIoTest, PendingHelpersGrowAndDropFromTheFront) {
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(count, 0u);
 }
+
+TEST_F(PortIoTest, ABufferedWriteOfNothingNewSendsWhatIsPendingAtOnce) {
+    LmPortContext* c = OpenContext(u"LPT1:");
+    const std::string command = "@PJL EOJ\r\n";
+    ASSERT_TRUE(Lm_AppendPending(&c->pending, &c->pendingCount,
+                                 reinterpret_cast<const BYTE*>(command.data()),
+                                 static_cast<DWORD>(command.size())));
+    ULONGLONG start = Now();
+    DWORD written = 9;
+    EXPECT_TRUE(Lm_WriteBuffered(c, nullptr, 0, &written, true, false));
+    EXPECT_EQ(Now() - start, 0u) << "no attempts at writing zero bytes";
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(c->pendingCount, 0u);
+    auto sent = plat::ReadPortRecord(u"LPT1:").written;
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), command);
+    Lm_FreePortContext(c);
+}

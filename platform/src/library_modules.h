@@ -31,19 +31,12 @@ bool ParseContainer(const uint8_t* bytes, size_t available, std::vector<Resource
 bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_t* offset,
                     size_t* size);
 
-// A system library the layer itself plays (compstui.dll): LoadLibrary of its bare name answers
-// a module whose entries are these functions of the layer, bound by GetProcAddress by name.
-struct SystemExport {
-    const char* name;
-    void* entry;
-};
-void RegisterSystemModule(const char16_t* fileName, std::vector<SystemExport> exports);
-
 // The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.
 // Valid until the module's last FreeLibrary.
 const std::vector<ResourceEntry>* ModuleResources(HMODULE module);
 
-// A library of Windows itself that the layer serves from its own code (as "wsock32.dll"): no
+// A library of Windows itself that the layer serves from its own code ("wsock32.dll",
+// "compstui.dll"): no
 // file, always in System32, its entries looked up by name in the layer. `load` is asked at each
 // load and may refuse it (a machine without the library).
 struct SystemModule {

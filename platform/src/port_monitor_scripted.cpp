@@ -97,9 +97,18 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
         port->script.writes.pop_front();
     }
     DWORD taken = std::min(cbBuf, answer.accept);
-    port->record.written.insert(port->record.written.end(), pBuffer, pBuffer + taken);
-    port->record.calls.push_back("WritePort " + std::to_string(cbBuf) + " " +
-                                 std::to_string(taken));
+    port->record.writtenCount += taken;
+    if (port->script.countOnly) {
+        // Copies the bytes as a port driver does into its transfer buffer, without keeping them.
+        static thread_local BYTE sink[65536];
+        for (DWORD at = 0; at < taken; at += sizeof sink)
+            memcpy(sink, pBuffer + at, std::min<DWORD>(sizeof sink, taken - at));
+        if (taken) port->record.lastByte = sink[(taken - 1) % sizeof sink];
+    } else {
+        port->record.written.insert(port->record.written.end(), pBuffer, pBuffer + taken);
+        port->record.calls.push_back("WritePort " + std::to_string(cbBuf) + " " +
+                                     std::to_string(taken));
+    }
     if (pcbWritten) *pcbWritten = taken;
     if (answer.error) return Fail(answer.error);
     return TRUE;

@@ -3,6 +3,7 @@
 // pages through the host's callback), GET_INFO_HEADER, shows the sheet, then SET_RESULT and
 // DESTROY. The sheet's result is what the function reported with CPSFUNC_SET_RESULT, else
 // CPSUI_CANCEL.
+#include <cstring>
 #include <vector>
 
 #include "library_modules.h"
@@ -39,12 +40,20 @@ LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPAR
     }
 }
 
+bool LoadCompstui() {
+    return true;
+}
+
+FARPROC CompstuiEntry(const char* name) {
+    return std::strcmp(name, "CommonPropertySheetUIW") == 0
+               ? reinterpret_cast<FARPROC>(&CommonPropertySheetUIW)
+               : nullptr;
+}
+
+const plat::detail::SystemModule kCompstui = {u"compstui.dll", &LoadCompstui, &CompstuiEntry};
+
 struct Registrar {
-    Registrar() {
-        plat::detail::RegisterSystemModule(
-            u"compstui.dll",
-            {{"CommonPropertySheetUIW", reinterpret_cast<void*>(&CommonPropertySheetUIW)}});
-    }
+    Registrar() { plat::detail::RegisterSystemModule(&kCompstui); }
 } g_registrar;
 
 }  // namespace

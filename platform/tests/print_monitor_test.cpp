@@ -215,3 +215,23 @@ TEST_F(PrintMonitorTest, CoCreateGuidHandsOutScriptedThenFreshGuids) {
     EXPECT_EQ(CoCreateGuid(&a), E_OUTOFMEMORY);
     EXPECT_EQ(CoCreateGuid(&a), S_OK);
 }
+
+TEST_F(PrintMonitorTest, ACountingPortKeepsNeitherBytesNorCalls) {
+    plat::PortScript script;
+    script.countOnly = true;
+    plat::ScriptPort(u"LPT1:", script);
+    MONITOR2* mon = plat::ScriptedPortMonitor();
+    HANDLE port = nullptr;
+    ASSERT_TRUE(mon->pfnOpenPort(plat::ScriptedPortMonitorHandle(), W(u"LPT1:"), &port));
+    std::vector<BYTE> data(200000, 0x33);
+    data.back() = 0x44;
+    DWORD written = 0;
+    ASSERT_TRUE(mon->pfnWritePort(port, data.data(), static_cast<DWORD>(data.size()), &written));
+    EXPECT_EQ(written, data.size());
+    auto record = plat::ReadPortRecord(u"LPT1:");
+    EXPECT_TRUE(record.written.empty());
+    EXPECT_EQ(record.writtenCount, data.size());
+    EXPECT_EQ(record.lastByte, 0x44);
+    EXPECT_EQ(record.calls, std::vector<std::string>{"OpenPort"});
+    mon->pfnClosePort(port);
+}

@@ -4,6 +4,7 @@
 // them, and records every UpdatePrinterStatusA in order; a switch makes the updates fail.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>

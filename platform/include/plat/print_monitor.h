@@ -4,6 +4,7 @@
 // the spooler's port calls and of the scripted monitor is recorded.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -84,6 +85,9 @@ struct PortScript {
     std::string deviceId;              // the device ID (0x16000C; 0x220414 with its prefix)
     std::map<DWORD, std::vector<BYTE>> controls;  // answers of other device-control codes
     bool noTimeOuts = false;                      // the monitor has no pfnSetPortTimeOuts
+    // Writes are copied and counted as a port driver's would be, neither their bytes nor their
+    // calls kept: a job of any size costs no memory.
+    bool countOnly = false;
 };
 
 // Replaces the script of the port (named as the monitor opens it).
@@ -97,6 +101,8 @@ void AddPortReplies(std::u16string_view port, const std::vector<BYTE>& bytes);
 // "SetPortTimeOuts", "Control <code in hex> <in bytes> <out size>".
 struct PortRecord {
     std::vector<BYTE> written;
+    uint64_t writtenCount = 0;  // every byte taken, also with countOnly
+    BYTE lastByte = 0;
     std::vector<std::string> calls;
     std::vector<COMMTIMEOUTS> timeouts;
     std::vector<std::vector<BYTE>> controlInputs;
