@@ -9,10 +9,6 @@
 // as a process on the one-page PDF.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +20,7 @@
 #include "bench_printer.h"
 #include "build_paths.h"
 #include "cairo_page.h"
+#include "ghostscript.h"
 
 namespace {
 
@@ -103,26 +100,6 @@ BENCHMARK(BM_DriverJob)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Runs a program as a print filter would, its output thrown away; false when it cannot be run
-// or fails.
-bool Run(const std::vector<std::string>& args, const std::string& machineRoot = {}) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        if (!machineRoot.empty()) setenv("VQ_MACHINE_ROOT", machineRoot.c_str(), 1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_GhostscriptJob(benchmark::State& state) {
     Machine& m = TheMachine();
     if (!m.ready) {
@@ -131,27 +108,7 @@ void BM_GhostscriptJob(benchmark::State& state) {
     }
     const int pages = static_cast<int>(state.range(0));
     const std::string pdf = m.Pdf(pages);
-    if (pdf.empty()) {
-        state.SkipWithError("Cairo could not write the document");
-        return;
-    }
-    const std::string out = m.printer.root.path() + "/sample_gs.pxl";
-    const std::vector<std::string> gs = {"gs",
-                                         "-q",
-                                         "-dNOPAUSE",
-                                         "-dBATCH",
-                                         "-dSAFER",
-                                         "-sDEVICE=pxlcolor",
-                                         "-r" + std::to_string(kDpi),
-                                         "-sOutputFile=" + out,
-                                         pdf};
-    for (auto _ : state) {
-        if (!Run(gs)) {
-            state.SkipWithError("gs with its pxlcolor device is not at hand");
-            return;
-        }
-    }
-    state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / pages;
+    RunGhostscript(state, pdf, m.printer.root.path() + "/sample_gs.pxl", kDpi, pages);
 }
 // A run of gs takes long enough that its few iterations need a longer time to steady them.
 BENCHMARK(BM_GhostscriptJob)
@@ -173,7 +130,7 @@ void BM_VqprintOnePage(benchmark::State& state) {
     std::ofstream(description, std::ios::binary) << m.page;
     const std::vector<std::string> vqprint = {VQPRINT_FILE, "Bench", description};
     for (auto _ : state) {
-        if (!Run(vqprint, m.printer.root.path())) {
+        if (!RunFilter(vqprint, m.printer.root.path())) {
             state.SkipWithError("vqprint failed");
             return;
         }

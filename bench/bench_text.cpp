@@ -6,10 +6,6 @@
 // Ghostscript's, and the second page of the same fonts at most half the first.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +15,7 @@
 #include "bench_printer.h"
 #include "build_paths.h"
 #include "cairo_page.h"
+#include "ghostscript.h"
 
 namespace {
 
@@ -98,23 +95,6 @@ BENCHMARK(BM_DriverJob)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-bool Run(const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_GhostscriptJob(benchmark::State& state) {
     Machine& m = TheMachine();
     if (!m.ready) {
@@ -123,27 +103,7 @@ void BM_GhostscriptJob(benchmark::State& state) {
     }
     const int pages = static_cast<int>(state.range(0));
     const std::string pdf = m.Pdf(pages);
-    if (pdf.empty()) {
-        state.SkipWithError("Cairo could not write the document");
-        return;
-    }
-    const std::string out = m.printer.root.path() + "/text_gs.pxl";
-    const std::vector<std::string> gs = {"gs",
-                                         "-q",
-                                         "-dNOPAUSE",
-                                         "-dBATCH",
-                                         "-dSAFER",
-                                         "-sDEVICE=pxlcolor",
-                                         "-r" + std::to_string(kDpi),
-                                         "-sOutputFile=" + out,
-                                         pdf};
-    for (auto _ : state) {
-        if (!Run(gs)) {
-            state.SkipWithError("gs with its pxlcolor device is not at hand");
-            return;
-        }
-    }
-    state.counters["bytes/page"] = static_cast<double>(std::filesystem::file_size(out)) / pages;
+    RunGhostscript(state, pdf, m.printer.root.path() + "/text_gs.pxl", kDpi, pages);
 }
 BENCHMARK(BM_GhostscriptJob)
     ->ArgName("pages")

@@ -4,12 +4,9 @@
 
 #include <string>
 
-#include "build_paths.h"
 #include "core/services/sys_locks.h"
-#include "core/tests/printer_fixture.h"
 #include "plat/facts.h"
-#include "plat/library.h"
-#include "plat/machine.h"
+#include "resource_module_fixture.h"
 #include "ui/library/text_checks.h"
 
 namespace {
@@ -19,33 +16,20 @@ constexpr UINT kDigits[] = {9219, 0};
 const std::u16string kIdeographicSpace = u"\u3000";  // 0x81 0x40 in code page 932
 const std::u16string kKanji = u"\u4E9C";             // 0x88 0x9F
 
-class TextChecksTest : public PrinterTest {
+class TextChecksTest : public ResourceModuleTest {
   protected:
     void SetUp() override {
-        PrinterTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
-                                        folder + u"vqprnres.xrs", &error));
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnui_strings.xrs",
-                                        folder + u"vqprnui.dll", &error));
-        module_ =
-            LoadLibraryExW((folder + u"vqprnui.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-        Sys_SetModuleHandle(module_);
+        ResourceModuleTest::SetUp();
         ASSERT_TRUE(plat::SetActiveCodePage(932));
     }
     void TearDown() override {
         plat::SetActiveCodePage(1252);
-        Sys_SetModuleHandle(nullptr);
-        if (module_) FreeLibrary(module_);
-        PrinterTest::TearDown();
+        ResourceModuleTest::TearDown();
     }
     static int Check(const std::u16string& text, WORD flags, WORD maximum = 0,
                      const UINT* singles = nullptr) {
         return Utl_ValidateText(text.c_str(), singles, nullptr, nullptr, nullptr, flags, maximum);
     }
-    HMODULE module_ = nullptr;
 };
 
 }  // namespace

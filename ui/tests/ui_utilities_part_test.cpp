@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "build_paths.h"
-#include "core/services/sys_locks.h"
-#include "core/tests/printer_fixture.h"
-#include "plat/library.h"
 #include "plat/script.h"
+#include "resource_module_fixture.h"
 #include "ui/library/ui_utilities.h"
 
 namespace {
@@ -19,28 +16,12 @@ std::u16string Take(WCHAR* text) {
     return out;
 }
 
-class ResourcesTest : public PrinterTest {
+class ResourcesTest : public ResourceModuleTest {
   protected:
     void SetUp() override {
-        PrinterTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
-                                        folder + u"vqprnres.xrs", &error));
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnui_strings.xrs",
-                                        folder + u"vqprnui.dll", &error));
-        module_ =
-            LoadLibraryExW((folder + u"vqprnui.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-        Sys_SetModuleHandle(module_);
+        ResourceModuleTest::SetUp();
         plat::ClearMessageBoxCalls();
     }
-    void TearDown() override {
-        Sys_SetModuleHandle(nullptr);
-        if (module_) FreeLibrary(module_);
-        PrinterTest::TearDown();
-    }
-    HMODULE module_ = nullptr;
 };
 
 }  // namespace
