@@ -70,4 +70,11 @@ HDC PaintDialog(const DialogPicture& dialog);
 // PaintDialog written as a PNG file; false when it cannot be painted or written.
 bool WriteDialogPng(const DialogPicture& dialog, const std::string& path);
 
+// The picture of an open dialog, page or property sheet as the window table holds it: its
+// caption and size, and every visible child the painter draws, placed as on the screen, in
+// its current state. Read it on the thread that owns the windows.
+DialogPicture PictureOfWindow(HWND window);
+// PictureOfWindow written as a PNG file; false for no window or a failed write.
+bool WriteWindowPng(HWND window, const std::string& path);
+
 }  // namespace plat

@@ -1,0 +1,131 @@
+// The picture of a live dialog: what the window table holds of the fixture dialogs, described
+// for the painter, and the vqdialog tool's picture of a template against one looked at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "build_paths.h"
+#include "machine_test.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/machine.h"
+#include "win/user_controls.h"
+#include "win/user_dialogs.h"
+
+namespace {
+
+INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+class DialogPictures : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(plat::MapPath(u"C:\\res\\dialogs.xrs", &host, &error));
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::filesystem::copy_file(VQ_DIALOG_RESOURCES, host);
+        module_ = LoadLibraryExW(u"C:\\res\\dialogs.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module_, nullptr);
+        frame_ = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(frame_, nullptr);
+    }
+    // The template's rectangle in dialog units, in pixels of the dialog.
+    static RECT Mapped(HWND dialog, RECT units) {
+        MapDialogRect(dialog, &units);
+        return {units.left, units.top, units.left + units.right, units.top + units.bottom};
+    }
+    HMODULE module_ = nullptr;
+    HWND frame_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogPictures, AnOpenDialogIsDescribedAsItsTemplateAndStateSay) {
+    HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(200), frame_, Shown, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    SetDlgItemTextW(dialog, 2001, u"Typed");
+    const plat::DialogPicture picture = plat::PictureOfWindow(dialog);
+    EXPECT_EQ(picture.caption, u"More settings");
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    EXPECT_EQ(picture.width, frame.right - frame.left);
+    EXPECT_EQ(picture.height, frame.bottom - frame.top);
+    ASSERT_EQ(picture.controls.size(), 3u);
+    struct Expected {
+        plat::ControlKind kind;
+        RECT units;  // left, top, width, height as the template gives them
+        const char16_t* text;
+        bool defaultButton;
+    };
+    const Expected expected[] = {
+        {plat::ControlKind::Edit, {7, 7, 146, 14}, u"Typed", false},
+        {plat::ControlKind::PushButton, {49, 49, 50, 14}, u"OK", true},
+        {plat::ControlKind::PushButton, {103, 49, 50, 14}, u"Cancel", false},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const plat::ControlPicture& c = picture.controls[i];
+        EXPECT_EQ(c.kind, expected[i].kind);
+        const RECT want = Mapped(dialog, expected[i].units);
+        EXPECT_EQ(c.rect.left, want.left);
+        EXPECT_EQ(c.rect.top, want.top);
+        EXPECT_EQ(c.rect.right, want.right);
+        EXPECT_EQ(c.rect.bottom, want.bottom);
+        EXPECT_EQ(c.text, expected[i].text);
+        EXPECT_EQ(c.defaultButton, expected[i].defaultButton);
+    }
+    DestroyWindow(dialog);
+
+    // A page: hidden text stays hidden, a check box shows its state.
+    HWND page = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), frame_, Shown, 0);
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page, SW_SHOW);
+    CheckDlgButton(page, 1003, BST_CHECKED);
+    const plat::DialogPicture pagePicture = plat::PictureOfWindow(page);
+    bool sawPassword = false, sawChecked = false;
+    for (const plat::ControlPicture& c : pagePicture.controls) {
+        if (c.kind == plat::ControlKind::Edit && !c.text.empty()) {
+            sawPassword = true;
+            EXPECT_EQ(c.text.find(u"Password"), std::u16string::npos);
+            EXPECT_EQ(c.text.size(), 8u);
+        }
+        if (c.kind == plat::ControlKind::CheckBox && c.text == u"Duplex") sawChecked = c.check == 1;
+    }
+    EXPECT_TRUE(sawPassword);
+    EXPECT_TRUE(sawChecked);
+    EXPECT_TRUE(plat::PictureOfWindow(nullptr).controls.empty());
+}
+
+// The tool's picture of the fixture's modal dialog, against the picture looked at when it was
+// made: at most one pixel in two hundred may differ.
+TEST(VqdialogTool, DrawsATemplateAsTheDialogManagerMakesIt) {
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("vqdialog_test_" + std::to_string(getpid()) + ".png"))
+                                .string();
+    const std::string command =
+        std::string(VQ_VQDIALOG_PATH) + " " + VQ_DIALOG_RESOURCES + " 200 " + out + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    plat::Picture picture, reference;
+    ASSERT_TRUE(plat::ReadPng(out, &picture));
+    std::filesystem::remove(out);
+    ASSERT_TRUE(plat::ReadPng(VQ_MORE_SETTINGS_PICTURE, &reference));
+    ASSERT_EQ(picture.width, reference.width);
+    ASSERT_EQ(picture.height, reference.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        differing += picture.pixels[i] != reference.pixels[i];
+    EXPECT_LE(differing, picture.pixels.size() / 200);
+
+    // A template the module lacks is named, and nothing is written.
+    const std::string missing =
+        std::string(VQ_VQDIALOG_PATH) + " " + VQ_DIALOG_RESOURCES + " 999 " + out + " 2> /dev/null";
+    EXPECT_NE(std::system(missing.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}

@@ -1,0 +1,80 @@
+// vqdialog <module> <template> <out.png>: draws a dialog template of a resource module (a file
+// our resource compiler made) as the dialog manager creates it, into a PNG, so that anyone can
+// look at a settings page without Windows. The template is a number or a name. The dialog is
+// made on a machine root of its own, which goes when the picture is written.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plat/gdi_dc_paint.h"
+#include "plat/machine.h"
+#include "win/user_dialogs.h"
+
+namespace {
+
+constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
+
+INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "vqdialog: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vqdialog <module> <template> <out.png>\n");
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path(ec) / ("vqdialog-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root, ec);
+    plat::SetMachineRoot(root.string());
+    const auto cleanUp = [&] { std::filesystem::remove_all(root, ec); };
+
+    std::string host;
+    DWORD error = 0;
+    if (!plat::MapPath(kModulePath, &host, &error)) {
+        cleanUp();
+        return Fail("no machine root");
+    }
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+    if (!std::filesystem::copy_file(argv[1], host, ec)) {
+        cleanUp();
+        return Fail(std::string("cannot read ") + argv[1]);
+    }
+    HMODULE module = LoadLibraryExW(kModulePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) {
+        cleanUp();
+        return Fail(std::string(argv[1]) + " is no resource module");
+    }
+    const std::string name = argv[2];
+    const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == name.npos;
+    const std::u16string wideName = plat::FromUtf8(name);
+    LPCWSTR id = numbered ? MAKEINTRESOURCEW(std::atoi(name.c_str())) : wideName.c_str();
+    // A page is a child dialog: it is made inside a plain frame, as a sheet would make it.
+    HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND dialog = CreateDialogParamW(module, id, frame, Shown, 0);
+    bool written = false;
+    if (dialog) {
+        ShowWindow(dialog, SW_SHOW);
+        written = plat::WriteWindowPng(dialog, argv[3]);
+        DestroyWindow(dialog);
+    }
+    if (frame) DestroyWindow(frame);
+    FreeLibrary(module);
+    cleanUp();
+    if (!dialog) return Fail("no dialog template " + name + " in " + argv[1]);
+    if (!written) return Fail(std::string("cannot write ") + argv[3]);
+    std::printf("%s\n", argv[3]);
+    return 0;
+}
