@@ -21,6 +21,7 @@ constexpr const WCHAR* kWriterIdValue = u"WriterProcess";
 constexpr const WCHAR* kWriterCreatedValue = u"WriterCreated";
 static_assert(sizeof(FILETIME) == 8);
 
+constexpr DWORD kTempFileMostBytes = 0x7FFFFFFF;
 constexpr UINT kDiskFullTextId = 5;
 constexpr UINT kCaptionId = 6;
 constexpr int kCaptionChars = 64;
@@ -171,6 +172,8 @@ int Out_TempFileIsOpen(const SpoolTempFile* file) {
 LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length) {
     if (!Usable(file) || (!bytes && length)) return -1;
     if (length == 0) return 0;
+    // Positions and sizes are read back as signed 32-bit numbers: a file may not pass 2 GiB.
+    if (length > kTempFileMostBytes - file->position) return -1;
     const BYTE* next = static_cast<const BYTE*>(bytes);
     DWORD total = 0;
     int unattendedRetries = 0;

@@ -11,6 +11,8 @@
 #include "plat/clock.h"
 #include "plat/machine.h"
 #include "plat/script.h"
+#include "render/output/file_primitives.h"
+#include "render/output/page_store.h"
 #include "render_fixture.h"
 
 namespace {
@@ -84,6 +86,36 @@ TEST_F(TempFileTest, PositionsAreAbsoluteAndTheSizeIsTheHighestWritten) {
     EXPECT_EQ(Out_TempFileSeek(&file_, 100), 100);
     EXPECT_EQ(Out_TempFileSeekEnd(&file_), 100);
     EXPECT_EQ(Out_TempFileWrite(&file_, nullptr, 0), 0);
+}
+
+// Offsets and sizes are kept as signed 32-bit numbers: a write that would take the file past
+// them fails and leaves the file as it was; the arrays of stored pages stop at 65,535 entries.
+TEST_F(TempFileTest, NothingPassesItsFieldWidth) {
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    // Far into a sparse file, as a job of two gigabytes would have got.
+    constexpr DWORD kNearTheEnd = 0x7FFFFFF0;
+    ASSERT_EQ(Rdr_SeekFile(file_.file, static_cast<LONG>(kNearTheEnd)), LONG{kNearTheEnd});
+    file_.position = file_.size = kNearTheEnd;
+    const std::vector<BYTE> bytes(16, 0xAB);
+    EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 16), -1);
+    EXPECT_EQ(file_.position, kNearTheEnd);
+    EXPECT_EQ(Out_TempFileSize(&file_), LONG{kNearTheEnd});
+    EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 15), 15);
+    EXPECT_EQ(Out_TempFileSize(&file_), 0x7FFFFFFF);
+    EXPECT_EQ(Out_TempFileWrite(&file_, bytes.data(), 1), -1);
+
+    GrowArray array{};
+    ASSERT_EQ(Out_ArrayInit(&array), 0);
+    ASSERT_EQ(Out_ArrayAlloc(&array, sizeof(PageOffsetEntry), 0xFFF0), 0);
+    const PageOffsetEntry last{1, 2, 3};
+    ASSERT_EQ(Out_ArrayPut(&array, 0xFFEF, &last), 0);
+    EXPECT_EQ(Out_ArrayGrow(&array), -1);
+    EXPECT_EQ(Out_ArrayCapacity(&array), 0xFFF0);
+    PageOffsetEntry kept{};
+    ASSERT_EQ(Out_ArrayGet(&array, 0xFFEF, &kept), 0);
+    EXPECT_EQ(kept.end, 2u);
+    EXPECT_EQ(Out_ArrayPut(&array, 0xFFF0, &last), -1);
+    Out_ArrayFree(&array);
 }
 
 TEST_F(TempFileTest, ALiveFileIsLoggedUntilItIsDeleted) {
