@@ -5,7 +5,6 @@
 #include "plat/font_faces.h"
 
 #include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -21,6 +20,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "fontconfig_binding.h"
 #include "gdi_internal.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
@@ -28,12 +28,6 @@
 
 namespace plat::gdi {
 namespace {
-
-template <class F>
-bool Bind(void* library, const char* name, F* function) {
-    *function = reinterpret_cast<F>(dlsym(library, name));
-    return *function != nullptr;
-}
 
 struct FreeType {
     decltype(&FT_Init_FreeType) init;
@@ -73,41 +67,6 @@ FreeType* BindFreeType() {
                          Bind(library, "FT_Get_Char_Index", &ft.charIndex);
         if (!all || ft.init(&ft.library) != 0) return nullptr;
         return &ft;
-    }();
-    return bound;
-}
-
-struct Fontconfig {
-    decltype(&FcInitLoadConfigAndFonts) loadConfig;
-    decltype(&FcConfigDestroy) configDestroy;
-    decltype(&FcPatternCreate) patternCreate;
-    decltype(&FcPatternDestroy) patternDestroy;
-    decltype(&FcPatternAddString) addString;
-    decltype(&FcPatternAddInteger) addInteger;
-    decltype(&FcConfigSubstitute) substitute;
-    decltype(&FcDefaultSubstitute) defaultSubstitute;
-    decltype(&FcFontMatch) match;
-    decltype(&FcPatternGetString) getString;
-    decltype(&FcPatternGetInteger) getInteger;
-};
-
-const Fontconfig* BindFontconfig() {
-    static const Fontconfig* bound = []() -> const Fontconfig* {
-        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static Fontconfig fc;
-        const bool all = Bind(library, "FcInitLoadConfigAndFonts", &fc.loadConfig) &&
-                         Bind(library, "FcConfigDestroy", &fc.configDestroy) &&
-                         Bind(library, "FcPatternCreate", &fc.patternCreate) &&
-                         Bind(library, "FcPatternDestroy", &fc.patternDestroy) &&
-                         Bind(library, "FcPatternAddString", &fc.addString) &&
-                         Bind(library, "FcPatternAddInteger", &fc.addInteger) &&
-                         Bind(library, "FcConfigSubstitute", &fc.substitute) &&
-                         Bind(library, "FcDefaultSubstitute", &fc.defaultSubstitute) &&
-                         Bind(library, "FcFontMatch", &fc.match) &&
-                         Bind(library, "FcPatternGetString", &fc.getString) &&
-                         Bind(library, "FcPatternGetInteger", &fc.getInteger);
-        return all ? &fc : nullptr;
     }();
     return bound;
 }

@@ -3,7 +3,6 @@
 // 32-bit build has no fontconfig of its architecture; there a context sees no fonts). A font
 // table in the machine root (one face a line, fields split by tabs) takes fontconfig's place.
 #include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "fontconfig_binding.h"
 #include "gdi_internal.h"
 #include "plat/machine.h"
 #include "win/errors.h"
@@ -76,53 +76,6 @@ bool ReadFontTable(std::vector<FontFace>* faces) {
 }
 
 // ---- fontconfig -------------------------------------------------------------------------------
-
-struct Fontconfig {
-    decltype(&FcInitLoadConfigAndFonts) loadConfig;
-    decltype(&FcConfigDestroy) configDestroy;
-    decltype(&FcPatternCreate) patternCreate;
-    decltype(&FcPatternDestroy) patternDestroy;
-    decltype(&FcObjectSetBuild) objectSetBuild;
-    decltype(&FcObjectSetDestroy) objectSetDestroy;
-    decltype(&FcFontList) fontList;
-    decltype(&FcFontSetDestroy) fontSetDestroy;
-    decltype(&FcPatternGetString) getString;
-    decltype(&FcPatternGetInteger) getInteger;
-    decltype(&FcPatternGetBool) getBool;
-    decltype(&FcPatternGetCharSet) getCharSet;
-    decltype(&FcCharSetHasChar) hasChar;
-    decltype(&FcWeightToOpenType) weightToOpenType;
-};
-
-template <class F>
-bool Bind(void* library, const char* name, F* function) {
-    *function = reinterpret_cast<F>(dlsym(library, name));
-    return *function != nullptr;
-}
-
-const Fontconfig* BindFontconfig() {
-    static const Fontconfig* bound = []() -> const Fontconfig* {
-        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static Fontconfig fc;
-        const bool all = Bind(library, "FcInitLoadConfigAndFonts", &fc.loadConfig) &&
-                         Bind(library, "FcConfigDestroy", &fc.configDestroy) &&
-                         Bind(library, "FcPatternCreate", &fc.patternCreate) &&
-                         Bind(library, "FcPatternDestroy", &fc.patternDestroy) &&
-                         Bind(library, "FcObjectSetBuild", &fc.objectSetBuild) &&
-                         Bind(library, "FcObjectSetDestroy", &fc.objectSetDestroy) &&
-                         Bind(library, "FcFontList", &fc.fontList) &&
-                         Bind(library, "FcFontSetDestroy", &fc.fontSetDestroy) &&
-                         Bind(library, "FcPatternGetString", &fc.getString) &&
-                         Bind(library, "FcPatternGetInteger", &fc.getInteger) &&
-                         Bind(library, "FcPatternGetBool", &fc.getBool) &&
-                         Bind(library, "FcPatternGetCharSet", &fc.getCharSet) &&
-                         Bind(library, "FcCharSetHasChar", &fc.hasChar) &&
-                         Bind(library, "FcWeightToOpenType", &fc.weightToOpenType);
-        return all ? &fc : nullptr;
-    }();
-    return bound;
-}
 
 // A face covers a Windows character set when it has that set's sample character; a face that
 // covers none of them is a symbol font.

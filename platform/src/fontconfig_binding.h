@@ -1,0 +1,41 @@
+// fontconfig and FreeType are bound at run time: the 32-bit build of the layer has neither
+// library, and a machine without them still runs everything but font lookups.
+#pragma once
+
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+
+namespace plat::gdi {
+
+template <class F>
+bool Bind(void* library, const char* name, F* function) {
+    *function = reinterpret_cast<F>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+struct Fontconfig {
+    decltype(&FcInitLoadConfigAndFonts) loadConfig;
+    decltype(&FcConfigDestroy) configDestroy;
+    decltype(&FcPatternCreate) patternCreate;
+    decltype(&FcPatternDestroy) patternDestroy;
+    decltype(&FcPatternAddString) addString;
+    decltype(&FcPatternAddInteger) addInteger;
+    decltype(&FcConfigSubstitute) substitute;
+    decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcFontMatch) match;
+    decltype(&FcObjectSetBuild) objectSetBuild;
+    decltype(&FcObjectSetDestroy) objectSetDestroy;
+    decltype(&FcFontList) fontList;
+    decltype(&FcFontSetDestroy) fontSetDestroy;
+    decltype(&FcPatternGetString) getString;
+    decltype(&FcPatternGetInteger) getInteger;
+    decltype(&FcPatternGetBool) getBool;
+    decltype(&FcPatternGetCharSet) getCharSet;
+    decltype(&FcCharSetHasChar) hasChar;
+    decltype(&FcWeightToOpenType) weightToOpenType;
+};
+
+// The process's binding, made once; null where fontconfig is missing.
+const Fontconfig* BindFontconfig();
+
+}  // namespace plat::gdi
