@@ -23,6 +23,7 @@
 #include "render/font/device_fonts.h"
 #include "render/font/soft_fonts.h"
 #include "render/image/image_output.h"
+#include "render/image/image_spool.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/output/spool_temp_file.h"
@@ -58,6 +59,8 @@ void FreePdev(Pdev* pdev) {
     Rdr_FreeIfSet(pdev->jobIdentity);
     pdev->jobIdentity = nullptr;
     Rdr_JobInfoDestroy(pdev);
+    Gfx_FreeBandBuffer(pdev->bandBuffer);
+    pdev->bandBuffer = nullptr;
     Fnt_FreeSoftFonts(pdev);
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})

@@ -144,7 +144,10 @@ class ImageOutput : public PdevDrawTest {
         ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, 1, nullptr), 0);
     }
     void TearDown() override {
-        if (pdev_) Gfx_FreeImageSpool(&pdev()->imageSpool);
+        if (pdev_) {
+            Gfx_FreeImageSpool(&pdev()->imageSpool);
+            Gfx_FreeBandBuffer(pdev()->bandBuffer);
+        }
         PdevDrawTest::TearDown();
     }
 

@@ -35,9 +35,10 @@ struct State {
     int opened = 0;
 };
 
+// Goes with the library: the tests unload it after each test.
 State& S() {
-    static State* s = new State;
-    return *s;
+    static State s;
+    return s;
 }
 
 Manager* Find(HANDLE h) {
