@@ -493,8 +493,12 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
 BOOL Lm_EndDocPort(HANDLE port) {
     LmPortContext* c = Context(port);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
+    // A reader of the port changes its state under the port mutex; so does the job's end.
+    const bool share = (c->kind & LMPORT_SHARE) != 0;
+    bool taken = !share && Lm_TakePortMutex(c);
     if (c->state & LMSTATE_NO_JOB) {
         c->state &= ~LMSTATE_NO_JOB;
+        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     LmStatusConnection* n = c->jobConnection;
@@ -513,6 +517,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
             ClosePrinter(printer);
         }
         RestorePriority(c);
+        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     bool restartFailed = false;
@@ -529,10 +534,9 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->portMode &= ~kPortModeFlowControlled;
         Lm_TellJobFinished(c, nullptr, c->jobId, restartFailed ? 2 : 1);
         RestorePriority(c);
+        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
-    bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
     c->state &= ~kStateJobMissing;
     if (!(c->state & LMSTATE_PORT_STARTED)) Lm_StartStatusPort(c);
     DWORD status = 0;
