@@ -310,16 +310,19 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
 BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
     LmPortContext* c = Context(port);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
+    // The port's state changes under the port mutex, which its readers hold too.
     if (level != 1 && (!docInfo || !reinterpret_cast<DOC_INFO_1W*>(docInfo)->pDocName)) {
+        const bool held = TakeMutexUnlessShare(c);
         c->state |= LMSTATE_NO_JOB;
         TakeOverPrinterName(c, printerName);
+        Lm_ReleasePortMutex(c, held);
         return TRUE;
     }
-    c->state &= ~LMSTATE_MANAGER_ENDED;
     bool taken = TakeMutexUnlessShare(c);
     // A local port's job waits its turn however long the port is busy.
     while (!taken && (c->kind & LMPORT_LOCAL) && !(c->kind & LMPORT_SHARE))
         taken = Lm_TakePortMutex(c);
+    c->state &= ~LMSTATE_MANAGER_ENDED;
     c->inJobCall = 1;
     TakeOverPrinterName(c, printerName);
     if (c->state & LMSTATE_IN_JOB) {
