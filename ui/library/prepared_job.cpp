@@ -17,6 +17,7 @@
 #include "core/settings/settings_access.h"
 #include "plat/owners.h"
 #include "setting_ids.h"
+#include "ui/library/ui_utilities.h"
 
 namespace {
 
@@ -235,10 +236,7 @@ int Ui_SendPreparedJobFile(ModelHandle* model, BYTE* container, BYTE* printerRec
     if (!file.valid()) return kPreparedNoFile;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(printerName), &printer, nullptr)) return kPreparedFailed;
-    const WCHAR* name = path;
-    for (const WCHAR* c = path; *c; ++c)
-        if (*c == u'\\') name = c + 1;
-    DOC_INFO_1W info{const_cast<WCHAR*>(name), nullptr, nullptr};
+    DOC_INFO_1W info{const_cast<WCHAR*>(Utl_FileNamePart(path)), nullptr, nullptr};
     bool started = false;
     const auto sent = [&] {
         if (StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info)) == 0) return false;

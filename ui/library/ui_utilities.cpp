@@ -14,6 +14,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
+#include "plat/machine.h"
 #include "setting_ids.h"
 
 namespace {
@@ -52,13 +53,6 @@ WCHAR* NewText(size_t chars) {
 WCHAR* CopyText(const std::u16string& text) {
     WCHAR* out = NewText(text.size());
     if (out) std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
-    return out;
-}
-
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    for (const char* c = text; *c; ++c)
-        out += static_cast<char16_t>(static_cast<unsigned char>(*c));
     return out;
 }
 
@@ -193,7 +187,7 @@ int Utl_FormatFixedPoint(WCHAR** out, int decimals, int isSigned, DWORD flags, D
         std::snprintf(text, sizeof text, "%s%lu.%s%s", sign, static_cast<unsigned long>(whole),
                       std::string(pad > 0 ? static_cast<size_t>(pad) : 0, '0').c_str(), digits);
     }
-    *out = CopyText(Widen(text));
+    *out = CopyText(plat::FromUtf8(text));
     return *out ? 1 : 0;
 }
 
