@@ -16,6 +16,16 @@ endif()
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
+# Line tables are all that profiles and sanitizer reports read; full debug information costs a
+# fifth of the build. The sanitizer trees also optimise less: their findings need no -O2, and
+# CI builds them on two cores.
+if(VQ_SANITIZE OR VQ_TSAN)
+  set(vq_debug_info "-O1 -gline-tables-only -DNDEBUG")
+else()
+  set(vq_debug_info "-O2 -g1 -DNDEBUG")
+endif()
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "${vq_debug_info}")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${vq_debug_info}")
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
