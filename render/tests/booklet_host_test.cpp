@@ -58,6 +58,13 @@ class ImposedJob : public PdevTest {
                        std::string(sample.base.begin(), sample.base.end()));
     }
 
+    // A setting of the printer's record, which the host hands to the job with the printer.
+    void SubBookletSheets(LONG sheets) {
+        ASSERT_EQ(Ddm_SetValue(setting::kSubBookletSheets, devmode_.data(), printerRecord_.data(),
+                               kDdmUint16, 2, &sheets),
+                  0);
+    }
+
     void Booklet() {
         Set(setting::kPageLayout, 2);
         Set(setting::kDuplex, 2);
@@ -182,14 +189,38 @@ TEST_F(ImposedJob, AFullyBlankSideFromTheOuterSheetIsLeftOut) {
 }
 
 // Signatures of one sheet while pages are not held: each is imposed as soon as its four pages
-// are stored, the last one at the document end.
-TEST_F(ImposedJob, SignaturesAreImposedAsTheyFill) {
-    Booklet();
-    Set(setting::kSignatureMode, 2);
-    Set(setting::kSignatureSheets, 1);
-    EXPECT_EQ(SidePages(Decode(Print(NumberedPages(9)))),
-              (Sides{{4, 1}, {3, 2}, {8, 5}, {7, 6}, {9}}));
+// are stored, the last one at the document end. Sub-booklets of one sheet cut the nine pages
+// the same way at the document end; of two sheets, into pages 1 to 8 and page 9.
+struct CutCase {
+    const char* name;
+    LONG mode;
+    LONG sheets;
+    std::vector<std::vector<int>> sides;
+};
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class BookletCut : public ImposedJob, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(BookletCut, EachSignatureOrSubBookletIsABookletOfItsOwn) {
+    const CutCase& c = GetParam();
+    Booklet();
+    Set(setting::kSignatureMode, c.mode);
+    if (c.mode == 2)
+        Set(setting::kSignatureSheets, c.sheets);
+    else
+        SubBookletSheets(c.sheets);
+    EXPECT_EQ(SidePages(Decode(Print(NumberedPages(9)))), c.sides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, BookletCut,
+    ::testing::Values(CutCase{"SignaturesOfOneSheet", 2, 1, {{4, 1}, {3, 2}, {8, 5}, {7, 6}, {9}}},
+                      CutCase{"SubBookletsOfOneSheet", 1, 1, {{4, 1}, {3, 2}, {8, 5}, {7, 6}, {9}}},
+                      CutCase{
+                          "SubBookletsOfTwoSheets", 1, 2, {{8, 1}, {7, 2}, {6, 3}, {5, 4}, {9}}}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // Driver copies hold the pages; the booklet is imposed once per copy from the same pages.
 TEST_F(ImposedJob, ABookletWithDriverCopiesIsImposedPerCopy) {
@@ -246,25 +277,34 @@ TEST_F(ImposedJob, APosterPageGoesOutOncePerTileWithItsCropMarks) {
     Set(setting::kLayoutGrid, 0x0202);
     Set(setting::kPosterCropMarks, 1);
     const XldStream stream = Decode(Print("page\n" + Square(1000, 1000, 250)));
-    int pages = 0, dashes = 0;
     std::vector<int> strokes;
+    std::vector<std::vector<std::string>> styles, cursors;
     for (const XldOperator& op : stream.operators) {
         const std::string name = Name(op);
         if (name == "BeginPage") {
-            ++pages;
             strokes.push_back(0);
+            styles.push_back({});
+            cursors.push_back({});
         }
-        if (name == "SetLineDash") {
-            ++dashes;
-            const std::string line = Xld_FormatOperator(op);
-            EXPECT_NE(line.find("40"), std::string::npos) << line;
-            EXPECT_NE(line.find("10"), std::string::npos) << line;
-        }
-        if (name == "PaintPath" && !strokes.empty()) ++strokes.back();
+        if (strokes.empty()) continue;
+        if (name == "PaintPath") ++strokes.back();
+        if (name == "SetPenWidth" || name == "SetLineDash")
+            styles.back().push_back(Xld_FormatOperator(op));
+        if (name == "SetCursor") cursors.back().push_back(Xld_FormatOperator(op));
     }
-    EXPECT_EQ(pages, 4);
-    EXPECT_EQ(dashes, 4);
     EXPECT_EQ(strokes, (std::vector<int>{12, 12, 12, 12}));
+    for (size_t t = 0; t < styles.size(); ++t) {
+        // At 600 dpi a quarter point is 2.08 dots: a pen of (2 + 2 + 1) div 2 dots, dashes of
+        // 40 and 10 dots, and the marks 2 dots inside the printable area.
+        ASSERT_GE(styles[t].size(), 2u);
+        EXPECT_EQ(styles[t][styles[t].size() - 2], "SetPenWidth PenWidth:uint16=2") << t;
+        EXPECT_EQ(styles[t].back(), "SetLineDash LineDashStyle:uint16_array=[40,10]") << t;
+        ASSERT_GE(cursors[t].size(), 12u);
+        const std::vector<std::string> marks(cursors[t].end() - 12, cursors[t].end());
+        EXPECT_EQ(marks[2], "SetCursor Point:ubyte_xy=(2,2)") << t;
+        EXPECT_EQ(marks[3], "SetCursor Point:ubyte_xy=(2,2)") << t;
+        EXPECT_EQ(marks[0].rfind("SetCursor Point:sint16_xy=(2,", 0), 0u) << marks[0];
+    }
 }
 
 // 4-up with three pages on its last sheet and cell borders on: the sheet frames three cells,
@@ -327,9 +367,14 @@ TEST_F(ImposedJob, TheInterpreterPrintsEachBookletPageInItsHalf) {
 // The printer's side of a 2 x 2 poster: the page, twice enlarged, is cut into four sheets read
 // left to right and top to bottom; quadrant k of the page holds k squares, so tile k shows k.
 // Every tile carries the crop marks at the corners of its printable area.
-TEST_F(ImposedJob, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
+// With reverse order the page is held to the document end and its tiles come last first.
+class PosterTiles : public ImposedJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PosterTiles, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    const bool reverse = GetParam() != 0;
+    if (reverse) Set(setting::kReverseOrder, 1);
     Set(setting::kPageLayout, 1);
     Set(setting::kLayoutGrid, 0x0202);
     Set(setting::kPosterCropMarks, 1);
@@ -347,12 +392,12 @@ TEST_F(ImposedJob, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
     std::vector<long> inner;
     for (const Raster& r : tiles)
         inner.push_back(r.DarkIn(kBand, kBand, r.width - kBand, r.height - kBand));
-    const long square = inner[0];
+    const long square = *std::min_element(inner.begin(), inner.end());
     ASSERT_GT(square, 0);
     std::vector<int> numbers;
     for (long d : inner)
         numbers.push_back(static_cast<int>((d + square / 2) / square));
-    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers, reverse ? (std::vector<int>{4, 3, 2, 1}) : (std::vector<int>{1, 2, 3, 4}));
     for (size_t t = 0; t < tiles.size(); ++t) {
         const Raster& r = tiles[t];
         EXPECT_GT(r.DarkIn(0, 0, kBand, kBand), 0) << "top-left marks of tile " << t;
@@ -362,5 +407,10 @@ TEST_F(ImposedJob, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
             << "bottom-right marks of tile " << t;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, PosterTiles, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param ? "Reversed" : "InDocumentOrder");
+                         });
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "render/device/pdev.h"
+#include "render/job/job_booklet_count.h"
 #include "render/layout/booklet_layout.h"
 #include "render/layout/poster_layout.h"
 
@@ -59,6 +62,28 @@ TEST(BookletSides, ABookletLaterInTheJobCountsFromItsFirstPage) {
     EXPECT_EQ(Imp_BookletSides(8, 15, 1), 4);
     EXPECT_EQ(Imp_BookletSides(0, 8, 0), 6);
     EXPECT_EQ(Imp_BookletSides(0, 8, 1), 5);
+}
+
+// The job header's "@BKTP=" value: the sides of one booklet of the pages counted so far, for a
+// booklet whose header asks for the count; nothing before the first page.
+TEST(BookletSides, TheHeaderCountsTheSidesOfTheJobsPages) {
+    auto pdev = std::make_unique<Pdev>();
+    struct Case {
+        LONG booklet, option1328, refused;
+        WORD pages;
+        WORD sides;
+    };
+    const Case cases[] = {{1, 1, 0, 9, 6}, {1, 1, 1, 9, 5}, {1, 1, 0, 8, 4}, {1, 1, 0, 1, 2},
+                          {1, 1, 0, 0, 0}, {1, 0, 0, 9, 0}, {0, 1, 0, 9, 0}};
+    for (const Case& c : cases) {
+        pdev->jobOptions.booklet = c.booklet;
+        pdev->jobOptions.bookletOption1328 = c.option1328;
+        pdev->jobOptions.coverTrayRefused = c.refused;
+        pdev->jobState.totalLogicalPages = c.pages;
+        EXPECT_EQ(Rdr_BookletSideCount(pdev.get()), c.sides)
+            << c.pages << " pages, booklet " << c.booklet << ", option " << c.option1328
+            << ", refused " << c.refused;
+    }
 }
 
 TEST(BookletSignatures, ASignatureFillsAtFourPagesASheetAndTwoLessWithARefusedCover) {
