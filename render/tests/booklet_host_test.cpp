@@ -270,11 +270,14 @@ TEST_F(ImposedJob, TheCoverPagesSidesComeFromTheCoverTray) {
     }
 }
 
-// A 2 x 2 poster of one page with crop marks: four sheets, each the stored page's BeginPage
+// An N x N poster of one page with crop marks: N x N sheets, each the stored page's BeginPage
 // followed by twelve mark strokes in the marks' line style.
-TEST_F(ImposedJob, APosterPageGoesOutOncePerTileWithItsCropMarks) {
+class PosterGridJob : public ImposedJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PosterGridJob, APosterPageGoesOutOncePerTileWithItsCropMarks) {
+    const int n = GetParam();
     Set(setting::kPageLayout, 1);
-    Set(setting::kLayoutGrid, 0x0202);
+    Set(setting::kLayoutGrid, n * 0x0101);
     Set(setting::kPosterCropMarks, 1);
     const XldStream stream = Decode(Print("page\n" + Square(1000, 1000, 250)));
     std::vector<int> strokes;
@@ -292,7 +295,7 @@ TEST_F(ImposedJob, APosterPageGoesOutOncePerTileWithItsCropMarks) {
             styles.back().push_back(Xld_FormatOperator(op));
         if (name == "SetCursor") cursors.back().push_back(Xld_FormatOperator(op));
     }
-    EXPECT_EQ(strokes, (std::vector<int>{12, 12, 12, 12}));
+    EXPECT_EQ(strokes, std::vector<int>(static_cast<size_t>(n * n), 12));
     for (size_t t = 0; t < styles.size(); ++t) {
         // At 600 dpi a quarter point is 2.08 dots: a pen of (2 + 2 + 1) div 2 dots, dashes of
         // 40 and 10 dots, and the marks 2 dots inside the printable area.
@@ -306,6 +309,12 @@ TEST_F(ImposedJob, APosterPageGoesOutOncePerTileWithItsCropMarks) {
         EXPECT_EQ(marks[0].rfind("SetCursor Point:sint16_xy=(2,", 0), 0u) << marks[0];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, PosterGridJob, ::testing::Values(2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const std::string n = std::to_string(info.param);
+                             return n + "x" + n;
+                         });
 
 // 4-up with three pages on its last sheet and cell borders on: the sheet frames three cells,
 // after the borders' line style, operator by operator.
@@ -368,9 +377,9 @@ TEST_F(ImposedJob, TheInterpreterPrintsEachBookletPageInItsHalf) {
 // left to right and top to bottom; quadrant k of the page holds k squares, so tile k shows k.
 // Every tile carries the crop marks at the corners of its printable area.
 // With reverse order the page is held to the document end and its tiles come last first.
-class PosterTiles : public ImposedJob, public ::testing::WithParamInterface<int> {};
+class PosterJob : public ImposedJob, public ::testing::WithParamInterface<int> {};
 
-TEST_P(PosterTiles, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
+TEST_P(PosterJob, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
     const bool reverse = GetParam() != 0;
@@ -408,7 +417,7 @@ TEST_P(PosterTiles, TheInterpreterPrintsEachPosterQuadrantOnItsTile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, PosterTiles, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(Orders, PosterJob, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param ? "Reversed" : "InDocumentOrder");
                          });
