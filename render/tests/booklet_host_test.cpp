@@ -248,6 +248,21 @@ TEST_F(ImposedJob, ReversedSignaturesStartWithTheLastFromItsCentre) {
     EXPECT_EQ(SidePages(Decode(Print(NumberedPages(6)))), (Sides{{6}, {5}, {3, 2}, {4, 1}}));
 }
 
+// A refused cover tray (the automatic tray cannot take the job's fixed-size paper) with held
+// signatures of one sheet, in reverse order: the job's first signature is two pages short, its
+// cover printed on a side of its own, and the cut goes on from its end, so every page of the
+// nine comes out exactly once: signatures 7-9, 3-6 and 1-2, last first, each from its centre.
+TEST_F(ImposedJob, HeldSignaturesWithARefusedCoverPrintEveryPageOnce) {
+    Booklet();
+    Set(setting::kReverseOrder, 1);
+    Set(setting::kSignatureMode, 2);
+    Set(setting::kSignatureSheets, 1);
+    Set(setting::kBanner, 1);
+    Set(setting::kBannerTray, 7);
+    EXPECT_EQ(SidePages(Decode(Print(NumberedPages(9)))),
+              (Sides{{9, 8}, {7}, {5, 4}, {6, 3}, {2, 1}}));
+}
+
 // Cover mode 1 with a cover tray that takes the paper: the sides holding pages 1 and 2 are fed
 // from the cover tray, every other side from the pages' own tray.
 TEST_F(ImposedJob, TheCoverPagesSidesComeFromTheCoverTray) {
