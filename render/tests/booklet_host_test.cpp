@@ -365,28 +365,49 @@ TEST_F(ImposedJob, CellBordersFrameTheCellsUsedInTheirLineStyle) {
 }
 
 // The printer's side of the wire: the nine-page booklet's six sides, each page's squares in the
-// half the fold puts it: the left half of a side is the bottom of the upright sheet (the sheet
-// is turned a quarter to be read), the right half its top.
-TEST_F(ImposedJob, TheInterpreterPrintsEachBookletPageInItsHalf) {
+// half the fold puts it. Bound at the left (direction 1) the left half of a side is the bottom
+// of the upright sheet and the pages' tops point to its left edge (the sheet is turned a
+// quarter to be read); bound at the right (direction 2) the sheet is half-turned: the left half
+// is its top, the pages' tops point right, and the pages pair the other way round, so each half
+// of the sheet shows the same page numbers as before.
+class BookletRaster : public ImposedJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BookletRaster, TheInterpreterPrintsEachBookletPageInItsHalf) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    const int direction = GetParam();
     Booklet();
+    Set(setting::kBookletDirection, direction - 1);
     const std::vector<Raster> sides = Render(Print(NumberedPages(9)), render);
     ASSERT_EQ(sides.size(), 6u);
-    std::vector<std::pair<long, long>> dark;  // bottom (left), top (right)
-    for (const Raster& r : sides)
+    std::vector<std::pair<long, long>> dark;  // bottom, top
+    for (const Raster& r : sides) {
         dark.push_back(
             {r.DarkIn(0, r.height / 2, r.width, r.height), r.DarkIn(0, 0, r.width, r.height / 2)});
-    // Page 1 alone on the first side's right half is one square.
-    const long square = dark[0].second;
+        // The squares stand at the top of their pages.
+        const long left = r.DarkIn(0, 0, r.width / 2, r.height);
+        const long right = r.DarkIn(r.width / 2, 0, r.width, r.height);
+        EXPECT_EQ(direction == 1 ? right : left, 0);
+        EXPECT_GT(direction == 1 ? left : right, 0);
+    }
+    // Page 1 alone on the first side is one square.
+    const long square = std::max(dark[0].first, dark[0].second);
     ASSERT_GT(square, 0);
     std::vector<std::pair<int, int>> numbers;
     for (const auto& [bottom, top] : dark)
         numbers.push_back({static_cast<int>((bottom + square / 2) / square),
                            static_cast<int>((top + square / 2) / square)});
+    // Direction 1: [blank | 1], [2 | blank], [blank | 3], [4 | 9], [8 | 5], [6 | 7], left half
+    // at the bottom; direction 2: [1 | blank], [blank | 2], [3 | blank], [9 | 4], [5 | 8],
+    // [7 | 6], left half at the top.
     EXPECT_EQ(numbers,
               (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}, {0, 3}, {4, 9}, {8, 5}, {6, 7}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bindings, BookletRaster, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "BoundLeft" : "BoundRight");
+                         });
 
 // The printer's side of a 2 x 2 poster: the page, twice enlarged, is cut into four sheets read
 // left to right and top to bottom; quadrant k of the page holds k squares, so tile k shows k.
