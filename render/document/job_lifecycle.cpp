@@ -34,6 +34,7 @@
 #include "render/output/output_channel.h"
 #include "render/output/page_group.h"
 #include "render/output/spool_temp_file.h"
+#include "render/page/page_booklet.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
 #include "render/page/page_form.h"

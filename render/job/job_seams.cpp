@@ -1,15 +1,8 @@
-// The answers of the job's later work until it lands (see job_seams.h). Booklet and poster pages
-// are held like any others, but their sheet ends, tiles and imposition refuse them, so such a
-// job fails instead of printing pages in a shape nobody asked for.
+// The answers of the job's later work until it lands (see job_seams.h).
 #include "render/job/job_seams.h"
 
 #include "render/device/pdev.h"
 #include "render/job/job_stream.h"
-
-WORD Rdr_BookletSideCount(Pdev*) {
-    // Filled by booklet imposition.
-    return 0;
-}
 
 int Rdr_FaxHeaderRange(Pdev*, WORD, FaxDestinationRange*) {
     // Filled by the direct-fax destinations.
@@ -25,11 +18,6 @@ void Rdr_FreeJobOwner(Pdev* pdev) {
     if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
 }
 
-int Rdr_ImposeBookletAtEnd(Pdev*) {
-    // Filled by booklet imposition.
-    return -1;
-}
-
 int Rdr_SendFaxDestinations(Pdev*) {
     // Filled by the direct-fax destinations.
     return -1;
@@ -38,29 +26,4 @@ int Rdr_SendFaxDestinations(Pdev*) {
 int Rdr_FaxJobWords(Pdev*, DWORD*, DWORD*) {
     // Filled by the direct-fax destinations.
     return 0;
-}
-
-int Rdr_DrawCropMarks(Pdev*) {
-    // Filled by poster tiles and crop marks.
-    return 0;
-}
-
-int Rdr_DrawCellBorders(Pdev*, int) {
-    // Filled by the N-up cell borders.
-    return 0;
-}
-
-int Rdr_EndBookletSheet(Pdev*) {
-    // Filled by booklet imposition.
-    return -1;
-}
-
-int Rdr_TilePosterPage(Pdev*, LONG) {
-    // Filled by poster tiles.
-    return -1;
-}
-
-int Rdr_EndPosterSheet(Pdev*) {
-    // Filled by poster tiles.
-    return -1;
 }

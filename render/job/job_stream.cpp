@@ -19,6 +19,7 @@
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
 #include "render/job/escape_port.h"
+#include "render/job/job_booklet_count.h"
 #include "render/job/job_information.h"
 #include "render/job/job_seams.h"
 #include "render/xl/ctm_state.h"

@@ -215,14 +215,9 @@ Matrix2x3 CellOffset(const PlacementInput& pi, int side, const Placement& p, FLO
     return Make(1, 0, 0, 1, f.hx * freeX, f.hy * freeY);
 }
 
-// Tsrc x F x M x Tout: printable origin to paper origin, y down to y up on the document
-// paper, the placement, and back to y down on the output paper.
 Matrix2x3 PageCtm(const PlacementInput& pi, int cellIndex, int sideIndex, CellRectF* rect) {
     const Matrix2x3 m = Imp_CellTransform(pi, cellIndex + 1, sideIndex + 1, rect);
-    Matrix2x3 out = Make(1, 0, 0, 1, pi.srcX0, pi.srcYtop);
-    out = Times(out, Make(1, 0, 0, -1, 0, pi.paperY));
-    out = Times(out, m);
-    return Times(out, Make(1, 0, 0, -1, 0, pi.outL));
+    return Imp_ComposePageCtm(pi, m, pi.outL);
 }
 
 // The page setup of a page whose document paper is the output paper, its printable offsets
@@ -435,6 +430,15 @@ Matrix2x3 Imp_CellTransform(const PlacementInput& input, int n, int s, CellRectF
         *rect = CellRectF{placement.rect.x0, placement.rect.x1, placement.rect.yLow,
                           placement.rect.yHigh};
     return m;
+}
+
+// Tsrc x F x M x Tout: printable origin to paper origin, y down to y up on the document
+// paper, the placement, and back to y down on the output paper.
+Matrix2x3 Imp_ComposePageCtm(const PlacementInput& pi, const Matrix2x3& m, FLOAT outputLength) {
+    Matrix2x3 out = Make(1, 0, 0, 1, pi.srcX0, pi.srcYtop);
+    out = Times(out, Make(1, 0, 0, -1, 0, pi.paperY));
+    out = Times(out, m);
+    return Times(out, Make(1, 0, 0, -1, 0, outputLength));
 }
 
 int Imp_PageCtmForCell(Matrix2x3* out, const ImpositionSetup* setup, int cellIndex, int sideIndex) {

@@ -106,6 +106,10 @@ int Imp_CellGridPosition(int state, LONG v, LONG columns, LONG rows, LONG* colum
 // the y-up sheet space; the cell rectangle when one is asked.
 Matrix2x3 Imp_CellTransform(const PlacementInput& input, int n, int s, CellRectF* rect);
 
+// The placement m of a page wrapped between the document paper's y-down device space and the
+// y-down space of an output paper of that length.
+Matrix2x3 Imp_ComposePageCtm(const PlacementInput& input, const Matrix2x3& m, FLOAT outputLength);
+
 // The page transform of a cell (index 0..31) on a side (0 or 1) in output device space.
 // -1 for other indexes or a null argument.
 int Imp_PageCtmForCell(Matrix2x3* out, const ImpositionSetup* setup, int cellIndex, int sideIndex);

@@ -10,12 +10,14 @@
 #include "render/device/dma_binding.h"
 #include "render/device/pdev.h"
 #include "render/draw/draw_port.h"
-#include "render/job/job_seams.h"
 #include "render/job/job_stream.h"
 #include "render/output/page_group.h"
+#include "render/page/page_booklet.h"
 #include "render/page/page_boundary.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_imposition.h"
+#include "render/page/page_marks.h"
+#include "render/page/page_poster.h"
 #include "render/xl/xl_page.h"
 
 namespace {
@@ -158,7 +160,7 @@ int Rdr_EndSheet(Pdev* pdev) {
     if (Has(pdev, kJobLogicalPageOpen)) return -1;
     JobOptions& options = pdev->jobOptions;
     int result = 0;
-    if (options.poster && options.posterCropMarks) result |= Rdr_DrawCropMarks(pdev);
+    if (options.poster && options.posterCropMarks) result |= Rdr_DrawPosterCropMarks(pdev);
     if (Ddm_GetTypedValue(pdev->settings, pdev->printerData, setting::kCellBorders, kDdmFlag32))
         result |= Rdr_DrawCellDecorations(pdev);
     if (!options.formCreation) result |= Rdr_WritePageEnd(pdev);

@@ -3,11 +3,12 @@
 #include "render/page/page_job_end.h"
 
 #include "render/device/pdev.h"
-#include "render/job/job_seams.h"
 #include "render/job/job_stream.h"
 #include "render/output/page_group.h"
+#include "render/page/page_booklet.h"
 #include "render/page/page_counters.h"
 #include "render/page/page_events.h"
+#include "render/page/page_poster.h"
 #include "render/page/page_replay.h"
 #include "render/xl/ctm_state.h"
 
