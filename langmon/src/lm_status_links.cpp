@@ -1,12 +1,14 @@
 // The links from the status interpretation to the job and publication topics: those the job
-// topic answers are set from the start; publication and the status defaults are still unset.
+// topics answer are set from the start; publication is still unset.
 #include "lm_status_links.h"
 
 #include <cstring>
 
 #include "lm_job.h"
 #include "lm_job_status.h"
+#include "lm_job_track.h"
 #include "lm_job_wrap.h"
+#include "lm_refresh.h"
 
 namespace lm {
 namespace {
@@ -28,11 +30,24 @@ DWORD JobIdByName(const char* name, uint32_t mode, LmPortContext* context) {
     return record->jobId;
 }
 
+void ReleaseAllJobsOfPort(LmPortContext* context) {
+    Lm_ReleaseAllJobs(context);
+}
+
+void ResetStatusDefaultsOfPort(LmPortContext* context, int publish) {
+    Lm_ResetStatusDefaults(context, publish != 0);
+}
+
 }  // namespace
 
 LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{
-        nullptr, nullptr, UpdateJobStatusOfPort, FinishJobsOfPort, nullptr, JobIdByName, nullptr};
+    static LmStatusLinks links{nullptr,
+                               nullptr,
+                               UpdateJobStatusOfPort,
+                               FinishJobsOfPort,
+                               ReleaseAllJobsOfPort,
+                               JobIdByName,
+                               ResetStatusDefaultsOfPort};
     return links;
 }
 
