@@ -12,6 +12,7 @@
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
+#include "lm_status_links.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -20,9 +21,7 @@ namespace lm {
 namespace {
 
 void Publish(LmPortContext* c) {
-    Lm_LockPort(c);
-    Lm_PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    links::PublishStatusVariables(c);
 }
 
 bool IsFinishedState(int32_t state) {
@@ -132,7 +131,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         Lm_UnlockPort(c);
         return 1;
     }
-    Lm_PublishStatusVariables(c);
+    links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
+#include "lm_status_links.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -83,9 +84,7 @@ bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
 }
 
 void Publish(LmPortContext* c) {
-    Lm_LockPort(c);
-    Lm_PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    links::PublishStatusVariables(c);
 }
 
 // PrinterStatus {0, word 2, word 3}, published, with both resets and the port status.
@@ -97,7 +96,7 @@ void ShowStatus(LmPortContext* c, uint32_t word2, bool keepBit) {
     Publish(c);
     Lm_ResetStatusDefaults(c, true);
     Lm_ResetDisplayVariables(c, true);
-    Lm_PublishPortStatus(c);
+    links::PublishPortStatus(c);
 }
 
 bool FlowControlled(const LmPortContext* c) {
@@ -426,7 +425,7 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
             forced = true;
         }
     }
-    if (publish || forced) Lm_PublishStatusVariables(c);
+    if (publish || forced) links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
 }
 
@@ -466,7 +465,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             changed = true;
         }
     }
-    if (publish || changed) Lm_PublishStatusVariables(c);
+    if (publish || changed) links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
 }
 
@@ -477,9 +476,9 @@ void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     Lm_LockPort(c);
     if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c))
         r->changed = 1;
-    Lm_PublishStatusVariables(c);
+    links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
-    Lm_PublishPortStatus(c);
+    links::PublishPortStatus(c);
 }
 
 void Lm_UpdatePortOpenStatus(LmPortContext* c) {
@@ -493,11 +492,11 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         memcpy(r->data, &value, sizeof value);
         if (c->connections) {
             r->changed = 1;
-            Lm_PublishStatusVariables(c);
+            links::PublishStatusVariables(c);
         }
     }
     Lm_UnlockPort(c);
-    if (r && c->connections) Lm_PublishPortStatus(c);
+    if (r && c->connections) links::PublishPortStatus(c);
 }
 
 void Lm_ClearJobStatus(LmPortContext* c) {

@@ -1,5 +1,5 @@
-// The links from the status interpretation to the job and publication topics: those the job
-// topics answer are set from the start; publication is still unset.
+// The links from the status interpretation to the job and publication topics, set from the
+// start; tests replace them to see what the interpretation asks.
 #include "lm_status_links.h"
 
 #include <cstring>
@@ -8,7 +8,9 @@
 #include "lm_job_status.h"
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
+#include "lm_port_status.h"
 #include "lm_refresh.h"
+#include "lm_status_publish.h"
 
 namespace lm {
 namespace {
@@ -30,6 +32,17 @@ DWORD JobIdByName(const char* name, uint32_t mode, LmPortContext* context) {
     return record->jobId;
 }
 
+int PublishStatusOfPort(LmPortContext* context) {
+    Lm_LockPort(context);
+    int published = Lm_PublishStatusVariables(context);
+    Lm_UnlockPort(context);
+    return published;
+}
+
+void PublishPortStatusOfPort(LmPortContext* context) {
+    Lm_PublishPortStatus(context);
+}
+
 void ReleaseAllJobsOfPort(LmPortContext* context) {
     Lm_ReleaseAllJobs(context);
 }
@@ -41,8 +54,8 @@ void ResetStatusDefaultsOfPort(LmPortContext* context, int publish) {
 }  // namespace
 
 LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{nullptr,
-                               nullptr,
+    static LmStatusLinks links{PublishStatusOfPort,
+                               PublishPortStatusOfPort,
                                UpdateJobStatusOfPort,
                                FinishJobsOfPort,
                                ReleaseAllJobsOfPort,
