@@ -119,8 +119,9 @@ void Answered(LmPortContext* c) {
 // The jobs of a printer that went silent: the spooler is told they are done, and a job is
 // deleted only when the spooler is cancelling it anyway.
 void EndJobsOfSilentPrinter(LmPortContext* c) {
+    if (!c->jobListHead) return;
     bool cancelling = (c->state & LMSTATE_JOB_CANCELLED_BY_SPOOLER) != 0;
-    if (c->jobListHead && cancelling) {
+    if (cancelling) {
         Lm_UpdateJobStatus(c, kJobStatusCancelled, true);
         Sleep(kCancelPulseMs);
         if (!(c->state & LMSTATE_DATA_SENT)) Lm_UpdateJobStatus(c, kJobStatusCancelled, false);

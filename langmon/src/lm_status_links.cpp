@@ -54,12 +54,9 @@ void ResetStatusDefaultsOfPort(LmPortContext* context, int publish) {
 }  // namespace
 
 LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{PublishStatusOfPort,
-                               PublishPortStatusOfPort,
-                               UpdateJobStatusOfPort,
-                               FinishJobsOfPort,
-                               ReleaseAllJobsOfPort,
-                               JobIdByName,
+    static LmStatusLinks links{PublishStatusOfPort,      PublishPortStatusOfPort,
+                               UpdateJobStatusOfPort,    FinishJobsOfPort,
+                               ReleaseAllJobsOfPort,     JobIdByName,
                                ResetStatusDefaultsOfPort};
     return links;
 }
