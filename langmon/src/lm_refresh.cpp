@@ -24,6 +24,8 @@
 namespace lm {
 namespace {
 
+// A port kind bit that no port of this monitor sets, under which a port is asked all the same.
+constexpr uint32_t kKindAskedForStatus = 0x8;
 constexpr DWORD kQueryModes = 0x160014;
 constexpr DWORD kNegotiateModes = 0x160018;
 constexpr DWORD kQueryDeviceId = 0x16000C;
@@ -37,6 +39,7 @@ constexpr int kAttemptsInJob = 3;
 constexpr DWORD kCancelPulseMs = 100;
 constexpr DWORD kReadSize = 1023;
 constexpr DWORD kUsbReadSize = 1024;
+constexpr int kMaxReplyReads = 256;
 
 // PrinterStatus word 2 values of this topic.
 constexpr uint32_t kStatusNoAnswer = 0x100;
@@ -298,12 +301,13 @@ BOOL Lm_CheckSupportedModel(LmPortContext* c, const char* deviceId) {
 }
 
 BOOL Lm_RefreshStatus(LmPortContext* c) {
-    if (!(c->kind & LMPORT_TWO_WAY) && !(c->kind & 0x8)) return TRUE;
+    if (!(c->kind & (LMPORT_TWO_WAY | kKindAskedForStatus))) return TRUE;
     if (c->kind & LMPORT_STD_TCP) return Lm_RefreshNetworkStatus(c);
     bool startedHere = false;
     if (!(c->state & LMSTATE_PORT_STARTED)) {
         if (!Lm_StartStatusPort(c)) {
-            // The port itself cannot be reached: the printer is not there.
+            // The port itself cannot be reached: no answer, by the same rule as a silent one.
+            if (!SilentLongEnough(c)) return FALSE;
             Lm_DropPending(c);
             if (!(c->state & LMSTATE_NO_ANSWER)) {
                 ShowStatus(c, kStatusNoAnswer, true);
@@ -384,7 +388,8 @@ BOOL Lm_ReadReplies(LmPortContext* c) {
     }
     BYTE buffer[kUsbReadSize + 1];
     DWORD size = usb ? kUsbReadSize : kReadSize;
-    for (;;) {
+    // A printer that keeps talking must not hold the port for ever.
+    for (int reads = 0; reads < kMaxReplyReads; ++reads) {
         DWORD read = 0;
         if (!Lm_ReadUnderlyingPort(c, buffer, size, &read) || read == 0) break;
         buffer[read] = 0;
