@@ -162,7 +162,8 @@ int Lm_TrackNetworkJobs(LmPortContext* c) {
         if (n <= columnArcs || memcmp(arcs, column, sizeof(uint32_t) * columnArcs) != 0) break;
         LmJobRecord* job = value[0] ? Lm_FindJobByText(value, c) : nullptr;
         if (!job) continue;
-        arcs[kJobTableColumnArc] = 9;
+        // The state of the same job: column 9 at the same instance.
+        arcs[columnArcs - 1] = kJobStateColumn;
         char stateOid[kSnmpTextSize];
         Lm_OidToText(arcs, static_cast<size_t>(n), stateOid, sizeof stateOid);
         result = Lm_SnmpGetInteger(address, &state, stateOid);

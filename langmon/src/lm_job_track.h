@@ -24,8 +24,8 @@ static_assert(sizeof(LmPortPrinter) == 24 && offsetof(LmPortPrinter, next) == 16
 constexpr size_t kMinJobTextMatch = 10;
 constexpr int32_t kJobStateFinished = 14;
 constexpr int32_t kJobStateAborted = 17;
-// The column arc of the job table's OIDs.
-constexpr size_t kJobTableColumnArc = 12;
+// The job table's column of the job's state.
+constexpr uint32_t kJobStateColumn = 9;
 // A walk follows at most this many rows, whatever the printer's table holds.
 constexpr int kMaxJobTableRows = 1024;
 
