@@ -326,7 +326,7 @@ BOOL Lm_RefreshStatus(LmPortContext* c) {
     char* text = static_cast<char*>(Lm_Alloc(kDeviceIdText));
     for (int i = 0; text && i < attempts && !answered; ++i) {
         if (i) Sleep(kAttemptPauseMs);
-        if (Lm_IsBidiLptPort(c->portName) && !c->writingMark && !Lm_IsOsXpOrLater())
+        if (Lm_IsLptPort(c->portName) && !c->writingMark && !Lm_IsOsXpOrLater())
             RenegotiateModes(c);
         if (FlowControlled(c) && c->writingMark) {
             answered = busyWriting = true;

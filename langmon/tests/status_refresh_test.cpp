@@ -355,3 +355,42 @@ TEST_F(StatusRefreshTest, QueuedRepliesAreReadAndParsedAcrossReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parallel port of a system older than Windows XP: its IEEE 1284 modes are read once and
+// set to none and back before each question, so that the port driver asks the printer anew.
+class OldSystemRefreshTest : public StatusRefreshTest {
+  protected:
+    void SetUp() override {
+        StatusRefreshTest::SetUp();
+        Start(5, 0);
+    }
+};
+
+TEST_F(OldSystemRefreshTest, AnOldParallelPortRenegotiatesItsModesBeforeAsking) {
+    plat::PortScript script;
+    script.deviceId = kSupported;
+    script.controls[0x160014] = {0x34, 0x12, 0x78, 0x56};
+    plat::ScriptPort(u"LPT1:", script);
+    port_ = u"LPT1:";
+    c_ = OpenContext(u"LPT1:");
+    c_->kind |= LMPORT_TWO_WAY;
+    c_->modeQueryPending = 1;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Lm_RefreshStatus(c_));
+    EXPECT_EQ(c_->readMask, 0x1234);
+    EXPECT_EQ(c_->writeMask, 0x5678);
+    const std::vector<std::string> once = {"Control 160018 4 0", "Control 160018 4 0",
+                                           "Control 16000C 0 2047"};
+    std::vector<std::string> expected = {"Control 160014 0 4"};
+    expected.insert(expected.end(), once.begin(), once.end());
+    expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(Calls("Control"), expected);
+    std::vector<std::vector<BYTE>> inputs = plat::ReadPortRecord(u"LPT1:").controlInputs;
+    ASSERT_EQ(inputs.size(), 7u);
+    EXPECT_EQ(inputs[1], (std::vector<BYTE>{0, 0, 0, 0}));
+    EXPECT_EQ(inputs[2], (std::vector<BYTE>{0x34, 0x12, 0x78, 0x56}));
+}
+
+}  // namespace
