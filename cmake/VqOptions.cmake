@@ -89,9 +89,10 @@ function(vq_build_paths target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing)
 endfunction()
 
-# vq_add_test(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# vq_add_test(name SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest program registered with
+# CTest; PROPERTIES are CTest test properties given to each of its tests (a fixture, say).
 function(vq_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Test bodies are long runs of expanded assertions that cost the optimiser most of the build
@@ -102,8 +103,10 @@ function(vq_add_test name)
     # Under the sanitizers a program's start costs more than most of its tests, so that pass
     # runs each program whole; the plain tree runs every test in a process of its own.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1500 ${T_PROPERTIES})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VqSnmpAgent.cmake)

@@ -11,6 +11,7 @@
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
 #include "lm_port_io.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"

@@ -156,6 +156,9 @@ struct LmPortContext {
     int32_t portSeverity;
     int32_t savedPriority;
     DWORD raisedThreadId;  // 0: no thread's priority was raised
+    // Status refresh: refreshes in a row without an answer, and the tick of the first.
+    int32_t silentRefreshes;
+    DWORD firstSilentTick;
     // Tests see the name right after the fixed part.
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "lm_refresh.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -90,11 +91,6 @@ BOOL WriteWithRetries(LmPortContext* c, const BYTE* data, DWORD length, DWORD* w
 }
 
 }  // namespace
-
-void Lm_RefreshStatus(LmPortContext*) {
-    // The device-ID and binary-status reading that updates the receive-buffer figures is not
-    // built yet: the figures stay as the last status left them.
-}
 
 BOOL Lm_StartUnderlyingPort(LmPortContext* c, LPWSTR printerName, DWORD jobId, DWORD level,
                             LPBYTE docInfo) {

@@ -33,7 +33,4 @@ BOOL Lm_DrainReplies(bool pauseFirst, LmPortContext* c);
 // The address of a TCP/IP port as ANSI text (caller frees), or null.
 char* Lm_GetPortAddress(LPCWSTR portName);
 
-// Refreshes the port's status, among it the receive-buffer figures that flow control reads.
-void Lm_RefreshStatus(LmPortContext* c);
-
 }  // namespace lm

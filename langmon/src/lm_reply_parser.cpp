@@ -921,3 +921,33 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
 }
 
 }  // namespace lm
+
+namespace lm {
+
+// The START, END and NAME steps for a job the printer reported without a PJL reply (its job
+// table over SNMP): the same buffer, flags and queue as the reply handlers use.
+void Lm_BeginJobInfo(LmPortContext* context) {
+    const char* cursor = nullptr;
+    uint32_t flags = 0;
+    if (context->replyState) JobStart("\n", &cursor, context->replyState, context, &flags);
+}
+
+void Lm_EndJobInfo(LmPortContext* context) {
+    const char* cursor = nullptr;
+    uint32_t flags = 0;
+    if (context->replyState) JobEnd("\n", &cursor, context->replyState, context, &flags);
+}
+
+void Lm_CommitJobInfo(LmPortContext* context, uint32_t jobId) {
+    LmReplyState* state = context->replyState;
+    if (!state) return;
+    Lm_LockPort(context);
+    LmStatusVariable* v = JobInfoVariable(context);
+    bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
+    int taken = 1;
+    if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
+    Lm_UnlockPort(context);
+    if (ended && taken) Sleep(100);
+}
+
+}  // namespace lm

@@ -76,4 +76,10 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
 int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, uint32_t* replyFlags,
                       bool publish);
 
+// The job-information steps of a USTATUS JOB START, END and NAME reply, for a job reported
+// another way; Commit hands the record over as the job of that id.
+void Lm_BeginJobInfo(LmPortContext* context);
+void Lm_EndJobInfo(LmPortContext* context);
+void Lm_CommitJobInfo(LmPortContext* context, uint32_t jobId);
+
 }  // namespace lm

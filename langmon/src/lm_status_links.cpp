@@ -1,12 +1,16 @@
-// The links from the status interpretation to the job and publication topics: those the job
-// topic answers are set from the start; publication and the status defaults are still unset.
+// The links from the status interpretation to the job and publication topics, set from the
+// start; tests replace them to see what the interpretation asks.
 #include "lm_status_links.h"
 
 #include <cstring>
 
 #include "lm_job.h"
 #include "lm_job_status.h"
+#include "lm_job_track.h"
 #include "lm_job_wrap.h"
+#include "lm_port_status.h"
+#include "lm_refresh.h"
+#include "lm_status_publish.h"
 
 namespace lm {
 namespace {
@@ -28,11 +32,32 @@ DWORD JobIdByName(const char* name, uint32_t mode, LmPortContext* context) {
     return record->jobId;
 }
 
+int PublishStatusOfPort(LmPortContext* context) {
+    Lm_LockPort(context);
+    int published = Lm_PublishStatusVariables(context);
+    Lm_UnlockPort(context);
+    return published;
+}
+
+void PublishPortStatusOfPort(LmPortContext* context) {
+    Lm_PublishPortStatus(context);
+}
+
+void ReleaseAllJobsOfPort(LmPortContext* context) {
+    Lm_ReleaseAllJobs(context);
+}
+
+void ResetStatusDefaultsOfPort(LmPortContext* context, int publish) {
+    Lm_ResetStatusDefaults(context, publish != 0);
+}
+
 }  // namespace
 
 LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{
-        nullptr, nullptr, UpdateJobStatusOfPort, FinishJobsOfPort, nullptr, JobIdByName, nullptr};
+    static LmStatusLinks links{PublishStatusOfPort,      PublishPortStatusOfPort,
+                               UpdateJobStatusOfPort,    FinishJobsOfPort,
+                               ReleaseAllJobsOfPort,     JobIdByName,
+                               ResetStatusDefaultsOfPort};
     return links;
 }
 

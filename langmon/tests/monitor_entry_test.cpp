@@ -325,6 +325,7 @@ TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
     MONITOR2* table = Start();
     plat::PortScript script;
     script.writes = {{0, ERROR_TIMEOUT}};
+    script.deviceId = "MFG:Other;MDL:Other;";  // answers the refresh at its first attempt
     plat::ScriptPort(u"USB001", script);
     HANDLE port = Open(table, u"USB001");
     DOC_INFO_1W doc{W(u"Job"), nullptr, W(u"RAW")};

@@ -38,6 +38,10 @@ std::vector<BYTE> Bytes(size_t n, BYTE first = 0) {
 }  // namespace
 
 TEST_F(PortIoTest, FlowControlWaitsForRoomAndWritesOnlyWithTwoFreeBlocks) {
+    // The printer answers the refresh at once, without a status block of its own.
+    plat::PortScript script;
+    script.deviceId = "MFG:Other;MDL:Other;";
+    plat::ScriptPort(u"LPT1:", script);
     LmPortContext* c = OpenContext(u"LPT1:");
     c->portMode = kPortModeFlowControlled;
     c->state |= LMSTATE_IN_JOB;

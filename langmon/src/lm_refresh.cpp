@@ -1,0 +1,512 @@
+// Status refresh and the status defaults. The device ID is the one question every printer
+// answers: its model decides whether the port's printer is supported, its status block feeds
+// the status variables. A printer that stops answering resets them to "unknown" once, and only
+// after several silent refreshes over a while; its jobs are then released, never deleted unless
+// the spooler is cancelling, as the printer may well have printed them.
+#include "lm_refresh.h"
+
+#include <cstring>
+
+#include "lm_device_id.h"
+#include "lm_job_status.h"
+#include "lm_job_wrap.h"
+#include "lm_model_params.h"
+#include "lm_port_io.h"
+#include "lm_port_status.h"
+#include "lm_reply_parser.h"
+#include "lm_snmp.h"
+#include "lm_status_connection.h"
+#include "lm_status_links.h"
+#include "lm_status_publish.h"
+#include "lm_status_vars.h"
+#include "lm_text.h"
+
+namespace lm {
+namespace {
+
+// A port kind bit that no port of this monitor sets, under which a port is asked all the same.
+constexpr uint32_t kKindAskedForStatus = 0x8;
+constexpr DWORD kQueryModes = 0x160014;
+constexpr DWORD kNegotiateModes = 0x160018;
+constexpr DWORD kQueryDeviceId = 0x16000C;
+constexpr DWORD kQueryDeviceIdWithLength = 0x220414;
+constexpr DWORD kDeviceIdBuffer = 2047;
+constexpr DWORD kDeviceIdWithLengthBuffer = 2049;
+constexpr size_t kDeviceIdText = 2048;
+constexpr size_t kMaxSpaceRun = 256;
+constexpr DWORD kAttemptPauseMs = 1000;
+constexpr int kAttemptsInJob = 3;
+constexpr DWORD kCancelPulseMs = 100;
+constexpr DWORD kReadSize = 1023;
+constexpr DWORD kUsbReadSize = 1024;
+constexpr int kMaxReplyReads = 256;
+
+// PrinterStatus word 2 values of this topic.
+constexpr uint32_t kStatusNoAnswer = 0x100;
+constexpr uint32_t kStatusNotSupported = 0x200;
+constexpr uint32_t kStatusIdleOther = 0x400;
+constexpr uint32_t kStatusIdleLocal = 0x800;
+constexpr uint32_t kStatusKeptBit = 0x8;  // of word 3
+
+struct ErrorDefault {
+    const char* name;
+    uint32_t bits[3];
+};
+
+constexpr ErrorDefault kErrorDefaults[] = {
+    {"ErrPaperJam", {0, 0x8, 0x10000}},  {"ErrPaperSizeError", {0, 0, 0x40000}},
+    {"ErrNoPaper2", {0, 0, 0x44840000}}, {"ErrCoverOpen", {0, 0, 0x8000}},
+    {"ErrHWError", {0, 0x80, 0}},        {"ErrSupplies", {0, 0x80000000, 0x26002}},
+    {"ErrBinError", {0, 0x40004010, 0}}, {"ErrPeriodicChange", {0, 0, 0x80800}},
+    {"ErrOtherError", {0x12000, 0, 0}},
+};
+constexpr uint32_t kNoErrorPattern[4] = {0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+constexpr uint32_t kNoPaperPattern[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 8};
+// What the printer itself reports while it answers; unknown (all ones) while it does not.
+constexpr const char* kPrinterReported[] = {"ErrCoverOpen", "ErrSupplies", "ErrPeriodicChange"};
+
+bool IsPrinterReported(const char* name) {
+    for (const char* n : kPrinterReported)
+        if (strcmp(n, name) == 0) return true;
+    return false;
+}
+
+bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
+    LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c);
+    if (!r || !r->data) {
+        memset(words, 0, 3 * sizeof(uint32_t));
+        return false;
+    }
+    memcpy(words, r->data, 3 * sizeof(uint32_t));
+    return true;
+}
+
+bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
+    const uint32_t words[3] = {w1, w2, w3};
+    return Lm_SetStatusVariable(c, "PrinterStatus", words, sizeof words) != 0;
+}
+
+void Publish(LmPortContext* c) {
+    links::PublishStatusVariables(c);
+}
+
+// PrinterStatus {0, word 2, word 3}, published, with both resets and the port status.
+void ShowStatus(LmPortContext* c, uint32_t word2, bool keepBit) {
+    uint32_t words[3];
+    ReadPrinterStatus(c, words);
+    uint32_t word3 = keepBit ? words[2] & kStatusKeptBit : 0;
+    SetPrinterStatus(c, 0, word2, word3);
+    Publish(c);
+    Lm_ResetStatusDefaults(c, true);
+    Lm_ResetDisplayVariables(c, true);
+    links::PublishPortStatus(c);
+}
+
+bool FlowControlled(const LmPortContext* c) {
+    return (c->portMode & kPortModeFlowControlled) != 0;
+}
+
+// Counts a refresh without an answer; true once the printer counts as silent.
+bool SilentLongEnough(LmPortContext* c) {
+    DWORD now = GetTickCount();
+    if (c->silentRefreshes++ == 0) c->firstSilentTick = now;
+    return c->silentRefreshes >= kSilentAfterRefreshes &&
+           now - c->firstSilentTick >= kSilentAfterMs;
+}
+
+void Answered(LmPortContext* c) {
+    c->silentRefreshes = 0;
+    c->firstSilentTick = 0;
+}
+
+// The jobs of a printer that went silent: the spooler is told they are done, and a job is
+// deleted only when the spooler is cancelling it anyway.
+void EndJobsOfSilentPrinter(LmPortContext* c) {
+    if (!c->jobListHead) return;
+    bool cancelling = (c->state & LMSTATE_JOB_CANCELLED_BY_SPOOLER) != 0;
+    if (cancelling) {
+        Lm_UpdateJobStatus(c, kJobStatusCancelled, true);
+        Sleep(kCancelPulseMs);
+        if (!(c->state & LMSTATE_DATA_SENT)) Lm_UpdateJobStatus(c, kJobStatusCancelled, false);
+    }
+    Lm_FinishJobs(c, cancelling);
+}
+
+void MarkSilent(LmPortContext* c) {
+    c->state |= LMSTATE_NO_ANSWER;
+    if (!(c->state & LMSTATE_IN_JOB)) c->portMode = 0;
+    c->state &= ~LMSTATE_PRINTER_KNOWN;
+}
+
+// Steps of a device-ID refresh when no answer came.
+BOOL SilentPrinter(LmPortContext* c) {
+    if (!SilentLongEnough(c)) return FALSE;
+    Lm_DropPending(c);
+    if (!(c->state & LMSTATE_NO_ANSWER)) {
+        ShowStatus(c, kStatusNoAnswer, true);
+        bool sendingUnseen = FlowControlled(c) && (c->state & LMSTATE_IN_JOB) && !c->writingMark;
+        if (!sendingUnseen && !(c->state & LMSTATE_HEADER_PENDING)) EndJobsOfSilentPrinter(c);
+    }
+    MarkSilent(c);
+    return FALSE;
+}
+
+// A supported printer's answer; FALSE for one of another model.
+BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
+    c->state &= ~LMSTATE_NO_ANSWER;
+    Answered(c);
+    char* copy = Lm_DupText(text);
+    BOOL supported = copy && Lm_CheckSupportedModel(c, copy);
+    Lm_FreeBlock(copy);
+    if (supported) {
+        if (!(c->state & LMSTATE_PRINTER_KNOWN)) {
+            c->state |= LMSTATE_PRINTER_KNOWN;
+            Lm_LockPort(c);
+            Lm_MarkStatusVariablesChanged(c->statusVariables);
+            Lm_UnlockPort(c);
+        }
+        Lm_ApplyDeviceId(text, c);
+        return TRUE;
+    }
+    uint32_t words[3];
+    ReadPrinterStatus(c, words);
+    uint32_t kept = words[2] & kStatusKeptBit;
+    if (words[0] != 0 || words[1] != kStatusNotSupported || words[2] != kept)
+        ShowStatus(c, kStatusNotSupported, true);
+    if (fallback) Lm_ApplyDeviceIdFallback(text, c);
+    c->state &= ~LMSTATE_PRINTER_KNOWN;
+    return FALSE;
+}
+
+// The IEEE 1284 modes of an old system's parallel port are set back once per attempt, as its
+// port driver otherwise keeps answering the device ID it read at start-up.
+void RenegotiateModes(LmPortContext* c) {
+    auto control = c->underlying.pfnGetPrinterDataFromPort;
+    if (!control) return;
+    DWORD returned = 0;
+    if (c->modeQueryPending) {
+        uint16_t masks[2] = {};
+        if (control(c->underlyingPort, kQueryModes, nullptr, nullptr, 0,
+                    reinterpret_cast<LPWSTR>(masks), sizeof masks, &returned) &&
+            returned >= sizeof masks) {
+            c->readMask = masks[0];
+            c->writeMask = masks[1];
+            c->modeQueryPending = 0;
+        }
+    }
+    uint16_t none[2] = {};
+    uint16_t kept[2] = {c->readMask, c->writeMask};
+    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(none),
+            sizeof none, nullptr, 0, &returned);
+    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(kept),
+            sizeof kept, nullptr, 0, &returned);
+}
+
+// The maker's USB port driver answers the device ID with a length prefix.
+bool StartsWithNoCase(LPCWSTR text, LPCWSTR prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        char16_t a = *text;
+        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+        if (a != *prefix) return false;
+    }
+    return true;
+}
+
+// One device-ID question to the port driver; the text (NUL-terminated) or false.
+bool AskDeviceId(LmPortContext* c, char* text) {
+    auto control = c->underlying.pfnGetPrinterDataFromPort;
+    if (!control) return false;
+    BYTE buffer[kDeviceIdWithLengthBuffer + 1] = {};
+    DWORD returned = 0;
+    bool withLength = StartsWithNoCase(c->portName, u"QTUSB");
+    Lm_LockPort(c);
+    BOOL ok = withLength
+                  ? control(c->underlyingPort, kQueryDeviceIdWithLength, nullptr, nullptr, 0,
+                            reinterpret_cast<LPWSTR>(buffer), kDeviceIdWithLengthBuffer, &returned)
+                  : control(c->underlyingPort, kQueryDeviceId, nullptr, nullptr, 0,
+                            reinterpret_cast<LPWSTR>(buffer), kDeviceIdBuffer, &returned);
+    Lm_UnlockPort(c);
+    if (!ok || returned == 0) return false;
+    const BYTE* start = buffer;
+    size_t length = returned;
+    if (withLength) {
+        if (returned < 3) return false;
+        size_t prefixed = size_t{buffer[0]} << 8 | buffer[1];
+        length = returned - 2;
+        if (prefixed >= 2 && prefixed - 2 < length) length = prefixed - 2;
+        start = buffer + 2;
+    }
+    if (length >= kDeviceIdText) length = kDeviceIdText - 1;
+    memcpy(text, start, length);
+    text[length] = 0;
+    return true;
+}
+
+}  // namespace
+
+bool Lm_IsAnsweringAndSupported(LmPortContext* c) {
+    uint32_t words[3];
+    ReadPrinterStatus(c, words);
+    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
+           Lm_ModelMaskIntersects(c->modelMask, kSupportedModelMask);
+}
+
+bool Lm_IsDeviceIdComplete(const char* text, size_t length) {
+    size_t n = strnlen(text, length);
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        run = text[i] == ' ' ? run + 1 : 0;
+        if (run > kMaxSpaceRun) return false;
+    }
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return n > 0 && text[n - 1] == ';';
+}
+
+BOOL Lm_CheckSupportedModel(LmPortContext* c, const char* deviceId) {
+    if (!deviceId) return FALSE;
+    const char* model = nullptr;
+    size_t modelLength = 0;
+    for (const char* p = deviceId; *p;) {
+        while (*p == ' ')
+            ++p;
+        const char* colon = strchr(p, ':');
+        if (!colon) break;
+        const char* semicolon = strchr(colon, ';');
+        size_t keyLength = static_cast<size_t>(colon + 1 - p);
+        if ((keyLength == 6 && memcmp(p, "MODEL:", 6) == 0) ||
+            (keyLength == 4 && memcmp(p, "MDL:", 4) == 0)) {
+            model = colon + 1;
+            modelLength = semicolon ? static_cast<size_t>(semicolon - model) : strlen(model);
+            break;
+        }
+        if (!semicolon) break;
+        p = semicolon + 1;
+    }
+    if (!model) return FALSE;
+    char text[kDeviceIdText];
+    if (modelLength >= sizeof text) modelLength = sizeof text - 1;
+    memcpy(text, model, modelLength);
+    text[modelLength] = 0;
+    uint64_t mask = Lm_FindSupportedModel(text);
+    Lm_LockPort(c);
+    bool changed = c->modelMask != mask;
+    c->modelMask = mask;
+    bool idle = !(c->state & LMSTATE_IN_JOB) && !c->jobListHead;
+    if (changed && idle)
+        for (LmStatusConnection* n = c->connections; n; n = n->next)
+            Lm_SendStatusVariables(c, n);
+    Lm_UnlockPort(c);
+    return mask != 0;
+}
+
+BOOL Lm_RefreshStatus(LmPortContext* c) {
+    if (!(c->kind & (LMPORT_TWO_WAY | kKindAskedForStatus))) return TRUE;
+    if (c->kind & LMPORT_STD_TCP) return Lm_RefreshNetworkStatus(c);
+    bool startedHere = false;
+    if (!(c->state & LMSTATE_PORT_STARTED)) {
+        if (!Lm_StartStatusPort(c)) {
+            // The port itself cannot be reached: no answer, by the same rule as a silent one.
+            if (!SilentLongEnough(c)) return FALSE;
+            Lm_DropPending(c);
+            if (!(c->state & LMSTATE_NO_ANSWER)) {
+                ShowStatus(c, kStatusNoAnswer, true);
+                EndJobsOfSilentPrinter(c);
+            }
+            c->portMode = 0;
+            c->state &= ~LMSTATE_PRINTER_KNOWN;
+            c->state |= LMSTATE_NO_ANSWER;
+            return FALSE;
+        }
+        startedHere = c->startedForStatus != 0;
+    }
+    int attempts = (c->state & LMSTATE_IN_JOB) ? kAttemptsInJob : 1;
+    bool answered = false;
+    bool busyWriting = false;
+    char* text = static_cast<char*>(Lm_Alloc(kDeviceIdText));
+    for (int i = 0; text && i < attempts && !answered; ++i) {
+        if (i) Sleep(kAttemptPauseMs);
+        if (Lm_IsLptPort(c->portName) && !c->writingMark && !Lm_IsOsXpOrLater())
+            RenegotiateModes(c);
+        if (FlowControlled(c) && c->writingMark) {
+            answered = busyWriting = true;
+            break;
+        }
+        answered = AskDeviceId(c, text);
+    }
+    BOOL result = FALSE;
+    if (busyWriting) {
+        // The printer is taking the job's data: it answers, and its status is as it was.
+        result = (c->state & LMSTATE_PRINTER_KNOWN) ? TRUE : FALSE;
+    } else if (!answered) {
+        result = SilentPrinter(c);
+    } else if (Lm_IsDeviceIdComplete(text, kDeviceIdText)) {
+        result = ApplyAnswer(c, text, true);
+    }
+    Lm_FreeBlock(text);
+    if (startedHere) {
+        Lm_EndUnderlyingPort(c);
+        c->state &= ~LMSTATE_PORT_STARTED;
+        c->startedForStatus = 0;
+    }
+    return result;
+}
+
+BOOL Lm_RefreshNetworkStatus(LmPortContext* c) {
+    char* address = Lm_GetPortAddress(c->portName);
+    char text[kSnmpTextSize] = {};
+    int answered = address ? Lm_SnmpGetDeviceId(address, text) : 0;
+    Lm_FreeBlock(address);
+    if (answered && text[0]) {
+        if (!Lm_IsDeviceIdComplete(text, sizeof text)) {
+            c->state &= ~LMSTATE_NO_ANSWER;
+            Answered(c);
+            return FALSE;
+        }
+        return ApplyAnswer(c, text, false);
+    }
+    if (!SilentLongEnough(c)) return FALSE;
+    Lm_DropPending(c);
+    if (!(c->state & LMSTATE_NO_ANSWER)) ShowStatus(c, kStatusNoAnswer, false);
+    MarkSilent(c);
+    return FALSE;
+}
+
+BOOL Lm_ReadReplies(LmPortContext* c) {
+    if (!(c->kind & LMPORT_TWO_WAY)) return TRUE;
+    bool usb = Lm_IsUsbPort(c->portName);
+    bool startedHere = false;
+    if (!(c->state & LMSTATE_PORT_STARTED)) {
+        if (!Lm_StartStatusPort(c)) {
+            if (usb) {
+                c->state |= LMSTATE_NO_ANSWER;
+                c->portMode = 0;
+            }
+            return FALSE;
+        }
+        startedHere = c->startedForStatus != 0;
+    }
+    BYTE buffer[kUsbReadSize + 1];
+    DWORD size = usb ? kUsbReadSize : kReadSize;
+    // A printer that keeps talking must not hold the port for ever.
+    for (int reads = 0; reads < kMaxReplyReads; ++reads) {
+        DWORD read = 0;
+        if (!Lm_ReadUnderlyingPort(c, buffer, size, &read) || read == 0) break;
+        buffer[read] = 0;
+        uint32_t flags = 0;
+        if (Lm_ParseReplyRead(c, reinterpret_cast<const char*>(buffer), read, &flags, true) ==
+            PJL_REPLY_STOP)
+            break;
+    }
+    if (startedHere) {
+        Lm_EndUnderlyingPort(c);
+        c->state &= ~LMSTATE_PORT_STARTED;
+        c->startedForStatus = 0;
+    }
+    return TRUE;
+}
+
+void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
+    Lm_LockPort(c);
+    uint32_t words[3];
+    ReadPrinterStatus(c, words);
+    bool answering = Lm_IsAnsweringAndSupported(c);
+    bool forced = false;
+    for (const ErrorDefault& row : kErrorDefaults) {
+        if (answering && IsPrinterReported(row.name)) continue;
+        if ((words[0] & row.bits[0]) || (words[1] & row.bits[1]) || (words[2] & row.bits[2]))
+            continue;
+        LmStatusVariable* r = Lm_GetStatusVariable(row.name, c->statusVariables, c, true);
+        if (!r || r->size > sizeof kNoErrorPattern) continue;
+        const uint32_t* pattern =
+            strcmp(row.name, "ErrNoPaper2") == 0 ? kNoPaperPattern : kNoErrorPattern;
+        if (Lm_StoreIfChanged(r, pattern, false) && publish) r->changed = 1;
+    }
+    if (!answering) {
+        for (const char* name : kPrinterReported) {
+            LmStatusVariable* r = Lm_GetStatusVariable(name, c->statusVariables, c, true);
+            if (!r || r->size != sizeof(uint32_t)) continue;
+            Lm_StoreIfChanged(r, &kNoErrorPattern[0], true);
+            r->changed = 1;
+            forced = true;
+        }
+    }
+    if (publish || forced) links::PublishStatusVariables(c);
+    Lm_UnlockPort(c);
+}
+
+void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
+    Lm_LockPort(c);
+    bool changed = false;
+    if (!Lm_IsAnsweringAndSupported(c)) {
+        for (const char* name : {"IconState", "TonerRemain", "CRURemain"}) {
+            LmStatusVariable* r = Lm_GetStatusVariable(name, c->statusVariables, c, true);
+            if (!r || r->size != sizeof(uint32_t)) continue;
+            Lm_StoreIfChanged(r, &kNoErrorPattern[0], true);
+            r->changed = 1;
+            changed = true;
+        }
+        if (LmStatusVariable* r =
+                Lm_GetStatusVariable("PrinterDisplay", c->statusVariables, c, false)) {
+            // A new block, so that a publication still holding the old one is not changed.
+            void* zeros = Lm_Alloc(r->size);
+            if (zeros) {
+                Lm_FreeBlock(r->data);
+                r->data = zeros;
+                r->changed = 1;
+                changed = true;
+            }
+        }
+        if (LmStatusVariable* r =
+                Lm_FindStatusVariable("PrinterBinConfig", c->statusVariables, c)) {
+            uint8_t table[kBinConfigSize] = {};
+            uint32_t count = kFeederCount;
+            memcpy(table, &count, sizeof count);
+            for (uint32_t i = 0; i < kFeederCount; ++i) {
+                BinConfigEntry e = DefaultBinConfigEntry(i);
+                memcpy(table + 4 + i * sizeof e, &e, sizeof e);
+            }
+            Lm_ReplaceStatusData(r, table, kBinConfigSize);
+            r->changed = 1;
+            changed = true;
+        }
+    }
+    if (publish || changed) links::PublishStatusVariables(c);
+    Lm_UnlockPort(c);
+}
+
+void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
+    bool local = (c->kind & (LMPORT_LOCAL | LMPORT_TWO_WAY)) != 0;
+    SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
+    if (!publish) return;
+    Lm_LockPort(c);
+    if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c))
+        r->changed = 1;
+    links::PublishStatusVariables(c);
+    Lm_UnlockPort(c);
+    links::PublishPortStatus(c);
+}
+
+void Lm_UpdatePortOpenStatus(LmPortContext* c) {
+    Lm_LockPort(c);
+    LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
+    if (r) {
+        uint32_t value = 0;
+        memcpy(&value, r->data, sizeof value);
+        value = (c->kind & LMPORT_OPEN) ? 1 : value & ~uint32_t{0x7};
+        if (c->kind & LMPORT_TWO_WAY) value |= 0x6;
+        memcpy(r->data, &value, sizeof value);
+        if (c->connections) {
+            r->changed = 1;
+            links::PublishStatusVariables(c);
+        }
+    }
+    Lm_UnlockPort(c);
+    if (r && c->connections) links::PublishPortStatus(c);
+}
+
+void Lm_ClearJobStatus(LmPortContext* c) {
+    Lm_SetStatusNumber(c, "JobStatus", 0);
+}
+
+}  // namespace lm
