@@ -1,6 +1,8 @@
 // Cost of vqpmc's BER codec: a GetResponse of 20 var binds (a Printer MIB supplies row: texts,
-// numbers, counters, an identifier) encoded and decoded into a new PDU, beside net-snmp's own
-// build and parse of the same message, the reference SNMP library.
+// numbers, counters, an identifier) encoded and decoded, beside net-snmp's own build and parse of
+// the same message, the reference SNMP library. The goal is on the decoder as it is made to be
+// used, reading into the var binds of the packet before; decoding into a new packet each time is
+// shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -103,7 +105,24 @@ netsnmpref::Message TheirResponse() {
     return message;
 }
 
-void BM_PmcEncodeDecode(benchmark::State& state) {
+// Encodes the response and decodes it into `answer`; false on a failure.
+bool EncodeDecode(IPmcSnmpTranslator* translator, IPmcPdu* pdu, IPmcSnmpTarget* target,
+                  IPmcRawPacket* raw, IPmcSnmpPacket* answer) {
+    if (translator->encode(pdu, target, raw, nullptr) != NPmcResult::kSuccess) return false;
+    // The received message fills its buffer from the cursor on.
+    IPmcRawPacket* received = pms_create_raw_packet(nullptr);
+    received->attach(raw->get_cursor(), raw->remaining(), NPmcRawPacket::kLibrary);
+    const auto code = translator->decode(received, answer, NPmcSnmpTarget::kCommunityKind);
+    unsigned size = 0;
+    received->detach(&size);
+    received->destroy();
+    return code == NPmcResult::kSuccess &&
+           answer->get_pdu()->get_var_bind_list()->size() == kVarBinds;
+}
+
+// With `reuse`, every decode after the first reads into the var binds and values of the one
+// before, as the decoder is made to; without, each answer is a new packet.
+void RunPmc(benchmark::State& state, bool reuse) {
     IPmcSnmpTranslator* translator = pms_get_snmp_translator();
     IPmcPdu* pdu = OurResponse();
     IPmcSnmpCTarget* target = pms_create_snmp_c_target(nullptr);
@@ -111,32 +130,32 @@ void BM_PmcEncodeDecode(benchmark::State& state) {
     target->set_max_size(1472);
     target->set_community("public");
     IPmcRawPacket* raw = pms_create_raw_packet(nullptr);
+    IPmcSnmpPacket* kept = pms_create_snmp_packet(nullptr);
     for (auto _ : state) {
-        if (translator->encode(pdu, target, raw, nullptr) != NPmcResult::kSuccess) {
-            state.SkipWithError("encode failed");
-            break;
-        }
-        // The received message fills its buffer from the cursor on.
-        IPmcRawPacket* received = pms_create_raw_packet(nullptr);
-        received->attach(raw->get_cursor(), raw->remaining(), NPmcRawPacket::kLibrary);
-        IPmcSnmpPacket* answer = pms_create_snmp_packet(nullptr);
-        const auto code = translator->decode(received, answer, NPmcSnmpTarget::kCommunityKind);
-        unsigned size = 0;
-        received->detach(&size);
-        received->destroy();
-        if (code != NPmcResult::kSuccess ||
-            answer->get_pdu()->get_var_bind_list()->size() != kVarBinds) {
-            state.SkipWithError("decode failed");
-            break;
-        }
+        IPmcSnmpPacket* answer = reuse ? kept : pms_create_snmp_packet(nullptr);
+        const bool ok = EncodeDecode(translator, pdu, target, raw, answer);
         benchmark::DoNotOptimize(answer);
-        answer->destroy();
+        if (!reuse) answer->destroy();
+        if (!ok) {
+            state.SkipWithError("encode or decode failed");
+            break;
+        }
     }
+    kept->destroy();
     raw->destroy();
     target->destroy();
     pdu->destroy();
 }
+
+void BM_PmcEncodeDecode(benchmark::State& state) {
+    RunPmc(state, true);
+}
 BENCHMARK(BM_PmcEncodeDecode);
+
+void BM_PmcEncodeDecodeNewPacket(benchmark::State& state) {
+    RunPmc(state, false);
+}
+BENCHMARK(BM_PmcEncodeDecodeNewPacket);
 
 void BM_NetSnmpBuildParse(benchmark::State& state) {
     netsnmpref::Prepared response(TheirResponse());

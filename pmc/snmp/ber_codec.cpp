@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "pmc_log.h"
 #include "pmc_translator.h"
@@ -136,6 +137,10 @@ class Writer {
         if (low & 0x80) byte(0);
     }
     void sub_id(std::uint64_t value) {
+        if (value < 0x80 && !m_overflow && m_pos != m_begin) {
+            *--m_pos = static_cast<std::uint8_t>(value);
+            return;
+        }
         byte(static_cast<std::uint8_t>(value & 0x7F));
         for (value >>= 7; value; value >>= 7)
             byte(static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
@@ -152,41 +157,55 @@ class Writer {
     bool m_overflow = false;
 };
 
-// The content of a dotted identifier text, written backwards from its last sub-identifier:
-// -2 for a text that is no identifier, and for one of a single sub-identifier.
+// The content of a dotted identifier text: -2 for a text that is no identifier, and for one of a
+// single sub-identifier. The sub-identifiers are read forward, then written last first.
 ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     if (length == 0) return NPmcResult::kSuccess;
     if (!text) return NPmcResult::kInvalidArgument;
+    // Identifiers of SNMP hold at most 128 sub-identifiers; a longer one takes the heap.
+    constexpr unsigned kInline = 128;
+    std::uint32_t inlineArcs[kInline];
+    std::vector<std::uint32_t> moreArcs;
+    std::uint32_t* arcs = inlineArcs;
+    unsigned count = 0;
+    const char* p = text;
     const char* end = text + length;
-    // Every sub-identifier after the second, last first.
     for (;;) {
-        const char* dot = end;
-        while (dot != text && dot[-1] != '.')
-            --dot;
-        if (dot == text) break;  // `end` closes the first sub-identifier
-        const char* before = dot - 1;
-        const char* start = before;
-        while (start != text && start[-1] != '.')
-            --start;
-        if (start == text) {
-            // [dot, end) is the second sub-identifier and [text, before) the first.
-            std::uint32_t first = 0;
-            std::uint32_t second = 0;
-            if (!ParseSubId(text, before, &first) || !ParseSubId(dot, end, &second) || first > 2 ||
-                (first < 2 && second > 39))
-                return NPmcResult::kInvalidArgument;
-            const std::uint64_t joined = std::uint64_t{first} * 40 + second;
-            if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
-            writer.sub_id(joined);
-            return NPmcResult::kSuccess;
+        std::uint64_t value = 0;
+        const char* start = p;
+        for (; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            value = value * 10 + digit;
         }
-        std::uint32_t value = 0;
-        if (!ParseSubId(dot, end, &value)) return NPmcResult::kInvalidArgument;
-        writer.sub_id(value);
-        end = before;
+        // Eleven digits cannot wrap 64 bits; more are refused by their count.
+        if (p == start || p - start > 10 || value > UINT32_MAX) return NPmcResult::kInvalidArgument;
+        if (count == kInline && arcs == inlineArcs) {
+            moreArcs.assign(inlineArcs, inlineArcs + kInline);
+        }
+        if (count >= kInline) {
+            moreArcs.push_back(static_cast<std::uint32_t>(value));
+            arcs = moreArcs.data();
+        } else {
+            arcs[count] = static_cast<std::uint32_t>(value);
+        }
+        ++count;
+        if (p == end) break;
+        if (*p++ != '.' || p == end) return NPmcResult::kInvalidArgument;
     }
-    LogError("encode error:oid size is 1.");
-    return NPmcResult::kInvalidArgument;
+    if (count == 1) {
+        LogError("encode error:oid size is 1.");
+        return NPmcResult::kInvalidArgument;
+    }
+    const std::uint32_t first = arcs[0];
+    const std::uint32_t second = arcs[1];
+    if (first > 2 || (first < 2 && second > 39)) return NPmcResult::kInvalidArgument;
+    const std::uint64_t joined = std::uint64_t{first} * 40 + second;
+    if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
+    for (unsigned i = count; i-- > 2;)
+        writer.sub_id(arcs[i]);
+    writer.sub_id(joined);
+    return NPmcResult::kSuccess;
 }
 
 class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTargetVisitor {
@@ -768,12 +787,17 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
     }
 
     static std::size_t Decimal(char* out, std::uint64_t value) {
+        if (value < 10) {
+            out[0] = static_cast<char>('0' + value);
+            return 1;
+        }
         char digits[20];
         std::size_t count = 0;
+        auto rest = static_cast<std::uint32_t>(value);  // sub-identifiers are 32-bit
         do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value);
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
         for (std::size_t i = 0; i < count; ++i)
             out[i] = digits[count - 1 - i];
         return count;
