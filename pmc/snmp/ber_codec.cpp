@@ -21,7 +21,6 @@ constexpr char kSession[] = "snmp";
 
 constexpr std::uint8_t kSequence = 0x30;
 constexpr std::uint8_t kPduTagBase = 0xA0;
-constexpr std::uint8_t kTrapV1Tag = 0xA4;
 constexpr std::uint8_t kTrapV2Tag = 0xA7;
 constexpr std::uint8_t kIndefiniteLength = 0x80;
 // Longer length fields say more than any datagram holds.

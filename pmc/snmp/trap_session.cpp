@@ -213,13 +213,14 @@ class TrapSession final : public CPmcThread, public IPmcSnmpTrapSession {
 
   protected:
     ~TrapSession() override {
-        // The invoker ends on the end request after the traps before it, and then goes.
+        if (m_socket) m_socket->destroy();
+        if (m_filterSource) m_filterSource->destroy();
+        // Last: the invoker ends on the end request after the traps before it, and then goes,
+        // so its end tells that nothing of the session runs any more.
         if (m_invoker) {
             m_invoker->post_destroy();
             m_invoker->destroy();
         }
-        if (m_socket) m_socket->destroy();
-        if (m_filterSource) m_filterSource->destroy();
     }
 
   private:
@@ -293,14 +294,17 @@ void TrapSession::run() {
             packet->destroy();
             continue;
         }
-        pmc_log_write(kSession, NPmcLogging::kInfo, "[TrapSession]: receive packet(0x%x).",
-                      Identity(packet));
+        // Posted (or counted as dropped) before the notice, so that a reader of the log finds
+        // the count up to date; only the packet's identity is written, not the packet read.
+        const unsigned identity = Identity(packet);
         if (!m_invoker->post_trap(packet)) {
             packet->destroy();
             m_filterLock.lock();
             ++m_dropped;
             m_filterLock.unlock();
         }
+        pmc_log_write(kSession, NPmcLogging::kInfo, "[TrapSession]: receive packet(0x%x).",
+                      identity);
     }
     pmc_log_write(kSession, NPmcLogging::kInfo, "[TrapSession]: canceled.");
     pmc_log_write(kSession, NPmcLogging::kTrace, "[%s] exit.", kName);
