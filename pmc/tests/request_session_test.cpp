@@ -276,13 +276,13 @@ TEST_F(RequestSession, ABroadcastKeepsOneAnswerPerSource) {
 }
 
 TEST(RequestWindow, TheTimeLeftSurvivesTheWrapOfTheTickCount) {
+    // The fifth case spends 272 ms across the wrap.
     struct Case {
         DWORD start, now, length, left;
     } cases[] = {
-        {1000, 1000, 3000, 3000},     {1000, 3999, 3000, 1},          {1000, 4000, 3000, 0},
-        {1000, 900000, 3000, 0},      {0xFFFFFF00, 0x10, 1000, 728},  // 272 ms spent across the
-                                                                      // wrap
-        {0xFFFFFF00, 0x300, 1000, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
+        {1000, 1000, 3000, 3000},       {1000, 3999, 3000, 1},         {1000, 4000, 3000, 0},
+        {1000, 900000, 3000, 0},        {0xFFFFFF00, 0x10, 1000, 728}, {0xFFFFFF00, 0x300, 1000, 0},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pmc_WindowLeft(c.start, c.now, c.length), c.left) << c.start << " " << c.now;
