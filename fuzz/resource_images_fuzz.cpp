@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@ namespace rsrc = plat::rsrc;
 
 struct Machine {
     FuzzRoot root{"vq_fuzz_resource_images"};
-    Machine() { plat::SetMachineRoot(root.path); }
+    Machine() {
+        plat::SetMachineRoot(root.path);
+        std::filesystem::create_directories(root.path + "/c");
+    }
 };
 
 struct Entry {
@@ -66,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<uint8_t> file = Container(
         {{rsrc::kBitmapType, dib}, {rsrc::kIconType, dib}, {rsrc::kGroupIconType, group}});
     const std::string path = machine.root.path + "/c/pictures.xrs";
-    mkdir((machine.root.path + "/c").c_str(), 0755);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
         std::abort();

@@ -4,6 +4,7 @@
 #include "ui/library/sheet_queries.h"
 
 #include "core/services/capability_bits.h"
+#include "core/settings/paper_merge.h"
 #include "core/settings/settings_access.h"
 #include "setting_ids.h"
 #include "ui/library/ui_utilities.h"
@@ -100,6 +101,17 @@ int Sht_GetSetting(const MessageContext* context, WORD ddmid, LONG* value) {
     BYTE* printerData = nullptr;
     if (!value || !Sht_GetContextSettings(context, &settings, &printerData)) return 0;
     return Ddm_GetInt(ddmid, settings, printerData, value);
+}
+
+int Sht_GetCustomPaperSize(BYTE* settings, BYTE* printerData, WORD code, LONG* width, LONG* length,
+                           WORD codeType) {
+    if (!settings || !printerData || !width || !length) return 0;
+    WORD widthId = 0, lengthId = 0, nameId = 0;
+    // The slot's default name is not used here, but the slot search writes it.
+    WCHAR scratch[kCustomNameChars] = {};
+    return Dmv_FindCustomPaperSlot(&code, codeType, &widthId, &lengthId, &nameId, scratch) &&
+           Ddm_GetInt(widthId, settings, printerData, width) &&
+           Ddm_GetInt(lengthId, settings, printerData, length);
 }
 
 int Sht_GetWindowSettings(HWND window, BYTE** settings, BYTE** printerData) {

@@ -22,6 +22,10 @@ int Sht_GetPageListMode(const SheetState* state, int* mode);
 int Sht_GetMainPageVariant(int flag, BYTE* settings, BYTE* printerData, const SheetState* state);
 // 1 with the value read from the context's current settings.
 int Sht_GetSetting(const MessageContext* context, WORD ddmid, LONG* value);
+// 1 with the width and length of the user paper slot of a paper code (given in its value
+// type), 0 when the code names no slot or a size cannot be read.
+int Sht_GetCustomPaperSize(BYTE* settings, BYTE* printerData, WORD code, LONG* width, LONG* length,
+                           WORD codeType);
 // 1 with the current snapshot's settings pair of the window's session.
 int Sht_GetWindowSettings(HWND window, BYTE** settings, BYTE** printerData);
 // With capability bit 19, the resolution settings 20 and 21 follow the print quality 271

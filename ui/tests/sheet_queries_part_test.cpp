@@ -165,6 +165,20 @@ TEST_F(SheetQueries, SettingsAreReadThroughTheContextAndTheWindowsSession) {
     EXPECT_EQ(Sht_GetWindowSettings(other, &settings, &printerData), 0);
     EXPECT_EQ(Sht_GetWindowState(other), nullptr);
     DestroyWindow(other);
+
+    // A user paper slot's size by its paper code.
+    const WORD slot = 3, code = Ddm_CustomPaperCode(slot);
+    Set(static_cast<WORD>(setting::kSlotWidth + slot), kDdmUint16, 2100);
+    Set(static_cast<WORD>(setting::kSlotLength + slot), kDdmUint16, 2970);
+    LONG width = 0, length = 0;
+    ASSERT_EQ(Sht_GetCustomPaperSize(settings_.data(), printerData_.data(), code, &width, &length,
+                                     kDdmUint16),
+              1);
+    EXPECT_EQ(width, 2100);
+    EXPECT_EQ(length, 2970);
+    EXPECT_EQ(Sht_GetCustomPaperSize(settings_.data(), printerData_.data(), 9, &width, &length,
+                                     kDdmUint16),
+              0);  // A4: no user slot
 }
 
 namespace {
