@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "core/settings/settings_access.h"
+#include "plat/facts.h"
 #include "plat/script.h"
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
@@ -112,6 +113,35 @@ TEST_F(SheetQueries, CapabilityCopyChoosesPageVariants) {
     EXPECT_EQ(Sht_GetMainPageVariant(0, settings_.data(), printerData_.data(), &state_), 0);
     EXPECT_EQ(Sht_GetMainPageVariant(1, nullptr, printerData_.data(), &state_), 0);
     EXPECT_EQ(Sht_GetMainPageVariant(1, settings_.data(), printerData_.data(), nullptr), 0);
+}
+
+TEST_F(SheetQueries, LocaleUnitsCountOnlyWhereTheModelAsksForThem) {
+    struct Case {
+        bool bit23;
+        int measure;  // the user locale's: 0 metric, 1 U.S.
+        DWORD error;  // a locale that does not answer
+        SHORT units;
+    };
+    const Case cases[] = {
+        {true, 1, 0, 1}, {true, 0, 0, 0}, {false, 1, 0, 0}, {true, 1, ERROR_INVALID_PARAMETER, 0}};
+    for (const Case& c : cases) {
+        plat::LocaleFacts locale = plat::Locale();
+        locale.measure = c.measure;
+        plat::SetLocale(locale);
+        plat::SetLocaleInfoError(c.error);
+        SetBits(&state_,
+                c.bit23 ? std::initializer_list<int>{23, 34} : std::initializer_list<int>{34});
+        state_.userInchUnits = 7;
+        ASSERT_EQ(Sht_InitLocaleUnits(&state_), 1);
+        EXPECT_EQ(Sht_GetLocaleUnits(&state_), c.units) << (&c - cases);
+        // The unit mode shows inches with bit 34 when the locale units say so.
+        int mode[2] = {-1, -1};
+        ASSERT_EQ(Sht_GetUnitMode(&state_, mode), 1);
+        EXPECT_EQ(mode[0], c.units) << (&c - cases);
+    }
+    plat::SetLocaleInfoError(0);
+    EXPECT_EQ(Sht_InitLocaleUnits(nullptr), 0);
+    EXPECT_EQ(Sht_GetLocaleUnits(nullptr), 0);
 }
 
 TEST_F(SheetQueries, ResolutionFollowsThePrintQuality) {
