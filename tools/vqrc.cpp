@@ -7,6 +7,9 @@
 //   STRING <id> "<text>"           one string; escapes \\ \" \n \r \t \0 \xHH \uHHHH
 //   RCDATA <id> [<type>] <file>    raw bytes of a file (relative to the source), type 10
 //                                  unless given (e.g. 260)
+//   ICON <id> <file.ico>           an icon group (type 14) and its images (type 3, numbered
+//                                  from 1 in the order read); uncompressed DIB images only
+//   BITMAP <id> <file.bmp>         a bitmap (type 2): the file's DIB without its file header
 //   DIALOGEX <id> <x> <y> <cx> <cy>  a dialog template (type 5, the DLGTEMPLATEEX form), in
 //     STYLE <flags>                  dialog units; the lines up to END describe it. Flags are
 //     EXSTYLE <flags>                names of the Windows styles or numbers joined by '|'
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "plat/resource_container.h"
+#include "plat/resource_images.h"
 #include "win/commctrl.h"
 #include "win/user_controls.h"
 #include "win/user_dialogs.h"
@@ -490,6 +494,57 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+// The DIB of a .bmp file, checked whole.
+std::vector<uint8_t> ReadBitmapFile(const std::filesystem::path& path) {
+    std::vector<uint8_t> file = ReadFile(path);
+    if (file.size() < rsrc::kBmpFileHeaderSize || file[0] != 'B' || file[1] != 'M')
+        throw Fail{path.string() + " is not a bitmap file"};
+    std::vector<uint8_t> dib(file.begin() + rsrc::kBmpFileHeaderSize, file.end());
+    rsrc::DibLayout layout;
+    if (!rsrc::ReadDibLayout(dib.data(), dib.size(), false, &layout))
+        throw Fail{path.string() + ": not an uncompressed DIB of 1, 4, 8, 24 or 32 bits"};
+    // The pixels are found through the header and colour table, as LoadBitmapW finds them,
+    // so a file whose pixel offset says otherwise would be read wrongly.
+    if (le::Load32(file.data() + rsrc::kBmpOffBits) != rsrc::kBmpFileHeaderSize + layout.bitsOffset)
+        throw Fail{path.string() + ": pixels not right behind the colour table"};
+    return dib;
+}
+
+// The images of an .ico file as RT_ICON resources numbered from *nextImage, and the group
+// resource that lists them.
+void AddIconFile(const std::filesystem::path& path, uint16_t id, uint16_t language,
+                 uint16_t* nextImage, std::vector<Resource>* out) {
+    const std::vector<uint8_t> file = ReadFile(path);
+    const std::string name = path.string();
+    if (file.size() < rsrc::kIconDirSize || le::Load16(file.data()) != 0 ||
+        le::Load16(file.data() + rsrc::kIconDirOffType) != 1)
+        throw Fail{name + " is not an icon file"};
+    const uint16_t count = le::Load16(file.data() + rsrc::kIconDirOffCount);
+    if (count == 0 || file.size() < rsrc::kIconDirSize + size_t{count} * rsrc::kIcoEntrySize)
+        throw Fail{name + ": icon directory cut short"};
+    Resource group{rsrc::kGroupIconType, id, language,
+                   std::vector<uint8_t>(file.begin(), file.begin() + rsrc::kIconDirSize)};
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* entry = file.data() + rsrc::kIconDirSize + size_t{i} * rsrc::kIcoEntrySize;
+        const size_t bytes = le::Load32(entry + rsrc::kIcoOffBytes);
+        const size_t at = le::Load32(entry + rsrc::kIcoOffImage);
+        if (at > file.size() || bytes > file.size() - at)
+            throw Fail{name + ": image " + std::to_string(i) + " outside the file"};
+        rsrc::DibLayout layout;
+        if (!rsrc::ReadDibLayout(file.data() + at, bytes, true, &layout))
+            throw Fail{name + ": image " + std::to_string(i) + " is not an uncompressed DIB"};
+        if (*nextImage == 0) throw Fail{"too many icon images"};
+        const uint16_t image = (*nextImage)++;
+        out->push_back({rsrc::kIconType, image, language,
+                        std::vector<uint8_t>(file.begin() + static_cast<ptrdiff_t>(at),
+                                             file.begin() + static_cast<ptrdiff_t>(at + bytes))});
+        group.data.insert(group.data.end(), entry, entry + rsrc::kGroupOffId);
+        group.data.push_back(static_cast<uint8_t>(image));
+        group.data.push_back(static_cast<uint8_t>(image >> 8));
+    }
+    out->push_back(std::move(group));
+}
+
 std::vector<Resource> Compile(const std::filesystem::path& source) {
     std::ifstream in(source);
     if (!in) throw Fail{"cannot read " + source.string()};
@@ -497,6 +552,7 @@ std::vector<Resource> Compile(const std::filesystem::path& source) {
     std::map<std::pair<uint16_t, uint16_t>, std::u16string> strings;
     std::vector<Resource> out;
     uint16_t language = 0;
+    uint16_t nextImage = 1;
     std::string line;
     std::optional<Dialog> dialog;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -555,6 +611,17 @@ std::vector<Resource> Compile(const std::filesystem::path& source) {
                 if (r.type == rsrc::kStringType) throw Fail{"type 6 is the string table"};
                 r.data = ReadFile(source.parent_path() / args.back());
                 out.push_back(std::move(r));
+            } else if (keyword == "ICON" || keyword == "BITMAP") {
+                std::vector<std::string> args;
+                for (std::string w; words >> w;)
+                    args.push_back(w);
+                if (args.size() != 2) throw Fail{keyword + " <id> <file>"};
+                uint16_t id = ParseNumber(args[0], 1, 0xFFFF);
+                std::filesystem::path file = source.parent_path() / args[1];
+                if (keyword == "ICON")
+                    AddIconFile(file, id, language, &nextImage, &out);
+                else
+                    out.push_back({rsrc::kBitmapType, id, language, ReadBitmapFile(file)});
             } else {
                 throw Fail{"unknown statement " + keyword};
             }

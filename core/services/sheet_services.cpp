@@ -1,6 +1,6 @@
-// Seams of the property-sheet framework that the driver core calls: the sheet state kept in a
-// dialog's user data, unit modes from capability bits 34 and 35, tenfold value conversions and
-// the walk over the framework's lists.
+// Seams of the property-sheet framework that the driver core calls: the sheet state reached
+// through the session in a dialog's user data, unit modes from capability bits 34 and 35, tenfold
+// value conversions and the walk over the framework's lists.
 #include "core/services/sheet_services.h"
 
 #include <cstdint>
@@ -8,8 +8,13 @@
 #include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
 
+SheetSession* Sht_GetWindowSession(HWND window) {
+    return window ? reinterpret_cast<SheetSession*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+}
+
 SheetState* Sht_GetWindowState(HWND window) {
-    return window ? reinterpret_cast<SheetState*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+    SheetSession* session = Sht_GetWindowSession(window);
+    return session ? session->state : nullptr;
 }
 
 int Sht_GetUnitMode(const SheetState* state, int mode[2]) {

@@ -30,7 +30,7 @@ class MessagesTest : public RulesTest {
         setup.extraBytes = DLGWINDOWEXTRA;
         window_ = plat::CreateTestWindow(setup);
         ASSERT_NE(window_, nullptr);
-        SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet_));
+        SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&session_));
         plat::ClearMessageBoxCalls();
     }
     void TearDown() override {
@@ -59,5 +59,6 @@ class MessagesTest : public RulesTest {
     HMODULE module_ = nullptr;
     HMODULE resources_ = nullptr;
     SheetState sheet_;
+    SheetSession session_{&sheet_, {}, {}, {}, nullptr};
     HWND window_ = nullptr;
 };

@@ -1,9 +1,13 @@
 // Our Windows layer: the driver code includes this as it would include the platform header.
-// Each topic header declares the calls of one area; later areas add theirs here.
+// Each topic header declares the calls of one area; later areas add theirs here. As on Windows,
+// the windows, controls, dialogs and common dialogs come with it, while the common controls
+// and property sheets (commctrl.h, prsht.h) are included on their own. The window side's
+// device contexts (gdi_dc.h) stay out, so that the renderer's code cannot draw through them.
 #pragma once
 
 #include "win/codepage.h"
 #include "win/com.h"
+#include "win/commdlg.h"
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -23,5 +27,9 @@
 #include "win/sysinfo.h"
 #include "win/types.h"
 #include "win/user.h"
+#include "win/user_controls.h"
+#include "win/user_dialogs.h"
+#include "win/user_resources.h"
+#include "win/user_windows.h"
 #include "win/winsock.h"
 #include "win/winspool.h"

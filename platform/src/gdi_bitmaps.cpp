@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <variant>
 
 #include "gdi_internal.h"
@@ -31,12 +32,14 @@ constexpr uintptr_t kDefaultPalette = 0x01FFFFF0;  // the stock palette every co
 std::mutex g_mutex;
 std::map<uintptr_t, Object> g_objects;
 std::map<uintptr_t, uintptr_t> g_selected;  // context -> palette
+std::set<uintptr_t> g_sharedIcons;          // loaded from resources: DestroyIcon keeps them
 uintptr_t g_next = kFirstObject;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_objects.clear();
     g_selected.clear();
+    g_sharedIcons.clear();
     g_next = kFirstObject;
 }
 
@@ -165,6 +168,11 @@ bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use) {
     if (!found) return false;
     use(*found);
     return true;
+}
+
+void MarkIconShared(HICON icon) {
+    std::lock_guard lock(g_mutex);
+    if (Find<IconData>(icon)) g_sharedIcons.insert(reinterpret_cast<uintptr_t>(icon));
 }
 
 }  // namespace plat::gdi
@@ -361,7 +369,8 @@ BOOL WINAPI DestroyIcon(HICON icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    g_objects.erase(it);
+    // A shared icon stays valid for every other holder, as on Windows.
+    if (!g_sharedIcons.count(it->first)) g_objects.erase(it);
     return TRUE;
 }
 

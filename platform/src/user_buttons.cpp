@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "user_internal.h"
+#include "win/gdi_bitmaps.h"
 #include "win/user.h"
 #include "win/user_controls.h"
 #include "win/user_dialogs.h"
+#include "win/user_resources.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
 struct StaticState : ControlState {
     HANDLE image = nullptr;
     UINT imageType = 0;
+    bool ownsBitmap = false;  // loaded from the control's text, so deleted with the control
     void Describe(plat::WindowView* view) const override {
         view->image = image;
         view->imageType = image ? imageType : 0;
@@ -164,8 +167,24 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
             SetState(control, std::make_unique<StaticState>());
             return DefWindowProcW(control, message, wParam, lParam);
         case WM_SETTEXT:
-            // An icon or bitmap static keeps its picture; its text names the resource.
-            if ((type == SS_ICON || type == SS_BITMAP) && IS_INTRESOURCE(lParam)) return TRUE;
+            // An icon or bitmap static's text names its picture in the window's module.
+            if (type == SS_ICON || type == SS_BITMAP) {
+                auto name = reinterpret_cast<LPCWSTR>(lParam);
+                if (!name || (!IS_INTRESOURCE(name) && name[0] == 0)) return TRUE;
+                auto module =
+                    reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(control, GWLP_HINSTANCE));
+                if (type == SS_ICON) {
+                    if (HICON icon = LoadIconW(module, name))
+                        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+                } else if (HBITMAP bitmap = LoadBitmapW(module, name)) {
+                    const bool ownedOld = state && state->ownsBitmap;
+                    auto old = reinterpret_cast<HBITMAP>(SendMessageW(
+                        control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+                    if (old && ownedOld) DeleteObject(old);
+                    if (state) state->ownsBitmap = true;
+                }
+                return TRUE;
+            }
             InvalidateRect(control, nullptr, TRUE);
             return DefWindowProcW(control, message, wParam, lParam);
         case STM_SETICON:
@@ -174,11 +193,16 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
             UINT kind = message == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
             HANDLE image = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
             HANDLE old = state->imageType == kind ? state->image : nullptr;
+            state->ownsBitmap = false;
             state->image = image;
             state->imageType = kind;
             InvalidateRect(control, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
+        case WM_DESTROY:
+            if (state && state->ownsBitmap) DeleteObject(state->image);
+            if (state) state->image = nullptr;
+            return DefWindowProcW(control, message, wParam, lParam);
         case STM_GETICON:
             return state && state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image)
                                                            : 0;

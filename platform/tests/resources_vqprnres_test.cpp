@@ -1,6 +1,7 @@
 // The delivered resource module and the driver libraries' own string tables, loaded the way
 // the libraries load them: the file name from string 32767, the module from the driver folder
 // as a data file, and the texts by the ids the driver code asks for within its buffer limits.
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "build_paths.h"
 #include "machine_test.h"
+#include "plat/gdi_bitmaps.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 
@@ -126,3 +128,66 @@ TEST_F(ResourceModule, CharacterSetsAreWholeHexadecimalRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+}  // namespace
+
+TEST_F(ResourceModule, HoldsThePicturesTheSheetsNumber) {
+    HMODULE module = LoadData(u"vqprnres.xrs");
+    ASSERT_NE(module, nullptr);
+    // List entries on/off, value states, feed directions.
+    for (WORD id : {252, 253, 384, 859, 1011, 1012}) {
+        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(id));
+        ASSERT_NE(icon, nullptr) << id;
+        plat::IconData data;
+        ASSERT_TRUE(plat::GetIconData(icon, &data));
+        EXPECT_EQ(data.width, 32) << id;  // the standard size of the two images each carries
+        EXPECT_EQ(data.height, 32) << id;
+    }
+    struct Range {
+        WORD first, last;
+    };
+    // The preview base and pattern, fixed pictures, illustrations by value, layout previews
+    // and the page-preview layers.
+    const Range ranges[] = {{373, 374},   {5138, 5140}, {5314, 5318}, {5320, 5325}, {5327, 5327},
+                            {5329, 5330}, {5334, 5334}, {5337, 5350}, {5352, 5408}, {5410, 5514},
+                            {5547, 5651}, {7504, 7506}, {7518, 7527}, {7597, 7719}};
+    size_t loaded = 0;
+    for (const Range& r : ranges) {
+        for (WORD id = r.first; id <= r.last; ++id) {
+            HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
+            ASSERT_NE(bitmap, nullptr) << id;
+            BITMAP facts{};
+            EXPECT_EQ(GetObjectW(bitmap, sizeof facts, &facts), static_cast<int>(sizeof facts));
+            EXPECT_GT(facts.bmWidth, 0) << id;
+            EXPECT_TRUE(DeleteObject(bitmap));
+            ++loaded;
+        }
+    }
+    EXPECT_EQ(loaded, 437u);
+    // Magenta, the key colour of page pictures, is in the pictures' own colour table.
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(5341), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    const auto* dib = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+    const BYTE magenta[] = {0xFF, 0x00, 0xFF, 0x00};
+    bool keyed = false;
+    for (int i = 0; i < 16; ++i)
+        keyed = keyed || std::equal(magenta, magenta + 4, dib + 40 + i * 4);
+    EXPECT_TRUE(keyed);
+}
+
+TEST_F(ResourceModule, ThePromptTemplateHoldsTheControlsItsProcedureUses) {
+    HMODULE module = LoadData(u"vqprnres.xrs");
+    ASSERT_NE(module, nullptr);
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(3550), nullptr, Shown, 0);
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {3551, 3552, 3553, 1299, 1343, 1300, 1347, 3522, 3523, 3529, 3531, 3530, 3532,
+                   IDOK, IDCANCEL})
+        EXPECT_NE(GetDlgItem(dialog, id), nullptr) << id;
+    DestroyWindow(dialog);
+}

@@ -99,11 +99,8 @@ int Utl_ConvertSettingValue(int direction, WORD ddmid, WORD, const void* in, DWO
     return 1;
 }
 
-LONG Utl_MmToInchValue(LONG tenthMm, WORD ddmid) {
-    LONG inch = Sys_TenthMmToHundredthInch(tenthMm);
-    if (In(kShortShifts, ddmid)) inch = std::clamp<LONG>(inch, -19, 19);
-    return inch;
-}
+// Utl_MmToInchValue is the core's (core/services/sheet_services.cpp), which the driver core
+// calls too: one definition for both libraries.
 
 LONG Utl_InchToMmValue(LONG hundredthInch) {
     return Sys_HundredthInchToTenthMm(hundredthInch);

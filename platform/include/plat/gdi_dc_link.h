@@ -23,6 +23,8 @@ HBITMAP CreateBitmapObject(LONG width, LONG height, WORD bitsPixel);
 // Runs `use` on the bitmap's pixels under the object table's lock (so `use` calls no GDI);
 // false when the handle is no bitmap. The size and format must stay as they are.
 bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use);
+// An icon loaded from a module's resources: shared by every caller, so DestroyIcon keeps it.
+void MarkIconShared(HICON icon);
 
 // The window side's answers for the handles it made; each answers -1 for a handle not its own.
 struct DcExtension {
