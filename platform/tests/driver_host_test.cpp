@@ -118,6 +118,7 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "Escape 0x5020 in 4 out 0",
         "Escape 0x5002 in 0 out 5440",
         "Escape 0x5028 in 0 out 12",
+        "Escape 0x5009 in 0 out 4",
         "StartDoc Report job " + job + " pdev 1",
         "Escape 0x5021 in 2 out 0",
         "Escape 0x5023 in 522 out 0",
