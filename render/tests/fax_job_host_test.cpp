@@ -277,6 +277,34 @@ TEST_F(FaxJobHost, OneJobForAllDestinationsListsThemInItsHeader) {
     ASSERT_EQ(Covers(stream).size(), 1u);
 }
 
+// A cover of the second kind carries the document-name record (the file part of setting 1830
+// without its extension) and is set on the model's A4 whatever the job's paper; every cover
+// page is declared monochrome.
+TEST_F(FaxJobHost, ACoverWithTheDocumentNameNamesItsFile) {
+    Set(setting::kFaxOneJobForAll, 1);
+    Set(setting::kFaxCoverKind, 1);
+    Set(setting::kPaperSize, modelgen::kSampleLetter);
+    const std::u16string path = u"C:\\Forms\\Memo.frm";
+    const WCHAR* text = path.c_str();
+    ASSERT_EQ(Ddm_SetValue(setting::kFaxCoverDocument, devmode_.data(), printerRecord_.data(),
+                           kDdmText, static_cast<LONG>((path.size() + 1) * sizeof(WCHAR)), &text),
+              0);
+    ASSERT_TRUE(Print(kTwoPages)) << Steps();
+    const XldStream stream = Decode(Bytes(Jobs().at(0).id));
+    std::vector<std::string> seen;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* data = op.Find(xlattr::CommentData);
+        const std::string line = Xld_FormatOperator(op);
+        if (data && data->Text().rfind("Eg", 0) == 0) seen.push_back(data->Text().substr(0, 8));
+        if (data && data->Text().rfind("KVPC", 0) == 0) seen.push_back(data->Text());
+        if (line.rfind("BeginPage", 0) == 0) seen.push_back(line.substr(line.find("MediaSize")));
+    }
+    const std::string eg("Eg\0\4Memo", 8);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"KVPC=01", "MediaSize:ubyte=2", eg, "KVPC=01",
+                                        "MediaSize:ubyte=0", "KVPC=01", "MediaSize:ubyte=0"}));
+}
+
 // A cover-only fax of a document with pages is one page: the cover.
 TEST_F(FaxJobHost, ACoverOnlyFaxIsItsCover) {
     Set(setting::kFaxOneJobForAll, 1);
