@@ -16,6 +16,7 @@
 #include "driver_host.h"
 #include "modelgen/sample_model.h"
 #include "pdev_fixture.h"
+#include "plat/facts.h"
 #include "render/device/fax_data.h"
 #include "render/xl/xl_vocabulary.h"
 #include "tools/xldump/xl_decoder.h"
@@ -303,6 +304,22 @@ TEST_F(FaxJobHost, ACoverWithTheDocumentNameNamesItsFile) {
     EXPECT_EQ(seen,
               (std::vector<std::string>{"KVPC=01", "MediaSize:ubyte=2", eg, "KVPC=01",
                                         "MediaSize:ubyte=0", "KVPC=01", "MediaSize:ubyte=0"}));
+}
+
+// On code page 932 a recipient's double-byte name goes into the cover as its Shift-JIS bytes, and
+// the cover stream is as long as it was built, not as the estimate that counted an advance per
+// byte: it ends with the last text's own last byte.
+TEST_F(FaxJobHost, ADoubleByteRecipientsCoverIsAsLongAsItsStream) {
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    setup_.faxSendList =
+        SendList({{u"5550001", u"東京商事"}, {u"5550002", u"大阪"}, {u"5550003", u"京都"}});
+    const bool printed = Print(kTwoPages);
+    plat::SetActiveCodePage(1252);
+    ASSERT_TRUE(printed) << Steps();
+    const std::vector<std::string> covers = Covers(Decode(Bytes(Jobs().at(0).id)));
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_NE(covers[0].find("\x93\x8C\x8B\x9E\x8F\xA4\x8E\x96"), std::string::npos);
+    EXPECT_EQ(covers[0].back(), '.');
 }
 
 // A cover-only fax of a document with pages is one page: the cover.
