@@ -1,7 +1,7 @@
 // The job-owner record and its hand-off. The fax code file sits beside the job's answer file,
 // which names it; since the answer file's name comes from the job's settings, the code file is
-// read (and so deleted) only when that name is the driver's own answer file in the user's
-// driver data folder.
+// read (and deleted) only when that name is the driver's own answer file in the user's driver
+// data folder. A running job reads it once for all its headers and deletes it at its end.
 #include "core/jobheader/job_owner.h"
 
 #include <algorithm>
@@ -70,6 +70,31 @@ void TakeCode(const BYTE* bytes, size_t from, char* code) {
         code[i] = static_cast<char>(bytes[from + i]);
 }
 
+// The code file beside a fax job's answer file, when the answer file is the driver's.
+bool CodeFilePath(const WCHAR* answer, std::u16string* full) {
+    std::u16string answerFile;
+    if (!Fax_OneTimeFilePath(answer, &answerFile)) return false;
+    const std::u16string name = answerFile + kCodeFileExtension;
+    return name.size() < kCodePathChars && Dpf_AllowedPath(name, full);
+}
+
+// The two codes of the file; opened without sharing, and deleted when closed if asked.
+bool ReadCodes(const std::u16string& full, bool consume, char* firstCode, char* secondCode) {
+    const DWORD flags = FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM |
+                        (consume ? FILE_FLAG_DELETE_ON_CLOSE : 0);
+    HANDLE file =
+        CreateFileW(full.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BYTE bytes[kCodeFileBytes] = {};
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return false;
+    TakeCode(bytes, 0, firstCode);
+    TakeCode(bytes, kOwnerCodeChars + 1, secondCode);
+    return true;
+}
+
 }  // namespace
 
 int Pjl_JobOwnerHandOff(const JobOwnerDescriptor*, HANDLE* handle) {
@@ -79,23 +104,37 @@ int Pjl_JobOwnerHandOff(const JobOwnerDescriptor*, HANDLE* handle) {
 
 int Pjl_ReadOwnerCodeFile(const WCHAR* path, char* firstCode, char* secondCode) {
     if (!path || !firstCode || !secondCode) return 0;
-    std::u16string answerFile;
-    if (!Fax_OneTimeFilePath(path, &answerFile)) return 0;
-    const std::u16string name = answerFile + kCodeFileExtension;
     std::u16string full;
-    if (name.size() >= kCodePathChars || !Dpf_AllowedPath(name, &full)) return 0;
-    HANDLE file = CreateFileW(
-        full.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    BYTE bytes[kCodeFileBytes] = {};
-    DWORD read = 0;
-    const BOOL ok = ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    CloseHandle(file);
-    if (!ok) return 0;
-    TakeCode(bytes, 0, firstCode);
-    TakeCode(bytes, kOwnerCodeChars + 1, secondCode);
+    if (!CodeFilePath(path, &full)) return 0;
+    return ReadCodes(full, true, firstCode, secondCode) ? 1 : 0;
+}
+
+int Pjl_ReadJobOwnerCodes(const WCHAR* path, OwnerCodeFile* job, char* firstCode,
+                          char* secondCode) {
+    if (!job || !firstCode || !secondCode) return 0;
+    if (!(job->flags & (kOwnerCodesRead | kOwnerCodesEnded))) {
+        job->flags |= kOwnerCodesRead;
+        std::u16string full;
+        if (path && CodeFilePath(path, &full) && full.size() < std::size(job->path) &&
+            ReadCodes(full, false, job->firstCode, job->secondCode)) {
+            std::memcpy(job->path, full.c_str(), (full.size() + 1) * sizeof(WCHAR));
+            job->flags |= kOwnerCodesKept;
+        }
+    }
+    if (!(job->flags & kOwnerCodesKept)) return 0;
+    std::memcpy(firstCode, job->firstCode, kOwnerCodeBytes);
+    std::memcpy(secondCode, job->secondCode, kOwnerCodeBytes);
     return 1;
+}
+
+int Pjl_DeleteOwnerCodeFile(OwnerCodeFile* job) {
+    if (!job || (job->flags & kOwnerCodesEnded)) return 0;
+    int result = 0;
+    if (job->path[0]) result = DeleteFileW(job->path) ? 1 : -1;
+    // The codes are the sender's: nothing of them outlives the job.
+    std::memset(job, 0, sizeof *job);
+    job->flags = kOwnerCodesEnded;
+    return result;
 }
 
 int Pjl_GetOwnerUserName(const JobOwnerSource* source, char* user) {
@@ -197,9 +236,12 @@ int Pjl_FillJobOwnerRecord(const JobOwnerSource* source, JobOwnerRecord* record,
         d.kind =
             number(setting::kFaxTimeSwitch, kDdmUint16) == 1 ? kOwnerKindTimedFax : kOwnerKindFax;
         std::u16string answerFile;
-        if (Pjl_GetDdmidText(setting::kFaxAnswerFile, &context, &answerFile) < 0 ||
-            !Pjl_ReadOwnerCodeFile(answerFile.c_str(), r.firstCode, r.secondCode))
-            return 0;
+        if (Pjl_GetDdmidText(setting::kFaxAnswerFile, &context, &answerFile) < 0) return 0;
+        const int codes =
+            source->codeFile ? Pjl_ReadJobOwnerCodes(answerFile.c_str(), source->codeFile,
+                                                     r.firstCode, r.secondCode)
+                             : Pjl_ReadOwnerCodeFile(answerFile.c_str(), r.firstCode, r.secondCode);
+        if (!codes) return 0;
         d.firstCode = r.firstCode;
         d.secondCode = r.secondCode;
     } else if (number(setting::kFilteredMode, kDdmUint16) == 1) {

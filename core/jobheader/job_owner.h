@@ -1,7 +1,7 @@
 // The job-owner record: when a job carries owner data (setting 1321), the renderer describes
 // the job's owner and account for a job-owner hand-off while it writes the job header. The
 // hand-off is an empty hook in this system, so what stays visible is the fax job's code file,
-// which is read once and is gone afterwards.
+// which is read once per job and is gone when the job has ended.
 #pragma once
 
 #include <windows.h>
@@ -77,6 +77,20 @@ static_assert(offsetof(JobOwnerDescriptor, timeFlag) == 80);
 static_assert(sizeof(JobOwnerDescriptor) == 88);
 #endif
 
+// The code file of a running job. A job may write its header more than once (once per fax
+// destination), and the file is meant for the whole job: the first header reads it, every
+// later one takes the same codes from here, and the file goes once, at the job's end. A plain
+// record, so that it lives in process memory beside the job's other records.
+inline constexpr DWORD kOwnerCodesRead = 0x1;   // the file was read (or could not be)
+inline constexpr DWORD kOwnerCodesKept = 0x2;   // the codes hold the file's text
+inline constexpr DWORD kOwnerCodesEnded = 0x4;  // the job ended: nothing more is read or deleted
+struct OwnerCodeFile {
+    DWORD flags;
+    WCHAR path[MAX_PATH + 1];  // the file that was read; empty: none
+    char firstCode[kOwnerCodeBytes];
+    char secondCode[kOwnerCodeBytes];
+};
+
 // The builder's input; every text may be null.
 struct JobOwnerSource {
     HMODULE resources;
@@ -88,6 +102,8 @@ struct JobOwnerSource {
     const WCHAR* documentName;
     const WCHAR* portName;
     const WCHAR* printerName;
+    // The running job's code file; without one the file is read and deleted at once.
+    OwnerCodeFile* codeFile;
 };
 
 // The handle of the hand-off (null in this system); null also without owner data, when memory
@@ -115,3 +131,9 @@ int Pjl_GetOwnerAccountText(const JobOwnerSource* source, JobOwnerRecord* record
 // 33-65. The path must be the fax job's answer file that the driver made (the file is taken
 // only from the user's driver data folder); 1, or 0 when it cannot be opened or read.
 int Pjl_ReadOwnerCodeFile(const WCHAR* path, char* firstCode, char* secondCode);
+// The same codes for a running job: read from the file by the job's first call and kept, the
+// file left in place; 1 with the codes, 0 when the job has none.
+int Pjl_ReadJobOwnerCodes(const WCHAR* path, OwnerCodeFile* job, char* firstCode, char* secondCode);
+// At the job's end: deletes the file read for the job, once, and forgets its codes. 1 when it
+// was deleted, 0 when there was none, -1 when it could not be deleted.
+int Pjl_DeleteOwnerCodeFile(OwnerCodeFile* job);

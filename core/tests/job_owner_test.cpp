@@ -1,5 +1,5 @@
 // The job-owner record as the hand-off would receive it, and the fax code file that it reads
-// and consumes.
+// and consumes: at once for a lone record, at the end of the job for a running job.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,6 +87,38 @@ TEST_F(JobOwnerTest, FaxJobConsumesTheCodeFile) {
     EXPECT_EQ(std::string(record_.secondCode), "34");
     // Without its code file a fax job has no record.
     EXPECT_EQ(Fill(), -1);
+}
+
+// A running job reads its code file once for all its headers: every later header takes the
+// same codes though the file changed, the file stays while the job runs and goes, once, at its
+// end; a later job finds nothing.
+TEST_F(JobOwnerTest, ARunningJobReadsItsCodeFileOnceAndDeletesItAtItsEnd) {
+    SetInt(setting::kJobType, kDdmUint16, 5);
+    SetText(setting::kFaxAnswerFile, kAnswerFile);
+    const std::string codeFile = std::string(kUserFolder) + "QTF5.tmp.cw";
+    Put(codeFile, "11" + std::string(31, '\0') + "22" + std::string(31, '\0'));
+    OwnerCodeFile job{};
+    source_.codeFile = &job;
+    for (int header = 0; header < 3; ++header) {
+        SCOPED_TRACE(header);
+        EXPECT_EQ(Fill(), static_cast<LONG>(kOwnerKindFax));
+        EXPECT_EQ(std::string(record_.firstCode), "11");
+        EXPECT_EQ(std::string(record_.secondCode), "22");
+        EXPECT_TRUE(DriveFileExists(codeFile));
+        Put(codeFile, std::string(66, 'z'));
+    }
+    EXPECT_EQ(Pjl_DeleteOwnerCodeFile(&job), 1);
+    EXPECT_FALSE(DriveFileExists(codeFile));
+    EXPECT_EQ(Pjl_DeleteOwnerCodeFile(&job), 0);
+    EXPECT_EQ(std::string(job.firstCode), "");
+    // A job whose code file was missing at its first header has none for the later ones.
+    OwnerCodeFile later{};
+    source_.codeFile = &later;
+    EXPECT_EQ(Fill(), -1);
+    Put(codeFile, std::string(66, 'c'));
+    EXPECT_EQ(Fill(), -1);
+    EXPECT_EQ(Pjl_DeleteOwnerCodeFile(&later), 0);
+    EXPECT_TRUE(DriveFileExists(codeFile));
 }
 
 // The code file is taken only beside the driver's own answer file in the user's driver folder.

@@ -136,11 +136,11 @@
     D(0x0175, ,                       kDdmUint32,  0,            908) \
     N(0x0176, kDocPropFile,           kDdmText,    0,            930, 258) \
     N(0x0177, kOneTimeFile,           kDdmText,    0,           1188, 258) \
-    D(0x0178, ,                       kDdmByte,    kDdmUint16,  1446) \
-    D(0x0179, ,                       kDdmByte,    kDdmUint16,  1447) \
-    D(0x017b, ,                       kDdmByte,    kDdmUint16,  1448) \
+    N(0x0178, kFaxCoverSheet,         kDdmByte,    kDdmUint16,  1446) \
+    N(0x0179, kFaxCoverKind,          kDdmByte,    kDdmUint16,  1447) \
+    N(0x017b, kFaxOneJobForAll,       kDdmByte,    kDdmUint16,  1448) \
     N(0x017c, kFaxDestinationCount,   kDdmUint16,  0,           1450) \
-    D(0x017d, ,                       kDdmByte,    kDdmUint16,  1452) \
+    N(0x017d, kFaxCoverOnly,          kDdmByte,    kDdmUint16,  1452) \
     N(0x017e, kNupStartCorner,        kDdmByte,    kDdmUint16,  1453) \
     N(0x017f, kMarginMode,            kDdmByte,    kDdmUint16,  1454) \
     N(0x0180, kDefaultFontId,         kDdmUint16,  0,           1456) \
@@ -327,11 +327,11 @@
     N(0x070a, kFaxMinute,             kDdmUint16,  0,           1038) \
     N(0x070b, kFaxResolution,         kDdmUint16,  0,           1040) \
     N(0x070c, kLanguageByte,          kDdmUint16,  0,           1042) \
-    D(0x070d, ,                       kDdmText,    0,           1044,  10) \
-    D(0x070e, ,                       kDdmText,    0,           1054,  58) \
-    D(0x070f, ,                       kDdmUint16,  0,           1112) \
-    D(0x0710, ,                       kDdmUint16,  0,           1114) \
-    D(0x0711, ,                       kDdmUint16,  0,           1116) \
+    N(0x070d, kFaxCoverTitle,         kDdmText,    0,           1044,  10) \
+    N(0x070e, kFaxCoverRecipient,     kDdmText,    0,           1054,  58) \
+    N(0x070f, kFaxCoverMarkA,         kDdmUint16,  0,           1112) \
+    N(0x0710, kFaxCoverMarkB,         kDdmUint16,  0,           1114) \
+    N(0x0711, kFaxCoverNumberPrefix,  kDdmUint16,  0,           1116) \
     D(0x0712, ,                       kDdmUint16,  0,           1118) \
     D(0x0713, ,                       kDdmUint16,  0,           1120) \
     D(0x0714, ,                       kDdmUint16,  0,           1122) \
@@ -342,17 +342,17 @@
     D(0x0719, ,                       kDdmText,    0,           1258,  42) \
     D(0x071a, ,                       kDdmText,    0,           1300,  42) \
     D(0x071b, ,                       kDdmText,    0,           1342,  82) \
-    D(0x071c, ,                       kDdmText,    0,           1424,  82) \
-    D(0x071d, ,                       kDdmText,    0,           1506, 418) \
-    D(0x071e, ,                       kDdmText,    0,           1924,  62) \
-    D(0x071f, ,                       kDdmText,    0,           1986,  62) \
+    N(0x071c, kFaxSenderName,         kDdmText,    0,           1424,  82) \
+    N(0x071d, kFaxSenderAddress,      kDdmText,    0,           1506, 418) \
+    N(0x071e, kFaxSenderPhone,        kDdmText,    0,           1924,  62) \
+    N(0x071f, kFaxSenderFax,          kDdmText,    0,           1986,  62) \
     N(0x0720, kMarginPaperCode,       kDdmUint16,  0,           2048) \
     D(0x0721, ,                       kDdmInt32,   0,           2052) \
     D(0x0722, ,                       kDdmInt32,   0,           2056) \
     D(0x0723, ,                       kDdmInt32,   0,           2060) \
     D(0x0724, ,                       kDdmInt32,   0,           2064) \
     N(0x0725, kFormsFolder,           kDdmText,    0,           2072, 256) \
-    D(0x0726, ,                       kDdmText,    0,           2328, 258) \
+    N(0x0726, kFaxCoverDocument,      kDdmText,    0,           2328, 258) \
     N(0x0727, kJobName,               kDdmText,    0,           2586,  50) \
     N(0x0728, kColorProfileName,      kDdmText,    0,           2636, 258) \
     N(0x0729, kImageProfileName,      kDdmText,    0,           2894, 258) \

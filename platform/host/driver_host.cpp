@@ -490,8 +490,14 @@ class Session {
             Escape(RDRESC_GET_SETTINGS, 0, nullptr, settings_.size(), settings_.data());
         const ULONG state =
             Escape(RDRESC_GET_APP_STATE, 0, nullptr, appState_.size(), appState_.data());
-        Step(Format("before the document: attach %d, settings %d, application state %d",
-                    static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state)));
+        DWORD faxModel = 0;
+        const ULONG fax = Escape(RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof faxModel, &faxModel);
+        faxModel_ = static_cast<LONG>(fax) > 0 && faxModel != 0;
+        Step(
+            Format("before the document: attach %d, settings %d, application state %d, fax model "
+                   "%d",
+                   static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state),
+                   faxModel_ ? 1 : 0));
 
         SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
@@ -554,6 +560,15 @@ class Session {
             const std::vector<BYTE> table = JobHeaderTable(setup_.jobHeaders);
             send(RDRESC_SET_JOB_HEADERS, table.size(), table.data());
         }
+        // A fax model's destinations, after the settings that the renderer reads with them.
+        if (faxModel_ && !setup_.faxSendList.empty())
+            send(RDRESC_SET_FAX_DESTINATIONS, setup_.faxSendList.size(), setup_.faxSendList.data());
+        if (!setup_.destinationOwners.empty())
+            send(RDRESC_SET_DESTINATION_OWNERS, setup_.destinationOwners.size(),
+                 setup_.destinationOwners.data());
+        if (!setup_.destinationInfo.empty())
+            send(RDRESC_SET_DESTINATION_INFO, setup_.destinationInfo.size() * sizeof(DWORD),
+                 setup_.destinationInfo.data());
         send(RDRESC_SET_JOB_ORIGIN, origin.size(), origin.data());
         send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataEnd, &kJobDataEnd);
         Step("job data pushed:" + answers);
@@ -1085,6 +1100,7 @@ class Session {
     SURFOBJ* surfaceObject_ = nullptr;
     bool spooling_ = false;
     bool documentStarted_ = false;
+    bool faxModel_ = false;              // the driver's answer before the document
     std::vector<BYTE> devmode_;          // the JobDevmode with the description's settings
     std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
     std::vector<BYTE> settings_;

@@ -23,6 +23,12 @@ struct JobSetup {
     std::vector<BYTE> printerSettings;
     // Job headers the interface library prepared, one per destination; not pushed when empty.
     std::vector<std::string> jobHeaders;
+    // The fax data the interface library pushes when the driver drives a fax model: the send
+    // list (a "DFAX001" block), the destinations' job owners (68-byte records) and the two
+    // words of the destination information; each pushed only when present.
+    std::vector<BYTE> faxSendList;
+    std::vector<BYTE> destinationOwners;
+    std::vector<DWORD> destinationInfo;
     std::u16string document = u"Document";
     ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
     // The application aborts the document after this page (1-based; 0: none).

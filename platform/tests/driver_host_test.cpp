@@ -118,6 +118,7 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "Escape 0x5020 in 4 out 0",
         "Escape 0x5002 in 0 out 5440",
         "Escape 0x5028 in 0 out 12",
+        "Escape 0x5009 in 0 out 4",
         "StartDoc Report job " + job + " pdev 1",
         "Escape 0x5021 in 2 out 0",
         "Escape 0x5023 in 522 out 0",
@@ -282,6 +283,21 @@ TEST_F(DriverHost, EscapesReachTheDriverWhereTheyStand) {
     EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 1), "SendPage 1");
     EXPECT_TRUE(Holds(report.steps, "line 1: DrvEscape(0x1071, 8 bytes) answered 1"));
     EXPECT_TRUE(Holds(report.steps, "page 1, line 4: DrvEscape(0x1003, 2 bytes) answered 1"));
+}
+
+// The fax data goes with the job data: the destination owners and information whenever they
+// are given, the send list only to a driver that answers that it drives a fax model (this one
+// does not).
+TEST_F(DriverHost, TheSendListGoesOnlyToAFaxModel) {
+    setup_.faxSendList.assign(1442, 0);
+    setup_.destinationOwners.assign(2 * 68, 0);
+    setup_.destinationInfo = {0, 2};
+    const JobReport report = Print("page\n");
+    ASSERT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(Holds(*log_, "Escape 0x502F in 136 out 0"));
+    EXPECT_TRUE(Holds(*log_, "Escape 0x5030 in 8 out 0"));
+    EXPECT_FALSE(Holds(*log_, "Escape 0x5024 in 1442 out 0"));
+    EXPECT_TRUE(Holds(report.steps, "fax model 0"));
 }
 
 // The host has no settings model: a description's settings go through the caller's writer into

@@ -17,6 +17,7 @@
 #include "render/ddi/ddi_work.h"
 #include "render/ddi/device_info.h"
 #include "render/device/dma_binding.h"
+#include "render/device/fax_data.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
 #include "render/escapes/app_escapes.h"
@@ -56,6 +57,7 @@ void Invalid() {
 void FreePdev(Pdev* pdev) {
     Rdr_FreeDocumentEscapeObjects(pdev);
     Rdr_FreeEscapeState(pdev);
+    Rdr_FreeFaxData(pdev);
     Rdr_FreeIfSet(pdev->jobIdentity);
     pdev->jobIdentity = nullptr;
     Rdr_JobInfoDestroy(pdev);

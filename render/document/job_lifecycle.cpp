@@ -19,17 +19,18 @@
 #include "render/colour/colour_engine.h"
 #include "render/colour/image_flush.h"
 #include "render/device/dma_binding.h"
+#include "render/device/fax_data.h"
 #include "render/device/model_accessors.h"
 #include "render/device/page_colour.h"
 #include "render/device/pdev.h"
 #include "render/draw/draw_port.h"
 #include "render/draw/paths.h"
+#include "render/fax/fax_destinations.h"
 #include "render/image/image_output.h"
 #include "render/image/image_spool.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/job/job_output.h"
-#include "render/job/job_seams.h"
 #include "render/job/job_stream.h"
 #include "render/output/output_channel.h"
 #include "render/output/page_group.h"
@@ -255,6 +256,8 @@ int Rdr_InitSessionRecord(Pdev* pdev, DWORD jobId) {
     // A document GDI never ended leaves its file behind; the new job starts with none read.
     Fax_DeleteOneTimeFile(&pdev->jobIdentity->oneTimeFile);
     pdev->jobIdentity->oneTimeFile.flags = 0;
+    Pjl_DeleteOwnerCodeFile(&pdev->jobIdentity->ownerCodes);
+    pdev->jobIdentity->ownerCodes.flags = 0;
     return 0;
 }
 
@@ -273,11 +276,14 @@ int Rdr_JobInit(Pdev* pdev, HANDLE printer) {
     pdev->jobStepFailed = 0;
     // A document's text looks for device fonts among the western name groups only.
     Fnt_SelectSubstitutionList(2);
-    return Rdr_CreateOutput(pdev);
+    int result = 0;
+    if (pdev->directFax && Rdr_FreeFaxData(pdev) != 0) result = -1;
+    if (Rdr_CreateOutput(pdev) != 0) result = -1;
+    return result;
 }
 
 int Rdr_JobStartDocument(Pdev* pdev, const WCHAR* documentName, const WCHAR* secondName) {
-    (void)secondName;  // names a further RAW job of a fax destination
+    (void)secondName;  // the fax destinations' further jobs take the document's own name
     Flags(pdev) &= ~kJobAborted;
     int failed = 0;
     if (pdev->xl.ctmState) Gfx_FreeCtmState(pdev->xl.ctmState);
@@ -316,13 +322,18 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
     Flags(pdev) |= kJobOutputBegun;
     int result = Rdr_LoadJobSettings(pdev, pdev->settings, pdev->printerData);
     std::memcpy(pdev->jobSettings, pdev->settings, sizeof pdev->jobSettings);
+    if (result == 0) result |= Rdr_ResetTransformState(pdev, TRUE);
+    // The fax options as the job's output begins them, whether or not a send list came.
+    if (result == 0 && pdev->directFax) result |= Rdr_LoadFaxOptions(pdev);
     if (result == 0) {
-        result |= Rdr_ResetTransformState(pdev, TRUE);
         JobOptions& options = pdev->jobOptions;
         if (options.formCreation) {
             options.storePages = 1;
+        } else if (Rdr_FaxSendsPerDestination(pdev)) {
+            result |= Rdr_BeginFaxOutput(pdev);
         } else {
             result |= Rdr_WriteJobStart(pdev, 0);
+            if (result == 0 && pdev->directFax) result |= Rdr_WriteFirstFaxCover(pdev);
             if (result == 0) result |= Rdr_DefineFormOverlay(pdev);
             if (result == 0 && options.coverMode == kCoverFrontWithBlankBack &&
                 !options.storePages) {
@@ -346,6 +357,8 @@ int Rdr_JobStartPage(Pdev* pdev) {
         const int begun = Rdr_JobBeginOutput(pdev);
         if (Aborted(pdev) || begun != 0) return -1;
     }
+    // A fax that is its cover alone renders no page.
+    if (Rdr_FaxCoverOnly(pdev)) return 0;
     int result = Rdr_RefreshPaperBlocks(pdev);
     if (result == 0 && !(Flags(pdev) & kJobSheetOpen)) result = Rdr_BeginSheet(pdev);
     if (result == 0) result = Rdr_BeginLogicalPage(pdev);
@@ -377,6 +390,14 @@ int Rdr_EnsurePageStarted(Pdev* pdev) {
 
 int Rdr_JobEndPage(Pdev* pdev) {
     if (Aborted(pdev) || !pdev->xl.ctmState) return -1;
+    if (pdev->directFax && !(Flags(pdev) & kJobOutputBegun)) Rdr_LoadFaxOptions(pdev);
+    if (Rdr_FaxCoverOnly(pdev)) {
+        // A document without drawing still sends its cover.
+        if (pdev->jobState.logicalPages == 0 && !(Flags(pdev) & kJobOutputBegun) &&
+            Rdr_JobBeginOutput(pdev) != 0)
+            return -1;
+        return 0;
+    }
     int result = Rdr_EndLogicalPage(pdev);
     if (result != 0 || AbortOnOutputFailure(pdev)) {
         if (!Aborted(pdev)) Rdr_JobAbort(pdev);
@@ -410,6 +431,9 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             if (options.formCreation) {
                 // Its job end went into the form: the spool job is left without a stray byte.
                 result |= Rdr_FinishFormCreation(pdev);
+            } else if (Rdr_FaxSendsPerDestination(pdev)) {
+                // Every destination's job ended with its own job end.
+                result |= Rdr_SendFaxDestinations(pdev);
             } else if (options.driverCopies || options.reverseOrder) {
                 result |= Rdr_ReplayCopies(pdev);
             } else if (options.booklet) {
@@ -417,7 +441,8 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             } else {
                 result = -1;
             }
-            if (!options.formCreation) result |= Rdr_EndJob(pdev);
+            if (!options.formCreation && !Rdr_FaxSendsPerDestination(pdev))
+                result |= Rdr_EndJob(pdev);
             result |= Rdr_EndCopyGroupAtJobEnd(pdev);
         } else {
             if (options.backCover) {
@@ -427,6 +452,7 @@ int Rdr_JobEndDocument(Pdev* pdev) {
             }
             result |= Rdr_EndJob(pdev);
         }
+        if (pdev->directFax && Rdr_DeleteFaxFile(pdev) != 0) result = -1;
         if (pdev->xl.output && Out_Flush(pdev->xl.output) != 0) result = -1;
         if (Rdr_OutputFailed(pdev)) result = -1;
         Rdr_CloseOutput(pdev, result != 0);
@@ -466,6 +492,8 @@ int Rdr_JobFreeObjects(Pdev* pdev) {
     // The one-time file goes at the end of every job, complete, failed or aborted. A file that
     // cannot be deleted does not fail a job whose bytes are all out.
     Rdr_DeleteFaxFile(pdev);
+    Rdr_DeleteOwnerCodes(pdev);
+    if (pdev->directFax && Rdr_FreeFaxData(pdev) != 0) result = -1;
     Rdr_RestoreAppEscOverrides(pdev->settings, pdev->appEscapes);
     Rdr_FreeDocumentEscapeObjects(pdev);
     if (pdev->xl.ctmState) {

@@ -20,6 +20,7 @@
 #include "render/colour/image_flush.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
+#include "render/device/fax_data.h"
 #include "render/device/page_colour.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
@@ -531,7 +532,7 @@ ULONG AttachUi(Pdev* pdev, const EscapeCall&) {
 
 ULONG SetFaxDestinations(Pdev* pdev, const EscapeCall& c) {
     if (Locked(pdev)) return 1;
-    return ReplaceBlock(pdev, 1, c);
+    return Rdr_TakeFaxDestinations(pdev, c.inSize, c.in) == 0 ? 1 : kRefused;
 }
 
 ULONG GetAppState(Pdev* pdev, const EscapeCall& c) {

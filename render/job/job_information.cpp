@@ -10,8 +10,8 @@
 #include "core/jobheader/job_info.h"
 #include "core/model/model_defaults.h"
 #include "core/services/capability_bits.h"
+#include "render/device/fax_data.h"
 #include "render/device/pdev.h"
-#include "render/job/job_seams.h"
 #include "render/output/page_group.h"
 
 namespace {

@@ -60,3 +60,35 @@ int Rdr_WriteJobBytes(Pdev* pdev, DWORD length, const void* bytes) {
 int Rdr_OutputFailed(const Pdev* pdev) {
     return pdev->xl.output && pdev->xl.output->failed ? 1 : 0;
 }
+
+int Rdr_OpenRawJob(Pdev* pdev) {
+    if (!pdev || !pdev->xl.output) return -1;
+    return Out_OpenRawJob(pdev->xl.output, pdev->jobOptions.printer, pdev->jobOptions.documentName);
+}
+
+int Rdr_CloseRawJob(Pdev* pdev, HANDLE own, BOOL failed) {
+    OutputChannel* channel = pdev ? pdev->xl.output : nullptr;
+    if (!channel || !channel->spoolJob) return -1;
+    // The document's own spool job is only let go: ending it is the document end's business.
+    if (channel->spoolJob == own) return Out_Close(channel);
+    if (!failed) return Out_CloseRawJob(channel);
+    // A destination that failed is taken back, so that none of it reaches the printer.
+    HANDLE raw = channel->spoolJob;
+    channel->fill = 0;
+    channel->spoolJob = nullptr;
+    channel->mode = kOutClosed;
+    AbortPrinter(raw);
+    ClosePrinter(raw);
+    return -1;
+}
+
+int Rdr_ReturnToOwnJob(Pdev* pdev, HANDLE own) {
+    OutputChannel* channel = pdev ? pdev->xl.output : nullptr;
+    if (!channel || !own) return -1;
+    // The page store stays: the held pages' group is closed after this.
+    channel->spoolJob = own;
+    channel->mode = kOutPrinter;
+    channel->fill = 0;
+    channel->failed = 0;
+    return 0;
+}

@@ -14,14 +14,15 @@
 #include "core/model/model_records.h"
 #include "core/services/capability_bits.h"
 #include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "render/device/dma_binding.h"
+#include "render/device/fax_data.h"
 #include "render/device/model_accessors.h"
 #include "render/device/pdev.h"
 #include "render/job/escape_port.h"
 #include "render/job/job_booklet_count.h"
 #include "render/job/job_information.h"
-#include "render/job/job_seams.h"
 #include "render/xl/ctm_state.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_page.h"
@@ -144,7 +145,6 @@ int BuildAndWriteHeader(Pdev* pdev, WORD destination) {
     const int result =
         length < 0 ? -1 : Xl_WriteBytes(&pdev->xl, static_cast<DWORD>(length), buffer);
     if (once) HeapFree(pdev->heap, 0, once);
-    if (once) HeapFree(pdev->heap, 0, once);
     HeapFree(pdev->heap, 0, buffer);
     return result;
 }
@@ -261,6 +261,29 @@ int Rdr_DeleteFaxFile(Pdev* pdev) {
             Fax_FindOneTimeFile(&context, file);
     }
     return Fax_DeleteOneTimeFile(file) < 0 ? -1 : 0;
+}
+
+void* Rdr_BuildJobOwner(Pdev* pdev, PjlJobContext* context) {
+    if (!pdev || !context || !pdev->jobIdentity) return nullptr;
+    JobOwnerSource source{};
+    source.resources = Sys_GetResourceModule();
+    source.printer = pdev->printer;
+    source.model = pdev->model;
+    source.settings = context->settings;
+    source.printerRecord = context->printerRecord;
+    source.documentName = context->documentName;
+    source.codeFile = &pdev->jobIdentity->ownerCodes;
+    return Pjl_BuildJobOwnerRecord(&source, context->ownerData);
+}
+
+void Rdr_FreeJobOwner(Pdev* pdev) {
+    // The hand-off gives no handle to give back: the reference is only forgotten.
+    if (pdev->jobIdentity) pdev->jobIdentity->owner = nullptr;
+}
+
+int Rdr_DeleteOwnerCodes(Pdev* pdev) {
+    if (!pdev || !pdev->jobIdentity) return 0;
+    return Pjl_DeleteOwnerCodeFile(&pdev->jobIdentity->ownerCodes) < 0 ? -1 : 0;
 }
 
 int Rdr_WriteStreamHeader(Pdev* pdev) {

@@ -8,18 +8,22 @@
 #include <windows.h>
 
 #include "core/jobheader/fax_attributes.h"
+#include "core/jobheader/job_owner.h"
 #include "core/model/model_file.h"
 #include "core/model/model_records.h"
 
 struct Pdev;
 struct PaperBlock;
+struct PjlJobContext;
 
 // The spool job of the document, the job-owner record built with its header, and the fax
-// one-time file that its header read (kept for every header of the job, deleted at its end).
+// one-time file and job-owner code file that its header read (kept for every header of the
+// job, deleted at its end).
 struct JobIdentity {
     DWORD jobId;
     void* owner;
     FaxOneTimeFile oneTimeFile;
+    OwnerCodeFile ownerCodes;
 };
 
 // Event-note flags.
@@ -38,6 +42,11 @@ int Rdr_WriteStreamHeader(Pdev* pdev);
 // At the job's end, however it ends: deletes the fax one-time file the job named, when it is
 // the driver's. 0, or -1 when the file could not be deleted.
 int Rdr_DeleteFaxFile(Pdev* pdev);
+// The job-owner record of a header: its code file is read by the job's first header only.
+void* Rdr_BuildJobOwner(Pdev* pdev, PjlJobContext* context);
+void Rdr_FreeJobOwner(Pdev* pdev);
+// At the job's end, however it ends: deletes the job-owner code file the job read.
+int Rdr_DeleteOwnerCodes(Pdev* pdev);
 int Rdr_BeginSession(Pdev* pdev);
 // The session's BeginSession/OpenDataSource and CloseDataSource/EndSession pair.
 int Rdr_BeginSessionAndSource(Pdev* pdev);

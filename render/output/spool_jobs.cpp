@@ -34,9 +34,16 @@ HANDLE Rdr_SpoolOpenRaw(HANDLE printer, const WCHAR* documentName) {
     if (!OpenPrinterW(name, &raw, nullptr)) return nullptr;
     WCHAR dataType[] = u"RAW";
     DOC_INFO_1W info{document, nullptr, dataType};
-    // A job that could not be started shows at its first write, which then fails.
-    StartDocPrinterW(raw, 1, reinterpret_cast<BYTE*>(&info));
-    StartPagePrinter(raw);
+    // A job that did not start is no destination: the handle goes and the caller hears of it.
+    if (!StartDocPrinterW(raw, 1, reinterpret_cast<BYTE*>(&info))) {
+        ClosePrinter(raw);
+        return nullptr;
+    }
+    if (!StartPagePrinter(raw)) {
+        AbortPrinter(raw);
+        ClosePrinter(raw);
+        return nullptr;
+    }
     return raw;
 }
 

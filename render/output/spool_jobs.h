@@ -8,6 +8,8 @@
 inline constexpr DWORD kSpoolPieceSize = 1000000;
 inline constexpr int kRawDocNameChars = 259;
 
+// A started RAW job with its page open; null when the printer cannot be opened or the job or
+// its page does not start (nothing is left open then).
 HANDLE Rdr_SpoolOpenRaw(HANDLE printer, const WCHAR* documentName);
 // 1 only when every byte was taken; a piece the spooler takes in part fails the whole write
 // with 0 written.

@@ -1,6 +1,7 @@
-// The fax one-time file of jobs driven through the document entry points: its text goes into
-// every header the job produces, read once; the file stays while the job runs and goes when
-// the job ends, however it ends; a file that is not the driver's is neither read nor deleted.
+// The fax one-time file of jobs driven through the document entry points: the file stays while
+// the job runs and goes when the job ends, however it ends; a file that is not the driver's is
+// neither read nor deleted. (A job sent once per fax destination carries its text in every
+// header: fax_job_host_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 #include "ddm/shared/driver_data_path.h"
 #include "job_pdev.h"
-#include "render/job/job_stream.h"
 
 namespace {
 
@@ -60,25 +60,6 @@ class FaxFileJob : public JobPdevTest {
                   0);
     }
 };
-
-// The fax destinations send the job once per destination, each with its own header: every
-// header carries the text the first one read, though the file changed in between.
-TEST_F(FaxFileJob, EveryHeaderOfTheJobCarriesTheTextReadOnce) {
-    const std::u16string file = Put("QTF1A.tmp", kText);
-    SetText(setting::kOneTimeFile, file);
-    ASSERT_TRUE(StartDocument());
-    ASSERT_TRUE(Page(true));
-    EXPECT_TRUE(Exists(file));
-    Put("QTF1A.tmp", "@PJL SET JOBATTR=\"@FAXCODE=9999\"");
-    EXPECT_EQ(Rdr_WriteJobHeader(pdev_, TRUE, 0), 0);
-    ASSERT_TRUE(Page(true));
-    EXPECT_TRUE(Exists(file));
-    ASSERT_TRUE(EndDocument());
-    EXPECT_FALSE(Exists(file));
-    const std::vector<BYTE> bytes = JobBytes();
-    EXPECT_EQ(Occurrences(bytes, kText), 2);
-    EXPECT_EQ(Occurrences(bytes, "9999"), 0);
-}
 
 // The file is meant for one job: it goes at the job's end whether the job completed, failed,
 // was aborted or had no page at all, and a later job of the same Pdev finds nothing.

@@ -10,6 +10,7 @@
 #include "render/base/memory_blocks.h"
 #include "render/device/driver_files.h"
 #include "render/output/file_primitives.h"
+#include "render/output/output_channel.h"
 #include "render/output/spool_jobs.h"
 #include "render_fixture.h"
 
@@ -140,6 +141,23 @@ TEST_F(RenderFiles, EachRawJobIsASpoolJobOfItsOwnWithTheDocumentName) {
 
     EXPECT_EQ(Rdr_SpoolOpenRaw(nullptr, u"x"), nullptr);
     EXPECT_FALSE(Rdr_SpoolCloseRaw(nullptr));
+}
+
+// A further job the spooler does not start is no destination: nothing of it stays open or in
+// the spooler, and the channel that asked for it is left closed.
+TEST_F(RenderFiles, ARawJobThatDoesNotStartIsNoJob) {
+    std::filesystem::remove_all(Root() + "/system/spool");
+    std::filesystem::create_directories(Root() + "/system");
+    std::ofstream(Root() + "/system/spool") << "not a folder";
+    EXPECT_EQ(Rdr_SpoolOpenRaw(printer_, u"Fax to 2"), nullptr);
+    EXPECT_TRUE(Jobs().empty());
+    OutputChannel* channel = Out_CreateChannel(nullptr);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(Out_OpenRawJob(channel, printer_, u"Fax to 2"), -1);
+    EXPECT_EQ(Out_HasSpoolJob(channel), 0);
+    EXPECT_EQ(Out_Write(channel, 4, "@PJL"), -1);
+    Out_DestroyChannel(channel);
+    EXPECT_TRUE(Jobs().empty());
 }
 
 TEST_F(RenderFiles, SpoolWritesGoOutInPiecesOfAMillionBytes) {

@@ -230,7 +230,7 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
 }
 }  // namespace
 
-SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra) {
+SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool directFax) {
     SampleModel out;
     std::uint16_t nextId = 1000;
     auto T = [&](const char* text) {
@@ -298,6 +298,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra) {
     minchoMetrics.averageWidth = 500;
     minchoMetrics.firstCode = 0x20;
     minchoMetrics.lastCode = 0xDF;
+    minchoMetrics.widths.assign(0xDF - 0x20 + 1, 500);
     minchoMetrics.ranges = {{0x8140, 0x9FFC, 1000}, {0xE040, 0xEAA4, 1000}};
     auto font = [&](const char* name, const char* second, std::vector<Str> facesA,
                     const FontMetrics& metrics, std::uint16_t flags, std::vector<Value> values) {
@@ -319,8 +320,14 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra) {
         font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
              {Value::Text(S("Mincho")), Value::U16(0)}),
     };
-    for (std::uint16_t k = 1; k <= fonts.size(); ++k)
-        base.Add(ddd::kKindDeviceFont, k, fonts[k - 1]);
+    // Each metrics block carries its font's number in the first word of its head, by which the
+    // fax cover names its fonts.
+    for (std::uint16_t k = 1; k <= fonts.size(); ++k) {
+        DeviceFont font = fonts[k - 1];
+        font.metrics[0] = static_cast<std::uint8_t>(k);
+        font.metrics[1] = static_cast<std::uint8_t>(k >> 8);
+        base.Add(ddd::kKindDeviceFont, k, font);
+    }
     const char* media[] = {"Plain", "Thick", "Transparency", "Labels", "Recycled"};
     const char* deviceMedia[] = {"PLAIN", "THICK", "TRANSPARENCY", "LABELS", "RECYCLED"};
     for (std::uint16_t i = 0; i < 5; ++i)
@@ -356,7 +363,12 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra) {
     m.SetStrings(ddd::kAttrModelString0 + 3, {S("vqjobhdr.dll")});
     m.SetStrings(ddd::kAttrModelString0 + 4, {S("P5000X1")});
     m.SetStrings(ddd::kAttrModelString0 + 5, {S("")});
-    m.SetNumber(ddd::kAttrFaxClass, 0);
+    m.SetNumber(ddd::kAttrFaxClass, directFax ? kSampleStoredFaxClassDirect : 0);
+    if (directFax) {
+        // The cover's two fonts (Mincho, then Courier) and its ready-made form.
+        m.SetArray(kSampleAttrCoverFonts, {kSampleCoverFont1, kSampleCoverFont2});
+        m.SetStrings(kSampleAttrCoverForm, {S(kSampleCoverFormFile)});
+    }
     m.SetNumber(ddd::kAttrFaxFactorA, 2);
     m.SetNumber(ddd::kAttrFaxFactorB, 1);
     m.SetNumber(ddd::kAttrCapabilityWord0, (1u << 4) | (1u << 18) | (1u << 22) | extra.word0);

@@ -9,11 +9,26 @@
 #include <fstream>
 #include <string>
 
+#include "core/storage/device_blobs.h"
 #include "driver_host.h"
 #include "job_devmode.h"
 #include "plat/machine.h"
 
 namespace {
+
+// The printer's stored fax send list, which the interface library hands a fax model's renderer
+// as the job's destinations; empty when the printer keeps none.
+std::vector<BYTE> StoredFaxSendList(const std::u16string& printer) {
+    std::vector<BYTE> list;
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &handle, nullptr)) return list;
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    if (Prd_ReadFaxSendList(handle, &data, &length) && data) list.assign(data, data + length);
+    if (data) GlobalFree(data);
+    ClosePrinter(handle);
+    return list;
+}
 
 int Usage() {
     std::fprintf(stderr, "usage: vqprint <printer> <page description file> [document name]\n");
@@ -41,6 +56,7 @@ int main(int argc, char** argv) {
     setup.devmode = std::move(settings.devmode);
     setup.printerSettings = std::move(settings.printerSettings);
     setup.document = argc == 4 ? plat::FromUtf8(argv[3]) : plat::FromUtf8(argv[2]);
+    setup.faxSendList = StoredFaxSendList(printer);
     std::string settingFault;
     setup.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
                              std::vector<BYTE>* printerSettings, std::string* reason) {

@@ -53,9 +53,21 @@ struct SampleCapabilities {
     std::uint32_t word1 = 0;
 };
 
+// The direct-fax sister of the sample: fax class 2 (stored as 1) sends every job as a fax.
+// Header attribute 27 names the device fonts of the fax cover by the number in the head of
+// their metrics blocks (each sample font carries its record number there); attribute 28 names
+// the cover form.
+inline constexpr std::uint8_t kSampleStoredFaxClassDirect = 1;
+inline constexpr std::uint16_t kSampleAttrCoverFonts = 27;
+inline constexpr std::uint16_t kSampleAttrCoverForm = 28;
+inline constexpr std::uint16_t kSampleCoverFont1 = 6;  // Mincho, with double-byte widths
+inline constexpr std::uint16_t kSampleCoverFont2 = 1;  // Courier
+inline constexpr const char* kSampleCoverFormFile = "P5000FAX.FRM";
+
 // With resourceTexts the names of features, items, papers and trays and the rule messages are
 // references into the model's resource library (library 1, "P5000X1R.DLL"); else inline.
-SampleModel BuildSampleModel(bool resourceTexts = false, SampleCapabilities extra = {});
+SampleModel BuildSampleModel(bool resourceTexts = false, SampleCapabilities extra = {},
+                             bool directFax = false);
 
 // The resource source (vqrc's text form) of the sample's resource library.
 std::string SampleResourceSource(const SampleModel& model);
