@@ -615,8 +615,7 @@ class Session {
     void PushJobData() {
         std::vector<WCHAR> name(kEscDocumentNameChars, 0);
         std::copy_n(document_.begin(),
-                    std::min<size_t>(document_.size(), kEscDocumentNameChars - 1),
-                    name.begin());
+                    std::min<size_t>(document_.size(), kEscDocumentNameChars - 1), name.begin());
         const std::vector<BYTE> annotation(sizeof(AnnotationBlock), 0),
             origin(sizeof(JobOriginInfo), 0);
         std::string answers;

@@ -65,8 +65,7 @@ using namespace plat::gdi;
 
 extern "C" {
 
-HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/,
-                     const DEVMODEW* initData) {
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/, const DEVMODEW* initData) {
     const bool display = driver && plat::CompareNoCase(driver, u"DISPLAY") == 0;
     if (!display) {
         if (!device) {

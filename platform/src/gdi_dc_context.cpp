@@ -237,8 +237,8 @@ int GetOurObject(HGDIOBJ object, int size, void* buffer) {
     return -1;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject,
-                                      GetOurObject, OpenPrinterContext};
+constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject, GetOurObject,
+                                      OpenPrinterContext};
 
 void Reset() {
     std::lock_guard lock(g_mutex);

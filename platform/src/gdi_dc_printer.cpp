@@ -57,9 +57,9 @@ std::string Format(const char* format, ...) {
 }
 
 constexpr const char* kEventNames[] = {
-    "",          "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST",
-    "STARTDOCPRE", "STARTPAGE", "ENDPAGE",      "ENDDOCPRE",  "ABORTDOC",
-    "DELETEDC",  "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST"};
+    "",           "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST", "STARTDOCPRE",
+    "STARTPAGE",  "ENDPAGE",     "ENDDOCPRE",    "ABORTDOC",   "DELETEDC",    "ESCAPE",
+    "ENDDOCPOST", "STARTDOCPOST"};
 
 // An event to the interface library; a library without the entry takes every event.
 int Event(PrinterContext& p, HDC dc, int event, ULONG inputSize, void* input, ULONG outputSize,

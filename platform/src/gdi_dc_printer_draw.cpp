@@ -70,8 +70,8 @@ BOOL PlayShape(PrinterContext& printer, const Snapshot& s, host::PathData path, 
     host::DrawCall call;
     call.clip = ClipOf(s.state);
     if (stroke && fill) {
-        call.call = host::FillStrokeCall{paint, Colour(s.pen.colour), pen,
-                                         host::FillRule::kAlternate, std::move(path), ellipse};
+        call.call = host::FillStrokeCall{
+            paint, Colour(s.pen.colour), pen, host::FillRule::kAlternate, std::move(path), ellipse};
     } else if (stroke) {
         call.call = host::StrokeCall{Colour(s.pen.colour), pen, std::move(path), ellipse};
     } else {
@@ -183,14 +183,14 @@ BOOL PrinterEllipse(HDC dc, PrinterContext& printer, int left, int top, int righ
     const double kx = rx * kKappa, ky = ry * kKappa;
     host::PathData path;
     path.steps.push_back({host::Segment::kMove, {p(cx + rx, cy)}});
-    path.steps.push_back({host::Segment::kBezier,
-                          {p(cx + rx, cy - ky), p(cx + kx, cy - ry), p(cx, cy - ry)}});
-    path.steps.push_back({host::Segment::kBezier,
-                          {p(cx - kx, cy - ry), p(cx - rx, cy - ky), p(cx - rx, cy)}});
-    path.steps.push_back({host::Segment::kBezier,
-                          {p(cx - rx, cy + ky), p(cx - kx, cy + ry), p(cx, cy + ry)}});
-    path.steps.push_back({host::Segment::kBezier,
-                          {p(cx + kx, cy + ry), p(cx + rx, cy + ky), p(cx + rx, cy)}});
+    path.steps.push_back(
+        {host::Segment::kBezier, {p(cx + rx, cy - ky), p(cx + kx, cy - ry), p(cx, cy - ry)}});
+    path.steps.push_back(
+        {host::Segment::kBezier, {p(cx - kx, cy - ry), p(cx - rx, cy - ky), p(cx - rx, cy)}});
+    path.steps.push_back(
+        {host::Segment::kBezier, {p(cx - rx, cy + ky), p(cx - kx, cy + ry), p(cx, cy + ry)}});
+    path.steps.push_back(
+        {host::Segment::kBezier, {p(cx + kx, cy + ry), p(cx + rx, cy + ky), p(cx + rx, cy)}});
     path.steps.push_back({host::Segment::kClose, {}});
     return PlayShape(printer, s, std::move(path), true);
 }

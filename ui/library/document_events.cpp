@@ -49,7 +49,7 @@ constexpr UINT kStringSharedWarning = 3;
 constexpr DWORD kAttributeShared = 0x8;
 constexpr DWORD kAttributeNetwork = 0x10;
 // Settings these events read that have no name in the settings vocabulary.
-constexpr WORD kPerUserStore = 0x01B7;      // 439: the device record lives in the user's store
+constexpr WORD kPerUserStore = 0x01B7;       // 439: the device record lives in the user's store
 constexpr WORD kFaxPerDestination = 0x017B;  // 379: 0 gives one job header per destination
 
 DocEventRecord* g_head = nullptr;
@@ -165,8 +165,8 @@ void LoadDeviceRecord(DocEventRecord* r) {
         BYTE* fax = nullptr;
         BYTE* sheet = nullptr;
         DWORD sheetLength = 0;
-        loaded = Prd_LoadDocProp(r->printer, r->model, file, 0, &fax, device, &sheet,
-                                 &sheetLength) == 1;
+        loaded =
+            Prd_LoadDocProp(r->printer, r->model, file, 0, &fax, device, &sheet, &sheetLength) == 1;
         GlobalFree(fax);
         GlobalFree(sheet);
     }
@@ -257,8 +257,7 @@ int Ui_CheckDocStateWarning(HANDLE printer, HDC dc) {
     if (Ui_Escape(dc, RDRESC_QUERY_DOC_STATE, 0, nullptr, sizeof state, &state) <= 0)
         return kUiFailed;
     if (state == 0 ||
-        (Ddm_GetTypedValue(r->jobSettings, r->printerSettings, setting::kFilteredMode,
-                           kDdmUint16) &
+        (Ddm_GetTypedValue(r->jobSettings, r->printerSettings, setting::kFilteredMode, kDdmUint16) &
          0xFFFF) != 1)
         return 1;
     BYTE* block = Prd_GetPrinterInfo(printer, 2);
@@ -270,7 +269,8 @@ int Ui_CheckDocStateWarning(HANDLE printer, HDC dc) {
         return 1;
     WCHAR text[512] = {};
     LoadStringW(Sys_GetResourceModule(), kStringSharedWarning, text, std::size(text));
-    const WCHAR* device = Ddm_GetTypedText(r->jobSettings, r->printerSettings, setting::kDeviceName);
+    const WCHAR* device =
+        Ddm_GetTypedText(r->jobSettings, r->printerSettings, setting::kDeviceName);
     const int choice =
         MessageBoxW(GetActiveWindow(), text, device ? device : u"", MB_ICONWARNING | MB_OKCANCEL);
     r->confirmed = 1;
@@ -282,7 +282,8 @@ int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc) {
     if (!r || !r->model || Number(setting::kEmfSpooling, r->jobSettings, r->printerSettings) == 0)
         return 1;
     DWORD faxModel = 0;
-    if (Ui_Escape(dc, RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof faxModel, &faxModel) <= 0) return 1;
+    if (Ui_Escape(dc, RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof faxModel, &faxModel) <= 0)
+        return 1;
     PjlJobContext context{};
     context.settings = r->jobSettings;
     context.printerRecord = r->printerSettings;
@@ -294,19 +295,19 @@ int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc) {
     BYTE* sendList = nullptr;
     bool perDestination = false;
     if (faxModel) {
-        const DWORD destinations = static_cast<DWORD>(
-            Ddm_GetTypedValue(r->jobSettings, r->printerSettings, setting::kFaxDestinationCount,
-                              kDdmUint16) &
-            0xFFFF);
-        perDestination = (Ddm_GetTypedValue(r->jobSettings, r->printerSettings,
-                                            kFaxPerDestination, kDdmUint16) &
-                          0xFFFF) == 0;
+        const DWORD destinations =
+            static_cast<DWORD>(Ddm_GetTypedValue(r->jobSettings, r->printerSettings,
+                                                 setting::kFaxDestinationCount, kDdmUint16) &
+                               0xFFFF);
+        perDestination =
+            (Ddm_GetTypedValue(r->jobSettings, r->printerSettings, kFaxPerDestination, kDdmUint16) &
+             0xFFFF) == 0;
         count = perDestination ? destinations : 1;
         range.first = 0;
         range.last = destinations ? static_cast<WORD>(destinations - 1) : 0;
         WORD listed = 0;
-        sendList = Fax_GetSendList(printer, nullptr, r->faxDestinationsBytes, r->faxDestinations,
-                                   &listed);
+        sendList =
+            Fax_GetSendList(printer, nullptr, r->faxDestinationsBytes, r->faxDestinations, &listed);
         range.sendList = sendList;
         context.faxRange = &range;
     }
@@ -331,11 +332,10 @@ int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc) {
         context.ownerDataValid = 0;
         BYTE* slot = table + sizeof(JobHeaderTableHead) + static_cast<size_t>(i) * stride;
         // A slot holds the header's length before it: a header must fit stride - 4 bytes.
-        const int written = stride >= 4 ? Pjl_WriteJobHeader(r->model->model, r->model->base,
-                                                             &context, reinterpret_cast<char*>(
-                                                                           slot + 4),
-                                                             stride - 4)
-                                        : -1;
+        const int written = stride >= 4
+                                ? Pjl_WriteJobHeader(r->model->model, r->model->base, &context,
+                                                     reinterpret_cast<char*>(slot + 4), stride - 4)
+                                : -1;
         if (written < 0 || static_cast<DWORD>(written) > stride - 4) {
             GlobalFree(table);
             GlobalFree(r->headerTable);
@@ -389,7 +389,8 @@ int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc) {
     };
     send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
     if (r->model) {
-        const DWORD attribute = Ddd_GetAttributeNumber(r->model->model, kAttributeCapabilities, 4, 0);
+        const DWORD attribute =
+            Ddd_GetAttributeNumber(r->model->model, kAttributeCapabilities, 4, 0);
         const WORD region =
             static_cast<WORD>(Sys_GetCountryPaperGroup((attribute & kCountryPaperBit) ? 1 : 0));
         send(RDRESC_SET_PAPER_REGION, sizeof region, &region);
@@ -442,9 +443,9 @@ int Ui_SendPageMargins(HANDLE printer, HDC dc) {
     BYTE settings[kSettingsContainerSize];
     if (Ui_Escape(dc, RDRESC_GET_SETTINGS, 0, nullptr, sizeof settings, settings) <= 0)
         return kUiFailed;
-    PageMarginBlock block{kNoModelPaper,
-                          {kDefaultMarginTenths, kDefaultMarginTenths, kDefaultMarginTenths,
-                           kDefaultMarginTenths}};
+    PageMarginBlock block{
+        kNoModelPaper,
+        {kDefaultMarginTenths, kDefaultMarginTenths, kDefaultMarginTenths, kDefaultMarginTenths}};
     const auto form = static_cast<SHORT>(Number(setting::kPaperSize, settings, nullptr));
     LONG code = 0;
     WORD margins[4];
@@ -455,9 +456,8 @@ int Ui_SendPageMargins(HANDLE printer, HDC dc) {
         block.paperCode = static_cast<WORD>(code);
         std::copy_n(margins, 4, block.margins);
     }
-    return Ui_Escape(dc, RDRESC_SET_PAGE_MARGINS, sizeof block, &block, 0, nullptr) <= 0
-               ? kUiFailed
-               : 1;
+    return Ui_Escape(dc, RDRESC_SET_PAGE_MARGINS, sizeof block, &block, 0, nullptr) <= 0 ? kUiFailed
+                                                                                         : 1;
 }
 
 namespace {
@@ -471,8 +471,7 @@ int Dispatch(HANDLE printer, HDC dc, int event, PVOID input, PVOID output) {
         case DOCUMENTEVENT_RESETDCPOST: {
             auto** built = static_cast<DEVMODEW**>(input);
             if (built && *built) GlobalFree(*built);
-            return event == DOCUMENTEVENT_CREATEDCPOST ? 1
-                                                       : Ui_PushJobDataToRenderer(printer, dc);
+            return event == DOCUMENTEVENT_CREATEDCPOST ? 1 : Ui_PushJobDataToRenderer(printer, dc);
         }
         case DOCUMENTEVENT_RESETDCPRE: {
             auto** application = static_cast<DEVMODEW**>(input);
@@ -503,8 +502,8 @@ int Dispatch(HANDLE printer, HDC dc, int event, PVOID input, PVOID output) {
 
 }  // namespace
 
-extern "C" int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID input,
-                                       ULONG, PVOID output) {
+extern "C" int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID input, ULONG,
+                                       PVOID output) {
     Trc_Enter(u"DrvDocumentEvent");
     if (!printer) return DOCUMENTEVENT_FAILURE;
     int result = DOCUMENTEVENT_FAILURE;

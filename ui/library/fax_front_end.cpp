@@ -40,8 +40,8 @@ void EnsureFolder(const std::u16string& folder) {
 }
 
 bool BareFileName(const std::u16string& name) {
-    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos &&
-           name != u"." && name != u"..";
+    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos && name != u"." &&
+           name != u"..";
 }
 
 class WindowDisabled {
@@ -139,8 +139,8 @@ int Ui_StartDocFax(HDC dc, HANDLE printer, const DOCINFOW*) {
         if (n == 0 || n >= MAX_PATH || !GetTempFileNameW(temp, u"QTF", 0, name)) {
             result = kUiFailed;
         } else {
-            Ddm_SetValue(setting::kFaxAnswerFile, r->jobSettings, r->printerSettings, kDdmText,
-                         522, name);
+            Ddm_SetValue(setting::kFaxAnswerFile, r->jobSettings, r->printerSettings, kDdmText, 522,
+                         name);
             HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       TRUNCATE_EXISTING, 0, nullptr);
             DWORD written = 0;

@@ -37,11 +37,11 @@ constexpr double kItalicSlant = 0.2679492;
 constexpr size_t kFileHeadBytes = 14;
 constexpr WORD kBitmapFileType = 0x4D42;
 // Settings of the decorations that have no name in the settings vocabulary.
-constexpr WORD kStampFrame = 0x012E;          // 302
-constexpr WORD kStampLayout = 0x012F;         // 303
-constexpr WORD kStampTextFont = 0x0130;       // 304
-constexpr WORD kAnnotationColour = 0x0175;    // 373
-constexpr WORD kStampImageScale = 0x0740;     // 1856
+constexpr WORD kStampFrame = 0x012E;            // 302
+constexpr WORD kStampLayout = 0x012F;           // 303
+constexpr WORD kStampTextFont = 0x0130;         // 304
+constexpr WORD kAnnotationColour = 0x0175;      // 373
+constexpr WORD kStampImageScale = 0x0740;       // 1856
 constexpr WORD kAnnotationPageNumber = 0x0513;  // 1299
 
 int MulDiv(int a, int b, int c) {
@@ -81,9 +81,8 @@ int Origin(HDC dc, LONG x, LONG y) {
 
 int Bracket(HDC dc, ULONG code, DWORD value) {
     DWORD answer = 0;
-    return ExtEscape(dc, static_cast<int>(code), sizeof value,
-                     reinterpret_cast<LPCSTR>(&value), sizeof answer,
-                     reinterpret_cast<LPSTR>(&answer));
+    return ExtEscape(dc, static_cast<int>(code), sizeof value, reinterpret_cast<LPCSTR>(&value),
+                     sizeof answer, reinterpret_cast<LPSTR>(&answer));
 }
 
 }  // namespace
@@ -96,9 +95,8 @@ int Ui_FitToAnsiLength(const WCHAR* text, WCHAR* target, int n) {
         // The text did not fit whole: keep what fits into n bytes.
         bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
         std::u16string cut(text);
-        while (!cut.empty() &&
-               WideCharToMultiByte(CP_ACP, 0, cut.c_str(), -1, nullptr, 0, nullptr, nullptr) >
-                   n + 1)
+        while (!cut.empty() && WideCharToMultiByte(CP_ACP, 0, cut.c_str(), -1, nullptr, 0, nullptr,
+                                                   nullptr) > n + 1)
             cut.pop_back();
         bytes = WideCharToMultiByte(CP_ACP, 0, cut.c_str(), -1, ansi, n + 1, nullptr, nullptr);
         if (bytes <= 0) return 0;
@@ -176,13 +174,13 @@ int Ui_GetDecorationArea(const PageDecorationInfo* info, BOOL areaFlag, float* w
 }
 
 bool Ui_LoadWatermarkBitmap(const WCHAR* fileName, WatermarkDib* dib) {
-    HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const DWORD size = GetFileSize(file, nullptr);
     std::vector<BYTE> bytes;
-    bool read = size != INVALID_FILE_SIZE && size > kFileHeadBytes &&
-                size <= kMaxWatermarkFileBytes;
+    bool read =
+        size != INVALID_FILE_SIZE && size > kFileHeadBytes && size <= kMaxWatermarkFileBytes;
     if (read) {
         bytes.resize(size);
         DWORD got = 0;
@@ -202,8 +200,7 @@ bool Ui_LoadWatermarkBitmap(const WCHAR* fileName, WatermarkDib* dib) {
         h.biPlanes != 1 || (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32))
         return false;
     const uint64_t table =
-        b <= 8 ? uint64_t{4} * (h.biClrUsed && h.biClrUsed < (1u << b) ? h.biClrUsed : 1u << b)
-               : 0;
+        b <= 8 ? uint64_t{4} * (h.biClrUsed && h.biClrUsed < (1u << b) ? h.biClrUsed : 1u << b) : 0;
     const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
     const uint64_t stride = (uint64_t{static_cast<uint32_t>(h.biWidth)} * b + 31) / 32 * 4;
     const uint64_t bitsOffset = h.biSize + table;
@@ -284,8 +281,10 @@ int Ui_ComputeFrameShape(const StampTransform* placement, int frameKind, FloatPa
     if (frameKind == kFrameCircle) {
         const FloatPair centre = map(frameOrigin.x + box.x / 2, frameOrigin.y + box.y / 2);
         const float half = box.x / 2;
-        points[0] = {static_cast<LONG>(centre.x - half + p), static_cast<LONG>(centre.y - half + p)};
-        points[1] = {static_cast<LONG>(centre.x + half - p), static_cast<LONG>(centre.y + half - p)};
+        points[0] = {static_cast<LONG>(centre.x - half + p),
+                     static_cast<LONG>(centre.y - half + p)};
+        points[1] = {static_cast<LONG>(centre.x + half - p),
+                     static_cast<LONG>(centre.y + half - p)};
         return 1;
     }
     if (frameKind != kFrameRectangle) return 0;
@@ -335,8 +334,8 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
     FloatPair box{textW, textH}, textAt{0, 0};
     int penWidth = 0;
     if (frameKind != kFrameNone) {
-        const int points = MulDiv(logFont->lfHeight < 0 ? -logFont->lfHeight : logFont->lfHeight,
-                                  resolution, 72);
+        const int points =
+            MulDiv(logFont->lfHeight < 0 ? -logFont->lfHeight : logFont->lfHeight, resolution, 72);
         penWidth = static_cast<int>(points * (logFont->lfWeight == FW_BOLD ? 0.07 : 0.06));
         pen = CreatePen(PS_SOLID, penWidth, colour);
         oldPen = SelectObject(dc, pen);
@@ -354,11 +353,11 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
     }
     StampTransform placement{};
     const FloatPair area{areaWidth, areaHeight};
-    const int count = result == 1 ? Lay_BuildStampTransform(&area, &box,
-                                                            static_cast<std::int16_t>(
-                                                                logFont->lfEscapement / 10),
-                                                            frameKind, layout, &placement)
-                                  : -1;
+    const int count =
+        result == 1 ? Lay_BuildStampTransform(&area, &box,
+                                              static_cast<std::int16_t>(logFont->lfEscapement / 10),
+                                              frameKind, layout, &placement)
+                    : -1;
     if (count < 0) result = kFailed;
     placement.offsetX += static_cast<float>(window.x);
     placement.offsetY += static_cast<float>(window.y);
@@ -429,18 +428,16 @@ int Ui_DrawWatermarkOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* inf
     const int resolution = static_cast<int>(Number(setting::kPrintQuality, settings));
     int result = kFailed;
     if (!name[0]) {
-        result = Ui_DrawBitmapWatermark(dc, info, resolution, layout, image,
-                                        Number(setting::kStampSecondPass, settings) != 0,
-                                        static_cast<int>(Number(kStampImageScale, settings) &
-                                                         0xFFFF),
-                                        areaFlag);
+        result = Ui_DrawBitmapWatermark(
+            dc, info, resolution, layout, image, Number(setting::kStampSecondPass, settings) != 0,
+            static_cast<int>(Number(kStampImageScale, settings) & 0xFFFF), areaFlag);
     } else {
         LOGFONTW font{};
         if (Font(settings, kStampTextFont, &font))
-            result = Ui_DrawTextItem(dc, info, resolution, layout, &font, name,
-                                     static_cast<COLORREF>(Number(setting::kStampColor, settings)),
-                                     static_cast<int>(Number(kStampFrame, settings) & 0xFFFF),
-                                     areaFlag);
+            result =
+                Ui_DrawTextItem(dc, info, resolution, layout, &font, name,
+                                static_cast<COLORREF>(Number(setting::kStampColor, settings)),
+                                static_cast<int>(Number(kStampFrame, settings) & 0xFFFF), areaFlag);
     }
     Bracket(dc, RDRESC_WATERMARK_BRACKET, 0);
     return result;
@@ -459,8 +456,8 @@ int Ui_DrawAnnotationOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* in
     const bool haveFont = Font(settings, setting::kStampFont, &font);
     const std::u16string suffix = LoadText(kStringPageSuffix);
     WCHAR number[32] = {};
-    Sys_FormatPositionalVa(number, std::size(number), u"%1!d!%2", static_cast<int>(block.pageNumber),
-                           suffix.c_str());
+    Sys_FormatPositionalVa(number, std::size(number), u"%1!d!%2",
+                           static_cast<int>(block.pageNumber), suffix.c_str());
     const WCHAR* items[6] = {block.user, block.userComputer, block.documentName,
                              number,     block.date,         block.time};
     int result = kFailed;
@@ -476,8 +473,8 @@ int Ui_DrawAnnotationOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* in
             }
             block.layout[j] = kItemHidden;
         }
-        result = Ui_DrawTextItem(dc, info, resolution, block.layout[i], &font, line.c_str(),
-                                 colour, kFrameNone, FALSE);
+        result = Ui_DrawTextItem(dc, info, resolution, block.layout[i], &font, line.c_str(), colour,
+                                 kFrameNone, FALSE);
         if (result != 1) break;
     }
     Bracket(dc, RDRESC_ANNOTATION_BRACKET, 0);
@@ -493,8 +490,7 @@ int Ui_DecoratePage(HDC dc, DWORD kind) {
     if (!info.sheetWatermarkDue && !info.pageWatermarkDue && !info.annotationKind) return 1;
     std::vector<BYTE> settings(kEscSettingsBytes);
     if (ExtEscape(dc, static_cast<int>(RDRESC_GET_SETTINGS), 0, nullptr,
-                  static_cast<int>(settings.size()), reinterpret_cast<LPSTR>(settings.data())) <=
-        0)
+                  static_cast<int>(settings.size()), reinterpret_cast<LPSTR>(settings.data())) <= 0)
         return 1;
     int result = 1;
     bool startedPage = false;

@@ -62,8 +62,8 @@ TEST_F(DocumentEvents, AWholeJobExchangesTheEscapesInGdisOrder) {
         // written back.
         "0x5020", "0x5002", "0x5028", "0x5009", "0x5005", "STARTDOCPRE=1",
         // After it: the document-state query, then the bracketed push.
-        "0x502A", "0x5002", "0x5021", "0x5100", "0x5023", "0x5005", "0x500B", "0x5007",
-        "0x5029", "0x502C", "0x5021", "STARTDOCPOST=1",
+        "0x502A", "0x5002", "0x5021", "0x5100", "0x5023", "0x5005", "0x500B", "0x5007", "0x5029",
+        "0x502C", "0x5021", "STARTDOCPOST=1",
         // The page: its margins, then the decorations the renderer says are due (none).
         "0x5002", "0x5010", "STARTPAGE=1", "0x5001", "ENDPAGE=1", "0x5001", "ENDDOCPRE=1",
         "ENDDOCPOST=0", "DELETEDC=1"};

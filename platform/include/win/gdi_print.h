@@ -39,8 +39,7 @@ int WINAPI AbortDoc(HDC dc);
 // The context again with the new DEVMODE, or null; inside a document between pages only.
 HDC WINAPI ResetDCW(HDC dc, const DEVMODEW* devmode);
 // The driver's answer to the escape; a context that is no printer's answers -1.
-int WINAPI ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize,
-                     LPSTR output);
+int WINAPI ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
 // Only the text mode exists here: MM_TEXT answers the mode before, any other 0.
 int WINAPI SetMapMode(HDC dc, int mode);
 int WINAPI GetMapMode(HDC dc);
