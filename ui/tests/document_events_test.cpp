@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
 #include "plat/printer_dc.h"
+#include "setting_ids.h"
+#include "ui/library/job_devmode_build.h"
 #include "vqprnui_fixture.h"
 #include "win/gdi_print.h"
 
@@ -22,6 +26,27 @@ class DocumentEvents : public VqprnuiTest {
         Install(VQRENDER_FILE, folder + u"vqrender.dll");
         Install(VQ_DDM_FILE, folder + u"vqddm.dll");
         plat::SetPrinterSteps([this](const std::string& step) { steps_.push_back(step); });
+        BuildApplicationDevmode();
+    }
+    // The application's DEVMODE: the printer's JobDevmode with the public fields the sample
+    // model leaves without a default (upright, full scale, one page a sheet), as an
+    // application's DocumentProperties would hand it.
+    void BuildApplicationDevmode() {
+        Sys_InitAllLocks();
+        DEVMODEW* job = nullptr;
+        ASSERT_EQ(Ui_BuildJobDevmode(printer_, nullptr, &job), 1);
+        devmode_.assign(reinterpret_cast<BYTE*>(job),
+                        reinterpret_cast<BYTE*>(job) + kJobDevmodeSize);
+        GlobalFree(job);
+        std::vector<BYTE> printerRecord(kPrinterDataRecordSize, 0);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kOrientation, kDdmInt16,
+                           DMORIENT_PORTRAIT);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kScale, kDdmInt16, 100);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kNupCount, kDdmByte, 1);
+    }
+    HDC Create() {
+        return CreateDCW(nullptr, u"Office", nullptr,
+                         reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     }
     void TearDown() override {
         plat::SetPrinterSteps(nullptr);
@@ -50,12 +75,11 @@ class DocumentEvents : public VqprnuiTest {
     }
 
     std::vector<std::string> steps_;
+    std::vector<BYTE> devmode_;
 };
 
-// Disabled: the renderer's DrvStartDoc refuses the document after the events' settings push;
-// the steps before it match the expected exchange.
-TEST_F(DocumentEvents, DISABLED_AWholeJobExchangesTheEscapesInGdisOrder) {
-    HDC dc = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+TEST_F(DocumentEvents, AWholeJobExchangesTheEscapesInGdisOrder) {
+    HDC dc = Create();
     ASSERT_NE(dc, nullptr) << GetLastError();
     DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
     ASSERT_GT(StartDocW(dc, &doc), 0) << Steps();
@@ -82,9 +106,9 @@ TEST_F(DocumentEvents, DISABLED_AWholeJobExchangesTheEscapesInGdisOrder) {
         if (s.find("stopped") != std::string::npos) ADD_FAILURE() << s;
 }
 
-TEST_F(DocumentEvents, DISABLED_TwoContextsOnOnePrinterEachEndCleanly) {
-    HDC first = CreateDCW(nullptr, u"Office", nullptr, nullptr);
-    HDC second = CreateDCW(nullptr, u"Office", nullptr, nullptr);
+TEST_F(DocumentEvents, TwoContextsOnOnePrinterEachEndCleanly) {
+    HDC first = Create();
+    HDC second = Create();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     DOCINFOW doc{sizeof doc, u"Second", nullptr, nullptr, 0};
