@@ -206,6 +206,13 @@ void SetPrinterSteps(std::function<void(const std::string& step)> sink) {
     dc::g_sink = std::move(sink);
 }
 
+BOOL DrawOnPrinter(HDC dc, const host::DrawCall& call, const std::string& where) {
+    auto p = dc::PrinterOf(dc);
+    if (!p || !p->inPage) return FALSE;
+    p->device->Play(call, where);
+    return TRUE;
+}
+
 }  // namespace plat
 
 using namespace plat::dc;

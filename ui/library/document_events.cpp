@@ -241,7 +241,8 @@ int Ui_CheckRequiredAccountText(HDC dc, HANDLE printer) {
     if (!r) return 1;
     const LONG type = Number(setting::kJobType, r->jobSettings, nullptr) & 0xFF;
     if (type != 1 && type != 2) return 1;
-    const WCHAR* account = Ddm_GetTypedText(nullptr, r->printerSettings, setting::kStoredUserName);
+    const WCHAR* account =
+        Ddm_GetTypedText(r->jobSettings, r->printerSettings, setting::kStoredUserName);
     if (account && account[0]) return 1;
     WCHAR text[512] = {}, caption[128] = {};
     LoadStringW(Sys_GetResourceModule(), kStringAccountMissing, text, std::size(text));

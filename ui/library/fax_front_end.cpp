@@ -1,15 +1,18 @@
-// The answer file is made only in the user's own temporary folder (never at a drive root, as a
-// missing Windows directory would otherwise give), and a failed temporary name stops the
-// hand-off before anything is written. The front-end library is named by a resource text that
-// must be a bare file name; it is loaded from the driver folder alone.
+// The answer file is made only in the user's own driver data folder, where the renderer takes
+// such files from (never at a drive root, as a missing Windows directory would otherwise give),
+// and a failed temporary name stops the hand-off before anything is written. A one-time file
+// counts only when it is one the driver made there. The front-end library is named by a
+// resource text that must be a bare file name; it is loaded from the driver folder alone.
 #include "ui/library/fax_front_end.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/jobheader/fax_attributes.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/driver_data_path.h"
 #include "setting_ids.h"
 #include "ui/library/document_events.h"
 #include "ui/library/job_devmode_build.h"
@@ -39,6 +42,15 @@ void EnsureFolder(const std::u16string& folder) {
     if (!SetCurrentDirectoryW(folder.c_str())) CreateDirectoryW(folder.c_str(), nullptr);
 }
 
+// The folder and each folder above it, made where missing.
+bool MakeFolders(const std::u16string& folder) {
+    for (size_t at = folder.find(u'\\', 3); at != std::u16string::npos;
+         at = folder.find(u'\\', at + 1))
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool BareFileName(const std::u16string& name) {
     return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos && name != u"." &&
            name != u"..";
@@ -58,9 +70,12 @@ class WindowDisabled {
     HWND window_;
 };
 
+// A one-time file that is not the driver's own counts as one that cannot be opened.
 int CheckOneTimeFile(const WCHAR* name) {
-    HANDLE file =
-        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::u16string full;
+    if (!Fax_OneTimeFilePath(name, &full)) return kUiFailed;
+    HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kUiFailed;
     const DWORD size = GetFileSize(file, nullptr);
     CloseHandle(file);
@@ -73,11 +88,10 @@ int Ui_StartDocFax(HDC dc, HANDLE printer, const DOCINFOW*) {
     if (!dc) return kUiFailed;
     DocEventRecord* r = Ui_FindDocEventRecord(printer);
     if (!r) return 1;
-    const auto type = static_cast<BYTE>(
-        Ddm_GetTypedValue(r->jobSettings, r->printerSettings, setting::kJobType, kDdmByte));
-    if (type != kFaxJobType ||
-        Ddm_GetTypedValue(nullptr, r->printerSettings, setting::kOptionFaxKit, kDdmFlag32) == 0)
-        return 1;
+    LONG type = 0, kit = 0;
+    Ddm_GetInt(setting::kJobType, r->jobSettings, r->printerSettings, &type);
+    Ddm_GetInt(setting::kOptionFaxKit, r->jobSettings, r->printerSettings, &kit);
+    if ((type & 0xFF) != kFaxJobType || kit == 0) return 1;
 
     WCHAR current[MAX_PATH + 1] = {};
     GetCurrentDirectoryW(MAX_PATH, current);
@@ -127,20 +141,24 @@ int Ui_StartDocFax(HDC dc, HANDLE printer, const DOCINFOW*) {
     std::copy_n(reinterpret_cast<const BYTE*>(keyName.c_str()),
                 std::min<size_t>(keyName.size() * sizeof(WCHAR), kFaxAnswerBytes - 2),
                 buffer.begin());
-    const DWORD mode =
-        Ddm_GetTypedValue(nullptr, r->printerSettings, kFrontEndMode, kDdmFlag32) ? kModeFull : 0;
+    LONG full = 0;
+    Ddm_GetInt(kFrontEndMode, r->jobSettings, r->printerSettings, &full);
+    const DWORD mode = full ? kModeFull : 0;
     int result = 1;
     if (!start(Sys_GetResourceModule(), disabled.Window(), buffer.data(), mode)) {
         result = kUiFailed;
     } else {
-        WCHAR temp[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
-        const DWORD n = GetTempPathW(MAX_PATH, temp);
+        const std::u16string own = Dpf_DriverDataFolder();
+        WCHAR name[MAX_PATH + 1] = {};
         // The unique number 0 makes the file itself, so no other can be there under its name.
-        if (n == 0 || n >= MAX_PATH || !GetTempFileNameW(temp, u"QTF", 0, name)) {
+        if (!MakeFolders(own) || !GetTempFileNameW(own.c_str(), u"QTF", 0, name)) {
             result = kUiFailed;
         } else {
-            Ddm_SetValue(setting::kFaxAnswerFile, r->jobSettings, r->printerSettings, kDdmText, 522,
-                         name);
+            const WCHAR* text = name;
+            Ddm_SetValue(
+                setting::kFaxAnswerFile, r->jobSettings, r->printerSettings, kDdmText,
+                static_cast<LONG>((std::char_traits<char16_t>::length(name) + 1) * sizeof(WCHAR)),
+                &text);
             HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       TRUNCATE_EXISTING, 0, nullptr);
             DWORD written = 0;

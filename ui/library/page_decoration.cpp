@@ -152,15 +152,19 @@ int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE, HDC, BYTE* jobSettin
         dateOrder = order[0] - u'0';
     static_assert(kDateOrders == 3);
     const std::u16string dateFormat = LoadText(kStringDateFirst + static_cast<UINT>(dateOrder));
-    WCHAR month[4] = {}, day[4] = {}, hour[4] = {}, minute[4] = {};
-    Sys_FormatPositionalVa(month, std::size(month), u"%1!02d!", static_cast<int>(now.wMonth));
-    Sys_FormatPositionalVa(day, std::size(day), u"%1!02d!", static_cast<int>(now.wDay));
+    // The month and the day go in as two-digit texts, the year, hour and minute as numbers.
+    const auto twoDigits = [](WORD value, WCHAR* out) {
+        out[0] = static_cast<WCHAR>(u'0' + value / 10 % 10);
+        out[1] = static_cast<WCHAR>(u'0' + value % 10);
+        out[2] = 0;
+    };
+    WCHAR month[3] = {}, day[3] = {};
+    twoDigits(now.wMonth, month);
+    twoDigits(now.wDay, day);
     Sys_FormatPositionalVa(block->date, kAnnotationDateChars, dateFormat.c_str(),
                            static_cast<int>(now.wYear), month, day);
-    Sys_FormatPositionalVa(hour, std::size(hour), u"%1!02d!", static_cast<int>(now.wHour));
-    Sys_FormatPositionalVa(minute, std::size(minute), u"%1!02d!", static_cast<int>(now.wMinute));
-    Sys_FormatPositionalVa(block->time, kAnnotationTimeChars, LoadText(kStringTime).c_str(), hour,
-                           minute);
+    Sys_FormatPositionalVa(block->time, kAnnotationTimeChars, LoadText(kStringTime).c_str(),
+                           static_cast<int>(now.wHour), static_cast<int>(now.wMinute));
     block->present = 1;
     return 1;
 }
@@ -456,8 +460,8 @@ int Ui_DrawAnnotationOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* in
     const bool haveFont = Font(settings, setting::kStampFont, &font);
     const std::u16string suffix = LoadText(kStringPageSuffix);
     WCHAR number[32] = {};
-    Sys_FormatPositionalVa(number, std::size(number), u"%1!d!%2",
-                           static_cast<int>(block.pageNumber), suffix.c_str());
+    Sys_FormatPositionalVa(number, std::size(number), u"%d%s", static_cast<int>(block.pageNumber),
+                           suffix.c_str());
     const WCHAR* items[6] = {block.user, block.userComputer, block.documentName,
                              number,     block.date,         block.time};
     int result = kFailed;

@@ -4,79 +4,14 @@
 // renderer see.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "core/services/sys_locks.h"
-#include "core/settings/settings_access.h"
-#include "plat/printer_dc.h"
-#include "setting_ids.h"
-#include "ui/library/job_devmode_build.h"
-#include "vqprnui_fixture.h"
-#include "win/gdi_print.h"
+#include "printer_context_fixture.h"
 
 namespace {
 
-class DocumentEvents : public VqprnuiTest {
-  protected:
-    void SetUp() override {
-        VqprnuiTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        Install(VQRENDER_FILE, folder + u"vqrender.dll");
-        Install(VQ_DDM_FILE, folder + u"vqddm.dll");
-        plat::SetPrinterSteps([this](const std::string& step) { steps_.push_back(step); });
-        BuildApplicationDevmode();
-    }
-    // The application's DEVMODE: the printer's JobDevmode with the public fields the sample
-    // model leaves without a default (upright, full scale, one page a sheet), as an
-    // application's DocumentProperties would hand it.
-    void BuildApplicationDevmode() {
-        Sys_InitAllLocks();
-        DEVMODEW* job = nullptr;
-        ASSERT_EQ(Ui_BuildJobDevmode(printer_, nullptr, &job), 1);
-        devmode_.assign(reinterpret_cast<BYTE*>(job),
-                        reinterpret_cast<BYTE*>(job) + kJobDevmodeSize);
-        GlobalFree(job);
-        std::vector<BYTE> printerRecord(kPrinterDataRecordSize, 0);
-        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kOrientation, kDdmInt16,
-                           DMORIENT_PORTRAIT);
-        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kScale, kDdmInt16, 100);
-        Ddm_SetValueOfType(devmode_.data(), printerRecord.data(), setting::kNupCount, kDdmByte, 1);
-    }
-    HDC Create() {
-        return CreateDCW(nullptr, u"Office", nullptr,
-                         reinterpret_cast<const DEVMODEW*>(devmode_.data()));
-    }
-    void TearDown() override {
-        plat::SetPrinterSteps(nullptr);
-        VqprnuiTest::TearDown();
-    }
-    // The escapes and events in the order they happened, as "0x5020" or "STARTDOCPRE=1".
-    std::vector<std::string> Exchange() const {
-        static const std::regex escape(R"(ExtEscape\((0x[0-9A-F]+), .*answered (-?\d+))");
-        static const std::regex event(R"(DrvDocumentEvent\((\w+)\) answered (-?\d+))");
-        std::vector<std::string> out;
-        for (const std::string& s : steps_) {
-            std::smatch m;
-            if (std::regex_search(s, m, escape))
-                out.push_back(m[1].str() + (std::stoi(m[2].str()) > 0 ? "" : "!"));
-            else if (std::regex_search(s, m, event))
-                out.push_back(m[1].str() + "=" + m[2].str());
-        }
-        return out;
-    }
-
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : steps_)
-            all += s + "\n";
-        return all;
-    }
-
-    std::vector<std::string> steps_;
-    std::vector<BYTE> devmode_;
-};
+using DocumentEvents = PrinterContextTest;
 
 TEST_F(DocumentEvents, AWholeJobExchangesTheEscapesInGdisOrder) {
     HDC dc = Create();
@@ -127,6 +62,65 @@ TEST_F(DocumentEvents, TwoContextsOnOnePrinterEachEndCleanly) {
 TEST_F(DocumentEvents, EscapesOnAContextThatIsNoPrintersAreRefused) {
     EXPECT_EQ(ExtEscape(nullptr, 0x5001, 0, nullptr, 0, nullptr), -1);
     EXPECT_EQ(StartPage(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using DrvDocumentEventProc = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
+
+// The events as GDI sends them for a printer handle of its own, straight to the library's
+// export, with a printer's context to escape through.
+class DocumentEventRecords : public PrinterContextTest {
+  protected:
+    int Event(int event, HDC dc = nullptr, void* input = nullptr, void* output = nullptr) {
+        auto proc = Entry<DrvDocumentEventProc>("DrvDocumentEvent");
+        return proc ? proc(printer_, dc, event, 0, input, 0, output) : -2;
+    }
+    int CreateRecord() {
+        DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, reinterpret_cast<DEVMODEW*>(devmode_.data()),
+                                 FALSE};
+        DEVMODEW* built = nullptr;
+        const int answer = Event(DOCUMENTEVENT_CREATEDCPRE, nullptr, &pre, &built);
+        Event(DOCUMENTEVENT_CREATEDCPOST, nullptr, &built);
+        return answer;
+    }
+};
+
+TEST_F(DocumentEventRecords, TheNewerOfTwoRecordsOnOneHandleAnswersAndGoesFirst) {
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(CreateRecord(), 1);  // the older
+    ASSERT_EQ(CreateRecord(), 1);  // the newer
+    const DOCINFOW doc{sizeof doc, u"Two", nullptr, nullptr, 0};
+    const DOCINFOW* info = &doc;
+    ASSERT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE, dc, &info), 1);
+    // The newer record attached: its document-state check and push go through.
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, dc), 1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 1);
+    // The older one never attached.
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, dc), -1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 1);  // none left: nothing to do
+    DeleteDC(dc);
+}
+
+TEST_F(DocumentEventRecords, EventsOutsideTheTableAreNotHandled) {
+    ASSERT_EQ(CreateRecord(), 1);
+    for (int event : {DOCUMENTEVENT_ABORTDOC, DOCUMENTEVENT_ESCAPE, DOCUMENTEVENT_ENDDOCPOST, 14})
+        EXPECT_EQ(Event(event), 0) << event;
+    // Events that draw or escape need the context.
+    EXPECT_EQ(Event(DOCUMENTEVENT_ENDPAGE), -1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST), -1);
+    // A RESETDCPOST before any document frees what RESETDCPRE built and pushes nothing.
+    DEVMODEW* application = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    DEVMODEW* built = nullptr;
+    EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPRE, nullptr, &application, &built), 1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST, nullptr, &built), 1);
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC), 1);
+    auto proc = Entry<DrvDocumentEventProc>("DrvDocumentEvent");
+    EXPECT_EQ(proc(nullptr, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), -1);
 }
 
 }  // namespace
