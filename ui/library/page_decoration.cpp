@@ -15,7 +15,6 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
-#include "plat/le_bytes.h"
 #include "setting_ids.h"
 #include "win/codepage.h"
 #include "win/files.h"
@@ -33,9 +32,6 @@ constexpr UINT kStringDateFirst = 5179;  // month-day-year; then day-month-year,
 constexpr int kDateOrders = 3;
 constexpr int kPixelsPerMetreDefault = 3780;
 constexpr double kItalicSlant = 0.2679492;
-// A bitmap file: "BM", then its size, two reserved words and the offset of the bits.
-constexpr size_t kFileHeadBytes = 14;
-constexpr WORD kBitmapFileType = 0x4D42;
 // Settings of the decorations that have no name in the settings vocabulary.
 constexpr WORD kStampFrame = 0x012E;            // 302
 constexpr WORD kStampLayout = 0x012F;           // 303
@@ -175,43 +171,6 @@ int Ui_GetDecorationArea(const PageDecorationInfo* info, BOOL areaFlag, float* w
     *width = std::fabs(box[2] - box[0]);
     *height = std::fabs(box[3] - box[1]);
     return 1;
-}
-
-bool Ui_LoadWatermarkBitmap(const WCHAR* fileName, WatermarkDib* dib) {
-    HANDLE file =
-        CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const DWORD size = GetFileSize(file, nullptr);
-    std::vector<BYTE> bytes;
-    bool read =
-        size != INVALID_FILE_SIZE && size > kFileHeadBytes && size <= kMaxWatermarkFileBytes;
-    if (read) {
-        bytes.resize(size);
-        DWORD got = 0;
-        read = ReadFile(file, bytes.data(), size, &got, nullptr) && got == size;
-    }
-    CloseHandle(file);
-    if (!read) return false;
-    // The bits are used only when header, table and every row lie inside what was read.
-    if (le::Load16(bytes.data()) != kBitmapFileType) return false;
-    const size_t dibSize = bytes.size() - kFileHeadBytes;
-    if (dibSize < sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER h{};
-    std::memcpy(&h, bytes.data() + kFileHeadBytes, sizeof h);
-    const WORD b = h.biBitCount;
-    if (h.biSize < sizeof h || h.biSize > dibSize || h.biCompression != BI_RGB || h.biWidth <= 0 ||
-        h.biWidth > 0x8000 || h.biHeight == 0 || h.biHeight < -0x8000 || h.biHeight > 0x8000 ||
-        h.biPlanes != 1 || (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32))
-        return false;
-    const uint64_t table =
-        b <= 8 ? uint64_t{4} * (h.biClrUsed && h.biClrUsed < (1u << b) ? h.biClrUsed : 1u << b) : 0;
-    const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-    const uint64_t stride = (uint64_t{static_cast<uint32_t>(h.biWidth)} * b + 31) / 32 * 4;
-    const uint64_t bitsOffset = h.biSize + table;
-    if (bitsOffset + stride * rows > dibSize) return false;
-    dib->bytes.assign(bytes.begin() + kFileHeadBytes, bytes.end());
-    dib->bitsOffset = static_cast<DWORD>(bitsOffset);
-    return true;
 }
 
 int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolution, WORD layout,

@@ -8,10 +8,9 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "core/layout/stamp_placement.h"
 #include "protocol/renderer_escape.h"
+#include "ui/library/watermark_bitmap.h"
 #include "win/gdi_print.h"
 
 struct ModelHandle;
@@ -23,8 +22,6 @@ inline constexpr int kFrameRectangle = 1;
 inline constexpr int kFrameCircle = 2;
 // The most tiles a bitmap watermark is drawn in, whatever the page and bitmap sizes.
 inline constexpr int kMaxWatermarkTiles = 4096;
-// The largest bitmap watermark file read.
-inline constexpr DWORD kMaxWatermarkFileBytes = 64u << 20;
 
 int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE printer, HDC dc, BYTE* jobSettings,
                             BYTE* printerSettings, const WCHAR* documentName, ModelHandle* model);
@@ -45,11 +42,3 @@ int Ui_ComputeFrameShape(const StampTransform* placement, int frameKind, FloatPa
 // The bytes of the text in the system's ANSI code page, at most n of them (and a terminator);
 // the wide text in `target` (n + 1 characters) is what survives the round trip. 0 for n > 1023.
 int Ui_FitToAnsiLength(const WCHAR* text, WCHAR* target, int n);
-
-// A bitmap file read whole and checked: the header, colour table and every row of pixels lie
-// inside what was read.
-struct WatermarkDib {
-    std::vector<BYTE> bytes;  // the packed DIB: header, colour table, bits
-    DWORD bitsOffset = 0;
-};
-bool Ui_LoadWatermarkBitmap(const WCHAR* fileName, WatermarkDib* dib);

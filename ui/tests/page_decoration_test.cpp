@@ -72,6 +72,26 @@ LOGFONTW FontOf(LONG height, LONG weight) {
 
 class PageDecoration : public PrinterContextTest {
   protected:
+    // The spool job's first page as the interpreter renders it at kRenderDpi.
+    bool RenderJob(const char* render, DWORD job, plat::Picture* page) {
+        std::vector<BYTE> bytes;
+        if (plat::ReadSpoolJobBytes(job, &bytes) != 0) return false;
+        const std::string stream = Root() + "/decorated.pxl", png = Root() + "/decorated-%d.png";
+        std::ofstream(stream, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string command = std::string("\"") + render + "\" \"" + stream + "\" \"" + png +
+                                    "\" " + std::to_string(kRenderDpi) + " png16m 2>\"" + Root() +
+                                    "/report.txt\"";
+        if (std::system(command.c_str()) != 0) return false;
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+            std::ofstream(std::string(keep) + "/" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                              ".png",
+                          std::ios::binary)
+                << std::ifstream(Root() + "/decorated-1.png", std::ios::binary).rdbuf();
+        return plat::ReadPng(Root() + "/decorated-1.png", page);
+    }
     void SetUp() override {
         PrinterContextTest::SetUp();
         SetText(setting::kStampName, u"Draft");
@@ -131,18 +151,8 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheWatermarkAndTheAnnotationWhereThey
         }
     }
 
-    std::vector<BYTE> bytes;
-    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
-    const std::string stream = Root() + "/decorated.pxl", png = Root() + "/decorated-%d.png";
-    std::ofstream(stream, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    const std::string command = std::string("\"") + render + "\" \"" + stream + "\" \"" + png +
-                                "\" " + std::to_string(kRenderDpi) + " png16m 2>\"" + Root() +
-                                "/report.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0);
     plat::Picture printed;
-    ASSERT_TRUE(plat::ReadPng(Root() + "/decorated-1.png", &printed));
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
 
     // The reference: the sheet at the render's resolution, the watermark centred on the
     // printable area (its area flag is set), the annotation line at the top left of the page's
