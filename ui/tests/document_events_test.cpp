@@ -41,6 +41,32 @@ TEST_F(DocumentEvents, AWholeJobExchangesTheEscapesInGdisOrder) {
         if (s.find("stopped") != std::string::npos) ADD_FAILURE() << s;
 }
 
+// A ResetDC between pages: the library builds the new JobDevmode and, once the renderer has its
+// new PDEV, pushes the job's data again in its bracket. An AbortDoc tells the library and takes
+// the job back from the spooler.
+TEST_F(DocumentEvents, AResetPushesTheJobDataAgainAndAnAbortLeavesNoJob) {
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Reset", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    steps_.clear();
+    ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(devmode_.data())), dc) << Steps();
+    const std::vector<std::string> reset = {"RESETDCPRE=1", "0x5002", "0x5021", "0x5100",
+                                            "0x5023",       "0x5005", "0x500B", "0x5007",
+                                            "0x5029",       "0x502C", "0x5021", "RESETDCPOST=1"};
+    EXPECT_EQ(Exchange(), reset);
+    ASSERT_GT(StartPage(dc), 0);
+    steps_.clear();
+    EXPECT_EQ(AbortDoc(dc), 1);
+    EXPECT_EQ(Exchange(), std::vector<std::string>{"ABORTDOC=0"});
+    EXPECT_TRUE(DeleteDC(dc));
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty());
+}
+
 TEST_F(DocumentEvents, TwoContextsOnOnePrinterEachEndCleanly) {
     HDC first = Create();
     HDC second = Create();
