@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "printer_context_fixture.h"
 
 namespace {
@@ -65,6 +67,32 @@ TEST_F(DocumentEvents, AResetPushesTheJobDataAgainAndAnAbortLeavesNoJob) {
     std::vector<plat::SpoolJob> jobs;
     ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
     EXPECT_TRUE(jobs.empty());
+}
+
+// With EMF spooling allowed the push carries the job headers the library wrote, inside the
+// bracket, after the fax-model query that decides their count; the renderer takes them.
+TEST_F(DocumentEvents, WithEmfSpoolingThePushCarriesTheJobHeaders) {
+    Set(setting::kEmfSpooling, 1);
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Headers", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0) << Steps();
+    const std::vector<std::string> got = Exchange();
+    const auto post = std::find(got.begin(), got.end(), "STARTDOCPRE=1");
+    ASSERT_NE(post, got.end());
+    const std::vector<std::string> push(post + 1, got.end());
+    const std::vector<std::string> expected = {
+        "0x502A", "0x5002", "0x5009", "0x5021", "0x5100", "0x5023", "0x5005",
+        "0x500B", "0x5007", "0x5029", "0x5025", "0x502C", "0x5021", "STARTDOCPOST=1"};
+    EXPECT_EQ(push, expected) << Steps();
+    // The table: a 16-byte head and, per header, its slot and its placeholder offset.
+    for (const std::string& s : steps_) {
+        if (s.rfind("ExtEscape(0x5025, ", 0) == 0) {
+            EXPECT_GT(std::stoi(s.substr(18)), 16) << s;
+        }
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
 }
 
 TEST_F(DocumentEvents, TwoContextsOnOnePrinterEachEndCleanly) {
