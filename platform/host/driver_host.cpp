@@ -252,10 +252,63 @@ class Session {
         : setup_(setup),
           report_(report),
           devmode_(setup.devmode),
-          printerSettings_(setup.printerSettings) {}
+          printerSettings_(setup.printerSettings),
+          document_(setup.document) {}
     ~Session() { TearDown(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The steps one at a time, for a printer device context whose back end the session is.
+    bool Open() {
+        return OpenPrinterAndLoad() && EnableDriver() && EnablePdev() && EnableSurface();
+    }
+    bool BeginDocument(const std::u16string& document) {
+        document_ = document;
+        return StartDocument();
+    }
+    bool BeginPage(int number) {
+        if (!StartPagePrinter(printer_))
+            return Fail(
+                Format("the spooler could not start page %d (error %u)", number, GetLastError()));
+        SetLastError(0);
+        const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
+        Step(Format("page %d: DrvStartPage answered %d", number, started));
+        if (!started) return Fail(Format("DrvStartPage failed on page %d", number) + ErrorNote());
+        return true;
+    }
+    bool FinishPage(int number) {
+        SetLastError(0);
+        const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
+        Step(Format("page %d: DrvSendPage answered %d", number, sent));
+        if (!sent) return Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
+        if (!EndPagePrinter(printer_))
+            return Fail(
+                Format("the spooler could not end page %d (error %u)", number, GetLastError()));
+        return true;
+    }
+    // The document and its spool job end together, so that the context can start another.
+    bool FinishDocument(bool abort) {
+        const bool ended = documentStarted_ && EndDocument(abort ? kEndDocAbort : 0);
+        if (spooling_) {
+            if (ended)
+                EndDocPrinter(printer_);
+            else
+                AbortPrinter(printer_);
+            spooling_ = false;
+        }
+        return ended;
+    }
+    bool DocumentStarted() const { return documentStarted_; }
+    bool Reset(std::vector<BYTE> devmode) {
+        devmode_ = std::move(devmode);
+        return documentStarted_ ? ResetDc() : ResetIdle();
+    }
+    void PlayCall(const DrawCall& call, const std::string& where) { Play(call, where); }
+    ULONG SendEscape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
+        return Escape(code, inSize, in, outSize, out);
+    }
+    const GDIINFO& Info() const { return gdiInfo_; }
+    SIZEL SurfaceSize() const { return surfaceInfo_.size; }
 
     bool Run(PageSource& pages) {
         const JobHead* head = nullptr;
@@ -408,14 +461,37 @@ class Session {
             return Fail("DrvResetPDEV failed" + ErrorNote());
         }
         if (!EnableSurface()) return false;
-        std::u16string document = setup_.document;
+        std::u16string document = document_;
         SetLastError(0);
         const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
             surfaceObject_, document.data(), report_->spoolJob);
         Step(Format("ResetDC: DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
         if (!started) return Fail("DrvStartDoc failed after ResetDC" + ErrorNote());
-        PushJobData();
+        if (!setup_.documentEvents) PushJobData();
         return true;
+    }
+
+    // ResetDC outside a document: the PDEV and surface made again from the new DEVMODE.
+    bool ResetIdle() {
+        const HDEV oldDevice = device_;
+        const DHPDEV oldPdev = pdev_;
+        const HSURF oldSurface = surface_;
+        pdev_ = nullptr;
+        surface_ = nullptr;
+        if (!EnablePdev()) {
+            pdev_ = oldPdev;
+            surface_ = oldSurface;
+            if (device_ != oldDevice) DeleteEngineDevice(device_);
+            device_ = oldDevice;
+            return false;
+        }
+        auto reset = Entry<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
+        const BOOL moved = reset ? reset(oldPdev, pdev_) : TRUE;
+        Step(Format("ResetDC: DrvResetPDEV answered %d", moved));
+        Entry<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(oldPdev);
+        Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(oldPdev);
+        DeleteEngineDevice(oldDevice);
+        return EnableSurface();
     }
 
     bool EnablePdev() {
@@ -470,13 +546,23 @@ class Session {
     }
 
     bool StartDocument() {
-        std::u16string document = setup_.document;
+        std::u16string document = document_;
         WCHAR raw[] = u"RAW";
         DOC_INFO_1W doc{document.data(), nullptr, raw};
         report_->spoolJob = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&doc));
         if (!report_->spoolJob)
             return Fail(Format("the spooler refused the job (error %u)", GetLastError()));
         spooling_ = true;
+        if (setup_.documentEvents) {
+            // The interface library's document events speak to the renderer themselves.
+            SetLastError(0);
+            const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+                surfaceObject_, document.data(), report_->spoolJob);
+            Step(Format("DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
+            if (!started) return Fail("DrvStartDoc failed" + ErrorNote());
+            documentStarted_ = true;
+            return true;
+        }
         // Before the document starts the interface library attaches itself and reads the
         // settings and the application state back.
         const DWORD attached = 1;
@@ -534,9 +620,8 @@ class Session {
     // The job-data push that follows the document start, in the interface library's order.
     void PushJobData() {
         std::vector<WCHAR> name(kEscDocumentNameChars, 0);
-        std::copy_n(setup_.document.begin(),
-                    std::min<size_t>(setup_.document.size(), kEscDocumentNameChars - 1),
-                    name.begin());
+        std::copy_n(document_.begin(),
+                    std::min<size_t>(document_.size(), kEscDocumentNameChars - 1), name.begin());
         const std::vector<BYTE> annotation(sizeof(AnnotationBlock), 0),
             origin(sizeof(JobOriginInfo), 0);
         std::string answers;
@@ -577,31 +662,13 @@ class Session {
     // GDI's StartPage and EndPage: the spooler counts each page of the job around the driver's
     // own page.
     bool PlayPage(const Page& page, int number) {
-        if (!StartPagePrinter(printer_)) {
-            Fail(Format("the spooler could not start page %d (error %u)", number, GetLastError()));
-            EndDocument(kEndDocAbort);
-            return false;
-        }
-        SetLastError(0);
-        const BOOL started = Entry<PFN_DrvStartPage>(INDEX_DrvStartPage)(surfaceObject_);
-        Step(Format("page %d: DrvStartPage answered %d", number, started));
-        if (!started) {
-            Fail(Format("DrvStartPage failed on page %d", number) + ErrorNote());
+        if (!BeginPage(number)) {
             EndDocument(kEndDocAbort);
             return false;
         }
         for (const DrawCall& call : page.calls)
             Play(call, Format("page %d, line %d: ", number, call.line));
-        SetLastError(0);
-        const BOOL sent = Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(surfaceObject_);
-        Step(Format("page %d: DrvSendPage answered %d", number, sent));
-        if (!sent) {
-            Fail(Format("DrvSendPage failed on page %d", number) + ErrorNote());
-            EndDocument(kEndDocAbort);
-            return false;
-        }
-        if (!EndPagePrinter(printer_)) {
-            Fail(Format("the spooler could not end page %d (error %u)", number, GetLastError()));
+        if (!FinishPage(number)) {
             EndDocument(kEndDocAbort);
             return false;
         }
@@ -1105,9 +1172,73 @@ class Session {
     std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
     std::vector<BYTE> settings_;
     std::vector<BYTE> appState_;
+    std::u16string document_;
 };
 
 }  // namespace
+
+struct Device::Parts {
+    JobSetup setup;
+    JobReport report;
+    std::unique_ptr<Session> session;
+};
+
+Device::Device() : parts_(std::make_unique<Parts>()) {}
+Device::~Device() = default;
+
+std::unique_ptr<Device> Device::Open(const std::u16string& printer, std::vector<BYTE> devmode,
+                                     std::function<void(const std::string&)> onStep,
+                                     std::string* failure) {
+    std::unique_ptr<Device> device(new Device);
+    Parts& parts = *device->parts_;
+    parts.setup.printer = printer;
+    parts.setup.devmode = std::move(devmode);
+    parts.setup.documentEvents = true;
+    parts.setup.onStep = std::move(onStep);
+    parts.session = std::make_unique<Session>(parts.setup, &parts.report);
+    if (!parts.session->Open()) {
+        if (failure) *failure = parts.report.failure;
+        return nullptr;
+    }
+    return device;
+}
+
+bool Device::StartDoc(const std::u16string& document, DWORD* job) {
+    parts_->report.completed = false;
+    if (!parts_->session->BeginDocument(document)) return false;
+    if (job) *job = parts_->report.spoolJob;
+    return true;
+}
+bool Device::StartPage(int number) {
+    return parts_->session->BeginPage(number);
+}
+bool Device::EndPage(int number) {
+    return parts_->session->FinishPage(number);
+}
+bool Device::EndDoc(bool abort) {
+    return parts_->session->FinishDocument(abort);
+}
+bool Device::InDocument() const {
+    return parts_->session->DocumentStarted();
+}
+bool Device::Reset(std::vector<BYTE> devmode) {
+    return parts_->session->Reset(std::move(devmode));
+}
+ULONG Device::Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
+    return parts_->session->SendEscape(code, inSize, in, outSize, out);
+}
+void Device::Play(const DrawCall& call, const std::string& where) {
+    parts_->session->PlayCall(call, where);
+}
+const GDIINFO& Device::Info() const {
+    return parts_->session->Info();
+}
+SIZEL Device::SurfaceSize() const {
+    return parts_->session->SurfaceSize();
+}
+const std::string& Device::Failure() const {
+    return parts_->report.failure;
+}
 
 bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report) {
     *report = {};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct JobSetup {
         applySetting;
     // Takes each step as it happens instead of the report, so a long job keeps none of them.
     std::function<void(const std::string& step)> onStep;
+    // The interface library's document events speak to the renderer; the host pushes no job
+    // data of its own.
+    bool documentEvents = false;
 };
 
 struct JobReport {
@@ -51,6 +55,43 @@ struct JobReport {
     // area whose pixels the drawing calls use lies on the sheet.
     ULONG dpi = 0;
     POINTL printableOffset{};
+};
+
+// A printer's driver as the back end of a printer device context: loaded, its PDEV and surface
+// enabled at Open, then driven one GDI step at a time. Nothing is pushed to the renderer but what
+// the caller sends (the interface library's document events do that). The destructor ends an
+// open document as aborted, disables everything and unloads the driver.
+class Device {
+  public:
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Null with the reason when the printer, its driver, the PDEV or the surface fails.
+    static std::unique_ptr<Device> Open(const std::u16string& printer, std::vector<BYTE> devmode,
+                                        std::function<void(const std::string&)> onStep,
+                                        std::string* failure);
+    // The spool job and DrvStartDoc; the job's number into *job.
+    bool StartDoc(const std::u16string& document, DWORD* job);
+    bool StartPage(int number);
+    // DrvSendPage and the spooler's page end.
+    bool EndPage(int number);
+    // DrvEndDoc; the spool job ends, or is taken back when aborted.
+    bool EndDoc(bool abort);
+    bool InDocument() const;
+    // A new PDEV of the DEVMODE, inside or outside a document.
+    bool Reset(std::vector<BYTE> devmode);
+    ULONG Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out);
+    // One drawing call in device pixels of the surface, clipped as its clip says.
+    void Play(const DrawCall& call, const std::string& where);
+    const GDIINFO& Info() const;
+    SIZEL SurfaceSize() const;
+    const std::string& Failure() const;
+
+  private:
+    Device();
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 // True when the job completed. The driver is disabled and unloaded on every path.

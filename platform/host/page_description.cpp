@@ -636,12 +636,35 @@ bool ReadEscape(Cursor* cursor, DrawCall* call) {
     return true;
 }
 
-// set IDENTIFIER VALUE: a whole number, or a quoted text for a text setting.
+// set IDENTIFIER VALUE: a whole number, a quoted text for a text setting, or
+// font "FAMILY" POINTS [bold] [italic] for a font setting.
 bool ReadSetting(Cursor* cursor, SettingLine* setting) {
     int64_t identifier = 0;
     if (!cursor->Code(1, UINT16_MAX, "setting identifier", &identifier)) return false;
     setting->identifier = static_cast<uint16_t>(identifier);
     const Word* value = cursor->Peek();
+    if (value && !value->quoted && value->text == "font") {
+        std::string kind, family;
+        cursor->Keyword(&kind, "font");
+        if (!cursor->Quoted(&family, "a quoted family name")) return false;
+        if (!Utf8ToUtf16(family, &setting->text) || setting->text.size() > kMaxFamilyLength)
+            return cursor->Fail("a family name must be at most " +
+                                std::to_string(kMaxFamilyLength) + " characters");
+        if (!cursor->Int(1, kMaxFontPoints, "font size in points", &setting->fontPoints))
+            return false;
+        setting->isFont = true;
+        while (!cursor->AtEnd()) {
+            std::string style;
+            cursor->Keyword(&style, "bold or italic");
+            if (style == "bold")
+                setting->fontBold = true;
+            else if (style == "italic")
+                setting->fontItalic = true;
+            else
+                return cursor->Fail("a font's style \"" + style + "\" is not bold or italic");
+        }
+        return true;
+    }
     if (value && value->quoted) {
         std::string text;
         cursor->Quoted(&text, "a quoted text");

@@ -171,9 +171,14 @@ struct SettingLine {
     int line = 0;
     uint16_t identifier = 0;
     bool isText = false;
-    int64_t number = 0;  // -2^31 .. 2^32 - 1
-    std::u16string text;
+    int64_t number = 0;   // -2^31 .. 2^32 - 1
+    std::u16string text;  // a text setting's text, or a font's family
+    // A font setting: the family in `text`, its size in points and style.
+    bool isFont = false;
+    int32_t fontPoints = 0;
+    bool fontBold = false, fontItalic = false;
 };
+inline constexpr int32_t kMaxFontPoints = 1'000;
 
 // What stands before the first page: the settings the job starts with, and the application's
 // escapes before the document starts (each call an EscapeCall).

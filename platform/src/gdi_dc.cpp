@@ -65,8 +65,7 @@ using namespace plat::gdi;
 
 extern "C" {
 
-HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/,
-                     const DEVMODEW* /*initData*/) {
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/, const DEVMODEW* initData) {
     const bool display = driver && plat::CompareNoCase(driver, u"DISPLAY") == 0;
     if (!display) {
         if (!device) {
@@ -84,11 +83,24 @@ HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/,
     auto context = std::make_shared<DeviceContext>();
     context->printer = !display;
     context->fonts = MachineFonts();
-    std::lock_guard lock(g_mutex);
-    const uintptr_t id = g_next;
-    g_next += kDcStep;
-    g_contexts.emplace(id, std::move(context));
-    return reinterpret_cast<HDC>(id);
+    uintptr_t id = 0;
+    {
+        std::lock_guard lock(g_mutex);
+        id = g_next;
+        g_next += kDcStep;
+        g_contexts.emplace(id, std::move(context));
+    }
+    // Where the window side is loaded, a printer's context prints through its driver; the
+    // driver's events may call back into GDI, so no lock is held meanwhile.
+    const HDC dc = reinterpret_cast<HDC>(id);
+    const DcExtension* extension = CurrentDcExtension();
+    if (!display && extension && extension->openPrinter &&
+        !extension->openPrinter(dc, device, initData)) {
+        std::lock_guard lock(g_mutex);
+        g_contexts.erase(id);
+        return nullptr;
+    }
+    return dc;
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {

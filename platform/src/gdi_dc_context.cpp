@@ -179,8 +179,23 @@ bool IsOurContext(HDC dc) {
 }
 
 int DeleteOurContext(HDC dc) {
+    std::shared_ptr<PrinterContext> printer;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_contexts.find(Id(dc));
+        if (it == g_contexts.end()) return -1;
+        printer = it->second.printer;
+        if (!printer) {
+            g_contexts.erase(it);
+            return TRUE;
+        }
+    }
+    // A printer's context: its driver hears of the deletion while the handle still works;
+    // then vqplatform drops its own part of the handle.
+    ClosePrinterContext(dc, printer);
     std::lock_guard lock(g_mutex);
-    return g_contexts.erase(Id(dc)) ? TRUE : -1;
+    g_contexts.erase(Id(dc));
+    return -1;
 }
 
 int DeleteOurObject(HGDIOBJ object) {
@@ -222,8 +237,8 @@ int GetOurObject(HGDIOBJ object, int size, void* buffer) {
     return -1;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject,
-                                      GetOurObject};
+constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject, GetOurObject,
+                                      OpenPrinterContext};
 
 void Reset() {
     std::lock_guard lock(g_mutex);
@@ -258,6 +273,16 @@ LOGFONTW StockFont(int index) {
 
 std::recursive_mutex& Lock() {
     return g_mutex;
+}
+
+void AddPrinterContext(HDC dc, std::shared_ptr<PrinterContext> printer) {
+    Context context;
+    // Text is measured on a context's pixels; a printer's are never drawn on.
+    context.own = Pixels(1, 1, 32);
+    context.state = FreshState();
+    context.printer = std::move(printer);
+    std::lock_guard lock(g_mutex);
+    g_contexts[Id(dc)] = std::move(context);
 }
 
 Context* FindContext(HDC dc) {
@@ -758,9 +783,10 @@ int WINAPI GetClipBox(HDC dc, RECT* box) {
     return found && box ? answer : 0;
 }
 
-// A context of this side, or vqplatform's display context, answers for the screen; a
-// printer's context answers nothing here (its driver answers for it).
+// A printer's context answers what its driver described; a context of this side, or
+// vqplatform's display context, answers for the screen.
 int WINAPI GetDeviceCaps(HDC dc, int index) {
+    if (auto printer = FindPrinterContext(dc)) return PrinterDeviceCaps(*printer, index);
     {
         std::lock_guard lock(g_mutex);
         if (!FindContext(dc) && !plat::gdi::IsContext(dc)) return 0;

@@ -111,6 +111,9 @@ int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int xSourc
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    if (auto printer = FindPrinterContext(dc))
+        return PrinterStretchDIBits(dc, *printer, x, y, width, height, xSource, ySource,
+                                    widthSource, heightSource, bits, info, usage, rop);
     std::lock_guard lock(Lock());
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const LONG dibHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;

@@ -596,6 +596,8 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    if (auto printer = FindPrinterContext(dc))
+        return PrinterEllipse(dc, *printer, left, top, right, bottom);
     std::lock_guard lock(Lock());
     return Draw(dc, [&](Canvas& canvas, Context& context) {
         const POINT o = context.state.origin;
@@ -646,6 +648,7 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
 // Filled by the alternate rule at pixel centres, then outlined with the pen.
 BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
     if (!points || count < 2) return FALSE;
+    if (auto printer = FindPrinterContext(dc)) return PrinterPolygon(dc, *printer, points, count);
     std::lock_guard lock(Lock());
     return Draw(dc, [&](Canvas& canvas, Context& context) {
         const POINT o = context.state.origin;

@@ -12,7 +12,13 @@
 #include "plat/gdi_dc_link.h"
 #include "win/gdi_dc.h"
 
+namespace plat::host {
+struct DrawCall;
+}
+
 namespace plat::dc {
+
+struct PrinterContext;  // gdi_dc_printer.cpp
 
 // A brush's pattern, taken when the brush is made: monochrome values are 0 or 1, colour
 // values COLORREFs.
@@ -60,6 +66,8 @@ struct State {
 
 struct Context {
     bool memory = false;
+    // A printer's context: its drawing goes to the printer's driver, not to pixels.
+    std::shared_ptr<PrinterContext> printer;
     gdi::BitmapPixels own;  // a screen's pixels, or a memory context's stock bitmap
     State state;
     std::vector<State> saved;
@@ -123,5 +131,26 @@ bool BrushValue(const Canvas& canvas, const Context& context, const Brush& brush
                 uint32_t* value);
 // Fills device rectangle `r` (already clipped by the caller or not) with the brush.
 void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, RECT r, BYTE rop);
+
+// Printers' contexts (gdi_dc_printer.cpp). vqplatform made the handle; this side adds its
+// state under the same handle.
+void AddPrinterContext(HDC dc, std::shared_ptr<PrinterContext> printer);
+BOOL OpenPrinterContext(HDC dc, LPCWSTR device, const DEVMODEW* devmode);
+// Ends an open document as aborted, tells the interface library and unloads the driver.
+void ClosePrinterContext(HDC dc, const std::shared_ptr<PrinterContext>& printer);
+int PrinterDeviceCaps(const PrinterContext& printer, int index);
+// The context's printer, or null for a context that is none (or no context).
+std::shared_ptr<PrinterContext> FindPrinterContext(HDC dc);
+void PlayOnPrinter(PrinterContext& printer, const host::DrawCall& call);
+
+// The drawing calls on a printer's context, as drawing calls to its driver
+// (gdi_dc_printer_draw.cpp); each answers as the call it stands for.
+BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options, const RECT* rect,
+                    LPCWSTR text, UINT count, const INT* dx);
+BOOL PrinterPolygon(HDC dc, PrinterContext& printer, const POINT* points, int count);
+BOOL PrinterEllipse(HDC dc, PrinterContext& printer, int left, int top, int right, int bottom);
+int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int width, int height,
+                         int xSource, int ySource, int widthSource, int heightSource,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 }  // namespace plat::dc

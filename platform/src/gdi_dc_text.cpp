@@ -415,6 +415,8 @@ BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
 BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
                         UINT count, const INT* dx) {
     if (!text && count) return FALSE;
+    if (auto printer = FindPrinterContext(dc))
+        return PrinterTextOut(dc, *printer, x, y, options, rect, text, count, dx);
     std::lock_guard lock(Lock());
     Context* context = FindContext(dc);
     Face* face = context ? SelectedFace(*context) : nullptr;

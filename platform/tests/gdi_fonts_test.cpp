@@ -9,7 +9,10 @@
 
 #include <windows.h>
 
+#include "build_paths.h"
 #include "plat/fonts.h"
+#include "plat/library.h"
+#include "plat/machine.h"
 #include "spooler_fixture.h"
 
 namespace {
@@ -57,6 +60,11 @@ class GdiFonts : public SpoolerTest {
   protected:
     void SetUp() override {
         SpoolerTest::SetUp();
+        // A printer's context loads its driver; the printers here print through the test one.
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(
+            VQ_TESTDRV_PATH, std::u16string(plat::kDriverFolder) + u"vqrender.dll", &error))
+            << error;
         ASSERT_TRUE(plat::SetFontTable(kTable));
         dc_ = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
         ASSERT_NE(dc_, nullptr);

@@ -167,6 +167,7 @@ TEST(PageDescription, ReadsSettingsResetsAndEscapesWhereTheyStand) {
         "set 0x0007 2\n"
         "set 12 -3\n"
         "set 0x0013 \"A4 \\\"x\\\"\"\n"
+        "set 0x0130 font \"DejaVu Sans\" 72 bold italic\n"
         "escape 0x1071 0800000001000000\n"
         "page\n"
         "escape 4212 00ff\n"
@@ -180,7 +181,7 @@ TEST(PageDescription, ReadsSettingsResetsAndEscapesWhereTheyStand) {
     ParseError error;
     ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
     const std::vector<SettingLine>& head = pages.head.settings;
-    ASSERT_EQ(head.size(), 3u);
+    ASSERT_EQ(head.size(), 4u);
     EXPECT_EQ(head[0].line, 1);
     EXPECT_EQ(head[0].identifier, 7);
     EXPECT_FALSE(head[0].isText);
@@ -189,8 +190,12 @@ TEST(PageDescription, ReadsSettingsResetsAndEscapesWhereTheyStand) {
     EXPECT_EQ(head[1].number, -3);
     EXPECT_TRUE(head[2].isText);
     EXPECT_EQ(head[2].text, u"A4 \"x\"");
+    EXPECT_TRUE(head[3].isFont);
+    EXPECT_EQ(head[3].text, u"DejaVu Sans");
+    EXPECT_EQ(head[3].fontPoints, 72);
+    EXPECT_TRUE(head[3].fontBold && head[3].fontItalic);
     ASSERT_EQ(pages.head.escapes.size(), 1u);
-    EXPECT_EQ(pages.head.escapes[0].line, 4);
+    EXPECT_EQ(pages.head.escapes[0].line, 5);
     const auto& control = std::get<EscapeCall>(pages.head.escapes[0].call);
     EXPECT_EQ(control.code, 0x1071u);
     EXPECT_EQ(control.data, (std::vector<uint8_t>{8, 0, 0, 0, 1, 0, 0, 0}));
@@ -204,7 +209,7 @@ TEST(PageDescription, ReadsSettingsResetsAndEscapesWhereTheyStand) {
     // The reset and its settings belong to the page that follows them.
     EXPECT_TRUE(pages.pages[1].reset);
     ASSERT_EQ(pages.pages[1].settings.size(), 1u);
-    EXPECT_EQ(pages.pages[1].settings[0].line, 10);
+    EXPECT_EQ(pages.pages[1].settings[0].line, 11);
     EXPECT_EQ(pages.pages[1].settings[0].number, 1);
     EXPECT_FALSE(pages.pages[2].reset);
     EXPECT_TRUE(pages.pages[2].settings.empty());
@@ -331,6 +336,12 @@ TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
         {"set 7 -2147483649\npage\n", "line 1: setting value \"-2147483649\" is not a number"},
         {"set 7 0x\npage\n", "line 1: setting value \"0x\" is not a number"},
         {"set 7 1 2\npage\n", "line 1: unexpected \"2\""},
+        {"set 7 font Arial 10\npage\n", "line 1: expected a quoted family name"},
+        {"set 7 font \"" + std::string(32, 'x') + "\" 10\npage\n",
+         "line 1: a family name must be at most 31 characters"},
+        {"set 7 font \"Arial\" 0\npage\n", "line 1: font size in points 0 is outside"},
+        {"set 7 font \"Arial\" 10 heavy\npage\n",
+         "line 1: a font's style \"heavy\" is not bold or italic"},
         {"set 19 \"\xc3\"\npage\n", "line 1: a setting's text must be at most 1024"},
         {"set 19 \"" + std::string(1025, 'x') + "\"\npage\n",
          "line 1: a setting's text must be at most 1024"},

@@ -109,12 +109,21 @@ bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* 
         *why = Named(ddmid) + " is not a setting of the job";
         return false;
     }
-    if (type == kDdmFont) {
-        *why = Named(ddmid) + " is a font, which a description cannot give";
+    if ((type == kDdmFont) != setting.isFont) {
+        *why = Named(ddmid) + (setting.isFont ? " is no font" : " takes a font");
         return false;
     }
     WORD written = kDdmFailed;
-    if (type == kDdmText) {
+    if (type == kDdmFont) {
+        // Sizes in points, as the decorations' fonts are stored.
+        LOGFONTW font{};
+        font.lfHeight = setting.fontPoints;
+        font.lfWeight = setting.fontBold ? FW_BOLD : FW_NORMAL;
+        font.lfItalic = setting.fontItalic ? 1 : 0;
+        std::copy(setting.text.begin(), setting.text.end(), font.lfFaceName);
+        const LOGFONTW* pointer = &font;
+        written = Ddm_SetValue(ddmid, container, printerRecord, kDdmFont, sizeof font, &pointer);
+    } else if (type == kDdmText) {
         if (!setting.isText) {
             *why = Named(ddmid) + " takes a quoted text";
             return false;

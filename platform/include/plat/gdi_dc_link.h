@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "win/devmode.h"
 #include "win/types.h"
 
 namespace plat::gdi {
@@ -32,6 +33,10 @@ struct DcExtension {
     int (*deleteContext)(HDC dc);
     int (*deleteObject)(HGDIOBJ object);
     int (*getObject)(HGDIOBJ object, int size, void* buffer);
+    // Makes vqplatform's new printer context `dc` a printing one (the printer's driver loaded
+    // behind it); FALSE with the last error set when the driver refuses. Its deleteContext
+    // answers -1 for such a context after closing it, so that vqplatform drops its own part.
+    BOOL (*openPrinter)(HDC dc, LPCWSTR device, const DEVMODEW* devmode);
 };
 void SetDcExtension(const DcExtension* extension);
 const DcExtension* CurrentDcExtension();

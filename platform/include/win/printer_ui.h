@@ -51,3 +51,44 @@ static_assert(offsetof(DEVQUERYPRINT_INFO, pDevMode) == 2 * sizeof(void*));
 static_assert(offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 3 * sizeof(void*));
 static_assert(offsetof(DEVQUERYPRINT_INFO, cchErrorStr) == 4 * sizeof(void*));
 static_assert(offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 4 * sizeof(void*) + 4);
+
+// DrvDocumentEvent: the events GDI sends a printer-interface library around each step of a
+// printer's device context, and its answers.
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTDOCPRE DOCUMENTEVENT_STARTDOC
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ENDDOCPRE DOCUMENTEVENT_ENDDOC
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+
+// The input of CREATEDCPRE: what the application handed CreateDC.
+typedef struct _DOCEVENT_CREATEDCPRE {
+    PWSTR pszDriver;
+    PWSTR pszDevice;
+    PDEVMODEW pdm;
+    BOOL bIC;
+} DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
+
+static_assert(sizeof(DOCEVENT_CREATEDCPRE) == (sizeof(void*) == 8 ? 32 : 16));
+static_assert(offsetof(DOCEVENT_CREATEDCPRE, pdm) == 2 * sizeof(void*));
+static_assert(offsetof(DOCEVENT_CREATEDCPRE, bIC) == 3 * sizeof(void*));
+
+// Inputs by event: CREATEDCPRE the record above (output: a PDEVMODEW the library may set);
+// CREATEDCPOST and RESETDCPOST a pointer to the PDEVMODEW the PRE event set; RESETDCPRE a
+// pointer to the application's PDEVMODEW (output as CREATEDCPRE); STARTDOCPRE a pointer to
+// the application's DOCINFOW pointer; STARTDOCPOST a pointer to the spool job's number.
+typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE printer, HDC dc, int event, ULONG inputSize,
+                                          PVOID input, ULONG outputSize, PVOID output);

@@ -129,6 +129,15 @@ TEST_F(JobDevmode, TakesADescriptionsSettingsWithinTheirTypes) {
         line.text = std::move(value);
         return line;
     };
+    const auto font = [](WORD id, std::u16string family, int32_t points) {
+        plat::host::SettingLine line;
+        line.identifier = id;
+        line.isFont = true;
+        line.text = std::move(family);
+        line.fontPoints = points;
+        line.fontBold = true;
+        return line;
+    };
     const struct {
         plat::host::SettingLine setting;
         const char* refusal;  // null: taken
@@ -145,7 +154,9 @@ TEST_F(JobDevmode, TakesADescriptionsSettingsWithinTheirTypes) {
         {text(0x0013, std::u16string(32, u'x')), "the text is too long for setting 0x0013"},
         {number(0x0013, 9), "setting 0x0013 takes a quoted text"},
         {text(0x0007, u"2"), "setting 0x0007 takes a whole number"},
-        {number(0x0165, 0), "setting 0x0165 is a font, which a description cannot give"},
+        {number(0x0165, 0), "setting 0x0165 takes a font"},
+        {font(0x0165, u"DejaVu Sans", 12), nullptr},
+        {font(0x0007, u"DejaVu Sans", 12), "setting 0x0007 is no font"},
         {number(0x0747, 100), nullptr},  // the device record pushed with the job's data
         {text(0x0725, u"Letterhead"), nullptr},
         {number(0x1450, 1), "setting 0x1450 is not a setting of the job"},
@@ -173,7 +184,12 @@ TEST_F(JobDevmode, TakesADescriptionsSettingsWithinTheirTypes) {
         ASSERT_EQ(Ddm_GetValue(c.setting.identifier, settings.devmode.data(),
                                settings.printerSettings.data(), &type, &length, &value),
                   0);
-        if (c.setting.isText)
+        if (c.setting.isFont) {
+            const auto* stored = reinterpret_cast<const LOGFONTW*>(value);
+            EXPECT_EQ(std::u16string(stored->lfFaceName), c.setting.text);
+            EXPECT_EQ(stored->lfHeight, c.setting.fontPoints);
+            EXPECT_EQ(stored->lfWeight, FW_BOLD);
+        } else if (c.setting.isText)
             EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(value)), c.setting.text);
         else
             EXPECT_EQ(static_cast<int64_t>(value), c.setting.number);

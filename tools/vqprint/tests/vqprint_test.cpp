@@ -51,6 +51,10 @@ class Vqprint : public MachineTest {
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error)) << error;
         ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
+                                        folder + u"vqprnres.xrs", &error))
+            << error;
         for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
             ASSERT_TRUE(plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
                                             folder + plat::FromUtf8(file), &error))

@@ -1,0 +1,61 @@
+// The interface library's half of every print job: DrvDocumentEvent, which GDI calls in the
+// application's process around each step of a printer's device context. The working state of
+// one context is a DocEventRecord, found by the printer handle GDI passes with every event; the
+// records form one process-wide list under lock slot 2, newest first. The events hand GDI the
+// JobDevmode, push what only the application's process knows to the renderer through the
+// RendererEscape codes, send the page margins and draw the page decorations.
+#pragma once
+
+#include <windows.h>
+
+#include "ddm/include/setting_table.h"
+#include "protocol/renderer_escape.h"
+#include "win/gdi_print.h"
+#include "win/printer_ui.h"
+
+struct ModelHandle;
+
+inline constexpr int kDocumentNameChars = 261;  // 260 characters and the terminator
+inline constexpr int kUserNameChars = 257;
+
+struct DocEventRecord {
+    HANDLE printer;
+    HMODULE moduleReference;  // keeps the library loaded from CreateDC to DeleteDC
+    DWORD attached;           // RDRESC_ATTACH_UI sent; until then the push does nothing
+    DWORD faxModel;           // the renderer drives a fax model
+    DWORD confirmed;          // the shared-printer warning was shown
+    BYTE jobSettings[kSettingsContainerSize];
+    BYTE printerSettings[kPrinterDataRecordSize];
+    ModelHandle* model;  // opened by the first lookup, closed at DELETEDC
+    WCHAR documentName[kDocumentNameChars];
+    WCHAR userName[kUserNameChars];
+    AnnotationBlock annotation;
+    BYTE* headerTable;  // owned; rebuilt at every push while EMF spooling is allowed
+    DWORD headerTableBytes;
+    BYTE* ownerList;  // owned: u16 count, then 64-byte job-owner records
+    AppEscapeSnapshot appState;
+    JobOriginInfo origin;
+    // The fax model's destinations (RDRESC_SET_FAX_DESTINATIONS): the printer's stored send
+    // list, read at the push; none when the printer has none.
+    BYTE* faxDestinations;
+    DWORD faxDestinationsBytes;
+    DocEventRecord* next;
+};
+
+int Ui_CreateDocEventRecord(HANDLE printer, const DOCEVENT_CREATEDCPRE* input, DEVMODEW** output);
+// The newest record of the printer handle, its model opened on first use; null when none.
+DocEventRecord* Ui_FindDocEventRecord(HANDLE printer);
+void Ui_ResetDocEventRecord(DocEventRecord* record);
+void Ui_FreeDocEventData(DocEventRecord* record);
+int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info);
+int Ui_CheckDocStateWarning(HANDLE printer, HDC dc);
+int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc);
+int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc);
+int Ui_SendPageMargins(HANDLE printer, HDC dc);
+// 0 with the margins (left, right, top, bottom order of the page-margin record), or -1 without
+// a record or model (the outputs then stay at their defaults of 46).
+int Ui_GetPaperMargins(HANDLE printer, WORD paperCode, int useUserMargins, WORD margins[4]);
+int Ui_CheckRequiredAccountText(HDC dc, HANDLE printer);
+// Sends a RendererEscape on the context; the renderer's answer.
+int Ui_Escape(HDC dc, ULONG code, DWORD inputSize, const void* input, DWORD outputSize,
+              void* output);

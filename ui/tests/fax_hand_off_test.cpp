@@ -1,0 +1,173 @@
+// The fax front-end hand-off at the document's start, through an application's printer context:
+// a fax job on a printer with the fax kit goes to the front-end library named by the resource
+// module ("vqfaxfe" in the driver folder), whose answer lands in a temporary file of the user's
+// own driver data folder named in the job's settings, where the renderer reads it; a one-time
+// file of the driver's stands in for the front end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ddm/shared/driver_data_path.h"
+#include "plat/spooler.h"
+#include "printer_context_fixture.h"
+#include "win/files.h"
+
+namespace {
+
+constexpr BYTE kFaxJob = 5;
+constexpr DWORD kFaxAnswerBytes = 9600;
+constexpr std::u16string_view kFrontEnd = u"vqfaxfe.DLL";
+
+class FaxHandOff : public PrinterContextTest {
+  protected:
+    void SetUp() override {
+        PrinterContextTest::SetUp();
+        // The kit first: a fax job type is taken only on a printer that has it.
+        SetPrinterLevel(setting::kOptionFaxKit, kDdmFlag32, 1);
+        Set(setting::kJobType, kFaxJob);
+        LONG type = 0;
+        ASSERT_TRUE(Ddm_GetInt(setting::kJobType, devmode_.data(), printerRecord_.data(), &type));
+        ASSERT_EQ(type, kFaxJob);
+    }
+    void TearDown() override {
+        if (frontEnd_) FreeLibrary(frontEnd_);
+        PrinterContextTest::TearDown();
+    }
+    // Installs the test's front end and holds it, so that its state outlives each call.
+    void InstallFrontEnd() {
+        Install(VQ_FAX_FRONT_END_FILE, std::u16string(plat::kDriverFolder) + kFrontEnd.data());
+        frontEnd_ = LoadLibraryW((std::u16string(plat::kDriverFolder) + kFrontEnd.data()).c_str());
+        ASSERT_NE(frontEnd_, nullptr);
+    }
+    int Calls() {
+        using Proc = int (*)();
+        return reinterpret_cast<Proc>(GetProcAddress(frontEnd_, "TestFax_Calls"))();
+    }
+    void Refuse() {
+        using Proc = void (*)(int);
+        reinterpret_cast<Proc>(GetProcAddress(frontEnd_, "TestFax_Refuse"))(1);
+    }
+    // Starts a document; its answer, and the renderer's settings read back after it.
+    int Start(std::vector<BYTE>* settings) {
+        dc_ = Create();
+        EXPECT_NE(dc_, nullptr);
+        DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
+        const int job = StartDocW(dc_, &doc);
+        settings->assign(kSettingsContainerSize, 0);
+        ExtEscape(dc_, 0x5002, 0, nullptr, static_cast<int>(settings->size()),
+                  reinterpret_cast<LPSTR>(settings->data()));
+        return job;
+    }
+    void End() {
+        if (!dc_) return;
+        AbortDoc(dc_);
+        DeleteDC(dc_);
+        dc_ = nullptr;
+    }
+    static std::u16string OwnFolder() { return Dpf_DriverDataFolder() + u"\\"; }
+    static std::u16string TempFolder() {
+        WCHAR folder[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathW(MAX_PATH, folder);
+        return std::u16string(folder, n);
+    }
+    static std::u16string Write(const std::u16string& name, const std::string& text) {
+        const std::u16string folder = name.substr(0, name.rfind(u'\\'));
+        for (size_t at = folder.find(u'\\', 3); at != std::u16string::npos;
+             at = folder.find(u'\\', at + 1))
+            CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        HANDLE file =
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+        return name;
+    }
+
+    HMODULE frontEnd_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+// The answer lands whole in a file of the driver's answer-file form in the user's own driver
+// data folder, where the renderer takes one-time files from.
+TEST_F(FaxHandOff, TheFrontEndsAnswerGoesIntoAnAnswerFileOfTheUsersOwnFolder) {
+    InstallFrontEnd();
+    std::vector<BYTE> settings;
+    ASSERT_GT(Start(&settings), 0) << Steps();
+    EXPECT_EQ(Calls(), 1);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((OwnFolder() + u"QTF*.tmp").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    HANDLE file = CreateFileW((OwnFolder() + found.cFileName).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string answer(kFaxAnswerBytes + 1, '\0');
+    DWORD got = 0;
+    ReadFile(file, answer.data(), static_cast<DWORD>(answer.size()), &got, nullptr);
+    CloseHandle(file);
+    End();
+    EXPECT_EQ(got, kFaxAnswerBytes);
+    // The front end saw mode 0 (the printer has no full mode) and the registry key's name.
+    EXPECT_EQ(answer.substr(0, answer.find('\0')),
+              "@PJL COMMENT FRONTEND MODE=0 KEY=Software\\Quoratek\\Fax\n");
+}
+
+TEST_F(FaxHandOff, TheFrontEndsRefusalCancelsTheDocumentAndWritesNothing) {
+    InstallFrontEnd();
+    Refuse();
+    std::vector<BYTE> settings;
+    EXPECT_LE(Start(&settings), 0);
+    End();
+    EXPECT_EQ(Calls(), 1);
+    const std::vector<std::string> exchange = Exchange();
+    EXPECT_NE(std::find(exchange.begin(), exchange.end(), "STARTDOCPRE=-1"), exchange.end())
+        << Steps();
+}
+
+TEST_F(FaxHandOff, WithoutTheFrontEndTheDocumentStartsAndNoAnswerFileIsMade) {
+    std::vector<BYTE> settings;
+    EXPECT_GT(Start(&settings), 0) << Steps();
+    End();
+    const WCHAR* name = Ddm_GetTypedText(settings.data(), nullptr, setting::kFaxAnswerFile);
+    EXPECT_TRUE(!name || !name[0]);
+}
+
+// A one-time file stands in for the front end: the document goes on when it holds something,
+// and is cancelled when it is empty or missing.
+TEST_F(FaxHandOff, AOneTimeFileStandsInForTheFrontEnd) {
+    InstallFrontEnd();
+    const struct {
+        const char* what;
+        std::u16string file;
+        bool starts;
+    } cases[] = {
+        {"a file with text", Write(OwnFolder() + u"QTF1.tmp", "@PJL SET FAXNUMBER=1\n"), true},
+        {"an empty file", Write(OwnFolder() + u"QTF2.tmp", ""), false},
+        {"a missing file", OwnFolder() + u"QTF3.tmp", false},
+        // A file the driver did not make is not read, however much it holds.
+        {"a file elsewhere", Write(TempFolder() + u"QTF4.tmp", "@PJL SET FAXNUMBER=1\n"), false},
+        {"a file of another name", Write(OwnFolder() + u"notes.txt", "text"), false},
+    };
+    for (const auto& c : cases) {
+        SetText(setting::kOneTimeFile, c.file);
+        std::vector<BYTE> settings;
+        const int job = Start(&settings);
+        End();
+        EXPECT_EQ(job > 0, c.starts) << c.what << "\n" << Steps();
+    }
+    EXPECT_EQ(Calls(), 0);
+}
+
+TEST_F(FaxHandOff, AJobThatIsNoFaxNeverReachesTheFrontEnd) {
+    InstallFrontEnd();
+    Set(setting::kJobType, 0);
+    std::vector<BYTE> settings;
+    EXPECT_GT(Start(&settings), 0) << Steps();
+    End();
+    EXPECT_EQ(Calls(), 0);
+}
+
+}  // namespace

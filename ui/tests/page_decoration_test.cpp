@@ -1,0 +1,214 @@
+// Watermarks and annotation lines as the printer prints them: a job through an application's
+// printer context with a text watermark centred on the printable area and the user and
+// document annotation on one line at the page's top left, rendered by the real PCL XL
+// interpreter.
+// Where each lands is compared with a reference drawn apart from the driver: the same texts
+// drawn with FreeType on a screen context where the decoration rules place them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "plat/gdi_dc.h"
+#include "plat/spooler.h"
+#include "printer_context_fixture.h"
+
+namespace {
+
+constexpr int kRenderDpi = 100;
+constexpr COLORREF kWatermarkColour = RGB(255, 0, 0);
+constexpr COLORREF kAnnotationColour = RGB(0, 0, 255);
+constexpr WORD kStampFrame = 0x012E;
+constexpr WORD kStampLayout = 0x012F;
+constexpr WORD kStampTextFont = 0x0130;
+constexpr WORD kAnnotationColourSetting = 0x0175;
+constexpr WORD kCentreMiddle = 0x202;
+constexpr WORD kLeftTop = 0x101;
+constexpr LONG kWatermarkPoints = 72;
+constexpr LONG kAnnotationPoints = 14;
+constexpr char16_t kFace[] = u"DejaVu Sans";
+// Two rasterisers and two font paths: a box may differ by this fraction of the sheet's side
+// in place, and by this fraction of its own size.
+constexpr double kPlaceBound = 0.015;
+constexpr double kSizeBound = 0.12;
+
+struct Box {
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    double CentreX() const { return (left + right) / 2.0; }
+    double CentreY() const { return (top + bottom) / 2.0; }
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// The pixels whose colour leans to the wanted primary: ink of that decoration alone.
+Box InkOf(const plat::Picture& picture, COLORREF colour) {
+    Box box;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const COLORREF c = picture.At(x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            const bool red = r > 160 && g < 120 && b < 120;
+            const bool blue = b > 160 && r < 120 && g < 120;
+            if ((colour == kWatermarkColour && red) || (colour == kAnnotationColour && blue)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    }
+    return box;
+}
+
+LOGFONTW FontOf(LONG height, LONG weight) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    std::copy(std::begin(kFace), std::end(kFace), font.lfFaceName);
+    return font;
+}
+
+class PageDecoration : public PrinterContextTest {
+  protected:
+    // The spool job's first page as the interpreter renders it at kRenderDpi.
+    bool RenderJob(const char* render, DWORD job, plat::Picture* page) {
+        std::vector<BYTE> bytes;
+        if (plat::ReadSpoolJobBytes(job, &bytes) != 0) return false;
+        const std::string stream = Root() + "/decorated.pxl", png = Root() + "/decorated-%d.png";
+        std::ofstream(stream, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string command = std::string("\"") + render + "\" \"" + stream + "\" \"" + png +
+                                    "\" " + std::to_string(kRenderDpi) + " png16m 2>\"" + Root() +
+                                    "/report.txt\"";
+        if (std::system(command.c_str()) != 0) return false;
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+            std::ofstream(std::string(keep) + "/" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                              ".png",
+                          std::ios::binary)
+                << std::ifstream(Root() + "/decorated-1.png", std::ios::binary).rdbuf();
+        return plat::ReadPng(Root() + "/decorated-1.png", page);
+    }
+    void SetUp() override {
+        PrinterContextTest::SetUp();
+        SetText(setting::kStampName, u"Draft");
+        SetText(setting::kStampText, u"DRAFT");
+        Set(setting::kStampColor, static_cast<LONG>(kWatermarkColour));
+        Set(kStampFrame, 0);
+        Set(kStampLayout, kCentreMiddle);
+        Set(setting::kStampInFront, 0);
+        LOGFONTW watermark = FontOf(kWatermarkPoints, FW_BOLD);
+        SetFont(kStampTextFont, watermark);
+        // The user name and the document name on one line at the top left.
+        Set(setting::kAnnotationSwitchFirst, 1);
+        Set(setting::kAnnotationSwitchFirst + 2, 1);
+        Set(setting::kAnnotationValueFirst, kLeftTop);
+        Set(setting::kAnnotationValueFirst + 2, kLeftTop);
+        LOGFONTW annotation = FontOf(kAnnotationPoints, FW_NORMAL);
+        SetFont(setting::kStampFont, annotation);
+        Set(kAnnotationColourSetting, static_cast<LONG>(kAnnotationColour));
+    }
+};
+
+TEST_F(PageDecoration, TheInterpreterPrintsTheWatermarkAndTheAnnotationWhereTheyArePlaced) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX),
+              offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    const int sheetWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+    const int sheetHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    ASSERT_GT(dpi, 0);
+    DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(StartPage(dc), 0);
+    // The page's own content: a grey square in the middle of the sheet's lower half.
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    HGDIOBJ oldBrush = SelectObject(dc, grey);
+    const POINT square[4] = {{width / 2 - 300, height - 1500},
+                             {width / 2 + 300, height - 1500},
+                             {width / 2 + 300, height - 900},
+                             {width / 2 - 300, height - 900}};
+    EXPECT_TRUE(Polygon(dc, square, 4));
+    SelectObject(dc, oldBrush);
+    DeleteObject(grey);
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    // Every drawing call reached the renderer and was taken.
+    for (const std::string& s : steps_) {
+        EXPECT_EQ(s.find("left out"), std::string::npos) << s;
+        if (s.rfind("Drv", 0) == 0 && s.rfind("DrvDocumentEvent", 0) != 0) {
+            EXPECT_EQ(s.find("answered 0"), std::string::npos) << s;
+        }
+    }
+
+    plat::Picture printed;
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
+
+    // The reference: the sheet at the render's resolution, the watermark centred on the
+    // printable area (its area flag is set), the annotation line at the top left of the page's
+    // extents (an annotation's area flag is never set).
+    const double scale = static_cast<double>(kRenderDpi) / dpi;
+    HDC screen = plat::CreateScreenDC(static_cast<int>(sheetWidth * scale),
+                                      static_cast<int>(sheetHeight * scale));
+    ASSERT_NE(screen, nullptr);
+    RECT all{0, 0, printed.width, printed.height};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(screen, &all, white);
+    DeleteObject(white);
+    SetBkMode(screen, TRANSPARENT);
+    LOGFONTW big = FontOf(-kWatermarkPoints * kRenderDpi / 72, FW_BOLD);
+    HFONT bigFont = CreateFontIndirectW(&big);
+    HGDIOBJ old = SelectObject(screen, bigFont);
+    SetTextColor(screen, kWatermarkColour);
+    SetTextAlign(screen, TA_CENTER | TA_BASELINE);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    const double centreX = (offsetX + width / 2.0) * scale,
+                 centreY = (offsetY + height / 2.0) * scale;
+    TextOutW(screen, static_cast<int>(centreX),
+             static_cast<int>(centreY + (metrics.tmAscent - metrics.tmDescent) / 2.0), u"DRAFT", 5);
+    SelectObject(screen, old);
+    DeleteObject(bigFont);
+    WCHAR user[257] = {};
+    DWORD size = 257;
+    GetUserNameW(user, &size);
+    const std::u16string line = std::u16string(user) + u" : Report";
+    LOGFONTW small = FontOf(-kAnnotationPoints * kRenderDpi / 72, FW_NORMAL);
+    HFONT smallFont = CreateFontIndirectW(&small);
+    old = SelectObject(screen, smallFont);
+    SetTextColor(screen, kAnnotationColour);
+    SetTextAlign(screen, TA_LEFT | TA_TOP);
+    TextOutW(screen, 0, 0, line.c_str(), static_cast<int>(line.size()));
+    SelectObject(screen, old);
+    DeleteObject(smallFont);
+    plat::Picture reference;
+    ASSERT_TRUE(plat::ReadPicture(screen, &reference));
+    DeleteDC(screen);
+    if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
+        plat::WritePng(reference, std::string(keep) + "/decoration-reference.png");
+        plat::WritePng(printed, std::string(keep) + "/decoration-printed.png");
+    }
+
+    for (COLORREF colour : {kWatermarkColour, kAnnotationColour}) {
+        const Box want = InkOf(reference, colour), got = InkOf(printed, colour);
+        const char* what = colour == kWatermarkColour ? "watermark" : "annotation";
+        ASSERT_FALSE(want.Empty()) << what;
+        ASSERT_FALSE(got.Empty()) << what << " not printed\n" << Steps();
+        EXPECT_NEAR(got.left, want.left, kPlaceBound * printed.width) << what;
+        EXPECT_NEAR(got.top, want.top, kPlaceBound * printed.height) << what;
+        EXPECT_NEAR(got.Width(), want.Width(), kSizeBound * want.Width()) << what;
+        EXPECT_NEAR(got.Height(), want.Height(), kSizeBound * want.Height()) << what;
+    }
+}
+
+}  // namespace
