@@ -219,6 +219,7 @@ std::string SolidRows(int width, int height, const char* bgr) {
 
 // What only a mask or a brush decides, as the printer draws it over a blue field: a mask keeps
 // the field where its bits are 0 (the blt comes back from the engine through DrvCopyBits),
+// also when it is stretched with its source (DrvStretchBltROP, the engine's stretching blt),
 // and a black-and-white source of ROP 0xB8 shows the brush where it is black and the field
 // where it is white (it goes out as a 1-bit image).
 TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
@@ -234,18 +235,27 @@ TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
             row += x < kSide / 2 ? "ffffff" : "000000";
         twoTone += " " + row;
     }
+    // 12 x 12 source pixels drawn 240 x 240: each is 20 device pixels; the left 6 columns of
+    // the mask are 1.
+    constexpr int kSmall = 12;
+    std::string smallMask;
+    for (int y = 0; y < kSmall; ++y)
+        smallMask += " fc00";
     const std::string description =
         "page\n"
-        "fill #2040d0 M 500 500 L 1500 500 L 1500 900 L 500 900 Z\n"
+        "fill #2040d0 M 500 500 L 1900 500 L 1900 900 L 500 900 Z\n"
         "bitmap 600 600 120 120 24 120 120 rop AACC mask" +
         mask + " rows" + SolidRows(kSide, kSide, "0000ff") + "\n" +
-        "bitmap 1000 600 120 120 24 120 120 rop B8B8 brush #00a000 rows" + twoTone + "\n";
+        "bitmap 1000 600 120 120 24 120 120 rop B8B8 brush #00a000 rows" + twoTone + "\n" +
+        "bitmap 1400 600 240 240 24 12 12 rop AACC mask" + smallMask + " rows" +
+        SolidRows(kSmall, kSmall, "0000ff") + "\n";
     plat::host::ParseError error;
     ASSERT_TRUE(plat::host::ParsePageDescription(description, &pages_, &error)) << error.Text();
     const std::vector<BYTE> bytes = Print();
     ASSERT_FALSE(bytes.empty());
     const std::string steps = Steps();
     EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("DrvStretchBltROP answered 1"), std::string::npos) << steps;
     int width = 0, height = 0;
     std::string rgb;
     if (!Raster(bytes, "masks", &width, &height, &rgb)) {
@@ -263,6 +273,10 @@ TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
         {690, 660, blue, "mask 0: the field stays"},
         {1030, 660, blue, "white source under 0xB8: the field"},
         {1090, 660, green, "black source under 0xB8: the brush"},
+        {1430, 660, red, "stretched mask 1: the source"},
+        {1490, 800, red, "stretched mask 1, near its last column and row"},
+        {1550, 660, blue, "stretched mask 0: the field stays"},
+        {1700, 660, blue, "beside the stretched blt: the field"},
     };
     for (const Probe& p : probes) {
         const Rgb got = At(rgb, width, p.x, p.y);
