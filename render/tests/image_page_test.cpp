@@ -394,4 +394,76 @@ TEST_F(ImagePage, APhotographFromAJpegFilePrintsThroughTheJpegPath) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A landscape page on a sheet fed portrait (the stapler's feed position 0x0101) turns large
+// images a quarter: the image goes out 80 pixels high and 70 wide between SetPageRotation 90 and
+// 270, and the printer draws each source pixel where the landscape page has it. The reference
+// is the description's own colours placed as PCL XL lays a landscape page on its sheet: the
+// page's x runs up the sheet from its bottom edge, its y to the right.
+TEST_F(ImagePage, ATurnedImageOnALandscapePageLandsWhereThePageHasIt) {
+    constexpr int kWidth = 80, kHeight = 70, kCell = 30;  // device pixels a source pixel
+    constexpr int kLeft = 600, kTop = 300;
+    Set(setting::kOrientation, 2);  // landscape
+    Set(setting::kStapleDevicePosition, 0x0101);
+    // Red grows to the right, green downwards: a mirrored or transposed image is far off.
+    std::string rows;
+    char hex[8];
+    for (int y = 0; y < kHeight; ++y) {
+        rows += " ";
+        for (int x = 0; x < kWidth; ++x) {
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", 40, 30 + y * 3, 20 + x * 2);
+            rows += hex;
+        }
+    }
+    plat::host::ParseError error;
+    ASSERT_TRUE(plat::host::ParsePageDescription(
+        "page\nbitmap " + std::to_string(kLeft) + " " + std::to_string(kTop) + " " +
+            std::to_string(kWidth * kCell) + " " + std::to_string(kHeight * kCell) +
+            " 24 80 70 rows" + rows + "\n",
+        &pages_, &error))
+        << error.Text();
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    XldStream stream;
+    XldError decodeError;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &decodeError), 0)
+        << decodeError.message;
+    const std::vector<std::string> lines = Xld_FormatOperators(stream.operators);
+    auto at = [&lines](const std::string& start, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return i;
+        return lines.size();
+    };
+    const size_t begin = at("BeginImage");
+    ASSERT_LT(begin, lines.size());
+    EXPECT_NE(lines[begin].find("SourceWidth:uint16=70 SourceHeight:uint16=80"), std::string::npos)
+        << lines[begin];
+    ASSERT_GE(begin, 4u);
+    EXPECT_LT(at("SetPageRotation PageAngle:sint16=90", begin - 4), begin) << "turned in";
+    EXPECT_LT(at("SetPageRotation PageAngle:sint16=270", begin), lines.size()) << "and back";
+
+    int width = 0, height = 0;
+    std::string raster;
+    if (!Raster(bytes, "turned", &width, &height, &raster)) {
+        if (HasFailure()) return;
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    }
+    ASSERT_LT(width, height) << "the sheet is portrait";
+    const double sheetLength = double(height) * kDeviceDpi / kRasterDpi;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double pageX = report_.printableOffset.x + kLeft + (x + 0.5) * kCell;
+            const double pageY = report_.printableOffset.y + kTop + (y + 0.5) * kCell;
+            const int px = static_cast<int>(pageY * kRasterDpi / kDeviceDpi);
+            const int py = static_cast<int>((sheetLength - pageX) * kRasterDpi / kDeviceDpi);
+            ASSERT_TRUE(px >= 0 && px < width && py >= 0 && py < height) << x << "," << y;
+            const size_t i = (static_cast<size_t>(py) * width + px) * 3;
+            const Rgb got{static_cast<unsigned char>(raster[i]),
+                          static_cast<unsigned char>(raster[i + 1]),
+                          static_cast<unsigned char>(raster[i + 2])};
+            if (!Near(got, Rgb{20 + x * 2, 30 + y * 3, 40})) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " source pixels";
+}
+
 }  // namespace
