@@ -28,6 +28,12 @@ uint64_t Word(const BYTE* p) {
 // word is its first in memory.
 DWORD FirstDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
     static_assert(std::endian::native == std::endian::little);
+    for (; i + 2 * sizeof(uint64_t) <= length; i += 2 * sizeof(uint64_t)) {
+        const uint64_t first = Word(row + i) ^ Word(seed + i);
+        const uint64_t second = Word(row + i + 8) ^ Word(seed + i + 8);
+        if (first) return i + static_cast<DWORD>(std::countr_zero(first)) / 8;
+        if (second) return i + 8 + static_cast<DWORD>(std::countr_zero(second)) / 8;
+    }
     for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
         const uint64_t differs = Word(row + i) ^ Word(seed + i);
         if (differs) return i + static_cast<DWORD>(std::countr_zero(differs)) / 8;
