@@ -3,7 +3,9 @@
 // (its pxlcolor device) making a stream of the same page from a PDF that Cairo draws of the same
 // description, each bitmap an image of the PDF at its own pixels, scaled to the same rectangle.
 // Bytes a page are counted for both. Goal: at least twice Ghostscript's pages a second, with no
-// more bytes.
+// more bytes. The driver prints the page twice: with the job's image compression as the printer
+// sets it (none), and with its lossless compression (delta row and run length) switched on, as
+// Ghostscript compresses its images.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "build_paths.h"
 #include "cairo_page.h"
 #include "ghostscript.h"
+#include "job_devmode.h"
 
 namespace {
 
@@ -28,16 +31,20 @@ constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
 struct Machine {
     BenchPrinter printer{"vq_bench_image_page", u"Image page"};
     plat::host::PageDescription page;
+    plat::host::PageDescription compressedPage;  // the same with image compression 1
     plat::host::JobReport firstReport;
     bool ready = false;
 
     Machine() {
         if (!printer.ready) return;
+        printer.setup.applySetting = ApplyJobSetting;  // as vqprint does
         std::ifstream in(std::string(VQ_PAGES_DIR) + "/image_page.txt", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         plat::host::ParseError parseError;
         ready = plat::host::ParsePageDescription(text.str(), &page, &parseError) &&
+                plat::host::ParsePageDescription("set 0x014a 1\n" + text.str(), &compressedPage,
+                                                 &parseError) &&
                 plat::host::PrintJob(printer.setup, page, &firstReport);
         BenchPrinter::TakeJobs();
     }
@@ -74,6 +81,17 @@ void BM_DriverImagePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DriverImagePage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_DriverImagePageCompressed(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.ready) {
+        state.SkipWithError("the sample printer cannot be set up");
+        return;
+    }
+    state.counters["bytes/page"] =
+        static_cast<double>(m.printer.PrintEachIteration(state, m.compressedPage));
+}
+BENCHMARK(BM_DriverImagePageCompressed)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GhostscriptImagePage(benchmark::State& state) {
     Machine& m = TheMachine();
     if (!m.ready) {
@@ -91,6 +109,11 @@ int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"image page, against gs",
                           {{"BM_DriverImagePage"}},
+                          {{"BM_GhostscriptImagePage"}},
+                          2,
+                          true},
+                         {"image page compressed, against gs",
+                          {{"BM_DriverImagePageCompressed"}},
                           {{"BM_GhostscriptImagePage"}},
                           2,
                           true}});

@@ -1,8 +1,9 @@
 // libFuzzer target of the blt entries: a source bitmap whose size, depth, stride (either
-// direction), origin, palette, rows, ROP4, destination (mirrored or flipped), clip and spool
+// direction), origin, palette, rows, ROP4, mask, destination (mirrored or flipped), clip and spool
 // mode come from the input, blt onto a Pdev with a page open whose stream goes to a file. The
 // bitmap's bits are a heap block of exactly the size its header declares, so any row read past
-// them is found.
+// them is found. Masked blts and ROP4s of two ROP3s are the engine's, stretched or not, and come
+// back through the renderer's DrvCopyBits.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/services/sys_locks.h"
 #include "fuzz_root.h"
+#include "plat/engine.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "render/colour/colour_detect.h"
@@ -45,7 +47,12 @@ struct Input {
 
 constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
 constexpr ROP4 kRops[] = {0xCCCC, 0x0000, 0xFFFF, 0xAAAA, 0xCCAA, 0xF0F0, 0xB8B8,
-                          0xE2E2, 0x6666, 0xAAF0, 0xCC66, 0x8888, 0x5A5A};
+                          0xE2E2, 0x6666, 0xAAF0, 0xCC66, 0x8888, 0x5A5A, 0xAACC};
+
+BOOL WINAPI CopyBitsOfTheRenderer(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,
+                                  RECTL* destination, POINTL* from) {
+    return Gfx_CopyBits(target, source, clip, xlate, destination, from);
+}
 
 FuzzRoot* g_root = nullptr;
 
@@ -119,6 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
             break;
     }
+    // A mask of any size: the engine must refuse one that does not cover the blt.
+    std::unique_ptr<plat::gdi::Bitmap> mask;
+    if (in.Take(1) & 1) {
+        const LONG maskWidth = static_cast<LONG>(in.Take(1) % 100) + 1;
+        std::vector<std::vector<uint8_t>> rows(in.Take(1) % 100 + 1);
+        for (auto& row : rows) {
+            row.resize(static_cast<size_t>(maskWidth + 7) / 8);
+            for (uint8_t& b : row)
+                b = static_cast<uint8_t>(in.Take(1));
+        }
+        mask = plat::gdi::Bitmap::FromRows(maskWidth, BMF_1BPP, rows);
+    }
+    SURFOBJ* maskObject = mask ? mask->Object() : nullptr;
     const LONG spoolSetting = static_cast<LONG>(in.Take(1) % 3);
     const int entry = static_cast<int>(in.Take(1) % 4);
 
@@ -141,16 +161,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Gfx_AttachImageSender(pdev.get());
     Gfx_CreateImageSpool(&pdev->imageSpool, spoolSetting, nullptr);
     Gfx_ResetPathCache(pdev.get());
+    // The device surface the engine draws onto through the renderer's DrvCopyBits.
+    HDEV device = plat::CreateEngineDevice();
+    plat::SetEngineDevicePdev(device, reinterpret_cast<DHPDEV>(pdev.get()));
+    plat::SetEngineDeviceCopyBits(device, CopyBitsOfTheRenderer);
+    HSURF surface =
+        EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev.get()), SIZEL{1000, 1000}, BMF_24BPP);
+    EngAssociateSurface(surface, device, HOOK_BITBLT | HOOK_COPYBITS);
     SURFOBJ target{};
     target.dhpdev = reinterpret_cast<DHPDEV>(pdev.get());
     target.iType = STYPE_DEVICE;
+    target.hsurf = surface;
+    target.hdev = device;
+    target.sizlBitmap = {1000, 1000};
     CLIPOBJ* clipObject = clip ? clip->Object() : nullptr;
     POINTL origin{0, 0};
 
     switch (entry) {
         case 0:
-            Gfx_BitBlt(&target, &source, nullptr, clipObject, xlate->Object(), &destination, &point,
-                       nullptr, nullptr, nullptr, rop4);
+            Gfx_BitBlt(&target, &source, maskObject, clipObject, xlate->Object(), &destination,
+                       &point, &origin, nullptr, nullptr, rop4);
             break;
         case 1:
             Gfx_CopyBits(&target, &source, clipObject, xlate->Object(), &destination, &point);
@@ -160,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            &destination, &from, nullptr, COLORONCOLOR);
             break;
         default:
-            Gfx_StretchBltRop(&target, &source, nullptr, clipObject, xlate->Object(), nullptr,
-                              &origin, &destination, &from, nullptr, COLORONCOLOR, nullptr, rop4);
+            Gfx_StretchBltRop(&target, &source, maskObject, clipObject, xlate->Object(), nullptr,
+                              &origin, &destination, &from, &origin, COLORONCOLOR, nullptr, rop4);
             break;
     }
     Gfx_FlushImages(pdev.get(), TRUE);
@@ -173,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Gfx_FreeCtmState(pdev->xl.ctmState);
     Out_EndFileOutput(pdev->xl.output, nullptr);
     Out_DestroyChannel(pdev->xl.output);
+    EngDeleteSurface(surface);
+    plat::DeleteEngineDevice(device);
     HeapDestroy(pdev->heap);
     return 0;
 }

@@ -3,6 +3,7 @@
 // DrvCopyBits, clipped to the pixels it changes: a printer's page cannot be read back, so a
 // ROP that would combine with what the page holds there is refused rather than guessed.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -144,31 +145,49 @@ std::vector<RECTL> Region(CLIPOBJ* clip, const RECTL& target) {
     return parts;
 }
 
+// One blt as the engine draws it: every target pixel takes the source and mask pixel its
+// place in the target stands for, so a blt that is not stretched reads them one for one and a
+// stretched one samples the nearest (GDI's COLORONCOLOR, whatever the mode asked).
 struct Blt {
     SURFOBJ* source;
     SURFOBJ* mask;
     XLATEOBJ* xlate;
-    RECTL target;
+    RECTL target;       // well-ordered
+    SIZEL span;         // the source pixels the target covers
+    bool flipX, flipY;  // the source runs against the target
     POINTL sourceAt, maskAt;
     ULONG pattern;
     BYTE foreground, background;
 
+    // The source offset of a target pixel, 0 .. span - 1.
+    LONG OffsetX(LONG x) const {
+        return Sample(x - target.left, target.right - target.left, span.cx, flipX);
+    }
+    LONG OffsetY(LONG y) const {
+        return Sample(y - target.top, target.bottom - target.top, span.cy, flipY);
+    }
+    static LONG Sample(LONG i, LONG length, LONG sourceLength, bool flip) {
+        if (flip) i = length - 1 - i;
+        if (length == sourceLength) return i;
+        // The source pixel under the centre of target pixel i.
+        return static_cast<LONG>((2 * LONGLONG{i} + 1) * sourceLength / (2 * LONGLONG{length}));
+    }
     BYTE RopAt(LONG x, LONG y) const {
         if (!mask) return foreground;
-        return ReadPixel(mask, maskAt.x + x - target.left, maskAt.y + y - target.top) ? foreground
-                                                                                      : background;
+        return ReadPixel(mask, maskAt.x + OffsetX(x), maskAt.y + OffsetY(y)) ? foreground
+                                                                             : background;
     }
     ULONG SourceAt(LONG x, LONG y) const {
         if (!source) return 0;
-        const ULONG raw =
-            ReadPixel(source, sourceAt.x + x - target.left, sourceAt.y + y - target.top);
+        const ULONG raw = ReadPixel(source, sourceAt.x + OffsetX(x), sourceAt.y + OffsetY(y));
         return xlate ? XLATEOBJ_iXlate(xlate, raw) : raw;
     }
 };
 
-bool Covers(const SURFOBJ* so, POINTL at, const RECTL& target) {
-    return Inside(so, at.x, at.y) && Inside(so, at.x + (target.right - target.left) - 1,
-                                            at.y + (target.bottom - target.top) - 1);
+bool Covers(const SURFOBJ* so, POINTL at, SIZEL span) {
+    return span.cx > 0 && span.cy > 0 && Inside(so, at.x, at.y) &&
+           Inside(so, static_cast<LONG>(LONGLONG{at.x} + span.cx - 1),
+                  static_cast<LONG>(LONGLONG{at.y} + span.cy - 1));
 }
 
 BOOL OntoDevice(SURFOBJ* device, const Blt& blt, const std::vector<RECTL>& region) {
@@ -259,6 +278,88 @@ BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     return done;
 }
 
+namespace {
+
+RECTL Ordered(const RECTL& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+// A rectangle whose width and height fit a LONG.
+bool Measurable(const RECTL& r) {
+    return std::llabs(LONGLONG{r.right} - r.left) <= 0x7FFFFFFF &&
+           std::llabs(LONGLONG{r.bottom} - r.top) <= 0x7FFFFFFF;
+}
+
+// The engine's blt of one call: the ROP4 over source, mask and solid brush, clipped; `span` is
+// the source rectangle's size, `flip` how it runs against the target. A failure sets the error.
+BOOL DrawBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+             const RECTL& target, POINTL sourceAt, SIZEL span, bool flipX, bool flipY,
+             POINTL maskAt, BRUSHOBJ* pbo, ROP4 rop4) {
+    auto fail = [](DWORD error) {
+        SetLastError(error);
+        return FALSE;
+    };
+    if (!psoTrg || target.left >= target.right || target.top >= target.bottom || span.cx <= 0 ||
+        span.cy <= 0)
+        return fail(ERROR_INVALID_PARAMETER);
+    Blt blt{};
+    blt.target = target;
+    blt.span = span;
+    blt.flipX = flipX;
+    blt.flipY = flipY;
+    blt.foreground = static_cast<BYTE>(rop4);
+    blt.background = static_cast<BYTE>(rop4 >> 8);
+    const bool masked = blt.foreground != blt.background;
+    const bool anySource = ReadsSource(blt.foreground) || (masked && ReadsSource(blt.background));
+    const bool anyPattern =
+        ReadsPattern(blt.foreground) || (masked && ReadsPattern(blt.background));
+    if (anySource) {
+        if (!Readable(psoSrc) || !Covers(psoSrc, sourceAt, span))
+            return fail(ERROR_INVALID_PARAMETER);
+        blt.source = psoSrc;
+        blt.sourceAt = sourceAt;
+        blt.xlate = pxlo;
+    }
+    if (masked && psoMask) {
+        if (!Readable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP ||
+            !Covers(psoMask, maskAt, span))
+            return fail(ERROR_INVALID_PARAMETER);
+        blt.mask = psoMask;
+        blt.maskAt = maskAt;
+    }
+    if (anyPattern) {
+        // The engine emulates solid brushes; a pattern the driver realized is its own.
+        if (!pbo || pbo->iSolidColor == kNotSolid) return fail(ERROR_NOT_SUPPORTED);
+        blt.pattern = pbo->iSolidColor;
+    }
+    const std::vector<RECTL> region = Region(pco, blt.target);
+    if (psoTrg->iType == STYPE_DEVICE) {
+        const bool readsPage =
+            (blt.foreground != kRopDestination && ReadsDestination(blt.foreground)) ||
+            (blt.mask && blt.background != kRopDestination && ReadsDestination(blt.background));
+        if (readsPage) return fail(ERROR_NOT_SUPPORTED);
+        return OntoDevice(psoTrg, blt, region);
+    }
+    if (!Readable(psoTrg)) return fail(ERROR_INVALID_PARAMETER);
+    const RECTL whole{0, 0, psoTrg->sizlBitmap.cx, psoTrg->sizlBitmap.cy};
+    const ULONG keep = FormatBits(psoTrg->iBitmapFormat) == 32
+                           ? 0xFFFFFFFF
+                           : (1u << FormatBits(psoTrg->iBitmapFormat)) - 1;
+    for (const RECTL& part : region) {
+        const RECTL r = Intersect(part, whole);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                WritePixel(psoTrg, x, y,
+                           Rop3(blt.RopAt(x, y), blt.pattern, blt.SourceAt(x, y),
+                                ReadPixel(psoTrg, x, y)) &
+                               keep);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                       XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
                       BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
@@ -270,66 +371,52 @@ BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
              Value(pbo), static_cast<LONG_PTR>(rop4)},
             &slot))
         return FALSE;
-    auto fail = [&](DWORD error) {
-        SetLastError(error);
-        plat::EndEngineCall(slot, FALSE);
-        return FALSE;
-    };
-    if (!psoTrg || !prclTrg || prclTrg->left >= prclTrg->right || prclTrg->top >= prclTrg->bottom)
-        return fail(ERROR_INVALID_PARAMETER);
-    Blt blt{};
-    blt.target = *prclTrg;
-    blt.foreground = static_cast<BYTE>(rop4);
-    blt.background = static_cast<BYTE>(rop4 >> 8);
-    const bool masked = blt.foreground != blt.background;
-    const bool anySource = ReadsSource(blt.foreground) || (masked && ReadsSource(blt.background));
-    const bool anyPattern =
-        ReadsPattern(blt.foreground) || (masked && ReadsPattern(blt.background));
-    if (anySource) {
-        const POINTL at = pptlSrc ? *pptlSrc : POINTL{0, 0};
-        if (!Readable(psoSrc) || !Covers(psoSrc, at, blt.target))
-            return fail(ERROR_INVALID_PARAMETER);
-        blt.source = psoSrc;
-        blt.sourceAt = at;
-        blt.xlate = pxlo;
-    }
-    if (masked && psoMask) {
-        const POINTL at = pptlMask ? *pptlMask : POINTL{0, 0};
-        if (!Readable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP ||
-            !Covers(psoMask, at, blt.target))
-            return fail(ERROR_INVALID_PARAMETER);
-        blt.mask = psoMask;
-        blt.maskAt = at;
-    }
-    if (anyPattern) {
-        // The engine emulates solid brushes; a pattern the driver realized is its own.
-        if (!pbo || pbo->iSolidColor == kNotSolid) return fail(ERROR_NOT_SUPPORTED);
-        blt.pattern = pbo->iSolidColor;
-    }
-    const std::vector<RECTL> region = Region(pco, blt.target);
     BOOL done = FALSE;
-    if (psoTrg->iType == STYPE_DEVICE) {
-        const bool readsPage =
-            (blt.foreground != kRopDestination && ReadsDestination(blt.foreground)) ||
-            (blt.mask && blt.background != kRopDestination && ReadsDestination(blt.background));
-        if (readsPage) return fail(ERROR_NOT_SUPPORTED);
-        done = OntoDevice(psoTrg, blt, region);
+    if (!prclTrg || !Measurable(*prclTrg)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
     } else {
-        if (!Readable(psoTrg)) return fail(ERROR_INVALID_PARAMETER);
-        const RECTL whole{0, 0, psoTrg->sizlBitmap.cx, psoTrg->sizlBitmap.cy};
-        const ULONG keep = FormatBits(psoTrg->iBitmapFormat) == 32
-                               ? 0xFFFFFFFF
-                               : (1u << FormatBits(psoTrg->iBitmapFormat)) - 1;
-        for (const RECTL& part : region) {
-            const RECTL r = Intersect(part, whole);
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x)
-                    WritePixel(psoTrg, x, y,
-                               Rop3(blt.RopAt(x, y), blt.pattern, blt.SourceAt(x, y),
-                                    ReadPixel(psoTrg, x, y)) &
-                                   keep);
+        const RECTL& t = *prclTrg;
+        done = DrawBlt(psoTrg, psoSrc, psoMask, pco, pxlo, t, pptlSrc ? *pptlSrc : POINTL{0, 0},
+                       SIZEL{t.right - t.left, t.bottom - t.top}, false, false,
+                       pptlMask ? *pptlMask : POINTL{0, 0}, pbo, rop4);
+    }
+    plat::EndEngineCall(slot, done);
+    return done;
+}
+
+BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                             XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
+                             RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
+                             BRUSHOBJ* pbo, DWORD rop4) {
+    // Nearest-pixel sampling in every mode, and solid brushes only: neither the colour
+    // adjustment, the halftone origin nor the mode changes what is drawn.
+    (void)pca, (void)pptlHTOrg;
+    LONG_PTR slot = 0;
+    if (!plat::BeginEngineCall(
+            "EngStretchBltROP",
+            {Value(psoDest), Value(psoSrc), Value(psoMask), Value(pco), Value(pxlo),
+             Value(prclDest), Value(prclSrc), static_cast<LONG_PTR>(iMode), Value(pbo),
+             static_cast<LONG_PTR>(rop4)},
+            &slot))
+        return FALSE;
+    BOOL done = FALSE;
+    if (!prclDest || !prclSrc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+    } else {
+        // Either rectangle may run backwards: the source is then mirrored or flipped on the
+        // target. Sizes are taken in 64 bits, so that no corner wraps.
+        const RECTL& d = *prclDest;
+        const RECTL& s = *prclSrc;
+        const RECTL target = Ordered(d), from = Ordered(s);
+        if (!Measurable(target) || !Measurable(from)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        } else {
+            done = DrawBlt(
+                psoDest, psoSrc, psoMask, pco, pxlo, target, {from.left, from.top},
+                SIZEL{from.right - from.left, from.bottom - from.top},
+                (d.right < d.left) != (s.right < s.left), (d.bottom < d.top) != (s.bottom < s.top),
+                pptlMask ? *pptlMask : POINTL{0, 0}, pbo, static_cast<ROP4>(rop4 & 0xFFFF));
         }
-        done = TRUE;
     }
     plat::EndEngineCall(slot, done);
     return done;

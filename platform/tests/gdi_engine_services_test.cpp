@@ -201,6 +201,61 @@ TEST_F(EngineServices, TheEngineBltCombinesSourceMaskAndBrushOnABitmap) {
     EngDeleteSurface(reinterpret_cast<HSURF>(target));
 }
 
+// A stretched blt takes for each target pixel the source and mask pixel under its centre;
+// a rectangle running backwards mirrors the source.
+TEST_F(EngineServices, TheEngineStretchesSourceAndMaskTogether) {
+    std::vector<BYTE> bits(16 * 2, 0x55);
+    HBITMAP target = EngCreateBitmap(SIZEL{4, 2}, 0, BMF_32BPP, BMF_TOPDOWN, bits.data());
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(target));
+    const ULONG* px = reinterpret_cast<const ULONG*>(bits.data());
+    auto source = Indexed();
+    auto colours = Colours();
+    constexpr ULONG kKept = 0x55555555;
+    // Source pixels 1 and 2 of row 0 (indexes 1 and 2) doubled each way; the mask over those
+    // two pixels lets the first through.
+    auto mask = Bitmap::FromRows(2, BMF_1BPP, {{0x80}});
+    RECTL all{0, 0, 4, 2}, pair{1, 0, 3, 1};
+    POINTL maskAt{0, 0};
+    ASSERT_TRUE(EngStretchBltROP(so, source->Object(), mask->Object(), nullptr, colours->Object(),
+                                 nullptr, nullptr, &all, &pair, &maskAt, COLORONCOLOR, nullptr,
+                                 0xAACC));
+    EXPECT_EQ(
+        std::vector<ULONG>(px, px + 8),
+        (std::vector<ULONG>{0xFF0000, 0xFF0000, kKept, kKept, 0xFF0000, 0xFF0000, kKept, kKept}));
+
+    struct Case {
+        RECTL destination, source;
+        std::vector<ULONG> row0;
+    };
+    const Case cases[] = {
+        // Mirrored by the destination, or by the source: index 2 first.
+        {{4, 0, 0, 1}, {1, 0, 3, 1}, {0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000}},
+        {{0, 0, 4, 1}, {3, 0, 1, 1}, {0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000}},
+        // Row 1 (3, 2, 1, 0) shrunk to two pixels: the pixels under their centres, 2 and 0.
+        {{0, 0, 2, 1}, {0, 1, 4, 2}, {0x00FF00, 0xFFFFFF, 0xFF0000, 0xFF0000}},
+    };
+    for (const Case& c : cases) {
+        RECTL d = c.destination, s = c.source;
+        ASSERT_TRUE(EngStretchBltROP(so, source->Object(), nullptr, nullptr, colours->Object(),
+                                     nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR, nullptr,
+                                     0xCCCC));
+        EXPECT_EQ(std::vector<ULONG>(px, px + 4), c.row0) << c.destination.right;
+    }
+
+    // A source or mask rectangle past the bitmap is refused; nothing is drawn.
+    RECTL wide{0, 0, 5, 1};
+    EXPECT_FALSE(EngStretchBltROP(so, source->Object(), nullptr, nullptr, colours->Object(),
+                                  nullptr, nullptr, &all, &wide, nullptr, COLORONCOLOR, nullptr,
+                                  0xCCCC));
+    RECTL three{0, 0, 3, 1};
+    EXPECT_FALSE(EngStretchBltROP(so, source->Object(), mask->Object(), nullptr, colours->Object(),
+                                  nullptr, nullptr, &all, &three, &maskAt, COLORONCOLOR, nullptr,
+                                  0xAACC));
+    EXPECT_EQ(px[0], 0x00FF00u);
+    EngUnlockSurface(so);
+    EngDeleteSurface(reinterpret_cast<HSURF>(target));
+}
+
 // What the driver's DrvCopyBits was handed.
 struct Copied {
     std::vector<BYTE> pixels;  // 3 bytes a pixel, rows of the destination rectangle

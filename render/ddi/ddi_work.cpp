@@ -37,11 +37,13 @@ BOOL Gfx_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cl
 }
 
 BOOL Gfx_StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                       XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*, RECTL* targetRect,
+                       XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL* halftoneOrigin, RECTL* targetRect,
                        RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush, DWORD rop4) {
     const POINTL point = SourceOrigin(sourceRect);
+    // The halftone origin is where the brush's pattern starts.
     return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, sourceRect, &point,
-                                 maskPoint, brush, nullptr, static_cast<ROP4>(rop4 & 0xFFFF));
+                                 maskPoint, brush, halftoneOrigin,
+                                 static_cast<ROP4>(rop4 & 0xFFFF));
 }
 
 BOOL Gfx_CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,

@@ -135,22 +135,28 @@ int BltBitmap(Pdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL poi
 }
 
 // The engine draws the blt and hands the result back through DrvCopyBits; what is queued
-// goes first so the page keeps its drawing order. The engine's blt copies pixel for pixel: a
-// stretched source would come out cut or short, so it fails instead.
+// goes first so the page keeps its drawing order. A stretched or mirrored blt is the engine's
+// stretching blt, over the source rectangle from the source point; the mask point is the
+// mask's pixel under that rectangle's top left.
 BOOL LeaveToEngine(Pdev* pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* xlate, SIZEL size, const RECTL* destination, const POINTL* sourcePoint,
                    const POINTL* maskPoint, BRUSHOBJ* brush, const POINTL* brushOrigin, ROP4 rop4) {
     if (Gfx_FlushImages(pdev, 0) != 0) return FALSE;
-    if ((source || mask) && !SameSize(size, destination)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
+    POINTL from = sourcePoint ? *sourcePoint : POINTL{0, 0};
+    POINTL at = maskPoint ? *maskPoint : POINTL{0, 0};
+    POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
+    const bool backwards =
+        destination->right < destination->left || destination->bottom < destination->top;
+    if ((source || mask) && (backwards || !SameSize(size, destination))) {
+        RECTL d = *destination;
+        RECTL s{from.x, from.y, static_cast<LONG>(LONGLONG{from.x} + size.cx),
+                static_cast<LONG>(LONGLONG{from.y} + size.cy)};
+        return EngStretchBltROP(target, source, mask, clip, xlate, nullptr, &origin, &d, &s, &at,
+                                COLORONCOLOR, brush, rop4);
     }
     RECTL d{};
     Gfx_NormaliseRect(&d, destination->left, destination->top, destination->right,
                       destination->bottom);
-    POINTL from = sourcePoint ? *sourcePoint : POINTL{0, 0};
-    POINTL at = maskPoint ? *maskPoint : POINTL{0, 0};
-    POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
     return EngBitBlt(target, source, mask, clip, xlate, &d, &from, &at, brush, &origin, rop4);
 }
 

@@ -709,14 +709,33 @@ TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
     EXPECT_LT(IndexOf(lines, "SetClip"), IndexOf(lines, "BeginImage"))
         << "the pixel the mask keeps is clipped out";
 
-    // Shrunk to one pixel, the engine's pixel-for-pixel blt would show the source's first pixel
-    // alone: it fails.
-    RECTL one{100, 100, 101, 101};
-    EXPECT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, mask->Object(), nullptr,
-                                    trivial->Object(), &one, &d, &from, &maskAt, nullptr, nullptr,
-                                    0xAACC),
-              FALSE);
-    EXPECT_TRUE(Images().empty());
+    // Stretched twice each way, the mask stretches with its source: the first source pixel
+    // covers the left two columns of both rows, the kept one is clipped out; mirrored, the
+    // same pixel lands on the right.
+    struct Case {
+        RECTL destination;
+        ByteList row;
+    };
+    const Case cases[] = {
+        {{100, 100, 104, 102}, {30, 20, 10, 30, 20, 10, 255, 255, 255, 255, 255, 255}},
+        {{104, 100, 100, 102}, {255, 255, 255, 255, 255, 255, 30, 20, 10, 30, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        Xl_InvalidateStateCache(xl());  // each image's colour space in its own bytes
+        RECTL target = c.destination;
+        ASSERT_EQ(Gfx_StretchBltRopWork(&surface_, &bitmap.surface, mask->Object(), nullptr,
+                                        trivial->Object(), &target, &d, &from, &maskAt, nullptr,
+                                        nullptr, 0xAACC),
+                  TRUE);
+        images = Images(&lines);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].width, 4);
+        EXPECT_EQ(images[0].height, 2);
+        ByteList both = c.row;
+        both.insert(both.end(), c.row.begin(), c.row.end());
+        EXPECT_EQ(images[0].pixels, both) << c.destination.left;
+        EXPECT_LT(IndexOf(lines, "SetClip"), IndexOf(lines, "BeginImage"));
+    }
     EngDeleteSurface(surface);
     plat::DeleteEngineDevice(device);
 }

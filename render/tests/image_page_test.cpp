@@ -219,6 +219,7 @@ std::string SolidRows(int width, int height, const char* bgr) {
 
 // What only a mask or a brush decides, as the printer draws it over a blue field: a mask keeps
 // the field where its bits are 0 (the blt comes back from the engine through DrvCopyBits),
+// also when it is stretched with its source (DrvStretchBltROP, the engine's stretching blt),
 // and a black-and-white source of ROP 0xB8 shows the brush where it is black and the field
 // where it is white (it goes out as a 1-bit image).
 TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
@@ -234,18 +235,27 @@ TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
             row += x < kSide / 2 ? "ffffff" : "000000";
         twoTone += " " + row;
     }
+    // 12 x 12 source pixels drawn 240 x 240: each is 20 device pixels; the left 6 columns of
+    // the mask are 1.
+    constexpr int kSmall = 12;
+    std::string smallMask;
+    for (int y = 0; y < kSmall; ++y)
+        smallMask += " fc00";
     const std::string description =
         "page\n"
-        "fill #2040d0 M 500 500 L 1500 500 L 1500 900 L 500 900 Z\n"
+        "fill #2040d0 M 500 500 L 1900 500 L 1900 900 L 500 900 Z\n"
         "bitmap 600 600 120 120 24 120 120 rop AACC mask" +
         mask + " rows" + SolidRows(kSide, kSide, "0000ff") + "\n" +
-        "bitmap 1000 600 120 120 24 120 120 rop B8B8 brush #00a000 rows" + twoTone + "\n";
+        "bitmap 1000 600 120 120 24 120 120 rop B8B8 brush #00a000 rows" + twoTone + "\n" +
+        "bitmap 1400 600 240 240 24 12 12 rop AACC mask" + smallMask + " rows" +
+        SolidRows(kSmall, kSmall, "0000ff") + "\n";
     plat::host::ParseError error;
     ASSERT_TRUE(plat::host::ParsePageDescription(description, &pages_, &error)) << error.Text();
     const std::vector<BYTE> bytes = Print();
     ASSERT_FALSE(bytes.empty());
     const std::string steps = Steps();
     EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("DrvStretchBltROP answered 1"), std::string::npos) << steps;
     int width = 0, height = 0;
     std::string rgb;
     if (!Raster(bytes, "masks", &width, &height, &rgb)) {
@@ -263,6 +273,10 @@ TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
         {690, 660, blue, "mask 0: the field stays"},
         {1030, 660, blue, "white source under 0xB8: the field"},
         {1090, 660, green, "black source under 0xB8: the brush"},
+        {1430, 660, red, "stretched mask 1: the source"},
+        {1490, 800, red, "stretched mask 1, near its last column and row"},
+        {1550, 660, blue, "stretched mask 0: the field stays"},
+        {1700, 660, blue, "beside the stretched blt: the field"},
     };
     for (const Probe& p : probes) {
         const Rgb got = At(rgb, width, p.x, p.y);
@@ -378,6 +392,78 @@ TEST_F(ImagePage, APhotographFromAJpegFilePrintsThroughTheJpegPath) {
                 ++wrong;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// A landscape page on a sheet fed portrait (the stapler's feed position 0x0101) turns large
+// images a quarter: the image goes out 80 pixels high and 70 wide between SetPageRotation 90 and
+// 270, and the printer draws each source pixel where the landscape page has it. The reference
+// is the description's own colours placed as PCL XL lays a landscape page on its sheet: the
+// page's x runs up the sheet from its bottom edge, its y to the right.
+TEST_F(ImagePage, ATurnedImageOnALandscapePageLandsWhereThePageHasIt) {
+    constexpr int kWidth = 80, kHeight = 70, kCell = 30;  // device pixels a source pixel
+    constexpr int kLeft = 600, kTop = 300;
+    Set(setting::kOrientation, 2);  // landscape
+    Set(setting::kStapleDevicePosition, 0x0101);
+    // Red grows to the right, green downwards: a mirrored or transposed image is far off.
+    std::string rows;
+    char hex[8];
+    for (int y = 0; y < kHeight; ++y) {
+        rows += " ";
+        for (int x = 0; x < kWidth; ++x) {
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", 40, 30 + y * 3, 20 + x * 2);
+            rows += hex;
+        }
+    }
+    plat::host::ParseError error;
+    ASSERT_TRUE(plat::host::ParsePageDescription(
+        "page\nbitmap " + std::to_string(kLeft) + " " + std::to_string(kTop) + " " +
+            std::to_string(kWidth * kCell) + " " + std::to_string(kHeight * kCell) +
+            " 24 80 70 rows" + rows + "\n",
+        &pages_, &error))
+        << error.Text();
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    XldStream stream;
+    XldError decodeError;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &decodeError), 0)
+        << decodeError.message;
+    const std::vector<std::string> lines = Xld_FormatOperators(stream.operators);
+    auto at = [&lines](const std::string& start, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return i;
+        return lines.size();
+    };
+    const size_t begin = at("BeginImage");
+    ASSERT_LT(begin, lines.size());
+    EXPECT_NE(lines[begin].find("SourceWidth:uint16=70 SourceHeight:uint16=80"), std::string::npos)
+        << lines[begin];
+    ASSERT_GE(begin, 4u);
+    EXPECT_LT(at("SetPageRotation PageAngle:sint16=90", begin - 4), begin) << "turned in";
+    EXPECT_LT(at("SetPageRotation PageAngle:sint16=270", begin), lines.size()) << "and back";
+
+    int width = 0, height = 0;
+    std::string raster;
+    if (!Raster(bytes, "turned", &width, &height, &raster)) {
+        if (HasFailure()) return;
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    }
+    ASSERT_LT(width, height) << "the sheet is portrait";
+    const double sheetLength = double(height) * kDeviceDpi / kRasterDpi;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double pageX = report_.printableOffset.x + kLeft + (x + 0.5) * kCell;
+            const double pageY = report_.printableOffset.y + kTop + (y + 0.5) * kCell;
+            const int px = static_cast<int>(pageY * kRasterDpi / kDeviceDpi);
+            const int py = static_cast<int>((sheetLength - pageX) * kRasterDpi / kDeviceDpi);
+            ASSERT_TRUE(px >= 0 && px < width && py >= 0 && py < height) << x << "," << y;
+            const size_t i = (static_cast<size_t>(py) * width + px) * 3;
+            const Rgb got{static_cast<unsigned char>(raster[i]),
+                          static_cast<unsigned char>(raster[i + 1]),
+                          static_cast<unsigned char>(raster[i + 2])};
+            if (!Near(got, Rgb{20 + x * 2, 30 + y * 3, 40})) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " source pixels";
 }
 
 }  // namespace

@@ -90,6 +90,12 @@ TEST(XlCompress, DeltaRowBytes) {
     ByteList gaps = zeros;
     gaps[2] = 1;
     gaps[5] = 2;
+    // Equal stretches are passed word by word: differences beside and past word edges.
+    ByteList across = zeros;
+    across[7] = 1;
+    across[8] = 2;
+    ByteList tail(13, 0);
+    tail[12] = 7;
     const Case cases[] = {
         {"same as the seed", zeros, zeros, {0x00, 0x00}},
         {"one byte at 40", at40, zeros, {0x03, 0x00, 0x1F, 0x09, 0x5A}},
@@ -100,6 +106,8 @@ TEST(XlCompress, DeltaRowBytes) {
          zeros,
          {0x0E, 0x00, 0xE0, 1, 2, 3, 4, 5, 6, 7, 8, 0x60, 9, 10, 11, 12}},
         {"offsets count from the previous end", gaps, zeros, {0x04, 0x00, 0x02, 1, 0x02, 2}},
+        {"bytes 7 and 8, across a word's edge", across, zeros, {0x03, 0x00, 0x27, 1, 2}},
+        {"the last byte, past the last whole word", tail, ByteList(13, 0), {0x02, 0x00, 0x0C, 7}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Delta(c.row, c.seed), c.encoded) << c.name;

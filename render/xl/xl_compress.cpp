@@ -2,6 +2,11 @@
 // very steps of the writing pass, so that a size decided on counts matches the bytes written.
 #include "render/xl/xl_compress.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr DWORD kMaxRun = 127;
@@ -11,6 +16,32 @@ constexpr DWORD kDeltaOffsetInline = 31;
 constexpr DWORD kDeltaOffsetStep = 255;
 constexpr DWORD kRleCountLimit = 32768;
 constexpr DWORD kDeltaLengthLimit = 65536;
+
+uint64_t Word(const BYTE* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first byte from `i` on where the row leaves its seed, or `length`. Most of a row repeats
+// its seed, so equal stretches are passed a word at a time; the lowest differing byte of a
+// word is its first in memory.
+DWORD FirstDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
+    static_assert(std::endian::native == std::endian::little);
+    for (; i + 2 * sizeof(uint64_t) <= length; i += 2 * sizeof(uint64_t)) {
+        const uint64_t first = Word(row + i) ^ Word(seed + i);
+        const uint64_t second = Word(row + i + 8) ^ Word(seed + i + 8);
+        if (first) return i + static_cast<DWORD>(std::countr_zero(first)) / 8;
+        if (second) return i + 8 + static_cast<DWORD>(std::countr_zero(second)) / 8;
+    }
+    for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+        const uint64_t differs = Word(row + i) ^ Word(seed + i);
+        if (differs) return i + static_cast<DWORD>(std::countr_zero(differs)) / 8;
+    }
+    while (i < length && row[i] == seed[i])
+        ++i;
+    return i;
+}
 
 void Emit(BYTE* out, DWORD* at, BYTE b) {
     if (out) out[*at] = b;
@@ -67,25 +98,22 @@ DWORD Xl_PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes
             out[o++] = 0xFF;
         out[o++] = static_cast<BYTE>(rest);
     }
-    for (DWORD k = 0; k < count; ++k)
-        out[o++] = bytes[k];
-    return o;
+    std::memcpy(out + o, bytes, count);
+    return o + count;
 }
 
 DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
     DWORD o = 2;
     DWORD last = 0;
-    DWORD i = 0;
+    DWORD i = FirstDifference(row, seed, 0, length);
     while (i < length) {
-        if (row[i] == seed[i]) {
-            ++i;
-            continue;
-        }
         const DWORD start = i;
-        while (i < length && i - start < kMaxDeltaBytes && row[i] != seed[i])
-            ++i;
+        const DWORD end = std::min(length, start + kMaxDeltaBytes);
+        for (++i; i < end && row[i] != seed[i]; ++i) {
+        }
         o += Xl_PutDeltaCommand(out + o, start - last, i - start, row + start);
         last = i;
+        i = FirstDifference(row, seed, i, length);
     }
     const DWORD commands = o - 2;
     out[0] = static_cast<BYTE>(commands);

@@ -785,6 +785,13 @@ BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                       XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
                       BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+// The same with the source rectangle stretched (or shrunk) onto the target, nearest pixel in
+// every mode; the mask lies over the source rectangle from `pptlMask`. A rectangle running
+// backwards mirrors or flips the source.
+BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                             XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
+                             RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
+                             BRUSHOBJ* pbo, DWORD rop4);
 
 // Services of the drawing objects GDI hands a driver.
 // Restarts the enumeration of a path's pieces.
