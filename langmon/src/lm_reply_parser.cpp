@@ -27,6 +27,8 @@ struct PjlReplyCommand {
 namespace {
 
 constexpr char kFormFeed = '\f';
+constexpr size_t kJobInfoSlot = Lm_StatusSlot("PrintingJobInfo2");
+constexpr size_t kDisplaySlot = Lm_StatusSlot("PrinterDisplay");
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
 struct Keyword {
@@ -79,7 +81,7 @@ const char* ValueOf(const char* text, const LmReplyState* state) {
 }
 
 LmStatusVariable* JobInfoVariable(LmPortContext* context) {
-    return Lm_FindStatusVariable("PrintingJobInfo2", context->statusVariables, context);
+    return Lm_StatusVariableAt(context, kJobInfoSlot);
 }
 
 void PutU32(uint8_t* block, size_t offset, uint32_t value) {
@@ -113,7 +115,7 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
             uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    if (!Lm_FindStatusVariable("PrinterDisplay", context->statusVariables, context)) return 0;
+    if (!Lm_StatusVariableAt(context, kDisplaySlot)) return 0;
     *cursor = lf + 1;
     if (text[0] != '=' || text[1] != '"') return 1;
     const char* start = text + 2;
@@ -145,7 +147,7 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
         for (size_t i = 16; i < 32; ++i)
             value.units[i] = u' ';
     }
-    Lm_SetStatusVariable(context, "PrinterDisplay", &value, sizeof(value));
+    Lm_SetStatusVariableAt(context, kDisplaySlot, &value, sizeof(value));
     return 1;
 }
 
@@ -414,12 +416,12 @@ struct ValueName {
 // Stores the number the value names into the variable; the entry is taken either way.
 template <size_t N>
 int StoreNamedValue(const char* text, const LmReplyState* state, LmPortContext* context,
-                    const char* variable, const ValueName (&names)[N]) {
+                    size_t variable, const ValueName (&names)[N]) {
     const char* value = ValueOf(text, state);
     if (!value) return 1;
     for (const ValueName& n : names) {
         if (StartsWith(value, n.text)) {
-            Lm_SetStatusNumber(context, variable, n.value);
+            Lm_SetStatusNumberAt(context, variable, n.value);
             break;
         }
     }
@@ -444,9 +446,10 @@ int Paper(const char* text, const char**, LmReplyState* state, LmPortContext* co
     if (!EntryComplete(text, state)) return 0;
     if (StartsWith(text, "TYPE")) {
         const char* digits = text + 4;
-        static constexpr const char* kTrayVariables[] = {"OppPaperType1", "OppPaperType2",
-                                                         "OppPaperType3", "OppPaperType4"};
-        const char* variable = "OppPaperType";
+        static constexpr size_t kTrayVariables[] = {
+            Lm_StatusSlot("OppPaperType1"), Lm_StatusSlot("OppPaperType2"),
+            Lm_StatusSlot("OppPaperType3"), Lm_StatusSlot("OppPaperType4")};
+        size_t variable = Lm_StatusSlot("OppPaperType");
         if (IsDigit(*digits)) {
             uint32_t tray = Decimal(digits);
             if (tray == 5) return 1;  // the fifth tray has no variable
@@ -455,14 +458,15 @@ int Paper(const char* text, const char**, LmReplyState* state, LmPortContext* co
         return StoreNamedValue(text, state, context, variable, kPaperTypes);
     }
     if (StartsWith(text, "SORT"))
-        return StoreNamedValue(text, state, context, "OppPaperSort", kOnOff);
+        return StoreNamedValue(text, state, context, Lm_StatusSlot("OppPaperSort"), kOnOff);
     return 1;
 }
 
 int InTray(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
     if (!EntryComplete(text, state)) return 0;
     if (StartsWith(text, "MTDIR"))
-        return StoreNamedValue(text, state, context, "OppIntrayMTDir", kFeedDirections);
+        return StoreNamedValue(text, state, context, Lm_StatusSlot("OppIntrayMTDir"),
+                               kFeedDirections);
     return 1;
 }
 
@@ -471,13 +475,14 @@ int PowerSaveTime(const char* text, const char**, LmReplyState* state, LmPortCon
     if (!EntryComplete(text, state)) return 0;
     if (text[0] == '2') return 1;  // the second timer has no variable
     const char* value = ValueOf(text, state);
-    if (value && IsDigit(*value)) Lm_SetStatusNumber(context, "OppPowerSaveTime", Decimal(value));
+    if (value && IsDigit(*value))
+        Lm_SetStatusNumberAt(context, Lm_StatusSlot("OppPowerSaveTime"), Decimal(value));
     return 1;
 }
 
 int OutBin(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
     if (!EntryComplete(text, state)) return 0;
-    return StoreNamedValue(text, state, context, "OppOuttray", kOutBins);
+    return StoreNamedValue(text, state, context, Lm_StatusSlot("OppOuttray"), kOutBins);
 }
 
 int TakeEntry(const char* text, const char**, LmReplyState* state, LmPortContext*, uint32_t*) {
@@ -532,8 +537,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
     if (StartsWith(value, "NORMAL")) trayClass = 2;
     if (!trayClass) return 1;
     Lm_LockPort(context);
-    LmStatusVariable* v =
-        Lm_FindStatusVariable("PrinterBinConfig", context->statusVariables, context);
+    LmStatusVariable* v = Lm_StatusVariableAt(context, Lm_StatusSlot("PrinterBinConfig"));
     if (v && v->data) {
         auto* block = static_cast<uint8_t*>(v->data);
         uint32_t count = GetU32(block, 0);
@@ -679,7 +683,8 @@ int PageCountReply(const char* text, const char** cursor, LmReplyState*, LmPortC
         size_t length = static_cast<size_t>(lf - text);
         if (length > kPageCountSkip && IsDigit(text[kPageCountSkip])) {
             Lm_LockPort(context);
-            Lm_SetStatusNumber(context, "PageCount", Decimal(text + kPageCountSkip));
+            Lm_SetStatusNumberAt(context, Lm_StatusSlot("PageCount"),
+                                 Decimal(text + kPageCountSkip));
             Lm_UnlockPort(context);
         }
         *cursor = lf + 1;
@@ -894,10 +899,14 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
                       bool publish) {
     size_t carried = context->partialReply ? strlen(context->partialReply) : 0;
     size_t fresh = bytes ? strnlen(bytes, count) : 0;
-    auto* text = static_cast<char*>(Lm_Alloc(carried + fresh + 1));
+    // A read of the port's own size is joined on the stack; only a longer one takes a block.
+    char local[2048];
+    size_t need = carried + fresh + 1;
+    char* text = need <= sizeof(local) ? local : static_cast<char*>(Lm_Alloc(need));
     if (!text) return PJL_REPLY_STOP;
     if (carried) memcpy(text, context->partialReply, carried);
     if (fresh) memcpy(text + carried, bytes, fresh);
+    text[carried + fresh] = '\0';
     Lm_FreeBlock(context->partialReply);
     context->partialReply = nullptr;
     int result = PJL_REPLY_CONSUMED;
@@ -916,7 +925,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
         break;
     }
     Lm_UnlockPort(context);
-    Lm_FreeBlock(text);
+    if (text != local) Lm_FreeBlock(text);
     return result;
 }
 
