@@ -47,7 +47,7 @@ bool StartsWith(const char* text, std::string_view prefix) {
 template <size_t N>
 const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
     for (const Keyword& k : table)
-        if (StartsWith(text, k.text)) return &k;
+        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
     return nullptr;
 }
 
@@ -774,9 +774,14 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
         state->currentCommand->handler)
         return state->currentCommand->handler(text, cursor, state, context, replyFlags);
     const char* lf = LineEnd(text);
+    // An unfinished command line waits for its end whatever it starts with; a finished one is
+    // compared within its length, the differing last byte first.
+    const size_t line = lf ? static_cast<size_t>(lf - text) : 0;
     for (const PjlReplyCommand& command : PjlReplyCommandTable) {
-        if (!StartsWith(text, command.text)) continue;
-        if (!lf) break;
+        const size_t n = command.text.size();
+        if (!lf || line < n || text[n - 1] != command.text[n - 1] ||
+            memcmp(text, command.text.data(), n) != 0)
+            continue;
         state->currentCommand = &command;
         // A new reply, whatever the parse before it answered.
         state->lastResult = PJL_REPLY_COMPLETE;
