@@ -153,6 +153,11 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
 
 // A fresh zeroed job buffer in the state, the previous one freed.
 void NewJobBuffer(LmReplyState* state, const LmStatusVariable* variable) {
+    // A buffer the state still holds is cleared rather than freed and allocated again.
+    if (state->jobInfo && state->jobInfoSize == variable->size) {
+        memset(state->jobInfo, 0, state->jobInfoSize);
+        return;
+    }
     if (state->jobInfoSize) Lm_FreeBlock(state->jobInfo);
     state->jobInfo = static_cast<uint8_t*>(Lm_Alloc(variable->size));
     state->jobInfoSize = state->jobInfo ? variable->size : 0;
@@ -254,7 +259,23 @@ int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariabl
         state->jobInfoSize = 0;
         return 1;
     }
-    // The first job reported: the queue starts again with a copy of its record.
+    // The first job reported: the queue starts again with a copy of its record. A queue holding
+    // only an earlier job's own copy takes the new record into that copy's blocks.
+    LmJobInfoNode* only = queue->first;
+    if (only && !only->next && only->snapshot && only->snapshot->data &&
+        only->snapshot->data != v->data) {
+        LmStatusVariable* s = only->snapshot;
+        void* copy = s->data;
+        memcpy(copy, info, kJobInfoSize);
+        *s = LmStatusVariable{};
+        s->data = copy;
+        s->flags = state->jobFlags;
+        s->changed = 1;
+        queue->count = 1;
+        context->pageCounter = 0;
+        TakeJobInfo(state, context, v);
+        return 1;
+    }
     auto* copy = static_cast<uint8_t*>(Lm_Alloc(kJobInfoSize));
     LmStatusVariable* s = copy ? NewSnapshot(copy, state->jobFlags) : nullptr;
     auto* node = s ? static_cast<LmJobInfoNode*>(Lm_Alloc(sizeof(LmJobInfoNode))) : nullptr;
@@ -902,17 +923,17 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
 
 int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, uint32_t* replyFlags,
                       bool publish) {
-    size_t carried = context->partialReply ? strlen(context->partialReply) : 0;
+    char* carriedBlock = context->partialReply;
+    size_t carried = carriedBlock ? strlen(carriedBlock) : 0;
     size_t fresh = bytes ? strnlen(bytes, count) : 0;
     // A read of the port's own size is joined on the stack; only a longer one takes a block.
     char local[2048];
     size_t need = carried + fresh + 1;
     char* text = need <= sizeof(local) ? local : static_cast<char*>(Lm_Alloc(need));
     if (!text) return PJL_REPLY_STOP;
-    if (carried) memcpy(text, context->partialReply, carried);
+    if (carried) memcpy(text, carriedBlock, carried);
     if (fresh) memcpy(text + carried, bytes, fresh);
     text[carried + fresh] = '\0';
-    Lm_FreeBlock(context->partialReply);
     context->partialReply = nullptr;
     int result = PJL_REPLY_CONSUMED;
     const char* p = text;
@@ -926,9 +947,20 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
             p = cursor;
             continue;
         }
-        if (result == PJL_REPLY_INCOMPLETE && *cursor) context->partialReply = Lm_DupText(cursor);
+        if (result == PJL_REPLY_INCOMPLETE && *cursor) {
+            // The block carried here holds a rest no longer than the one it held.
+            size_t rest = strlen(cursor);
+            if (carriedBlock && rest <= carried) {
+                memcpy(carriedBlock, cursor, rest + 1);
+                context->partialReply = carriedBlock;
+                carriedBlock = nullptr;
+            } else {
+                context->partialReply = Lm_DupText(cursor);
+            }
+        }
         break;
     }
+    Lm_FreeBlock(carriedBlock);
     Lm_UnlockPort(context);
     if (text != local) Lm_FreeBlock(text);
     return result;
