@@ -4,6 +4,7 @@
 // form feed; a reply that stops growing is given up.
 #include "lm_reply_parser.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -31,9 +32,28 @@ constexpr size_t kJobInfoSlot = Lm_StatusSlot("PrintingJobInfo2");
 constexpr size_t kDisplaySlot = Lm_StatusSlot("PrinterDisplay");
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
+// A keyword carries its first eight bytes as a word, so that a line long enough is matched
+// against most keywords by one comparison.
+constexpr uint64_t HeadWord(std::string_view text) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i) {
+        const size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+        word |= uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    }
+    return word;
+}
+
+constexpr uint64_t HeadMask(size_t size) {
+    return HeadWord(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", size < 8 ? size : 8));
+}
+
 struct Keyword {
+    constexpr Keyword(std::string_view t, ReplyHandler h)
+        : text(t), handler(h), head(HeadWord(t)), mask(HeadMask(t.size())) {}
     std::string_view text;
     ReplyHandler handler;
+    uint64_t head;
+    uint64_t mask;
 };
 
 // Compares in line: the tables' texts are short and most texts differ in their first bytes.
@@ -44,16 +64,30 @@ bool StartsWith(const char* text, std::string_view prefix) {
     return true;
 }
 
-template <size_t N>
-const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
-    for (const Keyword& k : table)
-        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
-    return nullptr;
-}
-
 // The end of the line text starts on: its LF, or null while the line is incomplete.
 const char* LineEnd(const char* text) {
     return strchr(text, '\n');
+}
+
+template <size_t N>
+const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
+    // A whole line of eight bytes or more is read a word at a time.
+    const char* lf = LineEnd(text);
+    if (lf && lf - text >= 8) {
+        const auto length = static_cast<size_t>(lf - text);
+        uint64_t head = 0;
+        memcpy(&head, text, sizeof(head));
+        for (const Keyword& k : table) {
+            if ((head & k.mask) != k.head) continue;
+            const size_t n = k.text.size();
+            if (n <= 8 || (n <= length && memcmp(text + 8, k.text.data() + 8, n - 8) == 0))
+                return &k;
+        }
+        return nullptr;
+    }
+    for (const Keyword& k : table)
+        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
+    return nullptr;
 }
 
 bool IsDigit(char c) {
