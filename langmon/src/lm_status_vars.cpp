@@ -3,6 +3,7 @@
 #include "lm_status_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "lm_monitor.h"
@@ -118,15 +119,31 @@ constexpr NameIndex BuildNameIndex() {
 }
 constexpr NameIndex kNameIndex = BuildNameIndex();
 
+// Callers mostly name variables by literals the linker shares with the names above: the slot
+// of such a name's very text is remembered by its address, and an entry is trusted only while
+// the address is the name's own.
+constexpr size_t kAddressCacheSize = 64;
+std::atomic<uint8_t> gSlotByAddress[kAddressCacheSize];
+
+size_t AddressKey(const char* name) {
+    return (reinterpret_cast<uintptr_t>(name) >> 2) & (kAddressCacheSize - 1);
+}
+
 size_t SlotOfName(const char* name) {
+    std::atomic<uint8_t>& cached = gSlotByAddress[AddressKey(name)];
+    const size_t known = cached.load(std::memory_order_relaxed);
+    if (known != 0 && kStatusVariableNames[known - 1] == name) return known - 1;
     const size_t length = strlen(name);
     if (length == 0) return kNotFound;
     for (size_t at = NameKey(name, length); kNameIndex.slot[at] != kNoSlot;
          at = (at + 1) & (kIndexSize - 1)) {
         const size_t slot = kNameIndex.slot[at];
         if (kNameIndex.length[slot] == length &&
-            memcmp(kStatusVariableNames[slot], name, length) == 0)
+            memcmp(kStatusVariableNames[slot], name, length) == 0) {
+            if (kStatusVariableNames[slot] == name)
+                cached.store(static_cast<uint8_t>(slot + 1), std::memory_order_relaxed);
             return slot;
+        }
     }
     return kNotFound;
 }
