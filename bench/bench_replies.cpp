@@ -51,7 +51,9 @@ lm::LmPortContext* NewPort() {
     return c;
 }
 
-void BM_ParseSession(benchmark::State& state) {
+// With publish, each complete reply is also handed to the status manager's publication and the
+// status defaults, as the port's reads do; without, the parser's own cost.
+void ParseSession(benchmark::State& state, bool publish) {
     const std::string& session = Session();
     for (auto _ : state) {
         state.PauseTiming();
@@ -61,7 +63,7 @@ void BM_ParseSession(benchmark::State& state) {
         for (size_t at = 0; at < session.size(); at += kReadSize) {
             size_t n = std::min(kReadSize, session.size() - at);
             benchmark::DoNotOptimize(
-                lm::Lm_ParseReplyRead(c, session.data() + at, n, &flags, true));
+                lm::Lm_ParseReplyRead(c, session.data() + at, n, &flags, publish));
         }
         state.PauseTiming();
         if (c->partialReply || c->pageCounter != 0) std::abort();
@@ -70,7 +72,16 @@ void BM_ParseSession(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * session.size()));
 }
+
+void BM_ParseSession(benchmark::State& state) {
+    ParseSession(state, true);
+}
 BENCHMARK(BM_ParseSession);
+
+void BM_ParseSessionUnpublished(benchmark::State& state) {
+    ParseSession(state, false);
+}
+BENCHMARK(BM_ParseSessionUnpublished);
 
 void BM_ScanLineEnds(benchmark::State& state) {
     const std::string& session = Session();
@@ -96,6 +107,10 @@ int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"PJL replies parsed, a session of 100 jobs",
                           {{"BM_ParseSession"}},
+                          {{"BM_ScanLineEnds"}},
+                          4},
+                         {"PJL replies parsed, not published",
+                          {{"BM_ParseSessionUnpublished"}},
                           {{"BM_ScanLineEnds"}},
                           4}});
 }

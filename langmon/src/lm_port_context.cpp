@@ -11,6 +11,14 @@
 #include "lm_text.h"
 
 namespace lm {
+namespace {
+
+// The port lock this thread took first and still holds, and how often it has taken it since:
+// the parser's many nested takings under one held lock are then counts, not platform calls.
+thread_local const LmPortContext* tHeldPort = nullptr;
+thread_local int32_t tHeldDepth = 0;
+
+}  // namespace
 
 void Lm_LockPort(LmPortContext* context) {
     if (!context) {
@@ -21,8 +29,17 @@ void Lm_LockPort(LmPortContext* context) {
         return;
     }
     if (!context->portLock) return;
+    if (tHeldPort == context) {
+        ++tHeldDepth;
+        ++context->portLockDepth;
+        return;
+    }
     EnterCriticalSection(context->portLock);
     ++context->portLockDepth;
+    if (!tHeldPort) {
+        tHeldPort = context;
+        tHeldDepth = 1;
+    }
 }
 
 void Lm_UnlockPort(LmPortContext* context) {
@@ -35,6 +52,10 @@ void Lm_UnlockPort(LmPortContext* context) {
     }
     if (!context->portLock) return;
     --context->portLockDepth;
+    if (tHeldPort == context) {
+        if (--tHeldDepth > 0) return;
+        tHeldPort = nullptr;
+    }
     LeaveCriticalSection(context->portLock);
 }
 
@@ -70,6 +91,11 @@ void FreeOwned(LmPortContext* c) {
     if (c->jobInfoQueue) Lm_FreeBlock(c->jobInfoQueue);
     Lm_FreeStatusVariableTable(c->statusVariables);
     if (c->portLock) {
+        // A later context at this address must not pass for one this thread holds.
+        if (tHeldPort == c) {
+            tHeldPort = nullptr;
+            tHeldDepth = 0;
+        }
         DeleteCriticalSection(c->portLock);
         Lm_FreeBlock(c->portLock);
     }

@@ -4,6 +4,7 @@
 // form feed; a reply that stops growing is given up.
 #include "lm_reply_parser.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -27,11 +28,32 @@ struct PjlReplyCommand {
 namespace {
 
 constexpr char kFormFeed = '\f';
+constexpr size_t kJobInfoSlot = Lm_StatusSlot("PrintingJobInfo2");
+constexpr size_t kDisplaySlot = Lm_StatusSlot("PrinterDisplay");
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
+// A keyword carries its first eight bytes as a word, so that a line long enough is matched
+// against most keywords by one comparison.
+constexpr uint64_t HeadWord(std::string_view text) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i) {
+        const size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+        word |= uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    }
+    return word;
+}
+
+constexpr uint64_t HeadMask(size_t size) {
+    return HeadWord(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", size < 8 ? size : 8));
+}
+
 struct Keyword {
+    constexpr Keyword(std::string_view t, ReplyHandler h)
+        : text(t), handler(h), head(HeadWord(t)), mask(HeadMask(t.size())) {}
     std::string_view text;
     ReplyHandler handler;
+    uint64_t head;
+    uint64_t mask;
 };
 
 // Compares in line: the tables' texts are short and most texts differ in their first bytes.
@@ -42,16 +64,30 @@ bool StartsWith(const char* text, std::string_view prefix) {
     return true;
 }
 
-template <size_t N>
-const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
-    for (const Keyword& k : table)
-        if (StartsWith(text, k.text)) return &k;
-    return nullptr;
-}
-
 // The end of the line text starts on: its LF, or null while the line is incomplete.
 const char* LineEnd(const char* text) {
     return strchr(text, '\n');
+}
+
+template <size_t N>
+const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
+    // A whole line of eight bytes or more is read a word at a time.
+    const char* lf = LineEnd(text);
+    if (lf && lf - text >= 8) {
+        const auto length = static_cast<size_t>(lf - text);
+        uint64_t head = 0;
+        memcpy(&head, text, sizeof(head));
+        for (const Keyword& k : table) {
+            if ((head & k.mask) != k.head) continue;
+            const size_t n = k.text.size();
+            if (n <= 8 || (n <= length && memcmp(text + 8, k.text.data() + 8, n - 8) == 0))
+                return &k;
+        }
+        return nullptr;
+    }
+    for (const Keyword& k : table)
+        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
+    return nullptr;
 }
 
 bool IsDigit(char c) {
@@ -79,7 +115,7 @@ const char* ValueOf(const char* text, const LmReplyState* state) {
 }
 
 LmStatusVariable* JobInfoVariable(LmPortContext* context) {
-    return Lm_FindStatusVariable("PrintingJobInfo2", context->statusVariables, context);
+    return Lm_StatusVariableAt(context, kJobInfoSlot);
 }
 
 void PutU32(uint8_t* block, size_t offset, uint32_t value) {
@@ -113,7 +149,7 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
             uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    if (!Lm_FindStatusVariable("PrinterDisplay", context->statusVariables, context)) return 0;
+    if (!Lm_StatusVariableAt(context, kDisplaySlot)) return 0;
     *cursor = lf + 1;
     if (text[0] != '=' || text[1] != '"') return 1;
     const char* start = text + 2;
@@ -145,12 +181,17 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
         for (size_t i = 16; i < 32; ++i)
             value.units[i] = u' ';
     }
-    Lm_SetStatusVariable(context, "PrinterDisplay", &value, sizeof(value));
+    Lm_SetStatusVariableAt(context, kDisplaySlot, &value, sizeof(value));
     return 1;
 }
 
 // A fresh zeroed job buffer in the state, the previous one freed.
 void NewJobBuffer(LmReplyState* state, const LmStatusVariable* variable) {
+    // A buffer the state still holds is cleared rather than freed and allocated again.
+    if (state->jobInfo && state->jobInfoSize == variable->size) {
+        memset(state->jobInfo, 0, state->jobInfoSize);
+        return;
+    }
     if (state->jobInfoSize) Lm_FreeBlock(state->jobInfo);
     state->jobInfo = static_cast<uint8_t*>(Lm_Alloc(variable->size));
     state->jobInfoSize = state->jobInfo ? variable->size : 0;
@@ -252,7 +293,23 @@ int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariabl
         state->jobInfoSize = 0;
         return 1;
     }
-    // The first job reported: the queue starts again with a copy of its record.
+    // The first job reported: the queue starts again with a copy of its record. A queue holding
+    // only an earlier job's own copy takes the new record into that copy's blocks.
+    LmJobInfoNode* only = queue->first;
+    if (only && !only->next && only->snapshot && only->snapshot->data &&
+        only->snapshot->data != v->data) {
+        LmStatusVariable* s = only->snapshot;
+        void* copy = s->data;
+        memcpy(copy, info, kJobInfoSize);
+        *s = LmStatusVariable{};
+        s->data = copy;
+        s->flags = state->jobFlags;
+        s->changed = 1;
+        queue->count = 1;
+        context->pageCounter = 0;
+        TakeJobInfo(state, context, v);
+        return 1;
+    }
     auto* copy = static_cast<uint8_t*>(Lm_Alloc(kJobInfoSize));
     LmStatusVariable* s = copy ? NewSnapshot(copy, state->jobFlags) : nullptr;
     auto* node = s ? static_cast<LmJobInfoNode*>(Lm_Alloc(sizeof(LmJobInfoNode))) : nullptr;
@@ -414,12 +471,12 @@ struct ValueName {
 // Stores the number the value names into the variable; the entry is taken either way.
 template <size_t N>
 int StoreNamedValue(const char* text, const LmReplyState* state, LmPortContext* context,
-                    const char* variable, const ValueName (&names)[N]) {
+                    size_t variable, const ValueName (&names)[N]) {
     const char* value = ValueOf(text, state);
     if (!value) return 1;
     for (const ValueName& n : names) {
         if (StartsWith(value, n.text)) {
-            Lm_SetStatusNumber(context, variable, n.value);
+            Lm_SetStatusNumberAt(context, variable, n.value);
             break;
         }
     }
@@ -444,9 +501,10 @@ int Paper(const char* text, const char**, LmReplyState* state, LmPortContext* co
     if (!EntryComplete(text, state)) return 0;
     if (StartsWith(text, "TYPE")) {
         const char* digits = text + 4;
-        static constexpr const char* kTrayVariables[] = {"OppPaperType1", "OppPaperType2",
-                                                         "OppPaperType3", "OppPaperType4"};
-        const char* variable = "OppPaperType";
+        static constexpr size_t kTrayVariables[] = {
+            Lm_StatusSlot("OppPaperType1"), Lm_StatusSlot("OppPaperType2"),
+            Lm_StatusSlot("OppPaperType3"), Lm_StatusSlot("OppPaperType4")};
+        size_t variable = Lm_StatusSlot("OppPaperType");
         if (IsDigit(*digits)) {
             uint32_t tray = Decimal(digits);
             if (tray == 5) return 1;  // the fifth tray has no variable
@@ -455,14 +513,15 @@ int Paper(const char* text, const char**, LmReplyState* state, LmPortContext* co
         return StoreNamedValue(text, state, context, variable, kPaperTypes);
     }
     if (StartsWith(text, "SORT"))
-        return StoreNamedValue(text, state, context, "OppPaperSort", kOnOff);
+        return StoreNamedValue(text, state, context, Lm_StatusSlot("OppPaperSort"), kOnOff);
     return 1;
 }
 
 int InTray(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
     if (!EntryComplete(text, state)) return 0;
     if (StartsWith(text, "MTDIR"))
-        return StoreNamedValue(text, state, context, "OppIntrayMTDir", kFeedDirections);
+        return StoreNamedValue(text, state, context, Lm_StatusSlot("OppIntrayMTDir"),
+                               kFeedDirections);
     return 1;
 }
 
@@ -471,13 +530,14 @@ int PowerSaveTime(const char* text, const char**, LmReplyState* state, LmPortCon
     if (!EntryComplete(text, state)) return 0;
     if (text[0] == '2') return 1;  // the second timer has no variable
     const char* value = ValueOf(text, state);
-    if (value && IsDigit(*value)) Lm_SetStatusNumber(context, "OppPowerSaveTime", Decimal(value));
+    if (value && IsDigit(*value))
+        Lm_SetStatusNumberAt(context, Lm_StatusSlot("OppPowerSaveTime"), Decimal(value));
     return 1;
 }
 
 int OutBin(const char* text, const char**, LmReplyState* state, LmPortContext* context, uint32_t*) {
     if (!EntryComplete(text, state)) return 0;
-    return StoreNamedValue(text, state, context, "OppOuttray", kOutBins);
+    return StoreNamedValue(text, state, context, Lm_StatusSlot("OppOuttray"), kOutBins);
 }
 
 int TakeEntry(const char* text, const char**, LmReplyState* state, LmPortContext*, uint32_t*) {
@@ -532,8 +592,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
     if (StartsWith(value, "NORMAL")) trayClass = 2;
     if (!trayClass) return 1;
     Lm_LockPort(context);
-    LmStatusVariable* v =
-        Lm_FindStatusVariable("PrinterBinConfig", context->statusVariables, context);
+    LmStatusVariable* v = Lm_StatusVariableAt(context, Lm_StatusSlot("PrinterBinConfig"));
     if (v && v->data) {
         auto* block = static_cast<uint8_t*>(v->data);
         uint32_t count = GetU32(block, 0);
@@ -679,7 +738,8 @@ int PageCountReply(const char* text, const char** cursor, LmReplyState*, LmPortC
         size_t length = static_cast<size_t>(lf - text);
         if (length > kPageCountSkip && IsDigit(text[kPageCountSkip])) {
             Lm_LockPort(context);
-            Lm_SetStatusNumber(context, "PageCount", Decimal(text + kPageCountSkip));
+            Lm_SetStatusNumberAt(context, Lm_StatusSlot("PageCount"),
+                                 Decimal(text + kPageCountSkip));
             Lm_UnlockPort(context);
         }
         *cursor = lf + 1;
@@ -769,9 +829,14 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
         state->currentCommand->handler)
         return state->currentCommand->handler(text, cursor, state, context, replyFlags);
     const char* lf = LineEnd(text);
+    // An unfinished command line waits for its end whatever it starts with; a finished one is
+    // compared within its length, the differing last byte first.
+    const size_t line = lf ? static_cast<size_t>(lf - text) : 0;
     for (const PjlReplyCommand& command : PjlReplyCommandTable) {
-        if (!StartsWith(text, command.text)) continue;
-        if (!lf) break;
+        const size_t n = command.text.size();
+        if (!lf || line < n || text[n - 1] != command.text[n - 1] ||
+            memcmp(text, command.text.data(), n) != 0)
+            continue;
         state->currentCommand = &command;
         // A new reply, whatever the parse before it answered.
         state->lastResult = PJL_REPLY_COMPLETE;
@@ -892,13 +957,17 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
 
 int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, uint32_t* replyFlags,
                       bool publish) {
-    size_t carried = context->partialReply ? strlen(context->partialReply) : 0;
+    char* carriedBlock = context->partialReply;
+    size_t carried = carriedBlock ? strlen(carriedBlock) : 0;
     size_t fresh = bytes ? strnlen(bytes, count) : 0;
-    auto* text = static_cast<char*>(Lm_Alloc(carried + fresh + 1));
+    // A read of the port's own size is joined on the stack; only a longer one takes a block.
+    char local[2048];
+    size_t need = carried + fresh + 1;
+    char* text = need <= sizeof(local) ? local : static_cast<char*>(Lm_Alloc(need));
     if (!text) return PJL_REPLY_STOP;
-    if (carried) memcpy(text, context->partialReply, carried);
+    if (carried) memcpy(text, carriedBlock, carried);
     if (fresh) memcpy(text + carried, bytes, fresh);
-    Lm_FreeBlock(context->partialReply);
+    text[carried + fresh] = '\0';
     context->partialReply = nullptr;
     int result = PJL_REPLY_CONSUMED;
     const char* p = text;
@@ -912,11 +981,22 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
             p = cursor;
             continue;
         }
-        if (result == PJL_REPLY_INCOMPLETE && *cursor) context->partialReply = Lm_DupText(cursor);
+        if (result == PJL_REPLY_INCOMPLETE && *cursor) {
+            // The block carried here holds a rest no longer than the one it held.
+            size_t rest = strlen(cursor);
+            if (carriedBlock && rest <= carried) {
+                memcpy(carriedBlock, cursor, rest + 1);
+                context->partialReply = carriedBlock;
+                carriedBlock = nullptr;
+            } else {
+                context->partialReply = Lm_DupText(cursor);
+            }
+        }
         break;
     }
+    Lm_FreeBlock(carriedBlock);
     Lm_UnlockPort(context);
-    Lm_FreeBlock(text);
+    if (text != local) Lm_FreeBlock(text);
     return result;
 }
 

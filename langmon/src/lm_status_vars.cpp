@@ -3,6 +3,7 @@
 #include "lm_status_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "lm_monitor.h"
@@ -68,6 +69,85 @@ constexpr LmStatusVariable kTemplate[kStatusVariableCount] = {
 static_assert(sizeof(kTemplate) == kStatusTableSize);
 static_assert(kTemplate[kStatusVariableCount - 2].name != nullptr);
 
+constexpr bool NamesInSlots() {
+    for (size_t i = 0; i < kStatusVariableCount - 1; ++i)
+        if (!Lm_SameName(kTemplate[i].name, kStatusVariableNames[i])) return false;
+    return true;
+}
+static_assert(NamesInSlots());
+
+// Names looked up at run time go through an open-addressed index keyed by a name's length and
+// a few of its bytes, so that a lookup costs a strlen and, as a rule, one comparison.
+constexpr size_t kIndexSize = 128;
+constexpr uint8_t kNoSlot = 0xFF;
+constexpr size_t kNotFound = ~size_t{0};
+static_assert(kIndexSize >= 2 * kStatusVariableCount && (kIndexSize & (kIndexSize - 1)) == 0);
+
+constexpr size_t NameKey(const char* name, size_t length) {
+    auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+    size_t last = length - 1;
+    return (length * 25 + at(last) * 30 + at(last > 0 ? last - 1 : 0) +
+            at(length > 3 ? 3 : 0) * 5) &
+           (kIndexSize - 1);
+}
+
+constexpr size_t NameLength(const char* name) {
+    size_t n = 0;
+    while (name[n])
+        ++n;
+    return n;
+}
+
+struct NameIndex {
+    uint8_t slot[kIndexSize];
+    uint8_t length[kStatusVariableCount - 1];
+};
+
+constexpr NameIndex BuildNameIndex() {
+    NameIndex index{};
+    for (uint8_t& s : index.slot)
+        s = kNoSlot;
+    for (size_t i = 0; i < kStatusVariableCount - 1; ++i) {
+        const size_t length = NameLength(kStatusVariableNames[i]);
+        index.length[i] = static_cast<uint8_t>(length);
+        size_t at = NameKey(kStatusVariableNames[i], length);
+        while (index.slot[at] != kNoSlot)
+            at = (at + 1) & (kIndexSize - 1);
+        index.slot[at] = static_cast<uint8_t>(i);
+    }
+    return index;
+}
+constexpr NameIndex kNameIndex = BuildNameIndex();
+
+// Callers mostly name variables by literals the linker shares with the names above: the slot
+// of such a name's very text is remembered by its address, and an entry is trusted only while
+// the address is the name's own.
+constexpr size_t kAddressCacheSize = 64;
+std::atomic<uint8_t> gSlotByAddress[kAddressCacheSize];
+
+size_t AddressKey(const char* name) {
+    return (reinterpret_cast<uintptr_t>(name) >> 2) & (kAddressCacheSize - 1);
+}
+
+size_t SlotOfName(const char* name) {
+    std::atomic<uint8_t>& cached = gSlotByAddress[AddressKey(name)];
+    const size_t known = cached.load(std::memory_order_relaxed);
+    if (known != 0 && kStatusVariableNames[known - 1] == name) return known - 1;
+    const size_t length = strlen(name);
+    if (length == 0) return kNotFound;
+    for (size_t at = NameKey(name, length); kNameIndex.slot[at] != kNoSlot;
+         at = (at + 1) & (kIndexSize - 1)) {
+        const size_t slot = kNameIndex.slot[at];
+        if (kNameIndex.length[slot] == length &&
+            memcmp(kStatusVariableNames[slot], name, length) == 0) {
+            if (kStatusVariableNames[slot] == name)
+                cached.store(static_cast<uint8_t>(slot + 1), std::memory_order_relaxed);
+            return slot;
+        }
+    }
+    return kNotFound;
+}
+
 bool AppliesTo(const LmStatusVariable& record, const LmPortContext* context) {
     if (record.modelMask == kAllModels) return true;
     return context && Lm_ModelMaskIntersects(record.modelMask, context->modelMask);
@@ -95,9 +175,22 @@ void Lm_FreeStatusVariableTable(LmStatusVariable* table) {
 LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* table,
                                         const LmPortContext* context) {
     if (!name || !table) return nullptr;
+    // A port's own table is a whole copy of the template: its records sit in their slots.
+    if (context && table == context->statusVariables) {
+        const size_t slot = SlotOfName(name);
+        if (slot == kNotFound) return nullptr;
+        LmStatusVariable* r = &table[slot];
+        if (r->name == kTemplate[slot].name) return AppliesTo(*r, context) ? r : nullptr;
+    }
     for (LmStatusVariable* r = table; r->name; ++r)
         if (r->name[0] == name[0] && strcmp(r->name, name) == 0 && AppliesTo(*r, context)) return r;
     return nullptr;
+}
+
+LmStatusVariable* Lm_StatusVariableAt(LmPortContext* context, size_t slot) {
+    if (!context || !context->statusVariables || slot >= kStatusVariableCount - 1) return nullptr;
+    LmStatusVariable* r = &context->statusVariables[slot];
+    return AppliesTo(*r, context) ? r : nullptr;
 }
 
 LmStatusVariable* Lm_GetStatusVariable(const char* name, LmStatusVariable* table,
@@ -144,18 +237,40 @@ uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint3
     return 1;
 }
 
-uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const void* value,
-                              uint32_t size) {
-    if (!context || !context->statusVariables) return 0;
-    Lm_LockPort(context);
+namespace {
+
+uint32_t Store(LmStatusVariable* r, const void* value, uint32_t size) {
     uint32_t stored = 0;
-    LmStatusVariable* r = Lm_FindStatusVariable(name, context->statusVariables, context);
     if (r && r->size == kVariableSize) {
         stored = Lm_ReplaceStatusData(r, value, size);
     } else if (r && r->size == size) {
         stored = Lm_StoreIfChanged(r, value, (r->flags & LMVAR_STORE_ALWAYS) != 0);
     }
     if (stored) r->changed = 1;
+    return stored;
+}
+
+}  // namespace
+
+uint32_t Lm_SetStatusVariableAt(LmPortContext* context, size_t slot, const void* value,
+                                uint32_t size) {
+    if (!context || !context->statusVariables) return 0;
+    Lm_LockPort(context);
+    uint32_t stored = Store(Lm_StatusVariableAt(context, slot), value, size);
+    Lm_UnlockPort(context);
+    return stored;
+}
+
+uint32_t Lm_SetStatusNumberAt(LmPortContext* context, size_t slot, uint32_t value) {
+    return Lm_SetStatusVariableAt(context, slot, &value, sizeof(value));
+}
+
+uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const void* value,
+                              uint32_t size) {
+    if (!context || !context->statusVariables) return 0;
+    Lm_LockPort(context);
+    uint32_t stored =
+        Store(Lm_FindStatusVariable(name, context->statusVariables, context), value, size);
     Lm_UnlockPort(context);
     return stored;
 }

@@ -55,6 +55,73 @@ constexpr size_t kStatusVariableCount = 45;
 constexpr size_t kStatusTableSize = kStatusVariableCount * sizeof(LmStatusVariable);
 static_assert(kStatusTableSize == 2520);
 
+// The template's names in its order. A name's index is its record's slot in every port's table,
+// so that a writer that knows its variable at build time never looks it up by name.
+inline constexpr const char* kStatusVariableNames[kStatusVariableCount - 1] = {
+    "ErrPeriodicChange",
+    "TonerRemain",
+    "CRURemain",
+    "ErrBinError",
+    "ErrHWError",
+    "ErrSupplies",
+    "ErrPaperJam",
+    "ErrPaperSizeError",
+    "ErrCoverOpen",
+    "ErrOtherError",
+    "PowerSaveEnd",
+    "CurrentFeeder",
+    "PrinterBinConfig",
+    "ErrNoPaper2",
+    "PrinterExtConfig",
+    "PrinterStatus",
+    "PrinterDisplay",
+    "PrinterExtStatus",
+    "PrinterManufacturer",
+    "PrinterModel",
+    "JobStatus",
+    "SendingJobInfo",
+    "PrintingJobInfo2",
+    "PrinterQueue",
+    "PrinterOptConfig",
+    "PrinterMemory",
+    "EmulationInfo",
+    "PageCount",
+    "PrinterName",
+    "Port",
+    "OppPowerSaveTime",
+    "OppPaperType",
+    "OppPaperType1",
+    "OppPaperType2",
+    "OppPaperType3",
+    "OppPaperType4",
+    "OppIntrayMTDir",
+    "OppPaperSort",
+    "OppOuttray",
+    "SpooledFileInfo",
+    "CurrentStatus",
+    "PrinterStatusEx",
+    "PortEx",
+    "IconState",
+};
+
+constexpr bool Lm_SameName(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+void Lm_UnknownStatusVariable();  // never defined: naming an unknown variable fails the build
+
+// The slot of a variable named at build time.
+consteval size_t Lm_StatusSlot(const char* name) {
+    for (size_t i = 0; i < kStatusVariableCount - 1; ++i)
+        if (Lm_SameName(kStatusVariableNames[i], name)) return i;
+    Lm_UnknownStatusVariable();
+    return 0;
+}
+
 // The template every port copies; its records hold no data.
 const LmStatusVariable* Lm_StatusVariableTemplate();
 
@@ -70,6 +137,8 @@ LmStatusVariable* Lm_GetStatusVariable(const char* name, LmStatusVariable* table
                                        const LmPortContext* context, bool allocate);
 LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* table,
                                         const LmPortContext* context);
+// The record in the port's own table at a slot, when it applies to the port's model.
+LmStatusVariable* Lm_StatusVariableAt(LmPortContext* context, size_t slot);
 
 // Fixed size, element size x count + 4 for a variable record, kVariableSize for a variable
 // record without data.
@@ -94,6 +163,10 @@ uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const vo
                               uint32_t size);
 // The same for a 4-byte variable.
 uint32_t Lm_SetStatusNumber(LmPortContext* context, const char* name, uint32_t value);
+// The same for the variable at a slot.
+uint32_t Lm_SetStatusVariableAt(LmPortContext* context, size_t slot, const void* value,
+                                uint32_t size);
+uint32_t Lm_SetStatusNumberAt(LmPortContext* context, size_t slot, uint32_t value);
 
 // Marks every record with data and kind 1, 5, 8 or 9 changed: a printer recognised for the first
 // time has all its status sent again.

@@ -193,6 +193,31 @@ TEST_F(StatusVarsTest, LookupGoesByExactNameAndModelAndAllocatesOnlyFixedSizes) 
     EXPECT_TRUE(Lm_FreePortContext(c));
 }
 
+// Names come as the template's own literals, as copies in buffers that are later reused for
+// other names, and as texts that only begin like a name: each is found by its text alone.
+TEST_F(StatusVarsTest, ANameIsFoundByItsTextWhereverTheTextIsHeld) {
+    LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
+    ASSERT_NE(c, nullptr);
+    LmStatusVariable* t = c->statusVariables;
+    char buffer[32];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TemplateRow& row : kExpected) {
+            LmStatusVariable* byLiteral = Lm_FindStatusVariable(row.name, t, c);
+            ASSERT_NE(byLiteral, nullptr) << row.name;
+            EXPECT_STREQ(byLiteral->name, row.name);
+            strcpy(buffer, row.name);
+            EXPECT_EQ(Lm_FindStatusVariable(buffer, t, c), byLiteral) << row.name;
+        }
+    }
+    for (const char* name : {"", "P", "Port ", "PageCountX", "pagecount", "OppPaperType5"}) {
+        strcpy(buffer, name);
+        EXPECT_EQ(Lm_FindStatusVariable(buffer, t, c), nullptr) << name;
+    }
+    EXPECT_EQ(Lm_StatusVariableAt(c, Lm_StatusSlot("PageCount")),
+              Lm_FindStatusVariable("PageCount", t, c));
+    EXPECT_TRUE(Lm_FreePortContext(c));
+}
+
 TEST_F(StatusVarsTest, ARecognisedPrinterMarksEveryHeldPublishedValueChanged) {
     LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
     ASSERT_NE(c, nullptr);
