@@ -51,43 +51,65 @@ class Gate {
     int fd_;
 };
 
-// Whether an open file description other than the one of `fd` holds the byte. A file system
-// without these locks holds nothing.
-bool HeldByOthers(int fd, off_t byte) {
+// Whether an open file description other than the one of `fd` holds a byte of [first, first +
+// count). A file system without these locks holds nothing.
+bool HeldByOthers(int fd, off_t first, off_t count = 1) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = byte;
-    probe.l_len = 1;
+    probe.l_start = first;
+    probe.l_len = count;
     return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-void Hold(int fd, off_t byte) {
+void Hold(int fd, off_t first, off_t count) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
+    lock.l_start = first;
+    lock.l_len = count;
     fcntl(fd, F_OFD_SETLK, &lock);
 }
+
+// The share bytes of a claim, in order: bit i stands for byte kShareBytes + i.
+constexpr int kByteCount = 6;
 
 }  // namespace
 
 bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error) {
     if (!claim.read && !claim.write && !claim.remove) return true;
-    Gate gate(fd);
+    unsigned probes = 0, holds = 0;
     for (size_t k = 0; k < std::size(kKinds); ++k) {
         const bool asks = claim.*kKinds[k].access;
         const bool refuses = !(claim.share & kKinds[k].shareBit);
-        if ((asks && HeldByOthers(fd, kNotSharedBytes + k)) ||
-            (refuses && HeldByOthers(fd, kShareBytes + k))) {
-            *error = ERROR_SHARING_VIOLATION;
-            return false;
+        if (asks) probes |= 1u << (3 + k), holds |= 1u << k;
+        if (refuses) probes |= 1u << k, holds |= 1u << (3 + k);
+    }
+    Gate gate(fd);
+    // Most opens meet no other holder at all: one look over the span of the bytes to judge
+    // answers for all of them, and only a span with a holder is looked at byte by byte.
+    if (probes) {
+        const int first = __builtin_ctz(probes), last = 31 - __builtin_clz(probes);
+        if (HeldByOthers(fd, kShareBytes + first, last - first + 1)) {
+            for (int i = first; i <= last; ++i) {
+                if ((probes & (1u << i)) && HeldByOthers(fd, kShareBytes + i)) {
+                    *error = ERROR_SHARING_VIOLATION;
+                    return false;
+                }
+            }
         }
     }
-    for (size_t k = 0; k < std::size(kKinds); ++k) {
-        if (claim.*kKinds[k].access) Hold(fd, kShareBytes + k);
-        if (!(claim.share & kKinds[k].shareBit)) Hold(fd, kNotSharedBytes + k);
+    // Each run of neighbouring bytes is held by one lock.
+    for (int i = 0; i < kByteCount;) {
+        if (!(holds & (1u << i))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < kByteCount && (holds & (1u << end)))
+            ++end;
+        Hold(fd, kShareBytes + i, end - i);
+        i = end;
     }
     return true;
 }

@@ -389,11 +389,27 @@ constexpr size_t kMaxParsed = 32;
 std::unordered_map<std::string, std::pair<FileStamp, std::shared_ptr<const ParsedProfile>>>
     g_parsed;
 
+// The host path each name of a kept parse was mapped to, with the machine root's generation
+// and the stamp of the file's folder then (a name added there may map the name elsewhere);
+// under g_mutex.
+struct KnownHost {
+    uint64_t generation;
+    std::string host;
+    FileStamp folder;
+};
+std::unordered_map<std::u16string, KnownHost> g_hostOf;
+
+std::string FolderOf(const std::string& host) {
+    const size_t cut = host.rfind('/');
+    return cut == std::string::npos || cut == 0 ? std::string("/") : host.substr(0, cut);
+}
+
 const struct ParsedReset {
     ParsedReset() {
         plat::RegisterReset([] {
             std::lock_guard lock(g_mutex);
             g_parsed.clear();
+            g_hostOf.clear();
         });
     }
 } g_parsedReset;
@@ -402,6 +418,22 @@ const struct ParsedReset {
 // stamp kept is the look's, taken before the read: a change after the look gives the next look
 // another stamp, so a kept parse is never older than the file the look saw.
 std::shared_ptr<const ParsedProfile> ReadParsed(LPCWSTR fileName, DWORD* error) {
+    // A name read before is looked at where it led: the same file (device and inode) in the same
+    // state is the parse kept, whatever became of the folders on the way; anything else takes
+    // the full mapping. A model's open reads its configuration file several times.
+    const std::u16string name = fileName ? std::u16string(fileName) : std::u16string();
+    const uint64_t generation = plat::MachineRootGeneration();
+    if (const auto known = g_hostOf.find(name);
+        fileName && known != g_hostOf.end() && known->second.generation == generation) {
+        struct stat st, folder;
+        const std::string& knownHost = known->second.host;
+        const auto kept = g_parsed.find(knownHost);
+        if (kept != g_parsed.end() && lstat(FolderOf(knownHost).c_str(), &folder) == 0 &&
+            StampOf(folder) == known->second.folder && lstat(knownHost.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && kept->second.first == StampOf(st)) {
+            return kept->second.second;
+        }
+    }
     std::string host;
     bool inWindows = false;
     plat::PathLookup lookup;
@@ -416,7 +448,15 @@ std::shared_ptr<const ParsedProfile> ReadParsed(LPCWSTR fileName, DWORD* error) 
     if (!Load(host, !lookup.missing, &parsed->profile, error)) return nullptr;
     parsed->sections = Parse(parsed->profile);
     if (stamped && parsed->profile.exists && plat::HasSettled(lookup.facts)) {
-        if (g_parsed.size() >= kMaxParsed) g_parsed.clear();
+        if (g_parsed.size() >= kMaxParsed) {
+            g_parsed.clear();
+            g_hostOf.clear();
+        }
+        // The folder is looked at after the mapping, so only a settled one vouches that no name
+        // came in between.
+        struct stat folder;
+        if (fileName && lstat(FolderOf(host).c_str(), &folder) == 0 && plat::HasSettled(folder))
+            g_hostOf.insert_or_assign(name, KnownHost{generation, host, StampOf(folder)});
         g_parsed.emplace(host, std::pair{StampOf(lookup.facts), parsed});
     }
     return parsed;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -64,6 +65,7 @@ void CloseDocument(PrinterHandle& h) {
     h.pageOpen = false;
     h.pages = 0;
     h.size = 0;
+    h.pagesCommittedAt = 0;
 }
 
 bool WriteAll(int fd, const BYTE* data, size_t size) {
@@ -404,7 +406,17 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
     if (!handle->jobId) return Fail(ERROR_SPL_NO_STARTDOC);
     if (handle->pageOpen) ++handle->pages;
     handle->pageOpen = false;
+    // A queue view follows the count at a human pace; a commit at every page end of a long job
+    // of light pages cost more than the pages. The first page shows at once, later ones at most
+    // ten times a second, and the document's end brings the record up to date.
+    constexpr int64_t kPageCommitGapNs = 100'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (handle->pagesCommittedAt != 0 && now - handle->pagesCommittedAt < kPageCommitGapNs)
+        return TRUE;
     DWORD error = UpdateJob(*handle, JOB_STATUS_SPOOLING);
+    if (error == ERROR_SUCCESS) handle->pagesCommittedAt = now;
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 

@@ -63,6 +63,8 @@ struct PrinterHandle {
     bool pageOpen = false;
     DWORD pages = 0;
     uint64_t size = 0;
+    // When the record last took the page count; the steady clock's nanoseconds.
+    int64_t pagesCommittedAt = 0;
 };
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -23,11 +24,26 @@ namespace {
 // A writer in another process holds the write lock for one call; this is far beyond that.
 constexpr int kBusyTimeoutMs = 10000;
 
-// The log is copied into the database once it holds this many pages, and cut back to this many
-// bytes when it starts over: every process that opens a store first reads the whole log back,
-// and the store's processes never close it, so a log left to grow would be read back in
-// megabytes by each new process. A job's writes fit several times over.
-constexpr const char* kLogBounds = "PRAGMA wal_autocheckpoint=64; PRAGMA journal_size_limit=262144";
+// The log is cut back to this many bytes when it starts over: every process that opens a store
+// first reads the whole log back, and the store's processes never close it, so a log left to
+// grow would be read back in megabytes by each new process.
+constexpr const char* kLogBounds = "PRAGMA journal_size_limit=262144";
+
+// A checkpoint syncs the log and the database file, which on a busy disk waits far longer than
+// the commits it follows take. A connection copies the log into the database once it holds
+// kCheckpointFrames pages, but then not again within kCheckpointGapNs unless the log has grown
+// to kLogMostFrames: a job of light pages commits many times a second and pays for a few syncs
+// rather than one every few pages, and what a later process reads back stays within half a
+// megabyte.
+constexpr int kCheckpointFrames = 64;
+constexpr int kLogMostFrames = 120;
+constexpr int64_t kCheckpointGapNs = 1'000'000'000;
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Every store of the process, so the layer's reset closes them all. Like the stores, the list
 // is never destroyed: a call made while the process's statics are torn down still finds it.
@@ -337,6 +353,8 @@ DWORD Store::OpenLocked() {
         root_ = std::move(root);
         ++connection_;
         wal_ = !readOnly_ && InWalMode(db_);
+        lastCheckpointNs_ = 0;
+        if (wal_) sqlite3_wal_hook(db_, &Store::AfterCommit, this);
         if (!readOnly_ && kind_.opened) {
             // Housekeeping: when it fails it is rolled back and left to the next open.
             Transaction t(*this, Access::kWrite, Transaction::Opening{});
@@ -345,6 +363,20 @@ DWORD Store::OpenLocked() {
     }
     rootGeneration_ = generation;
     return ERROR_SUCCESS;
+}
+
+int Store::AfterCommit(void* store, sqlite3* db, const char* name, int frames) {
+    auto* self = static_cast<Store*>(store);
+    if (frames < kCheckpointFrames) return SQLITE_OK;
+    const int64_t now = SteadyNs();
+    if (frames < kLogMostFrames && self->lastCheckpointNs_ != 0 &&
+        now - self->lastCheckpointNs_ < kCheckpointGapNs) {
+        return SQLITE_OK;
+    }
+    self->lastCheckpointNs_ = now;
+    // Passive: it copies what no reader still needs and never waits; what it leaves goes next time.
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 DWORD Store::Flush() {

@@ -67,6 +67,7 @@ class Store {
     bool Unchanged(const CommitMark& mark);
 
   private:
+    static int AfterCommit(void* store, sqlite3* db, const char* name, int frames);
     friend class Transaction;
     friend class Stmt;
 
@@ -86,7 +87,8 @@ class Store {
     uint64_t rootGeneration_ = 0;
     bool readOnly_ = false;
     bool wal_ = false;
-    uint64_t connection_ = 0;  // counts the connections opened, so a mark names its own
+    uint64_t connection_ = 0;       // counts the connections opened, so a mark names its own
+    int64_t lastCheckpointNs_ = 0;  // this connection's last checkpoint, steady clock
     volatile const uint32_t* walIndex_ = nullptr;  // SQLite's own mapping of the WAL index
     // Prepared statements by the address of their SQL text (every statement is a literal);
     // a nested use of a statement already in use prepares a second, uncached one.

@@ -57,6 +57,10 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     EXPECT_EQ(midPage[0].size, 15u);
     ASSERT_TRUE(Write(h, std::string_view("\0\x01\x02", 3), &written));
     ASSERT_TRUE(EndPagePrinter(h));
+    // The first page shows in the queue as soon as it ends.
+    ASSERT_EQ(plat::ListSpoolJobs(u"office", &midPage), 0u);
+    ASSERT_EQ(midPage.size(), 1u);
+    EXPECT_EQ(midPage[0].pages, 1u);
     ASSERT_TRUE(StartPagePrinter(h));
     ASSERT_TRUE(WritePrinter(h, nullptr, 0, &written));
     EXPECT_EQ(written, 0u);
