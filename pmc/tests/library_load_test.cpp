@@ -62,6 +62,11 @@ TEST_F(VqpmcLoad, ExportsItsFactoriesByDecoratedName) {
              "pms_create_snmp_packet",
              "pms_create_snmp_packet_list",
              "pms_create_pdu_list",
+             "pms_get_snmp_translator",
+             "pms_create_raw_packet",
+             "pms_create_snmp_request_session",
+             "_Z28pms_create_snmp_trap_"
+             "sessionN18IPmcNetworkAddress9EProtocolEtPN10NPmcResult5ECodeE",
              "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z",
              "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelEP14IPmcLogMessage",
              "_Z22pmc_create_net_addressN14NPmcNetAddress9EProtocolEPP14IPmcNetAddress",
