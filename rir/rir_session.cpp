@@ -7,6 +7,7 @@
 #include "pmc_datagram_socket.h"
 #include "psw_device_option.h"
 #include "rir.h"
+#include "rir_device_info.h"
 #include "rir_finder.h"
 
 using NPmcResult::ECode;
@@ -15,12 +16,6 @@ namespace {
 
 constexpr char kBroadcast[] = "255.255.255.255";
 constexpr SHORT kInvalidHandle16 = -2;  // 0xFFFE as callers read 16 bits
-
-// The information collector a RIR library may hold; this one never creates it.
-class RIRDeviceInfo {
-  public:
-    virtual ~RIRDeviceInfo() = default;
-};
 
 // A community as the caller set it: `set` false means the client's default applies, while an
 // explicit empty text is used as given.
@@ -73,9 +68,12 @@ int ClassifyAddress(const char* text) {
     return 0;
 }
 
-int NoCollector(RIRHandle handle, const void* out) {
-    if (!handle || !out) return NPmcResult::kInvalidArgument;
-    return Session(handle)->m_collector ? NPmcResult::kNotSupported : NPmcResult::kEmpty;
+// The session's collector, or NULL with the entry's answer in *code: -2 for a NULL handle or
+// out-pointer, -8 without a collector (vqpsw never creates one; a build with VQ_RIR_COLLECTOR
+// does at each device selection).
+RIRDeviceInfo* Collector(RIRHandle handle, const void* out, int* code) {
+    *code = !handle || !out ? NPmcResult::kInvalidArgument : NPmcResult::kEmpty;
+    return handle && out ? Session(handle)->m_collector : nullptr;
 }
 
 }  // namespace
@@ -171,6 +169,15 @@ __attribute__((visibility("default"))) int RIRInitDevice(RIRHandle handle, const
     if (session->m_option) session->m_option->destroy();
     session->m_option = option;
     if (session->m_optionCommunity.set) option->SetCommunityStr(session->m_optionCommunity.text);
+#if VQ_RIR_COLLECTOR
+    auto* collector = new (std::nothrow) RIRDeviceInfo;
+    if (!collector) return NPmcResult::kOutOfMemory;
+    delete session->m_collector;
+    session->m_collector = collector;
+    collector->set_target(
+        protocol, address, time_out, retries,
+        session->m_optionCommunity.set ? session->m_optionCommunity.text : nullptr);
+#endif
     return option->Init(static_cast<IPmcNetworkAddress::EProtocol>(protocol), address, time_out,
                         retries, 0);
 }
@@ -244,65 +251,53 @@ __attribute__((visibility("default"))) SHORT RIRTransportAvailable(int protocol)
     return 1;
 }
 
-__attribute__((visibility("default"))) int RIRGetNumberOfStorageInfo(RIRHandle handle, int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetStorageInfo(RIRHandle handle, int,
-                                                             RIRStorageInfo* record) {
-    return NoCollector(handle, record);
-}
-__attribute__((visibility("default"))) int RIRGetNumberOfDeviceInfo(RIRHandle handle, int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetDeviceInfo(RIRHandle handle, int,
-                                                            RIRDeviceInfoRecord* record) {
-    return NoCollector(handle, record);
-}
-__attribute__((visibility("default"))) int RIRGetPrinterInfo(RIRHandle handle, int* out) {
-    return NoCollector(handle, out);
-}
-__attribute__((visibility("default"))) int RIRGetNumberOfInputTrayInfo(RIRHandle handle,
-                                                                       int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetInputTrayInfo(RIRHandle handle, int,
-                                                               RIRInputTrayInfo* record) {
-    return NoCollector(handle, record);
-}
-__attribute__((visibility("default"))) int RIRGetNumberOfOutputTrayInfo(RIRHandle handle,
-                                                                        int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetOutputTrayInfo(RIRHandle handle, int,
-                                                                RIROutputTrayInfo* record) {
-    return NoCollector(handle, record);
-}
-__attribute__((visibility("default"))) int RIRGetNumberOfTonerInfo(RIRHandle handle, int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetTonerInfo(RIRHandle handle, int,
-                                                           RIRTonerInfo* record) {
-    return NoCollector(handle, record);
-}
-__attribute__((visibility("default"))) int RIRGetNumberOfAlertInfo(RIRHandle handle, int* count) {
-    return NoCollector(handle, count);
-}
-__attribute__((visibility("default"))) int RIRGetAlertInfo(RIRHandle handle, int,
-                                                           RIRAlertInfo* record) {
-    return NoCollector(handle, record);
-}
+#define VQ_RIR_INFO(name, params, out, call)                      \
+    __attribute__((visibility("default"))) int name params {      \
+        int code = 0;                                             \
+        RIRDeviceInfo* collector = Collector(handle, out, &code); \
+        return collector ? collector->call : code;                \
+    }
+
+VQ_RIR_INFO(RIRGetNumberOfStorageInfo, (RIRHandle handle, int* count), count, count_storage(count))
+VQ_RIR_INFO(RIRGetStorageInfo, (RIRHandle handle, int index, RIRStorageInfo* record), record,
+            get_storage(index, record))
+VQ_RIR_INFO(RIRGetNumberOfDeviceInfo, (RIRHandle handle, int* count), count, count_devices(count))
+VQ_RIR_INFO(RIRGetDeviceInfo, (RIRHandle handle, int index, RIRDeviceInfoRecord* record), record,
+            get_device(index, record))
+VQ_RIR_INFO(RIRGetPrinterInfo, (RIRHandle handle, int* out), out, get_printer(out))
+VQ_RIR_INFO(RIRGetNumberOfInputTrayInfo, (RIRHandle handle, int* count), count,
+            count_input_trays(count))
+VQ_RIR_INFO(RIRGetInputTrayInfo, (RIRHandle handle, int index, RIRInputTrayInfo* record), record,
+            get_input_tray(index, record))
+VQ_RIR_INFO(RIRGetNumberOfOutputTrayInfo, (RIRHandle handle, int* count), count,
+            count_output_trays(count))
+VQ_RIR_INFO(RIRGetOutputTrayInfo, (RIRHandle handle, int index, RIROutputTrayInfo* record), record,
+            get_output_tray(index, record))
+VQ_RIR_INFO(RIRGetNumberOfTonerInfo, (RIRHandle handle, int* count), count, count_toners(count))
+VQ_RIR_INFO(RIRGetTonerInfo, (RIRHandle handle, int index, RIRTonerInfo* record), record,
+            get_toner(index, record))
+VQ_RIR_INFO(RIRGetNumberOfAlertInfo, (RIRHandle handle, int* count), count, count_alerts(count))
+VQ_RIR_INFO(RIRGetAlertInfo, (RIRHandle handle, int index, RIRAlertInfo* record), record,
+            get_alert(index, record))
+
+#undef VQ_RIR_INFO
+
+// The job and character-set reads of a collector are not built: a collector answers -5.
 __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handle, int kind,
                                                                  int* count) {
+    int code = 0;
     if (kind < 0 || kind > 2) return NPmcResult::kInvalidArgument;
-    return NoCollector(handle, count);
+    return Collector(handle, count, &code) ? NPmcResult::kNotSupported : code;
 }
 __attribute__((visibility("default"))) int RIRGetJobInfo(RIRHandle handle, int,
                                                          RIRJobInfo* record) {
-    return NoCollector(handle, record);
+    int code = 0;
+    return Collector(handle, record, &code) ? NPmcResult::kNotSupported : code;
 }
 __attribute__((visibility("default"))) int RIRGetCharSet(RIRHandle handle, int kind, int* out) {
+    int code = 0;
     if (kind < 0 || kind > 1) return NPmcResult::kInvalidArgument;
-    return NoCollector(handle, out);
+    return Collector(handle, out, &code) ? NPmcResult::kNotSupported : code;
 }
 
 }  // extern "C"
