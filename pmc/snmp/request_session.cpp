@@ -19,6 +19,7 @@
 #include "pmc_log.h"
 #include "pmc_session.h"
 #include "pmc_translator.h"
+#include "snmp/tick_window.h"
 
 using NPmcResult::ECode;
 
@@ -78,16 +79,12 @@ ECode WrapAnswer(const unsigned char* bytes, unsigned size, IPmcRawPacket* raw) 
     return NPmcResult::kSuccess;
 }
 
-// Tick counts wrap after 49 days: only differences are taken, as unsigned numbers.
 class Window {
   public:
     explicit Window(int milliseconds)
         : m_length(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0),
           m_start(GetTickCount()) {}
-    DWORD left() const {
-        const DWORD spent = GetTickCount() - m_start;
-        return spent < m_length ? m_length - spent : 0;
-    }
+    DWORD left() const { return Pmc_WindowLeft(m_start, GetTickCount(), m_length); }
 
   private:
     DWORD m_length;

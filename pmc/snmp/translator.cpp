@@ -3,10 +3,10 @@
 // registers the library's codec "TransStream", and lives until the library goes.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
+#include "pmc_lock.h"
 #include "pmc_translator.h"
 
 using NPmcResult::ECode;
@@ -107,18 +107,21 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
     CPmcSnmpTranslator() { Register(Pmc_TransStreamCodec()); }
 
     ECode select_codec(const char* name) override {
-        std::lock_guard<std::mutex> hold(m_lock);
+        ECode code = NPmcResult::kInvalidArgument;
+        m_lock.lock();
         if (!name) {
             m_current = nullptr;
-            return NPmcResult::kSuccess;
+            code = NPmcResult::kSuccess;
         }
         for (IPmcSnmpCodec* codec : m_codecs) {
-            if (std::strcmp(codec->get_name(), name) == 0) {
+            if (name && std::strcmp(codec->get_name(), name) == 0) {
                 m_current = codec;
-                return NPmcResult::kSuccess;
+                code = NPmcResult::kSuccess;
+                break;
             }
         }
-        return NPmcResult::kInvalidArgument;
+        m_lock.unlock();
+        return code;
     }
 
     const char* get_codec_name() const override {
@@ -179,14 +182,17 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
 
   private:
     void Register(IPmcSnmpCodec* codec) {
-        std::lock_guard<std::mutex> hold(m_lock);
+        m_lock.lock();
         m_codecs.insert(m_codecs.begin(), codec);
         m_current = codec;
+        m_lock.unlock();
     }
 
     IPmcSnmpCodec* Current() const {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_current;
+        m_lock.lock();
+        IPmcSnmpCodec* codec = m_current;
+        m_lock.unlock();
+        return codec;
     }
 
     ECode Decode(IPmcRawPacket* raw, IPmcSnmpPacket* packet, int translateType, bool headerOnly) {
@@ -201,7 +207,7 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
         return code;
     }
 
-    mutable std::mutex m_lock;
+    CPmcCriticalSection m_lock;
     std::vector<IPmcSnmpCodec*> m_codecs;
     IPmcSnmpCodec* m_current = nullptr;
 };

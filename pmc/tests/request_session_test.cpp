@@ -10,6 +10,7 @@
 #include "net/socket_api.h"
 #include "pmc_session.h"
 #include "scripted_agent.h"
+#include "snmp/tick_window.h"
 
 namespace {
 
@@ -272,6 +273,19 @@ TEST_F(RequestSession, ABroadcastKeepsOneAnswerPerSource) {
     Own<IPmcSnmpPacketList> none(raw);
     EXPECT_EQ(none->size(), 0u);
     EXPECT_EQ(agent.requests().size(), 1u);
+}
+
+TEST(RequestWindow, TheTimeLeftSurvivesTheWrapOfTheTickCount) {
+    // The fifth case spends 272 ms across the wrap.
+    struct Case {
+        DWORD start, now, length, left;
+    } cases[] = {
+        {1000, 1000, 3000, 3000},       {1000, 3999, 3000, 1},         {1000, 4000, 3000, 0},
+        {1000, 900000, 3000, 0},        {0xFFFFFF00, 0x10, 1000, 728}, {0xFFFFFF00, 0x300, 1000, 0},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pmc_WindowLeft(c.start, c.now, c.length), c.left) << c.start << " " << c.now;
 }
 
 }  // namespace
