@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "pmc_log.h"
+#include "rir_log.h"
 #include "rir_seams.h"
 
 using NPmcResult::ECode;
@@ -23,10 +23,6 @@ struct Destroyer {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Destroyer<T>>;
-
-void LogFailure(const char* call) {
-    pmc_log_write(O::kLogSession, NPmcLogging::kError, "%s", call);
-}
 
 template <unsigned N>
 void CopyText(char (&field)[N], const char* text) {
@@ -125,7 +121,7 @@ ECode Walk(IPmcGetData* client, std::initializer_list<const char*> columns, Use 
     for (const char* column : columns) {
         ECode code = client->add_oid_string(column, false);
         if (code != NPmcResult::kSuccess) {
-            LogFailure("pGetData->add_oid_string()");
+            NRir::LogFailure("pGetData->add_oid_string()");
             return code;
         }
     }
@@ -134,7 +130,7 @@ ECode Walk(IPmcGetData* client, std::initializer_list<const char*> columns, Use 
     if (!rows) return code;
     code = client->get_data(rows.get(), *columns.begin());
     if (code != NPmcResult::kSuccess) {
-        LogFailure("pGetData->get_data()");
+        NRir::LogFailure("pGetData->get_data()");
         return code;
     }
     Owned<IPmcListIterator> it(rows->create_iterator(&code));
@@ -148,12 +144,12 @@ ECode Walk(IPmcGetData* client, std::initializer_list<const char*> columns, Use 
 
 ECode AddScalar(IPmcGetData* client, const char* oid, bool append_zero) {
     ECode code = client->add_oid_string(oid, append_zero);
-    if (code != NPmcResult::kSuccess) LogFailure("pGetData->add_oid_string()");
+    if (code != NPmcResult::kSuccess) NRir::LogFailure("pGetData->add_oid_string()");
     return code;
 }
 
 ECode Logged(ECode code) {
-    if (code != NPmcResult::kSuccess) LogFailure("pGetData->get_data()");
+    if (code != NPmcResult::kSuccess) NRir::LogFailure("pGetData->get_data()");
     return code;
 }
 
@@ -213,7 +209,7 @@ ECode CPSWDevCommOption::parse_version_value() {
     int major = 0, minor = 0, patch = 0;
     if (std::sscanf(m_romVersion, "Printer Controller v%d.%d.%d - Processor", &major, &minor,
                     &patch) != 3) {
-        pmc_log_write(O::kLogSession, NPmcLogging::kError, "invalid PrinterROMVersion format");
+        NRir::LogFailure("invalid PrinterROMVersion format");
         return NPmcResult::kFailed;
     }
     m_version[0] = major;
@@ -225,7 +221,7 @@ ECode CPSWDevCommOption::parse_version_value() {
 IPmcGetData* CPSWDevCommOption::open_client(ECode* code) const {
     Owned<IPmcGetData> client(pmc_create_get_data(code));
     if (!client) {
-        LogFailure("pmc_create_get_data()");
+        NRir::LogFailure("pmc_create_get_data()");
         return nullptr;
     }
     if (m_communitySet) client->set_community(m_community);
@@ -233,7 +229,7 @@ IPmcGetData* CPSWDevCommOption::open_client(ECode* code) const {
                          static_cast<USHORT>(m_port), static_cast<int>(m_timeOut),
                          static_cast<int>(m_retries), m_maxSize);
     if (*code != NPmcResult::kSuccess) {
-        LogFailure("pGetData->init()");
+        NRir::LogFailure("pGetData->init()");
         return nullptr;
     }
     return client.release();

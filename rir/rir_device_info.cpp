@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "pmc_log.h"
+#include "rir_log.h"
 #include "rir_seams.h"
 
 using NPmcResult::ECode;
@@ -24,10 +24,6 @@ struct Destroyer {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Destroyer<T>>;
-
-void LogFailure(const char* call) {
-    pmc_log_write("RIR", NPmcLogging::kError, "%s", call);
-}
 
 // One walked row, its values in column order.
 class Row {
@@ -95,7 +91,7 @@ void RIRDeviceInfo::set_target(int protocol, const char* address, unsigned long 
 IPmcGetData* RIRDeviceInfo::open_client(ECode* code) const {
     Owned<IPmcGetData> client(pmc_create_get_data(code));
     if (!client) {
-        LogFailure("pmc_create_get_data()");
+        NRir::LogFailure("pmc_create_get_data()");
         return nullptr;
     }
     if (m_communitySet) client->set_community(m_community);
@@ -103,7 +99,7 @@ IPmcGetData* RIRDeviceInfo::open_client(ECode* code) const {
                          NRir::SnmpPort(m_protocol), static_cast<int>(m_timeOut),
                          static_cast<int>(m_retries), 0);
     if (*code != NPmcResult::kSuccess) {
-        LogFailure("pGetData->init()");
+        NRir::LogFailure("pGetData->init()");
         return nullptr;
     }
     return client.release();
@@ -119,7 +115,7 @@ ECode Walk(IPmcGetData* client, const std::string& table, std::initializer_list<
         const ECode code =
             client->add_oid_string((table + "." + std::to_string(column)).c_str(), false);
         if (code != NPmcResult::kSuccess) {
-            LogFailure("pGetData->add_oid_string()");
+            NRir::LogFailure("pGetData->add_oid_string()");
             return code;
         }
     }
@@ -128,7 +124,7 @@ ECode Walk(IPmcGetData* client, const std::string& table, std::initializer_list<
     if (!rows) return code;
     code = client->get_data(rows.get(), root.c_str());
     if (code != NPmcResult::kSuccess) {
-        LogFailure("pGetData->get_data()");
+        NRir::LogFailure("pGetData->get_data()");
         return code;
     }
     Owned<IPmcListIterator> it(rows->create_iterator(&code));

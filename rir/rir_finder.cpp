@@ -6,14 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "pmc_log.h"
+#include "rir_log.h"
 #include "rir_seams.h"
 
 using NPmcResult::ECode;
 
 namespace {
-
-constexpr char kLog[] = "RIR";
 
 template <typename T>
 struct Destroyer {
@@ -23,10 +21,6 @@ struct Destroyer {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Destroyer<T>>;
-
-void LogFailure(const char* call) {
-    pmc_log_write(kLog, NPmcLogging::kError, "%s", call);
-}
 
 // Copies `text` of `length` bytes when it fits `size` with its terminator.
 bool CopyWhole(char* out, unsigned size, const char* text, unsigned length) {
@@ -112,7 +106,7 @@ ECode RIRDeviceFinder::start(IPmcNetworkAddress::EProtocol protocol, const char*
     ECode code = NPmcResult::kSuccess;
     m_client = pmc_create_find_device_snmp(&code);
     if (!m_client) {
-        LogFailure("pmc_create_find_device_snmp()");
+        NRir::LogFailure("pmc_create_find_device_snmp()");
         return code;
     }
     if (m_communitySet) {
@@ -121,7 +115,7 @@ ECode RIRDeviceFinder::start(IPmcNetworkAddress::EProtocol protocol, const char*
     }
     code = m_client->init(address, protocol, NRir::SnmpPort(protocol), time_out, retries, max_size);
     if (code != NPmcResult::kSuccess) {
-        LogFailure("m_pFindDeviceSnmp->init()");
+        NRir::LogFailure("m_pFindDeviceSnmp->init()");
         return code;
     }
     m_list = new (std::nothrow) ListHead{0, 0, nullptr};
@@ -135,13 +129,13 @@ ECode RIRDeviceFinder::search(const NRir::SupportedModel* models, int* found) {
     if (!m_client || !m_list) return NPmcResult::kEmpty;
     ECode code = m_client->add_oid_string(NRir::kSysObjectIdOid);
     if (code != NPmcResult::kSuccess) {
-        LogFailure("m_pFindDeviceSnmp->add_oid_string()");
+        NRir::LogFailure("m_pFindDeviceSnmp->add_oid_string()");
         return code;
     }
     IPmcSnmpPacketList* raw = nullptr;
     code = m_client->send_broad_cast(&raw);
     if (code != NPmcResult::kSuccess) {
-        LogFailure("m_pFindDeviceSnmp->send_broad_cast()");
+        NRir::LogFailure("m_pFindDeviceSnmp->send_broad_cast()");
         return code;
     }
     Owned<IPmcSnmpPacketList> answers(raw);

@@ -313,7 +313,13 @@ TEST_F(Rir, AnIpPrinterWithoutThePrivateObjectRefreshes) {
     EXPECT_EQ(Text("NetWareSAPUnitName"), "");
     EXPECT_EQ(Long("MemorySizeInMByte"), 2);
 
-    // A missing scalar of the standard MIBs still ends the refresh, keeping what was read.
+    // A missing scalar of the standard MIBs still ends the refresh, keeping what was read, and
+    // names the failed call in the "RIR" log.
+    LogLines log;
+    pmc_get_log_manager()->reset();
+    IPmcLogSession* session = pmc_get_log_session("RIR");
+    session->add_sink(&log);
+    session->set_level(NPmcLogging::kAll);
     MibAgent noMemory;
     noMemory.Set(kSysObjectId, OidElement(kModel7480));
     noMemory.Set("1.3.6.1.2.1.1.5.0", OctetString("n"));
@@ -321,6 +327,8 @@ TEST_F(Rir, AnIpPrinterWithoutThePrivateObjectRefreshes) {
     ASSERT_EQ(Select(), 0);
     EXPECT_EQ(RIRRefreshOptions(handle), -7);
     EXPECT_EQ(Text("SysName"), "n");
+    EXPECT_EQ(log.count("pGetData->get_data()"), 1);
+    pmc_get_log_manager()->reset();
 }
 
 // An agent that answers 1,400 bytes to every read: each text is cut to its field, and a row of
