@@ -34,7 +34,8 @@ AdcDevice::AdcDevice(const char* portAddressPath, const char* rirPath)
     : language(ModuleHandle()), portLibrary(portAddressPath), rir(rirPath) {}
 
 AdcDevice::~AdcDevice() {
-    // Each retained worker waits for its thread, so nothing below is still in use.
+    // Every retained thread ends before any worker goes, so nothing below is still in use.
+    if (retained) retained->Join();
     delete retained;
     retained = nullptr;
     EndSession();

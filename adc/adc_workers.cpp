@@ -41,10 +41,13 @@ AdcProgressWorker::AdcProgressWorker(UINT templateId, AdcDevice* device, const c
 
 AdcProgressWorker::~AdcProgressWorker() {
     delete next;
-    if (thread_) {
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-    }
+    Join();
+    if (thread_) CloseHandle(thread_);
+}
+
+void AdcProgressWorker::Join() {
+    for (AdcProgressWorker* worker = this; worker; worker = worker->next)
+        if (worker->thread_) WaitForSingleObject(worker->thread_, INFINITE);
 }
 
 int AdcProgressWorker::SendCommunity(RirHandle handle, const char* command) {

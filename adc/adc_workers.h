@@ -43,6 +43,9 @@ class AdcProgressWorker : public AdcDialog {
     virtual void Cancel();
     virtual bool Run(HWND owner);
     virtual int Work() = 0;
+    // Waits for the thread; called before the worker is deleted, so the thread never reaches
+    // a worker whose derived part is already gone.
+    void Join();
 
     AdcProgressWorker* next = nullptr;
     int messageId = kMessageStandard;
