@@ -16,6 +16,7 @@
 #include "plat/blocked.h"
 #include "plat/library.h"
 #include "plat/script.h"
+#include "plat/windows_script.h"
 #include "test_rir.h"
 
 class VudovaTest : public MachineTest {
