@@ -1,0 +1,125 @@
+// A RIR library with a device-information collector against Debian's snmpd serving
+// tests/printer.data: each count entry reads its table afresh, the record entries hand out the
+// rows read, and a record read before its count answers -11.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "machine_test.h"
+#include "net/socket_api.h"
+#include "rir.h"
+#include "rir_seams.h"
+#include "snmp_agent.h"
+
+namespace {
+
+class Collector : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        NPmcSocketAPI::forget();
+        agent = vqtest::TestSnmpAgent();
+        NRir::RirSeams().ipPort = agent.port;
+        ASSERT_EQ(RIRInit(&handle), 0);
+        if (!agent.available) return;
+        ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", agent.community.c_str()), 0);
+        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 1000, 1), 0);
+    }
+    void TearDown() override {
+        RIRUnInit(handle);
+        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NPmcSocketAPI::forget();
+        MachineTest::TearDown();
+    }
+
+    vqtest::SnmpAgent agent;
+    RIRHandle handle = nullptr;
+};
+
+TEST_F(Collector, InputTraysCarryTheirMediaColour) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    RIRInputTrayInfo tray;
+    EXPECT_EQ(RIRGetInputTrayInfo(handle, 0, &tray), -11);
+    int count = 0;
+    ASSERT_EQ(RIRGetNumberOfInputTrayInfo(handle, &count), 0);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(RIRGetInputTrayInfo(handle, 1, &tray), 0);
+    EXPECT_EQ(tray.type, 5);
+    EXPECT_EQ(tray.dimension_unit, 4);
+    EXPECT_EQ(tray.declared_feed, 215900);
+    EXPECT_EQ(tray.declared_cross_feed, 279400);
+    EXPECT_EQ(tray.chosen_feed, 215900);
+    EXPECT_EQ(tray.capacity_unit, 8);
+    EXPECT_EQ(tray.max_capacity, 100);
+    EXPECT_EQ(tray.current_level, 0);
+    EXPECT_EQ(tray.status, 9);
+    EXPECT_STREQ(tray.media_name, "na-letter");
+    EXPECT_STREQ(tray.name, "Bypass Tray");
+    EXPECT_STREQ(tray.description, "Manual feed");
+    EXPECT_STREQ(tray.media_type, "labels");
+    EXPECT_STREQ(tray.media_color, "yellow");
+    EXPECT_EQ(RIRGetInputTrayInfo(handle, 2, &tray), -11);
+}
+
+TEST_F(Collector, HostResourcesAndPrinterTables) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    int count = 0;
+    ASSERT_EQ(RIRGetNumberOfStorageInfo(handle, &count), 0);
+    ASSERT_EQ(count, 2);
+    RIRStorageInfo storage;
+    ASSERT_EQ(RIRGetStorageInfo(handle, 1, &storage), 0);
+    EXPECT_EQ(storage.type, 8);
+    EXPECT_EQ(storage.allocation_units, 1024);
+    EXPECT_EQ(storage.size, 64);
+    EXPECT_STREQ(storage.description, "RAM disk");
+
+    ASSERT_EQ(RIRGetNumberOfDeviceInfo(handle, &count), 0);
+    ASSERT_EQ(count, 2);
+    RIRDeviceInfoRecord device;
+    ASSERT_EQ(RIRGetDeviceInfo(handle, 0, &device), 0);
+    EXPECT_EQ(device.type, 5);
+    EXPECT_EQ(device.status, 2);
+    EXPECT_STREQ(device.description, "Print engine");
+    ASSERT_EQ(RIRGetDeviceInfo(handle, 1, &device), 0);
+    EXPECT_EQ(device.type, 152);
+
+    int printer[2] = {};
+    ASSERT_EQ(RIRGetPrinterInfo(handle, printer), 0);
+    EXPECT_EQ(printer[0], 3);
+    const unsigned char errors[4] = {0x00, 0x40, 0, 0};
+    std::int32_t expected = 0;
+    std::memcpy(&expected, errors, 4);
+    EXPECT_EQ(printer[1], expected);
+
+    ASSERT_EQ(RIRGetNumberOfOutputTrayInfo(handle, &count), 0);
+    ASSERT_EQ(count, 1);
+    RIROutputTrayInfo output;
+    ASSERT_EQ(RIRGetOutputTrayInfo(handle, 0, &output), 0);
+    EXPECT_EQ(output.type, 3);
+    EXPECT_STREQ(output.name, "Face down");
+    EXPECT_STREQ(output.description, "Face-down bin");
+
+    // Only toner rows (supplies type 3) are kept.
+    ASSERT_EQ(RIRGetNumberOfTonerInfo(handle, &count), 0);
+    ASSERT_EQ(count, 1);
+    RIRTonerInfo toner;
+    ASSERT_EQ(RIRGetTonerInfo(handle, 0, &toner), 0);
+    EXPECT_EQ(toner.unit, 13);
+    EXPECT_EQ(toner.max_capacity, 10000);
+    EXPECT_EQ(toner.level, 4200);
+    EXPECT_STREQ(toner.description, "Black toner");
+
+    ASSERT_EQ(RIRGetNumberOfAlertInfo(handle, &count), 0);
+    ASSERT_EQ(count, 1);
+    RIRAlertInfo alert;
+    ASSERT_EQ(RIRGetAlertInfo(handle, 0, &alert), 0);
+    EXPECT_EQ(alert.severity, 3);
+    EXPECT_EQ(alert.group, 8);
+    EXPECT_EQ(alert.group_index, 1);
+    EXPECT_EQ(alert.location, 0);
+    EXPECT_EQ(alert.code, 808);
+    EXPECT_STREQ(alert.description, "Paper low in tray 1");
+}
+
+}  // namespace
