@@ -15,9 +15,11 @@ int Adc_MapRirResult(int rirResult) {
         int rir;
         int adc;
     };
-    constexpr Mapping kMappings[] = {
-        {0, kAdcOk}, {-5, kAdcUnknownName}, {-2, kAdcInvalidArgument}, {-1, kAdcFailed},
-        {3, kAdcNoMemory}};
+    constexpr Mapping kMappings[] = {{0, kAdcOk},
+                                     {-5, kAdcUnknownName},
+                                     {-2, kAdcInvalidArgument},
+                                     {-1, kAdcFailed},
+                                     {3, kAdcNoMemory}};
     for (const Mapping& entry : kMappings)
         if (entry.rir == rirResult) return entry.adc;
     return kAdcFailed;
@@ -100,7 +102,8 @@ namespace {
 
 int CountDots(const char* text) {
     int dots = 0;
-    for (; *text; ++text) dots += *text == '.';
+    for (; *text; ++text)
+        dots += *text == '.';
     return dots;
 }
 
@@ -152,7 +155,8 @@ bool TryWebAddress(AdcDevice& device, HWND parent, int* answer) {
 }  // namespace
 
 int SelectDevice(AdcDevice& device, HWND parent) {
-    if ((device.mode != kModeOptions && device.mode != kModeWebPage) || !device.rir.EnsureLoaded()) {
+    if ((device.mode != kModeOptions && device.mode != kModeWebPage) ||
+        !device.rir.EnsureLoaded()) {
         AdcMessageBox(device.language, parent, kTextInternalError, kTextError, MB_ICONERROR);
         device.lastResult = kAdcFailed;
         return kAdcFailed;

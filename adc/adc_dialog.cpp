@@ -71,8 +71,8 @@ void AdcResourceLanguage::LoadAnsi(UINT id, char* out, size_t capacity) const {
     WCHAR wide[kAnsiStringMax + 1];
     LoadWide(id, wide, sizeof(wide) / sizeof(wide[0]));
     out[0] = '\0';
-    const int written = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, static_cast<int>(capacity),
-                                            nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, out, static_cast<int>(capacity), nullptr, nullptr);
     if (written <= 0) out[0] = '\0';
     out[capacity - 1] = '\0';
 }
@@ -118,27 +118,31 @@ INT_PTR CALLBACK AdcDialog::CommonProc(HWND window, UINT message, WPARAM wParam,
         return hooked;
     }
     switch (message) {
-    case WM_DESTROY: {
-        const INT_PTR result = self->Destroy();
-        self->window_ = nullptr;
-        return result;
-    }
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        return self->Notify(static_cast<int>(header->idFrom), header);
-    }
-    case WM_COMMAND:
-        return self->Command(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-    default:
-        return 0;
+        case WM_DESTROY: {
+            const INT_PTR result = self->Destroy();
+            self->window_ = nullptr;
+            return result;
+        }
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            return self->Notify(static_cast<int>(header->idFrom), header);
+        }
+        case WM_COMMAND:
+            return self->Command(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        default:
+            return 0;
     }
 }
 
 AdcWizardPage::AdcWizardPage(AdcPropertySheet* sheet, AdcResourceLanguage* language,
-                             UINT templateId, PagePosition position, UINT backPage,
-                             UINT nextPage, int titleId)
-    : AdcDialog(templateId), sheet_(sheet), position_(position), backPage_(backPage),
-      nextPage_(nextPage), titleId_(titleId) {
+                             UINT templateId, PagePosition position, UINT backPage, UINT nextPage,
+                             int titleId)
+    : AdcDialog(templateId),
+      sheet_(sheet),
+      position_(position),
+      backPage_(backPage),
+      nextPage_(nextPage),
+      titleId_(titleId) {
     language_ = language;
     titlePoints_ = position == PagePosition::kMiddle ? 9 : 12;
     DWORD size = 0;
@@ -167,20 +171,20 @@ HPROPSHEETPAGE AdcWizardPage::CreatePage() {
 INT_PTR AdcWizardPage::Notify(int, NMHDR* header) {
     HWND sheet = GetParent(window_);
     switch (header->code) {
-    case PSN_SETACTIVE: {
-        constexpr LPARAM kButtons[] = {PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT,
-                                       PSWIZB_BACK | PSWIZB_FINISH};
-        PostMessageW(sheet, PSM_SETWIZBUTTONS, 0, kButtons[static_cast<int>(position_)]);
-        return 1;
-    }
-    case PSN_WIZNEXT:
-        sheet_->GoToPage(window_, nextPage_);
-        return 1;
-    case PSN_WIZBACK:
-        sheet_->GoToPage(window_, backPage_);
-        return 1;
-    default:
-        return 0;
+        case PSN_SETACTIVE: {
+            constexpr LPARAM kButtons[] = {PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT,
+                                           PSWIZB_BACK | PSWIZB_FINISH};
+            PostMessageW(sheet, PSM_SETWIZBUTTONS, 0, kButtons[static_cast<int>(position_)]);
+            return 1;
+        }
+        case PSN_WIZNEXT:
+            sheet_->GoToPage(window_, nextPage_);
+            return 1;
+        case PSN_WIZBACK:
+            sheet_->GoToPage(window_, backPage_);
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -203,8 +207,7 @@ void AdcWizardPage::ApplyTitleFont() {
     if (titleFont_) SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), TRUE);
 }
 
-INT_PTR CALLBACK AdcWizardPage::PageProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+INT_PTR CALLBACK AdcWizardPage::PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
         auto* self = reinterpret_cast<AdcWizardPage*>(sheetPage->lParam);
@@ -230,7 +233,8 @@ AdcPropertySheet::AdcPropertySheet(AdcResourceLanguage* language) : language_(la
 }
 
 AdcPropertySheet::~AdcPropertySheet() {
-    for (UINT index = 0; index < count_; ++index) delete pages_[index];
+    for (UINT index = 0; index < count_; ++index)
+        delete pages_[index];
 }
 
 bool AdcPropertySheet::AddPage(AdcWizardPage* page) {
@@ -303,7 +307,8 @@ int AdcFormattedWarning(const AdcResourceLanguage& language, HWND owner, UINT fo
     };
     for (const char* p = format; *p; ++p) {
         if (p[0] == '%' && p[1] == 's' && !placed) {
-            for (const char* a = argument ? argument : ""; *a; ++a) put(*a);
+            for (const char* a = argument ? argument : ""; *a; ++a)
+                put(*a);
             placed = true;
             ++p;
         } else if (p[0] == '%' && p[1] == '%') {

@@ -116,7 +116,8 @@ void AdcRirLibrary::Unload() {
 }
 
 void AdcRirLibrary::ResetEntries() {
-    for (FARPROC& entry : entries_) entry = nullptr;
+    for (FARPROC& entry : entries_)
+        entry = nullptr;
 }
 
 FARPROC AdcRirLibrary::Resolve(Entry entry) {
@@ -244,8 +245,7 @@ void AdcPortAddressLibrary::Unload() {
     {
         // The library's own threads must end before its code goes.
         std::lock_guard guard(g_portLock);
-        if (FARPROC wait = GetProcAddress(module_, "WaitForRunningThreads"))
-            As<void (*)()>(wait)();
+        if (FARPROC wait = GetProcAddress(module_, "WaitForRunningThreads")) As<void (*)()>(wait)();
     }
     HMODULE module = module_;
     {
@@ -260,8 +260,7 @@ void AdcPortAddressLibrary::ResetEntries() {
     getAddress_ = getIpAddress_ = waitForThreads_ = nullptr;
 }
 
-int AdcPortAddressLibrary::Ask(const char* entry, FARPROC* cache, const char* port,
-                               char* address) {
+int AdcPortAddressLibrary::Ask(const char* entry, FARPROC* cache, const char* port, char* address) {
     // The library's answer kinds, in the order of the transports they stand for.
     constexpr int kTransportOfKind[] = {1, 2, 4, 3};
     std::lock_guard guard(g_portLock);

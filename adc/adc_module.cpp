@@ -36,7 +36,8 @@ bool ModuleAttach(HMODULE module) {
     WCHAR wide[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(module, wide, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;
-    const int written = WideCharToMultiByte(CP_ACP, 0, wide, -1, g_path, MAX_PATH, nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, g_path, MAX_PATH, nullptr, nullptr);
     if (written <= 0) return false;
     std::memcpy(g_folder, g_path, sizeof(g_folder));
     char* slash = std::strrchr(g_folder, '\\');

@@ -76,7 +76,8 @@ bool ParseIp(const char* text, int parts[4]) {
         if (*p < '0' || *p > '9') return false;
         int value = 0;
         int digits = 0;
-        while (*p >= '0' && *p <= '9' && digits < 4) value = value * 10 + (*p++ - '0'), ++digits;
+        while (*p >= '0' && *p <= '9' && digits < 4)
+            value = value * 10 + (*p++ - '0'), ++digits;
         if (digits > 3 || value > 255) return false;
         parts[count++] = value;
         if (count < 4 && *p++ != '.') return false;
@@ -108,7 +109,8 @@ void AdcIpAddressGroup::Init(HWND window, const char* address) {
 }
 
 void AdcIpAddressGroup::Enable(bool enable) {
-    for (int field = 0; field < 4; ++field) EnableItem(window_, firstId_ + field, enable);
+    for (int field = 0; field < 4; ++field)
+        EnableItem(window_, firstId_ + field, enable);
 }
 
 void AdcIpAddressGroup::OnChange(int id, int notification) {
@@ -301,7 +303,8 @@ class AdcMethodPage : public AdcWizardPage {
     explicit AdcMethodPage(AdcSearchWizard& wizard)
         : AdcWizardPage(&wizard, wizard.Language(), kPageMethod, PagePosition::kFirst, 0,
                         kPageSelect, kIdTitle),
-          wizard_(wizard), details(wizard) {
+          wizard_(wizard),
+          details(wizard) {
         SetTitlePoints(kTitlePoints);
         communityShown_ = wizard.device.communityGiven;
     }
@@ -315,20 +318,20 @@ class AdcMethodPage : public AdcWizardPage {
 
     INT_PTR Command(int id, HWND, int notification) override {
         switch (id) {
-        case kIdBroadcast:
-            nextPage_ = kPageSelect;
-            return 1;
-        case kIdSpecifyAddress:
-            nextPage_ = kPageAddress;
-            return 1;
-        case kIdSearchDetails:
-            details.RunModal(language_, window_);
-            return 1;
-        case kIdCommunity:
-            community_.OnChange(id, notification);
-            return 1;
-        default:
-            return 0;
+            case kIdBroadcast:
+                nextPage_ = kPageSelect;
+                return 1;
+            case kIdSpecifyAddress:
+                nextPage_ = kPageAddress;
+                return 1;
+            case kIdSearchDetails:
+                details.RunModal(language_, window_);
+                return 1;
+            case kIdCommunity:
+                community_.OnChange(id, notification);
+                return 1;
+            default:
+                return 0;
         }
     }
 
@@ -358,7 +361,8 @@ class AdcSelectPage : public AdcWizardPage {
     AdcSelectPage(AdcSearchWizard& wizard, AdcMethodPage& method)
         : AdcWizardPage(&wizard, wizard.Language(), kPageSelect, PagePosition::kLast, kPageMethod,
                         0, kIdTitle),
-          wizard_(wizard), method_(method) {
+          wizard_(wizard),
+          method_(method) {
         SetTitlePoints(kTitlePoints);
     }
 
@@ -376,10 +380,10 @@ class AdcSelectPage : public AdcWizardPage {
         INT stop = kListTabStop;
         SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
         const AdcSearchDetailsDialog& details = method_.details;
-        const char* address = details.transport == kTransportIp
-                                  ? (details.specifyBroadcast ? details.broadcastAddress
-                                                              : kBroadcastIp)
-                                  : kBroadcastIpx;
+        const char* address =
+            details.transport == kTransportIp
+                ? (details.specifyBroadcast ? details.broadcastAddress : kBroadcastIp)
+                : kBroadcastIpx;
         auto* worker = new AdcSearchWorker(&device, address, details.transport, list);
         if (!worker) {
             AdcError(device.language, window_, kTextNoMemory, MB_ICONERROR, &device.lastResult);
@@ -428,9 +432,11 @@ class AdcSelectPage : public AdcWizardPage {
 class AdcAddressPage : public AdcWizardPage {
   public:
     explicit AdcAddressPage(AdcSearchWizard& wizard)
-        : AdcWizardPage(&wizard, wizard.Language(), kPageAddress, PagePosition::kLast,
-                        kPageMethod, 0, kIdTitle),
-          wizard_(wizard), ip_(kIdIpFirst), ipx_(kIdIpxNetwork) {
+        : AdcWizardPage(&wizard, wizard.Language(), kPageAddress, PagePosition::kLast, kPageMethod,
+                        0, kIdTitle),
+          wizard_(wizard),
+          ip_(kIdIpFirst),
+          ipx_(kIdIpxNetwork) {
         SetTitlePoints(kTitlePoints);
         transport_ = wizard.ipAvailable ? kTransportIp : kTransportIpx;
     }

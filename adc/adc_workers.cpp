@@ -27,10 +27,15 @@ constexpr size_t kFoundText = 256;
 
 AdcProgressWorker::AdcProgressWorker(UINT templateId, AdcDevice* device, const char* address,
                                      int transport)
-    : AdcDialog(templateId), device_(device), transport_(transport),
-      communityGiven_(device->communityGiven), mode_(device->mode),
-      uiTimeoutMs_(device->uiTimeoutMs), findTimeoutMs_(device->findTimeoutMs),
-      findRetries_(device->findRetries), retrieveTimeoutMs_(device->retrieveTimeoutMs),
+    : AdcDialog(templateId),
+      device_(device),
+      transport_(transport),
+      communityGiven_(device->communityGiven),
+      mode_(device->mode),
+      uiTimeoutMs_(device->uiTimeoutMs),
+      findTimeoutMs_(device->findTimeoutMs),
+      findRetries_(device->findRetries),
+      retrieveTimeoutMs_(device->retrieveTimeoutMs),
       retrieveRetries_(device->retrieveRetries) {
     CopyText(address_, sizeof(address_), address);
     // An explicitly empty community is sent as it is; the printer's default is never put in
@@ -81,38 +86,38 @@ DWORD WINAPI AdcProgressWorker::ThreadMain(LPVOID parameter) {
 INT_PTR AdcProgressWorker::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
     (void)wParam;
     switch (message) {
-    case WM_INITDIALOG:
-        if (uiTimeoutMs_) {
-            timer_ = SetTimer(window_, reinterpret_cast<UINT_PTR>(this), uiTimeoutMs_, nullptr);
-        }
-        {
+        case WM_INITDIALOG:
+            if (uiTimeoutMs_) {
+                timer_ = SetTimer(window_, reinterpret_cast<UINT_PTR>(this), uiTimeoutMs_, nullptr);
+            }
+            {
+                std::lock_guard guard(lock_);
+                target_ = window_;
+            }
+            if (!StartThread()) EndDialog(window_, kWorkFailed);
+            return 1;
+        case WM_COMMAND:
+            if (LOWORD(wParam) != IDCANCEL) return 0;
+            Cancel();
+            EndDialog(window_, kWorkCancelled);
+            return 1;
+        case WM_TIMER:
+            // A late answer must not be taken for the one the user stopped waiting for.
+            Cancel();
+            EndDialog(window_, kWorkTimedOut);
+            return 1;
+        case kResultMessage:
+            EndDialog(window_, lParam);
+            return 1;
+        case WM_DESTROY: {
             std::lock_guard guard(lock_);
-            target_ = window_;
+            target_ = nullptr;
         }
-        if (!StartThread()) EndDialog(window_, kWorkFailed);
-        return 1;
-    case WM_COMMAND:
-        if (LOWORD(wParam) != IDCANCEL) return 0;
-        Cancel();
-        EndDialog(window_, kWorkCancelled);
-        return 1;
-    case WM_TIMER:
-        // A late answer must not be taken for the one the user stopped waiting for.
-        Cancel();
-        EndDialog(window_, kWorkTimedOut);
-        return 1;
-    case kResultMessage:
-        EndDialog(window_, lParam);
-        return 1;
-    case WM_DESTROY: {
-        std::lock_guard guard(lock_);
-        target_ = nullptr;
-    }
-        if (timer_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-        timer_ = false;
-        return 0;
-    default:
-        return 0;
+            if (timer_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
+            timer_ = false;
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -122,27 +127,28 @@ bool AdcProgressWorker::Run(HWND owner) {
     const int result = static_cast<int>(shown);
     if (result != kWorkOk) device.AbandonWork(generation_);
     switch (result) {
-    case kWorkOk:
-        device.lastResult = 0;
-        break;
-    case kWorkTimedOut:
-    case kWorkNotFound:
-    case kWorkNotAvailable:
-        if (messageId > 0) {
-            AdcWarning(device.language, owner, static_cast<UINT>(messageId), MB_ICONWARNING);
-        } else if (messageId == kMessageStandard) {
-            AdcFormattedWarning(device.language, owner, kTextPrinterNotFound, device.printerName);
-        }
-        break;
-    case kWorkNoMemory:
-        AdcError(device.language, owner, kTextNoMemory, MB_ICONERROR, &device.lastResult);
-        break;
-    case kWorkCancelled:
-        device.lastResult = kAdcCancelled;
-        break;
-    default:
-        AdcError(device.language, owner, kTextInternalError, MB_OK, &device.lastResult);
-        break;
+        case kWorkOk:
+            device.lastResult = 0;
+            break;
+        case kWorkTimedOut:
+        case kWorkNotFound:
+        case kWorkNotAvailable:
+            if (messageId > 0) {
+                AdcWarning(device.language, owner, static_cast<UINT>(messageId), MB_ICONWARNING);
+            } else if (messageId == kMessageStandard) {
+                AdcFormattedWarning(device.language, owner, kTextPrinterNotFound,
+                                    device.printerName);
+            }
+            break;
+        case kWorkNoMemory:
+            AdcError(device.language, owner, kTextNoMemory, MB_ICONERROR, &device.lastResult);
+            break;
+        case kWorkCancelled:
+            device.lastResult = kAdcCancelled;
+            break;
+        default:
+            AdcError(device.language, owner, kTextInternalError, MB_OK, &device.lastResult);
+            break;
     }
     DWORD exitCode = 0;
     if (thread_ && GetExitCodeThread(thread_, &exitCode) && exitCode == STILL_ACTIVE) {

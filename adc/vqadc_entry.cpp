@@ -124,8 +124,8 @@ int VUDOVA_GetValueBoolean(void* handle, const char* name, uint16_t index, uint1
 
 int VUDOVA_GetValueInteger(void* handle, const char* name, uint16_t index, long* out) {
     return ReadValue(handle, name, out, [&](AdcDevice& device) {
-        return device.rir.GetOptionValueInteger(device.rirHandle, name,
-                                                static_cast<int16_t>(index), out);
+        return device.rir.GetOptionValueInteger(device.rirHandle, name, static_cast<int16_t>(index),
+                                                out);
     });
 }
 

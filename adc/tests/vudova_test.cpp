@@ -167,7 +167,8 @@ TEST_F(VudovaTest, LibrariesLoadOnlyFromVqadcsFolder) {
     port_->kind = 0;
     std::strcpy(port_->address, "192.0.2.7");
     std::string full;
-    for (char16_t c : plat::kDriverFolder) full += static_cast<char>(c);
+    for (char16_t c : plat::kDriverFolder)
+        full += static_cast<char>(c);
     full += "vqpsw.dll";
     device_ = open("vqport.dll", full.c_str());
     EXPECT_EQ(Select(), 0);

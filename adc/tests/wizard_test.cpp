@@ -37,7 +37,8 @@ class WizardTest : public VudovaTest {
     }
     std::vector<std::u16string> Boxes() {
         std::vector<std::u16string> texts;
-        for (const auto& box : plat::MessageBoxCalls()) texts.push_back(box.text);
+        for (const auto& box : plat::MessageBoxCalls())
+            texts.push_back(box.text);
         return texts;
     }
 };
@@ -81,7 +82,8 @@ TEST_F(WizardTest, SearchThatKeepsNoPrinterReturnsToTheMethodPage) {
     Open();
     EXPECT_EQ(Select(), 0);
     EXPECT_TRUE(backOnFirst);
-    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"Unable to find Office printer from the network."});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::u16string>{u"Unable to find Office printer from the network."});
     EXPECT_EQ(String("_VUDOVA_NetworkAddress"), "");
     EXPECT_EQ(last, 7);
 }
@@ -91,7 +93,8 @@ TEST_F(WizardTest, PrinterNameIsNeverReadAsAFormat) {
     Drive([](HWND sheet) { dlg::PressNext(sheet); });
     Open();
     EXPECT_EQ(select(device_, nullptr, "port", "%s%n%x", "1.3"), 0);
-    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"Unable to find %s%n%x printer from the network."});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::u16string>{u"Unable to find %s%n%x printer from the network."});
 }
 
 TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
@@ -101,8 +104,8 @@ TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
         dlg::Click(dlg::CurrentPage(sheet), kIdSpecifyAddress);
         dlg::PressNext(sheet);
         HWND page = dlg::CurrentPage(sheet);
-        ipxEnabled = dlg::Enabled(GetDlgItem(page, kIdIpx)) ||
-                     dlg::Enabled(GetDlgItem(page, kIdIpxNetwork));
+        ipxEnabled =
+            dlg::Enabled(GetDlgItem(page, kIdIpx)) || dlg::Enabled(GetDlgItem(page, kIdIpxNetwork));
         HWND first = GetDlgItem(page, kIdIpFirst);
         dlg::Type(first, u"19");
         dlg::Type(first, u"300");
@@ -159,7 +162,9 @@ TEST_F(WizardTest, CommunityFieldIsCheckedAndMasked) {
 
 TEST_F(WizardTest, CommunityFieldIsHiddenWhenNoCommunityWasGiven) {
     bool visible = true;
-    Drive([&](HWND sheet) { visible = dlg::Visible(GetDlgItem(dlg::CurrentPage(sheet), kIdCommunity)); });
+    Drive([&](HWND sheet) {
+        visible = dlg::Visible(GetDlgItem(dlg::CurrentPage(sheet), kIdCommunity));
+    });
     Open();
     EXPECT_EQ(Select(), 0);
     EXPECT_FALSE(visible);

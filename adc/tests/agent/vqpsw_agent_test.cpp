@@ -51,9 +51,9 @@ class VqpswAgent : public MachineTest {
         agent = vqtest::TestSnmpAgent();
         if (!agent.available) return;
         const std::u16string folder(plat::kDriverFolder);
-        for (auto [host, name] : {std::pair{VQADC_FILE, u"vqadc.dll"},
-                                  std::pair{VQ_PSW_FILE, u"vqpsw.dll"},
-                                  std::pair{VQ_TEST_PORT, u"vqport.dll"}}) {
+        for (auto [host, name] :
+             {std::pair{VQADC_FILE, u"vqadc.dll"}, std::pair{VQ_PSW_FILE, u"vqpsw.dll"},
+              std::pair{VQ_TEST_PORT, u"vqport.dll"}}) {
             DWORD error = 0;
             ASSERT_TRUE(plat::InstallModule(host, folder + name, &error)) << error;
         }
