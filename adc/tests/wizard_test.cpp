@@ -1,6 +1,7 @@
 // The printer-search wizard as a user drives it: a broadcast search and its list, a typed
 // address with its field checks, the community field, and the messages of each failure.
 #include <functional>
+#include <latch>
 #include <string>
 
 #include "dialog_helpers.h"
@@ -168,4 +169,52 @@ TEST_F(WizardTest, CommunityFieldIsHiddenWhenNoCommunityWasGiven) {
     Open();
     EXPECT_EQ(Select(), 0);
     EXPECT_FALSE(visible);
+}
+
+// Cancel ends the progress dialog at once; the worker still waiting for its printers is kept
+// and the search page gives way to the method page.
+TEST_F(WizardTest, CancelledSearchIsRetainedAndTheWizardGoesBack) {
+    static std::latch* release;
+    std::latch releaseLatch(1);
+    release = &releaseLatch;
+    rir_->onFind = [] { release->wait(); };
+    bool backOnFirst = false;
+    plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
+        if (call.caption == kSearchingDialog) {
+            dlg::Click(window, IDCANCEL);
+        } else if (call.kind == plat::ModalKind::PropertySheet) {
+            dlg::PressNext(window);
+            backOnFirst = dlg::CurrentPage(window) == dlg::Page(window, 0);
+        }
+    });
+    Open();
+    EXPECT_EQ(Select(), 0);
+    EXPECT_TRUE(backOnFirst);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(close(device_), 0);
+    device_ = nullptr;
+    releaseLatch.count_down();
+    ASSERT_TRUE(plat::WaitForThreadsEnded(5000));
+    EXPECT_EQ(rir_->sessions.load(), 0);
+    rir_->onFind = nullptr;
+}
+
+// Hebrew reads right to left: the wizard is mirrored and its warnings are right-aligned.
+TEST_F(WizardTest, RightToLeftLanguageMirrorsTheWizard) {
+    LONG_PTR exStyle = 0;
+    Drive([&](HWND sheet) {
+        exStyle = GetWindowLongPtrW(sheet, GWL_EXSTYLE);
+        dlg::Type(GetDlgItem(dlg::CurrentPage(sheet), kIdCommunity), u"caf\u00e0");
+        dlg::PressNext(sheet);
+    });
+    Open();
+    SetText("_VUDOVA_CommunityName", "private");
+    uint16_t hebrew = 1037;
+    ASSERT_EQ(set(device_, "_VUDOVA_LangId", &hebrew), 0);
+    EXPECT_EQ(Select(), 0);
+    EXPECT_TRUE(exStyle & WS_EX_LAYOUTRTL);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    constexpr UINT kRtlReading = 0x00100000, kRight = 0x00080000;
+    EXPECT_EQ(boxes[0].type & (kRtlReading | kRight), kRtlReading | kRight);
 }
