@@ -52,7 +52,10 @@ void* VUDOVA_OpenDevice(const char* portAddressPath, const char* rirPath) {
     auto* device = new AdcDevice(portAddressPath, rirPath);
     if (!device) return nullptr;
     // The caller frees vqadc after every call; this reference keeps it while the device lives.
-    LoadLibraryA(ModulePath());
+    if (!LoadLibraryA(ModulePath())) {
+        delete device;
+        return nullptr;
+    }
     return device;
 }
 
