@@ -280,3 +280,29 @@ TEST_F(VudovaTest, TimedOutWorkerIsRetainedAndItsLateResultDropped) {
     EXPECT_EQ(rir_->sessions.load(), 0);
     rir_->onInitDevice = nullptr;
 }
+
+// Mode 2 looks for the web page: the port's IP address first, then the known address with its
+// three dots; without IP the user is sent to the browser.
+TEST_F(VudovaTest, WebPageModeTriesThePortThenTheKnownAddress) {
+    WaitOutProgress();
+    Open();
+    uint16_t mode = 2;
+    ASSERT_EQ(set(device_, "_VUDOVA_Mode", &mode), 0);
+    port_->ipKind = 0;
+    std::strcpy(port_->address, "192.0.2.9");
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(String("_VUDOVA_NetworkAddress"), "192.0.2.9");
+
+    port_->ipKind = -1;
+    SetText("_VUDOVA_EWSTryAddress", "192.0.2.5");
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(String("_VUDOVA_NetworkAddress"), "192.0.2.5");
+    EXPECT_EQ(rir_->lastDeviceProtocol, 1);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+
+    rir_->ipAvailable = 0;
+    EXPECT_EQ(Select(), 5);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.substr(0, 47), u"Use the web browser to view the printer status.");
+}
