@@ -137,9 +137,9 @@ void AdcRirLibrary::UnInit(RirHandle handle) {
 }
 
 int AdcRirLibrary::FindDeviceSnmp(RirHandle handle, const char* address, int protocol,
-                                  unsigned long timeoutMs, unsigned long retries, int* found) {
+                                  ULONG timeoutMs, ULONG retries, int* found) {
     FARPROC fn = Resolve(kFindDeviceSnmp);
-    using Fn = int (*)(RirHandle, const char*, int, unsigned long, unsigned long, int*);
+    using Fn = int (*)(RirHandle, const char*, int, ULONG, ULONG, int*);
     return Store(fn ? As<Fn>(fn)(handle, address, protocol, timeoutMs, retries, found)
                     : kNotAvailable);
 }
@@ -160,10 +160,10 @@ int16_t AdcRirLibrary::GetDeviceNext(RirHandle handle, char* address, char* mode
     return fn ? As<Fn>(fn)(handle, address, modelName, reserved, sysObjectId) : 0;
 }
 
-int AdcRirLibrary::InitDevice(RirHandle handle, const char* address, int protocol,
-                              unsigned long timeoutMs, unsigned long retries) {
+int AdcRirLibrary::InitDevice(RirHandle handle, const char* address, int protocol, ULONG timeoutMs,
+                              ULONG retries) {
     FARPROC fn = Resolve(kInitDevice);
-    using Fn = int (*)(RirHandle, const char*, int, unsigned long, unsigned long);
+    using Fn = int (*)(RirHandle, const char*, int, ULONG, ULONG);
     return Store(fn ? As<Fn>(fn)(handle, address, protocol, timeoutMs, retries) : kNotAvailable);
 }
 
@@ -187,16 +187,16 @@ int AdcRirLibrary::GetOptionValueBoolean(RirHandle handle, const char* name, int
 }
 
 int AdcRirLibrary::GetOptionValueInteger(RirHandle handle, const char* name, int16_t index,
-                                         long* out) {
+                                         LONG* out) {
     FARPROC fn = Resolve(kGetOptionValueInteger);
-    using Fn = int (*)(RirHandle, const char*, int16_t, long*);
+    using Fn = int (*)(RirHandle, const char*, int16_t, LONG*);
     return Store(fn ? As<Fn>(fn)(handle, name, index, out) : kNotAvailable);
 }
 
 int AdcRirLibrary::GetOptionValueUInteger(RirHandle handle, const char* name, int16_t index,
-                                          unsigned long* out) {
+                                          ULONG* out) {
     FARPROC fn = Resolve(kGetOptionValueUInteger);
-    using Fn = int (*)(RirHandle, const char*, int16_t, unsigned long*);
+    using Fn = int (*)(RirHandle, const char*, int16_t, ULONG*);
     return Store(fn ? As<Fn>(fn)(handle, name, index, out) : kNotAvailable);
 }
 
@@ -225,7 +225,8 @@ int AdcRirLibrary::GetNumberOfInputTrayInfo(RirHandle handle, int* count) {
 
 int AdcRirLibrary::GetInputTrayInfo(RirHandle handle, int index, void* record) {
     FARPROC fn = Resolve(kGetInputTrayInfo);
-    return Store(fn ? As<int (*)(RirHandle, int, void*)>(fn)(handle, index, record)
+    return Store(fn ? As<int (*)(RirHandle, int, RIRInputTrayInfo*)>(fn)(
+                          handle, index, static_cast<RIRInputTrayInfo*>(record))
                     : kNotAvailable);
 }
 

@@ -15,6 +15,14 @@ namespace adc {
 
 typedef void* RirHandle;
 
+}  // namespace adc
+
+// The RIR library's tray record, named as its entries name it so that a call through the looked-up
+// entry has the entry's own type.
+struct RIRInputTrayInfo;
+
+namespace adc {
+
 // The input tray record of the RIR information entries; only the colour is read here.
 inline constexpr size_t kInputTrayRecordSize = 552;
 inline constexpr size_t kInputTrayColorOffset = 488;
@@ -55,20 +63,19 @@ class AdcRirLibrary : public AdcLibrary {
 
     int Init(RirHandle* out);
     void UnInit(RirHandle handle);
-    int FindDeviceSnmp(RirHandle handle, const char* address, int protocol, unsigned long timeoutMs,
-                       unsigned long retries, int* found);
+    int FindDeviceSnmp(RirHandle handle, const char* address, int protocol, ULONG timeoutMs,
+                       ULONG retries, int* found);
     int FindAddFilter(RirHandle handle, const char* filter);
     void FindClearFilter(RirHandle handle);
     int16_t GetDeviceNext(RirHandle handle, char* address, char* modelName, char* reserved,
                           char* sysObjectId);
-    int InitDevice(RirHandle handle, const char* address, int protocol, unsigned long timeoutMs,
-                   unsigned long retries);
+    int InitDevice(RirHandle handle, const char* address, int protocol, ULONG timeoutMs,
+                   ULONG retries);
     int16_t IsSupportedOid(RirHandle handle, const char* oid);
     int RefreshOptions(RirHandle handle);
     int GetOptionValueBoolean(RirHandle handle, const char* name, int16_t index, int16_t* out);
-    int GetOptionValueInteger(RirHandle handle, const char* name, int16_t index, long* out);
-    int GetOptionValueUInteger(RirHandle handle, const char* name, int16_t index,
-                               unsigned long* out);
+    int GetOptionValueInteger(RirHandle handle, const char* name, int16_t index, LONG* out);
+    int GetOptionValueUInteger(RirHandle handle, const char* name, int16_t index, ULONG* out);
     int GetOptionValueString(RirHandle handle, const char* name, int16_t index, char* out);
     int16_t TransportAvailable(int protocol);
     int CommandString(RirHandle handle, const char* command, const char* value);

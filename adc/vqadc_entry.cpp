@@ -125,14 +125,14 @@ int VUDOVA_GetValueBoolean(void* handle, const char* name, uint16_t index, uint1
     });
 }
 
-int VUDOVA_GetValueInteger(void* handle, const char* name, uint16_t index, long* out) {
+int VUDOVA_GetValueInteger(void* handle, const char* name, uint16_t index, LONG* out) {
     return ReadValue(handle, name, out, [&](AdcDevice& device) {
         return device.rir.GetOptionValueInteger(device.rirHandle, name, static_cast<int16_t>(index),
                                                 out);
     });
 }
 
-int VUDOVA_GetValueUInteger(void* handle, const char* name, uint16_t index, unsigned long* out) {
+int VUDOVA_GetValueUInteger(void* handle, const char* name, uint16_t index, ULONG* out) {
     return ReadValue(handle, name, out, [&](AdcDevice& device) {
         return device.rir.GetOptionValueUInteger(device.rirHandle, name,
                                                  static_cast<int16_t>(index), out);

@@ -1,9 +1,13 @@
 // The stand-in RIR library: sessions remember the address they were pointed at, so the host
 // name and option reads answer for that printer. Built in variants that leave entries out.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "test_rir.h"
+
+// The record is only bytes here; its name is the one vqadc calls the entry with.
+struct RIRInputTrayInfo;
 
 namespace {
 
@@ -54,8 +58,8 @@ int RIRCommandString(void*, const char* command, const char* value) {
     return 0;
 }
 
-int RIRFindDeviceSNMP(void* handle, const char* address, int protocol, unsigned long timeout,
-                      unsigned long retries, int* found) {
+int RIRFindDeviceSNMP(void* handle, const char* address, int protocol, uint32_t timeout,
+                      uint32_t retries, int* found) {
     if (g_script.onFind) g_script.onFind();
     Copy(g_script.lastFindAddress, sizeof(g_script.lastFindAddress), address);
     g_script.lastFindProtocol = protocol;
@@ -83,8 +87,8 @@ short RIRGetDeviceNext(void* handle, char* address, char* model, char* reserved,
     return 1;
 }
 
-int RIRInitDevice(void* handle, const char* address, int protocol, unsigned long timeout,
-                  unsigned long retries) {
+int RIRInitDevice(void* handle, const char* address, int protocol, uint32_t timeout,
+                  uint32_t retries) {
     if (g_script.onInitDevice) g_script.onInitDevice(address);
     Copy(static_cast<Session*>(handle)->address, 64, address);
     Copy(g_script.lastDeviceAddress, sizeof(g_script.lastDeviceAddress), address);
@@ -110,13 +114,13 @@ int RIRGetOptionValueBoolean(void*, const char* name, short, short* out) {
     return 0;
 }
 
-int RIRGetOptionValueInteger(void*, const char* name, short index, long* out) {
+int RIRGetOptionValueInteger(void*, const char* name, short index, int32_t* out) {
     if (std::strcmp(name, "Memory") != 0) return -5;
     *out = 128 + index;
     return 0;
 }
 
-int RIRGetOptionValueUInteger(void*, const char*, short, unsigned long*) {
+int RIRGetOptionValueUInteger(void*, const char*, short, uint32_t*) {
     return -5;
 }
 
@@ -144,7 +148,8 @@ int RIRGetNumberOfInputTrayInfo(void*, int* count) {
     return g_script.trayResult;
 }
 
-int RIRGetInputTrayInfo(void*, int index, unsigned char* record) {
+int RIRGetInputTrayInfo(void*, int index, RIRInputTrayInfo* tray) {
+    auto* record = reinterpret_cast<unsigned char*>(tray);
     if (g_script.trayResult != 0) return g_script.trayResult;
     if (index < 0 || index > 1) return -2;
     std::memset(record, 0, 552);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 struct TestRirDevice {
     char address[40];
@@ -33,8 +34,8 @@ struct TestRirScript {
     char lastFilter[256] = {};
     char lastDeviceAddress[64] = {};
     int lastDeviceProtocol = 0;
-    unsigned long lastTimeout = 0;
-    unsigned long lastRetries = 0;
+    uint32_t lastTimeout = 0;
+    uint32_t lastRetries = 0;
 };
 
 struct TestPortScript {

@@ -26,8 +26,8 @@ class VudovaTest : public MachineTest {
     using SetFn = int (*)(void*, const char*, const void*);
     using SelectFn = int (*)(void*, HWND, const char*, const char*, const char*);
     using BoolFn = int (*)(void*, const char*, uint16_t, uint16_t*);
-    using IntFn = int (*)(void*, const char*, uint16_t, long*);
-    using UIntFn = int (*)(void*, const char*, uint16_t, unsigned long*);
+    using IntFn = int (*)(void*, const char*, uint16_t, LONG*);
+    using UIntFn = int (*)(void*, const char*, uint16_t, ULONG*);
     using StringFn = int (*)(void*, const char*, uint16_t, char*);
 
     void SetUp() override {

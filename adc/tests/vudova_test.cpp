@@ -64,11 +64,11 @@ TEST_F(VudovaTest, PortAddressIsReadUnderTheProgressDialog) {
     uint16_t duplex = 0;
     EXPECT_EQ(getBool(device_, "Duplex", 0, &duplex), 0);
     EXPECT_EQ(duplex, 1);
-    long memory = 0;
+    LONG memory = 0;
     EXPECT_EQ(getInt(device_, "Memory", 2, &memory), 0);
     EXPECT_EQ(memory, 130);
     // The RIR library's -5 (no such option or type) is "unknown name".
-    unsigned long count = 0;
+    ULONG count = 0;
     EXPECT_EQ(getUInt(device_, "Memory", 0, &count), 3);
     EXPECT_EQ(String("ModelName"), "Tundra P5000");
     EXPECT_EQ(String("_VUDOVA_MediaColor", 1), "blue");

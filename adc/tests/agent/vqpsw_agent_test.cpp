@@ -73,7 +73,7 @@ class VqpswAgent : public MachineTest {
             GetProcAddress(adc_, "VUDOVA_SetAttribute"));
         getString = reinterpret_cast<int (*)(void*, const char*, uint16_t, char*)>(
             GetProcAddress(adc_, "VUDOVA_GetValueString"));
-        getInt = reinterpret_cast<int (*)(void*, const char*, uint16_t, long*)>(
+        getInt = reinterpret_cast<int (*)(void*, const char*, uint16_t, LONG*)>(
             GetProcAddress(adc_, "VUDOVA_GetValueInteger"));
         select = reinterpret_cast<int (*)(void*, HWND, const char*, const char*, const char*)>(
             GetProcAddress(adc_, "VUDOVA_SelectDevice"));
@@ -116,7 +116,7 @@ class VqpswAgent : public MachineTest {
     void* device_ = nullptr;
     int (*set)(void*, const char*, const void*) = nullptr;
     int (*getString)(void*, const char*, uint16_t, char*) = nullptr;
-    int (*getInt)(void*, const char*, uint16_t, long*) = nullptr;
+    int (*getInt)(void*, const char*, uint16_t, LONG*) = nullptr;
     int (*select)(void*, HWND, const char*, const char*, const char*) = nullptr;
     int last = 0;
 };
@@ -132,7 +132,7 @@ TEST_F(VqpswAgent, ThePortsPrinterIsSelectedAndRead) {
     EXPECT_EQ(String("_VUDOVA_NetworkAddress"), "127.0.0.1");
     EXPECT_EQ(String("_VUDOVA_HostName"), "lab-printer");
     EXPECT_EQ(String("NetWareSAPUnitName"), "LAB_NW");
-    long memory = 0;
+    LONG memory = 0;
     EXPECT_EQ(getInt(device_, "MemorySizeInMByte", 0, &memory), 0);
     EXPECT_EQ(memory, 128);
     // An option vqpsw does not know is "unknown name".
