@@ -74,25 +74,32 @@ int VUDOVA_CloseDevice(void* handle) {
 int VUDOVA_SetAttribute(void* handle, const char* name, const void* value) {
     if (!handle || !name || !value) return kAdcInvalidArgument;
     AdcDevice& device = *DeviceOf(handle);
-    uint32_t number = 0;
-    uint16_t small = 0;
-    std::memcpy(&number, value, sizeof(number));
-    std::memcpy(&small, value, sizeof(small));
+    // Each attribute's value is read with its own size only: a text may be shorter than a u32.
+    auto u32 = [value] {
+        uint32_t number;
+        std::memcpy(&number, value, sizeof(number));
+        return number;
+    };
+    auto u16 = [value] {
+        uint16_t number;
+        std::memcpy(&number, value, sizeof(number));
+        return number;
+    };
     const auto* text = static_cast<const char*>(value);
     if (std::strcmp(name, "_VUDOVA_LangId") == 0) {
-        device.language.SetLanguage(small);
+        device.language.SetLanguage(u16());
     } else if (std::strcmp(name, "_VUDOVA_UiTimeout") == 0) {
-        device.uiTimeoutMs = Milliseconds(number);
+        device.uiTimeoutMs = Milliseconds(u32());
     } else if (std::strcmp(name, "_VUDOVA_FindTimeout") == 0) {
-        device.findTimeoutMs = Milliseconds(number);
+        device.findTimeoutMs = Milliseconds(u32());
     } else if (std::strcmp(name, "_VUDOVA_FindRetries") == 0) {
-        device.findRetries = number;
+        device.findRetries = u32();
     } else if (std::strcmp(name, "_VUDOVA_RetrTimeout") == 0) {
-        device.retrieveTimeoutMs = Milliseconds(number);
+        device.retrieveTimeoutMs = Milliseconds(u32());
     } else if (std::strcmp(name, "_VUDOVA_RetrRetries") == 0) {
-        device.retrieveRetries = number;
+        device.retrieveRetries = u32();
     } else if (std::strcmp(name, "_VUDOVA_Mode") == 0) {
-        device.mode = small;
+        device.mode = u16();
     } else if (std::strcmp(name, "_VUDOVA_EWSTryAddress") == 0) {
         CopyText(device.ewsTryAddress, sizeof(device.ewsTryAddress), text);
     } else if (std::strcmp(name, "_VUDOVA_CommunityName") == 0) {
