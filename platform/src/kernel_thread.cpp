@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "kernel_dispatch.h"
 #include "plat/blocked.h"
+#include "win/library.h"
 #include "win/security.h"
 
 namespace plat {
@@ -36,6 +38,14 @@ DWORD NewThreadId() {
     return g_nextThreadId.fetch_add(4);
 }
 
+// FreeLibraryAndExitThread unwinds to the thread's start with this, and the library is freed
+// only there, once no frame of its code is left on the stack.
+struct ThreadExit {
+    HMODULE module;
+    DWORD code;
+};
+thread_local bool t_layerThread = false;
+
 // Threads created suspended and not yet resumed, so a reset can let them end.
 std::vector<std::weak_ptr<ThreadObject>>& SuspendedThreads() {
     static auto* list = new std::vector<std::weak_ptr<ThreadObject>>;
@@ -56,7 +66,16 @@ void ThreadMain(std::shared_ptr<ThreadObject> self, DWORD id, LPTHREAD_START_ROU
                            [&] { return self->suspendCount == 0 || self->cancelled; });
         run = !self->cancelled;
     }
-    const DWORD code = run ? start(parameter) : 0;
+    DWORD code = 0;
+    if (run) {
+        t_layerThread = true;
+        try {
+            code = start(parameter);
+        } catch (const ThreadExit& exit) {
+            FreeLibrary(exit.module);
+            code = exit.code;
+        }
+    }
     std::lock_guard lock(kernel::DispatchMutex());
     self->exitCode = code;
     self->done = true;
@@ -120,6 +139,13 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     }
     if (threadId) *threadId = id;
     return InsertHandle(thread);
+}
+
+// Only a thread of CreateThread can end this way: its start routine is where the unwinding
+// stops.
+void WINAPI FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+    if (!t_layerThread) std::abort();
+    throw ThreadExit{module, exitCode};
 }
 
 DWORD WINAPI ResumeThread(HANDLE handle) {

@@ -92,6 +92,7 @@ DWORD WINAPI ResumeThread(HANDLE thread);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD WINAPI GetCurrentThreadId(void);
 #define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
 #define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 // Only the calling thread's own priority, through its pseudo handle: the layer keeps it as a
 // number and schedules nothing by it.
