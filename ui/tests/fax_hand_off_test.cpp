@@ -115,6 +115,44 @@ TEST_F(FaxHandOff, TheFrontEndsAnswerGoesIntoAnAnswerFileOfTheUsersOwnFolder) {
               "@PJL COMMENT FRONTEND MODE=0 KEY=Software\\Quoratek\\Fax\n");
 }
 
+// The whole job: after the hand-off the pages print and the job ends, its stream carrying the
+// front end's answer ahead of the page. The answer file's name lives in the device record,
+// which the job-data push must hand on for the renderer to read the file.
+TEST_F(FaxHandOff, AFaxJobPrintsWholeWithTheFrontEndsAnswer) {
+    InstallFrontEnd();
+    dc_ = Create();
+    ASSERT_NE(dc_, nullptr);
+    DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
+    const int job = StartDocW(dc_, &doc);
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(StartPage(dc_), 0) << Steps();
+    EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
+    ASSERT_GT(EndPage(dc_), 0) << Steps();
+    ASSERT_GT(EndDoc(dc_), 0) << Steps();
+    DeleteDC(dc_);
+    dc_ = nullptr;
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
+    const std::string stream(bytes.begin(), bytes.end());
+    const size_t answer = stream.find("@PJL COMMENT FRONTEND MODE=0");
+    EXPECT_NE(answer, std::string::npos);
+    // The page follows the PJL, and every call of the renderer's was taken, the page's
+    // sending among them.
+    const size_t pages = stream.find(") HP-PCL XL");
+    ASSERT_NE(pages, std::string::npos);
+    EXPECT_LT(answer, pages);
+    bool sent = false;
+    for (const std::string& step : steps_) {
+        if (step.find("Drv") == std::string::npos ||
+            step.find("DrvDocumentEvent") != std::string::npos)
+            continue;
+        EXPECT_EQ(step.find("answered 0"), std::string::npos) << step;
+        sent |= step.find("DrvSendPage answered 1") != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << Steps();
+    EXPECT_EQ(Calls(), 1);
+}
+
 TEST_F(FaxHandOff, TheFrontEndsRefusalCancelsTheDocumentAndWritesNothing) {
     InstallFrontEnd();
     Refuse();
