@@ -20,6 +20,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/doc_prop_store.h"
+#include "core/storage/fax_temp_files.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/printer_record.h"
 #include "core/storage/spooler_info.h"
@@ -220,6 +221,8 @@ int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info) {
     Sys_GetUserName(r->userName, kUserNameChars);
     if (Ui_Escape(dc, RDRESC_GET_APP_STATE, 0, nullptr, sizeof r->appState, &r->appState) <= 0)
         return kUiFailed;
+    // Files a former job's fax pages left behind go before this job registers its own.
+    Fax_CleanTempFileLists(r->model, nullptr, nullptr);
     LoadDeviceRecord(r);
     if (Ui_Escape(dc, RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof r->faxModel, &r->faxModel) <= 0)
         return kUiFailed;
@@ -382,7 +385,12 @@ int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc) {
     DocEventRecord* r = Ui_FindDocEventRecord(printer);
     if (!r) return kUiFailed;
     if (!r->attached) return 1;
+    // The renderer takes settings only inside the push's bracket, so it never kept the device
+    // record the document's start loaded: that part stays the library's own across the read.
+    BYTE device[kEscSettingsBytes - kDriverDevmodeSize];
+    std::memcpy(device, r->jobSettings + kDriverDevmodeSize, sizeof device);
     Ui_Escape(dc, RDRESC_GET_SETTINGS, 0, nullptr, kEscSettingsBytes, r->jobSettings);
+    std::memcpy(r->jobSettings + kDriverDevmodeSize, device, sizeof device);
     if (r->faxModel) ReadFaxDestinations(r);
     int result = Ui_BuildJobHeaderTable(printer, dc);
     const auto send = [&](ULONG code, DWORD size, const void* data) {

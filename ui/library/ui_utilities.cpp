@@ -16,6 +16,7 @@
 #include "core/settings/typed_values.h"
 #include "plat/machine.h"
 #include "setting_ids.h"
+#include "win/gdi_dc.h"
 
 namespace {
 
@@ -378,6 +379,12 @@ int Utl_MessageBoxFromResources(HWND owner, int captionId, const WCHAR* caption,
 
 int Utl_IsTallRowId(int id) {
     return id == kTallRowId ? 1 : 0;
+}
+
+int Utl_ScaleForDpi(HDC dc, int value, int index) {
+    if (!dc || !Sys_IsOs60OrLater()) return value;
+    const int pixels = GetDeviceCaps(dc, index == LOGPIXELSX ? LOGPIXELSX : LOGPIXELSY);
+    return static_cast<int>(value * (pixels / 96.0));
 }
 
 int Utl_IsFolderAccessible(const WCHAR* path) {

@@ -67,6 +67,9 @@ int Utl_MessageBoxFromResources(HWND owner, int captionId, const WCHAR* caption,
                                 int textId, const WCHAR* text);
 
 int Utl_IsTallRowId(int id);
+// A pixel length of the 96-dpi design at the pixel density of `dc`: across for index
+// LOGPIXELSX, down for any other; unchanged before version 6.0 or without a context.
+int Utl_ScaleForDpi(HDC dc, int value, int index);
 int Utl_IsFolderAccessible(const WCHAR* path);
 int Utl_CreateFolderPath(const WCHAR* path);
 int Utl_CanWriteMachineKey();

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "core/storage/fax_temp_files.h"
+#include "plat/script.h"
 #include "printer_context_fixture.h"
 
 namespace {
@@ -41,6 +43,57 @@ TEST_F(DocumentEvents, AWholeJobExchangesTheEscapesInGdisOrder) {
     EXPECT_EQ(got, expected);
     for (const std::string& s : steps_)
         if (s.find("stopped") != std::string::npos) ADD_FAILURE() << s;
+}
+
+// At the document's start the lists of files a former fax job left are purged: a record whose
+// file is gone goes, one whose file is still there and whose window lives stays.
+TEST_F(DocumentEvents, TheDocumentsStartPurgesTheTemporaryFileLists) {
+    ModelHandle* model = Ddd_OpenModel(printer_);
+    ASSERT_NE(model, nullptr);
+    WCHAR a[MAX_PATH] = {}, b[MAX_PATH] = {};
+    ASSERT_EQ(Fax_BuildTempFileKeyPath(model, 0, kFaxListASuffix, a, MAX_PATH), 1);
+    ASSERT_EQ(Fax_BuildTempFileKeyPath(model, 1, kFaxListBSuffix, b, MAX_PATH), 1);
+    Ddd_CloseModel(model);
+    WCHAR folder[MAX_PATH + 1] = {};
+    const std::u16string temp(folder, GetTempPathW(MAX_PATH, folder));
+    const std::u16string kept = temp + u"kept.tmp";
+    HANDLE file = CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const HWND window = plat::CreateTestWindow({nullptr, nullptr, nullptr, 0});
+    const HINSTANCE instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    Fax_AddTempFileRecord(a, (temp + u"gone.tmp").c_str(), window, instance);
+    Fax_AddTempFileRecord(b, (temp + u"gone.tmp").c_str(), window, instance);
+    Fax_AddTempFileRecord(b, kept.c_str(), window, instance);
+    const auto values = [](const WCHAR* list) {
+        std::vector<std::u16string> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, list, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return names;
+        WCHAR name[64];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = std::size(name);
+            if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            names.emplace_back(name, length);
+        }
+        RegCloseKey(key);
+        return names;
+    };
+    ASSERT_EQ(values(a).size(), 1u);
+    ASSERT_EQ(values(b).size(), 2u);
+
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Purge", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0) << Steps();
+    EXPECT_TRUE(values(a).empty());
+    EXPECT_EQ(values(b), std::vector<std::u16string>{u"DFaxInfo_2"});
+    AbortDoc(dc);
+    DeleteDC(dc);
+    DeleteFileW(kept.c_str());
 }
 
 // A ResetDC between pages: the library builds the new JobDevmode and, once the renderer has its

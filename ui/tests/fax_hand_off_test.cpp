@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "core/jobheader/fax_attributes.h"
+#include "core/storage/chunked_data.h"
 #include "ddm/shared/driver_data_path.h"
+#include "modelgen/sample_model.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
 #include "win/files.h"
@@ -115,6 +119,44 @@ TEST_F(FaxHandOff, TheFrontEndsAnswerGoesIntoAnAnswerFileOfTheUsersOwnFolder) {
               "@PJL COMMENT FRONTEND MODE=0 KEY=Software\\Quoratek\\Fax\n");
 }
 
+// The whole job: after the hand-off the pages print and the job ends, its stream carrying the
+// front end's answer ahead of the page. The answer file's name lives in the device record,
+// which the job-data push must hand on for the renderer to read the file.
+TEST_F(FaxHandOff, AFaxJobPrintsWholeWithTheFrontEndsAnswer) {
+    InstallFrontEnd();
+    dc_ = Create();
+    ASSERT_NE(dc_, nullptr);
+    DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
+    const int job = StartDocW(dc_, &doc);
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(StartPage(dc_), 0) << Steps();
+    EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
+    ASSERT_GT(EndPage(dc_), 0) << Steps();
+    ASSERT_GT(EndDoc(dc_), 0) << Steps();
+    DeleteDC(dc_);
+    dc_ = nullptr;
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
+    const std::string stream(bytes.begin(), bytes.end());
+    const size_t answer = stream.find("@PJL COMMENT FRONTEND MODE=0");
+    EXPECT_NE(answer, std::string::npos);
+    // The page follows the PJL, and every call of the renderer's was taken, the page's
+    // sending among them.
+    const size_t pages = stream.find(") HP-PCL XL");
+    ASSERT_NE(pages, std::string::npos);
+    EXPECT_LT(answer, pages);
+    bool sent = false;
+    for (const std::string& step : steps_) {
+        if (step.find("Drv") == std::string::npos ||
+            step.find("DrvDocumentEvent") != std::string::npos)
+            continue;
+        EXPECT_EQ(step.find("answered 0"), std::string::npos) << step;
+        sent |= step.find("DrvSendPage answered 1") != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << Steps();
+    EXPECT_EQ(Calls(), 1);
+}
+
 TEST_F(FaxHandOff, TheFrontEndsRefusalCancelsTheDocumentAndWritesNothing) {
     InstallFrontEnd();
     Refuse();
@@ -168,6 +210,91 @@ TEST_F(FaxHandOff, AJobThatIsNoFaxNeverReachesTheFrontEnd) {
     EXPECT_GT(Start(&settings), 0) << Steps();
     End();
     EXPECT_EQ(Calls(), 0);
+}
+
+// A printer of the fax model: a job handed to the front end goes out once per destination of
+// the printer's stored send list, each spool job with its own destination's number in its
+// header; the later ones are RAW jobs of their own.
+class FaxModelJob : public FaxHandOff {
+  protected:
+    void SetUp() override {
+        FaxHandOff::SetUp();
+        const modelgen::SampleModel fax = modelgen::BuildSampleModel(false, {}, true);
+        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        WriteDriveFile(folder + "F5000X1.DDD", std::string(fax.model.begin(), fax.model.end()));
+        WriteDriveFile(folder + fax.baseFileName, std::string(fax.base.begin(), fax.base.end()));
+        WriteDriveFile(folder + modelgen::kSampleCoverFormFile,
+                       std::string("\xC0\x00\xF8\x05\x79"));
+        AddPrinter(u"Fax", u"F5000X1.DDD");
+        std::u16string name = u"Fax";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
+        std::vector<BYTE> list(kFaxListHeadBytes + 2 * kFaxEntryBytes, 0);
+        std::memcpy(list.data(), u"DFAX001", 14);
+        const WORD count = 2;
+        std::memcpy(list.data() + kFaxListCountOffset, &count, sizeof count);
+        const std::u16string numbers[] = {u"5550001", u"5550002"};
+        for (size_t i = 0; i < 2; ++i)
+            std::memcpy(list.data() + kFaxListHeadBytes + i * kFaxEntryBytes + fax_entry::kNumber,
+                        numbers[i].data(), numbers[i].size() * 2);
+        ASSERT_EQ(Prd_WriteChunkedData(admin, list.data(), static_cast<DWORD>(list.size()),
+                                       u"FaxSendList", u"FaxSendListSize"),
+                  1);
+        DEVMODEW* job = nullptr;
+        ASSERT_EQ(Ui_BuildJobDevmode(admin, nullptr, &job), 1);
+        devmode_.assign(reinterpret_cast<BYTE*>(job),
+                        reinterpret_cast<BYTE*>(job) + kJobDevmodeSize);
+        GlobalFree(job);
+        ModelHandle* model = Ddd_OpenModel(admin);
+        ASSERT_NE(model, nullptr);
+        printerRecord_.assign(kPrinterDataRecordSize, 0);
+        ASSERT_TRUE(Prd_LoadPrinterData(admin, printerRecord_.data(), model));
+        Ddd_CloseModel(model);
+        ClosePrinter(admin);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord_.data(), setting::kOrientation, kDdmInt16,
+                           DMORIENT_PORTRAIT);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord_.data(), setting::kScale, kDdmInt16, 100);
+        Ddm_SetValueOfType(devmode_.data(), printerRecord_.data(), setting::kNupCount, kDdmByte, 1);
+        Set(setting::kJobType, kFaxJob);
+        Set(setting::kFaxCoverSheet, 1);
+        Set(setting::kFaxDestinationCount, 2);
+    }
+};
+
+TEST_F(FaxModelJob, EachDestinationGetsAJobOfItsOwn) {
+    InstallFrontEnd();
+    HDC dc =
+        CreateDCW(nullptr, u"Fax", nullptr, reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+    ASSERT_NE(dc, nullptr) << Steps();
+    DOCINFOW doc{sizeof doc, u"Figures", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0) << Steps();
+    ASSERT_GT(StartPage(dc), 0) << Steps();
+    EXPECT_TRUE(TextOutW(dc, 100, 100, u"Fax", 3));
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Fax", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 2u) << Steps();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(plat::ReadSpoolJobBytes(jobs[i].id, &bytes), 0u);
+        const std::string stream(bytes.begin(), bytes.end());
+        const std::string number = "555000" + std::to_string(i + 1);
+        // The header names the destination, then its cover carries the number, then the page.
+        const size_t header = stream.find("@FANU=" + number);
+        ASSERT_NE(header, std::string::npos) << i;
+        const size_t head = stream.find(") HP-PCL XL", header);
+        ASSERT_NE(head, std::string::npos) << i;
+        const size_t cover = stream.find("To:", head);
+        ASSERT_NE(cover, std::string::npos) << i;
+        EXPECT_NE(stream.find(number, cover), std::string::npos) << i;
+        EXPECT_EQ(stream.find("555000" + std::to_string(2 - i)), std::string::npos) << i;
+        EXPECT_EQ(jobs[i].status, 0u) << i;
+    }
+    EXPECT_EQ(jobs[1].dataType, u"RAW");
 }
 
 }  // namespace

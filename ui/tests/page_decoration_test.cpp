@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/storage/device_blobs.h"
+#include "core/storage/doc_prop_store.h"
 #include "plat/gdi_dc.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
@@ -25,6 +27,7 @@ constexpr WORD kStampTextFont = 0x0130;
 constexpr WORD kAnnotationColourSetting = 0x0175;
 constexpr WORD kCentreMiddle = 0x202;
 constexpr WORD kLeftTop = 0x101;
+constexpr WORD kStampImageScale = 0x0740;
 constexpr LONG kWatermarkPoints = 72;
 constexpr LONG kAnnotationPoints = 14;
 constexpr char16_t kFace[] = u"DejaVu Sans";
@@ -209,6 +212,105 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheWatermarkAndTheAnnotationWhereThey
         EXPECT_NEAR(got.Width(), want.Width(), kSizeBound * want.Width()) << what;
         EXPECT_NEAR(got.Height(), want.Height(), kSizeBound * want.Height()) << what;
     }
+}
+
+// A bitmap watermark: its file and scale belong to the device record, which the document's
+// start loads from the printer's store, so that is where the printer's settings page leaves
+// them. A 2 x 1 inch red bitmap at full scale lands centred on the printable area.
+TEST_F(PageDecoration, TheInterpreterPrintsTheBitmapWatermarkCentred) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    // 200 x 100 pixels of 100 per inch, 24 bits, bottom-up rows of red.
+    constexpr LONG kBitmapWidth = 200, kBitmapHeight = 100, kPerMetre = 3937;
+    const DWORD rowBytes = kBitmapWidth * 3;
+    std::vector<BYTE> file(54 + rowBytes * kBitmapHeight, 0);
+    const auto put = [&file](size_t at, DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<DWORD>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kBitmapWidth, 4);
+    put(22, kBitmapHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, rowBytes * kBitmapHeight, 4);
+    put(38, kPerMetre, 4);
+    put(42, kPerMetre, 4);
+    for (size_t at = 54; at < file.size(); at += 3)
+        file[at + 2] = 0xFF;  // blue, green, red
+    WCHAR folder[MAX_PATH + 1] = {};
+    const std::u16string name =
+        std::u16string(folder, GetTempPathW(MAX_PATH, folder)) + u"watermark.bmp";
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    CloseHandle(handle);
+
+    // No text: the file is drawn. Without EMF spooling, whose jobs leave a file alone out.
+    SetText(setting::kStampText, u"");
+    Set(setting::kEmfSpooling, 0);
+    std::vector<BYTE> container(devmode_.begin(), devmode_.begin() + kSettingsContainerSize);
+    BYTE* device = container.data() + kDriverDevmodeSize;
+    ASSERT_EQ(Prd_BuildDefaultDeviceRecord(printer_, device), 1);
+    ASSERT_EQ(Ddm_SetValueOfType(container.data(), printerRecord_.data(), setting::kStampImage,
+                                 kDdmText, name.c_str()),
+              kDdmOk);
+    ASSERT_EQ(Ddm_SetValueOfType(container.data(), printerRecord_.data(), kStampImageScale,
+                                 kDdmUint16, 1000),
+              kDdmOk);
+    std::u16string printerName = u"Office";
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &admin, &rights));
+    ModelHandle* model = Ddd_OpenModel(admin);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Prd_SaveDocProp(admin, model, nullptr, 2, nullptr, 0, device, nullptr, 0), 1);
+    Ddd_CloseModel(model);
+    ClosePrinter(admin);
+
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX),
+              offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    ASSERT_GT(dpi, 0);
+    DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(StartPage(dc), 0);
+    // The page's own content, grey, in a corner the watermark leaves free.
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    HGDIOBJ oldBrush = SelectObject(dc, grey);
+    const POINT square[4] = {{100, 100}, {400, 100}, {400, 400}, {100, 400}};
+    EXPECT_TRUE(Polygon(dc, square, 4));
+    SelectObject(dc, oldBrush);
+    DeleteObject(grey);
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    DeleteFileW(name.c_str());
+    plat::Picture printed;
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
+
+    // The reference box: the bitmap's own size at the render's resolution, centred on the
+    // printable area.
+    const double scale = static_cast<double>(kRenderDpi) / dpi;
+    const double wide = 2.0 * kRenderDpi, high = 1.0 * kRenderDpi;
+    const double left = (offsetX + width / 2.0) * scale - wide / 2,
+                 top = (offsetY + height / 2.0) * scale - high / 2;
+    const Box got = InkOf(printed, kWatermarkColour);
+    ASSERT_FALSE(got.Empty()) << "bitmap watermark not printed\n" << Steps();
+    EXPECT_NEAR(got.left, left, kPlaceBound * printed.width);
+    EXPECT_NEAR(got.top, top, kPlaceBound * printed.height);
+    EXPECT_NEAR(got.Width(), wide, 0.03 * wide);
+    EXPECT_NEAR(got.Height(), high, 0.03 * high);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services/sys_locale.h"
+#include "plat/facts.h"
+#include "plat/gdi_dc.h"
 #include "plat/script.h"
 #include "resource_module_fixture.h"
 #include "ui/library/ui_utilities.h"
@@ -139,6 +142,34 @@ TEST(UiUtilities, TextsCutFoundAndJoined) {
     EXPECT_EQ(std::u16string(Utl_FileNamePart(u"a.prn")), u"a.prn");
     EXPECT_EQ(Utl_IsTallRowId(-3), 1);
     EXPECT_EQ(Utl_IsTallRowId(-2), 0);
+}
+
+// Row heights and icon columns follow the screen's density from version 6.0 on, truncated.
+TEST(UiUtilities, PixelLengthsScaleWithTheScreensDensity) {
+    struct Case {
+        DWORD major;
+        int dpi, value, index, scaled;
+    } cases[] = {
+        {6, 96, 26, LOGPIXELSX, 26},    {6, 120, 26, LOGPIXELSX, 32},
+        {6, 144, 15, LOGPIXELSY, 22},   {6, 120, 15, 0, 18},
+        {6, 120, -15, LOGPIXELSY, -18}, {6, 200, 14, LOGPIXELSX, 29},  // 29.17
+        {5, 144, 26, LOGPIXELSX, 26},  // before 6.0 the design's pixels stay
+    };
+    for (const Case& c : cases) {
+        plat::OsVersionFacts version;
+        version.major = c.major;
+        plat::SetOsVersion(version);
+        Sys_ResetLocaleFacts();
+        plat::SetScreenDpi(c.dpi);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(Utl_ScaleForDpi(dc, c.value, c.index), c.scaled)
+            << c.major << " " << c.dpi << " " << c.value;
+        EXPECT_EQ(Utl_ScaleForDpi(nullptr, c.value, c.index), c.value);
+        DeleteDC(dc);
+    }
+    plat::SetOsVersion({});
+    Sys_ResetLocaleFacts();
+    plat::SetScreenDpi(96);
 }
 
 TEST_F(ResourcesTest, ByteTablesTextsAndBoxesFromTheResourceModule) {
