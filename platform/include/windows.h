@@ -2,6 +2,7 @@
 // Each topic header declares the calls of one area; later areas add theirs here.
 #pragma once
 
+#include "win/atoms.h"
 #include "win/codepage.h"
 #include "win/com.h"
 #include "win/devmode.h"
@@ -19,6 +20,8 @@
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/security.h"
+#include "win/services.h"
+#include "win/spooler_impersonation.h"
 #include "win/strings.h"
 #include "win/sysinfo.h"
 #include "win/types.h"
