@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "build_paths.h"
+#include "plat/clock.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/print_monitor.h"
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
         }
     }
     if (jobs.empty()) return Usage();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // The monitor's waits for a printer that says no more (up to minutes) cost no real time.
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    plat::UseVirtualClock(now);
     const std::u16string monitorName = model == 2 ? u"vqlangmon2.dll" : u"vqlangmon.dll";
     if (!Install(model == 2 ? VQLANGMON2_FILE : VQLANGMON_FILE, monitorName) ||
         !Install(VQSTATUS_FILE, u"vqstatus.DLL"))

@@ -107,7 +107,7 @@ struct LmPortContext {
     HANDLE pollEvent;   // auto reset; lives as long as the port, so no waker races its close
     HANDLE closeEvent;  // manual reset, set by ClosePort
     HANDLE
-        pollThread;  // the last poll thread started: joined before the next or when the port goes
+    pollThread;  // the last poll thread started: joined before the next or when the port goes
     DWORD lastEndDocTick;
     DWORD lastOneByteWriteTick;  // 0xFFFFFFFF when none
     uint64_t modelMask;
