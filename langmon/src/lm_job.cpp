@@ -404,9 +404,14 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     LmPortContext* c = Context(port);
     if (!c || !written || (!buffer && length)) return Fail(ERROR_INVALID_PARAMETER);
     *written = 0;
-    LmStatusConnection* n = c->jobConnection;
-    if (!n) return Lm_WritePort(c, buffer, length, written);
-    if (!(c->kind & LMPORT_TWO_WAY) || !Lm_HasStatusManager(n)) {
+    // The connection may be dropped by its watch thread at any time: it is looked at only under
+    // the port lock, which its removal takes.
+    Lm_LockPort(c);
+    const bool connected = c->jobConnection != nullptr;
+    const bool managed = connected && Lm_HasStatusManager(c->jobConnection);
+    Lm_UnlockPort(c);
+    if (!connected) return Lm_WritePort(c, buffer, length, written);
+    if (!(c->kind & LMPORT_TWO_WAY) || !managed) {
         if (!(c->state & LMSTATE_PORT_STARTED)) {
             if (!Lm_StartUnderlyingPort(c, c->printerName, c->jobId, c->docInfoLevel, c->docInfo))
                 return FALSE;

@@ -77,12 +77,20 @@ struct Watch {
         if (!c->jobWatch) Lm_SignalPollStop(c, INFINITE, n->stopEvent);
     }
     // Takes the connection out from its own thread; a remover that came first frees it instead.
+    // The job entries use their connection under the port mutex, so it is taken out under it.
     void RemoveSelf() {
         Unregister();
         End();
+        bool taken = false;
+        if (!(c->kind & LMPORT_SHARE)) {
+            const HANDLE waits[2] = {c->portMutex, n->stopEvent};
+            DWORD got = WaitForMultipleObjects(2, waits, FALSE, kBoundedWaitMs);
+            taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
+        }
         Lm_LockPort(c);
         BOOL mine = Lm_UnlinkConnection(n, c);
         Lm_UnlockPort(c);
+        Lm_ReleasePortMutex(c, taken);
         if (mine) Lm_EndConnection(n, c);
     }
     // The manager's "Port" answer: false when it cannot be read.
@@ -226,17 +234,12 @@ DWORD Lm_StatusWatchThread(LmPortContext* c) {
             case kWakeDeleted:
                 w.RemoveSelf();
                 return 0;
-            case kWakeStatusStart: {
-                // The status database started again: the next reconnect makes a new link.
-                w.Unregister();
-                Lm_LockPort(c);
-                if (n->manager && n->entries.closeManager) n->entries.closeManager(n->manager);
-                n->manager = nullptr;
-                Lm_UnlockPort(c);
+            case kWakeStatusStart:
+                // The status database started again: the link goes with the connection, and the
+                // next reconnect makes a new one.
                 ResetEvent(w.statusStart);
                 w.RemoveSelf();
                 return 0;
-            }
             case kWakeJob:
                 w.OnJob();
                 ResetEvent(w.job);

@@ -403,7 +403,9 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
         {"SendingJobInfo", Sending("", "", 0)},
         {"JobStatus", Number(0)},
     };
+    // The poll thread the job started marks its polling in PrinterExtStatus on its own time.
     auto updates = Updates();
+    std::erase_if(updates, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
     ASSERT_EQ(updates.size(), std::size(expected));
     for (size_t i = 0; i < updates.size(); ++i) {
         EXPECT_EQ(updates[i].printer, u"Office");
@@ -422,11 +424,14 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
         table_->pfnStartDocPort(job.port, W(u"Office"), empty, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_TRUE(table_->pfnEndDocPort(job.port));
     std::vector<std::string> names;
-    for (const auto& u : Updates())
+    auto later = Updates();
+    std::erase_if(later, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
+    for (const auto& u : later)
         names.push_back(u.name);
     EXPECT_NE(std::find(names.begin(), names.end(), "PrinterQueue"), names.end());
-    EXPECT_EQ(Updates().back().name, "PrinterStatus");
-    EXPECT_EQ(Updates().back().data, Status(0, 0, 0));
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(later.back().name, "PrinterStatus");
+    EXPECT_EQ(later.back().data, Status(0, 0, 0));
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 

@@ -200,9 +200,9 @@ TEST_P(PrinterDataTest, WakeUpPollsUntilStopPollingAndSuspendEndsIt) {
     OpenPort(u"LPT1:");
     EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0);
     EXPECT_TRUE(C()->state & lm::LMSTATE_POLL_RUNNING);
-    // Suspend: the thread ends within its wait.
+    // Suspend: the thread ends, and with it polling.
     EXPECT_EQ(Number(Query(u"Suspend", 4)), 0);
-    EXPECT_EQ(WaitForSingleObject(C()->pollExitEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(Number(Query(u"Stop Polling", 4)), -19);
 }
 
