@@ -91,7 +91,14 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
     if (!listed) return TRUE;
     c->state |= LMSTATE_CLOSING;
     DWORD began = GetTickCount();
-    while (c->jobListHead && GetTickCount() - began < kCloseWaitForJobsMs)
+    // The port's threads change the job list under the port lock.
+    auto jobsListed = [c] {
+        Lm_LockPort(c);
+        bool listed = c->jobListHead != nullptr;
+        Lm_UnlockPort(c);
+        return listed;
+    };
+    while (jobsListed() && GetTickCount() - began < kCloseWaitForJobsMs)
         Sleep(kCloseJobPollMs);
     Lm_StopPollThread(c);
     SetEvent(c->closeEvent);

@@ -93,7 +93,7 @@ struct LmPortContext {
     DWORD docInfoLevel;
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
-    uint32_t kind;
+    std::atomic<uint32_t> kind;         // fixed at OpenPortEx but for the open bit ClosePort clears
     LmStatusConnection* connections;    // owned list, one per printer of the port
     LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
