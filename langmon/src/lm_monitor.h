@@ -111,8 +111,8 @@ struct LmPortContext {
     DWORD lastEndDocTick;
     DWORD lastOneByteWriteTick;  // 0xFFFFFFFF when none
     uint64_t modelMask;
-    MONITOR2 underlying;  // copied at OpenPortEx
-    int32_t portMode;
+    MONITOR2 underlying;            // copied at OpenPortEx
+    std::atomic<int32_t> portMode;  // read by the port's threads
     int32_t writingMark;
     CRITICAL_SECTION* portLock;  // owned
     int32_t portLockDepth;
@@ -161,7 +161,7 @@ struct LmPortContext {
     int32_t enterSeen;
     int32_t idFromStream;
     int32_t leadingUel;  // the job's first data began with a UEL
-    int32_t portSeverity;
+    std::atomic<int32_t> portSeverity;
     int32_t savedPriority;
     DWORD raisedThreadId;  // 0: no thread's priority was raised
     // Polling: the flags the printer-data queries and the poll threads share.
