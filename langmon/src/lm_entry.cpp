@@ -11,6 +11,7 @@
 #include "lm_log.h"
 #include "lm_model_params.h"
 #include "lm_port_io.h"
+#include "lm_printer_data.h"
 #include "lm_status_connection.h"
 #include "lm_text.h"
 
@@ -90,7 +91,14 @@ BOOL WINAPI ClosePort(HANDLE hPort) {
     if (!listed) return TRUE;
     c->state |= LMSTATE_CLOSING;
     DWORD began = GetTickCount();
-    while (c->jobListHead && GetTickCount() - began < kCloseWaitForJobsMs)
+    // The port's threads change the job list under the port lock.
+    auto jobsListed = [c] {
+        Lm_LockPort(c);
+        bool listed = c->jobListHead != nullptr;
+        Lm_UnlockPort(c);
+        return listed;
+    };
+    while (jobsListed() && GetTickCount() - began < kCloseWaitForJobsMs)
         Sleep(kCloseJobPollMs);
     Lm_StopPollThread(c);
     SetEvent(c->closeEvent);
@@ -146,16 +154,9 @@ BOOL WINAPI EndDocPort(HANDLE hPort) {
 BOOL WINAPI GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName,
                                    LPWSTR lpInBuffer, DWORD cbInBuffer, LPWSTR lpOutBuffer,
                                    DWORD cbOutBuffer, LPDWORD lpcbReturned) {
-    LmPortContext* c = Context(hPort);
-    if (!c || !c->underlying.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
-    Lm_LockPort(c);
-    BOOL ok = c->underlying.pfnGetPrinterDataFromPort(c->underlyingPort, ControlID, pValueName,
-                                                      lpInBuffer, cbInBuffer, lpOutBuffer,
-                                                      cbOutBuffer, lpcbReturned);
-    DWORD error = GetLastError();
-    Lm_UnlockPort(c);
-    SetLastError(error);
-    return ok;
+    return Lm_GetPrinterDataFromPort(
+        hPort, ControlID, pValueName, reinterpret_cast<const BYTE*>(lpInBuffer), cbInBuffer,
+        reinterpret_cast<BYTE*>(lpOutBuffer), cbOutBuffer, lpcbReturned);
 }
 
 void WINAPI Shutdown(HANDLE hMonitor) {

@@ -8,8 +8,11 @@
 #include <cstring>
 
 #include "lm_job_id.h"
+#include "lm_job_manager.h"
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
+#include "lm_log.h"
+#include "lm_poll.h"
 #include "lm_port_io.h"
 #include "lm_refresh.h"
 #include "lm_status_connection.h"
@@ -27,13 +30,11 @@ constexpr DWORD kStartRetryMs = 4000;
 constexpr DWORD kFirstAnswerPauseMs = 2000;
 constexpr DWORD kOneByteWriteQuietMs = 20000;
 constexpr DWORD kRetryPauseMs = 1000;
+constexpr DWORD kJobWatchStopWaitMs = 4000;
 constexpr DWORD kResetSettleMs = 1000;
 constexpr DWORD kJobEndStepMs = 4000;
 constexpr DWORD kPendingStepMs = 1000;
 constexpr DWORD kPendingDropMs = 60000;
-// No wait that holds, or keeps coming back for, the port mutex lasts longer than this: the job
-// is finished or given up after it.
-constexpr DWORD kBoundedWaitMs = 120000;
 constexpr int32_t kJobEndCountTwice = 255;
 constexpr DWORD kPrinterQueuePauseMs = 200;
 constexpr DWORD kCodeParallelReset = 0x160008;
@@ -139,24 +140,6 @@ void RestorePriority(LmPortContext* c) {
 
 bool TakeMutexUnlessShare(LmPortContext* c) {
     return !(c->kind & LMPORT_SHARE) && Lm_TakePortMutex(c);
-}
-
-// Jobs of the printer that still wait in the spooler's queue.
-DWORD CountWaitingJobs(LmPortContext* c) {
-    HANDLE printer = nullptr;
-    if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return 0;
-    DWORD needed = 0, count = 0, waiting = 0;
-    EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-    if (needed) {
-        auto* jobs = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
-        if (jobs && EnumJobsW(printer, 0, 0xFFFFFFFF, 1, reinterpret_cast<BYTE*>(jobs), needed,
-                              &needed, &count))
-            for (DWORD i = 0; i < count; ++i)
-                waiting += (jobs[i].Status & Globals().waitingJobMask) == 0;
-        Lm_FreeBlock(jobs);
-    }
-    ClosePrinter(printer);
-    return waiting;
 }
 
 // Every record but the tail is finished in the spooler; the tail's job is finished by the
@@ -331,9 +314,26 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
         c->inJobCall = 0;
         return Fail(ERROR_BUSY);
     }
+    if (Lm_CheckJobManagerService(c)) {
+        HANDLE printer = nullptr;
+        OpenPrinterW(c->printerName, &printer, nullptr);
+        if (!Lm_AdmitJobWithJobManager(printer, jobId, c->portName)) {
+            if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+            Lm_ReleasePortMutex(c, taken);
+            if (printer) ClosePrinter(printer);
+            c->inJobCall = 0;
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        if (printer) ClosePrinter(printer);
+    }
     c->state |= LMSTATE_IN_JOB;
     c->jobConnection = nullptr;
     Lm_ReadPortMode(c);
+    if ((c->state & LMSTATE_POLL_RUNNING) && c->jobWatch) {
+        Lm_ReleasePortMutex(c, taken);
+        Lm_SignalPollStop(c, kJobWatchStopWaitMs, nullptr);
+        taken = TakeMutexUnlessShare(c);
+    }
     bool usb = Lm_IsUsbPort(c->portName);
     if (Lm_StartUnderlyingPort(c, printerName, jobId, level, docInfo)) {
         if (Lm_IsLptPort(c->portName)) NegotiateTransferMode(c, true);
@@ -362,6 +362,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
             c->state |= LMSTATE_HEADER_PENDING;
             if (!c->jobListHead && !(c->kind & LMPORT_STD_TCP)) Lm_DrainReplies(false, c);
             c->hadJob = 1;
+            if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_StartPollThread(c);
             Lm_FreeDocInfo(c);
             c->docInfo = Lm_CopyDocInfo(level, docInfo);
             if (c->docInfo) c->docInfoLevel = level;
@@ -404,9 +405,14 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     LmPortContext* c = Context(port);
     if (!c || !written || (!buffer && length)) return Fail(ERROR_INVALID_PARAMETER);
     *written = 0;
-    LmStatusConnection* n = c->jobConnection;
-    if (!n) return Lm_WritePort(c, buffer, length, written);
-    if (!(c->kind & LMPORT_TWO_WAY) || !Lm_HasStatusManager(n)) {
+    // The connection may be dropped by its watch thread at any time: it is looked at only under
+    // the port lock, which its removal takes.
+    Lm_LockPort(c);
+    const bool connected = c->jobConnection != nullptr;
+    const bool managed = connected && Lm_HasStatusManager(c->jobConnection);
+    Lm_UnlockPort(c);
+    if (!connected) return Lm_WritePort(c, buffer, length, written);
+    if (!(c->kind & LMPORT_TWO_WAY) || !managed) {
         if (!(c->state & LMSTATE_PORT_STARTED)) {
             if (!Lm_StartUnderlyingPort(c, c->printerName, c->jobId, c->docInfoLevel, c->docInfo))
                 return FALSE;
@@ -505,6 +511,10 @@ BOOL Lm_EndDocPort(HANDLE port) {
         Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
+    if (c->jobManager) {
+        Lm_Trace("Enter KVEndDoc(%d)", c->jobId);
+        Lm_PostJobManagerMessage(kPjmMsgEndDoc, 0, static_cast<LPARAM>(c->jobId));
+    }
     LmStatusConnection* n = c->jobConnection;
     if (!n) {
         HANDLE printer = nullptr;
@@ -593,7 +603,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
     }
     c->lastEndDocTick = GetTickCount();
     c->state &= ~LMSTATE_IN_JOB;
-    if (CountWaitingJobs(c) == 0) c->writingMark = 0;
+    if (Lm_CountWaitingJobs(c) == 0) c->writingMark = 0;
     Lm_ReleasePortMutex(c, taken);
     c->inJobCall = 0;
     DWORD written = 0;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "lm_status_data.h"
@@ -52,7 +53,11 @@ constexpr int32_t kPortModeFlowControlled = 0x2;
 
 constexpr uint32_t kPortContextSignature = 0x4F50;  // "PO" in memory order
 constexpr DWORD kPortMutexWaitMs = 30000;
+// No wait that holds, or keeps coming back for, the port mutex lasts longer than this: the job
+// is finished or given up after it.
+constexpr DWORD kBoundedWaitMs = 120000;
 constexpr size_t kJobControlIdSize = 81;
+constexpr SIZE_T kLmThreadStackSize = 16384;
 constexpr size_t kLookAheadSize = 80;
 constexpr size_t kLogFolderSize = 256;
 
@@ -81,13 +86,14 @@ struct LmPortContext {
     uint32_t allocationSize;
     LmPortContext* next;
     LPWSTR portName;  // stored at the end of this allocation
-    uint32_t state;
+    // Read and changed by the spooler's threads and the port's own threads.
+    std::atomic<uint32_t> state;
     LPWSTR printerName;  // owned; null when none was given
     DWORD jobId;
     DWORD docInfoLevel;
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
-    uint32_t kind;
+    std::atomic<uint32_t> kind;         // fixed at OpenPortEx but for the open bit ClosePort clears
     LmStatusConnection* connections;    // owned list, one per printer of the port
     LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
@@ -98,14 +104,15 @@ struct LmPortContext {
     BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port
     char* partialReply;  // owned: reply text carried to the next read
     HANDLE portMutex;
-    HANDLE pollEvent;
+    HANDLE pollEvent;   // auto reset; lives as long as the port, so no waker races its close
     HANDLE closeEvent;  // manual reset, set by ClosePort
-    HANDLE pollThread;  // joined when the port goes
+    HANDLE
+    pollThread;  // the last poll thread started: joined before the next or when the port goes
     DWORD lastEndDocTick;
     DWORD lastOneByteWriteTick;  // 0xFFFFFFFF when none
     uint64_t modelMask;
-    MONITOR2 underlying;  // copied at OpenPortEx
-    int32_t portMode;
+    MONITOR2 underlying;            // copied at OpenPortEx
+    std::atomic<int32_t> portMode;  // read by the port's threads
     int32_t writingMark;
     CRITICAL_SECTION* portLock;  // owned
     int32_t portLockDepth;
@@ -143,9 +150,10 @@ struct LmPortContext {
     int32_t ignoreNextJobName;
     int32_t releaseToggle;
     // Job wrapping.
-    int32_t inJobCall;    // a job entry is at work on the port: the poll thread keeps off
+    std::atomic<int32_t>
+        inJobCall;        // a job entry is at work on the port: the poll thread keeps off
     int32_t dataOffered;  // WritePort has been given data in this job
-    int32_t hadJob;
+    std::atomic<int32_t> hadJob;
     int32_t jobManager;  // the job-management service is installed (taken at StartDocPort)
     int32_t streamScan;  // kScan*
     char streamId[kJobControlIdSize];
@@ -153,12 +161,21 @@ struct LmPortContext {
     int32_t enterSeen;
     int32_t idFromStream;
     int32_t leadingUel;  // the job's first data began with a UEL
-    int32_t portSeverity;
+    std::atomic<int32_t> portSeverity;
     int32_t savedPriority;
     DWORD raisedThreadId;  // 0: no thread's priority was raised
     // Status refresh: refreshes in a row without an answer, and the tick of the first.
     int32_t silentRefreshes;
     DWORD firstSilentTick;
+    // Polling: the flags the printer-data queries and the poll threads share.
+    std::atomic<int32_t> pollingFlag;       // "Wake Up" asked for polling
+    std::atomic<int32_t> suspendFlag;       // "Suspend" asked the poll thread to end
+    std::atomic<int32_t> sendStatusOff;     // the printer is to be told to stop unsolicited status
+    std::atomic<int32_t> jobWatch;          // the running poll thread is the job-watch form
+    std::atomic<int32_t> inRefresh;         // a "Refresh:" query asked the printer
+    std::atomic<int32_t> resetReadPending;  // a parallel reset: the next device-ID read retries
+    int32_t connectionRefreshCount;         // the poll thread's pass counter
+    int32_t deviceIdRead;                   // the device ID was read in this poll pass
     // Tests see the name right after the fixed part.
 };
 

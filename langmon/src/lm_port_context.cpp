@@ -119,6 +119,7 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
     if (printerName && *printerName) ok = (c->printerName = Lm_DupWideText(printerName)) != nullptr;
     ok = ok && (c->portMutex = CreateMutexW(nullptr, FALSE, nullptr)) != nullptr;
     ok = ok && (c->closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr)) != nullptr;
+    ok = ok && (c->pollEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr)) != nullptr;
     c->lastOneByteWriteTick = 0xFFFFFFFF;
     ok = ok && (c->statusVariables = Lm_CopyStatusVariableTable()) != nullptr;
     ok = ok && Lm_CreateReplyState(c);
@@ -143,18 +144,6 @@ LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName) {
         tail = &(*tail)->next;
     *tail = c;
     return c;
-}
-
-void Lm_StopPollThread(LmPortContext* context) {
-    if (!context->pollThread) return;
-    // The thread is told to stop and joined by its handle: nothing waits on a guess of how long
-    // it takes to end.
-    context->state &= ~LMSTATE_POLL_ENABLED;
-    SetEvent(context->pollExitEvent);
-    if (context->pollEvent) SetEvent(context->pollEvent);
-    WaitForSingleObject(context->pollThread, INFINITE);
-    CloseHandle(context->pollThread);
-    context->pollThread = nullptr;
 }
 
 BOOL Lm_FreePortContext(LmPortContext* context) {

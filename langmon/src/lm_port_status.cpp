@@ -75,8 +75,12 @@ void Lm_LookUpPortStatus(const uint32_t words[3], DWORD* status, DWORD* severity
 
 BOOL Lm_WritePortStatus(LmPortContext* c, const uint32_t words[3]) {
     DWORD status = 0, severity = 0;
+    // The connection list changes under the port lock on the port's threads.
+    Lm_LockPort(c);
     const LmStatusConnection* first = c->connections;
-    if (first && (first->modelMask & c->modelMask)) Lm_LookUpPortStatus(words, &status, &severity);
+    const bool sameModel = first && (first->modelMask & c->modelMask);
+    Lm_UnlockPort(c);
+    if (sameModel) Lm_LookUpPortStatus(words, &status, &severity);
     c->portSeverity = static_cast<int32_t>(severity);
     PORT_INFO_3W info{status, nullptr, severity};
     return SetPortW(nullptr, c->portName, 3, reinterpret_cast<LPBYTE>(&info));

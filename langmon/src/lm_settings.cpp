@@ -22,10 +22,16 @@ bool ReadText(const std::u16string& keyPath, const char16_t* value, char* out, D
         return false;
     WCHAR wide[kRunModeSize + 1] = {};
     DWORD bytes = kRunModeSize * sizeof(WCHAR);
-    LONG read =
-        RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &bytes);
+    DWORD type = 0;
+    LONG read = RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(wide), &bytes);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || size == 0) return false;
+    // A number (RunStatus) is handed over as its bytes.
+    if (type == REG_DWORD) {
+        if (size < sizeof(DWORD) || bytes != sizeof(DWORD)) return false;
+        memcpy(out, wide, sizeof(DWORD));
+        return true;
+    }
     int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, static_cast<int>(size), nullptr, nullptr);
     if (n <= 0) return false;
     out[size - 1] = 0;

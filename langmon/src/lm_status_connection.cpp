@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lm_model_params.h"
 #include "lm_port_status.h"
+#include "lm_status_links.h"
 #include "lm_status_publish.h"
 #include "lm_text.h"
 
@@ -21,6 +23,8 @@ constexpr char16_t kDriverPrefix[] = u"QT ";
 constexpr DWORD kDriverNameBytes = 512;
 constexpr DWORD kModelNameChars = 512;
 constexpr size_t kPortAnswerMaxChars = 128;
+// PRINTER_ATTRIBUTE_ENABLE_BIDI: the printer is used with bidirectional support.
+constexpr DWORD kBidirectionalAttribute = 0x800;
 
 WCHAR g_moduleFolder[MAX_PATH];
 
@@ -60,8 +64,8 @@ void FreeConnection(LmStatusConnection* n) {
     if (n->printer) ClosePrinter(n->printer);
     if (n->printerOpenedEvent) CloseHandle(n->printerOpenedEvent);
     if (n->stopEvent) CloseHandle(n->stopEvent);
-    for (HANDLE h : n->spare)
-        if (h) CloseHandle(h);
+    if (n->spare) CloseHandle(n->spare);
+    if (n->watchThread) CloseHandle(n->watchThread);
     Lm_FreeBlock(n->printerName);
     Lm_FreeBlock(n);
 }
@@ -90,15 +94,19 @@ bool ManagerAcceptsPort(LmStatusConnection* n, LmPortContext* c) {
     }
     if (port.length == 0) return true;
     port.name[std::size(port.name) - 1] = 0;
-    size_t portChars = static_cast<size_t>(lstrlenW(port.name));
-    size_t ownChars = static_cast<size_t>(lstrlenW(c->portName));
-    if (portChars >= kPortAnswerMaxChars || portChars < ownChars) return false;
-    WCHAR head[kPortAnswerMaxChars] = {};
-    memcpy(head, port.name, ownChars * sizeof(WCHAR));
-    return lstrcmpiW(head, c->portName) == 0;
+    return Lm_PortAnswerNamesPort(port.name, c);
 }
 
 }  // namespace
+
+bool Lm_PortAnswerNamesPort(const WCHAR* name, const LmPortContext* c) {
+    size_t portChars = static_cast<size_t>(lstrlenW(name));
+    size_t ownChars = static_cast<size_t>(lstrlenW(c->portName));
+    if (portChars >= kPortAnswerMaxChars || portChars < ownChars) return false;
+    WCHAR head[kPortAnswerMaxChars] = {};
+    memcpy(head, name, ownChars * sizeof(WCHAR));
+    return lstrcmpiW(head, c->portName) == 0;
+}
 
 void Lm_SetModuleFolder(LPCWSTR modulePath) {
     g_moduleFolder[0] = 0;
@@ -165,6 +173,40 @@ BOOL Lm_OpenConnectionPrinter(LmStatusConnection* n) {
     return n->printer != nullptr;
 }
 
+LmStatusConnection* Lm_FindConnectionByThread(DWORD threadId, LmPortContext* c) {
+    if (!c || !threadId) return nullptr;
+    for (LmStatusConnection* n = c->connections; n; n = n->next)
+        if (n->watchThreadId == threadId || n->secondThreadId == threadId) return n;
+    return nullptr;
+}
+
+namespace {
+
+DWORD WINAPI WatchThreadEntry(LPVOID parameter) {
+    return Lm_StatusWatchThread(static_cast<LmPortContext*>(parameter));
+}
+
+// A connection with a manager link that the port accepts: everything sent, its watch thread
+// running, and the port status published.
+void Attach(LmStatusConnection* n, LmPortContext* c, bool sendAll) {
+    if (sendAll) Lm_SendStatusVariables(c, n);
+    if (!n->stopEvent) n->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Lm_StartWatchThread(c, n);
+    Lm_PublishPortStatus(c);
+}
+
+}  // namespace
+
+void Lm_StartWatchThread(LmPortContext* c, LmStatusConnection* n) {
+    DWORD id = 0;
+    HANDLE thread =
+        CreateThread(nullptr, kLmThreadStackSize, WatchThreadEntry, c, CREATE_SUSPENDED, &id);
+    if (!thread) return;
+    n->watchThreadId = id;
+    n->watchThread = thread;
+    ResumeThread(thread);
+}
+
 LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortContext* c,
                                                   bool sendAll) {
     if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return nullptr;
@@ -182,7 +224,9 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         n->entries.openManagerExW(printerName, kStatusManagerServer, kStatusManagerOpenMode,
                                   &manager) != 0 ||
         !manager) {
+        Lm_LockPort(c);
         Append(c, n);
+        Lm_UnlockPort(c);
         Lm_OpenConnectionPrinter(n);
         return n;
     }
@@ -192,30 +236,193 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         FreeConnection(n);
         return nullptr;
     }
+    Lm_LockPort(c);
     Append(c, n);
     Lm_OpenConnectionPrinter(n);
-    if (sendAll) Lm_SendStatusVariables(c, n);
-    n->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    Lm_PublishPortStatus(c);
+    Attach(n, c, sendAll);
+    Lm_UnlockPort(c);
     return n;
 }
 
-BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
+BOOL Lm_UnlinkConnection(LmStatusConnection* connection, LmPortContext* c) {
     LmStatusConnection** link = &c->connections;
     while (*link && *link != connection)
         link = &(*link)->next;
     if (!*link) return FALSE;
     *link = connection->next;
+    connection->next = nullptr;
     if (c->jobConnection == connection) c->jobConnection = nullptr;
-    if (connection->stopEvent) SetEvent(connection->stopEvent);
-    Lm_SetPortStatus(c, connection, nullptr);
-    FreeConnection(connection);
     return TRUE;
 }
 
+void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c) {
+    if (connection->stopEvent) SetEvent(connection->stopEvent);
+    if (connection->watchThread && connection->watchThreadId != GetCurrentThreadId())
+        WaitForSingleObject(connection->watchThread, INFINITE);
+    Lm_SetPortStatus(c, connection, nullptr);
+    if (connection->callbackRegistration && connection->entries.killNotificationCallback)
+        connection->entries.killNotificationCallback(connection->manager,
+                                                     connection->callbackRegistration);
+    FreeConnection(connection);
+}
+
+BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
+    Lm_LockPort(c);
+    BOOL unlinked = Lm_UnlinkConnection(connection, c);
+    Lm_UnlockPort(c);
+    if (unlinked) Lm_EndConnection(connection, c);
+    return unlinked;
+}
+
 void Lm_RemoveAllConnections(LmPortContext* c) {
-    while (c->connections)
-        Lm_RemoveConnection(c->connections, c);
+    for (;;) {
+        Lm_LockPort(c);
+        LmStatusConnection* n = c->connections;
+        if (n) Lm_UnlinkConnection(n, c);
+        Lm_UnlockPort(c);
+        if (!n) return;
+        Lm_EndConnection(n, c);
+    }
+}
+
+BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
+    if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return FALSE;
+    LmStatusConnection* refused = nullptr;
+    Lm_LockPort(c);
+    for (LmStatusConnection* n = c->connections; n;) {
+        LmStatusConnection* next = n->next;
+        if (n->manager) {
+            n = next;
+            continue;
+        }
+        if (!n->library && Lm_UsesStatusManager(n->printerName)) {
+            if (!(n->library = LoadStatusManager())) {
+                n = next;
+                continue;
+            }
+            // The callback entries are bound only with a new connection.
+            BindEntries(n, std::size(kStatusEntryNames) - 2);
+        }
+        HANDLE manager = nullptr;
+        if (n->entries.openManagerExW && n->entries.getPrinterStatusA &&
+            n->entries.openManagerExW(n->printerName, kStatusManagerServer, kStatusManagerOpenMode,
+                                      &manager) == 0 &&
+            manager) {
+            links::ResetStatusDefaults(c, 0);
+            n->manager = manager;
+            if (!n->entries.getPrinterStatusW || !ManagerAcceptsPort(n, c)) {
+                Lm_UnlinkConnection(n, c);
+                n->next = refused;
+                refused = n;
+            } else {
+                Attach(n, c, true);
+            }
+        }
+        n = next;
+    }
+    Lm_UnlockPort(c);
+    while (refused) {
+        LmStatusConnection* next = refused->next;
+        Lm_EndConnection(refused, c);
+        refused = next;
+    }
+    return TRUE;
+}
+
+namespace {
+
+// The printers the spooler lists on this port (a printer may name several ports).
+struct PortPrinter {
+    LPWSTR name;
+    bool bidirectional;
+};
+
+bool NamesPort(LPCWSTR ports, LPCWSTR port) {
+    if (!ports) return false;
+    size_t length = static_cast<size_t>(lstrlenW(port));
+    for (const WCHAR* p = ports; *p;) {
+        const WCHAR* end = p;
+        while (*end && *end != u',')
+            ++end;
+        const WCHAR* first = p;
+        while (first < end && *first == u' ')
+            ++first;
+        if (static_cast<size_t>(end - first) == length) {
+            WCHAR one[MAX_PATH] = {};
+            if (length < MAX_PATH) {
+                memcpy(one, first, length * sizeof(WCHAR));
+                if (lstrcmpiW(one, port) == 0) return true;
+            }
+        }
+        p = *end ? end + 1 : end;
+    }
+    return false;
+}
+
+std::vector<PortPrinter> ListPortPrinters(LmPortContext* c) {
+    std::vector<PortPrinter> out;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    if (!needed) return out;
+    auto* block = static_cast<BYTE*>(Lm_Alloc(needed));
+    if (block && EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, block, needed, &needed, &count)) {
+        auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(block);
+        for (DWORD i = 0; i < count; ++i) {
+            if (!printers[i].pPrinterName || !NamesPort(printers[i].pPortName, c->portName))
+                continue;
+            if (LPWSTR name = Lm_DupWideText(printers[i].pPrinterName))
+                out.push_back({name, (printers[i].Attributes & kBidirectionalAttribute) != 0});
+        }
+    }
+    Lm_FreeBlock(block);
+    return out;
+}
+
+}  // namespace
+
+BOOL Lm_RefreshConnections(LmPortContext* c) {
+    std::vector<PortPrinter> printers = ListPortPrinters(c);
+    for (PortPrinter& p : printers) {
+        Lm_LockPort(c);
+        LmStatusConnection* n = Lm_FindConnection(p.name, c);
+        if (!n) n = Lm_AddStatusManagerConnection(p.name, c, p.bidirectional);
+        if (n) {
+            if (p.bidirectional)
+                n->flags &= ~LMCONN_SUSPENDED;
+            else
+                n->flags |= LMCONN_SUSPENDED;
+            n->flags |= LMCONN_PRESENT;
+        }
+        Lm_UnlockPort(c);
+        Lm_FreeBlock(p.name);
+    }
+    LmStatusConnection* gone = nullptr;
+    Lm_LockPort(c);
+    for (LmStatusConnection* n = c->connections; n;) {
+        LmStatusConnection* next = n->next;
+        if (!(n->flags & LMCONN_PRESENT)) {
+            Lm_UnlinkConnection(n, c);
+            n->next = gone;
+            gone = n;
+        } else {
+            n->flags &= ~LMCONN_PRESENT;
+        }
+        n = next;
+    }
+    if (LmStatusConnection* first = c->connections;
+        first && first->printerName && !Lm_FindConnection(c->printerName, c)) {
+        if (LPWSTR copy = Lm_DupWideText(first->printerName)) {
+            Lm_FreeBlock(c->printerName);
+            c->printerName = copy;
+        }
+    }
+    Lm_UnlockPort(c);
+    while (gone) {
+        LmStatusConnection* next = gone->next;
+        Lm_EndConnection(gone, c);
+        gone = next;
+    }
+    return TRUE;
 }
 
 }  // namespace lm

@@ -22,7 +22,8 @@ struct LmStatusConnection {
     LmStatusEntries entries;
     DWORD watchThreadId;
     DWORD secondThreadId;
-    HANDLE spare[2];
+    HANDLE watchThread;  // joined before the connection is freed, unless on that thread
+    HANDLE spare;
     HANDLE stopEvent;
     HANDLE printerOpenedEvent;
     HANDLE callbackRegistration;
@@ -35,13 +36,28 @@ struct LmStatusConnection {
 void Lm_SetModuleFolder(LPCWSTR modulePath);
 
 LmStatusConnection* Lm_FindConnection(LPCWSTR printerName, LmPortContext* c);
+LmStatusConnection* Lm_FindConnectionByThread(DWORD threadId, LmPortContext* c);
 LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortContext* c,
                                                   bool sendAll);
 BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c);
 void Lm_RemoveAllConnections(LmPortContext* c);
+// Under the port lock: takes the connection out of the list (FALSE when it is not there). The
+// caller then ends it with Lm_EndConnection, with no port lock held, as its watch thread may
+// need the lock to end.
+BOOL Lm_UnlinkConnection(LmStatusConnection* connection, LmPortContext* c);
+// Stops the connection's watch thread, joins it (unless called on it) and frees the connection.
+void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c);
+BOOL Lm_ReconnectStatusManagers(LmPortContext* c);
+BOOL Lm_RefreshConnections(LmPortContext* c);
+void Lm_StartWatchThread(LmPortContext* c, LmStatusConnection* connection);
+// The watch thread of one connection: the manager's notifications and the named events.
+DWORD Lm_StatusWatchThread(LmPortContext* c);
 BOOL Lm_OpenConnectionPrinter(LmStatusConnection* connection);
 BOOL Lm_ReadConnectionModel(LPCWSTR printerName, LmStatusConnection* connection);
 BOOL Lm_UsesStatusManager(LPCWSTR printerName);
+// The manager's "Port" text names this port: it begins with the port's name (ignoring case)
+// and is shorter than 128 characters.
+bool Lm_PortAnswerNamesPort(const WCHAR* name, const LmPortContext* c);
 // A connection that has a manager link and can publish through it.
 bool Lm_HasStatusManager(const LmStatusConnection* connection);
 

@@ -83,7 +83,6 @@ class JobWrappingTest : public LangmonTest {
         EXPECT_EQ(plat::ReadJobControls(job, &commands), 0u);
         return commands;
     }
-    MONITOR2* table_ = nullptr;
 };
 
 }  // namespace
@@ -100,8 +99,9 @@ TEST_P(JobWrappingTest, APostScriptJobOnABidirectionalLptPortIsWrappedWithItsIde
     EXPECT_TRUE(IsIdText(id, 24)) << id;
     EXPECT_EQ(sent, kUel + kStatusLines + "@PJL JOB NAME=\"" + id + "\"\r\n" + kPostScript +
                         "@PJL EOJ NAME=\"" + id + "\"\r\n" + kUel);
-    // The printer cannot report the job's end here (nothing polls it): the spooler is told once.
-    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    // The poll thread the job started follows the printer: the job's end is left to its report.
+    EXPECT_TRUE(static_cast<lm::LmPortContext*>(job.port)->state & lm::LMSTATE_POLL_RUNNING);
+    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{});
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 
@@ -115,7 +115,8 @@ TEST_P(JobWrappingTest, AStandardTcpPortGetsTheJcidLineAndNoTrailer) {
     const std::string id = Quoted(sent, "@PJL SET JOBATTR=\"@JCID=");
     EXPECT_TRUE(IsIdText(id, 32)) << id;
     EXPECT_EQ(sent, kUel + kStatusLines + "@PJL SET JOBATTR=\"@JCID=" + id + "\"\r\n" + kPlainData);
-    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED});
+    // The job table of the printer, followed by the poll thread, tells the job's end.
+    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{});
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 
@@ -402,7 +403,9 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
         {"SendingJobInfo", Sending("", "", 0)},
         {"JobStatus", Number(0)},
     };
+    // The poll thread the job started marks its polling in PrinterExtStatus on its own time.
     auto updates = Updates();
+    std::erase_if(updates, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
     ASSERT_EQ(updates.size(), std::size(expected));
     for (size_t i = 0; i < updates.size(); ++i) {
         EXPECT_EQ(updates[i].printer, u"Office");
@@ -421,11 +424,14 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
         table_->pfnStartDocPort(job.port, W(u"Office"), empty, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_TRUE(table_->pfnEndDocPort(job.port));
     std::vector<std::string> names;
-    for (const auto& u : Updates())
+    auto later = Updates();
+    std::erase_if(later, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
+    for (const auto& u : later)
         names.push_back(u.name);
     EXPECT_NE(std::find(names.begin(), names.end(), "PrinterQueue"), names.end());
-    EXPECT_EQ(Updates().back().name, "PrinterStatus");
-    EXPECT_EQ(Updates().back().data, Status(0, 0, 0));
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(later.back().name, "PrinterStatus");
+    EXPECT_EQ(later.back().data, Status(0, 0, 0));
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
         ASSERT_NE(init_, nullptr);
     }
     void TearDown() override {
+        // A port a test left open (a skip, a failed assertion) is closed as the spooler would
+        // before the monitor goes: its threads run the monitor's code. A port already closed
+        // is no longer listed, and ClosePort passes over it.
+        if (table_)
+            for (HANDLE port : opened_)
+                table_->pfnClosePort(port);
         if (module_) FreeLibrary(module_);
         if (statusManager_) FreeLibrary(statusManager_);
         MachineTest::TearDown();
@@ -45,7 +52,7 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
     void UseStatusManager(const char16_t* port) {
         const char16_t* driver = GetParam() == 1 ? u"QT Z901q for Vellumo 7480 PCL 6"
                                                  : u"QT Z901q for Vellumo 5260 PCL 6";
-        AddPrinter(port, driver);
+        AddPrinter(port, driver, true);
         HKEY key = nullptr;
         std::u16string model = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers\\";
         model += driver + 3;
@@ -62,11 +69,13 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
         ASSERT_NE(statusManager_, nullptr);
         StandIn<void (*)()>("StatusStandIn_Reset")();
     }
-    // The printer "Office" on `port` with the driver named, as the spooler keeps it.
-    void AddPrinter(const char16_t* port, const char16_t* driver) {
+    // The printer "Office" on `port` with the driver named, as the spooler keeps it; used with
+    // bidirectional support or not.
+    void AddPrinter(const char16_t* port, const char16_t* driver, bool bidirectional = false) {
         plat::PrinterSetup setup;
         setup.name = u"Office";
         setup.port = port;
+        if (bidirectional) setup.attributes |= 0x800;
         setup.dataFile = u"MODEL.DDD";
         ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
         HKEY key = nullptr;
@@ -106,7 +115,8 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
     // Loads the monitor as the spooler does.
     MONITOR2* Start() {
         monitorInit_ = std::make_unique<plat::MonitorInit>(u"VQ Language Monitor");
-        return init_(monitorInit_->get(), &monitor_);
+        table_ = init_(monitorInit_->get(), &monitor_);
+        return table_;
     }
     HANDLE Open(MONITOR2* table, const char16_t* port) {
         HANDLE handle = nullptr;
@@ -114,11 +124,15 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
                                          const_cast<LPWSTR>(port), const_cast<LPWSTR>(u"Office"),
                                          &handle, plat::ScriptedPortMonitor()))
             << GetLastError();
+        if (handle && std::find(opened_.begin(), opened_.end(), handle) == opened_.end())
+            opened_.push_back(handle);
         return handle;
     }
 
     using Init = LPMONITOR2(WINAPI*)(PMONITORINIT, PHANDLE);
     HMODULE module_ = nullptr;
+    MONITOR2* table_ = nullptr;
+    std::vector<HANDLE> opened_;
     HMODULE statusManager_ = nullptr;
     Init init_ = nullptr;
     HANDLE monitor_ = nullptr;

@@ -110,11 +110,16 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written.size(), 920u);
     ASSERT_TRUE(table->pfnEndDocPort(port));
     EXPECT_EQ(plat::ReadPortRecord(u"DPU_1").written, job);
-    // The held bytes reach the port before its document ends.
+    // The held bytes reach the port before the job's document ends (the poll thread's status
+    // documents come and go beside it).
     auto calls = plat::ReadPortRecord(u"DPU_1").calls;
-    auto end = std::find(calls.rbegin(), calls.rend(), "EndDocPort");
-    ASSERT_NE(end, calls.rend());
-    EXPECT_EQ(*std::next(end), "WritePort 80 80");
+    auto start = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("StartDocPort 5 ", 0) == 0;
+    });
+    ASSERT_NE(start, calls.end());
+    auto end = std::find(start, calls.end(), "EndDocPort");
+    ASSERT_NE(end, calls.end());
+    EXPECT_NE(std::find(start, end, "WritePort 80 80"), end);
     EXPECT_TRUE(table->pfnClosePort(port));
 
     // A one-way port holds nothing back: its job passes as it comes.

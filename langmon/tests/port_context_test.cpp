@@ -61,11 +61,11 @@ TEST_F(PortContextTest, FreeingAContextJoinsItsPollThread) {
     LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
     ASSERT_NE(c, nullptr);
     c->state |= LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING;
-    // A thread that runs until the port tells it to stop.
+    // A thread that runs until the port wakes it to stop.
     c->pollThread = CreateThread(
         nullptr, 16384,
         [](LPVOID context) -> DWORD {
-            WaitForSingleObject(static_cast<LmPortContext*>(context)->pollExitEvent, INFINITE);
+            WaitForSingleObject(static_cast<LmPortContext*>(context)->pollEvent, INFINITE);
             return 0;
         },
         c, 0, nullptr);

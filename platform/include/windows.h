@@ -5,6 +5,7 @@
 // device contexts (gdi_dc.h) stay out, so that the renderer's code cannot draw through them.
 #pragma once
 
+#include "win/atoms.h"
 #include "win/codepage.h"
 #include "win/com.h"
 #include "win/commdlg.h"
@@ -23,6 +24,8 @@
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/security.h"
+#include "win/services.h"
+#include "win/spooler_impersonation.h"
 #include "win/strings.h"
 #include "win/sysinfo.h"
 #include "win/types.h"

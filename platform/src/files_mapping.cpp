@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 #include "files_internal.h"
@@ -270,6 +271,32 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
     }
     munmap(const_cast<void*>(lpBaseAddress), view.length);
     return TRUE;  // the section goes with its last view or handle, outside the lock
+}
+
+// The view that holds the address, its size rounded up to whole pages as the system maps it.
+SIZE_T WINAPI VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length) {
+    if (!buffer || length < sizeof *buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::lock_guard lock(g_mutex);
+    for (const auto& [base, view] : g_views) {
+        if (at < base || at >= base + view.length) continue;
+        memset(buffer, 0, sizeof *buffer);
+        buffer->BaseAddress = reinterpret_cast<PVOID>(at & ~(page - 1));
+        buffer->AllocationBase = reinterpret_cast<PVOID>(base);
+        buffer->AllocationProtect = view.section->writable ? PAGE_READWRITE : PAGE_READONLY;
+        const uintptr_t end = (base + view.length + page - 1) & ~(page - 1);
+        buffer->RegionSize = end - reinterpret_cast<uintptr_t>(buffer->BaseAddress);
+        buffer->State = MEM_COMMIT;
+        buffer->Protect = buffer->AllocationProtect;
+        buffer->Type = MEM_MAPPED;
+        return sizeof *buffer;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
 }
 
 }  // extern "C"

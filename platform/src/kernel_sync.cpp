@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel_dispatch.h"
+#include "security_internal.h"
 
 namespace plat {
 namespace {
@@ -17,6 +18,8 @@ using kernel::DispatchMutex;
 struct EventObject : kernel::Waitable {
     bool manualReset = false;
     bool signalled = false;
+    bool accessListed = false;  // created with an access list: opens get only what it grants
+    DWORD rights = 0;
 
     bool IsSignalled(DWORD) const override { return signalled; }
     bool Acquire(DWORD) override {
@@ -145,16 +148,18 @@ using namespace plat;
 
 extern "C" {
 
-HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                            LPCWSTR name) {
     return CreateNamed<EventObject>(name, [&](EventObject& event) {
         event.manualReset = manualReset != FALSE;
         event.signalled = initialState != FALSE;
+        event.accessListed = AccessListRights(attributes, &event.rights);
     });
 }
 
-// Access rights are not checked: every handle may wait on and change the event.
-HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) {
+// An event created with an access list opens only for the rights the list grants; the handle
+// then may wait on and change the event as any other.
+HANDLE WINAPI OpenEventW(DWORD access, BOOL, LPCWSTR name) {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -179,7 +184,35 @@ HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (event->accessListed && (access & ~event->rights) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     return InsertHandle(std::move(event));
+}
+
+HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const auto bounded = BoundedWide(name, MAX_PATH);
+    if (!bounded) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    std::shared_ptr<kernel::Waitable> existing;
+    {
+        std::lock_guard lock(DispatchMutex());
+        if (auto it = g_names.find(std::u16string(*bounded)); it != g_names.end())
+            existing = it->second.lock();
+    }
+    auto mutex = std::dynamic_pointer_cast<MutexObject>(existing);
+    if (!mutex) {
+        SetLastError(existing ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return InsertHandle(std::move(mutex));
 }
 
 BOOL WINAPI SetEvent(HANDLE handle) {

@@ -488,6 +488,31 @@ BOOL WINAPI IsWindow(HWND window) {
     return window && plat::user::g_windows.count(plat::user::Key(window)) ? TRUE : FALSE;
 }
 
+// The first top-level window (in z-order) of the class, and of the title when one is given;
+// both compared without case.
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    using namespace plat::user;
+    auto same = [](std::u16string_view a, std::u16string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (plat::FoldCase(a[i]) != plat::FoldCase(b[i])) return false;
+        return true;
+    };
+    std::lock_guard lock(g_mutex);
+    auto desktop = g_windows.find(kDesktop);
+    if (desktop != g_windows.end()) {
+        for (uintptr_t key : desktop->second.children) {
+            const Window& w = g_windows[key];
+            if (w.destroying) continue;
+            if (className && !same(w.className, className)) continue;
+            if (windowName && !same(w.text, windowName)) continue;
+            return Handle(key);
+        }
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
 HWND WINAPI GetDesktopWindow(void) {
     return plat::user::Desktop();
 }

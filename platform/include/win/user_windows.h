@@ -307,6 +307,7 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
 DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD process);
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 LONG WINAPI GetWindowLongW(HWND window, int index);
 LONG WINAPI SetWindowLongW(HWND window, int index, LONG value);

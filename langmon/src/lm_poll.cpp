@@ -1,0 +1,586 @@
+// The port's poll thread. One thread of either form runs per port at a time; it takes the port
+// mutex around every use of the port and waits for the mutex and its poll event together, so a
+// stopper can always wake it. The poll event lives as long as the port; the thread tells that it
+// has let go by the poll-exit event, and its handle is kept to join it: a poll thread is never
+// freed under a running thread.
+#include "lm_poll.h"
+
+#include <cstring>
+
+#include "lm_job.h"
+#include "lm_job_status.h"
+#include "lm_job_wrap.h"
+#include "lm_port_io.h"
+#include "lm_port_status.h"
+#include "lm_reply_parser.h"
+#include "lm_status_connection.h"
+#include "lm_status_links.h"
+#include "lm_status_publish.h"
+#include "lm_status_vars.h"
+#include "lm_text.h"
+
+namespace lm {
+namespace {
+
+constexpr uint32_t kExtStatusPolling = 0x10;
+constexpr uint32_t kKeptAfterPoll = 0xF4401D4E;
+constexpr DWORD kOneByteWriteQuietMs = 20000;
+constexpr int32_t kConnectionRefreshEvery = 3;
+constexpr int kRefreshReads = 5;
+constexpr DWORD kRefreshReadPauseMs = 300;
+constexpr int kWaitingJobAttempts = 3;
+constexpr DWORD kReplyReadSize = 1024;
+constexpr int kReplyReadsPerStep = 8;
+constexpr uint32_t kNotAnswering = 0x100;
+constexpr uint32_t kPrinterBusyBits = 0x1000 | 0x200;
+
+bool Share(const LmPortContext* c) {
+    return (c->kind & LMPORT_SHARE) != 0;
+}
+
+bool FlowControlled(const LmPortContext* c) {
+    return (c->portMode & kPortModeFlowControlled) != 0;
+}
+
+bool Enabled(const LmPortContext* c) {
+    return (c->state & LMSTATE_POLL_ENABLED) != 0;
+}
+
+// Without the side effects of the idle test: nothing asks for polling.
+bool NothingToWatch(const LmPortContext* c) {
+    return !c->pollingFlag && !c->hadJob;
+}
+
+bool HasConnections(LmPortContext* c) {
+    Lm_LockPort(c);
+    bool any = c->connections != nullptr;
+    Lm_UnlockPort(c);
+    return any;
+}
+
+bool JobsListed(LmPortContext* c) {
+    Lm_LockPort(c);
+    bool any = c->jobListHead != nullptr;
+    Lm_UnlockPort(c);
+    return any;
+}
+
+// The port mutex or the poll event, whichever comes first; shares take no mutex.
+enum class Woken { kMutex, kOther };
+Woken WaitMutexOrPollEvent(LmPortContext* c, bool* taken) {
+    *taken = false;
+    if (Share(c)) return Woken::kMutex;
+    const HANDLE waits[2] = {c->portMutex, c->pollEvent};
+    DWORD got = WaitForMultipleObjects(2, waits, FALSE, kPortMutexWaitMs);
+    if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0) {
+        *taken = true;
+        return Woken::kMutex;
+    }
+    return Woken::kOther;
+}
+
+bool TakeMutexUnlessClosing(LmPortContext* c) {
+    if (Share(c) || (c->state & LMSTATE_CLOSING)) return false;
+    return Lm_TakePortMutex(c);
+}
+
+PrinterStatusValue ReadPrinterStatus(LmPortContext* c, bool* present) {
+    PrinterStatusValue v{};
+    Lm_LockPort(c);
+    LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c);
+    *present = r && r->data;
+    if (*present) memcpy(&v, r->data, sizeof v);
+    Lm_UnlockPort(c);
+    return v;
+}
+
+// Reads what the printer has said and parses it as PJL status replies.
+void ReadReplies(LmPortContext* c) {
+    char buffer[kReplyReadSize];
+    for (int i = 0; i < kReplyReadsPerStep; ++i) {
+        DWORD read = 0;
+        if (!Lm_ReadUnderlyingPort(c, reinterpret_cast<BYTE*>(buffer), sizeof buffer, &read) ||
+            read == 0)
+            return;
+        uint32_t flags = 0;
+        Lm_ParseReplyRead(c, buffer, read, &flags, true);
+    }
+}
+
+void EndStatusPort(LmPortContext* c) {
+    if (!c->startedForStatus) return;
+    if (Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
+    c->startedForStatus = 0;
+}
+
+void RefreshWithPollingBit(LmPortContext* c, bool on) {
+    if (!c->statusVariables) return;
+    Lm_RefreshConnections(c);
+    Lm_SetExtStatusBits(c, kExtStatusPolling, on);
+}
+
+using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
+
+BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
+    Lm_LockPort(c);
+    if (c->state & LMSTATE_POLL_RUNNING) {
+        Lm_UnlockPort(c);
+        return FALSE;
+    }
+    // The last thread has cleared its running bit as its last step: it is ending, not waiting.
+    if (c->pollThread) {
+        WaitForSingleObject(c->pollThread, INFINITE);
+        CloseHandle(c->pollThread);
+        c->pollThread = nullptr;
+    }
+    c->state |= LMSTATE_POLL_ENABLED;
+    ResetEvent(c->pollEvent);
+    ResetEvent(c->pollExitEvent);
+    c->jobWatch = jobWatch ? 1 : 0;
+    c->state |= LMSTATE_POLL_RUNNING;
+    HANDLE thread = CreateThread(nullptr, kLmThreadStackSize, routine, c, 0, nullptr);
+    if (!thread) {
+        c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
+        c->jobWatch = 0;
+        SetEvent(c->pollExitEvent);
+    }
+    c->pollThread = thread;
+    Lm_UnlockPort(c);
+    return thread != nullptr;
+}
+
+void SetOwnPriority(LmPortContext* c) {
+    SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
+}
+
+// The poll thread's end; the mutex is held when taken. Nothing of the port is touched after
+// the running bit is cleared.
+void FinishPoll(LmPortContext* c, bool taken) {
+    Lm_EndPolling(c);
+    if (!HasConnections(c) && Enabled(c)) links::ResetStatusDefaults(c, 0);
+    Lm_ResetAfterPoll(c);
+    c->state &= ~LMSTATE_POLL_ENABLED;
+    SetEvent(c->pollExitEvent);
+    Lm_ReleasePortMutex(c, taken);
+    c->state &= ~LMSTATE_POLL_RUNNING;
+}
+
+DWORD WINAPI PollThreadEntry(LPVOID parameter) {
+    auto* c = static_cast<LmPortContext*>(parameter);
+    SetOwnPriority(c);
+    c->connectionRefreshCount = 0;
+    RefreshWithPollingBit(c, true);
+    if (Lm_IsPollIdle(c)) {
+        FinishPoll(c, !Share(c) && Lm_TakePortMutex(c));
+        return 0;
+    }
+    bool taken = false;
+    for (;;) {
+        bool refreshed = false;
+        bool idle = false;
+        if (Enabled(c)) {
+            idle = Lm_IsPollIdle(c);
+            if (!idle) {
+                if (c->connectionRefreshCount == 0) {
+                    Lm_RefreshConnections(c);
+                    refreshed = true;
+                }
+                c->connectionRefreshCount =
+                    (c->connectionRefreshCount + 1) % kConnectionRefreshEvery;
+            }
+        }
+        if (idle || !Enabled(c) || !HasConnections(c)) {
+            taken = TakeMutexUnlessClosing(c);
+            if (Enabled(c) && Lm_IsPollIdle(c)) break;
+            if (refreshed) Lm_RefreshConnections(c);
+            if (!HasConnections(c) || !Enabled(c)) break;
+            Lm_ReleasePortMutex(c, taken);
+            taken = false;
+        }
+        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
+        Lm_ReconnectStatusManagers(c);
+        const bool inJob = (c->state & LMSTATE_IN_JOB) != 0;
+        if (inJob) {
+            Lm_CheckJobPaused(c);
+        } else if (!JobsListed(c) && c->hadJob) {
+            c->hadJob = 0;
+            c->writingMark = 0;
+        }
+        if (Enabled(c) && Lm_IsPollIdle(c)) {
+            Lm_ReleasePortMutex(c, taken);
+            taken = false;
+            continue;
+        }
+        if (HasConnections(c) || JobsListed(c)) Lm_PollStep(c);
+        if ((c->state & LMSTATE_NO_ANSWER) && JobsListed(c) && !Lm_JobExists(c))
+            Lm_FinishJobs(c, false);
+        if (!(c->state & LMSTATE_IN_JOB) && !JobsListed(c) && c->hadJob) {
+            if (c->kind & LMPORT_TWO_WAY) c->sendStatusOff = 1;
+            c->hadJob = 0;
+            c->writingMark = 0;
+        }
+        Lm_ReleasePortMutex(c, taken);
+        taken = false;
+        const DWORD released = GetTickCount();
+        if (!Enabled(c) || NothingToWatch(c) || !HasConnections(c)) continue;
+        DWORD period = kPollPeriodIdleMs;
+        if (c->state & LMSTATE_IN_JOB) {
+            DWORD spent = GetTickCount() - released;
+            period = spent >= kPollPeriodInJobMs ? 0 : kPollPeriodInJobMs - spent;
+        } else if (JobsListed(c)) {
+            period = kPollPeriodJobsListedMs;
+        }
+        WaitForSingleObject(c->pollEvent, period);
+    }
+    FinishPoll(c, taken);
+    return 0;
+}
+
+// A waiting job of one of the port's printers, opening a printer handle where one is missing.
+bool AnyWaitingJob(LmPortContext* c) {
+    Lm_LockPort(c);
+    bool waiting = false;
+    for (LmStatusConnection* n = c->connections; n && !waiting; n = n->next) {
+        if (!n->printer) Lm_OpenConnectionPrinter(n);
+        if (!n->printer) continue;
+        DWORD needed = 0, count = 0;
+        EnumJobsW(n->printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+        if (!needed) continue;
+        auto* jobs = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
+        if (jobs && EnumJobsW(n->printer, 0, 0xFFFFFFFF, 1, reinterpret_cast<BYTE*>(jobs), needed,
+                              &needed, &count))
+            for (DWORD i = 0; i < count && !waiting; ++i)
+                waiting = (jobs[i].Status & Globals().waitingJobMask) == 0;
+        Lm_FreeBlock(jobs);
+    }
+    Lm_UnlockPort(c);
+    return waiting;
+}
+
+DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
+    auto* c = static_cast<LmPortContext*>(parameter);
+    SetOwnPriority(c);
+    RefreshWithPollingBit(c, true);
+    for (;;) {
+        WaitForSingleObject(c->pollEvent, kJobWatchPeriodMs);
+        if (c->state & LMSTATE_IN_JOB) {
+            if (c->suspendFlag) {
+                c->suspendFlag = 0;
+                c->sendStatusOff = 0;
+            }
+            break;
+        }
+        if (!Enabled(c) || c->inJobCall || !AnyWaitingJob(c)) break;
+        bool taken = false;
+        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
+        if (!Enabled(c) || (c->state & LMSTATE_IN_JOB)) {
+            Lm_ReleasePortMutex(c, taken);
+            break;
+        }
+        Lm_ReconnectStatusManagers(c);
+        Lm_RefreshStatus(c);
+        Lm_ReleasePortMutex(c, taken);
+    }
+    bool taken = !Share(c) && Lm_TakePortMutex(c);
+    c->state &= ~LMSTATE_POLL_ENABLED;
+    RefreshWithPollingBit(c, false);
+    SetEvent(c->pollExitEvent);
+    Lm_ReleasePortMutex(c, taken);
+    c->jobWatch = 0;
+    c->state &= ~LMSTATE_POLL_RUNNING;
+    return 0;
+}
+
+}  // namespace
+
+void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
+    Lm_LockPort(c);
+    LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
+    if (r) {
+        uint32_t value = 0;
+        memcpy(&value, r->data, sizeof value);
+        value = on ? value | bits : value & ~bits;
+        if (Lm_StoreIfChanged(r, &value, false)) r->changed = 1;
+    }
+    Lm_UnlockPort(c);
+    Lm_PublishStatusVariables(c);
+}
+
+BOOL Lm_StartPollThread(LmPortContext* c) {
+    const uint32_t kinds = LMPORT_LOCAL | LMPORT_COM | LMPORT_DPU_TCP | LMPORT_STD_TCP | 0x8;
+    if (!c || !(c->kind & kinds)) return FALSE;
+    return StartThread(c, PollThreadEntry, false);
+}
+
+BOOL Lm_StartJobWatchThread(LmPortContext* c) {
+    if (!c || !(c->kind & (LMPORT_LOCAL | LMPORT_COM | LMPORT_STD_TCP))) return FALSE;
+    return StartThread(c, JobWatchThreadEntry, true);
+}
+
+BOOL Lm_SignalPollStop(LmPortContext* c, DWORD ms, HANDLE alsoStop) {
+    if (!(c->state & LMSTATE_POLL_RUNNING)) return TRUE;
+    c->state &= ~LMSTATE_POLL_ENABLED;
+    SetEvent(c->pollEvent);
+    const HANDLE waits[2] = {c->pollExitEvent, alsoStop};
+    DWORD got = WaitForMultipleObjects(alsoStop ? 2 : 1, waits, FALSE, ms);
+    return got == WAIT_OBJECT_0;
+}
+
+void Lm_StopPollThread(LmPortContext* c) {
+    c->state &= ~LMSTATE_POLL_ENABLED;
+    if (c->pollEvent) SetEvent(c->pollEvent);
+    Lm_LockPort(c);
+    HANDLE thread = c->pollThread;
+    c->pollThread = nullptr;
+    Lm_UnlockPort(c);
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+bool Lm_IsPollIdle(LmPortContext* c) {
+    if (!c) return true;
+    if (c->suspendFlag) {
+        if (c->state & LMSTATE_IN_JOB) {
+            c->suspendFlag = 0;
+            c->sendStatusOff = 0;
+            return false;
+        }
+        if (JobsListed(c) && (c->kind & LMPORT_TWO_WAY)) c->sendStatusOff = 1;
+        c->pollingFlag = 0;
+        c->hadJob = 0;
+        return true;
+    }
+    return NothingToWatch(c);
+}
+
+void Lm_PollStep(LmPortContext* c) {
+    c->startedForStatus = 0;
+    c->deviceIdRead = 0;
+    const bool recentOneByte = c->lastOneByteWriteTick != 0xFFFFFFFF &&
+                               GetTickCount() - c->lastOneByteWriteTick < kOneByteWriteQuietMs;
+    if (!recentOneByte) {
+        c->lastOneByteWriteTick = 0xFFFFFFFF;
+        if (c->kind & LMPORT_STD_TCP) {
+            // Network ports follow their jobs through the status refresh alone.
+            Lm_RefreshStatus(c);
+            return;
+        }
+        if (c->kind & LMPORT_TWO_WAY) {
+            Lm_StartStatusPort(c);
+            Lm_RefreshStatus(c);
+            c->deviceIdRead = 1;
+        }
+    }
+    if (c->pendingCount && !(c->state & LMSTATE_IN_JOB) && !(c->state & LMSTATE_JOB_CANCELLED)) {
+        const bool temporary = (c->kind & LMPORT_LOCAL) && !FlowControlled(c);
+        if (temporary) {
+            c->portMode |= kPortModeFlowControlled;
+            c->writingMark = 1;
+        }
+        if (Lm_StartStatusPort(c)) {
+            DWORD written = 0;
+            Lm_WriteBuffered(c, nullptr, 0, &written, true, false);
+        }
+        if (temporary) {
+            c->portMode &= ~kPortModeFlowControlled;
+            c->writingMark = 0;
+        }
+    }
+    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) {
+        if (c->kind & LMPORT_TWO_WAY) Lm_StartStatusPort(c);
+        ReadReplies(c);
+        if (c->freeBufferBlocks > 0) --c->freeBufferBlocks;
+    }
+    EndStatusPort(c);
+}
+
+void Lm_EndPolling(LmPortContext* c) {
+    if (c->suspendFlag && JobsListed(c)) links::ReleaseAllJobs(c);
+    if (c->sendStatusOff && !(c->kind & LMPORT_STD_TCP)) {
+        if (!(c->state & LMSTATE_CLOSING)) Lm_SendUStatusOff(c);
+        c->sendStatusOff = 0;
+    }
+    RefreshWithPollingBit(c, false);
+    c->suspendFlag = 0;
+    c->pollingFlag = 0;
+    c->hadJob = 0;
+    c->sendStatusOff = 0;
+}
+
+BOOL Lm_SendUStatusOff(LmPortContext* c) {
+    bool present = false;
+    PrinterStatusValue status = ReadPrinterStatus(c, &present);
+    if ((status.word[1] & kNotAnswering) || !(c->state & LMSTATE_PRINTER_KNOWN) ||
+        (status.word[2] & kPrinterBusyBits))
+        return FALSE;
+    Lm_StartStatusPort(c);
+    BYTE command[2 * kUelSize + sizeof kUStatusOff];
+    DWORD length = 0;
+    memcpy(command, kUel, kUelSize);
+    length += kUelSize;
+    memcpy(command + length, kUStatusOff, strlen(kUStatusOff));
+    length += static_cast<DWORD>(strlen(kUStatusOff));
+    memcpy(command + length, kUel, kUelSize);
+    length += kUelSize;
+    DWORD written = 0;
+    Lm_WriteBuffered(c, command, length, &written, false, false);
+    EndStatusPort(c);
+    Lm_DropPending(c);
+    return TRUE;
+}
+
+void Lm_ResetAfterPoll(LmPortContext* c) {
+    c->state &= kKeptAfterPoll;
+    c->connectionRefreshCount = 0;
+    links::ResetStatusDefaults(c, 1);
+    Lm_SetStatusNumber(c, "JobStatus", 0);
+    Lm_PublishStatusVariables(c);
+    Lm_DropPending(c);
+    Lm_LockPort(c);
+    Lm_ResetReplyState(c, c->replyState, true);
+    Lm_FreeJobList(c);
+    Lm_ClearJobInfoQueue(c);
+    if (!c->inRefresh)
+        for (LmStatusConnection* n = c->connections; n; n = n->next)
+            Lm_SetPortStatus(c, n, nullptr);
+    Lm_UnlockPort(c);
+    c->inJobCall = 0;
+}
+
+DWORD Lm_CountQueuedJobs(HANDLE printer) {
+    if (!printer) return 0;
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+    if (!needed) return 0;
+    auto* jobs = static_cast<BYTE*>(Lm_Alloc(needed));
+    if (!jobs || !EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs, needed, &needed, &count)) count = 0;
+    Lm_FreeBlock(jobs);
+    return count;
+}
+
+DWORD Lm_CountWaitingJobs(LmPortContext* c) {
+    HANDLE printer = nullptr;
+    bool opened = false;
+    Lm_LockPort(c);
+    if (c->jobConnection) printer = c->jobConnection->printer;
+    Lm_UnlockPort(c);
+    if (!printer) {
+        if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return 0;
+        opened = true;
+    }
+    DWORD waiting = 0;
+    for (int attempt = 0; attempt < kWaitingJobAttempts; ++attempt) {
+        DWORD needed = 0, count = 0;
+        if (EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count) && count == 0) break;
+        if (!needed) continue;
+        auto* jobs = static_cast<JOB_INFO_1W*>(Lm_Alloc(needed));
+        bool listed = jobs && EnumJobsW(printer, 0, 0xFFFFFFFF, 1, reinterpret_cast<BYTE*>(jobs),
+                                        needed, &needed, &count);
+        if (listed)
+            for (DWORD i = 0; i < count; ++i)
+                waiting += (jobs[i].Status & Globals().waitingJobMask) == 0;
+        Lm_FreeBlock(jobs);
+        if (listed) break;
+    }
+    if (opened) ClosePrinter(printer);
+    return waiting;
+}
+
+LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
+    c->inRefresh = 0;
+    if (!printerName || !c->statusVariables) return kRefreshNothing;
+    Lm_RefreshConnections(c);
+    Lm_ReconnectStatusManagers(c);
+    if (!(c->kind & LMPORT_TWO_WAY)) return kRefreshNothing;
+    Lm_LockPort(c);
+    LmStatusConnection* n = Lm_FindConnection(printerName, c);
+    uint32_t request = 0;
+    bool read = false;
+    if (n && n->manager && n->entries.getPrinterStatusA) {
+        DWORD needed = 0;
+        LONG sized = n->entries.getPrinterStatusA(n->manager, "RefreshStatus", nullptr, 0, &needed);
+        if (sized == kStatusBufferTooSmall || sized == kStatusBufferTooSmall2 || needed) {
+            auto* text = static_cast<char*>(Lm_Alloc(needed + 1));
+            if (text && n->entries.getPrinterStatusA(n->manager, "RefreshStatus", text, needed,
+                                                     &needed) == 0) {
+                read = true;
+                request = Lm_ApplyRefreshStatus(text, n, c);
+            }
+            Lm_FreeBlock(text);
+        }
+    }
+    const uint64_t connectionModel = n ? n->modelMask : 0;
+    Lm_UnlockPort(c);
+    if (!read || request == 0) return kRefreshNothing;
+    if (request == 16) {
+        Lm_LockPort(c);
+        if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterExtStatus", c->statusVariables, c))
+            r->changed = 1;
+        Lm_UnlockPort(c);
+        Lm_PublishStatusVariables(c);
+        return 0;
+    }
+    const bool wantsReading = (request & 0x3) && !(request & 0x4);
+    if ((wantsReading && (c->state & LMSTATE_POLL_RUNNING)) || JobsListed(c) ||
+        (c->state & LMSTATE_IN_JOB) || c->inJobCall)
+        return kRefreshNothing;
+    const bool share = Share(c);
+    const bool taken = !share && Lm_TakePortMutex(c);
+    if (!share && !taken) return kRefreshBusy;
+    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) {
+        Lm_ReleasePortMutex(c, taken);
+        return kRefreshNothing;
+    }
+    Lm_RefreshStatus(c);
+    if (c->kind & LMPORT_STD_TCP) {
+        Lm_ReleasePortMutex(c, taken);
+        return 0;
+    }
+    LONG answer = 0;
+    bool present = false;
+    PrinterStatusValue status = ReadPrinterStatus(c, &present);
+    if (request & 0x8) {
+        if (!present) {
+            answer = kRefreshNothing;
+        } else if (status.word[1] & kNotAnswering) {
+            answer = kRefreshNotAnswering;
+        } else if (!Lm_ModelMaskIntersects(c->modelMask, connectionModel)) {
+            answer = kRefreshOtherModel;
+        } else if (status.word[2] & (0x1000 | 0x8 | 0x200)) {
+            answer = kRefreshBusy;
+        } else if (!Lm_StartStatusPort(c)) {
+            answer = kRefreshNothing;
+        } else {
+            Lm_DrainReplies(false, c);
+            BYTE command[2 * kUelSize + sizeof kInfoStatus];
+            DWORD length = 0;
+            memcpy(command, kUel, kUelSize);
+            length += kUelSize;
+            memcpy(command + length, kInfoStatus, strlen(kInfoStatus));
+            length += static_cast<DWORD>(strlen(kInfoStatus));
+            memcpy(command + length, kUel, kUelSize);
+            length += kUelSize;
+            DWORD written = 0;
+            Lm_WriteBuffered(c, command, length, &written, false, false);
+            c->inRefresh = 1;
+            if (written == length) {
+                for (int i = 0; i < kRefreshReads; ++i) {
+                    if (i) Sleep(kRefreshReadPauseMs);
+                    ReadReplies(c);
+                }
+                answer = 0;
+            } else {
+                answer = kRefreshBusy;
+            }
+            EndStatusPort(c);
+        }
+    } else if ((request & 0x2) && (status.word[1] & kNotAnswering)) {
+        answer = kRefreshNotAnswering;
+    }
+    if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_ResetAfterPoll(c);
+    Lm_ReleasePortMutex(c, taken);
+    return answer;
+}
+
+}  // namespace lm

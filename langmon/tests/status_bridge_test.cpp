@@ -1,0 +1,181 @@
+// The status-manager bridge and the poll threads of both builds, with real threads: the watch
+// thread of a connection reacting to the manager's notifications and the named events, the
+// poll thread started and stopped through the control names, and a stress of opening and
+// closing ports against job events and notifications (run under ThreadSanitizer in CI).
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "langmon_fixture.h"
+#include "lm_status_connection.h"
+#include "plat/blocked.h"
+
+namespace {
+
+LPWSTR W(const char16_t* s) {
+    return const_cast<LPWSTR>(s);
+}
+
+constexpr int kRealMs = 10000;
+
+class StatusBridgeTest : public LangmonTest {
+  protected:
+    void SetUp() override {
+        LangmonTest::SetUp();
+        UseStatusManager(u"USB001");
+        table_ = Start();
+    }
+    void TearDown() override {
+        if (port_) table_->pfnClosePort(port_);
+        LangmonTest::TearDown();
+    }
+    lm::LmPortContext* C() { return static_cast<lm::LmPortContext*>(port_); }
+    int32_t Query(const char16_t* name) {
+        int32_t answer = 0x7777;
+        DWORD returned = 0;
+        table_->pfnGetPrinterDataFromPort(port_, 0, W(name), nullptr, 0,
+                                          reinterpret_cast<LPWSTR>(&answer), 4, &returned);
+        return answer;
+    }
+    // Opens the port and makes the connection of "Office" through a refresh; its watch thread
+    // has registered and waits.
+    void Connect() {
+        port_ = Open(table_, u"USB001");
+        Query(u"Refresh:Office");
+        ASSERT_NE(C()->connections, nullptr);
+        ASSERT_NE(C()->connections->manager, nullptr);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+        ASSERT_NE(StandIn<HANDLE (*)(int)>("StatusStandIn_Event")(0), nullptr);
+    }
+
+    HANDLE port_ = nullptr;
+};
+
+TEST_P(StatusBridgeTest, StatusStartDropsTheConnectionAndTheNextRefreshLinksAgain) {
+    Connect();
+    EXPECT_EQ(StandIn<int (*)()>("StatusStandIn_Opened")(), 1);
+    HANDLE start = CreateEventW(nullptr, FALSE, FALSE, u"Global\\QTQSAPSDB:START_STATUS");
+    SetEvent(start);
+    ASSERT_TRUE(plat::WaitForThreadsEnded(kRealMs));
+    EXPECT_EQ(C()->connections, nullptr);
+    Query(u"Refresh:Office");
+    ASSERT_NE(C()->connections, nullptr);
+    EXPECT_EQ(StandIn<int (*)()>("StatusStandIn_Opened")(), 2);
+    CloseHandle(start);
+}
+
+TEST_P(StatusBridgeTest, NotificationsKeepOrDropTheConnection) {
+    struct Case {
+        const char* what;
+        const char16_t* port;  // the manager's "Port" answer
+        DWORD terminate;
+        int event;  // 0 Port, 2 TerminateManager, -1 the printer-deleted event
+        bool kept;
+        bool ended;
+    };
+    for (Case k :
+         {Case{"same port", u"USB001", 0, 0, true, false},
+          Case{"foreign port", u"LPT7:", 0, 0, false, false},
+          Case{"terminate", u"", 1, 2, false, true}, Case{"deleted", u"", 0, -1, false, false}}) {
+        StandIn<void (*)()>("StatusStandIn_Reset")();
+        Connect();
+        StandIn<void (*)(const char16_t*, DWORD)>("StatusStandIn_SetPort")(k.port, k.terminate);
+        HANDLE event = k.event >= 0
+                           ? StandIn<HANDLE (*)(int)>("StatusStandIn_Event")(k.event)
+                           : CreateEventW(nullptr, FALSE, FALSE, u"QTQSAPPWD:DEL_PRN:Office");
+        SetEvent(event);
+        if (k.kept) {
+            // Read, answered, and waiting again.
+            ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs)) << k.what;
+            EXPECT_NE(C()->connections, nullptr) << k.what;
+        } else {
+            ASSERT_TRUE(plat::WaitForThreadsEnded(kRealMs)) << k.what;
+            EXPECT_EQ(C()->connections, nullptr) << k.what;
+        }
+        EXPECT_EQ((C()->state & lm::LMSTATE_MANAGER_ENDED) != 0, k.ended) << k.what;
+        if (k.event < 0) CloseHandle(event);
+        table_->pfnClosePort(port_);
+        port_ = nullptr;
+    }
+}
+
+TEST_P(StatusBridgeTest, PrinterExtStatusClearsManagerEnded) {
+    Connect();
+    C()->state |= lm::LMSTATE_MANAGER_ENDED;
+    SetEvent(StandIn<HANDLE (*)(int)>("StatusStandIn_Event")(3));
+    ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+    EXPECT_FALSE(C()->state & lm::LMSTATE_MANAGER_ENDED);
+}
+
+TEST_P(StatusBridgeTest, WakeUpPollsUntilStopPolling) {
+    Connect();
+    ASSERT_EQ(Query(u"Wake Up"), 0);
+    EXPECT_TRUE(C()->state & lm::LMSTATE_POLL_RUNNING);
+    EXPECT_EQ(Query(u"Stop Polling"), 0);
+    // The thread sees the flag gone at its next pass and lets go.
+    ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(Query(u"Stop Polling"), -19);
+}
+
+TEST_P(StatusBridgeTest, ThePollThreadPassesEveryFourSecondsOutOfAJob) {
+    Connect();
+    plat::SetClockAutoAdvance(false);
+    ASSERT_EQ(Query(u"Wake Up"), 0);
+    // The watch thread and the poll thread, waiting on the poll event.
+    ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+    size_t calls = plat::ReadPortRecord(u"USB001").calls.size();
+    plat::AdvanceClock(3999);
+    ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+    EXPECT_EQ(plat::ReadPortRecord(u"USB001").calls.size(), calls);
+    plat::AdvanceClock(1);
+    ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+    EXPECT_GT(plat::ReadPortRecord(u"USB001").calls.size(), calls);
+    plat::SetClockAutoAdvance(true);
+    EXPECT_EQ(Query(u"Stop Polling"), 0);
+    ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
+}
+
+// Ports open and close, each with a job and polling, while another thread keeps setting the job
+// event and the manager's notifications.
+TEST_P(StatusBridgeTest, OpenAndCloseAgainstJobEventsAndNotifications) {
+    HANDLE job = CreateEventW(nullptr, FALSE, FALSE, u"Global\\PWDJOBEVENT:Office");
+    HANDLE start = CreateEventW(nullptr, FALSE, FALSE, u"Global\\QTQSAPSDB:START_STATUS");
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto event = StandIn<HANDLE (*)(int)>("StatusStandIn_Event");
+    std::thread notifier([&] {
+        for (int i = 0; WaitForSingleObject(done, 0) == WAIT_TIMEOUT && i < 20000; ++i) {
+            SetEvent(job);
+            if (i % 7 == 0) SetEvent(start);
+            if (HANDLE e = event(i % 4 == 2 ? 3 : i % 4)) SetEvent(e);
+        }
+    });
+    for (int round = 0; round < 12; ++round) {
+        port_ = Open(table_, u"USB001");
+        Query(u"Refresh:Office");
+        DWORD id = SpoolJob();
+        DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
+        if (table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc))) {
+            BYTE data[64] = {'x'};
+            DWORD written = 0;
+            table_->pfnWritePort(port_, data, sizeof data, &written);
+            table_->pfnEndDocPort(port_);
+        }
+        Query(u"Wake Up");
+        Query(round % 2 ? u"Suspend" : u"LM_SysName");
+        ASSERT_TRUE(table_->pfnClosePort(port_));
+        port_ = nullptr;
+    }
+    SetEvent(done);
+    notifier.join();
+    EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));
+    CloseHandle(job);
+    CloseHandle(start);
+    CloseHandle(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, StatusBridgeTest, ::testing::Values(1, 2));
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Whole runs of both builds with the test as the spooler and the scripted port as the printer:
+// several jobs on a parallel port, each ended in the spooler when the printer reports its end,
+// a cancel in the middle of a job, and a printer that goes silent.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "langmon_fixture.h"
+#include "lm_status_connection.h"
+#include "plat/blocked.h"
+#include "plat/print_monitor.h"
+#include "plat/spooler.h"
+
+namespace {
+
+LPWSTR W(const char16_t* s) {
+    return const_cast<LPWSTR>(s);
+}
+
+constexpr int kRealMs = 10000;
+constexpr DWORD kJobsListedPeriodMs = 3000;
+
+class WholeRunTest : public LangmonTest {
+  protected:
+    void SetUp() override {
+        LangmonTest::SetUp();
+        plat::PortScript script;
+        script.deviceId = "MFG:Quoratek;CMD:PJL,PCLXL;MDL:Vellumo;";
+        plat::ScriptPort(u"LPT1:", script);
+        UseStatusManager(u"LPT1:");
+        table_ = Start();
+        port_ = Open(table_, u"LPT1:");
+    }
+    DWORD Print(const std::string& data) {
+        DWORD id = SpoolJob();
+        MarkPrinterKnown(port_);
+        DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
+        EXPECT_TRUE(
+            table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
+        size_t at = 0;
+        for (int calls = 0; at < data.size() && calls < 20; ++calls) {
+            DWORD written = 0;
+            EXPECT_TRUE(table_->pfnWritePort(
+                port_, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())) + at,
+                static_cast<DWORD>(data.size() - at), &written));
+            at += written;
+        }
+        EXPECT_TRUE(table_->pfnEndDocPort(port_));
+        return id;
+    }
+    // The job name of the last header the port received.
+    static std::string LastJobName() {
+        auto bytes = plat::ReadPortRecord(u"LPT1:").written;
+        std::string sent(bytes.begin(), bytes.end());
+        size_t at = sent.rfind("@PJL JOB NAME=\"");
+        if (at == std::string::npos) return "";
+        at += 15;
+        return sent.substr(at, sent.find('"', at) - at);
+    }
+    static std::vector<DWORD> Controls(DWORD job) {
+        std::vector<DWORD> commands;
+        plat::ReadJobControls(job, &commands);
+        return commands;
+    }
+    // One pass of the poll thread, which waits beside the watch thread of the connection.
+    static void PollPass(DWORD ms) {
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+        plat::AdvanceClock(ms);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+    }
+
+    HANDLE port_ = nullptr;
+};
+
+// Each job gets its own header and trailer; after each job the poll thread reads what the
+// printer reports.
+TEST_P(WholeRunTest, JobsOnAParallelPortAreWrappedAndThePrintersRepliesRead) {
+    plat::SetClockAutoAdvance(false);
+    std::vector<std::string> names;
+    for (int n = 0; n < 3; ++n) {
+        DWORD id = Print("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;2;1 page " +
+                         std::to_string(n));
+        const std::string name = LastJobName();
+        ASSERT_FALSE(name.empty());
+        for (const std::string& before : names)
+            EXPECT_NE(before, name);
+        names.push_back(name);
+        // Ended by the printer's report, not at EndDocPort.
+        EXPECT_TRUE(Controls(id).empty()) << n;
+        const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\nPAGES=1\r\n\f";
+        plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(end.begin(), end.end()));
+        const std::string read = "ReadPort 1024 " + std::to_string(end.size());
+        auto reads = [&] {
+            auto calls = plat::ReadPortRecord(u"LPT1:").calls;
+            return std::count(calls.begin(), calls.end(), read);
+        };
+        const auto before = reads();
+        PollPass(kJobsListedPeriodMs);
+        EXPECT_EQ(reads(), before + 1) << n;
+    }
+    auto bytes = plat::ReadPortRecord(u"LPT1:").written;
+    std::string sent(bytes.begin(), bytes.end());
+    for (const std::string& name : names)
+        EXPECT_NE(sent.find("@PJL EOJ NAME=\""), std::string::npos) << name;
+    plat::SetClockAutoAdvance(true);
+    EXPECT_TRUE(table_->pfnClosePort(port_));
+    EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));
+}
+
+TEST_P(WholeRunTest, ACancelInTheMiddleOfAJobDeletesItWithoutPassingTheRequestOn) {
+    DWORD id = SpoolJob();
+    MarkPrinterKnown(port_);
+    DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(
+        table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
+    std::string data = "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n";
+    DWORD written = 0;
+    table_->pfnWritePort(port_, reinterpret_cast<BYTE*>(data.data()),
+                         static_cast<DWORD>(data.size()), &written);
+    static_cast<lm::LmPortContext*>(port_)->modelMask =
+        static_cast<lm::LmPortContext*>(port_)->connections->modelMask;
+    DWORD returned = 0;
+    EXPECT_FALSE(
+        table_->pfnGetPrinterDataFromPort(port_, 7, nullptr, nullptr, 0, nullptr, 0, &returned));
+    auto record = plat::ReadPortRecord(u"LPT1:");
+    for (const auto& call : record.calls)
+        EXPECT_EQ(call.rfind("Control 7 ", 0), std::string::npos);
+    std::string sent(record.written.begin(), record.written.end());
+    // The PostScript job gets its end of transmission and trailer.
+    EXPECT_NE(sent.find("\x04\x1b%-12345X@PJL EOJ"), std::string::npos);
+    std::vector<DWORD> controls = Controls(id);
+    EXPECT_NE(std::find(controls.begin(), controls.end(), DWORD{JOB_CONTROL_DELETE}),
+              controls.end());
+    EXPECT_TRUE(table_->pfnEndDocPort(port_));
+    EXPECT_TRUE(table_->pfnClosePort(port_));
+}
+
+TEST_P(WholeRunTest, APrinterThatGoesSilentAnswersEveryLmValueAsUnknown) {
+    Print("first job");
+    static_cast<lm::LmPortContext*>(port_)->state |= lm::LMSTATE_NO_ANSWER;
+    for (const char16_t* name : {u"LM_SysName", u"LM_RamDisk", u"LM_InputTray"}) {
+        DWORD answer = 0, returned = 0;
+        SetLastError(0);
+        EXPECT_FALSE(table_->pfnGetPrinterDataFromPort(
+            port_, 0, W(name), nullptr, 0, reinterpret_cast<LPWSTR>(&answer), 4, &returned));
+        EXPECT_EQ(answer, 0xFFFFFFFFu);
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    }
+    EXPECT_TRUE(table_->pfnClosePort(port_));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, WholeRunTest, ::testing::Values(1, 2));
+
+}  // namespace
