@@ -328,6 +328,19 @@ int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariabl
     return 1;
 }
 
+// The job's information handed to the spooler's job; 0 when the queue could not take it.
+int CommitJobInfo(LmReplyState* state, LmPortContext* context, DWORD jobId) {
+    Lm_LockPort(context);
+    LmStatusVariable* v = JobInfoVariable(context);
+    bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
+    int taken = 1;
+    if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
+    Lm_UnlockPort(context);
+    // The status manager's readers see the job's end before the next job's start.
+    if (ended && taken) Sleep(100);
+    return taken;
+}
+
 constexpr size_t kJobNameLength = 32;
 constexpr char kSpoolerJobPrefix[] = "\"MSJOB ";
 
@@ -356,15 +369,7 @@ int JobName(const char* text, const char** cursor, LmReplyState* state, LmPortCo
         jobId = links::FindJobByName(name, mode, context);
         if (!jobId) return 1;
     }
-    Lm_LockPort(context);
-    LmStatusVariable* v = JobInfoVariable(context);
-    bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
-    int taken = 1;
-    if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
-    Lm_UnlockPort(context);
-    // The status manager's readers see the job's end before the next job's start.
-    if (ended && taken) Sleep(100);
-    return taken;
+    return CommitJobInfo(state, context, jobId);
 }
 
 int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPortContext* context,
@@ -1019,15 +1024,7 @@ void Lm_EndJobInfo(LmPortContext* context) {
 }
 
 void Lm_CommitJobInfo(LmPortContext* context, uint32_t jobId) {
-    LmReplyState* state = context->replyState;
-    if (!state) return;
-    Lm_LockPort(context);
-    LmStatusVariable* v = JobInfoVariable(context);
-    bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
-    int taken = 1;
-    if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
-    Lm_UnlockPort(context);
-    if (ended && taken) Sleep(100);
+    if (context->replyState) CommitJobInfo(context->replyState, context, jobId);
 }
 
 }  // namespace lm

@@ -2,10 +2,13 @@
 // load makes them, and the monitor initialised as the spooler does it.
 #pragma once
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "lm_entry.h"
 #include "lm_monitor.h"
+#include "lm_status_vars.h"
 #include "machine_test.h"
 #include "plat/facts.h"
 #include "plat/print_monitor.h"
@@ -20,6 +23,14 @@ class LangmonInnerTest : public MachineTest {
         lm::Lm_ProcessDetach();
         init_.reset();
         MachineTest::TearDown();
+    }
+    // A status variable's value as the words it holds; empty when it has none.
+    static std::vector<uint32_t> StatusWords(lm::LmPortContext* c, const char* name) {
+        lm::LmStatusVariable* r = lm::Lm_FindStatusVariable(name, c->statusVariables, c);
+        if (!r || !r->data) return {};
+        std::vector<uint32_t> words(lm::Lm_StatusVariableSize(r) / 4);
+        std::memcpy(words.data(), r->data, words.size() * 4);
+        return words;
     }
     // Initialises the monitor on a system of the given version (Windows 7 by default).
     void Start(DWORD major = 6, DWORD minor = 1) {

@@ -65,13 +65,7 @@ class StatusRefreshTest : public LangmonInnerTest {
             if (call.rfind(prefix, 0) == 0) out.push_back(call);
         return out;
     }
-    std::vector<uint32_t> Words(const char* name) {
-        LmStatusVariable* r = Lm_FindStatusVariable(name, c_->statusVariables, c_);
-        if (!r || !r->data) return {};
-        std::vector<uint32_t> words(Lm_StatusVariableSize(r) / 4);
-        memcpy(words.data(), r->data, words.size() * 4);
-        return words;
-    }
+    std::vector<uint32_t> Words(const char* name) { return StatusWords(c_, name); }
     void SetWords(const char* name, std::vector<uint32_t> words) {
         ASSERT_EQ(
             Lm_SetStatusVariable(c_, name, words.data(), static_cast<uint32_t>(words.size() * 4)),

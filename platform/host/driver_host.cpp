@@ -433,10 +433,10 @@ class Session {
         return true;
     }
 
-    // GDI's ResetDC inside a document: a new PDEV of the DEVMODE, the old one's state moved to
-    // it by DrvResetPDEV, the old PDEV and surface taken down, the new surface enabled and the
-    // document started again on it.
-    bool ResetDc() {
+    // A new PDEV of the DEVMODE, the old one's state moved to it by DrvResetPDEV (`absent` is
+    // the answer when the driver has none), the old PDEV and surface taken down. False, with the
+    // old PDEV kept, when the new one cannot be made.
+    bool ReplacePdev(BOOL absent, BOOL* moved) {
         const HDEV oldDevice = device_;
         const DHPDEV oldPdev = pdev_;
         const HSURF oldSurface = surface_;
@@ -451,11 +451,19 @@ class Session {
         }
         auto reset = Entry<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
         SetLastError(0);
-        const BOOL moved = reset ? reset(oldPdev, pdev_) : FALSE;
-        Step(Format("ResetDC: DrvResetPDEV answered %d", moved));
+        *moved = reset ? reset(oldPdev, pdev_) : absent;
+        Step(Format("ResetDC: DrvResetPDEV answered %d", *moved));
         Entry<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(oldPdev);
         Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(oldPdev);
         DeleteEngineDevice(oldDevice);
+        return true;
+    }
+
+    // GDI's ResetDC inside a document: the PDEV replaced, the new surface enabled and the
+    // document started again on it.
+    bool ResetDc() {
+        BOOL moved = FALSE;
+        if (!ReplacePdev(FALSE, &moved)) return false;
         if (!moved) {
             documentStarted_ = false;
             return Fail("DrvResetPDEV failed" + ErrorNote());
@@ -473,25 +481,8 @@ class Session {
 
     // ResetDC outside a document: the PDEV and surface made again from the new DEVMODE.
     bool ResetIdle() {
-        const HDEV oldDevice = device_;
-        const DHPDEV oldPdev = pdev_;
-        const HSURF oldSurface = surface_;
-        pdev_ = nullptr;
-        surface_ = nullptr;
-        if (!EnablePdev()) {
-            pdev_ = oldPdev;
-            surface_ = oldSurface;
-            if (device_ != oldDevice) DeleteEngineDevice(device_);
-            device_ = oldDevice;
-            return false;
-        }
-        auto reset = Entry<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
-        const BOOL moved = reset ? reset(oldPdev, pdev_) : TRUE;
-        Step(Format("ResetDC: DrvResetPDEV answered %d", moved));
-        Entry<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(oldPdev);
-        Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(oldPdev);
-        DeleteEngineDevice(oldDevice);
-        return EnableSurface();
+        BOOL moved = TRUE;
+        return ReplacePdev(TRUE, &moved) && EnableSurface();
     }
 
     bool EnablePdev() {

@@ -98,13 +98,7 @@ class NetworkPrinterTest : public LangmonInnerTest {
         RegCloseKey(key);
     }
     void Serve(const std::string& data) { ASSERT_TRUE(vqtest::SetSnmpAgentData(agent_, data)); }
-    std::vector<uint32_t> Words(const char* name) {
-        LmStatusVariable* r = Lm_FindStatusVariable(name, c_->statusVariables, c_);
-        if (!r || !r->data) return {};
-        std::vector<uint32_t> words(Lm_StatusVariableSize(r) / 4);
-        memcpy(words.data(), r->data, words.size() * 4);
-        return words;
-    }
+    std::vector<uint32_t> Words(const char* name) { return StatusWords(c_, name); }
     // A spooler job of "Office" listed on the port with its job-control identifier.
     LmJobRecord* ListJob(const char* id) {
         HANDLE printer = nullptr;
