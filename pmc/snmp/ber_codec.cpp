@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "pmc_log.h"
 #include "pmc_translator.h"
@@ -157,54 +156,38 @@ class Writer {
 };
 
 // The content of a dotted identifier text: -2 for a text that is no identifier, and for one of a
-// single sub-identifier. The sub-identifiers are read forward, then written last first.
+// single sub-identifier. The text is read from its end, as the writer writes, so each
+// sub-identifier goes out as it is read; what a text found wrong part way left written goes with
+// the failed encode.
 ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     if (length == 0) return NPmcResult::kSuccess;
     if (!text) return NPmcResult::kInvalidArgument;
-    // Identifiers of SNMP hold at most 128 sub-identifiers; a longer one takes the heap.
-    constexpr unsigned kInline = 128;
-    std::uint32_t inlineArcs[kInline];
-    std::vector<std::uint32_t> moreArcs;
-    std::uint32_t* arcs = inlineArcs;
-    unsigned count = 0;
-    const char* p = text;
     const char* end = text + length;
+    std::uint32_t later = 0;  // the sub-identifier after the one being read
+    bool hasLater = false;
     for (;;) {
-        std::uint64_t value = 0;
-        const char* start = p;
-        for (; p != end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-            if (digit > 9) break;
-            value = value * 10 + digit;
+        const char* start = end;
+        while (start != text && start[-1] != '.')
+            --start;
+        std::uint32_t value = 0;
+        if (!ParseSubId(start, end, &value)) return NPmcResult::kInvalidArgument;
+        if (start == text) {
+            if (!hasLater) {
+                LogError("encode error:oid size is 1.");
+                return NPmcResult::kInvalidArgument;
+            }
+            // The first two travel as one: first * 40 + second.
+            if (value > 2 || (value < 2 && later > 39)) return NPmcResult::kInvalidArgument;
+            const std::uint64_t joined = std::uint64_t{value} * 40 + later;
+            if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
+            writer.sub_id(joined);
+            return NPmcResult::kSuccess;
         }
-        // Eleven digits cannot wrap 64 bits; more are refused by their count.
-        if (p == start || p - start > 10 || value > UINT32_MAX) return NPmcResult::kInvalidArgument;
-        if (count == kInline && arcs == inlineArcs) {
-            moreArcs.assign(inlineArcs, inlineArcs + kInline);
-        }
-        if (count >= kInline) {
-            moreArcs.push_back(static_cast<std::uint32_t>(value));
-            arcs = moreArcs.data();
-        } else {
-            arcs[count] = static_cast<std::uint32_t>(value);
-        }
-        ++count;
-        if (p == end) break;
-        if (*p++ != '.' || p == end) return NPmcResult::kInvalidArgument;
+        if (hasLater) writer.sub_id(later);
+        later = value;
+        hasLater = true;
+        end = start - 1;  // before the dot
     }
-    if (count == 1) {
-        LogError("encode error:oid size is 1.");
-        return NPmcResult::kInvalidArgument;
-    }
-    const std::uint32_t first = arcs[0];
-    const std::uint32_t second = arcs[1];
-    if (first > 2 || (first < 2 && second > 39)) return NPmcResult::kInvalidArgument;
-    const std::uint64_t joined = std::uint64_t{first} * 40 + second;
-    if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
-    for (unsigned i = count; i-- > 2;)
-        writer.sub_id(arcs[i]);
-    writer.sub_id(joined);
-    return NPmcResult::kSuccess;
 }
 
 class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTargetVisitor {
@@ -579,11 +562,18 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         const char* held = target->get_community();
         if (held && std::strlen(held) == size && std::memcmp(held, bytes, size) == 0)
             return NPmcResult::kSuccess;
-        std::unique_ptr<char[]> text(new (std::nothrow) char[size + 1]);
-        if (!text) return NPmcResult::kOutOfMemory;
-        std::memcpy(text.get(), bytes, size);
+        // A community of the usual length is made a text on the stack.
+        char small[64];
+        std::unique_ptr<char[]> large;
+        char* text = small;
+        if (size >= sizeof small) {
+            large.reset(new (std::nothrow) char[size + 1]);
+            if (!large) return NPmcResult::kOutOfMemory;
+            text = large.get();
+        }
+        std::memcpy(text, bytes, size);
         text[size] = '\0';
-        return target->set_community(text.get());
+        return target->set_community(text);
     }
 
     ECode ReadPdu(IPmcPdu* pdu) {
