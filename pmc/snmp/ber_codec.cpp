@@ -14,6 +14,9 @@
 using NPmcResult::ECode;
 namespace NT = NPmcAsnValue;
 
+// A var bind holding an empty identifier made in the same allocation.
+IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code);
+
 namespace {
 
 constexpr char kSession[] = "snmp";
@@ -676,7 +679,7 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             IPmcVarBind* varBind = list->get_at(index);
             if (!varBind) {
                 ECode code;
-                varBind = pms_create_var_bind(&code);
+                varBind = Pmc_NewVarBindWithOid(&code);
                 if (!varBind) return code;
                 if (code = list->add(varBind); code != NPmcResult::kSuccess) {
                     varBind->destroy();
