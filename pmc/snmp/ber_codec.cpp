@@ -169,11 +169,19 @@ ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     std::uint32_t later = 0;  // the sub-identifier after the one being read
     bool hasLater = false;
     for (;;) {
+        // Digits only, at most ten of them, at most 0xFFFFFFFF, read last digit first.
         const char* start = end;
-        while (start != text && start[-1] != '.')
+        std::uint64_t wide = 0;
+        std::uint64_t scale = 1;
+        while (start != text && start[-1] != '.') {
+            const unsigned digit = static_cast<unsigned char>(start[-1]) - unsigned{'0'};
+            if (digit > 9 || end - start == 10) return NPmcResult::kInvalidArgument;
+            wide += digit * scale;
+            scale *= 10;
             --start;
-        std::uint32_t value = 0;
-        if (!ParseSubId(start, end, &value)) return NPmcResult::kInvalidArgument;
+        }
+        if (start == end || wide > UINT32_MAX) return NPmcResult::kInvalidArgument;
+        const auto value = static_cast<std::uint32_t>(wide);
         if (start == text) {
             if (!hasLater) {
                 LogError("encode error:oid size is 1.");
@@ -752,19 +760,24 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         std::size_t at = 0;
         bool first = true;
         while (at < size) {
-            std::uint64_t value = 0;
-            unsigned count = 0;
-            std::uint8_t byte = 0;
-            do {
-                if (at == size) return Malformed("decode error. oid format is wrong.");
-                if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
-                byte = content[at++];
-                value = (value << 7) | (byte & 0x7F);
-                ++count;
-            } while (byte & 0x80);
-            if (value > UINT32_MAX) return NPmcResult::kDecodeError;
+            std::uint32_t value = content[at++];
+            // Most sub-identifiers are one byte.
+            if (value & 0x80) {
+                std::uint64_t wide = value & 0x7F;
+                unsigned count = 1;
+                std::uint8_t byte = 0;
+                do {
+                    if (at == size) return Malformed("decode error. oid format is wrong.");
+                    if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
+                    byte = content[at++];
+                    wide = (wide << 7) | (byte & 0x7F);
+                    ++count;
+                } while (byte & 0x80);
+                if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
+                value = static_cast<std::uint32_t>(wide);
+            }
             if (first) {
-                const std::uint64_t top = value / 40 < 2 ? value / 40 : 2;
+                const std::uint32_t top = value < 80 ? value / 40 : 2;
                 length += Decimal(text + length, top);
                 text[length++] = '.';
                 length += Decimal(text + length, value - top * 40);
@@ -778,20 +791,21 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
                                static_cast<unsigned>(length));
     }
 
-    static std::size_t Decimal(char* out, std::uint64_t value) {
+    static std::size_t Decimal(char* out, std::uint32_t value) {
         if (value < 10) {
             out[0] = static_cast<char>('0' + value);
             return 1;
         }
-        char digits[20];
-        std::size_t count = 0;
-        auto rest = static_cast<std::uint32_t>(value);  // sub-identifiers are 32-bit
-        do {
-            digits[count++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest);
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = digits[count - 1 - i];
+        if (value < 100) {
+            out[0] = static_cast<char>('0' + value / 10);
+            out[1] = static_cast<char>('0' + value % 10);
+            return 2;
+        }
+        std::size_t count = 3;
+        for (std::uint32_t rest = value / 1000; rest; rest /= 10)
+            ++count;
+        for (std::size_t i = count; i-- > 0; value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
         return count;
     }
 
