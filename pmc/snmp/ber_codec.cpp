@@ -175,12 +175,13 @@ ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
         std::uint64_t scale = 1;
         while (start != text && start[-1] != '.') {
             const unsigned digit = static_cast<unsigned char>(start[-1]) - unsigned{'0'};
-            if (digit > 9 || end - start == 10) return NPmcResult::kInvalidArgument;
-            wide += digit * scale;
+            if (digit > 9) return NPmcResult::kInvalidArgument;
+            wide += digit * scale;  // may wrap past ten digits, which are refused below
             scale *= 10;
             --start;
         }
-        if (start == end || wide > UINT32_MAX) return NPmcResult::kInvalidArgument;
+        if (start == end || end - start > 10 || wide > UINT32_MAX)
+            return NPmcResult::kInvalidArgument;
         const auto value = static_cast<std::uint32_t>(wide);
         if (start == text) {
             if (!hasLater) {
