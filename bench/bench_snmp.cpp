@@ -1,8 +1,8 @@
 // Cost of vqpmc's BER codec: a GetResponse of 20 var binds (a Printer MIB supplies row: texts,
 // numbers, counters, an identifier) encoded and decoded, beside net-snmp's own build and parse of
-// the same message, the reference SNMP library. The goal is on the decoder as it is made to be
-// used, reading into the var binds of the packet before; decoding into a new packet each time is
-// shown beside it.
+// the same message, the reference SNMP library. The goal is on decoding into a new packet each
+// time, as net-snmp parses into a new PDU; reading into the var binds of the packet before, as
+// the sessions' scratch packets do, is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -173,7 +173,7 @@ BENCHMARK(BM_NetSnmpBuildParse);
 int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"GetResponse of 20 var binds encoded and decoded",
-                          {{"BM_PmcEncodeDecode"}},
+                          {{"BM_PmcEncodeDecodeNewPacket"}},
                           {{"BM_NetSnmpBuildParse"}},
                           1}});
 }

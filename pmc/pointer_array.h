@@ -19,8 +19,8 @@ class PmcPointerArray {
 
     bool insert(unsigned index, T* item) {
         if (m_size == m_capacity) {
-            // Room for as many again, and for one in an empty array.
-            const unsigned capacity = m_size + (m_size > 0 ? m_size : 1);
+            // Room for as many again, and for a message's worth in an empty array.
+            const unsigned capacity = m_size > 0 ? m_size * 2 : kFirstCapacity;
             T** items = new (std::nothrow) T*[capacity];
             if (!items) return false;
             if (m_size > 0) std::memcpy(items, m_items, m_size * sizeof(T*));
@@ -51,6 +51,8 @@ class PmcPointerArray {
     }
 
   private:
+    static constexpr unsigned kFirstCapacity = 16;
+
     T** m_items = nullptr;
     unsigned m_size = 0;
     unsigned m_capacity = 0;

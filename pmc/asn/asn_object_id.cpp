@@ -4,8 +4,10 @@
 // check the syntax. Order is by character code, so a walk under a root compares texts.
 #include "asn/asn_object_id.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "asn/asn_text.h"
 #include "buffer_object.h"
@@ -112,7 +114,7 @@ ECode CPmcAsnObjectID::copy(const IPmcAsnValue* other) {
 }
 
 void CPmcAsnObjectID::clear() {
-    m_text.erase(0, CPmcString::npos);
+    m_text.erase(0, CPmcOidText::kToEnd);
     m_count = 0;
 }
 
@@ -166,7 +168,7 @@ const unsigned char* CPmcAsnObjectID::get_octets(unsigned* length, ECode* code) 
 ECode CPmcAsnObjectID::set_unsigned_long(ULONG value) {
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-    m_text.assign(text);
+    m_text.assign(text, static_cast<unsigned>(length));
     if (m_text.size() != static_cast<unsigned>(length)) {
         m_count = kUnknownCount;
         return NPmcResult::kOutOfMemory;
@@ -355,7 +357,7 @@ ECode CPmcAsnObjectID::append(const IPmcAsnObjectID* other) {
     if (other == static_cast<const IPmcAsnObjectID*>(this)) {
         // Appended to itself: the text is copied before it grows.
         if (m_text.empty()) return NPmcResult::kSuccess;
-        const CPmcString copy(m_text);
+        const CPmcString copy(m_text.c_str(), m_text.size());
         if (copy.size() != m_text.size()) return NPmcResult::kOutOfMemory;
         return AppendComponents(copy.c_str(), copy.size(), static_cast<int>(get_count()));
     }
@@ -466,7 +468,7 @@ ECode CPmcAsnObjectID::erase(unsigned index, unsigned count) {
             clear();
             return NPmcResult::kSuccess;
         }
-        m_text.erase(start - 1, CPmcString::npos);  // with the dot before the run
+        m_text.erase(start - 1, CPmcOidText::kToEnd);  // with the dot before the run
         m_count = static_cast<int>(index);
     } else {
         m_text.erase(start, ComponentStart(index + count) - start);  // with the dot after the run
@@ -501,6 +503,46 @@ ECode CPmcAsnObjectID::assign_index(const IPmcAsnValue* value, bool implied) {
 
 // Helpers
 
+void CPmcOidText::assign(const char* text, unsigned length) {
+    // The text may be this one's own: it is moved, never cleared first.
+    m_length = 0;
+    append(text, length);
+    if (m_length == 0) m_text[0] = '\0';
+}
+
+void CPmcOidText::append(const char* bytes, unsigned length) {
+    if (length == 0) return;
+    const unsigned total = m_length + length;
+    if (total < m_length) return;  // past 32 bits
+    if (total >= m_capacity) {
+        // The bytes may be this text's own: they are copied before the old buffer goes.
+        const std::uint64_t capacity = (std::uint64_t{total} / kInline + 1) * kInline;
+        if (capacity > 0xFFFFFFFFu) return;
+        char* grown = new (std::nothrow) char[capacity];
+        if (!grown) return;
+        std::memcpy(grown, m_text, m_length);
+        std::memcpy(grown + m_length, bytes, length);
+        if (m_text != m_inline) delete[] m_text;
+        m_text = grown;
+        m_capacity = static_cast<unsigned>(capacity);
+    } else {
+        std::memmove(m_text + m_length, bytes, length);
+    }
+    m_text[total] = '\0';
+    m_length = total;
+}
+
+void CPmcOidText::erase(unsigned pos, unsigned count) {
+    if (pos >= m_length || count == 0) return;
+    if (count == kToEnd || count >= m_length - pos) {
+        m_length = pos;
+    } else {
+        std::memmove(m_text + pos, m_text + pos + count, m_length - pos - count);
+        m_length -= count;
+    }
+    m_text[m_length] = '\0';
+}
+
 unsigned CPmcAsnObjectID::ComponentStart(unsigned k) const {
     const char* text = m_text.c_str();
     unsigned offset = 0;
@@ -518,7 +560,7 @@ ECode CPmcAsnObjectID::AppendComponents(const char* bytes, unsigned length, int 
     }
     m_text.append(bytes, length);
     if (m_text.size() != before + (before != 0) + length) {
-        m_text.erase(before, CPmcString::npos);
+        m_text.erase(before, CPmcOidText::kToEnd);
         if (before == 0) m_count = 0;
         return NPmcResult::kOutOfMemory;
     }

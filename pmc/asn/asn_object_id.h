@@ -5,6 +5,42 @@
 #include "asn/asn_value_base.h"
 #include "pmc_string.h"
 
+// The dotted text of an identifier. Texts of up to kInline - 1 bytes live in the object, so an
+// identifier read from a message costs no allocation besides its own; longer ones take the heap
+// in steps of kInline. A failed growth leaves an assignment empty and an append unchanged.
+class CPmcOidText {
+  public:
+    static constexpr unsigned kToEnd = 0xFFFFFFFF;
+
+    CPmcOidText() { m_inline[0] = '\0'; }
+    CPmcOidText(const CPmcOidText&) = delete;
+    CPmcOidText& operator=(const CPmcOidText& other) {
+        if (&other != this) assign(other.m_text, other.m_length);
+        return *this;
+    }
+    ~CPmcOidText() {
+        if (m_text != m_inline) delete[] m_text;
+    }
+
+    const char* c_str() const { return m_text; }
+    unsigned size() const { return m_length; }
+    bool empty() const { return m_length == 0; }
+
+    void assign(const char* text, unsigned length);
+    void append(const char* bytes, unsigned length);
+    void append(char c) { append(&c, 1); }
+    // `count` bytes from `pos`, kToEnd for all of the rest.
+    void erase(unsigned pos, unsigned count);
+
+  private:
+    static constexpr unsigned kInline = 64;
+
+    char* m_text = m_inline;
+    unsigned m_length = 0;
+    unsigned m_capacity = kInline;
+    char m_inline[kInline];
+};
+
 class CPmcAsnObjectID : public CPmcAsnValueBase, public IPmcAsnObjectID {
   public:
     // IPmcAsnValue
@@ -75,6 +111,6 @@ class CPmcAsnObjectID : public CPmcAsnValueBase, public IPmcAsnObjectID {
     NPmcResult::ECode CopyFront(unsigned n, CPmcString& prefix) const;
     void EraseFront(unsigned n);
 
-    CPmcString m_text;
+    CPmcOidText m_text;
     mutable int m_count = 0;
 };

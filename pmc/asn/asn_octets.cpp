@@ -55,7 +55,7 @@ ECode ReadByte(const IPmcAsnObjectID* oid, unsigned index, unsigned char* byte) 
 // OCTET STRING
 
 CPmcAsnOctetString::~CPmcAsnOctetString() {
-    delete[] m_bytes;
+    if (m_bytes != m_inline) delete[] m_bytes;
 }
 
 ECode CPmcAsnOctetString::accept(IPmcAsnValueVisitor* visitor) const {
@@ -173,10 +173,12 @@ ECode CPmcAsnOctetString::Store(const unsigned char* bytes, unsigned length) {
     if (length > m_capacity) {
         const std::uint64_t capacity = (std::uint64_t{length} / 128 + 1) * 128;
         if (capacity > 0xFFFFFFFFu) return NPmcResult::kOutOfMemory;
-        auto* grown = new (std::nothrow) unsigned char[capacity];
+        // The first step is the object's own array: a short value costs no second allocation.
+        auto* grown =
+            capacity == sizeof m_inline ? m_inline : new (std::nothrow) unsigned char[capacity];
         if (!grown) return NPmcResult::kOutOfMemory;
         std::memcpy(grown, bytes, length);
-        delete[] m_bytes;
+        if (m_bytes != m_inline) delete[] m_bytes;
         m_bytes = grown;
         m_capacity = static_cast<unsigned>(capacity);
     } else if (length > 0) {

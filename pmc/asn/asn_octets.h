@@ -52,6 +52,8 @@ class CPmcAsnOctetString : public CPmcAsnValueBase {
     unsigned char* m_bytes = nullptr;
     unsigned m_length = 0;
     unsigned m_capacity = 0;
+    // The first step of the array, so a value of fewer than 128 bytes is one allocation.
+    unsigned char m_inline[128];
 };
 
 class CPmcAsnOpaque : public CPmcAsnOctetString {

@@ -7,13 +7,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "pmc_log.h"
 #include "pmc_translator.h"
 
 using NPmcResult::ECode;
 namespace NT = NPmcAsnValue;
+
+// A var bind holding an empty identifier made in the same allocation.
+IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code);
 
 namespace {
 
@@ -157,54 +159,47 @@ class Writer {
 };
 
 // The content of a dotted identifier text: -2 for a text that is no identifier, and for one of a
-// single sub-identifier. The sub-identifiers are read forward, then written last first.
+// single sub-identifier. The text is read from its end, as the writer writes, so each
+// sub-identifier goes out as it is read; what a text found wrong part way left written goes with
+// the failed encode.
 ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     if (length == 0) return NPmcResult::kSuccess;
     if (!text) return NPmcResult::kInvalidArgument;
-    // Identifiers of SNMP hold at most 128 sub-identifiers; a longer one takes the heap.
-    constexpr unsigned kInline = 128;
-    std::uint32_t inlineArcs[kInline];
-    std::vector<std::uint32_t> moreArcs;
-    std::uint32_t* arcs = inlineArcs;
-    unsigned count = 0;
-    const char* p = text;
     const char* end = text + length;
+    std::uint32_t later = 0;  // the sub-identifier after the one being read
+    bool hasLater = false;
     for (;;) {
-        std::uint64_t value = 0;
-        const char* start = p;
-        for (; p != end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-            if (digit > 9) break;
-            value = value * 10 + digit;
+        // Digits only, at most ten of them, at most 0xFFFFFFFF, read last digit first.
+        const char* start = end;
+        std::uint64_t wide = 0;
+        std::uint64_t scale = 1;
+        while (start != text && start[-1] != '.') {
+            const unsigned digit = static_cast<unsigned char>(start[-1]) - unsigned{'0'};
+            if (digit > 9) return NPmcResult::kInvalidArgument;
+            wide += digit * scale;  // may wrap past ten digits, which are refused below
+            scale *= 10;
+            --start;
         }
-        // Eleven digits cannot wrap 64 bits; more are refused by their count.
-        if (p == start || p - start > 10 || value > UINT32_MAX) return NPmcResult::kInvalidArgument;
-        if (count == kInline && arcs == inlineArcs) {
-            moreArcs.assign(inlineArcs, inlineArcs + kInline);
+        if (start == end || end - start > 10 || wide > UINT32_MAX)
+            return NPmcResult::kInvalidArgument;
+        const auto value = static_cast<std::uint32_t>(wide);
+        if (start == text) {
+            if (!hasLater) {
+                LogError("encode error:oid size is 1.");
+                return NPmcResult::kInvalidArgument;
+            }
+            // The first two travel as one: first * 40 + second.
+            if (value > 2 || (value < 2 && later > 39)) return NPmcResult::kInvalidArgument;
+            const std::uint64_t joined = std::uint64_t{value} * 40 + later;
+            if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
+            writer.sub_id(joined);
+            return NPmcResult::kSuccess;
         }
-        if (count >= kInline) {
-            moreArcs.push_back(static_cast<std::uint32_t>(value));
-            arcs = moreArcs.data();
-        } else {
-            arcs[count] = static_cast<std::uint32_t>(value);
-        }
-        ++count;
-        if (p == end) break;
-        if (*p++ != '.' || p == end) return NPmcResult::kInvalidArgument;
+        if (hasLater) writer.sub_id(later);
+        later = value;
+        hasLater = true;
+        end = start - 1;  // before the dot
     }
-    if (count == 1) {
-        LogError("encode error:oid size is 1.");
-        return NPmcResult::kInvalidArgument;
-    }
-    const std::uint32_t first = arcs[0];
-    const std::uint32_t second = arcs[1];
-    if (first > 2 || (first < 2 && second > 39)) return NPmcResult::kInvalidArgument;
-    const std::uint64_t joined = std::uint64_t{first} * 40 + second;
-    if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
-    for (unsigned i = count; i-- > 2;)
-        writer.sub_id(arcs[i]);
-    writer.sub_id(joined);
-    return NPmcResult::kSuccess;
 }
 
 class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTargetVisitor {
@@ -579,11 +574,18 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         const char* held = target->get_community();
         if (held && std::strlen(held) == size && std::memcmp(held, bytes, size) == 0)
             return NPmcResult::kSuccess;
-        std::unique_ptr<char[]> text(new (std::nothrow) char[size + 1]);
-        if (!text) return NPmcResult::kOutOfMemory;
-        std::memcpy(text.get(), bytes, size);
+        // A community of the usual length is made a text on the stack.
+        char small[64];
+        std::unique_ptr<char[]> large;
+        char* text = small;
+        if (size >= sizeof small) {
+            large.reset(new (std::nothrow) char[size + 1]);
+            if (!large) return NPmcResult::kOutOfMemory;
+            text = large.get();
+        }
+        std::memcpy(text, bytes, size);
         text[size] = '\0';
-        return target->set_community(text.get());
+        return target->set_community(text);
     }
 
     ECode ReadPdu(IPmcPdu* pdu) {
@@ -686,7 +688,7 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             IPmcVarBind* varBind = list->get_at(index);
             if (!varBind) {
                 ECode code;
-                varBind = pms_create_var_bind(&code);
+                varBind = Pmc_NewVarBindWithOid(&code);
                 if (!varBind) return code;
                 if (code = list->add(varBind); code != NPmcResult::kSuccess) {
                     varBind->destroy();
@@ -759,19 +761,24 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         std::size_t at = 0;
         bool first = true;
         while (at < size) {
-            std::uint64_t value = 0;
-            unsigned count = 0;
-            std::uint8_t byte = 0;
-            do {
-                if (at == size) return Malformed("decode error. oid format is wrong.");
-                if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
-                byte = content[at++];
-                value = (value << 7) | (byte & 0x7F);
-                ++count;
-            } while (byte & 0x80);
-            if (value > UINT32_MAX) return NPmcResult::kDecodeError;
+            std::uint32_t value = content[at++];
+            // Most sub-identifiers are one byte.
+            if (value & 0x80) {
+                std::uint64_t wide = value & 0x7F;
+                unsigned count = 1;
+                std::uint8_t byte = 0;
+                do {
+                    if (at == size) return Malformed("decode error. oid format is wrong.");
+                    if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
+                    byte = content[at++];
+                    wide = (wide << 7) | (byte & 0x7F);
+                    ++count;
+                } while (byte & 0x80);
+                if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
+                value = static_cast<std::uint32_t>(wide);
+            }
             if (first) {
-                const std::uint64_t top = value / 40 < 2 ? value / 40 : 2;
+                const std::uint32_t top = value < 80 ? value / 40 : 2;
                 length += Decimal(text + length, top);
                 text[length++] = '.';
                 length += Decimal(text + length, value - top * 40);
@@ -785,20 +792,21 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
                                static_cast<unsigned>(length));
     }
 
-    static std::size_t Decimal(char* out, std::uint64_t value) {
+    static std::size_t Decimal(char* out, std::uint32_t value) {
         if (value < 10) {
             out[0] = static_cast<char>('0' + value);
             return 1;
         }
-        char digits[20];
-        std::size_t count = 0;
-        auto rest = static_cast<std::uint32_t>(value);  // sub-identifiers are 32-bit
-        do {
-            digits[count++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest);
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = digits[count - 1 - i];
+        if (value < 100) {
+            out[0] = static_cast<char>('0' + value / 10);
+            out[1] = static_cast<char>('0' + value % 10);
+            return 2;
+        }
+        std::size_t count = 3;
+        for (std::uint32_t rest = value / 1000; rest; rest /= 10)
+            ++count;
+        for (std::size_t i = count; i-- > 0; value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
         return count;
     }
 

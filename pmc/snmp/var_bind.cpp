@@ -1,8 +1,10 @@
 // Var binds and the var bind list. A var bind owns its identifier and value; the list owns its
 // var binds and keeps them in order in a growable array. The error statuses are spread over a
 // decoded list from its PDU's error status and index.
+#include <atomic>
 #include <new>
 
+#include "asn/asn_object_id.h"
 #include "pmc_snmp.h"
 #include "pointer_array.h"
 
@@ -19,14 +21,36 @@ bool EqualValues(const IPmcAsnValue* a, const IPmcAsnValue* b) {
     return a->equals(b);
 }
 
+struct VarBindBlock;
+void Release(VarBindBlock* block);
+
+// The identifier made in one block with its var bind. To everyone else it is an identifier like
+// any other: it can be detached and outlive the var bind; the block goes with the last of them.
+class CPmcBlockOid final : public CPmcAsnObjectID {
+  public:
+    explicit CPmcBlockOid(VarBindBlock* block) : m_block(block) {}
+    void destroy() override { Release(m_block); }
+
+  private:
+    VarBindBlock* m_block;
+};
+
 class CPmcVarBind final : public IPmcVarBind {
   public:
     CPmcVarBind() = default;
+    explicit CPmcVarBind(VarBindBlock* block) : m_block(block) {}
     CPmcVarBind(const CPmcVarBind&) = delete;
     CPmcVarBind& operator=(const CPmcVarBind&) = delete;
     ~CPmcVarBind() { DropBoth(); }
 
-    void destroy() override { delete this; }
+    void destroy() override {
+        if (!m_block) {
+            delete this;
+            return;
+        }
+        DropBoth();
+        Release(m_block);
+    }
 
     IPmcVarBind* clone(ECode* code) const override {
         ECode local;
@@ -109,10 +133,24 @@ class CPmcVarBind final : public IPmcVarBind {
         m_value = nullptr;
     }
 
+    VarBindBlock* m_block = nullptr;
     IPmcAsnObjectID* m_oid = nullptr;
     IPmcAsnValue* m_value = nullptr;
     int m_errorStatus = 0;
 };
+
+// A decoded var bind and its identifier in one allocation, freed when both are destroyed (on any
+// thread: a detached identifier may travel).
+struct VarBindBlock {
+    VarBindBlock() : bind(this), oid(this) {}
+    std::atomic<int> owners{2};
+    CPmcVarBind bind;
+    CPmcBlockOid oid;
+};
+
+void Release(VarBindBlock* block) {
+    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+}
 
 class CPmcVarBindList final : public IPmcVarBindList {
   public:
@@ -275,6 +313,17 @@ IPmcVarBind* pms_create_var_bind(ECode* code) {
     auto* varBind = new (std::nothrow) CPmcVarBind;
     result = varBind ? NPmcResult::kSuccess : NPmcResult::kOutOfMemory;
     return varBind;
+}
+
+IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code) {
+    auto* block = new (std::nothrow) VarBindBlock;
+    if (!block) {
+        Pmc_Report(code, NPmcResult::kOutOfMemory);
+        return nullptr;
+    }
+    block->bind.set_oid(&block->oid);
+    Pmc_Report(code, NPmcResult::kSuccess);
+    return &block->bind;
 }
 
 IPmcVarBindList* pms_create_var_bind_list(ECode* code) {

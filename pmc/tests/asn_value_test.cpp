@@ -3,6 +3,8 @@
 // visitor slot of each type, and the failures when memory runs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -470,12 +472,21 @@ TEST(AsnValue, ReportsMemoryThatRunsOut) {
         EXPECT_EQ(pmc_create_asn_value(type, &code), nullptr) << type;
         EXPECT_EQ(code, kOutOfMemory) << type;
     }
-    // The object is made but its bytes are not: the address is destroyed, not handed out.
+    // An address keeps its bytes in the object: one allocation makes it whole, all zero.
     for (EAsnType type : {kIpAddress, kUdpAddress, kIpxAddress}) {
-        pmctest::NoMemoryAfter objectOnly(1);
-        ECode code = kSuccess;
-        EXPECT_EQ(pmc_create_asn_value(type, &code), nullptr) << type;
-        EXPECT_EQ(code, kOutOfMemory) << type;
+        Value address;
+        {
+            pmctest::NoMemoryAfter objectOnly(1);
+            ECode code = kOutOfMemory;
+            address.reset(pmc_create_asn_value(type, &code));
+            EXPECT_EQ(code, kSuccess) << type;
+        }
+        ASSERT_NE(address, nullptr) << type;
+        unsigned length = 0;
+        const unsigned char* bytes = address->get_octets(&length, nullptr);
+        ASSERT_NE(bytes, nullptr) << type;
+        EXPECT_EQ(std::count(bytes, bytes + length, 0), static_cast<std::ptrdiff_t>(length))
+            << type;
     }
     Value octets = FromText(kOctetString, "kept");
     Value number = Make(kGauge32);

@@ -60,6 +60,29 @@ TEST_F(Ber, GetRequestEncodesToTheBytesOfTheExampleAndDecodesBack) {
     EXPECT_EQ(back->get_var_bind_list()->get_at(0)->get_value()->get_type(), NT::kNull);
 }
 
+// A decoded var bind's identifier is its own object: detached, it outlives the packet, and a
+// var bind given another identifier lets the decoded one go.
+TEST_F(Ber, DecodedIdentifiersLiveOnTheirOwn) {
+    const Bytes message =
+        Message(1, "public",
+                Pdu(0xA2, 7, 0, 0,
+                    Cat({VarBind(SysOid(1), {0x05, 0x00}), VarBind(SysOid(2), {0x05, 0x00})})));
+    Own<IPmcPdu> back(pms_create_pdu(nullptr));
+    auto into = Target(NPmcSnmpTarget::kUnset, nullptr);
+    ASSERT_EQ(Decode(message, back.get(), into.get()), NPmcResult::kSuccess);
+    IPmcVarBindList* list = back->get_var_bind_list();
+    ASSERT_EQ(list->size(), 2u);
+    IPmcAsnObjectID* first = nullptr;
+    list->get_at(0)->detach(&first, nullptr);
+    list->get_at(1)->set_oid(NewOid("1.3.6.1.2.1.1.5.0"));
+    back.reset();
+    ASSERT_NE(first, nullptr);
+    unsigned length = 0;
+    const unsigned char* text = first->get_octets(&length, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), "1.3.6.1.2.1.1.1.0");
+    first->destroy();
+}
+
 // Each value in a var bind of sysDescr: its element as the rules give it, and the same value
 // after a round trip.
 TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
@@ -142,6 +165,49 @@ TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
                          back.get(), into.get()),
                   NPmcResult::kSuccess);
         EXPECT_TRUE(back->get_var_bind_list()->get_at(0)->get_value()->equals(c.value));
+    }
+}
+
+// Identifier texts are taken unchecked by set_text, so the encoder is their last check.
+TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
+    const struct {
+        const char* text;
+        Bytes element;  // empty: refused
+    } cases[] = {
+        {"0.0", {0x06, 0x01, 0x00}},
+        {"1.39.4294967295", {0x06, 0x06, 0x4F, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"2.4294967215", {0x06, 0x05, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"1.3.0000000009", {0x06, 0x02, 0x2B, 0x09}},
+        {"2.4294967216", {}},
+        {"1.40", {}},
+        {"3.1", {}},
+        {"1.3.4294967296", {}},
+        {"1.3.00000000009", {}},
+        {"1.3.", {}},
+        {".1.3", {}},
+        {"1..3", {}},
+        {"1.3.a", {}},
+        {"x.3", {}},
+        {"1.3 ", {}},
+    };
+    auto target = Target(NPmcSnmpTarget::kV2c, "public", 2048);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        IPmcAsnValue* value = pmc_create_asn_value(NT::kObjectID, nullptr);
+        ASSERT_NE(value, nullptr);
+        ASSERT_EQ(value->set_text(c.text), NPmcResult::kSuccess);
+        Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
+        pdu->set_type(NPmcPdu::kResponse);
+        pdu->set_request_id(7);
+        pdu->add_var_bind(NewOid(kSysDescr), value);
+        ECode code;
+        const Bytes bytes = Encode(pdu.get(), target.get(), &code);
+        if (c.element.empty()) {
+            EXPECT_EQ(code, NPmcResult::kInvalidArgument);
+        } else {
+            EXPECT_EQ(bytes,
+                      Message(1, "public", Pdu(0xA2, 7, 0, 0, VarBind(SysOid(1), c.element))));
+        }
     }
 }
 
