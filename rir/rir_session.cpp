@@ -280,24 +280,22 @@ VQ_RIR_INFO(RIRGetNumberOfAlertInfo, (RIRHandle handle, int* count), count, coun
 VQ_RIR_INFO(RIRGetAlertInfo, (RIRHandle handle, int index, RIRAlertInfo* record), record,
             get_alert(index, record))
 
-#undef VQ_RIR_INFO
-
-// The job and character-set reads of a collector are not built: a collector answers -5.
 __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handle, int kind,
                                                                  int* count) {
-    int code = 0;
     if (kind < 0 || kind > 2) return NPmcResult::kInvalidArgument;
-    return Collector(handle, count, &code) ? NPmcResult::kNotSupported : code;
-}
-__attribute__((visibility("default"))) int RIRGetJobInfo(RIRHandle handle, int,
-                                                         RIRJobInfo* record) {
     int code = 0;
-    return Collector(handle, record, &code) ? NPmcResult::kNotSupported : code;
+    RIRDeviceInfo* collector = Collector(handle, count, &code);
+    return collector ? collector->count_jobs(kind, count) : code;
 }
+VQ_RIR_INFO(RIRGetJobInfo, (RIRHandle handle, int index, RIRJobInfo* record), record,
+            get_job(index, record))
 __attribute__((visibility("default"))) int RIRGetCharSet(RIRHandle handle, int kind, int* out) {
-    int code = 0;
     if (kind < 0 || kind > 1) return NPmcResult::kInvalidArgument;
-    return Collector(handle, out, &code) ? NPmcResult::kNotSupported : code;
+    int code = 0;
+    RIRDeviceInfo* collector = Collector(handle, out, &code);
+    return collector ? collector->get_char_set(kind, out) : code;
 }
+
+#undef VQ_RIR_INFO
 
 }  // extern "C"
