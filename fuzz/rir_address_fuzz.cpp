@@ -16,7 +16,8 @@ void Check(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The caller's text ends at its first NUL.
+    const std::string text = std::string(reinterpret_cast<const char*>(data), size).c_str();
     const int kind = NRir::ClassifyAddress(text.c_str());
     Check(kind >= 0 && kind <= 2);
     if (kind == 2) Check(text.size() == 21 && text.find(':') != std::string::npos);

@@ -6,8 +6,8 @@
 
 #include "pmc_datagram_socket.h"
 #include "psw_device_option.h"
-#include "rir_address.h"
 #include "rir.h"
+#include "rir_address.h"
 #include "rir_device_info.h"
 #include "rir_finder.h"
 
