@@ -25,6 +25,12 @@ struct Destroyer {
 template <typename T>
 using Owned = std::unique_ptr<T, Destroyer<T>>;
 
+std::string TextOf(const IPmcAsnValue* value) {
+    if (!value) return {};
+    Owned<IPmcBuffer> text(value->to_text(static_cast<ECode*>(nullptr)));
+    return text ? std::string(text->data(), text->size()) : std::string();
+}
+
 // One walked row, its values in column order.
 class Row {
   public:
@@ -33,7 +39,10 @@ class Row {
         IPmcAsnObjectID* oid = nullptr;
         IPmcAsnValue* value = nullptr;
         m_pdu->detach_first_var_bind(&oid, &value);
-        if (oid) oid->destroy();
+        if (oid) {
+            if (m_firstName.empty()) m_firstName = TextOf(oid);
+            oid->destroy();
+        }
         m_value.reset(value);
         return value;
     }
@@ -41,20 +50,32 @@ class Row {
         const IPmcAsnValue* value = Next();
         return value ? value->get_long(nullptr) : 0;
     }
-    std::string Text() {
+    // A Gauge32 or Counter32 value, or an integer taken as unsigned.
+    std::uint32_t Unsigned() {
         const IPmcAsnValue* value = Next();
-        if (!value) return {};
-        Owned<IPmcBuffer> text(value->to_text(static_cast<ECode*>(nullptr)));
-        return text ? std::string(text->data(), text->size()) : std::string();
+        if (!value) return 0;
+        ECode code = NPmcResult::kSuccess;
+        const ULONG number = value->get_unsigned_long(&code);
+        return code == NPmcResult::kSuccess ? static_cast<std::uint32_t>(number)
+                                            : static_cast<std::uint32_t>(value->get_long(nullptr));
     }
+    std::string Text() { return TextOf(Next()); }
     template <unsigned N>
     void Text(char (&field)[N]) {
         std::snprintf(field, N, "%s", Text().c_str());
+    }
+    // The instance part of the first value's name below `column`; empty when it is not below.
+    std::string Instance(const std::string& column) const {
+        const std::string prefix = column + ".";
+        return m_firstName.compare(0, prefix.size(), prefix) == 0
+                   ? m_firstName.substr(prefix.size())
+                   : std::string();
     }
 
   private:
     IPmcPdu* m_pdu;
     Owned<IPmcAsnValue> m_value;
+    std::string m_firstName;
 };
 
 // The code of an identifier that is `base` followed by one of `codes`, else 0.
@@ -75,6 +96,44 @@ std::int32_t DeviceType(const std::string& oid) {
     return code ? code
                 : TypeCode(oid, "1.3.6.1.4.1.32473.8.52.2", {{101, 109}, {151, 154}, {201, 207}});
 }
+
+std::int32_t JobState(const std::string& oid) {
+    return TypeCode(oid, "1.3.6.1.4.1.32473.8.58.2", {{1, 12}});
+}
+
+// A DateAndTime value: two-byte year, then month, day, hour, minute and second; what the value
+// lacks stays 0.
+void ReadTime(const IPmcAsnValue* value, std::uint16_t (&time)[6]) {
+    unsigned length = 0;
+    const unsigned char* bytes = value ? value->get_octets(&length, nullptr) : nullptr;
+    if (!bytes) return;
+    if (length >= 2) time[0] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    for (unsigned i = 2; i < 7 && i < length; ++i)
+        time[i - 1] = bytes[i];
+}
+
+// The two numbers of a job row's instance, "<device>.<job>".
+bool JobIndexes(const std::string& instance, long* device, long* job) {
+    int used = 0;
+    return std::sscanf(instance.c_str(), "%ld.%ld%n", device, job, &used) == 2 &&
+           static_cast<std::size_t>(used) == instance.size();
+}
+
+constexpr const char* kJobTable = "1.3.6.1.4.1.32473.8.59.6.1.1";
+constexpr const char* kJobTimeTable = "1.3.6.1.4.1.32473.8.59.16.1.1";
+constexpr const char* kJobText = "1.3.6.1.4.1.32473.8.51.5.1.1.4";
+// The selector value of jobs that the printer keeps for later release.
+constexpr std::int32_t kHeldSelector = 17;
+// Per kind: the table and column answering the current localization by device, and the
+// character-set column indexed by device and localization.
+struct Localization {
+    const char* table;
+    int column;
+    const char* charSet;
+};
+constexpr Localization kLocalizations[2] = {
+    {"1.3.6.1.2.1.43.5.1.1", 2, "1.3.6.1.2.1.43.7.1.1.4"},
+    {"1.3.6.1.4.1.32473.8.51.3.1.1", 1, "1.3.6.1.4.1.32473.8.51.4.1.1.7"}};
 
 }  // namespace
 
@@ -230,6 +289,135 @@ VQ_RIR_COUNT(count_alerts, m_alerts,
              }))
 
 #undef VQ_RIR_COUNT
+
+ECode RIRDeviceInfo::read_text(const char* oid, char* field, unsigned size) const {
+    ECode code = NPmcResult::kSuccess;
+    Owned<IPmcGetData> client(open_client(&code));
+    if (!client) return code;
+    code = client->add_oid_string(oid, false);
+    if (code != NPmcResult::kSuccess) {
+        NRir::LogFailure("pGetData->add_oid_string()");
+        return code;
+    }
+    std::memset(field, 0, size);
+    code = client->get_data(field, size);
+    field[size - 1] = '\0';
+    if (code != NPmcResult::kSuccess) NRir::LogFailure("pGetData->get_data()");
+    return code;
+}
+
+int RIRDeviceInfo::count_jobs(int kind, int* count) {
+    if (m_charSets[1] == 0) {
+        // The texts are kept as the printer sends them; a printer without the private
+        // localization objects still lists its jobs.
+        std::int32_t charSet = 0;
+        get_char_set(1, &charSet);
+    }
+    m_jobs.rows.clear();
+    m_jobs.read = true;
+    *count = 0;
+
+    struct Job {
+        std::string instance;
+        RIRJobInfo record;
+    };
+    std::vector<Job> jobs;
+    ECode code = NPmcResult::kSuccess;
+    {
+        Owned<IPmcGetData> client(open_client(&code));
+        if (!client) return code;
+        const std::string column = std::string(kJobTable) + ".4";
+        code = Walk(client.get(), kJobTable, {4, 9, 5, 6}, [&](Row& row) {
+            Job job{};
+            job.record.state = JobState(row.Text());
+            job.record.selector = row.Long();
+            job.record.values[0] = row.Unsigned();
+            job.record.values[1] = row.Unsigned();
+            job.instance = row.Instance(column);
+            if (kind == 0 || (kind == 1) == (job.record.selector != kHeldSelector))
+                jobs.push_back(job);
+        });
+        if (code != NPmcResult::kSuccess) return code;
+    }
+    {
+        // Times are joined to their job by the row's instance: a job without a time row keeps
+        // zero times.
+        Owned<IPmcGetData> client(open_client(&code));
+        if (!client) return code;
+        const std::string column = std::string(kJobTimeTable) + ".5";
+        code = Walk(client.get(), kJobTimeTable, {5, 6, 4, 7}, [&](Row& row) {
+            const IPmcAsnValue* submitted = row.Next();
+            const std::string instance = row.Instance(column);
+            for (Job& job : jobs) {
+                if (job.instance.empty() || job.instance != instance) continue;
+                ReadTime(submitted, job.record.times[0]);
+                ReadTime(row.Next(), job.record.times[1]);
+                ReadTime(row.Next(), job.record.times[2]);
+                break;
+            }
+        });
+        if (code != NPmcResult::kSuccess) return code;
+    }
+    for (Job& job : jobs) {
+        long device = 0, index = 0;
+        if (JobIndexes(job.instance, &device, &index)) {
+            for (long text = 0; text < 3; ++text) {
+                char oid[128];
+                std::snprintf(oid, sizeof oid, "%s.%ld.%ld.%ld", kJobText, device, index, text + 1);
+                code = read_text(oid, job.record.texts[text], sizeof job.record.texts[text]);
+                if (code != NPmcResult::kSuccess) break;
+            }
+        }
+        if (code != NPmcResult::kSuccess) break;
+        m_jobs.rows.push_back(job.record);
+    }
+    *count = static_cast<int>(m_jobs.rows.size());
+    return code;
+}
+
+int RIRDeviceInfo::get_job(int index, RIRJobInfo* record) const {
+    return Get(m_jobs, index, record);
+}
+
+int RIRDeviceInfo::get_char_set(int kind, int* out) {
+    const Localization& source = kLocalizations[kind];
+    long device = 0, localization = 0;
+    bool found = false;
+    ECode code = NPmcResult::kSuccess;
+    {
+        Owned<IPmcGetData> client(open_client(&code));
+        if (!client) return code;
+        const std::string column = std::string(source.table) + "." + std::to_string(source.column);
+        code = Walk(client.get(), source.table, {source.column}, [&](Row& row) {
+            if (found) return;
+            localization = row.Long();
+            const std::string instance = row.Instance(column);
+            int used = 0;
+            found = std::sscanf(instance.c_str(), "%ld%n", &device, &used) == 1 &&
+                    static_cast<std::size_t>(used) == instance.size();
+        });
+        if (code != NPmcResult::kSuccess) return code;
+    }
+    if (!found) return NPmcResult::kNoSuchElement;
+    char oid[128];
+    std::snprintf(oid, sizeof oid, "%s.%ld.%ld", source.charSet, device, localization);
+    Owned<IPmcGetData> client(open_client(&code));
+    if (!client) return code;
+    code = client->add_oid_string(oid, false);
+    if (code != NPmcResult::kSuccess) {
+        NRir::LogFailure("pGetData->add_oid_string()");
+        return code;
+    }
+    LONG value = 0;
+    code = client->get_data(&value);
+    if (code != NPmcResult::kSuccess) {
+        NRir::LogFailure("pGetData->get_data()");
+        return code;
+    }
+    m_charSets[kind] = static_cast<std::int32_t>(value);
+    *out = m_charSets[kind];
+    return NPmcResult::kSuccess;
+}
 
 int RIRDeviceInfo::get_storage(int index, RIRStorageInfo* record) const {
     return Get(m_storage, index, record);

@@ -1,6 +1,6 @@
-// The device-information collector: the Host Resources and Printer MIB tables a RIR library with
-// a collector answers through its information entries, one record per row, read afresh by each
-// count entry and handed out by the record entries.
+// The device-information collector: the Host Resources, Printer MIB and private job tables a RIR
+// library with a collector answers through its information entries, one record per row, read afresh
+// by each count entry and handed out by the record entries.
 #pragma once
 
 #include <vector>
@@ -32,6 +32,9 @@ class RIRDeviceInfo {
     int get_toner(int index, RIRTonerInfo* record) const;
     int count_alerts(int* count);
     int get_alert(int index, RIRAlertInfo* record) const;
+    int count_jobs(int kind, int* count);
+    int get_job(int index, RIRJobInfo* record) const;
+    int get_char_set(int kind, int* out);
 
   private:
     template <typename Record>
@@ -42,6 +45,7 @@ class RIRDeviceInfo {
     template <typename Record>
     static int Get(const Table<Record>& table, int index, Record* record);
     IPmcGetData* open_client(NPmcResult::ECode* code) const;
+    NPmcResult::ECode read_text(const char* oid, char* field, unsigned size) const;
 
     int m_protocol = 1;
     char m_address[64] = {};
@@ -55,4 +59,6 @@ class RIRDeviceInfo {
     Table<RIROutputTrayInfo> m_outputs;
     Table<RIRTonerInfo> m_toners;
     Table<RIRAlertInfo> m_alerts;
+    Table<RIRJobInfo> m_jobs;
+    std::int32_t m_charSets[2] = {};
 };

@@ -7,6 +7,7 @@
 #include "pmc_datagram_socket.h"
 #include "psw_device_option.h"
 #include "rir.h"
+#include "rir_address.h"
 #include "rir_device_info.h"
 #include "rir_finder.h"
 
@@ -51,21 +52,6 @@ ECode SetCommunity(Community* community, const char* value) {
     std::strcpy(community->text, value);
     community->set = true;
     return NPmcResult::kSuccess;
-}
-
-// 1 IP, 2 IPX, 0 unusable.
-int ClassifyAddress(const char* text) {
-    int a = -1, b = -1, c = -1, d = -1;
-    char rest = 0;
-    if (std::sscanf(text, "%d.%d.%d.%d%c", &a, &b, &c, &d, &rest) == 4 && a >= 0 && a <= 255 &&
-        b >= 0 && b <= 255 && c >= 0 && c <= 255 && d >= 0 && d <= 255)
-        return 1;
-    unsigned x[10];
-    if (std::sscanf(text, "%2x%2x%2x%2x:%2x%2x%2x%2x%2x%2x%c", &x[0], &x[1], &x[2], &x[3], &x[4],
-                    &x[5], &x[6], &x[7], &x[8], &x[9], &rest) == 10 &&
-        std::strlen(text) == 21)
-        return 2;
-    return 0;
 }
 
 // The session's collector, or NULL with the entry's answer in *code: -2 for a NULL handle or
@@ -125,7 +111,7 @@ __attribute__((visibility("default"))) int RIRFindDeviceSNMP(RIRHandle handle, c
     } else if (protocol != IPmcNetworkAddress::kIp && protocol != IPmcNetworkAddress::kIpx) {
         return NPmcResult::kNotSupported;
     }
-    if (ClassifyAddress(address) != protocol) return NPmcResult::kInvalidArgument;
+    if (NRir::ClassifyAddress(address) != protocol) return NPmcResult::kInvalidArgument;
     // A broadcast the caller did not address reaches every host of the network: a community the
     // caller set goes only where the caller sent it.
     ECode code = session->m_finder->set_community(
@@ -162,7 +148,7 @@ __attribute__((visibility("default"))) int RIRInitDevice(RIRHandle handle, const
                                                          int protocol, ULONG time_out,
                                                          ULONG retries) {
     if (!handle || !address) return NPmcResult::kInvalidArgument;
-    if (ClassifyAddress(address) != protocol) return NPmcResult::kInvalidArgument;
+    if (NRir::ClassifyAddress(address) != protocol) return NPmcResult::kInvalidArgument;
     RIRSession* session = Session(handle);
     auto* option = new (std::nothrow) CPSWTolvaneAPOption;
     if (!option) return NPmcResult::kOutOfMemory;
@@ -280,24 +266,22 @@ VQ_RIR_INFO(RIRGetNumberOfAlertInfo, (RIRHandle handle, int* count), count, coun
 VQ_RIR_INFO(RIRGetAlertInfo, (RIRHandle handle, int index, RIRAlertInfo* record), record,
             get_alert(index, record))
 
-#undef VQ_RIR_INFO
-
-// The job and character-set reads of a collector are not built: a collector answers -5.
 __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handle, int kind,
                                                                  int* count) {
-    int code = 0;
     if (kind < 0 || kind > 2) return NPmcResult::kInvalidArgument;
-    return Collector(handle, count, &code) ? NPmcResult::kNotSupported : code;
-}
-__attribute__((visibility("default"))) int RIRGetJobInfo(RIRHandle handle, int,
-                                                         RIRJobInfo* record) {
     int code = 0;
-    return Collector(handle, record, &code) ? NPmcResult::kNotSupported : code;
+    RIRDeviceInfo* collector = Collector(handle, count, &code);
+    return collector ? collector->count_jobs(kind, count) : code;
 }
+VQ_RIR_INFO(RIRGetJobInfo, (RIRHandle handle, int index, RIRJobInfo* record), record,
+            get_job(index, record))
 __attribute__((visibility("default"))) int RIRGetCharSet(RIRHandle handle, int kind, int* out) {
-    int code = 0;
     if (kind < 0 || kind > 1) return NPmcResult::kInvalidArgument;
-    return Collector(handle, out, &code) ? NPmcResult::kNotSupported : code;
+    int code = 0;
+    RIRDeviceInfo* collector = Collector(handle, out, &code);
+    return collector ? collector->get_char_set(kind, out) : code;
 }
+
+#undef VQ_RIR_INFO
 
 }  // extern "C"

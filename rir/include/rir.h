@@ -89,6 +89,9 @@ static_assert(sizeof(RIROutputTrayInfo) == 328);
 static_assert(sizeof(RIRTonerInfo) == 268);
 static_assert(sizeof(RIRAlertInfo) == 276);
 static_assert(sizeof(RIRJobInfo) == 820);
+static_assert(offsetof(RIRJobInfo, values) == 8);
+static_assert(offsetof(RIRJobInfo, texts) == 16);
+static_assert(offsetof(RIRJobInfo, times) == 784);
 
 typedef void* RIRHandle;
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machine_test.h"
 #include "net/socket_api.h"
@@ -120,6 +121,65 @@ TEST_F(Collector, HostResourcesAndPrinterTables) {
     EXPECT_EQ(alert.location, 0);
     EXPECT_EQ(alert.code, 808);
     EXPECT_STREQ(alert.description, "Paper low in tray 1");
+}
+
+struct JobCase {
+    int kind;
+    std::vector<std::string> owners;
+};
+
+TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    RIRJobInfo job;
+    EXPECT_EQ(RIRGetJobInfo(handle, 0, &job), -11);
+    // Kind 1 leaves out the job held for release (selector 17), kind 2 keeps only it.
+    const JobCase cases[] = {{0, {"alice", "bob"}}, {1, {"alice"}}, {2, {"bob"}}};
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int count = -1;
+        ASSERT_EQ(RIRGetNumberOfJobInfo(handle, c.kind, &count), 0);
+        ASSERT_EQ(count, static_cast<int>(c.owners.size()));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(RIRGetJobInfo(handle, i, &job), 0);
+            EXPECT_EQ(job.texts[0], c.owners[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(RIRGetJobInfo(handle, count, &job), -11);
+    }
+
+    int count = 0;
+    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, 0, &count), 0);
+    ASSERT_EQ(RIRGetJobInfo(handle, 0, &job), 0);
+    EXPECT_EQ(job.state, 5);
+    EXPECT_EQ(job.selector, 1);
+    EXPECT_EQ(job.values[0], 3000000000u);
+    EXPECT_EQ(job.values[1], 2u);
+    EXPECT_STREQ(job.texts[0], "alice");
+    EXPECT_STREQ(job.texts[1], "report.pdf");
+    EXPECT_STREQ(job.texts[2], "Quarterly report");
+    const std::uint16_t submitted[6] = {2026, 12, 15, 19, 42, 5};
+    const std::uint16_t started[6] = {2026, 12, 15, 19, 43, 0};
+    const std::uint16_t finished[6] = {2026, 12, 15, 19, 44, 16};
+    EXPECT_EQ(0, std::memcmp(job.times[0], submitted, sizeof submitted));
+    EXPECT_EQ(0, std::memcmp(job.times[1], started, sizeof started));
+    EXPECT_EQ(0, std::memcmp(job.times[2], finished, sizeof finished));
+
+    // The held job has no time row: its times stay zero.
+    ASSERT_EQ(RIRGetJobInfo(handle, 1, &job), 0);
+    EXPECT_EQ(job.state, 12);
+    EXPECT_EQ(job.selector, 17);
+    EXPECT_STREQ(job.texts[1], "payslips.ps");
+    EXPECT_STREQ(job.texts[2], "Payroll");
+    const std::uint16_t none[3][6] = {};
+    EXPECT_EQ(0, std::memcmp(job.times, none, sizeof none));
+}
+
+TEST_F(Collector, CharacterSetsOfTheCurrentLocalization) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    int charSet = 0;
+    ASSERT_EQ(RIRGetCharSet(handle, 0, &charSet), 0);
+    EXPECT_EQ(charSet, 3);
+    ASSERT_EQ(RIRGetCharSet(handle, 1, &charSet), 0);
+    EXPECT_EQ(charSet, 106);
 }
 
 }  // namespace
