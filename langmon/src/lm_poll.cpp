@@ -12,6 +12,7 @@
 #include "lm_job_wrap.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
+#include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_status_connection.h"
 #include "lm_status_links.h"

@@ -27,7 +27,7 @@ class WholeRunTest : public LangmonTest {
     void SetUp() override {
         LangmonTest::SetUp();
         plat::PortScript script;
-        script.deviceId = "MFG:Quoratek;CMD:PJL,PCLXL;MDL:Vellumo;";
+        script.deviceId = SupportedDeviceId();
         plat::ScriptPort(u"LPT1:", script);
         UseStatusManager(u"LPT1:");
         table_ = Start();
@@ -139,6 +139,8 @@ TEST_P(WholeRunTest, ACancelInTheMiddleOfAJobDeletesItWithoutPassingTheRequestOn
 
 TEST_P(WholeRunTest, APrinterThatGoesSilentAnswersEveryLmValueAsUnknown) {
     Print("first job");
+    // The printer stops answering its device ID after the monitor has already found it silent.
+    plat::ScriptPort(u"LPT1:", plat::PortScript{});
     static_cast<lm::LmPortContext*>(port_)->state |= lm::LMSTATE_NO_ANSWER;
     for (const char16_t* name : {u"LM_SysName", u"LM_RamDisk", u"LM_InputTray"}) {
         DWORD answer = 0, returned = 0;
