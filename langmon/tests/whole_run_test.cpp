@@ -91,7 +91,8 @@ TEST_P(WholeRunTest, JobsOnAParallelPortAreWrappedAndThePrintersRepliesRead) {
         EXPECT_TRUE(Controls(id).empty()) << n;
         const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\nPAGES=1\r\n\f";
         plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(end.begin(), end.end()));
-        const std::string read = "ReadPort 1024 " + std::to_string(end.size());
+        // A parallel port is read 1023 bytes at a time.
+        const std::string read = "ReadPort 1023 " + std::to_string(end.size());
         auto reads = [&] {
             auto calls = plat::ReadPortRecord(u"LPT1:").calls;
             return std::count(calls.begin(), calls.end(), read);
