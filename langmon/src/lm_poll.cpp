@@ -9,9 +9,11 @@
 
 #include "lm_job.h"
 #include "lm_job_status.h"
+#include "lm_job_track.h"
 #include "lm_job_wrap.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
+#include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_status_connection.h"
 #include "lm_status_links.h"
@@ -29,8 +31,6 @@ constexpr int32_t kConnectionRefreshEvery = 3;
 constexpr int kRefreshReads = 5;
 constexpr DWORD kRefreshReadPauseMs = 300;
 constexpr int kWaitingJobAttempts = 3;
-constexpr DWORD kReplyReadSize = 1024;
-constexpr int kReplyReadsPerStep = 8;
 constexpr uint32_t kNotAnswering = 0x100;
 constexpr uint32_t kPrinterBusyBits = 0x1000 | 0x200;
 
@@ -92,19 +92,6 @@ PrinterStatusValue ReadPrinterStatus(LmPortContext* c, bool* present) {
     if (*present) memcpy(&v, r->data, sizeof v);
     Lm_UnlockPort(c);
     return v;
-}
-
-// Reads what the printer has said and parses it as PJL status replies.
-void ReadReplies(LmPortContext* c) {
-    char buffer[kReplyReadSize];
-    for (int i = 0; i < kReplyReadsPerStep; ++i) {
-        DWORD read = 0;
-        if (!Lm_ReadUnderlyingPort(c, reinterpret_cast<BYTE*>(buffer), sizeof buffer, &read) ||
-            read == 0)
-            return;
-        uint32_t flags = 0;
-        Lm_ParseReplyRead(c, buffer, read, &flags, true);
-    }
 }
 
 void EndStatusPort(LmPortContext* c) {
@@ -362,8 +349,10 @@ void Lm_PollStep(LmPortContext* c) {
     if (!recentOneByte) {
         c->lastOneByteWriteTick = 0xFFFFFFFF;
         if (c->kind & LMPORT_STD_TCP) {
-            // Network ports follow their jobs through the status refresh alone.
+            // Network ports follow their jobs through the printer's job table, not PJL replies;
+            // a job whose header is still to go is not in the table yet.
             Lm_RefreshStatus(c);
+            if (!(c->state & LMSTATE_HEADER_PENDING)) Lm_TrackNetworkJobs(c);
             return;
         }
         if (c->kind & LMPORT_TWO_WAY) {
@@ -389,7 +378,7 @@ void Lm_PollStep(LmPortContext* c) {
     }
     if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) {
         if (c->kind & LMPORT_TWO_WAY) Lm_StartStatusPort(c);
-        ReadReplies(c);
+        Lm_ReadReplies(c);
         if (c->freeBufferBlocks > 0) --c->freeBufferBlocks;
     }
     EndStatusPort(c);
@@ -567,7 +556,7 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
             if (written == length) {
                 for (int i = 0; i < kRefreshReads; ++i) {
                     if (i) Sleep(kRefreshReadPauseMs);
-                    ReadReplies(c);
+                    Lm_ReadReplies(c);
                 }
                 answer = 0;
             } else {

@@ -12,6 +12,7 @@
 #include "lm_model_params.h"
 #include "lm_poll.h"
 #include "lm_port_io.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
 #include "lm_text.h"
 

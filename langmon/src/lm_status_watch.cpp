@@ -11,6 +11,7 @@
 #include "lm_port_io.h"
 #include "lm_port_status.h"
 #include "lm_printer_data.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
 #include "lm_text.h"
 

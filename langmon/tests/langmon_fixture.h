@@ -47,6 +47,11 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
         if (statusManager_) FreeLibrary(statusManager_);
         MachineTest::TearDown();
     }
+    // The device ID of a printer of the model this build supports.
+    std::string SupportedDeviceId() const {
+        return GetParam() == 1 ? "MFG:Quoratek;CMD:PJL,PCLXL;MDL:Z901q for Vellumo 7480;"
+                               : "MFG:Quoratek;CMD:PJL,PCLXL;MDL:Z901q for Vellumo 5260;";
+    }
     // The printer "Office" on `port`, of the model this build supports, whose status the
     // status manager keeps: the stand-in is installed beside the monitor, as vqstatus.DLL.
     void UseStatusManager(const char16_t* port) {

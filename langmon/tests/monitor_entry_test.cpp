@@ -296,6 +296,9 @@ TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSend
     MONITOR2* table = Start();
     plat::PortScript script;
     script.writes = {{30, 0}, {30, 0}};
+    // A printer of another model that answers: its silence would withhold the jobs, and a
+    // supported model's would be wrapped.
+    script.deviceId = "MFG:Other;MDL:Other;";
     plat::ScriptPort(u"USB001", script);
     HANDLE port = Open(table, u"USB001");
     std::vector<BYTE> data(100, 0x5A);

@@ -27,7 +27,7 @@ class WholeRunTest : public LangmonTest {
     void SetUp() override {
         LangmonTest::SetUp();
         plat::PortScript script;
-        script.deviceId = "MFG:Quoratek;CMD:PJL,PCLXL;MDL:Vellumo;";
+        script.deviceId = SupportedDeviceId();
         plat::ScriptPort(u"LPT1:", script);
         UseStatusManager(u"LPT1:");
         table_ = Start();
@@ -91,7 +91,8 @@ TEST_P(WholeRunTest, JobsOnAParallelPortAreWrappedAndThePrintersRepliesRead) {
         EXPECT_TRUE(Controls(id).empty()) << n;
         const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\nPAGES=1\r\n\f";
         plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(end.begin(), end.end()));
-        const std::string read = "ReadPort 1024 " + std::to_string(end.size());
+        // A parallel port is read 1023 bytes at a time.
+        const std::string read = "ReadPort 1023 " + std::to_string(end.size());
         auto reads = [&] {
             auto calls = plat::ReadPortRecord(u"LPT1:").calls;
             return std::count(calls.begin(), calls.end(), read);
@@ -139,6 +140,8 @@ TEST_P(WholeRunTest, ACancelInTheMiddleOfAJobDeletesItWithoutPassingTheRequestOn
 
 TEST_P(WholeRunTest, APrinterThatGoesSilentAnswersEveryLmValueAsUnknown) {
     Print("first job");
+    // The printer stops answering its device ID after the monitor has already found it silent.
+    plat::ScriptPort(u"LPT1:", plat::PortScript{});
     static_cast<lm::LmPortContext*>(port_)->state |= lm::LMSTATE_NO_ANSWER;
     for (const char16_t* name : {u"LM_SysName", u"LM_RamDisk", u"LM_InputTray"}) {
         DWORD answer = 0, returned = 0;
