@@ -61,9 +61,12 @@ typedef struct tagACTCTXW {
     HMODULE hModule;
 } ACTCTXW, *PACTCTXW;
 typedef const ACTCTXW* PCACTCTXW;
-static_assert(sizeof(ACTCTXW) == 56 && offsetof(ACTCTXW, lpSource) == 8);
-static_assert(offsetof(ACTCTXW, wLangId) == 18 && offsetof(ACTCTXW, lpAssemblyDirectory) == 24);
-static_assert(offsetof(ACTCTXW, lpResourceName) == 32 && offsetof(ACTCTXW, hModule) == 48);
+constexpr bool kActCtx64 = sizeof(void*) == 8;
+static_assert(sizeof(ACTCTXW) == (kActCtx64 ? 56 : 32) && offsetof(ACTCTXW, lpSource) == 8);
+static_assert(offsetof(ACTCTXW, wLangId) == (kActCtx64 ? 18 : 14));
+static_assert(offsetof(ACTCTXW, lpAssemblyDirectory) == (kActCtx64 ? 24 : 16));
+static_assert(offsetof(ACTCTXW, lpResourceName) == (kActCtx64 ? 32 : 20));
+static_assert(offsetof(ACTCTXW, hModule) == (kActCtx64 ? 48 : 28));
 
 extern "C" {
 // INVALID_HANDLE_VALUE when the description is refused: a wrong size, or neither a source nor
