@@ -192,14 +192,16 @@ void AdcWizardPage::ApplyTitleFont() {
     if (!titleId_) return;
     HWND title = GetDlgItem(window_, titleId_);
     if (!title) return;
-    LOGFONTW font = {};
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return;
+    LOGFONTW font = metrics.lfMessageFont;
     // A memory DC stands for the screen: it has the display's resolution.
     HDC screen = CreateCompatibleDC(nullptr);
     const int pixelsPerInch = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen) DeleteDC(screen);
     font.lfHeight = -(pixelsPerInch * titlePoints_ / 72);
     font.lfWeight = kBold;
-    font.lfCharSet = DEFAULT_CHARSET;
     const char16_t face[] = u"MS Shell Dlg";
     std::memcpy(font.lfFaceName, face, sizeof(face));
     // Kept until the page goes, since the control only borrows it.

@@ -88,6 +88,7 @@ AdcLibrary::~AdcLibrary() {
 
 bool AdcLibrary::EnsureLoaded() {
     if (!module_ && path_[0]) {
+        ActivationScope scope;
         module_ = LoadLibraryExA(path_, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ResetEntries();
     }

@@ -15,6 +15,7 @@ constexpr DWORD kHeapInitialSize = 64 * 1024;
 
 HMODULE g_module = nullptr;
 HANDLE g_heap = nullptr;
+HANDLE g_context = INVALID_HANDLE_VALUE;
 char g_path[MAX_PATH] = {};
 char g_folder[MAX_PATH] = {};
 
@@ -44,12 +45,31 @@ bool ModuleAttach(HMODULE module) {
     if (!slash) return false;
     slash[1] = '\0';
     g_heap = HeapCreate(0, kHeapInitialSize, 0);
-    return g_heap != nullptr;
+    if (!g_heap) return false;
+    // The context of the module's own manifest; without one, loads use the caller's.
+    ACTCTXW context = {};
+    context.cbSize = sizeof(context);
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+    context.lpSource = wide;
+    context.lpResourceName = MAKEINTRESOURCEW(ISOLATIONAWARE_MANIFEST_RESOURCE_ID);
+    context.hModule = module;
+    g_context = CreateActCtxW(&context);
+    return true;
 }
 
 void ModuleDetach() {
+    if (g_context != INVALID_HANDLE_VALUE) ReleaseActCtx(g_context);
+    g_context = INVALID_HANDLE_VALUE;
     if (g_heap) HeapDestroy(g_heap);
     g_heap = nullptr;
+}
+
+ActivationScope::ActivationScope() {
+    if (g_context != INVALID_HANDLE_VALUE) active_ = ActivateActCtx(g_context, &cookie_) != FALSE;
+}
+
+ActivationScope::~ActivationScope() {
+    if (active_) DeactivateActCtx(0, cookie_);
 }
 
 void* HeapObject::operator new(std::size_t size) noexcept {

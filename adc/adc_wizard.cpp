@@ -56,6 +56,7 @@ void Refuse(HWND window, int id, const char* remembered) {
     WriteAnsi(window, id, remembered);
     const DWORD caret = start > 0 ? start - 1 : 0;
     SendMessageW(edit, EM_SETSEL, caret, caret);
+    MessageBeep(MB_OK);
 }
 
 bool AllDigits(const char* text, int base) {

@@ -52,7 +52,12 @@ void* VUDOVA_OpenDevice(const char* portAddressPath, const char* rirPath) {
     auto* device = new AdcDevice(portAddressPath, rirPath);
     if (!device) return nullptr;
     // The caller frees vqadc after every call; this reference keeps it while the device lives.
-    if (!LoadLibraryA(ModulePath())) {
+    HMODULE self = nullptr;
+    {
+        ActivationScope scope;
+        self = LoadLibraryA(ModulePath());
+    }
+    if (!self) {
         delete device;
         return nullptr;
     }

@@ -174,6 +174,28 @@ TEST_F(VudovaTest, LibrariesLoadOnlyFromVqadcsFolder) {
     EXPECT_EQ(Select(), 0);
 }
 
+TEST_F(VudovaTest, LibrariesLoadInsideVqadcsActivationContext) {
+    const auto created = plat::ActCtxCalls();
+    ASSERT_EQ(created.size(), 1u);  // vqadc's own, made when it was loaded
+    ASSERT_EQ(created[0].kind, plat::ActCtxCallKind::Create);
+    WaitOutProgress();
+    port_->kind = 0;
+    std::strcpy(port_->address, "192.0.2.7");
+    Open();
+    EXPECT_EQ(Select(), 0);
+    // Its own second reference, the port-address and the RIR library: each load is bracketed.
+    int activations = 0;
+    int deactivations = 0;
+    for (const plat::ActCtxCall& call : plat::ActCtxCalls()) {
+        EXPECT_EQ(call.context, created[0].context);
+        activations += call.kind == plat::ActCtxCallKind::Activate;
+        deactivations += call.kind == plat::ActCtxCallKind::Deactivate;
+    }
+    EXPECT_GE(activations, 3);
+    EXPECT_EQ(activations, deactivations);
+    EXPECT_EQ(plat::CurrentActCtx(), nullptr);
+}
+
 TEST_F(VudovaTest, MissingModelCheckMeansNotSupported) {
     plat::SetDialogScript([](HWND, const plat::ModalCall& call) {
         if (call.caption == kGetInfoDialog) AwaitWorker();

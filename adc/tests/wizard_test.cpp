@@ -11,6 +11,7 @@ namespace {
 
 constexpr char16_t kGetInfoDialog[] = u"Get Printer Information";
 constexpr char16_t kSearchingDialog[] = u"Searching for a Printer";
+constexpr int kIdTitle = 2103;
 constexpr int kIdSpecifyAddress = 3203;
 constexpr int kIdIpx = 3205;
 constexpr int kIdIpFirst = 3301;
@@ -100,6 +101,8 @@ TEST_F(WizardTest, PrinterNameIsNeverReadAsAFormat) {
 
 TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
     std::u16string afterBadDigit;
+    std::vector<UINT> beepsOfGoodText;
+    std::vector<UINT> beepsOfBadText;
     bool ipxEnabled = true;
     Drive([&](HWND sheet) {
         dlg::Click(dlg::CurrentPage(sheet), kIdSpecifyAddress);
@@ -109,8 +112,10 @@ TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
             dlg::Enabled(GetDlgItem(page, kIdIpx)) || dlg::Enabled(GetDlgItem(page, kIdIpxNetwork));
         HWND first = GetDlgItem(page, kIdIpFirst);
         dlg::Type(first, u"19");
+        beepsOfGoodText = plat::Beeps();
         dlg::Type(first, u"300");
         afterBadDigit = dlg::Text(first);
+        beepsOfBadText = plat::Beeps();
         // Three of four fields: the address is incomplete.
         dlg::Type(GetDlgItem(page, kIdIpFirst + 1), u"0");
         dlg::Type(GetDlgItem(page, kIdIpFirst + 2), u"2");
@@ -125,6 +130,8 @@ TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
     Open();
     EXPECT_EQ(Select(), 0);
     EXPECT_EQ(afterBadDigit, u"19");
+    EXPECT_TRUE(beepsOfGoodText.empty());
+    EXPECT_EQ(beepsOfBadText, std::vector<UINT>{MB_OK});
     EXPECT_FALSE(ipxEnabled);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -132,6 +139,25 @@ TEST_F(WizardTest, TypedAddressIsCheckedAsTyped) {
     EXPECT_EQ(boxes[1].substr(0, 69),
               u"Unable to get printer information from the specified printer address.");
     EXPECT_EQ(String("_VUDOVA_NetworkAddress"), "19.0.2.9");
+}
+
+TEST_F(WizardTest, PageTitleIsTheBoldMessageFont) {
+    LOGFONTW title = {};
+    Drive([&](HWND sheet) {
+        HFONT font = reinterpret_cast<HFONT>(
+            SendMessageW(GetDlgItem(dlg::CurrentPage(sheet), kIdTitle), WM_GETFONT, 0, 0));
+        if (font) GetObjectW(font, sizeof(title), &title);
+        dlg::PressCancel(sheet);
+    });
+    Open();
+    Select();
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    EXPECT_EQ(std::u16string(title.lfFaceName), u"MS Shell Dlg");
+    EXPECT_EQ(title.lfWeight, 700);
+    EXPECT_EQ(title.lfHeight, -12);  // 9 points at 96 pixels per inch
+    EXPECT_EQ(title.lfCharSet, metrics.lfMessageFont.lfCharSet);
 }
 
 TEST_F(WizardTest, CommunityFieldIsCheckedAndMasked) {

@@ -1,9 +1,10 @@
-// Message boxes without a screen: every box is answered from the test's script, else by its
-// default button, the answer of a user who presses Enter, and recorded; the record keeps the
-// latest boxes only.
+// Message boxes and beeps without a screen or speaker: every box is answered from the test's
+// script, else by its default button, the answer of a user who presses Enter, and recorded; the
+// record keeps the latest boxes only; a beep is only recorded.
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "plat/machine.h"
 #include "plat/script.h"
@@ -32,12 +33,14 @@ std::mutex g_mutex;
 std::deque<int> g_answers;
 std::deque<plat::MessageBoxCall> g_calls;
 std::function<int(const plat::MessageBoxCall&)> g_script;
+std::vector<UINT> g_beeps;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_answers.clear();
     g_calls.clear();
     g_script = nullptr;
+    g_beeps.clear();
 }
 
 struct Registrar {
@@ -68,7 +71,24 @@ void ClearMessageBoxCalls() {
     g_calls.clear();
 }
 
+std::vector<UINT> Beeps() {
+    std::lock_guard lock(g_mutex);
+    return g_beeps;
+}
+
+void ClearBeeps() {
+    std::lock_guard lock(g_mutex);
+    g_beeps.clear();
+}
+
 }  // namespace plat
+
+// There is no speaker: a beep is only recorded.
+extern "C" BOOL WINAPI MessageBeep(UINT type) {
+    std::lock_guard lock(g_mutex);
+    g_beeps.push_back(type);
+    return TRUE;
+}
 
 extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     UINT kind = type & MB_TYPEMASK;

@@ -31,6 +31,24 @@ void SetMessageBoxScript(std::function<int(const MessageBoxCall& box)> script);
 std::vector<MessageBoxCall> MessageBoxCalls();
 void ClearMessageBoxCalls();
 
+// The sound type of every MessageBeep, in order.
+std::vector<UINT> Beeps();
+void ClearBeeps();
+
+// Activation context calls, in order: the context, and for activations and deactivations the
+// cookie and the calling thread's id.
+enum class ActCtxCallKind { Create, Activate, Deactivate, Release };
+struct ActCtxCall {
+    ActCtxCallKind kind;
+    HANDLE context;
+    ULONG_PTR cookie;
+    DWORD thread;
+};
+std::vector<ActCtxCall> ActCtxCalls();
+void ClearActCtxCalls();
+// The innermost active context of the calling thread; null when none is active.
+HANDLE CurrentActCtx();
+
 // Everything written with OutputDebugStringW/A, in order.
 std::u16string DebugOutput();
 void ClearDebugOutput();

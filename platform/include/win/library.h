@@ -3,6 +3,8 @@
 // string tables and other resources out of a module.
 #pragma once
 
+#include <cstddef>
+
 #include "win/types.h"
 
 // Windows returns INT_PTR here; `void (*)(void)` is the type GCC accepts as a generic function
@@ -35,7 +37,47 @@ typedef void(WINAPI* FARPROC)(void);
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid)&0x3ff)
 
+// Activation contexts. There are no side-by-side assemblies: a context names its manifest
+// (a file, or a module's resource) without it being read, and only brackets what runs while it
+// is active.
+#define ACTCTX_FLAG_PROCESSOR_ARCHITECTURE_VALID 0x00000001
+#define ACTCTX_FLAG_LANGID_VALID 0x00000002
+#define ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID 0x00000004
+#define ACTCTX_FLAG_RESOURCE_NAME_VALID 0x00000008
+#define ACTCTX_FLAG_SET_PROCESS_DEFAULT 0x00000010
+#define ACTCTX_FLAG_APPLICATION_NAME_VALID 0x00000020
+#define ACTCTX_FLAG_HMODULE_VALID 0x00000080
+#define ISOLATIONAWARE_MANIFEST_RESOURCE_ID 2
+
+typedef struct tagACTCTXW {
+    ULONG cbSize;
+    DWORD dwFlags;
+    LPCWSTR lpSource;
+    USHORT wProcessorArchitecture;
+    LANGID wLangId;
+    LPCWSTR lpAssemblyDirectory;
+    LPCWSTR lpResourceName;
+    LPCWSTR lpApplicationName;
+    HMODULE hModule;
+} ACTCTXW, *PACTCTXW;
+typedef const ACTCTXW* PCACTCTXW;
+constexpr bool kActCtx64 = sizeof(void*) == 8;
+static_assert(sizeof(ACTCTXW) == (kActCtx64 ? 56 : 32) && offsetof(ACTCTXW, lpSource) == 8);
+static_assert(offsetof(ACTCTXW, wLangId) == (kActCtx64 ? 18 : 14));
+static_assert(offsetof(ACTCTXW, lpAssemblyDirectory) == (kActCtx64 ? 24 : 16));
+static_assert(offsetof(ACTCTXW, lpResourceName) == (kActCtx64 ? 32 : 20));
+static_assert(offsetof(ACTCTXW, hModule) == (kActCtx64 ? 48 : 28));
+
 extern "C" {
+// INVALID_HANDLE_VALUE when the description is refused: a wrong size, or neither a source nor
+// a module.
+HANDLE WINAPI CreateActCtxW(PCACTCTXW context);
+// Pushes the context on the calling thread's stack; the cookie pops it again.
+BOOL WINAPI ActivateActCtx(HANDLE context, ULONG_PTR* cookie);
+// Only the thread's innermost activation may be deactivated.
+BOOL WINAPI DeactivateActCtx(DWORD flags, ULONG_PTR cookie);
+void WINAPI ReleaseActCtx(HANDLE context);
+
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 // The same with a name in the ANSI code page.

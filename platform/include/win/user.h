@@ -3,6 +3,9 @@
 // and their messages are in user_windows.h.
 #pragma once
 
+#include <cstddef>
+
+#include "win/devmode.h"
 #include "win/types.h"
 #include "win/user_windows.h"
 
@@ -36,6 +39,12 @@
 #define MB_ICONMASK 0x000000F0u
 #define MB_DEFMASK 0x00000F00u
 
+// MessageBeep: a sound type (MB_OK, an MB_ICON* value) or 0xFFFFFFFF for the simple beep.
+#define MB_SIMPLEBEEP 0xFFFFFFFFu
+
+// SystemParametersInfoW.
+#define SPI_GETNONCLIENTMETRICS 0x0029
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDABORT 3
@@ -45,6 +54,32 @@
 #define IDNO 7
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
+
+// The fonts and sizes of window frames; cbSize is either size, with or without the padded border.
+typedef struct tagNONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *PNONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
+static_assert(sizeof(NONCLIENTMETRICSW) == 504 && offsetof(NONCLIENTMETRICSW, lfCaptionFont) == 24);
+static_assert(offsetof(NONCLIENTMETRICSW, lfSmCaptionFont) == 124);
+static_assert(offsetof(NONCLIENTMETRICSW, lfMenuFont) == 224);
+static_assert(offsetof(NONCLIENTMETRICSW, lfStatusFont) == 316);
+static_assert(offsetof(NONCLIENTMETRICSW, lfMessageFont) == 408);
+static_assert(offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth) == 500);
 
 // Window data indexes. Non-negative indexes address the window's extra bytes; a dialog's
 // extra bytes hold its message result, its procedure and the user's value.
@@ -63,8 +98,13 @@ extern "C" {
 // 0 the keyboard type, 1 its OEM subtype, 2 the number of function keys.
 int WINAPI GetKeyboardType(int typeFlag);
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+BOOL WINAPI MessageBeep(UINT type);
 void WINAPI OutputDebugStringW(LPCWSTR text);
 void WINAPI OutputDebugStringA(LPCSTR text);
+
+// Only SPI_GETNONCLIENTMETRICS (param = cbSize, value = NONCLIENTMETRICSW*): fixed metrics of a
+// 96 dpi screen, the message font "Segoe UI" at 9 points.
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
 
 BOOL WINAPI IsWindow(HWND window);
 HWND WINAPI GetParent(HWND window);
