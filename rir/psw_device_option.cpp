@@ -4,25 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "pmc_owned.h"
 #include "rir_log.h"
 #include "rir_seams.h"
+#include "rir_walk.h"
 
 using NPmcResult::ECode;
 namespace O = NPswOption;
 
 namespace {
-
-template <typename T>
-struct Destroyer {
-    void operator()(T* object) const {
-        if (object) object->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
 
 template <unsigned N>
 void CopyText(char (&field)[N], const char* text) {
@@ -81,65 +77,12 @@ constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2";
 constexpr const char* kSupportedPrefixes[] = {"1.3.6.1.4.1.32473.1.11.93.1.27.34.1",
                                               "1.3.6.1.4.1.32473.1.11.93.1.27.35.1"};
 
-// One walked row: its values in the order the columns were added; the row owns them.
-class Row {
-  public:
-    explicit Row(IPmcPdu* pdu) : m_pdu(pdu) {}
-    // The next column's value, or NULL when the row has no more.
-    const IPmcAsnValue* Next() {
-        IPmcAsnObjectID* oid = nullptr;
-        IPmcAsnValue* value = nullptr;
-        m_pdu->detach_first_var_bind(&oid, &value);
-        if (oid) oid->destroy();
-        m_value.reset(value);
-        return value;
-    }
-    LONG NextLong() {
-        const IPmcAsnValue* value = Next();
-        return value ? value->get_long(nullptr) : 0;
-    }
-    template <unsigned N>
-    void NextText(char (&field)[N]) {
-        field[0] = '\0';
-        const IPmcAsnValue* value = Next();
-        if (!value) return;
-        Owned<IPmcBuffer> text(value->to_text(static_cast<NPmcResult::ECode*>(nullptr)));
-        if (!text) return;
-        unsigned length = text->size() < N - 1 ? text->size() : N - 1;
-        std::memcpy(field, text->data(), length);
-        field[length] = '\0';
-    }
-
-  private:
-    IPmcPdu* m_pdu;
-    Owned<IPmcAsnValue> m_value;
-};
+using Row = NRir::WalkRow;
 
 // Walks `columns` from the first and hands each row to `use`.
-template <typename Use>
-ECode Walk(IPmcGetData* client, std::initializer_list<const char*> columns, Use use) {
-    for (const char* column : columns) {
-        ECode code = client->add_oid_string(column, false);
-        if (code != NPmcResult::kSuccess) {
-            NRir::LogFailure("pGetData->add_oid_string()");
-            return code;
-        }
-    }
-    ECode code = NPmcResult::kSuccess;
-    Owned<IPmcPduList> rows(pms_create_pdu_list(&code));
-    if (!rows) return code;
-    code = client->get_data(rows.get(), *columns.begin());
-    if (code != NPmcResult::kSuccess) {
-        NRir::LogFailure("pGetData->get_data()");
-        return code;
-    }
-    Owned<IPmcListIterator> it(rows->create_iterator(&code));
-    if (!it) return code;
-    for (IPmcPdu* pdu = rows->get_item(it.get()); pdu; pdu = rows->get_item(rows->next(it.get()))) {
-        Row row(pdu);
-        use(row);
-    }
-    return NPmcResult::kSuccess;
+ECode Walk(IPmcGetData* client, std::initializer_list<const char*> columns,
+           const std::function<void(Row&)>& use) {
+    return NRir::WalkColumns(client, std::vector<std::string>(columns.begin(), columns.end()), use);
 }
 
 ECode AddScalar(IPmcGetData* client, const char* oid, bool append_zero) {
@@ -219,7 +162,7 @@ ECode CPSWDevCommOption::parse_version_value() {
 }
 
 IPmcGetData* CPSWDevCommOption::open_client(ECode* code) const {
-    Owned<IPmcGetData> client(pmc_create_get_data(code));
+    PmcOwned<IPmcGetData> client(pmc_create_get_data(code));
     if (!client) {
         NRir::LogFailure("pmc_create_get_data()");
         return nullptr;
@@ -237,7 +180,7 @@ IPmcGetData* CPSWDevCommOption::open_client(ECode* code) const {
 
 ECode CPSWDevCommOption::refresh_paper_size_group_setting() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     if ((code = AddScalar(client.get(), "1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1.1", false)) != 0 ||
         (code = AddScalar(client.get(), "1.3.6.1.4.1.32473.8.53.13.2.1.6.1.1.2", false)) != 0)
@@ -248,7 +191,7 @@ ECode CPSWDevCommOption::refresh_paper_size_group_setting() {
 
 ECode CPSWDevCommOption::refresh_system_attributes() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     if ((code = AddScalar(client.get(), "1.3.6.1.2.1.1.5", true)) != 0) return code;
     return Logged(client->get_data(m_sysName, sizeof m_sysName));
@@ -256,15 +199,15 @@ ECode CPSWDevCommOption::refresh_system_attributes() {
 
 ECode CPSWDevCommOption::refresh_hrdevice_table() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     return Walk(client.get(),
                 {"1.3.6.1.2.1.25.3.2.1.1", "1.3.6.1.2.1.25.3.2.1.3", "1.3.6.1.2.1.25.3.2.1.5"},
                 [this](Row& row) {
                     O::DeviceRow device = {};
-                    device.index = row.NextLong();
-                    row.NextText(device.description);
-                    device.status = row.NextLong();
+                    device.index = row.Long();
+                    row.Text(device.description);
+                    device.status = row.Long();
                     if (device.index == kRomVersionDevice)
                         CopyText(m_romVersion, device.description);
                     if (device.index == 105 && device.status == kRunning)
@@ -278,7 +221,7 @@ ECode CPSWDevCommOption::refresh_hrdevice_table() {
 
 ECode CPSWDevCommOption::refresh_input_tray_table() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     LONG number = 0;
     return Walk(client.get(),
@@ -289,18 +232,18 @@ ECode CPSWDevCommOption::refresh_input_tray_table() {
                 [this, &number](Row& row) {
                     O::InputTrayRow tray = {};
                     tray.number = ++number;
-                    tray.type = row.NextLong();
-                    const LONG unit = row.NextLong();
-                    tray.feed_chosen = row.NextLong();
-                    tray.cross_feed_chosen = row.NextLong();
-                    const LONG capacityUnit = row.NextLong();
-                    const LONG maximum = row.NextLong();
-                    const LONG current = row.NextLong();
-                    row.NextText(tray.name);
-                    row.NextText(tray.model);
+                    tray.type = row.Long();
+                    const LONG unit = row.Long();
+                    tray.feed_chosen = row.Long();
+                    tray.cross_feed_chosen = row.Long();
+                    const LONG capacityUnit = row.Long();
+                    const LONG maximum = row.Long();
+                    const LONG current = row.Long();
+                    row.Text(tray.name);
+                    row.Text(tray.model);
                     char utf8[O::kTextSize];
-                    row.NextText(utf8);
-                    row.NextText(tray.media_type);
+                    row.Text(utf8);
+                    row.Text(tray.media_type);
                     WCHAR wide[O::kTextSize];
                     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, O::kTextSize);
                     if (n <= 0 || WideCharToMultiByte(CP_OEMCP, 0, wide, -1, tray.description,
@@ -322,7 +265,7 @@ ECode CPSWDevCommOption::refresh_input_tray_table() {
 
 ECode CPSWDevCommOption::refresh_output_tray_table() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     LONG number = 0;
     return Walk(client.get(),
@@ -330,9 +273,9 @@ ECode CPSWDevCommOption::refresh_output_tray_table() {
                 [this, &number](Row& row) {
                     O::OutputTrayRow tray = {};
                     tray.number = ++number;
-                    tray.type = row.NextLong();
+                    tray.type = row.Long();
                     row.Next();
-                    tray.offset_stacking = row.NextLong();
+                    tray.offset_stacking = row.Long();
                     if (tray.offset_stacking == kOffsetStackingYes)
                         m_flags[O::kOffsetStacking] = true;
                     if (m_outputCount < static_cast<LONG>(O::kMaxTrays))
@@ -342,7 +285,7 @@ ECode CPSWDevCommOption::refresh_output_tray_table() {
 
 ECode CPSWDevCommOption::refresh_memory_size() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     if ((code = AddScalar(client.get(), "1.3.6.1.2.1.25.2.2", true)) != 0) return code;
     return Logged(client->get_data(&m_memorySize));
@@ -350,13 +293,13 @@ ECode CPSWDevCommOption::refresh_memory_size() {
 
 ECode CPSWDevCommOption::refresh_storage_info() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     return Walk(client.get(), {"1.3.6.1.2.1.25.2.3.1.1", "1.3.6.1.2.1.25.2.3.1.2"},
                 [this](Row& row) {
                     row.Next();
                     char type[O::kTextSize];
-                    row.NextText(type);
+                    row.Text(type);
                     if (std::strcmp(type, kFixedDisk) == 0) m_flags[O::kFixedDisk] = true;
                     if (std::strcmp(type, kRamDisk) == 0) m_flags[O::kRamDisk] = true;
                 });
@@ -364,17 +307,17 @@ ECode CPSWDevCommOption::refresh_storage_info() {
 
 ECode CPSWDevCommOption::refresh_prt_media_table() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     return Walk(client.get(), {"1.3.6.1.2.1.43.13.4.1.9"}, [this](Row& row) {
-        const LONG type = row.NextLong();
+        const LONG type = row.Long();
         if (type == kLongEdgeDuplex || type == kShortEdgeDuplex) m_flags[O::kDuplexModule] = true;
     });
 }
 
 ECode CPSWDevCommOption::refresh_netware_attributes() {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     if ((code = AddScalar(client.get(), "1.3.6.1.4.1.32473.8.51.10.2.1.7.2.19159104", false)) != 0)
         return code;
@@ -534,7 +477,7 @@ ECode CPSWTolvaneAPOption::Init(IPmcNetworkAddress::EProtocol protocol, const ch
 ECode CPSWTolvaneAPOption::is_supported_device() {
     m_sysObjectId[0] = '\0';
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     if ((code = AddScalar(client.get(), kSysObjectId, true)) != 0) return code;
     code = Logged(client->get_data(m_sysObjectId, sizeof m_sysObjectId));

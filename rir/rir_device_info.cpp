@@ -9,74 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "pmc_owned.h"
 #include "rir_log.h"
 #include "rir_seams.h"
+#include "rir_walk.h"
 
 using NPmcResult::ECode;
 
 namespace {
 
-template <typename T>
-struct Destroyer {
-    void operator()(T* object) const {
-        if (object) object->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
-
-std::string TextOf(const IPmcAsnValue* value) {
-    if (!value) return {};
-    Owned<IPmcBuffer> text(value->to_text(static_cast<ECode*>(nullptr)));
-    return text ? std::string(text->data(), text->size()) : std::string();
-}
-
-// One walked row, its values in column order.
-class Row {
-  public:
-    explicit Row(IPmcPdu* pdu) : m_pdu(pdu) {}
-    const IPmcAsnValue* Next() {
-        IPmcAsnObjectID* oid = nullptr;
-        IPmcAsnValue* value = nullptr;
-        m_pdu->detach_first_var_bind(&oid, &value);
-        if (oid) {
-            if (m_firstName.empty()) m_firstName = TextOf(oid);
-            oid->destroy();
-        }
-        m_value.reset(value);
-        return value;
-    }
-    std::int32_t Long() {
-        const IPmcAsnValue* value = Next();
-        return value ? value->get_long(nullptr) : 0;
-    }
-    // A Gauge32 or Counter32 value, or an integer taken as unsigned.
-    std::uint32_t Unsigned() {
-        const IPmcAsnValue* value = Next();
-        if (!value) return 0;
-        ECode code = NPmcResult::kSuccess;
-        const ULONG number = value->get_unsigned_long(&code);
-        return code == NPmcResult::kSuccess ? static_cast<std::uint32_t>(number)
-                                            : static_cast<std::uint32_t>(value->get_long(nullptr));
-    }
-    std::string Text() { return TextOf(Next()); }
-    template <unsigned N>
-    void Text(char (&field)[N]) {
-        std::snprintf(field, N, "%s", Text().c_str());
-    }
-    // The instance part of the first value's name below `column`; empty when it is not below.
-    std::string Instance(const std::string& column) const {
-        const std::string prefix = column + ".";
-        return m_firstName.compare(0, prefix.size(), prefix) == 0
-                   ? m_firstName.substr(prefix.size())
-                   : std::string();
-    }
-
-  private:
-    IPmcPdu* m_pdu;
-    Owned<IPmcAsnValue> m_value;
-    std::string m_firstName;
-};
+using Row = NRir::WalkRow;
 
 // The code of an identifier that is `base` followed by one of `codes`, else 0.
 std::int32_t TypeCode(const std::string& oid, const char* base,
@@ -148,7 +90,7 @@ void RIRDeviceInfo::set_target(int protocol, const char* address, unsigned long 
 }
 
 IPmcGetData* RIRDeviceInfo::open_client(ECode* code) const {
-    Owned<IPmcGetData> client(pmc_create_get_data(code));
+    PmcOwned<IPmcGetData> client(pmc_create_get_data(code));
     if (!client) {
         NRir::LogFailure("pmc_create_get_data()");
         return nullptr;
@@ -169,30 +111,10 @@ namespace {
 // Walks `table`'s `columns` and hands each row to `use`.
 ECode Walk(IPmcGetData* client, const std::string& table, std::initializer_list<int> columns,
            const std::function<void(Row&)>& use) {
-    const std::string root = table + "." + std::to_string(*columns.begin());
-    for (int column : columns) {
-        const ECode code =
-            client->add_oid_string((table + "." + std::to_string(column)).c_str(), false);
-        if (code != NPmcResult::kSuccess) {
-            NRir::LogFailure("pGetData->add_oid_string()");
-            return code;
-        }
-    }
-    ECode code = NPmcResult::kSuccess;
-    Owned<IPmcPduList> rows(pms_create_pdu_list(&code));
-    if (!rows) return code;
-    code = client->get_data(rows.get(), root.c_str());
-    if (code != NPmcResult::kSuccess) {
-        NRir::LogFailure("pGetData->get_data()");
-        return code;
-    }
-    Owned<IPmcListIterator> it(rows->create_iterator(&code));
-    if (!it) return code;
-    for (IPmcPdu* pdu = rows->get_item(it.get()); pdu; pdu = rows->get_item(rows->next(it.get()))) {
-        Row row(pdu);
-        use(row);
-    }
-    return NPmcResult::kSuccess;
+    std::vector<std::string> names;
+    for (int column : columns)
+        names.push_back(table + "." + std::to_string(column));
+    return NRir::WalkColumns(client, names, use);
 }
 
 }  // namespace
@@ -206,15 +128,15 @@ int RIRDeviceInfo::Get(const Table<Record>& table, int index, Record* record) {
     return NPmcResult::kSuccess;
 }
 
-#define VQ_RIR_COUNT(method, table, body)              \
-    int RIRDeviceInfo::method(int* count) {            \
-        table.rows.clear();                            \
-        table.read = true;                             \
-        ECode code = NPmcResult::kSuccess;             \
-        Owned<IPmcGetData> client(open_client(&code)); \
-        if (client) code = body;                       \
-        *count = static_cast<int>(table.rows.size());  \
-        return code;                                   \
+#define VQ_RIR_COUNT(method, table, body)                 \
+    int RIRDeviceInfo::method(int* count) {               \
+        table.rows.clear();                               \
+        table.read = true;                                \
+        ECode code = NPmcResult::kSuccess;                \
+        PmcOwned<IPmcGetData> client(open_client(&code)); \
+        if (client) code = body;                          \
+        *count = static_cast<int>(table.rows.size());     \
+        return code;                                      \
     }
 
 VQ_RIR_COUNT(count_storage, m_storage,
@@ -292,7 +214,7 @@ VQ_RIR_COUNT(count_alerts, m_alerts,
 
 ECode RIRDeviceInfo::read_text(const char* oid, char* field, unsigned size) const {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     code = client->add_oid_string(oid, false);
     if (code != NPmcResult::kSuccess) {
@@ -324,7 +246,7 @@ int RIRDeviceInfo::count_jobs(int kind, int* count) {
     std::vector<Job> jobs;
     ECode code = NPmcResult::kSuccess;
     {
-        Owned<IPmcGetData> client(open_client(&code));
+        PmcOwned<IPmcGetData> client(open_client(&code));
         if (!client) return code;
         const std::string column = std::string(kJobTable) + ".4";
         code = Walk(client.get(), kJobTable, {4, 9, 5, 6}, [&](Row& row) {
@@ -342,7 +264,7 @@ int RIRDeviceInfo::count_jobs(int kind, int* count) {
     {
         // Times are joined to their job by the row's instance: a job without a time row keeps
         // zero times.
-        Owned<IPmcGetData> client(open_client(&code));
+        PmcOwned<IPmcGetData> client(open_client(&code));
         if (!client) return code;
         const std::string column = std::string(kJobTimeTable) + ".5";
         code = Walk(client.get(), kJobTimeTable, {5, 6, 4, 7}, [&](Row& row) {
@@ -385,7 +307,7 @@ int RIRDeviceInfo::get_char_set(int kind, int* out) {
     bool found = false;
     ECode code = NPmcResult::kSuccess;
     {
-        Owned<IPmcGetData> client(open_client(&code));
+        PmcOwned<IPmcGetData> client(open_client(&code));
         if (!client) return code;
         const std::string column = std::string(source.table) + "." + std::to_string(source.column);
         code = Walk(client.get(), source.table, {source.column}, [&](Row& row) {
@@ -401,7 +323,7 @@ int RIRDeviceInfo::get_char_set(int kind, int* out) {
     if (!found) return NPmcResult::kNoSuchElement;
     char oid[128];
     std::snprintf(oid, sizeof oid, "%s.%ld.%ld", source.charSet, device, localization);
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     code = client->add_oid_string(oid, false);
     if (code != NPmcResult::kSuccess) {
@@ -440,7 +362,7 @@ int RIRDeviceInfo::get_alert(int index, RIRAlertInfo* record) const {
 
 int RIRDeviceInfo::get_printer(int* out) {
     ECode code = NPmcResult::kSuccess;
-    Owned<IPmcGetData> client(open_client(&code));
+    PmcOwned<IPmcGetData> client(open_client(&code));
     if (!client) return code;
     std::int32_t status = 0, errors = 0;
     code = Walk(client.get(), "1.3.6.1.2.1.25.3.5.1", {1, 2}, [&](Row& row) {

@@ -6,21 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "pmc_owned.h"
 #include "rir_log.h"
 #include "rir_seams.h"
 
 using NPmcResult::ECode;
 
 namespace {
-
-template <typename T>
-struct Destroyer {
-    void operator()(T* object) const {
-        if (object) object->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
 
 // Copies `text` of `length` bytes when it fits `size` with its terminator.
 bool CopyWhole(char* out, unsigned size, const char* text, unsigned length) {
@@ -138,8 +130,8 @@ ECode RIRDeviceFinder::search(const NRir::SupportedModel* models, int* found) {
         NRir::LogFailure("m_pFindDeviceSnmp->send_broad_cast()");
         return code;
     }
-    Owned<IPmcSnmpPacketList> answers(raw);
-    Owned<IPmcListIterator> it(answers->create_iterator(&code));
+    PmcOwned<IPmcSnmpPacketList> answers(raw);
+    PmcOwned<IPmcListIterator> it(answers->create_iterator(&code));
     if (!it) return code;
     for (IPmcSnmpPacket* packet = answers->get_item(it.get()); packet;
          packet = answers->get_item(answers->next(it.get()))) {
@@ -152,9 +144,9 @@ ECode RIRDeviceFinder::search(const NRir::SupportedModel* models, int* found) {
             continue;
         IPmcPdu* pdu = packet->get_pdu();
         if (!pdu || pdu->get_error_status() != 0) continue;
-        Owned<IPmcVarBind> bind(pdu->detach_first_var_bind());
+        PmcOwned<IPmcVarBind> bind(pdu->detach_first_var_bind());
         if (!bind || !bind->get_value()) continue;
-        Owned<IPmcBuffer> text(
+        PmcOwned<IPmcBuffer> text(
             bind->get_value()->to_text(static_cast<NPmcResult::ECode*>(nullptr)));
         if (!text || !CopyWhole(device.sys_object_id, sizeof device.sys_object_id, text->data(),
                                 text->size()))

@@ -7,20 +7,12 @@
 #include <new>
 
 #include "pmc_get_data.h"
+#include "pmc_owned.h"
 #include "pmc_session.h"
 
 using NPmcResult::ECode;
 
 namespace {
-
-template <typename T>
-struct Destroyer {
-    void operator()(T* object) const {
-        if (object) object->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
 
 constexpr unsigned kMaxIpSize = 1400;
 constexpr unsigned kMaxIpxSize = 546;
@@ -84,7 +76,7 @@ class CPmcSnmpClient {
     ECode AddOid(const char* text, bool append_zero) {
         if (!m_pdu || !text) return NPmcResult::kInvalidArgument;
         ECode code = NPmcResult::kSuccess;
-        Owned<IPmcAsnObjectID> oid(pmc_create_asn_object_id(text, &code));
+        PmcOwned<IPmcAsnObjectID> oid(pmc_create_asn_object_id(text, &code));
         if (!oid) return code;
         if (append_zero) {
             code = oid->append(ULONG{0});
@@ -97,9 +89,9 @@ class CPmcSnmpClient {
 
   protected:
     char m_community[NPmcGetData::kCommunitySize];
-    Owned<IPmcNetworkAddress> m_address;
-    Owned<IPmcSnmpCTarget> m_target;
-    Owned<IPmcPdu> m_pdu;
+    PmcOwned<IPmcNetworkAddress> m_address;
+    PmcOwned<IPmcSnmpCTarget> m_target;
+    PmcOwned<IPmcPdu> m_pdu;
 };
 
 class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
@@ -118,11 +110,11 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         if (!rows || !root) return NPmcResult::kInvalidArgument;
         if (!m_pdu) return NPmcResult::kEmpty;
         ECode code = NPmcResult::kSuccess;
-        Owned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
+        PmcOwned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
         if (!session) return code;
-        Owned<IPmcAsnObjectID> rootOid(pmc_create_asn_object_id(root, &code));
+        PmcOwned<IPmcAsnObjectID> rootOid(pmc_create_asn_object_id(root, &code));
         if (!rootOid) return code;
-        Owned<IPmcAsnObjectID> previous(rootOid->clone(&code));
+        PmcOwned<IPmcAsnObjectID> previous(rootOid->clone(&code));
         if (!previous) return code;
         for (unsigned row = 0; row < NPmcGetData::kMaxWalkRows; ++row) {
             code = AskNulls();
@@ -137,12 +129,12 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
             if (!IsAfter(oid, previous.get())) return NPmcResult::kSuccess;
             const int relation = oid->compare(rootOid.get(), &code);
             if (relation != NPmcAsnObjectID::kOtherIsPrefix) return NPmcResult::kSuccess;
-            Owned<IPmcPdu> answer(m_pdu->clone(&code));
+            PmcOwned<IPmcPdu> answer(m_pdu->clone(&code));
             if (!answer) return code;
             code = rows->add_tail(answer.get());
             if (code != NPmcResult::kSuccess) return code;
             answer.release();
-            Owned<IPmcAsnObjectID> next(oid->clone(&code));
+            PmcOwned<IPmcAsnObjectID> next(oid->clone(&code));
             if (!next) return code;
             previous = std::move(next);
         }
@@ -153,9 +145,9 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         if (!text || size == 0) return NPmcResult::kInvalidArgument;
         ECode code = Get();
         if (code != NPmcResult::kSuccess) return code;
-        Owned<IPmcVarBind> first(m_pdu->detach_first_var_bind());
+        PmcOwned<IPmcVarBind> first(m_pdu->detach_first_var_bind());
         if (!first || !first->get_value()) return NPmcResult::kNoSuchElement;
-        Owned<IPmcBuffer> value(first->get_value()->to_text(&code));
+        PmcOwned<IPmcBuffer> value(first->get_value()->to_text(&code));
         if (!value) return code;
         unsigned length = value->size();
         if (length == 0) return NPmcResult::kSuccess;
@@ -170,7 +162,7 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         ECode code = Get();
         if (code != NPmcResult::kSuccess) return code;
         for (unsigned i = 0; i < count; ++i) {
-            Owned<IPmcVarBind> next(m_pdu->detach_first_var_bind());
+            PmcOwned<IPmcVarBind> next(m_pdu->detach_first_var_bind());
             if (!next || !next->get_value()) return NPmcResult::kNoSuchElement;
             values[i] = next->get_value()->get_long(nullptr);
         }
@@ -188,7 +180,7 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         ECode code = AskNulls();
         if (code != NPmcResult::kSuccess) return code;
         m_pdu->set_type(NPmcPdu::kGetRequest);
-        Owned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
+        PmcOwned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
         if (!session) return code;
         code = session->send(m_pdu.get(), m_target.get());
         if (code != NPmcResult::kSuccess) return code;
@@ -230,7 +222,7 @@ class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp, private CPmcSnmpClie
         if (!m_pdu) return NPmcResult::kEmpty;
         m_pdu->set_type(NPmcPdu::kGetRequest);
         ECode code = NPmcResult::kSuccess;
-        Owned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
+        PmcOwned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
         if (!session) return code;
         return session->send_broad_cast_sync(m_pdu.get(), m_target.get(), answers);
     }

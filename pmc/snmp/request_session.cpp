@@ -17,6 +17,7 @@
 #include "net/socket_api.h"
 #include "pmc_datagram_socket.h"
 #include "pmc_log.h"
+#include "pmc_owned.h"
 #include "pmc_session.h"
 #include "pmc_translator.h"
 #include "snmp/tick_window.h"
@@ -30,15 +31,6 @@ constexpr unsigned kTextSize = 100;
 // The IPX network number: the first eight characters of an IPX address text.
 constexpr unsigned kIpxNetworkLength = 8;
 constexpr char kAnyIpxNetwork[] = "00000000";
-
-template <typename T>
-struct Destroyer {
-    void operator()(T* object) const {
-        if (object) object->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
 
 std::uint32_t FirstRequestId() {
     std::random_device source;
@@ -217,7 +209,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
 
     ECode SendAndReceive(IPmcPdu* pdu, IPmcSnmpTarget* target, unsigned* parts) {
         ECode code;
-        Owned<IPmcRawPacket> request(pms_create_raw_packet(&code));
+        PmcOwned<IPmcRawPacket> request(pms_create_raw_packet(&code));
         if (!request) return code;
         if (code = Encode(pdu, target, request.get(), parts); code != NPmcResult::kSuccess)
             return code;
@@ -235,7 +227,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
             if (code != NPmcResult::kSuccess) return code;
             const Window window(target->get_time_out());
             for (;;) {
-                Owned<IPmcRawPacket> answer(pms_create_raw_packet(&code));
+                PmcOwned<IPmcRawPacket> answer(pms_create_raw_packet(&code));
                 if (!answer) return code;
                 IPmcNetAddress* from = nullptr;
                 code = Receive(window, answer.get(), &from);
@@ -250,7 +242,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
                                   code);
                     return code;
                 }
-                Owned<IPmcNetAddress> source(from);
+                PmcOwned<IPmcNetAddress> source(from);
                 pmc_log_write(kSession, NPmcLogging::kDebug, "_send_and_receive(): receive from %s",
                               destination);
                 if (!m_destination->equals(source.get())) {
@@ -285,7 +277,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
             return NPmcResult::kRequestIdMismatch;
         }
         ECode code;
-        Owned<IPmcSnmpPacket> scratch(pms_create_snmp_packet(&code));
+        PmcOwned<IPmcSnmpPacket> scratch(pms_create_snmp_packet(&code));
         if (!scratch) return code;
         code = translator->decode(answer, scratch.get(), target->get_kind());
         if (code == NPmcResult::kNotSupported) return NPmcResult::kDecodeError;
@@ -308,9 +300,9 @@ class RequestSession final : public IPmcSnmpRequestSession {
     }
 
     // RequestSession::fragment_pdu: n parts of the var binds, the first s % n one larger.
-    ECode FragmentPdu(IPmcPdu* pdu, unsigned n, Owned<IPmcPduList>* out) {
+    ECode FragmentPdu(IPmcPdu* pdu, unsigned n, PmcOwned<IPmcPduList>* out) {
         ECode code;
-        Owned<IPmcPduList> parts(pms_create_pdu_list(&code));
+        PmcOwned<IPmcPduList> parts(pms_create_pdu_list(&code));
         if (!parts) return code;
         IPmcVarBindList* list = pdu->detach_var_bind_list();
         const unsigned size = list ? list->size() : 0;
@@ -340,13 +332,13 @@ class RequestSession final : public IPmcSnmpRequestSession {
     }
 
     ECode FragmentProcess(IPmcPdu* pdu, IPmcSnmpTarget* target, unsigned n) {
-        Owned<IPmcPduList> parts;
+        PmcOwned<IPmcPduList> parts;
         if (ECode code = FragmentPdu(pdu, n, &parts); code != NPmcResult::kSuccess) return code;
         pmc_log_write(kSession, NPmcLogging::kInfo,
                       "[RequestSession::fragment_process] packet[%d] is fragmented to %d.",
                       pdu->get_request_id(), static_cast<int>(n));
         ECode code;
-        Owned<IPmcListIterator> at(parts->create_iterator(&code));
+        PmcOwned<IPmcListIterator> at(parts->create_iterator(&code));
         if (!at) return code;
         for (IPmcPdu* part = parts->get_item(at.get()); part;
              part = parts->get_item(parts->next(at.get()))) {
@@ -394,7 +386,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
     static ECode IsNewSource(IPmcSnmpPacketList* list, const IPmcNetworkAddress* source,
                              bool* fresh) {
         ECode code;
-        Owned<IPmcListIterator> at(list->create_iterator(&code));
+        PmcOwned<IPmcListIterator> at(list->create_iterator(&code));
         if (!at) return code;
         *fresh = true;
         for (IPmcSnmpPacket* packet = list->get_item(at.get()); packet;
@@ -407,9 +399,9 @@ class RequestSession final : public IPmcSnmpRequestSession {
 
     // A broadcast answer: of the request's id, a Response, decoded into a packet of its own.
     ECode DecodeBroadcastAnswer(IPmcRawPacket* raw, int id, const IPmcSnmpTarget* request,
-                                const IPmcNetworkAddress* source, Owned<IPmcSnmpPacket>* out) {
+                                const IPmcNetworkAddress* source, PmcOwned<IPmcSnmpPacket>* out) {
         ECode code;
-        Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
+        PmcOwned<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
         if (!packet) return code;
         code = pms_get_snmp_translator()->decode(raw, packet.get(), request->get_kind());
         if (code != NPmcResult::kSuccess) return code;
@@ -429,12 +421,12 @@ class RequestSession final : public IPmcSnmpRequestSession {
         ECode code = OpenTransport(target);
         if (code == NPmcResult::kSuccess) code = m_socket->set_broad_cast(true);
         if (code != NPmcResult::kSuccess) return code;
-        Owned<IPmcRawPacket> request(pms_create_raw_packet(&code));
+        PmcOwned<IPmcRawPacket> request(pms_create_raw_packet(&code));
         if (!request) return code;
         unsigned parts = 0;
         if (code = Encode(pdu, target, request.get(), &parts); code != NPmcResult::kSuccess)
             return code;
-        Owned<IPmcSnmpPacketList> list(pms_create_snmp_packet_list(&code));
+        PmcOwned<IPmcSnmpPacketList> list(pms_create_snmp_packet_list(&code));
         if (!list) return code;
         const int retries = target->get_retries();
         char destination[kTextSize];
@@ -453,7 +445,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
             const Window window(target->get_time_out());
             bool stop = false;
             while (!stop) {
-                Owned<IPmcRawPacket> answer(pms_create_raw_packet(&code));
+                PmcOwned<IPmcRawPacket> answer(pms_create_raw_packet(&code));
                 if (!answer) return code;
                 IPmcNetAddress* from = nullptr;
                 code = Receive(window, answer.get(), &from);
@@ -463,10 +455,10 @@ class RequestSession final : public IPmcSnmpRequestSession {
                     stop = true;
                     break;
                 }
-                Owned<IPmcNetAddress> source(from);
+                PmcOwned<IPmcNetAddress> source(from);
                 IPmcNetworkAddress* sourceAddress = nullptr;
                 if (source->to_network_address(&sourceAddress) != NPmcResult::kSuccess) continue;
-                Owned<IPmcNetworkAddress> sourceOwned(sourceAddress);
+                PmcOwned<IPmcNetworkAddress> sourceOwned(sourceAddress);
                 if (!AcceptSource(target->get_address(), sourceAddress) ||
                     list->size() >= NPmcSession::kMaxBroadcastSources)
                     continue;
@@ -481,7 +473,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
                     break;
                 }
                 if (!fresh) continue;
-                Owned<IPmcSnmpPacket> packet;
+                PmcOwned<IPmcSnmpPacket> packet;
                 code = DecodeBroadcastAnswer(answer.get(), pdu->get_request_id(), target,
                                              sourceAddress, &packet);
                 if (code == NPmcResult::kDecodeError || code == NPmcResult::kNotSupported) continue;

@@ -8,21 +8,13 @@
 
 #include "asn_test_support.h"
 #include "no_memory.h"
+#include "pmc_owned.h"
 #include "pmc_snmp.h"
 
 namespace {
 
 using namespace NPmcResult;
 using pmctest::Value;
-
-template <typename T>
-struct Destroyer {
-    void operator()(T* p) const {
-        if (p) p->destroy();
-    }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Destroyer<T>>;
 
 IPmcAsnObjectID* NewOid(const char* text) {
     ECode code;
@@ -38,9 +30,9 @@ IPmcAsnValue* NewTicks(ULONG n) {
 }
 
 // A list of var binds 1.3.6.1.<i> = i for i in 1..n.
-Owned<IPmcVarBindList> ListOf(int n) {
+PmcOwned<IPmcVarBindList> ListOf(int n) {
     ECode code;
-    Owned<IPmcVarBindList> list(pms_create_var_bind_list(&code));
+    PmcOwned<IPmcVarBindList> list(pms_create_var_bind_list(&code));
     for (int i = 1; i <= n; ++i) {
         std::string oid = "1.3.6.1." + std::to_string(i);
         EXPECT_EQ(list->add(NewOid(oid.c_str()), NewInteger(i)), kSuccess);
@@ -50,7 +42,7 @@ Owned<IPmcVarBindList> ListOf(int n) {
 
 TEST(PmcVarBind, SetGetDetachAndClone) {
     ECode code = kFailed;
-    Owned<IPmcVarBind> vb(pms_create_var_bind(&code));
+    PmcOwned<IPmcVarBind> vb(pms_create_var_bind(&code));
     ASSERT_EQ(code, kSuccess);
     EXPECT_EQ(vb->get_oid(), nullptr);
     EXPECT_EQ(vb->get_value(), nullptr);
@@ -66,7 +58,7 @@ TEST(PmcVarBind, SetGetDetachAndClone) {
     vb->set_value(NewInteger(5));
     vb->set_error_status(2);
 
-    Owned<IPmcVarBind> copy(vb->clone(&code));
+    PmcOwned<IPmcVarBind> copy(vb->clone(&code));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->get_oid(), vb->get_oid());
     EXPECT_EQ(copy->get_error_status(), 0);
@@ -93,7 +85,7 @@ TEST(PmcVarBind, SetGetDetachAndClone) {
 }
 
 TEST(PmcVarBindList, AddRemoveAndDetach) {
-    Owned<IPmcVarBindList> list = ListOf(3);
+    PmcOwned<IPmcVarBindList> list = ListOf(3);
     EXPECT_EQ(list->size(), 3u);
     Value refused(NewInteger(1));
     EXPECT_EQ(list->add(nullptr, refused.get()), kInvalidArgument);  // takes nothing
@@ -106,7 +98,7 @@ TEST(PmcVarBindList, AddRemoveAndDetach) {
     EXPECT_EQ(list->remove_at(4, nullptr), kInvalidArgument);
     IPmcVarBind* removed = nullptr;
     ASSERT_EQ(list->remove_at(1, &removed), kSuccess);
-    Owned<IPmcVarBind> keep(removed);
+    PmcOwned<IPmcVarBind> keep(removed);
     EXPECT_EQ(removed->get_value()->get_long(&code), 1);
     ASSERT_EQ(list->remove_at(0, nullptr), kSuccess);  // destroyed
     EXPECT_EQ(list->size(), 2u);
@@ -115,10 +107,10 @@ TEST(PmcVarBindList, AddRemoveAndDetach) {
     IPmcAsnObjectID* oid = nullptr;
     IPmcAsnValue* value = nullptr;
     list->detach_front(&oid, &value);
-    Owned<IPmcAsnObjectID> ownedOid(oid);
+    PmcOwned<IPmcAsnObjectID> ownedOid(oid);
     Value ownedValue(value);
     EXPECT_EQ(value->get_long(&code), 1);
-    Owned<IPmcVarBind> first(list->detach_front());
+    PmcOwned<IPmcVarBind> first(list->detach_front());
     EXPECT_EQ(first->get_value()->get_long(&code), 2);
     list->detach_front(nullptr, nullptr);  // both parts destroyed
     EXPECT_EQ(list->size(), 0u);
@@ -127,22 +119,22 @@ TEST(PmcVarBindList, AddRemoveAndDetach) {
 }
 
 TEST(PmcVarBindList, SubListSplitFrontAndClone) {
-    Owned<IPmcVarBindList> list = ListOf(5);
+    PmcOwned<IPmcVarBindList> list = ListOf(5);
     ECode code = kFailed;
-    Owned<IPmcVarBindList> middle(list->sub_list(1, 2, &code));
+    PmcOwned<IPmcVarBindList> middle(list->sub_list(1, 2, &code));
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->size(), 2u);
     EXPECT_TRUE(middle->get_at(0)->equals(list->get_at(1)));
     EXPECT_NE(middle->get_at(0), list->get_at(1));  // clones
-    Owned<IPmcVarBindList> tail(list->sub_list(3, 10, &code));
+    PmcOwned<IPmcVarBindList> tail(list->sub_list(3, 10, &code));
     EXPECT_EQ(tail->size(), 2u);
     EXPECT_EQ(list->sub_list(5, 1, &code), nullptr);
     EXPECT_EQ(code, kInvalidArgument);
 
-    Owned<IPmcVarBindList> copy(list->clone(&code));
+    PmcOwned<IPmcVarBindList> copy(list->clone(&code));
     EXPECT_TRUE(copy->equals(list.get()));
-    Owned<IPmcVarBindList> empty(ListOf(0));
-    Owned<IPmcVarBindList> emptyCopy(empty->clone(&code));
+    PmcOwned<IPmcVarBindList> empty(ListOf(0));
+    PmcOwned<IPmcVarBindList> emptyCopy(empty->clone(&code));
     ASSERT_NE(emptyCopy, nullptr);
     EXPECT_EQ(emptyCopy->size(), 0u);
     EXPECT_FALSE(emptyCopy->equals(list.get()));
@@ -150,18 +142,18 @@ TEST(PmcVarBindList, SubListSplitFrontAndClone) {
     // split_front moves the var binds themselves; the rest stays in order.
     IPmcVarBind* second = list->get_at(1);
     IPmcVarBind* third = list->get_at(2);
-    Owned<IPmcVarBindList> front(list->split_front(2, &code));
+    PmcOwned<IPmcVarBindList> front(list->split_front(2, &code));
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(front->get_at(1), second);
     EXPECT_EQ(list->size(), 3u);
     EXPECT_EQ(list->get_at(0), third);
-    Owned<IPmcVarBindList> all(list->split_front(5, &code));
+    PmcOwned<IPmcVarBindList> all(list->split_front(5, &code));
     EXPECT_EQ(all->size(), 3u);
     EXPECT_EQ(list->size(), 0u);
 }
 
 TEST(PmcVarBindList, ErrorStatusSpreading) {
-    Owned<IPmcVarBindList> list = ListOf(4);
+    PmcOwned<IPmcVarBindList> list = ListOf(4);
     list->set_error_status(2, 3);
     std::vector<int> statuses;
     for (unsigned i = 0; i < list->size(); ++i)
@@ -174,7 +166,7 @@ TEST(PmcVarBindList, ErrorStatusSpreading) {
 
 TEST(PmcPdu, NewPduAndItsHeader) {
     ECode code = kFailed;
-    Owned<IPmcPdu> pdu(pms_create_pdu(&code));
+    PmcOwned<IPmcPdu> pdu(pms_create_pdu(&code));
     ASSERT_EQ(code, kSuccess);
     EXPECT_EQ(pdu->get_type(), NPmcPdu::kNoType);
     EXPECT_EQ(pdu->get_var_bind_list(), nullptr);
@@ -194,13 +186,13 @@ TEST(PmcPdu, NewPduAndItsHeader) {
     ASSERT_EQ(pdu->add_var_bind(NewOid("1.3.6.1.2"), NewInteger(2)), kSuccess);
     ASSERT_EQ(pdu->add_var_bind_front(NewOid("1.3.6.1.1"), NewInteger(1)), kSuccess);
     EXPECT_EQ(pdu->get_var_bind_list()->size(), 2u);
-    Owned<IPmcVarBind> first(pdu->detach_first_var_bind());
+    PmcOwned<IPmcVarBind> first(pdu->detach_first_var_bind());
     EXPECT_EQ(first->get_value()->get_long(&code), 1);
 }
 
 TEST(PmcPdu, TimeStampAndTrapIdentityTakeOnlyTheirTypes) {
     ECode code;
-    Owned<IPmcPdu> pdu(pms_create_pdu(&code));
+    PmcOwned<IPmcPdu> pdu(pms_create_pdu(&code));
     ASSERT_EQ(pdu->set_time_stamp(NewTicks(100)), kSuccess);
     Value integer(NewInteger(7));
     EXPECT_EQ(pdu->set_time_stamp(integer.get()), kInvalidArgument);
@@ -216,7 +208,7 @@ TEST(PmcPdu, TimeStampAndTrapIdentityTakeOnlyTheirTypes) {
 
 TEST(PmcPdu, ClearCopyAndClone) {
     ECode code;
-    Owned<IPmcPdu> pdu(pms_create_pdu(&code));
+    PmcOwned<IPmcPdu> pdu(pms_create_pdu(&code));
     pdu->set_type(NPmcPdu::kTrap);
     pdu->set_request_id(42);
     pdu->set_error_status(2);
@@ -225,7 +217,7 @@ TEST(PmcPdu, ClearCopyAndClone) {
     pdu->set_trap_oid(NewOid("1.3.6.1.4.1.1"));
     pdu->add_var_bind(NewOid("1.3.6.1.2.1.1.3.0"), NewTicks(9));
 
-    Owned<IPmcPdu> copy(pdu->clone(&code));
+    PmcOwned<IPmcPdu> copy(pdu->clone(&code));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->matches(pdu.get()));
     EXPECT_NE(copy->get_var_bind_list(), pdu->get_var_bind_list());
@@ -233,7 +225,7 @@ TEST(PmcPdu, ClearCopyAndClone) {
     EXPECT_EQ(copy->get_request_id(), 42);
 
     // copy_header keeps this PDU's own time stamp where the other has none.
-    Owned<IPmcPdu> bare(pms_create_pdu(&code));
+    PmcOwned<IPmcPdu> bare(pms_create_pdu(&code));
     bare->set_type(NPmcPdu::kResponse);
     IPmcAsnValue* ownStamp = copy->get_time_stamp();
     ASSERT_EQ(copy->copy_header(bare.get()), kSuccess);
@@ -259,7 +251,7 @@ TEST(PmcPdu, ClearCopyAndClone) {
 TEST(PmcPdu, MatchesByType) {
     ECode code;
     auto make = [&](int type, int requestId, ULONG ticks) {
-        Owned<IPmcPdu> p(pms_create_pdu(&code));
+        PmcOwned<IPmcPdu> p(pms_create_pdu(&code));
         p->set_type(type);
         p->set_request_id(requestId);
         p->set_time_stamp(NewTicks(ticks));
@@ -275,7 +267,7 @@ TEST(PmcPdu, MatchesByType) {
     EXPECT_FALSE(make(NPmcPdu::kResponse, 1, 5)->matches(make(NPmcPdu::kTrap, 1, 5).get()));
     EXPECT_FALSE(make(NPmcPdu::kNoType, 1, 5)->matches(make(NPmcPdu::kNoType, 1, 5).get()));
     // A list on one side only does not match.
-    Owned<IPmcPdu> withList = make(NPmcPdu::kResponse, 1, 5);
+    PmcOwned<IPmcPdu> withList = make(NPmcPdu::kResponse, 1, 5);
     withList->add_var_bind(NewOid("1.3"), nullptr);
     EXPECT_FALSE(withList->matches(make(NPmcPdu::kResponse, 1, 5).get()));
     EXPECT_FALSE(withList->matches(nullptr));
@@ -283,7 +275,7 @@ TEST(PmcPdu, MatchesByType) {
 
 TEST(PmcPdu, CloneThatRunsOutOfMemoryHandsOutNothing) {
     ECode code;
-    Owned<IPmcPdu> pdu(pms_create_pdu(&code));
+    PmcOwned<IPmcPdu> pdu(pms_create_pdu(&code));
     pdu->set_type(NPmcPdu::kGetRequest);
     for (int i = 0; i < 4; ++i)
         pdu->add_var_bind(NewOid("1.3.6.1.2.1.1.1.0"), NewInteger(i));
@@ -306,7 +298,7 @@ TEST(PmcSnmpTarget, CommunityDecidesEquality) {
     ECode code;
     EXPECT_EQ(pms_create_snmp_target(1, &code), nullptr);
     EXPECT_EQ(code, kInvalidArgument);
-    Owned<IPmcSnmpTarget> a(pms_create_snmp_target(0, &code));
+    PmcOwned<IPmcSnmpTarget> a(pms_create_snmp_target(0, &code));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->get_kind(), 0);
     EXPECT_EQ(a->get_version(), -1);
@@ -314,7 +306,7 @@ TEST(PmcSnmpTarget, CommunityDecidesEquality) {
     EXPECT_EQ(a->get_retries(), 0);
     EXPECT_EQ(a->get_max_size(), 0u);
     EXPECT_EQ(a->get_address(), nullptr);
-    Owned<IPmcSnmpCTarget> b(pms_create_snmp_c_target(&code));
+    PmcOwned<IPmcSnmpCTarget> b(pms_create_snmp_c_target(&code));
 
     void* community = nullptr;
     a->query(NPmcSnmpTarget::kQueryCommunity, &community);
@@ -328,7 +320,7 @@ TEST(PmcSnmpTarget, CommunityDecidesEquality) {
     EXPECT_TRUE(a->equals(b.get()));
 
     // Address, version and time-out do not count.
-    Owned<IPmcNetworkAddress> address(pmc_create_network_address(&code));
+    PmcOwned<IPmcNetworkAddress> address(pmc_create_network_address(&code));
     address->set("10.0.0.1", IPmcNetworkAddress::kIp, 161);
     ASSERT_EQ(a->set_address(address.get()), kSuccess);
     EXPECT_NE(a->get_address(), address.get());  // a clone
@@ -337,7 +329,7 @@ TEST(PmcSnmpTarget, CommunityDecidesEquality) {
     EXPECT_TRUE(a->equals(b.get()));
     EXPECT_FALSE(a->equals(nullptr));
 
-    Owned<IPmcSnmpTarget> copy(a->clone(&code));
+    PmcOwned<IPmcSnmpTarget> copy(a->clone(&code));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->get_address()->equals(address.get()));
     EXPECT_EQ(copy->get_time_out(), 3000);
@@ -432,9 +424,9 @@ TEST(PmcItemList, WalkRemoveAndOwnership) {
 
 TEST(PmcSnmpPacket, HoldsPduAndTarget) {
     ECode code;
-    Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
+    PmcOwned<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
     EXPECT_EQ(packet->get_pdu(), nullptr);
-    Owned<IPmcSnmpPacket> empty(pms_create_snmp_packet(&code));
+    PmcOwned<IPmcSnmpPacket> empty(pms_create_snmp_packet(&code));
     EXPECT_TRUE(packet->equals(empty.get()));
 
     IPmcPdu* pdu = pms_create_pdu(&code);
@@ -446,14 +438,14 @@ TEST(PmcSnmpPacket, HoldsPduAndTarget) {
     packet->set_target(target);
     EXPECT_FALSE(packet->equals(empty.get()));
 
-    Owned<IPmcSnmpPacket> copy(packet->clone(&code));
+    PmcOwned<IPmcSnmpPacket> copy(packet->clone(&code));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->equals(packet.get()));
     EXPECT_NE(copy->get_pdu(), pdu);
-    Owned<IPmcPdu> detached(copy->detach_pdu());
+    PmcOwned<IPmcPdu> detached(copy->detach_pdu());
     EXPECT_EQ(copy->get_pdu(), nullptr);
     EXPECT_FALSE(copy->equals(packet.get()));
-    Owned<IPmcSnmpTarget> detachedTarget(copy->detach_target());
+    PmcOwned<IPmcSnmpTarget> detachedTarget(copy->detach_target());
     EXPECT_TRUE(detachedTarget->equals(target));
 }
 
