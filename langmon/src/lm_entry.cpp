@@ -8,11 +8,18 @@
 
 #include "lm_event_texts.h"
 #include "lm_job.h"
+#include "lm_job_status.h"
+#include "lm_job_track.h"
+#include "lm_job_wrap.h"
 #include "lm_log.h"
 #include "lm_model_params.h"
 #include "lm_port_io.h"
+#include "lm_port_status.h"
 #include "lm_printer_data.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
+#include "lm_status_links.h"
+#include "lm_status_publish.h"
 #include "lm_text.h"
 
 namespace lm {
@@ -195,6 +202,32 @@ void Lm_ReleasePortMutex(LmPortContext* c, bool taken) {
     if (taken) ReleaseMutex(c->portMutex);
 }
 
+namespace {
+
+// The status interpretation and the reply parser reach the job and publication topics through
+// the links; without them a printer's report of a job's end would tell the spooler nothing.
+void FillStatusLinks() {
+    LmStatusLinks& l = Lm_StatusLinks();
+    l.publishStatusVariables = [](LmPortContext* c) { return Lm_PublishStatusVariables(c); };
+    l.publishPortStatus = [](LmPortContext* c) { Lm_PublishPortStatus(c); };
+    l.updateJobStatus = [](LmPortContext* c, uint32_t bits, BOOL set) {
+        return Lm_UpdateJobStatus(c, bits, set != FALSE);
+    };
+    l.finishJobs = [](LmPortContext* c, int deleteJobs) { Lm_FinishJobs(c, deleteJobs != 0); };
+    l.releaseAllJobs = [](LmPortContext* c) { Lm_ReleaseAllJobs(c); };
+    l.findJobByName = [](const char* name, uint32_t mode, LmPortContext* c) -> DWORD {
+        LmJobRecord* r = Lm_FindJobByName(name, mode, c);
+        if (!r) return 0;
+        if (mode & 0x1) memset(r->id, 0, sizeof r->id);
+        return r->jobId;
+    };
+    l.resetStatusDefaults = [](LmPortContext* c, int publish) {
+        Lm_ResetStatusDefaults(c, publish != 0);
+    };
+}
+
+}  // namespace
+
 LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) {
     if (!init || !init->hSpooler || !init->hckRegistryRoot || !init->pMonitorReg ||
         !monitorHandle) {
@@ -205,6 +238,7 @@ LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) 
     auto* block = static_cast<MONITORINIT**>(Lm_Alloc(sizeof(MONITORINIT*)));
     if (!block) return nullptr;
     ReadOsVersion();
+    FillStatusLinks();
     *block = init;
     g.waitingJobMask = Lm_IsOsXpOrLater() ? kWaitingJobMaskXp : kWaitingJobMaskOlder;
     char folder[kLogFolderSize] = {};

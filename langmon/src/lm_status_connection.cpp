@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lm_job_track.h"
 #include "lm_model_params.h"
 #include "lm_port_status.h"
 #include "lm_status_links.h"
@@ -331,50 +332,22 @@ BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
 
 namespace {
 
-// The printers the spooler lists on this port (a printer may name several ports).
+// The printers of this port and of this monitor, and whether each has bidirectional support on.
 struct PortPrinter {
     LPWSTR name;
     bool bidirectional;
 };
 
-bool NamesPort(LPCWSTR ports, LPCWSTR port) {
-    if (!ports) return false;
-    size_t length = static_cast<size_t>(lstrlenW(port));
-    for (const WCHAR* p = ports; *p;) {
-        const WCHAR* end = p;
-        while (*end && *end != u',')
-            ++end;
-        const WCHAR* first = p;
-        while (first < end && *first == u' ')
-            ++first;
-        if (static_cast<size_t>(end - first) == length) {
-            WCHAR one[MAX_PATH] = {};
-            if (length < MAX_PATH) {
-                memcpy(one, first, length * sizeof(WCHAR));
-                if (lstrcmpiW(one, port) == 0) return true;
-            }
-        }
-        p = *end ? end + 1 : end;
-    }
-    return false;
-}
-
 std::vector<PortPrinter> ListPortPrinters(LmPortContext* c) {
     std::vector<PortPrinter> out;
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-    if (!needed) return out;
-    auto* block = static_cast<BYTE*>(Lm_Alloc(needed));
-    if (block && EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, block, needed, &needed, &count)) {
-        auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(block);
-        for (DWORD i = 0; i < count; ++i) {
-            if (!printers[i].pPrinterName || !NamesPort(printers[i].pPortName, c->portName))
-                continue;
-            if (LPWSTR name = Lm_DupWideText(printers[i].pPrinterName))
-                out.push_back({name, (printers[i].Attributes & kBidirectionalAttribute) != 0});
-        }
+    LmPortPrinter* list = nullptr;
+    if (!Lm_ListPortPrinters(c, &list)) return out;
+    for (LmPortPrinter* p = list; p; p = p->next) {
+        if (!p->info || !p->info->pPrinterName) continue;
+        if (LPWSTR name = Lm_DupWideText(p->info->pPrinterName))
+            out.push_back({name, (p->info->Attributes & kBidirectionalAttribute) != 0});
     }
-    Lm_FreeBlock(block);
+    Lm_FreePortPrinters(list);
     return out;
 }
 
