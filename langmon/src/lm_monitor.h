@@ -93,8 +93,10 @@ struct LmPortContext {
     DWORD docInfoLevel;
     BYTE* docInfo;  // owned copy
     HANDLE underlyingPort;
-    std::atomic<uint32_t> kind;         // fixed at OpenPortEx but for the open bit ClosePort clears
-    LmStatusConnection* connections;    // owned list, one per printer of the port
+    std::atomic<uint32_t> kind;       // fixed at OpenPortEx but for the open bit ClosePort clears
+    LmStatusConnection* connections;  // owned list, one per printer of the port
+    // Taken out by their own watch threads, which may still be ending: joined and freed at close.
+    LmStatusConnection* retiredConnections;
     LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
     LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds

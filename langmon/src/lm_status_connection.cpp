@@ -59,13 +59,23 @@ void BindEntries(LmStatusConnection* n, size_t count) {
         slots[i] = GetProcAddress(n->library, kStatusEntryNames[i]);
 }
 
-void FreeConnection(LmStatusConnection* n) {
+// What a connection holds of the manager and the spooler; the record and its thread's handle
+// stay for whoever joins the thread.
+void ReleaseConnection(LmStatusConnection* n) {
     if (n->manager && n->entries.closeManager) n->entries.closeManager(n->manager);
+    n->manager = nullptr;
     if (n->library) FreeLibrary(n->library);
+    n->library = nullptr;
     if (n->printer) ClosePrinter(n->printer);
-    if (n->printerOpenedEvent) CloseHandle(n->printerOpenedEvent);
-    if (n->stopEvent) CloseHandle(n->stopEvent);
-    if (n->spare) CloseHandle(n->spare);
+    n->printer = nullptr;
+    for (HANDLE* event : {&n->printerOpenedEvent, &n->stopEvent, &n->spare}) {
+        if (*event) CloseHandle(*event);
+        *event = nullptr;
+    }
+}
+
+void FreeConnection(LmStatusConnection* n) {
+    ReleaseConnection(n);
     if (n->watchThread) CloseHandle(n->watchThread);
     Lm_FreeBlock(n->printerName);
     Lm_FreeBlock(n);
@@ -256,7 +266,7 @@ BOOL Lm_UnlinkConnection(LmStatusConnection* connection, LmPortContext* c) {
     return TRUE;
 }
 
-void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c) {
+void Lm_EndOwnConnection(LmStatusConnection* connection, LmPortContext* c) {
     if (connection->stopEvent) SetEvent(connection->stopEvent);
     if (connection->watchThread && connection->watchThreadId != GetCurrentThreadId())
         WaitForSingleObject(connection->watchThread, INFINITE);
@@ -264,7 +274,20 @@ void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c) {
     if (connection->callbackRegistration && connection->entries.killNotificationCallback)
         connection->entries.killNotificationCallback(connection->manager,
                                                      connection->callbackRegistration);
+    connection->callbackRegistration = nullptr;
+    ReleaseConnection(connection);
+}
+
+void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c) {
+    Lm_EndOwnConnection(connection, c);
     FreeConnection(connection);
+}
+
+BOOL Lm_RetireOwnConnection(LmStatusConnection* connection, LmPortContext* c) {
+    if (!Lm_UnlinkConnection(connection, c)) return FALSE;
+    connection->next = c->retiredConnections;
+    c->retiredConnections = connection;
+    return TRUE;
 }
 
 BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
@@ -281,8 +304,21 @@ void Lm_RemoveAllConnections(LmPortContext* c) {
         LmStatusConnection* n = c->connections;
         if (n) Lm_UnlinkConnection(n, c);
         Lm_UnlockPort(c);
-        if (!n) return;
+        if (!n) break;
         Lm_EndConnection(n, c);
+    }
+    // A watch thread that took itself out may still be reading the port: it ends before the
+    // port is freed.
+    Lm_LockPort(c);
+    LmStatusConnection* retired = c->retiredConnections;
+    c->retiredConnections = nullptr;
+    Lm_UnlockPort(c);
+    while (retired) {
+        LmStatusConnection* next = retired->next;
+        if (retired->watchThread && retired->watchThreadId != GetCurrentThreadId())
+            WaitForSingleObject(retired->watchThread, INFINITE);
+        FreeConnection(retired);
+        retired = next;
     }
 }
 

@@ -47,6 +47,11 @@ void Lm_RemoveAllConnections(LmPortContext* c);
 BOOL Lm_UnlinkConnection(LmStatusConnection* connection, LmPortContext* c);
 // Stops the connection's watch thread, joins it (unless called on it) and frees the connection.
 void Lm_EndConnection(LmStatusConnection* connection, LmPortContext* c);
+// A watch thread's removal of its own connection: under the port lock, the connection moves to
+// the port's retired list (FALSE when another remover took it first); the thread then ends it
+// with Lm_EndOwnConnection, and the port's close joins the thread before freeing both.
+BOOL Lm_RetireOwnConnection(LmStatusConnection* connection, LmPortContext* c);
+void Lm_EndOwnConnection(LmStatusConnection* connection, LmPortContext* c);
 BOOL Lm_ReconnectStatusManagers(LmPortContext* c);
 BOOL Lm_RefreshConnections(LmPortContext* c);
 void Lm_StartWatchThread(LmPortContext* c, LmStatusConnection* connection);

@@ -89,10 +89,10 @@ struct Watch {
             taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
         }
         Lm_LockPort(c);
-        BOOL mine = Lm_UnlinkConnection(n, c);
+        BOOL mine = Lm_RetireOwnConnection(n, c);
         Lm_UnlockPort(c);
         Lm_ReleasePortMutex(c, taken);
-        if (mine) Lm_EndConnection(n, c);
+        if (mine) Lm_EndOwnConnection(n, c);
     }
     // The manager's "Port" answer: false when it cannot be read.
     bool ReadPort(bool* foreign) {
