@@ -633,7 +633,10 @@ BOOL Lm_EndDocPort(HANDLE port) {
     }
     if (c->jobEndCount) {
         Lm_TellJobFinished(c, nullptr, c->jobId, c->jobEndCount >= kJobEndCountTwice ? 2 : 1);
+        // A poll thread may empty the job list meanwhile; it does so under the port lock.
+        Lm_LockPort(c);
         if (c->jobListTail) c->jobListTail->flags |= kJobToldFinished;
+        Lm_UnlockPort(c);
     }
     c->state &= ~kCancelledBits;
     c->portMode &= ~kPortModeFlowControlled;
