@@ -92,16 +92,17 @@ endfunction()
 # vq_add_test(name SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest program registered with
 # CTest; PROPERTIES are CTest test properties given to each of its tests (a fixture, say).
 function(vq_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "ISOLATED" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Test bodies are long runs of expanded assertions that cost the optimiser most of the build
   # and gain nothing from it: they are built for debugging, line tables only, while the code
   # under test keeps the build type's flags.
   target_compile_options(${name} PRIVATE -Og -g1)
-  if(VQ_SANITIZE)
+  if(VQ_SANITIZE AND NOT T_ISOLATED)
     # Under the sanitizers a program's start costs more than most of its tests, so that pass
-    # runs each program whole; the plain tree runs every test in a process of its own.
+    # runs each program whole; the plain tree runs every test in a process of its own, and so
+    # do ISOLATED programs everywhere (their threads may outlive a test).
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 1500 ${T_PROPERTIES})
   else()
