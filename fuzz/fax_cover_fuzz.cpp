@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model/model_file.h"
+#include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "render/fax/fax_cover.h"
@@ -31,6 +32,12 @@ void Take(const uint8_t*& data, size_t& size, T* record) {
 }
 
 }  // namespace
+
+// The lock slots exist from the library's start, as DllMain or DrvEnableDriver make them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Sys_InitAllLocks();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
