@@ -189,6 +189,11 @@ TEST_P(JobWrappingTest, TheApplicationsUelIsSkippedOnlyAfterAHeaderThatWasSent) 
 }
 
 TEST_P(JobWrappingTest, AJobTheSpoolerDeletesGetsTheParallelResetAndNoTrailer) {
+    // The printer answers the poll thread's status reads, so no pass finds it silent and ends
+    // the job in its place.
+    plat::PortScript script;
+    script.deviceId = SupportedDeviceId();
+    plat::ScriptPort(u"LPT1:", script);
     UseStatusManager(u"LPT1:");
     Job job = Begin(u"LPT1:");
     Write(job, kPostScript);
@@ -199,9 +204,13 @@ TEST_P(JobWrappingTest, AJobTheSpoolerDeletesGetsTheParallelResetAndNoTrailer) {
     EXPECT_EQ(sent.find("@PJL EOJ"), std::string::npos);
     auto reset = std::find(record.calls.begin(), record.calls.end(), "Control 160008 1 0");
     ASSERT_NE(reset, record.calls.end());
-    EXPECT_EQ(record.controlInputs.back(), std::vector<BYTE>{1});
+    // The poll thread's status reads are control calls too, and may come after the reset.
+    const auto resetControl = std::count_if(record.calls.begin(), reset, [](const std::string& c) {
+        return c.rfind("Control ", 0) == 0;
+    });
+    EXPECT_EQ(record.controlInputs.at(static_cast<size_t>(resetControl)), std::vector<BYTE>{1});
     // The job's end is the printer's to report; the monitor tells the spooler nothing.
-    EXPECT_TRUE(Controls(job.id).empty());
+    EXPECT_EQ(Controls(job.id), std::vector<DWORD>{});
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 
