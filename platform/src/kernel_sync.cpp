@@ -157,9 +157,11 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, B
     });
 }
 
-// An event created with an access list opens only for the rights the list grants; the handle
-// then may wait on and change the event as any other.
-HANDLE WINAPI OpenEventW(DWORD access, BOOL, LPCWSTR name) {
+namespace {
+
+// The live object of a name; NULL, with the last error set, for no name, a name too long or
+// one that names nothing.
+std::shared_ptr<kernel::Waitable> FindNamedObject(LPCWSTR name) {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -175,10 +177,17 @@ HANDLE WINAPI OpenEventW(DWORD access, BOOL, LPCWSTR name) {
         if (auto it = g_names.find(std::u16string(*bounded)); it != g_names.end())
             existing = it->second.lock();
     }
-    if (!existing) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
+    if (!existing) SetLastError(ERROR_FILE_NOT_FOUND);
+    return existing;
+}
+
+}  // namespace
+
+// An event created with an access list opens only for the rights the list grants; the handle
+// then may wait on and change the event as any other.
+HANDLE WINAPI OpenEventW(DWORD access, BOOL, LPCWSTR name) {
+    const std::shared_ptr<kernel::Waitable> existing = FindNamedObject(name);
+    if (!existing) return nullptr;
     auto event = std::dynamic_pointer_cast<EventObject>(existing);
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -192,24 +201,11 @@ HANDLE WINAPI OpenEventW(DWORD access, BOOL, LPCWSTR name) {
 }
 
 HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    const auto bounded = BoundedWide(name, MAX_PATH);
-    if (!bounded) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return nullptr;
-    }
-    std::shared_ptr<kernel::Waitable> existing;
-    {
-        std::lock_guard lock(DispatchMutex());
-        if (auto it = g_names.find(std::u16string(*bounded)); it != g_names.end())
-            existing = it->second.lock();
-    }
+    const std::shared_ptr<kernel::Waitable> existing = FindNamedObject(name);
+    if (!existing) return nullptr;
     auto mutex = std::dynamic_pointer_cast<MutexObject>(existing);
     if (!mutex) {
-        SetLastError(existing ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     return InsertHandle(std::move(mutex));
