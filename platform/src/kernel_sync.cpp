@@ -141,24 +141,6 @@ struct Registrar {
     Registrar() { RegisterReset(&ResetNames); }
 } g_registrar;
 
-}  // namespace
-}  // namespace plat
-
-using namespace plat;
-
-extern "C" {
-
-HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
-                           LPCWSTR name) {
-    return CreateNamed<EventObject>(name, [&](EventObject& event) {
-        event.manualReset = manualReset != FALSE;
-        event.signalled = initialState != FALSE;
-        event.accessListed = AccessListRights(attributes, &event.rights);
-    });
-}
-
-namespace {
-
 // The live object of a name; NULL, with the last error set, for no name, a name too long or
 // one that names nothing.
 std::shared_ptr<kernel::Waitable> FindNamedObject(LPCWSTR name) {
@@ -182,6 +164,20 @@ std::shared_ptr<kernel::Waitable> FindNamedObject(LPCWSTR name) {
 }
 
 }  // namespace
+}  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                           LPCWSTR name) {
+    return CreateNamed<EventObject>(name, [&](EventObject& event) {
+        event.manualReset = manualReset != FALSE;
+        event.signalled = initialState != FALSE;
+        event.accessListed = AccessListRights(attributes, &event.rights);
+    });
+}
 
 // An event created with an access list opens only for the rights the list grants; the handle
 // then may wait on and change the event as any other.
