@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver_host.h"
+#include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
-#include "pdev_fixture.h"
 #include "ppm_reader.h"
 #include "render/xl/xl_vocabulary.h"
-#include "tools/xldump/xl_decoder.h"
 
 namespace {
 
@@ -39,10 +37,10 @@ std::string NumberedPages(int count) {
     return pages;
 }
 
-class ImposedJob : public PdevTest {
+class ImposedJob : public HostJobTest {
   protected:
     void SetUp() override {
-        PdevTest::SetUp();
+        HostJobTest::SetUp();
         setup_.printer = u"Office";
         setup_.document = u"Booklet";
         Set(setting::kNupCount, 1);
@@ -72,39 +70,10 @@ class ImposedJob : public PdevTest {
 
     // The spool job's bytes of the pages; empty when the job was not printed.
     std::vector<BYTE> Print(const std::string& text) {
-        report_ = {};
-        setup_.devmode = devmode_;
-        setup_.printerSettings = printerRecord_;
-        plat::host::PageDescription pages;
-        plat::host::ParseError error;
-        EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error)) << error.Text();
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        std::vector<BYTE> bytes;
-        const bool printed = plat::host::PrintJob(setup_, pages, &report_);
+        const bool printed = PlayJob(text);
         EXPECT_TRUE(printed) << Steps();
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        if (!printed || jobs.size() != 1) return bytes;
-        EXPECT_EQ(jobs[0].status, 0u) << Steps();
-        EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
-        return bytes;
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
-    }
-    static XldStream Decode(const std::vector<BYTE>& bytes) {
-        XldStream stream;
-        XldError error;
-        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
-            << error.message << " at " << error.offset;
-        return stream;
+        if (!printed) return {};
+        return OnlyJobBytes();
     }
     static std::string Name(const XldOperator& op) {
         const std::string line = Xld_FormatOperator(op);
@@ -162,9 +131,6 @@ class ImposedJob : public PdevTest {
         }
         return rasters;
     }
-
-    plat::host::JobSetup setup_;
-    plat::host::JobReport report_;
 };
 
 using Sides = std::vector<std::vector<int>>;

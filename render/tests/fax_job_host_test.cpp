@@ -13,13 +13,11 @@
 #include <string>
 
 #include "ddm/shared/driver_data_path.h"
-#include "driver_host.h"
+#include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
-#include "pdev_fixture.h"
 #include "plat/facts.h"
 #include "render/device/fax_data.h"
 #include "render/xl/xl_vocabulary.h"
-#include "tools/xldump/xl_decoder.h"
 
 namespace {
 
@@ -71,10 +69,10 @@ std::string CoverForm() {
     return form;
 }
 
-class FaxJobHost : public PdevTest {
+class FaxJobHost : public HostJobTest {
   protected:
     void SetUp() override {
-        PdevTest::SetUp();
+        HostJobTest::SetUp();
         const modelgen::SampleModel fax = modelgen::BuildSampleModel(false, {}, true);
         WriteDriverFile("F5000X1.DDD", std::string(fax.model.begin(), fax.model.end()));
         WriteDriverFile(fax.baseFileName, std::string(fax.base.begin(), fax.base.end()));
@@ -140,43 +138,7 @@ class FaxJobHost : public PdevTest {
         WriteDriveFile(folder + name, bytes);
     }
 
-    bool Print(const std::string& text) {
-        report_ = {};
-        setup_.devmode = devmode_;
-        setup_.printerSettings = printerRecord_;
-        plat::host::PageDescription pages;
-        plat::host::ParseError error;
-        EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error));
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        return plat::host::PrintJob(setup_, pages, &report_);
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
-    }
-    static std::vector<plat::SpoolJob> Jobs() {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Fax", &jobs), 0u);
-        return jobs;
-    }
-    static std::vector<BYTE> Bytes(DWORD job) {
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
-        return bytes;
-    }
-    static XldStream Decode(const std::vector<BYTE>& bytes) {
-        XldStream stream;
-        XldError error;
-        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
-            << error.message << " at " << error.offset;
-        return stream;
-    }
+    bool Print(const std::string& text) { return PlayJob(text); }
     // The cover text streams of a job: the Comments whose data begins with the stream's tags.
     static std::vector<std::string> Covers(const XldStream& stream) {
         std::vector<std::string> covers;
@@ -200,8 +162,6 @@ class FaxJobHost : public PdevTest {
 
     static constexpr const char* kAnswer = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
     std::string answerFile_;
-    plat::host::JobSetup setup_;
-    plat::host::JobReport report_;
 };
 
 constexpr const char* kTwoPages =

@@ -1,5 +1,4 @@
-// A page description printed through the driver host, as a user's job would be: the renderer
-// is the host's alone while the job runs, and the test reads back the spool job's bytes.
+// Page descriptions printed through the driver host, as a user's job would be.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +11,7 @@
 #include "build_paths.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
+#include "tools/xldump/xl_decoder.h"
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -20,7 +20,66 @@ inline std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-class HostPageTest : public PdevTest {
+// A job played by the driver host through vqrender's entry points, as GDI plays one: the
+// renderer is the host's alone while the job runs, and the test reads back the spool jobs.
+class HostJobTest : public PdevTest {
+  protected:
+    // Plays the pages of a page description as one job of setup_, with the fixture's settings;
+    // true when the host saw the job complete.
+    bool PlayJob(const std::string& text) {
+        plat::host::PageDescription pages;
+        plat::host::ParseError error;
+        EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error)) << error.Text();
+        return PlayJob(pages);
+    }
+    bool PlayJob(const plat::host::PageDescription& pages) {
+        report_ = {};
+        setup_.devmode = devmode_;
+        setup_.printerSettings = printerRecord_;
+        while (Rdr_DmaReferenceCount() > 0)
+            Rdr_UnbindDmaLibrary();
+        Sys_SetModuleHandle(nullptr);
+        if (own_) FreeLibrary(own_);
+        own_ = nullptr;
+        return plat::host::PrintJob(setup_, pages, &report_);
+    }
+    std::string Steps() const {
+        std::string all;
+        for (const std::string& s : report_.steps)
+            all += s + "\n";
+        return all;
+    }
+    std::vector<plat::SpoolJob> Jobs() const {
+        std::vector<plat::SpoolJob> jobs;
+        EXPECT_EQ(plat::ListSpoolJobs(setup_.printer.c_str(), &jobs), 0u);
+        return jobs;
+    }
+    static std::vector<BYTE> Bytes(DWORD job) {
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
+        return bytes;
+    }
+    // The bytes of the printer's only spool job, which must have printed whole; empty otherwise.
+    std::vector<BYTE> OnlyJobBytes() const {
+        const std::vector<plat::SpoolJob> jobs = Jobs();
+        EXPECT_EQ(jobs.size(), 1u);
+        if (jobs.size() != 1) return {};
+        EXPECT_EQ(jobs[0].status, 0u) << Steps();
+        return Bytes(jobs[0].id);
+    }
+    static XldStream Decode(const std::vector<BYTE>& bytes) {
+        XldStream stream;
+        XldError error;
+        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+            << error.message << " at " << error.offset;
+        return stream;
+    }
+
+    plat::host::JobSetup setup_;
+    plat::host::JobReport report_;
+};
+
+class HostPageTest : public HostJobTest {
   protected:
     // Reads the description of data/pages/<file>.
     void LoadPages(const char* file) {
@@ -32,35 +91,13 @@ class HostPageTest : public PdevTest {
 
     // Prints the loaded pages as one job of the document; the spool job's bytes.
     std::vector<BYTE> Print(const char16_t* document) {
-        plat::host::JobSetup setup;
-        setup.printer = u"Office";
-        setup.document = document;
-        setup.devmode = devmode_;
-        setup.printerSettings = printerRecord_;
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        std::vector<BYTE> bytes;
-        const bool printed = plat::host::PrintJob(setup, pages_, &report_);
+        setup_.printer = u"Office";
+        setup_.document = document;
+        const bool printed = PlayJob(pages_);
         EXPECT_TRUE(printed) << Steps();
-        if (!printed) return bytes;
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        EXPECT_EQ(jobs.size(), 1u);
-        if (jobs.size() == 1) {
-            EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
-        }
-        return bytes;
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
+        if (!printed) return {};
+        return OnlyJobBytes();
     }
 
     plat::host::PageDescription pages_;
-    plat::host::JobReport report_;
 };

@@ -11,18 +11,16 @@
 #include <string>
 
 #include "ddm/shared/driver_data_path.h"
-#include "driver_host.h"
+#include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
-#include "pdev_fixture.h"
 #include "render/xl/xl_vocabulary.h"
-#include "tools/xldump/xl_decoder.h"
 
 namespace {
 
-class JobHost : public PdevTest {
+class JobHost : public HostJobTest {
   protected:
     void SetUp() override {
-        PdevTest::SetUp();
+        HostJobTest::SetUp();
         setup_.printer = u"Office";
         setup_.document = u"Report";
         Set(setting::kNupCount, 1);  // one page a sheet, as the interface library's DEVMODE says
@@ -35,40 +33,8 @@ class JobHost : public PdevTest {
             text += "page\n";
         return Print(text);
     }
-    // Plays the pages of a page description.
-    bool Print(const std::string& text) {
-        report_ = {};
-        setup_.devmode = devmode_;
-        setup_.printerSettings = printerRecord_;
-        plat::host::PageDescription pages;
-        plat::host::ParseError error;
-        EXPECT_TRUE(plat::host::ParsePageDescription(text, &pages, &error));
-        // The renderer is the host's alone from here.
-        while (Rdr_DmaReferenceCount() > 0)
-            Rdr_UnbindDmaLibrary();
-        Sys_SetModuleHandle(nullptr);
-        if (own_) FreeLibrary(own_);
-        own_ = nullptr;
-        return plat::host::PrintJob(setup_, pages, &report_);
-    }
+    bool Print(const std::string& text) { return PlayJob(text); }
 
-    std::vector<plat::SpoolJob> Jobs() const {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        return jobs;
-    }
-    std::vector<BYTE> Bytes(DWORD job) const {
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
-        return bytes;
-    }
-    XldStream Decode(const std::vector<BYTE>& bytes) const {
-        XldStream stream;
-        XldError error;
-        EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
-            << error.message << " at " << error.offset;
-        return stream;
-    }
     static int Count(const XldStream& stream, const char* name) {
         int n = 0;
         for (const XldOperator& op : stream.operators)
@@ -87,12 +53,6 @@ class JobHost : public PdevTest {
         return static_cast<int>(
             std::count_if(stream.pjl.begin(), stream.pjl.end(),
                           [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
-    }
-    std::string Steps() const {
-        std::string all;
-        for (const std::string& s : report_.steps)
-            all += s + "\n";
-        return all;
     }
 
     // Makes the job a fax job whose setting 375 names a one-time file of the driver's form in
@@ -114,9 +74,6 @@ class JobHost : public PdevTest {
         return relative;
     }
     static constexpr const char* kFaxText = "@PJL SET JOBATTR=\"@FAXCODE=4711\"";
-
-    plat::host::JobSetup setup_;
-    plat::host::JobReport report_;
 };
 
 TEST_F(JobHost, APlainJobIsOneSpoolJobFromHeaderToTrailer) {
