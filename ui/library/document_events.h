@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "ddm/include/setting_table.h"
 #include "protocol/renderer_escape.h"
 #include "win/gdi_print.h"
@@ -17,6 +19,23 @@ struct ModelHandle;
 
 inline constexpr int kDocumentNameChars = 261;  // 260 characters and the terminator
 inline constexpr int kUserNameChars = 257;
+
+// One destination's job-owner record, as the owner list holds it (a u16 count, then these)
+// and as the job header's owner field takes its first part. The header's field holds 50 bytes,
+// so the owner text lives there, NUL-terminated; what the record adds is the job it is for.
+inline constexpr size_t kOwnerTextBytes = 50;
+struct DestinationOwner {
+    char owner[kOwnerTextBytes];  // ANSI, the job owner's user name (by the owner kind)
+    WORD kind;                    // 0, or 1 for a fax model
+    WORD destination;             // 0-based index of the first destination it covers
+    WORD destinations;            // how many destinations it covers
+    BYTE reserved[8];
+};
+static_assert(offsetof(DestinationOwner, kind) == 50);
+static_assert(offsetof(DestinationOwner, destination) == 52);
+static_assert(offsetof(DestinationOwner, destinations) == 54);
+static_assert(sizeof(DestinationOwner) == 64);
+inline constexpr size_t kOwnerListHeadBytes = sizeof(WORD);
 
 struct DocEventRecord {
     HANDLE printer;
@@ -32,7 +51,7 @@ struct DocEventRecord {
     AnnotationBlock annotation;
     BYTE* headerTable;  // owned; rebuilt at every push while EMF spooling is allowed
     DWORD headerTableBytes;
-    BYTE* ownerList;  // owned: u16 count, then 64-byte job-owner records
+    BYTE* ownerList;  // owned: u16 count, then DestinationOwner records
     AppEscapeSnapshot appState;
     JobOriginInfo origin;
     // The fax model's destinations (RDRESC_SET_FAX_DESTINATIONS): the printer's stored send
@@ -49,6 +68,9 @@ void Ui_ResetDocEventRecord(DocEventRecord* record);
 void Ui_FreeDocEventData(DocEventRecord* record);
 int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info);
 int Ui_CheckDocStateWarning(HANDLE printer, HDC dc);
+// The job-owner record of each destination, kept in the record for the job headers: 1, or
+// -1 (no list kept) when a record cannot be built or the hand-off refuses it.
+int Ui_BuildDestinationOwners(HANDLE printer);
 int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc);
 int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc);
 int Ui_SendPageMargins(HANDLE printer, HDC dc);
