@@ -93,6 +93,7 @@ void Ui_ResetDocEventRecord(DocEventRecord* r) {
     r->attached = 0;
     r->faxModel = 0;
     r->confirmed = 0;
+    r->plainPrint = 0;
     r->documentName[0] = 0;
     r->userName[0] = 0;
     r->annotation.present = 0;
@@ -238,6 +239,13 @@ int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info) {
     Ui_BuildAnnotationBlock(&r->annotation, printer, dc, r->jobSettings, r->printerSettings,
                             r->documentName, r->model);
     return result;
+}
+
+void Ui_ApplyPlainPrint(const DocEventRecord* r, BYTE* jobSettings) {
+    if (!r || !r->plainPrint) return;
+    const WORD print = 0;
+    Ddm_SetValue(setting::kJobType, jobSettings, const_cast<BYTE*>(r->printerSettings), kDdmUint16,
+                 sizeof print, &print);
 }
 
 int Ui_CheckRequiredAccountText(HDC dc, HANDLE printer) {
@@ -473,6 +481,8 @@ int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc) {
     std::memcpy(device, r->jobSettings + kDriverDevmodeSize, sizeof device);
     Ui_Escape(dc, RDRESC_GET_SETTINGS, 0, nullptr, kEscSettingsBytes, r->jobSettings);
     std::memcpy(r->jobSettings + kDriverDevmodeSize, device, sizeof device);
+    // The renderer's copy still holds the application's job type.
+    Ui_ApplyPlainPrint(r, r->jobSettings);
     if (r->faxModel) ReadFaxDestinations(r);
     int result = Ui_BuildJobHeaderTable(printer, dc);
     const auto send = [&](ULONG code, DWORD size, const void* data) {

@@ -43,6 +43,9 @@ struct DocEventRecord {
     DWORD attached;           // RDRESC_ATTACH_UI sent; until then the push does nothing
     DWORD faxModel;           // the renderer drives a fax model
     DWORD confirmed;          // the shared-printer warning was shown
+    // A fax job for which no front end is installed and no one-time file named: it goes on as
+    // a print, since the renderer would drop a fax job that has no answer file.
+    DWORD plainPrint;
     BYTE jobSettings[kSettingsContainerSize];
     BYTE printerSettings[kPrinterDataRecordSize];
     ModelHandle* model;  // opened by the first lookup, closed at DELETEDC
@@ -78,6 +81,8 @@ int Ui_SendPageMargins(HANDLE printer, HDC dc);
 // a record or model (the outputs then stay at their defaults of 46).
 int Ui_GetPaperMargins(HANDLE printer, WORD paperCode, int useUserMargins, WORD margins[4]);
 int Ui_CheckRequiredAccountText(HDC dc, HANDLE printer);
+// Turns the job of a plain-print record into a print in the settings given; nothing otherwise.
+void Ui_ApplyPlainPrint(const DocEventRecord* record, BYTE* jobSettings);
 // Sends a RendererEscape on the context; the renderer's answer.
 int Ui_Escape(HDC dc, ULONG code, DWORD inputSize, const void* input, DWORD outputSize,
               void* output);
