@@ -318,13 +318,22 @@ const Brush* FindBrush(HBRUSH brush) {
     return it == g_objects.end() ? nullptr : std::get_if<Brush>(&it->second);
 }
 
+namespace {
+Pen StockPen(int style, COLORREF colour) {
+    Pen pen;
+    pen.style = style;
+    pen.colour = colour;
+    return pen;
+}
+}  // namespace
+
 const Pen* FindPen(HPEN pen) {
     const uintptr_t id = Id(pen);
     if (id == Id(Stock(kStockBase, WHITE_PEN)) || id == Id(Stock(kStockBase, BLACK_PEN)) ||
         id == Id(Stock(kStockBase, NULL_PEN)) || id == Id(Stock(kStockBase, DC_PEN))) {
-        static const Pen white{PS_SOLID, 1, RGB(255, 255, 255)};
-        static const Pen black{PS_SOLID, 1, RGB(0, 0, 0)};
-        static const Pen none{PS_NULL, 1, 0};
+        static const Pen white = StockPen(PS_SOLID, RGB(255, 255, 255));
+        static const Pen black = StockPen(PS_SOLID, RGB(0, 0, 0));
+        static const Pen none = StockPen(PS_NULL, 0);
         if (id == Id(Stock(kStockBase, WHITE_PEN))) return &white;
         if (id == Id(Stock(kStockBase, NULL_PEN))) return &none;
         return &black;

@@ -18,8 +18,10 @@ size_t DibRowBytes(LONG width, WORD bitsPixel) {
 
 bool ValidDib(const BITMAPINFOHEADER& h) {
     const WORD b = h.biBitCount;
-    return h.biSize >= sizeof(BITMAPINFOHEADER) && h.biCompression == BI_RGB && h.biWidth > 0 &&
-           h.biWidth <= 0x8000 && h.biHeight != 0 && h.biHeight >= -0x8000 &&
+    // Colour masks only for the formats whose pixels are words; a printer's driver takes them.
+    const bool masks = h.biCompression == BI_BITFIELDS && (b == 16 || b == 32);
+    return h.biSize >= sizeof(BITMAPINFOHEADER) && (h.biCompression == BI_RGB || masks) &&
+           h.biWidth > 0 && h.biWidth <= 0x8000 && h.biHeight != 0 && h.biHeight >= -0x8000 &&
            h.biHeight <= 0x8000 && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32);
 }
 
@@ -114,6 +116,10 @@ int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int xSourc
     if (auto printer = FindPrinterContext(dc))
         return PrinterStretchDIBits(dc, *printer, x, y, width, height, xSource, ySource,
                                     widthSource, heightSource, bits, info, usage, rop);
+    if (info->bmiHeader.biCompression != BI_RGB) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     std::lock_guard lock(Lock());
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const LONG dibHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;

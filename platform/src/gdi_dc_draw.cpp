@@ -520,6 +520,8 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
 }
 
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    if (auto printer = FindPrinterContext(dc))
+        if (!PrinterMoveTo(dc, *printer, x, y)) return FALSE;
     std::lock_guard lock(Lock());
     Context* context = FindContext(dc);
     if (!context) return FALSE;
@@ -529,6 +531,12 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, POINT* previous) {
 }
 
 BOOL WINAPI LineTo(HDC dc, int x, int y) {
+    if (auto printer = FindPrinterContext(dc)) {
+        if (!PrinterLineTo(dc, *printer, x, y)) return FALSE;
+        std::lock_guard lock(Lock());
+        if (Context* context = FindContext(dc)) context->state.current = {x, y};
+        return TRUE;
+    }
     std::lock_guard lock(Lock());
     return Draw(dc, [&](Canvas& canvas, Context& context) {
         const Pen* pen = FindPen(context.state.pen);

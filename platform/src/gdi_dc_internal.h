@@ -14,7 +14,8 @@
 
 namespace plat::host {
 struct DrawCall;
-}
+struct ClipData;
+}  // namespace plat::host
 
 namespace plat::dc {
 
@@ -38,6 +39,12 @@ struct Pen {
     int style = PS_SOLID;
     int width = 1;
     COLORREF colour = 0;
+    // ExtCreatePen's: the ends and joins of a geometric pen, and user-styled dashes (in style
+    // units for a cosmetic pen, in pixels for a geometric one). Only a printer's driver draws
+    // them; the window side draws such a pen solid.
+    DWORD endCap = 0;  // PS_ENDCAP_*
+    DWORD join = 0;    // PS_JOIN_*
+    std::vector<DWORD> dashes;
 };
 struct Face;  // gdi_dc_text.cpp
 struct Font {
@@ -61,7 +68,11 @@ struct State {
     POINT origin{0, 0};
     POINT current{0, 0};
     bool clipped = false;
-    RECT clip{};  // device coordinates, when clipped
+    RECT clip{};           // device coordinates, when clipped
+    int polyFillMode = 1;  // ALTERNATE
+    // A printer's clip made from a path (SelectClipPath), in device pixels; it stands in place
+    // of the rectangle while it is set.
+    std::shared_ptr<const host::ClipData> clipPath;
 };
 
 struct Context {
@@ -149,8 +160,14 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
                     LPCWSTR text, UINT count, const INT* dx);
 BOOL PrinterPolygon(HDC dc, PrinterContext& printer, const POINT* points, int count);
 BOOL PrinterEllipse(HDC dc, PrinterContext& printer, int left, int top, int right, int bottom);
+// `copyBits`: SetDIBitsToDevice's same-size copy, which the driver takes at DrvCopyBits.
 int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int width, int height,
                          int xSource, int ySource, int widthSource, int heightSource,
-                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop,
+                         bool copyBits = false);
+// The current point on a printer's context: inside a path it starts a figure or adds a line;
+// outside one LineTo strokes the line with the selected pen.
+BOOL PrinterMoveTo(HDC dc, PrinterContext& printer, int x, int y);
+BOOL PrinterLineTo(HDC dc, PrinterContext& printer, int x, int y);
 
 }  // namespace plat::dc

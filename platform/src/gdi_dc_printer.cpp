@@ -13,6 +13,7 @@
 
 #include "driver_host.h"
 #include "gdi_dc_internal.h"
+#include "gdi_dc_printer_internal.h"
 #include "plat/machine.h"
 #include "plat/printer_dc.h"
 #include "win/errors.h"
@@ -23,15 +24,6 @@
 #include "win/winspool.h"
 
 namespace plat::dc {
-
-struct PrinterContext {
-    HANDLE printer = nullptr;
-    HMODULE library = nullptr;  // the interface library; none: no events are sent
-    PFN_DrvDocumentEvent event = nullptr;
-    std::unique_ptr<host::Device> device;
-    int page = 0;  // pages started in the document
-    bool inPage = false;
-};
 
 namespace {
 

@@ -1,15 +1,19 @@
 // Drawing on a printer's context: each application call becomes the drawing call the driver
 // host hands the renderer, in the surface's pixels (the viewport origin added, the context's
-// clip rectangle as the clip). Only what a driver's decorations draw is taken: text runs of a
-// TrueType face at any escapement, polygons and ellipses with the selected pen and brush, and
-// whole DIBs stretched with a raster operation.
+// clip rectangle or clip path as the clip). Taken: paths built between BeginPath and EndPath
+// and filled, stroked or made the clip; polygons, ellipses and lines with the selected pen
+// (cosmetic or geometric, its ends, joins and dashes) and brush (solid, hatched or a
+// monochrome pattern); text runs of a TrueType face at any escapement; whole DIBs stretched
+// with a raster operation or copied at their own size.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "driver_host.h"
 #include "gdi_dc_internal.h"
+#include "gdi_dc_printer_internal.h"
 #include "win/errors.h"
 #include "win/gdi_print.h"
 #include "win/kernel_base.h"
@@ -41,6 +45,7 @@ Snapshot Take(HDC dc) {
 }
 
 std::shared_ptr<const host::ClipData> ClipOf(const State& state) {
+    if (state.clipPath) return state.clipPath;
     auto clip = std::make_shared<host::ClipData>();
     if (state.clipped) {
         clip->kind = host::ClipKind::kRect;
@@ -53,29 +58,67 @@ host::Point Device(const State& state, LONG x, LONG y) {
     return {x + state.origin.x, y + state.origin.y};
 }
 
-// The path drawn with the selected pen and filled with the selected brush, as one call.
-BOOL PlayShape(PrinterContext& printer, const Snapshot& s, host::PathData path, bool ellipse) {
-    const bool stroke = s.pen.style != PS_NULL;
-    const bool fill = s.brush.style != BS_NULL;
-    if (!stroke && !fill) return TRUE;
+host::Pen PenOf(const Pen& p) {
     host::Pen pen;
-    pen.width = std::max(1, s.pen.width);
+    pen.width = std::max(1, p.width);
+    pen.join = (p.join & PS_JOIN_MASK) == PS_JOIN_BEVEL   ? host::Join::kBevel
+               : (p.join & PS_JOIN_MASK) == PS_JOIN_MITER ? host::Join::kMiter
+                                                          : host::Join::kRound;
+    pen.cap = (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? host::Cap::kSquare
+              : (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? host::Cap::kButt
+                                                              : host::Cap::kRound;
+    for (DWORD dash : p.dashes)
+        pen.dashes.push_back(static_cast<int32_t>(dash));
+    return pen;
+}
+
+// A monochrome pattern paints its 0 bits in the text colour and its 1 bits in the background
+// colour, as GDI realizes such a brush.
+host::Paint PaintOf(const Snapshot& s) {
     host::Paint paint;
     paint.colour = Colour(s.brush.colour);
     if (s.brush.style == BS_HATCHED) {
         paint.kind = host::PaintKind::kHatch;
         paint.hatch = s.brush.hatch;
         paint.back = Colour(s.state.background);
+    } else if (s.brush.style == BS_PATTERN && s.brush.pattern && s.brush.pattern->mono) {
+        const Pattern& pattern = *s.brush.pattern;
+        paint.kind = host::PaintKind::kPattern;
+        paint.colour = Colour(s.state.text);
+        paint.back = Colour(s.state.background);
+        paint.width = pattern.width;
+        paint.height = pattern.height;
+        const size_t rowBytes = (static_cast<size_t>(pattern.width) + 7) / 8;
+        for (int y = 0; y < pattern.height; ++y) {
+            std::vector<uint8_t> row(rowBytes, 0);
+            for (int x = 0; x < pattern.width; ++x)
+                if (pattern.values[static_cast<size_t>(y) * pattern.width + x])
+                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            paint.rows.push_back(std::move(row));
+        }
     }
+    return paint;
+}
+
+// The path drawn with the selected pen and filled with the selected brush, as one call.
+BOOL PlayShape(PrinterContext& printer, const Snapshot& s, host::PathData path, bool ellipse,
+               bool stroke = true, bool fill = true) {
+    stroke = stroke && s.pen.style != PS_NULL;
+    fill = fill && s.brush.style != BS_NULL;
+    if (!stroke && !fill) return TRUE;
+    const host::Pen pen = PenOf(s.pen);
+    const host::Paint paint = PaintOf(s);
+    const host::FillRule rule =
+        s.state.polyFillMode == WINDING ? host::FillRule::kWinding : host::FillRule::kAlternate;
     host::DrawCall call;
     call.clip = ClipOf(s.state);
     if (stroke && fill) {
-        call.call = host::FillStrokeCall{
-            paint, Colour(s.pen.colour), pen, host::FillRule::kAlternate, std::move(path), ellipse};
+        call.call =
+            host::FillStrokeCall{paint, Colour(s.pen.colour), pen, rule, std::move(path), ellipse};
     } else if (stroke) {
         call.call = host::StrokeCall{Colour(s.pen.colour), pen, std::move(path), ellipse};
     } else {
-        call.call = host::FillCall{paint, host::FillRule::kAlternate, std::move(path), ellipse};
+        call.call = host::FillCall{paint, rule, std::move(path), ellipse};
     }
     PlayOnPrinter(printer, call);
     return TRUE;
@@ -89,8 +132,11 @@ size_t DibRowBytes(LONG width, WORD bitsPixel) {
 
 BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options, const RECT* rect,
                     LPCWSTR text, UINT count, const INT* dx) {
-    // Glyph-by-glyph advances and clipping rectangles are not taken on a printer here.
-    if (dx || (rect && (options & (ETO_CLIPPED | ETO_OPAQUE)))) {
+    // Advances that differ from glyph to glyph and clipping rectangles are not taken on a
+    // printer here; one advance for every glyph is the run's spacing.
+    const bool uneven = dx && std::any_of(dx, dx + count, [&](INT d) { return d != dx[0]; });
+    if (uneven || (dx && dx[0] <= 0) || (options & ETO_CLIPPED) ||
+        ((options & ETO_OPAQUE) && !rect)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -138,7 +184,14 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
     const host::Point at = Device(s.state, x, y);
     call.origin = {static_cast<int32_t>(std::lround(at.x + along * alongX + down * downX)),
                    static_cast<int32_t>(std::lround(at.y + along * alongY + down * downY))};
-    if (s.state.bkMode == OPAQUE && call.angle == 0) {
+    if (dx) call.spacing = dx[0];
+    if (options & ETO_OPAQUE) {
+        call.opaque = true;
+        call.opaqueColour = Colour(s.state.background);
+        const host::Point from = Device(s.state, rect->left, rect->top);
+        const host::Point to = Device(s.state, rect->right, rect->bottom);
+        call.opaqueRect = {from.x, from.y, to.x, to.y};
+    } else if (s.state.bkMode == OPAQUE && call.angle == 0) {
         call.opaque = true;
         call.opaqueColour = Colour(s.state.background);
         const int32_t left = call.origin.x, top = call.origin.y - metrics.tmAscent;
@@ -195,15 +248,42 @@ BOOL PrinterEllipse(HDC dc, PrinterContext& printer, int left, int top, int righ
     return PlayShape(printer, s, std::move(path), true);
 }
 
-// The whole DIB, in its own format, stretched to the destination with the raster operation;
-// parts of a DIB, mirrored copies and palette-index colours are not taken on a printer here.
+namespace {
+
+// The pixel format a DIB's colour masks describe: 16 bits as 5-5-5 or 5-6-5, 32 bits as
+// blue, green and red bytes; false for any other.
+bool DibMasks(const BITMAPINFO* info, bool* masks565) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    *masks565 = false;
+    if (h.biCompression != BI_BITFIELDS) return true;
+    DWORD masks[3];
+    std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + h.biSize, sizeof masks);
+    if (h.biBitCount == 16) {
+        *masks565 = masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
+        return *masks565 || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F);
+    }
+    return h.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+}
+
+// Whether a ROP3's result depends on the brush: its bits for pattern 1 and pattern 0 differ.
+bool UsesPattern(BYTE rop3) {
+    return (rop3 >> 4) != (rop3 & 0x0F);
+}
+
+}  // namespace
+
+// The whole DIB, in its own format, stretched to the destination with the raster operation (a
+// solid brush selected goes with one that uses the brush); parts of a DIB, mirrored copies,
+// palette-index colours and patterned brushes are not taken on a printer here.
 int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int width, int height,
                          int xSource, int ySource, int widthSource, int heightSource,
-                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop,
+                         bool copyBits) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    bool masks565 = false;
     if (usage != DIB_RGB_COLORS || xSource != 0 || ySource != 0 || widthSource != h.biWidth ||
-        heightSource != rows || width <= 0 || height <= 0) {
+        heightSource != rows || width <= 0 || height <= 0 || !DibMasks(info, &masks565)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -214,6 +294,16 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
     call.width = h.biWidth;
     const BYTE code = static_cast<BYTE>(rop >> 16);
     call.rop4 = static_cast<uint16_t>(code << 8 | code);
+    call.copyBits = copyBits;
+    call.masks565 = masks565;
+    if (UsesPattern(code) && s.brush.style != BS_NULL) {
+        if (s.brush.style != BS_SOLID) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        call.hasBrush = true;
+        call.brush = Colour(s.brush.colour);
+    }
     const host::Point at = Device(s.state, x, y);
     call.destination = {at.x, at.y, at.x + width, at.y + height};
     if (h.biBitCount <= 8) {
@@ -241,9 +331,78 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
     return static_cast<int>(rows);
 }
 
+BOOL PrinterMoveTo(HDC dc, PrinterContext& printer, int x, int y) {
+    const Snapshot s = Take(dc);
+    if (!s.found) return FALSE;
+    if (printer.pathOpen) {
+        host::PathStep step;
+        step.points[0] = Device(s.state, x, y);
+        printer.path.steps.push_back(step);
+    }
+    return TRUE;
+}
+
+BOOL PrinterLineTo(HDC dc, PrinterContext& printer, int x, int y) {
+    const Snapshot s = Take(dc);
+    if (!s.found) return FALSE;
+    host::PathStep to;
+    to.kind = host::Segment::kLine;
+    to.points[0] = Device(s.state, x, y);
+    if (printer.pathOpen) {
+        // A path's first line starts from the current point, as a figure of its own.
+        if (printer.path.steps.empty()) {
+            host::PathStep from;
+            from.points[0] = Device(s.state, s.state.current.x, s.state.current.y);
+            printer.path.steps.push_back(from);
+        }
+        printer.path.steps.push_back(to);
+        return TRUE;
+    }
+    host::PathData line;
+    line.steps.push_back(
+        {host::Segment::kMove, {Device(s.state, s.state.current.x, s.state.current.y)}});
+    line.steps.push_back(to);
+    return PlayShape(printer, s, std::move(line), false, true, false);
+}
+
 }  // namespace plat::dc
 
 using namespace plat::dc;
+
+namespace {
+
+// The printer's context of a path call; null (the error set) for a context that is none.
+std::shared_ptr<PrinterContext> PathPrinter(HDC dc) {
+    auto printer = FindPrinterContext(dc);
+    if (!printer)
+        SetLastError(plat::gdi::IsContext(dc) ? ERROR_CALL_NOT_IMPLEMENTED : ERROR_INVALID_HANDLE);
+    return printer;
+}
+
+// The ended path, taken out of the context for the call that uses it; an open path, no path
+// or one without a line or curve answers false.
+bool TakePath(PrinterContext& printer, plat::host::PathData* path) {
+    if (printer.pathOpen || !printer.pathEnded) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return false;
+    }
+    printer.pathEnded = false;
+    *path = std::move(printer.path);
+    printer.path = {};
+    return std::any_of(path->steps.begin(), path->steps.end(), [](const plat::host::PathStep& s) {
+        return s.kind == plat::host::Segment::kLine || s.kind == plat::host::Segment::kBezier;
+    });
+}
+
+BOOL UsePath(HDC dc, bool stroke, bool fill) {
+    auto printer = PathPrinter(dc);
+    plat::host::PathData path;
+    if (!printer || !TakePath(*printer, &path)) return FALSE;
+    const Snapshot s = Take(dc);
+    return s.found && PlayShape(*printer, s, std::move(path), false, stroke, fill);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -268,7 +427,162 @@ int WINAPI SelectClipRgn(HDC dc, HRGN region) {
     Context* context = FindContext(dc);
     if (!context) return 0;
     context->state.clipped = false;
+    context->state.clipPath.reset();
     return 2;  // SIMPLEREGION
+}
+
+BOOL WINAPI BeginPath(HDC dc) {
+    auto printer = PathPrinter(dc);
+    if (!printer) return FALSE;
+    printer->path = {};
+    printer->pathOpen = true;
+    printer->pathEnded = false;
+    return TRUE;
+}
+
+BOOL WINAPI EndPath(HDC dc) {
+    auto printer = PathPrinter(dc);
+    if (!printer || !printer->pathOpen) {
+        if (printer) SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    printer->pathOpen = false;
+    printer->pathEnded = true;
+    return TRUE;
+}
+
+BOOL WINAPI CloseFigure(HDC dc) {
+    auto printer = PathPrinter(dc);
+    if (!printer || !printer->pathOpen || printer->path.steps.empty()) {
+        if (printer) SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    printer->path.steps.push_back({plat::host::Segment::kClose, {}});
+    return TRUE;
+}
+
+BOOL WINAPI PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
+    auto printer = PathPrinter(dc);
+    if (!printer) return FALSE;
+    if (!points || count == 0 || count % 3 != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Outside a path the curves are not drawn here: only a path takes them on a printer.
+    if (!printer->pathOpen) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    const Snapshot s = Take(dc);
+    if (!s.found) return FALSE;
+    if (printer->path.steps.empty()) {
+        plat::host::PathStep from;
+        from.points[0] = Device(s.state, s.state.current.x, s.state.current.y);
+        printer->path.steps.push_back(from);
+    }
+    for (DWORD i = 0; i < count; i += 3) {
+        plat::host::PathStep curve;
+        curve.kind = plat::host::Segment::kBezier;
+        for (DWORD k = 0; k < 3; ++k)
+            curve.points[k] = Device(s.state, points[i + k].x, points[i + k].y);
+        printer->path.steps.push_back(curve);
+    }
+    std::lock_guard lock(Lock());
+    if (Context* context = FindContext(dc)) context->state.current = points[count - 1];
+    return TRUE;
+}
+
+BOOL WINAPI FillPath(HDC dc) {
+    return UsePath(dc, false, true);
+}
+
+BOOL WINAPI StrokePath(HDC dc) {
+    return UsePath(dc, true, false);
+}
+
+BOOL WINAPI StrokeAndFillPath(HDC dc) {
+    return UsePath(dc, true, true);
+}
+
+BOOL WINAPI SelectClipPath(HDC dc, int mode) {
+    auto printer = PathPrinter(dc);
+    if (!printer) return FALSE;
+    if (mode != RGN_COPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto clip = std::make_shared<plat::host::ClipData>();
+    if (!TakePath(*printer, &clip->path)) return FALSE;
+    clip->kind = plat::host::ClipKind::kPath;
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    if (!context) return FALSE;
+    context->state.clipped = false;
+    context->state.clipPath = std::move(clip);
+    return TRUE;
+}
+
+int WINAPI SetPolyFillMode(HDC dc, int mode) {
+    if (mode != ALTERNATE && mode != WINDING) return 0;
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    return context ? std::exchange(context->state.polyFillMode, mode) : 0;
+}
+
+int WINAPI GetPolyFillMode(HDC dc) {
+    std::lock_guard lock(Lock());
+    const Context* context = FindContext(dc);
+    return context ? context->state.polyFillMode : 0;
+}
+
+HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
+                         const DWORD* styles) {
+    const DWORD kind = style & PS_STYLE_MASK;
+    const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+    const bool user = kind == PS_USERSTYLE;
+    // A cosmetic pen is one pixel wide; user styles need their entries, others none.
+    if (!brush || brush->lbStyle != BS_SOLID || (kind != PS_SOLID && !user) ||
+        (!geometric && width != 1) || width == 0 || (user != (styleCount > 0)) || styleCount > 16 ||
+        (styleCount && !styles) ||
+        ((style & PS_TYPE_MASK) != PS_GEOMETRIC && (style & PS_TYPE_MASK) != PS_COSMETIC)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const HPEN pen = CreatePen(PS_SOLID, static_cast<int>(width), brush->lbColor);
+    if (!pen) return nullptr;
+    std::lock_guard lock(Lock());
+    if (auto* object = const_cast<Pen*>(FindPen(pen))) {
+        if (geometric) {
+            object->endCap = style & PS_ENDCAP_MASK;
+            object->join = style & PS_JOIN_MASK;
+        }
+        object->dashes.assign(styles, styles + styleCount);
+    }
+    return pen;
+}
+
+int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSource,
+                             int ySource, UINT startScan, UINT lines, const void* bits,
+                             const BITMAPINFO* info, UINT usage) {
+    auto printer = FindPrinterContext(dc);
+    if (!printer || !bits || !info || startScan != 0) {
+        SetLastError(printer ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const WORD b = h.biBitCount;
+    const bool format =
+        h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biWidth <= 0x8000 && rows > 0 &&
+        rows <= 0x8000 && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32) &&
+        (h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && (b == 16 || b == 32)));
+    if (!format || static_cast<LONG>(lines) != rows || width > 0x8000 || height > 0x8000) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return PrinterStretchDIBits(dc, *printer, x, y, static_cast<int>(width),
+                                static_cast<int>(height), xSource, ySource, static_cast<int>(width),
+                                static_cast<int>(height), bits, info, usage, SRCCOPY, true);
 }
 
 }  // extern "C"

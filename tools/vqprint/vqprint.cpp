@@ -3,18 +3,20 @@
 // context loads the printer's interface library, which hears every document event, and its
 // renderer, which takes the drawing. The description's job becomes the application's calls
 // (CreateDC with the job's DEVMODE, its escapes, StartDoc, StartPage and EndPage, ResetDC with
-// the DEVMODE of a reset, EndDoc); each drawing call goes to the context as GDI hands it to the
-// driver. Every step, event and escape with its answer is shown as it happens. The description
-// is read and played a page at a time, so a job of any length takes the memory of one page. A
-// line that cannot be read or set stops the job, naming the line: before the driver is loaded
-// when it stands before the first page, else by aborting the document, which the spooler then
-// no longer holds.
+// the DEVMODE of a reset, EndDoc), and each drawing line becomes the application's GDI calls
+// on the context (gdi_page.h); a line no application call can say goes to the context as GDI
+// hands it to the driver. Every step, event and escape with its answer is shown as it happens. The
+// description is read and played a page at a time, so a job of any length takes the memory of one
+// page. A line that cannot be read or set stops the job, naming the line: before the driver is
+// loaded when it stands before the first page, else by aborting the document, which the spooler
+// then no longer holds.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include <windows.h>
 
+#include "gdi_page.h"
 #include "job_devmode.h"
 #include "page_description.h"
 #include "plat/machine.h"
@@ -22,6 +24,9 @@
 #include "win/gdi_print.h"
 
 namespace {
+
+// The line being drawn, which prefixes the driver's steps it causes.
+std::string g_where;
 
 int Usage() {
     std::fprintf(stderr, "usage: vqprint <printer> <page description file> [document name]\n");
@@ -61,6 +66,7 @@ void Escape(HDC dc, const plat::host::DrawCall& call, const std::string& where) 
 bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
     plat::host::Page page;
     plat::host::ParseError error;
+    GdiPainter painter(dc);
     for (int number = 1; pages.ReadPage(&page, &error); ++number) {
         if (page.reset) {
             if (!job->Apply(page.settings)) return false;
@@ -73,13 +79,23 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
             job->fault = "StartPage failed on page " + std::to_string(number);
             return false;
         }
+        painter.NewPage();
         for (const plat::host::DrawCall& call : page.calls) {
             const std::string where =
                 "page " + std::to_string(number) + ", line " + std::to_string(call.line) + ": ";
-            if (std::holds_alternative<plat::host::EscapeCall>(call.call))
+            if (std::holds_alternative<plat::host::EscapeCall>(call.call)) {
                 Escape(dc, call, where);
-            else
+                continue;
+            }
+            g_where = where;
+            const GdiPlay played = painter.Play(call);
+            g_where.clear();
+            if (played == GdiPlay::kNoEquivalent) {
                 plat::DrawOnPrinter(dc, call, where);
+            } else if (played == GdiPlay::kFailed) {
+                std::printf("  %sthe application's drawing calls failed (error %u)\n",
+                            where.c_str(), GetLastError());
+            }
         }
         if (EndPage(dc) <= 0) {
             job->fault = "EndPage failed on page " + std::to_string(number);
@@ -117,7 +133,8 @@ int main(int argc, char** argv) {
                      job.fault.empty() ? error.Text().c_str() : job.fault.c_str());
         return 1;
     }
-    plat::SetPrinterSteps([](const std::string& step) { std::printf("  %s\n", step.c_str()); });
+    plat::SetPrinterSteps(
+        [](const std::string& step) { std::printf("  %s%s\n", g_where.c_str(), step.c_str()); });
     HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, job.Devmode());
     if (!dc) {
         std::printf("not printed: the printer's context could not be made (error %u)\n",

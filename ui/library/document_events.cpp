@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "core/jobheader/fax_attributes.h"
+#include "core/jobheader/job_owner.h"
 #include "core/jobheader/pjl_header.h"
 #include "core/model/form_papers.h"
 #include "core/model/model_file.h"
@@ -52,6 +53,7 @@ constexpr DWORD kAttributeNetwork = 0x10;
 // Settings these events read that have no name in the settings vocabulary.
 constexpr WORD kPerUserStore = 0x01B7;       // 439: the device record lives in the user's store
 constexpr WORD kFaxPerDestination = 0x017B;  // 379: 0 gives one job header per destination
+static_assert(kOwnerTextBytes == kPjlOwnerDataBytes);
 
 DocEventRecord* g_head = nullptr;
 
@@ -91,6 +93,7 @@ void Ui_ResetDocEventRecord(DocEventRecord* r) {
     r->attached = 0;
     r->faxModel = 0;
     r->confirmed = 0;
+    r->plainPrint = 0;
     r->documentName[0] = 0;
     r->userName[0] = 0;
     r->annotation.present = 0;
@@ -238,6 +241,13 @@ int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info) {
     return result;
 }
 
+void Ui_ApplyPlainPrint(const DocEventRecord* r, BYTE* jobSettings) {
+    if (!r || !r->plainPrint) return;
+    const WORD print = 0;
+    Ddm_SetValue(setting::kJobType, jobSettings, const_cast<BYTE*>(r->printerSettings), kDdmUint16,
+                 sizeof print, &print);
+}
+
 int Ui_CheckRequiredAccountText(HDC dc, HANDLE printer) {
     if (!dc) return kUiFailed;
     DocEventRecord* r = Ui_FindDocEventRecord(printer);
@@ -279,6 +289,77 @@ int Ui_CheckDocStateWarning(HANDLE printer, HDC dc) {
         MessageBoxW(GetActiveWindow(), text, device ? device : u"", MB_ICONWARNING | MB_OKCANCEL);
     r->confirmed = 1;
     return choice == IDCANCEL ? kUiFailed : 1;
+}
+
+int Ui_BuildDestinationOwners(HANDLE printer) {
+    DocEventRecord* r = Ui_FindDocEventRecord(printer);
+    if (!r || !r->model || Number(setting::kEmfSpooling, r->jobSettings, r->printerSettings) == 0 ||
+        Number(setting::kOwnerDataSwitch, r->jobSettings, r->printerSettings) == 0)
+        return 1;
+    const WORD destinations =
+        static_cast<WORD>(Ddm_GetTypedValue(r->jobSettings, r->printerSettings,
+                                            setting::kFaxDestinationCount, kDdmUint16) &
+                          0xFFFF);
+    const bool perDestination =
+        r->faxModel &&
+        (Ddm_GetTypedValue(r->jobSettings, r->printerSettings, kFaxPerDestination, kDdmUint16) &
+         0xFFFF) == 0;
+    const WORD count = r->faxModel && perDestination ? destinations : 1;
+    GlobalFree(r->ownerList);
+    r->ownerList = nullptr;
+    auto* list = static_cast<BYTE*>(
+        GlobalAlloc(GPTR, kOwnerListHeadBytes + size_t{count} * sizeof(DestinationOwner)));
+    if (!list) return kUiFailed;
+    std::memcpy(list, &count, sizeof count);
+    WORD listed = 0;
+    BYTE* sendList = r->faxModel ? Fax_GetSendList(printer, nullptr, r->faxDestinationsBytes,
+                                                   r->faxDestinations, &listed)
+                                 : nullptr;
+    // A fax job's codes are read once for all its destinations, and the file goes with them.
+    OwnerCodeFile codes{};
+    const JobOwnerSource source{
+        Sys_GetResourceModule(), printer, r->model, r->jobSettings, r->printerSettings, r->userName,
+        r->documentName,         nullptr, nullptr,  &codes};
+    bool built = true;
+    for (WORD i = 0; i < count && built; ++i) {
+        // A fax model's record stands for destinations the printer's send list has.
+        const WORD covered = perDestination ? 1 : (r->faxModel ? destinations : 1);
+        if (r->faxModel && (!sendList || i + covered > listed)) {
+            built = false;
+            break;
+        }
+        JobOwnerRecord record{};
+        JobOwnerDescriptor descriptor{};
+        HANDLE handle = nullptr;
+        if (!Pjl_FillJobOwnerRecord(&source, &record, &descriptor) ||
+            Pjl_JobOwnerHandOff(&descriptor, &handle) != 1) {
+            built = false;
+            break;
+        }
+        DestinationOwner owner{};
+        // The user's name is cut to the header's field, whole characters of the code page.
+        const size_t length = ::strnlen(record.user, sizeof record.user);
+        size_t keep = 0;
+        while (keep < length) {
+            const size_t step =
+                IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(record.user[keep])) ? 2 : 1;
+            if (keep + step > kOwnerTextBytes - 1) break;
+            keep += step;
+        }
+        std::memcpy(owner.owner, record.user, std::min(keep, length));
+        owner.kind = r->faxModel ? 1 : 0;
+        owner.destination = i;
+        owner.destinations = covered;
+        std::memcpy(list + kOwnerListHeadBytes + size_t{i} * sizeof owner, &owner, sizeof owner);
+    }
+    Pjl_DeleteOwnerCodeFile(&codes);
+    Fax_FreeSendList(sendList);
+    if (!built) {
+        GlobalFree(list);
+        return kUiFailed;
+    }
+    r->ownerList = list;
+    return 1;
 }
 
 int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc) {
@@ -332,8 +413,17 @@ int Ui_BuildJobHeaderTable(HANDLE printer, HDC dc) {
     std::memcpy(table, &head, sizeof head);
     for (DWORD i = 0; i < count; ++i) {
         if (perDestination && count > 1) range.first = range.last = static_cast<WORD>(i);
-        // No job-owner list is built here, so no header carries owner data.
-        context.ownerDataValid = 0;
+        // Each header carries its destination's owner: the record's text, which is all the
+        // header's owner field holds.
+        WORD owners = 0;
+        if (r->ownerList) std::memcpy(&owners, r->ownerList, sizeof owners);
+        context.ownerDataValid = i < owners ? 1 : 0;
+        std::memset(context.ownerData, 0, sizeof context.ownerData);
+        if (i < owners)
+            std::memcpy(context.ownerData,
+                        r->ownerList + kOwnerListHeadBytes + size_t{i} * sizeof(DestinationOwner) +
+                            offsetof(DestinationOwner, owner),
+                        sizeof context.ownerData);
         BYTE* slot = table + sizeof(JobHeaderTableHead) + static_cast<size_t>(i) * stride;
         // A slot holds the header's length before it: a header must fit stride - 4 bytes.
         const int written = stride >= 4
@@ -391,6 +481,8 @@ int Ui_PushJobDataToRenderer(HANDLE printer, HDC dc) {
     std::memcpy(device, r->jobSettings + kDriverDevmodeSize, sizeof device);
     Ui_Escape(dc, RDRESC_GET_SETTINGS, 0, nullptr, kEscSettingsBytes, r->jobSettings);
     std::memcpy(r->jobSettings + kDriverDevmodeSize, device, sizeof device);
+    // The renderer's copy still holds the application's job type.
+    Ui_ApplyPlainPrint(r, r->jobSettings);
     if (r->faxModel) ReadFaxDestinations(r);
     int result = Ui_BuildJobHeaderTable(printer, dc);
     const auto send = [&](ULONG code, DWORD size, const void* data) {
@@ -502,6 +594,8 @@ int Dispatch(HANDLE printer, HDC dc, int event, PVOID input, PVOID output) {
             if (!dc) return kUiFailed;
             const int warning = Ui_CheckDocStateWarning(printer, dc);
             if (warning != 1) return warning;
+            // Headers are written without owners when they cannot be built; the job goes on.
+            Ui_BuildDestinationOwners(printer);
             return Ui_PushJobDataToRenderer(printer, dc);
         }
         default:

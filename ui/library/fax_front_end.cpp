@@ -124,18 +124,26 @@ int Ui_StartDocFax(HDC dc, HANDLE printer, const DOCINFOW*) {
     const WCHAR* oneTime = Ddm_GetTypedText(r->jobSettings, nullptr, setting::kOneTimeFile);
     if (oneTime && oneTime[0]) return CheckOneTimeFile(oneTime);
 
+    // Without a front end nothing gives the fax its details, and the renderer drops a fax job
+    // without an answer file at its first page: the document goes on as a print.
+    const auto withoutFrontEnd = [r] {
+        r->plainPrint = 1;
+        Ui_ApplyPlainPrint(r, r->jobSettings);
+        return 1;
+    };
     const std::u16string libraryName = LoadText(kStringLibrary);
     WCHAR folder[MAX_PATH + 1] = {};
-    if (!BareFileName(libraryName) || !Sys_GetDriverFolder(folder, sizeof folder)) return 1;
+    if (!BareFileName(libraryName) || !Sys_GetDriverFolder(folder, sizeof folder))
+        return withoutFrontEnd();
     std::u16string path = folder;
     if (!path.empty() && path.back() != u'\\') path += u'\\';
     path += libraryName + u".DLL";
     HMODULE library = LoadLibraryW(path.c_str());
-    if (!library) return 1;
+    if (!library) return withoutFrontEnd();
     auto start = reinterpret_cast<PFN_StartDocFax>(GetProcAddress(library, "StartDocFax"));
     if (!start) {
         FreeLibrary(library);
-        return 1;
+        return withoutFrontEnd();
     }
     std::vector<BYTE> buffer(kFaxAnswerBytes, 0);
     std::copy_n(reinterpret_cast<const BYTE*>(keyName.c_str()),

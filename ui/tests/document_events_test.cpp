@@ -11,6 +11,7 @@
 
 #include "core/storage/fax_temp_files.h"
 #include "plat/script.h"
+#include "plat/spooler.h"
 #include "printer_context_fixture.h"
 
 namespace {
@@ -146,6 +147,45 @@ TEST_F(DocumentEvents, WithEmfSpoolingThePushCarriesTheJobHeaders) {
     }
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
+}
+
+// With owner data on, the header the renderer sends first in the job names the job's owner
+// (the process's user) in the model's owner attribute; without it the attribute is left out.
+TEST_F(DocumentEvents, TheJobHeaderCarriesTheOwnerOfItsDestination) {
+    WCHAR user[257] = {};
+    DWORD size = std::size(user);
+    ASSERT_TRUE(GetUserNameW(user, &size));
+    std::string owner;
+    for (const WCHAR* c = user; *c; ++c)
+        owner.push_back(static_cast<char>(*c));
+    ASSERT_FALSE(owner.empty());
+    Set(setting::kEmfSpooling, 1);
+    for (const LONG switched : {1, 0}) {
+        Set(setting::kOwnerDataSwitch, switched);
+        steps_.clear();
+        HDC dc = Create();
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof doc, u"Owned", nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &doc);
+        ASSERT_GT(job, 0) << Steps();
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0) << Steps();
+        DeleteDC(dc);
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
+        const std::string stream(bytes.begin(), bytes.end());
+        const size_t page = stream.find(") HP-PCL XL");
+        ASSERT_NE(page, std::string::npos);
+        const size_t attribute = stream.find("@OWNR=");
+        if (switched) {
+            ASSERT_NE(attribute, std::string::npos) << stream.substr(0, page);
+            EXPECT_LT(attribute, page);
+            EXPECT_EQ(stream.substr(attribute + 6, owner.size()), owner);
+        } else {
+            EXPECT_EQ(attribute, std::string::npos) << stream.substr(0, page);
+        }
+    }
 }
 
 TEST_F(DocumentEvents, TwoContextsOnOnePrinterEachEndCleanly) {

@@ -169,12 +169,42 @@ TEST_F(FaxHandOff, TheFrontEndsRefusalCancelsTheDocumentAndWritesNothing) {
         << Steps();
 }
 
-TEST_F(FaxHandOff, WithoutTheFrontEndTheDocumentStartsAndNoAnswerFileIsMade) {
-    std::vector<BYTE> settings;
-    EXPECT_GT(Start(&settings), 0) << Steps();
-    End();
+// Without a front end and without a one-time file nothing gives the fax its details, and the
+// renderer would drop a fax job without an answer file at its first page: the document goes on
+// as a print, whole, with no fax attributes in its header and no answer file made.
+TEST_F(FaxHandOff, WithoutTheFrontEndTheJobPrintsWholeAsAPrint) {
+    dc_ = Create();
+    ASSERT_NE(dc_, nullptr);
+    DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
+    const int job = StartDocW(dc_, &doc);
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(StartPage(dc_), 0) << Steps();
+    EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
+    ASSERT_GT(EndPage(dc_), 0) << Steps();
+    std::vector<BYTE> settings(kSettingsContainerSize, 0);
+    ExtEscape(dc_, 0x5002, 0, nullptr, static_cast<int>(settings.size()),
+              reinterpret_cast<LPSTR>(settings.data()));
+    ASSERT_GT(EndDoc(dc_), 0) << Steps();
+    DeleteDC(dc_);
+    dc_ = nullptr;
     const WCHAR* name = Ddm_GetTypedText(settings.data(), nullptr, setting::kFaxAnswerFile);
     EXPECT_TRUE(!name || !name[0]);
+    LONG type = -1;
+    ASSERT_TRUE(Ddm_GetInt(setting::kJobType, settings.data(), printerRecord_.data(), &type));
+    EXPECT_EQ(type, 0);
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
+    const std::string stream(bytes.begin(), bytes.end());
+    const size_t page = stream.find(") HP-PCL XL");
+    ASSERT_NE(page, std::string::npos);
+    EXPECT_EQ(stream.substr(0, page).find("@FARE="), std::string::npos) << stream.substr(0, page);
+    bool sent = false;
+    for (const std::string& step : steps_)
+        sent |= step.find("DrvSendPage answered 1") != std::string::npos;
+    EXPECT_TRUE(sent) << Steps();
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
 }
 
 // A one-time file stands in for the front end: the document goes on when it holds something,
