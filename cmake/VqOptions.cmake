@@ -17,10 +17,10 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 # Line tables are all that profiles and sanitizer reports read; full debug information costs a
-# fifth of the build. The sanitizer trees also optimise less: their findings need no -O2, and
-# CI builds them on two cores.
+# fifth of the build. The sanitizer trees do not optimise: their findings need no optimiser,
+# which would double their build, and CI builds them on two cores.
 if(VQ_SANITIZE OR VQ_TSAN)
-  set(vq_debug_info "-O1 -gline-tables-only -DNDEBUG")
+  set(vq_debug_info "-O0 -gline-tables-only -DNDEBUG")
 else()
   set(vq_debug_info "-O2 -g1 -DNDEBUG")
 endif()
@@ -98,13 +98,31 @@ function(vq_add_test name)
   # Test bodies are long runs of expanded assertions that cost the optimiser most of the build
   # and gain nothing from it: they are built for debugging, line tables only, while the code
   # under test keeps the build type's flags.
-  target_compile_options(${name} PRIVATE -Og -g1)
+  # Under the sanitizers every tree is built at -O0 already (see above).
+  if(NOT (VQ_SANITIZE OR VQ_TSAN))
+    target_compile_options(${name} PRIVATE -Og -g1)
+  endif()
+  # GoogleTest's headers cost more to compile than most test files: each program compiles
+  # them, and the standard headers most tests use, once.
+  target_precompile_headers(${name} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<cstring$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<filesystem$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<fstream$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>")
   if(VQ_SANITIZE AND NOT T_ISOLATED)
     # Under the sanitizers a program's start costs more than most of its tests, so that pass
-    # runs each program whole; the plain tree runs every test in a process of its own, and so
-    # do ISOLATED programs everywhere (their threads may outlive a test).
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1500 ${T_PROPERTIES})
+    # runs each program whole, in four shards that share the cores; the plain tree runs every
+    # test in a process of its own, and so do ISOLATED programs everywhere (their threads may
+    # outlive a test).
+    foreach(shard RANGE 3)
+      add_test(NAME ${name}/${shard} COMMAND ${name})
+      set_tests_properties(${name}/${shard} PROPERTIES TIMEOUT 1500 ${T_PROPERTIES})
+      set_property(TEST ${name}/${shard} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=4
+                   GTEST_SHARD_INDEX=${shard})
+    endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
   endif()
