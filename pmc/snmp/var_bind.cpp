@@ -2,6 +2,7 @@
 // var binds and keeps them in order in a growable array. The error statuses are spread over a
 // decoded list from its PDU's error status and index.
 #include <atomic>
+#include <cstdint>
 #include <new>
 
 #include "asn/asn_object_id.h"
@@ -24,8 +25,9 @@ bool EqualValues(const IPmcAsnValue* a, const IPmcAsnValue* b) {
 struct VarBindBlock;
 void Release(VarBindBlock* block);
 
-// The identifier made in one block with its var bind. To everyone else it is an identifier like
-// any other: it can be detached and outlive the var bind; the block goes with the last of them.
+// An identifier made in one block with its var bind and the other var binds of a decoded message.
+// To everyone else it is an identifier like any other: it can be detached and outlive the var
+// bind; the block goes with the last var bind or identifier in it.
 class CPmcBlockOid final : public CPmcAsnObjectID {
   public:
     explicit CPmcBlockOid(VarBindBlock* block) : m_block(block) {}
@@ -139,17 +141,44 @@ class CPmcVarBind final : public IPmcVarBind {
     int m_errorStatus = 0;
 };
 
-// A decoded var bind and its identifier in one allocation, freed when both are destroyed (on any
-// thread: a detached identifier may travel).
-struct VarBindBlock {
-    VarBindBlock() : bind(this), oid(this) {}
-    std::atomic<int> owners{2};
+// One var bind of a block, holding the identifier made beside it.
+struct BlockItem {
+    explicit BlockItem(VarBindBlock* block) : bind(block), oid(block) { bind.set_oid(&oid); }
     CPmcVarBind bind;
     CPmcBlockOid oid;
 };
 
+// The var binds a decoder adds for one message and their identifiers, in one allocation with
+// this header, the items after it: a message's var binds cost one allocation, not one each. The
+// block is freed when the last of them is destroyed (on any thread: a detached identifier or
+// var bind may travel).
+struct VarBindBlock {
+    std::atomic<unsigned> owners;
+    unsigned count;
+    BlockItem* items;
+};
+
+constexpr std::size_t kItemsAt =
+    (sizeof(VarBindBlock) + alignof(BlockItem) - 1) / alignof(BlockItem) * alignof(BlockItem);
+
+VarBindBlock* NewBlock(unsigned count) {
+    if (count == 0 || count > (UINT32_MAX - kItemsAt) / sizeof(BlockItem) / 2) return nullptr;
+    void* memory = ::operator new (kItemsAt + std::size_t{count} * sizeof(BlockItem), std::nothrow);
+    if (!memory) return nullptr;
+    auto* block = new (memory) VarBindBlock{{2 * count}, count, nullptr};
+    auto* items = reinterpret_cast<BlockItem*>(static_cast<unsigned char*>(memory) + kItemsAt);
+    for (unsigned i = 0; i < count; ++i)
+        new (items + i) BlockItem(block);
+    block->items = items;
+    return block;
+}
+
 void Release(VarBindBlock* block) {
-    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    for (unsigned i = 0; i < block->count; ++i)
+        block->items[i].~BlockItem();
+    block->~VarBindBlock();
+    ::operator delete(static_cast<void*>(block));
 }
 
 class CPmcVarBindList final : public IPmcVarBindList {
@@ -315,15 +344,16 @@ IPmcVarBind* pms_create_var_bind(ECode* code) {
     return varBind;
 }
 
-IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code) {
-    auto* block = new (std::nothrow) VarBindBlock;
-    if (!block) {
-        Pmc_Report(code, NPmcResult::kOutOfMemory);
-        return nullptr;
+ECode Pmc_AddVarBindsWithOids(IPmcVarBindList* list, unsigned count) {
+    VarBindBlock* block = NewBlock(count);
+    if (!block) return NPmcResult::kOutOfMemory;
+    ECode code = NPmcResult::kSuccess;
+    for (unsigned i = 0; i < count; ++i) {
+        // Those the list could not take go at once; the block stays for those it took.
+        if (code == NPmcResult::kSuccess) code = list->add(&block->items[i].bind);
+        if (code != NPmcResult::kSuccess) block->items[i].bind.destroy();
     }
-    block->bind.set_oid(&block->oid);
-    Pmc_Report(code, NPmcResult::kSuccess);
-    return &block->bind;
+    return code;
 }
 
 IPmcVarBindList* pms_create_var_bind_list(ECode* code) {
