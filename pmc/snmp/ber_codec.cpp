@@ -15,8 +15,10 @@
 using NPmcResult::ECode;
 namespace NT = NPmcAsnValue;
 
-// Appends `count` var binds, each holding an empty identifier, all made in one allocation.
-ECode Pmc_AddVarBindsWithOids(IPmcVarBindList* list, unsigned count);
+// Appends `count` var binds, each holding an empty identifier and a value of its type (none for a
+// type without a class), all made in one allocation.
+ECode Pmc_AddVarBindsInBlock(IPmcVarBindList* list, const NPmcAsnValue::EAsnType* valueTypes,
+                             unsigned count);
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr unsigned kIpAddressBytes = 4;
 constexpr char kSnmpTraps[] = "1.3.6.1.6.3.1.1.5";
 constexpr char kSnmpTrapsZero[] = "1.3.6.1.6.3.1.1.5.0";
 constexpr int kEnterpriseSpecific = 6;
+// The var binds a decoder makes in one allocation; a longer message takes several.
+constexpr unsigned kVarBindsPerBlock = 64;
 
 // The PDU types of the context tags 0xA0 to 0xA8; -1 where the tag is no PDU.
 constexpr int kPduTypeOfTag[] = {
@@ -506,19 +510,6 @@ class Reader {
         m_pos += size;
         return at;
     }
-    // The elements from here to the end, as far as their tags and lengths read.
-    unsigned count_elements() const {
-        Reader rest = *this;
-        unsigned count = 0;
-        std::uint8_t tag = 0;
-        std::size_t size = 0;
-        while (rest.byte(&tag) == NPmcResult::kSuccess &&
-               rest.length(&size) == NPmcResult::kSuccess) {
-            rest.take(size);
-            ++count;
-        }
-        return count;
-    }
 
   private:
     const unsigned char* m_pos;
@@ -732,8 +723,9 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         ECode code = NPmcResult::kSuccess;
         while (!r.at_end()) {
             if (index == list->size()) {
-                const unsigned rest = r.count_elements();
-                code = Pmc_AddVarBindsWithOids(list, rest > 0 ? rest : 1);
+                NT::EAsnType types[kVarBindsPerBlock];
+                const unsigned count = ValueTypes(r, types);
+                code = Pmc_AddVarBindsInBlock(list, types, count);
                 if (code != NPmcResult::kSuccess) break;
             }
             code = ReadVarBind(list->get_at(index++));
@@ -745,6 +737,26 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         while (list->size() > keep)
             list->remove_at(list->size() - 1, nullptr);
         return code;
+    }
+
+    // The value types of the var binds from the reader's position on, as far as their framing
+    // reads, at most kVarBindsPerBlock; one at least, so that a var bind is there to fail in.
+    static unsigned ValueTypes(Reader rest, NT::EAsnType* types) {
+        unsigned count = 0;
+        std::size_t size = 0;
+        while (count < kVarBindsPerBlock &&
+               rest.element(kSequence, &size) == NPmcResult::kSuccess) {
+            const unsigned char* content = rest.take(size);
+            Reader varBind(content, content + size);
+            std::uint8_t tag = 0;  // no type
+            if (varBind.element(NT::kObjectID, &size) == NPmcResult::kSuccess) {
+                varBind.take(size);
+                if (!varBind.at_end()) tag = *varBind.pos();
+            }
+            types[count++] = static_cast<NT::EAsnType>(tag);
+        }
+        if (count == 0) types[count++] = static_cast<NT::EAsnType>(0);
+        return count;
     }
 
     ECode ReadVarBind(IPmcVarBind* varBind) {

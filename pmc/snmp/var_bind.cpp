@@ -6,6 +6,7 @@
 #include <new>
 
 #include "asn/asn_object_id.h"
+#include "asn/asn_placed.h"
 #include "pmc_snmp.h"
 #include "pointer_array.h"
 
@@ -141,17 +142,19 @@ class CPmcVarBind final : public IPmcVarBind {
     int m_errorStatus = 0;
 };
 
-// One var bind of a block, holding the identifier made beside it.
+// One var bind of a block, holding the identifier made beside it and the value made in its
+// storage, when it was given a type.
 struct BlockItem {
     explicit BlockItem(VarBindBlock* block) : bind(block), oid(block) { bind.set_oid(&oid); }
     CPmcVarBind bind;
     CPmcBlockOid oid;
+    alignas(kPmcPlacedValueAlign) unsigned char value[kPmcPlacedValueSize];
 };
 
-// The var binds a decoder adds for one message and their identifiers, in one allocation with
-// this header, the items after it: a message's var binds cost one allocation, not one each. The
-// block is freed when the last of them is destroyed (on any thread: a detached identifier or
-// var bind may travel).
+// The var binds a decoder adds for one message with their identifiers and values, in one
+// allocation with this header, the items after it: a message's var binds cost one allocation,
+// not three each. The block is freed when the last of them is destroyed (on any thread: a
+// detached identifier, value or var bind may travel).
 struct VarBindBlock {
     std::atomic<unsigned> owners;
     unsigned count;
@@ -161,15 +164,29 @@ struct VarBindBlock {
 constexpr std::size_t kItemsAt =
     (sizeof(VarBindBlock) + alignof(BlockItem) - 1) / alignof(BlockItem) * alignof(BlockItem);
 
-VarBindBlock* NewBlock(unsigned count) {
-    if (count == 0 || count > (UINT32_MAX - kItemsAt) / sizeof(BlockItem) / 2) return nullptr;
+void ReleaseValue(void* block) {
+    Release(static_cast<VarBindBlock*>(block));
+}
+
+// Every item holds its var bind and identifier, and a value of its type where there is a class
+// for it; nothing is handed out yet, so the owners are counted at the end.
+VarBindBlock* NewBlock(const NPmcAsnValue::EAsnType* valueTypes, unsigned count) {
+    if (count == 0 || count > (UINT32_MAX - kItemsAt) / sizeof(BlockItem) / 3) return nullptr;
     void* memory = ::operator new (kItemsAt + std::size_t{count} * sizeof(BlockItem), std::nothrow);
     if (!memory) return nullptr;
-    auto* block = new (memory) VarBindBlock{{2 * count}, count, nullptr};
+    auto* block = new (memory) VarBindBlock{{0}, count, nullptr};
     auto* items = reinterpret_cast<BlockItem*>(static_cast<unsigned char*>(memory) + kItemsAt);
-    for (unsigned i = 0; i < count; ++i)
-        new (items + i) BlockItem(block);
+    unsigned owners = 2 * count;
+    for (unsigned i = 0; i < count; ++i) {
+        BlockItem* item = new (items + i) BlockItem(block);
+        if (IPmcAsnValue* value =
+                Pmc_PlaceAsnValue(valueTypes[i], item->value, ReleaseValue, block)) {
+            item->bind.set_value(value);
+            ++owners;
+        }
+    }
     block->items = items;
+    block->owners.store(owners, std::memory_order_relaxed);
     return block;
 }
 
@@ -344,8 +361,9 @@ IPmcVarBind* pms_create_var_bind(ECode* code) {
     return varBind;
 }
 
-ECode Pmc_AddVarBindsWithOids(IPmcVarBindList* list, unsigned count) {
-    VarBindBlock* block = NewBlock(count);
+ECode Pmc_AddVarBindsInBlock(IPmcVarBindList* list, const NPmcAsnValue::EAsnType* valueTypes,
+                             unsigned count) {
+    VarBindBlock* block = NewBlock(valueTypes, count);
     if (!block) return NPmcResult::kOutOfMemory;
     ECode code = NPmcResult::kSuccess;
     for (unsigned i = 0; i < count; ++i) {
