@@ -788,7 +788,7 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             ECode code;
             IPmcAsnValue* made = pmc_create_asn_value(type, &code);
             if (!made) return code;
-            if (value) value->destroy();
+            // The var bind lets its old value go itself.
             varBind->set_value(made);
             value = made;
         }
