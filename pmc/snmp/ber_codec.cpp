@@ -242,9 +242,19 @@ ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
     unsigned written = PutSubId(out, static_cast<std::uint32_t>(joined));
     while (p != end) {
+        ++p;  // the dot
+        // Most sub-identifiers are one digit, which is its own byte.
+        if (end - p >= 2 && p[1] == '.') {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit <= 9) {
+                out[written++] = static_cast<unsigned char>(digit);
+                ++p;
+                continue;
+            }
+        }
         std::uint32_t value = 0;
         // A trailing dot leaves an empty sub-identifier, which is refused.
-        if (!ReadSubId(++p, end, &value)) return NPmcResult::kInvalidArgument;
+        if (!ReadSubId(p, end, &value)) return NPmcResult::kInvalidArgument;
         written += PutSubId(out + written, value);
     }
     writer.bytes(out, written);
@@ -812,37 +822,50 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         }
         std::size_t length = 0;
         std::size_t at = 0;
-        bool first = true;
+        if (size > 0) {
+            // The first sub-identifier holds the first two numbers.
+            std::uint32_t value = content[at++];
+            if ((value & 0x80) && ReadLongSubId(content, size, &at, &value) != NPmcResult::kSuccess)
+                return NPmcResult::kDecodeError;
+            const std::uint32_t top = value < 80 ? value / 40 : 2;
+            length += Decimal(text, top);
+            text[length++] = '.';
+            length += Decimal(text + length, value - top * 40);
+        }
         while (at < size) {
             std::uint32_t value = content[at++];
-            // Most sub-identifiers are one byte.
-            if (value & 0x80) {
-                std::uint64_t wide = value & 0x7F;
-                unsigned count = 1;
-                std::uint8_t byte = 0;
-                do {
-                    if (at == size) return Malformed("decode error. oid format is wrong.");
-                    if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
-                    byte = content[at++];
-                    wide = (wide << 7) | (byte & 0x7F);
-                    ++count;
-                } while (byte & 0x80);
-                if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
-                value = static_cast<std::uint32_t>(wide);
-            }
-            if (first) {
-                const std::uint32_t top = value < 80 ? value / 40 : 2;
-                length += Decimal(text + length, top);
-                text[length++] = '.';
-                length += Decimal(text + length, value - top * 40);
-                first = false;
+            // Most sub-identifiers are one byte, and one digit.
+            if ((value & 0x80) && ReadLongSubId(content, size, &at, &value) != NPmcResult::kSuccess)
+                return NPmcResult::kDecodeError;
+            text[length] = '.';
+            if (value < 10) {
+                text[length + 1] = static_cast<char>('0' + value);
+                length += 2;
             } else {
-                text[length++] = '.';
-                length += Decimal(text + length, value);
+                length += 1 + Decimal(text + length + 1, value);
             }
         }
         return oid->set_octets(reinterpret_cast<const unsigned char*>(text),
                                static_cast<unsigned>(length));
+    }
+
+    // The rest of a sub-identifier from content[*at] on, its first byte `value` having the high
+    // bit set.
+    static ECode ReadLongSubId(const unsigned char* content, std::size_t size, std::size_t* at,
+                               std::uint32_t* value) {
+        std::uint64_t wide = *value & 0x7F;
+        unsigned count = 1;
+        std::uint8_t byte = 0;
+        do {
+            if (*at == size) return Malformed("decode error. oid format is wrong.");
+            if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
+            byte = content[(*at)++];
+            wide = (wide << 7) | (byte & 0x7F);
+            ++count;
+        } while (byte & 0x80);
+        if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
+        *value = static_cast<std::uint32_t>(wide);
+        return NPmcResult::kSuccess;
     }
 
     static std::size_t Decimal(char* out, std::uint32_t value) {
