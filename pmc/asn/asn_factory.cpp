@@ -23,11 +23,12 @@ IPmcAsnValue* MakeException(EAsnType type, ECode* code) {
     return Pmc_MakeValue<CPmcAsnException>(code, type);
 }
 
-using PlaceFn = IPmcAsnValue* (*)(EAsnType type, void* storage, Pmc_ReleaseFn release, void* owner);
+using PlaceFn = CPmcAsnValueBase* (*)(EAsnType type, void* storage, Pmc_ReleaseFn release,
+                                      void* owner);
 
 // A failed initialisation ends the value without a release: its owner never had it.
 template <typename T, typename... Args>
-IPmcAsnValue* PlaceValue(void* storage, Pmc_ReleaseFn release, void* owner, Args... args) {
+CPmcAsnValueBase* PlaceValue(void* storage, Pmc_ReleaseFn release, void* owner, Args... args) {
     static_assert(sizeof(CPmcPlacedValue<T>) <= kPmcPlacedValueSize &&
                   alignof(CPmcPlacedValue<T>) <= kPmcPlacedValueAlign);
     auto* value = new (storage) CPmcPlacedValue<T>(release, owner, args...);
@@ -39,11 +40,11 @@ IPmcAsnValue* PlaceValue(void* storage, Pmc_ReleaseFn release, void* owner, Args
 }
 
 template <typename T>
-IPmcAsnValue* Place(EAsnType, void* storage, Pmc_ReleaseFn release, void* owner) {
+CPmcAsnValueBase* Place(EAsnType, void* storage, Pmc_ReleaseFn release, void* owner) {
     return PlaceValue<T>(storage, release, owner);
 }
 
-IPmcAsnValue* PlaceException(EAsnType type, void* storage, Pmc_ReleaseFn release, void* owner) {
+CPmcAsnValueBase* PlaceException(EAsnType type, void* storage, Pmc_ReleaseFn release, void* owner) {
     return PlaceValue<CPmcAsnException>(storage, release, owner, type);
 }
 
@@ -95,7 +96,8 @@ IPmcAsnValue* pmc_create_asn_value(EAsnType type, ECode* code) {
     return nullptr;
 }
 
-IPmcAsnValue* Pmc_PlaceAsnValue(EAsnType type, void* storage, Pmc_ReleaseFn release, void* owner) {
+CPmcAsnValueBase* Pmc_PlaceAsnValue(EAsnType type, void* storage, Pmc_ReleaseFn release,
+                                    void* owner) {
     for (const TypeClass& entry : kTypeClasses)
         if (entry.type == type) return entry.place(type, storage, release, owner);
     return nullptr;

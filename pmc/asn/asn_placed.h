@@ -56,5 +56,6 @@ inline constexpr std::size_t kPmcPlacedValueAlign =
 
 // A value of `type` made in `storage` (kPmcPlacedValueSize bytes, aligned to
 // kPmcPlacedValueAlign), whose destroy calls `release(owner)`; NULL for a type no class answers.
-IPmcAsnValue* Pmc_PlaceAsnValue(NPmcAsnValue::EAsnType type, void* storage, Pmc_ReleaseFn release,
-                                void* owner);
+// The owner may also end the value itself, without a release, through its virtual destructor.
+CPmcAsnValueBase* Pmc_PlaceAsnValue(NPmcAsnValue::EAsnType type, void* storage,
+                                    Pmc_ReleaseFn release, void* owner);

@@ -24,7 +24,8 @@ bool EqualValues(const IPmcAsnValue* a, const IPmcAsnValue* b) {
 }
 
 struct VarBindBlock;
-void Release(VarBindBlock* block);
+struct BlockItem;
+void Release(VarBindBlock* block, unsigned count = 1);
 
 // An identifier made in one block with its var bind and the other var binds of a decoded message.
 // To everyone else it is an identifier like any other: it can be detached and outlive the var
@@ -41,19 +42,12 @@ class CPmcBlockOid final : public CPmcAsnObjectID {
 class CPmcVarBind final : public IPmcVarBind {
   public:
     CPmcVarBind() = default;
-    explicit CPmcVarBind(VarBindBlock* block) : m_block(block) {}
+    explicit CPmcVarBind(BlockItem* item) : m_item(item) {}
     CPmcVarBind(const CPmcVarBind&) = delete;
     CPmcVarBind& operator=(const CPmcVarBind&) = delete;
     ~CPmcVarBind() { DropBoth(); }
 
-    void destroy() override {
-        if (!m_block) {
-            delete this;
-            return;
-        }
-        DropBoth();
-        Release(m_block);
-    }
+    void destroy() override;
 
     IPmcVarBind* clone(ECode* code) const override {
         ECode local;
@@ -136,7 +130,7 @@ class CPmcVarBind final : public IPmcVarBind {
         m_value = nullptr;
     }
 
-    VarBindBlock* m_block = nullptr;
+    BlockItem* m_item = nullptr;  // where the var bind was made in a block
     IPmcAsnObjectID* m_oid = nullptr;
     IPmcAsnValue* m_value = nullptr;
     int m_errorStatus = 0;
@@ -145,11 +139,36 @@ class CPmcVarBind final : public IPmcVarBind {
 // One var bind of a block, holding the identifier made beside it and the value made in its
 // storage, when it was given a type.
 struct BlockItem {
-    explicit BlockItem(VarBindBlock* block) : bind(block), oid(block) { bind.set_oid(&oid); }
+    explicit BlockItem(VarBindBlock* owner) : block(owner), bind(this), oid(owner) {
+        bind.set_oid(&oid);
+    }
+    VarBindBlock* block;
     CPmcVarBind bind;
     CPmcBlockOid oid;
-    alignas(kPmcPlacedValueAlign) unsigned char value[kPmcPlacedValueSize];
+    CPmcAsnValueBase* value = nullptr;  // made in `storage`
+    alignas(kPmcPlacedValueAlign) unsigned char storage[kPmcPlacedValueSize];
 };
+
+// The identifier and value made beside the var bind, where it still holds them, end with it in
+// one release of the block: a decoded list goes with one atomic step per var bind, not three.
+void CPmcVarBind::destroy() {
+    if (!m_item) {
+        delete this;
+        return;
+    }
+    unsigned owned = 1;
+    if (m_oid == &m_item->oid) {
+        m_oid = nullptr;  // its destructor runs with the block's
+        ++owned;
+    }
+    if (m_value && m_value == m_item->value) {
+        m_item->value->~CPmcAsnValueBase();
+        m_value = nullptr;
+        ++owned;
+    }
+    DropBoth();
+    Release(m_item->block, owned);
+}
 
 // The var binds a decoder adds for one message with their identifiers and values, in one
 // allocation with this header, the items after it: a message's var binds cost one allocation,
@@ -179,9 +198,9 @@ VarBindBlock* NewBlock(const NPmcAsnValue::EAsnType* valueTypes, unsigned count)
     unsigned owners = 2 * count;
     for (unsigned i = 0; i < count; ++i) {
         BlockItem* item = new (items + i) BlockItem(block);
-        if (IPmcAsnValue* value =
-                Pmc_PlaceAsnValue(valueTypes[i], item->value, ReleaseValue, block)) {
-            item->bind.set_value(value);
+        item->value = Pmc_PlaceAsnValue(valueTypes[i], item->storage, ReleaseValue, block);
+        if (item->value) {
+            item->bind.set_value(item->value);
             ++owners;
         }
     }
@@ -190,8 +209,8 @@ VarBindBlock* NewBlock(const NPmcAsnValue::EAsnType* valueTypes, unsigned count)
     return block;
 }
 
-void Release(VarBindBlock* block) {
-    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void Release(VarBindBlock* block, unsigned count) {
+    if (block->owners.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     for (unsigned i = 0; i < block->count; ++i)
         block->items[i].~BlockItem();
     block->~VarBindBlock();
