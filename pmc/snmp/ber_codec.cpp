@@ -92,19 +92,6 @@ IPmcAsnObjectID* NewObjectId(ECode* code) {
     return pmc_create_asn_object_id(code);
 }
 
-// A sub-identifier of dotted text, [begin, end): digits only, at most 0xFFFFFFFF.
-bool ParseSubId(const char* begin, const char* end, std::uint32_t* value) {
-    if (begin == end || end - begin > 10) return false;
-    std::uint64_t number = 0;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        number = number * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (number > UINT32_MAX) return false;
-    *value = static_cast<std::uint32_t>(number);
-    return true;
-}
-
 // Writes backwards towards the buffer start; a write that does not fit sets the overflow flag
 // and writes nothing, and nothing is written after it.
 class Writer {
@@ -356,7 +343,8 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
             --lastDot;
         if (lastDot == text) return NPmcResult::kInvalidArgument;  // fewer than two
         std::uint32_t last = 0;
-        if (!ParseSubId(lastDot, end, &last)) return NPmcResult::kInvalidArgument;
+        const char* lastEnd = lastDot;  // the text holds no dot after lastDot
+        if (!ReadSubId(lastEnd, end, &last)) return NPmcResult::kInvalidArgument;
         const char* zeroEnd = lastDot - 1;
         const char* zero = zeroEnd;
         while (zero != text && zero[-1] != '.')

@@ -244,14 +244,24 @@ TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
 
 // Identifier texts are taken unchecked by set_text, so the encoder is their last check.
 TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
+    // Thirty of the largest sub-identifier: a text longer than most, of five bytes each.
+    std::string longText = "1.3";
+    Bytes longContent = {0x2B};
+    for (int i = 0; i < 30; ++i) {
+        longText += ".4294967295";
+        longContent.insert(longContent.end(), {0x8F, 0xFF, 0xFF, 0xFF, 0x7F});
+    }
     const struct {
-        const char* text;
+        std::string text;
         Bytes element;  // empty: refused
     } cases[] = {
         {"0.0", {0x06, 0x01, 0x00}},
         {"1.39.4294967295", {0x06, 0x06, 0x4F, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"2.4294967215", {0x06, 0x05, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"1.3.0000000009", {0x06, 0x02, 0x2B, 0x09}},
+        {"1.3.6.1.127.128.9", {0x06, 0x07, 0x2B, 0x06, 0x01, 0x7F, 0x81, 0x00, 0x09}},
+        {longText, Tlv(0x06, longContent)},
+        {longText + ".", {}},
         {"2.4294967216", {}},
         {"1.40", {}},
         {"3.1", {}},
@@ -263,13 +273,17 @@ TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
         {"1.3.a", {}},
         {"x.3", {}},
         {"1.3 ", {}},
+        {"1.3.6.1.", {}},
+        {"1.3.x.1", {}},
+        {"1.3.6..1", {}},
+        {"1.3.6.-.1", {}},
     };
     auto target = Target(NPmcSnmpTarget::kV2c, "public", 2048);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         IPmcAsnValue* value = pmc_create_asn_value(NT::kObjectID, nullptr);
         ASSERT_NE(value, nullptr);
-        ASSERT_EQ(value->set_text(c.text), NPmcResult::kSuccess);
+        ASSERT_EQ(value->set_text(c.text.c_str()), NPmcResult::kSuccess);
         Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
         pdu->set_type(NPmcPdu::kResponse);
         pdu->set_request_id(7);
