@@ -1,6 +1,8 @@
 // Var binds and the var bind list. A var bind owns its identifier and value; the list owns its
 // var binds and keeps them in order in a growable array. The error statuses are spread over a
-// decoded list from its PDU's error status and index.
+// decoded list from its PDU's error status and index. The var binds a decoder makes for one
+// message share one allocation with their identifiers and values, yet each object lives and
+// goes on its own.
 #include <atomic>
 #include <cstdint>
 #include <new>
