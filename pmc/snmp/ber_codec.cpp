@@ -230,12 +230,19 @@ ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     unsigned written = PutSubId(out, static_cast<std::uint32_t>(joined));
     while (p != end) {
         ++p;  // the dot
-        // Most sub-identifiers are one digit, which is its own byte.
-        if (end - p >= 2 && p[1] == '.') {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-            if (digit <= 9) {
-                out[written++] = static_cast<unsigned char>(digit);
-                ++p;
+        // Most sub-identifiers are one or two digits, which make one byte.
+        const std::ptrdiff_t left = end - p;
+        const unsigned high = left >= 1 ? static_cast<unsigned char>(p[0]) - unsigned{'0'} : 10;
+        if (high <= 9) {
+            if (left == 1 || p[1] == '.') {
+                out[written++] = static_cast<unsigned char>(high);
+                p += 1;
+                continue;
+            }
+            const unsigned low = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+            if (low <= 9 && (left == 2 || p[2] == '.')) {
+                out[written++] = static_cast<unsigned char>(high * 10 + low);
+                p += 2;
                 continue;
             }
         }

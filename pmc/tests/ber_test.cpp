@@ -260,6 +260,8 @@ TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
         {"2.4294967215", {0x06, 0x05, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"1.3.0000000009", {0x06, 0x02, 0x2B, 0x09}},
         {"1.3.6.1.127.128.9", {0x06, 0x07, 0x2B, 0x06, 0x01, 0x7F, 0x81, 0x00, 0x09}},
+        {"1.3.43.05.99.7", {0x06, 0x05, 0x2B, 0x2B, 0x05, 0x63, 0x07}},
+        {"1.3.6.43", {0x06, 0x03, 0x2B, 0x06, 0x2B}},
         {longText, Tlv(0x06, longContent)},
         {longText + ".", {}},
         {"2.4294967216", {}},
@@ -277,6 +279,9 @@ TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
         {"1.3.x.1", {}},
         {"1.3.6..1", {}},
         {"1.3.6.-.1", {}},
+        {"1.3.4x.1", {}},
+        {"1.3.6.43.", {}},
+        {"1.3.6.4", {0x06, 0x03, 0x2B, 0x06, 0x04}},
     };
     auto target = Target(NPmcSnmpTarget::kV2c, "public", 2048);
     for (const auto& c : cases) {
