@@ -1,5 +1,6 @@
 // libFuzzer target of vqpmc's BER decoder, as the sessions meet datagrams from the network: the
-// header alone and the whole message. What decodes and encodes again must encode to the same
+// header alone and the whole message, into a new packet and into the var binds of an earlier
+// answer, as the sessions read answers. What decodes and encodes again must encode to the same
 // bytes after a second decode.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,15 @@
 #include "pmc_translator.h"
 
 namespace {
+
+// A GetResponse of five var binds, INTEGER, OCTET STRING, NULL, OBJECT IDENTIFIER and Counter32,
+// whose packet every input is read into again.
+constexpr std::uint8_t kEarlier[] = {
+    0x30, 0x3F, 0x02, 0x01, 0x00, 0x04, 0x01, 0x70, 0xA2, 0x37, 0x02, 0x01, 0x01,
+    0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x2C, 0x30, 0x07, 0x06, 0x02, 0x2B,
+    0x00, 0x02, 0x01, 0x05, 0x30, 0x07, 0x06, 0x02, 0x2B, 0x01, 0x04, 0x01, 0x61,
+    0x30, 0x06, 0x06, 0x02, 0x2B, 0x02, 0x05, 0x00, 0x30, 0x07, 0x06, 0x02, 0x2B,
+    0x03, 0x06, 0x01, 0x2B, 0x30, 0x07, 0x06, 0x02, 0x2B, 0x04, 0x41, 0x01, 0x07};
 
 void Check(bool holds) {
     if (!holds) __builtin_trap();
@@ -42,8 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int id = 0;
     translator->decode_request_id(raw, &status, &id, 0);
     IPmcSnmpPacket* packet = pms_create_snmp_packet(nullptr);
-    if (translator->decode(raw, packet, 0) == NPmcResult::kSuccess &&
-        packet->get_pdu()->get_type() != NPmcPdu::kTrap) {
+    const NPmcResult::ECode code = translator->decode(raw, packet, 0);
+
+    // Read into the earlier answer's var binds, the message decodes as it did into a new packet.
+    IPmcRawPacket* earlierRaw = RawOf(kEarlier, sizeof kEarlier);
+    IPmcSnmpPacket* earlier = pms_create_snmp_packet(nullptr);
+    Check(translator->decode(earlierRaw, earlier, 0) == NPmcResult::kSuccess);
+    Check(translator->decode(raw, earlier, 0) == code);
+    if (code == NPmcResult::kSuccess) Check(earlier->get_pdu()->matches(packet->get_pdu()));
+    earlier->destroy();
+    earlierRaw->destroy();
+
+    if (code == NPmcResult::kSuccess && packet->get_pdu()->get_type() != NPmcPdu::kTrap) {
         const std::vector<std::uint8_t> first = Encode(packet);
         if (!first.empty()) {
             IPmcRawPacket* again = RawOf(first.data(), first.size());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "pmc_log.h"
 #include "pmc_translator.h"
@@ -14,8 +15,10 @@
 using NPmcResult::ECode;
 namespace NT = NPmcAsnValue;
 
-// A var bind holding an empty identifier made in the same allocation.
-IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code);
+// Appends `count` var binds, each holding an empty identifier and a value of its type (none for a
+// type without a class), all made in one allocation.
+ECode Pmc_AddVarBindsInBlock(IPmcVarBindList* list, const NPmcAsnValue::EAsnType* valueTypes,
+                             unsigned count);
 
 namespace {
 
@@ -35,6 +38,8 @@ constexpr unsigned kIpAddressBytes = 4;
 constexpr char kSnmpTraps[] = "1.3.6.1.6.3.1.1.5";
 constexpr char kSnmpTrapsZero[] = "1.3.6.1.6.3.1.1.5.0";
 constexpr int kEnterpriseSpecific = 6;
+// The var binds a decoder makes in one allocation; a longer message takes several.
+constexpr unsigned kVarBindsPerBlock = 64;
 
 // The PDU types of the context tags 0xA0 to 0xA8; -1 where the tag is no PDU.
 constexpr int kPduTypeOfTag[] = {
@@ -65,17 +70,26 @@ ECode Malformed(const char* text) {
     return NPmcResult::kDecodeError;
 }
 
-// A sub-identifier of dotted text, [begin, end): digits only, at most 0xFFFFFFFF.
-bool ParseSubId(const char* begin, const char* end, std::uint32_t* value) {
-    if (begin == end || end - begin > 10) return false;
-    std::uint64_t number = 0;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        number = number * 10 + static_cast<unsigned>(*p - '0');
+// The part `get` finds in its owner, or, where there is none, a part made by `make` (which
+// takes the code pointer) and given to the owner by `set`. NULL with the failing code; a made
+// part the owner refuses goes again.
+template <typename Owner, typename Part, typename Set, typename Make>
+Part* HeldOrMade(Owner* owner, Part* (Owner::*get)() const, Set set, Make make, ECode* code) {
+    if (Part* held = (owner->*get)()) return held;
+    Part* made = make(code);
+    if (!made) return nullptr;
+    if constexpr (std::is_void_v<decltype((owner->*set)(made))>) {
+        (owner->*set)(made);
+    } else if (ECode given = (owner->*set)(made); given != NPmcResult::kSuccess) {
+        made->destroy();
+        *code = given;
+        return nullptr;
     }
-    if (number > UINT32_MAX) return false;
-    *value = static_cast<std::uint32_t>(number);
-    return true;
+    return made;
+}
+
+IPmcAsnObjectID* NewObjectId(ECode* code) {
+    return pmc_create_asn_object_id(code);
 }
 
 // Writes backwards towards the buffer start; a write that does not fit sets the overflow flag
@@ -137,15 +151,6 @@ class Writer {
         } while (value);
         if (low & 0x80) byte(0);
     }
-    void sub_id(std::uint64_t value) {
-        if (value < 0x80 && !m_overflow && m_pos != m_begin) {
-            *--m_pos = static_cast<std::uint8_t>(value);
-            return;
-        }
-        byte(static_cast<std::uint8_t>(value & 0x7F));
-        for (value >>= 7; value; value >>= 7)
-            byte(static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
-    }
     void integer(std::uint8_t tag, std::int32_t value) {
         const unsigned char* mark = m_pos;
         signed_content(value);
@@ -158,48 +163,96 @@ class Writer {
     bool m_overflow = false;
 };
 
+// One sub-identifier of dotted text from `p` on, which is left at its dot or the text's end:
+// digits only, at most ten of them, at most 0xFFFFFFFF.
+inline bool ReadSubId(const char*& p, const char* end, std::uint32_t* value) {
+    const char* start = p;
+    std::uint64_t wide = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        wide = wide * 10 + digit;  // may wrap past ten digits, which are refused below
+    }
+    if (p == start || (p != end && *p != '.')) return false;
+    // Nine digits cannot pass the limit.
+    if (p - start > 9 && (p - start > 10 || wide > UINT32_MAX)) return false;
+    *value = static_cast<std::uint32_t>(wide);
+    return true;
+}
+
+// The BER form of one sub-identifier at `out`, seven bits a byte, high bits first; the count of
+// bytes written (one to five).
+unsigned PutSubId(unsigned char* out, std::uint32_t value) {
+    if (value < 0x80) {
+        *out = static_cast<unsigned char>(value);
+        return 1;
+    }
+    unsigned count = 1;
+    for (std::uint32_t rest = value >> 7; rest; rest >>= 7)
+        ++count;
+    out[count - 1] = static_cast<unsigned char>(value & 0x7F);
+    for (unsigned i = count - 1; i-- > 0;) {
+        value >>= 7;
+        out[i] = static_cast<unsigned char>(0x80 | (value & 0x7F));
+    }
+    return count;
+}
+
 // The content of a dotted identifier text: -2 for a text that is no identifier, and for one of a
-// single sub-identifier. The text is read from its end, as the writer writes, so each
-// sub-identifier goes out as it is read; what a text found wrong part way left written goes with
-// the failed encode.
+// single sub-identifier. The text is read forward into a scratch block and written whole, so a
+// text found wrong part way writes nothing. The content is never longer than its text: n digits
+// make at most n bytes, and the first two sub-identifiers at most as many as their text.
 ECode WriteOidContent(Writer& writer, const char* text, unsigned length) {
     if (length == 0) return NPmcResult::kSuccess;
     if (!text) return NPmcResult::kInvalidArgument;
-    const char* end = text + length;
-    std::uint32_t later = 0;  // the sub-identifier after the one being read
-    bool hasLater = false;
-    for (;;) {
-        // Digits only, at most ten of them, at most 0xFFFFFFFF, read last digit first.
-        const char* start = end;
-        std::uint64_t wide = 0;
-        std::uint64_t scale = 1;
-        while (start != text && start[-1] != '.') {
-            const unsigned digit = static_cast<unsigned char>(start[-1]) - unsigned{'0'};
-            if (digit > 9) return NPmcResult::kInvalidArgument;
-            wide += digit * scale;  // may wrap past ten digits, which are refused below
-            scale *= 10;
-            --start;
-        }
-        if (start == end || end - start > 10 || wide > UINT32_MAX)
-            return NPmcResult::kInvalidArgument;
-        const auto value = static_cast<std::uint32_t>(wide);
-        if (start == text) {
-            if (!hasLater) {
-                LogError("encode error:oid size is 1.");
-                return NPmcResult::kInvalidArgument;
-            }
-            // The first two travel as one: first * 40 + second.
-            if (value > 2 || (value < 2 && later > 39)) return NPmcResult::kInvalidArgument;
-            const std::uint64_t joined = std::uint64_t{value} * 40 + later;
-            if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
-            writer.sub_id(joined);
-            return NPmcResult::kSuccess;
-        }
-        if (hasLater) writer.sub_id(later);
-        later = value;
-        hasLater = true;
-        end = start - 1;  // before the dot
+    unsigned char small[256];
+    std::unique_ptr<unsigned char[]> large;
+    unsigned char* out = small;
+    if (length > sizeof small - kMaxSubIdBytes) {
+        large.reset(new (std::nothrow) unsigned char[std::size_t{length} + kMaxSubIdBytes]);
+        if (!large) return NPmcResult::kOutOfMemory;
+        out = large.get();
     }
+    const char* p = text;
+    const char* const end = text + length;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    if (!ReadSubId(p, end, &first)) return NPmcResult::kInvalidArgument;
+    if (p == end) {
+        LogError("encode error:oid size is 1.");
+        return NPmcResult::kInvalidArgument;
+    }
+    // The first two travel as one: first * 40 + second.
+    if (!ReadSubId(++p, end, &second) || first > 2 || (first < 2 && second > 39))
+        return NPmcResult::kInvalidArgument;
+    const std::uint64_t joined = std::uint64_t{first} * 40 + second;
+    if (joined > UINT32_MAX) return NPmcResult::kInvalidArgument;
+    unsigned written = PutSubId(out, static_cast<std::uint32_t>(joined));
+    while (p != end) {
+        ++p;  // the dot
+        // Most sub-identifiers are one or two digits, which make one byte.
+        const std::ptrdiff_t left = end - p;
+        const unsigned high = left >= 1 ? static_cast<unsigned char>(p[0]) - unsigned{'0'} : 10;
+        if (high <= 9) {
+            if (left == 1 || p[1] == '.') {
+                out[written++] = static_cast<unsigned char>(high);
+                p += 1;
+                continue;
+            }
+            const unsigned low = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+            if (low <= 9 && (left == 2 || p[2] == '.')) {
+                out[written++] = static_cast<unsigned char>(high * 10 + low);
+                p += 2;
+                continue;
+            }
+        }
+        std::uint32_t value = 0;
+        // A trailing dot leaves an empty sub-identifier, which is refused.
+        if (!ReadSubId(p, end, &value)) return NPmcResult::kInvalidArgument;
+        written += PutSubId(out + written, value);
+    }
+    writer.bytes(out, written);
+    return NPmcResult::kSuccess;
 }
 
 class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTargetVisitor {
@@ -242,13 +295,11 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
             return NPmcResult::kInvalidArgument;
         if (type == NPmcPdu::kTrap && m_version != NPmcSnmpTarget::kV1)
             return NPmcResult::kNotSupported;
-        IPmcVarBindList* list = pdu->get_var_bind_list();
-        if (!list) {
-            ECode code;
-            list = pms_create_var_bind_list(&code);
-            if (!list) return code;
-            pdu->set_var_bind_list(list);
-        }
+        ECode made;
+        IPmcVarBindList* list =
+            HeldOrMade(pdu, &IPmcPdu::get_var_bind_list, &IPmcPdu::set_var_bind_list,
+                       pms_create_var_bind_list, &made);
+        if (!list) return made;
         Writer& w = *m_writer;
         const unsigned char* mark = w.pos();
         if (ECode code = WriteVarBinds(list); code != NPmcResult::kSuccess) return code;
@@ -299,7 +350,8 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
             --lastDot;
         if (lastDot == text) return NPmcResult::kInvalidArgument;  // fewer than two
         std::uint32_t last = 0;
-        if (!ParseSubId(lastDot, end, &last)) return NPmcResult::kInvalidArgument;
+        const char* lastEnd = lastDot;  // the text holds no dot after lastDot
+        if (!ReadSubId(lastEnd, end, &last)) return NPmcResult::kInvalidArgument;
         const char* zeroEnd = lastDot - 1;
         const char* zero = zeroEnd;
         while (zero != text && zero[-1] != '.')
@@ -524,25 +576,20 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
                           "received packet is redundancy. be cut down.");
             reader.set_end(reader.pos() + length);
         }
-        IPmcSnmpTarget* target = packet->get_target();
-        if (!target) {
-            if (translateType == NPmcTranslate::kNoTarget) {
-                LogError("decode error: unknown translate type.");
-                return NPmcResult::kInvalidArgument;
-            }
-            ECode code;
-            target = pms_create_snmp_target(translateType, &code);
-            if (!target) return code;
-            packet->set_target(target);
+        if (!packet->get_target() && translateType == NPmcTranslate::kNoTarget) {
+            LogError("decode error: unknown translate type.");
+            return NPmcResult::kInvalidArgument;
         }
-        IPmcPdu* pdu = packet->get_pdu();
-        if (!pdu) {
-            ECode code;
-            pdu = pms_create_pdu(&code);
-            if (!pdu) return code;
-            packet->set_pdu(pdu);
-        }
-        if (ECode code = target->accept(this); code != NPmcResult::kSuccess) return code;
+        ECode code;
+        IPmcSnmpTarget* target = HeldOrMade(
+            packet, &IPmcSnmpPacket::get_target, &IPmcSnmpPacket::set_target,
+            [translateType](ECode* made) { return pms_create_snmp_target(translateType, made); },
+            &code);
+        if (!target) return code;
+        IPmcPdu* pdu = HeldOrMade(packet, &IPmcSnmpPacket::get_pdu, &IPmcSnmpPacket::set_pdu,
+                                  pms_create_pdu, &code);
+        if (!pdu) return code;
+        if (code = target->accept(this); code != NPmcResult::kSuccess) return code;
         return ReadPdu(pdu);
     }
 
@@ -619,13 +666,11 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             pdu->set_error_index(index);
         }
         if (m_headerOnly) return NPmcResult::kSuccess;
-        IPmcVarBindList* list = pdu->get_var_bind_list();
-        if (!list) {
-            ECode code;
-            list = pms_create_var_bind_list(&code);
-            if (!list) return code;
-            pdu->set_var_bind_list(list);
-        }
+        ECode made;
+        IPmcVarBindList* list =
+            HeldOrMade(pdu, &IPmcPdu::get_var_bind_list, &IPmcPdu::set_var_bind_list,
+                       pms_create_var_bind_list, &made);
+        if (!list) return made;
         if (ECode code = ReadVarBinds(list); code != NPmcResult::kSuccess) return code;
         if (type != NPmcPdu::kTrap && errorStatus != 0)
             list->set_error_status(errorStatus, pdu->get_error_index());
@@ -636,13 +681,10 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
 
     ECode ReadTrapHeader(IPmcPdu* pdu) {
         Reader& r = *m_reader;
-        IPmcAsnObjectID* trapOid = pdu->get_trap_oid();
-        if (!trapOid) {
-            ECode code;
-            trapOid = pmc_create_asn_object_id(&code);
-            if (!trapOid) return code;
-            pdu->set_trap_oid(trapOid);
-        }
+        ECode made;
+        IPmcAsnObjectID* trapOid =
+            HeldOrMade(pdu, &IPmcPdu::get_trap_oid, &IPmcPdu::set_trap_oid, NewObjectId, &made);
+        if (!trapOid) return made;
         if (ECode code = ReadOid(trapOid); code != NPmcResult::kSuccess) return code;
         std::size_t size = 0;
         if (r.element(NT::kIpAddress, &size) != NPmcResult::kSuccess || size != kIpAddressBytes)
@@ -653,13 +695,10 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         if (ReadSigned(&generic) != NPmcResult::kSuccess ||
             ReadSigned(&specific) != NPmcResult::kSuccess)
             return NPmcResult::kDecodeError;
-        IPmcAsnValue* stamp = pdu->get_time_stamp();
-        if (!stamp) {
-            ECode code;
-            stamp = pmc_create_asn_value(NT::kTimeTicks, &code);
-            if (!stamp) return code;
-            pdu->set_time_stamp(stamp);
-        }
+        IPmcAsnValue* stamp = HeldOrMade(
+            pdu, &IPmcPdu::get_time_stamp, &IPmcPdu::set_time_stamp,
+            [](ECode* code) { return pmc_create_asn_value(NT::kTimeTicks, code); }, &made);
+        if (!stamp) return made;
         if (ECode code = ReadValue(stamp, NT::kTimeTicks); code != NPmcResult::kSuccess)
             return code;
         ECode code = NPmcResult::kSuccess;
@@ -683,24 +722,46 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             r.raw_length(&length) != NPmcResult::kSuccess)
             return NPmcResult::kDecodeError;
         if (length != r.left()) return Malformed("decode error: length of var bind list is wrong.");
+        // The var binds of the list before are read into first; the rest are made at once.
+        const unsigned had = list->size();
         unsigned index = 0;
+        ECode code = NPmcResult::kSuccess;
         while (!r.at_end()) {
-            IPmcVarBind* varBind = list->get_at(index);
-            if (!varBind) {
-                ECode code;
-                varBind = Pmc_NewVarBindWithOid(&code);
-                if (!varBind) return code;
-                if (code = list->add(varBind); code != NPmcResult::kSuccess) {
-                    varBind->destroy();
-                    return code;
-                }
+            if (index == list->size()) {
+                NT::EAsnType types[kVarBindsPerBlock];
+                const unsigned count = ValueTypes(r, types);
+                code = Pmc_AddVarBindsInBlock(list, types, count);
+                if (code != NPmcResult::kSuccess) break;
             }
-            if (ECode code = ReadVarBind(varBind); code != NPmcResult::kSuccess) return code;
-            ++index;
+            code = ReadVarBind(list->get_at(index++));
+            if (code != NPmcResult::kSuccess) break;
         }
-        while (list->size() > index)
+        // The list ends with the last var bind read, the failed one included; those made ahead
+        // of a failure go.
+        const unsigned keep = code == NPmcResult::kSuccess || index > had ? index : had;
+        while (list->size() > keep)
             list->remove_at(list->size() - 1, nullptr);
-        return NPmcResult::kSuccess;
+        return code;
+    }
+
+    // The value types of the var binds from the reader's position on, as far as their framing
+    // reads, at most kVarBindsPerBlock; one at least, so that a var bind is there to fail in.
+    static unsigned ValueTypes(Reader rest, NT::EAsnType* types) {
+        unsigned count = 0;
+        std::size_t size = 0;
+        while (count < kVarBindsPerBlock &&
+               rest.element(kSequence, &size) == NPmcResult::kSuccess) {
+            const unsigned char* content = rest.take(size);
+            Reader varBind(content, content + size);
+            std::uint8_t tag = 0;  // no type
+            if (varBind.element(NT::kObjectID, &size) == NPmcResult::kSuccess) {
+                varBind.take(size);
+                if (!varBind.at_end()) tag = *varBind.pos();
+            }
+            types[count++] = static_cast<NT::EAsnType>(tag);
+        }
+        if (count == 0) types[count++] = static_cast<NT::EAsnType>(0);
+        return count;
     }
 
     ECode ReadVarBind(IPmcVarBind* varBind) {
@@ -718,13 +779,10 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
     }
 
     ECode ReadVarBindContent(IPmcVarBind* varBind) {
-        IPmcAsnObjectID* oid = varBind->get_oid();
-        if (!oid) {
-            ECode code;
-            oid = pmc_create_asn_object_id(&code);
-            if (!oid) return code;
-            varBind->set_oid(oid);
-        }
+        ECode made;
+        IPmcAsnObjectID* oid =
+            HeldOrMade(varBind, &IPmcVarBind::get_oid, &IPmcVarBind::set_oid, NewObjectId, &made);
+        if (!oid) return made;
         if (ECode code = ReadOid(oid); code != NPmcResult::kSuccess) return code;
         if (m_reader->at_end()) return Malformed("decode error: length of var bind is wrong.");
         const std::uint8_t tag = *m_reader->pos();
@@ -735,7 +793,7 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             ECode code;
             IPmcAsnValue* made = pmc_create_asn_value(type, &code);
             if (!made) return code;
-            if (value) value->destroy();
+            // The var bind lets its old value go itself.
             varBind->set_value(made);
             value = made;
         }
@@ -759,37 +817,50 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         }
         std::size_t length = 0;
         std::size_t at = 0;
-        bool first = true;
+        if (size > 0) {
+            // The first sub-identifier holds the first two numbers.
+            std::uint32_t value = content[at++];
+            if ((value & 0x80) && ReadLongSubId(content, size, &at, &value) != NPmcResult::kSuccess)
+                return NPmcResult::kDecodeError;
+            const std::uint32_t top = value < 80 ? value / 40 : 2;
+            length += Decimal(text, top);
+            text[length++] = '.';
+            length += Decimal(text + length, value - top * 40);
+        }
         while (at < size) {
             std::uint32_t value = content[at++];
-            // Most sub-identifiers are one byte.
-            if (value & 0x80) {
-                std::uint64_t wide = value & 0x7F;
-                unsigned count = 1;
-                std::uint8_t byte = 0;
-                do {
-                    if (at == size) return Malformed("decode error. oid format is wrong.");
-                    if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
-                    byte = content[at++];
-                    wide = (wide << 7) | (byte & 0x7F);
-                    ++count;
-                } while (byte & 0x80);
-                if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
-                value = static_cast<std::uint32_t>(wide);
-            }
-            if (first) {
-                const std::uint32_t top = value < 80 ? value / 40 : 2;
-                length += Decimal(text + length, top);
-                text[length++] = '.';
-                length += Decimal(text + length, value - top * 40);
-                first = false;
+            // Most sub-identifiers are one byte, and one digit.
+            if ((value & 0x80) && ReadLongSubId(content, size, &at, &value) != NPmcResult::kSuccess)
+                return NPmcResult::kDecodeError;
+            text[length] = '.';
+            if (value < 10) {
+                text[length + 1] = static_cast<char>('0' + value);
+                length += 2;
             } else {
-                text[length++] = '.';
-                length += Decimal(text + length, value);
+                length += 1 + Decimal(text + length + 1, value);
             }
         }
         return oid->set_octets(reinterpret_cast<const unsigned char*>(text),
                                static_cast<unsigned>(length));
+    }
+
+    // The rest of a sub-identifier from content[*at] on, its first byte `value` having the high
+    // bit set.
+    static ECode ReadLongSubId(const unsigned char* content, std::size_t size, std::size_t* at,
+                               std::uint32_t* value) {
+        std::uint64_t wide = *value & 0x7F;
+        unsigned count = 1;
+        std::uint8_t byte = 0;
+        do {
+            if (*at == size) return Malformed("decode error. oid format is wrong.");
+            if (count == kMaxSubIdBytes) return NPmcResult::kDecodeError;
+            byte = content[(*at)++];
+            wide = (wide << 7) | (byte & 0x7F);
+            ++count;
+        } while (byte & 0x80);
+        if (wide > UINT32_MAX) return NPmcResult::kDecodeError;
+        *value = static_cast<std::uint32_t>(wide);
+        return NPmcResult::kSuccess;
     }
 
     static std::size_t Decimal(char* out, std::uint32_t value) {

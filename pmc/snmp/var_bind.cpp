@@ -1,10 +1,14 @@
 // Var binds and the var bind list. A var bind owns its identifier and value; the list owns its
 // var binds and keeps them in order in a growable array. The error statuses are spread over a
-// decoded list from its PDU's error status and index.
+// decoded list from its PDU's error status and index. The var binds a decoder makes for one
+// message share one allocation with their identifiers and values, yet each object lives and
+// goes on its own.
 #include <atomic>
+#include <cstdint>
 #include <new>
 
 #include "asn/asn_object_id.h"
+#include "asn/asn_placed.h"
 #include "pmc_snmp.h"
 #include "pointer_array.h"
 
@@ -22,10 +26,12 @@ bool EqualValues(const IPmcAsnValue* a, const IPmcAsnValue* b) {
 }
 
 struct VarBindBlock;
-void Release(VarBindBlock* block);
+struct BlockItem;
+void Release(VarBindBlock* block, unsigned count = 1);
 
-// The identifier made in one block with its var bind. To everyone else it is an identifier like
-// any other: it can be detached and outlive the var bind; the block goes with the last of them.
+// An identifier made in one block with its var bind and the other var binds of a decoded message.
+// To everyone else it is an identifier like any other: it can be detached and outlive the var
+// bind; the block goes with the last var bind or identifier in it.
 class CPmcBlockOid final : public CPmcAsnObjectID {
   public:
     explicit CPmcBlockOid(VarBindBlock* block) : m_block(block) {}
@@ -38,19 +44,12 @@ class CPmcBlockOid final : public CPmcAsnObjectID {
 class CPmcVarBind final : public IPmcVarBind {
   public:
     CPmcVarBind() = default;
-    explicit CPmcVarBind(VarBindBlock* block) : m_block(block) {}
+    explicit CPmcVarBind(BlockItem* item) : m_item(item) {}
     CPmcVarBind(const CPmcVarBind&) = delete;
     CPmcVarBind& operator=(const CPmcVarBind&) = delete;
     ~CPmcVarBind() { DropBoth(); }
 
-    void destroy() override {
-        if (!m_block) {
-            delete this;
-            return;
-        }
-        DropBoth();
-        Release(m_block);
-    }
+    void destroy() override;
 
     IPmcVarBind* clone(ECode* code) const override {
         ECode local;
@@ -133,23 +132,91 @@ class CPmcVarBind final : public IPmcVarBind {
         m_value = nullptr;
     }
 
-    VarBindBlock* m_block = nullptr;
+    BlockItem* m_item = nullptr;  // where the var bind was made in a block
     IPmcAsnObjectID* m_oid = nullptr;
     IPmcAsnValue* m_value = nullptr;
     int m_errorStatus = 0;
 };
 
-// A decoded var bind and its identifier in one allocation, freed when both are destroyed (on any
-// thread: a detached identifier may travel).
-struct VarBindBlock {
-    VarBindBlock() : bind(this), oid(this) {}
-    std::atomic<int> owners{2};
+// One var bind of a block, holding the identifier made beside it and the value made in its
+// storage, when it was given a type.
+struct BlockItem {
+    explicit BlockItem(VarBindBlock* owner) : block(owner), bind(this), oid(owner) {
+        bind.set_oid(&oid);
+    }
+    VarBindBlock* block;
     CPmcVarBind bind;
     CPmcBlockOid oid;
+    CPmcAsnValueBase* value = nullptr;  // made in `storage`
+    alignas(kPmcPlacedValueAlign) unsigned char storage[kPmcPlacedValueSize];
 };
 
-void Release(VarBindBlock* block) {
-    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+// The identifier and value made beside the var bind, where it still holds them, end with it in
+// one release of the block: a decoded list goes with one atomic step per var bind, not three.
+void CPmcVarBind::destroy() {
+    if (!m_item) {
+        delete this;
+        return;
+    }
+    unsigned owned = 1;
+    if (m_oid == &m_item->oid) {
+        m_oid = nullptr;  // its destructor runs with the block's
+        ++owned;
+    }
+    if (m_value && m_value == m_item->value) {
+        m_item->value->~CPmcAsnValueBase();
+        m_value = nullptr;
+        ++owned;
+    }
+    DropBoth();
+    Release(m_item->block, owned);
+}
+
+// The var binds a decoder adds for one message with their identifiers and values, in one
+// allocation with this header, the items after it: a message's var binds cost one allocation,
+// not three each. The block is freed when the last of them is destroyed (on any thread: a
+// detached identifier, value or var bind may travel).
+struct VarBindBlock {
+    std::atomic<unsigned> owners;
+    unsigned count;
+    BlockItem* items;
+};
+
+constexpr std::size_t kItemsAt =
+    (sizeof(VarBindBlock) + alignof(BlockItem) - 1) / alignof(BlockItem) * alignof(BlockItem);
+
+void ReleaseValue(void* block) {
+    Release(static_cast<VarBindBlock*>(block));
+}
+
+// Every item holds its var bind and identifier, and a value of its type where there is a class
+// for it; nothing is handed out yet, so the owners are counted at the end.
+VarBindBlock* NewBlock(const NPmcAsnValue::EAsnType* valueTypes, unsigned count) {
+    if (count == 0 || count > (UINT32_MAX - kItemsAt) / sizeof(BlockItem) / 3) return nullptr;
+    void* memory = ::operator new (kItemsAt + std::size_t{count} * sizeof(BlockItem), std::nothrow);
+    if (!memory) return nullptr;
+    auto* block = new (memory) VarBindBlock{{0}, count, nullptr};
+    auto* items = reinterpret_cast<BlockItem*>(static_cast<unsigned char*>(memory) + kItemsAt);
+    unsigned owners = 2 * count;
+    for (unsigned i = 0; i < count; ++i) {
+        BlockItem* item = new (items + i) BlockItem(block);
+        item->value = Pmc_PlaceAsnValue(valueTypes[i], item->storage, ReleaseValue, block);
+        if (item->value) {
+            item->bind.set_value(item->value);
+            ++owners;
+        }
+    }
+    block->items = items;
+    block->owners.store(owners, std::memory_order_relaxed);
+    return block;
+}
+
+void Release(VarBindBlock* block, unsigned count) {
+    if (block->owners.fetch_sub(count, std::memory_order_acq_rel) != count) return;
+    for (unsigned i = 0; i < block->count; ++i)
+        block->items[i].~BlockItem();
+    block->~VarBindBlock();
+    ::operator delete(static_cast<void*>(block));
 }
 
 class CPmcVarBindList final : public IPmcVarBindList {
@@ -315,15 +382,17 @@ IPmcVarBind* pms_create_var_bind(ECode* code) {
     return varBind;
 }
 
-IPmcVarBind* Pmc_NewVarBindWithOid(ECode* code) {
-    auto* block = new (std::nothrow) VarBindBlock;
-    if (!block) {
-        Pmc_Report(code, NPmcResult::kOutOfMemory);
-        return nullptr;
+ECode Pmc_AddVarBindsInBlock(IPmcVarBindList* list, const NPmcAsnValue::EAsnType* valueTypes,
+                             unsigned count) {
+    VarBindBlock* block = NewBlock(valueTypes, count);
+    if (!block) return NPmcResult::kOutOfMemory;
+    ECode code = NPmcResult::kSuccess;
+    for (unsigned i = 0; i < count; ++i) {
+        // Those the list could not take go at once; the block stays for those it took.
+        if (code == NPmcResult::kSuccess) code = list->add(&block->items[i].bind);
+        if (code != NPmcResult::kSuccess) block->items[i].bind.destroy();
     }
-    block->bind.set_oid(&block->oid);
-    Pmc_Report(code, NPmcResult::kSuccess);
-    return &block->bind;
+    return code;
 }
 
 IPmcVarBindList* pms_create_var_bind_list(ECode* code) {

@@ -83,6 +83,80 @@ TEST_F(Ber, DecodedIdentifiersLiveOnTheirOwn) {
     first->destroy();
 }
 
+// A long message's decoded var binds, identifiers and values are each their own objects:
+// detached, replaced or removed one by one, each lives and goes on its own, and a message read
+// into them later takes what it can and drops the rest.
+TEST_F(Ber, DecodedVarBindsAndValuesLiveOnTheirOwn) {
+    constexpr unsigned kCount = 150;
+    const auto column = [](unsigned i) { return static_cast<std::uint8_t>(i % 100); };
+    Bytes varBinds;
+    for (unsigned i = 0; i < kCount; ++i) {
+        const Bytes value = i % 3 == 0   ? Tlv(0x04, Str("v" + std::to_string(i)))
+                            : i % 3 == 1 ? Int(static_cast<std::int32_t>(i))
+                                         : Tlv(0x06, {0x2B, 0x06, column(i)});
+        varBinds = Cat({varBinds, VarBind(SysOid(column(i)), value)});
+    }
+    const auto octetsOf = [](const IPmcAsnValue* value) {
+        unsigned length = 0;
+        const unsigned char* bytes = value->get_octets(&length, nullptr);
+        return std::string(reinterpret_cast<const char*>(bytes), length);
+    };
+    Own<IPmcPdu> back(pms_create_pdu(nullptr));
+    auto into = Target(NPmcSnmpTarget::kUnset, nullptr);
+    ASSERT_EQ(Decode(Message(1, "public", Pdu(0xA2, 7, 0, 0, varBinds)), back.get(), into.get()),
+              NPmcResult::kSuccess);
+    IPmcVarBindList* list = back->get_var_bind_list();
+    ASSERT_EQ(list->size(), kCount);
+    for (unsigned i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        const IPmcVarBind* varBind = list->get_at(i);
+        const std::string n = std::to_string(column(i));
+        EXPECT_EQ(OidText(varBind->get_oid()), "1.3.6.1.2.1.1." + n + ".0");
+        const IPmcAsnValue* value = varBind->get_value();
+        if (i % 3 == 0) {
+            ASSERT_EQ(value->get_type(), NT::kOctetString);
+            EXPECT_EQ(octetsOf(value), "v" + std::to_string(i));
+        } else if (i % 3 == 1) {
+            ASSERT_EQ(value->get_type(), NT::kInteger);
+            EXPECT_EQ(value->get_long(nullptr), static_cast<LONG>(i));
+        } else {
+            ASSERT_EQ(value->get_type(), NT::kObjectID);
+            EXPECT_EQ(octetsOf(value), "1.3.6." + n);
+        }
+    }
+
+    IPmcAsnValue* firstValue = nullptr;
+    IPmcAsnValue* lateValue = nullptr;
+    IPmcAsnObjectID* lastOid = nullptr;
+    list->get_at(0)->detach(nullptr, &firstValue);
+    list->get_at(120)->detach(nullptr, &lateValue);
+    list->get_at(kCount - 1)->detach(&lastOid, nullptr);
+    list->get_at(1)->set_value(pmc_create_asn_value(LONG{-5}, NT::kInteger, nullptr));
+    list->get_at(2)->set_oid(NewOid("1.3.6.1.2.1.1.5.0"));
+    IPmcVarBind* removed = nullptr;
+    ASSERT_EQ(list->remove_at(70, &removed), NPmcResult::kSuccess);
+
+    // Read again: the first var bind's value changes type; the other var binds go.
+    const Bytes shorter = Cat({VarBind(SysOid(9), Int(9)), VarBind(SysOid(8), {0x05, 0x00})});
+    ASSERT_EQ(Decode(Message(1, "public", Pdu(0xA2, 8, 0, 0, shorter)), back.get(), into.get()),
+              NPmcResult::kSuccess);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(OidText(list->get_at(0)->get_oid()), "1.3.6.1.2.1.1.9.0");
+    EXPECT_EQ(list->get_at(0)->get_value()->get_long(nullptr), 9);
+    EXPECT_EQ(list->get_at(1)->get_value()->get_type(), NT::kNull);
+    back.reset();
+
+    EXPECT_EQ(octetsOf(firstValue), "v0");
+    EXPECT_EQ(octetsOf(lateValue), "v120");
+    EXPECT_EQ(OidText(lastOid), "1.3.6.1.2.1.1.49.0");
+    EXPECT_EQ(OidText(removed->get_oid()), "1.3.6.1.2.1.1.70.0");
+    EXPECT_EQ(removed->get_value()->get_long(nullptr), 70);
+    firstValue->destroy();
+    removed->destroy();
+    lastOid->destroy();
+    lateValue->destroy();
+}
+
 // Each value in a var bind of sysDescr: its element as the rules give it, and the same value
 // after a round trip.
 TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
@@ -170,14 +244,26 @@ TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
 
 // Identifier texts are taken unchecked by set_text, so the encoder is their last check.
 TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
+    // Thirty of the largest sub-identifier: a text longer than most, of five bytes each.
+    std::string longText = "1.3";
+    Bytes longContent = {0x2B};
+    for (int i = 0; i < 30; ++i) {
+        longText += ".4294967295";
+        longContent.insert(longContent.end(), {0x8F, 0xFF, 0xFF, 0xFF, 0x7F});
+    }
     const struct {
-        const char* text;
+        std::string text;
         Bytes element;  // empty: refused
     } cases[] = {
         {"0.0", {0x06, 0x01, 0x00}},
         {"1.39.4294967295", {0x06, 0x06, 0x4F, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"2.4294967215", {0x06, 0x05, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"1.3.0000000009", {0x06, 0x02, 0x2B, 0x09}},
+        {"1.3.6.1.127.128.9", {0x06, 0x07, 0x2B, 0x06, 0x01, 0x7F, 0x81, 0x00, 0x09}},
+        {"1.3.43.05.99.7", {0x06, 0x05, 0x2B, 0x2B, 0x05, 0x63, 0x07}},
+        {"1.3.6.43", {0x06, 0x03, 0x2B, 0x06, 0x2B}},
+        {longText, Tlv(0x06, longContent)},
+        {longText + ".", {}},
         {"2.4294967216", {}},
         {"1.40", {}},
         {"3.1", {}},
@@ -189,13 +275,20 @@ TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
         {"1.3.a", {}},
         {"x.3", {}},
         {"1.3 ", {}},
+        {"1.3.6.1.", {}},
+        {"1.3.x.1", {}},
+        {"1.3.6..1", {}},
+        {"1.3.6.-.1", {}},
+        {"1.3.4x.1", {}},
+        {"1.3.6.43.", {}},
+        {"1.3.6.4", {0x06, 0x03, 0x2B, 0x06, 0x04}},
     };
     auto target = Target(NPmcSnmpTarget::kV2c, "public", 2048);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         IPmcAsnValue* value = pmc_create_asn_value(NT::kObjectID, nullptr);
         ASSERT_NE(value, nullptr);
-        ASSERT_EQ(value->set_text(c.text), NPmcResult::kSuccess);
+        ASSERT_EQ(value->set_text(c.text.c_str()), NPmcResult::kSuccess);
         Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
         pdu->set_type(NPmcPdu::kResponse);
         pdu->set_request_id(7);
