@@ -63,6 +63,17 @@ class FaxHandOff : public PrinterContextTest {
                   reinterpret_cast<LPSTR>(settings->data()));
         return job;
     }
+    // Starts the document "Fax" and prints its one page of text; the spool job's number.
+    void PrintOnePage(int* job) {
+        dc_ = Create();
+        ASSERT_NE(dc_, nullptr);
+        DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
+        *job = StartDocW(dc_, &doc);
+        ASSERT_GT(*job, 0) << Steps();
+        ASSERT_GT(StartPage(dc_), 0) << Steps();
+        EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
+        ASSERT_GT(EndPage(dc_), 0) << Steps();
+    }
     void End() {
         if (!dc_) return;
         AbortDoc(dc_);
@@ -124,14 +135,8 @@ TEST_F(FaxHandOff, TheFrontEndsAnswerGoesIntoAnAnswerFileOfTheUsersOwnFolder) {
 // which the job-data push must hand on for the renderer to read the file.
 TEST_F(FaxHandOff, AFaxJobPrintsWholeWithTheFrontEndsAnswer) {
     InstallFrontEnd();
-    dc_ = Create();
-    ASSERT_NE(dc_, nullptr);
-    DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
-    const int job = StartDocW(dc_, &doc);
-    ASSERT_GT(job, 0) << Steps();
-    ASSERT_GT(StartPage(dc_), 0) << Steps();
-    EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
-    ASSERT_GT(EndPage(dc_), 0) << Steps();
+    int job = 0;
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage(&job));
     ASSERT_GT(EndDoc(dc_), 0) << Steps();
     DeleteDC(dc_);
     dc_ = nullptr;
@@ -173,14 +178,8 @@ TEST_F(FaxHandOff, TheFrontEndsRefusalCancelsTheDocumentAndWritesNothing) {
 // renderer would drop a fax job without an answer file at its first page: the document goes on
 // as a print, whole, with no fax attributes in its header and no answer file made.
 TEST_F(FaxHandOff, WithoutTheFrontEndTheJobPrintsWholeAsAPrint) {
-    dc_ = Create();
-    ASSERT_NE(dc_, nullptr);
-    DOCINFOW doc{sizeof doc, u"Fax", nullptr, nullptr, 0};
-    const int job = StartDocW(dc_, &doc);
-    ASSERT_GT(job, 0) << Steps();
-    ASSERT_GT(StartPage(dc_), 0) << Steps();
-    EXPECT_TRUE(TextOutW(dc_, 100, 100, u"Fax", 3));
-    ASSERT_GT(EndPage(dc_), 0) << Steps();
+    int job = 0;
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage(&job));
     std::vector<BYTE> settings(kSettingsContainerSize, 0);
     ExtEscape(dc_, 0x5002, 0, nullptr, static_cast<int>(settings.size()),
               reinterpret_cast<LPSTR>(settings.data()));
