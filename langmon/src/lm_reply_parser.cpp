@@ -4,7 +4,6 @@
 // form feed; a reply that stops growing is given up.
 #include "lm_reply_parser.h"
 
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -32,28 +31,9 @@ constexpr size_t kJobInfoSlot = Lm_StatusSlot("PrintingJobInfo2");
 constexpr size_t kDisplaySlot = Lm_StatusSlot("PrinterDisplay");
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
-// A keyword carries its first eight bytes as a word, so that a line long enough is matched
-// against most keywords by one comparison.
-constexpr uint64_t HeadWord(std::string_view text) {
-    uint64_t word = 0;
-    for (size_t i = 0; i < text.size() && i < 8; ++i) {
-        const size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
-        word |= uint64_t{static_cast<unsigned char>(text[i])} << shift;
-    }
-    return word;
-}
-
-constexpr uint64_t HeadMask(size_t size) {
-    return HeadWord(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", size < 8 ? size : 8));
-}
-
 struct Keyword {
-    constexpr Keyword(std::string_view t, ReplyHandler h)
-        : text(t), handler(h), head(HeadWord(t)), mask(HeadMask(t.size())) {}
     std::string_view text;
     ReplyHandler handler;
-    uint64_t head;
-    uint64_t mask;
 };
 
 // Compares in line: the tables' texts are short and most texts differ in their first bytes.
@@ -64,29 +44,21 @@ bool StartsWith(const char* text, std::string_view prefix) {
     return true;
 }
 
-// The end of the line text starts on: its LF, or null while the line is incomplete.
+// The end of the line text starts on: its LF, or null while the line is incomplete. Reply
+// lines are a few bytes long, which a loop in line crosses sooner than a call.
 const char* LineEnd(const char* text) {
-    return strchr(text, '\n');
+    for (;; ++text) {
+        if (*text == '\n') return text;
+        if (*text == '\0') return nullptr;
+    }
 }
 
+// Compared byte by byte from the first: a keyword differs from most lines in its first byte,
+// and a comparison that stops at the first difference never reads past the text's end.
 template <size_t N>
 const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
-    // A whole line of eight bytes or more is read a word at a time.
-    const char* lf = LineEnd(text);
-    if (lf && lf - text >= 8) {
-        const auto length = static_cast<size_t>(lf - text);
-        uint64_t head = 0;
-        memcpy(&head, text, sizeof(head));
-        for (const Keyword& k : table) {
-            if ((head & k.mask) != k.head) continue;
-            const size_t n = k.text.size();
-            if (n <= 8 || (n <= length && memcmp(text + 8, k.text.data() + 8, n - 8) == 0))
-                return &k;
-        }
-        return nullptr;
-    }
     for (const Keyword& k : table)
-        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
+        if (text[0] == k.text[0] && StartsWith(text + 1, k.text.substr(1))) return &k;
     return nullptr;
 }
 
@@ -107,15 +79,17 @@ uint32_t Decimal(const char* text) {
 // The value of a line: after its '=', or in an inquiry reply the line after the keyword's.
 // Null when the line has no separator.
 const char* ValueOf(const char* text, const LmReplyState* state) {
-    const char* lf = LineEnd(text);
-    if (state->modeFlags & kReplyModeInquiry) return lf ? lf + 1 : nullptr;
-    for (const char* p = text; *p && p != lf; ++p)
+    if (state->modeFlags & kReplyModeInquiry) {
+        const char* lf = LineEnd(text);
+        return lf ? lf + 1 : nullptr;
+    }
+    for (const char* p = text; *p && *p != '\n'; ++p)
         if (*p == '=') return p + 1;
     return nullptr;
 }
 
 LmStatusVariable* JobInfoVariable(LmPortContext* context) {
-    return Lm_StatusVariableAt(context, kJobInfoSlot);
+    return Lm_TableSlot(context->statusVariables, context->modelMask, kJobInfoSlot);
 }
 
 void PutU32(uint8_t* block, size_t offset, uint32_t value) {
@@ -186,8 +160,14 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
 }
 
 // A fresh zeroed job buffer in the state, the previous one freed.
-void NewJobBuffer(LmReplyState* state, const LmStatusVariable* variable) {
-    // A buffer the state still holds is cleared rather than freed and allocated again.
+void NewJobBuffer(LmReplyState* state, LmPortContext* context, const LmStatusVariable* variable) {
+    // A buffer the state still holds, or the one the last job's information gave up, is
+    // cleared rather than freed and allocated again: every job's START and END take one.
+    if (!state->jobInfo && context->spareJobInfo && variable->size == kJobInfoSize) {
+        state->jobInfo = context->spareJobInfo;
+        state->jobInfoSize = kJobInfoSize;
+        context->spareJobInfo = nullptr;
+    }
     if (state->jobInfo && state->jobInfoSize == variable->size) {
         memset(state->jobInfo, 0, state->jobInfoSize);
         return;
@@ -203,7 +183,7 @@ int JobStart(const char* text, const char** cursor, LmReplyState* state, LmPortC
     if (!lf) return 0;
     Lm_LockPort(context);
     if (LmStatusVariable* v = JobInfoVariable(context)) {
-        NewJobBuffer(state, v);
+        NewJobBuffer(state, context, v);
         // Or-ed, not added: a second START in one reply must not carry into the end bit.
         state->jobFlags =
             (state->jobFlags & ~uint32_t{LMVAR_JOB_ENDED}) | LMVAR_JOB_STARTED | kJobKeep;
@@ -221,7 +201,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
     context->pageCounter = 0;
     LmStatusVariable* v = JobInfoVariable(context);
     if (v && v->data) {
-        NewJobBuffer(state, v);
+        NewJobBuffer(state, context, v);
         const LmJobInfoNode* first = context->jobInfoQueue ? context->jobInfoQueue->first : nullptr;
         uint32_t flags = v->flags & ~kJobKeep;
         if (first && first->snapshot) flags |= kJobKeep;
@@ -256,7 +236,11 @@ void TakeJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* 
         for (LmJobInfoNode* n = context->jobInfoQueue->first; n; n = n->next)
             if (n->snapshot && n->snapshot->data == v->data) n->snapshot->data = nullptr;
     }
-    Lm_FreeBlock(v->data);
+    if (v->data && !context->spareJobInfo && v->size == kJobInfoSize) {
+        context->spareJobInfo = static_cast<uint8_t*>(v->data);
+    } else {
+        Lm_FreeBlock(v->data);
+    }
     v->data = state->jobInfo;
     v->flags = state->jobFlags;
     v->changed = 1;
@@ -799,6 +783,28 @@ constexpr char kInquiry[] = "@PJL INQUIRE";
 
 constexpr PjlReplyCommand kEmptyCommand = {{}, nullptr};
 
+// The rest of a reply is carried from read to read, in the port's partial reply and as the
+// state's pending text. Their blocks hold at least this much, so that the rest of a read of
+// the port's size fits the block the last one left, and no read allocates.
+constexpr size_t kCarriedBlock = 2048;
+
+// Copies text into *block, reused when its capacity (at least kCarriedBlock, or the length of
+// the text it holds) takes it; false when memory runs out.
+bool CarryText(char** block, const char* text, size_t length) {
+    if (*block) {
+        const size_t held = strlen(*block) + 1;
+        if (length + 1 <= (held > kCarriedBlock ? held : kCarriedBlock)) {
+            memcpy(*block, text, length + 1);
+            return true;
+        }
+        Lm_FreeBlock(*block);
+    }
+    *block = static_cast<char*>(Lm_Alloc(length + 1 > kCarriedBlock ? length + 1 : kCarriedBlock));
+    if (!*block) return false;
+    memcpy(*block, text, length + 1);
+    return true;
+}
+
 }  // namespace
 
 constexpr PjlReplyCommand PjlReplyCommandTable[] = {
@@ -857,8 +863,13 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
 
 void Lm_ResetReplyState(LmPortContext* context, LmReplyState* state, bool dropJobBuffer) {
     if (!state) return;
-    Lm_FreeBlock(state->pendingText);
-    state->pendingText = nullptr;
+    // Without hasPending the text is not compared; a block of the carried size stays for the
+    // next incomplete reply.
+    if (state->pendingText && strlen(state->pendingText) >= kCarriedBlock) {
+        Lm_FreeBlock(state->pendingText);
+        state->pendingText = nullptr;
+    }
+    if (state->pendingText) state->pendingText[0] = '\0';
     state->hasPending = 0;
     state->currentCommand = &kEmptyCommand;
     state->lastResult = PJL_REPLY_COMPLETE;
@@ -889,6 +900,7 @@ bool Lm_CreateReplyState(LmPortContext* context) {
 void Lm_FreeReplyState(LmPortContext* context) {
     if (!context->replyState) return;
     Lm_ResetReplyState(context, context->replyState, true);
+    Lm_FreeBlock(context->replyState->pendingText);
     Lm_FreeBlock(context->replyState);
     context->replyState = nullptr;
 }
@@ -933,9 +945,10 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
         answer = PJL_REPLY_MORE;
     } else if (result == PJL_REPLY_MORE) {
         const char* rest = *cursor;
+        const size_t restLength = strlen(rest);
         bool repeated = state->hasPending && state->repeatSeen && state->pendingText &&
                         strcmp(rest, state->pendingText) == 0;
-        if (repeated || strlen(rest) > kMaxPendingReply) {
+        if (repeated || restLength > kMaxPendingReply) {
             // Given up: the rest of this reply is thrown away up to its form feed.
             Lm_ResetReplyState(context, state, true);
             state->discarding = 1;
@@ -950,9 +963,7 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
             }
         } else {
             state->repeatSeen = state->hasPending ? 1 : 0;
-            state->hasPending = 1;
-            Lm_FreeBlock(state->pendingText);
-            state->pendingText = Lm_DupText(rest);
+            state->hasPending = CarryText(&state->pendingText, rest, restLength) ? 1 : 0;
             answer = PJL_REPLY_INCOMPLETE;
         }
     }
@@ -987,19 +998,15 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
             continue;
         }
         if (result == PJL_REPLY_INCOMPLETE && *cursor) {
-            // The block carried here holds a rest no longer than the one it held.
-            size_t rest = strlen(cursor);
-            if (carriedBlock && rest <= carried) {
-                memcpy(carriedBlock, cursor, rest + 1);
+            // The block carried here takes the rest when it fits.
+            if (CarryText(&carriedBlock, cursor, strlen(cursor))) {
                 context->partialReply = carriedBlock;
                 carriedBlock = nullptr;
-            } else {
-                context->partialReply = Lm_DupText(cursor);
             }
         }
         break;
     }
-    Lm_FreeBlock(carriedBlock);
+    if (carriedBlock) Lm_FreeBlock(carriedBlock);
     Lm_UnlockPort(context);
     if (text != local) Lm_FreeBlock(text);
     return result;
