@@ -4,6 +4,7 @@
 // form feed; a reply that stops growing is given up.
 #include "lm_reply_parser.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -31,9 +32,28 @@ constexpr size_t kJobInfoSlot = Lm_StatusSlot("PrintingJobInfo2");
 constexpr size_t kDisplaySlot = Lm_StatusSlot("PrinterDisplay");
 constexpr uint32_t kJobKeep = LMVAR_KEEP_DATA;
 
+// A keyword carries its first eight bytes as a word, so that a line long enough is matched
+// against most keywords by one comparison.
+constexpr uint64_t HeadWord(std::string_view text) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i) {
+        const size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+        word |= uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    }
+    return word;
+}
+
+constexpr uint64_t HeadMask(size_t size) {
+    return HeadWord(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", size < 8 ? size : 8));
+}
+
 struct Keyword {
+    constexpr Keyword(std::string_view t, ReplyHandler h)
+        : text(t), handler(h), head(HeadWord(t)), mask(HeadMask(t.size())) {}
     std::string_view text;
     ReplyHandler handler;
+    uint64_t head;
+    uint64_t mask;
 };
 
 // Compares in line: the tables' texts are short and most texts differ in their first bytes.
@@ -44,21 +64,29 @@ bool StartsWith(const char* text, std::string_view prefix) {
     return true;
 }
 
-// The end of the line text starts on: its LF, or null while the line is incomplete. Reply
-// lines are a few bytes long, which a loop in line crosses sooner than a call.
+// The end of the line text starts on: its LF, or null while the line is incomplete.
 const char* LineEnd(const char* text) {
-    for (;; ++text) {
-        if (*text == '\n') return text;
-        if (*text == '\0') return nullptr;
-    }
+    return strchr(text, '\n');
 }
 
-// Compared byte by byte from the first: a keyword differs from most lines in its first byte,
-// and a comparison that stops at the first difference never reads past the text's end.
 template <size_t N>
 const Keyword* FindKeyword(const Keyword (&table)[N], const char* text) {
+    // A whole line of eight bytes or more is read a word at a time.
+    const char* lf = LineEnd(text);
+    if (lf && lf - text >= 8) {
+        const auto length = static_cast<size_t>(lf - text);
+        uint64_t head = 0;
+        memcpy(&head, text, sizeof(head));
+        for (const Keyword& k : table) {
+            if ((head & k.mask) != k.head) continue;
+            const size_t n = k.text.size();
+            if (n <= 8 || (n <= length && memcmp(text + 8, k.text.data() + 8, n - 8) == 0))
+                return &k;
+        }
+        return nullptr;
+    }
     for (const Keyword& k : table)
-        if (text[0] == k.text[0] && StartsWith(text + 1, k.text.substr(1))) return &k;
+        if (text[0] == k.text[0] && StartsWith(text, k.text)) return &k;
     return nullptr;
 }
 
@@ -807,6 +835,8 @@ bool CarryText(char** block, const char* text, size_t length) {
 
 }  // namespace
 
+constexpr std::string_view kPjlPrefix = "@PJL ";
+
 constexpr PjlReplyCommand PjlReplyCommandTable[] = {
     {"@PJL INFO STATUS", StatusReply},       {"@PJL USTATUS EOJ", EndOfJobReply},
     {"@PJL USTATUS DEVICE", StatusReply},    {"@PJL USTATUS JOB", JobReply},
@@ -814,6 +844,16 @@ constexpr PjlReplyCommand PjlReplyCommandTable[] = {
     {"@PJL INFO VARIABLES", VariablesReply}, {kInquiry, InquiryReply},
     {"@PJL INFO CONFIG", ConfigReply},
 };
+
+constexpr bool CommandsTellApart() {
+    for (const PjlReplyCommand& a : PjlReplyCommandTable) {
+        if (!a.text.starts_with(kPjlPrefix) || a.text.size() <= kPjlPrefix.size()) return false;
+        for (const PjlReplyCommand& b : PjlReplyCommandTable)
+            if (&a != &b && b.text.starts_with(a.text)) return false;
+    }
+    return true;
+}
+static_assert(CommandsTellApart());
 
 namespace {
 
@@ -839,21 +879,25 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
     if (state->lastResult == PJL_REPLY_MORE && state->currentCommand &&
         state->currentCommand->handler)
         return state->currentCommand->handler(text, cursor, state, context, replyFlags);
-    const char* lf = LineEnd(text);
-    // An unfinished command line waits for its end whatever it starts with; a finished one is
-    // compared within its length, the differing last byte first.
-    const size_t line = lf ? static_cast<size_t>(lf - text) : 0;
-    for (const PjlReplyCommand& command : PjlReplyCommandTable) {
-        const size_t n = command.text.size();
-        if (!lf || line < n || text[n - 1] != command.text[n - 1] ||
-            memcmp(text, command.text.data(), n) != 0)
-            continue;
-        state->currentCommand = &command;
-        // A new reply, whatever the parse before it answered.
-        state->lastResult = PJL_REPLY_COMPLETE;
-        const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
-        return command.handler(body, cursor, state, context, replyFlags);
+    // Commands are compared from their first byte, which stops at the first difference and so
+    // never reads past the text; no command is the start of another, so the first that matches
+    // is the only one, and only it needs the end of its line.
+    if (StartsWith(text, kPjlPrefix)) {
+        const char* after = text + kPjlPrefix.size();
+        for (const PjlReplyCommand& command : PjlReplyCommandTable) {
+            const std::string_view rest = command.text.substr(kPjlPrefix.size());
+            if (after[0] != rest[0] || !StartsWith(after + 1, rest.substr(1))) continue;
+            const char* lf = LineEnd(after + rest.size());
+            // An unfinished command line waits for its end.
+            if (!lf) return PJL_REPLY_MORE;
+            state->currentCommand = &command;
+            // A new reply, whatever the parse before it answered.
+            state->lastResult = PJL_REPLY_COMPLETE;
+            const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
+            return command.handler(body, cursor, state, context, replyFlags);
+        }
     }
+    const char* lf = LineEnd(text);
     if (*text == '@' && !lf) return PJL_REPLY_MORE;
     state->discarding = 1;
     return DiscardToFormFeed(text, cursor, state);
