@@ -8,7 +8,9 @@
 #include <string>
 
 #include "bench_goal.h"
+#include "lm_model_params.h"
 #include "lm_monitor.h"
+#include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "plat/clock.h"
 
@@ -52,12 +54,20 @@ lm::LmPortContext* NewPort() {
 }
 
 // With publish, each complete reply is also handed to the status manager's publication and the
-// status defaults, as the port's reads do; without, the parser's own cost.
-void ParseSession(benchmark::State& state, bool publish) {
+// status defaults, as the port's reads do; without, the parser's own cost. A port whose printer
+// is not known forces its three printer-reported error variables back to unknown and publishes
+// them after every reply; a known, answering printer's port (its device ID read, the port idle)
+// publishes only what changed.
+void ParseSession(benchmark::State& state, bool publish, bool known = false) {
     const std::string& session = Session();
     for (auto _ : state) {
         state.PauseTiming();
         lm::LmPortContext* c = NewPort();
+        if (known) {
+            std::string id = std::string("MFG:Quoratek;MDL:") + lm::kSupportedModel + ";";
+            lm::Lm_CheckSupportedModel(c, id.data());
+            lm::Lm_SetPrinterStatusIdle(c, false);
+        }
         state.ResumeTiming();
         uint32_t flags = 0;
         for (size_t at = 0; at < session.size(); at += kReadSize) {
@@ -77,6 +87,11 @@ void BM_ParseSession(benchmark::State& state) {
     ParseSession(state, true);
 }
 BENCHMARK(BM_ParseSession);
+
+void BM_ParseSessionKnown(benchmark::State& state) {
+    ParseSession(state, true, true);
+}
+BENCHMARK(BM_ParseSessionKnown);
 
 void BM_ParseSessionUnpublished(benchmark::State& state) {
     ParseSession(state, false);
@@ -107,6 +122,10 @@ int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"PJL replies parsed, a session of 100 jobs",
                           {{"BM_ParseSession"}},
+                          {{"BM_ScanLineEnds"}},
+                          4},
+                         {"PJL replies parsed, the printer known",
+                          {{"BM_ParseSessionKnown"}},
                           {{"BM_ScanLineEnds"}},
                           4},
                          {"PJL replies parsed, not published",

@@ -141,6 +141,8 @@ struct LmPortContext {
     // What the printer reports of itself, kept for the status interpretation and the reply
     // parser.
     struct LmReplyState* replyState;  // owned
+    // owned: the job-progress block a job's information gave up, kept for the next START or END
+    uint8_t* spareJobInfo;
     uint32_t pageCounter;
     LmCoverage coverage;
     LmDataBlock lmData;
@@ -214,8 +216,36 @@ bool Lm_IsOsXpOrLater();
 bool Lm_IsOsVistaOrLater();
 
 // Port contexts.
-void Lm_LockPort(LmPortContext* context);
-void Lm_UnlockPort(LmPortContext* context);
+// The port lock this thread took first and still holds, and how often it has taken it since:
+// the many nested takings under one held lock (a read's replies, their publication) are counts
+// taken in line, not platform calls.
+struct LmHeldPortLock {
+    const LmPortContext* port;
+    int32_t depth;
+};
+extern constinit thread_local LmHeldPortLock tHeldPortLock;
+void Lm_LockPortOuter(LmPortContext* context);
+void Lm_UnlockPortOuter(LmPortContext* context);
+
+inline void Lm_LockPort(LmPortContext* context) {
+    LmHeldPortLock& held = tHeldPortLock;
+    if (context && held.port == context) {
+        ++held.depth;
+        ++context->portLockDepth;
+        return;
+    }
+    Lm_LockPortOuter(context);
+}
+
+inline void Lm_UnlockPort(LmPortContext* context) {
+    LmHeldPortLock& held = tHeldPortLock;
+    if (context && held.port == context && held.depth > 1) {
+        --held.depth;
+        --context->portLockDepth;
+        return;
+    }
+    Lm_UnlockPortOuter(context);
+}
 LmPortContext* Lm_FindPortContext(LmPortContext* list, LPCWSTR portName);
 LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName);
 BOOL Lm_FreePortContext(LmPortContext* context);

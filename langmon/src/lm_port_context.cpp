@@ -11,16 +11,10 @@
 #include "lm_text.h"
 
 namespace lm {
-namespace {
 
-// The port lock this thread took first and still holds, and how often it has taken it since:
-// the parser's many nested takings under one held lock are then counts, not platform calls.
-thread_local const LmPortContext* tHeldPort = nullptr;
-thread_local int32_t tHeldDepth = 0;
+constinit thread_local LmHeldPortLock tHeldPortLock = {nullptr, 0};
 
-}  // namespace
-
-void Lm_LockPort(LmPortContext* context) {
+void Lm_LockPortOuter(LmPortContext* context) {
     if (!context) {
         LmMonitorGlobals& g = Globals();
         if (!g.lockReady) return;
@@ -29,20 +23,21 @@ void Lm_LockPort(LmPortContext* context) {
         return;
     }
     if (!context->portLock) return;
-    if (tHeldPort == context) {
-        ++tHeldDepth;
+    LmHeldPortLock& held = tHeldPortLock;
+    if (held.port == context) {
+        ++held.depth;
         ++context->portLockDepth;
         return;
     }
     EnterCriticalSection(context->portLock);
     ++context->portLockDepth;
-    if (!tHeldPort) {
-        tHeldPort = context;
-        tHeldDepth = 1;
+    if (!held.port) {
+        held.port = context;
+        held.depth = 1;
     }
 }
 
-void Lm_UnlockPort(LmPortContext* context) {
+void Lm_UnlockPortOuter(LmPortContext* context) {
     if (!context) {
         LmMonitorGlobals& g = Globals();
         if (!g.lockReady) return;
@@ -52,9 +47,10 @@ void Lm_UnlockPort(LmPortContext* context) {
     }
     if (!context->portLock) return;
     --context->portLockDepth;
-    if (tHeldPort == context) {
-        if (--tHeldDepth > 0) return;
-        tHeldPort = nullptr;
+    LmHeldPortLock& held = tHeldPortLock;
+    if (held.port == context) {
+        if (--held.depth > 0) return;
+        held.port = nullptr;
     }
     LeaveCriticalSection(context->portLock);
 }
@@ -89,13 +85,11 @@ void FreeOwned(LmPortContext* c) {
     Lm_FreeReplyState(c);
     Lm_ClearJobInfoQueue(c);
     if (c->jobInfoQueue) Lm_FreeBlock(c->jobInfoQueue);
+    if (c->spareJobInfo) Lm_FreeBlock(c->spareJobInfo);
     Lm_FreeStatusVariableTable(c->statusVariables);
     if (c->portLock) {
         // A later context at this address must not pass for one this thread holds.
-        if (tHeldPort == c) {
-            tHeldPort = nullptr;
-            tHeldDepth = 0;
-        }
+        if (tHeldPortLock.port == c) tHeldPortLock = {nullptr, 0};
         DeleteCriticalSection(c->portLock);
         Lm_FreeBlock(c->portLock);
     }

@@ -5,6 +5,7 @@
 // the spooler is cancelling, as the printer may well have printed them.
 #include "lm_refresh.h"
 
+#include <bit>
 #include <cstring>
 
 #include "lm_device_id.h"
@@ -48,37 +49,77 @@ constexpr uint32_t kStatusIdleOther = 0x400;
 constexpr uint32_t kStatusIdleLocal = 0x800;
 constexpr uint32_t kStatusKeptBit = 0x8;  // of word 3
 
-struct ErrorDefault {
-    const char* name;
-    uint32_t bits[3];
-};
-
-constexpr ErrorDefault kErrorDefaults[] = {
-    {"ErrPaperJam", {0, 0x8, 0x10000}},  {"ErrPaperSizeError", {0, 0, 0x40000}},
-    {"ErrNoPaper2", {0, 0, 0x44840000}}, {"ErrCoverOpen", {0, 0, 0x8000}},
-    {"ErrHWError", {0, 0x80, 0}},        {"ErrSupplies", {0, 0x80000000, 0x26002}},
-    {"ErrBinError", {0, 0x40004010, 0}}, {"ErrPeriodicChange", {0, 0, 0x80800}},
-    {"ErrOtherError", {0x12000, 0, 0}},
-};
 constexpr uint32_t kNoErrorPattern[4] = {0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF};
 constexpr uint32_t kNoPaperPattern[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 8};
-// What the printer itself reports while it answers; unknown (all ones) while it does not.
-constexpr const char* kPrinterReported[] = {"ErrCoverOpen", "ErrSupplies", "ErrPeriodicChange"};
+constexpr size_t kPrinterStatusSlot = Lm_StatusSlot("PrinterStatus");
 
-bool IsPrinterReported(const char* name) {
-    for (const char* n : kPrinterReported)
-        if (strcmp(n, name) == 0) return true;
-    return false;
+// The error variables of the reset and the PrinterStatus bits that keep each, a column per
+// word. The reset runs after every PJL reply: its rows are columns of constants tested all at
+// once, and name their variables by slot.
+constexpr size_t kErrorRows = 9;
+constexpr size_t kErrorSlots[kErrorRows] = {
+    Lm_StatusSlot("ErrPaperJam"),   Lm_StatusSlot("ErrPaperSizeError"),
+    Lm_StatusSlot("ErrNoPaper2"),   Lm_StatusSlot("ErrCoverOpen"),
+    Lm_StatusSlot("ErrHWError"),    Lm_StatusSlot("ErrSupplies"),
+    Lm_StatusSlot("ErrBinError"),   Lm_StatusSlot("ErrPeriodicChange"),
+    Lm_StatusSlot("ErrOtherError"),
+};
+constexpr uint32_t kKeptBy[3][kErrorRows] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0x12000},
+    {0x8, 0, 0, 0, 0x80, 0x80000000, 0x40004010, 0, 0},
+    {0x10000, 0x40000, 0x44840000, 0x8000, 0, 0x26002, 0, 0x80800, 0},
+};
+constexpr size_t kNoPaperRow = 2;
+// What the printer itself reports while it answers (ErrCoverOpen, ErrSupplies,
+// ErrPeriodicChange); unknown (all ones) while it does not.
+constexpr uint32_t kPrinterReportedRows = (1u << 3) | (1u << 5) | (1u << 7);
+// Forced in this order while the printer does not answer.
+constexpr size_t kPrinterReported[] = {Lm_StatusSlot("ErrCoverOpen"), Lm_StatusSlot("ErrSupplies"),
+                                       Lm_StatusSlot("ErrPeriodicChange")};
+
+// The rows none of whose bits PrinterStatus has.
+uint32_t RowsWithoutBits(const uint32_t words[3]) {
+    uint32_t rows = 0;
+    for (size_t i = 0; i < kErrorRows; ++i) {
+        const uint32_t kept =
+            (words[0] & kKeptBy[0][i]) | (words[1] & kKeptBy[1][i]) | (words[2] & kKeptBy[2][i]);
+        rows |= static_cast<uint32_t>(kept == 0) << i;
+    }
+    return rows;
+}
+
+// The port's variable at a slot with its data, allocated zeroed when missing.
+inline LmStatusVariable* HeldAt(LmStatusVariable* table, uint64_t model, size_t slot) {
+    LmStatusVariable* r = Lm_TableSlot(table, model, slot);
+    if (!r || r->data) return r;
+    if (r->size == 0 || r->size == kVariableSize) return nullptr;
+    r->data = Lm_Alloc(r->size);
+    return r->data ? r : nullptr;
+}
+
+// The store-if-changed rule, a one-word variable compared in line.
+bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
+    if (r->size != sizeof(uint32_t)) return Lm_StoreIfChanged(r, pattern, false) != 0;
+    uint32_t held = 0;
+    memcpy(&held, r->data, sizeof held);
+    if (held == pattern[0]) return false;
+    memcpy(r->data, pattern, sizeof held);
+    return true;
 }
 
 bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
-    LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c);
+    LmStatusVariable* r = Lm_TableSlot(c->statusVariables, c->modelMask, kPrinterStatusSlot);
     if (!r || !r->data) {
         memset(words, 0, 3 * sizeof(uint32_t));
         return false;
     }
     memcpy(words, r->data, 3 * sizeof(uint32_t));
     return true;
+}
+
+bool AnsweringAndSupported(const LmPortContext* c, const uint32_t words[3]) {
+    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
+           (c->modelMask & kSupportedModelMask) != 0;
 }
 
 bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
@@ -247,8 +288,7 @@ bool AskDeviceId(LmPortContext* c, char* text) {
 bool Lm_IsAnsweringAndSupported(LmPortContext* c) {
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
-           Lm_ModelMaskIntersects(c->modelMask, kSupportedModelMask);
+    return AnsweringAndSupported(c, words);
 }
 
 bool Lm_IsDeviceIdComplete(const char* text, size_t length) {
@@ -410,23 +450,24 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
     Lm_LockPort(c);
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    bool answering = Lm_IsAnsweringAndSupported(c);
-    bool forced = false;
-    for (const ErrorDefault& row : kErrorDefaults) {
-        if (answering && IsPrinterReported(row.name)) continue;
-        if ((words[0] & row.bits[0]) || (words[1] & row.bits[1]) || (words[2] & row.bits[2]))
-            continue;
-        LmStatusVariable* r = Lm_GetStatusVariable(row.name, c->statusVariables, c, true);
+    const bool answering = AnsweringAndSupported(c, words);
+    LmStatusVariable* const table = c->statusVariables;
+    const uint64_t model = c->modelMask;
+    uint32_t rows = RowsWithoutBits(words);
+    if (answering) rows &= ~kPrinterReportedRows;
+    for (; rows; rows &= rows - 1) {
+        const auto row = static_cast<size_t>(std::countr_zero(rows));
+        LmStatusVariable* r = HeldAt(table, model, kErrorSlots[row]);
         if (!r || r->size > sizeof kNoErrorPattern) continue;
-        const uint32_t* pattern =
-            strcmp(row.name, "ErrNoPaper2") == 0 ? kNoPaperPattern : kNoErrorPattern;
-        if (Lm_StoreIfChanged(r, pattern, false) && publish) r->changed = 1;
+        if (StoreDefault(r, row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern) && publish)
+            r->changed = 1;
     }
+    bool forced = false;
     if (!answering) {
-        for (const char* name : kPrinterReported) {
-            LmStatusVariable* r = Lm_GetStatusVariable(name, c->statusVariables, c, true);
+        for (size_t slot : kPrinterReported) {
+            LmStatusVariable* r = HeldAt(table, model, slot);
             if (!r || r->size != sizeof(uint32_t)) continue;
-            Lm_StoreIfChanged(r, &kNoErrorPattern[0], true);
+            memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
             r->changed = 1;
             forced = true;
         }
@@ -480,8 +521,7 @@ void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
     if (!publish) return;
     Lm_LockPort(c);
-    if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c))
-        r->changed = 1;
+    if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) r->changed = 1;
     links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
     links::PublishPortStatus(c);

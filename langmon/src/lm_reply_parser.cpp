@@ -107,15 +107,17 @@ uint32_t Decimal(const char* text) {
 // The value of a line: after its '=', or in an inquiry reply the line after the keyword's.
 // Null when the line has no separator.
 const char* ValueOf(const char* text, const LmReplyState* state) {
-    const char* lf = LineEnd(text);
-    if (state->modeFlags & kReplyModeInquiry) return lf ? lf + 1 : nullptr;
-    for (const char* p = text; *p && p != lf; ++p)
+    if (state->modeFlags & kReplyModeInquiry) {
+        const char* lf = LineEnd(text);
+        return lf ? lf + 1 : nullptr;
+    }
+    for (const char* p = text; *p && *p != '\n'; ++p)
         if (*p == '=') return p + 1;
     return nullptr;
 }
 
 LmStatusVariable* JobInfoVariable(LmPortContext* context) {
-    return Lm_StatusVariableAt(context, kJobInfoSlot);
+    return Lm_TableSlot(context->statusVariables, context->modelMask, kJobInfoSlot);
 }
 
 void PutU32(uint8_t* block, size_t offset, uint32_t value) {
@@ -186,8 +188,14 @@ int Display(const char* text, const char** cursor, LmReplyState*, LmPortContext*
 }
 
 // A fresh zeroed job buffer in the state, the previous one freed.
-void NewJobBuffer(LmReplyState* state, const LmStatusVariable* variable) {
-    // A buffer the state still holds is cleared rather than freed and allocated again.
+void NewJobBuffer(LmReplyState* state, LmPortContext* context, const LmStatusVariable* variable) {
+    // A buffer the state still holds, or the one the last job's information gave up, is
+    // cleared rather than freed and allocated again: every job's START and END take one.
+    if (!state->jobInfo && context->spareJobInfo && variable->size == kJobInfoSize) {
+        state->jobInfo = context->spareJobInfo;
+        state->jobInfoSize = kJobInfoSize;
+        context->spareJobInfo = nullptr;
+    }
     if (state->jobInfo && state->jobInfoSize == variable->size) {
         memset(state->jobInfo, 0, state->jobInfoSize);
         return;
@@ -203,7 +211,7 @@ int JobStart(const char* text, const char** cursor, LmReplyState* state, LmPortC
     if (!lf) return 0;
     Lm_LockPort(context);
     if (LmStatusVariable* v = JobInfoVariable(context)) {
-        NewJobBuffer(state, v);
+        NewJobBuffer(state, context, v);
         // Or-ed, not added: a second START in one reply must not carry into the end bit.
         state->jobFlags =
             (state->jobFlags & ~uint32_t{LMVAR_JOB_ENDED}) | LMVAR_JOB_STARTED | kJobKeep;
@@ -221,7 +229,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
     context->pageCounter = 0;
     LmStatusVariable* v = JobInfoVariable(context);
     if (v && v->data) {
-        NewJobBuffer(state, v);
+        NewJobBuffer(state, context, v);
         const LmJobInfoNode* first = context->jobInfoQueue ? context->jobInfoQueue->first : nullptr;
         uint32_t flags = v->flags & ~kJobKeep;
         if (first && first->snapshot) flags |= kJobKeep;
@@ -256,7 +264,11 @@ void TakeJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* 
         for (LmJobInfoNode* n = context->jobInfoQueue->first; n; n = n->next)
             if (n->snapshot && n->snapshot->data == v->data) n->snapshot->data = nullptr;
     }
-    Lm_FreeBlock(v->data);
+    if (v->data && !context->spareJobInfo && v->size == kJobInfoSize) {
+        context->spareJobInfo = static_cast<uint8_t*>(v->data);
+    } else {
+        Lm_FreeBlock(v->data);
+    }
     v->data = state->jobInfo;
     v->flags = state->jobFlags;
     v->changed = 1;
@@ -799,7 +811,31 @@ constexpr char kInquiry[] = "@PJL INQUIRE";
 
 constexpr PjlReplyCommand kEmptyCommand = {{}, nullptr};
 
+// The rest of a reply is carried from read to read, in the port's partial reply and as the
+// state's pending text. Their blocks hold at least this much, so that the rest of a read of
+// the port's size fits the block the last one left, and no read allocates.
+constexpr size_t kCarriedBlock = 2048;
+
+// Copies text into *block, reused when its capacity (at least kCarriedBlock, or the length of
+// the text it holds) takes it; false when memory runs out.
+bool CarryText(char** block, const char* text, size_t length) {
+    if (*block) {
+        const size_t held = strlen(*block) + 1;
+        if (length + 1 <= (held > kCarriedBlock ? held : kCarriedBlock)) {
+            memcpy(*block, text, length + 1);
+            return true;
+        }
+        Lm_FreeBlock(*block);
+    }
+    *block = static_cast<char*>(Lm_Alloc(length + 1 > kCarriedBlock ? length + 1 : kCarriedBlock));
+    if (!*block) return false;
+    memcpy(*block, text, length + 1);
+    return true;
+}
+
 }  // namespace
+
+constexpr std::string_view kPjlPrefix = "@PJL ";
 
 constexpr PjlReplyCommand PjlReplyCommandTable[] = {
     {"@PJL INFO STATUS", StatusReply},       {"@PJL USTATUS EOJ", EndOfJobReply},
@@ -808,6 +844,16 @@ constexpr PjlReplyCommand PjlReplyCommandTable[] = {
     {"@PJL INFO VARIABLES", VariablesReply}, {kInquiry, InquiryReply},
     {"@PJL INFO CONFIG", ConfigReply},
 };
+
+constexpr bool CommandsTellApart() {
+    for (const PjlReplyCommand& a : PjlReplyCommandTable) {
+        if (!a.text.starts_with(kPjlPrefix) || a.text.size() <= kPjlPrefix.size()) return false;
+        for (const PjlReplyCommand& b : PjlReplyCommandTable)
+            if (&a != &b && b.text.starts_with(a.text)) return false;
+    }
+    return true;
+}
+static_assert(CommandsTellApart());
 
 namespace {
 
@@ -833,21 +879,25 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
     if (state->lastResult == PJL_REPLY_MORE && state->currentCommand &&
         state->currentCommand->handler)
         return state->currentCommand->handler(text, cursor, state, context, replyFlags);
-    const char* lf = LineEnd(text);
-    // An unfinished command line waits for its end whatever it starts with; a finished one is
-    // compared within its length, the differing last byte first.
-    const size_t line = lf ? static_cast<size_t>(lf - text) : 0;
-    for (const PjlReplyCommand& command : PjlReplyCommandTable) {
-        const size_t n = command.text.size();
-        if (!lf || line < n || text[n - 1] != command.text[n - 1] ||
-            memcmp(text, command.text.data(), n) != 0)
-            continue;
-        state->currentCommand = &command;
-        // A new reply, whatever the parse before it answered.
-        state->lastResult = PJL_REPLY_COMPLETE;
-        const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
-        return command.handler(body, cursor, state, context, replyFlags);
+    // Commands are compared from their first byte, which stops at the first difference and so
+    // never reads past the text; no command is the start of another, so the first that matches
+    // is the only one, and only it needs the end of its line.
+    if (StartsWith(text, kPjlPrefix)) {
+        const char* after = text + kPjlPrefix.size();
+        for (const PjlReplyCommand& command : PjlReplyCommandTable) {
+            const std::string_view rest = command.text.substr(kPjlPrefix.size());
+            if (after[0] != rest[0] || !StartsWith(after + 1, rest.substr(1))) continue;
+            const char* lf = LineEnd(after + rest.size());
+            // An unfinished command line waits for its end.
+            if (!lf) return PJL_REPLY_MORE;
+            state->currentCommand = &command;
+            // A new reply, whatever the parse before it answered.
+            state->lastResult = PJL_REPLY_COMPLETE;
+            const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
+            return command.handler(body, cursor, state, context, replyFlags);
+        }
     }
+    const char* lf = LineEnd(text);
     if (*text == '@' && !lf) return PJL_REPLY_MORE;
     state->discarding = 1;
     return DiscardToFormFeed(text, cursor, state);
@@ -857,8 +907,13 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
 
 void Lm_ResetReplyState(LmPortContext* context, LmReplyState* state, bool dropJobBuffer) {
     if (!state) return;
-    Lm_FreeBlock(state->pendingText);
-    state->pendingText = nullptr;
+    // Without hasPending the text is not compared; a block of the carried size stays for the
+    // next incomplete reply.
+    if (state->pendingText && strlen(state->pendingText) >= kCarriedBlock) {
+        Lm_FreeBlock(state->pendingText);
+        state->pendingText = nullptr;
+    }
+    if (state->pendingText) state->pendingText[0] = '\0';
     state->hasPending = 0;
     state->currentCommand = &kEmptyCommand;
     state->lastResult = PJL_REPLY_COMPLETE;
@@ -889,6 +944,7 @@ bool Lm_CreateReplyState(LmPortContext* context) {
 void Lm_FreeReplyState(LmPortContext* context) {
     if (!context->replyState) return;
     Lm_ResetReplyState(context, context->replyState, true);
+    Lm_FreeBlock(context->replyState->pendingText);
     Lm_FreeBlock(context->replyState);
     context->replyState = nullptr;
 }
@@ -933,9 +989,10 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
         answer = PJL_REPLY_MORE;
     } else if (result == PJL_REPLY_MORE) {
         const char* rest = *cursor;
+        const size_t restLength = strlen(rest);
         bool repeated = state->hasPending && state->repeatSeen && state->pendingText &&
                         strcmp(rest, state->pendingText) == 0;
-        if (repeated || strlen(rest) > kMaxPendingReply) {
+        if (repeated || restLength > kMaxPendingReply) {
             // Given up: the rest of this reply is thrown away up to its form feed.
             Lm_ResetReplyState(context, state, true);
             state->discarding = 1;
@@ -950,9 +1007,7 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
             }
         } else {
             state->repeatSeen = state->hasPending ? 1 : 0;
-            state->hasPending = 1;
-            Lm_FreeBlock(state->pendingText);
-            state->pendingText = Lm_DupText(rest);
+            state->hasPending = CarryText(&state->pendingText, rest, restLength) ? 1 : 0;
             answer = PJL_REPLY_INCOMPLETE;
         }
     }
@@ -987,19 +1042,15 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
             continue;
         }
         if (result == PJL_REPLY_INCOMPLETE && *cursor) {
-            // The block carried here holds a rest no longer than the one it held.
-            size_t rest = strlen(cursor);
-            if (carriedBlock && rest <= carried) {
-                memcpy(carriedBlock, cursor, rest + 1);
+            // The block carried here takes the rest when it fits.
+            if (CarryText(&carriedBlock, cursor, strlen(cursor))) {
                 context->partialReply = carriedBlock;
                 carriedBlock = nullptr;
-            } else {
-                context->partialReply = Lm_DupText(cursor);
             }
         }
         break;
     }
-    Lm_FreeBlock(carriedBlock);
+    if (carriedBlock) Lm_FreeBlock(carriedBlock);
     Lm_UnlockPort(context);
     if (text != local) Lm_FreeBlock(text);
     return result;

@@ -33,10 +33,7 @@ DWORD JobIdByName(const char* name, uint32_t mode, LmPortContext* context) {
 }
 
 int PublishStatusOfPort(LmPortContext* context) {
-    Lm_LockPort(context);
-    int published = Lm_PublishStatusVariables(context);
-    Lm_UnlockPort(context);
-    return published;
+    return Lm_PublishStatusVariables(context);
 }
 
 void PublishPortStatusOfPort(LmPortContext* context) {

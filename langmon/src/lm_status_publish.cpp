@@ -261,21 +261,43 @@ bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kRecords = kStatusVariableCount - 1;
+constexpr size_t kGroup = 4;
+static_assert(kRecords % kGroup == 0);
+
+// Publishes one record when it is changed; true when it went out.
+bool PublishRecord(LmPortContext* c, LmStatusVariable* r) {
+    if (!r->changed || !r->data) return false;
+    uint32_t size = Lm_StatusVariableSize(r);
+    if (size == 0 || size == kVariableSize) return false;
+    if (!Publish(c, r, size)) return false;
+    r->changed = 0;
+    if (!(r->flags & LMVAR_KEEP_DATA) && r->data) {
+        if (!HeldByQueue(c, r->data)) Lm_FreeBlock(r->data);
+        r->data = nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Lm_PublishStatusVariables(LmPortContext* c) {
     if (!c || !c->statusVariables) return -1;
     Lm_LockPort(c);
     int published = 0;
-    for (LmStatusVariable* r = c->statusVariables; r->name; ++r) {
-        if (!r->changed || !r->data) continue;
-        uint32_t size = Lm_StatusVariableSize(r);
-        if (size == 0 || size == kVariableSize) continue;
-        if (!Publish(c, r, size)) continue;
-        r->changed = 0;
-        ++published;
-        if (!(r->flags & LMVAR_KEEP_DATA) && r->data) {
-            if (!HeldByQueue(c, r->data)) Lm_FreeBlock(r->data);
-            r->data = nullptr;
-        }
+    // Runs twice after every reply, and most records are unchanged: the port's table is a whole
+    // copy of the template, tested four records at a time, and only a group holding a changed
+    // record is walked. Nothing is published between a group's test and its walk, so no record
+    // of an unchanged group can have become changed before its turn.
+    LmStatusVariable* const t = c->statusVariables;
+    for (size_t group = 0; group < kRecords; group += kGroup) {
+        if (!(t[group].changed | t[group + 1].changed | t[group + 2].changed |
+              t[group + 3].changed))
+            continue;
+        for (size_t slot = group; slot < group + kGroup; ++slot)
+            if (PublishRecord(c, &t[slot])) ++published;
     }
     Lm_UnlockPort(c);
     return published;

@@ -188,9 +188,7 @@ LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* tabl
 }
 
 LmStatusVariable* Lm_StatusVariableAt(LmPortContext* context, size_t slot) {
-    if (!context || !context->statusVariables || slot >= kStatusVariableCount - 1) return nullptr;
-    LmStatusVariable* r = &context->statusVariables[slot];
-    return AppliesTo(*r, context) ? r : nullptr;
+    return context ? Lm_TableSlot(context->statusVariables, context->modelMask, slot) : nullptr;
 }
 
 LmStatusVariable* Lm_GetStatusVariable(const char* name, LmStatusVariable* table,

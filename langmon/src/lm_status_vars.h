@@ -139,6 +139,12 @@ LmStatusVariable* Lm_FindStatusVariable(const char* name, LmStatusVariable* tabl
                                         const LmPortContext* context);
 // The record in the port's own table at a slot, when it applies to the port's model.
 LmStatusVariable* Lm_StatusVariableAt(LmPortContext* context, size_t slot);
+// The same over a port's table and model mask, in line for the paths run after every reply.
+inline LmStatusVariable* Lm_TableSlot(LmStatusVariable* table, uint64_t portModel, size_t slot) {
+    if (!table || slot >= kStatusVariableCount - 1) return nullptr;
+    LmStatusVariable* r = &table[slot];
+    return r->modelMask == kAllModels || (r->modelMask & portModel) != 0 ? r : nullptr;
+}
 
 // Fixed size, element size x count + 4 for a variable record, kVariableSize for a variable
 // record without data.

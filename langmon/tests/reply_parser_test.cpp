@@ -154,6 +154,27 @@ TEST_F(ReplyParserTest, ACarriedReplyIsCappedAndThenDiscardedToItsFormFeed) {
     EXPECT_EQ(Display(), "READY");
 }
 
+// A line longer than any read is carried whole from read to read, however much it outgrows the
+// text carried before it, and the replies after it are carried and read as before.
+TEST_F(ReplyParserTest, ALineLongerThanSeveralReadsIsCarriedWhole) {
+    const std::string reply = "@PJL USTATUS DEVICE\r\nCODE=" + std::string(5000, '7') +
+                              "\r\nDISPLAY=\"LONG\"\r\nONLINE=TRUE\r\n\f";
+    const std::string session = reply + kReady + reply;
+    std::string carried;
+    for (size_t at = 0; at < session.size(); at += 1023) {
+        Read(session.substr(at, 1023));
+        if (at + 1023 < reply.size() - 40) {
+            // Inside the long line, all of it since the line began is carried.
+            EXPECT_EQ(Carried(), session.substr(reply.find("CODE="), at + 1023 - 21));
+        }
+        if (at < reply.size() + kReady.size() && at + 1023 >= reply.size() + kReady.size()) {
+            EXPECT_EQ(Display(), "READY");
+        }
+    }
+    EXPECT_EQ(Display(), "LONG");
+    EXPECT_EQ(Carried(), "");
+}
+
 TEST_F(ReplyParserTest, TheDisplayTextIsCutAtTheClosingQuoteAndItsFramedHalfBlanked) {
     struct Case {
         std::string line;

@@ -312,6 +312,77 @@ TEST_F(StatusRefreshTest, ErrorVariablesGoBackToNoErrorUnlessAStatusBitKeepsThem
     }
 }
 
+// Each PrinterStatus bit that keeps an error variable, alone in its word: the variables whose
+// rows hold it keep their value, every other one goes back to its no-error value; while the
+// printer does not answer, the three it reports itself are forced to unknown and published.
+TEST_F(StatusRefreshTest, EachStatusBitKeepsExactlyTheErrorVariablesOfItsRows) {
+    struct Row {
+        const char* name;
+        uint32_t bits[3];
+    };
+    const Row rows[] = {
+        {"ErrPaperJam", {0, 0x8, 0x10000}},  {"ErrPaperSizeError", {0, 0, 0x40000}},
+        {"ErrNoPaper2", {0, 0, 0x44840000}}, {"ErrCoverOpen", {0, 0, 0x8000}},
+        {"ErrHWError", {0, 0x80, 0}},        {"ErrSupplies", {0, 0x80000000, 0x26002}},
+        {"ErrBinError", {0, 0x40004010, 0}}, {"ErrPeriodicChange", {0, 0, 0x80800}},
+        {"ErrOtherError", {0x12000, 0, 0}},
+    };
+    const std::vector<uint32_t> noError = {0xFFFFFFFF};
+    const std::vector<uint32_t> noPaper = {0xFFFFFFFF, 0xFFFFFFFF};
+    auto printerReported = [](const std::string& name) {
+        return name == "ErrCoverOpen" || name == "ErrSupplies" || name == "ErrPeriodicChange";
+    };
+    Port(u"USB001", kSupported);
+    ASSERT_TRUE(Lm_RefreshStatus(c_));
+    for (bool answering : {true, false}) {
+        for (int word = 0; word < 3; ++word) {
+            for (uint32_t bit = 1; bit; bit <<= 1) {
+                bool used = false;
+                for (const Row& r : rows)
+                    used = used || (r.bits[word] & bit);
+                if (!used) continue;
+                auto put = [&](const char* name, std::vector<uint32_t> words) {
+                    Lm_SetStatusVariable(c_, name, words.data(),
+                                         static_cast<uint32_t>(words.size() * 4));
+                    ASSERT_EQ(Words(name), words);
+                };
+                for (const Row& r : rows)
+                    put(r.name, std::string(r.name) == "ErrNoPaper2" ? std::vector<uint32_t>{7, 7}
+                                                                     : std::vector<uint32_t>{7});
+                std::vector<uint32_t> status = {0, 0, 0};
+                status[word] = bit;
+                put("PrinterStatus", status);
+                if (answering) {
+                    c_->state &= ~LMSTATE_NO_ANSWER;
+                } else {
+                    c_->state |= LMSTATE_NO_ANSWER;
+                }
+                for (LmStatusVariable* r = c_->statusVariables; r->name; ++r)
+                    r->changed = 0;
+                g_published = {};
+                Lm_ResetStatusDefaults(c_, false);
+                for (const Row& r : rows) {
+                    SCOPED_TRACE(std::string(r.name) + " word " + std::to_string(word + 1) +
+                                 " bit " + std::to_string(bit) +
+                                 (answering ? " answering" : " silent"));
+                    const bool noPaperRow = std::string(r.name) == "ErrNoPaper2";
+                    std::vector<uint32_t> expected =
+                        noPaperRow ? std::vector<uint32_t>{7, 7} : std::vector<uint32_t>{7};
+                    if (printerReported(r.name)) {
+                        if (!answering) expected = noError;
+                    } else if (!(r.bits[word] & bit)) {
+                        expected = noPaperRow ? noPaper : noError;
+                    }
+                    EXPECT_EQ(Words(r.name), expected);
+                    EXPECT_EQ(Lm_FindStatusVariable(r.name, c_->statusVariables, c_)->changed,
+                              !answering && printerReported(r.name) ? 1u : 0u);
+                }
+                EXPECT_EQ(g_published.variables, answering ? 0 : 1);
+            }
+        }
+    }
+}
+
 TEST_F(StatusRefreshTest, IdleAndOpenStatusFollowThePortKind) {
     Port(u"USB001", "");
     Lm_SetPrinterStatusIdle(c_, true);
