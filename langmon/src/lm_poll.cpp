@@ -140,16 +140,17 @@ void SetOwnPriority(LmPortContext* c) {
     SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
 }
 
-// The poll thread's end; the mutex is held when taken. Nothing of the port is touched after
-// the running bit is cleared.
+// The poll thread's end; the mutex is held when taken. The running bit goes before the mutex:
+// a StartDocPort that takes the mutex next must see the thread gone and start its own, or its
+// job would have no one to read the printer's report of the job's end. The record outlives
+// the release, as the next start or the close joins this thread by its handle first.
 void FinishPoll(LmPortContext* c, bool taken) {
     Lm_EndPolling(c);
     if (!HasConnections(c) && Enabled(c)) links::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
-    c->state &= ~LMSTATE_POLL_ENABLED;
+    c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     SetEvent(c->pollExitEvent);
     Lm_ReleasePortMutex(c, taken);
-    c->state &= ~LMSTATE_POLL_RUNNING;
 }
 
 DWORD WINAPI PollThreadEntry(LPVOID parameter) {
@@ -271,10 +272,10 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
     bool taken = !Share(c) && Lm_TakePortMutex(c);
     c->state &= ~LMSTATE_POLL_ENABLED;
     RefreshWithPollingBit(c, false);
-    SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
     c->jobWatch = 0;
     c->state &= ~LMSTATE_POLL_RUNNING;
+    SetEvent(c->pollExitEvent);
+    Lm_ReleasePortMutex(c, taken);
     return 0;
 }
 
