@@ -110,7 +110,9 @@ using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
 
 BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
     Lm_LockPort(c);
-    if (c->state & LMSTATE_POLL_RUNNING) {
+    // A closing port starts none: its close joins the thread it finds under this lock, and a
+    // thread started after that (a watch thread's job event comes late) would outlive the port.
+    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) {
         Lm_UnlockPort(c);
         return FALSE;
     }
