@@ -116,6 +116,12 @@ TEST_P(WholeRunTest, JobsOnAParallelPortEndInTheSpoolerWhenThePrinterReportsThei
     std::string sent(bytes.begin(), bytes.end());
     for (const std::string& name : names)
         EXPECT_NE(sent.find("@PJL EOJ NAME=\"" + name + "\"\r\n"), std::string::npos) << name;
+    // Each time its last job had ended, the printer was told to stop its unasked reports.
+    const std::string off = "\x1b%-12345X@PJL USTATUSOFF\r\n\x1b%-12345X";
+    size_t offs = 0;
+    for (size_t at = sent.find(off); at != std::string::npos; at = sent.find(off, at + 1))
+        ++offs;
+    EXPECT_EQ(offs, names.size());
     plat::SetClockAutoAdvance(true);
     EXPECT_TRUE(table_->pfnClosePort(port_));
     EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));
