@@ -438,15 +438,16 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
     ASSERT_TRUE(
         table_->pfnStartDocPort(job.port, W(u"Office"), empty, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    // The poll thread the first job started publishes on its own time too, so what EndDocPort
+    // published is looked for, not taken as the last update.
     std::vector<std::string> names;
-    auto later = Updates();
-    std::erase_if(later, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
-    for (const auto& u : later)
+    bool cleared = false;
+    for (const auto& u : Updates()) {
         names.push_back(u.name);
+        cleared = cleared || (u.name == "PrinterStatus" && u.data == Status(0, 0, 0));
+    }
     EXPECT_NE(std::find(names.begin(), names.end(), "PrinterQueue"), names.end());
-    ASSERT_FALSE(later.empty());
-    EXPECT_EQ(later.back().name, "PrinterStatus");
-    EXPECT_EQ(later.back().data, Status(0, 0, 0));
+    EXPECT_TRUE(cleared);
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 
