@@ -64,12 +64,6 @@ class WholeRunTest : public LangmonTest {
         plat::ReadJobControls(job, &commands);
         return commands;
     }
-    // One pass of the poll thread, which waits beside the watch thread of the connection.
-    static void PollPass(DWORD ms) {
-        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
-        plat::AdvanceClock(ms);
-        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
-    }
 
     HANDLE port_ = nullptr;
 };
