@@ -24,6 +24,12 @@ void Publish(LmPortContext* c) {
     links::PublishStatusVariables(c);
 }
 
+LmJobRecord* JobById(LmPortContext* c, DWORD jobId) {
+    for (LmJobRecord* job = c->jobListHead; job; job = job->next)
+        if (job->jobId == jobId) return job;
+    return nullptr;
+}
+
 bool IsFinishedState(int32_t state) {
     return state == kJobStateFinished || state == kJobStateAborted;
 }
@@ -185,19 +191,28 @@ int Lm_TrackNetworkJobs(LmPortContext* c) {
         ++position;
         if (job->flags & kJobSeenInTable) last = position;
     }
-    LmJobRecord* job = c->jobListHead;
-    for (size_t i = 0; i < last && job; ++i, job = job->next) {
-        if (job->id[0]) {
+    if (last == 0) return result;
+    // Publishing a job's end takes its record from the list (and may take those before it),
+    // so the jobs are held by id and looked up again after every publication.
+    auto* ids = static_cast<DWORD*>(Lm_Alloc(last * sizeof(DWORD)));
+    if (!ids) return 0;
+    position = 0;
+    for (LmJobRecord* job = c->jobListHead; job && position < last; job = job->next)
+        ids[position++] = job->jobId;
+    for (size_t i = 0; i < last; ++i) {
+        LmJobRecord* job = JobById(c, ids[i]);
+        if (job && job->id[0]) {
             Lm_BeginJobInfo(c);
             memset(job->id, 0, sizeof job->id);
-            Lm_CommitJobInfo(c, job->jobId);
+            Lm_CommitJobInfo(c, ids[i]);
             Publish(c);
         }
         Lm_EndJobInfo(c);
-        Lm_CommitJobInfo(c, job->jobId);
+        Lm_CommitJobInfo(c, ids[i]);
         Publish(c);
-        Release(c, job);
+        if ((job = JobById(c, ids[i])) != nullptr) Release(c, job);
     }
+    Lm_FreeBlock(ids);
     return result;
 }
 

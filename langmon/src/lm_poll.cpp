@@ -110,7 +110,9 @@ using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
 
 BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
     Lm_LockPort(c);
-    if (c->state & LMSTATE_POLL_RUNNING) {
+    // A closing port starts none: its close joins the thread it finds under this lock, and a
+    // thread started after that (a watch thread's job event comes late) would outlive the port.
+    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) {
         Lm_UnlockPort(c);
         return FALSE;
     }
@@ -140,16 +142,17 @@ void SetOwnPriority(LmPortContext* c) {
     SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
 }
 
-// The poll thread's end; the mutex is held when taken. Nothing of the port is touched after
-// the running bit is cleared.
+// The poll thread's end; the mutex is held when taken. The running bit goes before the mutex:
+// a StartDocPort that takes the mutex next must see the thread gone and start its own, or its
+// job would have no one to read the printer's report of the job's end. The record outlives
+// the release, as the next start or the close joins this thread by its handle first.
 void FinishPoll(LmPortContext* c, bool taken) {
     Lm_EndPolling(c);
     if (!HasConnections(c) && Enabled(c)) links::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
-    c->state &= ~LMSTATE_POLL_ENABLED;
+    c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     SetEvent(c->pollExitEvent);
     Lm_ReleasePortMutex(c, taken);
-    c->state &= ~LMSTATE_POLL_RUNNING;
 }
 
 DWORD WINAPI PollThreadEntry(LPVOID parameter) {
@@ -271,10 +274,10 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
     bool taken = !Share(c) && Lm_TakePortMutex(c);
     c->state &= ~LMSTATE_POLL_ENABLED;
     RefreshWithPollingBit(c, false);
-    SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
     c->jobWatch = 0;
     c->state &= ~LMSTATE_POLL_RUNNING;
+    SetEvent(c->pollExitEvent);
+    Lm_ReleasePortMutex(c, taken);
     return 0;
 }
 

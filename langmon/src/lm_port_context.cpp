@@ -146,6 +146,8 @@ BOOL Lm_FreePortContext(LmPortContext* context) {
         link = &(*link)->next;
     if (!*link) return FALSE;
     *link = context->next;
+    // No thread is started on it from here on: the one joined now is its last.
+    context->state |= LMSTATE_CLOSING;
     Lm_StopPollThread(context);
     FreeOwned(context);
     return TRUE;

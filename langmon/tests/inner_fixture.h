@@ -39,8 +39,8 @@ class LangmonInnerTest : public MachineTest {
         version.minor = minor;
         plat::SetOsVersion(version);
         init_ = std::make_unique<plat::MonitorInit>(u"LM");
-        HANDLE handle = nullptr;
-        ASSERT_NE(lm::Lm_InitializePrintMonitor2(init_->get(), &handle), nullptr);
+        table_ = lm::Lm_InitializePrintMonitor2(init_->get(), &monitor_);
+        ASSERT_NE(table_, nullptr);
     }
     // A context listed as OpenPortEx lists it, over the scripted port monitor.
     lm::LmPortContext* OpenContext(const char16_t* port) {
@@ -54,4 +54,7 @@ class LangmonInnerTest : public MachineTest {
     }
 
     std::unique_ptr<plat::MonitorInit> init_;
+    // The monitor's entries and handle, as the spooler holds them after Start.
+    MONITOR2* table_ = nullptr;
+    HANDLE monitor_ = nullptr;
 };

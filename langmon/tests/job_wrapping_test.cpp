@@ -14,6 +14,7 @@
 #include "plat/machine.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
+#include "plat/winsock.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ class JobWrappingTest : public LangmonTest {
                                             reinterpret_cast<LPBYTE>(&doc)));
         return job;
     }
+    // The Standard TCP/IP port IP_10.0.0.5 of "Office", whose printer has no SNMP side here: the
+    // monitor's requests fail at once instead of waiting on the network for an answer.
+    void UseTcpPort() {
+        ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
+        UseStatusManager(u"IP_10.0.0.5");
+        plat::SetWinsockLoadable(false);
+    }
     // Offers the data as the spooler does, again from where the port stopped, until it is all
     // taken; the number of calls.
     int Write(const Job& job, const std::string& data) {
@@ -106,8 +114,7 @@ TEST_P(JobWrappingTest, APostScriptJobOnABidirectionalLptPortIsWrappedWithItsIde
 }
 
 TEST_P(JobWrappingTest, AStandardTcpPortGetsTheJcidLineAndNoTrailer) {
-    ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
-    UseStatusManager(u"IP_10.0.0.5");
+    UseTcpPort();
     Job job = Begin(u"IP_10.0.0.5");
     Write(job, kPlainData);
     ASSERT_TRUE(table_->pfnEndDocPort(job.port));
@@ -121,8 +128,7 @@ TEST_P(JobWrappingTest, AStandardTcpPortGetsTheJcidLineAndNoTrailer) {
 }
 
 TEST_P(JobWrappingTest, AnApplicationsOwnJobAndJcidOnATcpPortGetNoHeaderAtAll) {
-    ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
-    UseStatusManager(u"IP_10.0.0.5");
+    UseTcpPort();
     Job job = Begin(u"IP_10.0.0.5");
     const std::string data = kUel +
                              "@PJL JOB NAME=\"mine\"\r\n@PJL SET JOBATTR=\"@JCID=0A1B2C\"\r\n" +
@@ -432,15 +438,16 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
     ASSERT_TRUE(
         table_->pfnStartDocPort(job.port, W(u"Office"), empty, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_TRUE(table_->pfnEndDocPort(job.port));
+    // The poll thread the first job started publishes on its own time too, so what EndDocPort
+    // published is looked for, not taken as the last update.
     std::vector<std::string> names;
-    auto later = Updates();
-    std::erase_if(later, [](const StatusUpdate& u) { return u.name == "PrinterExtStatus"; });
-    for (const auto& u : later)
+    bool cleared = false;
+    for (const auto& u : Updates()) {
         names.push_back(u.name);
+        cleared = cleared || (u.name == "PrinterStatus" && u.data == Status(0, 0, 0));
+    }
     EXPECT_NE(std::find(names.begin(), names.end(), "PrinterQueue"), names.end());
-    ASSERT_FALSE(later.empty());
-    EXPECT_EQ(later.back().name, "PrinterStatus");
-    EXPECT_EQ(later.back().data, Status(0, 0, 0));
+    EXPECT_TRUE(cleared);
     EXPECT_TRUE(table_->pfnClosePort(job.port));
 }
 
@@ -460,8 +467,7 @@ TEST_P(JobWrappingTest, AStatusManagerThatFailsIsSentTheValueAgainLater) {
 }
 
 TEST_P(JobWrappingTest, ACancelledJobOnAStandardTcpPortIsFinishedOnceAndItsPortEnded) {
-    ASSERT_EQ(plat::AddSpoolerPort({u"IP_10.0.0.5", u"TCPMON.DLL", u"", 3, u"10.0.0.5"}), 0u);
-    UseStatusManager(u"IP_10.0.0.5");
+    UseTcpPort();
     Job job = Begin(u"IP_10.0.0.5");
     Write(job, kPlainData);
     auto* c = static_cast<lm::LmPortContext*>(job.port);

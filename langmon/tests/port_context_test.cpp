@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "inner_fixture.h"
+#include "lm_poll.h"
 #include "lm_port_io.h"
 #include "lm_text.h"
 #include "plat/blocked.h"
@@ -74,6 +75,21 @@ TEST_F(PortContextTest, FreeingAContextJoinsItsPollThread) {
     EXPECT_TRUE(Lm_FreePortContext(c));
     EXPECT_TRUE(plat::WaitForThreadsEnded(10000));
     EXPECT_EQ(plat::LiveHeapBlocks(Globals().heap), 0u);
+}
+
+// The close joins the port's thread it finds; a thread started after it would run on a freed
+// port, so a closing port starts none, in either form.
+TEST_F(PortContextTest, AClosingPortStartsNoThread) {
+    LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
+    ASSERT_NE(c, nullptr);
+    c->kind = LMPORT_OPEN | LMPORT_LOCAL | LMPORT_TWO_WAY;
+    c->state |= LMSTATE_CLOSING;
+    EXPECT_FALSE(Lm_StartPollThread(c));
+    EXPECT_FALSE(Lm_StartJobWatchThread(c));
+    EXPECT_EQ(c->pollThread, nullptr);
+    EXPECT_EQ(c->state & (LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING), 0u);
+    EXPECT_TRUE(plat::WaitForThreadsEnded(0));
+    EXPECT_TRUE(Lm_FreePortContext(c));
 }
 
 TEST_F(PortContextTest, TextHelpersCopyJoinAndCompareWhole) {

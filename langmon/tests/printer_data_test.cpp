@@ -1,6 +1,6 @@
 // GetPrinterDataFromPort of both builds, with the test as the spooler: the control names that
-// steer polling, the "LM_" values in the sizes the driver's reader takes, and device control
-// through to the scripted port.
+// steer polling and device control through to the scripted port. The "LM_" values, laid out
+// by each build's model, are tested in each build's own program (model/lm_values_test.cpp).
 #include <windows.h>
 
 #include <cstring>
@@ -53,21 +53,6 @@ class PrinterDataTest : public LangmonTest {
         memcpy(&v, a.bytes.data(), 4);
         return v;
     }
-    // The "LM_" data as the device ID's interpretation leaves it, read just now. The record's
-    // layout past the "LM_" block is the test's own build's: only the first build is set so.
-    void FreshLmData() {
-        lm::LmPortContext* c = C();
-        strcpy(c->lmData.sysName, "Vellumo 7480");
-        c->lmData.memorySizeInMByte = 512;
-        c->lmData.memorySizeInKByte = 524288;
-        c->lmData.duplexModule = 1;
-        c->lmData.inputTray.count = 2;
-        c->lmData.inputTray.rows[1].trayNumber = 2;
-        c->valueTable[lm::LMVALUE_GET_TIME].data =
-            reinterpret_cast<const void*>(uintptr_t{GetTickCount()});
-        c->valueTable[lm::LMVALUE_GET_TIME].size = 4;
-        c->valueTable[lm::LMVALUE_INPUT_TRAY].size = 4 + 2 * 32;
-    }
 
     std::u16string portName_;
     HANDLE port_ = nullptr;
@@ -101,56 +86,6 @@ TEST_P(PrinterDataTest, ControlNamesAnswerAndSteerPolling) {
     EXPECT_EQ(Number(Query(u"Refresh:Nobody", 4)), -19);
     a = Query(u"Unknown Name", 4);
     EXPECT_EQ(a.error, DWORD{ERROR_INVALID_PARAMETER});
-}
-
-TEST_P(PrinterDataTest, LmValuesAnswerInTheReadersSizes) {
-    if (GetParam() != 1) GTEST_SKIP() << "the port record is laid out as the first build's";
-    OpenPort(u"LPT1:");
-    FreshLmData();
-    struct Case {
-        const char16_t* name;
-        DWORD size;
-    };
-    for (Case k : {Case{u"LM_SysName", 512}, Case{u"LM_MemorySizeInKByte", 4},
-                   Case{u"LM_MemorySizeInMByte", 4}, Case{u"LM_RamDisk", 2},
-                   Case{u"LM_DuplexModule", 2}, Case{u"LM_InputTray", 4 + 2 * 32}}) {
-        Answer sized = Query(k.name, 0);
-        EXPECT_FALSE(sized.ok);
-        EXPECT_EQ(sized.error, DWORD{ERROR_INSUFFICIENT_BUFFER}) << std::string(k.name, k.name + 3);
-        EXPECT_EQ(sized.returned, k.size);
-        Answer read = Query(k.name, k.size);
-        EXPECT_EQ(read.error, DWORD{ERROR_INVALID_PARAMETER});
-        EXPECT_EQ(read.returned, k.size);
-    }
-    Answer name = Query(u"LM_SysName", 512);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.bytes.data())),
-              u"Vellumo 7480");
-    EXPECT_EQ(name.bytes[510], 0);
-    EXPECT_EQ(Number(Query(u"LM_MemorySizeInMByte", 4)), 512);
-    Answer duplex = Query(u"LM_DuplexModule", 4);
-    EXPECT_EQ(duplex.returned, 2u);
-    EXPECT_EQ(duplex.bytes[0], 1);
-    EXPECT_EQ(duplex.bytes[2], 0xEE);  // nothing past the two bytes
-    // A name that begins like a value but is none: refreshed, not found.
-    Answer other = Query(u"LM_InputTrayX", 4);
-    EXPECT_EQ(other.error, DWORD{ERROR_INVALID_PARAMETER});
-    EXPECT_EQ(other.returned, 0xBADBADu);
-    // A printer that does not answer: every value is 0xFFFFFFFF.
-    C()->state |= lm::LMSTATE_NO_ANSWER;
-    EXPECT_EQ(Number(Query(u"LM_SysName", 512)), -1);
-}
-
-TEST_P(PrinterDataTest, StaleDataIsReadAgain) {
-    if (GetParam() != 1) GTEST_SKIP() << "the port record is laid out as the first build's";
-    OpenPort(u"LPT1:");
-    FreshLmData();
-    EXPECT_FALSE(lm::Lm_IsLmDataStale(C()));
-    plat::AdvanceClock(999);
-    EXPECT_FALSE(lm::Lm_IsLmDataStale(C()));
-    plat::AdvanceClock(1);
-    EXPECT_TRUE(lm::Lm_IsLmDataStale(C()));
-    C()->valueTable[lm::LMVALUE_GET_TIME].size = 0xFFFFFFFF;
-    EXPECT_TRUE(lm::Lm_IsLmDataStale(C()));
 }
 
 TEST_P(PrinterDataTest, DeviceControlPassesOnlyThePackagesCodes) {

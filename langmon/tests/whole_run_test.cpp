@@ -64,19 +64,13 @@ class WholeRunTest : public LangmonTest {
         plat::ReadJobControls(job, &commands);
         return commands;
     }
-    // One pass of the poll thread, which waits beside the watch thread of the connection.
-    static void PollPass(DWORD ms) {
-        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
-        plat::AdvanceClock(ms);
-        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
-    }
 
     HANDLE port_ = nullptr;
 };
 
-// Each job gets its own header and trailer; after each job the poll thread reads what the
-// printer reports.
-TEST_P(WholeRunTest, JobsOnAParallelPortAreWrappedAndThePrintersRepliesRead) {
+// Each job gets its own header and trailer; the printer's report of the job's end, read by the
+// poll thread, tells the spooler that the job is finished.
+TEST_P(WholeRunTest, JobsOnAParallelPortEndInTheSpoolerWhenThePrinterReportsTheirEnd) {
     plat::SetClockAutoAdvance(false);
     std::vector<std::string> names;
     for (int n = 0; n < 3; ++n) {
@@ -87,24 +81,41 @@ TEST_P(WholeRunTest, JobsOnAParallelPortAreWrappedAndThePrintersRepliesRead) {
         for (const std::string& before : names)
             EXPECT_NE(before, name);
         names.push_back(name);
-        // Ended by the printer's report, not at EndDocPort.
+        // The poll thread's pass after EndDocPort has found nothing to read; it waits for the
+        // next one beside the connection's watch thread.
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << n;
+        // Not ended at EndDocPort: the printer has not reported the end yet.
         EXPECT_TRUE(Controls(id).empty()) << n;
-        const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\nPAGES=1\r\n\f";
-        plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(end.begin(), end.end()));
+        // The printer reports the job's start and end under the name the header gave it.
+        const std::string report = "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + name +
+                                   "\"\r\n\f@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name +
+                                   "\"\r\nPAGES=1\r\n\f";
+        plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(report.begin(), report.end()));
         // A parallel port is read 1023 bytes at a time.
-        const std::string read = "ReadPort 1023 " + std::to_string(end.size());
+        const std::string read = "ReadPort 1023 " + std::to_string(report.size());
         auto reads = [&] {
             auto calls = plat::ReadPortRecord(u"LPT1:").calls;
             return std::count(calls.begin(), calls.end(), read);
         };
         const auto before = reads();
-        PollPass(kJobsListedPeriodMs);
+        // The next pass reads the report, which ends the port's only job: with nothing left to
+        // watch the poll thread ends, and the next StartDocPort starts another.
+        plat::AdvanceClock(kJobsListedPeriodMs);
+        ASSERT_TRUE(plat::WaitForRunningThreads(1, kRealMs)) << n;
         EXPECT_EQ(reads(), before + 1) << n;
+        // Told once that the job's last page came out.
+        EXPECT_EQ(Controls(id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED}) << n;
     }
     auto bytes = plat::ReadPortRecord(u"LPT1:").written;
     std::string sent(bytes.begin(), bytes.end());
     for (const std::string& name : names)
-        EXPECT_NE(sent.find("@PJL EOJ NAME=\""), std::string::npos) << name;
+        EXPECT_NE(sent.find("@PJL EOJ NAME=\"" + name + "\"\r\n"), std::string::npos) << name;
+    // Each time its last job had ended, the printer was told to stop its unasked reports.
+    const std::string off = "\x1b%-12345X@PJL USTATUSOFF\r\n\x1b%-12345X";
+    size_t offs = 0;
+    for (size_t at = sent.find(off); at != std::string::npos; at = sent.find(off, at + 1))
+        ++offs;
+    EXPECT_EQ(offs, names.size());
     plat::SetClockAutoAdvance(true);
     EXPECT_TRUE(table_->pfnClosePort(port_));
     EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));

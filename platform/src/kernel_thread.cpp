@@ -98,10 +98,14 @@ struct Registrar {
 
 }  // namespace
 
-bool WaitForThreadsEnded(int timeoutMs) {
+bool WaitForRunningThreads(size_t count, int timeoutMs) {
     std::unique_lock lock(kernel::DispatchMutex());
     return kernel::DispatchSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                             [] { return g_running == 0; });
+                                             [count] { return g_running <= count; });
+}
+
+bool WaitForThreadsEnded(int timeoutMs) {
+    return WaitForRunningThreads(0, timeoutMs);
 }
 
 }  // namespace plat

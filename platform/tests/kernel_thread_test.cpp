@@ -115,6 +115,26 @@ TEST_F(KernelThread, SuspendedThreadRunsOnlyAfterResume) {
     EXPECT_FALSE(never.ran);
 }
 
+TEST_F(KernelThread, RunningThreadsAreCountedUntilEachEnds) {
+    Job first, second;
+    first.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    second.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE a = CreateThread(nullptr, 0, RunJob, &first, 0, nullptr);
+    HANDLE b = CreateThread(nullptr, 0, RunJob, &second, 0, nullptr);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(plat::WaitForBlockedWaits(2, kBlockLimitMs));
+    // Both wait: neither has ended, so one running is not reached.
+    EXPECT_FALSE(plat::WaitForRunningThreads(1, 0));
+    SetEvent(first.go);
+    EXPECT_TRUE(plat::WaitForRunningThreads(1, kBlockLimitMs));
+    EXPECT_FALSE(plat::WaitForThreadsEnded(0));
+    EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
+    SetEvent(second.go);
+    EXPECT_TRUE(plat::WaitForRunningThreads(0, kBlockLimitMs));
+    for (HANDLE h : {a, b, first.go, second.go})
+        CloseHandle(h);
+}
+
 TEST_F(KernelThread, BadThreadCallsFail) {
     Job job;
     SetLastError(0);

@@ -19,9 +19,12 @@
 #include "lm_snmp.h"
 #include "lm_status_links.h"
 #include "lm_status_vars.h"
+#include "model_suite.h"
 #include "plat/clock.h"
 #include "plat/spooler.h"
 #include "snmp_agent.h"
+
+#define NetworkPrinterTest LM_MODEL_SUITE(NetworkPrinterTest)
 
 namespace {
 

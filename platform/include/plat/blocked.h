@@ -21,4 +21,8 @@ bool WaitForBlockedEnters(size_t count, int timeoutMs);
 // Until every thread made by CreateThread has ended, whether it ran its routine or not.
 bool WaitForThreadsEnded(int timeoutMs);
 
+// Until at most `count` threads made by CreateThread are still running: a thread that ends on
+// its own has ended, while the others go on.
+bool WaitForRunningThreads(size_t count, int timeoutMs);
+
 }  // namespace plat
