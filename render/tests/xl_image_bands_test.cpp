@@ -4,6 +4,7 @@
 #include "render/xl/xl_image_bands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "render/xl/xl_compress.h"
@@ -150,24 +151,38 @@ ByteList DeltaByTheRule(const ByteList& row, const ByteList& seed) {
 // Rows whose changes fall everywhere the encoder takes a row apart: runs of every length that
 // start, end and cross the edges of the stretches compared at once, lone bytes close together
 // and far apart, offsets of one, two and several bytes, and rows that end inside a stretch.
+// Every build of the encoder that this machine runs writes the bytes of the rule.
 TEST(XlCompress, DeltaRowFollowsTheRuleWhereverTheChangesFall) {
-    std::mt19937 random(40);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const std::size_t length = 1 + random() % (trial < 1500 ? 300 : 2000);
-        const ByteList seed = Noise(length, random());
-        ByteList row = seed;
-        // How the changes come: lone bytes, short runs, long runs; near or far apart.
-        const unsigned longest = 1 + random() % 20;
-        const unsigned spacing = 1 + random() % (trial % 3 == 0 ? 4 : trial % 3 == 1 ? 40 : 700);
-        for (std::size_t at = random() % (spacing + 1); at < length;) {
-            const std::size_t run = 1 + random() % longest;
-            for (std::size_t k = at; k < std::min(length, at + run); ++k)
-                row[k] = static_cast<BYTE>(seed[k] + 1 + random() % 255);
-            at += run + 1 + random() % spacing;
+    const XlDeltaRowBuild builds[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kWide,
+                                      XlDeltaRowBuild::kPacking};
+    for (XlDeltaRowBuild build : builds) {
+        if (!Xl_RunsDeltaRowBuild(build)) {
+            std::printf("delta-row build %d: not run by this processor\n", static_cast<int>(build));
+            continue;
         }
-        const ByteList encoded = Delta(row, seed);
-        ASSERT_EQ(encoded, DeltaByTheRule(row, seed)) << "trial " << trial << ", length " << length;
-        ASSERT_LE(encoded.size(), Xl_DeltaRowBound(static_cast<DWORD>(length)));
+        std::mt19937 random(40);
+        for (int trial = 0; trial < 3000; ++trial) {
+            const std::size_t length = 1 + random() % (trial < 1500 ? 300 : 2000);
+            const ByteList seed = Noise(length, random());
+            ByteList row = seed;
+            // How the changes come: lone bytes, short runs, long runs; near or far apart.
+            const unsigned longest = 1 + random() % 20;
+            const unsigned spacing = 1 + random() % (trial % 3 == 0   ? 4
+                                                     : trial % 3 == 1 ? 40
+                                                                      : 700);
+            for (std::size_t at = random() % (spacing + 1); at < length;) {
+                const std::size_t run = 1 + random() % longest;
+                for (std::size_t k = at; k < std::min(length, at + run); ++k)
+                    row[k] = static_cast<BYTE>(seed[k] + 1 + random() % 255);
+                at += run + 1 + random() % spacing;
+            }
+            ByteList encoded(Xl_DeltaRowBound(static_cast<DWORD>(length)));
+            encoded.resize(Xl_EncodeDeltaRowBuild(build, encoded.data(), row.data(), seed.data(),
+                                                  static_cast<DWORD>(length)));
+            ASSERT_EQ(encoded, DeltaByTheRule(row, seed))
+                << "build " << static_cast<int>(build) << ", trial " << trial << ", length "
+                << length;
+        }
     }
 }
 

@@ -24,18 +24,23 @@ constexpr DWORD kDeltaOffsetInline = 31;
 constexpr DWORD kDeltaOffsetStep = 255;
 constexpr DWORD kRleCountLimit = 32768;
 constexpr DWORD kDeltaLengthLimit = 65536;
-// Bytes compared at once by delta row.
+// Bytes compared at once by delta row, and how far ahead of them the row is fetched.
 constexpr DWORD kChunk = 64;
+constexpr DWORD kPrefetchAhead = 16 * kChunk;
 
 // Always inlined where speed counts, so that the body takes the instruction set of the
 // function it lands in.
 #define VQ_INLINE [[gnu::always_inline]] inline
 
 // Machines with 256-bit compares and the bit-manipulation instructions get a second build of the
-// delta-row encoder that uses them; the choice is made once, from what the processor says.
+// delta-row encoder that uses them, and machines with 512-bit byte compression a third, that
+// writes the commands of a chunk of lone changed bytes at once; the choice is made once, from
+// what the processor says.
 #if defined(__x86_64__)
 #define VQ_WIDE_DELTA_ROW 1
 #define VQ_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#define VQ_PACKING_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 #endif
 
 // The differences of the last chunk of a row, shorter than kChunk.
@@ -50,6 +55,7 @@ uint64_t TailMask(const BYTE* row, const BYTE* seed, DWORD count) {
 // seed, so a chunk is compared at once and its differences are then taken from the bits,
 // without going back to the bytes.
 struct NarrowCompare {
+    static constexpr bool kPacksCommands = false;
 #if defined(__SSE2__)
     VQ_INLINE static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const auto same = [&](DWORD k) {
@@ -87,6 +93,7 @@ struct NarrowCompare {
 
 #if defined(VQ_WIDE_DELTA_ROW)
 struct WideCompare {
+    static constexpr bool kPacksCommands = false;
     VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const __m256i* r = reinterpret_cast<const __m256i*>(row);
         const __m256i* s = reinterpret_cast<const __m256i*>(seed);
@@ -95,6 +102,92 @@ struct WideCompare {
         const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_loadu_si256(r + 1), _mm256_loadu_si256(s + 1))));
         return ~(static_cast<uint64_t>(high) << 32 | low);
+    }
+};
+
+// Byte tables of the packing build: the positions of a chunk, the lane before each lane, and the
+// lanes of two vectors taken in turn, from their first and from their second halves.
+constexpr auto kLanes = [] {
+    struct {
+        alignas(64) BYTE position[64];
+        alignas(64) BYTE before[64];
+        alignas(64) BYTE alternateLow[64];
+        alignas(64) BYTE alternateHigh[64];
+    } lanes{};
+    for (int k = 0; k < 64; ++k) {
+        lanes.position[k] = static_cast<BYTE>(k);
+        lanes.before[k] = static_cast<BYTE>(k ? k - 1 : 0);
+        lanes.alternateLow[k] = static_cast<BYTE>(k / 2 + (k % 2 ? 64 : 0));
+        lanes.alternateHigh[k] = static_cast<BYTE>(32 + k / 2 + (k % 2 ? 64 : 0));
+    }
+    return lanes;
+}();
+
+struct PackingCompare {
+    static constexpr bool kPacksCommands = true;
+    VQ_PACKING_TARGET static __m512i Bytes(BYTE b) {
+        return _mm512_set1_epi8(static_cast<char>(b));
+    }
+    // The lowest n bits, n up to 64.
+    VQ_PACKING_TARGET static uint64_t Low(unsigned n) { return _bzhi_u64(~uint64_t{0}, n); }
+    VQ_PACKING_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(row), _mm512_loadu_si512(seed));
+    }
+    // Writes the commands of the changed bytes `runs` of the chunk at `chunk` (no run longer
+    // than 8, none reaching the chunk's end), the first at offset `first` (below 31), all at
+    // once: the runs' starts and ends are packed side by side, giving each run's command byte;
+    // the command bytes are spread to the changed bytes that start runs and interleaved with
+    // the changed bytes, and the places of command bytes that no run took are dropped. Null,
+    // with nothing written, when a gap inside the chunk is 31 bytes or more.
+    VQ_PACKING_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                               DWORD first) {
+        const uint64_t starts = runs & ~(runs << 1);
+        const uint64_t ends = runs & ~(runs >> 1);
+        const __m512i lanes = _mm512_load_si512(kLanes.position);
+        const __m512i startAt = _mm512_maskz_compress_epi8(starts, lanes);
+        const __m512i endAt = _mm512_maskz_compress_epi8(ends, lanes);
+        const __m512i previousEnd =
+            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kLanes.before), endAt);
+        __m512i offsets = _mm512_sub_epi8(_mm512_sub_epi8(startAt, previousEnd), Bytes(1));
+        offsets = _mm512_mask_mov_epi8(offsets, 1, Bytes(static_cast<BYTE>(first)));
+        const unsigned commands = static_cast<unsigned>(std::popcount(starts));
+        if (_mm512_mask_cmpge_epu8_mask(Low(commands), offsets, Bytes(kDeltaOffsetInline)))
+            return nullptr;
+        // Lengths less one are 0 to 7: shifted within 16-bit lanes, no bit crosses into the
+        // next byte of a command that counts.
+        const __m512i heads = _mm512_or_si512(
+            offsets,
+            _mm512_and_si512(_mm512_slli_epi16(_mm512_sub_epi8(endAt, startAt), 5), Bytes(0xE0)));
+        const uint64_t startsAmongChanged = _pext_u64(starts, runs);
+        const __m512i headLanes = _mm512_maskz_expand_epi8(startsAmongChanged, heads);
+        // Only the changed bytes are read: the row may end inside the chunk.
+        const __m512i changed =
+            _mm512_maskz_compress_epi8(runs, _mm512_maskz_loadu_epi8(runs, chunk));
+        const unsigned count = static_cast<unsigned>(std::popcount(runs));
+        // Lane 2i holds changed byte i's command byte, kept when it starts a run; lane 2i + 1
+        // the byte itself.
+        constexpr uint64_t kEven = 0x5555555555555555ULL;
+        const uint64_t keepLow =
+            (_pdep_u64(startsAmongChanged, kEven) | ~kEven) & Low(2 * std::min(count, 32u));
+        const unsigned lowBytes = static_cast<unsigned>(std::popcount(keepLow));
+        _mm512_mask_storeu_epi8(
+            out, Low(lowBytes),
+            _mm512_maskz_compress_epi8(
+                keepLow, _mm512_permutex2var_epi8(headLanes, _mm512_load_si512(kLanes.alternateLow),
+                                                  changed)));
+        out += lowBytes;
+        if (count > 32) {
+            const uint64_t keepHigh =
+                (_pdep_u64(startsAmongChanged >> 32, kEven) | ~kEven) & Low(2 * (count - 32));
+            const unsigned highBytes = static_cast<unsigned>(std::popcount(keepHigh));
+            _mm512_mask_storeu_epi8(
+                out, Low(highBytes),
+                _mm512_maskz_compress_epi8(
+                    keepHigh, _mm512_permutex2var_epi8(
+                                  headLanes, _mm512_load_si512(kLanes.alternateHigh), changed)));
+            out += highBytes;
+        }
+        return out;
     }
 };
 #endif
@@ -126,6 +219,9 @@ BYTE* PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes) {
     CopyFew(out, bytes, count);
     return out + count;
 }
+
+// Chunks with fewer commands than this are cheaper one command at a time.
+constexpr int kPackedCommands = 3;
 
 // Offsets below this take one byte or two.
 constexpr DWORD kTwoByteOffsets = kDeltaOffsetInline + kDeltaOffsetStep;
@@ -174,11 +270,26 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
     DWORD last = 0;
     DWORD taken = 0;  // leading bytes of this chunk that a replacement from the last one took
     for (DWORD base = 0; base < length; base += kChunk) {
+        // The row comes from memory once; asking for it well ahead keeps the compares from
+        // waiting on it. A prefetch past the row's end is harmless.
+        __builtin_prefetch(row + base + kPrefetchAhead);
         uint64_t mask = length - base >= kChunk ? Compare::Mask(row + base, seed + base)
                                                 : TailMask(row + base, seed + base, length - base);
         mask &= ~uint64_t{0} << taken;
         taken = 0;
         if (!mask) continue;
+        if (!(mask & (mask - 1)) && !(mask >> (kChunk - 1))) {
+            // One changed byte inside the chunk, as where a smooth scene drifts slowly.
+            const DWORD at = base + static_cast<DWORD>(std::countr_zero(mask));
+            if (at - last < kTwoByteOffsets) {
+                o = PutShortDeltaHead(o, at - last, 1);
+                *o++ = row[at];
+            } else {
+                o = PutDeltaCommand(o, at - last, 1, row + at);
+            }
+            last = at + 1;
+            continue;
+        }
         // The run that reaches the chunk's last byte may go on past it: it is left to the
         // general loop below, with every chunk that holds a run of more than 8 bytes.
         const int top = std::countl_one(mask);
@@ -188,7 +299,22 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
         if (below && base + kChunk <= last + kTwoByteOffsets) {
             uint64_t rest = below;
             DWORD at = base;
-            if (!(below & (below >> 1))) {
+            bool packed = false;
+            if constexpr (Compare::kPacksCommands) {
+                const DWORD first = base + static_cast<DWORD>(std::countr_zero(below)) - last;
+                if (first < kDeltaOffsetInline &&
+                    std::popcount(below & ~(below << 1)) >= kPackedCommands &&
+                    !HasRunOver8(below)) {
+                    if (BYTE* end = Compare::PutCommands(o, row + base, below, first)) {
+                        o = end;
+                        last = base + kChunk - static_cast<DWORD>(std::countl_zero(below));
+                        mask ^= below;
+                        packed = true;
+                    }
+                }
+            }
+            if (packed) {
+            } else if (!(below & (below >> 1))) {
                 // Lone bytes, the most common change of a photograph.
                 do {
                     const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
@@ -252,10 +378,17 @@ VQ_WIDE_TARGET DWORD EncodeDeltaRowWide(BYTE* out, const BYTE* row, const BYTE* 
     return EncodeDeltaRow<WideCompare>(out, row, seed, length);
 }
 
-bool HasWideCompare() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2");
+VQ_PACKING_TARGET DWORD EncodeDeltaRowPacking(BYTE* out, const BYTE* row, const BYTE* seed,
+                                              DWORD length) {
+    return EncodeDeltaRow<PackingCompare>(out, row, seed, length);
+}
+
+// The best build this processor runs.
+XlDeltaRowBuild BestDeltaRowBuild() {
+    XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
+    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
+        if (Xl_RunsDeltaRowBuild(build)) best = build;
+    return best;
 }
 #endif
 
@@ -303,9 +436,40 @@ DWORD Xl_PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes
 
 DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
 #if defined(VQ_WIDE_DELTA_ROW)
-    static const bool wide = HasWideCompare();
-    if (wide) return EncodeDeltaRowWide(out, row, seed, length);
+    static const XlDeltaRowBuild best = BestDeltaRowBuild();
+    return Xl_EncodeDeltaRowBuild(best, out, row, seed, length);
+#else
+    return EncodeDeltaRowNarrow(out, row, seed, length);
 #endif
+}
+
+bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build) {
+    switch (build) {
+        case XlDeltaRowBuild::kPortable:
+            return true;
+#if defined(VQ_WIDE_DELTA_ROW)
+        case XlDeltaRowBuild::kWide:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                   __builtin_cpu_supports("bmi2");
+        case XlDeltaRowBuild::kPacking:
+            return Xl_RunsDeltaRowBuild(XlDeltaRowBuild::kWide) &&
+                   __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                   __builtin_cpu_supports("popcnt");
+#endif
+        default:
+            return false;
+    }
+}
+
+DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, const BYTE* seed,
+                             DWORD length) {
+#if defined(VQ_WIDE_DELTA_ROW)
+    if (build == XlDeltaRowBuild::kPacking) return EncodeDeltaRowPacking(out, row, seed, length);
+    if (build == XlDeltaRowBuild::kWide) return EncodeDeltaRowWide(out, row, seed, length);
+#endif
+    (void)build;
     return EncodeDeltaRowNarrow(out, row, seed, length);
 }
 
