@@ -26,7 +26,7 @@ constexpr DWORD kRleCountLimit = 32768;
 constexpr DWORD kDeltaLengthLimit = 65536;
 // Bytes compared at once by delta row, and how far ahead of them the row is fetched.
 constexpr DWORD kChunk = 64;
-constexpr DWORD kPrefetchAhead = 16 * kChunk;
+constexpr DWORD kPrefetchAhead = 64 * kChunk;
 
 // Always inlined where speed counts, so that the body takes the instruction set of the
 // function it lands in.
