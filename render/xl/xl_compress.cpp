@@ -34,8 +34,8 @@ constexpr DWORD kPrefetchAhead = 64 * kChunk;
 
 // Machines with 256-bit compares and the bit-manipulation instructions get a second build of the
 // delta-row encoder that uses them, and machines with 512-bit byte compression a third, that
-// writes the commands of a chunk of lone changed bytes at once; the choice is made once, from
-// what the processor says.
+// writes the commands of a chunk of short changes at once; the choice is made once, from what
+// the processor says.
 #if defined(__x86_64__)
 #define VQ_WIDE_DELTA_ROW 1
 #define VQ_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
@@ -313,8 +313,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
                     }
                 }
             }
-            if (packed) {
-            } else if (!(below & (below >> 1))) {
+            if (!packed && !(below & (below >> 1))) {
                 // Lone bytes, the most common change of a photograph.
                 do {
                     const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
@@ -326,7 +325,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
                     last = at;
                 } while (rest);
                 mask ^= below;
-            } else if (!HasRunOver8(below)) {
+            } else if (!packed && !HasRunOver8(below)) {
                 do {
                     const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
                     rest >>= skip;
