@@ -3,6 +3,8 @@
 // block decompressed by the stream reader back to the rows that were sent.
 #include "render/xl/xl_image_bands.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "render/xl/xl_compress.h"
@@ -40,6 +42,8 @@ ByteList Join(std::initializer_list<ByteList> parts) {
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
+
+ByteList Noise(std::size_t n, unsigned seed);
 
 ByteList Counting(std::size_t n, BYTE from = 0) {
     ByteList v(n);
@@ -111,6 +115,75 @@ TEST(XlCompress, DeltaRowBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Delta(c.row, c.seed), c.encoded) << c.name;
+}
+
+// Delta row as the printer's description of it reads: skip equal bytes, replace up to 8
+// differing ones, the offset counted from the end of the previous replacement.
+ByteList DeltaByTheRule(const ByteList& row, const ByteList& seed) {
+    ByteList commands;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == seed[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t count = 1;
+        while (count < 8 && i + count < row.size() && row[i + count] != seed[i + count])
+            ++count;
+        const std::size_t offset = i - last;
+        if (offset <= 30) {
+            commands.push_back(static_cast<BYTE>((count - 1) * 32 + offset));
+        } else {
+            commands.push_back(static_cast<BYTE>((count - 1) * 32 + 31));
+            for (std::size_t n = 0; n < (offset - 31) / 255; ++n)
+                commands.push_back(255);
+            commands.push_back(static_cast<BYTE>((offset - 31) % 255));
+        }
+        commands.insert(commands.end(), row.begin() + i, row.begin() + i + count);
+        i += count;
+        last = i;
+    }
+    ByteList out{static_cast<BYTE>(commands.size()), static_cast<BYTE>(commands.size() >> 8)};
+    out.insert(out.end(), commands.begin(), commands.end());
+    return out;
+}
+
+// Rows whose changes fall everywhere the encoder takes a row apart: runs of every length that
+// start, end and cross the edges of the stretches compared at once, lone bytes close together
+// and far apart, offsets of one, two and several bytes, and rows that end inside a stretch.
+// Every build of the encoder that this machine runs writes the bytes of the rule.
+TEST(XlCompress, DeltaRowFollowsTheRuleWhereverTheChangesFall) {
+    const XlDeltaRowBuild builds[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kWide,
+                                      XlDeltaRowBuild::kPacking};
+    for (XlDeltaRowBuild build : builds) {
+        if (!Xl_RunsDeltaRowBuild(build)) {
+            std::printf("delta-row build %d: not run by this processor\n", static_cast<int>(build));
+            continue;
+        }
+        std::mt19937 random(40);
+        for (int trial = 0; trial < 3000; ++trial) {
+            const std::size_t length = 1 + random() % (trial < 1500 ? 300 : 2000);
+            const ByteList seed = Noise(length, random());
+            ByteList row = seed;
+            // How the changes come: lone bytes, short runs, long runs; near or far apart.
+            const unsigned longest = 1 + random() % 20;
+            const unsigned spacing = 1 + random() % (trial % 3 == 0   ? 4
+                                                     : trial % 3 == 1 ? 40
+                                                                      : 700);
+            for (std::size_t at = random() % (spacing + 1); at < length;) {
+                const std::size_t run = 1 + random() % longest;
+                for (std::size_t k = at; k < std::min(length, at + run); ++k)
+                    row[k] = static_cast<BYTE>(seed[k] + 1 + random() % 255);
+                at += run + 1 + random() % spacing;
+            }
+            ByteList encoded(Xl_DeltaRowBound(static_cast<DWORD>(length)));
+            encoded.resize(Xl_EncodeDeltaRowBuild(build, encoded.data(), row.data(), seed.data(),
+                                                  static_cast<DWORD>(length)));
+            ASSERT_EQ(encoded, DeltaByTheRule(row, seed))
+                << "build " << static_cast<int>(build) << ", trial " << trial << ", length "
+                << length;
+        }
+    }
 }
 
 // The bounds that size the compressed buffers hold for the costliest rows of each method.

@@ -1,11 +1,19 @@
 // Run-length and delta-row encoding of image rows. The counting pass of run length takes the
 // very steps of the writing pass, so that a size decided on counts matches the bytes written.
+// Delta row compares 64 bytes of row and seed at once and takes its commands from the bits of
+// the bytes that differ; a photograph changes a few bytes of every such stretch, so the cost is
+// in the commands, and the loops are shaped for the common ones.
 #include "render/xl/xl_compress.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -16,37 +24,372 @@ constexpr DWORD kDeltaOffsetInline = 31;
 constexpr DWORD kDeltaOffsetStep = 255;
 constexpr DWORD kRleCountLimit = 32768;
 constexpr DWORD kDeltaLengthLimit = 65536;
+// Bytes compared at once by delta row, and how far ahead of them the row is fetched.
+constexpr DWORD kChunk = 64;
+constexpr DWORD kPrefetchAhead = 64 * kChunk;
 
-uint64_t Word(const BYTE* p) {
-    uint64_t w = 0;
-    std::memcpy(&w, p, sizeof w);
-    return w;
+// Always inlined where speed counts, so that the body takes the instruction set of the
+// function it lands in.
+#define VQ_INLINE [[gnu::always_inline]] inline
+
+// Machines with 256-bit compares and the bit-manipulation instructions get a second build of the
+// delta-row encoder that uses them, and machines with 512-bit byte compression a third, that
+// writes the commands of a chunk of short changes at once; the choice is made once, from what
+// the processor says.
+#if defined(__x86_64__)
+#define VQ_WIDE_DELTA_ROW 1
+#define VQ_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#define VQ_PACKING_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#endif
+
+// The differences of the last chunk of a row, shorter than kChunk.
+uint64_t TailMask(const BYTE* row, const BYTE* seed, DWORD count) {
+    uint64_t mask = 0;
+    for (DWORD k = 0; k < count; ++k)
+        mask |= static_cast<uint64_t>(row[k] != seed[k]) << k;
+    return mask;
 }
 
-// The first byte from `i` on where the row leaves its seed, or `length`. Most of a row repeats
-// its seed, so equal stretches are passed a word at a time; the lowest differing byte of a
-// word is its first in memory.
-DWORD FirstDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-    static_assert(std::endian::native == std::endian::little);
-    for (; i + 2 * sizeof(uint64_t) <= length; i += 2 * sizeof(uint64_t)) {
-        const uint64_t first = Word(row + i) ^ Word(seed + i);
-        const uint64_t second = Word(row + i + 8) ^ Word(seed + i + 8);
-        if (first) return i + static_cast<DWORD>(std::countr_zero(first)) / 8;
-        if (second) return i + 8 + static_cast<DWORD>(std::countr_zero(second)) / 8;
+// Bit k set where the row leaves its seed at byte k of a whole chunk. Most of a row repeats its
+// seed, so a chunk is compared at once and its differences are then taken from the bits,
+// without going back to the bytes.
+struct NarrowCompare {
+    static constexpr bool kPacksCommands = false;
+#if defined(__SSE2__)
+    VQ_INLINE static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        const auto same = [&](DWORD k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k));
+            return static_cast<uint64_t>(
+                       static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
+                   << k;
+        };
+        return ~(same(0) | same(16) | same(32) | same(48));
     }
-    for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
-        const uint64_t differs = Word(row + i) ^ Word(seed + i);
-        if (differs) return i + static_cast<DWORD>(std::countr_zero(differs)) / 8;
+#else
+    static uint64_t Word(const BYTE* p) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
-    while (i < length && row[i] == seed[i])
-        ++i;
-    return i;
+    // One bit for each byte of a word that is not zero, byte 0 in bit 0. The sum never carries
+    // out of a byte, so each byte's top bit is its own.
+    static unsigned NonZeroBytes(uint64_t x) {
+        static_assert(std::endian::native == std::endian::little);
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        const uint64_t top = (((x & kLow7) + kLow7) | x) & ~kLow7;
+        // Gathers the eight top bits into the high byte, byte k's into bit 56 + k.
+        return static_cast<unsigned>(((top >> 7) * 0x0102040810204080ULL) >> 56);
+    }
+    static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        uint64_t mask = 0;
+        for (DWORD k = 0; k < kChunk; k += 8)
+            mask |= static_cast<uint64_t>(NonZeroBytes(Word(row + k) ^ Word(seed + k))) << k;
+        return mask;
+    }
+#endif
+};
+
+#if defined(VQ_WIDE_DELTA_ROW)
+struct WideCompare {
+    static constexpr bool kPacksCommands = false;
+    VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        const __m256i* r = reinterpret_cast<const __m256i*>(row);
+        const __m256i* s = reinterpret_cast<const __m256i*>(seed);
+        const uint32_t low = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(r), _mm256_loadu_si256(s))));
+        const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(r + 1), _mm256_loadu_si256(s + 1))));
+        return ~(static_cast<uint64_t>(high) << 32 | low);
+    }
+};
+
+// Byte tables of the packing build: the positions of a chunk, the lane before each lane, and the
+// lanes of two vectors taken in turn, from their first and from their second halves.
+constexpr auto kLanes = [] {
+    struct {
+        alignas(64) BYTE position[64];
+        alignas(64) BYTE before[64];
+        alignas(64) BYTE alternateLow[64];
+        alignas(64) BYTE alternateHigh[64];
+    } lanes{};
+    for (int k = 0; k < 64; ++k) {
+        lanes.position[k] = static_cast<BYTE>(k);
+        lanes.before[k] = static_cast<BYTE>(k ? k - 1 : 0);
+        lanes.alternateLow[k] = static_cast<BYTE>(k / 2 + (k % 2 ? 64 : 0));
+        lanes.alternateHigh[k] = static_cast<BYTE>(32 + k / 2 + (k % 2 ? 64 : 0));
+    }
+    return lanes;
+}();
+
+struct PackingCompare {
+    static constexpr bool kPacksCommands = true;
+    VQ_PACKING_TARGET static __m512i Bytes(BYTE b) {
+        return _mm512_set1_epi8(static_cast<char>(b));
+    }
+    // The lowest n bits, n up to 64.
+    VQ_PACKING_TARGET static uint64_t Low(unsigned n) { return _bzhi_u64(~uint64_t{0}, n); }
+    VQ_PACKING_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(row), _mm512_loadu_si512(seed));
+    }
+    // Writes the commands of the changed bytes `runs` of the chunk at `chunk` (no run longer
+    // than 8, none reaching the chunk's end), the first at offset `first` (below 31), all at
+    // once: the runs' starts and ends are packed side by side, giving each run's command byte;
+    // the command bytes are spread to the changed bytes that start runs and interleaved with
+    // the changed bytes, and the places of command bytes that no run took are dropped. Null,
+    // with nothing written, when a gap inside the chunk is 31 bytes or more.
+    VQ_PACKING_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                               DWORD first) {
+        const uint64_t starts = runs & ~(runs << 1);
+        const uint64_t ends = runs & ~(runs >> 1);
+        const __m512i lanes = _mm512_load_si512(kLanes.position);
+        const __m512i startAt = _mm512_maskz_compress_epi8(starts, lanes);
+        const __m512i endAt = _mm512_maskz_compress_epi8(ends, lanes);
+        const __m512i previousEnd =
+            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kLanes.before), endAt);
+        __m512i offsets = _mm512_sub_epi8(_mm512_sub_epi8(startAt, previousEnd), Bytes(1));
+        offsets = _mm512_mask_mov_epi8(offsets, 1, Bytes(static_cast<BYTE>(first)));
+        const unsigned commands = static_cast<unsigned>(std::popcount(starts));
+        if (_mm512_mask_cmpge_epu8_mask(Low(commands), offsets, Bytes(kDeltaOffsetInline)))
+            return nullptr;
+        // Lengths less one are 0 to 7: shifted within 16-bit lanes, no bit crosses into the
+        // next byte of a command that counts.
+        const __m512i heads = _mm512_or_si512(
+            offsets,
+            _mm512_and_si512(_mm512_slli_epi16(_mm512_sub_epi8(endAt, startAt), 5), Bytes(0xE0)));
+        const uint64_t startsAmongChanged = _pext_u64(starts, runs);
+        const __m512i headLanes = _mm512_maskz_expand_epi8(startsAmongChanged, heads);
+        // Only the changed bytes are read: the row may end inside the chunk.
+        const __m512i changed =
+            _mm512_maskz_compress_epi8(runs, _mm512_maskz_loadu_epi8(runs, chunk));
+        const unsigned count = static_cast<unsigned>(std::popcount(runs));
+        // Lane 2i holds changed byte i's command byte, kept when it starts a run; lane 2i + 1
+        // the byte itself.
+        constexpr uint64_t kEven = 0x5555555555555555ULL;
+        const uint64_t keepLow =
+            (_pdep_u64(startsAmongChanged, kEven) | ~kEven) & Low(2 * std::min(count, 32u));
+        const unsigned lowBytes = static_cast<unsigned>(std::popcount(keepLow));
+        _mm512_mask_storeu_epi8(
+            out, Low(lowBytes),
+            _mm512_maskz_compress_epi8(
+                keepLow, _mm512_permutex2var_epi8(headLanes, _mm512_load_si512(kLanes.alternateLow),
+                                                  changed)));
+        out += lowBytes;
+        if (count > 32) {
+            const uint64_t keepHigh =
+                (_pdep_u64(startsAmongChanged >> 32, kEven) | ~kEven) & Low(2 * (count - 32));
+            const unsigned highBytes = static_cast<unsigned>(std::popcount(keepHigh));
+            _mm512_mask_storeu_epi8(
+                out, Low(highBytes),
+                _mm512_maskz_compress_epi8(
+                    keepHigh, _mm512_permutex2var_epi8(
+                                  headLanes, _mm512_load_si512(kLanes.alternateHigh), changed)));
+            out += highBytes;
+        }
+        return out;
+    }
+};
+#endif
+
+// 1 to 8 bytes in at most two moves; the two may overlap.
+VQ_INLINE void CopyFew(BYTE* to, const BYTE* from, DWORD n) {
+    if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+    } else {
+        *to = *from;
+    }
+}
+
+BYTE* PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes) {
+    const BYTE head = static_cast<BYTE>((count - 1) << 5);
+    if (offset < kDeltaOffsetInline) {
+        *out++ = static_cast<BYTE>(head | offset);
+    } else {
+        *out++ = static_cast<BYTE>(head | kDeltaOffsetInline);
+        DWORD rest = offset - kDeltaOffsetInline;
+        for (; rest >= kDeltaOffsetStep; rest -= kDeltaOffsetStep)
+            *out++ = 0xFF;
+        *out++ = static_cast<BYTE>(rest);
+    }
+    CopyFew(out, bytes, count);
+    return out + count;
+}
+
+// Chunks with fewer commands than this are cheaper one command at a time.
+constexpr int kPackedCommands = 3;
+
+// Offsets below this take one byte or two.
+constexpr DWORD kTwoByteOffsets = kDeltaOffsetInline + kDeltaOffsetStep;
+
+// The offset bytes of a command by offset, for offsets below kTwoByteOffsets: the first byte's
+// low five bits in bits 0-7, the second byte (when there is one) in bits 8-15, and how many
+// bytes the offset takes from bit 16. Photographs change a byte here and there at offsets
+// either side of 31, where a branch between the two forms would be guessed wrong a third of
+// the time.
+constexpr auto kOffsetForms = [] {
+    std::array<uint32_t, kTwoByteOffsets> forms{};
+    for (DWORD offset = 0; offset < kTwoByteOffsets; ++offset)
+        forms[offset] =
+            offset < kDeltaOffsetInline
+                ? (1u << 16) | offset
+                : (2u << 16) | ((offset - kDeltaOffsetInline) << 8) | kDeltaOffsetInline;
+    return forms;
+}();
+
+// Writes the command byte and the offset bytes of a command whose offset is below
+// kTwoByteOffsets. Two bytes are always stored: for a one-byte offset the second is
+// overwritten by the first replaced byte.
+VQ_INLINE BYTE* PutShortDeltaHead(BYTE* out, DWORD offset, DWORD count) {
+    const uint32_t form = kOffsetForms[offset];
+    const uint16_t head = static_cast<uint16_t>(form | ((count - 1) << 5));
+    std::memcpy(out, &head, sizeof head);
+    return out + (form >> 16);
+}
+
+// Whether the bits hold a run of more than 8, which takes two commands.
+VQ_INLINE bool HasRunOver8(uint64_t mask) {
+    uint64_t runs = mask & (mask >> 1);  // bits that start a run of 2
+    runs &= runs >> 2;                   // of 4
+    runs &= runs >> 4;                   // of 8
+    return (runs & (mask >> kMaxDeltaBytes)) != 0;
 }
 
 void Emit(BYTE* out, DWORD* at, BYTE b) {
     if (out) out[*at] = b;
     ++*at;
 }
+
+template <class Compare>
+VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
+    BYTE* o = out + 2;
+    DWORD last = 0;
+    DWORD taken = 0;  // leading bytes of this chunk that a replacement from the last one took
+    for (DWORD base = 0; base < length; base += kChunk) {
+        // The row comes from memory once; asking for it well ahead keeps the compares from
+        // waiting on it. A prefetch past the row's end is harmless.
+        __builtin_prefetch(row + base + kPrefetchAhead);
+        uint64_t mask = length - base >= kChunk ? Compare::Mask(row + base, seed + base)
+                                                : TailMask(row + base, seed + base, length - base);
+        mask &= ~uint64_t{0} << taken;
+        taken = 0;
+        if (!mask) continue;
+        if (!(mask & (mask - 1)) && !(mask >> (kChunk - 1))) {
+            // One changed byte inside the chunk, as where a smooth scene drifts slowly.
+            const DWORD at = base + static_cast<DWORD>(std::countr_zero(mask));
+            if (at - last < kTwoByteOffsets) {
+                o = PutShortDeltaHead(o, at - last, 1);
+                *o++ = row[at];
+            } else {
+                o = PutDeltaCommand(o, at - last, 1, row + at);
+            }
+            last = at + 1;
+            continue;
+        }
+        // The run that reaches the chunk's last byte may go on past it: it is left to the
+        // general loop below, with every chunk that holds a run of more than 8 bytes.
+        const int top = std::countl_one(mask);
+        const uint64_t below = static_cast<DWORD>(top) == kChunk ? 0 : mask & (~uint64_t{0} >> top);
+        // Every other replacement of the chunk is one command when no run is longer than 8;
+        // the mask is shifted past each, so that the next difference is its lowest bit.
+        if (below && base + kChunk <= last + kTwoByteOffsets) {
+            uint64_t rest = below;
+            DWORD at = base;
+            bool packed = false;
+            if constexpr (Compare::kPacksCommands) {
+                const DWORD first = base + static_cast<DWORD>(std::countr_zero(below)) - last;
+                if (first < kDeltaOffsetInline &&
+                    std::popcount(below & ~(below << 1)) >= kPackedCommands &&
+                    !HasRunOver8(below)) {
+                    if (BYTE* end = Compare::PutCommands(o, row + base, below, first)) {
+                        o = end;
+                        last = base + kChunk - static_cast<DWORD>(std::countl_zero(below));
+                        mask ^= below;
+                        packed = true;
+                    }
+                }
+            }
+            if (!packed && !(below & (below >> 1))) {
+                // Lone bytes, the most common change of a photograph.
+                do {
+                    const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
+                    rest >>= skip;
+                    rest >>= 1;
+                    at += skip;
+                    o = PutShortDeltaHead(o, at - last, 1);
+                    *o++ = row[at++];
+                    last = at;
+                } while (rest);
+                mask ^= below;
+            } else if (!packed && !HasRunOver8(below)) {
+                do {
+                    const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
+                    rest >>= skip;
+                    const DWORD run = static_cast<DWORD>(std::countr_zero(~rest));
+                    rest >>= run;
+                    at += skip;
+                    o = PutShortDeltaHead(o, at - last, run);
+                    CopyFew(o, row + at, run);
+                    o += run;
+                    at += run;
+                    last = at;
+                } while (rest);
+                mask ^= below;
+            }
+        }
+        while (mask) {
+            const DWORD at = static_cast<DWORD>(std::countr_zero(mask));
+            const DWORD start = base + at;
+            DWORD count = std::min<DWORD>(static_cast<DWORD>(std::countr_zero(~(mask >> at))),
+                                          kMaxDeltaBytes);
+            // A replacement that reaches the chunk's end may go on into the next chunk.
+            if (at + count == kChunk)
+                for (; count < kMaxDeltaBytes && start + count < length &&
+                       row[start + count] != seed[start + count];
+                     ++count) {
+                }
+            o = PutDeltaCommand(o, start - last, count, row + start);
+            last = start + count;
+            if (at + count >= kChunk) {
+                taken = at + count - kChunk;
+                break;
+            }
+            mask &= ~uint64_t{0} << (at + count);
+        }
+    }
+    const DWORD commands = static_cast<DWORD>(o - out) - 2;
+    out[0] = static_cast<BYTE>(commands);
+    out[1] = static_cast<BYTE>(commands >> 8);
+    return commands + 2;
+}
+
+DWORD EncodeDeltaRowNarrow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
+    return EncodeDeltaRow<NarrowCompare>(out, row, seed, length);
+}
+
+#if defined(VQ_WIDE_DELTA_ROW)
+VQ_WIDE_TARGET DWORD EncodeDeltaRowWide(BYTE* out, const BYTE* row, const BYTE* seed,
+                                        DWORD length) {
+    return EncodeDeltaRow<WideCompare>(out, row, seed, length);
+}
+
+VQ_PACKING_TARGET DWORD EncodeDeltaRowPacking(BYTE* out, const BYTE* row, const BYTE* seed,
+                                              DWORD length) {
+    return EncodeDeltaRow<PackingCompare>(out, row, seed, length);
+}
+
+// The best build this processor runs.
+XlDeltaRowBuild BestDeltaRowBuild() {
+    XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
+    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
+        if (Xl_RunsDeltaRowBuild(build)) best = build;
+    return best;
+}
+#endif
 
 }  // namespace
 
@@ -87,38 +430,46 @@ DWORD Xl_EncodeRleRow(BYTE* out, const BYTE* row, DWORD length) {
 }
 
 DWORD Xl_PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes) {
-    DWORD o = 0;
-    const BYTE head = static_cast<BYTE>((count - 1) << 5);
-    if (offset < kDeltaOffsetInline) {
-        out[o++] = static_cast<BYTE>(head | offset);
-    } else {
-        out[o++] = static_cast<BYTE>(head | kDeltaOffsetInline);
-        DWORD rest = offset - kDeltaOffsetInline;
-        for (; rest >= kDeltaOffsetStep; rest -= kDeltaOffsetStep)
-            out[o++] = 0xFF;
-        out[o++] = static_cast<BYTE>(rest);
-    }
-    std::memcpy(out + o, bytes, count);
-    return o + count;
+    return static_cast<DWORD>(PutDeltaCommand(out, offset, count, bytes) - out);
 }
 
 DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
-    DWORD o = 2;
-    DWORD last = 0;
-    DWORD i = FirstDifference(row, seed, 0, length);
-    while (i < length) {
-        const DWORD start = i;
-        const DWORD end = std::min(length, start + kMaxDeltaBytes);
-        for (++i; i < end && row[i] != seed[i]; ++i) {
-        }
-        o += Xl_PutDeltaCommand(out + o, start - last, i - start, row + start);
-        last = i;
-        i = FirstDifference(row, seed, i, length);
+#if defined(VQ_WIDE_DELTA_ROW)
+    static const XlDeltaRowBuild best = BestDeltaRowBuild();
+    return Xl_EncodeDeltaRowBuild(best, out, row, seed, length);
+#else
+    return EncodeDeltaRowNarrow(out, row, seed, length);
+#endif
+}
+
+bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build) {
+    switch (build) {
+        case XlDeltaRowBuild::kPortable:
+            return true;
+#if defined(VQ_WIDE_DELTA_ROW)
+        case XlDeltaRowBuild::kWide:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                   __builtin_cpu_supports("bmi2");
+        case XlDeltaRowBuild::kPacking:
+            return Xl_RunsDeltaRowBuild(XlDeltaRowBuild::kWide) &&
+                   __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                   __builtin_cpu_supports("popcnt");
+#endif
+        default:
+            return false;
     }
-    const DWORD commands = o - 2;
-    out[0] = static_cast<BYTE>(commands);
-    out[1] = static_cast<BYTE>(commands >> 8);
-    return o;
+}
+
+DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, const BYTE* seed,
+                             DWORD length) {
+#if defined(VQ_WIDE_DELTA_ROW)
+    if (build == XlDeltaRowBuild::kPacking) return EncodeDeltaRowPacking(out, row, seed, length);
+    if (build == XlDeltaRowBuild::kWide) return EncodeDeltaRowWide(out, row, seed, length);
+#endif
+    (void)build;
+    return EncodeDeltaRowNarrow(out, row, seed, length);
 }
 
 DWORD Xl_RleBound(DWORD length) {
