@@ -284,6 +284,11 @@ TEST_P(JobWrappingTest, PrintingPriorityRaisesTheSpoolersThreadForTheJob) {
 }
 
 TEST_P(JobWrappingTest, ADeletedJobWaitsForThePrintersJobEndNoLongerThanTwoMinutes) {
+    // The printer answers the poll thread's status reads: a pass that got the port between two
+    // of the wait's steps would otherwise find it silent and end the wait early.
+    plat::PortScript script;
+    script.deviceId = SupportedDeviceId();
+    plat::ScriptPort(u"LPT1:", script);
     UseStatusManager(u"LPT1:");
     Job job = Begin(u"LPT1:");
     Write(job, kPostScript);
