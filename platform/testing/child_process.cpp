@@ -38,11 +38,13 @@ ChildProcess::ChildProcess(const std::string& test, const std::string& root,
         return;
     }
     self[n] = 0;
+    // The child runs its one test whole: a shard of the parent's run would filter it out.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view v(*e);
         if (v.rfind(std::string(kRootVariable) + "=", 0) &&
-            v.rfind(std::string(kModeVariable) + "=", 0)) {
+            v.rfind(std::string(kModeVariable) + "=", 0) && v.rfind("GTEST_SHARD_INDEX=", 0) &&
+            v.rfind("GTEST_TOTAL_SHARDS=", 0)) {
             env.emplace_back(v);
         }
     }
