@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lm_entry.h"
@@ -23,6 +24,19 @@ class LangmonInnerTest : public MachineTest {
         lm::Lm_ProcessDetach();
         init_.reset();
         MachineTest::TearDown();
+    }
+    // The SNMP community the monitor asks with.
+    static void SetCommunity(const std::string& community) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                  u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Language Monitor", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  0);
+        std::u16string wide(community.begin(), community.end());
+        RegSetValueExW(key, u"SnmpCommunity", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(wide.c_str()),
+                       static_cast<DWORD>((wide.size() + 1) * 2));
+        RegCloseKey(key);
     }
     // A status variable's value as the words it holds; empty when it has none.
     static std::vector<uint32_t> StatusWords(lm::LmPortContext* c, const char* name) {

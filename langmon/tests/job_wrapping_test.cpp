@@ -15,6 +15,7 @@
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
 #include "plat/winsock.h"
+#include "port_writes.h"
 
 namespace {
 
@@ -71,21 +72,7 @@ class JobWrappingTest : public LangmonTest {
         UseStatusManager(u"IP_10.0.0.5");
         plat::SetWinsockLoadable(false);
     }
-    // Offers the data as the spooler does, again from where the port stopped, until it is all
-    // taken; the number of calls.
-    int Write(const Job& job, const std::string& data) {
-        size_t at = 0;
-        int calls = 0;
-        while (at < data.size() && calls < 20) {
-            DWORD written = 0;
-            EXPECT_TRUE(table_->pfnWritePort(
-                job.port, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())) + at,
-                static_cast<DWORD>(data.size() - at), &written));
-            at += written;
-            ++calls;
-        }
-        return calls;
-    }
+    void Write(const Job& job, const std::string& data) { OfferJobData(table_, job.port, data); }
     std::vector<DWORD> Controls(DWORD job) {
         std::vector<DWORD> commands;
         EXPECT_EQ(plat::ReadJobControls(job, &commands), 0u);

@@ -12,6 +12,7 @@
 #include "plat/blocked.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
+#include "port_writes.h"
 
 namespace {
 
@@ -39,14 +40,7 @@ class WholeRunTest : public LangmonTest {
         DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
         EXPECT_TRUE(
             table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
-        size_t at = 0;
-        for (int calls = 0; at < data.size() && calls < 20; ++calls) {
-            DWORD written = 0;
-            EXPECT_TRUE(table_->pfnWritePort(
-                port_, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())) + at,
-                static_cast<DWORD>(data.size() - at), &written));
-            at += written;
-        }
+        OfferJobData(table_, port_, data);
         EXPECT_TRUE(table_->pfnEndDocPort(port_));
         return id;
     }

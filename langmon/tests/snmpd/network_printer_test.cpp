@@ -88,18 +88,6 @@ class NetworkPrinterTest : public LangmonInnerTest {
         }
         LangmonInnerTest::TearDown();
     }
-    static void SetCommunity(const std::string& community) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Language Monitor", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  0);
-        std::u16string wide(community.begin(), community.end());
-        RegSetValueExW(key, u"SnmpCommunity", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(wide.c_str()),
-                       static_cast<DWORD>((wide.size() + 1) * 2));
-        RegCloseKey(key);
-    }
     void Serve(const std::string& data) { ASSERT_TRUE(vqtest::SetSnmpAgentData(agent_, data)); }
     std::vector<uint32_t> Words(const char* name) { return StatusWords(c_, name); }
     // A spooler job of "Office" listed on the port with its job-control identifier.

@@ -19,6 +19,7 @@
 #include "plat/clock.h"
 #include "plat/library.h"
 #include "plat/spooler.h"
+#include "port_writes.h"
 #include "snmp_agent.h"
 #include "status_manager_stand_in.h"
 #include "tcp_printer.h"
@@ -134,18 +135,6 @@ class StandardTcpRunTest : public LangmonInnerTest {
         if (statusManager_) FreeLibrary(statusManager_);
         LangmonInnerTest::TearDown();
     }
-    static void SetCommunity(const std::string& community) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Language Monitor", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  0);
-        std::u16string wide(community.begin(), community.end());
-        RegSetValueExW(key, u"SnmpCommunity", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(wide.c_str()),
-                       static_cast<DWORD>((wide.size() + 1) * 2));
-        RegCloseKey(key);
-    }
     // The printer "Office" of this build's model on the TCP/IP port, with bidirectional
     // support, whose status the status manager keeps: the stand-in is installed beside the
     // monitor, as vqstatus.DLL.
@@ -194,15 +183,7 @@ class StandardTcpRunTest : public LangmonInnerTest {
         ClosePrinter(printer);
         EXPECT_TRUE(
             table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
-        size_t at = 0;
-        for (int calls = 0; at < data.size() && calls < 20; ++calls) {
-            DWORD written = 0;
-            EXPECT_TRUE(table_->pfnWritePort(
-                port_, reinterpret_cast<BYTE*>(const_cast<char*>(data.data())) + at,
-                static_cast<DWORD>(data.size() - at), &written));
-            at += written;
-        }
-        EXPECT_EQ(at, data.size());
+        EXPECT_EQ(OfferJobData(table_, port_, data), data.size());
         EXPECT_TRUE(table_->pfnEndDocPort(port_));
         return id;
     }
