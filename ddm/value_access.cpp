@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step; the choice is made at
+// each call, so the library runs on any x86-64.
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VQ_DDM_AVX2 1
+#endif
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
@@ -153,6 +159,106 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
     std::memcpy(to, from, n);
 }
 
+#if defined(VQ_DDM_AVX2)
+bool HaveAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+// A bit per byte, two per unit, of the zero units among sixteen.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t ZeroUnits16(
+    const std::uint8_t* text) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi16(v, _mm256_setzero_si256())));
+}
+
+// CountUnits sixteen units a load; nothing past `limit` units is read.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountUnitsAvx2(
+    const std::uint8_t* text, std::uint32_t limit) {
+    if (limit < 16) return CountUnits(text, limit);
+    std::uint32_t n = 0;
+    for (; n + 32 <= limit; n += 32) {
+        const std::uint64_t found =
+            ZeroUnits16(text + 2 * n) | std::uint64_t{ZeroUnits16(text + 2 * n + 32)} << 32;
+        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+    }
+    if (n + 16 <= limit) {
+        const std::uint32_t found = ZeroUnits16(text + 2 * n);
+        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        n += 16;
+    }
+    if (n == limit) return limit;
+    // The last sixteen units again: those before n are known not to end the text.
+    const std::uint32_t last = limit - 16;
+    const std::uint32_t found = ZeroUnits16(text + 2 * last);
+    return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void Store32Bytes(std::uint8_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// CopyShort in blocks of up to 32 bytes; n is at least 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline void CopyAvx2(std::uint8_t* to,
+                                                                 const std::uint8_t* from,
+                                                                 std::uint32_t n) {
+    if (n < 16) {
+        if (n >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n >= 2) {
+            std::uint16_t head, tail;
+            std::memcpy(&head, from, 2);
+            std::memcpy(&tail, from + n - 2, 2);
+            std::memcpy(to, &head, 2);
+            std::memcpy(to + n - 2, &tail, 2);
+        } else {
+            *to = *from;
+        }
+        return;
+    }
+    if (n <= 32) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
+        return;
+    }
+    if (n <= 64) {
+        const __m256i head = Load32Bytes(from), tail = Load32Bytes(from + n - 32);
+        Store32Bytes(to, head);
+        Store32Bytes(to + n - 32, tail);
+        return;
+    }
+    if (n <= 128) {
+        const __m256i a = Load32Bytes(from), b = Load32Bytes(from + 32);
+        const __m256i c = Load32Bytes(from + n - 64), d = Load32Bytes(from + n - 32);
+        Store32Bytes(to, a);
+        Store32Bytes(to + 32, b);
+        Store32Bytes(to + n - 64, c);
+        Store32Bytes(to + n - 32, d);
+        return;
+    }
+    // Longer texts block by block, the last block ending at the last byte.
+    const __m256i tail = Load32Bytes(from + n - 32);
+    for (std::uint32_t i = 0; i + 32 < n; i += 32)
+        Store32Bytes(to + i, Load32Bytes(from + i));
+    Store32Bytes(to + n - 32, tail);
+}
+#endif
+
 std::uint32_t CountBytes(const std::uint8_t* text, std::uint32_t limit) {
     const void* end = limit == 0 ? nullptr : std::memchr(text, 0, limit);
     return end == nullptr
@@ -216,6 +322,30 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     return kDdmOk;
 }
 
+#if defined(VQ_DDM_AVX2)
+// ReadText of a UTF-16 text with AVX2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(const DdmAccess& a,
+                                                                      const std::uint8_t* field,
+                                                                      std::uint16_t* type,
+                                                                      std::int32_t* length,
+                                                                      std::uint8_t* out) {
+    Store64(out, a.place - SectionStart(a));
+    *length = static_cast<std::int32_t>(2 * CountUnitsAvx2(field, a.size / 2u - 1) + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+// StoreField of a UTF-16 text with AVX2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t StoreWideTextAvx2(std::uint8_t* field,
+                                                                       std::uint32_t limitBytes,
+                                                                       const std::uint8_t* data) {
+    const std::uint32_t copied = 2 * CountUnitsAvx2(data, limitBytes / 2) + 2;
+    if (copied > limitBytes) return kDdmTooLong;
+    CopyAvx2(field, data, copied);
+    return kDdmOk;
+}
+#endif
+
 // Texts, and fonts shorter than their field, off the common road.
 [[gnu::noinline]] std::uint16_t StoreField(const DdmAccess& a, std::uint8_t* field,
                                            std::int32_t size, const std::uint8_t* data) {
@@ -229,6 +359,11 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     // Counting stops at the caller's size, which the field bounds, so a text without
     // terminator is never read past what the caller handed over.
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+#if defined(VQ_DDM_AVX2)
+    if (a.kind == DdmAccessKind::kText && HaveAvx2()) {
+        return StoreWideTextAvx2(field, limitBytes, data);
+    }
+#endif
     const std::uint32_t copied = a.kind == DdmAccessKind::kByteText
                                      ? CountBytes(data, limitBytes) + 1
                                      : 2 * CountUnits(data, limitBytes / 2) + 2;
@@ -430,6 +565,11 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
         Store64(out, a.place - SectionStart(a));
         *length = static_cast<std::int32_t>(kLogFontSize);
     } else if (a.road == DdmRoad::kText) {
+#if defined(VQ_DDM_AVX2)
+        if (a.kind == DdmAccessKind::kText && HaveAvx2()) {
+            return ReadWideTextAvx2(a, field, type, length, out);
+        }
+#endif
         return ReadText(a, field, type, length, out);
     } else {
         return ReadSpecial(id, a, record, type, length, out);
