@@ -160,8 +160,25 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
 }
 
 #if defined(VQ_DDM_AVX2)
+// Settled when the library loads, so a call tests one byte of its own.
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 bool HaveAvx2() {
-    return __builtin_cpu_supports("avx2");
+    return kHaveAvx2;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void Store32Bytes(std::uint8_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A bit per byte of a comparison's result.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t MaskOf(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
 // A bit per byte, two per unit, of the zero units among sixteen.
@@ -177,6 +194,20 @@ bool HaveAvx2() {
     const std::uint8_t* text, std::uint32_t limit) {
     if (limit < 16) return CountUnits(text, limit);
     std::uint32_t n = 0;
+    for (; n + 64 <= limit; n += 64) {
+        // Sixty-four units in one test; the place of the zero only once there is one.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i a = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n), zero);
+        const __m256i b = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 32), zero);
+        const __m256i c = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 64), zero);
+        const __m256i d = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 96), zero);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_testz_si256(any, any)) continue;
+        const std::uint64_t low = MaskOf(a) | MaskOf(b) << 32;
+        if (low != 0) return n + static_cast<std::uint32_t>(std::countr_zero(low)) / 2;
+        const std::uint64_t high = MaskOf(c) | MaskOf(d) << 32;
+        return n + 32 + static_cast<std::uint32_t>(std::countr_zero(high)) / 2;
+    }
     for (; n + 32 <= limit; n += 32) {
         const std::uint64_t found =
             ZeroUnits16(text + 2 * n) | std::uint64_t{ZeroUnits16(text + 2 * n + 32)} << 32;
@@ -192,13 +223,6 @@ bool HaveAvx2() {
     const std::uint32_t last = limit - 16;
     const std::uint32_t found = ZeroUnits16(text + 2 * last);
     return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-[[gnu::target("avx2"), gnu::always_inline]] inline void Store32Bytes(std::uint8_t* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
 // CopyShort in blocks of up to 32 bytes; n is at least 1.
@@ -334,11 +358,19 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     *type = a.reported;
     return kDdmOk;
 }
+#endif
 
-// StoreField of a UTF-16 text with AVX2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t StoreWideTextAvx2(std::uint8_t* field,
-                                                                       std::uint32_t limitBytes,
-                                                                       const std::uint8_t* data) {
+#if defined(VQ_DDM_AVX2)
+// Store's checks and StoreField for a UTF-16 text given in its own type, with AVX2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                       std::uint8_t* field,
+                                                                       std::int32_t size,
+                                                                       const void* given) {
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
     const std::uint32_t copied = 2 * CountUnitsAvx2(data, limitBytes / 2) + 2;
     if (copied > limitBytes) return kDdmTooLong;
     CopyAvx2(field, data, copied);
@@ -359,11 +391,6 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     // Counting stops at the caller's size, which the field bounds, so a text without
     // terminator is never read past what the caller handed over.
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
-#if defined(VQ_DDM_AVX2)
-    if (a.kind == DdmAccessKind::kText && HaveAvx2()) {
-        return StoreWideTextAvx2(field, limitBytes, data);
-    }
-#endif
     const std::uint32_t copied = a.kind == DdmAccessKind::kByteText
                                      ? CountBytes(data, limitBytes) + 1
                                      : 2 * CountUnits(data, limitBytes / 2) + 2;
@@ -555,6 +582,11 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     }
     auto* out = static_cast<std::uint8_t*>(value);
     const std::uint8_t* field = record + a.place;
+#if defined(VQ_DDM_AVX2)
+    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && HaveAvx2()) {
+        return ReadWideTextAvx2(a, field, type, length, out);
+    }
+#endif
     if (a.road == DdmRoad::kNumber) {
         StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
         *length = a.reportedWidth;
@@ -565,11 +597,6 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
         Store64(out, a.place - SectionStart(a));
         *length = static_cast<std::int32_t>(kLogFontSize);
     } else if (a.road == DdmRoad::kText) {
-#if defined(VQ_DDM_AVX2)
-        if (a.kind == DdmAccessKind::kText && HaveAvx2()) {
-            return ReadWideTextAvx2(a, field, type, length, out);
-        }
-#endif
         return ReadText(a, field, type, length, out);
     } else {
         return ReadSpecial(id, a, record, type, length, out);
@@ -585,6 +612,13 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
     const DdmAccess& a = *found;
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
+#if defined(VQ_DDM_AVX2)
+    // A UTF-16 text in its own type, the common write of a text.
+    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
+        HaveAvx2()) {
+        return WriteWideTextAvx2(a, record + a.place, size, value);
+    }
+#endif
     if (a.road == DdmRoad::kSpecial) {
         return WriteSpecial(id, container, printerRecord, type, size, value);
     }
