@@ -612,13 +612,6 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
     const DdmAccess& a = *found;
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
-#if defined(VQ_DDM_AVX2)
-    // A UTF-16 text in its own type, the common write of a text.
-    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-        HaveAvx2()) {
-        return WriteWideTextAvx2(a, record + a.place, size, value);
-    }
-#endif
     if (a.road == DdmRoad::kSpecial) {
         return WriteSpecial(id, container, printerRecord, type, size, value);
     }
@@ -632,6 +625,13 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         std::memcpy(record + a.place, data, kLogFontSize);
         return kDdmOk;
     }
+#if defined(VQ_DDM_AVX2)
+    // A UTF-16 text in its own type, the common write of a text.
+    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
+        HaveAvx2()) {
+        return WriteWideTextAvx2(a, record + a.place, size, value);
+    }
+#endif
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
