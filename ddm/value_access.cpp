@@ -371,6 +371,40 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     if (data == nullptr) return kDdmFailed;
     if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    // Whole units of 33 to 128 bytes: the blocks that count the text are the ones stored when,
+    // as callers mostly give it, the terminator is the last unit.
+    const std::uint32_t whole = limitBytes & ~1u;
+    if (whole > 32 && whole <= 128) {
+        const __m256i zero = _mm256_setzero_si256();
+        const std::uint32_t far = whole > 64 ? 64 : 32;  // the first block past the head
+        const __m256i a = Load32Bytes(data), b = Load32Bytes(data + 32 - (64 - far));
+        const __m256i c = Load32Bytes(data + whole - far), d = Load32Bytes(data + whole - 32);
+        // a and b cover the first `far` bytes; c and d the last `far`. A zero in c or d is
+        // past the head, which holds none once a and b have none.
+        const std::uint64_t head =
+            MaskOf(_mm256_cmpeq_epi16(a, zero)) | MaskOf(_mm256_cmpeq_epi16(b, zero)) << 32;
+        std::uint32_t end = 0;  // the terminator's byte
+        if (far == 64 && head != 0) {
+            end = static_cast<std::uint32_t>(std::countr_zero(head));
+        } else if (far == 32 && (head & 0xffffffffu) != 0) {
+            end = static_cast<std::uint32_t>(std::countr_zero(head));
+        } else {
+            const std::uint64_t tail =
+                MaskOf(_mm256_cmpeq_epi16(c, zero)) | MaskOf(_mm256_cmpeq_epi16(d, zero)) << 32;
+            if (tail == 0) return kDdmTooLong;
+            end = whole - far + static_cast<std::uint32_t>(std::countr_zero(tail));
+        }
+        const std::uint32_t copied = (end & ~1u) + 2;
+        if (copied == whole) {
+            Store32Bytes(field, a);
+            Store32Bytes(field + 32 - (64 - far), b);
+            Store32Bytes(field + whole - far, c);
+            Store32Bytes(field + whole - 32, d);
+        } else {
+            CopyAvx2(field, data, copied);
+        }
+        return kDdmOk;
+    }
     const std::uint32_t copied = 2 * CountUnitsAvx2(data, limitBytes / 2) + 2;
     if (copied > limitBytes) return kDdmTooLong;
     CopyAvx2(field, data, copied);
