@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step; the choice is made at
+// each call, so the library runs on any x86-64.
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VQ_DDM_AVX2 1
+#endif
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
@@ -153,6 +159,130 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
     std::memcpy(to, from, n);
 }
 
+#if defined(VQ_DDM_AVX2)
+// Settled when the library loads, so a call tests one byte of its own.
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool HaveAvx2() {
+    return kHaveAvx2;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void Store32Bytes(std::uint8_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A bit per byte of a comparison's result.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t MaskOf(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// A bit per byte, two per unit, of the zero units among sixteen.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t ZeroUnits16(
+    const std::uint8_t* text) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi16(v, _mm256_setzero_si256())));
+}
+
+// CountUnits sixteen units a load; nothing past `limit` units is read.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountUnitsAvx2(
+    const std::uint8_t* text, std::uint32_t limit) {
+    if (limit < 16) return CountUnits(text, limit);
+    std::uint32_t n = 0;
+    for (; n + 64 <= limit; n += 64) {
+        // Sixty-four units in one test; the place of the zero only once there is one.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i a = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n), zero);
+        const __m256i b = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 32), zero);
+        const __m256i c = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 64), zero);
+        const __m256i d = _mm256_cmpeq_epi16(Load32Bytes(text + 2 * n + 96), zero);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_testz_si256(any, any)) continue;
+        const std::uint64_t low = MaskOf(a) | MaskOf(b) << 32;
+        if (low != 0) return n + static_cast<std::uint32_t>(std::countr_zero(low)) / 2;
+        const std::uint64_t high = MaskOf(c) | MaskOf(d) << 32;
+        return n + 32 + static_cast<std::uint32_t>(std::countr_zero(high)) / 2;
+    }
+    for (; n + 32 <= limit; n += 32) {
+        const std::uint64_t found =
+            ZeroUnits16(text + 2 * n) | std::uint64_t{ZeroUnits16(text + 2 * n + 32)} << 32;
+        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+    }
+    if (n + 16 <= limit) {
+        const std::uint32_t found = ZeroUnits16(text + 2 * n);
+        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        n += 16;
+    }
+    if (n == limit) return limit;
+    // The last sixteen units again: those before n are known not to end the text.
+    const std::uint32_t last = limit - 16;
+    const std::uint32_t found = ZeroUnits16(text + 2 * last);
+    return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+}
+
+// CopyShort in blocks of up to 32 bytes; n is at least 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline void CopyAvx2(std::uint8_t* to,
+                                                                 const std::uint8_t* from,
+                                                                 std::uint32_t n) {
+    if (n < 16) {
+        if (n >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n >= 2) {
+            std::uint16_t head, tail;
+            std::memcpy(&head, from, 2);
+            std::memcpy(&tail, from + n - 2, 2);
+            std::memcpy(to, &head, 2);
+            std::memcpy(to + n - 2, &tail, 2);
+        } else {
+            *to = *from;
+        }
+        return;
+    }
+    if (n <= 32) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
+        return;
+    }
+    if (n <= 64) {
+        const __m256i head = Load32Bytes(from), tail = Load32Bytes(from + n - 32);
+        Store32Bytes(to, head);
+        Store32Bytes(to + n - 32, tail);
+        return;
+    }
+    if (n <= 128) {
+        const __m256i a = Load32Bytes(from), b = Load32Bytes(from + 32);
+        const __m256i c = Load32Bytes(from + n - 64), d = Load32Bytes(from + n - 32);
+        Store32Bytes(to, a);
+        Store32Bytes(to + 32, b);
+        Store32Bytes(to + n - 64, c);
+        Store32Bytes(to + n - 32, d);
+        return;
+    }
+    // Longer texts block by block, the last block ending at the last byte.
+    const __m256i tail = Load32Bytes(from + n - 32);
+    for (std::uint32_t i = 0; i + 32 < n; i += 32)
+        Store32Bytes(to + i, Load32Bytes(from + i));
+    Store32Bytes(to + n - 32, tail);
+}
+#endif
+
 std::uint32_t CountBytes(const std::uint8_t* text, std::uint32_t limit) {
     const void* end = limit == 0 ? nullptr : std::memchr(text, 0, limit);
     return end == nullptr
@@ -215,6 +345,72 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     *type = a.reported;
     return kDdmOk;
 }
+
+#if defined(VQ_DDM_AVX2)
+// ReadText of a UTF-16 text with AVX2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(const DdmAccess& a,
+                                                                      const std::uint8_t* field,
+                                                                      std::uint16_t* type,
+                                                                      std::int32_t* length,
+                                                                      std::uint8_t* out) {
+    Store64(out, a.place - SectionStart(a));
+    *length = static_cast<std::int32_t>(2 * CountUnitsAvx2(field, a.size / 2u - 1) + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+#endif
+
+#if defined(VQ_DDM_AVX2)
+// Store's checks and StoreField for a UTF-16 text given in its own type, with AVX2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                       std::uint8_t* field,
+                                                                       std::int32_t size,
+                                                                       const void* given) {
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    // Whole units of 33 to 128 bytes: the blocks that count the text are the ones stored when,
+    // as callers mostly give it, the terminator is the last unit.
+    const std::uint32_t whole = limitBytes & ~1u;
+    if (whole > 32 && whole <= 128) {
+        const __m256i zero = _mm256_setzero_si256();
+        const std::uint32_t far = whole > 64 ? 64 : 32;  // the first block past the head
+        const __m256i a = Load32Bytes(data), b = Load32Bytes(data + 32 - (64 - far));
+        const __m256i c = Load32Bytes(data + whole - far), d = Load32Bytes(data + whole - 32);
+        // a and b cover the first `far` bytes; c and d the last `far`. A zero in c or d is
+        // past the head, which holds none once a and b have none.
+        const std::uint64_t head =
+            MaskOf(_mm256_cmpeq_epi16(a, zero)) | MaskOf(_mm256_cmpeq_epi16(b, zero)) << 32;
+        std::uint32_t end = 0;  // the terminator's byte
+        if (far == 64 && head != 0) {
+            end = static_cast<std::uint32_t>(std::countr_zero(head));
+        } else if (far == 32 && (head & 0xffffffffu) != 0) {
+            end = static_cast<std::uint32_t>(std::countr_zero(head));
+        } else {
+            const std::uint64_t tail =
+                MaskOf(_mm256_cmpeq_epi16(c, zero)) | MaskOf(_mm256_cmpeq_epi16(d, zero)) << 32;
+            if (tail == 0) return kDdmTooLong;
+            end = whole - far + static_cast<std::uint32_t>(std::countr_zero(tail));
+        }
+        const std::uint32_t copied = (end & ~1u) + 2;
+        if (copied == whole) {
+            Store32Bytes(field, a);
+            Store32Bytes(field + 32 - (64 - far), b);
+            Store32Bytes(field + whole - far, c);
+            Store32Bytes(field + whole - 32, d);
+        } else {
+            CopyAvx2(field, data, copied);
+        }
+        return kDdmOk;
+    }
+    const std::uint32_t copied = 2 * CountUnitsAvx2(data, limitBytes / 2) + 2;
+    if (copied > limitBytes) return kDdmTooLong;
+    CopyAvx2(field, data, copied);
+    return kDdmOk;
+}
+#endif
 
 // Texts, and fonts shorter than their field, off the common road.
 [[gnu::noinline]] std::uint16_t StoreField(const DdmAccess& a, std::uint8_t* field,
@@ -420,6 +616,11 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     }
     auto* out = static_cast<std::uint8_t*>(value);
     const std::uint8_t* field = record + a.place;
+#if defined(VQ_DDM_AVX2)
+    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && HaveAvx2()) {
+        return ReadWideTextAvx2(a, field, type, length, out);
+    }
+#endif
     if (a.road == DdmRoad::kNumber) {
         StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
         *length = a.reportedWidth;
@@ -458,6 +659,13 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         std::memcpy(record + a.place, data, kLogFontSize);
         return kDdmOk;
     }
+#if defined(VQ_DDM_AVX2)
+    // A UTF-16 text in its own type, the common write of a text.
+    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
+        HaveAvx2()) {
+        return WriteWideTextAvx2(a, record + a.place, size, value);
+    }
+#endif
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;

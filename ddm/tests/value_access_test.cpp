@@ -356,6 +356,39 @@ TEST_F(DmaValueTest, TextLimits) {
     EXPECT_EQ(container[382 + 12], 'a');  // bytes after the terminator are left alone
 }
 
+// Every length a text field takes, the caller's text in a block of exactly its size: the text
+// and its terminator land in the field, no other byte changes, and a read reports the length; a
+// size that cuts the terminator off changes nothing.
+TEST_F(DmaValueTest, TextsOfEveryLengthUpToTheirField) {
+    struct Field {
+        WORD id;
+        std::size_t offset, bytes;
+    };
+    for (const Field& f : {Field{0x0129, 382, 66}, Field{0x0176, 930, 258}}) {
+        for (std::size_t n = 0; 2 * n + 2 <= f.bytes; ++n) {
+            std::memset(container.data(), 0x5A, container.size());
+            std::vector<char16_t> text(n + 1, static_cast<char16_t>(0x4100 + n));
+            text[n] = 0;
+            const char16_t* p = text.data();
+            const auto size = static_cast<LONG>(2 * n + 2);
+            auto expected = container;
+            std::memcpy(&expected[f.offset], text.data(), 2 * n + 2);
+            ASSERT_EQ(DMA(dma_SetValue)(f.id, container.data(), printer.data(), 6, size, &p), 0)
+                << f.id << " " << n;
+            ASSERT_EQ(container, expected) << f.id << " " << n;
+            const Read r = Get(f.id);
+            EXPECT_EQ(r.result, 0);
+            EXPECT_EQ(r.length, size) << f.id << " " << n;
+            if (n == 0) continue;
+            std::vector<char16_t> cut(text.begin(), text.end() - 1);
+            p = cut.data();
+            EXPECT_EQ(DMA(dma_SetValue)(f.id, container.data(), printer.data(), 6, size - 2, &p), 4)
+                << f.id << " " << n;
+            ASSERT_EQ(container, expected) << f.id << " " << n;
+        }
+    }
+}
+
 TEST_F(DmaValueTest, EightBitTextField) {
     const std::string full(48, 'z');
     const char* p = full.c_str();

@@ -3,6 +3,7 @@
 // nothing later in the job counts on bytes that never left.
 #include "render/output/output_channel.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "render/output/file_primitives.h"
@@ -62,6 +63,31 @@ bool DeliverByMode(OutputChannel* channel, const BYTE* bytes, DWORD length) {
             return WriteOutputFile(channel, bytes, length);
         default:
             return false;
+    }
+}
+
+// The encoder's writes are mostly a few bytes: two overlapping moves from each end copy up to
+// sixteen without a call.
+inline void CopyIntoBuffer(BYTE* to, const BYTE* from, DWORD length) {
+    if (length > 16) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else {
+        // One to three bytes: the first, the middle and the last.
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
     }
 }
 
@@ -145,19 +171,28 @@ int Out_HasSpoolJob(const OutputChannel* channel) {
     return channel->spoolJob ? 1 : 0;
 }
 
+namespace {
+
+// A write the buffer has no room for, off the road of the small writes. Large data (image bands)
+// is never copied: the buffer goes first, then the bytes directly.
+[[gnu::noinline]] LONG WriteThrough(OutputChannel* channel, DWORD length, const void* bytes) {
+    int flushed = Out_Flush(channel);
+    bool delivered = Deliver(channel, static_cast<const BYTE*>(bytes), length);
+    return flushed == 0 && delivered ? static_cast<LONG>(length) : -1;
+}
+
+}  // namespace
+
 LONG Out_Write(OutputChannel* channel, DWORD length, const void* bytes) {
     if (!channel) return -1;
     if (length == 0) return 0;
     if (channel->mode == kOutClosed || !bytes || channel->failed) return -1;
     if (length <= kOutBufferSize - channel->fill) {
-        std::memcpy(channel->buffer + channel->fill, bytes, length);
+        CopyIntoBuffer(channel->buffer + channel->fill, static_cast<const BYTE*>(bytes), length);
         channel->fill += length;
         return static_cast<LONG>(length);
     }
-    // Large data (image bands) is never copied: the buffer goes first, then the bytes directly.
-    int flushed = Out_Flush(channel);
-    bool delivered = Deliver(channel, static_cast<const BYTE*>(bytes), length);
-    return flushed == 0 && delivered ? static_cast<LONG>(length) : -1;
+    return WriteThrough(channel, length, bytes);
 }
 
 int Out_Flush(OutputChannel* channel) {
