@@ -15,7 +15,7 @@
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
 #include "plat/winsock.h"
-#include "port_writes.h"
+#include "spooler_side.h"
 
 namespace {
 

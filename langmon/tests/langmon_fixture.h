@@ -17,6 +17,7 @@
 #include "plat/library.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
+#include "spooler_side.h"
 #include "status_manager_stand_in.h"
 
 class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int> {
@@ -58,21 +59,7 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
         const char16_t* driver = GetParam() == 1 ? u"QT Z901q for Vellumo 7480 PCL 6"
                                                  : u"QT Z901q for Vellumo 5260 PCL 6";
         AddPrinter(port, driver, true);
-        HKEY key = nullptr;
-        std::u16string model = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers\\";
-        model += driver + 3;
-        model += u"\\Status Variables";
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, model.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  0);
-        RegCloseKey(key);
-        DWORD error = 0;
-        ASSERT_TRUE(
-            plat::InstallModule(VQSTATUS_FILE, u"C:\\Windows\\System32\\vqstatus.DLL", &error))
-            << error;
-        statusManager_ = LoadLibraryW(u"C:\\Windows\\System32\\vqstatus.DLL");
-        ASSERT_NE(statusManager_, nullptr);
-        StandIn<void (*)()>("StatusStandIn_Reset")();
+        ASSERT_NO_FATAL_FAILURE(InstallStatusManager(driver, &statusManager_));
     }
     // The printer "Office" on `port` with the driver named, as the spooler keeps it; used with
     // bidirectional support or not.

@@ -12,7 +12,7 @@
 #include "plat/blocked.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
-#include "port_writes.h"
+#include "spooler_side.h"
 
 namespace {
 

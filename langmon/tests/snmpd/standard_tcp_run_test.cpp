@@ -19,8 +19,8 @@
 #include "plat/clock.h"
 #include "plat/library.h"
 #include "plat/spooler.h"
-#include "port_writes.h"
 #include "snmp_agent.h"
+#include "spooler_side.h"
 #include "status_manager_stand_in.h"
 #include "tcp_printer.h"
 
@@ -156,19 +156,7 @@ class StandardTcpRunTest : public LangmonInnerTest {
                        reinterpret_cast<const BYTE*>(driver.c_str()),
                        static_cast<DWORD>((driver.size() + 1) * 2));
         RegCloseKey(key);
-        std::u16string model = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers\\";
-        model += driver.substr(3) + u"\\Status Variables";
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, model.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  0);
-        RegCloseKey(key);
-        DWORD error = 0;
-        ASSERT_TRUE(
-            plat::InstallModule(VQSTATUS_FILE, u"C:\\Windows\\System32\\vqstatus.DLL", &error))
-            << error;
-        statusManager_ = LoadLibraryW(u"C:\\Windows\\System32\\vqstatus.DLL");
-        ASSERT_NE(statusManager_, nullptr);
-        reinterpret_cast<void (*)()>(GetProcAddress(statusManager_, "StatusStandIn_Reset"))();
+        ASSERT_NO_FATAL_FAILURE(InstallStatusManager(driver, &statusManager_));
         // The monitor looks for it in its own folder, as if loaded from there.
         Lm_SetModuleFolder(u"C:\\Windows\\System32\\vqlangmon.dll");
     }
