@@ -203,7 +203,7 @@ BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
         if (!(c->state & LMSTATE_PRINTER_KNOWN)) {
             c->state |= LMSTATE_PRINTER_KNOWN;
             Lm_LockPort(c);
-            Lm_MarkStatusVariablesChanged(c->statusVariables);
+            Lm_MarkStatusVariablesChanged(c);
             Lm_UnlockPort(c);
         }
         Lm_ApplyDeviceId(text, c);
@@ -460,7 +460,7 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
         LmStatusVariable* r = HeldAt(table, model, kErrorSlots[row]);
         if (!r || r->size > sizeof kNoErrorPattern) continue;
         if (StoreDefault(r, row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern) && publish)
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
     }
     bool forced = false;
     if (!answering) {
@@ -468,7 +468,7 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
             LmStatusVariable* r = HeldAt(table, model, slot);
             if (!r || r->size != sizeof(uint32_t)) continue;
             memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             forced = true;
         }
     }
@@ -484,7 +484,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             LmStatusVariable* r = Lm_GetStatusVariable(name, c->statusVariables, c, true);
             if (!r || r->size != sizeof(uint32_t)) continue;
             Lm_StoreIfChanged(r, &kNoErrorPattern[0], true);
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             changed = true;
         }
         if (LmStatusVariable* r =
@@ -494,7 +494,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             if (zeros) {
                 Lm_FreeBlock(r->data);
                 r->data = zeros;
-                r->changed = 1;
+                Lm_MarkChanged(c, r);
                 changed = true;
             }
         }
@@ -508,7 +508,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
                 memcpy(table + 4 + i * sizeof e, &e, sizeof e);
             }
             Lm_ReplaceStatusData(r, table, kBinConfigSize);
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             changed = true;
         }
     }
@@ -521,7 +521,7 @@ void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
     if (!publish) return;
     Lm_LockPort(c);
-    if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) r->changed = 1;
+    if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);
     links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
     links::PublishPortStatus(c);
@@ -537,7 +537,7 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         if (c->kind & LMPORT_TWO_WAY) value |= 0x6;
         memcpy(r->data, &value, sizeof value);
         if (c->connections) {
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             links::PublishStatusVariables(c);
         }
     }

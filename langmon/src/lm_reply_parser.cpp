@@ -271,7 +271,7 @@ void TakeJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* 
     }
     v->data = state->jobInfo;
     v->flags = state->jobFlags;
-    v->changed = 1;
+    Lm_MarkChanged(context, v);
     state->jobInfo = nullptr;
     state->jobInfoSize = 0;
 }
@@ -620,7 +620,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
             if (e.feeder != tray || e.trayClass == trayClass) continue;
             e.trayClass = trayClass;
             memcpy(block + 4 + i * sizeof(e), &e, sizeof(e));
-            v->changed = 1;
+            Lm_MarkChanged(context, v);
         }
     }
     Lm_UnlockPort(context);
@@ -729,7 +729,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
         LmStatusVariable* v = JobInfoVariable(context);
         if (v && v->data) {
             auto* info = static_cast<uint8_t*>(v->data);
-            v->changed = 1;
+            Lm_MarkChanged(context, v);
             if (GetU32(info, kJobInfoPages) == 0) context->pageCounter = 0;
             if (page != context->pageCounter) {
                 // A number below the last one is a restart of the count, never a loss.
