@@ -103,6 +103,10 @@ struct LmPortContext {
     // A bit per slot of statusVariables, set with the record's changed flag (Lm_MarkChanged):
     // publication visits only these records. A set bit may outlive its flag, never the reverse.
     uint64_t changedSlots;
+    // A bit per slot whose record holds the value the status defaults reset gave it: the reset's
+    // variables are written by marking writers only, and marking the record, or publication
+    // freeing its data, clears the bit.
+    uint64_t defaultSlots;
     LmJobRecord* jobListHead;  // owned list, oldest first
     LmJobRecord* jobListTail;
     uint32_t pendingCount;

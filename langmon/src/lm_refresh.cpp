@@ -5,8 +5,10 @@
 // the spooler is cancelling, as the printer may well have printed them.
 #include "lm_refresh.h"
 
-#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "lm_device_id.h"
 #include "lm_job_status.h"
@@ -76,16 +78,20 @@ constexpr uint32_t kPrinterReportedRows = (1u << 3) | (1u << 5) | (1u << 7);
 // Forced in this order while the printer does not answer.
 constexpr size_t kPrinterReported[] = {Lm_StatusSlot("ErrCoverOpen"), Lm_StatusSlot("ErrSupplies"),
                                        Lm_StatusSlot("ErrPeriodicChange")};
+// Forcing one of them leaves its row's default.
+static_assert((kPrinterReportedRows & (1u << kNoPaperRow)) == 0);
 
-// The rows none of whose bits PrinterStatus has.
+// The rows none of whose bits PrinterStatus has, a row at a time in line: most columns are
+// zero and drop out.
 uint32_t RowsWithoutBits(const uint32_t words[3]) {
-    uint32_t rows = 0;
-    for (size_t i = 0; i < kErrorRows; ++i) {
-        const uint32_t kept =
-            (words[0] & kKeptBy[0][i]) | (words[1] & kKeptBy[1][i]) | (words[2] & kKeptBy[2][i]);
-        rows |= static_cast<uint32_t>(kept == 0) << i;
+    return [&]<size_t... Row>(std::index_sequence<Row...>) {
+        return (
+            (static_cast<uint32_t>(((words[0] & kKeptBy[0][Row]) | (words[1] & kKeptBy[1][Row]) |
+                                    (words[2] & kKeptBy[2][Row])) == 0)
+             << Row) |
+            ...);
     }
-    return rows;
+    (std::make_index_sequence<kErrorRows>{});
 }
 
 // The port's variable at a slot with its data, allocated zeroed when missing.
@@ -97,14 +103,49 @@ inline LmStatusVariable* HeldAt(LmStatusVariable* table, uint64_t model, size_t 
     return r->data ? r : nullptr;
 }
 
-// The store-if-changed rule, a one-word variable compared in line.
-bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
-    if (r->size != sizeof(uint32_t)) return Lm_StoreIfChanged(r, pattern, false) != 0;
-    uint32_t held = 0;
-    memcpy(&held, r->data, sizeof held);
-    if (held == pattern[0]) return false;
-    memcpy(r->data, pattern, sizeof held);
+// The store-if-changed rule, the one- and two-word variables compared in line.
+template <size_t Bytes>
+bool StoreWords(LmStatusVariable* r, const uint32_t* pattern) {
+    if (memcmp(r->data, pattern, Bytes) == 0) return false;
+    memcpy(r->data, pattern, Bytes);
     return true;
+}
+
+bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
+    switch (r->size) {
+        case sizeof(uint32_t):
+            return StoreWords<sizeof(uint32_t)>(r, pattern);
+        case sizeof(uint64_t):
+            return StoreWords<sizeof(uint64_t)>(r, pattern);
+        default:
+            return Lm_StoreIfChanged(r, pattern, false) != 0;
+    }
+}
+
+// Whether the record at a slot still holds the default the reset left there: nothing wrote it
+// since, as every writer marks what it writes. Checked builds compare the bytes all the same.
+bool HoldsDefault(const LmPortContext* c, size_t slot, [[maybe_unused]] const uint32_t* pattern) {
+    if (!(c->defaultSlots & (uint64_t{1} << slot))) return false;
+#if defined(VQ_CHECKS)
+    const LmStatusVariable& r = c->statusVariables[slot];
+    if (!r.data || r.size > sizeof kNoErrorPattern || memcmp(r.data, pattern, r.size) != 0) {
+        std::fprintf(stderr, "status variable %s changed without its mark\n", r.name);
+        std::abort();
+    }
+#endif
+    return true;
+}
+
+// One row of the reset: its variable back to its default when the row is among `rows`.
+template <size_t Row>
+void ResetRow(LmPortContext* c, uint32_t rows, bool publish) {
+    constexpr size_t slot = kErrorSlots[Row];
+    constexpr const uint32_t* pattern = Row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern;
+    if (!(rows & (1u << Row)) || HoldsDefault(c, slot, pattern)) return;
+    LmStatusVariable* r = HeldAt(c->statusVariables, c->modelMask, slot);
+    if (!r || r->size > sizeof kNoErrorPattern) return;
+    if (StoreDefault(r, pattern) && publish) Lm_MarkChanged(c, r);
+    c->defaultSlots |= uint64_t{1} << slot;
 }
 
 bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
@@ -455,13 +496,11 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
     const uint64_t model = c->modelMask;
     uint32_t rows = RowsWithoutBits(words);
     if (answering) rows &= ~kPrinterReportedRows;
-    for (; rows; rows &= rows - 1) {
-        const auto row = static_cast<size_t>(std::countr_zero(rows));
-        LmStatusVariable* r = HeldAt(table, model, kErrorSlots[row]);
-        if (!r || r->size > sizeof kNoErrorPattern) continue;
-        if (StoreDefault(r, row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern) && publish)
-            Lm_MarkChanged(c, r);
+    // The rows in their order, each naming its slot and pattern at build time.
+    [&]<size_t... Row>(std::index_sequence<Row...>) {
+        (ResetRow<Row>(c, rows, publish), ...);
     }
+    (std::make_index_sequence<kErrorRows>{});
     bool forced = false;
     if (!answering) {
         for (size_t slot : kPrinterReported) {
@@ -469,6 +508,7 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
             if (!r || r->size != sizeof(uint32_t)) continue;
             memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
             Lm_MarkChanged(c, r);
+            c->defaultSlots |= uint64_t{1} << slot;  // its row's default
             forced = true;
         }
     }

@@ -267,15 +267,16 @@ bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
 namespace {
 
 // Publishes one record when it is changed; true when it went out.
-bool PublishRecord(LmPortContext* c, LmStatusVariable* r) {
+bool PublishRecord(LmPortContext* c, LmStatusVariable* r, uint64_t bit) {
     if (!r->changed || !r->data) return false;
-    uint32_t size = Lm_StatusVariableSize(r);
+    uint32_t size = r->size != kVariableSize ? r->size : Lm_StatusVariableSize(r);
     if (size == 0 || size == kVariableSize) return false;
     if (!Publish(c, r, size)) return false;
     r->changed = 0;
     if (!(r->flags & LMVAR_KEEP_DATA) && r->data) {
         if (!HeldByQueue(c, r->data)) Lm_FreeBlock(r->data);
         r->data = nullptr;
+        c->defaultSlots &= ~bit;
     }
     return true;
 }
@@ -309,7 +310,7 @@ int Lm_PublishStatusVariables(LmPortContext* c) {
     for (uint64_t left = c->changedSlots; left;) {
         const auto slot = static_cast<size_t>(std::countr_zero(left));
         const uint64_t bit = uint64_t{1} << slot;
-        if (PublishRecord(c, &t[slot])) ++published;
+        if (PublishRecord(c, &t[slot], bit)) ++published;
         if (t[slot].changed)
             c->changedSlots |= bit;
         else

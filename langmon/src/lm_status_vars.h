@@ -149,8 +149,9 @@ inline LmStatusVariable* Lm_TableSlot(LmStatusVariable* table, uint64_t portMode
 
 // Under the port lock: marks a record of the port's own table changed, its flag and its slot's
 // bit together, so that publication, which walks the bits, finds it. Every writer of a table
-// record's changed flag goes through here. The job queue's snapshots are no table records: they
-// are published through the table's record and set their own flag.
+// record's changed flag goes through here; the status defaults reset counts on the value it left
+// in a record only until the record is marked. The job queue's snapshots are no table records:
+// they are published through the table's record and set their own flag.
 [[noreturn]] void Lm_MarkedOutsideTable(const LmStatusVariable* record);
 inline void Lm_MarkChanged(LmPortContext* context, LmStatusVariable* record) {
     record->changed = 1;
@@ -159,6 +160,7 @@ inline void Lm_MarkChanged(LmPortContext* context, LmStatusVariable* record) {
                         sizeof(LmStatusVariable);
     if (slot < kStatusVariableCount - 1) {
         context->changedSlots |= uint64_t{1} << slot;
+        context->defaultSlots &= ~(uint64_t{1} << slot);
         return;
     }
 #if defined(VQ_CHECKS)
