@@ -658,13 +658,24 @@ constexpr Keyword kConfigKeywords[] = {
 constexpr Keyword kStatusKeywords[] = {
     {"CODE", SkipLine}, {"DISPLAY", Display}, {"ONLINE", SkipLine}};
 constexpr Keyword kEndOfJobKeywords[] = {{"END", SkipLine}, {"NAME", JobName}, {"PAGE", SkipLine}};
+// The lines of every page's report first: a job's start and end come once.
 constexpr Keyword kJobKeywords[] = {
-    {"START", JobStart},        {"END", JobEnd},
-    {"NAME", JobName},          {"PAGE", SkipLine},
-    {"COLORPAGE", ColourPages}, {"BWPAGE", MonoPages},
-    {"COVERAGE", Coverage},     {"CANCELED", Cancelled},
+    {"COVERAGE", Coverage}, {"COLORPAGE", ColourPages},
+    {"BWPAGE", MonoPages},  {"START", JobStart},
+    {"END", JobEnd},        {"NAME", JobName},
+    {"PAGE", SkipLine},     {"CANCELED", Cancelled},
     {"RESULT", Cancelled},
 };
+
+// No keyword is the start of another, so that the order of a table decides nothing but speed.
+template <size_t N>
+constexpr bool KeywordsTellApart(const Keyword (&table)[N]) {
+    for (const Keyword& a : table)
+        for (const Keyword& b : table)
+            if (&a != &b && b.text.starts_with(a.text)) return false;
+    return true;
+}
+static_assert(KeywordsTellApart(kJobKeywords));
 
 // ---- command handlers ----
 
@@ -897,9 +908,10 @@ const PjlReplyCommand* FindCommand(const char* text, const char* lf) {
     for (size_t i = 0; i < kCommandCount; ++i) {
         if ((head & kCommandHeads[i].mask) != kCommandHeads[i].head) continue;
         const std::string_view command = PjlReplyCommandTable[i].text;
+        // Several commands share a head ("USTATUS "): their few remaining bytes are compared in
+        // line, most stopping at the first.
         if (command.size() <= kCompared ||
-            (command.size() <= length &&
-             memcmp(text + kCompared, command.data() + kCompared, command.size() - kCompared) == 0))
+            (command.size() <= length && StartsWith(text + kCompared, command.substr(kCompared))))
             return &PjlReplyCommandTable[i];
     }
     return nullptr;

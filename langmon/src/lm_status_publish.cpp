@@ -245,12 +245,13 @@ bool PublishJobInfo(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
 
 bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
     switch (r->publishKind) {
+        // Without connections these have no one to send to, and nothing failed.
         case LMVAR_PUBLISH_ALL:
-            return PublishToAll(c, r, size, false);
+            return !c->connections || PublishToAll(c, r, size, false);
         case LMVAR_PUBLISH_SAME_MODEL:
-            return PublishToAll(c, r, size, true);
+            return !c->connections || PublishToAll(c, r, size, true);
         case LMVAR_PUBLISH_PRINTER_STATUS:
-            return PublishPrinterStatus(c, r, size);
+            return !c->connections || PublishPrinterStatus(c, r, size);
         case LMVAR_PUBLISH_CURRENT_JOB:
             return PublishToCurrentJob(c, r, size);
         case LMVAR_PUBLISH_PER_JOB:
