@@ -81,6 +81,21 @@ constexpr size_t kPrinterReported[] = {Lm_StatusSlot("ErrCoverOpen"), Lm_StatusS
 // Forcing one of them leaves its row's default.
 static_assert((kPrinterReportedRows & (1u << kNoPaperRow)) == 0);
 
+constexpr uint64_t SlotsOfRows(uint32_t rows) {
+    uint64_t slots = 0;
+    for (size_t i = 0; i < kErrorRows; ++i)
+        if (rows & (1u << i)) slots |= uint64_t{1} << kErrorSlots[i];
+    return slots;
+}
+constexpr uint32_t kAllRows = (1u << kErrorRows) - 1;
+constexpr uint64_t kAllRowSlots = SlotsOfRows(kAllRows);
+constexpr uint64_t kUnreportedRowSlots = SlotsOfRows(kAllRows & ~kPrinterReportedRows);
+#if defined(VQ_CHECKS)
+constexpr bool kCompareHeldDefaults = true;
+#else
+constexpr bool kCompareHeldDefaults = false;
+#endif
+
 // The rows none of whose bits PrinterStatus has, a row at a time in line: most columns are
 // zero and drop out.
 uint32_t RowsWithoutBits(const uint32_t words[3]) {
@@ -494,13 +509,18 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
     const bool answering = AnsweringAndSupported(c, words);
     LmStatusVariable* const table = c->statusVariables;
     const uint64_t model = c->modelMask;
-    uint32_t rows = RowsWithoutBits(words);
-    if (answering) rows &= ~kPrinterReportedRows;
-    // The rows in their order, each naming its slot and pattern at build time.
-    [&]<size_t... Row>(std::index_sequence<Row...>) {
-        (ResetRow<Row>(c, rows, publish), ...);
+    // When every variable the reset may touch still holds its default, whatever PrinterStatus
+    // keeps leaves nothing to do; checked builds go through the rows to compare the bytes.
+    const uint64_t touched = answering ? kUnreportedRowSlots : kAllRowSlots;
+    if (kCompareHeldDefaults || (c->defaultSlots & touched) != touched) {
+        uint32_t rows = RowsWithoutBits(words);
+        if (answering) rows &= ~kPrinterReportedRows;
+        // The rows in their order, each naming its slot and pattern at build time.
+        [&]<size_t... Row>(std::index_sequence<Row...>) {
+            (ResetRow<Row>(c, rows, publish), ...);
+        }
+        (std::make_index_sequence<kErrorRows>{});
     }
-    (std::make_index_sequence<kErrorRows>{});
     bool forced = false;
     if (!answering) {
         for (size_t slot : kPrinterReported) {
