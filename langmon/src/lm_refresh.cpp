@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "lm_device_id.h"
@@ -523,14 +524,18 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
     }
     bool forced = false;
     if (!answering) {
-        for (size_t slot : kPrinterReported) {
+        auto force = [&](size_t slot) {
             LmStatusVariable* r = HeldAt(table, model, slot);
-            if (!r || r->size != sizeof(uint32_t)) continue;
+            if (!r || r->size != sizeof(uint32_t)) return;
             memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
             Lm_MarkChanged(c, r);
             c->defaultSlots |= uint64_t{1} << slot;  // its row's default
             forced = true;
+        };
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (force(kPrinterReported[I]), ...);
         }
+        (std::make_index_sequence<std::size(kPrinterReported)>{});
     }
     if (publish || forced) links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
