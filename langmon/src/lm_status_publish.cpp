@@ -257,7 +257,8 @@ bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
         case LMVAR_PUBLISH_PER_JOB:
             return PublishPerJob(c, r, size);
         case LMVAR_PUBLISH_JOB_INFO:
-            return PublishJobInfo(c, r, size);
+            // A job's progress goes to a listed job: none listed, it waits for the next pass.
+            return c->jobListHead && PublishJobInfo(c, r, size);
         default:
             return false;
     }
