@@ -139,7 +139,8 @@ bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
 }
 
 // Whether the record at a slot still holds the default the reset left there: nothing wrote it
-// since, as every writer marks what it writes. Checked builds compare the bytes all the same.
+// since, as every writer of the reset's variables marks what it writes. Checked builds compare
+// the bytes all the same.
 bool HoldsDefault(const LmPortContext* c, size_t slot, [[maybe_unused]] const uint32_t* pattern) {
     if (!(c->defaultSlots & (uint64_t{1} << slot))) return false;
 #if defined(VQ_CHECKS)
