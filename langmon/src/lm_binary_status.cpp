@@ -144,7 +144,7 @@ uint32_t StorePrinterStatus(LmPortContext* context, const PrinterStatusValue& va
     if (!r) return 0;
     bool always = (context->state & LMSTATE_POLL_ENABLED) == 0;
     uint32_t stored = Lm_StoreIfChanged(r, &value, always);
-    if (stored) r->changed = 1;
+    if (stored) Lm_MarkChanged(context, r);
     return stored;
 }
 
@@ -217,7 +217,7 @@ uint32_t RebuildOptions(LmPortContext* context, const LmOptionEntry* removed,
             uint32_t size = 4 + count * static_cast<uint32_t>(sizeof(LmOptionEntry));
             // A list never stored is stored even when empty: its readers learn there is none.
             if (Lm_ReplaceStatusData(r, block, size)) {
-                r->changed = 1;
+                Lm_MarkChanged(context, r);
                 changed = 1;
             }
             Lm_FreeBlock(block);
@@ -288,7 +288,7 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     if (LmStatusVariable* r =
             Lm_GetStatusVariable("PrinterBinConfig", context->statusVariables, context, false)) {
         if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry), kBinConfigSize)) {
-            r->changed = 1;
+            Lm_MarkChanged(context, r);
             changed = 1;
         }
     }
@@ -308,7 +308,7 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
                 Lm_GetStatusVariable("CurrentFeeder", context->statusVariables, context, true)) {
             uint32_t value = feederIndex == kNoFeederIndex || !current ? 0 : current->feeder;
             memcpy(r->data, &value, sizeof(value));
-            r->changed = 1;
+            Lm_MarkChanged(context, r);
             changed = 1;
         }
     }

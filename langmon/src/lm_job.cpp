@@ -268,7 +268,7 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
         DWORD head = c->jobListHead ? c->jobListHead->jobId : 0;
         memcpy(static_cast<BYTE*>(info->data) + kJobInfoJobId, &head, sizeof head);
         info->flags = LMVAR_JOB_ENDED;
-        info->changed = 1;
+        Lm_MarkChanged(c, info);
         Lm_PublishStatusVariables(c);
     }
     c->state |= kStateJobsFinished;

@@ -69,7 +69,7 @@ BOOL Lm_UpdateJobStatus(LmPortContext* c, uint32_t bits, bool set) {
     BOOL changed = value != current;
     if (changed) {
         Lm_StoreIfChanged(r, &value, true);
-        r->changed = 1;
+        Lm_MarkChanged(c, r);
         Lm_PublishStatusVariables(c);
     }
     Lm_UnlockPort(c);
@@ -105,7 +105,7 @@ void Lm_FillSendingJobInfo(LmPortContext* c, bool fill) {
     if (r) {
         Lm_StoreIfChanged(r, value, true);
         r->flags = fill ? LMVAR_KEEP_DATA : LMVAR_JOB_ENDED;
-        r->changed = 1;
+        Lm_MarkChanged(c, r);
         Lm_PublishStatusVariables(c);
     }
     Lm_UnlockPort(c);
@@ -119,7 +119,7 @@ void Lm_SetPrintingFlag(LmPortContext* c, bool on) {
         memcpy(words, r->data, sizeof words);
         words[2] = on ? words[2] | kPrintingBit : words[2] & ~kPrintingBit;
         if (Lm_StoreIfChanged(r, words, false)) {
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             Lm_PublishStatusVariables(c);
             Lm_PublishPortStatus(c);
         }
@@ -132,7 +132,7 @@ void Lm_SetPrinterQueue(LmPortContext* c, uint32_t value) {
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterQueue", c->statusVariables, c, true);
     if (r) {
         Lm_StoreIfChanged(r, &value, true);
-        r->changed = 1;
+        Lm_MarkChanged(c, r);
     }
     Lm_UnlockPort(c);
     Lm_PublishStatusVariables(c);

@@ -123,7 +123,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
     if (LmStatusVariable* q = Lm_GetStatusVariable("PrinterQueue", c->statusVariables, c, true)) {
         uint32_t zero = 0;
         Lm_StoreIfChanged(q, &zero, true);
-        q->changed = 1;
+        Lm_MarkChanged(c, q);
         queueSet = true;
     }
     LmStatusVariable* info = Lm_FindStatusVariable("PrintingJobInfo2", c->statusVariables, c);
@@ -132,7 +132,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         if (c->jobListHead) memcpy(bytes + kJobInfoJobId, &c->jobListHead->jobId, sizeof(DWORD));
         memset(bytes + kJobInfoPages, 0, sizeof(uint32_t));
         info->flags = (info->flags & ~uint32_t{LMVAR_KEEP_DATA}) | LMVAR_JOB_ENDED;
-        info->changed = 1;
+        Lm_MarkChanged(c, info);
     } else if (!queueSet) {
         Lm_UnlockPort(c);
         return 1;

@@ -100,7 +100,14 @@ struct LmPortContext {
     LmStatusConnection* jobConnection;  // of the current job: one of the list, or null
     LmJobInfoQueue* jobInfoQueue;       // owned
     LmStatusVariable* statusVariables;  // owned copy of the template, with the data it holds
-    LmJobRecord* jobListHead;           // owned list, oldest first
+    // A bit per slot of statusVariables, set with the record's changed flag (Lm_MarkChanged):
+    // publication visits only these records. A set bit may outlive its flag, never the reverse.
+    uint64_t changedSlots;
+    // A bit per slot whose record holds the value the status defaults reset gave it: the reset's
+    // variables are written by marking writers only, and marking the record, or publication
+    // freeing its data, clears the bit.
+    uint64_t defaultSlots;
+    LmJobRecord* jobListHead;  // owned list, oldest first
     LmJobRecord* jobListTail;
     uint32_t pendingCount;
     BYTE* pending;       // owned: PJL commands and trailers not yet taken by the port

@@ -290,7 +290,7 @@ void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
         uint32_t value = 0;
         memcpy(&value, r->data, sizeof value);
         value = on ? value | bits : value & ~bits;
-        if (Lm_StoreIfChanged(r, &value, false)) r->changed = 1;
+        if (Lm_StoreIfChanged(r, &value, false)) Lm_MarkChanged(c, r);
     }
     Lm_UnlockPort(c);
     Lm_PublishStatusVariables(c);
@@ -508,7 +508,7 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     if (request == 16) {
         Lm_LockPort(c);
         if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterExtStatus", c->statusVariables, c))
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
         Lm_UnlockPort(c);
         Lm_PublishStatusVariables(c);
         return 0;

@@ -97,7 +97,8 @@ BOOL Lm_SetPortStatus(LmPortContext* c, LmStatusConnection* n, const uint32_t* w
 }
 
 int Lm_PublishPortStatus(LmPortContext* c) {
-    LmStatusVariable* r = Lm_StatusVariableAt(c, Lm_StatusSlot("PrinterStatus"));
+    LmStatusVariable* r =
+        Lm_TableSlot(c->statusVariables, c->modelMask, Lm_StatusSlot("PrinterStatus"));
     if (!r || !r->data) return 0;
     uint32_t words[3];
     memcpy(words, r->data, sizeof words);

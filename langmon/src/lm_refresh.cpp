@@ -5,8 +5,11 @@
 // the spooler is cancelling, as the printer may well have printed them.
 #include "lm_refresh.h"
 
-#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "lm_device_id.h"
 #include "lm_job_status.h"
@@ -76,16 +79,35 @@ constexpr uint32_t kPrinterReportedRows = (1u << 3) | (1u << 5) | (1u << 7);
 // Forced in this order while the printer does not answer.
 constexpr size_t kPrinterReported[] = {Lm_StatusSlot("ErrCoverOpen"), Lm_StatusSlot("ErrSupplies"),
                                        Lm_StatusSlot("ErrPeriodicChange")};
+// Forcing one of them leaves its row's default.
+static_assert((kPrinterReportedRows & (1u << kNoPaperRow)) == 0);
 
-// The rows none of whose bits PrinterStatus has.
+constexpr uint64_t SlotsOfRows(uint32_t rows) {
+    uint64_t slots = 0;
+    for (size_t i = 0; i < kErrorRows; ++i)
+        if (rows & (1u << i)) slots |= uint64_t{1} << kErrorSlots[i];
+    return slots;
+}
+constexpr uint32_t kAllRows = (1u << kErrorRows) - 1;
+constexpr uint64_t kAllRowSlots = SlotsOfRows(kAllRows);
+constexpr uint64_t kUnreportedRowSlots = SlotsOfRows(kAllRows & ~kPrinterReportedRows);
+#if defined(VQ_CHECKS)
+constexpr bool kCompareHeldDefaults = true;
+#else
+constexpr bool kCompareHeldDefaults = false;
+#endif
+
+// The rows none of whose bits PrinterStatus has, a row at a time in line: most columns are
+// zero and drop out.
 uint32_t RowsWithoutBits(const uint32_t words[3]) {
-    uint32_t rows = 0;
-    for (size_t i = 0; i < kErrorRows; ++i) {
-        const uint32_t kept =
-            (words[0] & kKeptBy[0][i]) | (words[1] & kKeptBy[1][i]) | (words[2] & kKeptBy[2][i]);
-        rows |= static_cast<uint32_t>(kept == 0) << i;
+    return [&]<size_t... Row>(std::index_sequence<Row...>) {
+        return (
+            (static_cast<uint32_t>(((words[0] & kKeptBy[0][Row]) | (words[1] & kKeptBy[1][Row]) |
+                                    (words[2] & kKeptBy[2][Row])) == 0)
+             << Row) |
+            ...);
     }
-    return rows;
+    (std::make_index_sequence<kErrorRows>{});
 }
 
 // The port's variable at a slot with its data, allocated zeroed when missing.
@@ -97,14 +119,50 @@ inline LmStatusVariable* HeldAt(LmStatusVariable* table, uint64_t model, size_t 
     return r->data ? r : nullptr;
 }
 
-// The store-if-changed rule, a one-word variable compared in line.
-bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
-    if (r->size != sizeof(uint32_t)) return Lm_StoreIfChanged(r, pattern, false) != 0;
-    uint32_t held = 0;
-    memcpy(&held, r->data, sizeof held);
-    if (held == pattern[0]) return false;
-    memcpy(r->data, pattern, sizeof held);
+// The store-if-changed rule, the one- and two-word variables compared in line.
+template <size_t Bytes>
+bool StoreWords(LmStatusVariable* r, const uint32_t* pattern) {
+    if (memcmp(r->data, pattern, Bytes) == 0) return false;
+    memcpy(r->data, pattern, Bytes);
     return true;
+}
+
+bool StoreDefault(LmStatusVariable* r, const uint32_t* pattern) {
+    switch (r->size) {
+        case sizeof(uint32_t):
+            return StoreWords<sizeof(uint32_t)>(r, pattern);
+        case sizeof(uint64_t):
+            return StoreWords<sizeof(uint64_t)>(r, pattern);
+        default:
+            return Lm_StoreIfChanged(r, pattern, false) != 0;
+    }
+}
+
+// Whether the record at a slot still holds the default the reset left there: nothing wrote it
+// since, as every writer of the reset's variables marks what it writes. Checked builds compare
+// the bytes all the same.
+bool HoldsDefault(const LmPortContext* c, size_t slot, [[maybe_unused]] const uint32_t* pattern) {
+    if (!(c->defaultSlots & (uint64_t{1} << slot))) return false;
+#if defined(VQ_CHECKS)
+    const LmStatusVariable& r = c->statusVariables[slot];
+    if (!r.data || r.size > sizeof kNoErrorPattern || memcmp(r.data, pattern, r.size) != 0) {
+        std::fprintf(stderr, "status variable %s changed without its mark\n", r.name);
+        std::abort();
+    }
+#endif
+    return true;
+}
+
+// One row of the reset: its variable back to its default when the row is among `rows`.
+template <size_t Row>
+void ResetRow(LmPortContext* c, uint32_t rows, bool publish) {
+    constexpr size_t slot = kErrorSlots[Row];
+    constexpr const uint32_t* pattern = Row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern;
+    if (!(rows & (1u << Row)) || HoldsDefault(c, slot, pattern)) return;
+    LmStatusVariable* r = HeldAt(c->statusVariables, c->modelMask, slot);
+    if (!r || r->size > sizeof kNoErrorPattern) return;
+    if (StoreDefault(r, pattern) && publish) Lm_MarkChanged(c, r);
+    c->defaultSlots |= uint64_t{1} << slot;
 }
 
 bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
@@ -203,7 +261,7 @@ BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
         if (!(c->state & LMSTATE_PRINTER_KNOWN)) {
             c->state |= LMSTATE_PRINTER_KNOWN;
             Lm_LockPort(c);
-            Lm_MarkStatusVariablesChanged(c->statusVariables);
+            Lm_MarkStatusVariablesChanged(c);
             Lm_UnlockPort(c);
         }
         Lm_ApplyDeviceId(text, c);
@@ -453,24 +511,32 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
     const bool answering = AnsweringAndSupported(c, words);
     LmStatusVariable* const table = c->statusVariables;
     const uint64_t model = c->modelMask;
-    uint32_t rows = RowsWithoutBits(words);
-    if (answering) rows &= ~kPrinterReportedRows;
-    for (; rows; rows &= rows - 1) {
-        const auto row = static_cast<size_t>(std::countr_zero(rows));
-        LmStatusVariable* r = HeldAt(table, model, kErrorSlots[row]);
-        if (!r || r->size > sizeof kNoErrorPattern) continue;
-        if (StoreDefault(r, row == kNoPaperRow ? kNoPaperPattern : kNoErrorPattern) && publish)
-            r->changed = 1;
+    // When every variable the reset may touch still holds its default, whatever PrinterStatus
+    // keeps leaves nothing to do; checked builds go through the rows to compare the bytes.
+    const uint64_t touched = answering ? kUnreportedRowSlots : kAllRowSlots;
+    if (kCompareHeldDefaults || (c->defaultSlots & touched) != touched) {
+        uint32_t rows = RowsWithoutBits(words);
+        if (answering) rows &= ~kPrinterReportedRows;
+        // The rows in their order, each naming its slot and pattern at build time.
+        [&]<size_t... Row>(std::index_sequence<Row...>) {
+            (ResetRow<Row>(c, rows, publish), ...);
+        }
+        (std::make_index_sequence<kErrorRows>{});
     }
     bool forced = false;
     if (!answering) {
-        for (size_t slot : kPrinterReported) {
+        auto force = [&](size_t slot) {
             LmStatusVariable* r = HeldAt(table, model, slot);
-            if (!r || r->size != sizeof(uint32_t)) continue;
+            if (!r || r->size != sizeof(uint32_t)) return;
             memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
+            c->defaultSlots |= uint64_t{1} << slot;  // its row's default
             forced = true;
+        };
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (force(kPrinterReported[I]), ...);
         }
+        (std::make_index_sequence<std::size(kPrinterReported)>{});
     }
     if (publish || forced) links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
@@ -484,7 +550,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             LmStatusVariable* r = Lm_GetStatusVariable(name, c->statusVariables, c, true);
             if (!r || r->size != sizeof(uint32_t)) continue;
             Lm_StoreIfChanged(r, &kNoErrorPattern[0], true);
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             changed = true;
         }
         if (LmStatusVariable* r =
@@ -494,7 +560,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             if (zeros) {
                 Lm_FreeBlock(r->data);
                 r->data = zeros;
-                r->changed = 1;
+                Lm_MarkChanged(c, r);
                 changed = true;
             }
         }
@@ -508,7 +574,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
                 memcpy(table + 4 + i * sizeof e, &e, sizeof e);
             }
             Lm_ReplaceStatusData(r, table, kBinConfigSize);
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             changed = true;
         }
     }
@@ -521,7 +587,7 @@ void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
     if (!publish) return;
     Lm_LockPort(c);
-    if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) r->changed = 1;
+    if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);
     links::PublishStatusVariables(c);
     Lm_UnlockPort(c);
     links::PublishPortStatus(c);
@@ -537,7 +603,7 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         if (c->kind & LMPORT_TWO_WAY) value |= 0x6;
         memcpy(r->data, &value, sizeof value);
         if (c->connections) {
-            r->changed = 1;
+            Lm_MarkChanged(c, r);
             links::PublishStatusVariables(c);
         }
     }

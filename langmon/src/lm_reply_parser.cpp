@@ -4,6 +4,7 @@
 // form feed; a reply that stops growing is given up.
 #include "lm_reply_parser.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -271,7 +272,7 @@ void TakeJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariable* 
     }
     v->data = state->jobInfo;
     v->flags = state->jobFlags;
-    v->changed = 1;
+    Lm_MarkChanged(context, v);
     state->jobInfo = nullptr;
     state->jobInfoSize = 0;
 }
@@ -620,7 +621,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
             if (e.feeder != tray || e.trayClass == trayClass) continue;
             e.trayClass = trayClass;
             memcpy(block + 4 + i * sizeof(e), &e, sizeof(e));
-            v->changed = 1;
+            Lm_MarkChanged(context, v);
         }
     }
     Lm_UnlockPort(context);
@@ -657,13 +658,24 @@ constexpr Keyword kConfigKeywords[] = {
 constexpr Keyword kStatusKeywords[] = {
     {"CODE", SkipLine}, {"DISPLAY", Display}, {"ONLINE", SkipLine}};
 constexpr Keyword kEndOfJobKeywords[] = {{"END", SkipLine}, {"NAME", JobName}, {"PAGE", SkipLine}};
+// The lines of every page's report first: a job's start and end come once.
 constexpr Keyword kJobKeywords[] = {
-    {"START", JobStart},        {"END", JobEnd},
-    {"NAME", JobName},          {"PAGE", SkipLine},
-    {"COLORPAGE", ColourPages}, {"BWPAGE", MonoPages},
-    {"COVERAGE", Coverage},     {"CANCELED", Cancelled},
+    {"COVERAGE", Coverage}, {"COLORPAGE", ColourPages},
+    {"BWPAGE", MonoPages},  {"START", JobStart},
+    {"END", JobEnd},        {"NAME", JobName},
+    {"PAGE", SkipLine},     {"CANCELED", Cancelled},
     {"RESULT", Cancelled},
 };
+
+// No keyword is the start of another, so that the order of a table decides nothing but speed.
+template <size_t N>
+constexpr bool KeywordsTellApart(const Keyword (&table)[N]) {
+    for (const Keyword& a : table)
+        for (const Keyword& b : table)
+            if (&a != &b && b.text.starts_with(a.text)) return false;
+    return true;
+}
+static_assert(KeywordsTellApart(kJobKeywords));
 
 // ---- command handlers ----
 
@@ -729,7 +741,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
         LmStatusVariable* v = JobInfoVariable(context);
         if (v && v->data) {
             auto* info = static_cast<uint8_t*>(v->data);
-            v->changed = 1;
+            Lm_MarkChanged(context, v);
             if (GetU32(info, kJobInfoPages) == 0) context->pageCounter = 0;
             if (page != context->pageCounter) {
                 // A number below the last one is a restart of the count, never a loss.
@@ -857,6 +869,58 @@ static_assert(CommandsTellApart());
 
 namespace {
 
+// Each command's bytes after the prefix as a head word and mask: a whole line is matched
+// against the table a word at a time, its rest compared only for the command whose head it has.
+struct CommandHead {
+    uint64_t head;
+    uint64_t mask;
+};
+constexpr size_t kCommandCount = std::size(PjlReplyCommandTable);
+
+constexpr auto kCommandHeads = [] {
+    std::array<CommandHead, kCommandCount> heads{};
+    for (size_t i = 0; i < kCommandCount; ++i) {
+        const std::string_view rest = PjlReplyCommandTable[i].text.substr(kPjlPrefix.size());
+        heads[i] = {HeadWord(rest), HeadMask(rest.size())};
+    }
+    return heads;
+}();
+
+// A line this long holds a whole word after the prefix, its line feed the word's last byte at
+// most; no command is shorter.
+constexpr size_t kHeadLine = kPjlPrefix.size() + sizeof(uint64_t) - 1;
+constexpr bool CommandsFillTheHead() {
+    for (const PjlReplyCommand& c : PjlReplyCommandTable)
+        if (c.text.size() < kHeadLine) return false;
+    return true;
+}
+static_assert(CommandsFillTheHead());
+
+// The command the whole line at text (ending at its line feed lf) starts with, or null.
+const PjlReplyCommand* FindCommand(const char* text, const char* lf) {
+    const auto length = static_cast<size_t>(lf - text);
+    if (length < kHeadLine || memcmp(text, kPjlPrefix.data(), kPjlPrefix.size()) != 0)
+        return nullptr;
+    const char* after = text + kPjlPrefix.size();
+    uint64_t head = 0;
+    memcpy(&head, after, sizeof head);
+    constexpr size_t kCompared = kPjlPrefix.size() + sizeof head;
+    for (size_t i = 0; i < kCommandCount; ++i) {
+        if ((head & kCommandHeads[i].mask) != kCommandHeads[i].head) continue;
+        const std::string_view command = PjlReplyCommandTable[i].text;
+        // Several commands share a head ("USTATUS "): their few remaining bytes are compared in
+        // line, most stopping at the first.
+        if (command.size() <= kCompared ||
+            (command.size() <= length && StartsWith(text + kCompared, command.substr(kCompared))))
+            return &PjlReplyCommandTable[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
 // Moves to the first form feed: 5 there, 6 at the end of the text.
 int DiscardToFormFeed(const char* text, const char** cursor, LmReplyState* state) {
     const char* ff = strchr(text, kFormFeed);
@@ -879,26 +943,16 @@ int Dispatch(const char* text, const char** cursor, LmReplyState* state, LmPortC
     if (state->lastResult == PJL_REPLY_MORE && state->currentCommand &&
         state->currentCommand->handler)
         return state->currentCommand->handler(text, cursor, state, context, replyFlags);
-    // Commands are compared from their first byte, which stops at the first difference and so
-    // never reads past the text; no command is the start of another, so the first that matches
-    // is the only one, and only it needs the end of its line.
-    if (StartsWith(text, kPjlPrefix)) {
-        const char* after = text + kPjlPrefix.size();
-        for (const PjlReplyCommand& command : PjlReplyCommandTable) {
-            const std::string_view rest = command.text.substr(kPjlPrefix.size());
-            if (after[0] != rest[0] || !StartsWith(after + 1, rest.substr(1))) continue;
-            const char* lf = LineEnd(after + rest.size());
-            // An unfinished command line waits for its end.
-            if (!lf) return PJL_REPLY_MORE;
-            state->currentCommand = &command;
-            // A new reply, whatever the parse before it answered.
-            state->lastResult = PJL_REPLY_COMPLETE;
-            const char* body = command.handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
-            return command.handler(body, cursor, state, context, replyFlags);
-        }
-    }
+    // Only a whole line is a command's; an unfinished one that may become one waits for its end.
     const char* lf = LineEnd(text);
-    if (*text == '@' && !lf) return PJL_REPLY_MORE;
+    if (!lf && *text == '@') return PJL_REPLY_MORE;
+    if (const PjlReplyCommand* command = lf ? FindCommand(text, lf) : nullptr) {
+        state->currentCommand = command;
+        // A new reply, whatever the parse before it answered.
+        state->lastResult = PJL_REPLY_COMPLETE;
+        const char* body = command->handler == InquiryReply ? text + sizeof(kInquiry) : lf + 1;
+        return command->handler(body, cursor, state, context, replyFlags);
+    }
     state->discarding = 1;
     return DiscardToFormFeed(text, cursor, state);
 }

@@ -6,6 +6,9 @@
 #include "lm_status_publish.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lm_job_status.h"
@@ -242,18 +245,20 @@ bool PublishJobInfo(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
 
 bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
     switch (r->publishKind) {
+        // Without connections these have no one to send to, and nothing failed.
         case LMVAR_PUBLISH_ALL:
-            return PublishToAll(c, r, size, false);
+            return !c->connections || PublishToAll(c, r, size, false);
         case LMVAR_PUBLISH_SAME_MODEL:
-            return PublishToAll(c, r, size, true);
+            return !c->connections || PublishToAll(c, r, size, true);
         case LMVAR_PUBLISH_PRINTER_STATUS:
-            return PublishPrinterStatus(c, r, size);
+            return !c->connections || PublishPrinterStatus(c, r, size);
         case LMVAR_PUBLISH_CURRENT_JOB:
             return PublishToCurrentJob(c, r, size);
         case LMVAR_PUBLISH_PER_JOB:
             return PublishPerJob(c, r, size);
         case LMVAR_PUBLISH_JOB_INFO:
-            return PublishJobInfo(c, r, size);
+            // A job's progress goes to a listed job: none listed, it waits for the next pass.
+            return c->jobListHead && PublishJobInfo(c, r, size);
         default:
             return false;
     }
@@ -263,22 +268,33 @@ bool Publish(LmPortContext* c, LmStatusVariable* r, uint32_t size) {
 
 namespace {
 
-constexpr size_t kRecords = kStatusVariableCount - 1;
-constexpr size_t kGroup = 4;
-static_assert(kRecords % kGroup == 0);
-
 // Publishes one record when it is changed; true when it went out.
-bool PublishRecord(LmPortContext* c, LmStatusVariable* r) {
+bool PublishRecord(LmPortContext* c, LmStatusVariable* r, uint64_t bit) {
     if (!r->changed || !r->data) return false;
-    uint32_t size = Lm_StatusVariableSize(r);
+    uint32_t size = r->size != kVariableSize ? r->size : Lm_StatusVariableSize(r);
     if (size == 0 || size == kVariableSize) return false;
     if (!Publish(c, r, size)) return false;
     r->changed = 0;
     if (!(r->flags & LMVAR_KEEP_DATA) && r->data) {
         if (!HeldByQueue(c, r->data)) Lm_FreeBlock(r->data);
         r->data = nullptr;
+        c->defaultSlots &= ~bit;
     }
     return true;
+}
+
+// A record changed without its slot's bit would never be published: a writer that set the flag
+// itself instead of marking the record. Checked builds stop at the first publication after it.
+void CheckChangedSlots([[maybe_unused]] const LmPortContext* c) {
+#if defined(VQ_CHECKS)
+    for (size_t slot = 0; slot < kStatusVariableCount - 1; ++slot) {
+        const LmStatusVariable& r = c->statusVariables[slot];
+        if (r.changed && !(c->changedSlots & (uint64_t{1} << slot))) {
+            std::fprintf(stderr, "status variable %s changed without its mark\n", r.name);
+            std::abort();
+        }
+    }
+#endif
 }
 
 }  // namespace
@@ -286,18 +302,22 @@ bool PublishRecord(LmPortContext* c, LmStatusVariable* r) {
 int Lm_PublishStatusVariables(LmPortContext* c) {
     if (!c || !c->statusVariables) return -1;
     Lm_LockPort(c);
+    CheckChangedSlots(c);
     int published = 0;
-    // Runs twice after every reply, and most records are unchanged: the port's table is a whole
-    // copy of the template, tested four records at a time, and only a group holding a changed
-    // record is walked. Nothing is published between a group's test and its walk, so no record
-    // of an unchanged group can have become changed before its turn.
+    // Runs twice after every reply, and most records are unchanged: only the marked slots are
+    // visited, in table order. The bits are read again after each record, as its publication may
+    // mark a later one, which this pass then sends as a scan of the whole table would; an earlier
+    // one waits for the next pass. A record left changed keeps its bit.
     LmStatusVariable* const t = c->statusVariables;
-    for (size_t group = 0; group < kRecords; group += kGroup) {
-        if (!(t[group].changed | t[group + 1].changed | t[group + 2].changed |
-              t[group + 3].changed))
-            continue;
-        for (size_t slot = group; slot < group + kGroup; ++slot)
-            if (PublishRecord(c, &t[slot])) ++published;
+    for (uint64_t left = c->changedSlots; left;) {
+        const auto slot = static_cast<size_t>(std::countr_zero(left));
+        const uint64_t bit = uint64_t{1} << slot;
+        if (PublishRecord(c, &t[slot], bit)) ++published;
+        if (t[slot].changed)
+            c->changedSlots |= bit;
+        else
+            c->changedSlots &= ~bit;
+        left = c->changedSlots & ~(bit | (bit - 1));
     }
     Lm_UnlockPort(c);
     return published;

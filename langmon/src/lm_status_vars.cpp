@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lm_monitor.h"
@@ -237,14 +239,14 @@ uint32_t Lm_ReplaceStatusData(LmStatusVariable* record, const void* value, uint3
 
 namespace {
 
-uint32_t Store(LmStatusVariable* r, const void* value, uint32_t size) {
+uint32_t Store(LmPortContext* context, LmStatusVariable* r, const void* value, uint32_t size) {
     uint32_t stored = 0;
     if (r && r->size == kVariableSize) {
         stored = Lm_ReplaceStatusData(r, value, size);
     } else if (r && r->size == size) {
         stored = Lm_StoreIfChanged(r, value, (r->flags & LMVAR_STORE_ALWAYS) != 0);
     }
-    if (stored) r->changed = 1;
+    if (stored) Lm_MarkChanged(context, r);
     return stored;
 }
 
@@ -254,7 +256,7 @@ uint32_t Lm_SetStatusVariableAt(LmPortContext* context, size_t slot, const void*
                                 uint32_t size) {
     if (!context || !context->statusVariables) return 0;
     Lm_LockPort(context);
-    uint32_t stored = Store(Lm_StatusVariableAt(context, slot), value, size);
+    uint32_t stored = Store(context, Lm_StatusVariableAt(context, slot), value, size);
     Lm_UnlockPort(context);
     return stored;
 }
@@ -268,7 +270,7 @@ uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const vo
     if (!context || !context->statusVariables) return 0;
     Lm_LockPort(context);
     uint32_t stored =
-        Store(Lm_FindStatusVariable(name, context->statusVariables, context), value, size);
+        Store(context, Lm_FindStatusVariable(name, context->statusVariables, context), value, size);
     Lm_UnlockPort(context);
     return stored;
 }
@@ -277,15 +279,21 @@ uint32_t Lm_SetStatusNumber(LmPortContext* context, const char* name, uint32_t v
     return Lm_SetStatusVariable(context, name, &value, sizeof(value));
 }
 
-void Lm_MarkStatusVariablesChanged(LmStatusVariable* table) {
-    if (!table) return;
-    for (LmStatusVariable* r = table; r->name; ++r) {
+void Lm_MarkStatusVariablesChanged(LmPortContext* context) {
+    if (!context || !context->statusVariables) return;
+    for (LmStatusVariable* r = context->statusVariables; r->name; ++r) {
         bool published = r->publishKind == LMVAR_PUBLISH_ALL ||
                          r->publishKind == LMVAR_PUBLISH_PER_JOB ||
                          r->publishKind == LMVAR_PUBLISH_PRINTER_STATUS ||
                          r->publishKind == LMVAR_PUBLISH_SAME_MODEL;
-        if (r->data && published) r->changed = 1;
+        if (r->data && published) Lm_MarkChanged(context, r);
     }
+}
+
+void Lm_MarkedOutsideTable(const LmStatusVariable* record) {
+    std::fprintf(stderr, "status variable %s marked changed outside its port's table\n",
+                 record->name ? record->name : "(unnamed)");
+    std::abort();
 }
 
 }  // namespace lm

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lm {
+#include "lm_monitor.h"
 
-struct LmPortContext;
+namespace lm {
 
 // Publishers by kind (0 = never published).
 enum : uint32_t {
@@ -54,6 +54,7 @@ static_assert(offsetof(LmStatusVariable, flags) == 52);
 constexpr size_t kStatusVariableCount = 45;
 constexpr size_t kStatusTableSize = kStatusVariableCount * sizeof(LmStatusVariable);
 static_assert(kStatusTableSize == 2520);
+static_assert(kStatusVariableCount - 1 <= 64, "a port's changed slots are one 64-bit word");
 
 // The template's names in its order. A name's index is its record's slot in every port's table,
 // so that a writer that knows its variable at build time never looks it up by name.
@@ -146,6 +147,27 @@ inline LmStatusVariable* Lm_TableSlot(LmStatusVariable* table, uint64_t portMode
     return r->modelMask == kAllModels || (r->modelMask & portModel) != 0 ? r : nullptr;
 }
 
+// Under the port lock: marks a record of the port's own table changed, its flag and its slot's
+// bit together, so that publication, which walks the bits, finds it. Every writer of a table
+// record's changed flag goes through here; the status defaults reset counts on the value it left
+// in a record only until the record is marked. The job queue's snapshots are no table records:
+// they are published through the table's record and set their own flag.
+[[noreturn]] void Lm_MarkedOutsideTable(const LmStatusVariable* record);
+inline void Lm_MarkChanged(LmPortContext* context, LmStatusVariable* record) {
+    record->changed = 1;
+    const size_t slot = (reinterpret_cast<uintptr_t>(record) -
+                         reinterpret_cast<uintptr_t>(context->statusVariables)) /
+                        sizeof(LmStatusVariable);
+    if (slot < kStatusVariableCount - 1) {
+        context->changedSlots |= uint64_t{1} << slot;
+        context->defaultSlots &= ~(uint64_t{1} << slot);
+        return;
+    }
+#if defined(VQ_CHECKS)
+    Lm_MarkedOutsideTable(record);
+#endif
+}
+
 // Fixed size, element size x count + 4 for a variable record, kVariableSize for a variable
 // record without data.
 uint32_t Lm_StatusVariableSize(const LmStatusVariable* record);
@@ -174,8 +196,8 @@ uint32_t Lm_SetStatusVariableAt(LmPortContext* context, size_t slot, const void*
                                 uint32_t size);
 uint32_t Lm_SetStatusNumberAt(LmPortContext* context, size_t slot, uint32_t value);
 
-// Marks every record with data and kind 1, 5, 8 or 9 changed: a printer recognised for the first
-// time has all its status sent again.
-void Lm_MarkStatusVariablesChanged(LmStatusVariable* table);
+// Marks every record of the port's table with data and kind 1, 5, 8 or 9 changed: a printer
+// recognised for the first time has all its status sent again.
+void Lm_MarkStatusVariablesChanged(LmPortContext* context);
 
 }  // namespace lm

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "inner_fixture.h"
+#include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "plat/heaps.h"
 
@@ -228,11 +229,32 @@ TEST_F(StatusVarsTest, ARecognisedPrinterMarksEveryHeldPublishedValueChanged) {
         ASSERT_EQ(Lm_SetStatusNumber(c, name, 7), 1u) << name;
     for (const char* name : {"TonerRemain", "PageCount", "PrinterStatus", "JobStatus"})
         Lm_FindStatusVariable(name, t, c)->changed = 0;
-    Lm_MarkStatusVariablesChanged(t);
+    Lm_MarkStatusVariablesChanged(c);
     EXPECT_EQ(Lm_FindStatusVariable("TonerRemain", t, c)->changed, 1u);    // kind 1
     EXPECT_EQ(Lm_FindStatusVariable("PageCount", t, c)->changed, 1u);      // kind 9
     EXPECT_EQ(Lm_FindStatusVariable("PrinterStatus", t, c)->changed, 1u);  // kind 8
     EXPECT_EQ(Lm_FindStatusVariable("JobStatus", t, c)->changed, 0u);      // kind 6
     EXPECT_EQ(Lm_FindStatusVariable("CRURemain", t, c)->changed, 0u);      // no data
+    EXPECT_TRUE(Lm_FreePortContext(c));
+}
+
+// Publication visits only the records their writers marked: a flag set past the marking is a
+// writer's fault, which a checked build stops at instead of never publishing the value.
+TEST_F(StatusVarsTest, AChangedFlagSetWithoutItsMarkIsCaughtByACheckedBuild) {
+    LmPortContext* c = Lm_CreatePortContext(u"LPT1:", nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Lm_SetStatusNumber(c, "PageCount", 12), 1u);
+    EXPECT_EQ(c->changedSlots, uint64_t{1} << Lm_StatusSlot("PageCount"));
+    EXPECT_EQ(Lm_PublishStatusVariables(c), 1);  // no connection: sent to none, and unmarked
+    EXPECT_EQ(c->changedSlots, 0u);
+    LmStatusVariable* r = Lm_FindStatusVariable("TonerRemain", c->statusVariables, c);
+    ASSERT_EQ(Lm_SetStatusNumber(c, "TonerRemain", 40), 1u);
+    EXPECT_EQ(Lm_PublishStatusVariables(c), 1);
+    r->changed = 1;
+#if defined(VQ_CHECKS)
+    EXPECT_DEATH(Lm_PublishStatusVariables(c), "TonerRemain changed without its mark");
+#else
+    EXPECT_EQ(Lm_PublishStatusVariables(c), 0);  // unmarked: never visited
+#endif
     EXPECT_TRUE(Lm_FreePortContext(c));
 }
