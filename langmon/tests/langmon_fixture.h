@@ -64,22 +64,7 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
     // The printer "Office" on `port` with the driver named, as the spooler keeps it; used with
     // bidirectional support or not.
     void AddPrinter(const char16_t* port, const char16_t* driver, bool bidirectional = false) {
-        plat::PrinterSetup setup;
-        setup.name = u"Office";
-        setup.port = port;
-        if (bidirectional) setup.attributes |= 0x800;
-        setup.dataFile = u"MODEL.DDD";
-        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  u"System\\CurrentControlSet\\control\\Print\\Printers\\Office", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  0);
-        std::u16string name = driver;
-        RegSetValueExW(key, u"Printer Driver", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(name.c_str()),
-                       static_cast<DWORD>((name.size() + 1) * 2));
-        RegCloseKey(key);
+        AddOfficePrinter(port, driver, bidirectional);
     }
     template <class F>
     F StandIn(const char* name) {

@@ -1,5 +1,6 @@
-// The spooler's side of the monitor's tests, shared by their fixtures: a job's data offered to
-// a port, and the status manager installed for a printer's model.
+// The spooler's side of the monitor's tests, shared by their fixtures: the printer as the
+// spooler keeps it, the status manager installed for its model, and a job's data offered to a
+// port.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "plat/library.h"
+#include "plat/spooler.h"
 
 // Offers `data` to the port as the spooler does, again from where the port stopped, until it is
 // all taken or twenty calls were made; the bytes taken.
@@ -39,4 +41,24 @@ inline void InstallStatusManager(const std::u16string& driver, HMODULE* loaded) 
     *loaded = LoadLibraryW(u"C:\\Windows\\System32\\vqstatus.DLL");
     ASSERT_NE(*loaded, nullptr);
     reinterpret_cast<void (*)()>(GetProcAddress(*loaded, "StatusStandIn_Reset"))();
+}
+
+// The printer "Office" on `port` with the driver named, as the spooler keeps it; used with
+// bidirectional support or not.
+inline void AddOfficePrinter(const char16_t* port, const char16_t* driver, bool bidirectional) {
+    plat::PrinterSetup setup;
+    setup.name = u"Office";
+    setup.port = port;
+    if (bidirectional) setup.attributes |= 0x800;
+    setup.dataFile = u"MODEL.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"System\\CurrentControlSet\\control\\Print\\Printers\\Office", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    std::u16string name = driver;
+    RegSetValueExW(key, u"Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                   static_cast<DWORD>((name.size() + 1) * 2));
+    RegCloseKey(key);
 }

@@ -140,22 +140,8 @@ class StandardTcpRunTest : public LangmonInnerTest {
     // monitor, as vqstatus.DLL.
     void UseStatusManager() {
         ASSERT_EQ(plat::AddSpoolerPort({kPort, u"TCPMON.DLL", u"", 3, u"127.0.0.1"}), 0u);
-        plat::PrinterSetup setup;
-        setup.name = u"Office";
-        setup.port = kPort;
-        setup.attributes |= 0x800;
-        setup.dataFile = u"MODEL.DDD";
-        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  u"System\\CurrentControlSet\\control\\Print\\Printers\\Office", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  0);
         const std::u16string driver = kSupportedDriverName;
-        RegSetValueExW(key, u"Printer Driver", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(driver.c_str()),
-                       static_cast<DWORD>((driver.size() + 1) * 2));
-        RegCloseKey(key);
+        ASSERT_NO_FATAL_FAILURE(AddOfficePrinter(kPort, driver.c_str(), true));
         ASSERT_NO_FATAL_FAILURE(InstallStatusManager(driver, &statusManager_));
         // The monitor looks for it in its own folder, as if loaded from there.
         Lm_SetModuleFolder(u"C:\\Windows\\System32\\vqlangmon.dll");
