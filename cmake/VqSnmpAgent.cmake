@@ -20,6 +20,7 @@ function(vq_snmp_agent fixture)
   add_test(NAME ${fixture}_stop COMMAND ${script} stop ${dir})
   set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
   set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 30)
-  set(${A_PROPERTIES_VAR} FIXTURES_REQUIRED ${fixture} ENVIRONMENT VQ_SNMP_AGENT_DIR=${dir}
-      PARENT_SCOPE)
+  # Tests replace the agent's objects: those of one agent never run at the same time.
+  set(${A_PROPERTIES_VAR} FIXTURES_REQUIRED ${fixture} RESOURCE_LOCK ${fixture}
+      ENVIRONMENT VQ_SNMP_AGENT_DIR=${dir} PARENT_SCOPE)
 endfunction()
