@@ -281,6 +281,20 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
     return 0;
 }
 
+// Writes a PJL command between two UELs, as the printer's own status commands go; whether all
+// of it was taken.
+template <size_t N>
+bool WriteBetweenUels(LmPortContext* c, const char (&pjl)[N]) {
+    constexpr DWORD kText = N - 1;
+    BYTE command[2 * kUelSize + kText];
+    memcpy(command, kUel, kUelSize);
+    memcpy(command + kUelSize, pjl, kText);
+    memcpy(command + kUelSize + kText, kUel, kUelSize);
+    DWORD written = 0;
+    Lm_WriteBuffered(c, command, sizeof command, &written, false, false);
+    return written == sizeof command;
+}
+
 }  // namespace
 
 void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
@@ -407,16 +421,7 @@ BOOL Lm_SendUStatusOff(LmPortContext* c) {
         (status.word[2] & kPrinterBusyBits))
         return FALSE;
     Lm_StartStatusPort(c);
-    BYTE command[2 * kUelSize + sizeof kUStatusOff];
-    DWORD length = 0;
-    memcpy(command, kUel, kUelSize);
-    length += kUelSize;
-    memcpy(command + length, kUStatusOff, strlen(kUStatusOff));
-    length += static_cast<DWORD>(strlen(kUStatusOff));
-    memcpy(command + length, kUel, kUelSize);
-    length += kUelSize;
-    DWORD written = 0;
-    Lm_WriteBuffered(c, command, length, &written, false, false);
+    WriteBetweenUels(c, kUStatusOff);
     EndStatusPort(c);
     Lm_DropPending(c);
     return TRUE;
@@ -545,18 +550,9 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
             answer = kRefreshNothing;
         } else {
             Lm_DrainReplies(false, c);
-            BYTE command[2 * kUelSize + sizeof kInfoStatus];
-            DWORD length = 0;
-            memcpy(command, kUel, kUelSize);
-            length += kUelSize;
-            memcpy(command + length, kInfoStatus, strlen(kInfoStatus));
-            length += static_cast<DWORD>(strlen(kInfoStatus));
-            memcpy(command + length, kUel, kUelSize);
-            length += kUelSize;
-            DWORD written = 0;
-            Lm_WriteBuffered(c, command, length, &written, false, false);
+            const bool sent = WriteBetweenUels(c, kInfoStatus);
             c->inRefresh = 1;
-            if (written == length) {
+            if (sent) {
                 for (int i = 0; i < kRefreshReads; ++i) {
                     if (i) Sleep(kRefreshReadPauseMs);
                     Lm_ReadReplies(c);
