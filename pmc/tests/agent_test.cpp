@@ -15,6 +15,7 @@
 #include "loopback_peer.h"
 #include "machine_test.h"
 #include "net/socket_api.h"
+#include "plat/blocked.h"
 #include "pmc_session.h"
 #include "snmp_agent.h"
 #include "snmp_test_support.h"
@@ -230,7 +231,7 @@ TEST_F(AgentSession, TrapsOfSnmptrapReachTheObserverInOrder) {
     if (sent == 127) {
         session->stop();
         session->destroy();
-        lines.wait_for("[ObserverInvoker]: accept kDestroy.", 1, std::chrono::seconds(5));
+        plat::WaitForThreadsEnded(5000);
         GTEST_SKIP() << "snmptrap is not installed (Debian package snmp)";
     }
     EXPECT_EQ(sent, 0);
@@ -243,8 +244,8 @@ TEST_F(AgentSession, TrapsOfSnmptrapReachTheObserverInOrder) {
     auto seen = notes.wait_for(2);
     session->stop();
     session->destroy();
-    // The invoker ends after the receive thread, so nothing of the session runs on.
-    EXPECT_TRUE(lines.wait_for("[ObserverInvoker]: accept kDestroy.", 1, std::chrono::seconds(5)));
+    // The invoker ends after the receive thread and frees itself; nothing of the session runs on.
+    EXPECT_TRUE(plat::WaitForThreadsEnded(5000));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "1.3.6.1.4.1.99999.0.17 1234 1.3.6.1.2.1.1.5.0=printer one public");
     EXPECT_EQ(seen[1], "1.3.6.1.4.1.99999.0.18 1234 1.3.6.1.2.1.1.5.0=printer one public");

@@ -13,6 +13,7 @@
 #include "loopback_peer.h"
 #include "machine_test.h"
 #include "net/socket_api.h"
+#include "plat/blocked.h"
 #include "pmc_session.h"
 #include "snmp_test_support.h"
 
@@ -126,6 +127,8 @@ class TrapSession : public MachineTest {
 
     void TearDown() override {
         End();
+        // The invoker frees itself after its last line; nothing of it may outlive the test.
+        EXPECT_TRUE(plat::WaitForThreadsEnded(5000));
         pmc_get_log_manager()->reset();
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
