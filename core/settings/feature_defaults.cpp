@@ -53,10 +53,12 @@ struct DefaultTable {
 };
 
 bool HasDefault(WORD id) {
+    // Most numbers of the groups' ranges are no setting at all: that answer is one look.
+    if (!Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{id}), Ddmid{id})) return false;
     for (const IdRange& r : kWithoutDefault) {
         if (id >= r.first && id <= r.last) return false;
     }
-    return Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{id}), Ddmid{id}) != nullptr;
+    return true;
 }
 
 DefaultTable BuildTable() {

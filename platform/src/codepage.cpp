@@ -1,6 +1,8 @@
 // Code-page conversions. Each known page becomes a table the first time it is used: glibc's
 // iconv decodes every single byte and every lead/trail pair, and the reverse table is derived
-// from that decoding, so a conversion round-trips and never uses iconv's best-fit guesses.
+// from that decoding when text is first converted the other way, so a conversion round-trips
+// and never uses iconv's best-fit guesses. Windows-1252, the usual ANSI page, is Latin-1 but for
+// one row and is built in, so a process that only reads text of it loads no iconv module.
 // UTF-8 is converted here directly, with the Windows rules for invalid sequences.
 #include <iconv.h>
 
@@ -44,6 +46,14 @@ struct PageLayout {
     // Windows encodes a character that two codes share with the lower one, except that the
     // NEC-selected IBM rows of 932 (lead bytes 0xED, 0xEE) give way to the IBM rows.
     BYTE yieldingLeadFirst, yieldingLeadLast;
+    // A Latin-1 page but for bytes 0x80-0x9F: those 32 characters, taken instead of iconv's.
+    const char16_t* row80 = nullptr;
+};
+
+constexpr char16_t kRow80Of1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr PageLayout kPages[] = {
@@ -58,7 +68,7 @@ constexpr PageLayout kPages[] = {
     {932, "CP932", {0x81, 0x9F, 0xE0, 0xFC}, 0x40, 0xFC, 0x30FB, kExtras932, 5, 0xED, 0xEE},
     {1250, "CP1250", {}, 0, 0, u'?', nullptr, 0, 0, 0},
     {1251, "CP1251", {}, 0, 0, u'?', nullptr, 0, 0, 0},
-    {1252, "CP1252", {}, 0, 0, u'?', nullptr, 0, 0, 0},
+    {1252, "CP1252", {}, 0, 0, u'?', nullptr, 0, 0, 0, kRow80Of1252},
     {1253, "CP1253", {}, 0, 0, u'?', nullptr, 0, 0, 0},
     {1254, "CP1254", {}, 0, 0, u'?', nullptr, 0, 0, 0},
     {1257, "CP1257", {}, 0, 0, u'?', nullptr, 0, 0, 0},
@@ -69,8 +79,10 @@ struct PageTable {
     bool doubleByte;
     std::array<bool, 256> lead{};
     std::array<char16_t, 256> single{};
-    std::vector<char16_t> pair;     // by (lead << 8) | trail
-    std::vector<uint16_t> reverse;  // by UTF-16 unit: a byte, or (lead << 8) | trail
+    std::vector<char16_t> pair;  // by (lead << 8) | trail
+    // By UTF-16 unit: a byte, or (lead << 8) | trail; built on first use (Reverse).
+    mutable std::once_flag reverseBuilt;
+    mutable std::vector<uint16_t> reverse;
 
     bool IsTrail(BYTE b) const { return b >= layout->trailFirst && b <= layout->trailLast; }
 };
@@ -91,7 +103,7 @@ char16_t DecodeOne(iconv_t cd, const char* bytes, size_t length) {
     return static_cast<char16_t>(le::Load16(reinterpret_cast<const uint8_t*>(out)));
 }
 
-void AddReverse(PageTable* table, char16_t wide, uint16_t code) {
+void AddReverse(const PageTable* table, char16_t wide, uint16_t code) {
     if (wide == kNoChar) return;
     uint16_t& slot = table->reverse[wide];
     auto yields = [&](uint16_t c) {
@@ -107,18 +119,25 @@ struct IconvCloser {
 };
 
 std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
+    auto table = std::make_unique<PageTable>();
+    table->layout = &layout;
+    if (layout.row80) {
+        for (unsigned b = 0; b < 256; ++b)
+            table->single[b] = static_cast<char16_t>(b);
+        for (unsigned b = 0x80; b < 0xA0; ++b)
+            table->single[b] = layout.row80[b - 0x80];
+        table->doubleByte = false;
+        return table;
+    }
     iconv_t cd = iconv_open("UTF-16LE", layout.iconvName);
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
     // Closed on every way out: the tables' allocations may throw.
     const std::unique_ptr<void, IconvCloser> descriptor(cd);
-    auto table = std::make_unique<PageTable>();
-    table->layout = &layout;
     table->doubleByte = layout.leadRanges[0] != 0;
     for (size_t r = 0; r + 1 < layout.leadRanges.size() && layout.leadRanges[r]; r += 2) {
         for (unsigned b = layout.leadRanges[r]; b <= layout.leadRanges[r + 1]; ++b)
             table->lead[b] = true;
     }
-    table->reverse.assign(0x10000, kNoCode);
     for (unsigned b = 0; b < 256; ++b) {
         char byte = static_cast<char>(b);
         if (table->lead[b]) {
@@ -132,22 +151,37 @@ std::unique_ptr<PageTable> BuildTable(const PageLayout& layout) {
     }
     for (size_t i = 0; i < layout.extraCount; ++i)
         table->single[layout.extras[i].byte] = layout.extras[i].wide;
-    for (unsigned b = 0; b < 256; ++b)
-        AddReverse(table.get(), table->single[b], static_cast<uint16_t>(b));
     if (table->doubleByte) {
         table->pair.assign(0x10000, kNoChar);
         for (unsigned lead = 0; lead < 256; ++lead) {
             if (!table->lead[lead]) continue;
             for (unsigned trail = layout.trailFirst; trail <= layout.trailLast; ++trail) {
                 char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                char16_t wide = DecodeOne(cd, bytes, 2);
-                auto code = static_cast<uint16_t>(lead << 8 | trail);
-                table->pair[code] = wide;
-                AddReverse(table.get(), wide, code);
+                table->pair[lead << 8 | trail] = DecodeOne(cd, bytes, 2);
             }
         }
     }
     return table;
+}
+
+// The table's reverse: single bytes first, then the pairs in order, so the lower code of two
+// that decode alike wins (AddReverse).
+const std::vector<uint16_t>& Reverse(const PageTable& table) {
+    std::call_once(table.reverseBuilt, [&] {
+        table.reverse.assign(0x10000, kNoCode);
+        for (unsigned b = 0; b < 256; ++b)
+            AddReverse(&table, table.single[b], static_cast<uint16_t>(b));
+        if (!table.doubleByte) return;
+        for (unsigned lead = 0; lead < 256; ++lead) {
+            if (!table.lead[lead]) continue;
+            for (unsigned trail = table.layout->trailFirst; trail <= table.layout->trailLast;
+                 ++trail) {
+                auto code = static_cast<uint16_t>(lead << 8 | trail);
+                AddReverse(&table, table.pair[code], code);
+            }
+        }
+    });
+    return table.reverse;
 }
 
 std::mutex g_tablesMutex;
@@ -286,8 +320,9 @@ int WideToTable(const PageTable& table, const WCHAR* in, int length, LPCCH defau
             fallbackLength = 2;
         }
     }
+    const std::vector<uint16_t>& reverse = Reverse(table);
     for (int i = 0; i < length; ++i) {
-        uint16_t code = table.reverse[in[i]];
+        uint16_t code = reverse[in[i]];
         int ok;
         if (code == kNoCode) {
             if (usedDefaultChar) *usedDefaultChar = TRUE;

@@ -18,10 +18,10 @@ constexpr uint32_t kShtNobits = 8;
 
 }  // namespace
 
-bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_t* offset,
+bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, size_t* offset,
                     size_t* size) {
-    const uint8_t* f = file.data();
-    uint64_t n = file.size();
+    const uint8_t* f = file;
+    uint64_t n = fileSize;
     if (n < kEhdrSize ||
         std::memcmp(f,
                     "\x7f"

@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -17,6 +20,7 @@
 
 #include "files_internal.h"
 #include "library_modules.h"
+#include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
 #include "win/errors.h"
@@ -39,6 +43,58 @@ constexpr DWORD kDataFlags =
 // The running program's module handle: the classic image base, never a table handle.
 constexpr uintptr_t kProgramHandle = 0x400000;
 
+// Memory of its own for a file's bytes, handed over already backed: reading a file of a few
+// hundred kilobytes into fresh memory would otherwise take a page fault for every page.
+class PageBuffer {
+  public:
+    PageBuffer() = default;
+    explicit PageBuffer(size_t size) {
+        if (size == 0) return;
+        void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (at == MAP_FAILED) return;
+        data_ = static_cast<uint8_t*>(at);
+        mapped_ = size_ = size;
+    }
+    ~PageBuffer() {
+        if (data_) munmap(data_, mapped_);
+    }
+    PageBuffer(PageBuffer&& other) noexcept { *this = std::move(other); }
+    PageBuffer& operator=(PageBuffer&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(mapped_, other.mapped_);
+        return *this;
+    }
+
+    bool failed(size_t wanted) const { return wanted != 0 && !data_; }
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    void Shorten(size_t size) { size_ = size < size_ ? size : size_; }
+
+  private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t mapped_ = 0;
+};
+
+// A file loaded as data: its bytes (the whole file, or a library's embedded container alone)
+// and the resources that point into them, with the facts of the file they were read from.
+struct DataImage {
+    struct stat facts {};
+    PageBuffer bytes;
+    detail::ResourceTable resources;
+    bool retainable = false;  // the file had not changed for a while when it was read
+
+    bool Of(const struct stat& st) const {
+        return st.st_dev == facts.st_dev && st.st_ino == facts.st_ino &&
+               st.st_size == facts.st_size && st.st_mtim.tv_sec == facts.st_mtim.tv_sec &&
+               st.st_mtim.tv_nsec == facts.st_mtim.tv_nsec &&
+               st.st_ctim.tv_sec == facts.st_ctim.tv_sec &&
+               st.st_ctim.tv_nsec == facts.st_ctim.tv_nsec;
+    }
+};
+
 struct Module {
     std::u16string windowsPath;
     dev_t device = 0;
@@ -47,13 +103,50 @@ struct Module {
     void* dl = nullptr;
     DllMainProc dllMain = nullptr;
     long refs = 0;
-    std::vector<uint8_t> fileBytes;  // data loads: the file the resources point into
-    std::vector<detail::ResourceEntry> resources;
+    std::shared_ptr<const DataImage> image;  // data loads
+    detail::ResourceTable resources;         // code loads: the embedded container's
 };
 
 std::recursive_mutex g_loaderLock;
 std::map<uintptr_t, std::unique_ptr<Module>> g_modules;
 uintptr_t g_nextHandle = 0x10000000;
+
+// Data files whose last module was freed, newest last. A driver loads its resource module on
+// each call and frees it on return; reading the same unchanged file back each time would cost
+// more than the call. Their bytes stay within these bounds.
+constexpr size_t kRetainedImages = 4;
+constexpr size_t kRetainedBytes = 32 * 1024 * 1024;
+std::vector<std::shared_ptr<const DataImage>> g_retained;
+
+// A file changed less than this before it was read may change again within the resolution of
+// its change time, unseen; such a file is read again at each load.
+std::atomic<int64_t> g_settleNs{2'000'000'000};
+
+int64_t Ns(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void Retain(std::shared_ptr<const DataImage> image) {
+    if (!image || !image->retainable) return;
+    g_retained.push_back(std::move(image));
+    size_t bytes = 0;
+    for (const auto& kept : g_retained)
+        bytes += kept->bytes.size();
+    while (!g_retained.empty() && (g_retained.size() > kRetainedImages || bytes > kRetainedBytes)) {
+        bytes -= g_retained.front()->bytes.size();
+        g_retained.erase(g_retained.begin());
+    }
+}
+
+std::shared_ptr<const DataImage> TakeRetained(const struct stat& st) {
+    for (auto it = g_retained.begin(); it != g_retained.end(); ++it) {
+        if (!(*it)->Of(st)) continue;
+        std::shared_ptr<const DataImage> image = std::move(*it);
+        g_retained.erase(it);
+        return image;
+    }
+    return nullptr;
+}
 
 // The layer's own system libraries, each with a fixed handle below the loaded modules' and a
 // reference count.
@@ -103,71 +196,91 @@ void* OwnSymbol(void* dl, const char* name) {
     return owner == mine ? symbol : nullptr;
 }
 
-bool ReadWholeFile(const std::string& host, std::vector<uint8_t>* bytes, DWORD* error) {
+bool ReadWholeFile(const std::string& host, DataImage* image, DWORD* error) {
     // Non-blocking, so that a pipe swapped in for the file cannot stall the loader.
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = ERROR_MOD_NOT_FOUND;
         return false;
     }
-    struct stat st;
+    struct stat& st = image->facts;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDataFileSize;
     if (ok) {
-        bytes->resize(static_cast<size_t>(st.st_size));
+        const size_t wanted = static_cast<size_t>(st.st_size);
+        image->bytes = PageBuffer(wanted);
+        ok = !image->bytes.failed(wanted);
         size_t done = 0;
-        while (done < bytes->size()) {
-            ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+        while (ok && done < wanted) {
+            ssize_t n = read(fd, image->bytes.data() + done, wanted - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        bytes->resize(done);  // a file that shrank meanwhile is judged by what was read
+        image->bytes.Shorten(done);  // a file that shrank meanwhile is judged by what was read
+        timespec now{};
+        const int64_t settle = g_settleNs.load(std::memory_order_relaxed);
+        image->retainable = done == wanted && clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                            Ns(now) - Ns(st.st_ctim) > settle && Ns(now) - Ns(st.st_mtim) > settle;
     }
     close(fd);
     if (!ok) *error = ERROR_BAD_EXE_FORMAT;
     return ok;
 }
 
-bool StartsWith(const std::vector<uint8_t>& bytes, const uint8_t* magic, size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+bool StartsWith(const uint8_t* bytes, size_t size, const uint8_t* magic, size_t n) {
+    return size >= n && std::memcmp(bytes, magic, n) == 0;
 }
 
 constexpr uint8_t kElfMagic[4] = {0x7f, 'E', 'L', 'F'};
 
-bool LoadData(Module* m, const std::string& host, DWORD* error) {
-    if (!ReadWholeFile(host, &m->fileBytes, error)) return false;
-    if (StartsWith(m->fileBytes, rsrc::kMagic, 4)) {
-        if (detail::ParseContainer(m->fileBytes.data(), m->fileBytes.size(), &m->resources))
-            return true;
-    } else if (StartsWith(m->fileBytes, kElfMagic, 4)) {
-        size_t offset = 0, size = 0;
-        if (!detail::FindElfSection(m->fileBytes, rsrc::kEmbeddedSection, &offset, &size))
-            return true;  // a library without resources: loads, finds nothing
-        // Kept on its own so the container starts aligned, as the string pointers need.
-        m->fileBytes =
-            std::vector<uint8_t>(m->fileBytes.begin() + static_cast<ptrdiff_t>(offset),
-                                 m->fileBytes.begin() + static_cast<ptrdiff_t>(offset + size));
-        if (detail::ParseContainer(m->fileBytes.data(), m->fileBytes.size(), &m->resources))
-            return true;
+bool LoadData(Module* m, const std::string& host, const struct stat& st, DWORD* error) {
+    if (std::shared_ptr<const DataImage> kept = TakeRetained(st)) {
+        m->image = std::move(kept);
+        return true;
     }
-    *error = ERROR_BAD_EXE_FORMAT;
-    return false;
+    auto image = std::make_shared<DataImage>();
+    if (!ReadWholeFile(host, image.get(), error)) return false;
+    const uint8_t* bytes = image->bytes.data();
+    const size_t size = image->bytes.size();
+    bool parsed = false;
+    if (StartsWith(bytes, size, rsrc::kMagic, 4)) {
+        parsed = detail::ParseContainer(bytes, size, &image->resources);
+    } else if (StartsWith(bytes, size, kElfMagic, 4)) {
+        size_t offset = 0, length = 0;
+        if (!detail::FindElfSection(bytes, size, rsrc::kEmbeddedSection, &offset, &length)) {
+            parsed = true;  // a library without resources: loads, finds nothing
+        } else {
+            // Kept on its own so the container starts aligned, as the string pointers need.
+            PageBuffer section(length);
+            if (!section.failed(length)) {
+                if (length) std::memcpy(section.data(), bytes + offset, length);
+                image->bytes = std::move(section);
+                parsed = detail::ParseContainer(image->bytes.data(), image->bytes.size(),
+                                                &image->resources);
+            }
+        }
+    }
+    if (!parsed) {
+        *error = ERROR_BAD_EXE_FORMAT;
+        return false;
+    }
+    m->image = std::move(image);
+    return true;
 }
 
 bool LoadCode(Module* m, const std::string& host, DWORD* error) {
-    std::vector<uint8_t> head;
+    uint8_t head[4] = {};
     {
         int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             *error = ERROR_MOD_NOT_FOUND;
             return false;
         }
-        head.resize(4);
-        ssize_t n = read(fd, head.data(), head.size());
+        ssize_t n = read(fd, head, sizeof head);
         close(fd);
-        head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (n != static_cast<ssize_t>(sizeof head)) std::memset(head, 0, sizeof head);
     }
-    if (!StartsWith(head, kElfMagic, 4)) {
+    if (!StartsWith(head, sizeof head, kElfMagic, 4)) {
         *error = ERROR_BAD_EXE_FORMAT;
         return false;
     }
@@ -280,7 +393,7 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     m->device = st.st_dev;
     m->inode = st.st_ino;
     m->code = !asData;
-    if (!(asData ? LoadData(m.get(), host, &error) : LoadCode(m.get(), host, &error))) {
+    if (!(asData ? LoadData(m.get(), host, st, &error) : LoadCode(m.get(), host, &error))) {
         SetLastError(error);
         return nullptr;
     }
@@ -315,6 +428,7 @@ std::u16string ProgramPath() {
 void Unload(Module* m, HMODULE handle, LPVOID reserved) {
     if (m->dllMain) m->dllMain(handle, DLL_PROCESS_DETACH, reserved);
     if (m->dl) dlclose(m->dl);
+    Retain(std::move(m->image));
 }
 
 // A fresh process has no modules; those still loaded are told the process ends.
@@ -326,6 +440,8 @@ void ResetModules() {
     g_modules.clear();
     for (auto& [value, m] : modules)
         Unload(m.get(), AsHandle(value), reinterpret_cast<LPVOID>(1));
+    // A fresh process reads its files afresh.
+    g_retained.clear();
 }
 
 struct Registrar {
@@ -333,6 +449,10 @@ struct Registrar {
 } g_registrar;
 
 }  // namespace
+
+int64_t SetDataFileSettleNs(int64_t nanoseconds) {
+    return g_settleNs.exchange(nanoseconds);
+}
 
 namespace detail {
 
@@ -346,8 +466,8 @@ void RegisterSystemModule(const SystemModule* module) {
     }
 }
 
-const std::vector<ResourceEntry>* ModuleResources(HMODULE module) {
-    static const std::vector<ResourceEntry> kProgramResources;  // the program carries none
+const ResourceTable* ModuleResources(HMODULE module) {
+    static const ResourceTable kProgramResources;  // the program carries none
     if (!module || reinterpret_cast<uintptr_t>(module) == kProgramHandle) return &kProgramResources;
     std::lock_guard lock(g_loaderLock);
     Module* m = Find(module);
@@ -355,7 +475,7 @@ const std::vector<ResourceEntry>* ModuleResources(HMODULE module) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return &m->resources;
+    return m->image ? &m->image->resources : &m->resources;
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/library.h"
@@ -22,18 +23,33 @@ struct ResourceEntry {
     uint32_t size = 0;
 };
 
+// The resources of a module in the container's order, and those with a numeric type and name
+// by (type, name) and then by place: a driver looks up a text by its number many times a call.
+struct ResourceTable {
+    std::vector<ResourceEntry> entries;
+    std::vector<std::pair<uint64_t, uint32_t>> byNumber;
+
+    static uint64_t NumberKey(uint32_t type, uint32_t name) {
+        return static_cast<uint64_t>(type) << 32 | name;
+    }
+    // Builds byNumber from entries.
+    void Index();
+};
+
 // Reads a container at `bytes` (at most `available` bytes may be touched); false, with
 // nothing in `entries`, when any count, offset, length or string block is out of bounds.
 bool ParseContainer(const uint8_t* bytes, size_t available, std::vector<ResourceEntry>* entries);
+// The same, indexed.
+bool ParseContainer(const uint8_t* bytes, size_t available, ResourceTable* table);
 
 // Where the embedded container lies inside a shared-object file: the section of that name.
 // False when the file is not a 64-bit little-endian ELF or has no such section in bounds.
-bool FindElfSection(const std::vector<uint8_t>& file, const char* section, size_t* offset,
+bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, size_t* offset,
                     size_t* size);
 
 // The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.
 // Valid until the module's last FreeLibrary.
-const std::vector<ResourceEntry>* ModuleResources(HMODULE module);
+const ResourceTable* ModuleResources(HMODULE module);
 
 // A library of Windows itself that the layer serves from its own code ("wsock32.dll",
 // "compstui.dll"): no

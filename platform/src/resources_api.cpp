@@ -1,6 +1,7 @@
 // The resource calls: finding a resource of a loaded module by type, name and language, and
 // reading strings out of its string table. Containers were checked at load (see
 // resources_container.cpp), so these walk known-good bytes.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using plat::detail::ResourceEntry;
+using plat::detail::ResourceTable;
 
 // The count-0 form of LoadStringW hands out the stored UTF-16LE text itself.
 static_assert(std::endian::native == std::endian::little);
@@ -54,25 +56,53 @@ const ResourceEntry* Find(const std::vector<ResourceEntry>& entries, LPCWSTR typ
     return nullptr;
 }
 
+// The same answer for a numeric type and name from the index, when there is one to give; a
+// search that finds nothing is left to the full walk, which knows which error to set.
+const ResourceEntry* FindNumbered(const ResourceTable& table, LPCWSTR type, LPCWSTR name,
+                                  int language) {
+    constexpr WORD kPreference[] = {0, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT)};
+    const uint64_t key = ResourceTable::NumberKey(LOWORD(type), LOWORD(name));
+    auto it = std::lower_bound(table.byNumber.begin(), table.byNumber.end(),
+                               std::pair<uint64_t, uint32_t>(key, 0));
+    const ResourceEntry* first = nullptr;
+    const ResourceEntry* english = nullptr;
+    for (; it != table.byNumber.end() && it->first == key; ++it) {
+        const ResourceEntry& e = table.entries[it->second];
+        if (language != kAnyLanguage) {
+            if (e.language == language) return &e;
+            continue;
+        }
+        if (e.language == kPreference[0]) return &e;  // the first neutral one
+        if (!english && e.language == kPreference[1]) english = &e;
+        if (!first) first = &e;
+    }
+    return english ? english : first;
+}
+
 HRSRC FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, int language) {
-    const std::vector<ResourceEntry>* entries = plat::detail::ModuleResources(module);
-    if (!entries) return nullptr;
+    const ResourceTable* table = plat::detail::ModuleResources(module);
+    if (!table) return nullptr;
     if (!type || !name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const ResourceEntry* e = IS_INTRESOURCE(type) && IS_INTRESOURCE(name)
+                                 ? FindNumbered(*table, type, name, language)
+                                 : nullptr;
+    if (e) return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(e));
     DWORD error = 0;
-    const ResourceEntry* e = Find(*entries, type, name, language, &error);
+    e = Find(table->entries, type, name, language, &error);
     if (!e) SetLastError(error);
     return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(e));
 }
 
 // An HRSRC is valid only with the module it came from.
 const ResourceEntry* Entry(HMODULE module, HRSRC resource) {
-    const std::vector<ResourceEntry>* entries = plat::detail::ModuleResources(module);
-    if (!entries) return nullptr;
+    const ResourceTable* table = plat::detail::ModuleResources(module);
+    if (!table) return nullptr;
+    const std::vector<ResourceEntry>& entries = table->entries;
     auto* e = reinterpret_cast<const ResourceEntry*>(resource);
-    if (entries->empty() || e < entries->data() || e >= entries->data() + entries->size()) {
+    if (entries.empty() || e < entries.data() || e >= entries.data() + entries.size()) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Reading a resource container (layout in plat/resource_container.h). Everything is checked
 // once at load, so the resource calls afterwards walk only bytes known to be in bounds; a
 // single fault refuses the whole container rather than serving part of a damaged file.
+#include <algorithm>
 #include <cstring>
 
 #include "library_modules.h"
@@ -72,6 +73,23 @@ bool ParseContainer(const uint8_t* base, size_t available, std::vector<ResourceE
     }
     *entries = std::move(parsed);
     return true;
+}
+
+bool ParseContainer(const uint8_t* base, size_t available, ResourceTable* table) {
+    table->byNumber.clear();
+    if (!ParseContainer(base, available, &table->entries)) return false;
+    table->Index();
+    return true;
+}
+
+void ResourceTable::Index() {
+    byNumber.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ResourceEntry& e = entries[i];
+        if (e.typeName.empty() && e.nameName.empty())
+            byNumber.emplace_back(NumberKey(e.type, e.name), static_cast<uint32_t>(i));
+    }
+    std::sort(byNumber.begin(), byNumber.end());
 }
 
 }  // namespace plat::detail

@@ -224,6 +224,40 @@ TEST_F(LibraryLoading, DataLoadOfACodeLibraryReadsItsStringsWithoutRunningIt) {
     EXPECT_EQ(TestLog_Count(), 2);
 }
 
+// A data file freed and loaded again answers as before, also when the loader kept it; a file
+// put in its place is read afresh, and so is any file after the process's reset.
+TEST_F(LibraryLoading, AFreedDataFileLoadedAgainAnswersItsOwnTextsOrItsReplacements) {
+    struct Settle {
+        int64_t before = plat::SetDataFileSettleNs(0);  // every file is kept
+        ~Settle() { plat::SetDataFileSettleNs(before); }
+    } settle;
+    const std::u16string resources = std::u16string(plat::kDriverFolder) + u"vqprnres.xrs";
+    DWORD error = 0;
+    ASSERT_TRUE(
+        plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", resources, &error));
+    auto text = [](const std::u16string& path, UINT id) {
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        EXPECT_NE(module, nullptr) << GetLastError();
+        WCHAR buffer[64] = {};
+        int n = module ? LoadStringW(module, id, buffer, 64) : 0;
+        EXPECT_TRUE(!module || FreeLibrary(module));
+        return std::u16string(buffer, static_cast<size_t>(n));
+    };
+    EXPECT_EQ(text(resources, 265), u"Printer Settings");
+    EXPECT_EQ(text(resources, 265), u"Printer Settings");
+    EXPECT_EQ(text(kDll, 32767), u"testdll own text");
+
+    // The test library's container, installed under the resource module's name.
+    ASSERT_TRUE(plat::InstallModule(VQ_TESTDLL_PATH, resources, &error));
+    EXPECT_EQ(text(resources, 32767), u"testdll own text");
+    EXPECT_EQ(text(resources, 265), u"");
+    ASSERT_TRUE(
+        plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", resources, &error));
+    EXPECT_EQ(text(resources, 265), u"Printer Settings");
+    plat::ResetAll();
+    EXPECT_EQ(text(resources, 265), u"Printer Settings");
+}
+
 TEST_F(LibraryLoading, ResetTellsLoadedLibrariesTheProcessEnds) {
     HMODULE module = LoadLibraryW(kDll.c_str());
     ASSERT_NE(module, nullptr);

@@ -3,6 +3,7 @@
 // LoadLibraryW and LoadLibraryExW find them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ inline constexpr std::u16string_view kDriverFolder =
 // replaced whole. False with a Win32 error when the source cannot be read or the path is
 // refused.
 bool InstallModule(const std::string& hostFile, std::u16string_view windowsPath, DWORD* error);
+
+// A file loaded as data is kept in memory for a while after its last module is freed, so that
+// loading the same unchanged file again reads nothing; only a file left unchanged for at least
+// this long before it was read is kept (one changed again within the resolution of its change
+// time could not be told apart). Tests shorten it; answers the value it replaces.
+int64_t SetDataFileSettleNs(int64_t nanoseconds);
 
 }  // namespace plat
