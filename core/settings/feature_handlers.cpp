@@ -5,6 +5,8 @@
 #include "core/settings/settings_ports.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/model/model_data.h"
@@ -523,7 +525,23 @@ constexpr HandlerRow kHandlers[] = {
 
 }  // namespace
 
+// Each setting's row of kHandlers (counted from 1; 0 for none), the first row holding it
+// winning: the defaults table asks for every setting's handler when it is built.
+static_assert(std::size(kHandlers) < 255);
+constexpr auto kHandlerRowOf = [] {
+    std::array<uint8_t, kDdmLastId + 1> rows{};
+    for (size_t i = std::size(kHandlers); i-- > 0;) {
+        for (unsigned id = kHandlers[i].first; id <= kHandlers[i].last && id <= kDdmLastId; ++id)
+            rows[id] = static_cast<uint8_t>(i + 1);
+    }
+    return rows;
+}();
+
 const FeatureHandler* Dft_FindHandler(WORD ddmid) {
+    if (ddmid <= kDdmLastId) {
+        const uint8_t row = kHandlerRowOf[ddmid];
+        return row ? kHandlers[row - 1].handler : nullptr;
+    }
     for (const HandlerRow& row : kHandlers) {
         if (ddmid >= row.first && ddmid <= row.last) return row.handler;
     }

@@ -161,16 +161,19 @@ void RecordPiece(DWORD jobId, DWORD size) {
 }  // namespace
 
 DWORD SettleOrphanedJobs(db::Transaction& t) {
-    // Without /proc no writer can be judged gone.
-    if (ThisProcess().start < 0) return ERROR_SUCCESS;
     std::vector<DWORD> orphans;
     Stmt s(t, "SELECT id, writer_pid, writer_start FROM jobs WHERE status & ?1 AND writer_pid > 0");
     s.Int(1, JOB_STATUS_SPOOLING);
+    bool judged = false;
     while (s.Row()) {
+        // Without /proc no writer can be judged gone.
+        if (!judged && ThisProcess().start < 0) return ERROR_SUCCESS;
+        judged = true;
         ProcessStamp writer = StampOf(s.ColInt(1));
         if (writer.start != s.ColInt(2)) orphans.push_back(static_cast<DWORD>(s.ColInt(0)));
     }
     if (s.error()) return s.error();
+    if (orphans.empty()) return ERROR_SUCCESS;
     int folder = OpenSpoolFolder(false);
     for (DWORD id : orphans) {
         struct stat st;

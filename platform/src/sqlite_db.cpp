@@ -24,10 +24,10 @@ namespace {
 // A writer in another process holds the write lock for one call; this is far beyond that.
 constexpr int kBusyTimeoutMs = 10000;
 
-// The log is cut back to this many bytes when it starts over: every process that opens a store
-// first reads the whole log back, and the store's processes never close it, so a log left to
-// grow would be read back in megabytes by each new process.
-constexpr const char* kLogBounds = "PRAGMA journal_size_limit=262144";
+// Durability as above; the log is cut back to 256 KiB when it starts over: every process that
+// opens a store first reads the whole log back, and the store's processes never close it, so a
+// log left to grow would be read back in megabytes by each new process.
+constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=262144";
 
 // A checkpoint syncs the log and the database file, which on a busy disk waits far longer than
 // the commits it follows take. A connection copies the log into the database once it holds
@@ -202,26 +202,38 @@ std::string FileUri(const std::string& path) {
 // two first users at once would see "busy".
 int OpenWritable(const StoreKind& kind, const std::string& folder, const std::string& path,
                  sqlite3** out) {
-    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return SQLITE_CANTOPEN;
-    while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     int version = 0;
+    // A store an earlier process has set up needs nothing done under the folder's lock.
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         rc = ReadVersion(db, &version);
     }
-    if (rc == SQLITE_OK && version == 0 && kind.creation) rc = Exec(db, kind.creation);
-    if (rc == SQLITE_OK && version < kind.stepCount) rc = SwitchToWal(db);
-    if (rc == SQLITE_OK && version < kind.stepCount) rc = RunSteps(db, kind, version);
-    close(folderFd);
-    if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
-    if (rc == SQLITE_OK) rc = Exec(db, kLogBounds);
+    if (rc != SQLITE_OK || version < kind.stepCount) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) return SQLITE_CANTOPEN;
+        while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        version = 0;
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            rc = ReadVersion(db, &version);
+        }
+        if (rc == SQLITE_OK && version == 0 && kind.creation) rc = Exec(db, kind.creation);
+        if (rc == SQLITE_OK && version < kind.stepCount) rc = SwitchToWal(db);
+        if (rc == SQLITE_OK && version < kind.stepCount) rc = RunSteps(db, kind, version);
+        close(folderFd);
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, kLogSettings);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return rc;
