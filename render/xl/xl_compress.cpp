@@ -93,6 +93,20 @@ struct NarrowCompare {
 };
 
 #if defined(VQ_WIDE_DELTA_ROW)
+// Whether two neighbouring runs of the bits lie 31 bytes or more apart, so that the offset of the
+// second takes more than its command byte.
+VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
+    uint64_t clear = ~runs;  // bit i: byte i unchanged; the bits shifted in count as changed
+    clear &= clear >> 1;
+    clear &= clear >> 2;
+    clear &= clear >> 4;
+    clear &= clear >> 8;
+    clear &= clear >> (kDeltaOffsetInline - 16);  // bit i: bytes i to i + 30 unchanged
+    // ... right after a run, and before another one.
+    const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(runs));
+    return (clear & runs << 1 & _bzhi_u64(~uint64_t{0}, last)) != 0;
+}
+
 // The commands of eight bytes of a chunk whose runs are no longer than 8 and whose gaps are
 // short, by the eight bits of their mask and whether the run before them goes on into them
 // (index carry * 256 + bits): where each changed byte goes among the commands, with room for
@@ -101,13 +115,12 @@ struct NarrowCompare {
 // `firstHead`) and, for a run that reaches the last of the eight and goes on, its bytes in the
 // next eight (added to its length at `lastHead`). Byte 15 of a group's output is never a command
 // byte, and takes what a group has nothing for.
-struct GroupCommands {
+struct alignas(64) GroupCommands {
     alignas(16) BYTE shuffle[16];  // the byte of the eight for each output byte; 0x80 a command
     alignas(16) BYTE heads[16];    // the command bytes, zero elsewhere
     BYTE bytes;                    // output bytes
     BYTE firstHead;                // output byte that takes the gap before the first run
     BYTE lastHead;                 // output byte of a run that may go on
-    BYTE firstStart;               // the first run's start, when its gap comes from outside
     BYTE keepGap;                  // 0xFF when no byte changed: the gap grows by 8
     BYTE gapAfter;                 // bytes after the last change
 };
@@ -135,7 +148,6 @@ constexpr auto kGroupCommands = [] {
                 const unsigned offset = outsideGap ? bit : bit - previousEnd;
                 if (outsideGap) {
                     g.firstHead = static_cast<BYTE>(pos);
-                    g.firstStart = static_cast<BYTE>(bit);
                 }
                 if (bit + run == 8) g.lastHead = static_cast<BYTE>(pos);
                 g.heads[pos++] = static_cast<BYTE>((run - 1) << 5 | offset);
@@ -161,8 +173,9 @@ struct WideCompare {
     // length of a run that goes on into the next group are added afterwards.
     VQ_WIDE_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
                                             DWORD first) {
+        if (HasLongGap(runs)) return nullptr;
         DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
-        DWORD tooFar = 0;
+#pragma GCC unroll 8
         for (DWORD g = 0; g < kChunk; g += 8) {
             const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
             const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
@@ -177,11 +190,10 @@ struct WideCompare {
             const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
             out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
             out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
-            tooFar |= e.firstHead != kNoHead && gap + e.firstStart >= kDeltaOffsetInline;
             out += e.bytes;
             gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
         }
-        return tooFar ? nullptr : out;
+        return out;
     }
     VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const __m256i* r = reinterpret_cast<const __m256i*>(row);
