@@ -16,6 +16,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -27,6 +29,7 @@
 #include "render/output/output_channel.h"
 #include "render/output/spool_temp_file.h"
 #include "render/xl/ctm_state.h"
+#include "render/xl/xl_compress.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_image_bands.h"
 #include "render/xl/xl_stream.h"
@@ -132,10 +135,14 @@ bool BeginOverwrite(OutputChannel* output) {
            SetFilePointer(output->outputFile, 0, nullptr, FILE_BEGIN) == 0;
 }
 
-// The lossless path over `pixels`; the counters say how many bytes it wrote and whether
-// delta row was kept.
-void LosslessPath(benchmark::State& state, const std::vector<BYTE>& pixels) {
+// The lossless path over `pixels`, with the delta-row encoder's `build`; the counters say how
+// many bytes it wrote and whether delta row was kept.
+void LosslessPath(benchmark::State& state, const std::vector<BYTE>& pixels, XlDeltaRowBuild build) {
     BenchRoot root("vq_bench_image");
+    if (!Xl_UseDeltaRowBuild(build)) {
+        state.SkipWithError("the processor does not run this build");
+        return;
+    }
     XlStream xl{};
     xl.output = Out_CreateChannel(nullptr);
     xl.ctmState = Gfx_CreateCtmState(&xl);
@@ -157,14 +164,68 @@ void LosslessPath(benchmark::State& state, const std::vector<BYTE>& pixels) {
     state.counters["bytes"] = bytes;
     Gfx_FreeCtmState(xl.ctmState);
     Out_DestroyChannel(xl.output);
+    Xl_UseDeltaRowBuild(Xl_BestDeltaRowBuild());
 }
 
-void BM_LosslessThroughRenderer(benchmark::State& state) {
-    LosslessPath(state, Photo());
+// The delta-row encoder alone over the scene without grain, row by row into a buffer the size of
+// a block's, as the path encodes; nothing is delivered.
+void DeltaRowEncoderAlone(benchmark::State& state, XlDeltaRowBuild build) {
+    const std::vector<BYTE>& pixels = SmoothPhoto();
+    const DWORD rowBytes = kWidth * 3;
+    const DWORD rowsPerBlock = kImageBlockLimit / rowBytes;
+    std::vector<BYTE> out(size_t{rowsPerBlock} * Xl_DeltaRowBound(rowBytes));
+    const std::vector<BYTE> zeros(rowBytes);
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        size_t fill = 0;
+        for (DWORD y = 0; y < kHeight; ++y) {
+            if (y % rowsPerBlock == 0) total += std::exchange(fill, 0);
+            const BYTE* row = pixels.data() + size_t{y} * rowBytes;
+            fill += Xl_EncodeDeltaRowBuild(build, out.data() + fill, row,
+                                           y ? row - rowBytes : zeros.data(), rowBytes);
+        }
+        total += fill;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(total);
 }
 
-void BM_LosslessSmoothScene(benchmark::State& state) {
-    LosslessPath(state, SmoothPhoto());
+struct BuildName {
+    XlDeltaRowBuild build;
+    const char* name;
+};
+constexpr BuildName kBuilds[] = {{XlDeltaRowBuild::kPortable, "Portable"},
+                                 {XlDeltaRowBuild::kWide, "Wide"},
+                                 {XlDeltaRowBuild::kPacking, "Packing"}};
+
+// The path on the build the processor picks keeps its plain names; each build it runs is timed
+// under its own name as well, so that a machine without the packing build is seen for what it
+// gets.
+void RegisterLosslessBenchmarks() {
+    const XlDeltaRowBuild best = Xl_BestDeltaRowBuild();
+    benchmark::RegisterBenchmark("BM_LosslessThroughRenderer", [best](benchmark::State& state) {
+        LosslessPath(state, Photo(), best);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LosslessSmoothScene", [best](benchmark::State& state) {
+        LosslessPath(state, SmoothPhoto(), best);
+    })->Unit(benchmark::kMillisecond);
+    for (const BuildName& b : kBuilds) {
+        if (!Xl_RunsDeltaRowBuild(b.build)) continue;
+        const XlDeltaRowBuild build = b.build;
+        benchmark::RegisterBenchmark(
+            (std::string("BM_LosslessThroughRenderer_") + b.name).c_str(),
+            [build](benchmark::State& state) { LosslessPath(state, Photo(), build); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (std::string("BM_LosslessSmoothScene_") + b.name).c_str(),
+            [build](benchmark::State& state) { LosslessPath(state, SmoothPhoto(), build); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (std::string("BM_DeltaRowEncoderAlone_") + b.name).c_str(),
+            [build](benchmark::State& state) { DeltaRowEncoderAlone(state, build); })
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 // The same pixels delivered the same way in blocks of the size ReadImage blocks have, with
@@ -202,8 +263,6 @@ void BM_ReadPixelsOnce(benchmark::State& state) {
 
 BENCHMARK(BM_JpegThroughRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LosslessThroughRenderer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LosslessSmoothScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPixelsOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePixelsToFile)->Unit(benchmark::kMillisecond);
 
@@ -212,17 +271,30 @@ BENCHMARK(BM_WritePixelsToFile)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     Photo();  // made once, outside every timing
     SmoothPhoto();
-    return RunWithGoals(argc, argv,
-                        {{"JPEG path, against libjpeg-turbo alone",
-                          {{"BM_JpegThroughRenderer"}},
-                          {{"BM_LibjpegAlone"}},
-                          1.2},
-                         {"lossless path, against one memcpy",
-                          {{"BM_LosslessThroughRenderer"}},
-                          {{"BM_ReadPixelsOnce"}},
-                          2},
-                         {"lossless path without grain, against one memcpy",
-                          {{"BM_LosslessSmoothScene"}},
-                          {{"BM_ReadPixelsOnce"}},
-                          2}});
+    RegisterLosslessBenchmarks();
+    std::vector<Goal> goals = {{"JPEG path, against libjpeg-turbo alone",
+                                {{"BM_JpegThroughRenderer"}},
+                                {{"BM_LibjpegAlone"}},
+                                1.2},
+                               {"lossless path, against one memcpy",
+                                {{"BM_LosslessThroughRenderer"}},
+                                {{"BM_ReadPixelsOnce"}},
+                                2},
+                               {"lossless path without grain, against one memcpy",
+                                {{"BM_LosslessSmoothScene"}},
+                                {{"BM_ReadPixelsOnce"}},
+                                2}};
+    for (const BuildName& b : kBuilds) {
+        if (!Xl_RunsDeltaRowBuild(b.build)) continue;
+        const std::string name = b.name;
+        goals.push_back({"lossless path, " + name + " build",
+                         {{"BM_LosslessThroughRenderer_" + name}},
+                         {{"BM_ReadPixelsOnce"}},
+                         2});
+        goals.push_back({"lossless path without grain, " + name + " build",
+                         {{"BM_LosslessSmoothScene_" + name}},
+                         {{"BM_ReadPixelsOnce"}},
+                         2});
+    }
+    return RunWithGoals(argc, argv, std::move(goals));
 }

@@ -195,6 +195,16 @@ LONG Out_Write(OutputChannel* channel, DWORD length, const void* bytes) {
     return WriteThrough(channel, length, bytes);
 }
 
+LONG Out_WriteAfterRoom(OutputChannel* channel, DWORD length, BYTE* bytes, DWORD room) {
+    if (!channel || !bytes || channel->mode == kOutClosed || channel->failed ||
+        channel->fill == 0 || channel->fill > room || length <= kOutBufferSize - channel->fill)
+        return Out_Write(channel, length, bytes);
+    const DWORD fill = channel->fill;
+    channel->fill = 0;
+    std::memcpy(bytes - fill, channel->buffer, fill);
+    return Deliver(channel, bytes - fill, fill + length) ? static_cast<LONG>(length) : -1;
+}
+
 int Out_Flush(OutputChannel* channel) {
     if (!channel) return -1;
     DWORD fill = channel->fill;

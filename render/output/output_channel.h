@@ -62,6 +62,9 @@ int Out_HasSpoolJob(const OutputChannel* channel);
 // refused them. A write that a destination takes only in part is a failure, and the channel
 // stays failed: every later write and flush answers -1, so no later byte follows a hole.
 LONG Out_Write(OutputChannel* channel, DWORD length, const void* bytes);
+// Out_Write of bytes that follow `room` bytes the caller gives up: the buffered bytes, when they
+// fit there, are moved in front of them and both go out in one delivery instead of two.
+LONG Out_WriteAfterRoom(OutputChannel* channel, DWORD length, BYTE* bytes, DWORD room);
 int Out_Flush(OutputChannel* channel);
 int Out_SetMode(OutputChannel* channel, WORD mode);
 

@@ -85,6 +85,40 @@ TEST_F(OutputChannelTest, SmallWritesWaitInTheBufferLargeOnesGoThrough) {
     EXPECT_EQ(JobBytes(job).size(), expected.size() + 5010);
 }
 
+// A write that gives up room in front of its bytes carries the buffered bytes with it when they
+// fit there, and is an ordinary write when they do not or when it fits the buffer itself.
+TEST_F(OutputChannelTest, AWriteWithRoomBeforeItTakesTheBufferedBytesAlong) {
+    ASSERT_EQ(Out_OpenOnPrinter(channel_.get(), printer_), 0);
+    const DWORD job = Jobs()[0].id;
+    struct Case {
+        const char* name;
+        DWORD buffered, length, room;
+    };
+    const Case cases[] = {
+        {"buffered bytes fit the room", 20, 30000, 64},
+        {"buffered bytes fill the room exactly", 64, 30000, 64},
+        {"more buffered bytes than room", 65, 30000, 64},
+        {"nothing buffered", 0, 30000, 64},
+        {"a write the buffer takes", 20, 100, 64},
+    };
+    std::vector<BYTE> expected;
+    for (const Case& c : cases) {
+        const std::vector<BYTE> head = Pattern(c.buffered, 9);
+        ASSERT_EQ(Out_Write(channel_.get(), c.buffered, head.data()),
+                  static_cast<LONG>(c.buffered));
+        std::vector<BYTE> block(c.room, 0xEE);
+        const std::vector<BYTE> data = Pattern(c.length, 4);
+        block.insert(block.end(), data.begin(), data.end());
+        ASSERT_EQ(Out_WriteAfterRoom(channel_.get(), c.length, block.data() + c.room, c.room),
+                  static_cast<LONG>(c.length))
+            << c.name;
+        expected.insert(expected.end(), head.begin(), head.end());
+        expected.insert(expected.end(), data.begin(), data.end());
+        ASSERT_EQ(Out_Flush(channel_.get()), 0);
+        ASSERT_EQ(JobBytes(job), expected) << c.name;
+    }
+}
+
 TEST_F(OutputChannelTest, WritesOfNothingToNowhereOrFromNowhere) {
     const BYTE byte = 1;
     EXPECT_EQ(Out_Write(nullptr, 1, &byte), -1);

@@ -186,6 +186,42 @@ TEST(XlCompress, DeltaRowFollowsTheRuleWhereverTheChangesFall) {
     }
 }
 
+// Chunks dense with changes, where the encoder writes the commands of eight bytes at once: a gap
+// inside the chunk either side of the longest inline offset (30), and runs of every length up to
+// 8 that cross from one eight bytes to the next, in rows long enough for the wide moves.
+TEST(XlCompress, DenseChunksFollowTheRule) {
+    const XlDeltaRowBuild builds[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kWide,
+                                      XlDeltaRowBuild::kPacking};
+    for (XlDeltaRowBuild build : builds) {
+        if (!Xl_RunsDeltaRowBuild(build)) continue;
+        for (std::size_t gap = 28; gap <= 33; ++gap) {
+            for (std::size_t run = 1; run <= 8; ++run) {
+                for (std::size_t shift = 0; shift < 8; ++shift) {
+                    const ByteList seed(512, 0x40);
+                    ByteList row = seed;
+                    // A change close before the chunk, twelve lone bytes, the gap, then runs of
+                    // `run` two bytes apart.
+                    row[60] = 1;
+                    std::size_t at = 64 + shift;
+                    for (int k = 0; k < 12; ++k, at += 2)
+                        row[at] = static_cast<BYTE>(k + 1);
+                    at += gap - 1;
+                    for (; at + run < 64 * 4; at += run + 2)
+                        for (std::size_t b = 0; b < run; ++b)
+                            row[at + b] = static_cast<BYTE>(0x80 + b);
+                    ByteList encoded(Xl_DeltaRowBound(static_cast<DWORD>(row.size())));
+                    encoded.resize(Xl_EncodeDeltaRowBuild(build, encoded.data(), row.data(),
+                                                          seed.data(),
+                                                          static_cast<DWORD>(row.size())));
+                    ASSERT_EQ(encoded, DeltaByTheRule(row, seed))
+                        << "build " << static_cast<int>(build) << ", gap " << gap << ", run " << run
+                        << ", shift " << shift;
+                }
+            }
+        }
+    }
+}
+
 // The bounds that size the compressed buffers hold for the costliest rows of each method.
 TEST(XlCompress, BoundsHoldForTheCostliestRows) {
     ByteList lonely;  // a literal byte between runs of two

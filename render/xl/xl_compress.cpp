@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -92,8 +93,108 @@ struct NarrowCompare {
 };
 
 #if defined(VQ_WIDE_DELTA_ROW)
+// Whether two neighbouring runs of the bits lie 31 bytes or more apart, so that the offset of the
+// second takes more than its command byte.
+VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
+    uint64_t clear = ~runs;  // bit i: byte i unchanged; the bits shifted in count as changed
+    clear &= clear >> 1;
+    clear &= clear >> 2;
+    clear &= clear >> 4;
+    clear &= clear >> 8;
+    clear &= clear >> (kDeltaOffsetInline - 16);  // bit i: bytes i to i + 30 unchanged
+    // ... right after a run, and before another one.
+    const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(runs));
+    return (clear & runs << 1 & _bzhi_u64(~uint64_t{0}, last)) != 0;
+}
+
+// The commands of eight bytes of a chunk whose runs are no longer than 8 and whose gaps are
+// short, by the eight bits of their mask and whether the run before them goes on into them
+// (index carry * 256 + bits): where each changed byte goes among the commands, with room for
+// the command byte of each run that starts here, and those command bytes as far as the eight
+// bytes tell them. Two things come from outside: the gap before the first run (added at
+// `firstHead`) and, for a run that reaches the last of the eight and goes on, its bytes in the
+// next eight (added to its length at `lastHead`). Byte 15 of a group's output is never a command
+// byte, and takes what a group has nothing for.
+struct alignas(64) GroupCommands {
+    alignas(16) BYTE shuffle[16];  // the byte of the eight for each output byte; 0x80 a command
+    alignas(16) BYTE heads[16];    // the command bytes, zero elsewhere
+    BYTE bytes;                    // output bytes
+    BYTE firstHead;                // output byte that takes the gap before the first run
+    BYTE lastHead;                 // output byte of a run that may go on
+    BYTE keepGap;                  // 0xFF when no byte changed: the gap grows by 8
+    BYTE gapAfter;                 // bytes after the last change
+};
+constexpr BYTE kNoHead = 15;
+
+constexpr auto kGroupCommands = [] {
+    std::array<GroupCommands, 512> table{};
+    for (unsigned index = 0; index < 512; ++index) {
+        GroupCommands& g = table[index];
+        const unsigned carry = index >> 8, m = index & 0xFF;
+        for (BYTE& b : g.shuffle)
+            b = 0x80;
+        g.firstHead = g.lastHead = kNoHead;
+        g.keepGap = m ? 0 : 0xFF;
+        g.gapAfter = m ? 0 : 8;
+        unsigned pos = 0, previousEnd = 0;
+        bool outsideGap = true;  // the next run's gap is measured from before the group
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (!(m >> bit & 1)) continue;
+            const bool start = bit == 0 ? !carry : !(m >> (bit - 1) & 1);
+            if (start) {
+                unsigned run = 1;
+                while (bit + run < 8 && (m >> (bit + run) & 1))
+                    ++run;
+                const unsigned offset = outsideGap ? bit : bit - previousEnd;
+                if (outsideGap) {
+                    g.firstHead = static_cast<BYTE>(pos);
+                }
+                if (bit + run == 8) g.lastHead = static_cast<BYTE>(pos);
+                g.heads[pos++] = static_cast<BYTE>((run - 1) << 5 | offset);
+            }
+            outsideGap = false;
+            g.shuffle[pos++] = static_cast<BYTE>(bit);
+            if (bit == 7 || !(m >> (bit + 1) & 1)) previousEnd = bit + 1;
+        }
+        g.bytes = static_cast<BYTE>(pos);
+        if (m) g.gapAfter = static_cast<BYTE>(8 - previousEnd);
+    }
+    return table;
+}();
+
 struct WideCompare {
-    static constexpr bool kPacksCommands = false;
+    static constexpr bool kPacksCommands = true;
+    // Its group stores reach past the commands, and whole groups are read.
+    static constexpr bool kPacksInRoomOnly = true;
+    static constexpr int kPackedFrom = 6;
+    // Writes the commands of the changed bytes `runs` of the chunk at `chunk` as PackingCompare
+    // does, eight bytes at a time: each group's bytes are put in place by one shuffle, its
+    // command bytes come from the table, and only the gap before a group's first run and the
+    // length of a run that goes on into the next group are added afterwards.
+    VQ_WIDE_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                            DWORD first) {
+        if (HasLongGap(runs)) return nullptr;
+        DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
+#pragma GCC unroll 8
+        for (DWORD g = 0; g < kChunk; g += 8) {
+            const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
+            const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
+            const GroupCommands& e = kGroupCommands[carry << 8 | m];
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk + g));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out),
+                _mm_or_si128(
+                    _mm_shuffle_epi8(bytes,
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(e.shuffle))),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(e.heads))));
+            const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
+            out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
+            out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
+            out += e.bytes;
+            gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
+        }
+        return out;
+    }
     VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const __m256i* r = reinterpret_cast<const __m256i*>(row);
         const __m256i* s = reinterpret_cast<const __m256i*>(seed);
@@ -125,6 +226,8 @@ constexpr auto kLanes = [] {
 
 struct PackingCompare {
     static constexpr bool kPacksCommands = true;
+    static constexpr bool kPacksInRoomOnly = false;
+    static constexpr int kPackedFrom = 3;
     VQ_PACKING_TARGET static __m512i Bytes(BYTE b) {
         return _mm512_set1_epi8(static_cast<char>(b));
     }
@@ -220,9 +323,6 @@ BYTE* PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes) {
     return out + count;
 }
 
-// Chunks with fewer commands than this are cheaper one command at a time.
-constexpr int kPackedCommands = 3;
-
 // Offsets below this take one byte or two.
 constexpr DWORD kTwoByteOffsets = kDeltaOffsetInline + kDeltaOffsetStep;
 
@@ -259,6 +359,85 @@ VQ_INLINE bool HasRunOver8(uint64_t mask) {
     return (runs & (mask >> kMaxDeltaBytes)) != 0;
 }
 
+// The commands of lone changed bytes, eight bytes of the row at a time: a byte of a chunk's
+// mask (no two neighbouring bits) gives up to four commands of two bytes each, whose offsets
+// inside the eight are known from the byte alone; only the first offset depends on where the
+// previous command ended. So a group's commands are one 8-byte store, where one at a time each
+// would wait on the one before.
+struct LoneGroup {
+    uint64_t heads;  // the offset bytes after the first, at bytes 2, 4 and 6
+    BYTE at[4];      // the changed bytes, by position in the group
+    BYTE bytes;      // written: 2 a change
+    BYTE end;        // position after the last change
+    BYTE first;      // position of the first change
+};
+constexpr auto kLoneGroups = [] {
+    std::array<LoneGroup, 256> groups{};
+    for (unsigned m = 0; m < 256; ++m) {
+        LoneGroup& g = groups[m];
+        unsigned k = 0, previousEnd = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (!(m >> bit & 1)) continue;
+            if (k < 4) {
+                if (k > 0) g.heads |= static_cast<uint64_t>(bit - previousEnd) << (16 * k);
+                if (k == 0) g.first = static_cast<BYTE>(bit);
+                g.at[k] = static_cast<BYTE>(bit);
+            }
+            ++k;
+            previousEnd = bit + 1;
+        }
+        g.bytes = static_cast<BYTE>(2 * k);
+        g.end = static_cast<BYTE>(previousEnd);
+    }
+    return groups;
+}();
+
+// The most a chunk's runs of up to 8 bytes write (a command of two bytes for every changed byte
+// at worst), with the bytes a whole move may write past the last of them.
+constexpr DWORD kChunkRoom = 2 * kChunk + kMaxDeltaBytes;
+// Chunks with fewer lone changes are cheaper a change at a time.
+constexpr int kLoneGroupCommands = 8;
+
+// Writes the commands of the lone changed bytes `changes` of the chunk at `chunk`, whose start
+// lies `from` bytes after the end of the previous command; every offset is below
+// kTwoByteOffsets. Returns the end of the commands.
+VQ_INLINE BYTE* PutLoneBytesByGroup(BYTE* out, const BYTE* chunk, uint64_t changes, DWORD from) {
+    static_assert(std::endian::native == std::endian::little);
+    for (DWORD g = 0; g < kChunk; g += 8) {
+        const unsigned m = static_cast<unsigned>(changes >> g) & 0xFF;
+        if (!m) {
+            from += 8;
+            continue;
+        }
+        const LoneGroup& group = kLoneGroups[m];
+        const BYTE* bytes = chunk + g;
+        DWORD offset = from + group.first;
+        if (offset < kDeltaOffsetInline) {
+            const uint64_t commands = group.heads | offset |
+                                      static_cast<uint64_t>(bytes[group.at[0]]) << 8 |
+                                      static_cast<uint64_t>(bytes[group.at[1]]) << 24 |
+                                      static_cast<uint64_t>(bytes[group.at[2]]) << 40 |
+                                      static_cast<uint64_t>(bytes[group.at[3]]) << 56;
+            std::memcpy(out, &commands, sizeof commands);
+            out += group.bytes;
+        } else {
+            // A long gap before the group: its first offset takes two bytes.
+            DWORD at = group.first;
+            for (unsigned rest = m & (m - 1);;) {
+                out = PutShortDeltaHead(out, offset, 1);
+                *out++ = bytes[at];
+                if (!rest) break;
+                const DWORD next = static_cast<DWORD>(std::countr_zero(rest));
+                rest &= rest - 1;
+                offset = next - at - 1;
+                at = next;
+            }
+        }
+        from = 8 - group.end;
+    }
+    return out;
+}
+
 void Emit(BYTE* out, DWORD* at, BYTE b) {
     if (out) out[*at] = b;
     ++*at;
@@ -269,6 +448,8 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
     BYTE* o = out + 2;
     DWORD last = 0;
     DWORD taken = 0;  // leading bytes of this chunk that a replacement from the last one took
+    const DWORD bound = Xl_DeltaRowBound(length);
+    const DWORD roomyUntil = bound > kChunkRoom ? bound - kChunkRoom : 0;
     for (DWORD base = 0; base < length; base += kChunk) {
         // The row comes from memory once; asking for it well ahead keeps the compares from
         // waiting on it. A prefetch past the row's end is harmless.
@@ -297,13 +478,18 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
         // Every other replacement of the chunk is one command when no run is longer than 8;
         // the mask is shifted past each, so that the next difference is its lowest bit.
         if (below && base + kChunk <= last + kTwoByteOffsets) {
+            // Whole moves may write a few bytes past the commands and read a few past the
+            // chunk: only where the row's bound leaves room for the chunk's costliest commands
+            // and them, and the row goes on past the chunk.
+            const bool roomy = static_cast<DWORD>(o - out) <= roomyUntil &&
+                               base + kChunk + kMaxDeltaBytes <= length;
             uint64_t rest = below;
             DWORD at = base;
             bool packed = false;
             if constexpr (Compare::kPacksCommands) {
                 const DWORD first = base + static_cast<DWORD>(std::countr_zero(below)) - last;
-                if (first < kDeltaOffsetInline &&
-                    std::popcount(below & ~(below << 1)) >= kPackedCommands &&
+                if (first < kDeltaOffsetInline && (roomy || !Compare::kPacksInRoomOnly) &&
+                    std::popcount(below & ~(below << 1)) >= Compare::kPackedFrom &&
                     !HasRunOver8(below)) {
                     if (BYTE* end = Compare::PutCommands(o, row + base, below, first)) {
                         o = end;
@@ -315,29 +501,52 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
             }
             if (!packed && !(below & (below >> 1))) {
                 // Lone bytes, the most common change of a photograph.
-                do {
-                    const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
-                    rest >>= skip;
-                    rest >>= 1;
-                    at += skip;
-                    o = PutShortDeltaHead(o, at - last, 1);
-                    *o++ = row[at++];
-                    last = at;
-                } while (rest);
+                if (roomy && std::popcount(below) >= kLoneGroupCommands) {
+                    o = PutLoneBytesByGroup(o, row + base, below, base - last);
+                    last = base + kChunk - static_cast<DWORD>(std::countl_zero(below));
+                } else {
+                    // The next change is found from the bits left, not from the last one, so
+                    // that finding it waits on no shift.
+                    do {
+                        at = base + static_cast<DWORD>(std::countr_zero(rest));
+                        rest &= rest - 1;
+                        o = PutShortDeltaHead(o, at - last, 1);
+                        *o++ = row[at];
+                        last = at + 1;
+                    } while (rest);
+                }
                 mask ^= below;
             } else if (!packed && !HasRunOver8(below)) {
-                do {
-                    const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
-                    rest >>= skip;
-                    const DWORD run = static_cast<DWORD>(std::countr_zero(~rest));
-                    rest >>= run;
-                    at += skip;
-                    o = PutShortDeltaHead(o, at - last, run);
-                    CopyFew(o, row + at, run);
-                    o += run;
-                    at += run;
-                    last = at;
-                } while (rest);
+                if (roomy) {
+                    // The runs are read from where they start and end, each found from its own
+                    // bits, and moved 8 bytes at a time whatever their length: no step waits on
+                    // the one before, and none turns on a run's length.
+                    uint64_t starts = below & ~(below << 1);
+                    uint64_t ends = below & ~(below >> 1);
+                    do {
+                        const DWORD start = base + static_cast<DWORD>(std::countr_zero(starts));
+                        const DWORD end = base + 1 + static_cast<DWORD>(std::countr_zero(ends));
+                        starts &= starts - 1;
+                        ends &= ends - 1;
+                        o = PutShortDeltaHead(o, start - last, end - start);
+                        std::memcpy(o, row + start, kMaxDeltaBytes);
+                        o += end - start;
+                        last = end;
+                    } while (starts);
+                } else {
+                    do {
+                        const DWORD skip = static_cast<DWORD>(std::countr_zero(rest));
+                        rest >>= skip;
+                        const DWORD run = static_cast<DWORD>(std::countr_zero(~rest));
+                        rest >>= run;
+                        at += skip;
+                        o = PutShortDeltaHead(o, at - last, run);
+                        CopyFew(o, row + at, run);
+                        o += run;
+                        at += run;
+                        last = at;
+                    } while (rest);
+                }
                 mask ^= below;
             }
         }
@@ -382,14 +591,14 @@ VQ_PACKING_TARGET DWORD EncodeDeltaRowPacking(BYTE* out, const BYTE* row, const 
     return EncodeDeltaRow<PackingCompare>(out, row, seed, length);
 }
 
-// The best build this processor runs.
-XlDeltaRowBuild BestDeltaRowBuild() {
-    XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
-    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
-        if (Xl_RunsDeltaRowBuild(build)) best = build;
-    return best;
-}
 #endif
+
+// The build Xl_EncodeDeltaRow runs: the best one, chosen once, unless a benchmark or test asks
+// for another.
+std::atomic<XlDeltaRowBuild>& UsedBuild() {
+    static std::atomic<XlDeltaRowBuild> used{Xl_BestDeltaRowBuild()};
+    return used;
+}
 
 }  // namespace
 
@@ -435,11 +644,24 @@ DWORD Xl_PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes
 
 DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
 #if defined(VQ_WIDE_DELTA_ROW)
-    static const XlDeltaRowBuild best = BestDeltaRowBuild();
-    return Xl_EncodeDeltaRowBuild(best, out, row, seed, length);
+    return Xl_EncodeDeltaRowBuild(UsedBuild().load(std::memory_order_relaxed), out, row, seed,
+                                  length);
 #else
     return EncodeDeltaRowNarrow(out, row, seed, length);
 #endif
+}
+
+XlDeltaRowBuild Xl_BestDeltaRowBuild() {
+    XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
+    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
+        if (Xl_RunsDeltaRowBuild(build)) best = build;
+    return best;
+}
+
+bool Xl_UseDeltaRowBuild(XlDeltaRowBuild build) {
+    if (!Xl_RunsDeltaRowBuild(build)) return false;
+    UsedBuild().store(build, std::memory_order_relaxed);
+    return true;
 }
 
 bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build) {

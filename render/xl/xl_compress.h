@@ -23,6 +23,11 @@ bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build);
 // Xl_EncodeDeltaRow through one build, which the processor must run.
 DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, const BYTE* seed,
                              DWORD length);
+// The build Xl_EncodeDeltaRow runs unless told otherwise.
+XlDeltaRowBuild Xl_BestDeltaRowBuild();
+// Makes Xl_EncodeDeltaRow run `build`, so that benchmarks and tests can time and check the whole
+// image path on each build; false, with nothing changed, when the processor does not run it.
+bool Xl_UseDeltaRowBuild(XlDeltaRowBuild build);
 
 // The most bytes a row of `length` can take in each method.
 DWORD Xl_RleBound(DWORD length);

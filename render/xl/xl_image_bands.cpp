@@ -9,8 +9,10 @@
 #include <memory>
 #include <new>
 
+#include "render/output/output_channel.h"
 #include "render/xl/xl_compress.h"
 #include "render/xl/xl_raster.h"
+#include "render/xl/xl_stream.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {
@@ -87,20 +89,25 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
 
     BYTE encodedPad[2] = {};
     state->padEncodedSize = 0;
+    // The encoded block follows room for the channel's buffered bytes (the block's ReadImage
+    // among them), so that the two leave in one delivery.
+    constexpr DWORD kRoom = kOutBufferSize;
     std::unique_ptr<BYTE[]> compressed;
     std::unique_ptr<BYTE[]> seed;
     if (state->method == kBandRunLength) {
         static constexpr BYTE kZeros[kRowAlign] = {};
         state->padEncodedSize = static_cast<WORD>(
             state->padBytes ? Xl_EncodeRleRow(encodedPad, kZeros, state->padBytes) : 0);
-        compressed = Allocate(static_cast<std::size_t>(rowsPerBlock) *
-                              (Xl_RleBound(rowBytes) + state->padEncodedSize));
+        compressed = Allocate(kRoom + static_cast<std::size_t>(rowsPerBlock) *
+                                          (Xl_RleBound(rowBytes) + state->padEncodedSize));
     } else if (state->method == kBandDeltaRow) {
-        compressed = Allocate(static_cast<std::size_t>(rowsPerBlock) * Xl_DeltaRowBound(rowBytes));
+        compressed =
+            Allocate(kRoom + static_cast<std::size_t>(rowsPerBlock) * Xl_DeltaRowBound(rowBytes));
         seed = AllocateZeroed(rowBytes);
         if (!seed) compressed.reset();
     }
     if (!compressed) state->method = kBandNone;
+    BYTE* encoded = compressed ? compressed.get() + kRoom : nullptr;
 
     for (DWORD sent = 0; sent < rows;) {
         state->startLine = sent;
@@ -116,23 +123,22 @@ int Gfx_SendImageBands(XlStream* xl, DWORD rowBytes, DWORD rows, ImageBandState*
                                    rowBytes, state->padBytes);
             if (state->method == kBandDeltaRow)
                 state->compressedSize +=
-                    Gfx_DeltaRowAndSeed(compressed.get() + state->compressedSize, row,
+                    Gfx_DeltaRowAndSeed(encoded + state->compressedSize, row,
                                         sent + r == 0 ? seed.get() : row - rowBytes, rowBytes);
             else if (state->method == kBandRunLength)
                 state->compressedSize +=
-                    Gfx_RleRowWithPad(compressed.get() + state->compressedSize, row, rowBytes,
-                                      encodedPad, state->padEncodedSize);
+                    Gfx_RleRowWithPad(encoded + state->compressedSize, row, rowBytes, encodedPad,
+                                      state->padEncodedSize);
         }
         if (sent == 0 && state->method != kBandNone && state->compressedSize >= state->rawSize)
             state->method = kBandNone;
         const bool packed = state->method != kBandNone;
         const DWORD length = packed ? state->compressedSize : state->rawSize;
         if (Xl_ReadImage(xl, static_cast<WORD>(sent), static_cast<WORD>(state->blockRows),
-                         CompressModeOf(state->method), kRowAlign, length) != 0 ||
-            Xl_WriteImageData(xl, length,
-                              packed   ? compressed.get()
-                              : padded ? raw.get()
-                                       : first) != 0)
+                         CompressModeOf(state->method), kRowAlign, length) != 0)
+            return 0;
+        if (packed ? Out_WriteAfterRoom(xl->output, length, encoded, kRoom) < 0
+                   : Xl_WriteImageData(xl, length, padded ? raw.get() : first) != 0)
             return 0;
         sent += state->blockRows;
     }
