@@ -86,25 +86,44 @@ bool InWatchedFolder(std::u16string_view path, std::string* host) {
     return true;
 }
 
-}  // namespace
-
-std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
-    std::string host;
-    DWORD error = 0;
-    struct stat st {};
+// The mark of what `st` describes where it has settled.
+std::optional<FileMark> SettledMarkOf(const struct stat& st) {
     timespec now{};
-    // A name of the driver folder spelt as on the host is looked at there directly (no link
-    // taken: only a plain file is vouched for); any other path, or spelling, through the mapping.
-    const bool direct =
-        InWatchedFolder(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if ((!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0)) ||
-        clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 ||
         Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
         return std::nullopt;
     }
     return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                     static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
                     Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
+std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
+    std::string host;
+    DWORD error = 0;
+    struct stat st {};
+    // A name of the driver folder spelt as on the host is looked at there directly (no link
+    // taken: only a plain file is vouched for); any other path, or spelling, through the mapping.
+    const bool direct =
+        InWatchedFolder(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0))
+        return std::nullopt;
+    return SettledMarkOf(st);
+}
+
+std::optional<FileMark> Sys_SettledFolderMark() {
+    std::string host;
+    {
+        FolderWatch& w = TheWatch();
+        std::lock_guard hold(w.lock);
+        if (w.handle == INVALID_HANDLE_VALUE || w.host.empty()) return std::nullopt;
+        host = w.host;
+    }
+    struct stat st {};
+    if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return SettledMarkOf(st);
 }
 
 std::uint64_t Sys_DriverFolderEpoch() {
