@@ -246,8 +246,10 @@ BOOL WINAPI FindNextChangeNotification(HANDLE hChangeHandle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // Changes still queued are left for the next wait, which they signal again: none is lost,
+    // and a wait that saw the signal has just taken the queue.
     std::lock_guard lock(plat::kernel::DispatchMutex());
-    object->Drain();
+    if (object->rootGeneration != plat::MachineRootGeneration()) object->ended = true;
     object->signalled = object->ended;
     return TRUE;
 }
