@@ -467,33 +467,44 @@ template <typename Word>
         }
         return kDdmOk;
     }
-    // 129 to 256 bytes, a file name mostly: four blocks from each end, counted and stored alike
-    // (named one by one: in an array the compiler keeps them in memory).
-    if (whole > 128 && whole <= 256) {
+    // 129 to 288 bytes, a file name mostly: four blocks from each end and, past 256 bytes, one
+    // between them, counted and stored alike (named one by one: in an array the compiler keeps
+    // them in memory).
+    if (whole > 128 && whole <= 288) {
         const __m256i zero = _mm256_setzero_si256();
         const std::uint8_t* const back = data + whole - 128;
         const __m256i h0 = Load32Bytes(data), h1 = Load32Bytes(data + 32);
         const __m256i h2 = Load32Bytes(data + 64), h3 = Load32Bytes(data + 96);
         const __m256i t0 = Load32Bytes(back), t1 = Load32Bytes(back + 32);
         const __m256i t2 = Load32Bytes(back + 64), t3 = Load32Bytes(back + 96);
+        const bool gap = whole > 256;
+        const __m256i middle = gap ? Load32Bytes(data + 128) : zero;
         __m256i z0 = _mm256_cmpeq_epi16(h0, zero), z1 = _mm256_cmpeq_epi16(h1, zero);
         __m256i z2 = _mm256_cmpeq_epi16(h2, zero), z3 = _mm256_cmpeq_epi16(h3, zero);
         const __m256i any = _mm256_or_si256(_mm256_or_si256(z0, z1), _mm256_or_si256(z2, z3));
-        std::uint32_t start = 0;  // of the four blocks that hold the first terminator
-        if (_mm256_testz_si256(any, any)) {
-            // None in the head, so none where the tail overlaps it.
-            z0 = _mm256_cmpeq_epi16(t0, zero);
-            z1 = _mm256_cmpeq_epi16(t1, zero);
-            z2 = _mm256_cmpeq_epi16(t2, zero);
-            z3 = _mm256_cmpeq_epi16(t3, zero);
-            start = whole - 128;
+        std::uint32_t end = 0;  // the terminator's byte
+        if (!_mm256_testz_si256(any, any)) {
+            const std::uint64_t low = MaskOf(z0) | MaskOf(z1) << 32;
+            const std::uint64_t high = MaskOf(z2) | MaskOf(z3) << 32;
+            end = low != 0 ? static_cast<std::uint32_t>(std::countr_zero(low))
+                           : 64 + static_cast<std::uint32_t>(std::countr_zero(high));
+        } else {
+            // None in the head, so none where the blocks after it overlap it.
+            const std::uint64_t between = gap ? MaskOf(_mm256_cmpeq_epi16(middle, zero)) : 0;
+            const std::uint64_t low =
+                MaskOf(_mm256_cmpeq_epi16(t0, zero)) | MaskOf(_mm256_cmpeq_epi16(t1, zero)) << 32;
+            const std::uint64_t high =
+                MaskOf(_mm256_cmpeq_epi16(t2, zero)) | MaskOf(_mm256_cmpeq_epi16(t3, zero)) << 32;
+            if (between != 0) {
+                end = 128 + static_cast<std::uint32_t>(std::countr_zero(between));
+            } else if (low != 0) {
+                end = whole - 128 + static_cast<std::uint32_t>(std::countr_zero(low));
+            } else if (high != 0) {
+                end = whole - 64 + static_cast<std::uint32_t>(std::countr_zero(high));
+            } else {
+                return kDdmTooLong;
+            }
         }
-        const std::uint64_t low = MaskOf(z0) | MaskOf(z1) << 32;
-        const std::uint64_t high = MaskOf(z2) | MaskOf(z3) << 32;
-        if (low == 0 && high == 0) return kDdmTooLong;
-        const std::uint32_t end =
-            start + (low != 0 ? static_cast<std::uint32_t>(std::countr_zero(low))
-                              : 64 + static_cast<std::uint32_t>(std::countr_zero(high)));
         const std::uint32_t copied = (end & ~1u) + 2;
         if (copied == whole) {
             std::uint8_t* const fieldBack = field + whole - 128;
@@ -501,6 +512,7 @@ template <typename Word>
             Store32Bytes(field + 32, h1);
             Store32Bytes(field + 64, h2);
             Store32Bytes(field + 96, h3);
+            if (gap) Store32Bytes(field + 128, middle);
             Store32Bytes(fieldBack, t0);
             Store32Bytes(fieldBack + 32, t1);
             Store32Bytes(fieldBack + 64, t2);
