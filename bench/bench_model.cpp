@@ -148,29 +148,36 @@ bool RewriteModelFile(const Machine& m) {
 constexpr double kAfterARealChangeGoal = 2;  // times the floor
 
 // An open right after a real change of a file in the driver folder, beside the floor of reading
-// every file it must read, both timed in the same iteration.
+// every file it must read, both timed in the same iteration. They take turns at going first:
+// the rewrite sets off the host's writeback of the file, whose completion lands on whichever
+// runs right after it.
 void BM_OpenModelAfterARealChange(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     Machine& m = TheMachine();
     double subject = 0, floor = 0;
+    bool openFirst = true;
     for (auto _ : state) {
         if (!RewriteModelFile(m)) {
             state.SkipWithError("the model file could not be rewritten");
             return;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(ReadEveryFile(m));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const double floorFirst = openFirst ? 0 : timeFloor();
+        const auto start = Clock::now();
         ModelHandle* h = Ddd_OpenModel(m.printer);
-        const auto opened = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> spent = Clock::now() - start;
         if (!h) {
             state.SkipWithError("open failed");
             return;
         }
         Ddd_CloseModel(h);
-        const auto floorStart = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadEveryFile(m));
-        const auto floorEnd = std::chrono::steady_clock::now();
-        const std::chrono::duration<double> spent = opened - start;
+        floor += openFirst ? timeFloor() : floorFirst;
+        openFirst = !openFirst;
         subject += spent.count();
-        floor += std::chrono::duration<double>(floorEnd - floorStart).count();
         state.SetIterationTime(spent.count());
     }
     const double n = static_cast<double>(state.iterations());

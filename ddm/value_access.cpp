@@ -361,6 +361,34 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 #endif
 
 #if defined(VQ_DDM_AVX2)
+// A text of `whole` bytes, one to two Words, counted from a Word at each end and, where it ends
+// in its last unit, stored from them.
+template <typename Word>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint16_t WriteShortText(
+    std::uint8_t* field, const std::uint8_t* data, std::uint32_t whole) {
+    constexpr std::uint32_t kBytes = sizeof(Word);
+    constexpr Word kOnes = static_cast<Word>(0x0001000100010001ull);
+    constexpr Word kHighs = static_cast<Word>(0x8000800080008000ull);
+    Word head, tail;
+    std::memcpy(&head, data, kBytes);
+    std::memcpy(&tail, data + whole - kBytes, kBytes);
+    // The lowest flag marks the first zero unit; a false one only sits above a true one.
+    const Word inHead = (head - kOnes) & ~head & kHighs;
+    const Word inTail = (tail - kOnes) & ~tail & kHighs;
+    if (inHead == 0 && inTail == 0) return kDdmTooLong;
+    const std::uint32_t end =
+        inHead != 0 ? static_cast<std::uint32_t>(std::countr_zero(inHead)) / 8
+                    : whole - kBytes + static_cast<std::uint32_t>(std::countr_zero(inTail)) / 8;
+    const std::uint32_t copied = (end & ~1u) + 2;
+    if (copied == whole) {
+        std::memcpy(field, &head, kBytes);
+        std::memcpy(field + whole - kBytes, &tail, kBytes);
+    } else {
+        CopyAvx2(field, data, copied);
+    }
+    return kDdmOk;
+}
+
 // Store's checks and StoreField for a UTF-16 text given in its own type, with AVX2.
 [[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
                                                                        std::uint8_t* field,
@@ -400,6 +428,95 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
             Store32Bytes(field + 32 - (64 - far), b);
             Store32Bytes(field + whole - far, c);
             Store32Bytes(field + whole - 32, d);
+        } else {
+            CopyAvx2(field, data, copied);
+        }
+        return kDdmOk;
+    }
+    // The empty text: its terminator alone.
+    if (whole == 2) {
+        if (Load16(data) != 0) return kDdmTooLong;
+        Store16(field, 0);
+        return kDdmOk;
+    }
+    // 4 to 14 bytes: a word from each end, its units tested at once.
+    if (whole >= 4 && whole < 16) {
+        return whole >= 8 ? WriteShortText<std::uint64_t>(field, data, whole)
+                          : WriteShortText<std::uint32_t>(field, data, whole);
+    }
+    // 16 to 32 bytes: a block from each end, counted and stored alike.
+    if (whole >= 16 && whole <= 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole - 16));
+        const auto headZeros =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(head, zero)));
+        const auto tailZeros =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(tail, zero)));
+        // A zero in the tail before the head's end is in the head as well.
+        if (headZeros == 0 && tailZeros == 0) return kDdmTooLong;
+        const std::uint32_t end = headZeros != 0
+                                      ? static_cast<std::uint32_t>(std::countr_zero(headZeros))
+                                      : whole - 16 + std::countr_zero(tailZeros);
+        const std::uint32_t copied = (end & ~1u) + 2;
+        if (copied == whole) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field), head);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + whole - 16), tail);
+        } else {
+            CopyAvx2(field, data, copied);
+        }
+        return kDdmOk;
+    }
+    // 129 to 288 bytes, a file name mostly: four blocks from each end and, past 256 bytes, one
+    // between them, counted and stored alike (named one by one: in an array the compiler keeps
+    // them in memory).
+    if (whole > 128 && whole <= 288) {
+        const __m256i zero = _mm256_setzero_si256();
+        const std::uint8_t* const back = data + whole - 128;
+        const __m256i h0 = Load32Bytes(data), h1 = Load32Bytes(data + 32);
+        const __m256i h2 = Load32Bytes(data + 64), h3 = Load32Bytes(data + 96);
+        const __m256i t0 = Load32Bytes(back), t1 = Load32Bytes(back + 32);
+        const __m256i t2 = Load32Bytes(back + 64), t3 = Load32Bytes(back + 96);
+        const bool gap = whole > 256;
+        const __m256i middle = gap ? Load32Bytes(data + 128) : zero;
+        __m256i z0 = _mm256_cmpeq_epi16(h0, zero), z1 = _mm256_cmpeq_epi16(h1, zero);
+        __m256i z2 = _mm256_cmpeq_epi16(h2, zero), z3 = _mm256_cmpeq_epi16(h3, zero);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(z0, z1), _mm256_or_si256(z2, z3));
+        std::uint32_t end = 0;  // the terminator's byte
+        if (!_mm256_testz_si256(any, any)) {
+            const std::uint64_t low = MaskOf(z0) | MaskOf(z1) << 32;
+            const std::uint64_t high = MaskOf(z2) | MaskOf(z3) << 32;
+            end = low != 0 ? static_cast<std::uint32_t>(std::countr_zero(low))
+                           : 64 + static_cast<std::uint32_t>(std::countr_zero(high));
+        } else {
+            // None in the head, so none where the blocks after it overlap it.
+            const std::uint64_t between = gap ? MaskOf(_mm256_cmpeq_epi16(middle, zero)) : 0;
+            const std::uint64_t low =
+                MaskOf(_mm256_cmpeq_epi16(t0, zero)) | MaskOf(_mm256_cmpeq_epi16(t1, zero)) << 32;
+            const std::uint64_t high =
+                MaskOf(_mm256_cmpeq_epi16(t2, zero)) | MaskOf(_mm256_cmpeq_epi16(t3, zero)) << 32;
+            if (between != 0) {
+                end = 128 + static_cast<std::uint32_t>(std::countr_zero(between));
+            } else if (low != 0) {
+                end = whole - 128 + static_cast<std::uint32_t>(std::countr_zero(low));
+            } else if (high != 0) {
+                end = whole - 64 + static_cast<std::uint32_t>(std::countr_zero(high));
+            } else {
+                return kDdmTooLong;
+            }
+        }
+        const std::uint32_t copied = (end & ~1u) + 2;
+        if (copied == whole) {
+            std::uint8_t* const fieldBack = field + whole - 128;
+            Store32Bytes(field, h0);
+            Store32Bytes(field + 32, h1);
+            Store32Bytes(field + 64, h2);
+            Store32Bytes(field + 96, h3);
+            if (gap) Store32Bytes(field + 128, middle);
+            Store32Bytes(fieldBack, t0);
+            Store32Bytes(fieldBack + 32, t1);
+            Store32Bytes(fieldBack + 64, t2);
+            Store32Bytes(fieldBack + 96, t3);
         } else {
             CopyAvx2(field, data, copied);
         }

@@ -119,10 +119,12 @@ void ModelIndex::Build(const BYTE* data, DWORD length) {
         t.entries = table + ddd::kTableHeadSize;
         t.whole =
             static_cast<WORD>(std::min<DWORD>(t.count, (length - t.entries) / ddd::kEntrySize));
+        WORD previous = 0;
         for (WORD e = 0; e < t.whole; ++e) {
             const WORD key = KeyAt(t, e);
             t.keysArePositions = t.keysArePositions && key == e + 1;
-            t.inKeyOrder = t.inKeyOrder && (e == 0 || KeyAt(t, static_cast<WORD>(e - 1)) <= key);
+            t.inKeyOrder = t.inKeyOrder && (e == 0 || previous <= key);
+            previous = key;
         }
         if (t.inKeyOrder) continue;
         t.sorted = static_cast<DWORD>(keys_.size());

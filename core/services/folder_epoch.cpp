@@ -1,7 +1,9 @@
 #include "core/services/folder_epoch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -22,12 +24,19 @@ struct FolderWatch {
     std::mutex lock;
     std::u16string folder;
     std::string host;  // the folder on the host, as the watch found it
+    // The folder itself, held from when the watch began: names in it are looked at through it,
+    // without walking the path again. While the watch lasts it is the folder the path names.
+    int held = -1;
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t epoch = 0;
     std::uint64_t next = 1;
-    ~FolderWatch() {
+    void End() {
         if (handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle);
+        handle = INVALID_HANDLE_VALUE;
+        if (held >= 0) close(held);
+        held = -1;
     }
+    ~FolderWatch() { End(); }
 };
 
 struct ScopeEpoch {
@@ -57,12 +66,15 @@ std::uint64_t LookAtFolder() {
         }
     }
     // A watch that has ended (the folder moved, another machine) or another folder: afresh.
-    if (w.handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(w.handle);
+    w.End();
     w.folder = folder;
     DWORD error = 0;
     if (!plat::MapPath(w.folder, &w.host, &error)) w.host.clear();
     w.handle = FindFirstChangeNotificationW(folder, FALSE, kChanges);
     if (w.handle == INVALID_HANDLE_VALUE) return w.epoch = 0;
+    // Opened once the watch is there: a folder swapped in after that ends the watch.
+    if (!w.host.empty())
+        w.held = open(w.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return w.epoch = w.next++;
 }
 
@@ -73,17 +85,29 @@ std::int64_t Nanoseconds(const timespec& t) {
     return std::int64_t{t.tv_sec} * 1000 * 1000 * 1000 + t.tv_nsec;
 }
 
-// The host path of a name directly in the watched driver folder, spelt as given; false for any
-// other path. The watch vouches that the folder's host path still names the watched folder.
-bool InWatchedFolder(std::u16string_view path, std::string* host) {
+// The facts of a plain file named directly in the watched driver folder, spelt as given, looked
+// at through the folder the watch holds (no link taken); false for any other path or entry.
+bool LookInWatchedFolder(std::u16string_view path, struct stat* st) {
     FolderWatch& w = TheWatch();
     std::lock_guard hold(w.lock);
-    if (w.handle == INVALID_HANDLE_VALUE || w.host.empty() || w.folder.empty() ||
+    if (w.handle == INVALID_HANDLE_VALUE || w.held < 0 || w.folder.empty() ||
         w.folder.back() != u'\\' || path.substr(0, w.folder.size()) != w.folder ||
         !Sys_IsNameInFolder(path.substr(w.folder.size())))
         return false;
-    *host = w.host + "/" + plat::ToUtf8(path.substr(w.folder.size()));
-    return true;
+    const std::string name = plat::ToUtf8(path.substr(w.folder.size()));
+    return fstatat(w.held, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
+}
+
+// The mark of what `st` describes where it has settled.
+std::optional<FileMark> SettledMarkOf(const struct stat& st) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
+        return std::nullopt;
+    }
+    return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                    Nanoseconds(st.st_ctim)};
 }
 
 }  // namespace
@@ -92,19 +116,23 @@ std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
     std::string host;
     DWORD error = 0;
     struct stat st {};
-    timespec now{};
     // A name of the driver folder spelt as on the host is looked at there directly (no link
     // taken: only a plain file is vouched for); any other path, or spelling, through the mapping.
-    const bool direct =
-        InWatchedFolder(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if ((!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0)) ||
-        clock_gettime(CLOCK_REALTIME, &now) != 0 ||
-        Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
+    const bool direct = LookInWatchedFolder(path, &st);
+    if (!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0))
         return std::nullopt;
+    return SettledMarkOf(st);
+}
+
+std::optional<FileMark> Sys_SettledFolderMark() {
+    struct stat st {};
+    {
+        FolderWatch& w = TheWatch();
+        std::lock_guard hold(w.lock);
+        if (w.handle == INVALID_HANDLE_VALUE || w.held < 0 || fstat(w.held, &st) != 0)
+            return std::nullopt;
     }
-    return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                    Nanoseconds(st.st_ctim)};
+    return SettledMarkOf(st);
 }
 
 std::uint64_t Sys_DriverFolderEpoch() {

@@ -28,6 +28,11 @@ struct FileMark {
 // is missing or cannot be looked at.
 std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path);
 
+// The watched driver folder's own mark where it has settled. Any name coming, going or renamed
+// in the folder moves its change time, so while the mark holds, a name found missing in the folder
+// is missing still; a change inside a file leaves it alone.
+std::optional<FileMark> Sys_SettledFolderMark();
+
 // Within a scope on one thread the epoch is looked at once: everything the scope reads under it
 // is read after that look, so a change during the scope moves the epoch on for the next one. A
 // scope must not write into the driver folder itself.

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "core/services/config_file.h"
 #include "core/services/flavour.h"
@@ -70,6 +72,34 @@ struct TraceState {
 TraceState g_state;
 // The driver folder's epoch the configuration was last read under; 0 when not known.
 std::uint64_t g_readAt = 0;
+
+// What that read stood on: the file's mark, or, where the file was missing, the folder's, under
+// which no name in the folder has come or gone. After a change elsewhere in the folder the read
+// still holds while its basis does; the trace configuration is mostly missing.
+struct ReadBasis {
+    std::u16string path;
+    bool missing = false;
+    FileMark mark;
+};
+std::optional<ReadBasis> g_basis;
+
+// The basis of a read about to be made; none where the file or the folder has not settled.
+std::optional<ReadBasis> TakeBasis(const WCHAR* path) {
+    if (const std::optional<FileMark> file = Sys_SettledFileMark(path))
+        return ReadBasis{path, false, *file};
+    // The folder first: a name that comes after it moves the folder's mark.
+    const std::optional<FileMark> folder = Sys_SettledFolderMark();
+    if (!folder || GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ||
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return std::nullopt;
+    }
+    return ReadBasis{path, true, *folder};
+}
+
+bool Holds(const ReadBasis& basis, const WCHAR* path) {
+    if (basis.path != path) return false;
+    return (basis.missing ? Sys_SettledFolderMark() : Sys_SettledFileMark(path)) == basis.mark;
+}
 
 DWORD Flags() {
     return static_cast<DWORD>(trc_detail::g_word.load(std::memory_order_acquire));
@@ -296,8 +326,15 @@ int Trc_ReloadConfigAt(std::uint64_t epoch) {
     Locked lock;
     // The file lies in the driver folder: unchanged with the folder, it would read the same.
     if (epoch != 0 && g_readAt == epoch) return 1;
+    GlobalPtr<WCHAR> path(epoch != 0 ? Trc_GetDriverConfigPath() : nullptr);
+    if (path && g_readAt != 0 && g_basis && Holds(*g_basis, path.get())) {
+        g_readAt = epoch;
+        return 1;
+    }
+    std::optional<ReadBasis> basis = path ? TakeBasis(path.get()) : std::nullopt;
     Trc_ReadConfig();
     g_readAt = epoch;
+    g_basis = std::move(basis);
     return 1;
 }
 

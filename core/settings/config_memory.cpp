@@ -53,10 +53,16 @@ Memory& TheMemory() {
 
 std::atomic<unsigned long> g_recalled{0};
 
-bool ReadNames(ModelHandle* handle, Kept* names) {
+// The names the header gives, and the model's configuration file, where it has one: one read of
+// the header for both.
+bool ReadNames(ModelHandle* handle, Kept* names, std::u16string* configPath) {
     HeaderRecord* header = nullptr;
     if (Ddd_ReadHeader(handle->model, &header) != kDddOk) return false;
     const std::unique_ptr<HeaderRecord> owned(header);
+    if (WCHAR* path = Cfg_ModelConfigPathOf(*header)) {
+        configPath->assign(path);
+        GlobalFree(path);
+    }
     names->modelName = std::move(header->modelName);
     names->baseName = std::move(header->baseName);
     return true;
@@ -111,27 +117,15 @@ void Keep(ModelHandle* handle, Kept* kept) {
 
 }  // namespace
 
-namespace {
-
-// The model's configuration file, where it has one.
-std::u16string ConfigPathOf(ModelHandle* handle) {
-    WCHAR* path = Cfg_GetModelConfigPath(handle);
-    std::u16string text = path ? std::u16string(path) : std::u16string();
-    if (path) GlobalFree(path);
-    return text;
-}
-
-}  // namespace
-
 void Mcm_AttachModelConfig(ModelHandle* handle) {
     // Taken before anything is read: a change during the read moves it on for the next open.
     const std::uint64_t epoch = Sys_DriverFolderEpoch();
     Kept names;
-    const bool named = epoch != 0 && ReadNames(handle, &names);
+    std::u16string path;
+    const bool named = epoch != 0 && ReadNames(handle, &names, &path);
     Memory& memory = TheMemory();
     bool recalled = false;
     std::optional<std::optional<FileMark>> looked;
-    const std::u16string path = named ? ConfigPathOf(handle) : std::u16string();
     if (named) {
         std::lock_guard hold(memory.lock);
         for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {

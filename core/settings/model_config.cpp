@@ -53,6 +53,10 @@ WCHAR* Cfg_GetModelConfigPath(ModelHandle* model) {
     return ConfigPathOf(*header);
 }
 
+WCHAR* Cfg_ModelConfigPathOf(const HeaderRecord& header) {
+    return ConfigPathOf(header);
+}
+
 int Cfg_AttachModelConfig(ModelHandle* model) {
     if (!model) return 0;
     // One read of the header names both the file and the model's section.

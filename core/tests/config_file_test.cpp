@@ -5,18 +5,24 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
 
 #include "build_paths.h"
+#include "core/model/file_memory.h"
+#include "core/model/model_data.h"
 #include "core/model/model_file.h"
 #include "core/services/config_file.h"
 #include "core/services/trace_log.h"
@@ -25,6 +31,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/model_config.h"
 #include "driver_folder_fixture.h"
+#include "plat/machine.h"
 #include "plat/owners.h"
 #include "plat/spooler.h"
 #include "value_access.h"
@@ -419,6 +426,87 @@ TEST_F(ModelOpenConfig, AKeptConfigurationFollowsEveryChangeOfTheFolder) {
             EXPECT_EQ(seen.fieldMap, c.expected.fieldMap);
             EXPECT_EQ(seen.traced, c.expected.traced);
         }
+    }
+}
+
+// What an open gave: the model's name, the configured staple value and the trace switch.
+struct OpenedModel {
+    std::u16string model = u"(none)";
+    LONG stapleValue = -1;
+    int traced = -1;
+    bool operator==(const OpenedModel&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const OpenedModel& o) {
+    return out << "{" << plat::ToUtf8(o.model) << ", staple " << o.stapleValue << ", traced "
+               << o.traced << "}";
+}
+
+// Once the driver folder and its files have settled, an open after a real change of one file
+// keeps what the others gave and reads the one that changed: the model file, its base file, the
+// administrator settings, and the trace configuration created where it was missing.
+TEST_F(ModelOpenConfig, AfterTheFolderSettledEachRealChangeIsSeenByTheNextOpen) {
+    using Opened = OpenedModel;
+    auto open = [&] {
+        Opened seen;
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        if (!h) return seen;
+        int error = 0;
+        WCHAR* name = Ddd_GetModelName(h, &error);
+        seen.model = name ? name : u"";
+        Ddd_FreeBlock(name);
+        if (const auto* record = static_cast<const SpecialSettings*>(h->specialSettings)) {
+            for (WORD i = 0; i < record->itemCount; ++i) {
+                if (record->items[i].ddmid == setting::kStaple)
+                    seen.stapleValue = record->items[i].value;
+            }
+        }
+        seen.traced = Trc_IsEnabled();
+        Ddd_CloseModel(h);
+        return seen;
+    };
+    const std::string folder = Root() + "/c/" + kDriverFolderOnDrive;
+    // Rewrites a file of the folder in place, its size kept, as an update would.
+    auto rewrite = [&](const char* name, const std::string& from, const std::string& to) {
+        std::fstream file(folder + name, std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << name;
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(to.data(), static_cast<std::streamsize>(to.size()));
+    };
+    // A section for the model's name before and after its change.
+    WriteDriverFile("VQBASE.cfg",
+                    "[P_5000_X_1]\nstaple.enforced=2\n[P_5000_X_2]\nstaple.enforced=2\n");
+    std::remove((folder + "vqdrv.cfg").c_str());
+    Mfm_Forget();
+    Mcm_Forget();
+    // Past the time a change may share with the one before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(open(), (Opened{u"P 5000/X-1", 2, 0}));
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Opened expected;
+    } changes[] = {
+        {"unchanged", [] {}, {u"P 5000/X-1", 2, 0}},
+        {"model file",
+         [&] { rewrite("P5000X1.DDD", "P 5000/X-1", "P 5000/X-2"); },
+         {u"P 5000/X-2", 2, 0}},
+        {"administrator settings",
+         [&] { rewrite("VQBASE.cfg", "X_2]\nstaple.enforced=2", "X_2]\nstaple.enforced=3"); },
+         {u"P 5000/X-2", 3, 0}},
+        {"trace configuration created",
+         [&] { WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=1\n"); },
+         {u"P 5000/X-2", 3, 1}},
+        // A base file whose header no longer reads fails the open.
+        {"base file", [&] { rewrite("VQBASE.DDD", ":", "?"); }, {}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        EXPECT_EQ(open(), c.expected);
+        EXPECT_EQ(open(), c.expected) << "opened again";
     }
 }
 

@@ -143,13 +143,11 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
             const LONG fieldUnits = static_cast<LONG>(d->size / 2);
             std::vector<LONG> lengths = {0};
             if (d->type == kDdmText || d->type == kDdmFont) {
-                lengths = {0,
-                           1,
-                           fieldUnits - 2,
-                           fieldUnits - 1,
-                           fieldUnits,
-                           fieldUnits + 1,
-                           static_cast<LONG>(rng() % 80)};
+                lengths = {0, 1, fieldUnits - 2, fieldUnits - 1, fieldUnits, fieldUnits + 1,
+                           // Ends in the second word or block of a short text.
+                           3, 6, 11,
+                           // Ends in the first and the second half of a long field.
+                           fieldUnits / 2 + 1, 3 * fieldUnits / 4, static_cast<LONG>(rng() % 80)};
             }
             for (LONG units : lengths) {
                 if (units < 0) continue;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -86,6 +87,9 @@ struct ChangeNotification : kernel::Waitable {
     void Drain() const {
         if (rootGeneration != MachineRootGeneration()) ended = true;
         alignas(inotify_event) char buffer[4096];
+        // A read hands over every queued event that fits: one that left room for the largest
+        // event found the queue empty, and another read would only say so.
+        constexpr ssize_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
         for (;;) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
@@ -95,6 +99,7 @@ struct ChangeNotification : kernel::Waitable {
                 Take(*event);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
+            if (n + kLargestEvent <= static_cast<ssize_t>(sizeof buffer)) break;
         }
         signalled = signalled || ended;
     }
@@ -241,8 +246,10 @@ BOOL WINAPI FindNextChangeNotification(HANDLE hChangeHandle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // Changes still queued are left for the next wait, which they signal again: none is lost,
+    // and a wait that saw the signal has just taken the queue.
     std::lock_guard lock(plat::kernel::DispatchMutex());
-    object->Drain();
+    if (object->rootGeneration != plat::MachineRootGeneration()) object->ended = true;
     object->signalled = object->ended;
     return TRUE;
 }

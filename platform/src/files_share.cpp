@@ -18,18 +18,20 @@
 namespace plat::files {
 namespace {
 
-// Byte `kind` of the accesses held, byte 3 + `kind` of the accesses not shared.
+// Six bytes from kShareBytes on: of each access, one byte held where it is had and one where it
+// is not shared. The order puts the bytes the commonest open (reading, sharing reads alone) holds
+// side by side, and those it looks at side by side: one lock and one look.
 constexpr off_t kShareBytes = std::numeric_limits<off_t>::max() - 8;
-constexpr off_t kNotSharedBytes = kShareBytes + 3;
 
 struct AccessKind {
     bool Claim::*access;
     DWORD shareBit;
+    int heldByte, notSharedByte;
 };
 constexpr AccessKind kKinds[] = {
-    {&Claim::read, FILE_SHARE_READ},
-    {&Claim::write, FILE_SHARE_WRITE},
-    {&Claim::remove, FILE_SHARE_DELETE},
+    {&Claim::read, FILE_SHARE_READ, 3, 2},
+    {&Claim::write, FILE_SHARE_WRITE, 0, 5},
+    {&Claim::remove, FILE_SHARE_DELETE, 1, 4},
 };
 
 constexpr size_t kRemoveKind = 2;
@@ -82,8 +84,10 @@ bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error) {
     for (size_t k = 0; k < std::size(kKinds); ++k) {
         const bool asks = claim.*kKinds[k].access;
         const bool refuses = !(claim.share & kKinds[k].shareBit);
-        if (asks) probes |= 1u << (3 + k), holds |= 1u << k;
-        if (refuses) probes |= 1u << k, holds |= 1u << (3 + k);
+        const unsigned held = 1u << kKinds[k].heldByte;
+        const unsigned notShared = 1u << kKinds[k].notSharedByte;
+        if (asks) probes |= notShared, holds |= held;
+        if (refuses) probes |= held, holds |= notShared;
     }
     Gate gate(fd);
     // Most opens meet no other holder at all: one look over the span of the bytes to judge
@@ -131,7 +135,7 @@ RemovalCheck::~RemovalCheck() {
 }
 
 bool RemovalCheck::Refused() const {
-    return fd_ >= 0 && HeldByOthers(fd_, kNotSharedBytes + kRemoveKind);
+    return fd_ >= 0 && HeldByOthers(fd_, kShareBytes + kKinds[kRemoveKind].notSharedByte);
 }
 
 }  // namespace plat::files
