@@ -3,10 +3,11 @@
 // writer (its pxlcolor device) making a stream of the same page from a PDF that Cairo draws of
 // the same description. Hatches and patterns are left out of both: Ghostscript would get them
 // from the PDF as thousands of small images, which is not like for like. Both print a job of one
-// page and one of eleven, so that the marginal page is a tenth of the difference; output bytes a
-// page are counted for both. Goals: the marginal page at least three times Ghostscript's pace,
-// and a one-page job through vqprint, a process of its own, at least three times faster than gs
-// as a process on the one-page PDF.
+// page and one of forty-one, so that the marginal page is a fortieth of the difference (with
+// fewer pages Ghostscript's difference drowns in the swings of its start-up on a busy machine);
+// output bytes a page are counted for both. Goals: the marginal page at least three times
+// Ghostscript's pace, and a one-page job through vqprint, a process of its own, at least three
+// times faster than gs as a process on the one-page PDF.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int kShortJob = 1;
-constexpr int kLongJob = 11;
+constexpr int kLongJob = 41;
 constexpr int kDpi = 600;
 // A4 in points.
 constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
@@ -145,16 +146,17 @@ BENCHMARK(BM_VqprintOnePage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv) {
     constexpr double kMarginal = 1.0 / (kLongJob - kShortJob);
-    return RunWithGoals(
-        argc, argv,
-        {{"marginal page of drawing, against gs",
-          {{"BM_DriverJob/pages:11", kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
-          {{"BM_GhostscriptJob/pages:11", kMarginal}, {"BM_GhostscriptJob/pages:1", -kMarginal}},
-          3,
-          true},
-         {"one-page job, vqprint process against gs",
-          {{"BM_VqprintOnePage"}},
-          {{"BM_GhostscriptJob/pages:1"}},
-          3,
-          true}});
+    const std::string driverLong = "BM_DriverJob/pages:" + std::to_string(kLongJob);
+    const std::string gsLong = "BM_GhostscriptJob/pages:" + std::to_string(kLongJob);
+    return RunWithGoals(argc, argv,
+                        {{"marginal page of drawing, against gs",
+                          {{driverLong, kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
+                          {{gsLong, kMarginal}, {"BM_GhostscriptJob/pages:1", -kMarginal}},
+                          3,
+                          true},
+                         {"one-page job, vqprint process against gs",
+                          {{"BM_VqprintOnePage"}},
+                          {{"BM_GhostscriptJob/pages:1"}},
+                          3,
+                          true}});
 }
