@@ -30,8 +30,7 @@ const Fontconfig* BindFontconfig() {
                          Bind(library, "FcConfigGetConfigDirs", &fc.configDirs) &&
                          Bind(library, "FcConfigGetFontDirs", &fc.fontDirs) &&
                          Bind(library, "FcStrListNext", &fc.strListNext) &&
-                         Bind(library, "FcStrListDone", &fc.strListDone) &&
-                         Bind(library, "FcGetVersion", &fc.version);
+                         Bind(library, "FcStrListDone", &fc.strListDone);
         return all ? &fc : nullptr;
     }();
     return bound;

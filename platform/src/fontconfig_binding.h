@@ -39,7 +39,6 @@ struct Fontconfig {
     decltype(&FcConfigGetFontDirs) fontDirs;
     decltype(&FcStrListNext) strListNext;
     decltype(&FcStrListDone) strListDone;
-    decltype(&FcGetVersion) version;
 };
 
 // The process's binding, made once; null where fontconfig is missing.

@@ -183,6 +183,10 @@ std::vector<std::string> SteeringPaths(const Fontconfig& fc, FcConfig* config) {
     const size_t files = paths.size();
     for (size_t i = 0; i < files; ++i)
         paths.push_back(std::filesystem::path(paths[i]).parent_path().string());
+    // fontconfig's own file, whose upgrade may list otherwise.
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(fc.loadConfig), &library) && library.dli_fname)
+        paths.emplace_back(library.dli_fname);
     AddPaths(fc, fc.configDirs(config), &paths);
     AddPaths(fc, fc.fontDirs(config), &paths);
     const char* home = std::getenv("HOME");
@@ -240,10 +244,10 @@ std::vector<FontFace> ListFontconfigFaces(std::vector<std::string>* steering) {
 
 // Reading fontconfig's configuration (some sixty XML files on a desktop machine) costs a new
 // process more than all else it does before its first page, while the listing rarely changes.
-// The kept listing names fontconfig's version and the variables that choose its files, then
-// each steering file or folder with its state, then the faces; a process takes it only when
-// all of these are as they were. A font file rewritten in place goes unseen, as it does for
-// fontconfig's own caches, which look at folders only.
+// The kept listing names the variables that choose fontconfig's files, then each steering file
+// or folder (fontconfig's library among them) with its state, then the faces; a process takes it
+// only when all of these are as they were. A font file rewritten in place goes unseen, as it does
+// for fontconfig's own caches, which look at folders only.
 constexpr const char* kSteeringVariables[] = {"FONTCONFIG_FILE",    "FONTCONFIG_PATH",
                                               "FONTCONFIG_SYSROOT", "HOME",
                                               "XDG_CONFIG_HOME",    "XDG_DATA_HOME"};
@@ -276,9 +280,10 @@ bool Plain(const std::string& text) {
 }
 
 // The kept listing's first lines, which must be the same for its reader; empty when a
-// variable's value would break its line.
-std::string KeptHead(const Fontconfig& fc) {
-    std::string head = "machine fonts\t1\t" + std::to_string(fc.version()) + "\n";
+// variable's value would break its line. A reader need not load fontconfig: a build of the
+// layer of another width, which may have none, never takes the listing.
+std::string KeptHead() {
+    std::string head = "machine fonts\t2\t" + std::to_string(sizeof(void*) * 8) + "\n";
     for (const char* name : kSteeringVariables) {
         const char* value = std::getenv(name);
         if (value && !Plain(value)) return {};
@@ -288,8 +293,8 @@ std::string KeptHead(const Fontconfig& fc) {
     return head;
 }
 
-bool ReadKeptListing(const Fontconfig& fc, std::vector<FontFace>* faces) {
-    const std::string head = KeptHead(fc);
+bool ReadKeptListing(std::vector<FontFace>* faces) {
+    const std::string head = KeptHead();
     std::ifstream in(KeptListingPath(), std::ios::binary);
     if (head.empty() || !in) return false;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -317,9 +322,9 @@ bool ReadKeptListing(const Fontconfig& fc, std::vector<FontFace>* faces) {
 
 // Written aside and renamed into place, so that a reader sees a whole listing or none.
 // A listing that a change may have overtaken is not kept: the next process lists again.
-void KeepListing(const Fontconfig& fc, const timespec& listed,
-                 const std::vector<std::string>& steering, const std::vector<FontFace>& faces) {
-    std::string text = KeptHead(fc);
+void KeepListing(const timespec& listed, const std::vector<std::string>& steering,
+                 const std::vector<FontFace>& faces) {
+    std::string text = KeptHead();
     if (text.empty()) return;
     bool fresh = false;
     for (const std::string& path : steering) {
@@ -352,15 +357,13 @@ void KeepListing(const Fontconfig& fc, const timespec& listed,
 
 std::vector<FontFace> FontconfigFaces() {
     std::vector<FontFace> faces;
-    const Fontconfig* fc = BindFontconfig();
-    if (!fc) return faces;
-    if (ReadKeptListing(*fc, &faces)) return faces;
+    if (ReadKeptListing(&faces)) return faces;
     faces.clear();
     timespec listed{};
     clock_gettime(CLOCK_REALTIME, &listed);
     std::vector<std::string> steering;
     faces = ListFontconfigFaces(&steering);
-    if (!steering.empty()) KeepListing(*fc, listed, steering, faces);  // a configuration was read
+    if (!steering.empty()) KeepListing(listed, steering, faces);  // a configuration was read
     return faces;
 }
 
