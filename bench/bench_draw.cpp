@@ -3,12 +3,15 @@
 // writer (its pxlcolor device) making a stream of the same page from a PDF that Cairo draws of
 // the same description. Hatches and patterns are left out of both: Ghostscript would get them
 // from the PDF as thousands of small images, which is not like for like. Both print a job of one
-// page and one of eleven, so that the marginal page is a tenth of the difference; output bytes a
-// page are counted for both. Goals: the marginal page at least three times Ghostscript's pace,
-// and a one-page job through vqprint, a process of its own, at least three times faster than gs
-// as a process on the one-page PDF.
+// page and one of forty-one, so that the marginal page is a fortieth of the difference (with
+// fewer pages Ghostscript's difference drowns in the swings of its start-up on a busy machine);
+// Ghostscript's two jobs are also timed in pairs, run back to back, for its marginal page.
+// Output bytes a page are counted for both. Goals: the marginal page at least three times
+// Ghostscript's pace, and a one-page job through vqprint, a process of its own, at least three
+// times faster than gs as a process on the one-page PDF.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +28,7 @@
 namespace {
 
 constexpr int kShortJob = 1;
-constexpr int kLongJob = 11;
+constexpr int kLongJob = 41;
 constexpr int kDpi = 600;
 // A4 in points.
 constexpr double kSheetWidth = 595.276, kSheetHeight = 841.89;
@@ -119,6 +122,51 @@ BENCHMARK(BM_GhostscriptJob)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Ghostscript's marginal page: each iteration runs the job of one page and the long one back to
+// back, so that a change of the machine's load between the two weighs little; the mean of the
+// differences is the counter "marginal", in microseconds a page.
+void BM_GhostscriptMarginalPage(benchmark::State& state) {
+    Machine& m = TheMachine();
+    if (!m.ready) {
+        state.SkipWithError("the sample printer cannot be set up");
+        return;
+    }
+    const std::string shortPdf = m.Pdf(kShortJob), longPdf = m.Pdf(kLongJob);
+    if (shortPdf.empty() || longPdf.empty()) {
+        state.SkipWithError("Cairo could not write the document");
+        return;
+    }
+    auto gs = [&](const std::string& pdf) {
+        return std::vector<std::string>{"gs",
+                                        "-q",
+                                        "-dNOPAUSE",
+                                        "-dBATCH",
+                                        "-dSAFER",
+                                        "-sDEVICE=pxlcolor",
+                                        "-r" + std::to_string(kDpi),
+                                        "-sOutputFile=" + m.printer.root.path() + "/marginal.pxl",
+                                        pdf};
+    };
+    const std::vector<std::string> shortJob = gs(shortPdf), longJob = gs(longPdf);
+    double marginal = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool shortRan = RunFilter(shortJob);
+        const auto between = std::chrono::steady_clock::now();
+        const bool longRan = RunFilter(longJob);
+        const auto end = std::chrono::steady_clock::now();
+        if (!shortRan || !longRan) {
+            state.SkipWithError("gs with its pxlcolor device is not at hand");
+            return;
+        }
+        marginal +=
+            std::chrono::duration<double, std::micro>((end - between) - (between - start)).count() /
+            (kLongJob - kShortJob);
+    }
+    state.counters["marginal"] = marginal / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GhostscriptMarginalPage)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // vqprint as a user runs it: a process of its own on the benchmark's machine root.
 void BM_VqprintOnePage(benchmark::State& state) {
     Machine& m = TheMachine();
@@ -145,16 +193,16 @@ BENCHMARK(BM_VqprintOnePage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv) {
     constexpr double kMarginal = 1.0 / (kLongJob - kShortJob);
-    return RunWithGoals(
-        argc, argv,
-        {{"marginal page of drawing, against gs",
-          {{"BM_DriverJob/pages:11", kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
-          {{"BM_GhostscriptJob/pages:11", kMarginal}, {"BM_GhostscriptJob/pages:1", -kMarginal}},
-          3,
-          true},
-         {"one-page job, vqprint process against gs",
-          {{"BM_VqprintOnePage"}},
-          {{"BM_GhostscriptJob/pages:1"}},
-          3,
-          true}});
+    const std::string driverLong = "BM_DriverJob/pages:" + std::to_string(kLongJob);
+    return RunWithGoals(argc, argv,
+                        {{"marginal page of drawing, against gs",
+                          {{driverLong, kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
+                          {{"BM_GhostscriptMarginalPage", 1, "marginal"}},
+                          3,
+                          true},
+                         {"one-page job, vqprint process against gs",
+                          {{"BM_VqprintOnePage"}},
+                          {{"BM_GhostscriptJob/pages:1"}},
+                          3,
+                          true}});
 }

@@ -1,13 +1,12 @@
-// Making, storing and formatting the printer identifier. The digest is OpenSSL's MD5; two
-// identifiers made in the same second for printers of the same name are therefore equal,
-// which is also what lets two processes that make one at once agree on it.
+// Making, storing and formatting the printer identifier. The digest is MD5; two identifiers
+// made in the same second for printers of the same name are therefore equal, which is also
+// what lets two processes that make one at once agree on it.
 #include "core/storage/printer_id.h"
-
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <vector>
 
+#include "core/services/md5.h"
 #include "plat/le_bytes.h"
 
 namespace {
@@ -42,17 +41,13 @@ int Usr_CreatePrnId(HANDLE printer, BYTE* id) {
     const auto* level1 = reinterpret_cast<const PRINTER_INFO_1W*>(info.data());
     if (!level1->pName) return 0;
 
-    std::vector<BYTE> message(8);
-    le::Store64(message.data(), SecondsSince1970());
-    const auto* name = reinterpret_cast<const BYTE*>(level1->pName);
-    message.insert(message.end(), name, name + lstrlenW(level1->pName) * sizeof(WCHAR));
-    unsigned int length = 0;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    if (EVP_Digest(message.data(), message.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
-        length != kPrnIdBytes) {
-        return 0;
-    }
-    std::memcpy(id, digest, kPrnIdBytes);
+    BYTE seconds[8];
+    le::Store64(seconds, SecondsSince1970());
+    md5::Digest digest;
+    digest.Add(seconds, sizeof seconds);
+    digest.Add(level1->pName, lstrlenW(level1->pName) * sizeof(WCHAR));
+    static_assert(md5::kDigestBytes == kPrnIdBytes);
+    std::memcpy(id, digest.Finish().data(), kPrnIdBytes);
     return 1;
 }
 

@@ -25,7 +25,12 @@ const Fontconfig* BindFontconfig() {
                          Bind(library, "FcPatternGetBool", &fc.getBool) &&
                          Bind(library, "FcPatternGetCharSet", &fc.getCharSet) &&
                          Bind(library, "FcCharSetHasChar", &fc.hasChar) &&
-                         Bind(library, "FcWeightToOpenType", &fc.weightToOpenType);
+                         Bind(library, "FcWeightToOpenType", &fc.weightToOpenType) &&
+                         Bind(library, "FcConfigGetConfigFiles", &fc.configFiles) &&
+                         Bind(library, "FcConfigGetConfigDirs", &fc.configDirs) &&
+                         Bind(library, "FcConfigGetFontDirs", &fc.fontDirs) &&
+                         Bind(library, "FcStrListNext", &fc.strListNext) &&
+                         Bind(library, "FcStrListDone", &fc.strListDone);
         return all ? &fc : nullptr;
     }();
     return bound;

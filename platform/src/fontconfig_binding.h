@@ -33,6 +33,12 @@ struct Fontconfig {
     decltype(&FcPatternGetCharSet) getCharSet;
     decltype(&FcCharSetHasChar) hasChar;
     decltype(&FcWeightToOpenType) weightToOpenType;
+    // What steered a configuration: the files it read and the folders it names.
+    decltype(&FcConfigGetConfigFiles) configFiles;
+    decltype(&FcConfigGetConfigDirs) configDirs;
+    decltype(&FcConfigGetFontDirs) fontDirs;
+    decltype(&FcStrListNext) strListNext;
+    decltype(&FcStrListDone) strListDone;
 };
 
 // The process's binding, made once; null where fontconfig is missing.

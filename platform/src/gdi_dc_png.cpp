@@ -1,12 +1,12 @@
-// PNG files of a context's pictures (libpng): 8-bit RGB, written whole to a temporary name and
-// renamed, so that a reader never sees half a picture; and read back, for comparisons with a
-// reference picture.
-#include <png.h>
-
+// PNG files of a context's pictures (libpng, bound at the first picture): 8-bit RGB, written whole
+// to a temporary name and renamed, so that a reader never sees half a picture; and read back, for
+// comparisons with a reference picture.
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "gdi_dc_libraries.h"
 #include "plat/gdi_dc.h"
 
 namespace plat {
@@ -24,23 +24,25 @@ bool WritePng(const Picture& picture, const std::string& path) {
         picture.pixels.size() !=
             static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
         return false;
+    const dc::PngLibrary* lib = dc::BindPng();
+    if (!lib) return false;
     const std::string temporary = path + ".part";
     File file(std::fopen(temporary.c_str(), "wb"));
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib->createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? lib->createInfoStruct(png) : nullptr;
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        lib->destroyWriteStruct(&png, nullptr);
         return false;
     }
     std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
     volatile bool written = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file.get());
-        png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+    if (!setjmp(*lib->setLongjmpFn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        lib->initIo(png, file.get());
+        lib->setIhdr(png, info, static_cast<png_uint_32>(picture.width),
                      static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
+        lib->writeInfo(png, info);
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
                 const COLORREF c = picture.At(x, y);
@@ -48,12 +50,12 @@ bool WritePng(const Picture& picture, const std::string& path) {
                 row[static_cast<size_t>(x) * 3 + 1] = GetGValue(c);
                 row[static_cast<size_t>(x) * 3 + 2] = GetBValue(c);
             }
-            png_write_row(png, row.data());
+            lib->writeRow(png, row.data());
         }
-        png_write_end(png, nullptr);
+        lib->writeEnd(png, nullptr);
         written = true;
     }
-    png_destroy_write_struct(&png, &info);
+    lib->destroyWriteStruct(&png, &info);
     if (std::fflush(file.get()) != 0) written = false;
     file.reset();
     std::error_code error;
@@ -66,35 +68,37 @@ bool WritePng(const Picture& picture, const std::string& path) {
 }
 
 bool ReadPng(const std::string& path, Picture* picture) {
+    const dc::PngLibrary* lib = dc::BindPng();
+    if (!lib) return false;
     File file(std::fopen(path.c_str(), "rb"));
     if (!file || !picture) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib->createReadStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? lib->createInfoStruct(png) : nullptr;
     if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+        lib->destroyReadStruct(&png, nullptr, nullptr);
         return false;
     }
     volatile bool read = false;
     std::vector<png_byte> row;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file.get());
-        png_read_info(png, info);
+    if (!setjmp(*lib->setLongjmpFn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        lib->initIo(png, file.get());
+        lib->readInfo(png, info);
         // Any PNG becomes 8-bit RGB.
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_strip_alpha(png);
-        png_set_gray_to_rgb(png);
-        png_read_update_info(png, info);
-        const png_uint_32 width = png_get_image_width(png, info);
-        const png_uint_32 height = png_get_image_height(png, info);
+        lib->setExpand(png);
+        lib->setStrip16(png);
+        lib->setStripAlpha(png);
+        lib->setGrayToRgb(png);
+        lib->readUpdateInfo(png, info);
+        const png_uint_32 width = lib->imageWidth(png, info);
+        const png_uint_32 height = lib->imageHeight(png, info);
         if (width > 0 && height > 0 && width <= 0x8000 && height <= 0x8000 &&
-            png_get_rowbytes(png, info) == width * 3) {
+            lib->rowBytes(png, info) == width * 3) {
             picture->width = static_cast<int>(width);
             picture->height = static_cast<int>(height);
             picture->pixels.assign(static_cast<size_t>(width) * height, 0);
             row.resize(static_cast<size_t>(width) * 3);
             for (png_uint_32 y = 0; y < height; ++y) {
-                png_read_row(png, row.data(), nullptr);
+                lib->readRow(png, row.data(), nullptr);
                 for (png_uint_32 x = 0; x < width; ++x)
                     picture->pixels[static_cast<size_t>(y) * width + x] =
                         RGB(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
@@ -102,7 +106,7 @@ bool ReadPng(const std::string& path, Picture* picture) {
             read = true;
         }
     }
-    png_destroy_read_struct(&png, &info, nullptr);
+    lib->destroyReadStruct(&png, &info, nullptr);
     return read;
 }
 

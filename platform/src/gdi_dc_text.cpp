@@ -2,10 +2,6 @@
 // (through fontconfig, or the table a test sets) and drawn with FreeType, hinted, its advances
 // whole pixels as GDI's are and its glyphs blended in grey levels. Metrics follow the
 // TrueType rules GDI uses: the cell is the Windows ascent and descent of the OS/2 table.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +9,7 @@
 #include <tuple>
 
 #include "gdi_dc_internal.h"
+#include "gdi_dc_libraries.h"
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/errors.h"
@@ -28,7 +25,7 @@ struct Face {
     LONG underlinePosition = 0, underlineThickness = 1;  // below the baseline, in pixels
     std::map<char16_t, int> advances;
     ~Face() {
-        if (face) FT_Done_Face(face);
+        if (face) BindTextLibraries()->doneFace(face);  // bound before the face was opened
     }
 };
 
@@ -91,24 +88,26 @@ bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
         *index = 0;
         return true;
     }
-    FcPattern* pattern = FcPatternCreate();
+    const TextLibraries* lib = BindTextLibraries();
+    if (!lib) return false;
+    FcPattern* pattern = lib->patternCreate();
     const std::string family = FontconfigFamily(name);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(Weight(font))));
-    FcPatternAddInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(Weight(font))));
+    lib->addInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    lib->substitute(nullptr, pattern, FcMatchPattern);
+    lib->defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = lib->match(nullptr, pattern, &result);
+    lib->patternDestroy(pattern);
     if (!match) return false;
     FcChar8* file = nullptr;
     int faceIndex = 0;
-    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-    FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
+    const bool found = lib->getString(match, FC_FILE, 0, &file) == FcResultMatch;
+    lib->getInteger(match, FC_INDEX, 0, &faceIndex);
     if (found) *path = reinterpret_cast<const char*>(file);
     *index = faceIndex;
-    FcPatternDestroy(match);
+    lib->patternDestroy(match);
     return found;
 }
 
@@ -119,14 +118,15 @@ LONG Round(double value) {
 std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     std::string path;
     int index = 0;
-    if (!MatchFile(font, &path, &index)) return nullptr;
-    if (!g_library && FT_Init_FreeType(&g_library)) return nullptr;
+    const TextLibraries* lib = BindTextLibraries();
+    if (!lib || !MatchFile(font, &path, &index)) return nullptr;
+    if (!g_library && lib->initFreeType(&g_library)) return nullptr;
     FT_Face ft = nullptr;
-    if (FT_New_Face(g_library, path.c_str(), index, &ft)) return nullptr;
+    if (lib->newFace(g_library, path.c_str(), index, &ft)) return nullptr;
     auto face = std::make_shared<Face>();
     face->face = ft;
     const double units = ft->units_per_EM ? ft->units_per_EM : 2048;
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(lib->sfntTable(ft, FT_SFNT_OS2));
     const double ascent = os2 && os2->usWinAscent ? os2->usWinAscent : ft->ascender;
     const double descent = os2 && os2->usWinAscent ? os2->usWinDescent : -ft->descender;
     // A negative height is the em, a positive one the cell; 0 takes a default size.
@@ -135,7 +135,7 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     const int pixels = std::max(1, static_cast<int>(std::lround(em)));
     const auto key = std::make_tuple(path, index, pixels, static_cast<int>(Weight(font)));
     if (auto it = g_faces.find(key); it != g_faces.end()) return it->second;
-    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixels));
+    lib->setPixelSizes(ft, 0, static_cast<FT_UInt>(pixels));
     const double scale = pixels / units;
     TEXTMETRICW& m = face->metrics;
     m.tmAscent = Round(ascent * scale);
@@ -181,7 +181,7 @@ Face* SelectedFace(const Context& context) {
 int Advance(Face& face, char16_t c) {
     if (auto it = face.advances.find(c); it != face.advances.end()) return it->second;
     int advance = 0;
-    if (!FT_Load_Char(face.face, c, FT_LOAD_DEFAULT))
+    if (!BindTextLibraries()->loadChar(face.face, c, FT_LOAD_DEFAULT))
         advance = static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
     face.advances.emplace(c, advance);
     return advance;
@@ -206,7 +206,7 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         const int advance = Advance(face, c);
-        if (!FT_Load_Char(face.face, c, FT_LOAD_RENDER)) {
+        if (!BindTextLibraries()->loadChar(face.face, c, FT_LOAD_RENDER)) {
             const FT_GlyphSlot g = face.face->glyph;
             const FT_Bitmap& b = g->bitmap;
             for (unsigned row = 0; row < b.rows; ++row)

@@ -2,13 +2,21 @@
 // bound at run time so that the layer links nothing beyond what every build of it has (the
 // 32-bit build has no fontconfig of its architecture; there a context sees no fonts). A font
 // table in the machine root (one face a line, fields split by tabs) takes fontconfig's place.
+// fontconfig's listing is kept in the machine root for the next process, with the state of
+// every file and folder that steered it.
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "fontconfig_binding.h"
@@ -29,20 +37,31 @@ std::string FontTablePath() {
     return MachineRoot() + "/system/fonts.txt";
 }
 
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long* value) {
+bool ParseNumber(std::string_view text, unsigned long max, unsigned long* value) {
     if (text.empty() || text.size() > 10 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    *value = std::stoul(text);
-    return *value <= max;
+    unsigned long long number = 0;
+    for (char c : text)
+        number = number * 10 + static_cast<unsigned>(c - '0');
+    *value = static_cast<unsigned long>(std::min<unsigned long long>(number, max + 1ULL));
+    return number <= max;
+}
+
+// The fields of `text` split at each `separator`.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        fields.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) return fields;
+        start = end + 1;
+    }
 }
 
 // family, full name, style, kind, weight, italic (0 or 1), character sets ("0,204").
-bool ParseFace(const std::string& line, FontFace* face) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
+bool ParseFace(std::string_view line, FontFace* face) {
+    const std::vector<std::string_view> fields = Split(line, '\t');
     if (fields.size() != 7 || fields[0].empty()) return false;
     face->family = FromUtf8(fields[0]);
     face->fullName = FromUtf8(fields[1]);
@@ -56,12 +75,28 @@ bool ParseFace(const std::string& line, FontFace* face) {
     if (fields[5] != "0" && fields[5] != "1") return false;
     face->italic = fields[5] == "1";
     face->charSets.clear();
-    std::stringstream sets(fields[6]);
-    for (std::string set; std::getline(sets, set, ',');) {
+    for (std::string_view set : Split(fields[6], ',')) {
         if (!ParseNumber(set, 255, &number)) return false;
         face->charSets.push_back(static_cast<BYTE>(number));
     }
     return !face->charSets.empty();
+}
+
+// The table line of a face, without its line end; empty when a name would break the line.
+std::string FaceLine(const FontFace& face) {
+    auto plain = [](const std::u16string& name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    };
+    if (face.family.empty() || !plain(face.family) || !plain(face.fullName) || !plain(face.style) ||
+        face.charSets.empty() || face.weight < 0 || face.weight > 1000)
+        return {};
+    std::string line = ToUtf8(face.family) + "\t" + ToUtf8(face.fullName) + "\t" +
+                       ToUtf8(face.style) + "\t" + kKindWords[static_cast<int>(face.kind)] + "\t" +
+                       std::to_string(face.weight) + "\t" + (face.italic ? "1" : "0") + "\t";
+    for (size_t i = 0; i < face.charSets.size(); ++i)
+        line += (i ? "," : "") + std::to_string(face.charSets[i]);
+    return line;
 }
 
 // False when the root has no font table; lines that do not parse are passed over.
@@ -130,7 +165,49 @@ FontFace FaceOf(const Fontconfig& fc, FcPattern* pattern) {
     return face;
 }
 
-std::vector<FontFace> ListFontconfigFaces() {
+// Names of what a configuration read and names, in `paths`.
+void AddPaths(const Fontconfig& fc, FcStrList* list, std::vector<std::string>* paths) {
+    if (!list) return;
+    while (const FcChar8* path = fc.strListNext(list))
+        paths->emplace_back(reinterpret_cast<const char*>(path));
+    fc.strListDone(list);
+}
+
+// The files and folders whose change may change the listing: the configuration files read and
+// the folders they lie in (a file added beside them may be included), the configuration and
+// font folders with the folders below them (a font added or removed changes its folder), and
+// the user's configuration and fonts, which are looked for whether or not they exist yet.
+std::vector<std::string> SteeringPaths(const Fontconfig& fc, FcConfig* config) {
+    std::vector<std::string> paths;
+    AddPaths(fc, fc.configFiles(config), &paths);
+    const size_t files = paths.size();
+    for (size_t i = 0; i < files; ++i)
+        paths.push_back(std::filesystem::path(paths[i]).parent_path().string());
+    // fontconfig's own file, whose upgrade may list otherwise.
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(fc.loadConfig), &library) && library.dli_fname)
+        paths.emplace_back(library.dli_fname);
+    AddPaths(fc, fc.configDirs(config), &paths);
+    AddPaths(fc, fc.fontDirs(config), &paths);
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string homeDir = home ? home : "";
+    const std::string userConfig =
+        (configHome && *configHome ? std::string(configHome) : homeDir + "/.config") +
+        "/fontconfig";
+    const std::string userData =
+        dataHome && *dataHome ? std::string(dataHome) : homeDir + "/.local/share";
+    for (const std::string& user :
+         {userConfig, userConfig + "/fonts.conf", userConfig + "/conf.d", homeDir + "/.fonts.conf",
+          homeDir + "/.fonts.conf.d", homeDir + "/.fonts", userData + "/fonts"})
+        paths.push_back(user);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+
+std::vector<FontFace> ListFontconfigFaces(std::vector<std::string>* steering) {
     std::vector<FontFace> faces;
     const Fontconfig* fc = BindFontconfig();
     if (!fc) return faces;
@@ -138,6 +215,7 @@ std::vector<FontFace> ListFontconfigFaces() {
     // fontconfig would make keeps blocks it never frees.
     FcConfig* config = fc->loadConfig();
     if (!config) return faces;
+    *steering = SteeringPaths(*fc, config);
     FcPattern* all = fc->patternCreate();
     FcObjectSet* objects =
         fc->objectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_OUTLINE, FC_WEIGHT,
@@ -159,6 +237,133 @@ std::vector<FontFace> ListFontconfigFaces() {
     faces.erase(std::unique(faces.begin(), faces.end(),
                             [&](const FontFace& a, const FontFace& b) { return key(a) == key(b); }),
                 faces.end());
+    return faces;
+}
+
+// ---- The listing kept for the next process ----------------------------------------------------
+
+// Reading fontconfig's configuration (some sixty XML files on a desktop machine) costs a new
+// process more than all else it does before its first page, while the listing rarely changes.
+// The kept listing names the variables that choose fontconfig's files, then each steering file
+// or folder (fontconfig's library among them) with its state, then the faces; a process takes it
+// only when all of these are as they were. A font file rewritten in place goes unseen, as it does
+// for fontconfig's own caches, which look at folders only.
+constexpr const char* kSteeringVariables[] = {"FONTCONFIG_FILE",    "FONTCONFIG_PATH",
+                                              "FONTCONFIG_SYSROOT", "HOME",
+                                              "XDG_CONFIG_HOME",    "XDG_DATA_HOME"};
+
+std::string KeptListingPath() {
+    return MachineRoot() + "/system/fontconfig-faces.cache";
+}
+
+// The file's identity, size and times; "-" when it cannot be looked at. A file changed since
+// `listed` began (less a margin for the coarse clock of file times) may or may not have been
+// seen by that listing: `fresh` tells it.
+std::string StateOf(const std::string& path, const timespec* listed = nullptr,
+                    bool* fresh = nullptr) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "-";
+    if (listed && fresh) {
+        constexpr long long kMarginNs = 100'000'000;
+        const long long changed = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+        const long long began = listed->tv_sec * 1'000'000'000LL + listed->tv_nsec;
+        if (changed >= began - kMarginNs) *fresh = true;
+    }
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_mode) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+bool Plain(const std::string& text) {
+    return text.find_first_of("\t\n\r") == std::string::npos;
+}
+
+// The kept listing's first lines, which must be the same for its reader; empty when a
+// variable's value would break its line. A reader need not load fontconfig: a build of the
+// layer of another width, which may have none, never takes the listing.
+std::string KeptHead() {
+    std::string head = "machine fonts\t2\t" + std::to_string(sizeof(void*) * 8) + "\n";
+    for (const char* name : kSteeringVariables) {
+        const char* value = std::getenv(name);
+        if (value && !Plain(value)) return {};
+        head += std::string("variable\t") + name + "\t" + (value ? "=" + std::string(value) : "-") +
+                "\n";
+    }
+    return head;
+}
+
+bool ReadKeptListing(std::vector<FontFace>* faces) {
+    const std::string head = KeptHead();
+    std::ifstream in(KeptListingPath(), std::ios::binary);
+    if (head.empty() || !in) return false;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.compare(0, head.size(), head) != 0) return false;
+    std::stringstream lines(text.substr(head.size()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "end") return lines.peek() == std::char_traits<char>::eof();
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) return false;
+        const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+        if (kind == "path") {
+            const size_t last = rest.rfind('\t');
+            if (last == std::string::npos || StateOf(rest.substr(0, last)) != rest.substr(last + 1))
+                return false;
+        } else if (kind == "face") {
+            FontFace face;
+            if (!ParseFace(rest, &face)) return false;
+            faces->push_back(std::move(face));
+        } else {
+            return false;
+        }
+    }
+    return false;  // cut short
+}
+
+// Written aside and renamed into place, so that a reader sees a whole listing or none.
+// A listing that a change may have overtaken is not kept: the next process lists again.
+void KeepListing(const timespec& listed, const std::vector<std::string>& steering,
+                 const std::vector<FontFace>& faces) {
+    std::string text = KeptHead();
+    if (text.empty()) return;
+    bool fresh = false;
+    for (const std::string& path : steering) {
+        if (!Plain(path)) return;
+        text += "path\t" + path + "\t" + StateOf(path, &listed, &fresh) + "\n";
+    }
+    if (fresh) return;
+    for (const FontFace& face : faces) {
+        const std::string line = FaceLine(face);
+        if (line.empty()) return;
+        text += "face\t" + line + "\n";
+    }
+    text += "end\n";
+    const std::string path = KeptListingPath();
+    const std::string aside = path + "." + std::to_string(getpid());
+    std::error_code error;
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << text;
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(aside, error);
+            return;
+        }
+    }
+    std::filesystem::rename(aside, path, error);
+    if (error) std::filesystem::remove(aside, error);
+}
+
+std::vector<FontFace> FontconfigFaces() {
+    std::vector<FontFace> faces;
+    if (ReadKeptListing(&faces)) return faces;
+    faces.clear();
+    timespec listed{};
+    clock_gettime(CLOCK_REALTIME, &listed);
+    std::vector<std::string> steering;
+    faces = ListFontconfigFaces(&steering);
+    if (!steering.empty()) KeepListing(listed, steering, faces);  // a configuration was read
     return faces;
 }
 
@@ -205,10 +410,11 @@ int Report(const FontFace& face, BYTE charSet, FONTENUMPROCW proc, LPARAM lParam
 
 }  // namespace
 
-std::vector<FontFace> MachineFonts() {
-    std::vector<FontFace> faces;
-    if (ReadFontTable(&faces)) return faces;
-    static const std::vector<FontFace> fromFontconfig = ListFontconfigFaces();
+std::shared_ptr<const std::vector<FontFace>> MachineFonts() {
+    auto table = std::make_shared<std::vector<FontFace>>();
+    if (ReadFontTable(table.get())) return table;
+    static const auto fromFontconfig =
+        std::make_shared<const std::vector<FontFace>>(FontconfigFaces());
     return fromFontconfig;
 }
 
@@ -218,20 +424,10 @@ namespace plat {
 
 bool SetFontTable(const std::vector<FontFace>& faces) {
     std::string text = "# family\tfull name\tstyle\tkind\tweight\titalic\tcharacter sets\n";
-    auto plain = [](const std::u16string& name) {
-        return std::none_of(name.begin(), name.end(),
-                            [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
-    };
     for (const FontFace& face : faces) {
-        if (face.family.empty() || !plain(face.family) || !plain(face.fullName) ||
-            !plain(face.style) || face.charSets.empty() || face.weight < 0 || face.weight > 1000)
-            return false;
-        text += ToUtf8(face.family) + "\t" + ToUtf8(face.fullName) + "\t" + ToUtf8(face.style) +
-                "\t" + gdi::kKindWords[static_cast<int>(face.kind)] + "\t" +
-                std::to_string(face.weight) + "\t" + (face.italic ? "1" : "0") + "\t";
-        for (size_t i = 0; i < face.charSets.size(); ++i)
-            text += (i ? "," : "") + std::to_string(face.charSets[i]);
-        text += "\n";
+        const std::string line = gdi::FaceLine(face);
+        if (line.empty()) return false;
+        text += line + "\n";
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(gdi::FontTablePath()).parent_path(),
@@ -260,7 +456,7 @@ int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM 
     int result = 1;
     if (!family) {
         std::vector<const std::u16string*> given;
-        for (const plat::FontFace& face : context->fonts) {
+        for (const plat::FontFace& face : *context->fonts) {
             const bool seen = std::any_of(given.begin(), given.end(), [&](const auto* name) {
                 return plat::CompareNoCase(*name, face.family) == 0;
             });
@@ -272,7 +468,7 @@ int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM 
         return result;
     }
     const std::u16string wanted(family);
-    for (const plat::FontFace& face : context->fonts) {
+    for (const plat::FontFace& face : *context->fonts) {
         if (plat::CompareNoCase(face.family, wanted) != 0) continue;
         for (BYTE charSet : face.charSets) {
             result = Report(face, charSet, proc, lParam);

@@ -10,15 +10,15 @@
 namespace plat::gdi {
 
 // A device context keeps the fonts of the machine as they were when it was created, as an
-// enumeration in progress must not see the list change under it.
+// enumeration in progress must not see the list change under it; contexts share one list.
 struct DeviceContext {
     bool printer = false;
-    std::vector<FontFace> fonts;
+    std::shared_ptr<const std::vector<FontFace>> fonts;
 };
 
 std::shared_ptr<const DeviceContext> FindDeviceContext(HDC dc);
 
 // The machine's fonts: the root's font table when it has one, else fontconfig's list.
-std::vector<FontFace> MachineFonts();
+std::shared_ptr<const std::vector<FontFace>> MachineFonts();
 
 }  // namespace plat::gdi

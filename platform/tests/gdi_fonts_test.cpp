@@ -4,12 +4,18 @@
 // when the context is made, and the machine's real fonts through fontconfig.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "build_paths.h"
+#include "child_process.h"
 #include "plat/fonts.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -173,6 +179,79 @@ TEST_F(SpoolerTest, MachineFontsComeFromFontconfig) {
     EXPECT_TRUE(regular);
     EXPECT_TRUE(bold);
     EXPECT_TRUE(cyrillic);
+}
+
+// The second process's part: tells the families its display context enumerates.
+TEST(MachineFontsChild, Families) {
+    if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    Walk walk;
+    EnumFontFamiliesW(dc, nullptr, Collect, reinterpret_cast<LPARAM>(&walk));
+    DeleteDC(dc);
+    std::string families;
+    for (const Seen& s : walk.seen)
+        families += plat::ToUtf8(s.family) + ";";
+    TellParent("families " + families);
+}
+
+// fontconfig's listing is kept in the machine root: a new process takes it while the files
+// that steered it are as they were, and lists afresh when a font folder or the variable that
+// names the configuration changes.
+TEST_F(SpoolerTest, NewProcessTakesTheKeptListingUntilItsSourcesChange) {
+    namespace fs = std::filesystem;
+    const fs::path own = fs::path(Root()) / "fontconfig";
+    fs::create_directories(own / "fonts");
+    std::ofstream(own / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (own / "fonts").string()
+        << "</dir><cachedir>" << Root() << "/fontconfig-cache</cachedir></fontconfig>\n";
+    // A listing is kept only when what steered it changed well before it began.
+    auto age = [&] {
+        for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    };
+    age();
+    struct Variable {
+        explicit Variable(const std::string& file) { setenv("FONTCONFIG_FILE", file.c_str(), 1); }
+        ~Variable() { unsetenv("FONTCONFIG_FILE"); }
+    } variable((own / "fonts.conf").string());
+    auto families = [&] {
+        ChildProcess child("MachineFontsChild.Families", Root());
+        const std::string line = child.ReadLine();
+        EXPECT_TRUE(child.Passed());
+        return line;
+    };
+    const fs::path kept = fs::path(Root()) / "system" / "fontconfig-faces.cache";
+
+    EXPECT_EQ(families(), "families ");
+    ASSERT_TRUE(fs::exists(kept));
+
+    const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " is not installed";
+    auto keptText = [&] {
+        std::ifstream in(kept, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string empty = keptText();
+    fs::copy_file(dejaVu, own / "fonts" / "DejaVuSans.ttf");
+    // Just changed: the listing sees the font, but a change may have overtaken it.
+    EXPECT_EQ(families(), "families DejaVu Sans;");
+    EXPECT_EQ(keptText(), empty);
+    age();
+    EXPECT_EQ(families(), "families DejaVu Sans;");
+
+    // The next process reads the kept faces, not fontconfig's.
+    std::string text = keptText();
+    const std::string real = "face\tDejaVu Sans\t";
+    for (size_t at; (at = text.find(real)) != std::string::npos;)
+        text.replace(at, real.size(), "face\tKept Sans\t");
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(families(), "families Kept Sans;");
+
+    unsetenv("FONTCONFIG_FILE");
+    const std::string machine = families();
+    EXPECT_NE(machine.find("DejaVu Sans;"), std::string::npos) << machine;
+    EXPECT_EQ(machine.find("Kept Sans"), std::string::npos);
 }
 
 }  // namespace
