@@ -2,16 +2,11 @@
 
 #include <dlfcn.h>
 
+#include "fontconfig_binding.h"
+
 namespace plat::dc {
-namespace {
 
-template <class F>
-bool Bind(void* library, const char* name, F* function) {
-    *function = reinterpret_cast<F>(dlsym(library, name));
-    return *function != nullptr;
-}
-
-}  // namespace
+using gdi::Bind;
 
 const TextLibraries* BindTextLibraries() {
     static const TextLibraries* bound = []() -> const TextLibraries* {
