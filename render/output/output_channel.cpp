@@ -99,7 +99,7 @@ bool Deliver(OutputChannel* channel, const BYTE* bytes, DWORD length) {
     return false;
 }
 
-// Deletes a page-store file a failed job left open; a finished group has deleted it already.
+// Deletes the page-store file of the channel's previous job, which its groups kept for reuse.
 void DropStoreFile(OutputChannel* channel) {
     if (channel->storeFile.file != INVALID_HANDLE_VALUE || channel->storeFile.path[0]) {
         Out_TempFileDelete(&channel->storeFile);
@@ -131,7 +131,7 @@ int Out_DestroyChannel(OutputChannel* channel) {
         Rdr_CloseFile(channel->outputFile);
         channel->outputFile = INVALID_HANDLE_VALUE;
     }
-    // Also deletes a page-store file that a failed job left open.
+    // Also deletes the page-store file, which the job's groups kept for one another.
     int result = Out_PageStoreRelease(channel);
     GlobalFree(channel);
     return result;

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr DWORD kMaxArrayCapacity = 0xFFFF;
+constexpr WORD kOneWriteRecordBytes = 128;
 
 bool HoldsFile(const SpoolTempFile& file) {
     return file.file != INVALID_HANDLE_VALUE || file.path[0];
@@ -28,6 +29,16 @@ bool OffsetEntry(const OutputChannel* channel, DWORD page, PageOffsetEntry* entr
 
 void FailRead(RecordChain* chain) {
     chain->state = kChainIdle;
+}
+
+// A group's file: the one an earlier group of the job emptied, else a new one. Creating, logging,
+// deleting and unlogging a file for every group would cost a page held only for its colour
+// decision far more than the page itself; the file is deleted with its log entry when the
+// channel is reset or released, and logged all the while, so a killed job's file is still
+// cleaned up.
+int TakeStoreFile(SpoolTempFile* file) {
+    if (Out_TempFileEmpty(file) == 0) return 0;
+    return Out_TempFileCreate(file);
 }
 
 }  // namespace
@@ -129,14 +140,23 @@ int Out_ChainWriteRecord(RecordChain* chain, SpoolTempFile* file, WORD type, WOR
             return -1;
         }
     }
-    BYTE header[sizeof(StoreRecordHeader)];
+    // A small record goes out with its header in one write.
+    BYTE record[sizeof(StoreRecordHeader) + kOneWriteRecordBytes];
+    BYTE* header = record;
     le::Store16(header + offsetof(StoreRecordHeader, type), type);
     le::Store16(header + offsetof(StoreRecordHeader, length), length);
     le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
     chain->lastRecord = start;
-    chain->writeEnd = start + sizeof header + length;
-    if (Out_TempFileWrite(file, header, sizeof header) != sizeof header) return -1;
-    if (length && Out_TempFileWrite(file, data, length) != length) return -1;
+    chain->writeEnd = start + sizeof(StoreRecordHeader) + length;
+    if (length <= kOneWriteRecordBytes) {
+        if (length) std::memcpy(record + sizeof(StoreRecordHeader), data, length);
+        const DWORD total = sizeof(StoreRecordHeader) + length;
+        if (Out_TempFileWrite(file, record, total) != static_cast<LONG>(total)) return -1;
+    } else if (Out_TempFileWrite(file, header, sizeof(StoreRecordHeader)) !=
+                   sizeof(StoreRecordHeader) ||
+               Out_TempFileWrite(file, data, length) != length) {
+        return -1;
+    }
     return Out_TempFileSize(file) == static_cast<LONG>(chain->writeEnd) ? 0 : -1;
 }
 
@@ -229,7 +249,7 @@ int Out_PageStoreReset(OutputChannel* channel) {
     Out_ArrayFree(&channel->pages);
     Out_ArrayFree(&channel->offsets);
     Out_ChainInit(&channel->chain);
-    // A file still held here belongs to a job that did not close its group; it goes now.
+    // The file the job's groups kept, or one a failed job left open, goes now with its entry.
     if (HoldsFile(channel->storeFile)) Out_TempFileDelete(&channel->storeFile);
     return Out_TempFileInit(&channel->storeFile, 0, channel->resourceModule);
 }
@@ -245,7 +265,7 @@ int Out_PageStoreOpen(OutputChannel* channel, WORD firstPage, WORD recordSize, W
     Out_ChainInit(&channel->chain);
     if (Out_ArrayAlloc(&channel->pages, recordSize, capacity) != 0 ||
         Out_ArrayAlloc(&channel->offsets, sizeof(PageOffsetEntry), capacity) != 0 ||
-        Out_TempFileCreate(&channel->storeFile) != 0) {
+        TakeStoreFile(&channel->storeFile) != 0) {
         Out_ArrayFree(&channel->pages);
         Out_ArrayFree(&channel->offsets);
         return -1;
@@ -259,6 +279,8 @@ int Out_PageStoreClose(OutputChannel* channel) {
     Out_ArrayFree(&channel->pages);
     Out_ArrayFree(&channel->offsets);
     Out_ChainInit(&channel->chain);
+    // The job's next group takes the same file; a file that can no longer be used goes.
+    if (Out_TempFileEmpty(&channel->storeFile) == 0) return 0;
     return Out_TempFileDelete(&channel->storeFile);
 }
 

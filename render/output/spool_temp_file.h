@@ -23,6 +23,9 @@ static_assert(offsetof(SpoolTempFile, usable) == 544 && sizeof(SpoolTempFile) ==
 int Out_TempFileInit(SpoolTempFile* file, int cleanOrphans, HMODULE resourceModule);
 int Out_TempFileCreate(SpoolTempFile* file);
 int Out_TempFileDelete(SpoolTempFile* file);
+// Empties an open, usable file: size and position 0, the file kept open, named and logged, so
+// that its owner can use it again without a new file and log entry. -1 when it is not usable.
+int Out_TempFileEmpty(SpoolTempFile* file);
 int Out_TempFileIsOpen(const SpoolTempFile* file);
 LONG Out_TempFileWrite(SpoolTempFile* file, const void* bytes, DWORD length);
 LONG Out_TempFileRead(SpoolTempFile* file, void* buffer, DWORD length);

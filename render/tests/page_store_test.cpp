@@ -303,11 +303,48 @@ TEST_F(StoreGroupTest, PagesKeepTheirColourDecisionAndPaper) {
     ASSERT_EQ(Rdr_GetPageRecordInfo(channel_.get(), back, &landscape, 2), 0);
     EXPECT_TRUE(std::equal(paper, paper + kPaperBlockSize, back));
 
-    std::u16string path = channel_->storeFile.path;
     ASSERT_EQ(Rdr_CloseStoreGroup(channel_.get(), &group_), 0);
     EXPECT_EQ(group_.flags, 0);
-    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Out_GetPageRecord(channel_.get(), 2, sizeof record, &record), -1);
+    EXPECT_EQ(Out_BeginReplayPage(channel_.get(), 2), -1);
     EXPECT_EQ(Rdr_CloseStoreGroup(channel_.get(), &group_), 0);  // nothing open
+}
+
+// The groups of a job, one a page when only the colour decision holds pages, share one file:
+// a later group sees only its own pages, and the file stays logged until the channel goes.
+TEST_F(StoreGroupTest, TheGroupsOfAJobShareOneLoggedFileThatGoesWithTheChannel) {
+    ASSERT_EQ(Out_TempLogSetBase(kTempLogDefaultBase), 0);
+    const std::vector<BYTE> longPage = Bytes(3000, 1);
+    const std::vector<BYTE> shortPage = Bytes(40, 2);
+    std::u16string path;
+    for (WORD page : {0, 1}) {
+        const std::vector<BYTE>& bytes = page == 0 ? longPage : shortPage;
+        ASSERT_EQ(Rdr_OpenStoreGroup(channel_.get(), &group_, TRUE, page, 1), 0);
+        if (page == 0) path = channel_->storeFile.path;
+        EXPECT_EQ(channel_->storeFile.path, path);
+        ASSERT_EQ(Rdr_BeginStoredPage(channel_.get(), &group_, &colour_, page, 0, 0x04, counting_),
+                  0);
+        ASSERT_EQ(Out_Write(channel_.get(), static_cast<DWORD>(bytes.size()), bytes.data()),
+                  static_cast<LONG>(bytes.size()));
+        ASSERT_EQ(Rdr_EndStoredPage(channel_.get(), &group_, &colour_, page), 0);
+        EXPECT_EQ(Out_TempFileSize(&channel_->storeFile), static_cast<LONG>(bytes.size()));
+        EXPECT_EQ(Out_BeginReplayPage(channel_.get(), page - 1u), -1);  // an earlier group's
+        Page replayed;
+        ASSERT_EQ(Replay(page, &replayed), 0);
+        EXPECT_EQ(replayed, Normalised(Page{bytes})) << page;
+        ASSERT_EQ(Rdr_CloseStoreGroup(channel_.get(), &group_), 0);
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    std::u16string key = std::u16string(kTempLogDefaultBase) + u"TempFile\\";
+    for (WCHAR c : path)
+        key += c == u'\\' ? u'/' : c;
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    RegCloseKey(entry);
+    channel_.reset();
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry),
+              ERROR_FILE_NOT_FOUND);
 }
 
 // A job that fails while a page is stored never closes its group; its file goes with it.

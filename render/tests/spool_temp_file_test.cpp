@@ -12,6 +12,8 @@
 #include "plat/machine.h"
 #include "plat/script.h"
 #include "render/output/file_primitives.h"
+#include "render/output/output_channel.h"
+#include "render/output/page_group.h"
 #include "render/output/page_store.h"
 #include "render_fixture.h"
 
@@ -341,6 +343,18 @@ TEST(TempFileChild, Job) {
     if (mode.empty()) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(TestChildRoot());
     Sys_InitAllLocks();
+    if (mode == "kept") {
+        // Between two groups of a job, as a page held for its colour decision leaves the file.
+        OutputChannel* channel = Out_CreateChannel(nullptr);
+        ASSERT_NE(channel, nullptr);
+        PageGroupState group{};
+        ASSERT_EQ(Rdr_OpenStoreGroup(channel, &group, TRUE, 0, 1), 0);
+        ASSERT_EQ(Rdr_CloseStoreGroup(channel, &group), 0);
+        TellParent(plat::ToUtf8(channel->storeFile.path));
+        WaitForParent();
+        EXPECT_EQ(Out_DestroyChannel(channel), 0);
+        return;
+    }
     SpoolTempFile file{};
     ASSERT_EQ(Out_TempFileInit(&file, 0, nullptr), 0);
     ASSERT_EQ(Out_TempFileCreate(&file), 0);
@@ -398,17 +412,22 @@ TEST_F(TempFileTest, AFileAnotherProcessHoldsStaysWhateverItsEntrySays) {
     EXPECT_TRUE(job.Passed());
 }
 
-// A job killed in the middle leaves its file behind; the next clean-up deletes it.
+// A job killed in the middle leaves its file behind, also the page-store file its groups keep
+// between them; the next clean-up deletes it.
 TEST_F(TempFileTest, AKilledJobsFileGoesAtTheNextCleanUp) {
-    ChildProcess job("TempFileChild.Job", Root(), "open");
-    ASSERT_TRUE(job.Started());
-    const std::u16string path = plat::FromUtf8(job.ReadLine());
-    ASSERT_FALSE(path.empty());
-    job.Kill();
-    EXPECT_TRUE(Exists(path.c_str()));
-    EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
-    EXPECT_FALSE(Exists(path.c_str()));
-    EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
+    for (const char* mode : {"open", "kept"}) {
+        SCOPED_TRACE(mode);
+        ChildProcess job("TempFileChild.Job", Root(), mode);
+        ASSERT_TRUE(job.Started());
+        const std::u16string path = plat::FromUtf8(job.ReadLine());
+        ASSERT_FALSE(path.empty());
+        job.Kill();
+        EXPECT_TRUE(Exists(path.c_str()));
+        EXPECT_TRUE(LogEntry(Slashed(path)).has_value());
+        EXPECT_EQ(Out_TempLogCleanOrphans(), 0);
+        EXPECT_FALSE(Exists(path.c_str()));
+        EXPECT_EQ(LogEntry(Slashed(path)), std::nullopt);
+    }
 }
 
 }  // namespace
