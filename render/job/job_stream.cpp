@@ -5,6 +5,7 @@
 #include "render/job/job_stream.h"
 #include "ddm/shared/model_vocabulary.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -336,15 +337,27 @@ int Rdr_WriteEventNote(Pdev* pdev, const WCHAR* text, DWORD flags) {
                       now.wDay, now.wHour, now.wMinute, now.wSecond);
         NamesPart(pdev, names, kNamesBytes + 1);
     }
+    // Every page boundary writes a note: it is put together by hand, as printf would cost more
+    // than the rest of an empty page's boundary.
     char elapsed[32] = {};
     if (flags & kNoteElapsed) {
-        std::snprintf(elapsed, sizeof elapsed, "[%ldms]",
-                      static_cast<long>(GetTickCount() - pdev->eventClock));
+        const long ms = static_cast<long>(GetTickCount() - pdev->eventClock);
+        elapsed[0] = '[';
+        char* end = std::to_chars(elapsed + 1, elapsed + sizeof elapsed - 4, ms).ptr;
+        std::memcpy(end, "ms]", 4);
     }
     char body[kNoteTextBytes] = {};
     ToAnsi(text, body, sizeof body);
     char note[sizeof stamp + sizeof names + sizeof elapsed + sizeof body + 4];
-    std::snprintf(note, sizeof note, "\"%s%s%s%s\"", stamp, names, elapsed, body);
+    char* at = note;
+    *at++ = '"';
+    for (const char* part : {stamp, names, elapsed, body}) {
+        const size_t length = std::strlen(part);
+        std::memcpy(at, part, length);
+        at += length;
+    }
+    *at++ = '"';
+    *at = 0;
     return Xl_Comment(&pdev->xl, note);
 }
 

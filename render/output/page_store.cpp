@@ -12,6 +12,7 @@
 namespace {
 
 constexpr DWORD kMaxArrayCapacity = 0xFFFF;
+constexpr WORD kOneWriteRecordBytes = 128;
 
 bool HoldsFile(const SpoolTempFile& file) {
     return file.file != INVALID_HANDLE_VALUE || file.path[0];
@@ -129,14 +130,23 @@ int Out_ChainWriteRecord(RecordChain* chain, SpoolTempFile* file, WORD type, WOR
             return -1;
         }
     }
-    BYTE header[sizeof(StoreRecordHeader)];
+    // A small record goes out with its header in one write.
+    BYTE record[sizeof(StoreRecordHeader) + kOneWriteRecordBytes];
+    BYTE* header = record;
     le::Store16(header + offsetof(StoreRecordHeader, type), type);
     le::Store16(header + offsetof(StoreRecordHeader, length), length);
     le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
     chain->lastRecord = start;
-    chain->writeEnd = start + sizeof header + length;
-    if (Out_TempFileWrite(file, header, sizeof header) != sizeof header) return -1;
-    if (length && Out_TempFileWrite(file, data, length) != length) return -1;
+    chain->writeEnd = start + sizeof(StoreRecordHeader) + length;
+    if (length <= kOneWriteRecordBytes) {
+        if (length) std::memcpy(record + sizeof(StoreRecordHeader), data, length);
+        const DWORD total = sizeof(StoreRecordHeader) + length;
+        if (Out_TempFileWrite(file, record, total) != static_cast<LONG>(total)) return -1;
+    } else if (Out_TempFileWrite(file, header, sizeof(StoreRecordHeader)) !=
+                   sizeof(StoreRecordHeader) ||
+               Out_TempFileWrite(file, data, length) != length) {
+        return -1;
+    }
     return Out_TempFileSize(file) == static_cast<LONG>(chain->writeEnd) ? 0 : -1;
 }
 

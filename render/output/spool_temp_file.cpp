@@ -204,20 +204,20 @@ LONG Out_TempFileRead(SpoolTempFile* file, void* buffer, DWORD length) {
     return read == length ? static_cast<LONG>(read) : -1;
 }
 
+// The handle's file pointer follows the position through every call here, so a move to where
+// it already is costs nothing.
 LONG Out_TempFileSeek(SpoolTempFile* file, DWORD offset) {
     if (!Usable(file) || offset > file->size) return -1;
-    if (Rdr_SeekFile(file->file, static_cast<LONG>(offset)) < 0) return -1;
+    if (offset != file->position && Rdr_SeekFile(file->file, static_cast<LONG>(offset)) < 0)
+        return -1;
     file->position = offset;
     return static_cast<LONG>(offset);
 }
 
+// Nobody else may open the file and every write here raises the size, so its end is the size.
 LONG Out_TempFileSeekEnd(SpoolTempFile* file) {
     if (!Usable(file)) return -1;
-    LONG end = Rdr_SeekFileEnd(file->file, 0);
-    if (end < 0) return -1;
-    file->position = static_cast<DWORD>(end);
-    if (file->position > file->size) file->size = file->position;
-    return end;
+    return Out_TempFileSeek(file, file->size);
 }
 
 LONG Out_TempFileSize(const SpoolTempFile* file) {
