@@ -234,7 +234,9 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptListingUntilItsSourcesChange) {
     };
     const std::string empty = keptText();
     fs::copy_file(dejaVu, own / "fonts" / "DejaVuSans.ttf");
-    // Just changed: the listing sees the font, but a change may have overtaken it.
+    // Just changed: the listing sees the font, but a change may have overtaken it. The folder's
+    // time is set ahead so that it stays just changed however long the child takes to start.
+    fs::last_write_time(own / "fonts", fs::file_time_type::clock::now() + std::chrono::seconds(10));
     EXPECT_EQ(families(), "families DejaVu Sans;");
     EXPECT_EQ(keptText(), empty);
     age();
