@@ -85,6 +85,23 @@ int Ddd_GetFeatureInfo(ModelHandle* h, WORD ddmid, BYTE* style, WORD* count, con
     return 1;
 }
 
+int Ddd_GetFeatureItemCount(ModelHandle* h, WORD ddmid, WORD* count) {
+    if (!h || !count) return 0;
+    WORD kind = 0, key = 0;
+    if (!FeatureOf(ddmid, &kind, &key)) return 0;
+    RecordPlace place;
+    if (PlaceByKey(h->model, h->base, kind, key, 0, &place) != kDddOk) return 0;
+    // Every field is read, as the whole record's parse reads them, so that a record it would
+    // refuse is refused here too.
+    ModelCursor c(*place.file, place.entry.offset);
+    FeatureFields f;
+    if (c.Skip(ddd::kRecordHeadSize) != kDddOk ||
+        ReadFeatureFields(c, place.file->formatVersion, false, &f) != kDddOk)
+        return 0;
+    *count = f.items.count;
+    return 1;
+}
+
 int Ddd_GetFeatureItem(ModelHandle* h, WORD ddmid, WORD n, ItemCopy** copy, int* error) {
     if (!error) return 0;
     if (!h || !copy) return Fail(error, kDddErrorOther);

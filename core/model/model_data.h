@@ -29,6 +29,9 @@ int Ddd_FreeFeatureInfo(ModelRecord* record);
 int Ddd_FreeFeatureItem(ItemCopy** slot);
 int Ddd_GetFeatureInfo(ModelHandle* h, WORD ddmid, BYTE* style, WORD* count, const WCHAR** name,
                        ModelRecord** record, int* error);
+// The number of items a feature lists, as Ddd_GetFeatureInfo counts them, without decoding
+// the feature's texts (which may load a resource library): 1 with the count, else 0.
+int Ddd_GetFeatureItemCount(ModelHandle* h, WORD ddmid, WORD* count);
 int Ddd_GetFeatureItem(ModelHandle* h, WORD ddmid, WORD n, ItemCopy** copy, int* error);
 int Ddd_ReadFeatureItem(const ItemCopy* copy, void** value, WCHAR** name, WORD* type,
                         PictureData** picture);

@@ -72,14 +72,8 @@ void PutName(WCHAR* slot, int chars, const WCHAR* text) {
 
 // The number of items of a setting's feature; 0 when it has none.
 WORD FeatureItemCount(ModelHandle* model, WORD ddmid) {
-    BYTE style = 0;
     WORD count = 0;
-    const WCHAR* name = nullptr;
-    ModelRecord* record = nullptr;
-    int error = 0;
-    if (!Ddd_GetFeatureInfo(model, ddmid, &style, &count, &name, &record, &error)) return 0;
-    Ddd_FreeFeatureInfo(record);
-    return count;
+    return Ddd_GetFeatureItemCount(model, ddmid, &count) ? count : 0;
 }
 
 // The k-th item of the paper-size setting and the paper record it names.

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "plat/machine.h"
 #include "win/errors.h"
@@ -115,7 +117,71 @@ std::u16string Fold(std::u16string_view name) {
     return out;
 }
 
+namespace {
+
+// The whole versions table as one statement read it at one commit mark. A commit by any process
+// changes the mark, and every kept answer of a call is then vouched for again: the first version
+// asked for reads every scope at once, and the others are answered from that read while the
+// mark holds. Only statements that read a snapshot of their own (Access::kReadEach) qualify, so
+// that the mark around the read is exactly what it saw; a table too large to hold is asked
+// scope by scope.
+constexpr size_t kMostVersionRows = 1024;
+
+struct VersionsAtMark {
+    std::mutex lock;
+    db::CommitMark mark;
+    std::unordered_map<std::u16string, int64_t> n;
+};
+
+VersionsAtMark& Versions() {
+    static auto* versions = new VersionsAtMark;
+    return *versions;
+}
+
+// The versions of `scopes` summed: nullopt when the one read of the table cannot stand for them
+// (another kind of transaction, an empty mark, a commit during the read, a table too large).
+std::optional<int64_t> VersionAtMark(db::Transaction& t,
+                                     std::initializer_list<std::u16string_view> scopes) {
+    if (t.access() != Access::kReadEach) return std::nullopt;
+    const db::CommitMark mark = t.Mark();
+    if (mark.empty()) return std::nullopt;
+    VersionsAtMark& versions = Versions();
+    const auto sum = [&](const std::unordered_map<std::u16string, int64_t>& n) {
+        int64_t total = 0;
+        for (std::u16string_view scope : scopes) {
+            // A scope not written since the versions began is at version 0.
+            const auto it = n.find(std::u16string(scope));
+            if (it != n.end()) total += it->second;
+        }
+        return total;
+    };
+    {
+        std::lock_guard guard(versions.lock);
+        if (versions.mark == mark) return sum(versions.n);
+    }
+    std::unordered_map<std::u16string, int64_t> read;
+    {
+        db::Stmt s(t, "SELECT scope, n FROM versions LIMIT ?1");
+        s.Int(1, static_cast<int64_t>(kMostVersionRows + 1));
+        while (s.Row())
+            read.insert_or_assign(s.ColText(0), s.ColInt(1));
+        if (s.error() != ERROR_SUCCESS || read.size() > kMostVersionRows) return std::nullopt;
+    }
+    if (!(t.Mark() == mark)) return std::nullopt;
+    const int64_t total = sum(read);
+    std::lock_guard guard(versions.lock);
+    versions.mark = mark;
+    versions.n = std::move(read);
+    return total;
+}
+
+}  // namespace
+
 bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
+    if (const auto n = VersionAtMark(t, {u"P" + key})) {
+        *version = *n;
+        return true;
+    }
     db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'P' || ?1");
     const DWORD found = s.Text(1, key).Find(ERROR_FILE_NOT_FOUND);
     if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
@@ -125,6 +191,10 @@ bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* vers
 }
 
 bool FormsVersion(db::Transaction& t, const int&, int64_t* version) {
+    if (const auto n = VersionAtMark(t, {u"F"})) {
+        *version = *n;
+        return true;
+    }
     db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'F'");
     const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
     if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
@@ -133,6 +203,10 @@ bool FormsVersion(db::Transaction& t, const int&, int64_t* version) {
 }
 
 bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
+    if (const auto n = VersionAtMark(t, {u"P" + key, u"J" + key})) {
+        *version = *n;
+        return true;
+    }
     db::Stmt s(t, "SELECT total(n) FROM versions WHERE scope IN ('P' || ?1, 'J' || ?1)");
     if (!s.Text(1, key).Row()) return false;
     // Both only ever grow, so their sum moves whenever either does.

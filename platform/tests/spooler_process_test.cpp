@@ -280,6 +280,56 @@ TEST_F(SpoolerTest, AFormAnotherProcessAddsIsListedNext) {
     ClosePrinter(h);
 }
 
+// After another process's commit, a printer's value, its job count and the forms are each
+// vouched for again, all of them against the one commit: each write shows in its own answer
+// only, at the very next call.
+TEST_F(SpoolerTest, EachAnswerFollowsItsOwnScopeAfterAnotherProcesssCommit) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"Kept", 1), 0u);
+    auto value = [&] {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), &type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    };
+    auto jobs = [&] {
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return -1;
+        return static_cast<int>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs);
+    };
+    auto forms = [&] {
+        std::vector<BYTE> buffer(65536);
+        DWORD needed = 0, count = 0;
+        if (!EnumFormsW(h, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count))
+            return -1;
+        return static_cast<int>(count);
+    };
+    const int builtins = forms();
+    ASSERT_GT(builtins, 0);
+    struct Step {
+        const char* mode;  // null: no write before the reads
+        int value, jobs, added;
+    } steps[] = {{nullptr, 1, 0, 0}, {"form", 1, 0, 1}, {"value", 7, 0, 1}, {"office", 7, 1, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode ? step.mode : "first");
+        if (step.mode) {
+            ChildProcess child("SpoolerChildProcess.Touch", Root(), step.mode);
+            ASSERT_TRUE(child.Started());
+            const int status = child.Wait();
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(forms(), builtins + step.added);
+            EXPECT_EQ(value(), step.value);
+            EXPECT_EQ(jobs(), step.jobs);
+        }
+    }
+    ClosePrinter(h);
+}
+
 // Within this process: each write is seen by the next read of the same value.
 TEST_F(SpoolerAdminTest, AnswersReadAgainFollowEveryWrite) {
     DWORD data = 0, type = 0, needed = 0;
