@@ -22,6 +22,30 @@ std::u16string ValueName(const char* who, int i) {
     return plat::FromUtf8(std::string(who) + std::to_string(i));
 }
 
+// The printer's "Kept" number, or its error as a negative number.
+int KeptValue(HANDLE h) {
+    DWORD data = 0, type = 0, needed = 0;
+    const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), &type,
+                                        reinterpret_cast<BYTE*>(&data), 4, &needed);
+    return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+}
+
+int JobCount(HANDLE h) {
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return -1;
+    return static_cast<int>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs);
+}
+
+// Runs the second process's write `mode` (see SpoolerChildProcess.Touch) to its end.
+void Touch(const std::string& root, const char* mode) {
+    ChildProcess child("SpoolerChildProcess.Touch", root, mode);
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 
 // The second process: reads what the first wrote, writes its own values and a job.
@@ -205,31 +229,12 @@ TEST_F(SpoolerTest, KeptAnswersOutliveOtherPrintersWritesAndFollowTheirOwn) {
     HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(SetDword(h, u"Kept", 1), 0u);
-    auto value = [&] {
-        DWORD data = 0, type = 0, needed = 0;
-        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), &type,
-                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
-        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
-    };
-    auto jobs = [&] {
-        std::vector<BYTE> info(4096);
-        DWORD needed = 0;
-        if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return -1;
-        return static_cast<int>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs);
-    };
     auto dataFile = [&] {
         std::vector<BYTE> info(4096);
         DWORD needed = 0;
         if (!GetPrinterDriverW(h, nullptr, 2, info.data(), 4096, &needed))
             return std::u16string(u"?");
         return std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDataFile);
-    };
-    auto touch = [&](const char* mode) {
-        ChildProcess child("SpoolerChildProcess.Touch", Root(), mode);
-        ASSERT_TRUE(child.Started());
-        const int status = child.Wait();
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
     };
     struct Step {
         const char* mode;  // null: no write before the reads
@@ -239,10 +244,10 @@ TEST_F(SpoolerTest, KeptAnswersOutliveOtherPrintersWritesAndFollowTheirOwn) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.mode ? step.mode : "first");
-        if (step.mode) touch(step.mode);
+        if (step.mode) Touch(Root(), step.mode);
         for (int twice = 0; twice < 2; ++twice) {
-            EXPECT_EQ(value(), step.value);
-            EXPECT_EQ(jobs(), step.jobs);
+            EXPECT_EQ(KeptValue(h), step.value);
+            EXPECT_EQ(JobCount(h), step.jobs);
             EXPECT_NE(dataFile().find(u"MODEL.DDD"), std::u16string::npos);
         }
     }
@@ -268,11 +273,7 @@ TEST_F(SpoolerTest, AFormAnotherProcessAddsIsListedNext) {
     const std::vector<std::u16string> before = names();
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(names(), before);
-    ChildProcess child("SpoolerChildProcess.Touch", Root(), "form");
-    ASSERT_TRUE(child.Started());
-    const int status = child.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    Touch(Root(), "form");
     std::vector<std::u16string> after = before;
     after.push_back(u"Touched");
     EXPECT_EQ(names(), after);
@@ -287,18 +288,6 @@ TEST_F(SpoolerTest, EachAnswerFollowsItsOwnScopeAfterAnotherProcesssCommit) {
     HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(SetDword(h, u"Kept", 1), 0u);
-    auto value = [&] {
-        DWORD data = 0, type = 0, needed = 0;
-        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(u"Kept"), &type,
-                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
-        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
-    };
-    auto jobs = [&] {
-        std::vector<BYTE> info(4096);
-        DWORD needed = 0;
-        if (!GetPrinterW(h, 2, info.data(), 4096, &needed)) return -1;
-        return static_cast<int>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs);
-    };
     auto forms = [&] {
         std::vector<BYTE> buffer(65536);
         DWORD needed = 0, count = 0;
@@ -314,17 +303,11 @@ TEST_F(SpoolerTest, EachAnswerFollowsItsOwnScopeAfterAnotherProcesssCommit) {
     } steps[] = {{nullptr, 1, 0, 0}, {"form", 1, 0, 1}, {"value", 7, 0, 1}, {"office", 7, 1, 1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.mode ? step.mode : "first");
-        if (step.mode) {
-            ChildProcess child("SpoolerChildProcess.Touch", Root(), step.mode);
-            ASSERT_TRUE(child.Started());
-            const int status = child.Wait();
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-        }
+        if (step.mode) Touch(Root(), step.mode);
         for (int twice = 0; twice < 2; ++twice) {
             EXPECT_EQ(forms(), builtins + step.added);
-            EXPECT_EQ(value(), step.value);
-            EXPECT_EQ(jobs(), step.jobs);
+            EXPECT_EQ(KeptValue(h), step.value);
+            EXPECT_EQ(JobCount(h), step.jobs);
         }
     }
     ClosePrinter(h);
