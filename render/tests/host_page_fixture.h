@@ -11,6 +11,7 @@
 #include "build_paths.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
+#include "spool_jobs.h"
 #include "tools/xldump/xl_decoder.h"
 
 inline std::string ReadFile(const std::string& path) {
@@ -49,16 +50,8 @@ class HostJobTest : public PdevTest {
             all += s + "\n";
         return all;
     }
-    std::vector<plat::SpoolJob> Jobs() const {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(setup_.printer.c_str(), &jobs), 0u);
-        return jobs;
-    }
-    static std::vector<BYTE> Bytes(DWORD job) {
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(job, &bytes), 0u);
-        return bytes;
-    }
+    std::vector<plat::SpoolJob> Jobs() const { return SpoolJobsOf(setup_.printer.c_str()); }
+    static std::vector<BYTE> Bytes(DWORD job) { return SpoolJobBytes(job); }
     // The bytes of the printer's only spool job, which must have printed whole; empty otherwise.
     std::vector<BYTE> OnlyJobBytes() const {
         const std::vector<plat::SpoolJob> jobs = Jobs();

@@ -29,6 +29,7 @@
 #include "render/job/escape_port.h"
 #include "render/output/output_channel.h"
 #include "render/xl/xl_vocabulary.h"
+#include "spool_jobs.h"
 #include "tools/xldump/xl_decoder.h"
 
 class JobPdevTest : public MachineTest {
@@ -129,16 +130,8 @@ class JobPdevTest : public MachineTest {
         return ended != FALSE;
     }
 
-    std::vector<plat::SpoolJob> Jobs() const {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(kPrinter, &jobs), 0u);
-        return jobs;
-    }
-    std::vector<BYTE> JobBytes() const {
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(jobId_, &bytes), 0u);
-        return bytes;
-    }
+    std::vector<plat::SpoolJob> Jobs() const { return SpoolJobsOf(kPrinter); }
+    std::vector<BYTE> JobBytes() const { return SpoolJobBytes(jobId_); }
     // The job decoded: PJL lines, the header line, and one line per operator.
     XldStream Decoded() const {
         const std::vector<BYTE> bytes = JobBytes();

@@ -12,6 +12,7 @@
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/spooler.h"
+#include "spool_jobs.h"
 
 class PrinterTest : public MachineTest {
   protected:
@@ -49,16 +50,8 @@ class PrinterTest : public MachineTest {
         return resources_;
     }
 
-    static std::vector<plat::SpoolJob> Jobs() {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(kPrinter, &jobs), 0u);
-        return jobs;
-    }
-    static std::vector<BYTE> JobBytes(DWORD id) {
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(id, &bytes), 0u);
-        return bytes;
-    }
+    static std::vector<plat::SpoolJob> Jobs() { return SpoolJobsOf(kPrinter); }
+    static std::vector<BYTE> JobBytes(DWORD id) { return SpoolJobBytes(id); }
 
     static constexpr const WCHAR* kPrinter = u"Office";
     HANDLE printer_ = nullptr;

@@ -13,6 +13,7 @@
 #include "plat/script.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
+#include "spool_jobs.h"
 
 namespace {
 
@@ -172,9 +173,7 @@ TEST_F(DocumentEvents, TheJobHeaderCarriesTheOwnerOfItsDestination) {
         ASSERT_GT(EndPage(dc), 0);
         ASSERT_GT(EndDoc(dc), 0) << Steps();
         DeleteDC(dc);
-        std::vector<BYTE> bytes;
-        ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
-        const std::string stream(bytes.begin(), bytes.end());
+        const std::string stream = SpoolJobText(static_cast<DWORD>(job));
         const size_t page = stream.find(") HP-PCL XL");
         ASSERT_NE(page, std::string::npos);
         const size_t attribute = stream.find("@OWNR=");

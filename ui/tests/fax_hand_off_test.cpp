@@ -15,6 +15,7 @@
 #include "modelgen/sample_model.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
+#include "spool_jobs.h"
 #include "win/files.h"
 
 namespace {
@@ -140,9 +141,7 @@ TEST_F(FaxHandOff, AFaxJobPrintsWholeWithTheFrontEndsAnswer) {
     ASSERT_GT(EndDoc(dc_), 0) << Steps();
     DeleteDC(dc_);
     dc_ = nullptr;
-    std::vector<BYTE> bytes;
-    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
-    const std::string stream(bytes.begin(), bytes.end());
+    const std::string stream = SpoolJobText(static_cast<DWORD>(job));
     const size_t answer = stream.find("@PJL COMMENT FRONTEND MODE=0");
     EXPECT_NE(answer, std::string::npos);
     // The page follows the PJL, and every call of the renderer's was taken, the page's
@@ -191,9 +190,7 @@ TEST_F(FaxHandOff, WithoutTheFrontEndTheJobPrintsWholeAsAPrint) {
     LONG type = -1;
     ASSERT_TRUE(Ddm_GetInt(setting::kJobType, settings.data(), printerRecord_.data(), &type));
     EXPECT_EQ(type, 0);
-    std::vector<BYTE> bytes;
-    ASSERT_EQ(plat::ReadSpoolJobBytes(static_cast<DWORD>(job), &bytes), 0u);
-    const std::string stream(bytes.begin(), bytes.end());
+    const std::string stream = SpoolJobText(static_cast<DWORD>(job));
     const size_t page = stream.find(") HP-PCL XL");
     ASSERT_NE(page, std::string::npos);
     EXPECT_EQ(stream.substr(0, page).find("@FARE="), std::string::npos) << stream.substr(0, page);
@@ -304,13 +301,10 @@ TEST_F(FaxModelJob, EachDestinationGetsAJobOfItsOwn) {
     ASSERT_GT(EndPage(dc), 0) << Steps();
     ASSERT_GT(EndDoc(dc), 0) << Steps();
     DeleteDC(dc);
-    std::vector<plat::SpoolJob> jobs;
-    ASSERT_EQ(plat::ListSpoolJobs(u"Fax", &jobs), 0u);
+    const std::vector<plat::SpoolJob> jobs = SpoolJobsOf(u"Fax");
     ASSERT_EQ(jobs.size(), 2u) << Steps();
     for (size_t i = 0; i < jobs.size(); ++i) {
-        std::vector<BYTE> bytes;
-        ASSERT_EQ(plat::ReadSpoolJobBytes(jobs[i].id, &bytes), 0u);
-        const std::string stream(bytes.begin(), bytes.end());
+        const std::string stream = SpoolJobText(jobs[i].id);
         const std::string number = "555000" + std::to_string(i + 1);
         // The header names the destination, then its cover carries the number, then the page.
         const size_t header = stream.find("@FANU=" + number);

@@ -11,6 +11,7 @@
 #include "core/storage/printer_record.h"
 #include "core/tests/printer_fixture.h"
 #include "plat/spooler.h"
+#include "spool_jobs.h"
 #include "ui/library/job_devmode_build.h"
 #include "ui/library/prepared_job.h"
 
@@ -54,12 +55,8 @@ class PreparedJobTest : public SamplePrinterTest {
     }
     // The bytes of the one job the printer holds; empty when it holds none.
     static std::string Spooled() {
-        std::vector<plat::SpoolJob> jobs;
-        EXPECT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
-        if (jobs.size() != 1) return {};
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(plat::ReadSpoolJobBytes(jobs[0].id, &bytes), 0u);
-        return std::string(bytes.begin(), bytes.end());
+        const std::vector<plat::SpoolJob> jobs = SpoolJobsOf(u"Office");
+        return jobs.size() == 1 ? SpoolJobText(jobs[0].id) : std::string();
     }
     static size_t JobCount() {
         std::vector<plat::SpoolJob> jobs;
