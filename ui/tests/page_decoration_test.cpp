@@ -15,6 +15,7 @@
 #include "plat/gdi_dc.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
+#include "spool_jobs.h"
 
 namespace {
 
@@ -76,9 +77,32 @@ LOGFONTW FontOf(LONG height, LONG weight) {
 class PageDecoration : public PrinterContextTest {
   protected:
     // The spool job's first page as the interpreter renders it at kRenderDpi.
+    // The printable area and the sheet of a printer's context, in its pixels.
+    struct Sheet {
+        int dpi, offsetX, offsetY, width, height, sheetWidth, sheetHeight;
+    };
+    static Sheet SheetOf(HDC dc) {
+        return {GetDeviceCaps(dc, LOGPIXELSX),      GetDeviceCaps(dc, PHYSICALOFFSETX),
+                GetDeviceCaps(dc, PHYSICALOFFSETY), GetDeviceCaps(dc, HORZRES),
+                GetDeviceCaps(dc, VERTRES),         GetDeviceCaps(dc, PHYSICALWIDTH),
+                GetDeviceCaps(dc, PHYSICALHEIGHT)};
+    }
+    // Starts the document "Report" and its page, whose own content is a grey polygon; the job's
+    // id, 0 when the document or the page did not start.
+    static int StartReport(HDC dc, const POINT (&shape)[4]) {
+        DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &doc);
+        if (job <= 0 || StartPage(dc) <= 0) return 0;
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        HGDIOBJ oldBrush = SelectObject(dc, grey);
+        EXPECT_TRUE(Polygon(dc, shape, 4));
+        SelectObject(dc, oldBrush);
+        DeleteObject(grey);
+        return job;
+    }
     bool RenderJob(const char* render, DWORD job, plat::Picture* page) {
-        std::vector<BYTE> bytes;
-        if (plat::ReadSpoolJobBytes(job, &bytes) != 0) return false;
+        const std::vector<BYTE> bytes = SpoolJobBytes(job);
+        if (bytes.empty()) return false;
         const std::string stream = Root() + "/decorated.pxl", png = Root() + "/decorated-%d.png";
         std::ofstream(stream, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -122,27 +146,14 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheWatermarkAndTheAnnotationWhereThey
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
     HDC dc = Create();
     ASSERT_NE(dc, nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX),
-              offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
-    const int sheetWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
-    const int sheetHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    const auto [dpi, offsetX, offsetY, width, height, sheetWidth, sheetHeight] = SheetOf(dc);
     ASSERT_GT(dpi, 0);
-    DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
-    const int job = StartDocW(dc, &doc);
-    ASSERT_GT(job, 0) << Steps();
-    ASSERT_GT(StartPage(dc), 0);
     // The page's own content: a grey square in the middle of the sheet's lower half.
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    HGDIOBJ oldBrush = SelectObject(dc, grey);
-    const POINT square[4] = {{width / 2 - 300, height - 1500},
-                             {width / 2 + 300, height - 1500},
-                             {width / 2 + 300, height - 900},
-                             {width / 2 - 300, height - 900}};
-    EXPECT_TRUE(Polygon(dc, square, 4));
-    SelectObject(dc, oldBrush);
-    DeleteObject(grey);
+    const int job = StartReport(dc, {{width / 2 - 300, height - 1500},
+                                     {width / 2 + 300, height - 1500},
+                                     {width / 2 + 300, height - 900},
+                                     {width / 2 - 300, height - 900}});
+    ASSERT_GT(job, 0) << Steps();
     ASSERT_GT(EndPage(dc), 0) << Steps();
     ASSERT_GT(EndDoc(dc), 0) << Steps();
     DeleteDC(dc);
@@ -276,22 +287,11 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheBitmapWatermarkCentred) {
 
     HDC dc = Create();
     ASSERT_NE(dc, nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX),
-              offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    const auto [dpi, offsetX, offsetY, width, height, sheetWidth, sheetHeight] = SheetOf(dc);
     ASSERT_GT(dpi, 0);
-    DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
-    const int job = StartDocW(dc, &doc);
-    ASSERT_GT(job, 0) << Steps();
-    ASSERT_GT(StartPage(dc), 0);
     // The page's own content, grey, in a corner the watermark leaves free.
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    HGDIOBJ oldBrush = SelectObject(dc, grey);
-    const POINT square[4] = {{100, 100}, {400, 100}, {400, 400}, {100, 400}};
-    EXPECT_TRUE(Polygon(dc, square, 4));
-    SelectObject(dc, oldBrush);
-    DeleteObject(grey);
+    const int job = StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}});
+    ASSERT_GT(job, 0) << Steps();
     ASSERT_GT(EndPage(dc), 0) << Steps();
     ASSERT_GT(EndDoc(dc), 0) << Steps();
     DeleteDC(dc);
