@@ -24,6 +24,7 @@
 #include "build_paths.h"
 #include "cairo_page.h"
 #include "ghostscript.h"
+#include "page_pdf.h"
 
 namespace {
 
@@ -65,18 +66,8 @@ struct Machine {
 
     // The PDF of `pages` copies of the page, written once.
     std::string Pdf(int pages) {
-        const std::string pdf = printer.root.path() + "/sample" + std::to_string(pages) + ".pdf";
-        if (std::filesystem::exists(pdf)) return pdf;
-        vq::pagedraw::PageGeometry geometry;
-        geometry.deviceDpi = kDpi;
-        geometry.originX = firstReport.printableOffset.x;
-        geometry.originY = firstReport.printableOffset.y;
-        geometry.styleUnitPixels = kDpi / 25.0;
-        if (!vq::pagedraw::WriteDocument(shortJob.pages.at(0), geometry, kSheetWidth, kSheetHeight,
-                                         pages, pdf, vq::pagedraw::DocumentKind::kPdf)) {
-            return {};
-        }
-        return pdf;
+        return PdfOfPage(shortJob.pages.at(0), firstReport, kDpi, kSheetWidth, kSheetHeight, pages,
+                         printer.root.path() + "/sample" + std::to_string(pages) + ".pdf");
     }
 };
 

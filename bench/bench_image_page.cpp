@@ -26,6 +26,7 @@
 #include "cairo_page.h"
 #include "ghostscript.h"
 #include "job_devmode.h"
+#include "page_pdf.h"
 
 namespace {
 
@@ -69,18 +70,8 @@ struct Machine {
 
     // The PDF of the page, written once; empty when a bitmap has no Cairo form.
     std::string Pdf() {
-        const std::string pdf = printer.root.path() + "/image_page.pdf";
-        if (std::filesystem::exists(pdf)) return pdf;
-        vq::pagedraw::PageGeometry geometry;
-        geometry.deviceDpi = kDpi;
-        geometry.originX = firstReport.printableOffset.x;
-        geometry.originY = firstReport.printableOffset.y;
-        geometry.styleUnitPixels = kDpi / 25.0;
-        if (!vq::pagedraw::WriteDocument(page.pages.at(0), geometry, kSheetWidth, kSheetHeight, 1,
-                                         pdf, vq::pagedraw::DocumentKind::kPdf)) {
-            return {};
-        }
-        return pdf;
+        return PdfOfPage(page.pages.at(0), firstReport, kDpi, kSheetWidth, kSheetHeight, 1,
+                         printer.root.path() + "/image_page.pdf");
     }
 };
 

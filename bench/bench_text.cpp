@@ -16,6 +16,7 @@
 #include "build_paths.h"
 #include "cairo_page.h"
 #include "ghostscript.h"
+#include "page_pdf.h"
 
 namespace {
 
@@ -60,16 +61,8 @@ struct Machine {
     }
 
     std::string Pdf(int pages) {
-        const std::string pdf = printer.root.path() + "/text" + std::to_string(pages) + ".pdf";
-        if (std::filesystem::exists(pdf)) return pdf;
-        vq::pagedraw::PageGeometry geometry;
-        geometry.deviceDpi = kDpi;
-        geometry.originX = firstReport.printableOffset.x;
-        geometry.originY = firstReport.printableOffset.y;
-        if (!vq::pagedraw::WriteDocument(onePage.pages.at(0), geometry, kSheetWidth, kSheetHeight,
-                                         pages, pdf, vq::pagedraw::DocumentKind::kPdf))
-            return {};
-        return pdf;
+        return PdfOfPage(onePage.pages.at(0), firstReport, kDpi, kSheetWidth, kSheetHeight, pages,
+                         printer.root.path() + "/text" + std::to_string(pages) + ".pdf");
     }
 };
 
