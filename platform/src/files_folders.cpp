@@ -16,7 +16,6 @@
 #include <climits>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -305,29 +304,29 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
         // folder holds it in another case.
         std::lock_guard lock(g_namesMutex);
         FolderNames& names = FolderNames::TheFolderNames();
-        if (!names.Refresh(host, lookup.facts)) {
-            SetLastError(ERROR_DIRECTORY);
+        if (names.Refresh(host, lookup.facts)) {
+            for (uint32_t i = 0; i < 0xFFFF; ++i) {
+                UINT n = (start + i) % 0xFFFF + 1;
+                const std::string name = plat::ToUtf8(prefix + Hex(n) + u".tmp");
+                if (names.Taken(FoldedName(name))) continue;
+                const std::string file = host + "/" + name;
+                const int fd =
+                    open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                if (fd >= 0) {
+                    close(fd);
+                    CopyOutText(nameFor(n), MAX_PATH, lpTempFileName);
+                    return n;
+                }
+                error = errno == ENOENT ? MissingError(file) : ErrorFromErrno(errno);
+                if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+                if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED) break;
+            }
+            SetLastError(error);
             return 0;
         }
-        for (uint32_t i = 0; i < 0xFFFF; ++i) {
-            UINT n = (start + i) % 0xFFFF + 1;
-            const std::string name = plat::ToUtf8(prefix + Hex(n) + u".tmp");
-            if (names.Taken(FoldedName(name))) continue;
-            const std::string file = host + "/" + name;
-            const int fd =
-                open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                close(fd);
-                CopyOutText(nameFor(n), MAX_PATH, lpTempFileName);
-                return n;
-            }
-            error = errno == ENOENT ? MissingError(file) : ErrorFromErrno(errno);
-            if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED) break;
-        }
-        SetLastError(error);
-        return 0;
     }
+    // A folder that cannot be listed, or a prefix the path rules would read otherwise: each
+    // name goes through the open that maps it.
     for (uint32_t i = 0; i < 0xFFFF; ++i) {
         UINT n = (start + i) % 0xFFFF + 1;
         std::u16string name = nameFor(n);
