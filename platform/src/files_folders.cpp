@@ -1,12 +1,23 @@
 // The machine's fixed folders (Windows, System32, the temporary folder), temporary file names,
 // and the process's current directory and full path names. The fixed folders are made on
 // demand, as an installed system would already have them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "files_internal.h"
 #include "win/errors.h"
@@ -43,7 +54,9 @@ uint32_t StartUnique() {
 bool EnsureFolder(std::u16string_view windowsPath, DWORD* error) {
     std::u16string path(windowsPath);
     std::string host;
-    if (!MapFilePath(path.c_str(), &host, error)) return false;
+    PathLookup lookup;
+    if (!MapFilePath(path.c_str(), &host, error, &lookup)) return false;
+    if (lookup.found && S_ISDIR(lookup.facts.st_mode)) return true;
     std::error_code ec;
     std::filesystem::create_directories(host, ec);
     if (ec) {
@@ -60,6 +73,166 @@ UINT FolderAnswer(std::u16string_view folder, LPWSTR buffer, UINT size) {
         return 0;
     }
     return CopyOutText(folder, size, buffer);
+}
+
+std::u16string FoldedName(std::string_view hostName) {
+    std::u16string folded = FromUtf8(std::string(hostName));
+    for (WCHAR& c : folded)
+        c = FoldCase(c);
+    return folded;
+}
+
+// The names of one folder, listed once and then kept up to date by the host's change events, so
+// that the search for a free temporary name learns whether a name is taken in any case without
+// listing the folder for every name. The folder is listed again whenever the events cannot vouch
+// for the names: another folder, a lost event, the folder gone or moved, a forked process (whose
+// queue is its parent's). Without change events every search lists the folder.
+class FolderNames {
+  public:
+    FolderNames() {
+        pthread_atfork(nullptr, nullptr, [] { TheFolderNames().forked_ = true; });
+    }
+
+    // Brings the names of `folder` (host path, with the facts the mapping has just seen) up to
+    // date; false when the folder cannot be read.
+    bool Refresh(const std::string& folder, const struct stat& facts) {
+        if (forked_) {
+            forked_ = false;
+            if (notify_ >= 0) close(notify_);
+            notify_ = -1;
+            Forget();
+        }
+        if (notify_ < 0 && !gaveUp_) {
+            notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            gaveUp_ = notify_ < 0;
+        }
+        if (watch_ >= 0 && (dev_ != facts.st_dev || ino_ != facts.st_ino)) Forget();
+        if (watch_ >= 0) Drain();
+        if (watch_ >= 0) return true;
+        return Watch(folder, facts) || List(AT_FDCWD, folder);
+    }
+
+    // Whether a name of the folder equals `folded` without case.
+    bool Taken(const std::u16string& folded) const { return folded_.count(folded) != 0; }
+
+    void Forget() {
+        if (watch_ >= 0 && notify_ >= 0) inotify_rm_watch(notify_, watch_);
+        watch_ = -1;
+        names_.clear();
+        folded_.clear();
+    }
+
+    static FolderNames& TheFolderNames() {
+        static FolderNames names;
+        return names;
+    }
+
+  private:
+    void Add(const std::string& name) {
+        if (names_.insert(name).second) ++folded_[FoldedName(name)];
+    }
+    void Remove(const std::string& name) {
+        if (names_.erase(name) == 0) return;
+        auto it = folded_.find(FoldedName(name));
+        if (it != folded_.end() && --it->second == 0) folded_.erase(it);
+    }
+
+    // Watches before listing: a change made while the list is read is queued, and events are
+    // applied name by name, so the last one of each name decides.
+    bool Watch(const std::string& folder, const struct stat& facts) {
+        if (notify_ < 0) return false;
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long opened = syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+        if (opened < 0) return false;
+        const int dir = static_cast<int>(opened);
+        struct stat now;
+        bool listed = false;
+        if (fstat(dir, &now) == 0 && now.st_dev == facts.st_dev && now.st_ino == facts.st_ino) {
+            // A watch of the very folder the descriptor holds, whatever its path names meanwhile.
+            const std::string self = "/proc/self/fd/" + std::to_string(dir);
+            watch_ = inotify_add_watch(notify_, self.c_str(), kMask);
+            if (watch_ >= 0) {
+                dev_ = facts.st_dev;
+                ino_ = facts.st_ino;
+                Drain();  // what an earlier watch left queued
+                listed = watch_ >= 0 && List(dir, ".");
+                if (!listed) Forget();
+            }
+        }
+        close(dir);
+        return listed;
+    }
+
+    bool List(int at, const std::string& folder) {
+        names_.clear();
+        folded_.clear();
+        const int fd = openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        DIR* d = fdopendir(fd);
+        if (!d) {
+            close(fd);
+            return false;
+        }
+        while (dirent* e = readdir(d))
+            Add(e->d_name);
+        closedir(d);
+        return true;
+    }
+
+    void Drain() {
+        alignas(inotify_event) char buffer[4096];
+        // A read hands over every queued event that fits: one that left room for the largest
+        // event found the queue empty.
+        constexpr ssize_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+        for (;;) {
+            const ssize_t n = read(notify_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    Forget();
+                } else if (watch_ >= 0 && event->wd == watch_) {
+                    if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                        Forget();
+                    } else if (event->len && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
+                        Add(event->name);
+                    } else if (event->len && (event->mask & (IN_DELETE | IN_MOVED_FROM))) {
+                        Remove(event->name);
+                    }
+                }
+            }
+            if (n + kLargestEvent <= static_cast<ssize_t>(sizeof buffer)) return;
+        }
+    }
+
+    static constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    int notify_ = -1;
+    int watch_ = -1;
+    bool gaveUp_ = false;
+    std::atomic<bool> forked_{false};
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::u16string, int> folded_;
+};
+
+std::mutex g_namesMutex;
+
+// A prefix that makes one plain name with the number and ".tmp": no separator, nothing the path
+// rules would drop or refuse.
+bool PlainPrefix(std::u16string_view prefix) {
+    for (char16_t c : prefix) {
+        if (c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'<' || c == u'>' ||
+            c == u'"' || c == u'|' || c == u'?' || c == u'*') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::u16string Hex(UINT value) {
@@ -105,10 +278,9 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
     }
     std::u16string base(*path);
     if (!base.empty() && base.back() != u'\\' && base.back() != u'/') base += u'\\';
-    if (lpPrefixString) {
-        std::u16string_view prefix(lpPrefixString);
-        base += prefix.substr(0, 3);
-    }
+    const std::u16string prefix(lpPrefixString ? std::u16string_view(lpPrefixString).substr(0, 3)
+                                               : std::u16string_view());
+    base += prefix;
     auto nameFor = [&](UINT n) { return base + Hex(n) + u".tmp"; };
     UINT unique = uUnique & 0xFFFF;
     if (unique) {
@@ -117,16 +289,44 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
     }
     std::string host;
     DWORD error = 0;
-    if (!MapFilePath(path->empty() ? u"." : lpPathName, &host, &error)) {
+    plat::PathLookup lookup;
+    if (!MapFilePath(path->empty() ? u"." : lpPathName, &host, &error, &lookup)) {
         SetLastError(error);
         return 0;
     }
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!lookup.found || !S_ISDIR(lookup.facts.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return 0;
     }
     uint32_t start = StartUnique();
+    if (PlainPrefix(prefix)) {
+        // Each name is made by an exclusive create in the folder the mapping found, unless the
+        // folder holds it in another case.
+        std::lock_guard lock(g_namesMutex);
+        FolderNames& names = FolderNames::TheFolderNames();
+        if (names.Refresh(host, lookup.facts)) {
+            for (uint32_t i = 0; i < 0xFFFF; ++i) {
+                UINT n = (start + i) % 0xFFFF + 1;
+                const std::string name = plat::ToUtf8(prefix + Hex(n) + u".tmp");
+                if (names.Taken(FoldedName(name))) continue;
+                const std::string file = host + "/" + name;
+                const int fd =
+                    open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                if (fd >= 0) {
+                    close(fd);
+                    CopyOutText(nameFor(n), MAX_PATH, lpTempFileName);
+                    return n;
+                }
+                error = errno == ENOENT ? MissingError(file) : ErrorFromErrno(errno);
+                if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+                if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED) break;
+            }
+            SetLastError(error);
+            return 0;
+        }
+    }
+    // A folder that cannot be listed, or a prefix the path rules would read otherwise: each
+    // name goes through the open that maps it.
     for (uint32_t i = 0; i < 0xFFFF; ++i) {
         UINT n = (start + i) % 0xFFFF + 1;
         std::u16string name = nameFor(n);

@@ -194,15 +194,16 @@ uint64_t MappedSizeLocked(const FileId& id) {
     return *std::max_element(it->second.sections.begin(), it->second.sections.end());
 }
 
-// A file read in place, each name written as it is on the disk, opens in one call that refuses
+// A file that is there, each name written as it is on the disk, opens in one call that refuses
 // a link anywhere on the way, as the look component by component does. False wherever that call
-// cannot answer alone (a name in another case, a link, a folder, a missing name, a kernel
-// without the call): the look then decides, as for any other open.
-bool OpenExactForReading(const std::string& host, int* fd, HostInfo* info) {
+// cannot answer alone (a name in another case, a link, a folder, a missing name, a read-only
+// file asked for writing, a kernel without the call): the look then decides, as for any other
+// open.
+bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info) {
     static std::atomic<bool> unsupported{false};
     if (unsupported.load(std::memory_order_relaxed)) return false;
     open_how how{};
-    how.flags = O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    how.flags = (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
     if (opened < 0) {
@@ -210,7 +211,8 @@ bool OpenExactForReading(const std::string& host, int* fd, HostInfo* info) {
         return false;
     }
     int err = 0;
-    if (!StatHost(static_cast<int>(opened), "", info, &err) || !info->regular) {
+    if (!StatHost(static_cast<int>(opened), "", info, &err) || !info->regular ||
+        (write && (info->attributes & FILE_ATTRIBUTE_READONLY))) {
         close(static_cast<int>(opened));
         return false;
     }
@@ -242,14 +244,16 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     std::string host;
     HostInfo info;
     DWORD ignored = 0;
-    // A name the mapping remembers missing is left to the mapping, which answers it at once.
-    const bool inPlace = disposition == OPEN_EXISTING && !f->claim.write && name &&
+    // Every disposition but CREATE_NEW opens a file that is there as it is; a name the mapping
+    // remembers missing is left to the mapping, which answers it at once.
+    bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    const bool inPlace = disposition != CREATE_NEW && name &&
                          LexicalHostPath(name, &host, &ignored) && !MissedBefore(host) &&
-                         OpenExactForReading(host, &f->fd, &info);
+                         OpenExact(host, f->claim.write || truncate, &f->fd, &info);
     *existed = inPlace;
+    if (!inPlace) truncate = false;
     PathLookup lookup;
     if (f->fd < 0 && !MapFilePath(name, &host, error, &lookup)) return nullptr;
-    bool truncate = false;
     bool created = false;
     // A name that appears or vanishes between the look and the open is looked at again.
     for (int attempt = 0; f->fd < 0; ++attempt) {
@@ -261,9 +265,14 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
             return Refuse(error, MissingError(lookup));
         }
         HostInfo info;
-        int err = 0;
-        bool exists = attempt == 0 && lookup.found ? KindOf(lookup.facts, &info)
-                                                   : StatHost(-1, host, &info, &err);
+        int err = ENOENT;
+        // The mapping's look answers the first attempt: what it found, or a name not there.
+        bool exists = false;
+        if (attempt == 0 && lookup.found) {
+            exists = KindOf(lookup.facts, &info);
+        } else if (attempt > 0 || !lookup.missing) {
+            exists = StatHost(-1, host, &info, &err);
+        }
         if (!exists && err != ENOENT) return Refuse(error, ErrorFromErrno(err));
         if (exists) {
             if (disposition == CREATE_NEW) return Refuse(error, ERROR_FILE_EXISTS);

@@ -110,6 +110,11 @@ bool MapFilePath(const WCHAR* path, std::string* host, DWORD* error, PathLookup*
 // MissingError of a name the look found missing.
 DWORD MissingError(const PathLookup& lookup);
 
+// A regular file that is there under `host` as written, opened by one call that refuses a link
+// anywhere on the way, for writing or reading; false wherever only the look by components can
+// answer (see OpenFile).
+bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info);
+
 // The open of CreateFileW with its checks; answers null with the Win32 error.
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,
                                      DWORD disposition, DWORD flags, DWORD* error, bool* existed);
@@ -123,6 +128,8 @@ bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error);
 class RemovalCheck {
   public:
     RemovalCheck(const std::string& host, const FileId& id);
+    // Judges through `fd`, the file itself opened by the caller, and closes it when done.
+    explicit RemovalCheck(int fd);
     ~RemovalCheck();
     RemovalCheck(const RemovalCheck&) = delete;
     RemovalCheck& operator=(const RemovalCheck&) = delete;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "files_internal.h"
@@ -75,14 +76,20 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     std::string host;
     DWORD error = 0;
     HostInfo info;
-    if (!MapFilePath(lpFileName, &host, &error) || !StatExisting(host, &info, &error)) {
+    // A file there as written is judged through its own open; anything else is looked up first.
+    std::optional<RemovalCheck> others;
+    int fd = -1;
+    if (lpFileName && plat::LexicalHostPath(lpFileName, &host, &error) &&
+        !plat::MissedBefore(host) && OpenExact(host, false, &fd, &info)) {
+        others.emplace(fd);
+    } else if (!MapFilePath(lpFileName, &host, &error) || !StatExisting(host, &info, &error)) {
         return Fail(error);
     }
     if (info.directory || (info.attributes & FILE_ATTRIBUTE_READONLY)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    RemovalCheck others(host, info.id);
-    if (others.Refused()) return Fail(ERROR_SHARING_VIOLATION);
+    if (!others) others.emplace(host, info.id);
+    if (others->Refused()) return Fail(ERROR_SHARING_VIOLATION);
     auto lock = LockOpenTable();
     if (!CheckClaimLocked(info.id, kDeleteClaim, &error)) return Fail(error);
     // Handles that share deletion keep working on the file after its name is gone.

@@ -19,8 +19,9 @@ namespace plat::files {
 namespace {
 
 // Six bytes from kShareBytes on: of each access, one byte held where it is had and one where it
-// is not shared. The order puts the bytes the commonest open (reading, sharing reads alone) holds
-// side by side, and those it looks at side by side: one lock and one look.
+// is not shared. The order (read had, delete not shared, write not shared, read not shared, write
+// had, delete had) puts the bytes each common open holds side by side: reading or writing alone
+// or both, sharing nothing or reads, each holds one run, taken by one lock.
 constexpr off_t kShareBytes = std::numeric_limits<off_t>::max() - 8;
 
 struct AccessKind {
@@ -29,9 +30,9 @@ struct AccessKind {
     int heldByte, notSharedByte;
 };
 constexpr AccessKind kKinds[] = {
-    {&Claim::read, FILE_SHARE_READ, 3, 2},
-    {&Claim::write, FILE_SHARE_WRITE, 0, 5},
-    {&Claim::remove, FILE_SHARE_DELETE, 1, 4},
+    {&Claim::read, FILE_SHARE_READ, 0, 3},
+    {&Claim::write, FILE_SHARE_WRITE, 4, 2},
+    {&Claim::remove, FILE_SHARE_DELETE, 5, 1},
 };
 
 constexpr size_t kRemoveKind = 2;
@@ -128,6 +129,10 @@ RemovalCheck::RemovalCheck(const std::string& host, const FileId& id) {
         fd_ = -1;
     }
     if (fd_ >= 0) EnterGate(fd_);
+}
+
+RemovalCheck::RemovalCheck(int fd) : fd_(fd) {
+    EnterGate(fd_);
 }
 
 RemovalCheck::~RemovalCheck() {

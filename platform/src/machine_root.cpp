@@ -112,6 +112,12 @@ bool RememberedMissing(const std::string& host) {
     return g_misses.count(host) != 0;
 }
 
+// A name found there after all: a remembered miss would keep every look below it on the walk.
+void ForgetMissing(const std::string& host) {
+    std::lock_guard lock(g_missMutex);
+    if (!g_misses.empty()) g_misses.erase(host);
+}
+
 void RememberMissing(const std::string& host, const struct stat& folder) {
     if (!S_ISDIR(folder.st_mode) || !HasSettled(folder)) return;
     std::lock_guard lock(g_missMutex);
@@ -177,6 +183,7 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
         bool missing = KnownMissing(host, folder);
         if (!missing && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             answered = !S_ISLNK(st.st_mode);
+            ForgetMissing(host);
         } else if (!missing && errno == ENOENT) {
             // Not there as written: missing only if no name of the folder matches in any case.
             std::string other;
@@ -403,6 +410,7 @@ bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* erro
             existing = false;
         } else if (lstat(host.c_str(), &st) == 0) {
             link = S_ISLNK(st.st_mode);
+            ForgetMissing(host);
         } else {
             const int err = errno;
             std::string other;

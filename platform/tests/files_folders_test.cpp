@@ -1,6 +1,11 @@
 // The machine's fixed folders, temporary file names, the current directory and full path names,
 // with the Windows size-query rule of each.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include <windows.h>
 
@@ -65,6 +70,75 @@ TEST_F(Folders, TempFileNamesAreUniqueAndCreatedWhenTheNumberIsZero) {
     HANDLE h = CreateFileW(first, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
+}
+
+// Each search starts one number past where the one before started.
+UINT After(UINT n) {
+    return n % 0xFFFF + 1;
+}
+
+std::string TempName(const char* prefix, UINT n, bool lower) {
+    char text[32];
+    snprintf(text, sizeof text, lower ? "%s%x.tmp" : "%s%X.tmp", prefix, n);
+    return text;
+}
+
+// A name held in another case is taken, as the file system of Windows sees it: the search skips
+// it and makes no second file beside it, in a folder searched before (whose names have changed
+// since) and in one searched for the first time; a name that came and went again is free.
+TEST_F(Folders, TempFileNamesSkipANameHeldInAnotherCase) {
+    // The first search of each case is made in a folder holding nothing that stops it, so that
+    // the second starts one number past the first's answer.
+    struct Case {
+        const char* firstIn;
+        const char* thenIn;
+    } cases[] = {{"Same", "Same"}, {"Warm", "Cold"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thenIn);
+        for (const char* folder : {c.firstIn, c.thenIn})
+            std::filesystem::create_directories(Root() + "/c/" + folder);
+        const std::u16string firstIn = u"C:\\" + plat::FromUtf8(c.firstIn);
+        const std::u16string thenIn = u"C:\\" + plat::FromUtf8(c.thenIn);
+        WCHAR name[MAX_PATH];
+        const UINT first = GetTempFileNameW(firstIn.c_str(), u"KVP", 0, name);
+        ASSERT_NE(first, 0u);
+        const std::string host = Root() + "/c/" + c.thenIn + "/";
+        std::ofstream(host + TempName("kvp", After(first), true)) << "held";
+        std::ofstream(host + TempName("kVp", After(After(first)), true)) << "gone";
+        std::filesystem::remove(host + TempName("kVp", After(After(first)), true));
+        EXPECT_EQ(GetTempFileNameW(thenIn.c_str(), u"KVP", 0, name), After(After(first)));
+        EXPECT_EQ(plat::ToUtf8(name),
+                  plat::ToUtf8(thenIn) + "\\" + TempName("KVP", After(After(first)), false));
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(host + TempName("KVP", After(After(first)), false)));
+        EXPECT_FALSE(std::filesystem::exists(host + TempName("KVP", After(first), false)));
+        EXPECT_EQ(ReadDriveFile(std::string(c.thenIn) + "/" + TempName("kvp", After(first), true)),
+                  "held");
+    }
+}
+
+// A forked process keeps track of the folder's names on its own: what it does leaves the
+// parent knowing of a name held in another case that came before the fork.
+TEST_F(Folders, AForkedSearchLeavesTheParentsKnowledgeOfTheFolder) {
+    WCHAR temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    WCHAR name[MAX_PATH];
+    const UINT first = GetTempFileNameW(temp, u"KVP", 0, name);
+    ASSERT_NE(first, 0u);
+    const std::string host = Root() + "/c/Windows/Temp/";
+    std::ofstream(host + TempName("kvp", After(first), true)) << "held";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Both processes start their next search at the same number.
+        WCHAR childName[MAX_PATH];
+        _exit(GetTempFileNameW(temp, u"KVP", 0, childName) == After(After(first)) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetTempFileNameW(temp, u"KVP", 0, name), After(After(After(first))));
+    EXPECT_FALSE(std::filesystem::exists(host + TempName("KVP", After(first), false)));
 }
 
 TEST_F(Folders, TempFileNameWithAGivenNumberOnlyBuildsTheName) {

@@ -129,6 +129,45 @@ TEST_F(FileHandles, ReadsInPlaceRefuseLinksOnTheWay) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// Opens that write a file there as written go in one step too: a link anywhere on the way is
+// refused before anything is cut, a name written in another case opens the one file it names,
+// and a read-only file is not opened for writing.
+TEST_F(FileHandles, WritesInPlaceRefuseLinksAndFindTheFileInAnyCase) {
+    WriteDriveFile("Data/f.txt", "hello");
+    std::filesystem::create_directory_symlink(Root() + "/c/Data", Root() + "/c/Alias");
+    std::filesystem::create_symlink(Root() + "/c/Data/f.txt", Root() + "/c/Data/link.txt");
+    for (DWORD disposition : {CREATE_ALWAYS, TRUNCATE_EXISTING, OPEN_EXISTING, OPEN_ALWAYS}) {
+        SCOPED_TRACE(testing::Message() << "disposition " << disposition);
+        for (const WCHAR* name : {u"C:\\Alias\\f.txt", u"C:\\Data\\link.txt"}) {
+            SCOPED_TRACE(plat::ToUtf8(name));
+            EXPECT_EQ(Open(name, GENERIC_READ | GENERIC_WRITE, 0, disposition),
+                      INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(ReadDriveFile("Data/f.txt"), "hello");
+        }
+    }
+    HANDLE h = Open(u"c:\\DATA\\F.TXT", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "new", 3, &written, nullptr));
+    // Held without sharing, whichever spelling asks next.
+    EXPECT_EQ(
+        Open(u"C:\\Data\\f.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+    EXPECT_EQ(ReadDriveFile("Data/f.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(Root() + "/c/DATA"));
+
+    chmod((Root() + "/c/Data/f.txt").c_str(), 0444);
+    for (DWORD disposition : {CREATE_ALWAYS, OPEN_EXISTING}) {
+        EXPECT_EQ(Open(u"C:\\Data\\f.txt", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(ReadDriveFile("Data/f.txt"), "new");
+}
+
 TEST_F(FileHandles, ShareModesAreJudgedAcrossHandles) {
     constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ,
                     SW = FILE_SHARE_WRITE;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "machine_test.h"
+#include "plat/machine.h"
 
 namespace {
 
@@ -80,6 +81,19 @@ TEST_F(FileNames, DeleteFileIsJudgedAgainstOpenHandles) {
     chmod((Root() + "/c/Data/b.txt").c_str(), 0444);
     EXPECT_FALSE(DeleteFileW(u"C:\\Data\\b.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A delete through a link anywhere on the way is refused and leaves the file and the link.
+TEST_F(FileNames, DeleteFileRefusesLinksOnTheWay) {
+    std::filesystem::create_directory_symlink(Root() + "/c/Data", Root() + "/c/Alias");
+    std::filesystem::create_symlink(Root() + "/c/Data/a.txt", Root() + "/c/Data/link.txt");
+    for (const WCHAR* name : {u"C:\\Alias\\a.txt", u"C:\\Data\\link.txt"}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        EXPECT_FALSE(DeleteFileW(name));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_TRUE(DriveFileExists("Data/a.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Root() + "/c/Data/link.txt"));
 }
 
 TEST_F(FileNames, MoveFileExReplacesOnlyWhenAsked) {
