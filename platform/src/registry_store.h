@@ -55,20 +55,33 @@ class Transaction {
     LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG DeleteValue(KeyId key, std::u16string_view name);
 
-    LONG Commit() { return static_cast<LONG>(t_.Commit()); }
+    // Moves on the versions of what this transaction changed, then commits.
+    LONG Commit();
     // The registry's commit mark now (see db::CommitMark).
     db::CommitMark Mark() { return t_.Mark(); }
     // The store's own transaction, for the answers kept beside its versions.
     db::Transaction& Store() { return t_; }
 
   private:
+    void Changed(KeyId scope);
+    LONG NextKeyId(KeyId* id);
+
     db::Transaction t_;
+    // The scopes whose versions the commit moves on, each once; keys made here need none (no
+    // one can have read them before).
+    std::vector<KeyId> changed_;
+    std::vector<KeyId> created_;
+    // The last key id handed out, once read; stored back at the commit.
+    KeyId lastKeyId_ = 0;
+    bool lastKeyIdRead_ = false;
+    bool lastKeyIdChanged_ = false;
 };
 
 // The registry's store, for the answers kept beside its commit marks.
 db::Store& TheStore();
 // The version of a key's values (by its id) or, for scope 0, of the tree of keys
-// (db::VersionReader).
+// (db::VersionReader). Every commit that changes a scope moves its version on; a deleted key's
+// version is -1 for good, as its id never comes back.
 constexpr KeyId kKeyTree = 0;
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version);
 
