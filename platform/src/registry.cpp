@@ -81,9 +81,15 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
           KeyId* key, bool* created = nullptr) {
     KeyId at = from;
     bool made = false;
-    for (const auto& name : names) {
-        LONG err = create ? t.CreateChild(at, name, &at, &made) : t.FindChild(at, name, &at);
-        if (err != ERROR_SUCCESS) return err;
+    // One query finds the path, or for a key to create the path above it, which mostly exists.
+    size_t found = create && !names.empty() ? names.size() - 1 : names.size();
+    if (LONG err = t.FindPath(from, {names.data(), found}, &at); err != ERROR_SUCCESS) {
+        if (err != ERROR_FILE_NOT_FOUND || !create) return err;
+        at = from;
+        found = 0;
+    }
+    for (size_t i = found; i < names.size(); ++i) {
+        if (LONG err = t.CreateChild(at, names[i], &at, &made); err != ERROR_SUCCESS) return err;
     }
     *key = at;
     if (created) *created = made;

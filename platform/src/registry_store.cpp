@@ -5,6 +5,7 @@
 #include "registry_store.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "plat/le_bytes.h"
@@ -97,12 +98,11 @@ std::string_view StoredName(std::u16string_view name) {
 
 // Big-endian bytes of the folded name: byte order then equals code-unit order.
 std::string FoldedName(std::u16string_view name) {
-    std::string out;
-    out.reserve(name.size() * 2);
-    for (char16_t c : name) {
-        char16_t f = FoldCase(c);
-        out += static_cast<char>(f >> 8);
-        out += static_cast<char>(f & 0xFF);
+    std::string out(name.size() * 2, '\0');
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t f = FoldCase(name[i]);
+        out[2 * i] = static_cast<char>(f >> 8);
+        out[2 * i + 1] = static_cast<char>(f & 0xFF);
     }
     return out;
 }
@@ -179,6 +179,50 @@ LONG Transaction::NextKeyId(KeyId* id) {
     }
     *id = ++lastKeyId_;
     lastKeyIdChanged_ = true;
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+// Paths of up to this many names are found by one query, nested a level a name.
+constexpr size_t kMostNestedNames = 8;
+
+// The query of each path length (index: names), made once and never freed, as the statement
+// cache knows a query by its text's address.
+const std::string& PathQuery(size_t names) {
+    static const auto* queries = [] {
+        auto* made = new std::array<std::string, kMostNestedNames + 1>;
+        std::string query = "?1";
+        for (size_t n = 1; n <= kMostNestedNames; ++n) {
+            query = "SELECT id FROM reg_key WHERE parent = (" + query + ") AND folded = ?" +
+                    std::to_string(n + 1);
+            (*made)[n] = query;
+        }
+        return made;
+    }();
+    return (*queries)[names];
+}
+
+}  // namespace
+
+LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key) {
+    if (names.empty()) {
+        *key = from;
+        return ERROR_SUCCESS;
+    }
+    if (names.size() == 1 || names.size() > kMostNestedNames) {
+        KeyId at = from;
+        for (const auto& name : names)
+            if (LONG err = FindChild(at, name, &at); err != ERROR_SUCCESS) return err;
+        *key = at;
+        return ERROR_SUCCESS;
+    }
+    db::Stmt s(t_, PathQuery(names.size()).c_str());
+    s.Int(1, from);
+    for (size_t i = 0; i < names.size(); ++i)
+        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
     return ERROR_SUCCESS;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ class Transaction {
 
     LONG KeyExists(KeyId key, bool* exists);
     LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
+    // The key at the end of `names` below `from`, ERROR_FILE_NOT_FOUND when any is missing.
+    LONG FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key);
     LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
     // Sub-keys in the order of their case-folded names, as Windows lists them.
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
