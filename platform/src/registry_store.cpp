@@ -292,10 +292,21 @@ LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
     db::Stmt s(t_,
                "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY ord "
                "LIMIT 1 OFFSET ?");
-    s.Int(1, key).Int(2, index);
-    if (DWORD error = s.Find(ERROR_NO_MORE_ITEMS)) return static_cast<LONG>(error);
-    ReadValue(s, 0, value);
-    return ERROR_SUCCESS;
+    DWORD error = s.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
+    if (error == ERROR_SUCCESS) {
+        ReadValue(s, 0, value);
+        return ERROR_SUCCESS;
+    }
+    // A store of the earlier tables, read where this process cannot bring it up to date, keeps
+    // the order in the values' ids.
+    if (error != ERROR_CANTREAD || t_.access() == db::Access::kWrite)
+        return static_cast<LONG>(error);
+    db::Stmt earlier(t_,
+                     "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY id "
+                     "LIMIT 1 OFFSET ?");
+    error = earlier.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
+    if (error == ERROR_SUCCESS) ReadValue(earlier, 0, value);
+    return static_cast<LONG>(error);
 }
 
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,

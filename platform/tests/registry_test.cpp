@@ -677,16 +677,11 @@ int64_t NumberFromFile(const std::string& path, const std::string& sql) {
     return n;
 }
 
-// A store written by the earlier registry, whose triggers moved the versions on and whose keys
-// took their ids from SQLite's sequence, is taken up as it stands: its keys, values and their
-// order remain, ids handed out before are not handed out again, and the answers kept of its
-// keys still follow what another process writes or deletes.
-TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
-    const std::string file = Root() + "/system/registry.db";
-    std::filesystem::create_directories(Root() + "/system");
-    const std::u16string user = plat::CurrentUser();
-    // Keys 10 to 13 (the user's hive, Software, Vq, Gone); ids up to 40 were handed out, and a
-    // versions row of deleted key 35 is left over.
+// A registry store as the earlier registry wrote it, whose triggers moved the versions on and
+// whose keys took their ids from SQLite's sequence: under the user's hive Software\\Vq with the
+// values StatusTool = "idle" and Second = "2" and the sub-key Gone; ids up to 40 were handed
+// out, and a versions row of a deleted key is left over.
+void WriteEarlierStore(const std::string& root, const std::u16string& user) {
     auto key = [](int id, int parent, std::u16string_view name) {
         return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
                ", " + FoldedHex(name) + ")";
@@ -730,15 +725,24 @@ TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
     old += "CREATE TRIGGER version_reg_key_DELETE AFTER DELETE ON reg_key BEGIN" + bump("0") +
            bump("OLD.id") + " END;";
     old += "PRAGMA user_version=2; COMMIT;";
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_close(db);
-    }
+    std::filesystem::create_directories(root + "/system");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
 
+// Where this store is taken up, its keys, values and their order remain, ids handed out before
+// are not handed out again, and the answers kept of its keys still follow what another process
+// writes or deletes.
+TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
+    const std::string file = Root() + "/system/registry.db";
+    const std::u16string user = plat::CurrentUser();
+    WriteEarlierStore(Root(), user);
+    if (HasFatalFailure()) return;
     HKEY vq = nullptr, gone = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &vq), ERROR_SUCCESS);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Gone", 0, KEY_READ, &gone),
@@ -939,6 +943,22 @@ TEST_F(Registry, AReadOnlyMachineIsReadAndRefusesWrites) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(std::filesystem::exists(bare + "/system"));
     plat::SetMachineRoot(Root());
+}
+
+// Where this process cannot write the store, one of the earlier schema is read as it stands.
+TEST_F(Registry, AStoreOfTheEarlierSchemaIsReadWhereItCannotBeTakenUp) {
+    WriteEarlierStore(Root(), plat::CurrentUser());
+    if (HasFatalFailure()) return;
+    const int result = WithReadOnlyRoot(Root(), [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key)) return 1;
+        if (QueryText(key, u"StatusTool") != u"idle") return 2;
+        if (ValueNames(key) != Names{u"StatusTool", u"Second"}) return 3;
+        if (SubKeys(key) != Names{u"Gone"}) return 4;
+        if (SetText(key, u"New", u"no") != ERROR_ACCESS_DENIED) return 5;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace
