@@ -1,7 +1,7 @@
 // The registry's write cost as a page's temporary-file log pays it: an entry made under an
 // existing HKEY_LOCAL_MACHINE path with its values in one transaction, then deleted, each a
 // commit of its own. The floor is a raw SQLite insert and delete of one row, each in its own
-// WAL transaction with the store's durability; the goal is within three times it.
+// WAL transaction with the store's durability and log bound; the goal is within three times it.
 #include <sqlite3.h>
 
 #include <string>
@@ -103,7 +103,8 @@ void BM_KeyCreateSetDelete(benchmark::State& state) {
 BENCHMARK(BM_KeyCreateSetDelete)->Unit(benchmark::kMicrosecond);
 
 // Baseline: one row inserted and deleted with raw SQLite, each in a write transaction of its
-// own, in a WAL database with synchronous=NORMAL, statements prepared once.
+// own, in a WAL database with synchronous=NORMAL, statements prepared once, the log copied into
+// the database whenever it holds 120 pages, the registry's bound on it.
 void BM_RawInsertAndDelete(benchmark::State& state) {
     BenchRoot root("bench_registry_raw");
     sqlite3* db = nullptr;
@@ -111,6 +112,7 @@ void BM_RawInsertAndDelete(benchmark::State& state) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "PRAGMA wal_autocheckpoint=120;"
                  "CREATE TABLE entry(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
                  " name BLOB NOT NULL, data BLOB NOT NULL, UNIQUE(parent, name));",
                  nullptr, nullptr, nullptr);
