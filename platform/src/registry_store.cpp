@@ -27,8 +27,10 @@ namespace {
 #define VQ_DROP_TRIGGER(table, op) "DROP TRIGGER IF EXISTS version_" table "_" op ";"
 // clang-format on
 
-// The versions row that holds the last key id handed out: no key, nor the tree, has this scope.
+// The versions rows that hold the last key id and the last value order number handed out: no
+// key, nor the tree, has these scopes.
 #define VQ_LAST_KEY_SCOPE "-2"
+#define VQ_LAST_VALUE_SCOPE "-3"
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
@@ -58,7 +60,8 @@ constexpr const char* kSchema[] = {
     // temporary table for its insert); the tables lose AUTOINCREMENT, whose sequence table was
     // one more page, the last key id living beside the versions instead so that ids are still
     // never reused; values are kept in the tree of their key and name, with no second index,
-    // and their order of first writing as a number of their own. A deleted key keeps no
+    // and their order of first writing as a number of their own, handed out like the key ids
+    // (a key's highest would take a walk over its values). A deleted key keeps no
     // versions row: a key without one is at version 0 while it exists and at -1 once it is
     // gone, so the table no longer grows by a row for every key ever deleted.
     VQ_DROP_TRIGGER("reg_value", "INSERT")
@@ -70,6 +73,10 @@ constexpr const char* kSchema[] = {
     "INSERT INTO versions(scope, n) SELECT " VQ_LAST_KEY_SCOPE ", max("
     " coalesce((SELECT max(id) FROM reg_key), 0),"
     " coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'reg_key'), 0))"
+    " WHERE true ON CONFLICT(scope) DO UPDATE SET n = max(n, excluded.n);"
+    "INSERT INTO versions(scope, n) SELECT " VQ_LAST_VALUE_SCOPE ", max("
+    " coalesce((SELECT max(id) FROM reg_value), 0),"
+    " coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'reg_value'), 0))"
     " WHERE true ON CONFLICT(scope) DO UPDATE SET n = max(n, excluded.n);"
     "DELETE FROM versions WHERE scope > 0 AND scope NOT IN (SELECT id FROM reg_key);"
     "CREATE TABLE reg_key_3("
@@ -166,19 +173,20 @@ void Transaction::Changed(KeyId scope) {
         changed_.push_back(scope);
 }
 
-// Ids go up from the highest ever handed out; the highest row is read too, in case a store was
-// written without the mark.
-LONG Transaction::NextKeyId(KeyId* id) {
-    if (!lastKeyIdRead_) {
-        db::Stmt s(t_,
-                   "SELECT max(coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE
-                   "), 0), coalesce((SELECT max(id) FROM reg_key), 0))");
-        if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
-        lastKeyId_ = s.ColInt(0);
-        lastKeyIdRead_ = true;
-    }
-    *id = ++lastKeyId_;
-    lastKeyIdChanged_ = true;
+// Key ids and value order numbers go up from the highest ever handed out, read once a
+// transaction; for keys the highest row is read too, in case a store was written without the
+// mark, and the values' order numbers are looked for where theirs is missing.
+LONG Transaction::ReadMarks() {
+    if (marksRead_) return ERROR_SUCCESS;
+    db::Stmt s(t_, "SELECT max(coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE
+                   "), 0), coalesce((SELECT max(id) FROM reg_key), 0)), coalesce((SELECT n FROM"
+                   " versions WHERE scope = " VQ_LAST_VALUE_SCOPE
+                   "), (SELECT max(ord) FROM"
+                   " reg_value), 0)");
+    if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
+    lastKeyId_ = s.ColInt(0);
+    lastValueOrder_ = s.ColInt(1);
+    marksRead_ = true;
     return ERROR_SUCCESS;
 }
 
@@ -230,8 +238,9 @@ LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* chi
     LONG err = FindChild(parent, name, child);
     *created = false;
     if (err != ERROR_FILE_NOT_FOUND) return err;
-    KeyId id = 0;
-    if (LONG failed = NextKeyId(&id); failed != ERROR_SUCCESS) return failed;
+    if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
+    const KeyId id = ++lastKeyId_;
+    marksChanged_ = true;
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
     s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, FoldedName(name));
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
@@ -311,15 +320,26 @@ LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
 
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,
                            DWORD size) {
-    // The first writer's spelling of the name stays, as on Windows; a new value goes after the
-    // key's others.
+    const std::string folded = FoldedName(name);
+    // An overwrite keeps the value's place and the first writer's spelling of its name, as on
+    // Windows; a key made in this transaction has nothing to overwrite yet.
+    if (std::find(created_.begin(), created_.end(), key) == created_.end()) {
+        db::Stmt s(t_, "UPDATE reg_value SET type = ?, data = ? WHERE key = ? AND folded = ?");
+        s.Int(1, type).Blob(2, data, size).Int(3, key).Blob(4, folded);
+        const DWORD error = s.Change(ERROR_FILE_NOT_FOUND);
+        if (error == ERROR_SUCCESS) Changed(key);
+        if (error != ERROR_FILE_NOT_FOUND) return static_cast<LONG>(error);
+    }
+    // A new value goes after the key's others.
+    if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
     db::Stmt s(t_,
-               "INSERT INTO reg_value(key, name, folded, type, data, ord) VALUES(?1, ?2, ?3, ?4, "
-               "?5, (SELECT coalesce(max(ord), 0) + 1 FROM reg_value WHERE key = ?1)) "
+               "INSERT INTO reg_value(key, name, folded, type, data, ord) VALUES(?, ?, ?, ?, ?, ?) "
                "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, "
                "data = excluded.data");
-    s.Int(1, key).Blob(2, StoredName(name)).Blob(3, FoldedName(name)).Int(4, type);
-    if (DWORD error = s.Blob(5, data, size).Run()) return static_cast<LONG>(error);
+    s.Int(1, key).Blob(2, StoredName(name)).Blob(3, folded).Int(4, type);
+    s.Blob(5, data, size).Int(6, ++lastValueOrder_);
+    marksChanged_ = true;
+    if (DWORD error = s.Run()) return static_cast<LONG>(error);
     Changed(key);
     return ERROR_SUCCESS;
 }
@@ -332,10 +352,12 @@ LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
 }
 
 LONG Transaction::Commit() {
-    if (lastKeyIdChanged_) {
+    if (marksChanged_) {
         db::Stmt s(t_, "INSERT INTO versions(scope, n) VALUES(" VQ_LAST_KEY_SCOPE
+                       ", ?), (" VQ_LAST_VALUE_SCOPE
                        ", ?) ON CONFLICT(scope) DO UPDATE SET n = excluded.n");
-        if (DWORD error = s.Int(1, lastKeyId_).Run()) return static_cast<LONG>(error);
+        if (DWORD error = s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Run())
+            return static_cast<LONG>(error);
     }
     for (KeyId scope : changed_) {
         db::Stmt s(t_,
@@ -345,7 +367,7 @@ LONG Transaction::Commit() {
     }
     changed_.clear();
     created_.clear();
-    lastKeyIdChanged_ = false;
+    marksChanged_ = false;
     return static_cast<LONG>(t_.Commit());
 }
 

@@ -67,17 +67,18 @@ class Transaction {
 
   private:
     void Changed(KeyId scope);
-    LONG NextKeyId(KeyId* id);
+    LONG ReadMarks();
 
     db::Transaction t_;
     // The scopes whose versions the commit moves on, each once; keys made here need none (no
     // one can have read them before).
     std::vector<KeyId> changed_;
     std::vector<KeyId> created_;
-    // The last key id handed out, once read; stored back at the commit.
+    // The last key id and value order number handed out, once read; stored back at the commit.
     KeyId lastKeyId_ = 0;
-    bool lastKeyIdRead_ = false;
-    bool lastKeyIdChanged_ = false;
+    int64_t lastValueOrder_ = 0;
+    bool marksRead_ = false;
+    bool marksChanged_ = false;
 };
 
 // The registry's store, for the answers kept beside its commit marks.
