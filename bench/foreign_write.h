@@ -44,9 +44,17 @@ class ForeignWriter {
         return Exec(spooler_,
                     ("UPDATE jobs SET status = " + n + " WHERE id = " + std::to_string(job_))
                         .c_str()) &&
-               Exec(registry_, ("INSERT OR REPLACE INTO reg_value(key, name, folded, type, data)"
+               Exec(registry_, ("BEGIN IMMEDIATE;"
+                                "INSERT INTO reg_value(key, name, folded, type, data, ord)"
                                 " VALUES (1, x'4600', x'0046', 4, x'" +
-                                Hex(count_) + "')")
+                                Hex(count_) +
+                                "', (SELECT coalesce(max(ord), 0) + 1 FROM reg_value"
+                                " WHERE key = 1)) ON CONFLICT(key, folded)"
+                                " DO UPDATE SET data = excluded.data;"
+                                // The registry's own writers move on the key's version.
+                                "INSERT INTO versions(scope, n) VALUES (1, 1)"
+                                " ON CONFLICT(scope) DO UPDATE SET n = n + 1;"
+                                "COMMIT")
                                    .c_str());
     }
 

@@ -81,9 +81,15 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
           KeyId* key, bool* created = nullptr) {
     KeyId at = from;
     bool made = false;
-    for (const auto& name : names) {
-        LONG err = create ? t.CreateChild(at, name, &at, &made) : t.FindChild(at, name, &at);
-        if (err != ERROR_SUCCESS) return err;
+    // One query finds the path, or for a key to create the path above it, which mostly exists.
+    size_t found = create && !names.empty() ? names.size() - 1 : names.size();
+    if (LONG err = t.FindPath(from, {names.data(), found}, &at); err != ERROR_SUCCESS) {
+        if (err != ERROR_FILE_NOT_FOUND || !create) return err;
+        at = from;
+        found = 0;
+    }
+    for (size_t i = found; i < names.size(); ++i) {
+        if (LONG err = t.CreateChild(at, names[i], &at, &made); err != ERROR_SUCCESS) return err;
     }
     *key = at;
     if (created) *created = made;
@@ -166,7 +172,18 @@ struct TransactedKey : plat::KernelObject {
     std::vector<std::u16string> names;
 };
 
-LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write) {
+bool SameKey(const KeyTransaction::Write& a, const KeyTransaction::Write& b) {
+    return a.parent.predefined == b.parent.predefined && a.parent.id == b.parent.id &&
+           a.parent.root == b.parent.root && a.names == b.names;
+}
+
+// `*key` is the key the write reaches; `known` says it is already that of the write before.
+LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write, bool known, KeyId* key) {
+    if (known) {
+        if (!write.setsValue) return ERROR_SUCCESS;
+        return t.SetValue(*key, write.name, write.type, write.data.data(),
+                          static_cast<DWORD>(write.data.size()));
+    }
     KeyId from = 0;
     if (write.parent.predefined) {
         if (LONG err = Resolve(t, write.parent.predefined, true, &from); err != ERROR_SUCCESS)
@@ -178,11 +195,8 @@ LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write) {
         if (!exists) return ERROR_KEY_DELETED;
         from = write.parent.id;
     }
-    KeyId id = 0;
-    if (LONG err = Walk(t, from, write.names, true, &id); err != ERROR_SUCCESS) return err;
-    if (!write.setsValue) return ERROR_SUCCESS;
-    return t.SetValue(id, write.name, write.type, write.data.data(),
-                      static_cast<DWORD>(write.data.size()));
+    if (LONG err = Walk(t, from, write.names, true, key); err != ERROR_SUCCESS) return err;
+    return ApplyWrite(t, write, true, key);
 }
 
 // Paths opened below a predefined key, by the key, the user whose hive HKEY_CURRENT_USER is,
@@ -429,8 +443,10 @@ BOOL WINAPI CommitTransaction(HANDLE transaction) {
     if (!EndTransaction(transaction, &writes)) return FALSE;
     Transaction t(Access::kWrite);
     LONG err = t.status();
+    // A key made and then given values is walked to once: nothing in between can move it.
+    KeyId key = 0;
     for (size_t i = 0; err == ERROR_SUCCESS && i < writes.size(); ++i)
-        err = ApplyWrite(t, writes[i]);
+        err = ApplyWrite(t, writes[i], i > 0 && SameKey(writes[i - 1], writes[i]), &key);
     if (err == ERROR_SUCCESS) err = t.Commit();
     if (err != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(err));

@@ -4,6 +4,8 @@
 // comparisons case-insensitive and sorts by code unit.
 #include "registry_store.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "plat/le_bytes.h"
@@ -13,10 +15,8 @@
 namespace plat::registry {
 namespace {
 
-// A trigger that runs `bumps` after each `op` on `table`; a bump moves on the version of one
-// scope (an expression of the changed row). No conflict clause: the outer statement's, an
-// upsert's among them, would override it.
 // clang-format off
+// Step 2's triggers, which moved the versions on row by row; step 3 drops them.
 #define VQ_VERSION_BUMP(scope)                                                              \
     " INSERT INTO versions(scope, n) SELECT " scope ", 0 WHERE " scope " IS NOT NULL"      \
     " AND NOT EXISTS (SELECT 1 FROM versions WHERE scope = " scope ");"                    \
@@ -24,7 +24,13 @@ namespace {
 #define VQ_VERSION_TRIGGER(table, op, bumps)                                                \
     "CREATE TRIGGER IF NOT EXISTS version_" table "_" op " AFTER " op " ON " table         \
     " BEGIN" bumps " END;"
+#define VQ_DROP_TRIGGER(table, op) "DROP TRIGGER IF EXISTS version_" table "_" op ";"
 // clang-format on
+
+// The versions rows that hold the last key id and the last value order number handed out: no
+// key, nor the tree, has these scopes.
+#define VQ_LAST_KEY_SCOPE "-2"
+#define VQ_LAST_VALUE_SCOPE "-3"
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
@@ -49,6 +55,43 @@ constexpr const char* kSchema[] = {
     VQ_VERSION_TRIGGER("reg_key", "DELETE", VQ_VERSION_BUMP("0") VQ_VERSION_BUMP("OLD.id"))
     VQ_VERSION_TRIGGER("reg_key", "UPDATE",
                        VQ_VERSION_BUMP("0") VQ_VERSION_BUMP("OLD.id") VQ_VERSION_BUMP("NEW.id")),
+    // Step 3, for fewer pages and programs in a commit: the versions are moved on once a commit
+    // by the transaction that writes (each row's trigger ran as a program of its own, with a
+    // temporary table for its insert); the tables lose AUTOINCREMENT, whose sequence table was
+    // one more page, the last key id living beside the versions instead so that ids are still
+    // never reused; values are kept in the tree of their key and name, with no second index,
+    // and their order of first writing as a number of their own, handed out like the key ids
+    // (a key's highest would take a walk over its values). A deleted key keeps no
+    // versions row: a key without one is at version 0 while it exists and at -1 once it is
+    // gone, so the table no longer grows by a row for every key ever deleted.
+    VQ_DROP_TRIGGER("reg_value", "INSERT")
+    VQ_DROP_TRIGGER("reg_value", "DELETE")
+    VQ_DROP_TRIGGER("reg_value", "UPDATE")
+    VQ_DROP_TRIGGER("reg_key", "INSERT")
+    VQ_DROP_TRIGGER("reg_key", "DELETE")
+    VQ_DROP_TRIGGER("reg_key", "UPDATE")
+    "INSERT INTO versions(scope, n) SELECT " VQ_LAST_KEY_SCOPE ", max("
+    " coalesce((SELECT max(id) FROM reg_key), 0),"
+    " coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'reg_key'), 0))"
+    " WHERE true ON CONFLICT(scope) DO UPDATE SET n = max(n, excluded.n);"
+    "INSERT INTO versions(scope, n) SELECT " VQ_LAST_VALUE_SCOPE ", max("
+    " coalesce((SELECT max(id) FROM reg_value), 0),"
+    " coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'reg_value'), 0))"
+    " WHERE true ON CONFLICT(scope) DO UPDATE SET n = max(n, excluded.n);"
+    "DELETE FROM versions WHERE scope > 0 AND scope NOT IN (SELECT id FROM reg_key);"
+    "CREATE TABLE reg_key_3("
+    " id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL, folded BLOB NOT NULL, UNIQUE(parent, folded));"
+    "INSERT INTO reg_key_3(id, parent, name, folded) SELECT id, parent, name, folded FROM reg_key;"
+    "DROP TABLE reg_key;"
+    "ALTER TABLE reg_key_3 RENAME TO reg_key;"
+    "CREATE TABLE reg_value_3("
+    " key INTEGER NOT NULL, folded BLOB NOT NULL, ord INTEGER NOT NULL, name BLOB NOT NULL,"
+    " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+    "INSERT INTO reg_value_3(key, folded, ord, name, type, data)"
+    " SELECT key, folded, id, name, type, data FROM reg_value;"
+    "DROP TABLE reg_value;"
+    "ALTER TABLE reg_value_3 RENAME TO reg_value;",
     // clang-format on
 };
 
@@ -62,12 +105,11 @@ std::string_view StoredName(std::u16string_view name) {
 
 // Big-endian bytes of the folded name: byte order then equals code-unit order.
 std::string FoldedName(std::u16string_view name) {
-    std::string out;
-    out.reserve(name.size() * 2);
-    for (char16_t c : name) {
-        char16_t f = FoldCase(c);
-        out += static_cast<char>(f >> 8);
-        out += static_cast<char>(f & 0xFF);
+    std::string out(name.size() * 2, '\0');
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t f = FoldCase(name[i]);
+        out[2 * i] = static_cast<char>(f >> 8);
+        out[2 * i + 1] = static_cast<char>(f & 0xFF);
     }
     return out;
 }
@@ -96,11 +138,13 @@ db::Store& TheStore() {
 Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
-    db::Stmt s(t, "SELECT n FROM versions WHERE scope = ?1");
-    const DWORD found = s.Int(1, scope).Find(ERROR_FILE_NOT_FOUND);
-    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
-    // A scope not written since the versions began is at version 0.
-    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    // A scope not written since the versions began is at version 0; a key without a row that is
+    // gone was deleted (its row goes with it).
+    db::Stmt s(t,
+               "SELECT coalesce((SELECT n FROM versions WHERE scope = ?1), CASE WHEN ?1 = 0 OR"
+               " EXISTS (SELECT 1 FROM reg_key WHERE id = ?1) THEN 0 ELSE -1 END)");
+    if (s.Int(1, scope).Find(ERROR_FILE_NOT_FOUND) != ERROR_SUCCESS) return false;
+    *version = s.ColInt(0);
     return true;
 }
 
@@ -123,14 +167,86 @@ LONG Transaction::FindChild(KeyId parent, std::u16string_view name, KeyId* child
     return ERROR_SUCCESS;
 }
 
+void Transaction::Changed(KeyId scope) {
+    if (std::find(created_.begin(), created_.end(), scope) != created_.end()) return;
+    if (std::find(changed_.begin(), changed_.end(), scope) == changed_.end())
+        changed_.push_back(scope);
+}
+
+// Key ids and value order numbers go up from the highest ever handed out, read once a
+// transaction; for keys the highest row is read too, in case a store was written without the
+// mark, and the values' order numbers are looked for where theirs is missing.
+LONG Transaction::ReadMarks() {
+    if (marksRead_) return ERROR_SUCCESS;
+    db::Stmt s(t_, "SELECT max(coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE
+                   "), 0), coalesce((SELECT max(id) FROM reg_key), 0)), coalesce((SELECT n FROM"
+                   " versions WHERE scope = " VQ_LAST_VALUE_SCOPE
+                   "), (SELECT max(ord) FROM"
+                   " reg_value), 0)");
+    if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
+    lastKeyId_ = s.ColInt(0);
+    lastValueOrder_ = s.ColInt(1);
+    marksRead_ = true;
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+// Paths of up to this many names are found by one query, nested a level a name.
+constexpr size_t kMostNestedNames = 8;
+
+// The query of each path length (index: names), made once and never freed, as the statement
+// cache knows a query by its text's address.
+const std::string& PathQuery(size_t names) {
+    static const auto* queries = [] {
+        auto* made = new std::array<std::string, kMostNestedNames + 1>;
+        std::string query = "?1";
+        for (size_t n = 1; n <= kMostNestedNames; ++n) {
+            query = "SELECT id FROM reg_key WHERE parent = (" + query + ") AND folded = ?" +
+                    std::to_string(n + 1);
+            (*made)[n] = query;
+        }
+        return made;
+    }();
+    return (*queries)[names];
+}
+
+}  // namespace
+
+LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key) {
+    if (names.empty()) {
+        *key = from;
+        return ERROR_SUCCESS;
+    }
+    if (names.size() == 1 || names.size() > kMostNestedNames) {
+        KeyId at = from;
+        for (const auto& name : names)
+            if (LONG err = FindChild(at, name, &at); err != ERROR_SUCCESS) return err;
+        *key = at;
+        return ERROR_SUCCESS;
+    }
+    db::Stmt s(t_, PathQuery(names.size()).c_str());
+    s.Int(1, from);
+    for (size_t i = 0; i < names.size(); ++i)
+        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
+    return ERROR_SUCCESS;
+}
+
 LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created) {
     LONG err = FindChild(parent, name, child);
     *created = false;
     if (err != ERROR_FILE_NOT_FOUND) return err;
-    db::Stmt s(t_, "INSERT INTO reg_key(parent, name, folded) VALUES(?, ?, ?)");
-    s.Int(1, parent).Blob(2, StoredName(name)).Blob(3, FoldedName(name));
+    if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
+    const KeyId id = ++lastKeyId_;
+    marksChanged_ = true;
+    db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
+    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, FoldedName(name));
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
-    *child = sqlite3_last_insert_rowid(t_.db());
+    Changed(kKeyTree);
+    created_.push_back(id);
+    *child = id;
     *created = true;
     return ERROR_SUCCESS;
 }
@@ -154,7 +270,14 @@ LONG Transaction::DeleteKey(KeyId key) {
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
-    return static_cast<LONG>(db::Stmt(t_, "DELETE FROM reg_key WHERE id = ?").Int(1, key).Run());
+    if (DWORD error = db::Stmt(t_, "DELETE FROM reg_key WHERE id = ?").Int(1, key).Run())
+        return static_cast<LONG>(error);
+    // Its version becomes -1 for good (see Version).
+    if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
+        return static_cast<LONG>(error);
+    changed_.erase(std::remove(changed_.begin(), changed_.end(), key), changed_.end());
+    Changed(kKeyTree);
+    return ERROR_SUCCESS;
 }
 
 LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
@@ -176,28 +299,76 @@ LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
     db::Stmt s(t_,
-               "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY id "
+               "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY ord "
                "LIMIT 1 OFFSET ?");
-    s.Int(1, key).Int(2, index);
-    if (DWORD error = s.Find(ERROR_NO_MORE_ITEMS)) return static_cast<LONG>(error);
-    ReadValue(s, 0, value);
-    return ERROR_SUCCESS;
+    DWORD error = s.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
+    if (error == ERROR_SUCCESS) {
+        ReadValue(s, 0, value);
+        return ERROR_SUCCESS;
+    }
+    // A store of the earlier tables, read where this process cannot bring it up to date, keeps
+    // the order in the values' ids.
+    if (error != ERROR_CANTREAD || t_.access() == db::Access::kWrite)
+        return static_cast<LONG>(error);
+    db::Stmt earlier(t_,
+                     "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY id "
+                     "LIMIT 1 OFFSET ?");
+    error = earlier.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
+    if (error == ERROR_SUCCESS) ReadValue(earlier, 0, value);
+    return static_cast<LONG>(error);
 }
 
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,
                            DWORD size) {
-    // The first writer's spelling of the name stays, as on Windows.
+    const std::string folded = FoldedName(name);
+    // An overwrite keeps the value's place and the first writer's spelling of its name, as on
+    // Windows; a key made in this transaction has nothing to overwrite yet.
+    if (std::find(created_.begin(), created_.end(), key) == created_.end()) {
+        db::Stmt s(t_, "UPDATE reg_value SET type = ?, data = ? WHERE key = ? AND folded = ?");
+        s.Int(1, type).Blob(2, data, size).Int(3, key).Blob(4, folded);
+        const DWORD error = s.Change(ERROR_FILE_NOT_FOUND);
+        if (error == ERROR_SUCCESS) Changed(key);
+        if (error != ERROR_FILE_NOT_FOUND) return static_cast<LONG>(error);
+    }
+    // A new value goes after the key's others.
+    if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
     db::Stmt s(t_,
-               "INSERT INTO reg_value(key, name, folded, type, data) VALUES(?, ?, ?, ?, ?) "
+               "INSERT INTO reg_value(key, name, folded, type, data, ord) VALUES(?, ?, ?, ?, ?, ?) "
                "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, "
                "data = excluded.data");
-    s.Int(1, key).Blob(2, StoredName(name)).Blob(3, FoldedName(name)).Int(4, type);
-    return static_cast<LONG>(s.Blob(5, data, size).Run());
+    s.Int(1, key).Blob(2, StoredName(name)).Blob(3, folded).Int(4, type);
+    s.Blob(5, data, size).Int(6, ++lastValueOrder_);
+    marksChanged_ = true;
+    if (DWORD error = s.Run()) return static_cast<LONG>(error);
+    Changed(key);
+    return ERROR_SUCCESS;
 }
 
 LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
     db::Stmt s(t_, "DELETE FROM reg_value WHERE key = ? AND folded = ?");
-    return static_cast<LONG>(s.Int(1, key).Blob(2, FoldedName(name)).Change(ERROR_FILE_NOT_FOUND));
+    const DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Change(ERROR_FILE_NOT_FOUND);
+    if (error == ERROR_SUCCESS) Changed(key);
+    return static_cast<LONG>(error);
+}
+
+LONG Transaction::Commit() {
+    if (marksChanged_) {
+        db::Stmt s(t_, "INSERT INTO versions(scope, n) VALUES(" VQ_LAST_KEY_SCOPE
+                       ", ?), (" VQ_LAST_VALUE_SCOPE
+                       ", ?) ON CONFLICT(scope) DO UPDATE SET n = excluded.n");
+        if (DWORD error = s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Run())
+            return static_cast<LONG>(error);
+    }
+    for (KeyId scope : changed_) {
+        db::Stmt s(t_,
+                   "INSERT INTO versions(scope, n) VALUES(?, 1) "
+                   "ON CONFLICT(scope) DO UPDATE SET n = n + 1");
+        if (DWORD error = s.Int(1, scope).Run()) return static_cast<LONG>(error);
+    }
+    changed_.clear();
+    created_.clear();
+    marksChanged_ = false;
+    return static_cast<LONG>(t_.Commit());
 }
 
 }  // namespace plat::registry

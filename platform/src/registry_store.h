@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ class Transaction {
 
     LONG KeyExists(KeyId key, bool* exists);
     LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
+    // The key at the end of `names` below `from`, ERROR_FILE_NOT_FOUND when any is missing.
+    LONG FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key);
     LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
     // Sub-keys in the order of their case-folded names, as Windows lists them.
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
@@ -55,20 +58,34 @@ class Transaction {
     LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG DeleteValue(KeyId key, std::u16string_view name);
 
-    LONG Commit() { return static_cast<LONG>(t_.Commit()); }
+    // Moves on the versions of what this transaction changed, then commits.
+    LONG Commit();
     // The registry's commit mark now (see db::CommitMark).
     db::CommitMark Mark() { return t_.Mark(); }
     // The store's own transaction, for the answers kept beside its versions.
     db::Transaction& Store() { return t_; }
 
   private:
+    void Changed(KeyId scope);
+    LONG ReadMarks();
+
     db::Transaction t_;
+    // The scopes whose versions the commit moves on, each once; keys made here need none (no
+    // one can have read them before).
+    std::vector<KeyId> changed_;
+    std::vector<KeyId> created_;
+    // The last key id and value order number handed out, once read; stored back at the commit.
+    KeyId lastKeyId_ = 0;
+    int64_t lastValueOrder_ = 0;
+    bool marksRead_ = false;
+    bool marksChanged_ = false;
 };
 
 // The registry's store, for the answers kept beside its commit marks.
 db::Store& TheStore();
 // The version of a key's values (by its id) or, for scope 0, of the tree of keys
-// (db::VersionReader).
+// (db::VersionReader). Every commit that changes a scope moves its version on; a deleted key's
+// version is -1 for good, as its id never comes back.
 constexpr KeyId kKeyTree = 0;
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version);
 

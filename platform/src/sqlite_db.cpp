@@ -169,10 +169,12 @@ bool ReadWalHeader(volatile const uint32_t* index, std::array<uint32_t, kHeaderW
 // chunks: by default each takes a 64 KiB chunk, and giving that back to the heap on every
 // statement made the allocator shrink and regrow the heap, a third of a page's cost when a job
 // logs its temporary files. Settable only before SQLite starts; a host that started it first
-// keeps its own choice.
+// keeps its own choice. Nothing here reads SQLite's memory statistics, whose upkeep takes a
+// global lock around every allocation.
 void ConfigureOnce() {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     (void)configured;

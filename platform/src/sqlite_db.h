@@ -180,7 +180,7 @@ class Stmt {
 };
 
 // Reads, in the caller's transaction, the version of one scope of a store: a number that every
-// commit changing the rows of that scope moves on (the store's triggers keep it) and no other
+// commit changing the rows of that scope moves on (the store keeps it) and no other
 // commit moves. False where the store keeps none (a store older than its versions).
 template <class Scope>
 using VersionReader = bool (*)(Transaction& t, const Scope& scope, int64_t* version);

@@ -2,6 +2,7 @@
 // another program of the same machine would, and exits 0 only when every call succeeded.
 //   registry_peer <root> <user> set <key under HKCU> <value name> <text>
 //   registry_peer <root> <user> crash <key under HKCU> <value name> <text>  (set, then SIGKILL)
+//   registry_peer <root> <user> delete <key under HKCU>
 //   registry_peer <root> <user> race <tag> <count>
 //   registry_peer <root> <user> first <tag>  (waits for its input to end, then a key and a
 //                                              printer)
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
         // Dies with the database still open: nothing is flushed or closed on the way out.
         if (mode == "crash" && result == 0) raise(SIGKILL);
         return result;
+    }
+    if (mode == "delete" && argc == 5) {
+        const std::u16string path = plat::FromUtf8(argv[4]);
+        return RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS ? 0 : 1;
     }
     if (mode == "race" && argc == 6) return Race(plat::FromUtf8(argv[4]), std::atoi(argv[5]));
     if (mode == "first" && argc == 5) return FirstUse(plat::FromUtf8(argv[4]));

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
 #include <windows.h>
 
 #include "build_paths.h"
@@ -604,6 +605,172 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
     RegCloseKey(key);
 }
 
+// A key made with its values in one transaction and a key deleted by another process: the
+// answers kept of each follow what the other process does.
+TEST_F(Registry, KeptAnswersFollowAKeyMadeInATransactionAndOneDeletedElsewhere) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY made = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Vq\\Made", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &made, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(SetText(made, u"StatusTool", u"idle"), ERROR_SUCCESS);
+    RegCloseKey(made);
+    ASSERT_TRUE(CommitTransaction(transaction));
+    CloseHandle(transaction);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Made", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"StatusTool"), u"idle");
+    EXPECT_EQ(QueryText(key, u"Missing"), u"<error 2>");
+
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq\\Made", "StatusTool", "running"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
+    EXPECT_EQ(QueryText(key, u"Missing"), u"<error 2>");
+
+    pid = StartPeer({Root(), user, "delete", "Software\\Vq\\Made"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(QueryText(key, u"StatusTool"), u"<error 1018>");  // ERROR_KEY_DELETED
+        EXPECT_EQ(QueryText(key, u"Missing"), u"<error 1018>");
+    }
+    RegCloseKey(key);
+}
+
+// A name's stored and folded forms in hex, as the store keeps them: UTF-16LE as given, and the
+// case-folded code units big-endian.
+std::string StoredHex(std::u16string_view name) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char16_t c : name)
+        for (unsigned byte : {c & 0xFFu, unsigned(c) >> 8})
+            hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+    return "x'" + hex + "'";
+}
+std::string FoldedHex(std::u16string_view name) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char16_t c : name) {
+        const unsigned f = plat::FoldCase(c);
+        for (unsigned byte : {f >> 8, f & 0xFFu})
+            hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+    return "x'" + hex + "'";
+}
+
+int64_t NumberFromFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW) {
+            n = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// A registry store as the earlier registry wrote it, whose triggers moved the versions on and
+// whose keys took their ids from SQLite's sequence: under the user's hive Software\\Vq with the
+// values StatusTool = "idle" and Second = "2" and the sub-key Gone; ids up to 40 were handed
+// out, and a versions row of a deleted key is left over.
+void WriteEarlierStore(const std::string& root, const std::u16string& user) {
+    auto key = [](int id, int parent, std::u16string_view name) {
+        return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
+               ", " + FoldedHex(name) + ")";
+    };
+    auto value = [](int id, int key, std::u16string_view name, std::u16string_view text) {
+        std::u16string data(text);
+        data += u'\0';
+        return "(" + std::to_string(id) + ", " + std::to_string(key) + ", " + StoredHex(name) +
+               ", " + FoldedHex(name) + ", 1, " + StoredHex(data) + ")";
+    };
+    // The earlier triggers, one bump of a scope each.
+    auto bump = [](const std::string& scope) {
+        return " INSERT INTO versions(scope, n) SELECT " + scope + ", 0 WHERE " + scope +
+               " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM versions WHERE scope = " + scope +
+               "); UPDATE versions SET n = n + 1 WHERE scope = " + scope + ";";
+    };
+    std::string old =
+        "PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE reg_key(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+        " name BLOB NOT NULL, folded BLOB NOT NULL, UNIQUE(parent, folded));"
+        "CREATE TABLE reg_value(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+        " name BLOB NOT NULL, folded BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " UNIQUE(key, folded));"
+        "CREATE TABLE versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);";
+    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" + key(1, 0, u"MACHINE") + "," +
+           key(2, 0, u"USERS") + "," + key(10, 2, user) + "," + key(11, 10, u"Software") + "," +
+           key(12, 11, u"Vq") + "," + key(13, 12, u"Gone") + ";";
+    old += "INSERT INTO reg_value(id, key, name, folded, type, data) VALUES" +
+           value(3, 12, u"StatusTool", u"idle") + "," + value(5, 12, u"Second", u"2") + ";";
+    old +=
+        "UPDATE sqlite_sequence SET seq = 40 WHERE name = 'reg_key';"
+        "INSERT INTO versions(scope, n) VALUES (0, 7), (12, 3), (35, 2);";
+    for (const char* op : {"INSERT", "UPDATE"}) {
+        old += std::string("CREATE TRIGGER version_reg_value_") + op + " AFTER " + op +
+               " ON reg_value BEGIN" + bump("NEW.key") + " END;";
+    }
+    old += "CREATE TRIGGER version_reg_value_DELETE AFTER DELETE ON reg_value BEGIN" +
+           bump("OLD.key") + " END;";
+    old +=
+        "CREATE TRIGGER version_reg_key_INSERT AFTER INSERT ON reg_key BEGIN" + bump("0") + " END;";
+    old += "CREATE TRIGGER version_reg_key_DELETE AFTER DELETE ON reg_key BEGIN" + bump("0") +
+           bump("OLD.id") + " END;";
+    old += "PRAGMA user_version=2; COMMIT;";
+    std::filesystem::create_directories(root + "/system");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// Where this store is taken up, its keys, values and their order remain, ids handed out before
+// are not handed out again, and the answers kept of its keys still follow what another process
+// writes or deletes.
+TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
+    const std::string file = Root() + "/system/registry.db";
+    const std::u16string user = plat::CurrentUser();
+    WriteEarlierStore(Root(), user);
+    if (HasFatalFailure()) return;
+    HKEY vq = nullptr, gone = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &vq), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Gone", 0, KEY_READ, &gone),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(vq, u"StatusTool"), u"idle");
+    EXPECT_EQ(QueryText(gone, u"StatusTool"), u"<error 2>");
+    HKEY made = Create(HKEY_CURRENT_USER, u"Software\\Vq\\Made");
+    ASSERT_EQ(SetText(vq, u"Third", u"3"), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(vq), (Names{u"StatusTool", u"Second", u"Third"}));
+    EXPECT_EQ(SubKeys(vq), (Names{u"Gone", u"Made"}));
+    RegCloseKey(made);
+    EXPECT_GT(NumberFromFile(file, "SELECT id FROM reg_key WHERE folded = " + FoldedHex(u"Made")),
+              40);
+
+    const std::string name = plat::ToUtf8(user);
+    pid_t pid = StartPeer({Root(), name, "set", "Software\\Vq", "StatusTool", "running"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    EXPECT_EQ(QueryText(vq, u"StatusTool"), u"running");
+    pid = StartPeer({Root(), name, "delete", "Software\\Vq\\Gone"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    EXPECT_EQ(QueryText(gone, u"StatusTool"), u"<error 1018>");  // ERROR_KEY_DELETED
+    EXPECT_EQ(SubKeys(vq), Names{u"Made"});
+    RegCloseKey(gone);
+    RegCloseKey(vq);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
@@ -776,6 +943,22 @@ TEST_F(Registry, AReadOnlyMachineIsReadAndRefusesWrites) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(std::filesystem::exists(bare + "/system"));
     plat::SetMachineRoot(Root());
+}
+
+// Where this process cannot write the store, one of the earlier schema is read as it stands.
+TEST_F(Registry, AStoreOfTheEarlierSchemaIsReadWhereItCannotBeTakenUp) {
+    WriteEarlierStore(Root(), plat::CurrentUser());
+    if (HasFatalFailure()) return;
+    const int result = WithReadOnlyRoot(Root(), [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key)) return 1;
+        if (QueryText(key, u"StatusTool") != u"idle") return 2;
+        if (ValueNames(key) != Names{u"StatusTool", u"Second"}) return 3;
+        if (SubKeys(key) != Names{u"Gone"}) return 4;
+        if (SetText(key, u"New", u"no") != ERROR_ACCESS_DENIED) return 5;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace
