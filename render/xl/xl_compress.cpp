@@ -33,12 +33,14 @@ constexpr DWORD kPrefetchAhead = 64 * kChunk;
 // function it lands in.
 #define VQ_INLINE [[gnu::always_inline]] inline
 
-// Machines with 256-bit compares and the bit-manipulation instructions get a second build of the
-// delta-row encoder that uses them, and machines with 512-bit byte compression a third, that
-// writes the commands of a chunk of short changes at once; the choice is made once, from what
-// the processor says.
+// Machines with a byte shuffle get a build of the delta-row encoder that writes the commands of
+// a chunk of short changes eight bytes at a time; machines with 256-bit compares and the
+// bit-manipulation instructions one that also compares with them, and machines with 512-bit
+// byte compression one that writes a chunk's commands at once. The choice is made once, from
+// what the processor says.
 #if defined(__x86_64__)
 #define VQ_WIDE_DELTA_ROW 1
+#define VQ_SHUFFLING_TARGET __attribute__((target("ssse3")))
 #define VQ_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
 #define VQ_PACKING_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
@@ -95,7 +97,7 @@ struct NarrowCompare {
 #if defined(VQ_WIDE_DELTA_ROW)
 // Whether two neighbouring runs of the bits lie 31 bytes or more apart, so that the offset of the
 // second takes more than its command byte.
-VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
+VQ_INLINE bool HasLongGap(uint64_t runs) {
     uint64_t clear = ~runs;  // bit i: byte i unchanged; the bits shifted in count as changed
     clear &= clear >> 1;
     clear &= clear >> 2;
@@ -104,7 +106,7 @@ VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
     clear &= clear >> (kDeltaOffsetInline - 16);  // bit i: bytes i to i + 30 unchanged
     // ... right after a run, and before another one.
     const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(runs));
-    return (clear & runs << 1 & _bzhi_u64(~uint64_t{0}, last)) != 0;
+    return (clear & runs << 1 & ((uint64_t{1} << last) - 1)) != 0;
 }
 
 // The commands of eight bytes of a chunk whose runs are no longer than 8 and whose gaps are
@@ -162,38 +164,57 @@ constexpr auto kGroupCommands = [] {
     return table;
 }();
 
-struct WideCompare {
+// Writes the commands of the changed bytes `runs` of the chunk at `chunk` (no run longer than 8,
+// none reaching the chunk's end), the first at offset `first` (below 31), eight bytes at a time:
+// each group's bytes are put in place by one shuffle, its command bytes come from the table, and
+// only the gap before a group's first run and the length of a run that goes on into the next
+// group are added afterwards. Its group stores reach past the commands, and whole groups are
+// read. Null, with nothing written, when a gap inside the chunk is 31 bytes or more.
+VQ_INLINE VQ_SHUFFLING_TARGET BYTE* PutCommandsByGroup(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                                       DWORD first) {
+    if (HasLongGap(runs)) return nullptr;
+    DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
+#pragma GCC unroll 8
+    for (DWORD g = 0; g < kChunk; g += 8) {
+        const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
+        const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
+        const GroupCommands& e = kGroupCommands[carry << 8 | m];
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk + g));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(_mm_shuffle_epi8(
+                             bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(e.shuffle))),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(e.heads))));
+        const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
+        out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
+        out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
+        out += e.bytes;
+        gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
+    }
+    return out;
+}
+
+// 128-bit compares, as the portable build's, with the commands of dense chunks by group.
+struct ShufflingCompare {
     static constexpr bool kPacksCommands = true;
-    // Its group stores reach past the commands, and whole groups are read.
     static constexpr bool kPacksInRoomOnly = true;
     static constexpr int kPackedFrom = 6;
-    // Writes the commands of the changed bytes `runs` of the chunk at `chunk` as PackingCompare
-    // does, eight bytes at a time: each group's bytes are put in place by one shuffle, its
-    // command bytes come from the table, and only the gap before a group's first run and the
-    // length of a run that goes on into the next group are added afterwards.
+    VQ_SHUFFLING_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                                 DWORD first) {
+        return PutCommandsByGroup(out, chunk, runs, first);
+    }
+    VQ_SHUFFLING_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        return NarrowCompare::Mask(row, seed);
+    }
+};
+
+struct WideCompare {
+    static constexpr bool kPacksCommands = true;
+    static constexpr bool kPacksInRoomOnly = true;
+    static constexpr int kPackedFrom = 6;
     VQ_WIDE_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
                                             DWORD first) {
-        if (HasLongGap(runs)) return nullptr;
-        DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
-#pragma GCC unroll 8
-        for (DWORD g = 0; g < kChunk; g += 8) {
-            const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
-            const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
-            const GroupCommands& e = kGroupCommands[carry << 8 | m];
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk + g));
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(out),
-                _mm_or_si128(
-                    _mm_shuffle_epi8(bytes,
-                                     _mm_load_si128(reinterpret_cast<const __m128i*>(e.shuffle))),
-                    _mm_load_si128(reinterpret_cast<const __m128i*>(e.heads))));
-            const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
-            out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
-            out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
-            out += e.bytes;
-            gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
-        }
-        return out;
+        return PutCommandsByGroup(out, chunk, runs, first);
     }
     VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const __m256i* r = reinterpret_cast<const __m256i*>(row);
@@ -581,6 +602,11 @@ DWORD EncodeDeltaRowNarrow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD l
 }
 
 #if defined(VQ_WIDE_DELTA_ROW)
+VQ_SHUFFLING_TARGET DWORD EncodeDeltaRowShuffling(BYTE* out, const BYTE* row, const BYTE* seed,
+                                                  DWORD length) {
+    return EncodeDeltaRow<ShufflingCompare>(out, row, seed, length);
+}
+
 VQ_WIDE_TARGET DWORD EncodeDeltaRowWide(BYTE* out, const BYTE* row, const BYTE* seed,
                                         DWORD length) {
     return EncodeDeltaRow<WideCompare>(out, row, seed, length);
@@ -653,7 +679,8 @@ DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD leng
 
 XlDeltaRowBuild Xl_BestDeltaRowBuild() {
     XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
-    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
+    for (XlDeltaRowBuild build :
+         {XlDeltaRowBuild::kShuffling, XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
         if (Xl_RunsDeltaRowBuild(build)) best = build;
     return best;
 }
@@ -669,6 +696,9 @@ bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build) {
         case XlDeltaRowBuild::kPortable:
             return true;
 #if defined(VQ_WIDE_DELTA_ROW)
+        case XlDeltaRowBuild::kShuffling:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("ssse3");
         case XlDeltaRowBuild::kWide:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -689,6 +719,8 @@ DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, 
 #if defined(VQ_WIDE_DELTA_ROW)
     if (build == XlDeltaRowBuild::kPacking) return EncodeDeltaRowPacking(out, row, seed, length);
     if (build == XlDeltaRowBuild::kWide) return EncodeDeltaRowWide(out, row, seed, length);
+    if (build == XlDeltaRowBuild::kShuffling)
+        return EncodeDeltaRowShuffling(out, row, seed, length);
 #endif
     (void)build;
     return EncodeDeltaRowNarrow(out, row, seed, length);
