@@ -59,13 +59,15 @@ uint64_t TailMask(const BYTE* row, const BYTE* seed, DWORD count) {
 // without going back to the bytes.
 struct NarrowCompare {
     static constexpr bool kPacksCommands = false;
+    static constexpr bool kCountsBits = false;
 #if defined(__SSE2__)
     VQ_INLINE static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const auto same = [&](DWORD k) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k));
+            // The mask's upper bits are clear already.
             return static_cast<uint64_t>(
-                       static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
+                       static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
                    << k;
         };
         return ~(same(0) | same(16) | same(32) | same(48));
@@ -197,6 +199,7 @@ VQ_INLINE VQ_SHUFFLING_TARGET BYTE* PutCommandsByGroup(BYTE* out, const BYTE* ch
 // 128-bit compares, as the portable build's, with the commands of dense chunks by group.
 struct ShufflingCompare {
     static constexpr bool kPacksCommands = true;
+    static constexpr bool kCountsBits = false;
     static constexpr bool kPacksInRoomOnly = true;
     static constexpr int kPackedFrom = 6;
     VQ_SHUFFLING_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
@@ -210,6 +213,7 @@ struct ShufflingCompare {
 
 struct WideCompare {
     static constexpr bool kPacksCommands = true;
+    static constexpr bool kCountsBits = true;
     static constexpr bool kPacksInRoomOnly = true;
     static constexpr int kPackedFrom = 6;
     VQ_WIDE_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
@@ -247,6 +251,7 @@ constexpr auto kLanes = [] {
 
 struct PackingCompare {
     static constexpr bool kPacksCommands = true;
+    static constexpr bool kCountsBits = true;
     static constexpr bool kPacksInRoomOnly = false;
     static constexpr int kPackedFrom = 3;
     VQ_PACKING_TARGET static __m512i Bytes(BYTE b) {
@@ -459,6 +464,20 @@ VQ_INLINE BYTE* PutLoneBytesByGroup(BYTE* out, const BYTE* chunk, uint64_t chang
     return out;
 }
 
+// The bits set. Without the processor's count instruction std::popcount is a library call;
+// summing the bits in place costs a dozen instructions instead.
+template <class Compare>
+VQ_INLINE int CountBits(uint64_t x) {
+    if constexpr (Compare::kCountsBits) {
+        return std::popcount(x);
+    } else {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    }
+}
+
 void Emit(BYTE* out, DWORD* at, BYTE b) {
     if (out) out[*at] = b;
     ++*at;
@@ -468,7 +487,6 @@ template <class Compare>
 VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
     BYTE* o = out + 2;
     DWORD last = 0;
-    DWORD taken = 0;  // leading bytes of this chunk that a replacement from the last one took
     const DWORD bound = Xl_DeltaRowBound(length);
     const DWORD roomyUntil = bound > kChunkRoom ? bound - kChunkRoom : 0;
     for (DWORD base = 0; base < length; base += kChunk) {
@@ -477,9 +495,13 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
         __builtin_prefetch(row + base + kPrefetchAhead);
         uint64_t mask = length - base >= kChunk ? Compare::Mask(row + base, seed + base)
                                                 : TailMask(row + base, seed + base, length - base);
-        mask &= ~uint64_t{0} << taken;
-        taken = 0;
         if (!mask) continue;
+        // Leading bytes that a replacement from the last chunk took: only a chunk with changes
+        // asks, so that an unchanged one costs its compares alone.
+        if (last > base) {
+            mask &= ~uint64_t{0} << (last - base);
+            if (!mask) continue;
+        }
         if (!(mask & (mask - 1)) && !(mask >> (kChunk - 1))) {
             // One changed byte inside the chunk, as where a smooth scene drifts slowly.
             const DWORD at = base + static_cast<DWORD>(std::countr_zero(mask));
@@ -510,7 +532,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
             if constexpr (Compare::kPacksCommands) {
                 const DWORD first = base + static_cast<DWORD>(std::countr_zero(below)) - last;
                 if (first < kDeltaOffsetInline && (roomy || !Compare::kPacksInRoomOnly) &&
-                    std::popcount(below & ~(below << 1)) >= Compare::kPackedFrom &&
+                    CountBits<Compare>(below & ~(below << 1)) >= Compare::kPackedFrom &&
                     !HasRunOver8(below)) {
                     if (BYTE* end = Compare::PutCommands(o, row + base, below, first)) {
                         o = end;
@@ -522,7 +544,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
             }
             if (!packed && !(below & (below >> 1))) {
                 // Lone bytes, the most common change of a photograph.
-                if (roomy && std::popcount(below) >= kLoneGroupCommands) {
+                if (roomy && CountBits<Compare>(below) >= kLoneGroupCommands) {
                     o = PutLoneBytesByGroup(o, row + base, below, base - last);
                     last = base + kChunk - static_cast<DWORD>(std::countl_zero(below));
                 } else {
@@ -584,10 +606,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
                 }
             o = PutDeltaCommand(o, start - last, count, row + start);
             last = start + count;
-            if (at + count >= kChunk) {
-                taken = at + count - kChunk;
-                break;
-            }
+            if (at + count >= kChunk) break;
             mask &= ~uint64_t{0} << (at + count);
         }
     }
