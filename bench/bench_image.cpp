@@ -196,6 +196,7 @@ struct BuildName {
     const char* name;
 };
 constexpr BuildName kBuilds[] = {{XlDeltaRowBuild::kPortable, "Portable"},
+                                 {XlDeltaRowBuild::kShuffling, "Shuffling"},
                                  {XlDeltaRowBuild::kWide, "Wide"},
                                  {XlDeltaRowBuild::kPacking, "Packing"}};
 

@@ -17,6 +17,22 @@ namespace {
 
 using ByteList = std::vector<BYTE>;
 
+constexpr XlDeltaRowBuild kEveryBuild[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kShuffling,
+                                           XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking};
+
+// Makes the image path run one build of the delta-row encoder for a scope, then the best again.
+class UsingBuild {
+  public:
+    explicit UsingBuild(XlDeltaRowBuild build) : runs_(Xl_UseDeltaRowBuild(build)) {}
+    ~UsingBuild() { Xl_UseDeltaRowBuild(Xl_BestDeltaRowBuild()); }
+    UsingBuild(const UsingBuild&) = delete;
+    UsingBuild& operator=(const UsingBuild&) = delete;
+    bool Runs() const { return runs_; }
+
+  private:
+    bool runs_;
+};
+
 ByteList Rle(const ByteList& row) {
     ByteList out(Xl_RleBound(static_cast<DWORD>(row.size())));
     const DWORD counted = Xl_EncodeRleRow(nullptr, row.data(), static_cast<DWORD>(row.size()));
@@ -153,9 +169,7 @@ ByteList DeltaByTheRule(const ByteList& row, const ByteList& seed) {
 // and far apart, offsets of one, two and several bytes, and rows that end inside a stretch.
 // Every build of the encoder that this machine runs writes the bytes of the rule.
 TEST(XlCompress, DeltaRowFollowsTheRuleWhereverTheChangesFall) {
-    const XlDeltaRowBuild builds[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kWide,
-                                      XlDeltaRowBuild::kPacking};
-    for (XlDeltaRowBuild build : builds) {
+    for (XlDeltaRowBuild build : kEveryBuild) {
         if (!Xl_RunsDeltaRowBuild(build)) {
             std::printf("delta-row build %d: not run by this processor\n", static_cast<int>(build));
             continue;
@@ -190,9 +204,7 @@ TEST(XlCompress, DeltaRowFollowsTheRuleWhereverTheChangesFall) {
 // inside the chunk either side of the longest inline offset (30), and runs of every length up to
 // 8 that cross from one eight bytes to the next, in rows long enough for the wide moves.
 TEST(XlCompress, DenseChunksFollowTheRule) {
-    const XlDeltaRowBuild builds[] = {XlDeltaRowBuild::kPortable, XlDeltaRowBuild::kWide,
-                                      XlDeltaRowBuild::kPacking};
-    for (XlDeltaRowBuild build : builds) {
+    for (XlDeltaRowBuild build : kEveryBuild) {
         if (!Xl_RunsDeltaRowBuild(build)) continue;
         for (std::size_t gap = 28; gap <= 33; ++gap) {
             for (std::size_t run = 1; run <= 8; ++run) {
@@ -323,11 +335,16 @@ TEST_F(XlImageBands, EveryMethodGivesBackTheRowsSent) {
         {"noise does not shrink", 64, 64, false, kBandRunLength, Noise(64 * 64, 4),
          xlcompress::None},
     };
-    for (const Case& c : cases) {
-        XldImage image = Send(c.width, c.rows, c.rgb, c.method, c.pixels);
-        EXPECT_EQ(image.pixels, c.pixels) << c.name;
-        ASSERT_FALSE(image.compressModes.empty()) << c.name;
-        EXPECT_EQ(image.compressModes[0], c.compressMode) << c.name;
+    // Every build of the delta-row encoder that this machine runs.
+    for (XlDeltaRowBuild build : kEveryBuild) {
+        const UsingBuild forced(build);
+        if (!forced.Runs()) continue;
+        for (const Case& c : cases) {
+            XldImage image = Send(c.width, c.rows, c.rgb, c.method, c.pixels);
+            EXPECT_EQ(image.pixels, c.pixels) << c.name << ", build " << static_cast<int>(build);
+            ASSERT_FALSE(image.compressModes.empty()) << c.name;
+            EXPECT_EQ(image.compressModes[0], c.compressMode) << c.name;
+        }
     }
 }
 

@@ -33,12 +33,14 @@ constexpr DWORD kPrefetchAhead = 64 * kChunk;
 // function it lands in.
 #define VQ_INLINE [[gnu::always_inline]] inline
 
-// Machines with 256-bit compares and the bit-manipulation instructions get a second build of the
-// delta-row encoder that uses them, and machines with 512-bit byte compression a third, that
-// writes the commands of a chunk of short changes at once; the choice is made once, from what
-// the processor says.
+// Machines with a byte shuffle get a build of the delta-row encoder that writes the commands of
+// a chunk of short changes eight bytes at a time; machines with 256-bit compares and the
+// bit-manipulation instructions one that also compares with them, and machines with 512-bit
+// byte compression one that writes a chunk's commands at once. The choice is made once, from
+// what the processor says.
 #if defined(__x86_64__)
 #define VQ_WIDE_DELTA_ROW 1
+#define VQ_SHUFFLING_TARGET __attribute__((target("ssse3")))
 #define VQ_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
 #define VQ_PACKING_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
@@ -57,13 +59,15 @@ uint64_t TailMask(const BYTE* row, const BYTE* seed, DWORD count) {
 // without going back to the bytes.
 struct NarrowCompare {
     static constexpr bool kPacksCommands = false;
+    static constexpr bool kCountsBits = false;
 #if defined(__SSE2__)
     VQ_INLINE static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const auto same = [&](DWORD k) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k));
+            // The mask's upper bits are clear already.
             return static_cast<uint64_t>(
-                       static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
+                       static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
                    << k;
         };
         return ~(same(0) | same(16) | same(32) | same(48));
@@ -95,7 +99,7 @@ struct NarrowCompare {
 #if defined(VQ_WIDE_DELTA_ROW)
 // Whether two neighbouring runs of the bits lie 31 bytes or more apart, so that the offset of the
 // second takes more than its command byte.
-VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
+VQ_INLINE bool HasLongGap(uint64_t runs) {
     uint64_t clear = ~runs;  // bit i: byte i unchanged; the bits shifted in count as changed
     clear &= clear >> 1;
     clear &= clear >> 2;
@@ -104,7 +108,7 @@ VQ_WIDE_TARGET inline bool HasLongGap(uint64_t runs) {
     clear &= clear >> (kDeltaOffsetInline - 16);  // bit i: bytes i to i + 30 unchanged
     // ... right after a run, and before another one.
     const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(runs));
-    return (clear & runs << 1 & _bzhi_u64(~uint64_t{0}, last)) != 0;
+    return (clear & runs << 1 & ((uint64_t{1} << last) - 1)) != 0;
 }
 
 // The commands of eight bytes of a chunk whose runs are no longer than 8 and whose gaps are
@@ -162,38 +166,59 @@ constexpr auto kGroupCommands = [] {
     return table;
 }();
 
-struct WideCompare {
+// Writes the commands of the changed bytes `runs` of the chunk at `chunk` (no run longer than 8,
+// none reaching the chunk's end), the first at offset `first` (below 31), eight bytes at a time:
+// each group's bytes are put in place by one shuffle, its command bytes come from the table, and
+// only the gap before a group's first run and the length of a run that goes on into the next
+// group are added afterwards. Its group stores reach past the commands, and whole groups are
+// read. Null, with nothing written, when a gap inside the chunk is 31 bytes or more.
+VQ_INLINE VQ_SHUFFLING_TARGET BYTE* PutCommandsByGroup(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                                       DWORD first) {
+    if (HasLongGap(runs)) return nullptr;
+    DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
+#pragma GCC unroll 8
+    for (DWORD g = 0; g < kChunk; g += 8) {
+        const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
+        const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
+        const GroupCommands& e = kGroupCommands[carry << 8 | m];
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk + g));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(_mm_shuffle_epi8(
+                             bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(e.shuffle))),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(e.heads))));
+        const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
+        out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
+        out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
+        out += e.bytes;
+        gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
+    }
+    return out;
+}
+
+// 128-bit compares, as the portable build's, with the commands of dense chunks by group.
+struct ShufflingCompare {
     static constexpr bool kPacksCommands = true;
-    // Its group stores reach past the commands, and whole groups are read.
+    static constexpr bool kCountsBits = false;
     static constexpr bool kPacksInRoomOnly = true;
     static constexpr int kPackedFrom = 6;
-    // Writes the commands of the changed bytes `runs` of the chunk at `chunk` as PackingCompare
-    // does, eight bytes at a time: each group's bytes are put in place by one shuffle, its
-    // command bytes come from the table, and only the gap before a group's first run and the
-    // length of a run that goes on into the next group are added afterwards.
+    VQ_SHUFFLING_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
+                                                 DWORD first) {
+        return PutCommandsByGroup(out, chunk, runs, first);
+    }
+    VQ_SHUFFLING_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
+        return NarrowCompare::Mask(row, seed);
+    }
+};
+
+struct WideCompare {
+    static constexpr bool kPacksCommands = true;
+    static constexpr bool kCountsBits = true;
+    static constexpr bool kPacksInRoomOnly = true;
+    static constexpr int kPackedFrom = 6;
     VQ_WIDE_TARGET static BYTE* PutCommands(BYTE* out, const BYTE* chunk, uint64_t runs,
                                             DWORD first) {
-        if (HasLongGap(runs)) return nullptr;
-        DWORD gap = first - static_cast<DWORD>(std::countr_zero(runs));
-#pragma GCC unroll 8
-        for (DWORD g = 0; g < kChunk; g += 8) {
-            const unsigned carry = g ? static_cast<unsigned>(runs >> (g - 1)) & 1 : 0;
-            const unsigned m = static_cast<unsigned>(runs >> g) & 0xFF;
-            const GroupCommands& e = kGroupCommands[carry << 8 | m];
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk + g));
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(out),
-                _mm_or_si128(
-                    _mm_shuffle_epi8(bytes,
-                                     _mm_load_si128(reinterpret_cast<const __m128i*>(e.shuffle))),
-                    _mm_load_si128(reinterpret_cast<const __m128i*>(e.heads))));
-            const unsigned next = g + 8 < kChunk ? static_cast<unsigned>(runs >> (g + 8)) : 0;
-            out[e.firstHead] = static_cast<BYTE>(out[e.firstHead] + gap);
-            out[e.lastHead] = static_cast<BYTE>(out[e.lastHead] + (std::countr_one(next) << 5));
-            out += e.bytes;
-            gap = (gap & static_cast<DWORD>(static_cast<signed char>(e.keepGap))) + e.gapAfter;
-        }
-        return out;
+        return PutCommandsByGroup(out, chunk, runs, first);
     }
     VQ_WIDE_TARGET static uint64_t Mask(const BYTE* row, const BYTE* seed) {
         const __m256i* r = reinterpret_cast<const __m256i*>(row);
@@ -226,6 +251,7 @@ constexpr auto kLanes = [] {
 
 struct PackingCompare {
     static constexpr bool kPacksCommands = true;
+    static constexpr bool kCountsBits = true;
     static constexpr bool kPacksInRoomOnly = false;
     static constexpr int kPackedFrom = 3;
     VQ_PACKING_TARGET static __m512i Bytes(BYTE b) {
@@ -438,6 +464,20 @@ VQ_INLINE BYTE* PutLoneBytesByGroup(BYTE* out, const BYTE* chunk, uint64_t chang
     return out;
 }
 
+// The bits set. Without the processor's count instruction std::popcount is a library call;
+// summing the bits in place costs a dozen instructions instead.
+template <class Compare>
+VQ_INLINE int CountBits(uint64_t x) {
+    if constexpr (Compare::kCountsBits) {
+        return std::popcount(x);
+    } else {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    }
+}
+
 void Emit(BYTE* out, DWORD* at, BYTE b) {
     if (out) out[*at] = b;
     ++*at;
@@ -447,7 +487,6 @@ template <class Compare>
 VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length) {
     BYTE* o = out + 2;
     DWORD last = 0;
-    DWORD taken = 0;  // leading bytes of this chunk that a replacement from the last one took
     const DWORD bound = Xl_DeltaRowBound(length);
     const DWORD roomyUntil = bound > kChunkRoom ? bound - kChunkRoom : 0;
     for (DWORD base = 0; base < length; base += kChunk) {
@@ -456,9 +495,13 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
         __builtin_prefetch(row + base + kPrefetchAhead);
         uint64_t mask = length - base >= kChunk ? Compare::Mask(row + base, seed + base)
                                                 : TailMask(row + base, seed + base, length - base);
-        mask &= ~uint64_t{0} << taken;
-        taken = 0;
         if (!mask) continue;
+        // Leading bytes that a replacement from the last chunk took: only a chunk with changes
+        // asks, so that an unchanged one costs its compares alone.
+        if (last > base) {
+            mask &= ~uint64_t{0} << (last - base);
+            if (!mask) continue;
+        }
         if (!(mask & (mask - 1)) && !(mask >> (kChunk - 1))) {
             // One changed byte inside the chunk, as where a smooth scene drifts slowly.
             const DWORD at = base + static_cast<DWORD>(std::countr_zero(mask));
@@ -489,7 +532,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
             if constexpr (Compare::kPacksCommands) {
                 const DWORD first = base + static_cast<DWORD>(std::countr_zero(below)) - last;
                 if (first < kDeltaOffsetInline && (roomy || !Compare::kPacksInRoomOnly) &&
-                    std::popcount(below & ~(below << 1)) >= Compare::kPackedFrom &&
+                    CountBits<Compare>(below & ~(below << 1)) >= Compare::kPackedFrom &&
                     !HasRunOver8(below)) {
                     if (BYTE* end = Compare::PutCommands(o, row + base, below, first)) {
                         o = end;
@@ -501,7 +544,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
             }
             if (!packed && !(below & (below >> 1))) {
                 // Lone bytes, the most common change of a photograph.
-                if (roomy && std::popcount(below) >= kLoneGroupCommands) {
+                if (roomy && CountBits<Compare>(below) >= kLoneGroupCommands) {
                     o = PutLoneBytesByGroup(o, row + base, below, base - last);
                     last = base + kChunk - static_cast<DWORD>(std::countl_zero(below));
                 } else {
@@ -563,10 +606,7 @@ VQ_INLINE DWORD EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWO
                 }
             o = PutDeltaCommand(o, start - last, count, row + start);
             last = start + count;
-            if (at + count >= kChunk) {
-                taken = at + count - kChunk;
-                break;
-            }
+            if (at + count >= kChunk) break;
             mask &= ~uint64_t{0} << (at + count);
         }
     }
@@ -581,6 +621,11 @@ DWORD EncodeDeltaRowNarrow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD l
 }
 
 #if defined(VQ_WIDE_DELTA_ROW)
+VQ_SHUFFLING_TARGET DWORD EncodeDeltaRowShuffling(BYTE* out, const BYTE* row, const BYTE* seed,
+                                                  DWORD length) {
+    return EncodeDeltaRow<ShufflingCompare>(out, row, seed, length);
+}
+
 VQ_WIDE_TARGET DWORD EncodeDeltaRowWide(BYTE* out, const BYTE* row, const BYTE* seed,
                                         DWORD length) {
     return EncodeDeltaRow<WideCompare>(out, row, seed, length);
@@ -653,7 +698,8 @@ DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD leng
 
 XlDeltaRowBuild Xl_BestDeltaRowBuild() {
     XlDeltaRowBuild best = XlDeltaRowBuild::kPortable;
-    for (XlDeltaRowBuild build : {XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
+    for (XlDeltaRowBuild build :
+         {XlDeltaRowBuild::kShuffling, XlDeltaRowBuild::kWide, XlDeltaRowBuild::kPacking})
         if (Xl_RunsDeltaRowBuild(build)) best = build;
     return best;
 }
@@ -669,6 +715,9 @@ bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build) {
         case XlDeltaRowBuild::kPortable:
             return true;
 #if defined(VQ_WIDE_DELTA_ROW)
+        case XlDeltaRowBuild::kShuffling:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("ssse3");
         case XlDeltaRowBuild::kWide:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -689,6 +738,8 @@ DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, 
 #if defined(VQ_WIDE_DELTA_ROW)
     if (build == XlDeltaRowBuild::kPacking) return EncodeDeltaRowPacking(out, row, seed, length);
     if (build == XlDeltaRowBuild::kWide) return EncodeDeltaRowWide(out, row, seed, length);
+    if (build == XlDeltaRowBuild::kShuffling)
+        return EncodeDeltaRowShuffling(out, row, seed, length);
 #endif
     (void)build;
     return EncodeDeltaRowNarrow(out, row, seed, length);

@@ -15,10 +15,11 @@ DWORD Xl_PutDeltaCommand(BYTE* out, DWORD offset, DWORD count, const BYTE* bytes
 DWORD Xl_EncodeDeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD length);
 
 // The builds of the delta-row encoder: portable C++ (with 128-bit compares where the compiler
-// has them), 256-bit compares, and 512-bit compares that also pack the commands of a stretch of
-// changes at once. Xl_EncodeDeltaRow runs the best one the processor has; all write the same
-// bytes, which tests check on each build the machine runs.
-enum class XlDeltaRowBuild { kPortable, kWide, kPacking };
+// has them), 128-bit compares with a byte shuffle that writes the commands of a stretch of
+// changes eight bytes at a time, the same with 256-bit compares, and 512-bit compares that pack
+// the commands of a stretch of changes at once. Xl_EncodeDeltaRow runs the best one the
+// processor has; all write the same bytes, which tests check on each build the machine runs.
+enum class XlDeltaRowBuild { kPortable, kShuffling, kWide, kPacking };
 bool Xl_RunsDeltaRowBuild(XlDeltaRowBuild build);
 // Xl_EncodeDeltaRow through one build, which the processor must run.
 DWORD Xl_EncodeDeltaRowBuild(XlDeltaRowBuild build, BYTE* out, const BYTE* row, const BYTE* seed,
