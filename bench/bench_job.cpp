@@ -6,7 +6,8 @@
 // A page whose colour is decided at its end is a store group of its own, and a store group
 // creates a temporary file, logs it in the machine's registry, and at its close deletes the file
 // and its log key. A third run does only that, with the host's own calls on the cheapest tables
-// SQLite has: what any implementation of those rules pays at least, whatever its platform.
+// SQLite has: what any implementation of those rules pays at least, whatever its platform. The
+// job is then held against both floors together, at the same multiple.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -140,13 +141,18 @@ BENCHMARK(BM_HundredPagesOfTheStoreGroupsOwnCallsRaw)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunWithGoals(argc, argv,
-                        {{"100 empty pages through vqrender",
-                          {{"BM_HundredEmptyPagesThroughTheDriver"}},
-                          {{"BM_HundredEmptyPagesSpooledDirectly"}},
-                          5},
-                         {"the store groups' own calls alone, raw",
-                          {{"BM_HundredPagesOfTheStoreGroupsOwnCallsRaw"}},
-                          {{"BM_HundredEmptyPagesSpooledDirectly"}},
-                          5}});
+    return RunWithGoals(
+        argc, argv,
+        {{"100 empty pages through vqrender",
+          {{"BM_HundredEmptyPagesThroughTheDriver"}},
+          {{"BM_HundredEmptyPagesSpooledDirectly"}},
+          5},
+         {"the store groups' own calls alone, raw",
+          {{"BM_HundredPagesOfTheStoreGroupsOwnCallsRaw"}},
+          {{"BM_HundredEmptyPagesSpooledDirectly"}},
+          5},
+         {"100 empty pages, beside spooling and the raw calls",
+          {{"BM_HundredEmptyPagesThroughTheDriver"}},
+          {{"BM_HundredEmptyPagesSpooledDirectly"}, {"BM_HundredPagesOfTheStoreGroupsOwnCallsRaw"}},
+          5}});
 }
