@@ -182,31 +182,19 @@ class FolderNames {
     }
 
     void Drain() {
-        alignas(inotify_event) char buffer[4096];
-        // A read hands over every queued event that fits: one that left room for the largest
-        // event found the queue empty.
-        constexpr ssize_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
-        for (;;) {
-            const ssize_t n = read(notify_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
+        DrainEvents(notify_, [this](const inotify_event& event) {
+            if (event.mask & IN_Q_OVERFLOW) {
+                Forget();
+            } else if (watch_ >= 0 && event.wd == watch_) {
+                if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
                     Forget();
-                } else if (watch_ >= 0 && event->wd == watch_) {
-                    if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                        Forget();
-                    } else if (event->len && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
-                        Add(event->name);
-                    } else if (event->len && (event->mask & (IN_DELETE | IN_MOVED_FROM))) {
-                        Remove(event->name);
-                    }
+                } else if (event.len && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
+                    Add(event.name);
+                } else if (event.len && (event.mask & (IN_DELETE | IN_MOVED_FROM))) {
+                    Remove(event.name);
                 }
             }
-            if (n + kLargestEvent <= static_cast<ssize_t>(sizeof buffer)) return;
-        }
+        });
     }
 
     static constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |

@@ -3,8 +3,13 @@
 // the mapping of host errno values to Win32 errors.
 #pragma once
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <memory>
 #include <mutex>
@@ -157,5 +162,25 @@ uint64_t MappedSizeLocked(const FileId& id);
 DWORD CopyOutText(std::u16string_view text, DWORD size, WCHAR* buffer);
 
 FILETIME FileTimeFromHost(int64_t seconds, int64_t nanoseconds);
+
+// Hands each event queued on the inotify descriptor `fd` to `take`, until the queue is empty.
+template <class Take>
+void DrainEvents(int fd, Take&& take) {
+    alignas(inotify_event) char buffer[4096];
+    // A read hands over every queued event that fits: one that left room for the largest event
+    // found the queue empty, and another read would only say so.
+    constexpr ssize_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            take(*event);
+        }
+        if (n + kLargestEvent <= static_cast<ssize_t>(sizeof buffer)) return;
+    }
+}
 
 }  // namespace plat::files

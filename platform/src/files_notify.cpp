@@ -86,21 +86,7 @@ struct ChangeNotification : kernel::Waitable {
     // Takes what the host has queued.
     void Drain() const {
         if (rootGeneration != MachineRootGeneration()) ended = true;
-        alignas(inotify_event) char buffer[4096];
-        // A read hands over every queued event that fits: one that left room for the largest
-        // event found the queue empty, and another read would only say so.
-        constexpr ssize_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
-        for (;;) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                Take(*event);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-            if (n + kLargestEvent <= static_cast<ssize_t>(sizeof buffer)) break;
-        }
+        DrainEvents(fd, [this](const inotify_event& event) { Take(event); });
         signalled = signalled || ended;
     }
     bool IsSignalled(DWORD) const override {
