@@ -76,10 +76,7 @@ UINT FolderAnswer(std::u16string_view folder, LPWSTR buffer, UINT size) {
 }
 
 std::u16string FoldedName(std::string_view hostName) {
-    std::u16string folded = FromUtf8(std::string(hostName));
-    for (WCHAR& c : folded)
-        c = FoldCase(c);
-    return folded;
+    return FoldedText(FromUtf8(std::string(hostName)));
 }
 
 // The names of one folder, listed once and then kept up to date by the host's change events, so

@@ -78,9 +78,7 @@ Section::~Section() {
 }
 
 std::u16string NameKey(std::u16string_view name) {
-    std::u16string key;
-    for (WCHAR c : name)
-        key += FoldCase(c);
+    std::u16string key = FoldedText(name);
     if (key.rfind(u"LOCAL\\", 0) == 0) key.erase(0, 6);
     return key;
 }

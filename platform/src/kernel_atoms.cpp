@@ -42,13 +42,6 @@ const struct Registrar {
     Registrar() { RegisterReset(Reset); }
 } g_registrar;
 
-std::u16string Fold(std::u16string_view name) {
-    std::u16string key;
-    for (WCHAR c : name)
-        key += FoldCase(c);
-    return key;
-}
-
 ATOM FindLocked(const std::u16string& key) {
     for (auto& [atom, entry] : A().entries)
         if (entry.key == key) return atom;
@@ -75,7 +68,7 @@ ATOM WINAPI GlobalAddAtomW(LPCWSTR name) {
         return 0;
     }
     std::lock_guard guard(A().lock);
-    const std::u16string key = Fold(*bounded);
+    const std::u16string key = FoldedText(*bounded);
     ATOM atom = FindLocked(key);
     if (!atom) {
         atom = kFirstAtom;
@@ -95,7 +88,7 @@ ATOM WINAPI GlobalFindAtomW(LPCWSTR name) {
     const auto bounded = name ? BoundedWide(name, kMaxAtomName + 1) : std::nullopt;
     if (!bounded) return 0;
     std::lock_guard guard(A().lock);
-    ATOM atom = FindLocked(Fold(*bounded));
+    ATOM atom = FindLocked(FoldedText(*bounded));
     if (!atom) SetLastError(ERROR_FILE_NOT_FOUND);
     return atom;
 }

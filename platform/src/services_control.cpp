@@ -45,13 +45,6 @@ struct ServiceHandle : KernelObject {
     DWORD access = 0;
 };
 
-std::u16string Fold(std::u16string_view name) {
-    std::u16string key;
-    for (WCHAR c : name)
-        key += FoldCase(c);
-    return key;
-}
-
 std::string Hex(DWORD value) {
     char text[16];
     snprintf(text, sizeof text, "%x", value);
@@ -62,12 +55,12 @@ std::string Hex(DWORD value) {
 
 void InstallService(const std::u16string& name, DWORD processId) {
     std::lock_guard guard(T().lock);
-    T().services[Fold(name)] = processId;
+    T().services[FoldedText(name)] = processId;
 }
 
 void RemoveService(const std::u16string& name) {
     std::lock_guard guard(T().lock);
-    T().services.erase(Fold(name));
+    T().services.erase(FoldedText(name));
 }
 
 std::vector<std::string> ServiceCalls() {
@@ -87,7 +80,8 @@ SC_HANDLE WINAPI OpenSCManagerW(LPCWSTR machineName, LPCWSTR databaseName, DWORD
         std::lock_guard guard(T().lock);
         T().calls.push_back("OpenSCManagerW " + ToUtf8(database) + " " + Hex(access));
     }
-    if ((machineName && *machineName) || Fold(database) != Fold(SERVICES_ACTIVE_DATABASEW)) {
+    if ((machineName && *machineName) ||
+        FoldedText(database) != FoldedText(SERVICES_ACTIVE_DATABASEW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -108,12 +102,12 @@ SC_HANDLE WINAPI OpenServiceW(SC_HANDLE manager, LPCWSTR serviceName, DWORD acce
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (!T().services.count(Fold(serviceName))) {
+    if (!T().services.count(FoldedText(serviceName))) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
         return nullptr;
     }
     auto handle = std::make_shared<ServiceHandle>();
-    handle->name = Fold(serviceName);
+    handle->name = FoldedText(serviceName);
     handle->access = access;
     return static_cast<SC_HANDLE>(InsertHandle(std::move(handle)));
 }

@@ -77,6 +77,13 @@ WCHAR FoldCase(WCHAR c) {
     return c;
 }
 
+std::u16string FoldedText(std::u16string_view text) {
+    std::u16string folded(text);
+    for (WCHAR& c : folded)
+        c = FoldCase(c);
+    return folded;
+}
+
 int CompareNoCase(std::u16string_view a, std::u16string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {

@@ -124,10 +124,7 @@ POINT OriginLocked(uintptr_t key) {
 
 std::u16string PropKey(LPCWSTR name) {
     if (IS_INTRESOURCE(name)) return u"#" + std::u16string(1, static_cast<char16_t>(LOWORD(name)));
-    std::u16string key(name);
-    for (char16_t& c : key)
-        c = FoldCase(c);
-    return key;
+    return FoldedText(name);
 }
 
 void DescribeLocked(uintptr_t key, int depth, WindowView* view) {

@@ -56,6 +56,8 @@ std::optional<std::u16string_view> BoundedWide(const WCHAR* text, size_t limit);
 // The case folding of Windows names (registry keys, file names, form names): ASCII, Latin-1,
 // Latin Extended-A, Greek, Cyrillic and full-width Latin fold to upper case.
 WCHAR FoldCase(WCHAR c);
+// The text with every character folded: the key under which a name is found in any case.
+std::u16string FoldedText(std::u16string_view text);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // Every module of the layer with process-wide state registers a reset; tests call ResetAll.
