@@ -320,7 +320,7 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
         Stmt s(t,
                "INSERT INTO forms(key, name, flags, cx, cy, left_, top_, right_, bottom_)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(key) DO NOTHING");
-        s.Text(1, Fold(name)).Text(2, name).Int(3, info.Flags);
+        s.Text(1, FoldedText(name)).Text(2, name).Int(3, info.Flags);
         s.Int(4, info.Size.cx).Int(5, info.Size.cy).Int(6, info.ImageableArea.left);
         s.Int(7, info.ImageableArea.top).Int(8, info.ImageableArea.right);
         s.Int(9, info.ImageableArea.bottom);
@@ -349,7 +349,7 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         Stmt s(t,
                "UPDATE forms SET flags = ?2, cx = ?3, cy = ?4, left_ = ?5, top_ = ?6,"
                " right_ = ?7, bottom_ = ?8 WHERE key = ?1");
-        s.Text(1, Fold(name)).Int(2, info.Flags).Int(3, info.Size.cx).Int(4, info.Size.cy);
+        s.Text(1, FoldedText(name)).Int(2, info.Flags).Int(3, info.Size.cx).Int(4, info.Size.cy);
         s.Int(5, info.ImageableArea.left).Int(6, info.ImageableArea.top);
         s.Int(7, info.ImageableArea.right).Int(8, info.ImageableArea.bottom);
         return s.Change(ERROR_INVALID_FORM_NAME);
@@ -366,7 +366,7 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     if (FindBuiltin(name)) return Fail(ERROR_INVALID_PARAMETER);
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "DELETE FROM forms WHERE key = ?1");
-        return s.Text(1, Fold(name)).Change(ERROR_INVALID_FORM_NAME);
+        return s.Text(1, FoldedText(name)).Change(ERROR_INVALID_FORM_NAME);
     });
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }

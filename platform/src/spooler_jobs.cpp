@@ -236,7 +236,7 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
         Stmt s(t,
                "SELECT id, printer_name, document, output_file, datatype, owner, status,"
                " pages, size FROM jobs WHERE ?1 = '' OR printer = ?1 ORDER BY id");
-        s.Text(1, Fold(printer));
+        s.Text(1, FoldedText(printer));
         while (s.Row()) {
             SpoolJob j;
             j.id = static_cast<DWORD>(s.ColInt(0));

@@ -64,7 +64,7 @@ struct PortRow {
 bool XcvPortName(LPCWSTR printerName, std::u16string* portKey) {
     std::u16string name;
     if (!BoundedPortName(printerName, &name) || !name.starts_with(kXcvPortPrefix)) return false;
-    *portKey = Fold(std::u16string_view(name).substr(kXcvPortPrefix.size()));
+    *portKey = FoldedText(std::u16string_view(name).substr(kXcvPortPrefix.size()));
     return true;
 }
 
@@ -88,7 +88,7 @@ DWORD AddSpoolerPort(const SpoolerPort& port) {
                "INSERT INTO ports(key, name, monitor, description, type, ip_address, status,"
                " status_text, severity) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, '', 0)"
                " ON CONFLICT(key) DO NOTHING");
-        s.Text(1, Fold(port.name)).Text(2, port.name).Text(3, port.monitor);
+        s.Text(1, FoldedText(port.name)).Text(2, port.name).Text(3, port.monitor);
         s.Text(4, port.description).Int(5, port.type).Text(6, port.ipAddress);
         return s.Change(ERROR_ALREADY_EXISTS);
     });
@@ -97,7 +97,7 @@ DWORD AddSpoolerPort(const SpoolerPort& port) {
 DWORD ReadSpoolerPortStatus(std::u16string_view port, SpoolerPortStatus* status) {
     return WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
         Stmt s(t, "SELECT status, status_text, severity FROM ports WHERE key = ?1");
-        if (DWORD failed = s.Text(1, Fold(port)).Find(ERROR_NOT_FOUND)) return failed;
+        if (DWORD failed = s.Text(1, FoldedText(port)).Find(ERROR_NOT_FOUND)) return failed;
         status->status = static_cast<DWORD>(s.ColInt(0));
         status->text = s.ColText(1);
         status->severity = static_cast<DWORD>(s.ColInt(2));
@@ -176,7 +176,7 @@ BOOL WINAPI SetPortW(LPWSTR pName, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPort
     }
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "UPDATE ports SET status = ?2, status_text = ?3, severity = ?4 WHERE key = ?1");
-        s.Text(1, Fold(port)).Int(2, info->dwStatus).Text(3, text).Int(4, info->dwSeverity);
+        s.Text(1, FoldedText(port)).Int(2, info->dwStatus).Text(3, text).Int(4, info->dwSeverity);
         return s.Change(ERROR_UNKNOWN_PORT);
     });
     return error == ERROR_SUCCESS ? TRUE : Fail(error);

@@ -50,7 +50,7 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName
     if (!handle) return ERROR_INVALID_HANDLE;
     std::u16string name;
     if (!pcbNeeded || !Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
-    ValueKey key{handle->key, std::u16string(foldedKey), Fold(name)};
+    ValueKey key{handle->key, std::u16string(foldedKey), FoldedText(name)};
     ValueAnswer answer;
     if (!KeptValues().Find(key, handle->key, &answer)) {
         DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
@@ -99,7 +99,7 @@ DWORD SetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, DWOR
                "INSERT INTO printer_data(printer, key, name, name_key, type, data)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(printer, key, name_key)"
                " DO UPDATE SET type = excluded.type, data = excluded.data");
-        s.Text(1, handle->key).Text(2, Fold(key)).Text(3, name).Text(4, Fold(name));
+        s.Text(1, handle->key).Text(2, FoldedText(key)).Text(3, name).Text(4, FoldedText(name));
         return s.Int(5, type).Blob(6, pData, cbData).Run();
     });
 }
@@ -120,7 +120,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
                                LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
     std::u16string key;
     if (!Bounded(pKeyName, &key) || key.empty()) return ERROR_INVALID_PARAMETER;
-    return GetData(hPrinter, Fold(key), pValueName, pType, pData, nSize, pcbNeeded);
+    return GetData(hPrinter, FoldedText(key), pValueName, pType, pData, nSize, pcbNeeded);
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData,
@@ -143,7 +143,7 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
     if (!Bounded(pValueName, &name)) return ERROR_INVALID_PARAMETER;
     return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "DELETE FROM printer_data WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-        s.Text(1, handle->key).Text(2, kDriverDataKey).Text(3, Fold(name));
+        s.Text(1, handle->key).Text(2, kDriverDataKey).Text(3, FoldedText(name));
         return s.Change(ERROR_FILE_NOT_FOUND);
     });
 }

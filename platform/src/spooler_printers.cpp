@@ -204,7 +204,7 @@ bool ValidDevmode(const std::vector<BYTE>& dm) {
 // ERROR_ACCESS_DENIED when the current user is refused administering the printer.
 DWORD CheckRefusal(db::Transaction& t, std::u16string_view printerKey) {
     Stmt s(t, "SELECT 1 FROM refusals WHERE printer = ?1 AND user = ?2");
-    if (s.Text(1, printerKey).Text(2, Fold(CurrentUser())).Row()) return ERROR_ACCESS_DENIED;
+    if (s.Text(1, printerKey).Text(2, FoldedText(CurrentUser())).Row()) return ERROR_ACCESS_DENIED;
     return s.error();
 }
 
@@ -237,7 +237,10 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
                " config_file, driver_path, help_file, monitor_name, devmode)"
                " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
                " ON CONFLICT(key) DO NOTHING");
-        s.Text(1, Fold(setup.name)).Text(2, setup.name).Text(3, setup.port).Text(4, setup.server);
+        s.Text(1, FoldedText(setup.name))
+            .Text(2, setup.name)
+            .Text(3, setup.port)
+            .Text(4, setup.server);
         s.Int(5, setup.attributes).Text(6, setup.driverName).Text(7, dataFile);
         s.Text(8, configFile).Text(9, driverPath).Text(10, helpFile).Text(11, setup.monitorName);
         s.Blob(12, setup.devmode.data(), setup.devmode.size());
@@ -246,7 +249,7 @@ DWORD AddTestPrinter(const PrinterSetup& setup) {
 }
 
 DWORD DeletePrinterByName(std::u16string_view name) {
-    std::u16string key = Fold(name);
+    std::u16string key = FoldedText(name);
     std::vector<DWORD> jobs;
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt list(t, "SELECT id FROM jobs WHERE printer = ?1");
@@ -273,7 +276,7 @@ DWORD SetPrinterAccessRefused(std::u16string_view printer, std::u16string_view u
     return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, refused ? "INSERT OR IGNORE INTO refusals(printer, user) VALUES(?1, ?2)"
                           : "DELETE FROM refusals WHERE printer = ?1 AND user = ?2");
-        return s.Text(1, Fold(printer)).Text(2, Fold(user)).Run();
+        return s.Text(1, FoldedText(printer)).Text(2, FoldedText(user)).Run();
     });
 }
 
@@ -301,7 +304,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     if (!handle->server) {
         std::u16string_view name(pPrinterName, plat::WideLength(pPrinterName));
         if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
-        handle->key = Fold(name);
+        handle->key = FoldedText(name);
     }
     DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
         if (!handle->server) {

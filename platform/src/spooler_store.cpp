@@ -110,13 +110,6 @@ struct Registrar {
 
 }  // namespace
 
-std::u16string Fold(std::u16string_view name) {
-    std::u16string out(name);
-    for (auto& ch : out)
-        ch = FoldCase(ch);
-    return out;
-}
-
 namespace {
 
 // The whole versions table as one statement read it at one commit mark. A commit by any process

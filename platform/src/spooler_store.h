@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/machine.h"
 #include "sqlite_db.h"
 #include "win/errors.h"
 #include "win/types.h"
@@ -16,7 +17,7 @@
 namespace plat::spool {
 
 // Windows names compare without case: rows carry the folded form as their key.
-std::u16string Fold(std::u16string_view name);
+using plat::FoldedText;
 
 using db::Access;
 using db::Stmt;
