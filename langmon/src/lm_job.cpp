@@ -239,9 +239,13 @@ void WriteTrailer(LmPortContext* c) {
 }
 
 // Whether the printer itself will report the end of this job.
-bool JobEndFromPrinter(const LmPortContext* c) {
+bool JobEndFromPrinter(LmPortContext* c) {
+    // A watch thread may retire the first connection meanwhile; its list changes under the lock.
+    Lm_LockPort(c);
     const LmStatusConnection* first = c->connections;
-    return first && first->library && (c->kind & LMPORT_TWO_WAY) && !(c->kind & LMPORT_SHARE) &&
+    const bool watched = first && first->library;
+    Lm_UnlockPort(c);
+    return watched && (c->kind & LMPORT_TWO_WAY) && !(c->kind & LMPORT_SHARE) &&
            (c->state & LMSTATE_POLL_RUNNING) && c->dataOffered && (c->state & LMSTATE_DATA_SENT) &&
            (c->state & LMSTATE_PRINTER_KNOWN);
 }
@@ -515,8 +519,13 @@ BOOL Lm_EndDocPort(HANDLE port) {
         Lm_Trace("Enter KVEndDoc(%d)", c->jobId);
         Lm_PostJobManagerMessage(kPjmMsgEndDoc, 0, static_cast<LPARAM>(c->jobId));
     }
-    LmStatusConnection* n = c->jobConnection;
-    if (!n) {
+    // Another thread may drop the job's connection meanwhile: what the end needs of it is read
+    // under the lock, and its printer handle is not borrowed.
+    Lm_LockPort(c);
+    const bool connected = c->jobConnection != nullptr;
+    const bool managed = Lm_HasStatusManager(c->jobConnection);
+    Lm_UnlockPort(c);
+    if (!connected) {
         HANDLE printer = nullptr;
         if (c->printerName) OpenPrinterW(c->printerName, &printer, nullptr);
         if (c->state & LMSTATE_PORT_STARTED) {
@@ -541,7 +550,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
         else
             restartFailed = true;
     }
-    if (!(c->kind & LMPORT_TWO_WAY) || !Lm_HasStatusManager(n)) {
+    if (!(c->kind & LMPORT_TWO_WAY) || !managed) {
         if ((c->state & LMSTATE_PORT_STARTED) && Lm_EndUnderlyingPort(c))
             c->state &= ~LMSTATE_PORT_STARTED;
         c->state &= ~LMSTATE_IN_JOB;
@@ -554,7 +563,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
     c->state &= ~kStateJobMissing;
     if (!(c->state & LMSTATE_PORT_STARTED)) Lm_StartStatusPort(c);
     DWORD status = 0;
-    if (Lm_ReadJobStatus(c, n->printer, &status) && (status & JOB_STATUS_DELETING)) {
+    if (Lm_ReadJobStatus(c, nullptr, &status) && (status & JOB_STATUS_DELETING)) {
         Lm_UpdateJobStatus(c, kJobStatusCancelled, true);
         BYTE reset = 1;
         DWORD returned = 0;

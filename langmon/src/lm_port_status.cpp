@@ -103,8 +103,10 @@ int Lm_PublishPortStatus(LmPortContext* c) {
     uint32_t words[3];
     memcpy(words, r->data, sizeof words);
     int all = 1;
+    Lm_LockPort(c);
     for (LmStatusConnection* n = c->connections; n; n = n->next)
         if (!Lm_SetPortStatus(c, n, words)) all = 0;
+    Lm_UnlockPort(c);
     return all;
 }
 

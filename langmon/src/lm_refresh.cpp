@@ -607,8 +607,9 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
             links::PublishStatusVariables(c);
         }
     }
+    const bool publish = r && c->connections;
     Lm_UnlockPort(c);
-    if (r && c->connections) links::PublishPortStatus(c);
+    if (publish) links::PublishPortStatus(c);
 }
 
 void Lm_ClearJobStatus(LmPortContext* c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lm_job_track.h"
+#include "lm_job_wrap.h"
 #include "lm_model_params.h"
 #include "lm_port_status.h"
 #include "lm_status_links.h"
@@ -263,6 +264,9 @@ BOOL Lm_UnlinkConnection(LmStatusConnection* connection, LmPortContext* c) {
     *link = connection->next;
     connection->next = nullptr;
     if (c->jobConnection == connection) c->jobConnection = nullptr;
+    // Jobs outlive the connection of a printer that left the port; none may keep a freed one.
+    for (LmJobRecord* job = c->jobListHead; job; job = job->next)
+        if (job->connection == connection) job->connection = nullptr;
     return TRUE;
 }
 

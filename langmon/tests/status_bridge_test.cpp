@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "langmon_fixture.h"
+#include "lm_job_wrap.h"
 #include "lm_status_connection.h"
 #include "plat/blocked.h"
 
@@ -136,6 +137,28 @@ TEST_P(StatusBridgeTest, ThePollThreadPassesEveryFourSecondsOutOfAJob) {
     plat::SetClockAutoAdvance(true);
     EXPECT_EQ(Query(u"Stop Polling"), 0);
     ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
+}
+
+// The spooler takes the printer off the port while its job runs: the refresh ends the printer's
+// connection, and neither the port nor the job keeps a pointer to it for the job's end.
+TEST_P(StatusBridgeTest, APrinterLeavingThePortMidJobTakesItsConnectionFromTheJob) {
+    Connect();
+    DWORD id = SpoolJob();
+    DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
+    ASSERT_TRUE(
+        table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
+    ASSERT_NE(C()->jobListHead, nullptr);
+    ASSERT_EQ(C()->jobListHead->connection, C()->connections);
+    plat::DeletePrinterByName(u"Office");
+    // Within a job a refresh is refused as busy; stale printer values refresh the connections.
+    Query(u"LM_SysName");
+    EXPECT_EQ(C()->connections, nullptr);
+    EXPECT_EQ(C()->jobConnection, nullptr);
+    for (lm::LmJobRecord* job = C()->jobListHead; job; job = job->next)
+        EXPECT_EQ(job->connection, nullptr);
+    EXPECT_TRUE(table_->pfnEndDocPort(port_));
+    EXPECT_TRUE(table_->pfnClosePort(port_));
+    port_ = nullptr;
 }
 
 // Ports open and close, each with a job and polling, while another thread keeps setting the job
