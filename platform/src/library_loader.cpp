@@ -10,7 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "files_internal.h"
 #include "library_modules.h"
+#include "plat/le_bytes.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
@@ -45,13 +48,18 @@ constexpr uintptr_t kProgramHandle = 0x400000;
 
 // Memory of its own for a file's bytes, handed over already backed: reading a file of a few
 // hundred kilobytes into fresh memory would otherwise take a page fault for every page.
+// A container read a part at a time reserves its whole size unbacked instead: the parts never
+// read cost nothing.
 class PageBuffer {
   public:
+    enum Backing { kBacked, kReserved };
     PageBuffer() = default;
-    explicit PageBuffer(size_t size) {
+    explicit PageBuffer(size_t size, Backing backing = kBacked) {
         if (size == 0) return;
-        void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* at =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | (backing == kBacked ? MAP_POPULATE : MAP_NORESERVE),
+                 -1, 0);
         if (at == MAP_FAILED) return;
         data_ = static_cast<uint8_t*>(at);
         mapped_ = size_ = size;
@@ -80,11 +88,24 @@ class PageBuffer {
 
 // A file loaded as data: its bytes (the whole file, or a library's embedded container alone)
 // and the resources that point into them, with the facts of the file they were read from.
+// A container file keeps its file open: what the check at load needs (header, table, names
+// and string blocks) is read at load, every other resource into its place on first use. A
+// driver's resource module is mostly pictures that a call seldom shows.
 struct DataImage {
     struct stat facts {};
     PageBuffer bytes;
     detail::ResourceTable resources;
     bool retainable = false;  // the file had not changed for a while when it was read
+    int fd = -1;              // a container read on demand
+    // Per entry, whether its bytes are in place; changed under the loader lock.
+    mutable std::vector<uint8_t> present;
+
+    DataImage() = default;
+    DataImage(const DataImage&) = delete;
+    DataImage& operator=(const DataImage&) = delete;
+    ~DataImage() {
+        if (fd >= 0) close(fd);
+    }
 
     bool Of(const struct stat& st) const {
         return st.st_dev == facts.st_dev && st.st_ino == facts.st_ino &&
@@ -196,7 +217,76 @@ void* OwnSymbol(void* dl, const char* name) {
     return owner == mine ? symbol : nullptr;
 }
 
-bool ReadWholeFile(const std::string& host, DataImage* image, DWORD* error) {
+// All of `size` bytes at `offset`, or false.
+bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool StartsWith(const uint8_t* bytes, size_t size, const uint8_t* magic, size_t n) {
+    return size >= n && std::memcmp(bytes, magic, n) == 0;
+}
+
+constexpr uint8_t kElfMagic[4] = {0x7f, 'E', 'L', 'F'};
+
+// Reads what the container's check at load walks: header, entry table, names and string
+// blocks, nearby parts in one read. The check itself bounds everything against the file's size.
+bool ReadContainerParts(DataImage* image) {
+    uint8_t* const base = image->bytes.data();
+    const uint64_t size = image->bytes.size();
+    const int fd = image->fd;
+    if (size < rsrc::kHeaderSize || !ReadAt(fd, base, rsrc::kHeaderSize, 0)) return false;
+    const uint64_t count = le::Load32(base + rsrc::kOffEntryCount);
+    const uint64_t tableEnd = rsrc::kHeaderSize + count * rsrc::kEntrySize;
+    if (count > rsrc::kMaxEntries || tableEnd > size) return false;
+    if (!ReadAt(fd, base + rsrc::kHeaderSize, tableEnd - rsrc::kHeaderSize, rsrc::kHeaderSize))
+        return false;
+    auto entry = [&](uint64_t i) { return base + rsrc::kHeaderSize + i * rsrc::kEntrySize; };
+    // Names lie between the table and the first resource's bytes.
+    uint64_t dataStart = size;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t offset = le::Load32(entry(i) + rsrc::kOffDataOffset);
+        if (offset >= tableEnd) dataStart = std::min(dataStart, offset);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> parts{{tableEnd, dataStart}};
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* e = entry(i);
+        const uint32_t type = le::Load32(e + rsrc::kOffType);
+        for (uint32_t field : {type, le::Load32(e + rsrc::kOffName)}) {
+            const uint64_t at = field & ~rsrc::kNameFlag;
+            if ((field & rsrc::kNameFlag) && at >= dataStart && at < size)
+                parts.emplace_back(at, std::min(size, at + 2 + 2 * rsrc::kMaxNameLength));
+        }
+        const uint64_t offset = le::Load32(e + rsrc::kOffDataOffset);
+        const uint64_t end = offset + le::Load32(e + rsrc::kOffDataSize);
+        if (type == rsrc::kStringType && offset >= tableEnd && end <= size)
+            parts.emplace_back(offset, end);
+    }
+    std::sort(parts.begin(), parts.end());
+    constexpr uint64_t kJoinGap = 4096;
+    for (size_t i = 0; i < parts.size();) {
+        uint64_t from = parts[i].first, to = parts[i].second;
+        for (++i; i < parts.size() && parts[i].first <= to + kJoinGap; ++i)
+            to = std::max(to, parts[i].second);
+        if (to > from && !ReadAt(fd, base + from, to - from, from)) return false;
+    }
+    if (!detail::ParseContainer(base, size, &image->resources)) return false;
+    image->present.assign(image->resources.entries.size(), 0);
+    for (size_t i = 0; i < image->resources.entries.size(); ++i) {
+        const detail::ResourceEntry& r = image->resources.entries[i];
+        image->present[i] = r.size == 0 || (r.type == rsrc::kStringType && r.typeName.empty());
+    }
+    return true;
+}
+
+// A data file: a container is read in parts and keeps its file, anything else is read whole.
+bool ReadDataFile(const std::string& host, DataImage* image, bool* container, DWORD* error) {
     // Non-blocking, so that a pipe swapped in for the file cannot stall the loader.
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -204,10 +294,19 @@ bool ReadWholeFile(const std::string& host, DataImage* image, DWORD* error) {
         return false;
     }
     struct stat& st = image->facts;
+    uint8_t magic[4] = {};
+    bool complete = true;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDataFileSize;
-    if (ok) {
-        const size_t wanted = static_cast<size_t>(st.st_size);
+    const size_t wanted = ok ? static_cast<size_t>(st.st_size) : 0;
+    *container = ok && ReadAt(fd, magic, sizeof magic, 0) &&
+                 StartsWith(magic, sizeof magic, rsrc::kMagic, 4);
+    if (*container) {
+        image->bytes = PageBuffer(wanted, PageBuffer::kReserved);
+        image->fd = fd;
+        ok = !image->bytes.failed(wanted) && ReadContainerParts(image);
+    } else if (ok) {
         image->bytes = PageBuffer(wanted);
+        complete = false;
         ok = !image->bytes.failed(wanted);
         size_t done = 0;
         while (ok && done < wanted) {
@@ -217,21 +316,20 @@ bool ReadWholeFile(const std::string& host, DataImage* image, DWORD* error) {
             done += static_cast<size_t>(n);
         }
         image->bytes.Shorten(done);  // a file that shrank meanwhile is judged by what was read
+        complete = done == wanted;
+        close(fd);
+    } else {
+        close(fd);
+    }
+    if (ok) {
         timespec now{};
         const int64_t settle = g_settleNs.load(std::memory_order_relaxed);
-        image->retainable = done == wanted && clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+        image->retainable = complete && clock_gettime(CLOCK_REALTIME, &now) == 0 &&
                             Ns(now) - Ns(st.st_ctim) > settle && Ns(now) - Ns(st.st_mtim) > settle;
     }
-    close(fd);
     if (!ok) *error = ERROR_BAD_EXE_FORMAT;
     return ok;
 }
-
-bool StartsWith(const uint8_t* bytes, size_t size, const uint8_t* magic, size_t n) {
-    return size >= n && std::memcmp(bytes, magic, n) == 0;
-}
-
-constexpr uint8_t kElfMagic[4] = {0x7f, 'E', 'L', 'F'};
 
 bool LoadData(Module* m, const std::string& host, const struct stat& st, DWORD* error) {
     if (std::shared_ptr<const DataImage> kept = TakeRetained(st)) {
@@ -239,13 +337,12 @@ bool LoadData(Module* m, const std::string& host, const struct stat& st, DWORD* 
         return true;
     }
     auto image = std::make_shared<DataImage>();
-    if (!ReadWholeFile(host, image.get(), error)) return false;
+    bool container = false;
+    if (!ReadDataFile(host, image.get(), &container, error)) return false;
     const uint8_t* bytes = image->bytes.data();
     const size_t size = image->bytes.size();
-    bool parsed = false;
-    if (StartsWith(bytes, size, rsrc::kMagic, 4)) {
-        parsed = detail::ParseContainer(bytes, size, &image->resources);
-    } else if (StartsWith(bytes, size, kElfMagic, 4)) {
+    bool parsed = container;
+    if (!container && StartsWith(bytes, size, kElfMagic, 4)) {
         size_t offset = 0, length = 0;
         if (!detail::FindElfSection(bytes, size, rsrc::kEmbeddedSection, &offset, &length)) {
             parsed = true;  // a library without resources: loads, finds nothing
@@ -476,6 +573,27 @@ const ResourceTable* ModuleResources(HMODULE module) {
         return nullptr;
     }
     return m->image ? &m->image->resources : &m->resources;
+}
+
+const uint8_t* ResourceData(HMODULE module, const ResourceEntry* entry) {
+    std::lock_guard lock(g_loaderLock);
+    Module* m = module ? Find(module) : nullptr;
+    const DataImage* image = m ? m->image.get() : nullptr;
+    if (!image || image->fd < 0) return entry->data;
+    const size_t index = static_cast<size_t>(entry - image->resources.entries.data());
+    if (image->present[index]) return entry->data;
+    // Bytes written over since the load would not be the bytes the load checked; a file put in
+    // its place leaves these bytes as they were.
+    struct stat st;
+    auto* at = const_cast<uint8_t*>(entry->data);
+    if (fstat(image->fd, &st) != 0 || st.st_size != image->facts.st_size ||
+        Ns(st.st_mtim) != Ns(image->facts.st_mtim) ||
+        !ReadAt(image->fd, at, entry->size, static_cast<uint64_t>(at - image->bytes.data()))) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    image->present[index] = 1;
+    return entry->data;
 }
 
 }  // namespace detail

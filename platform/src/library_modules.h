@@ -50,6 +50,9 @@ bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, s
 // The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.
 // Valid until the module's last FreeLibrary.
 const ResourceTable* ModuleResources(HMODULE module);
+// The bytes of one of those resources, read on first use; null (with a Win32 error set) when
+// they cannot be read as the load found them.
+const uint8_t* ResourceData(HMODULE module, const ResourceEntry* entry);
 
 // A library of Windows itself that the layer serves from its own code ("wsock32.dll",
 // "compstui.dll"): no

@@ -123,7 +123,7 @@ HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD la
 
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
     const ResourceEntry* e = Entry(module, resource);
-    return e ? const_cast<uint8_t*>(e->data) : nullptr;
+    return e ? const_cast<uint8_t*>(plat::detail::ResourceData(module, e)) : nullptr;
 }
 
 LPVOID WINAPI LockResource(HGLOBAL resourceData) {
@@ -145,6 +145,7 @@ int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax
     WORD block = static_cast<WORD>((LOWORD(id) >> 4) + 1);
     HRSRC found = FindIn(instance, RT_STRING, MAKEINTRESOURCEW(block), kAnyLanguage);
     if (!found) return 0;
+    // String blocks are read and checked with the module, so their bytes are always in place.
     const uint8_t* p = reinterpret_cast<const ResourceEntry*>(found)->data;
     for (UINT i = 0; i < (id & 15u); ++i)
         p += 2 + 2u * le::Load16(p);

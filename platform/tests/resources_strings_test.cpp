@@ -1,11 +1,13 @@
 // A compiled resource container loaded as a data file: LoadStringW's copy, truncation and
 // pointer forms, the find calls with their errors, and damaged containers refused whole.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -127,6 +129,51 @@ TEST_F(ResourceStrings, FindsRawDataAndLanguagesAndAnswersTheFindErrors) {
     // A resource handle is only good with its own module.
     EXPECT_EQ(SizeofResource(GetModuleHandleW(nullptr), found), 0u);
     EXPECT_EQ(LoadResource(module_, reinterpret_cast<HRSRC>(&found)), nullptr);
+}
+
+// A resource other than a string block is read from the file at its first load: a file put
+// in the module's place leaves it as loaded, one cut short under it refuses it, and the texts,
+// read with the module, answer either way.
+TEST_F(ResourceStrings, ResourcesReadLaterComeFromTheFileAsLoaded) {
+    auto raw = [](HMODULE module) -> std::string {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(260));
+        const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+        return bytes ? std::string(static_cast<const char*>(bytes), 7) : std::string();
+    };
+    auto text = [](HMODULE module) {
+        WCHAR buffer[16] = {};
+        return std::u16string(buffer, static_cast<size_t>(LoadStringW(module, 1, buffer, 16)));
+    };
+    const std::u16string expectedText = text(module_);
+    ASSERT_FALSE(expectedText.empty());
+    std::string host;
+    DWORD error = 0;
+
+    HMODULE replaced = LoadBytes(u"C:\\res\\replaced.xrs", sample_);
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_TRUE(plat::MapPath(u"C:\\res\\replaced.xrs", &host, &error));
+    std::vector<uint8_t> other = sample_;
+    std::string_view rawData = "RAWDATA";
+    auto at = std::search(other.begin(), other.end(), rawData.begin(), rawData.end());
+    ASSERT_NE(at, other.end());
+    std::copy_n("OTHERS!", 7, at);
+    std::ofstream(host + ".new", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()),
+               static_cast<std::streamsize>(other.size()));
+    std::filesystem::rename(host + ".new", host);
+    EXPECT_EQ(raw(replaced), "RAWDATA");
+    EXPECT_EQ(text(replaced), expectedText);
+    FreeLibrary(replaced);
+
+    HMODULE cut = LoadBytes(u"C:\\res\\cut.xrs", sample_);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(plat::MapPath(u"C:\\res\\cut.xrs", &host, &error));
+    std::filesystem::resize_file(host, plat::rsrc::kHeaderSize);
+    SetLastError(0);
+    EXPECT_EQ(raw(cut), "");
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_DATA_NOT_FOUND});
+    EXPECT_EQ(text(cut), expectedText);
+    FreeLibrary(cut);
 }
 
 TEST_F(ResourceStrings, AContainerIsADataFileOnlyAndOneHandlePerFile) {
