@@ -3,8 +3,8 @@
 // Windows, where a folder with an open handle below it cannot be renamed, the path keeps naming
 // the watched folder: a change above it that could make the path name another folder signals
 // the handle for good. The host's inotify carries the changes. A wait checks the queue itself, so a
-// change made before the wait is seen by it; one watcher thread wakes the waits that block while
-// changes arrive.
+// change made before the wait is seen by it; one watcher thread, started at the first wait that
+// may block on a handle, wakes the waits that block while changes arrive.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/epoll.h>
@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,7 +62,9 @@ struct ChangeNotification : kernel::Waitable {
     }
     int fd = -1;
     int folderWd = -1;
-    std::vector<OnTheWay> way;  // every folder above the watched one, up to the host's root
+    // Every folder above the watched one up to the machine root, which is watched for its own
+    // going: the folders above the root are the host's, outside the machine.
+    std::vector<OnTheWay> way;
     uint64_t rootGeneration = 0;
     // Under the dispatcher lock.
     mutable bool signalled = false;
@@ -94,6 +97,9 @@ struct ChangeNotification : kernel::Waitable {
         return signalled;
     }
     bool Acquire(DWORD) override { return false; }  // only FindNextChangeNotification resets
+    void BeforeBlocking() override;
+
+    std::once_flag woken;  // the watcher wakes this handle's waits
 };
 
 // Wakes the blocked waits whenever a watch has something queued; the waits look themselves.
@@ -115,6 +121,17 @@ int WatcherPoll() {
         return fd;
     }();
     return poll;
+}
+
+void ChangeNotification::BeforeBlocking() {
+    std::call_once(woken, [this] {
+        if (const int poll = WatcherPoll(); poll >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLET;
+            event.data.fd = fd;
+            epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event);
+        }
+    });
 }
 
 HANDLE Fail(DWORD error) {
@@ -161,10 +178,16 @@ bool WatchFolder(const std::string& host, uint32_t mask, ChangeNotification* obj
     }
     constexpr uint32_t kWay = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
                               IN_DELETE_SELF | IN_MOVE_SELF;
-    // Each folder above, opened as the mapping opens, with the name below it. A machine root
-    // given relative to the working folder has folders above it that are not known.
+    // Each folder above from the machine root down, opened as the mapping opens, with the name
+    // below it. A machine root given relative to the working folder has folders above it that
+    // are not known.
     if (host.empty() || host[0] != '/') object->ended = true;
-    for (size_t start = 0; !object->ended && start < host.size();) {
+    std::string root = MachineRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const bool underRoot = root.size() > 1 && host.size() > root.size() &&
+                           host.compare(0, root.size(), root) == 0 && host[root.size()] == '/';
+    for (size_t start = underRoot ? root.size() : 0; !object->ended && start < host.size();) {
         size_t end = host.find('/', start + 1);
         if (end == std::string::npos) end = host.size();
         const std::string next = host.substr(start + 1, end - start - 1);
@@ -217,12 +240,6 @@ HANDLE WINAPI FindFirstChangeNotificationW(LPCWSTR lpPathName, BOOL bWatchSubtre
     int err = 0;
     if (!WatchFolder(host, HostMask(dwNotifyFilter), object.get(), &err))
         return Fail(err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
-    if (const int poll = WatcherPoll(); poll >= 0) {
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLET;
-        event.data.fd = object->fd;
-        epoll_ctl(poll, EPOLL_CTL_ADD, object->fd, &event);
-    }
     return plat::InsertHandle(std::move(object));
 }
 

@@ -25,6 +25,9 @@ struct Waitable : KernelObject {
     virtual bool IsSignalled(DWORD thread) const = 0;
     // Takes what a satisfied wait consumes; true when the object was abandoned.
     virtual bool Acquire(DWORD thread) = 0;
+    // Before a wait that may block on it, outside the dispatcher lock: an object signalled
+    // from outside the process readies what will wake such a wait.
+    virtual void BeforeBlocking() {}
 };
 
 // The clock, for callers holding the dispatcher lock. A point on it is in milliseconds.

@@ -302,6 +302,10 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
         }
         objects.push_back(std::move(object));
     }
+    if (milliseconds != 0) {
+        for (auto& object : objects)
+            object->BeforeBlocking();
+    }
     const DWORD me = GetCurrentThreadId();
     DWORD result = WAIT_TIMEOUT;
     auto ready = [&] {

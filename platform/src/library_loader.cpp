@@ -381,13 +381,14 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
         *error = ERROR_BAD_EXE_FORMAT;
         return false;
     }
-    // An absolute path keeps dlopen from searching the host's library folders.
+    // A path with a slash keeps dlopen from searching the host's library folders; one under a
+    // relative machine root is made absolute, so the handle does not hang on the working folder.
     char absolute[PATH_MAX];
-    if (!realpath(host.c_str(), absolute)) {
+    if (host.front() != '/' && !realpath(host.c_str(), absolute)) {
         *error = ERROR_MOD_NOT_FOUND;
         return false;
     }
-    m->dl = dlopen(absolute, RTLD_NOW | RTLD_LOCAL);
+    m->dl = dlopen(host.front() == '/' ? host.c_str() : absolute, RTLD_NOW | RTLD_LOCAL);
     if (!m->dl) {
         const char* why = dlerror();
         *error = why && std::strstr(why, "cannot open shared object file") ? ERROR_MOD_NOT_FOUND
