@@ -139,12 +139,23 @@ Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
     // A scope not written since the versions began is at version 0; a key without a row that is
-    // gone was deleted (its row goes with it).
-    db::Stmt s(t,
-               "SELECT coalesce((SELECT n FROM versions WHERE scope = ?1), CASE WHEN ?1 = 0 OR"
-               " EXISTS (SELECT 1 FROM reg_key WHERE id = ?1) THEN 0 ELSE -1 END)");
-    if (s.Int(1, scope).Find(ERROR_FILE_NOT_FOUND) != ERROR_SUCCESS) return false;
-    *version = s.ColInt(0);
+    // gone was deleted (its row goes with it). Two plain reads, which every process's first
+    // open of a key compiles, rather than one statement that does both.
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = ?");
+    const DWORD error = s.Int(1, scope).Find(ERROR_FILE_NOT_FOUND);
+    if (error == ERROR_SUCCESS) {
+        *version = s.ColInt(0);
+        return true;
+    }
+    if (error != ERROR_FILE_NOT_FOUND) return false;
+    bool exists = scope == kKeyTree;
+    if (!exists) {
+        db::Stmt k(t, "SELECT 1 FROM reg_key WHERE id = ?");
+        const DWORD found = k.Int(1, scope).Find(ERROR_FILE_NOT_FOUND);
+        if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+        exists = found == ERROR_SUCCESS;
+    }
+    *version = exists ? 0 : -1;
     return true;
 }
 
