@@ -5,8 +5,10 @@
 //   - The first DrvDeviceCapabilities sequence (load vqprnui, open the printer, DC_PAPERS count
 //     and list) beside loading the library and its dependencies and opening and reading both
 //     stores with raw SQLite: goal 1.5x.
-//   - A registry read (open a key, read a value) beside a raw open, prepare and step of the same
-//     row: goal 1.2x.
+//   - A registry read (open a key, read a value) beside a raw open, prepare and step of one
+//     statement that finds the same row as the registry must, the key by its path and then the
+//     value by its name: goal 1.2x.
+// Subject and floor children take turns in each iteration, the floor's mean its counter.
 // The stores' logs are copied into them as they grow, so no new process reads megabytes of log
 // back; the size each log reached is shown (log_kb).
 #include <spawn.h>
@@ -75,51 +77,45 @@ Machine& TheMachine() {
     return m;
 }
 
-// Each iteration one child of `kind`, timed from within; answers the mean in seconds, 0 when a
-// child failed.
-double RunKind(benchmark::State& state, const char* kind) {
+// Each iteration one child of `kind` and one of `floorKind`, taking turns at going first so
+// that neither meets the machine's drift alone, each timed from within; the subject's time is
+// the run's, the floor's mean is its counter floor_us.
+void RunPair(benchmark::State& state, const char* kind, const char* floorKind) {
     Machine& m = TheMachine();
     if (!m.ready) {
         state.SkipWithError("the machine could not be set up");
-        return 0;
+        return;
     }
-    double total = 0;
+    double floor = 0;
+    int64_t n = 0;
     for (auto _ : state) {
-        const std::string line = RunChild({kind, m.root.path()});
-        if (line.empty()) {
-            state.SkipWithError("the child failed");
-            return 0;
+        const bool floorFirst = n++ % 2 == 1;
+        std::string first = RunChild({floorFirst ? floorKind : kind, m.root.path()});
+        std::string second = RunChild({floorFirst ? kind : floorKind, m.root.path()});
+        if (first.empty() || second.empty()) {
+            state.SkipWithError("a child failed");
+            return;
         }
-        const double seconds = std::stod(line) / 1e9;
-        total += seconds;
-        state.SetIterationTime(seconds);
+        if (floorFirst) std::swap(first, second);
+        floor += std::stod(second) / 1e9;
+        state.SetIterationTime(std::stod(first) / 1e9);
     }
+    state.counters["floor_us"] = 1e6 * floor / static_cast<double>(n);
     state.counters["log_kb"] = m.LogKilobytes("spooler.db") + m.LogKilobytes("registry.db");
-    return total / static_cast<double>(state.iterations());
 }
-
-void BM_NewProcessCapsFloor(benchmark::State& state) {
-    RunKind(state, "caps-floor");
-}
-BENCHMARK(BM_NewProcessCapsFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_NewProcessFirstDeviceCapabilities(benchmark::State& state) {
-    RunKind(state, "caps");
+    RunPair(state, "caps", "caps-floor");
 }
 BENCHMARK(BM_NewProcessFirstDeviceCapabilities)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1);
-
-void BM_NewProcessRegistryFloor(benchmark::State& state) {
-    RunKind(state, "registry-floor");
-}
-BENCHMARK(BM_NewProcessRegistryFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
+    ->MinTime(2);
 
 void BM_NewProcessRegistryRead(benchmark::State& state) {
-    RunKind(state, "registry");
+    RunPair(state, "registry", "registry-floor");
 }
-BENCHMARK(BM_NewProcessRegistryRead)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_NewProcessRegistryRead)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace
 
@@ -127,10 +123,10 @@ int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"the first DrvDeviceCapabilities in a new process",
                           {{"BM_NewProcessFirstDeviceCapabilities"}},
-                          {{"BM_NewProcessCapsFloor"}},
+                          {{"BM_NewProcessFirstDeviceCapabilities", 1, "floor_us"}},
                           1.5},
                          {"a registry read in a new process",
                           {{"BM_NewProcessRegistryRead"}},
-                          {{"BM_NewProcessRegistryFloor"}},
+                          {{"BM_NewProcessRegistryRead", 1, "floor_us"}},
                           1.2}});
 }

@@ -103,22 +103,21 @@ int Caps() {
     return Report(start);
 }
 
-// Opens a store read-only and steps one prepared statement with one text parameter.
-bool RawRead(const std::string& file, const char* sql, const char16_t* parameter) {
+// Opens a store read-only and steps one prepared statement, its parameters bound by `bind`.
+template <class Bind>
+bool RawRead(const std::string& file, const char* sql, Bind bind) {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     bool read = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
                 sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
-    if (read && parameter) {
-        sqlite3_bind_text16(stmt, 1, parameter,
-                            static_cast<int>(std::char_traits<char16_t>::length(parameter) * 2),
-                            SQLITE_STATIC);
-    }
+    if (read) bind(stmt);
     read = read && sqlite3_step(stmt) == SQLITE_ROW;
     sqlite3_finalize(stmt);
     // Left open, as the measured process leaves its stores.
     return read;
 }
+
+void BindNothing(sqlite3_stmt*) {}
 
 int CapsFloor(const std::string& root) {
     std::string host;
@@ -127,9 +126,13 @@ int CapsFloor(const std::string& root) {
         return Fail("map the library");
     const auto start = Clock::now();
     if (!dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL)) return Fail(dlerror());
+    const auto printer = [](sqlite3_stmt* stmt) {
+        sqlite3_bind_text16(stmt, 1, u"BENCH COLOUR", 24, SQLITE_STATIC);
+    };
     if (!RawRead(root + "/system/spooler.db", "SELECT data_file FROM printers WHERE key = ?1",
-                 u"BENCH COLOUR") ||
-        !RawRead(root + "/system/registry.db", "SELECT type, data FROM reg_value LIMIT 1", nullptr))
+                 printer) ||
+        !RawRead(root + "/system/registry.db", "SELECT type, data FROM reg_value LIMIT 1",
+                 BindNothing))
         return Fail("raw reads");
     return Report(start);
 }
@@ -146,14 +149,35 @@ int Registry() {
     return Report(start);
 }
 
-// The same value's row, found by a statement that walks the same keys as the registry does.
+// A name as the registry keeps it to compare: each unit folded, big-endian.
+std::string Folded(std::u16string_view name) {
+    std::string out;
+    for (char16_t c : name) {
+        const char16_t f = plat::FoldCase(c);
+        out += static_cast<char>(f >> 8);
+        out += static_cast<char>(f & 0xFF);
+    }
+    return out;
+}
+
+// The same value's row, found as the registry must find it: its key by the path from the users'
+// hive (key row 2) through the user's key, then the value by its name, in one statement.
 int RegistryFloor(const std::string& root) {
+    const std::string names[] = {Folded(plat::CurrentUser()), Folded(u"Software"), Folded(u"VQ"),
+                                 Folded(u"Bench"), Folded(u"Stamp")};
+    const auto bind = [&names](sqlite3_stmt* stmt) {
+        for (int i = 0; i < 5; ++i) {
+            sqlite3_bind_blob(stmt, i + 1, names[i].data(), static_cast<int>(names[i].size()),
+                              SQLITE_STATIC);
+        }
+    };
     const auto start = Clock::now();
     if (!RawRead(root + "/system/registry.db",
-                 "SELECT v.type, v.data FROM reg_value v JOIN reg_key k ON v.key = k.id"
-                 " WHERE k.folded = x'00420045004E00430048'"  // "BENCH"
-                 " AND v.folded = x'005300540041004D0050'",   // "STAMP"
-                 nullptr))
+                 "SELECT type, data FROM reg_value WHERE key = (SELECT id FROM reg_key WHERE"
+                 " parent = (SELECT id FROM reg_key WHERE parent = (SELECT id FROM reg_key WHERE"
+                 " parent = (SELECT id FROM reg_key WHERE parent = 2 AND folded = ?1)"
+                 " AND folded = ?2) AND folded = ?3) AND folded = ?4) AND folded = ?5",
+                 bind))
         return Fail("raw read");
     return Report(start);
 }

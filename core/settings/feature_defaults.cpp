@@ -53,8 +53,10 @@ struct DefaultTable {
 };
 
 bool HasDefault(WORD id) {
-    // Most numbers of the groups' ranges are no setting at all: that answer is one look.
-    if (!Ddm_FindDescriptor(Ddm_FindRangeIndex(Ddmid{id}), Ddmid{id})) return false;
+    // Most numbers of the groups' ranges are no setting at all: that answer is one look at the
+    // number's cell of the identifier table.
+    const std::uint16_t cell = Ddm_Cell(Ddmid{id});
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return false;
     for (const IdRange& r : kWithoutDefault) {
         if (id >= r.first && id <= r.last) return false;
     }
@@ -181,6 +183,7 @@ int Ddm_GetDefaultFromEntry(ModelHandle* model, void* printerRecord, const WCHAR
 namespace {
 
 int FillAfresh(ModelHandle* model, void* container, void* printerRecord, const WCHAR* printerName) {
+    const HandlerFillScope scope;
     if (container) std::memset(container, 0, kSettingsContainerSize);
     if (printerRecord) std::memset(printerRecord, 0, kPrinterDataRecordSize);
     // One failed group fails the fill, whatever the groups after it do.

@@ -416,15 +416,30 @@ int Dft_StampFontFace(ModelHandle*, WORD operation, WORD, HandlerBlock* b) {
     return GiveText(b, font.lfFaceName, kFaceNameBytes) ? 1 : 0;
 }
 
+// The A4 size of the fill in progress on this thread, once looked up.
+struct FillMemo {
+    int depth = 0;
+    const ModelHandle* model = nullptr;
+    bool found = false;
+    SHORT width = 0;
+    SHORT length = 0;
+};
+thread_local FillMemo t_fill;
+
 // The user paper slots start as A4 named "Custom" and their number.
 int SlotPaperSize(ModelHandle* model, HandlerBlock* b, bool width) {
-    SHORT w = 0, l = 0;
-    int error = 0;
-    if (!Ddd_GetValuePaperSize(model, setting::kPaperSize, DMPAPER_A4, &w, &l, nullptr, nullptr,
-                               &error)) {
-        return 0;
+    FillMemo& m = t_fill;
+    if (m.depth == 0 || m.model != model) {
+        SHORT w = 0, l = 0;
+        int error = 0;
+        const bool found = Ddd_GetValuePaperSize(model, setting::kPaperSize, DMPAPER_A4, &w, &l,
+                                                 nullptr, nullptr, &error) != 0;
+        if (m.depth > 0) m = FillMemo{m.depth, model, found, w, l};
+        if (!found) return 0;
+        return GiveNumber(b, kDdmUint16, static_cast<WORD>(width ? w : l)) ? 1 : 0;
     }
-    return GiveNumber(b, kDdmUint16, static_cast<WORD>(width ? w : l)) ? 1 : 0;
+    if (!m.found) return 0;
+    return GiveNumber(b, kDdmUint16, static_cast<WORD>(width ? m.width : m.length)) ? 1 : 0;
 }
 
 int Dft_CustomWidth(ModelHandle* model, WORD operation, WORD, HandlerBlock* b) {
@@ -546,4 +561,12 @@ const FeatureHandler* Dft_FindHandler(WORD ddmid) {
         if (ddmid >= row.first && ddmid <= row.last) return row.handler;
     }
     return nullptr;
+}
+
+HandlerFillScope::HandlerFillScope() {
+    if (t_fill.depth++ == 0) t_fill.model = nullptr;
+}
+
+HandlerFillScope::~HandlerFillScope() {
+    if (--t_fill.depth == 0) t_fill.model = nullptr;
 }

@@ -64,3 +64,13 @@ struct FeatureHandler {
 
 // The handler of a DDMID, or null.
 const FeatureHandler* Dft_FindHandler(WORD ddmid);
+
+// Within one default fill, answers a handler takes from the model alone (the A4 size every
+// custom-paper slot starts with) are looked up once; the scope is the fill, on its thread.
+class HandlerFillScope {
+  public:
+    HandlerFillScope();
+    ~HandlerFillScope();
+    HandlerFillScope(const HandlerFillScope&) = delete;
+    HandlerFillScope& operator=(const HandlerFillScope&) = delete;
+};
