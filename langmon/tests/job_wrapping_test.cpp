@@ -1,7 +1,10 @@
 // Job wrapping through the MONITOR2 entries of both builds, with the test as the spooler: the
 // bytes each kind of port receives, the application's own PJL, and how the spooler is told that
 // a job is finished (its recorded SetJobW calls).
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -333,8 +336,10 @@ TEST_P(JobWrappingTest, ARendererShapedJobStaysAJobTheInterpreterRenders) {
                         data.substr(kUel.size()) + "@PJL EOJ NAME=\"" + id + "\"\r\n" + kUel);
     const char* render = getenv("VQ_PCL_RENDER");
     if (!render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: the interpreter is not run";
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "/lm_wrapped_job.pxl", out = dir + "/lm_wrapped_job.pbm";
+    // Files of this build's own: the builds' tests run at once.
+    const std::string stem = ::testing::TempDir() + "/lm_wrapped_job_" +
+                             std::to_string(GetParam()) + "_" + std::to_string(getpid());
+    const std::string in = stem + ".pxl", out = stem + ".pbm";
     {
         std::ofstream file(in, std::ios::binary);
         file << sent;
@@ -364,6 +369,8 @@ TEST_P(JobWrappingTest, ARendererShapedJobStaysAJobTheInterpreterRenders) {
     EXPECT_FALSE(black(50, 50));
     EXPECT_FALSE(black(250, 250));
     EXPECT_TRUE(table_->pfnClosePort(job.port));
+    std::remove(in.c_str());
+    std::remove(out.c_str());
 }
 
 namespace {
