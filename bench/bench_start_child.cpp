@@ -152,8 +152,7 @@ int Registry() {
 // A name as the registry keeps it to compare: each unit folded, big-endian.
 std::string Folded(std::u16string_view name) {
     std::string out;
-    for (char16_t c : name) {
-        const char16_t f = plat::FoldCase(c);
+    for (char16_t f : plat::FoldedText(name)) {
         out += static_cast<char>(f >> 8);
         out += static_cast<char>(f & 0xFF);
     }

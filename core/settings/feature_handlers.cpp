@@ -428,15 +428,13 @@ thread_local FillMemo t_fill;
 
 // The user paper slots start as A4 named "Custom" and their number.
 int SlotPaperSize(ModelHandle* model, HandlerBlock* b, bool width) {
-    FillMemo& m = t_fill;
-    if (m.depth == 0 || m.model != model) {
-        SHORT w = 0, l = 0;
+    FillMemo alone;
+    FillMemo& m = t_fill.depth > 0 ? t_fill : alone;
+    if (m.model != model) {
         int error = 0;
-        const bool found = Ddd_GetValuePaperSize(model, setting::kPaperSize, DMPAPER_A4, &w, &l,
-                                                 nullptr, nullptr, &error) != 0;
-        if (m.depth > 0) m = FillMemo{m.depth, model, found, w, l};
-        if (!found) return 0;
-        return GiveNumber(b, kDdmUint16, static_cast<WORD>(width ? w : l)) ? 1 : 0;
+        m.model = model;
+        m.found = Ddd_GetValuePaperSize(model, setting::kPaperSize, DMPAPER_A4, &m.width, &m.length,
+                                        nullptr, nullptr, &error) != 0;
     }
     if (!m.found) return 0;
     return GiveNumber(b, kDdmUint16, static_cast<WORD>(width ? m.width : m.length)) ? 1 : 0;
@@ -568,5 +566,5 @@ HandlerFillScope::HandlerFillScope() {
 }
 
 HandlerFillScope::~HandlerFillScope() {
-    if (--t_fill.depth == 0) t_fill.model = nullptr;
+    --t_fill.depth;
 }

@@ -182,11 +182,10 @@ bool WatchFolder(const std::string& host, uint32_t mask, ChangeNotification* obj
     // below it. A machine root given relative to the working folder has folders above it that
     // are not known.
     if (host.empty() || host[0] != '/') object->ended = true;
-    std::string root = MachineRoot();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    const bool underRoot = root.size() > 1 && host.size() > root.size() &&
-                           host.compare(0, root.size(), root) == 0 && host[root.size()] == '/';
+    // The mapping spells every host path as the root, a slash and the drive.
+    const std::string root = MachineRoot();
+    const bool underRoot = host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
+                           host[root.size()] == '/';
     for (size_t start = underRoot ? root.size() : 0; !object->ended && start < host.size();) {
         size_t end = host.find('/', start + 1);
         if (end == std::string::npos) end = host.size();

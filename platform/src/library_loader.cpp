@@ -217,16 +217,21 @@ void* OwnSymbol(void* dl, const char* name) {
     return owner == mine ? symbol : nullptr;
 }
 
-// All of `size` bytes at `offset`, or false.
-bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset) {
+// Up to `size` bytes at `offset`: fewer where the file ends sooner or a read fails.
+size_t ReadUpTo(int fd, uint8_t* to, size_t size, uint64_t offset) {
     size_t done = 0;
     while (done < size) {
         ssize_t n = pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return done;
+}
+
+// All of `size` bytes at `offset`, or false.
+bool ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset) {
+    return ReadUpTo(fd, to, size, offset) == size;
 }
 
 bool StartsWith(const uint8_t* bytes, size_t size, const uint8_t* magic, size_t n) {
@@ -306,15 +311,8 @@ bool ReadDataFile(const std::string& host, DataImage* image, bool* container, DW
         ok = !image->bytes.failed(wanted) && ReadContainerParts(image);
     } else if (ok) {
         image->bytes = PageBuffer(wanted);
-        complete = false;
         ok = !image->bytes.failed(wanted);
-        size_t done = 0;
-        while (ok && done < wanted) {
-            ssize_t n = read(fd, image->bytes.data() + done, wanted - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
+        const size_t done = ok ? ReadUpTo(fd, image->bytes.data(), wanted, 0) : 0;
         image->bytes.Shorten(done);  // a file that shrank meanwhile is judged by what was read
         complete = done == wanted;
         close(fd);
@@ -384,11 +382,15 @@ bool LoadCode(Module* m, const std::string& host, DWORD* error) {
     // A path with a slash keeps dlopen from searching the host's library folders; one under a
     // relative machine root is made absolute, so the handle does not hang on the working folder.
     char absolute[PATH_MAX];
-    if (host.front() != '/' && !realpath(host.c_str(), absolute)) {
-        *error = ERROR_MOD_NOT_FOUND;
-        return false;
+    const char* path = host.c_str();
+    if (host.front() != '/') {
+        if (!realpath(path, absolute)) {
+            *error = ERROR_MOD_NOT_FOUND;
+            return false;
+        }
+        path = absolute;
     }
-    m->dl = dlopen(host.front() == '/' ? host.c_str() : absolute, RTLD_NOW | RTLD_LOCAL);
+    m->dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!m->dl) {
         const char* why = dlerror();
         *error = why && std::strstr(why, "cannot open shared object file") ? ERROR_MOD_NOT_FOUND

@@ -137,6 +137,17 @@ db::Store& TheStore() {
 
 Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 
+namespace {
+
+LONG KeyRowExists(db::Transaction& t, KeyId key, bool* exists) {
+    db::Stmt s(t, "SELECT 1 FROM reg_key WHERE id = ?");
+    DWORD error = s.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
+    *exists = error == ERROR_SUCCESS;
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
+}
+
+}  // namespace
+
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
     // A scope not written since the versions began is at version 0; a key without a row that is
     // gone was deleted (its row goes with it). Two plain reads, which every process's first
@@ -149,12 +160,7 @@ bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
     }
     if (error != ERROR_FILE_NOT_FOUND) return false;
     bool exists = scope == kKeyTree;
-    if (!exists) {
-        db::Stmt k(t, "SELECT 1 FROM reg_key WHERE id = ?");
-        const DWORD found = k.Int(1, scope).Find(ERROR_FILE_NOT_FOUND);
-        if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
-        exists = found == ERROR_SUCCESS;
-    }
+    if (!exists && KeyRowExists(t, scope, &exists) != ERROR_SUCCESS) return false;
     *version = exists ? 0 : -1;
     return true;
 }
@@ -164,10 +170,7 @@ LONG Flush() {
 }
 
 LONG Transaction::KeyExists(KeyId key, bool* exists) {
-    db::Stmt s(t_, "SELECT 1 FROM reg_key WHERE id = ?");
-    DWORD error = s.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
-    *exists = error == ERROR_SUCCESS;
-    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
+    return KeyRowExists(t_, key, exists);
 }
 
 LONG Transaction::FindChild(KeyId parent, std::u16string_view name, KeyId* child) {
