@@ -4,9 +4,9 @@
 // row into ReadImage blocks through the output channel) beside one memcpy of the bitmap.
 //
 // The channel delivers into a file. That file is written once before the timing and then
-// overwritten in place, so the kernel copies the bytes into pages it already holds: the
-// delivery costs what a copy into memory costs, not the making of 100 MB of new file. The
-// same bytes written the same way, with nothing encoded, are shown beside it. A photograph
+// overwritten in place, so the kernel copies the bytes into pages it already holds, not into
+// 100 MB of new file. The deliveries the path must make, made with raw host calls, are timed
+// too: on its own that kernel copy takes more than a memcpy of the same bytes. A photograph
 // has grain in every byte, so its first block does not shrink by delta row and the image goes
 // out raw; the same scene without grain, where delta row pays, shows the encoder's own pace.
 #include <benchmark/benchmark.h>
@@ -16,11 +16,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "bench_goal.h"
 #include "bench_root.h"
@@ -229,26 +232,31 @@ void RegisterLosslessBenchmarks() {
     }
 }
 
-// The same pixels delivered the same way in blocks of the size ReadImage blocks have, with
-// nothing encoded.
-void BM_WritePixelsToFile(benchmark::State& state) {
-    BenchRoot root("vq_bench_image");
-    OutputChannel* output = Out_CreateChannel(nullptr);
+// The deliveries the lossless path must make for the photograph, made with raw host calls: for
+// each block its ReadImage (three attributes, the operator and the data's length: 20 bytes), then
+// its rows straight from the bitmap, into a host file on the same file system, overwritten in
+// place as the channel's is. A block's rows cannot follow its operator in one write without
+// copying them, which costs more than the second write saves.
+void BM_LosslessDeliveriesRaw(benchmark::State& state) {
+    const std::string name =
+        (std::filesystem::temp_directory_path() / "vq_bench_image_raw.bin").string();
     const std::vector<BYTE>& pixels = Photo();
     const size_t block = size_t{kImageBlockLimit} / (kWidth * 3) * (kWidth * 3);
-    auto once = [&] {
-        if (!BeginOverwrite(output)) state.SkipWithError("not opened");
-        for (size_t at = 0; at < pixels.size(); at += block) {
+    const BYTE readImage[20] = {};
+    auto once = [&](int flags) {
+        const int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | flags, 0600);
+        bool written = fd >= 0;
+        for (size_t at = 0; at < pixels.size() && written; at += block) {
             const size_t n = std::min(block, pixels.size() - at);
-            if (Out_Write(output, static_cast<DWORD>(n), pixels.data() + at) < 0)
-                state.SkipWithError("not written");
+            written = write(fd, readImage, sizeof readImage) == sizeof readImage &&
+                      write(fd, pixels.data() + at, n) == static_cast<ssize_t>(n);
         }
-        Out_EndFileOutput(output, nullptr);
+        if (!(close(fd) == 0 && written)) state.SkipWithError("not written");
     };
-    once();
+    once(O_CREAT | O_TRUNC);  // outside the timing: the file at its full size
     for (auto _ : state)
-        once();
-    Out_DestroyChannel(output);
+        once(0);
+    unlink(name.c_str());
 }
 
 void BM_ReadPixelsOnce(benchmark::State& state) {
@@ -265,7 +273,7 @@ void BM_ReadPixelsOnce(benchmark::State& state) {
 BENCHMARK(BM_JpegThroughRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPixelsOnce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePixelsToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LosslessDeliveriesRaw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -280,6 +288,14 @@ int main(int argc, char** argv) {
                                {"lossless path, against one memcpy",
                                 {{"BM_LosslessThroughRenderer"}},
                                 {{"BM_ReadPixelsOnce"}},
+                                2},
+                               {"the deliveries it must make, raw, against one memcpy",
+                                {{"BM_LosslessDeliveriesRaw"}},
+                                {{"BM_ReadPixelsOnce"}},
+                                2},
+                               {"lossless path, against its deliveries made raw",
+                                {{"BM_LosslessThroughRenderer"}},
+                                {{"BM_LosslessDeliveriesRaw"}},
                                 2},
                                {"lossless path without grain, against one memcpy",
                                 {{"BM_LosslessSmoothScene"}},
