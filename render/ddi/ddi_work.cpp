@@ -11,6 +11,13 @@
 namespace {
 
 constexpr ROP4 kRopSourceCopy4 = 0xCCCC;
+// What a read of the device surface gives: the page cannot be read back.
+constexpr ULONG kEraseWhite = 0xFFFFFFFF;
+
+BOOL InvalidParameter() {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
 
 // The top left of a source rectangle, whichever way round it is given.
 POINTL SourceOrigin(const RECTL* r) {
@@ -31,6 +38,7 @@ BOOL Gfx_BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, 
 BOOL Gfx_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                     COLORADJUSTMENT*, POINTL*, RECTL* targetRect, RECTL* sourceRect,
                     POINTL* maskPoint, ULONG) {
+    if (!target || !sourceRect) return InvalidParameter();
     const POINTL point = SourceOrigin(sourceRect);
     return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, sourceRect, &point,
                                  maskPoint, nullptr, nullptr, kRopSourceCopy4);
@@ -39,6 +47,7 @@ BOOL Gfx_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cl
 BOOL Gfx_StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                        XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL* halftoneOrigin, RECTL* targetRect,
                        RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush, DWORD rop4) {
+    if (!target || !sourceRect) return InvalidParameter();
     const POINTL point = SourceOrigin(sourceRect);
     // The halftone origin is where the brush's pattern starts.
     return Gfx_StretchBltRopWork(target, source, mask, clip, xlate, targetRect, sourceRect, &point,
@@ -48,6 +57,10 @@ BOOL Gfx_StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ*
 
 BOOL Gfx_CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,
                   RECTL* targetRect, POINTL* sourcePoint) {
+    if (!target || !source || !targetRect) return InvalidParameter();
+    // GDI reading the device back into a bitmap.
+    if (source->iType != STYPE_BITMAP) return EngEraseSurface(target, targetRect, kEraseWhite);
+    if (target->iType != STYPE_DEVICE) return InvalidParameter();
     return Gfx_StretchBltRopWork(target, source, nullptr, clip, xlate, targetRect, targetRect,
                                  sourcePoint, nullptr, nullptr, nullptr, kRopSourceCopy4);
 }

@@ -55,7 +55,11 @@ int ClipFill(Pdev* pdev, CLIPOBJ* clip, SIZEL size, RECTL* rect) {
         Gfx_ClipBltRect(clip, rect);
         return Gfx_ApplyClip(pdev, nullptr, rect);
     }
-    return Gfx_ApplyClip(pdev, clip, rect);
+    // Whether the clip holds the fill is asked of the area it covers: a destination given right
+    // to left would otherwise seem to lie inside a clip it reaches past.
+    RECTL bounds{};
+    Gfx_NormaliseRect(&bounds, rect->left, rect->top, rect->right, rect->bottom);
+    return Gfx_ApplyClip(pdev, clip, &bounds);
 }
 
 int FillRectangle(Pdev* pdev, const RECTL& r) {
@@ -70,6 +74,12 @@ int SolidFill(Pdev* pdev, CLIPOBJ* clip, SIZEL size, RECTL rect, bool white) {
     if (Gfx_FlushImages(pdev, 0) != 0) return 0;
     if (ClipFill(pdev, clip, size, &rect) != 1) return 0;
     const BYTE level = white ? 255 : 0;
+    XlStream* xl = &pdev->xl;
+    // The brush is set as a grey level whatever the page's colours; the colour engine's answer
+    // only picks the colour space the rectangle is painted under.
+    if (Xl_SetColorSpace(xl, kXlColorSpaceGray) != 0 || Xl_SetBrushGray(xl, level) != 0 ||
+        Xl_SetPenNull(xl) != 0)
+        return 0;
     const BYTE triple[3] = {level, level, level};
     BYTE out[3] = {};
     const PageColourState page = Rdr_PageColourOf(pdev);
@@ -77,11 +87,9 @@ int SolidFill(Pdev* pdev, CLIPOBJ* clip, SIZEL size, RECTL rect, bool white) {
         Clr_ConvertColours(pdev->colourEngine, pdev->pageColourCheck, &page, pdev->settings, triple,
                            out, 1, 1, 0, kPipelineGraphics, FALSE);
     if (answer < 0) return 0;
-    XlStream* xl = &pdev->xl;
     const bool grey = answer == kConvertedGrey;
-    if (Xl_SetColorSpace(xl, grey ? kXlColorSpaceGray : kXlColorSpaceRgb) != 0) return 0;
-    if ((grey ? Xl_SetBrushGray(xl, level) : Xl_SetBrushRgb(xl, level, level, level)) != 0 ||
-        Xl_SetPenNull(xl) != 0 || Xl_SetFillMode(xl, kFillNonZero) != 0 ||
+    if (Xl_SetColorSpace(xl, grey ? kXlColorSpaceGray : kXlColorSpaceRgb) != 0 ||
+        Xl_SetFillMode(xl, kFillNonZero) != 0 || Xl_SetPenNull(xl) != 0 ||
         Xl_SetRop(xl, kRopPatternCopy) != 0 || Xl_SetPaintTxMode(xl, kXlTxOpaque) != 0 ||
         Xl_SetSourceTxMode(xl, kXlTxOpaque) != 0)
         return 0;
