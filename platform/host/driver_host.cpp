@@ -740,6 +740,10 @@ class Session {
                 return INDEX_DrvBitBlt;
             case HOOK_STRETCHBLT:
                 return INDEX_DrvStretchBlt;
+            case HOOK_COPYBITS:
+                return INDEX_DrvCopyBits;
+            case HOOK_STRETCHBLTROP:
+                return INDEX_DrvStretchBltROP;
             default:
                 return INDEX_DrvTextOut;
         }

@@ -241,6 +241,18 @@ TEST_F(DriverHost, CallsTheSurfaceDidNotHookOrThatAreClippedAwayAreLeftOut) {
     EXPECT_FALSE(Holds(*log_, "TextOut") || Holds(*log_, "StretchBlt") || Holds(*log_, "FillPath"));
 }
 
+// A surface may hook an entry its driver does not have: the call is left out, never made
+// through an empty slot.
+TEST_F(DriverHost, AHookedBltTheDriverDoesNotExportIsLeftOut) {
+    const JobReport report = Print(
+        "page\n"
+        "bitmap 0 0 1 1 24 1 1 copybits rows 000000\n"
+        "bitmap 0 0 9 9 24 1 1 rop 0000 rows 000000\n");
+    EXPECT_TRUE(report.completed) << report.failure;
+    EXPECT_TRUE(Holds(report.steps, "line 2: DrvCopyBits is not hooked"));
+    EXPECT_TRUE(Holds(report.steps, "line 3: DrvStretchBltROP is not hooked"));
+}
+
 TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     const JobReport report = Print(
         "page\n"
