@@ -3,11 +3,13 @@
 // level, and a fill given right to left stays inside its clip.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "draw_pdev.h"
 #include "plat/gdi_objects.h"
+#include "render/colour/image_queue.h"
 #include "render/ddi/ddi_work.h"
 #include "render/image/image_output.h"
 #include "render/image/image_spool.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+using plat::gdi::Brush;
 using plat::gdi::Clip;
 using plat::gdi::Xlate;
 using ByteList = std::vector<BYTE>;
@@ -180,6 +183,54 @@ TEST_F(BltEntries, AFillGivenRightToLeftKeepsItsClip) {
         if (l.rfind("Rectangle", 0) == 0) {
             EXPECT_NE(l.find("_box=(0,0,100,10)"), std::string::npos) << l;
         }
+    }
+}
+
+// A blt that changes nothing still sends what is queued, so the page keeps its order.
+TEST_F(BltEntries, ANoOpBltFlushesQueuedImages) {
+    HGLOBAL handle = GlobalAlloc(GPTR, 6);
+    BYTE* pixels = static_cast<BYTE*>(handle);
+    const BYTE bgr[6] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(pixels, bgr, 6);
+    ClipRecord clip{};
+    clip.dComplexity = DC_TRIVIAL;
+    ImageDescriptor d{};
+    d.width = 2;
+    d.height = 1;
+    d.format = kImageRgb;
+    d.bitsPerComponent = 8;
+    d.imageBytes = 6;
+    d.destinationWidth = 2;
+    d.destinationHeight = 1;
+    const RECTL at{10, 10, 12, 11};
+    ASSERT_EQ(Gfx_QueueImage(pdev()->imageQueue, &clip, &at, &d, &pixels, &handle), 0);
+    RECTL target{0, 0, 10, 10};
+    POINTL p{0, 0};
+    ASSERT_EQ(Gfx_BitBlt(&device_, nullptr, nullptr, nullptr, nullptr, &target, &p, nullptr,
+                         nullptr, nullptr, 0xAAAA),
+              TRUE);
+    EXPECT_EQ(pdev()->imageQueue->count, 0);
+    const Lines lines = Take();
+    EXPECT_EQ(Count(lines, "BeginImage"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(Count(lines, "Rectangle"), 0);
+}
+
+// A bitmap's ROP3 that combines only source and destination leaves the blt's brush unselected;
+// one that reads the pattern sends it.
+TEST_F(BltEntries, ABitmapSelectsTheBrushOnlyForARopThatUsesIt) {
+    Bitmap24 source(2, 2, 0x80);
+    auto trivial = Xlate::Trivial();
+    Brush brush(0x000000FF);
+    for (const ROP4 rop4 : {ROP4{0x6666}, ROP4{0x9696}}) {
+        RECTL d{0, 0, 2, 2};
+        POINTL p{0, 0};
+        ASSERT_EQ(Gfx_BitBlt(&device_, &source.surface, nullptr, nullptr, trivial->Object(), &d, &p,
+                             nullptr, brush.Object(), nullptr, rop4),
+                  TRUE);
+        const Lines lines = Take();
+        EXPECT_EQ(Count(lines, "SetBrushSource"), rop4 == 0x6666 ? 0 : 1)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(Count(lines, "BeginImage"), 1);
     }
 }
 
