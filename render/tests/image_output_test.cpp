@@ -213,6 +213,85 @@ TEST_F(ImageOutput, AnIndexedBitmapKeepsItsIndexesWithThePaletteOfTheTranslation
         << palette;
 }
 
+// In the spool's delta-row mode an image the colour engine leaves in colour goes by delta row,
+// indexed or not, and a grey one by run length, as does every 1-bit image; without that mode
+// nothing is compressed. Flat pixels, so that each method shrinks the first block.
+TEST_F(ImageOutput, TheSpoolModeAndTheEnginesAnswerChooseTheCompression) {
+    constexpr LONG kWidth = 64, kHeight = 16;
+    TestBitmap rgb(BMF_24BPP, kWidth, kHeight, kWidth * 3, false, [] {
+        ByteList rows;
+        for (LONG i = 0; i < kWidth * kHeight; ++i)
+            rows.insert(rows.end(), {0x40, 0x80, 0xC0});
+        return rows;
+    }());
+    TestBitmap eight(BMF_8BPP, kWidth, kHeight, kWidth, false, ByteList(kWidth * kHeight, 1));
+    TestBitmap one(BMF_1BPP, kWidth, kHeight, kWidth / 8, false,
+                   ByteList(kWidth / 8 * kHeight, 0xF0));
+    auto trivial = Xlate::Trivial();
+    std::vector<ULONG> colours(256, 0x00FF0000);
+    colours[0] = 0x000000FF;
+    auto table = Xlate::Table(colours);
+    struct Image {
+        const char* name;
+        SURFOBJ* surface;
+        XLATEOBJ* xlate;
+        int bits;
+    };
+    const Image kinds[] = {{"rgb", &rgb.surface, trivial->Object(), 24},
+                           {"8-bit indexed", &eight.surface, table->Object(), 8},
+                           {"1-bit indexed", &one.surface, table->Object(), 1}};
+    struct Case {
+        bool monochrome;
+        LONG spoolSetting;  // 1 delta row, 0 none
+        int modes[3];       // of rgb, 8-bit and 1-bit, as kinds
+    };
+    const Case cases[] = {
+        {false, 1, {xlcompress::DeltaRow, xlcompress::DeltaRow, xlcompress::RunLength}},
+        {false, 0, {xlcompress::None, xlcompress::None, xlcompress::None}},
+        {true, 1, {xlcompress::RunLength, xlcompress::RunLength, xlcompress::RunLength}},
+        {true, 0, {xlcompress::None, xlcompress::None, xlcompress::None}},
+    };
+    const RECTL destination = {0, 0, kWidth, kHeight};
+    for (const Case& c : cases) {
+        if (c.monochrome) {
+            WORD type = 0;
+            LONG length = 0;
+            ULONGLONG slot = 0;
+            ASSERT_EQ(
+                Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
+                kDdmOk);
+            ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1),
+                      0);
+            Clr_Close(&pdev()->colourEngine);
+            ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+        }
+        Gfx_FreeImageSpool(&pdev()->imageSpool);
+        ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, c.spoolSetting, nullptr), 0);
+        for (int k = 0; k < 3; ++k) {
+            const Image& image = kinds[k];
+            const std::string name = std::string(image.name) +
+                                     (c.monochrome ? " grey" : " colour") + " spool " +
+                                     std::to_string(c.spoolSetting);
+            Xl_InvalidateStateCache(xl());
+            ASSERT_EQ(Clr_PrepareImage(pdev()->colourEngine, pdev()->imageQueue, pdev()->settings,
+                                       nullptr, kWidth, kHeight, image.bits, kImageClassBlt, 0xCC,
+                                       image.bits > 8 ? kImageRgb : kImageIndexed),
+                      0);
+            ASSERT_EQ(Gfx_SendBitmapImage(pdev(), image.surface, {kWidth, kHeight}, {0, 0},
+                                          &destination, image.xlate, nullptr, TRUE),
+                      1)
+                << name;
+            std::vector<XldImage> images = Images();
+            ASSERT_EQ(images.size(), 1u) << name;
+            EXPECT_EQ(images[0].compressModes, (std::vector<int>{c.modes[k]})) << name;
+            EXPECT_EQ(images[0].colorSpace, c.monochrome ? kXlColorSpaceGray : kXlColorSpaceRgb)
+                << name;
+            // An indexed image keeps its indexes, into a grey palette on a grey page.
+            EXPECT_EQ(images[0].colorMapping, image.bits > 8 ? 0 : 1) << name;
+        }
+    }
+}
+
 TEST(Blt, RopsThatCombineOnlySourceAndDestinationLeaveTheBrush) {
     for (int rop = 0; rop < 256; ++rop) {
         const bool sourceOnly = rop == 0x11 || rop == 0x22 || rop == 0x33 || rop == 0x44 ||
@@ -637,11 +716,18 @@ TEST_F(BltTest, BlackAndWhiteSourcesOfTheMonoRopsGoOutAsOneBitImages) {
     EXPECT_EQ(images[0].bitsPerComponent, 1);
     // White is 1: x = 0, 3, 6 in row 0 and 2, 5, 8 in row 1.
     EXPECT_EQ(images[0].pixels, (ByteList{0b10010010, 0b00000000, 0b00100100, 0b10000000}));
-    std::string palette;
-    for (const std::string& l : lines)
-        if (l.find("SetColorSpace") == 0 && l.find("PaletteData") != std::string::npos) palette = l;
-    EXPECT_NE(palette.find("PaletteData:ubyte_array=[0,0,0,255,255,255]"), std::string::npos)
-        << palette;
+    size_t palette = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("SetColorSpace") == 0 &&
+            lines[i].find("PaletteData") != std::string::npos)
+            palette = i;
+    ASSERT_LT(palette, lines.size());
+    EXPECT_NE(lines[palette].find("ColorSpace:ubyte=2"), std::string::npos) << lines[palette];
+    EXPECT_NE(lines[palette].find("PaletteData:ubyte_array=[0,0,0,255,255,255]"), std::string::npos)
+        << lines[palette];
+    // The palette, then the cursor and the image.
+    EXPECT_LT(palette, IndexOf(lines, "SetCursor"));
+    EXPECT_LT(IndexOf(lines, "SetCursor"), IndexOf(lines, "BeginImage"));
 
     // One mid-grey pixel, or a brush the driver realized, keeps the colour image.
     padded[3] = padded[4] = padded[5] = 0x80;
