@@ -613,6 +613,53 @@ size_t IndexOf(const Lines& lines, const char* name, size_t from = 0) {
     return lines.size();
 }
 
+// In the colour engine's batch mode an RGB image waits in the queue with a copy of its clip
+// (the clip object is gone by the flush; a blt without one is unclipped) and nothing is written
+// until the flush sends the queue, in drawing order, each image as a source copy under its clip.
+TEST_F(ImageOutput, BatchModeImagesWaitForTheFlushWithTheirClips) {
+    pdev()->colourEngine->imageSteps |= kStepOutsideEngine;
+    ASSERT_EQ(Clr_ImageQueueMode(pdev()->colourEngine), kImagesQueued);
+    auto trivial = Xlate::Trivial();
+    auto rectangle = Clip::Rectangle(RECTL{0, 0, 50, 50});
+    auto outline = Clip::FromRectangles({RECTL{30, 30, 31, 31}, RECTL{32, 30, 33, 31}},
+                                        RECTL{0, 0, 1000, 1000});
+    struct Drawn {
+        BYTE level;
+        CLIPOBJ* clip;
+        RECTL destination;
+    };
+    const Drawn drawn[] = {{10, nullptr, {10, 10, 12, 11}},
+                           {20, rectangle->Object(), {20, 20, 22, 21}},
+                           {30, outline->Object(), {30, 30, 33, 31}}};
+    for (const Drawn& d : drawn) {
+        TestBitmap bitmap(BMF_24BPP, 2, 1, 8, false, {d.level, 2, 3, 4, 5, 6, 0, 0});
+        ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {2, 1}, {0, 0}, &d.destination,
+                                      trivial->Object(), d.clip, TRUE),
+                  1)
+            << int{d.level};
+    }
+    outline.reset();
+    EXPECT_EQ(TakeBytes(), ByteList{});
+    EXPECT_EQ(pdev()->imageQueue->count, 3);
+
+    ASSERT_EQ(Gfx_FlushImages(pdev(), 1), 0);
+    EXPECT_EQ(pdev()->imageQueue->count, 0);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(images[i].pixels, (ByteList{3, 2, drawn[i].level, 6, 5, 4})) << i;
+    const size_t first = IndexOf(lines, "BeginImage");
+    EXPECT_EQ(LineOf(lines, "SetROP"), "SetROP ROP3:ubyte=204");
+    EXPECT_LT(IndexOf(lines, "SetROP"), first);
+    EXPECT_LT(IndexOf(lines, "SetClipToPage"), first);
+    const size_t third = IndexOf(lines, "BeginImage", IndexOf(lines, "BeginImage", first + 1) + 1);
+    ASSERT_LT(third, lines.size());
+    const size_t outlineClip = IndexOf(lines, "SetClipReplace", first);
+    EXPECT_LT(IndexOf(lines, "EndImage", IndexOf(lines, "EndImage") + 1), outlineClip);
+    EXPECT_LT(outlineClip, third) << "the third image is clipped to its copied outline";
+}
+
 TEST(ImageTurn, RowsBecomeColumnsAQuarterClockwise) {
     BandBuffer buffer{};
     // 3 x 2 of 8 bits: output row i is source column i, the bottom row first.
