@@ -443,9 +443,14 @@ TEST_F(JpegOutput, APlainCopyGoesOutAsJpegWithinItsError) {
     EXPECT_LE(worst, 16) << "quality 83 of smooth gradients";
     EXPECT_LE(sum / static_cast<double>(bgr.size()), 2.0);
 
-    // Below 1024 raw bytes, or not a plain copy: no JPEG.
+    // Below 1024 raw bytes, or not a plain copy: no JPEG. A flat row of 341 pixels (1023
+    // bytes) would shrink well enough; one of 342 (1026 bytes) does.
     Send(Photo24(10, 10), 10, 10, TRUE, &modes);
     EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    Send(ByteList(341 * 3, 0x80), 341, 1, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    Send(ByteList(342 * 3, 0x80), 342, 1, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::Jpeg}));
     Send(bgr, kWidth, kHeight, FALSE, &modes);
     EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
 }
