@@ -61,23 +61,34 @@ struct RowsOwner {
     ~RowsOwner() { Gfx_FreeConvertedRows(&rows); }
 };
 
+int WriteColourSpace(XlStream* xl, BYTE colorSpace, BYTE mapping, const BYTE* palette,
+                     DWORD paletteBytes) {
+    if (mapping == kMappingIndexed)
+        return Xl_SetColorSpacePalette(xl, colorSpace, kPaletteDepth8,
+                                       static_cast<WORD>(paletteBytes), palette);
+    return Xl_SetColorSpace(xl, colorSpace);
+}
+
+// A bitmap's image sets its cursor before its colour space; a black-and-white source of the
+// mono ROPs sets its palette first.
+enum class PaletteOrder { kAfterCursor, kBeforeCursor };
+
 // The image's header, rows and end. Pixels of a direct RGB image have red and blue exchanged
 // in place; a palette goes out in red, green, blue order.
 int WriteImage(Pdev* pdev, POINTL at, BYTE colorSpace, BYTE mapping, int bits, DWORD width,
                DWORD height, DWORD destinationWidth, DWORD destinationHeight, BYTE* pixels,
-               DWORD rowBytes, const BYTE* palette, DWORD paletteBytes, WORD method) {
+               DWORD rowBytes, const BYTE* palette, DWORD paletteBytes, WORD method,
+               PaletteOrder order = PaletteOrder::kAfterCursor) {
     XlStream* xl = &pdev->xl;
     if (width > 0xFFFF || height > 0xFFFF || destinationWidth > 0xFFFF ||
         destinationHeight > 0xFFFF)
         return 0;
-    if (Xl_SetCursor(xl, at) != 0) return 0;
-    if (mapping == kMappingIndexed) {
-        if (Xl_SetColorSpacePalette(xl, colorSpace, kPaletteDepth8, static_cast<WORD>(paletteBytes),
-                                    palette) != 0)
-            return 0;
-    } else if (Xl_SetColorSpace(xl, colorSpace) != 0) {
+    const bool paletteFirst = order == PaletteOrder::kBeforeCursor;
+    if (paletteFirst && WriteColourSpace(xl, colorSpace, mapping, palette, paletteBytes) != 0)
         return 0;
-    }
+    if (Xl_SetCursor(xl, at) != 0) return 0;
+    if (!paletteFirst && WriteColourSpace(xl, colorSpace, mapping, palette, paletteBytes) != 0)
+        return 0;
     if (Xl_BeginImage(xl, mapping, ColorDepthOf(bits), static_cast<WORD>(width),
                       static_cast<WORD>(height), static_cast<WORD>(destinationWidth),
                       static_cast<WORD>(destinationHeight)) != 0)
@@ -121,9 +132,10 @@ int SendJpeg(Pdev* pdev, POINTL at, bool grey, DWORD width, DWORD height, DWORD 
     return 1;
 }
 
-WORD MethodFor(const Pdev* pdev, bool grey, bool indexed) {
+// Delta row pays on colour rows, indexed or not; grey and 1-bit rows go by run length.
+WORD MethodFor(const Pdev* pdev, bool grey, int bitsPerPixel) {
     if (SpoolMode(pdev) != kSpoolDeltaRow) return kBandNone;
-    return grey || indexed ? kBandRunLength : kBandDeltaRow;
+    return grey || bitsPerPixel == 1 ? kBandRunLength : kBandDeltaRow;
 }
 
 // Where and how an image goes out: turned a quarter into the band buffer when the page asks for
@@ -279,7 +291,8 @@ int Gfx_SendQueuedImages(Pdev* pdev) {
             if (!grey) SwapRedBlue(p.pixels, p.width * p.height);
             if (!WriteImage(pdev, p.at, grey ? kXlColorSpaceGray : kXlColorSpaceRgb, kMappingDirect,
                             8, p.width, p.height, p.destinationWidth, p.destinationHeight, p.pixels,
-                            p.width * (grey ? 1 : 3), nullptr, 0, MethodFor(pdev, grey, false)))
+                            p.width * (grey ? 1 : 3), nullptr, 0,
+                            MethodFor(pdev, grey, grey ? 8 : 24)))
                 return 0;
         }
         if (p.turned && Xl_SetPageRotation(&pdev->xl, kTurnBack) != 0) return 0;
@@ -390,7 +403,7 @@ int Gfx_SendBitmapImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
         if (!WriteImage(pdev, p.at, grey ? kXlColorSpaceGray : kXlColorSpaceRgb,
                         indexed ? kMappingIndexed : kMappingDirect, indexed ? rows.bitsPerPixel : 8,
                         p.width, p.height, p.destinationWidth, p.destinationHeight, p.pixels,
-                        rowBytes, converted, paletteBytes, MethodFor(pdev, grey, indexed)))
+                        rowBytes, converted, paletteBytes, MethodFor(pdev, grey, sentBits)))
             return 0;
     }
     if (p.turned && Xl_SetPageRotation(&pdev->xl, kTurnBack) != 0) return 0;
@@ -482,5 +495,6 @@ int Gfx_SendMonoRopImage(Pdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin,
                       rows.height, static_cast<DWORD>(d.right - d.left),
                       static_cast<DWORD>(d.bottom - d.top), pixels, rowBytes, palette,
                       sizeof(palette),
-                      SpoolMode(pdev) == kSpoolDeltaRow ? kBandRunLength : kBandNone);
+                      SpoolMode(pdev) == kSpoolDeltaRow ? kBandRunLength : kBandNone,
+                      PaletteOrder::kBeforeCursor);
 }

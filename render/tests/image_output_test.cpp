@@ -213,6 +213,85 @@ TEST_F(ImageOutput, AnIndexedBitmapKeepsItsIndexesWithThePaletteOfTheTranslation
         << palette;
 }
 
+// In the spool's delta-row mode an image the colour engine leaves in colour goes by delta row,
+// indexed or not, and a grey one by run length, as does every 1-bit image; without that mode
+// nothing is compressed. Flat pixels, so that each method shrinks the first block.
+TEST_F(ImageOutput, TheSpoolModeAndTheEnginesAnswerChooseTheCompression) {
+    constexpr LONG kWidth = 64, kHeight = 16;
+    TestBitmap rgb(BMF_24BPP, kWidth, kHeight, kWidth * 3, false, [] {
+        ByteList rows;
+        for (LONG i = 0; i < kWidth * kHeight; ++i)
+            rows.insert(rows.end(), {0x40, 0x80, 0xC0});
+        return rows;
+    }());
+    TestBitmap eight(BMF_8BPP, kWidth, kHeight, kWidth, false, ByteList(kWidth * kHeight, 1));
+    TestBitmap one(BMF_1BPP, kWidth, kHeight, kWidth / 8, false,
+                   ByteList(kWidth / 8 * kHeight, 0xF0));
+    auto trivial = Xlate::Trivial();
+    std::vector<ULONG> colours(256, 0x00FF0000);
+    colours[0] = 0x000000FF;
+    auto table = Xlate::Table(colours);
+    struct Image {
+        const char* name;
+        SURFOBJ* surface;
+        XLATEOBJ* xlate;
+        int bits;
+    };
+    const Image kinds[] = {{"rgb", &rgb.surface, trivial->Object(), 24},
+                           {"8-bit indexed", &eight.surface, table->Object(), 8},
+                           {"1-bit indexed", &one.surface, table->Object(), 1}};
+    struct Case {
+        bool monochrome;
+        LONG spoolSetting;  // 1 delta row, 0 none
+        int modes[3];       // of rgb, 8-bit and 1-bit, as kinds
+    };
+    const Case cases[] = {
+        {false, 1, {xlcompress::DeltaRow, xlcompress::DeltaRow, xlcompress::RunLength}},
+        {false, 0, {xlcompress::None, xlcompress::None, xlcompress::None}},
+        {true, 1, {xlcompress::RunLength, xlcompress::RunLength, xlcompress::RunLength}},
+        {true, 0, {xlcompress::None, xlcompress::None, xlcompress::None}},
+    };
+    const RECTL destination = {0, 0, kWidth, kHeight};
+    for (const Case& c : cases) {
+        if (c.monochrome) {
+            WORD type = 0;
+            LONG length = 0;
+            ULONGLONG slot = 0;
+            ASSERT_EQ(
+                Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
+                kDdmOk);
+            ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1),
+                      0);
+            Clr_Close(&pdev()->colourEngine);
+            ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+        }
+        Gfx_FreeImageSpool(&pdev()->imageSpool);
+        ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, c.spoolSetting, nullptr), 0);
+        for (int k = 0; k < 3; ++k) {
+            const Image& image = kinds[k];
+            const std::string name = std::string(image.name) +
+                                     (c.monochrome ? " grey" : " colour") + " spool " +
+                                     std::to_string(c.spoolSetting);
+            Xl_InvalidateStateCache(xl());
+            ASSERT_EQ(Clr_PrepareImage(pdev()->colourEngine, pdev()->imageQueue, pdev()->settings,
+                                       nullptr, kWidth, kHeight, image.bits, kImageClassBlt, 0xCC,
+                                       image.bits > 8 ? kImageRgb : kImageIndexed),
+                      0);
+            ASSERT_EQ(Gfx_SendBitmapImage(pdev(), image.surface, {kWidth, kHeight}, {0, 0},
+                                          &destination, image.xlate, nullptr, TRUE),
+                      1)
+                << name;
+            std::vector<XldImage> images = Images();
+            ASSERT_EQ(images.size(), 1u) << name;
+            EXPECT_EQ(images[0].compressModes, (std::vector<int>{c.modes[k]})) << name;
+            EXPECT_EQ(images[0].colorSpace, c.monochrome ? kXlColorSpaceGray : kXlColorSpaceRgb)
+                << name;
+            // An indexed image keeps its indexes, into a grey palette on a grey page.
+            EXPECT_EQ(images[0].colorMapping, image.bits > 8 ? 0 : 1) << name;
+        }
+    }
+}
+
 TEST(Blt, RopsThatCombineOnlySourceAndDestinationLeaveTheBrush) {
     for (int rop = 0; rop < 256; ++rop) {
         const bool sourceOnly = rop == 0x11 || rop == 0x22 || rop == 0x33 || rop == 0x44 ||
@@ -364,9 +443,14 @@ TEST_F(JpegOutput, APlainCopyGoesOutAsJpegWithinItsError) {
     EXPECT_LE(worst, 16) << "quality 83 of smooth gradients";
     EXPECT_LE(sum / static_cast<double>(bgr.size()), 2.0);
 
-    // Below 1024 raw bytes, or not a plain copy: no JPEG.
+    // Below 1024 raw bytes, or not a plain copy: no JPEG. A flat row of 341 pixels (1023
+    // bytes) would shrink well enough; one of 342 (1026 bytes) does.
     Send(Photo24(10, 10), 10, 10, TRUE, &modes);
     EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    Send(ByteList(341 * 3, 0x80), 341, 1, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
+    Send(ByteList(342 * 3, 0x80), 342, 1, TRUE, &modes);
+    EXPECT_EQ(modes, (std::vector<int>{xlcompress::Jpeg}));
     Send(bgr, kWidth, kHeight, FALSE, &modes);
     EXPECT_EQ(modes, (std::vector<int>{xlcompress::None}));
 }
@@ -534,6 +618,53 @@ size_t IndexOf(const Lines& lines, const char* name, size_t from = 0) {
     return lines.size();
 }
 
+// In the colour engine's batch mode an RGB image waits in the queue with a copy of its clip
+// (the clip object is gone by the flush; a blt without one is unclipped) and nothing is written
+// until the flush sends the queue, in drawing order, each image as a source copy under its clip.
+TEST_F(ImageOutput, BatchModeImagesWaitForTheFlushWithTheirClips) {
+    pdev()->colourEngine->imageSteps |= kStepOutsideEngine;
+    ASSERT_EQ(Clr_ImageQueueMode(pdev()->colourEngine), kImagesQueued);
+    auto trivial = Xlate::Trivial();
+    auto rectangle = Clip::Rectangle(RECTL{0, 0, 50, 50});
+    auto outline = Clip::FromRectangles({RECTL{30, 30, 31, 31}, RECTL{32, 30, 33, 31}},
+                                        RECTL{0, 0, 1000, 1000});
+    struct Drawn {
+        BYTE level;
+        CLIPOBJ* clip;
+        RECTL destination;
+    };
+    const Drawn drawn[] = {{10, nullptr, {10, 10, 12, 11}},
+                           {20, rectangle->Object(), {20, 20, 22, 21}},
+                           {30, outline->Object(), {30, 30, 33, 31}}};
+    for (const Drawn& d : drawn) {
+        TestBitmap bitmap(BMF_24BPP, 2, 1, 8, false, {d.level, 2, 3, 4, 5, 6, 0, 0});
+        ASSERT_EQ(Gfx_SendBitmapImage(pdev(), &bitmap.surface, {2, 1}, {0, 0}, &d.destination,
+                                      trivial->Object(), d.clip, TRUE),
+                  1)
+            << int{d.level};
+    }
+    outline.reset();
+    EXPECT_EQ(TakeBytes(), ByteList{});
+    EXPECT_EQ(pdev()->imageQueue->count, 3);
+
+    ASSERT_EQ(Gfx_FlushImages(pdev(), 1), 0);
+    EXPECT_EQ(pdev()->imageQueue->count, 0);
+    Lines lines;
+    std::vector<XldImage> images = Images(&lines);
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(images[i].pixels, (ByteList{3, 2, drawn[i].level, 6, 5, 4})) << i;
+    const size_t first = IndexOf(lines, "BeginImage");
+    EXPECT_EQ(LineOf(lines, "SetROP"), "SetROP ROP3:ubyte=204");
+    EXPECT_LT(IndexOf(lines, "SetROP"), first);
+    EXPECT_LT(IndexOf(lines, "SetClipToPage"), first);
+    const size_t third = IndexOf(lines, "BeginImage", IndexOf(lines, "BeginImage", first + 1) + 1);
+    ASSERT_LT(third, lines.size());
+    const size_t outlineClip = IndexOf(lines, "SetClipReplace", first);
+    EXPECT_LT(IndexOf(lines, "EndImage", IndexOf(lines, "EndImage") + 1), outlineClip);
+    EXPECT_LT(outlineClip, third) << "the third image is clipped to its copied outline";
+}
+
 TEST(ImageTurn, RowsBecomeColumnsAQuarterClockwise) {
     BandBuffer buffer{};
     // 3 x 2 of 8 bits: output row i is source column i, the bottom row first.
@@ -637,11 +768,18 @@ TEST_F(BltTest, BlackAndWhiteSourcesOfTheMonoRopsGoOutAsOneBitImages) {
     EXPECT_EQ(images[0].bitsPerComponent, 1);
     // White is 1: x = 0, 3, 6 in row 0 and 2, 5, 8 in row 1.
     EXPECT_EQ(images[0].pixels, (ByteList{0b10010010, 0b00000000, 0b00100100, 0b10000000}));
-    std::string palette;
-    for (const std::string& l : lines)
-        if (l.find("SetColorSpace") == 0 && l.find("PaletteData") != std::string::npos) palette = l;
-    EXPECT_NE(palette.find("PaletteData:ubyte_array=[0,0,0,255,255,255]"), std::string::npos)
-        << palette;
+    size_t palette = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("SetColorSpace") == 0 &&
+            lines[i].find("PaletteData") != std::string::npos)
+            palette = i;
+    ASSERT_LT(palette, lines.size());
+    EXPECT_NE(lines[palette].find("ColorSpace:ubyte=2"), std::string::npos) << lines[palette];
+    EXPECT_NE(lines[palette].find("PaletteData:ubyte_array=[0,0,0,255,255,255]"), std::string::npos)
+        << lines[palette];
+    // The palette, then the cursor and the image.
+    EXPECT_LT(palette, IndexOf(lines, "SetCursor"));
+    EXPECT_LT(IndexOf(lines, "SetCursor"), IndexOf(lines, "BeginImage"));
 
     // One mid-grey pixel, or a brush the driver realized, keeps the colour image.
     padded[3] = padded[4] = padded[5] = 0x80;
