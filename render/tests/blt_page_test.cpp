@@ -51,14 +51,9 @@ TEST_F(BltPage, BlackAndWhiteFillsPaintOverAColourField) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render)
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
-    const std::string job = Root() + "/fills.pxl";
-    std::ofstream(job, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                "/fills.ppm\" " + std::to_string(kRasterDpi) + " ppmraw 2>\"" +
-                                Root() + "/report.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
+    std::string refusal;
+    ASSERT_TRUE(RasterJob(render, bytes, Root(), "fills.pxl", "fills.ppm", kRasterDpi, &refusal))
+        << refusal;
     int width = 0, height = 0;
     std::string rgb;
     ASSERT_TRUE(ReadPpm(Root() + "/fills.ppm", &width, &height, &rgb));

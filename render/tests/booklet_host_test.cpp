@@ -113,14 +113,9 @@ class ImposedJob : public HostJobTest {
         }
     };
     std::vector<Raster> Render(const std::vector<BYTE>& bytes, const char* render) {
-        const std::string job = Root() + "/job.pxl";
-        std::ofstream(job, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                    "/side%d.ppm\" " + std::to_string(kDpi) + " ppmraw 2>\"" +
-                                    Root() + "/report.txt\"";
-        EXPECT_EQ(std::system(command.c_str()), 0) << std::ifstream(Root() + "/report.txt").rdbuf();
+        std::string refusal;
+        EXPECT_TRUE(RasterJob(render, bytes, Root(), "job.pxl", "side%d.ppm", kDpi, &refusal))
+            << refusal;
         std::vector<Raster> rasters;
         for (int i = 1; i <= 40; ++i) {
             Raster r;

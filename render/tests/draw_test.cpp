@@ -623,18 +623,10 @@ class DrawRendered : public Draw {
     // The job's first page rendered at `dpi`, 100 or 600.
     bool Render(Raster* raster, int dpi = 100) {
         std::vector<BYTE> bytes = Bytes();
-        const std::string job = Root() + "/job.pxl";
-        std::ofstream(job, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
         raster->unitsPerPixel = 600 / dpi;
-        const std::string command = "\"" + render_ + "\" \"" + job + "\" \"" + Root() +
-                                    "/page%d.ppm\" " + std::to_string(dpi) + " ppmraw 2>\"" +
-                                    Root() + "/report.txt\"";
-        if (std::system(command.c_str()) != 0) {
-            std::stringstream words;
-            words << std::ifstream(Root() + "/report.txt").rdbuf();
-            ADD_FAILURE() << "the interpreter refused the job: " << words.str();
+        std::string refusal;
+        if (!RasterJob(render_, bytes, Root(), "job.pxl", "page%d.ppm", dpi, &refusal)) {
+            ADD_FAILURE() << "the interpreter refused the job: " << refusal;
             return false;
         }
         return ReadPpm(Root() + "/page1.ppm", &raster->width, &raster->height, &raster->pixels);

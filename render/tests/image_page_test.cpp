@@ -79,15 +79,10 @@ class ImagePage : public HostPageTest {
                 std::string* rgb) {
         const char* render = std::getenv("VQ_PCL_RENDER");
         if (!render || !*render) return false;
-        const std::string job = Root() + "/" + name + ".pxl";
-        std::ofstream(job, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                    "/" + name + ".ppm\" " + std::to_string(kRasterDpi) +
-                                    " ppmraw 2>\"" + Root() + "/report.txt\"";
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << ReadFile(Root() + "/report.txt");
+        std::string refusal;
+        if (!RasterJob(render, bytes, Root(), std::string(name) + ".pxl",
+                       std::string(name) + ".ppm", kRasterDpi, &refusal)) {
+            ADD_FAILURE() << refusal;
             return false;
         }
         return ReadPpm(Root() + "/" + name + ".ppm", width, height, rgb);
@@ -133,14 +128,9 @@ TEST_F(ImagePage, EveryBitmapIsAnImageThePrinterDrawsInItsColours) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render)
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
-    const std::string job = Root() + "/image.pxl";
-    std::ofstream(job, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                "/printed.ppm\" " + std::to_string(kRasterDpi) + " ppmraw 2>\"" +
-                                Root() + "/report.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
+    std::string refusal;
+    ASSERT_TRUE(RasterJob(render, bytes, Root(), "image.pxl", "printed.ppm", kRasterDpi, &refusal))
+        << refusal;
     int width = 0, height = 0;
     std::string rgb;
     ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &width, &height, &rgb));

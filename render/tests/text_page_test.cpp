@@ -85,14 +85,9 @@ TEST_F(TextPage, TheInterpreterRendersWhatFreeTypeDraws) {
     const std::vector<BYTE> bytes = Print();
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(report_.dpi, static_cast<ULONG>(kDpi));
-    const std::string job = Root() + "/text.pxl";
-    std::ofstream(job, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    const std::string command = std::string("\"") + render + "\" \"" + job + "\" \"" + Root() +
-                                "/printed.ppm\" " + std::to_string(kRasterDpi) + " ppmraw 2>\"" +
-                                Root() + "/report.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Root() + "/report.txt");
+    std::string refusal;
+    ASSERT_TRUE(RasterJob(render, bytes, Root(), "text.pxl", "printed.ppm", kRasterDpi, &refusal))
+        << refusal;
     Raster printed;
     ASSERT_TRUE(ReadPpm(Root() + "/printed.ppm", &printed.width, &printed.height, &printed.rgb));
 

@@ -125,18 +125,9 @@ class XlInterpreter : public XlWriterTest {
         XldError error;
         EXPECT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
             << "xldump: " << error.message << " at " << error.offset;
-        const std::string job = Root() + "/job.pxl";
-        std::ofstream(job, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        const std::string command = "\"" + render_ + "\" \"" + job + "\" \"" + Root() +
-                                    "/page%d.ppm\" " + std::to_string(dpi) + " ppmraw 2>\"" +
-                                    Root() + "/report.txt\"";
-        int status = std::system(command.c_str());
-        if (status != 0) {
-            std::stringstream words;
-            words << std::ifstream(Root() + "/report.txt").rdbuf();
-            ADD_FAILURE() << "the interpreter refused the job: " << words.str();
+        std::string refusal;
+        if (!RasterJob(render_, bytes, Root(), "job.pxl", "page%d.ppm", dpi, &refusal)) {
+            ADD_FAILURE() << "the interpreter refused the job: " << refusal;
             return {};
         }
         std::vector<Raster> pages;
