@@ -188,22 +188,8 @@ TEST_F(BltEntries, AFillGivenRightToLeftKeepsItsClip) {
 
 // A blt that changes nothing still sends what is queued, so the page keeps its order.
 TEST_F(BltEntries, ANoOpBltFlushesQueuedImages) {
-    HGLOBAL handle = GlobalAlloc(GPTR, 6);
-    BYTE* pixels = static_cast<BYTE*>(handle);
     const BYTE bgr[6] = {1, 2, 3, 4, 5, 6};
-    std::memcpy(pixels, bgr, 6);
-    ClipRecord clip{};
-    clip.dComplexity = DC_TRIVIAL;
-    ImageDescriptor d{};
-    d.width = 2;
-    d.height = 1;
-    d.format = kImageRgb;
-    d.bitsPerComponent = 8;
-    d.imageBytes = 6;
-    d.destinationWidth = 2;
-    d.destinationHeight = 1;
-    const RECTL at{10, 10, 12, 11};
-    ASSERT_EQ(Gfx_QueueImage(pdev()->imageQueue, &clip, &at, &d, &pixels, &handle), 0);
+    ASSERT_EQ(QueueTwoPixelImage(pdev()->imageQueue, bgr, RECTL{10, 10, 12, 11}), 0);
     RECTL target{0, 0, 10, 10};
     POINTL p{0, 0};
     ASSERT_EQ(Gfx_BitBlt(&device_, nullptr, nullptr, nullptr, nullptr, &target, &p, nullptr,

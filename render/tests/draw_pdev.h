@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,25 @@ class TestPdev {
     HANDLE heap_ = nullptr;
     Pdev* pdev_ = nullptr;
 };
+
+// Queues a 2 x 1 RGB image of the given blue, green, red bytes, unclipped, drawn at `at`; 0 as
+// the queue answers.
+inline int QueueTwoPixelImage(ImageQueue* queue, const BYTE (&bgr)[6], RECTL at) {
+    HGLOBAL handle = GlobalAlloc(GPTR, sizeof bgr);
+    BYTE* pixels = static_cast<BYTE*>(handle);
+    std::memcpy(pixels, bgr, sizeof bgr);
+    ClipRecord clip{};
+    clip.dComplexity = DC_TRIVIAL;
+    ImageDescriptor d{};
+    d.width = 2;
+    d.height = 1;
+    d.format = kImageRgb;
+    d.bitsPerComponent = 8;
+    d.imageBytes = sizeof bgr;
+    d.destinationWidth = static_cast<DWORD>(at.right - at.left);
+    d.destinationHeight = static_cast<DWORD>(at.bottom - at.top);
+    return Gfx_QueueImage(queue, &clip, &at, &d, &pixels, &handle);
+}
 
 // A stream over a Pdev of a running job, with the renderer installed and bound as vqddm's host,
 // the printer's settings at 600 dpi, the colour engine, the page colour check and the image

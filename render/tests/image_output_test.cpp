@@ -581,22 +581,8 @@ TEST_F(BltTest, DeepBitmapsAreReducedToTheTargetResolution) {
 // leave the queue empty.
 TEST_F(ImageOutput, QueuedImagesAreSentInDrawingOrder) {
     for (BYTE level : {BYTE{10}, BYTE{20}}) {
-        HGLOBAL handle = GlobalAlloc(GPTR, 6);
-        BYTE* pixels = static_cast<BYTE*>(handle);
         const BYTE bgr[6] = {level, 2, 3, 4, 5, 6};
-        std::memcpy(pixels, bgr, 6);
-        ClipRecord clip{};
-        clip.dComplexity = DC_TRIVIAL;
-        ImageDescriptor d{};
-        d.width = 2;
-        d.height = 1;
-        d.format = kImageRgb;
-        d.bitsPerComponent = 8;
-        d.imageBytes = 6;
-        d.destinationWidth = 4;
-        d.destinationHeight = 2;
-        const RECTL destination{10, 10, 14, 12};
-        ASSERT_EQ(Gfx_QueueImage(pdev()->imageQueue, &clip, &destination, &d, &pixels, &handle), 0);
+        ASSERT_EQ(QueueTwoPixelImage(pdev()->imageQueue, bgr, RECTL{10, 10, 14, 12}), 0);
     }
     ASSERT_EQ(Gfx_SendQueuedImages(pdev()), 1);
     EXPECT_EQ(pdev()->imageQueue->count, 0);
