@@ -14,6 +14,7 @@
 #include "render/image/image_output.h"
 #include "render/image/image_spool.h"
 #include "setting_ids.h"
+#include "test_bitmap.h"
 
 namespace {
 
@@ -23,21 +24,11 @@ using plat::gdi::Xlate;
 using ByteList = std::vector<BYTE>;
 
 // A top-down 24-bit bitmap of one byte value.
-struct Bitmap24 {
-    ByteList bits;
-    SURFOBJ surface{};
-    Bitmap24(LONG width, LONG height, BYTE fill) {
-        const LONG stride = (width * 3 + 3) & ~3;
-        bits.assign(static_cast<size_t>(stride) * height, fill);
-        surface.sizlBitmap = {width, height};
-        surface.cjBits = static_cast<ULONG>(bits.size());
-        surface.pvBits = surface.pvScan0 = bits.data();
-        surface.lDelta = stride;
-        surface.iBitmapFormat = BMF_24BPP;
-        surface.iType = STYPE_BITMAP;
-        surface.fjBitmap = BMF_TOPDOWN;
-    }
-};
+TestBitmap Bitmap24(LONG width, LONG height, BYTE fill) {
+    const LONG stride = (width * 3 + 3) & ~3;
+    return TestBitmap(BMF_24BPP, width, height, stride, false,
+                      ByteList(static_cast<size_t>(stride) * height, fill));
+}
 
 class BltEntries : public PdevDrawTest {
   protected:
@@ -67,7 +58,7 @@ class BltEntries : public PdevDrawTest {
 };
 
 TEST_F(BltEntries, CopyBitsFromTheDeviceErasesTheBitmapToWhite) {
-    Bitmap24 target(4, 3, 0x11);
+    TestBitmap target = Bitmap24(4, 3, 0x11);
     RECTL part{1, 1, 3, 2};
     POINTL from{0, 0};
     EXPECT_EQ(Gfx_CopyBits(&target.surface, &device_, nullptr, nullptr, &part, &from), TRUE);
@@ -82,8 +73,8 @@ TEST_F(BltEntries, CopyBitsFromTheDeviceErasesTheBitmapToWhite) {
 }
 
 TEST_F(BltEntries, MissingArgumentsAndABitmapTargetAreInvalid) {
-    Bitmap24 source(2, 2, 0x40);
-    Bitmap24 stranger(2, 2, 0x22);
+    TestBitmap source = Bitmap24(2, 2, 0x40);
+    TestBitmap stranger = Bitmap24(2, 2, 0x22);
     auto trivial = Xlate::Trivial();
     RECTL d{0, 0, 2, 2};
     POINTL p{0, 0};
@@ -204,7 +195,7 @@ TEST_F(BltEntries, ANoOpBltFlushesQueuedImages) {
 // A bitmap's ROP3 that combines only source and destination leaves the blt's brush unselected;
 // one that reads the pattern sends it.
 TEST_F(BltEntries, ABitmapSelectsTheBrushOnlyForARopThatUsesIt) {
-    Bitmap24 source(2, 2, 0x80);
+    TestBitmap source = Bitmap24(2, 2, 0x80);
     auto trivial = Xlate::Trivial();
     Brush brush(0x000000FF);
     for (const ROP4 rop4 : {ROP4{0x6666}, ROP4{0x9696}}) {

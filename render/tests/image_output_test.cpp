@@ -29,6 +29,7 @@
 #include "render/image/resampler.h"
 #include "render/xl/xl_vocabulary.h"
 #include "setting_ids.h"
+#include "test_bitmap.h"
 #include "xl_stream_fixture.h"
 
 namespace {
@@ -37,27 +38,6 @@ using plat::gdi::Brush;
 using plat::gdi::Clip;
 using plat::gdi::Xlate;
 using ByteList = std::vector<BYTE>;
-
-// A bitmap over caller-held bytes, top-down or bottom-up as GDI lays them out.
-struct TestBitmap {
-    std::vector<BYTE> bits;
-    SURFOBJ surface{};
-    TestBitmap(ULONG format, LONG width, LONG height, LONG stride, bool bottomUp,
-               const ByteList& rowsTopDown) {
-        bits.assign(static_cast<size_t>(stride) * height, 0);
-        for (LONG y = 0; y < height; ++y) {
-            const LONG at = bottomUp ? height - 1 - y : y;
-            std::copy_n(rowsTopDown.begin() + y * stride, stride, bits.begin() + at * stride);
-        }
-        surface.sizlBitmap = {width, height};
-        surface.cjBits = static_cast<ULONG>(bits.size());
-        surface.pvBits = bits.data();
-        surface.pvScan0 = bottomUp ? bits.data() + (height - 1) * stride : bits.data();
-        surface.lDelta = bottomUp ? -stride : stride;
-        surface.iBitmapFormat = format;
-        surface.iType = STYPE_BITMAP;
-    }
-};
 
 ByteList Convert(SURFOBJ* s, XLATEOBJ* x, POINTL at, SIZEL size, bool flip, bool mirror) {
     ConvertedRows rows{};
