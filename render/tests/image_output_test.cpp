@@ -131,6 +131,19 @@ class ImageOutput : public PdevDrawTest {
         PdevDrawTest::TearDown();
     }
 
+    // The page's colour mode set to monochrome, and the colour engine opened again on it.
+    void UseMonochromePage() {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG slot = 0;
+        ASSERT_EQ(
+            Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
+            kDdmOk);
+        ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1), 0);
+        Clr_Close(&pdev()->colourEngine);
+        ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+    }
+
     // The images of everything written since the last Take.
     std::vector<XldImage> Images(Lines* lines = nullptr) {
         const ByteList bytes = TakeBytes();
@@ -234,16 +247,7 @@ TEST_F(ImageOutput, TheSpoolModeAndTheEnginesAnswerChooseTheCompression) {
     const RECTL destination = {0, 0, kWidth, kHeight};
     for (const Case& c : cases) {
         if (c.monochrome) {
-            WORD type = 0;
-            LONG length = 0;
-            ULONGLONG slot = 0;
-            ASSERT_EQ(
-                Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
-                kDdmOk);
-            ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1),
-                      0);
-            Clr_Close(&pdev()->colourEngine);
-            ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+            ASSERT_NO_FATAL_FAILURE(UseMonochromePage());
         }
         Gfx_FreeImageSpool(&pdev()->imageSpool);
         ASSERT_EQ(Gfx_CreateImageSpool(&pdev()->imageSpool, c.spoolSetting, nullptr), 0);
@@ -847,14 +851,7 @@ TEST_F(BltTest, AMaskedBltIsTheEnginesAndComesBackAsAClippedImage) {
 // On a monochrome page an 8-bit image is grey indexes into a grey palette; a plain copy of it
 // goes out as JPEG of the grey the indexes stand for.
 TEST_F(JpegOutput, IndexesIntoAGreyPaletteGoAsJpegOfTheirGrey) {
-    WORD type = 0;
-    LONG length = 0;
-    ULONGLONG slot = 0;
-    ASSERT_EQ(Ddm_GetValue(setting::kColorMode, pdev()->settings, nullptr, &type, &length, &slot),
-              kDdmOk);
-    ASSERT_EQ(Ddm_SetValueOfType(pdev()->settings, nullptr, setting::kColorMode, type, 1), 0);
-    Clr_Close(&pdev()->colourEngine);
-    ASSERT_EQ(Clr_Open(&pdev()->colourEngine, pdev()->settings, nullptr, printer_), 0);
+    ASSERT_NO_FATAL_FAILURE(UseMonochromePage());
 
     constexpr LONG kWidth = 64, kHeight = 32;
     ByteList indexes;
