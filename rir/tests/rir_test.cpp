@@ -22,6 +22,7 @@ constexpr char kModel5260[] = "1.3.6.1.4.1.32473.1.11.93.1.27.34.1";
 constexpr char kModel7480[] = "1.3.6.1.4.1.32473.1.11.93.1.27.35.1";
 constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
 constexpr char kIn[] = "1.3.6.1.2.1.43.8.2.1.";
+constexpr char kLoopbackBroadcast[] = "127.255.255.255";
 
 // The converters as the cache's rows use them, exposed for the table of cases.
 struct Converters : CPSWDevCommOption {
@@ -164,15 +165,16 @@ TEST_F(Rir, EveryInformationEntryAnswersNoCollector) {
     EXPECT_EQ(RIRGetNumberOfStorageInfo(handle, nullptr), -2);
 }
 
+// A broadcast on loopback, which the agent hears on every address.
 TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
-    MibAgent agent(3);
+    MibAgent agent(3, {"0.0.0.0"});
     agent.Set(kSysObjectId, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1"));
     agent.SetSourceValue(1, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.34.10"));  // not ours
     agent.SetSourceValue(2, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.34.1.4"));
     agent.SetSourceValue(3, OctetString(std::string(1400, '7')));  // hostile
     Use(agent);
     int found = -1;
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     ASSERT_EQ(found, 2);
     EXPECT_EQ(agent.requests()[0].community, "tundra");
     EXPECT_EQ(agent.requests()[0].oids[0], OidElement(kSysObjectId));
@@ -196,18 +198,36 @@ TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
     // A filter on component boundaries; a second search replaces the first one's records.
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.34"), 0);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityFind", "secret"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(agent.requests().back().community, "secret");
     RIRFindClearFilter(handle);
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.3"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
     RIRFindClearFilter(handle);
     for (int i = 0; i < 51; ++i)
         EXPECT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.9"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
+}
+
+// A search aimed at one printer lists that printer alone: printers of supported models that
+// answer from another port of its host or from another host were never asked.
+TEST_F(Rir, ASearchOfOneAddressListsOnlyThatPrinter) {
+    MibAgent agent(2, {"", "", "127.0.0.2"});
+    agent.Set(kSysObjectId, OidElement(kModel7480));
+    agent.SetSourceValue(1, OidElement(kModel5260));
+    agent.SetSourceValue(2, OidElement(kModel5260));
+    Use(agent);
+    int found = -1;
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    EXPECT_EQ(found, 1);
+    char address[32], model[64], reserved[8], oid[64];
+    ASSERT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 1);
+    EXPECT_STREQ(address, "127.0.0.1");
+    EXPECT_STREQ(model, "Vellumo 7480");
+    EXPECT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 0);
 }
 
 TEST_F(Rir, TheModelCheckFailsClosedOnComponentBoundaries) {
