@@ -1,5 +1,6 @@
 // The option cache and its refresh. Each refresh step opens its own GetData client of the stored
 // target, reads its objects, logs the failed call to "RIR" and lets the client go on every path.
+// All clients of one refresh spend from one budget of requests and time.
 #include "psw_device_option.h"
 
 #include <cstdio>
@@ -168,6 +169,7 @@ IPmcGetData* CPSWDevCommOption::open_client(ECode* code) const {
         return nullptr;
     }
     if (m_communitySet) client->set_community(m_community);
+    client->set_budget(m_budget);
     *code = client->init(m_address, static_cast<IPmcNetworkAddress::EProtocol>(m_protocol),
                          static_cast<USHORT>(m_port), static_cast<int>(m_timeOut),
                          static_cast<int>(m_retries), m_maxSize);
@@ -326,6 +328,13 @@ ECode CPSWDevCommOption::refresh_netware_attributes() {
 
 ECode CPSWDevCommOption::refresh_options() {
     initialize_data();
+    NPmcGetData::Budget budget{O::kMaxRefreshRequests, GetTickCount(), O::kMaxRefreshMs};
+    // The budget lives in this frame: the steps' clients borrow it until the refresh returns.
+    struct Lent {
+        NPmcGetData::Budget*& held;
+        ~Lent() { held = nullptr; }
+    } lent{m_budget};
+    m_budget = &budget;
     using Step = ECode (CPSWDevCommOption::*)();
     constexpr Step kSteps[] = {
         &CPSWDevCommOption::refresh_system_attributes,
@@ -343,7 +352,10 @@ ECode CPSWDevCommOption::refresh_options() {
     // The NetWare name is a private object that IP printers need not serve: without it an IP
     // printer keeps the options read above and stays selectable, its NetWare name empty.
     const ECode code = refresh_netware_attributes();
-    if (code != NPmcResult::kSuccess && m_protocol == IPmcNetworkAddress::kIp) {
+    // A spent budget is no missing object: the refresh answers its time-out.
+    const bool spent = budget.requests == 0 || GetTickCount() - budget.start >= budget.length_ms;
+    if (code != NPmcResult::kSuccess && m_protocol == IPmcNetworkAddress::kIp &&
+        !(code == NPmcResult::kTimeout && spent)) {
         m_netWareName[0] = '\0';
         return NPmcResult::kSuccess;
     }

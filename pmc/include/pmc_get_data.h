@@ -14,6 +14,15 @@ constexpr char kDefaultCommunity[] = "tundra";
 // caller for ever.
 constexpr unsigned kMaxWalkRows = 4096;
 
+// What a run of requests over several clients may still spend: a count of requests, and a
+// window of `length_ms` from the tick `start` (GetTickCount). The caller owns it and lends it
+// to each client of the run.
+struct Budget {
+    unsigned requests;
+    DWORD start;
+    DWORD length_ms;
+};
+
 }  // namespace NPmcGetData
 
 class IPmcGetData {
@@ -33,6 +42,11 @@ class IPmcGetData {
     // The first `count` values; -7 when fewer came (the values stored stay).
     virtual NPmcResult::ECode get_data(LONG* values, unsigned count) = 0;
     virtual NPmcResult::ECode get_data(LONG* value) = 0;
+    // Every later request of this client, read or walk step, takes one from the lent budget;
+    // once its requests or its window are spent nothing more is sent and the call answers -203,
+    // as a request that timed out. NULL takes the budget back. Placed after the operations
+    // whose order callers bind to.
+    virtual void set_budget(NPmcGetData::Budget* budget) = 0;
 
   protected:
     ~IPmcGetData() = default;

@@ -33,6 +33,8 @@ constexpr unsigned kMaxLengthBytes = 4;
 constexpr unsigned kMaxIntegerBytes = 4;
 constexpr unsigned kMaxCounter64Bytes = 8;
 constexpr unsigned kMaxSubIdBytes = 5;
+// A sub-identifier's first byte that adds nothing but a continuation.
+constexpr std::uint8_t kSubIdPadding = 0x80;
 constexpr unsigned kIpAddressBytes = 4;
 // The enterprise of the generic traps, whose trap OIDs are this, 0, generic-trap + 1.
 constexpr char kSnmpTraps[] = "1.3.6.1.6.3.1.1.5";
@@ -845,9 +847,11 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
     }
 
     // The rest of a sub-identifier from content[*at] on, its first byte `value` having the high
-    // bit set.
+    // bit set. A first byte of 0x80 only pads the number: BER gives every number one form, and
+    // a padded one (2B 80 01 read as 1.3.1) would be written back as other bytes than came.
     static ECode ReadLongSubId(const unsigned char* content, std::size_t size, std::size_t* at,
                                std::uint32_t* value) {
+        if (*value == kSubIdPadding) return NPmcResult::kDecodeError;
         std::uint64_t wide = *value & 0x7F;
         unsigned count = 1;
         std::uint8_t byte = 0;

@@ -1,7 +1,8 @@
 // GetData and FindDeviceSnmp. A device's answers are outside input: texts are copied with the
 // destination's size, an answer carrying an error status holds no value, and a walk ends on an
 // error status, on an identifier that does not move forward and after kMaxWalkRows rows, so a
-// broken or hostile agent cannot hold the caller in a loop.
+// broken or hostile agent cannot hold the caller in a loop; a caller that reads many objects
+// in a row bounds them all with a budget of requests and time.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +10,7 @@
 #include "pmc_get_data.h"
 #include "pmc_owned.h"
 #include "pmc_session.h"
+#include "snmp/tick_window.h"
 
 using NPmcResult::ECode;
 
@@ -120,7 +122,7 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
             code = AskNulls();
             if (code != NPmcResult::kSuccess) return code;
             m_pdu->set_type(NPmcPdu::kGetNextRequest);
-            code = session->send(m_pdu.get(), m_target.get());
+            code = Send(session.get());
             if (code != NPmcResult::kSuccess) return code;
             if (m_pdu->get_error_status() != 0) return NPmcResult::kSuccess;
             IPmcVarBind* first = m_pdu->get_var_bind_list()->get_at(0);
@@ -171,8 +173,21 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
 
     ECode get_data(LONG* value) override { return get_data(value, 1); }
 
+    void set_budget(NPmcGetData::Budget* budget) override { m_budget = budget; }
+
   private:
     ~CPmcGetData() = default;
+
+    // One request, paid for from the budget when one is lent.
+    ECode Send(IPmcSnmpRequestSession* session) {
+        if (m_budget) {
+            if (m_budget->requests == 0 ||
+                Pmc_WindowLeft(m_budget->start, GetTickCount(), m_budget->length_ms) == 0)
+                return NPmcResult::kTimeout;
+            --m_budget->requests;
+        }
+        return session->send(m_pdu.get(), m_target.get());
+    }
 
     // The GetRequest of the PDU's identifiers; an answer with an error status holds no value.
     ECode Get() {
@@ -182,7 +197,7 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         m_pdu->set_type(NPmcPdu::kGetRequest);
         PmcOwned<IPmcSnmpRequestSession> session(pms_create_snmp_request_session(&code));
         if (!session) return code;
-        code = session->send(m_pdu.get(), m_target.get());
+        code = Send(session.get());
         if (code != NPmcResult::kSuccess) return code;
         return m_pdu->get_error_status() == 0 ? NPmcResult::kSuccess : NPmcResult::kNoSuchElement;
     }
@@ -205,6 +220,8 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         m_pdu->set_error_index(0);
         return NPmcResult::kSuccess;
     }
+
+    NPmcGetData::Budget* m_budget = nullptr;
 };
 
 class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp, private CPmcSnmpClient {

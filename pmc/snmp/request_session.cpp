@@ -5,8 +5,10 @@
 // An answer is taken only from the destination's address and port, with the request's id, as a
 // Response of the request's version and community, and only its var binds and error fields move
 // into the request: anything else on the port is someone else's datagram, and a forged one must
-// not redirect the target or change the request. Request ids start at a random value so that
-// an answer to another process's request cannot be guessed from the first id.
+// not redirect the target or change the request. A broadcast takes answers from any source,
+// under the same rules of id, type, version and community; a broadcast sent to one address is
+// an exchange with that address and port alone. Request ids start at a random value so that an
+// answer to another process's request cannot be guessed from the first id.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,8 @@ constexpr unsigned kTextSize = 100;
 // The IPX network number: the first eight characters of an IPX address text.
 constexpr unsigned kIpxNetworkLength = 8;
 constexpr char kAnyIpxNetwork[] = "00000000";
+// The IPX node of every station, as a socket address's text ends in it.
+constexpr char kIpxBroadcastNode[] = ":ffffffffffff";
 
 std::uint32_t FirstRequestId() {
     std::random_device source;
@@ -368,10 +372,44 @@ class RequestSession final : public IPmcSnmpRequestSession {
         return NPmcResult::kSuccess;
     }
 
-    // An answer's source S is taken for an IP destination; for IPX when the destination names
-    // no network or S is on the destination's network.
-    static bool AcceptSource(const IPmcNetworkAddress* destination,
-                             const IPmcNetworkAddress* source) {
+    // Sends a broadcast's request and says whether its destination is a broadcast address at
+    // all. For IP the socket library knows: a send to a broadcast address without the broadcast
+    // flag is refused (WSAEACCES), so the first send goes without it, and the flag goes on and
+    // the request out again only when it was refused. An IPX broadcast names the node of every
+    // station.
+    ECode SendSearch(const IPmcRawPacket* request, const IPmcNetworkAddress* destination,
+                     bool* broadcast) {
+        if (destination->get_protocol() != IPmcNetworkAddress::kIp) {
+            char text[kTextSize];
+            if (m_destination->get_text(text, sizeof text) != NPmcResult::kSuccess) text[0] = '\0';
+            const std::size_t length = std::strlen(text);
+            const std::size_t node = sizeof kIpxBroadcastNode - 1;
+            *broadcast =
+                length >= node && std::strcmp(text + length - node, kIpxBroadcastNode) == 0;
+            ECode code = m_socket->set_broad_cast(*broadcast);
+            return code == NPmcResult::kSuccess ? SendRequest(request) : code;
+        }
+        *broadcast = false;
+        ECode code = SendRequest(request);
+        if (code != NPmcResult::kSendFailed || NPmcSocketAPI::last_error() != WSAEACCES)
+            return code;
+        pmc_log_write(kSession, NPmcLogging::kDebug,
+                      "broad cast: the destination is a broadcast address.");
+        *broadcast = true;
+        if (code = m_socket->set_broad_cast(true); code != NPmcResult::kSuccess) return code;
+        return SendRequest(request);
+    }
+
+    ECode SendRequest(const IPmcRawPacket* request) {
+        return m_socket->send(request->get_cursor(), request->remaining(), m_destination);
+    }
+
+    // An answer's source S: for a destination that is no broadcast address, the destination's
+    // address and port alone; otherwise any for IP, and for IPX when the destination names no
+    // network or S is on the destination's network.
+    bool AcceptSource(const IPmcNetworkAddress* destination, const IPmcNetAddress* from,
+                      const IPmcNetworkAddress* source, bool broadcast) const {
+        if (!broadcast) return m_destination->equals(from);
         if (destination->get_protocol() == IPmcNetworkAddress::kIp) return true;
         char wanted[kTextSize];
         char got[kTextSize];
@@ -397,7 +435,8 @@ class RequestSession final : public IPmcSnmpRequestSession {
         return NPmcResult::kSuccess;
     }
 
-    // A broadcast answer: of the request's id, a Response, decoded into a packet of its own.
+    // A broadcast answer: a Response of the request's id, version and community, decoded into
+    // a packet of its own.
     ECode DecodeBroadcastAnswer(IPmcRawPacket* raw, int id, const IPmcSnmpTarget* request,
                                 const IPmcNetworkAddress* source, PmcOwned<IPmcSnmpPacket>* out) {
         ECode code;
@@ -405,8 +444,11 @@ class RequestSession final : public IPmcSnmpRequestSession {
         if (!packet) return code;
         code = pms_get_snmp_translator()->decode(raw, packet.get(), request->get_kind());
         if (code != NPmcResult::kSuccess) return code;
+        const IPmcSnmpTarget* from = packet->get_target();
         if (packet->get_pdu()->get_type() != NPmcPdu::kResponse ||
-            packet->get_pdu()->get_request_id() != id)
+            packet->get_pdu()->get_request_id() != id ||
+            from->get_version() != request->get_version() ||
+            !SameText(CommunityOf(from), CommunityOf(request)))
             return NPmcResult::kDecodeError;
         if (code = packet->get_target()->set_address(source); code != NPmcResult::kSuccess)
             return code;
@@ -419,7 +461,6 @@ class RequestSession final : public IPmcSnmpRequestSession {
         if (!pdu || !target || !answers || !target->get_address())
             return NPmcResult::kInvalidArgument;
         ECode code = OpenTransport(target);
-        if (code == NPmcResult::kSuccess) code = m_socket->set_broad_cast(true);
         if (code != NPmcResult::kSuccess) return code;
         PmcOwned<IPmcRawPacket> request(pms_create_raw_packet(&code));
         if (!request) return code;
@@ -435,10 +476,12 @@ class RequestSession final : public IPmcSnmpRequestSession {
                       "broad cast: timeout= %d, retries=%d, destination=%s", target->get_time_out(),
                       retries, destination);
         ECode result = NPmcResult::kSuccess;
+        bool broadcast = false;
         for (int attempt = 0; attempt <= retries; ++attempt) {
             pmc_log_write(kSession, NPmcLogging::kDebug, "broad cast: try %d.", attempt);
-            if (code = m_socket->send(request->get_cursor(), request->remaining(), m_destination);
-                code != NPmcResult::kSuccess) {
+            code = attempt == 0 ? SendSearch(request.get(), target->get_address(), &broadcast)
+                                : SendRequest(request.get());
+            if (code != NPmcResult::kSuccess) {
                 result = code;
                 break;
             }
@@ -459,7 +502,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
                 IPmcNetworkAddress* sourceAddress = nullptr;
                 if (source->to_network_address(&sourceAddress) != NPmcResult::kSuccess) continue;
                 PmcOwned<IPmcNetworkAddress> sourceOwned(sourceAddress);
-                if (!AcceptSource(target->get_address(), sourceAddress) ||
+                if (!AcceptSource(target->get_address(), source.get(), sourceAddress, broadcast) ||
                     list->size() >= NPmcSession::kMaxBroadcastSources)
                     continue;
                 bool fresh = false;

@@ -424,6 +424,16 @@ TEST_F(Ber, MalformedMessagesAreRefusedWithTheirLogLines) {
         {"sub-identifier 2^32",
          response(VarBind({0x06, 0x06, 0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}, {0x05, 0x00})),
          NPmcResult::kDecodeError, nullptr},
+        // BER gives each number one form: a leading 0x80 pads it, and 2B 80 01 would read
+        // as 1.3.1 and encode back as 2B 01.
+        {"sub-identifier led by 0x80",
+         response(VarBind({0x06, 0x03, 0x2B, 0x80, 0x01}, {0x05, 0x00})), NPmcResult::kDecodeError,
+         nullptr},
+        {"first sub-identifier led by 0x80",
+         response(VarBind({0x06, 0x03, 0x80, 0x2B, 0x06}, {0x05, 0x00})), NPmcResult::kDecodeError,
+         nullptr},
+        {"identifier value with a sub-identifier led by 0x80",
+         withValue({0x06, 0x04, 0x2B, 0x06, 0x80, 0x7F}), NPmcResult::kDecodeError, nullptr},
         {"INTEGER of five bytes", withValue({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}),
          NPmcResult::kDecodeError, nullptr},
         {"Counter32 of five bytes not led by 0",

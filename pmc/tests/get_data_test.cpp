@@ -185,13 +185,14 @@ TEST_F(GetData, TheCommunityIsTakenAtInitAndBounded) {
     EXPECT_EQ(agent.requests()[1].community, "");
 }
 
+// On loopback's broadcast address, which the agent hears on every address.
 TEST_F(GetData, ABroadcastKeepsOneAnswerPerSource) {
-    MibAgent agent(2);
+    MibAgent agent(2, {"0.0.0.0"});
     agent.Set("1.3.6.1.2.1.1.2.0", OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.34.1"));
     agent.SetSourceValue(1, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1"));
     agent.SetSourceValue(2, OidElement("1.3.6.1.4.1.9.1"));
     Own<IPmcFindDeviceSnmp> find(pmc_create_find_device_snmp(nullptr));
-    ASSERT_EQ(find->init("127.0.0.1", IPmcNetworkAddress::kIp, agent.port(), 300, 0, 0),
+    ASSERT_EQ(find->init("127.255.255.255", IPmcNetworkAddress::kIp, agent.port(), 300, 0, 0),
               NPmcResult::kSuccess);
     ASSERT_EQ(find->add_oid_string("1.3.6.1.2.1.1.2"), NPmcResult::kSuccess);
     IPmcSnmpPacketList* raw = nullptr;

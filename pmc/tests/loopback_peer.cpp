@@ -55,9 +55,10 @@ std::uint16_t PortOf(int fd) {
     return ntohs(local.sin_port);
 }
 
-int BoundSocket() {
+int BoundSocket(const std::string& host = {}) {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local = Loopback(0);
+    if (!host.empty()) inet_pton(AF_INET, host.c_str(), &local.sin_addr);
     bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     return fd;
 }
@@ -129,10 +130,11 @@ struct ScriptedAgent::Impl {
     }
 };
 
-ScriptedAgent::ScriptedAgent(Script script, unsigned extra) : m_impl(new Impl) {
+ScriptedAgent::ScriptedAgent(Script script, unsigned extra, std::vector<std::string> hosts)
+    : m_impl(new Impl) {
     m_impl->script = std::move(script);
     for (unsigned i = 0; i <= extra; ++i)
-        m_impl->sockets.push_back(BoundSocket());
+        m_impl->sockets.push_back(BoundSocket(i < hosts.size() ? hosts[i] : std::string()));
     if (pipe(m_impl->stop) != 0) m_impl->stop[0] = m_impl->stop[1] = -1;
     m_impl->thread = std::thread([this] { m_impl->Run(); });
 }

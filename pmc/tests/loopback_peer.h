@@ -35,8 +35,10 @@ class ScriptedAgent {
     };
     using Script = std::function<std::vector<Reply>(const Request&)>;
 
-    // The agent's port and `extra` more sockets.
-    explicit ScriptedAgent(Script script, unsigned extra = 0);
+    // The agent's port and `extra` more sockets. Socket i is bound to hosts[i] where given
+    // (dotted; "0.0.0.0" every address, so that the agent hears a broadcast on loopback, or
+    // "127.0.0.2" to answer as another host), else to 127.0.0.1.
+    explicit ScriptedAgent(Script script, unsigned extra = 0, std::vector<std::string> hosts = {});
     ~ScriptedAgent();
     ScriptedAgent(const ScriptedAgent&) = delete;
     ScriptedAgent& operator=(const ScriptedAgent&) = delete;

@@ -64,9 +64,11 @@ inline Bytes OctetString(const std::string& text) {
 
 class MibAgent {
   public:
-    // `sources` more sockets answer a GetRequest as well, each as a device of its own.
-    explicit MibAgent(unsigned sources = 0)
-        : m_sources(sources), m_agent([this](const Request& r) { return Answer(r); }, sources) {}
+    // `sources` more sockets answer a GetRequest as well, each as a device of its own; `hosts`
+    // binds them as the scripted agent's sockets.
+    explicit MibAgent(unsigned sources = 0, std::vector<std::string> hosts = {})
+        : m_sources(sources),
+          m_agent([this](const Request& r) { return Answer(r); }, sources, std::move(hosts)) {}
 
     void Set(const std::string& oid, Bytes value) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -35,6 +35,16 @@ std::vector<std::string> ValueTexts(const IPmcPdu* pdu) {
     return texts;
 }
 
+// The answers a search keeps: their sources' ports and values, in list order.
+std::vector<std::pair<std::uint16_t, std::string>> Kept(IPmcSnmpPacketList* answers) {
+    std::vector<std::pair<std::uint16_t, std::string>> kept;
+    Own<IPmcListIterator> at(answers->create_iterator(nullptr));
+    for (IPmcSnmpPacket* p = answers->get_item(at.get()); p;
+         p = answers->get_item(answers->next(at.get())))
+        kept.emplace_back(p->get_target()->get_address()->get_port(), ValueTexts(p->get_pdu())[0]);
+    return kept;
+}
+
 // The answer values of a request: "v" and the last sub-identifier before the .0 of each OID.
 std::vector<Bytes> ValuesFor(const Request& request) {
     std::vector<Bytes> values;
@@ -59,12 +69,12 @@ class RequestSession : public MachineTest {
     }
 
     static Own<IPmcSnmpTarget> TargetFor(std::uint16_t port, int timeoutMs, int retries,
-                                         unsigned maxSize = 1472) {
+                                         unsigned maxSize = 1472, const char* host = "127.0.0.1") {
         auto target = Target(NPmcSnmpTarget::kV1, kCommunity, maxSize);
         target->set_time_out(timeoutMs);
         target->set_retries(retries);
         Own<IPmcNetworkAddress> address(pmc_create_network_address(nullptr));
-        address->set("127.0.0.1", IPmcNetworkAddress::kIp, port);
+        address->set(host, IPmcNetworkAddress::kIp, port);
         target->set_address(address.get());
         return target;
     }
@@ -236,8 +246,9 @@ TEST_F(RequestSession, RequestsThatCannotBeSentAreRefused) {
               NPmcResult::kNotSupported);
 }
 
-// Answers from three sources: the first answer of each is kept, in arrival order, with its
-// source as its target's address; an answer of another id or type is passed over.
+// A broadcast on loopback (the agent listens on every address): the first answer of each
+// source is kept, in arrival order, with its source as its target's address; an answer of
+// another id, type, community or version is passed over.
 TEST_F(RequestSession, ABroadcastKeepsOneAnswerPerSource) {
     ScriptedAgent agent(
         [](const Request& r) {
@@ -246,33 +257,57 @@ TEST_F(RequestSession, ABroadcastKeepsOneAnswerPerSource) {
                 {1, ResponseTo(r, {Octets("one again")})},
                 {2, ResponseTo(r, 0, 0, {Octets("wrong id")}, r.id + 1, r.community)},
                 {3, Message(0, r.community, Pdu(0xA0, r.id, 0, 0, {}))},
+                {4, ResponseTo(r, 0, 0, {Octets("other community")}, r.id, "private")},
+                {5, Message(1, r.community,
+                            Pdu(0xA2, r.id, 0, 0, VarBind(r.oids[0], Octets("version 2c"))))},
                 {0, ResponseTo(r, {Octets("zero")})},
                 {2, ResponseTo(r, {Octets("two")})},
             };
         },
-        3);
+        5, {"0.0.0.0"});
+    auto target = TargetFor(agent.port(), 300, 0, 1472, "127.255.255.255");
+    auto pdu = GetOf(1);
+    IPmcSnmpPacketList* raw = nullptr;
+    ASSERT_EQ(session->send_broad_cast_sync(pdu.get(), target.get(), &raw), NPmcResult::kSuccess);
+    Own<IPmcSnmpPacketList> answers(raw);
+    EXPECT_EQ(Kept(answers.get()),
+              (std::vector<std::pair<std::uint16_t, std::string>>{
+                  {agent.port(1), "one"}, {agent.port(0), "zero"}, {agent.port(2), "two"}}));
+    EXPECT_TRUE(log.has("broad cast: timeout= 300, retries=0, destination=127.255.255.255"));
+    EXPECT_TRUE(log.has("broad cast: receive from new address:127.0.0.1"));
+    EXPECT_TRUE(log.has("[RequestSession::send_broad_cast_sync] exit."));
+
+    // Retries of -1: nothing is sent and the list is empty.
+    auto noTry = TargetFor(agent.port(), 300, -1, 1472, "127.255.255.255");
+    ASSERT_EQ(session->send_broad_cast_sync(pdu.get(), noTry.get(), &raw), NPmcResult::kSuccess);
+    Own<IPmcSnmpPacketList> none(raw);
+    EXPECT_EQ(none->size(), 0u);
+    EXPECT_EQ(agent.requests().size(), 1u);
+}
+
+// A search sent to one address keeps only that address and port's answer of the request's
+// community and version: another port of the host, another host (127.0.0.2) and the asked port
+// under another community or version are someone else's datagrams, whatever id they carry.
+TEST_F(RequestSession, ASearchOfOneAddressKeepsOnlyItsAnswer) {
+    ScriptedAgent agent(
+        [](const Request& r) {
+            return std::vector<ScriptedAgent::Reply>{
+                {1, ResponseTo(r, {Octets("other port")})},
+                {2, ResponseTo(r, {Octets("other host")})},
+                {0, ResponseTo(r, 0, 0, {Octets("other community")}, r.id, "private")},
+                {0, Message(1, r.community,
+                            Pdu(0xA2, r.id, 0, 0, VarBind(r.oids[0], Octets("version 2c"))))},
+                {0, ResponseTo(r, {Octets("asked")})},
+            };
+        },
+        2, {"", "", "127.0.0.2"});
     auto target = TargetFor(agent.port(), 300, 0);
     auto pdu = GetOf(1);
     IPmcSnmpPacketList* raw = nullptr;
     ASSERT_EQ(session->send_broad_cast_sync(pdu.get(), target.get(), &raw), NPmcResult::kSuccess);
     Own<IPmcSnmpPacketList> answers(raw);
-    std::vector<std::pair<std::uint16_t, std::string>> got;
-    Own<IPmcListIterator> at(answers->create_iterator(nullptr));
-    for (IPmcSnmpPacket* p = answers->get_item(at.get()); p;
-         p = answers->get_item(answers->next(at.get())))
-        got.emplace_back(p->get_target()->get_address()->get_port(), ValueTexts(p->get_pdu())[0]);
-    EXPECT_EQ(got, (std::vector<std::pair<std::uint16_t, std::string>>{
-                       {agent.port(1), "one"}, {agent.port(0), "zero"}, {agent.port(2), "two"}}));
-    EXPECT_TRUE(log.has("broad cast: timeout= 300, retries=0, destination=127.0.0.1"));
-    EXPECT_TRUE(log.has("broad cast: receive from new address:127.0.0.1"));
-    EXPECT_TRUE(log.has("[RequestSession::send_broad_cast_sync] exit."));
-
-    // Retries of -1: nothing is sent and the list is empty.
-    auto noTry = TargetFor(agent.port(), 300, -1);
-    ASSERT_EQ(session->send_broad_cast_sync(pdu.get(), noTry.get(), &raw), NPmcResult::kSuccess);
-    Own<IPmcSnmpPacketList> none(raw);
-    EXPECT_EQ(none->size(), 0u);
-    EXPECT_EQ(agent.requests().size(), 1u);
+    EXPECT_EQ(Kept(answers.get()),
+              (std::vector<std::pair<std::uint16_t, std::string>>{{agent.port(0), "asked"}}));
 }
 
 TEST(RequestWindow, TheTimeLeftSurvivesTheWrapOfTheTickCount) {

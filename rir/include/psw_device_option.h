@@ -16,6 +16,14 @@ constexpr unsigned kMaxTrays = 20;
 constexpr LONG kNoMediumSize = 10000;
 constexpr LONG kNoDirection = 1;
 constexpr char kLogSession[] = "RIR";
+// What one refresh may spend before it answers -203, as a request that timed out, so that an
+// agent whose tables never end (or whose answers come late) cannot hold it for minutes. A
+// refresh of the sample model takes about 20 requests, and filling the whole cache (kMaxDevices
+// device rows, kMaxTrays rows of each tray table, a storage and a media-path table, the
+// scalars) about 130; on a LAN a refresh takes well under a second, and the time allows every
+// request of the sample model's refresh a lost first try at a 3-second time-out.
+constexpr unsigned kMaxRefreshRequests = 256;
+constexpr DWORD kMaxRefreshMs = 60000;
 
 // The cache's flags, by their place.
 enum EFlag : unsigned {
@@ -137,6 +145,8 @@ class __attribute__((visibility("default"))) CPSWDevCommOption : public IPSWDevi
     NPswOption::InputTrayRow m_inputs[NPswOption::kMaxTrays];
     LONG m_outputCount;
     NPswOption::OutputTrayRow m_outputs[NPswOption::kMaxTrays];
+    // The running refresh's budget, lent to each client it opens; NULL outside a refresh.
+    NPmcGetData::Budget* m_budget = nullptr;
 };
 
 class __attribute__((visibility("default"))) CPSWTolvaneAPOption : public CPSWDevCommOption {

@@ -1,6 +1,7 @@
 // vqpsw against a scripted agent on loopback: the RIR entries' arguments and results, the search
 // with several sources, filters and hostile answers, the model check, the option refresh with
-// its tables and converters, and the information entries of a library without a collector.
+// its tables, converters and budget, and the information entries of a library without a
+// collector.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +11,7 @@
 #include "machine_test.h"
 #include "mib_agent.h"
 #include "net/socket_api.h"
+#include "plat/clock.h"
 #include "psw_device_option.h"
 #include "rir.h"
 #include "rir_seams.h"
@@ -22,12 +24,56 @@ constexpr char kModel5260[] = "1.3.6.1.4.1.32473.1.11.93.1.27.34.1";
 constexpr char kModel7480[] = "1.3.6.1.4.1.32473.1.11.93.1.27.35.1";
 constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2.0";
 constexpr char kIn[] = "1.3.6.1.2.1.43.8.2.1.";
+constexpr char kLoopbackBroadcast[] = "127.255.255.255";
 
 // The converters as the cache's rows use them, exposed for the table of cases.
 struct Converters : CPSWDevCommOption {
     using CPSWDevCommOption::ConvertMediumLevel;
     using CPSWDevCommOption::MediaDimensionToMediumSize;
     bool is_supported_OID(const char*) override { return false; }
+};
+
+// An agent of integer objects whose tables never end: a GetNext of a column answers its first
+// row and a GetNext of a row the next row (last sub-identifier plus one), so every walk stays in
+// its subtree and moves forward. With `endless` false every table is empty: a GetNext answers
+// the next column, outside the walk's subtree. A GetRequest answers a supported sysObjectID or
+// the integer 1. Before each answer the virtual clock moves on by `lateMs`, the time a late
+// answer costs.
+class IntegerAgent {
+  public:
+    explicit IntegerAgent(bool endless, ULONGLONG lateMs = 0)
+        : m_endless(endless),
+          m_lateMs(lateMs),
+          m_agent([this](const Request& r) { return Answer(r); }) {}
+    std::uint16_t port() const { return m_agent.port(); }
+    std::size_t requestCount() { return m_agent.requests().size(); }
+
+  private:
+    static constexpr std::size_t kColumnLength = 11;  // 1.3.6.1.2.1.25.3.2.1.1 and the others
+
+    std::vector<ScriptedAgent::Reply> Answer(const Request& request) {
+        Bytes binds;
+        for (const Bytes& asked : request.oids) {
+            OidParts name = PartsOfElement(asked);
+            Bytes value = Int(1);
+            if (request.pduTag == 0xA1) {
+                if (m_endless && name.size() <= kColumnLength)
+                    name.push_back(1);
+                else
+                    ++name.back();
+            } else if (name == PartsOf(kSysObjectId)) {
+                value = OidElement(kModel5260);
+            }
+            binds = Cat({binds, VarBind(OidElement(name), value)});
+        }
+        if (m_lateMs) plat::AdvanceClock(m_lateMs);
+        return {
+            {0, Message(request.version, request.community, Pdu(0xA2, request.id, 0, 0, binds))}};
+    }
+
+    bool m_endless;
+    ULONGLONG m_lateMs;
+    ScriptedAgent m_agent;
 };
 
 class Rir : public MachineTest {
@@ -164,15 +210,16 @@ TEST_F(Rir, EveryInformationEntryAnswersNoCollector) {
     EXPECT_EQ(RIRGetNumberOfStorageInfo(handle, nullptr), -2);
 }
 
+// A broadcast on loopback, which the agent hears on every address.
 TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
-    MibAgent agent(3);
+    MibAgent agent(3, {"0.0.0.0"});
     agent.Set(kSysObjectId, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1"));
     agent.SetSourceValue(1, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.34.10"));  // not ours
     agent.SetSourceValue(2, OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.34.1.4"));
     agent.SetSourceValue(3, OctetString(std::string(1400, '7')));  // hostile
     Use(agent);
     int found = -1;
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     ASSERT_EQ(found, 2);
     EXPECT_EQ(agent.requests()[0].community, "tundra");
     EXPECT_EQ(agent.requests()[0].oids[0], OidElement(kSysObjectId));
@@ -196,18 +243,36 @@ TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
     // A filter on component boundaries; a second search replaces the first one's records.
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.34"), 0);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityFind", "secret"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(agent.requests().back().community, "secret");
     RIRFindClearFilter(handle);
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.3"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
     RIRFindClearFilter(handle);
     for (int i = 0; i < 51; ++i)
         EXPECT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.9"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
+}
+
+// A search aimed at one printer lists that printer alone: printers of supported models that
+// answer from another port of its host or from another host were never asked.
+TEST_F(Rir, ASearchOfOneAddressListsOnlyThatPrinter) {
+    MibAgent agent(2, {"", "", "127.0.0.2"});
+    agent.Set(kSysObjectId, OidElement(kModel7480));
+    agent.SetSourceValue(1, OidElement(kModel5260));
+    agent.SetSourceValue(2, OidElement(kModel5260));
+    Use(agent);
+    int found = -1;
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    EXPECT_EQ(found, 1);
+    char address[32], model[64], reserved[8], oid[64];
+    ASSERT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 1);
+    EXPECT_STREQ(address, "127.0.0.1");
+    EXPECT_STREQ(model, "Vellumo 7480");
+    EXPECT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 0);
 }
 
 TEST_F(Rir, TheModelCheckFailsClosedOnComponentBoundaries) {
@@ -298,6 +363,63 @@ TEST_F(Rir, TwentyFiveTraysKeepTwenty) {
     EXPECT_EQ(Long("InputTrayIndex", 19), 20);
     EXPECT_EQ(Long("InputTrayMediaSize", 19), 26);
     EXPECT_EQ(Long("InputTrayMediaDirection", 19), 2);
+}
+
+// A refresh spends at most its budget of requests and then answers the time-out, however long
+// the agent's tables run; a printer whose tables fill the whole cache stays well inside it.
+TEST_F(Rir, ARefreshEndsWhenItsRequestsAreSpent) {
+    IntegerAgent endless(true);
+    NRir::RirSeams().ipPort = endless.port();
+    ASSERT_EQ(Select(), 0);
+    const std::size_t before = endless.requestCount();
+    EXPECT_EQ(RIRRefreshOptions(handle), -203);
+    EXPECT_EQ(endless.requestCount() - before, NPswOption::kMaxRefreshRequests);
+
+    MibAgent full;
+    ServePrinter(full);
+    for (int index = 3; index <= static_cast<int>(NPswOption::kMaxDevices); ++index) {
+        const std::string row = "." + std::to_string(index);
+        full.Set("1.3.6.1.2.1.25.3.2.1.1" + row, Int(index));
+        full.Set("1.3.6.1.2.1.25.3.2.1.3" + row, OctetString("device"));
+        full.Set("1.3.6.1.2.1.25.3.2.1.5" + row, Int(2));
+    }
+    for (int row = 3; row <= static_cast<int>(NPswOption::kMaxTrays); ++row) {
+        ServeTray(full, row, 4, 4, 148000, 210000, 8, 50, 50, "T", "d");
+        const std::string r = ".1." + std::to_string(row);
+        full.Set("1.3.6.1.2.1.43.9.2.1.2" + r, Int(3));
+        full.Set("1.3.6.1.2.1.43.9.2.1.7" + r, OctetString("Bin"));
+        full.Set("1.3.6.1.2.1.43.9.2.1.24" + r, Int(4));
+    }
+    Use(full);
+    ASSERT_EQ(Select(), 0);
+    EXPECT_EQ(RIRRefreshOptions(handle), 0);
+    EXPECT_EQ(Long("NumberOfInputTray"), static_cast<LONG>(NPswOption::kMaxTrays));
+}
+
+// Answers that each cost two seconds of the clock the time-outs run on: the refresh stops
+// asking once its time is spent and answers the time-out.
+TEST_F(Rir, ARefreshEndsWhenItsTimeIsSpent) {
+    plat::UseVirtualClock(SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0});
+    plat::SetClockAutoAdvance(false);
+    constexpr ULONGLONG kLateMs = 2000;
+    IntegerAgent late(true, kLateMs);
+    NRir::RirSeams().ipPort = late.port();
+    // A try's window is longer than an answer's lateness, so every answer is taken.
+    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 10000, 0), 0);
+    std::size_t before = late.requestCount();
+    EXPECT_EQ(RIRRefreshOptions(handle), -203);
+    EXPECT_EQ(late.requestCount() - before, NPswOption::kMaxRefreshMs / kLateMs);
+
+    // Empty tables: seven requests come before the NetWare name's, and when they spend the time
+    // that read is never sent. On IP a printer may lack the name, but a spent refresh still
+    // answers its time-out.
+    const ULONGLONG slow = (NPswOption::kMaxRefreshMs + 6) / 7;
+    IntegerAgent empty(false, slow);
+    NRir::RirSeams().ipPort = empty.port();
+    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, static_cast<ULONG>(2 * slow), 0), 0);
+    before = empty.requestCount();
+    EXPECT_EQ(RIRRefreshOptions(handle), -203);
+    EXPECT_EQ(empty.requestCount() - before, 7u);
 }
 
 // Without the private NetWare object an IP printer still refreshes and stays selectable.
