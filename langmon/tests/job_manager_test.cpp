@@ -202,8 +202,9 @@ TEST_P(JobManagerTest, UnlistedJobsWaitForTheServicesAnswer) {
                    Case{TestJobService::Answer::kOver, true, 1, false},
                    Case{TestJobService::Answer::kAllow, false, 2, true},
                    Case{TestJobService::Answer::kOver, false, 2, false}}) {
-        // The allow answer must not lose a race with the clock.
-        plat::SetClockAutoAdvance(k.answer != TestJobService::Answer::kAllow);
+        // Either answer comes: the clock stands still until it has, so the monitor never gives
+        // up on the service and drops the atom and events while the service still reads them.
+        plat::SetClockAutoAdvance(false);
         {
             TestJobService service(k.answer, GetCurrentProcessId());
             DWORD job = SpoolJob();
