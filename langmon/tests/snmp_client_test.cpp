@@ -499,7 +499,9 @@ TEST_F(SnmpClientTest, ErrorCodesTellWhatFailed) {
     };
     const Case cases[] = {
         {"answered", "127.0.0.1", nullptr, 0, 1, SNMP_ERROR_NONE, SNMP_DETAIL_RECEIVE},
-        {"host unknown", "no-such-printer.invalid", nullptr, 0, 0, SNMP_ERROR_HOST, 0},
+        // The resolver answers for itself: a test asks no name server.
+        {"host unknown", "printer.invalid", "gethostbyname", WSAHOST_NOT_FOUND, 0,
+         SNMP_ERROR_HOST, 0},
         {"no socket", "127.0.0.1", "socket", WSAEMFILE, 0, SNMP_ERROR_SOCKET, WSAEMFILE},
         {"no non-blocking mode", "127.0.0.1", "ioctlsocket", WSAENOBUFS, 0, SNMP_ERROR_SOCKET,
          WSAENOBUFS},
