@@ -17,14 +17,9 @@
 #include "plat/machine.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
+#include "status_manager_stand_in.h"
 
 namespace {
-
-struct StatusUpdate {
-    std::u16string printer;
-    std::string name;
-    std::vector<BYTE> data;
-};
 
 // The printer behind the port: a file written in append mode, replies served from another.
 struct FilePrinter {
@@ -52,7 +47,8 @@ BOOL WINAPI FileWritePort(HANDLE, LPBYTE buffer, DWORD size, LPDWORD written) {
 }
 BOOL WINAPI FileReadPort(HANDLE, LPBYTE buffer, DWORD size, LPDWORD read) {
     size_t n = std::min<size_t>(size, g_printer.replies.size() - g_printer.replied);
-    std::memcpy(buffer, g_printer.replies.data() + g_printer.replied, n);
+    // Without a replies file there is no block to copy from, not even nothing.
+    if (n) std::memcpy(buffer, g_printer.replies.data() + g_printer.replied, n);
     g_printer.replied += n;
     *read = static_cast<DWORD>(n);
     return TRUE;
@@ -246,6 +242,7 @@ int main(int argc, char** argv) {
                                      reinterpret_cast<LPWSTR>(answer), sizeof answer, &returned);
     std::u16string sysName(reinterpret_cast<const char16_t*>(answer));
     std::printf("LM_SysName: \"%s\" (%u bytes)\n", plat::ToUtf8(sysName).c_str(), returned);
+    // Called through its own type, the record the stand-in itself fills.
     std::vector<StatusUpdate> updates;
     if (auto read = reinterpret_cast<void (*)(std::vector<StatusUpdate>*)>(
             GetProcAddress(status, "StatusStandIn_Updates")))

@@ -228,10 +228,11 @@ void WriteTrailer(LmPortContext* c) {
     LmHeaderOptions options{};
     options.jobLine = 1;
     options.name = 1;
-    if (c->streamId[0])
-        memcpy(options.nameText, c->streamId, kJobControlIdSize);
-    else
-        Lm_MakeHostJobControlId(options.nameText);
+    // The printer reports the job's end under the name of this line, and the end is looked up by
+    // the record's trailer identifier: the job keeps the one identifier its header gave it. A new
+    // one is made only for a job that never had one.
+    if (!c->streamId[0] && !c->jobControlId[0]) Lm_MakeHostJobControlId(c->jobControlId);
+    memcpy(options.nameText, c->streamId[0] ? c->streamId : c->jobControlId, kJobControlIdSize);
     Lm_SetJobRecordText(c->jobControlId, 2, c);
     BYTE trailer[kHeaderSize];
     DWORD length = Lm_BuildJobTrailer(trailer, options, c);

@@ -1,9 +1,11 @@
 // Making the job-control identifier. The computer-name form is kind, the first five bytes of
 // the name, a CRC-16/ARC of the whole name and the tick count, in upper-case hexadecimal; the
-// reply parser recognises it by its leading "03". The GUID form writes each byte of the GUID
-// as two digits, so that two GUIDs never give one text.
+// reply parser recognises it by its leading "03". The tick field is never given out twice in
+// the process. The GUID form writes each byte of the GUID as two digits, so that two GUIDs
+// never give one text.
 #include "lm_job_id.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +37,26 @@ static_assert([] {
     return true;
 }());
 
+// The tick field, never the same twice in this process: jobs started within one millisecond
+// would otherwise share an identifier, and the printer's replies could not tell them apart. A
+// tick not after the last one given out (the same millisecond, or the count wrapped) gives the
+// next number after it.
+std::atomic<uint64_t> g_lastStamp{0};  // bit 32 set once a stamp was given out
+constexpr uint64_t kStampGiven = uint64_t{1} << 32;
+constexpr DWORD kHalfRange = 0x80000000;
+
+DWORD NextStamp() {
+    const DWORD tick = GetTickCount();
+    uint64_t last = g_lastStamp.load();
+    for (;;) {
+        const DWORD previous = static_cast<DWORD>(last);
+        const DWORD ahead = tick - previous;
+        const DWORD stamp =
+            (last & kStampGiven) && (ahead == 0 || ahead >= kHalfRange) ? previous + 1 : tick;
+        if (g_lastStamp.compare_exchange_weak(last, kStampGiven | stamp)) return stamp;
+    }
+}
+
 }  // namespace
 
 WORD Lm_Crc16Arc(const BYTE* bytes, size_t length) {
@@ -57,7 +79,7 @@ void Lm_BuildJobControlId(char* out, const char* name, BYTE kind) {
     const char* checked = nameLength ? name : kNoName;
     size_t checkedLength = nameLength ? nameLength : sizeof kNoName - 1;
     p += snprintf(p, 5, "%04X", Lm_Crc16Arc(reinterpret_cast<const BYTE*>(checked), checkedLength));
-    snprintf(p, 9, "%08X", GetTickCount());
+    snprintf(p, 9, "%08X", NextStamp());
 }
 
 void Lm_MakeHostJobControlId(char* out) {

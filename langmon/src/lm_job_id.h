@@ -13,7 +13,9 @@ constexpr size_t kGuidJobControlIdLength = 32;
 void Lm_MakeHostJobControlId(char* out);
 // out: at least 33 bytes; FALSE (out empty) when no GUID can be made.
 BOOL Lm_MakeGuidJobControlId(char* out);
-// The computer-name form of name (null or empty: none) with the kind byte; out: 25 bytes.
+// The computer-name form of name (null or empty: none) with the kind byte; out: 25 bytes. Its
+// tick field is the tick count, or the next number after the last one given out when the tick
+// is not past it, so no two identifiers of the process are equal.
 void Lm_BuildJobControlId(char* out, const char* name, BYTE kind);
 // CRC-16/ARC of length bytes.
 WORD Lm_Crc16Arc(const BYTE* bytes, size_t length);

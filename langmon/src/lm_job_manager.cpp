@@ -30,6 +30,11 @@ inline constexpr char kServiceWindowMissing[] = {
     -36,  -126, -71,  -126, -15,  -126, -59,  -126, -75,  -126, -67,  -127, 66,   0,
 };
 constexpr DWORD kMaxEventName = 64;
+// How long the service may hold its list, and take to prepare a job it had not seen. Only the
+// port mutex is held meanwhile, whose other waiters give up after their own 30 seconds; no
+// port lock is.
+constexpr DWORD kMappingMutexWaitMs = 600000;
+constexpr DWORD kAdmissionAnswerWaitMs = 60000000;
 // What the service may do with the admission events: wait on them and set them.
 constexpr DWORD kAdmissionEventRights = SYNCHRONIZE | EVENT_MODIFY_STATE;
 
@@ -192,7 +197,7 @@ BOOL Lm_AdmitJobWithJobManager(HANDLE printer, DWORD jobId, LPCWSTR portName) {
         Lm_Trace("JobID: %d Can not open file mapping mutex\n", jobId);
         return Fallback(nullptr, false);
     }
-    DWORD waited = WaitForSingleObject(mutex, kBoundedWaitMs);
+    DWORD waited = WaitForSingleObject(mutex, kMappingMutexWaitMs);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         Lm_Trace("JobID: %d Can not own file mapping mutex\n", jobId);
         return Fallback(mutex, false);
@@ -267,7 +272,7 @@ BOOL Lm_AdmitJobWithJobManager(HANDLE printer, DWORD jobId, LPCWSTR portName) {
         return Fallback(nullptr, false);
     }
     const HANDLE answers[2] = {allow, over};
-    DWORD answer = WaitForMultipleObjects(2, answers, FALSE, kBoundedWaitMs);
+    DWORD answer = WaitForMultipleObjects(2, answers, FALSE, kAdmissionAnswerWaitMs);
     closeAll();
     if (answer == WAIT_OBJECT_0) return TRUE;
     return Refuse(printer, jobId, portName);

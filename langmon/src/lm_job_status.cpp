@@ -53,8 +53,9 @@ JOB_INFO_1W* ReadJob(HANDLE printer, DWORD jobId) {
 }  // namespace
 
 BOOL Lm_UpdateJobStatus(LmPortContext* c, uint32_t bits, bool set) {
-    LmStatusConnection* n = c->jobConnection;
+    // A refresh may end the job's connection on another thread; it does so under this lock.
     Lm_LockPort(c);
+    LmStatusConnection* n = c->jobConnection;
     LmStatusVariable* r = Lm_GetStatusVariable("JobStatus", c->statusVariables, c, true);
     if (!r) {
         Lm_UnlockPort(c);

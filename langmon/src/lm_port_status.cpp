@@ -19,9 +19,13 @@ struct PortStatusRow {
     DWORD severity;
 };
 
-// Searched in order; a row applies when any of its masks shares a bit with its word.
+constexpr uint32_t kNotAnswering = 0x100;  // word 1: the printer was declared silent
+
+// Searched in order; a row applies when any of its masks shares a bit with its word. A printer
+// that no longer answers is shown offline: the spooler keeps offering the job's data to it, and
+// its queue must not say "ready" meanwhile.
 constexpr PortStatusRow kPortStatusTable[] = {
-    {{0, 0x100, 0}, 0, 0},
+    {{0, kNotAnswering, 0}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
     {{0, 0x200, 0}, 0, 0},
     {{0, 0x80, 0}, PORT_STATUS_USER_INTERVENTION, PORT_STATUS_TYPE_ERROR},
     {{0, 0, 0x20}, 0, 0},
@@ -80,7 +84,9 @@ BOOL Lm_WritePortStatus(LmPortContext* c, const uint32_t words[3]) {
     const LmStatusConnection* first = c->connections;
     const bool sameModel = first && (first->modelMask & c->modelMask);
     Lm_UnlockPort(c);
-    if (sameModel) Lm_LookUpPortStatus(words, &status, &severity);
+    // The words are read only for the model they belong to; that the printer is silent is the
+    // monitor's own finding, whatever the model.
+    if (sameModel || (words[1] & kNotAnswering)) Lm_LookUpPortStatus(words, &status, &severity);
     c->portSeverity = static_cast<int32_t>(severity);
     PORT_INFO_3W info{status, nullptr, severity};
     return SetPortW(nullptr, c->portName, 3, reinterpret_cast<LPBYTE>(&info));

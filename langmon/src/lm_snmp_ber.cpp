@@ -322,6 +322,13 @@ bool Ber_DecodeOid(BerReader& r, uint32_t* arcs, uint16_t* lengthBytes) {
                 return false;
             }
             uint8_t b = in.data[in.pos++];
+            // A sub-identifier led by 0x80 is padded with a zero group, which BER forbids: one
+            // identifier would have several byte forms, and its re-encoding other bytes than the
+            // agent sent.
+            if (bytes == 0 && b == 0x80) {
+                r.pos = start;
+                return false;
+            }
             ++bytes;
             v = v << 7 | (b & 0x7F);
             if (!(b & 0x80)) break;

@@ -394,9 +394,11 @@ std::vector<PortPrinter> ListPortPrinters(LmPortContext* c) {
 }  // namespace
 
 BOOL Lm_RefreshConnections(LmPortContext* c) {
+    // The list is read and applied under one holding of the lock: a refresh that read its list
+    // before another refresh took a deleted printer's connection away would link it again.
+    Lm_LockPort(c);
     std::vector<PortPrinter> printers = ListPortPrinters(c);
     for (PortPrinter& p : printers) {
-        Lm_LockPort(c);
         LmStatusConnection* n = Lm_FindConnection(p.name, c);
         if (!n) n = Lm_AddStatusManagerConnection(p.name, c, p.bidirectional);
         if (n) {
@@ -406,11 +408,9 @@ BOOL Lm_RefreshConnections(LmPortContext* c) {
                 n->flags |= LMCONN_SUSPENDED;
             n->flags |= LMCONN_PRESENT;
         }
-        Lm_UnlockPort(c);
         Lm_FreeBlock(p.name);
     }
     LmStatusConnection* gone = nullptr;
-    Lm_LockPort(c);
     for (LmStatusConnection* n = c->connections; n;) {
         LmStatusConnection* next = n->next;
         if (!(n->flags & LMCONN_PRESENT)) {

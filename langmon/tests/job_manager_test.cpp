@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "langmon_fixture.h"
+#include "plat/blocked.h"
 #include "plat/services.h"
 #include "plat/spooler.h"
 
@@ -20,6 +21,7 @@ LPWSTR W(const char16_t* s) {
     return const_cast<LPWSTR>(s);
 }
 
+constexpr int kRealMs = 10000;
 constexpr UINT kEndDoc = 0x8002;
 constexpr UINT kRestart = 0x8004;
 
@@ -202,8 +204,9 @@ TEST_P(JobManagerTest, UnlistedJobsWaitForTheServicesAnswer) {
                    Case{TestJobService::Answer::kOver, true, 1, false},
                    Case{TestJobService::Answer::kAllow, false, 2, true},
                    Case{TestJobService::Answer::kOver, false, 2, false}}) {
-        // The allow answer must not lose a race with the clock.
-        plat::SetClockAutoAdvance(k.answer != TestJobService::Answer::kAllow);
+        // Either answer comes: the clock stands still until it has, so the monitor never gives
+        // up on the service and drops the atom and events while the service still reads them.
+        plat::SetClockAutoAdvance(false);
         {
             TestJobService service(k.answer, GetCurrentProcessId());
             DWORD job = SpoolJob();
@@ -232,6 +235,55 @@ TEST_P(JobManagerTest, SilentServiceTimesOutAndTheJobIsDeleted) {
     service.List({}, true, 0, 4096);
     EXPECT_FALSE(StartDoc(job));
     EXPECT_TRUE(Deleted(job));
+}
+
+// The service may hold its list for up to ten minutes and take up to a thousand minutes to
+// prepare a job; the job waits for it that long and no longer.
+TEST_P(JobManagerTest, AJobWaitsForABusyServiceAsLongAsTheServiceMayTake) {
+    constexpr DWORD kListHeldMs = 600000;
+    constexpr DWORD kPreparingMs = 60000000;
+    plat::SetClockAutoAdvance(false);
+    TestJobService service(TestJobService::Answer::kSilent, GetCurrentProcessId());
+    service.List({}, true, 0, 4096);
+    HANDLE list = OpenMutexW(SYNCHRONIZE, FALSE, u"QT_FILEMAPPING_MUTEX");
+    ASSERT_NE(list, nullptr);
+    for (bool answered : {true, false}) {
+        const DWORD job = SpoolJob();
+        ASSERT_EQ(WaitForSingleObject(list, 0), WAIT_OBJECT_0);
+        std::atomic<bool> done{false};
+        BOOL started = FALSE;
+        std::thread spooler([&] {
+            started = StartDoc(job);
+            done = true;
+        });
+        // The job waits on the list, then on the answer.
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+        plat::AdvanceClock(kListHeldMs - 1);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+        EXPECT_FALSE(done);
+        ReleaseMutex(list);
+        service.AwaitMessage();
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+        plat::AdvanceClock(kPreparingMs - 1);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs));
+        EXPECT_FALSE(done);
+        if (answered) {
+            const std::string id = std::to_string(job);
+            HANDLE allow =
+                OpenEventW(EVENT_MODIFY_STATE, FALSE,
+                           (u"KvLM_ALLOW" + std::u16string(id.begin(), id.end())).c_str());
+            ASSERT_NE(allow, nullptr);
+            SetEvent(allow);
+            CloseHandle(allow);
+        } else {
+            plat::AdvanceClock(1);
+        }
+        spooler.join();
+        EXPECT_EQ(started, answered ? TRUE : FALSE);
+        EXPECT_EQ(Deleted(job), !answered);
+        if (answered) table_->pfnEndDocPort(port_);
+    }
+    CloseHandle(list);
 }
 
 TEST_P(JobManagerTest, EventsThatAlreadyExistAreRefused) {

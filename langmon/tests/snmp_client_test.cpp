@@ -211,7 +211,7 @@ TEST(SnmpBer, DecodingEnforcesEveryLimit) {
     delete m;
 }
 
-TEST(SnmpBer, OidArcsBeyond32BitsAndCutArcsAreRefused) {
+TEST(SnmpBer, OidArcsBeyond32BitsCutOrPaddedAreRefused) {
     struct Case {
         Bytes content;
         bool accepted;
@@ -221,6 +221,10 @@ TEST(SnmpBer, OidArcsBeyond32BitsAndCutArcsAreRefused) {
         {{0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}, false},        // 0x100000000
         {{0x2B, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, false},  // six bytes
         {{0x2B, 0x06, 0x81}, false},                          // last byte with its high bit
+        {{0x2B, 0x81, 0x00}, true},                           // 128
+        {{0x2B, 0x80, 0x01}, false},                          // 1 padded with a zero group
+        {{0x2B, 0x06, 0x80, 0x80, 0x05}, false},              // 5 padded twice
+        {{0x80, 0x2B}, false},                                // the first two arcs padded
         {{}, false},
     };
     for (const Case& c : cases) {
@@ -499,7 +503,9 @@ TEST_F(SnmpClientTest, ErrorCodesTellWhatFailed) {
     };
     const Case cases[] = {
         {"answered", "127.0.0.1", nullptr, 0, 1, SNMP_ERROR_NONE, SNMP_DETAIL_RECEIVE},
-        {"host unknown", "no-such-printer.invalid", nullptr, 0, 0, SNMP_ERROR_HOST, 0},
+        // The resolver answers for itself: a test asks no name server.
+        {"host unknown", "printer.invalid", "gethostbyname", WSAHOST_NOT_FOUND, 0, SNMP_ERROR_HOST,
+         0},
         {"no socket", "127.0.0.1", "socket", WSAEMFILE, 0, SNMP_ERROR_SOCKET, WSAEMFILE},
         {"no non-blocking mode", "127.0.0.1", "ioctlsocket", WSAENOBUFS, 0, SNMP_ERROR_SOCKET,
          WSAENOBUFS},

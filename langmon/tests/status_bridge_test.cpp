@@ -11,6 +11,7 @@
 
 #include "langmon_fixture.h"
 #include "lm_job_wrap.h"
+#include "lm_printer_data.h"
 #include "lm_status_connection.h"
 #include "plat/blocked.h"
 
@@ -149,13 +150,22 @@ TEST_P(StatusBridgeTest, APrinterLeavingThePortMidJobTakesItsConnectionFromTheJo
         table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
     ASSERT_NE(C()->jobListHead, nullptr);
     ASSERT_EQ(C()->jobListHead->connection, C()->connections);
-    plat::DeletePrinterByName(u"Office");
     // Within a job a refresh is refused as busy; stale printer values refresh the connections.
+    // The poll thread reads the printer under the port mutex: holding it, as a job call would,
+    // keeps the values the clock has aged stale until the query has seen them.
+    ASSERT_EQ(WaitForSingleObject(C()->portMutex, INFINITE), WAIT_OBJECT_0);
+    plat::DeletePrinterByName(u"Office");
+    plat::AdvanceClock(lm::kLmDataStaleMs);
     Query(u"LM_SysName");
+    ReleaseMutex(C()->portMutex);
+    // The poll thread may finish the job, whose printer is gone, at any time: the list is read
+    // as the monitor's own threads read it, under the port lock.
+    lm::Lm_LockPort(C());
     EXPECT_EQ(C()->connections, nullptr);
     EXPECT_EQ(C()->jobConnection, nullptr);
     for (lm::LmJobRecord* job = C()->jobListHead; job; job = job->next)
         EXPECT_EQ(job->connection, nullptr);
+    lm::Lm_UnlockPort(C());
     EXPECT_TRUE(table_->pfnEndDocPort(port_));
     EXPECT_TRUE(table_->pfnClosePort(port_));
     port_ = nullptr;

@@ -277,7 +277,7 @@ TEST_F(StatusPublishTest, PortStatusComesFromTheFirstMatchingRowForThePortsModel
     const Case cases[] = {
         {{0, 0, 0x10000}, PORT_STATUS_PAPER_JAM, PORT_STATUS_TYPE_ERROR},
         {{0, 0, 0x12}, PORT_STATUS_WARMING_UP, PORT_STATUS_TYPE_INFO},
-        {{0, 0x100, 0x10000}, 0, 0},
+        {{0, 0x100, 0x10000}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
         {{0x10, 0, 0}, PORT_STATUS_USER_INTERVENTION, PORT_STATUS_TYPE_ERROR},
         {{0, 0, 0x20000}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_WARNING},
         {{0, 0, 0}, 0, 0},

@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "langmon_fixture.h"
+#include "lm_reply_parser.h"
 #include "lm_status_connection.h"
 #include "plat/blocked.h"
 #include "plat/print_monitor.h"
@@ -110,6 +113,78 @@ TEST_P(WholeRunTest, JobsOnAParallelPortEndInTheSpoolerWhenThePrinterReportsThei
     for (size_t at = sent.find(off); at != std::string::npos; at = sent.find(off, at + 1))
         ++offs;
     EXPECT_EQ(offs, names.size());
+    plat::SetClockAutoAdvance(true);
+    EXPECT_TRUE(table_->pfnClosePort(port_));
+    EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));
+}
+
+// A job's end comes a while after its start. The printer names each job in its reports as the
+// job's header and trailer named it; one job queued alone and four queued before the printer
+// says anything are each released once, with the pages the printer counted for it.
+TEST_P(WholeRunTest, EachJobIsReleasedWithItsOwnPagesUnderTheNamesItWasSent) {
+    plat::SetClockAutoAdvance(false);
+    // The names of the job lines or the end-of-job lines the port received from `from` on.
+    auto namesSent = [](const std::string& line, size_t from) {
+        auto bytes = plat::ReadPortRecord(u"LPT1:").written;
+        const std::string stream(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end());
+        const std::string opening = line + " NAME=\"";
+        std::vector<std::string> names;
+        for (size_t at = stream.find(opening); at != std::string::npos;
+             at = stream.find(opening, at)) {
+            at += opening.size();
+            names.push_back(stream.substr(at, stream.find('"', at) - at));
+        }
+        return names;
+    };
+    for (int jobs : {1, 4}) {
+        const size_t from = plat::ReadPortRecord(u"LPT1:").written.size();
+        std::vector<DWORD> ids;
+        for (int n = 0; n < jobs; ++n) {
+            DWORD id = SpoolJob();
+            MarkPrinterKnown(port_);
+            DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
+            ASSERT_TRUE(table_->pfnStartDocPort(port_, W(u"Office"), id, 1,
+                                                reinterpret_cast<LPBYTE>(&doc)));
+            OfferJobData(table_, port_, "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;2;1");
+            plat::AdvanceClock(1);
+            ASSERT_TRUE(table_->pfnEndDocPort(port_));
+            ids.push_back(id);
+            ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << jobs << " " << n;
+        }
+        const std::vector<std::string> starts = namesSent("@PJL JOB", from);
+        const std::vector<std::string> ends = namesSent("@PJL EOJ", from);
+        ASSERT_EQ(starts.size(), ids.size());
+        ASSERT_EQ(ends.size(), ids.size());
+        // Job k prints k + 1 pages. The printer reports a job's start under the name of its job
+        // line, its pages, and its end under the name of its end-of-job line.
+        std::string report;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(ends[k], starts[k]) << jobs << " " << k;
+            report += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + starts[k] + "\"\r\n\f";
+            for (size_t page = 1; page <= k + 1; ++page)
+                report += "@PJL USTATUS PAGE\r\n" + std::to_string(page) + "\r\n\f";
+            report += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + ends[k] +
+                      "\"\r\nPAGES=" + std::to_string(k + 1) + "\r\n\f";
+        }
+        plat::AddPortReplies(u"LPT1:", std::vector<BYTE>(report.begin(), report.end()));
+        // One pass reads it all and ends every job; with none left the poll thread ends.
+        plat::AdvanceClock(kJobsListedPeriodMs);
+        ASSERT_TRUE(plat::WaitForRunningThreads(1, kRealMs)) << jobs;
+        std::map<DWORD, uint32_t> pages;
+        for (const StatusUpdate& u : Updates()) {
+            if (u.name != "PrintingJobInfo2" || u.data.size() < lm::kJobInfoSize) continue;
+            DWORD id = 0;
+            uint32_t printed = 0;
+            memcpy(&id, u.data.data() + lm::kJobInfoJobId, sizeof id);
+            memcpy(&printed, u.data.data() + lm::kJobInfoPages, sizeof printed);
+            pages[id] = std::max(pages[id], printed);
+        }
+        for (size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(Controls(ids[k]), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED})
+                << jobs << " " << k;
+            EXPECT_EQ(pages[ids[k]], k + 1) << jobs << " " << k;
+        }
+    }
     plat::SetClockAutoAdvance(true);
     EXPECT_TRUE(table_->pfnClosePort(port_));
     EXPECT_TRUE(plat::WaitForThreadsEnded(kRealMs));

@@ -14,11 +14,14 @@
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
 #include "lm_model_params.h"
+#include "lm_printer_data.h"
 #include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
+#include "lm_status_connection.h"
 #include "lm_status_links.h"
 #include "lm_status_vars.h"
+#include "lm_text.h"
 #include "model_suite.h"
 #include "plat/clock.h"
 #include "plat/spooler.h"
@@ -179,6 +182,49 @@ TEST_F(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
     }
     EXPECT_NE(c_->state & LMSTATE_NO_ANSWER, 0u);
     EXPECT_EQ(Words("PrinterStatus"), (std::vector<uint32_t>{0, 0x100, 0}));
+}
+
+// The agent goes away. While the misses are too few or too recent the printer still counts as
+// answering; at the refresh that declares it silent the port status says it is offline and
+// the "LM_" values answer 0xFFFFFFFF, and not a query sooner.
+TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsValues) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
+    ASSERT_EQ(plat::AddSpoolerPort({u"IP_127.0.0.1", u"TCPMON.DLL", u"", 3, u"127.0.0.1"}),
+              DWORD{ERROR_ALREADY_EXISTS});
+    Lm_StatusLinks().publishPortStatus = saved_.publishPortStatus;
+    // The printer's connection, as a refresh of the port's printers finds it again.
+    auto* n = static_cast<LmStatusConnection*>(Lm_Alloc(sizeof(LmStatusConnection)));
+    n->manager = reinterpret_cast<HANDLE>(1);
+    n->printerName = Lm_DupWideText(u"Office");
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &n->printer, nullptr));
+    n->modelMask = kSupportedModelMask;
+    c_->connections = n;
+    Serve(kDeviceIdOid + " string " + kDeviceId + "\n");
+    ASSERT_TRUE(Lm_RefreshStatus(c_));
+    auto sysName = [&] {
+        char answer[64] = {};
+        DWORD returned = 0;
+        Lm_ValueQuery(c_, u"LM_SysName", reinterpret_cast<BYTE*>(answer), sizeof answer, &returned);
+        return std::string(answer, strnlen(answer, sizeof answer));
+    };
+    const std::string known = sysName();
+    ASSERT_FALSE(known.empty());
+    Lm_SnmpSeams().waitMs = 20;
+    Lm_SnmpSeams().port = 9;  // discard: nothing answers
+    // Each query a second after the last finds the values stale and asks the printer again.
+    const std::string unknown("\xFF\xFF\xFF\xFF");
+    const DWORD first = GetTickCount() + kLmDataStaleMs;
+    for (int step = 1; step <= 30; ++step) {
+        plat::AdvanceClock(kLmDataStaleMs);
+        const bool declared =
+            step >= kSilentAfterRefreshes && GetTickCount() - first >= kSilentAfterMs;
+        EXPECT_EQ(sysName(), declared ? unknown : known) << step;
+        plat::SpoolerPortStatus status;
+        ASSERT_EQ(plat::ReadSpoolerPortStatus(u"IP_127.0.0.1", &status), 0u);
+        EXPECT_EQ(status.status, declared ? DWORD{PORT_STATUS_OFFLINE} : 0u) << step;
+        EXPECT_EQ(status.severity, declared ? DWORD{PORT_STATUS_TYPE_ERROR} : 0u) << step;
+    }
+    ASSERT_EQ(c_->connections, n);
 }
 
 TEST_F(NetworkPrinterTest, TheJobTableWalkReportsFinishedJobsInOrderAndReleasesThem) {
