@@ -117,10 +117,10 @@ std::string Shown(const std::vector<BYTE>& bytes) {
     return out;
 }
 
-// A file's bytes; false when it is no regular file or cannot be read whole.
+// A file's bytes; false for a folder or a file that cannot be read whole.
 bool ReadFile(const std::string& path, std::vector<BYTE>* bytes) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes->assign(std::istreambuf_iterator<char>(in), {});
@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
         if (!ReadFile(jobs[j], &jobData[j]))
             return Fail("cannot read the job file " + tool::Quoted(jobs[j]));
     }
-    if (!std::ofstream(g_printer.sink, std::ios::binary | std::ios::app))
-        return Fail("cannot write the printer file " + tool::Quoted(g_printer.sink));
+
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // The monitor's waits for a printer that says no more (up to minutes) cost no real time.
     SYSTEMTIME now{};
@@ -207,12 +206,13 @@ int main(int argc, char** argv) {
         model == 2 ? u"QT Z901q for Vellumo 5260 PCL 6" : u"QT Z901q for Vellumo 7480 PCL 6";
     const std::u16string printer = u"Monitor Demo";
     HANDLE existing = nullptr;
-    if (OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &existing, nullptr)) {
-        ClosePrinter(existing);
-        if (!replace)
-            return Fail("printer \"Monitor Demo\" exists and is left alone (--replace replaces it)");
-        plat::DeletePrinterByName(printer);
-    }
+    const bool exists = OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &existing, nullptr);
+    if (existing) ClosePrinter(existing);
+    if (exists && !replace)
+        return Fail("printer \"Monitor Demo\" exists and is left alone (--replace replaces it)");
+    if (!std::ofstream(g_printer.sink, std::ios::binary | std::ios::app))
+        return Fail("cannot write the printer file " + tool::Quoted(g_printer.sink));
+    if (exists) plat::DeletePrinterByName(printer);
     std::printf("adding printer \"Monitor Demo\" on %s for this run\n", argv[1]);
     plat::PrinterSetup setup;
     setup.name = printer;
