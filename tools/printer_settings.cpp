@@ -56,8 +56,8 @@ int Load(const std::string& name, ACCESS_MASK access, PrinterRecords* p) {
     p->printer.reset(h);
     Sys_InitAllLocks();
     p->model = Ddd_OpenModel(h);
-    if (!p->model) return tool::Fail(kTool, "the model data of " + tool::Quoted(name) +
-                                                " cannot be opened");
+    if (!p->model)
+        return tool::Fail(kTool, "the model data of " + tool::Quoted(name) + " cannot be opened");
     if (!Prd_LoadPrinterData(h, p->record.data(), p->model))
         return tool::Fail(kTool, "the settings of " + tool::Quoted(name) + " cannot be loaded");
     return tool::kExitOk;
@@ -101,7 +101,8 @@ bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) 
         *why = tool::Quoted(assignment) + " is no <identifier>=<value>";
         return false;
     }
-    const std::string idText = assignment.substr(0, equals), valueText = assignment.substr(equals + 1);
+    const std::string idText = assignment.substr(0, equals),
+                      valueText = assignment.substr(equals + 1);
     char* end = nullptr;
     const unsigned long id = std::strtoul(idText.c_str(), &end, 0);
     WORD type = 0, section = 0;
@@ -140,9 +141,8 @@ bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) 
         written = Ddm_SetValue(ddmid, p->container.data(), scratch.data(), type,
                                static_cast<LONG>(Ddm_TypeWidth(type)), &bits);
         LONG back = 0;
-        if (written == kDdmOk &&
-            (!Ddm_GetInt(ddmid, p->container.data(), scratch.data(), &back) ||
-             static_cast<uint32_t>(back) != static_cast<uint32_t>(number))) {
+        if (written == kDdmOk && (!Ddm_GetInt(ddmid, p->container.data(), scratch.data(), &back) ||
+                                  static_cast<uint32_t>(back) != static_cast<uint32_t>(number))) {
             *why = Id(ddmid) + " cannot hold " + valueText;
             return false;
         }
@@ -159,8 +159,8 @@ bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) 
 
 int PrinterSettings(const std::string& printer, const std::vector<std::string>& assignments) {
     PrinterRecords p;
-    if (int failed = Load(printer, assignments.empty() ? PRINTER_ACCESS_USE : PRINTER_ALL_ACCESS,
-                          &p))
+    if (int failed =
+            Load(printer, assignments.empty() ? PRINTER_ACCESS_USE : PRINTER_ALL_ACCESS, &p))
         return failed;
     if (assignments.empty()) return List(&p);
     for (const std::string& assignment : assignments) {

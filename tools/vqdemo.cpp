@@ -72,8 +72,8 @@ bool CreatePrinter(bool replace) {
     } else {
         if (exists) {
             if (DWORD error = plat::DeletePrinterByName(kPrinter)) {
-                std::fprintf(stderr, "vqdemo: printer \"%s\" cannot be removed: %s\n",
-                             name.c_str(), tool::ErrorText(error).c_str());
+                std::fprintf(stderr, "vqdemo: printer \"%s\" cannot be removed: %s\n", name.c_str(),
+                             tool::ErrorText(error).c_str());
                 return false;
             }
             std::printf("printer \"%s\" removed with its data and jobs, as asked\n", name.c_str());

@@ -37,7 +37,8 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
-    if (argc != 4) return tool::Usage(kUsage, "vqdialog: a module, a template and a PNG file are needed");
+    if (argc != 4)
+        return tool::Usage(kUsage, "vqdialog: a module, a template and a PNG file are needed");
     std::error_code ec;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path(ec) / ("vqdialog-" + std::to_string(getpid()));

@@ -265,7 +265,8 @@ int Set(const char* printer, const char* value, const char* kind, const char* te
                     reinterpret_cast<const BYTE*>(s.c_str() + s.size() + 1));
     } else if (std::strcmp(kind, "binary") == 0) {
         if (!ParseHex(text, &data))
-            return Usage(std::string("set: ") + tool::Quoted(text) + " is no even run of hex digits");
+            return Usage(std::string("set: ") + tool::Quoted(text) +
+                         " is no even run of hex digits");
         type = REG_BINARY;
     } else {
         return Usage(std::string("set: unknown type ") + tool::Quoted(kind));
@@ -345,7 +346,8 @@ bool FindJob(DWORD id, plat::SpoolJob* job, int* status) {
             return true;
         }
     }
-    *status = tool::Fail(kTool, "job " + std::to_string(id) + ": no such job", ERROR_INVALID_PARAMETER);
+    *status =
+        tool::Fail(kTool, "job " + std::to_string(id) + ": no such job", ERROR_INVALID_PARAMETER);
     return false;
 }
 
@@ -358,8 +360,9 @@ int Cancel(const char* text) {
     const std::string printer = plat::ToUtf8(job.printer);
     // The Windows call first, with its access check; the job goes once nothing writes it.
     const PrinterPtr p = OpenNamed(printer.c_str(), PRINTER_ALL_ACCESS);
-    if (!p) return tool::Fail(kTool, "job " + std::to_string(id) + ": " + Printer(printer.c_str()),
-                              GetLastError());
+    if (!p)
+        return tool::Fail(kTool, "job " + std::to_string(id) + ": " + Printer(printer.c_str()),
+                          GetLastError());
     if (!SetJobW(p.get(), id, 0, nullptr, JOB_CONTROL_DELETE))
         return tool::Fail(kTool, "deleting job " + std::to_string(id), GetLastError());
     const DWORD error = plat::DeleteSpoolJob(id);
@@ -403,12 +406,14 @@ int Dump(const char* job, const char* file) {
     if (error) return tool::Fail(kTool, "reading job " + std::to_string(id), error);
     FILE* out = file ? std::fopen(file, "wb") : stdout;
     if (!out)
-        return tool::Fail(kTool, "cannot write " + tool::Quoted(file) + ": " + std::strerror(errno));
+        return tool::Fail(kTool,
+                          "cannot write " + tool::Quoted(file) + ": " + std::strerror(errno));
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     ok = (file ? std::fclose(out) : std::fflush(out)) == 0 && ok;
     if (!ok)
-        return tool::Fail(kTool, "writing job " + std::to_string(id) + " to " +
-                                     (file ? tool::Quoted(file) : std::string("standard output")),
+        return tool::Fail(kTool,
+                          "writing job " + std::to_string(id) + " to " +
+                              (file ? tool::Quoted(file) : std::string("standard output")),
                           ERROR_WRITE_FAULT);
     return 0;
 }

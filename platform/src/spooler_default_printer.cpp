@@ -70,9 +70,9 @@ BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter) {
     LONG error = RegCreateKeyExW(HKEY_CURRENT_USER, kWindowsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                                  nullptr, &key, nullptr);
     if (error != ERROR_SUCCESS) return Fail(static_cast<DWORD>(error));
-    error = RegSetValueExW(key, kDeviceValue, 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(device.c_str()),
-                           static_cast<DWORD>((device.size() + 1) * sizeof(WCHAR)));
+    error =
+        RegSetValueExW(key, kDeviceValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
+                       static_cast<DWORD>((device.size() + 1) * sizeof(WCHAR)));
     RegCloseKey(key);
     return error == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(error));
 }

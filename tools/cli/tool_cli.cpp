@@ -53,8 +53,9 @@ constexpr ErrorWords kErrorWords[] = {
     {ERROR_DIRECTORY, "The directory name is invalid."},
     {ERROR_NOACCESS, "Invalid access to memory location."},
     {ERROR_CAN_NOT_COMPLETE, "Cannot complete this function."},
-    {ERROR_FILE_INVALID, "The volume for a file has been externally altered so that the opened "
-                         "file is no longer valid."},
+    {ERROR_FILE_INVALID,
+     "The volume for a file has been externally altered so that the opened "
+     "file is no longer valid."},
     {ERROR_BADDB, "The configuration registry database is corrupt."},
     {ERROR_BADKEY, "The configuration registry key is invalid."},
     {ERROR_CANTOPEN, "The configuration registry key could not be opened."},
@@ -73,8 +74,9 @@ constexpr ErrorWords kErrorWords[] = {
     {ERROR_INVALID_PRINTER_STATE, "The state of the printer is invalid."},
     {ERROR_PRINT_CANCELLED, "Your file waiting to be printed was deleted."},
     {ERROR_NOT_CONNECTED, "This network connection does not exist."},
-    {ERROR_INVALID_PRINT_MONITOR, "The specified print monitor does not have the required "
-                                  "functions."},
+    {ERROR_INVALID_PRINT_MONITOR,
+     "The specified print monitor does not have the required "
+     "functions."},
     {ERROR_PRINTER_NOT_FOUND, "No printers were found."},
     {ERROR_INVALID_LEVEL, "The system call level is not correct."},
     {ERROR_SPL_NO_STARTDOC, "A StartDocPrinter call was not issued."},

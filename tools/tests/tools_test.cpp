@@ -128,9 +128,9 @@ struct Tool {
     const char* path;
 };
 const Tool kTools[] = {
-    {"vqdemo", VQDEMO_FILE},     {"vqprint", VQPRINT_FILE},   {"vqprinter", VQPRINTER_FILE},
+    {"vqdemo", VQDEMO_FILE},       {"vqprint", VQPRINT_FILE},   {"vqprinter", VQPRINTER_FILE},
     {"vqmonitor", VQMONITOR_FILE}, {"vqdevice", VQDEVICE_FILE}, {"xldump", XLDUMP_FILE},
-    {"vqmodel", VQMODEL_FILE},   {"vqdialog", VQDIALOG_FILE},
+    {"vqmodel", VQMODEL_FILE},     {"vqdialog", VQDIALOG_FILE},
 };
 
 // --help answers the usage on standard output and does nothing else: vqdemo's sets up no
@@ -329,8 +329,8 @@ TEST_F(Tools, JobsShowTheirStateAndCancelDeletesThem) {
     EXPECT_TRUE(jobs.empty());
 }
 
-// A device setting changed by identifier (0x1007, the duplex unit) is what the driver then loads for the printer; an
-// assignment that cannot be taken changes nothing, even beside one that could.
+// A device setting changed by identifier (0x1007, the duplex unit) is what the driver then loads
+// for the printer; an assignment that cannot be taken changes nothing, even beside one that could.
 TEST_F(Tools, SettingsChangeTheDeviceSettingsTheDriverLoads) {
     AddSamplePrinter();
     const auto stored = [&] {

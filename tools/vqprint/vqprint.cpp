@@ -128,10 +128,8 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job, int* printed) {
     return true;
 }
 
-
 // The job's closing line: the document, the printer and what the spooler holds of it.
-void SayPrinted(const std::string& document, const std::string& printer, int spoolJob,
-                int pages) {
+void SayPrinted(const std::string& document, const std::string& printer, int spoolJob, int pages) {
     uint64_t bytes = 0;
     std::vector<plat::SpoolJob> jobs;
     if (plat::ListSpoolJobs(plat::FromUtf8(printer), &jobs) == 0) {
@@ -153,8 +151,8 @@ int Print(const char* printerName, const char* path, const char* documentName) {
     if (!standardInput && std::filesystem::is_directory(path, ec))
         return tool::Fail("vqprint", "cannot read " + tool::Quoted(path) + ": it is a folder");
     if (!standardInput && !file.open(path, std::ios::in | std::ios::binary))
-        return tool::Fail("vqprint", "cannot read " + tool::Quoted(path) + ": " +
-                                         std::strerror(errno));
+        return tool::Fail("vqprint",
+                          "cannot read " + tool::Quoted(path) + ": " + std::strerror(errno));
     std::streambuf* in = standardInput ? std::cin.rdbuf() : &file;
     Job job;
     std::string why;
@@ -237,7 +235,7 @@ int main(int argc, char** argv) {
     try {
         return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr);
     } catch (const std::exception& e) {
-        return tool::Fail("vqprint", std::string("cannot read ") + tool::Quoted(operands[1]) +
-                                         ": " + e.what());
+        return tool::Fail(
+            "vqprint", std::string("cannot read ") + tool::Quoted(operands[1]) + ": " + e.what());
     }
 }

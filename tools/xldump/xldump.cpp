@@ -30,7 +30,6 @@ void PrintOperators(const std::vector<XldOperator>& ops, const char* indent) {
     }
 }
 
-
 // The file's whole bytes; false with the reason said.
 bool ReadWhole(const char* path, std::vector<std::uint8_t>* bytes) {
     std::error_code ec;
