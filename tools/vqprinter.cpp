@@ -403,6 +403,8 @@ int Dump(const char* job, const char* file) {
     if (!JobNumber(job, &id)) return Usage("dump: " + tool::Quoted(job) + " is no job number");
     std::vector<BYTE> bytes;
     DWORD error = plat::ReadSpoolJobBytes(id, &bytes);
+    if (error == ERROR_INVALID_PARAMETER)
+        return tool::Fail(kTool, "job " + std::to_string(id) + ": no such job", error);
     if (error) return tool::Fail(kTool, "reading job " + std::to_string(id), error);
     FILE* out = file ? std::fopen(file, "wb") : stdout;
     if (!out)
