@@ -2,6 +2,7 @@
 // did at each step. Each step uses the deliverables as the system would: installed into the
 // machine root's driver folder and loaded by their Windows names.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,32 +32,62 @@
 #include "plat/owners.h"
 #include "plat/spooler.h"
 #include "setting_ids.h"
+#include "tool_cli.h"
 #include "vqddm.h"
 
 namespace {
 
 const std::u16string kPrinter = u"Office Colour";
 
+constexpr const char* kUsage =
+    "usage: vqdemo [--replace]\n"
+    "  installs the driver's libraries, resources and the sample model into the driver folder\n"
+    "  of the machine at $VQ_MACHINE_ROOT, sets up the sample printer \"Office Colour\" and\n"
+    "  shows what the driver answers for it. A printer of that name is kept as it is.\n"
+    "  --replace   removes an existing \"Office Colour\" with its data and jobs first\n"
+    "  --help      this text\n";
+
 bool Install(const std::string& builtFolder, const char* built, const std::u16string& name) {
     DWORD error = 0;
     std::u16string path = std::u16string(plat::kDriverFolder) + name;
     if (!plat::InstallModule(builtFolder + "/" + built, path, &error)) {
-        std::printf("cannot install %s: error %u\n", built, error);
+        std::fprintf(stderr, "vqdemo: cannot install %s as %s: %s\n", built,
+                     plat::ToUtf8(path).c_str(), tool::ErrorText(error).c_str());
         return false;
     }
     std::printf("installed %s as %s\n", built, plat::ToUtf8(path).c_str());
     return true;
 }
 
-bool CreatePrinter() {
-    plat::DeletePrinterByName(kPrinter);
-    plat::PrinterSetup setup;
-    setup.name = kPrinter;
-    setup.port = u"IP_192.0.2.10";
-    setup.dataFile = u"P5000X1.DDD";
-    if (DWORD error = plat::AddTestPrinter(setup)) {
-        std::printf("cannot create the printer: error %u\n", error);
-        return false;
+// The sample printer: one that exists is kept with its settings, data and jobs unless the run
+// was asked to replace it.
+bool CreatePrinter(bool replace) {
+    const std::string name = plat::ToUtf8(kPrinter);
+    HANDLE existing = nullptr;
+    const bool exists = OpenPrinterW(const_cast<WCHAR*>(kPrinter.c_str()), &existing, nullptr);
+    if (existing) ClosePrinter(existing);
+    if (exists && !replace) {
+        std::printf("printer \"%s\" exists: kept as it is (--replace sets it up anew)\n",
+                    name.c_str());
+    } else {
+        if (exists) {
+            if (DWORD error = plat::DeletePrinterByName(kPrinter)) {
+                std::fprintf(stderr, "vqdemo: printer \"%s\" cannot be removed: %s\n", name.c_str(),
+                             tool::ErrorText(error).c_str());
+                return false;
+            }
+            std::printf("printer \"%s\" removed with its data and jobs, as asked\n", name.c_str());
+        }
+        plat::PrinterSetup setup;
+        setup.name = kPrinter;
+        setup.port = u"IP_192.0.2.10";
+        setup.dataFile = u"P5000X1.DDD";
+        if (DWORD error = plat::AddTestPrinter(setup)) {
+            std::fprintf(stderr, "vqdemo: printer \"%s\" cannot be added: %s\n", name.c_str(),
+                         tool::ErrorText(error).c_str());
+            return false;
+        }
+        std::printf("printer \"%s\" added\n", name.c_str());
     }
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
@@ -484,7 +515,14 @@ bool ShowCapabilities() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    bool replace = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replace") != 0)
+            return tool::Usage(kUsage, std::string("vqdemo: unknown argument ") + argv[i]);
+        replace = true;
+    }
     std::printf("machine root: %s\n", plat::MachineRoot().c_str());
     const std::string lib = VQ_LIBRARY_DIR, model = VQ_MODEL_DIR;
     if (!Install(lib, "libvqddm.so", u"vqddm.dll") ||
@@ -501,7 +539,7 @@ int main() {
         return 1;
     }
     Sys_InitAllLocks();
-    if (!CreatePrinter() || !UseDictionary()) return 1;
+    if (!CreatePrinter(replace) || !UseDictionary()) return 1;
     UseCoreServices();
     ShowModel();
     ShowDefaultSettings();

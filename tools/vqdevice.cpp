@@ -7,6 +7,7 @@
 
 #include "rir.h"
 #include "rir_seams.h"
+#include "tool_cli.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ constexpr const char* kUsage =
     "usage: vqdevice <command> [--port <port>] [--community <text>] [--timeout <ms>]\n"
     "  find [<address>]     printers of the supported models that answer on the address\n"
     "                       (default 127.0.0.1): address, model, sysObjectID\n"
-    "  options <address>    the installed options of one printer\n";
+    "  options <address>    the installed options of one printer\n"
+    "  --port <port>        the SNMP port, 1 to 65535 (default 161)\n"
+    "  --community <text>   the SNMP community\n"
+    "  --timeout <ms>       how long to wait for answers, 1 to 600000 ms (default 2000)\n"
+    "  --help               this text\n";
 
 constexpr const char* kBooleans[] = {"HardDisk", "RamDisk", "DuplexModule", "InTrayMSI"};
 constexpr const char* kLongs[] = {"MemorySizeInKByte", "MemorySizeInMByte", "NumberOfInputTray"};
@@ -30,6 +35,9 @@ constexpr const char* kTrayLongs[] = {"InputTrayIndex",
 constexpr const char* kTrayTexts[] = {"InputTrayName", "InputTrayModelName", "InputTrayDescription",
                                       "InputTrayMediaType"};
 
+// Ten minutes: longer waits are typing mistakes.
+constexpr int64_t kMaxTimeout = 600000;
+
 struct Options {
     std::string command;
     std::string address;
@@ -38,9 +46,8 @@ struct Options {
     unsigned long timeout = 2000;
 };
 
-int Usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
+int Usage(const std::string& why = std::string()) {
+    return tool::Usage(kUsage, why.empty() ? why : "vqdevice: " + why);
 }
 
 int Find(RIRHandle handle, const Options& options) {
@@ -107,30 +114,43 @@ int ShowOptions(RIRHandle handle, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            const long port = std::strtol(argv[++i], nullptr, 10);
-            if (port <= 0 || port > 65535) return Usage();
-            NRir::RirSeams().ipPort = static_cast<std::uint16_t>(port);
-        } else if (arg == "--community" && i + 1 < argc) {
+        const bool valued = arg == "--port" || arg == "--community" || arg == "--timeout";
+        if (valued && i + 1 >= argc) return Usage(arg + " takes a value");
+        int64_t number = 0;
+        if (arg == "--port") {
+            if (!tool::ParseNumber(argv[++i], 1, 65535, &number))
+                return Usage("--port is a number from 1 to 65535, not " + tool::Quoted(argv[i]));
+            NRir::RirSeams().ipPort = static_cast<std::uint16_t>(number);
+        } else if (arg == "--community") {
             options.community = argv[++i];
             options.communityGiven = true;
-        } else if (arg == "--timeout" && i + 1 < argc) {
-            options.timeout = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--timeout") {
+            if (!tool::ParseNumber(argv[++i], 1, kMaxTimeout, &number))
+                return Usage("--timeout is a number of milliseconds from 1 to " +
+                             std::to_string(kMaxTimeout) + ", not " + tool::Quoted(argv[i]));
+            options.timeout = static_cast<unsigned long>(number);
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage("unknown option " + arg);
         } else if (options.command.empty()) {
             options.command = arg;
         } else if (options.address.empty()) {
             options.address = arg;
         } else {
-            return Usage();
+            return Usage("one address only: " + tool::Quoted(arg));
         }
     }
     if (options.command == "find") {
         if (options.address.empty()) options.address = "127.0.0.1";
-    } else if (options.command != "options" || options.address.empty()) {
-        return Usage();
+    } else if (options.command.empty()) {
+        return Usage("no command given");
+    } else if (options.command != "options") {
+        return Usage("unknown command " + tool::Quoted(options.command));
+    } else if (options.address.empty()) {
+        return Usage("options: no address given");
     }
     RIRHandle handle = nullptr;
     if (RIRInit(&handle) != 0) {

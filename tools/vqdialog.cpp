@@ -11,9 +11,16 @@
 
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
+#include "tool_cli.h"
 #include "win/user_dialogs.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: vqdialog <module> <template> <out.png>\n"
+    "  draws a dialog template (a number or a name) of a resource module vqrc made, as the\n"
+    "  dialog manager creates it, into a PNG at 96 dpi\n"
+    "  --help   this text\n";
 
 constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
 
@@ -29,10 +36,9 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vqdialog <module> <template> <out.png>\n");
-        return 2;
-    }
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    if (argc != 4)
+        return tool::Usage(kUsage, "vqdialog: a module, a template and a PNG file are needed");
     std::error_code ec;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path(ec) / ("vqdialog-" + std::to_string(getpid()));

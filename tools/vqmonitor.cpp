@@ -4,6 +4,7 @@
 // port received and the status the monitor read back and published.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
 #include "status_manager_stand_in.h"
+#include "tool_cli.h"
 
 namespace {
 
@@ -41,9 +43,15 @@ BOOL WINAPI FileStartDocPort(HANDLE, LPWSTR, DWORD, DWORD, LPBYTE) {
 BOOL WINAPI FileWritePort(HANDLE, LPBYTE buffer, DWORD size, LPDWORD written) {
     std::ofstream out(g_printer.sink, std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(buffer), size);
-    g_printer.sent.insert(g_printer.sent.end(), buffer, buffer + size);
+    out.flush();
+    // Only what reached the file was sent.
     *written = out ? size : 0;
-    return out ? TRUE : FALSE;
+    if (!out) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    g_printer.sent.insert(g_printer.sent.end(), buffer, buffer + size);
+    return TRUE;
 }
 BOOL WINAPI FileReadPort(HANDLE, LPBYTE buffer, DWORD size, LPDWORD read) {
     size_t n = std::min<size_t>(size, g_printer.replies.size() - g_printer.replied);
@@ -105,49 +113,81 @@ std::string Shown(const std::vector<BYTE>& bytes) {
     return out;
 }
 
-std::vector<BYTE> ReadFile(const std::string& path) {
+// A file's bytes; false for a folder or a file that cannot be read whole.
+bool ReadFile(const std::string& path, std::vector<BYTE>* bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
 }
 
-int Usage() {
-    std::printf(
-        "usage: vqmonitor <port> <printer file> [--replies <file>] [--device-id <text>] "
-        "[--model 1|2] <job file>...\n"
-        "  prints each job file through the language monitor on <port> (e.g. LPT1:, USB001),\n"
-        "  the port's bytes appended to <printer file>; the printer answers with the replies\n"
-        "  file and the device ID.\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: vqmonitor <port> <printer file> [--replies <file>] [--device-id <text>]\n"
+    "                 [--model 1|2] [--replace] <job file>...\n"
+    "  prints each job file through the language monitor on <port> (e.g. LPT1:, USB001),\n"
+    "  the port's bytes appended to <printer file>; the printer answers with the replies\n"
+    "  file and the device ID. The run adds the printer \"Monitor Demo\" on the port and\n"
+    "  removes it at its end; an existing \"Monitor Demo\" is left alone unless --replace.\n"
+    "  Exits 1 when a job was not sent whole.\n";
+
+int Usage(const std::string& why = std::string()) {
+    return tool::Usage(kUsage, why.empty() ? why : "vqmonitor: " + why);
+}
+
+int Fail(const std::string& what) {
+    return tool::Fail("vqmonitor", what);
 }
 
 bool Install(const std::string& built, const std::u16string& name) {
     DWORD error = 0;
     if (plat::InstallModule(built, u"C:\\Windows\\System32\\" + name, &error)) return true;
-    std::printf("cannot install %s: error %u\n", built.c_str(), error);
+    tool::Fail("vqmonitor", "cannot install " + built, error);
     return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) return Usage();
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    if (argc < 4) return Usage("a port, a printer file and a job file are needed");
     std::u16string port(argv[1], argv[1] + std::strlen(argv[1]));
     g_printer.sink = argv[2];
     int model = 1;
+    bool replace = false;
+    std::string replies;
     std::vector<std::string> jobs;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--replies" && i + 1 < argc) {
-            g_printer.replies = ReadFile(argv[++i]);
-        } else if (a == "--device-id" && i + 1 < argc) {
+        const bool valued = a == "--replies" || a == "--device-id" || a == "--model";
+        if (valued && i + 1 >= argc) return Usage(a + " takes a value");
+        if (a == "--replies") {
+            replies = argv[++i];
+        } else if (a == "--device-id") {
             g_printer.deviceId = argv[++i];
-        } else if (a == "--model" && i + 1 < argc) {
-            model = std::atoi(argv[++i]) == 2 ? 2 : 1;
+        } else if (a == "--model") {
+            const std::string m = argv[++i];
+            if (m != "1" && m != "2") return Usage("--model is 1 or 2, not " + tool::Quoted(m));
+            model = m == "2" ? 2 : 1;
+        } else if (a == "--replace") {
+            replace = true;
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage("unknown option " + a);
         } else {
             jobs.push_back(a);
         }
     }
-    if (jobs.empty()) return Usage();
+    if (jobs.empty()) return Usage("no job file given");
+    // Every file is checked before anything is set up, so a bad one changes nothing.
+    if (!replies.empty() && !ReadFile(replies, &g_printer.replies))
+        return Fail("cannot read the replies file " + tool::Quoted(replies));
+    std::vector<std::vector<BYTE>> jobData(jobs.size());
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (!ReadFile(jobs[j], &jobData[j]))
+            return Fail("cannot read the job file " + tool::Quoted(jobs[j]));
+    }
+
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // The monitor's waits for a printer that says no more (up to minutes) cost no real time.
     SYSTEMTIME now{};
@@ -161,15 +201,22 @@ int main(int argc, char** argv) {
     const std::u16string driver =
         model == 2 ? u"QT Z901q for Vellumo 5260 PCL 6" : u"QT Z901q for Vellumo 7480 PCL 6";
     const std::u16string printer = u"Monitor Demo";
-    plat::DeletePrinterByName(printer);
+    HANDLE existing = nullptr;
+    const bool exists = OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &existing, nullptr);
+    if (existing) ClosePrinter(existing);
+    if (exists && !replace)
+        return Fail("printer \"Monitor Demo\" exists and is left alone (--replace replaces it)");
+    if (!std::ofstream(g_printer.sink, std::ios::binary | std::ios::app))
+        return Fail("cannot write the printer file " + tool::Quoted(g_printer.sink));
+    if (exists) plat::DeletePrinterByName(printer);
+    std::printf("adding printer \"Monitor Demo\" on %s for this run\n", argv[1]);
     plat::PrinterSetup setup;
     setup.name = printer;
     setup.port = port;
     setup.dataFile = u"MODEL.DDD";
     setup.attributes |= 0x800;  // bidirectional support
     if (DWORD error = plat::AddTestPrinter(setup)) {
-        std::printf("cannot add the printer: error %u\n", error);
-        return 1;
+        return tool::Fail("vqmonitor", "cannot add printer \"Monitor Demo\"", error);
     }
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE,
@@ -191,8 +238,7 @@ int main(int argc, char** argv) {
                              GetProcAddress(module, "InitializePrintMonitor2"))
                        : nullptr;
     if (!init || !status) {
-        std::printf("cannot load the monitor: error %u\n", GetLastError());
-        return 1;
+        return tool::Fail("vqmonitor", "cannot load " + plat::ToUtf8(monitorName), GetLastError());
     }
     plat::MonitorInit monitorInit(u"VQ Language Monitor");
     HANDLE monitor = nullptr;
@@ -201,13 +247,15 @@ int main(int argc, char** argv) {
     HANDLE handle = nullptr;
     if (!table || !table->pfnOpenPortEx(monitor, nullptr, port.data(),
                                         const_cast<LPWSTR>(printer.c_str()), &handle, &file)) {
-        std::printf("cannot open %s: error %u\n", argv[1], GetLastError());
-        return 1;
+        const DWORD error = GetLastError();
+        plat::DeletePrinterByName(printer);
+        return tool::Fail("vqmonitor", std::string("cannot open port ") + argv[1], error);
     }
     std::printf("opened %s through %s\n", argv[1], plat::ToUtf8(monitorName).c_str());
     int failures = 0;
-    for (const std::string& path : jobs) {
-        std::vector<BYTE> data = ReadFile(path);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const std::string& path = jobs[j];
+        std::vector<BYTE>& data = jobData[j];
         HANDLE spool = nullptr;
         OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &spool, nullptr);
         std::u16string document(path.begin(), path.end());
@@ -235,6 +283,11 @@ int main(int argc, char** argv) {
         std::printf("job %u (%s): %zu of %zu bytes taken; the port received %zu bytes:\n%s\n",
                     jobId, path.c_str(), at, data.size(), g_printer.sent.size(),
                     Shown(g_printer.sent).c_str());
+        if (at < data.size()) {
+            std::fprintf(stderr, "vqmonitor: job %u (%s): %zu of %zu bytes were not sent\n", jobId,
+                         path.c_str(), data.size() - at, data.size());
+            ++failures;
+        }
     }
     BYTE answer[512] = {};
     DWORD returned = 0;
@@ -256,5 +309,6 @@ int main(int argc, char** argv) {
     }
     table->pfnClosePort(handle);
     plat::DeletePrinterByName(printer);
+    std::printf("printer \"Monitor Demo\" removed\n");
     return failures ? 1 : 0;
 }

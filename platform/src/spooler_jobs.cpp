@@ -230,6 +230,22 @@ DWORD SetSpoolJobStatus(DWORD jobId, DWORD status) {
     });
 }
 
+DWORD DeleteSpoolJob(DWORD jobId) {
+    const DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        {
+            Stmt s(t, "SELECT status FROM jobs WHERE id = ?1");
+            s.Int(1, jobId);
+            if (!s.Row()) return s.error() ? s.error() : ERROR_INVALID_PARAMETER;
+            if (static_cast<DWORD>(s.ColInt(0)) & JOB_STATUS_SPOOLING) return ERROR_BUSY;
+        }
+        return Stmt(t, "DELETE FROM jobs WHERE id = ?1").Int(1, jobId).Run();
+    });
+    if (error != ERROR_SUCCESS) return error;
+    RemoveSpoolFile(jobId);
+    ForgetPieces(jobId);
+    return ERROR_SUCCESS;
+}
+
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
     return WithDb(Access::kReadEach, [&](Transaction& t) {

@@ -11,8 +11,15 @@
 #include "core/services/sys_locks.h"
 #include "model_summary.h"
 #include "plat/machine.h"
+#include "tool_cli.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: vqmodel <printer>\n"
+    "  what the driver reads from the model data of an installed printer of the machine at\n"
+    "  $VQ_MACHINE_ROOT: model name, papers, trays, resolutions, the default paper\n"
+    "  --help   this text\n";
 
 // The driver library would be loaded from the driver folder; here the model's resource library
 // stands in as the module, so that the driver folder is where the model is installed.
@@ -32,24 +39,22 @@ bool TakeDriverFolder(HANDLE printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: vqmodel <printer>\n", stderr);
-        return 2;
-    }
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    if (argc != 2 || argv[1][0] == '-')
+        return tool::Usage(kUsage, argc < 2 ? "vqmodel: no printer named"
+                                            : std::string("vqmodel: unexpected ") + argv[argc - 1]);
     std::u16string name = plat::FromUtf8(argv[1]);
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) {
-        std::fprintf(stderr, "vqmodel: no printer %s (error %u)\n", argv[1],
-                     static_cast<unsigned>(GetLastError()));
-        return 1;
+        return tool::Fail("vqmodel", "printer " + tool::Quoted(argv[1]), GetLastError());
     }
     Sys_InitAllLocks();
     TakeDriverFolder(printer);
     ModelHandle* h = Ddd_OpenModel(printer);
     ClosePrinter(printer);
     if (!h) {
-        std::fprintf(stderr, "vqmodel: the model data of %s cannot be opened\n", argv[1]);
-        return 1;
+        return tool::Fail("vqmodel",
+                          "the model data of " + tool::Quoted(argv[1]) + " cannot be opened");
     }
     PrintModelSummary(h);
     Ddd_CloseModel(h);

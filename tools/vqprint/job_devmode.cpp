@@ -16,6 +16,7 @@
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
 #include "setting_ids.h"
+#include "tool_cli.h"
 #include "ui/library/job_devmode_build.h"
 #include "value_access.h"
 
@@ -163,7 +164,7 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
     Sys_InitAllLocks();
     HANDLE handle = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &handle, nullptr)) {
-        *why = "no printer \"" + plat::ToUtf8(printer) + "\"";
+        *why = "printer \"" + plat::ToUtf8(printer) + "\": " + tool::ErrorText(GetLastError());
         return false;
     }
     ModelHandle* model = Ddd_OpenModel(handle);

@@ -9,9 +9,14 @@
 // description is read and played a page at a time, so a job of any length takes the memory of one
 // page. A line that cannot be read or set stops the job, naming the line: before the driver is
 // loaded when it stands before the first page, else by aborting the document, which the spooler
-// then no longer holds.
+// then no longer holds. Each job ends with a line that says what became of it; --quiet leaves
+// only that line.
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include <windows.h>
@@ -21,16 +26,27 @@
 #include "page_description.h"
 #include "plat/machine.h"
 #include "plat/printer_dc.h"
+#include "plat/spooler.h"
+#include "tool_cli.h"
 #include "win/gdi_print.h"
 
 namespace {
 
 // The line being drawn, which prefixes the driver's steps it causes.
 std::string g_where;
+// Only the job's closing line is said.
+bool g_quiet = false;
 
-int Usage() {
-    std::fprintf(stderr, "usage: vqprint <printer> <page description file> [document name]\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: vqprint [--quiet] <printer> <page description file> [document name]\n"
+    "  prints the description's pages to the printer through its device context, showing\n"
+    "  each step and the driver's answers, and ends with one line saying what became of the\n"
+    "  job. The file \"-\" is standard input. The document name is the file's by default.\n"
+    "  -q, --quiet   only the closing line\n"
+    "  --help        this text\n";
+
+int Usage(const std::string& why) {
+    return tool::Usage(kUsage, "vqprint: " + why);
 }
 
 struct Job {
@@ -58,12 +74,14 @@ void Escape(HDC dc, const plat::host::DrawCall& call, const std::string& where) 
     const int answer =
         ExtEscape(dc, static_cast<int>(escape.code), static_cast<int>(escape.data.size()),
                   reinterpret_cast<const char*>(escape.data.data()), 0, nullptr);
-    std::printf("  %sthe application's escape 0x%X answered %d\n", where.c_str(), escape.code,
-                answer);
+    if (!g_quiet)
+        std::printf("  %sthe application's escape 0x%X answered %d\n", where.c_str(), escape.code,
+                    answer);
 }
 
-// The pages after the head; false with the job's fault or the failed call.
-bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
+// The pages after the head; false with the job's fault or the failed call. `printed` counts
+// the pages ended.
+bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job, int* printed) {
     plat::host::Page page;
     plat::host::ParseError error;
     GdiPainter painter(dc);
@@ -92,7 +110,7 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
             g_where.clear();
             if (played == GdiPlay::kNoEquivalent) {
                 plat::DrawOnPrinter(dc, call, where);
-            } else if (played == GdiPlay::kFailed) {
+            } else if (played == GdiPlay::kFailed && !g_quiet) {
                 std::printf("  %sthe application's drawing calls failed (error %u)\n",
                             where.c_str(), GetLastError());
             }
@@ -101,6 +119,7 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
             job->fault = "EndPage failed on page " + std::to_string(number);
             return false;
         }
+        *printed = number;
     }
     if (!error.message.empty()) {
         job->fault = error.Text();
@@ -109,49 +128,69 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return Usage();
-    const std::u16string printer = plat::FromUtf8(argv[1]);
-    std::filebuf file;
-    if (!file.open(argv[2], std::ios::in | std::ios::binary)) {
-        std::fprintf(stderr, "vqprint: cannot read %s\n", argv[2]);
-        return 1;
+// The job's closing line: the document, the printer and what the spooler holds of it.
+void SayPrinted(const std::string& document, const std::string& printer, int spoolJob, int pages) {
+    uint64_t bytes = 0;
+    std::vector<plat::SpoolJob> jobs;
+    if (plat::ListSpoolJobs(plat::FromUtf8(printer), &jobs) == 0) {
+        for (const plat::SpoolJob& j : jobs) {
+            if (j.id == static_cast<DWORD>(spoolJob)) bytes = j.size;
+        }
     }
+    std::printf("printed %s on %s as spool job %d: %d page%s, %llu bytes\n",
+                tool::Quoted(document).c_str(), tool::Quoted(printer).c_str(), spoolJob, pages,
+                pages == 1 ? "" : "s", static_cast<unsigned long long>(bytes));
+}
+
+int Print(const char* printerName, const char* path, const char* documentName) {
+    const std::u16string printer = plat::FromUtf8(printerName);
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const std::string source = standardInput ? "standard input" : path;
+    std::filebuf file;
+    std::error_code ec;
+    if (!standardInput && std::filesystem::is_directory(path, ec))
+        return tool::Fail("vqprint", "cannot read " + tool::Quoted(path) + ": it is a folder");
+    if (!standardInput && !file.open(path, std::ios::in | std::ios::binary))
+        return tool::Fail("vqprint",
+                          "cannot read " + tool::Quoted(path) + ": " + std::strerror(errno));
+    std::streambuf* in = standardInput ? std::cin.rdbuf() : &file;
     Job job;
     std::string why;
-    if (!BuildJobSettings(printer, &job.settings, &why)) {
-        std::fprintf(stderr, "vqprint: %s\n", why.c_str());
-        return 1;
-    }
-    plat::host::PageReader pages(&file);
+    if (!BuildJobSettings(printer, &job.settings, &why)) return tool::Fail("vqprint", why);
+    plat::host::PageReader pages(in);
     plat::host::JobHead head;
     plat::host::ParseError error;
     if (!pages.ReadHead(&head, &error) || !job.Apply(head.settings)) {
-        std::fprintf(stderr, "vqprint: %s: %s\n", argv[2],
+        std::fprintf(stderr, "vqprint: %s: %s\n", source.c_str(),
                      job.fault.empty() ? error.Text().c_str() : job.fault.c_str());
         return 1;
     }
-    plat::SetPrinterSteps(
-        [](const std::string& step) { std::printf("  %s%s\n", g_where.c_str(), step.c_str()); });
+    plat::SetPrinterSteps([](const std::string& step) {
+        if (!g_quiet) std::printf("  %s%s\n", g_where.c_str(), step.c_str());
+    });
     HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, job.Devmode());
     if (!dc) {
-        std::printf("not printed: the printer's context could not be made (error %u)\n",
-                    GetLastError());
-        return 1;
+        return tool::Fail("vqprint",
+                          "not printed: the device context of " + tool::Quoted(printerName) +
+                              " could not be made",
+                          GetLastError());
     }
     for (const plat::host::DrawCall& escape : head.escapes)
         Escape(dc, escape, "line " + std::to_string(escape.line) + ": ");
-    const std::u16string document = argc == 4 ? plat::FromUtf8(argv[3]) : plat::FromUtf8(argv[2]);
+    const std::string documentText = documentName ? documentName : source;
+    const std::u16string document = plat::FromUtf8(documentText);
     const DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
     const int spoolJob = StartDocW(dc, &info);
     if (spoolJob <= 0) {
-        std::printf("not printed: the document did not start (error %u)\n", GetLastError());
+        const DWORD startError = GetLastError();
         DeleteDC(dc);
-        return 1;
+        return tool::Fail("vqprint",
+                          "not printed: " + tool::Quoted(documentText) + " did not start on " +
+                              tool::Quoted(printerName),
+                          startError);
     }
-    const bool printed = PrintPages(dc, pages, &job);
+    int printedPages = 0;
+    const bool printed = PrintPages(dc, pages, &job, &printedPages);
     bool ended = false;
     if (printed)
         ended = EndDoc(dc) > 0;
@@ -160,17 +199,43 @@ int main(int argc, char** argv) {
     DeleteDC(dc);
     std::fflush(stdout);
     if (!printed && !pages.Fault().message.empty()) {
-        std::fprintf(stderr, "vqprint: %s: %s\n", argv[2], pages.Fault().Text().c_str());
+        std::fprintf(stderr, "vqprint: %s: %s\n", source.c_str(), pages.Fault().Text().c_str());
         return 1;
     }
     if (!printed && job.fault.rfind("line ", 0) == 0) {
-        std::fprintf(stderr, "vqprint: %s: %s\n", argv[2], job.fault.c_str());
+        std::fprintf(stderr, "vqprint: %s: %s\n", source.c_str(), job.fault.c_str());
         return 1;
     }
     if (!printed || !ended) {
-        std::printf("not printed: %s\n", printed ? "the document did not end" : job.fault.c_str());
-        return 1;
+        return tool::Fail("vqprint", "not printed: " + tool::Quoted(documentText) + " on " +
+                                         tool::Quoted(printerName) + ": " +
+                                         (printed ? "the document did not end" : job.fault));
     }
-    std::printf("printed as spool job %d\n", spoolJob);
+    SayPrinted(documentText, printerName, spoolJob, printedPages);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    std::vector<const char*> operands;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-q") == 0 || std::strcmp(argv[i], "--quiet") == 0) {
+            g_quiet = true;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return Usage(std::string("unknown option ") + argv[i]);
+        } else {
+            operands.push_back(argv[i]);
+        }
+    }
+    if (operands.size() < 2 || operands.size() > 3)
+        return Usage("a printer and a page description file are needed");
+    // A read that fails half-way (a device, a pipe that breaks) is said like any other fault.
+    try {
+        return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr);
+    } catch (const std::exception& e) {
+        return tool::Fail(
+            "vqprint", std::string("cannot read ") + tool::Quoted(operands[1]) + ": " + e.what());
+    }
 }

@@ -2,8 +2,11 @@
 // reports the first framing fault. Reads a PJL-wrapped job or a bare stream; --fragment reads
 // bare operators without a stream header (the output of a single writer call). Each image's
 // blocks are decompressed too, and one that does not give back its rows is a fault.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +16,13 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: xldump [--fragment] <file>\n"
+    "  prints a PCL XL stream (PJL-wrapped or bare) one operator a line with its attributes,\n"
+    "  decompresses its images and reports the first framing or image fault (exit 1).\n"
+    "  --fragment   bare operators without a stream header\n"
+    "  --help       this text\n";
+
 void PrintOperators(const std::vector<XldOperator>& ops, const char* indent) {
     for (const XldOperator& op : ops) {
         std::printf("%s%08zx  %s\n", indent, op.offset, Xld_FormatOperator(op).c_str());
@@ -20,9 +30,37 @@ void PrintOperators(const std::vector<XldOperator>& ops, const char* indent) {
     }
 }
 
+// The file's whole bytes; false with the reason said.
+bool ReadWhole(const char* path, std::vector<std::uint8_t>* bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        std::fprintf(stderr, "xldump: cannot read \"%s\": it is a folder\n", path);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "xldump: cannot read \"%s\": %s\n", path, std::strerror(errno));
+        return false;
+    }
+    // A read that fails half-way throws from the stream buffer; it is said like the others.
+    try {
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "xldump: cannot read \"%s\": %s\n", path, e.what());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     XldMode mode = XldMode::Job;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -36,16 +74,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: xldump [--fragment] FILE\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "xldump: cannot open %s\n", path);
-        return 2;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWhole(path, &bytes)) return 1;
     XldStream stream;
     XldError error;
     int result = Xld_Decode(bytes.data(), bytes.size(), mode, &stream, &error);

@@ -60,6 +60,9 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs);
 // Sets a job's status bits as the spooler's own handling would (JOB_STATUS_DELETING while a
 // user deletes a job being printed); ERROR_INVALID_PARAMETER for a job not listed.
 DWORD SetSpoolJobStatus(DWORD jobId, DWORD status);
+// Removes a job with its spool file, as the spooler does with a deleted job once no one writes
+// it; ERROR_INVALID_PARAMETER for a job not listed, ERROR_BUSY for one still being spooled.
+DWORD DeleteSpoolJob(DWORD jobId);
 // The commands SetJobW was given for a job, in order; they stay after the job is gone.
 DWORD ReadJobControls(DWORD jobId, std::vector<DWORD>* commands);
 // The bytes written to the job so far, read from its spool file.

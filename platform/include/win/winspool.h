@@ -220,4 +220,10 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
                       DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 // Level 0 with a command: JOB_CONTROL_DELETE and JOB_CONTROL_LAST_PAGE_EJECTED only.
 BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+
+// The current user's default printer: ERROR_FILE_NOT_FOUND when none is named,
+// ERROR_INSUFFICIENT_BUFFER with the characters needed (terminator included).
+BOOL WINAPI GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer);
+// Names an installed printer the default; ERROR_INVALID_PRINTER_NAME for one not installed.
+BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter);
 }

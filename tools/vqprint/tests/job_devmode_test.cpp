@@ -200,7 +200,7 @@ TEST_F(JobDevmode, NamesWhatIsMissing) {
     JobSettings settings;
     std::string why;
     EXPECT_FALSE(BuildJobSettings(u"Nowhere", &settings, &why));
-    EXPECT_EQ(why, "no printer \"Nowhere\"");
+    EXPECT_EQ(why, "printer \"Nowhere\": The printer name is invalid. (error 1801)");
     plat::PrinterSetup other;
     other.name = u"Other";
     other.dataFile = u"ABSENT.DDD";

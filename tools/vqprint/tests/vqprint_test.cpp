@@ -66,9 +66,11 @@ class Vqprint : public MachineTest {
         ASSERT_EQ(plat::AddTestPrinter(printer), 0u);
     }
 
-    // vqprint on this machine, printing `description` from a file; its peak memory from the
-    // kernel's account of the child.
-    Outcome Print(const std::string& description) {
+    // vqprint on this machine, printing `description` from a file (from standard input with
+    // `fromInput`) after the options `options`; its peak memory from the kernel's account of
+    // the child.
+    Outcome Print(const std::string& description, std::vector<std::string> options = {},
+                  bool fromInput = false) {
         const std::string pages = Root() + "/pages.txt", out = Root() + "/out.txt",
                           err = Root() + "/err.txt";
         std::ofstream(pages, std::ios::binary) << description;
@@ -81,10 +83,17 @@ class Vqprint : public MachineTest {
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = VQPRINT_FILE, printer = "Office";
-        char* argv[] = {program.data(), printer.data(), const_cast<char*>(pages.c_str()), nullptr};
+        std::string program = VQPRINT_FILE;
+        options.insert(options.begin(), program);
+        options.push_back("Office");
+        options.push_back(fromInput ? "-" : pages);
+        std::vector<char*> argv;
+        for (std::string& a : options)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (fromInput) posix_spawn_file_actions_addopen(&actions, 0, pages.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -92,7 +101,7 @@ class Vqprint : public MachineTest {
         Outcome run;
         pid_t child = -1;
         const int spawned =
-            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return run;
         int status = 0;
@@ -263,6 +272,35 @@ TEST_F(Vqprint, ABadLineIsNamedAndLeavesNoJob) {
         EXPECT_EQ(run.out.find("loaded C:") != std::string::npos, c.loaded) << run.out;
         EXPECT_TRUE(Jobs().empty()) << c.description;
     }
+}
+
+// Quiet, vqprint says one line of the job: its document, printer, spool job, pages and bytes as
+// the spooler holds them. Standard input serves as the description's file ("-").
+TEST_F(Vqprint, QuietSaysOneLineOfTheJobAndStandardInputServes) {
+    const std::string twoPages = "page\nfill #000000 M 100 100 L 300 100 L 300 300 Z\npage\n";
+    const Outcome fromFile = Print(twoPages, {"--quiet"});
+    const Outcome fromInput = Print(twoPages, {"-q"}, true);
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const plat::SpoolJob& job : jobs) {
+        EXPECT_EQ(job.pages, 2u);
+        EXPECT_GT(job.size, 0u);
+    }
+    EXPECT_EQ(fromFile.out, "printed \"" + Root() + "/pages.txt\" on \"Office\" as spool job " +
+                                std::to_string(jobs[0].id) + ": 2 pages, " +
+                                std::to_string(jobs[0].size) + " bytes\n");
+    EXPECT_EQ(fromInput.out, "printed \"standard input\" on \"Office\" as spool job " +
+                                 std::to_string(jobs[1].id) + ": 2 pages, " +
+                                 std::to_string(jobs[1].size) + " bytes\n");
+    EXPECT_EQ(jobs[1].document, u"standard input");
+
+    // Without --quiet every step is said before the same closing line.
+    const Outcome loud = Print(twoPages);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    EXPECT_NE(loud.out.find("loaded C:"), std::string::npos);
+    EXPECT_NE(loud.out.find("\nprinted \""), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,394 @@
+// The command-line tools run as a user or an administrator runs them, each as a process of its
+// own on a machine root of the test: --help and wrong arguments, bad inputs named on standard
+// error with a failing status, set-up that keeps what exists, and the administrator's job,
+// device-setting and default-printer commands seen through the driver's own reading.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "build_paths.h"
+#include "core/model/model_file.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/printer_record.h"
+#include "machine_test.h"
+#include "plat/library.h"
+#include "plat/machine.h"
+#include "plat/owners.h"
+#include "plat/spooler.h"
+#include "setting_ids.h"
+#include "setting_table.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // the exit status; -1 when the tool did not end normally
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+class Tools : public MachineTest {
+  protected:
+    // `program` with `args` on this machine, standard input from `input` (empty: none).
+    Outcome Run(const char* program, std::vector<std::string> args,
+                const std::string& input = std::string()) {
+        const std::string in = Root() + "/in.txt", out = Root() + "/out.txt",
+                          err = Root() + "/err.txt";
+        std::ofstream(in, std::ios::binary) << input;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string_view(*e).rfind("VQ_MACHINE_ROOT=", 0) != 0) env.emplace_back(*e);
+        }
+        env.push_back("VQ_MACHINE_ROOT=" + Root());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string path = program;
+        args.insert(args.begin(), path);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        Outcome run;
+        pid_t child = -1;
+        const int spawned =
+            posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return run;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) return run;
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.out = Slurp(out);
+        run.err = Slurp(err);
+        return run;
+    }
+
+    // The sample model in the driver folder and a printer "P" of it.
+    void AddSamplePrinter() {
+        const std::u16string folder(plat::kDriverFolder);
+        for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL", "VQBASE.cfg"}) {
+            DWORD error = 0;
+            ASSERT_TRUE(plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                            folder + plat::FromUtf8(file), &error))
+                << file << ": " << error;
+        }
+        plat::PrinterSetup printer;
+        printer.name = u"P";
+        printer.dataFile = u"P5000X1.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(printer), 0u);
+    }
+
+    // A finished spool job of `printer` holding `bytes`.
+    static DWORD AddJob(const char16_t* printer, const std::string& bytes) {
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW(const_cast<WCHAR*>(printer), &h, nullptr));
+        const PrinterPtr owner(h);
+        DOC_INFO_1W doc{const_cast<WCHAR*>(u"doc"), nullptr, const_cast<WCHAR*>(u"RAW")};
+        const DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+        DWORD written = 0;
+        EXPECT_TRUE(WritePrinter(h, const_cast<char*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size()), &written));
+        EXPECT_TRUE(EndDocPrinter(h));
+        return job;
+    }
+
+    static bool PrinterExists(const char16_t* name) {
+        HANDLE h = nullptr;
+        const bool found = OpenPrinterW(const_cast<WCHAR*>(name), &h, nullptr);
+        if (h) ClosePrinter(h);
+        return found;
+    }
+};
+
+struct Tool {
+    const char* name;
+    const char* path;
+};
+const Tool kTools[] = {
+    {"vqdemo", VQDEMO_FILE},       {"vqprint", VQPRINT_FILE},   {"vqprinter", VQPRINTER_FILE},
+    {"vqmonitor", VQMONITOR_FILE}, {"vqdevice", VQDEVICE_FILE}, {"xldump", XLDUMP_FILE},
+    {"vqmodel", VQMODEL_FILE},     {"vqdialog", VQDIALOG_FILE},
+};
+
+// --help answers the usage on standard output and does nothing else: vqdemo's sets up no
+// printer.
+TEST_F(Tools, HelpShowsTheUsageAndDoesNothing) {
+    for (const Tool& tool : kTools) {
+        const Outcome run = Run(tool.path, {"--help"});
+        EXPECT_EQ(run.status, 0) << tool.name << run.err;
+        EXPECT_EQ(run.out.rfind(std::string("usage: ") + tool.name, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "") << tool.name;
+    }
+    EXPECT_FALSE(PrinterExists(u"Office Colour"));
+}
+
+// A wrong argument: the usage on standard error after the reason, status 2, nothing done.
+TEST_F(Tools, AWrongArgumentAnswersTheUsageWithStatus2) {
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {VQDEMO_FILE, {"--bogus"}, "--bogus"},
+        {VQPRINT_FILE, {"P"}, "a printer and a page description file"},
+        {VQPRINT_FILE, {"-x", "P", "pages.txt"}, "-x"},
+        {VQPRINTER_FILE, {}, "no command"},
+        {VQPRINTER_FILE, {"bogus"}, "\"bogus\""},
+        {VQPRINTER_FILE, {"jobs", "a", "b"}, "jobs: wrong number"},
+        {VQPRINTER_FILE, {"add", "P"}, "--data-file is required"},
+        {VQPRINTER_FILE, {"add", "P", "--data-file"}, "--data-file takes a value"},
+        {VQPRINTER_FILE, {"add", "P", "--colour", "x"}, "--colour"},
+        {VQPRINTER_FILE, {"dump", "abc"}, "\"abc\" is no job number"},
+        {VQPRINTER_FILE, {"cancel", "0"}, "\"0\" is no job number"},
+        {VQPRINTER_FILE, {"set", "P", "v", "dword", "-1"}, "\"-1\" is no dword"},
+        {VQMONITOR_FILE, {"LPT1:", "out.prn", "--model", "3", "job"}, "--model is 1 or 2"},
+        {VQMONITOR_FILE, {"LPT1:", "out.prn", "--replies"}, "--replies takes a value"},
+        {VQDEVICE_FILE, {"--timeout", "-1", "find"}, "\"-1\""},
+        {VQDEVICE_FILE, {"--timeout", "abc", "find"}, "\"abc\""},
+        {VQDEVICE_FILE, {"--timeout", "0", "find"}, "\"0\""},
+        {VQDEVICE_FILE, {"--port", "24550xyz", "find"}, "\"24550xyz\""},
+        {VQDEVICE_FILE, {"--port", "65536", "find"}, "\"65536\""},
+        {VQDEVICE_FILE, {"find", "--community"}, "--community takes a value"},
+        {VQDEVICE_FILE, {"options"}, "no address"},
+        {XLDUMP_FILE, {}, ""},
+        {XLDUMP_FILE, {"--bogus", "a.pxl"}, ""},
+        {VQMODEL_FILE, {}, "no printer named"},
+        {VQDIALOG_FILE, {"module.xrs"}, "a module, a template and a PNG file"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.tool, c.args);
+        const std::string what = std::string(c.tool) + " " + (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(run.status, 2) << what << "\n" << run.err;
+        EXPECT_NE(run.err.find("usage: "), std::string::npos) << what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << what;
+    }
+    EXPECT_FALSE(PrinterExists(u"Office Colour"));
+    EXPECT_FALSE(PrinterExists(u"P"));
+}
+
+// A bad input is named on standard error with the Windows error in words where there is one,
+// with status 1, and nothing is left half done: no printer is added for a data file the
+// machine does not have.
+TEST_F(Tools, ABadInputIsNamedWithStatus1) {
+    AddSamplePrinter();
+    const std::string folder = Root() + "/folder";
+    std::filesystem::create_directory(folder);
+    const std::string missing = Root() + "/missing.txt", jobFile = Root() + "/job.prn";
+    std::ofstream(jobFile) << "@PJL\r\n";
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {XLDUMP_FILE, {folder}, {folder, "folder"}},
+        {XLDUMP_FILE, {missing}, {missing}},
+        {VQPRINT_FILE, {"P", folder}, {folder, "folder"}},
+        {VQPRINT_FILE, {"P", missing}, {missing}},
+        {VQPRINT_FILE, {"Nope", missing}, {missing}},
+        {VQPRINTER_FILE,
+         {"add", "Q", "--data-file", "NOPE.DDD"},
+         {"NOPE.DDD", "\"Q\"", "The system cannot find the file specified. (error 2)"}},
+        {VQPRINTER_FILE,
+         {"add", "Q", "--data-file", Root() + "/x.DDD"},
+         {"x.DDD", "\"Q\"", "path of this host", "(error 161)"}},
+        {VQPRINTER_FILE,
+         {"add", "P", "--data-file", "P5000X1.DDD"},
+         {"\"P\"", "The printer already exists. (error 1802)"}},
+        {VQPRINTER_FILE,
+         {"jobs", "Nope"},
+         {"\"Nope\"", "The printer name is invalid. (error 1801)"}},
+        {VQPRINTER_FILE, {"delete", "Nope"}, {"\"Nope\"", "(error 1801)"}},
+        {VQPRINTER_FILE, {"data", "Nope"}, {"\"Nope\"", "(error 1801)"}},
+        {VQPRINTER_FILE, {"get", "P", "NoValue"}, {"\"NoValue\"", "\"P\"", "(error 2)"}},
+        {VQPRINTER_FILE, {"settings", "Nope"}, {"\"Nope\"", "(error 1801)"}},
+        {VQPRINTER_FILE, {"default", "Nope"}, {"\"Nope\"", "(error 1801)"}},
+        {VQPRINTER_FILE, {"cancel", "99"}, {"job 99", "no such job"}},
+        {VQPRINTER_FILE, {"dump", "99"}, {"job 99", "(error 87)"}},
+        {VQMODEL_FILE, {"Nope"}, {"\"Nope\"", "(error 1801)"}},
+        {VQMONITOR_FILE, {"LPT1:", Root() + "/out.prn", missing}, {"job file", missing}},
+        {VQMONITOR_FILE,
+         {"LPT1:", Root() + "/out.prn", "--replies", missing, folder},
+         {"replies file", missing}},
+        {VQMONITOR_FILE, {"LPT1:", folder, jobFile}, {"printer file", folder}},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.tool, c.args);
+        const std::string what = std::string(c.tool) + " " + c.args[0];
+        EXPECT_EQ(run.status, 1) << what << "\n" << run.err;
+        for (const std::string& words : c.said)
+            EXPECT_NE(run.err.find(words), std::string::npos) << what << "\n" << run.err;
+        EXPECT_EQ(run.err.find("usage:"), std::string::npos) << what << "\n" << run.err;
+    }
+    EXPECT_FALSE(PrinterExists(u"Q"));
+    EXPECT_FALSE(PrinterExists(u"Monitor Demo"));
+}
+
+// vqdemo keeps a printer of its name with its data and jobs, and says so; --replace sets it up
+// anew, and says that too.
+TEST_F(Tools, TheDemoKeepsAnExistingPrinterUnlessAskedToReplaceIt) {
+    plat::PrinterSetup mine;
+    mine.name = u"Office Colour";
+    mine.dataFile = u"P5000X1.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(mine), 0u);
+    const DWORD job = AddJob(u"Office Colour", "mine");
+
+    const Outcome kept = Run(VQDEMO_FILE, {});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("printer \"Office Colour\" exists: kept as it is"), std::string::npos)
+        << kept.out;
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office Colour", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, job);
+
+    const Outcome replaced = Run(VQDEMO_FILE, {"--replace"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(replaced.out.find("removed with its data and jobs, as asked"), std::string::npos)
+        << replaced.out;
+    ASSERT_EQ(plat::ListSpoolJobs(u"Office Colour", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty());
+}
+
+// vqmonitor leaves an existing "Monitor Demo" alone; a printer file that takes no byte (a full
+// disk) fails the run, and no byte is counted as sent.
+TEST_F(Tools, TheMonitorKeepsAnExistingPrinterAndFailsWhenThePrinterFileIsFull) {
+    const std::string jobFile = Root() + "/job.prn", replies = Root() + "/replies";
+    std::ofstream(jobFile, std::ios::binary) << "@PJL\r\n";
+    std::ofstream(replies, std::ios::binary) << "x";
+
+    plat::PrinterSetup mine;
+    mine.name = u"Monitor Demo";
+    mine.dataFile = u"MODEL.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(mine), 0u);
+    const Outcome refused = Run(VQMONITOR_FILE, {"LPT1:", Root() + "/out.prn", jobFile});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("\"Monitor Demo\" exists"), std::string::npos) << refused.err;
+    EXPECT_TRUE(PrinterExists(u"Monitor Demo"));
+    EXPECT_FALSE(std::filesystem::exists(Root() + "/out.prn"));
+
+    const Outcome full =
+        Run(VQMONITOR_FILE, {"LPT1:", "/dev/full", "--replies", replies, "--replace", jobFile});
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("6 of 6 bytes were not sent"), std::string::npos) << full.err;
+    EXPECT_NE(full.out.find("the port received 0 bytes"), std::string::npos) << full.out;
+}
+
+// vqprinter's jobs name each job's state; one that ended in error says "error" whatever bits
+// it still carries. cancel deletes a job with its bytes, whatever its state.
+TEST_F(Tools, JobsShowTheirStateAndCancelDeletesThem) {
+    AddSamplePrinter();
+    const DWORD done = AddJob(u"P", "done"), failed = AddJob(u"P", "failed");
+    ASSERT_EQ(plat::SetSpoolJobStatus(failed, JOB_STATUS_ERROR | JOB_STATUS_SPOOLING), 0u);
+
+    const Outcome listed = Run(VQPRINTER_FILE, {"jobs", "P"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first.rfind(std::to_string(done) + "\tP\tdoc\t", 0), 0u) << first;
+    EXPECT_NE(first.find("\tcomplete\t"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind(std::to_string(failed) + "\tP\tdoc\t", 0), 0u) << second;
+    EXPECT_NE(second.find("\terror\t"), std::string::npos) << second;
+
+    ASSERT_EQ(plat::SetSpoolJobStatus(failed, JOB_STATUS_ERROR), 0u);
+    for (DWORD job : {failed, done}) {
+        const std::string spoolFile = plat::SpoolFilePath(job);
+        ASSERT_TRUE(std::filesystem::exists(spoolFile));
+        const Outcome cancelled = Run(VQPRINTER_FILE, {"cancel", std::to_string(job)});
+        EXPECT_EQ(cancelled.status, 0) << cancelled.err;
+        EXPECT_EQ(cancelled.out, "deleted job " + std::to_string(job) + " of printer \"P\"\n");
+        EXPECT_FALSE(std::filesystem::exists(spoolFile));
+    }
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"P", &jobs), 0u);
+    EXPECT_TRUE(jobs.empty());
+}
+
+// A device setting changed by identifier (0x1007, the duplex unit) is what the driver then loads
+// for the printer; an assignment that cannot be taken changes nothing, even beside one that could.
+TEST_F(Tools, SettingsChangeTheDeviceSettingsTheDriverLoads) {
+    AddSamplePrinter();
+    const auto stored = [&] {
+        Sys_InitAllLocks();
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"P"), &h, nullptr));
+        const PrinterPtr printer(h);
+        ModelHandle* model = Ddd_OpenModel(h);
+        EXPECT_NE(model, nullptr);
+        std::vector<BYTE> record(kPrinterDataRecordSize);
+        LONG value = -1;
+        if (model && Prd_LoadPrinterData(h, record.data(), model))
+            Ddm_GetInt(setting::kOptionDuplex, nullptr, record.data(), &value);
+        if (model) Ddd_CloseModel(model);
+        return value;
+    };
+    // The sample model has the unit by default.
+    ASSERT_EQ(stored(), 1);
+
+    const Outcome listed = Run(VQPRINTER_FILE, {"settings", "P"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("0x1007\t1\n"), std::string::npos);
+    EXPECT_EQ(listed.out.find("0x0013\t"), std::string::npos) << "a document setting is listed";
+
+    const struct {
+        std::vector<std::string> assignments;
+        const char* said;
+    } refused[] = {
+        {{"0x1007=0", "0x0013=9"}, "0x0013 is a document setting"},
+        {{"0x1007=2"}, "0x1007 cannot hold 2"},
+        {{"0x1007=yes"}, "0x1007 takes a whole number"},
+        {{"0x1007"}, "is no <identifier>=<value>"},
+        {{"0xfffff=1"}, "is no setting identifier"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"settings", "P"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        const Outcome run = Run(VQPRINTER_FILE, args);
+        EXPECT_EQ(run.status, 1) << c.said;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(stored(), 1) << c.said;
+    }
+
+    const Outcome changed = Run(VQPRINTER_FILE, {"settings", "P", "0x1007=0"});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.out, "0x1007\t0\n");
+    EXPECT_EQ(stored(), 0);
+}
+
+// The default printer: none at first, then the one named, which must be installed.
+TEST_F(Tools, DefaultNamesAnInstalledPrinter) {
+    AddSamplePrinter();
+    EXPECT_EQ(Run(VQPRINTER_FILE, {"default"}).out, "no default printer\n");
+    const Outcome named = Run(VQPRINTER_FILE, {"default", "p"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(Run(VQPRINTER_FILE, {"default"}).out, "P\n");
+    EXPECT_EQ(Run(VQPRINTER_FILE, {"default", "Nope"}).status, 1);
+    EXPECT_EQ(Run(VQPRINTER_FILE, {"default"}).out, "P\n");
+}
+
+}  // namespace
