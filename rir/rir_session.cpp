@@ -10,6 +10,7 @@
 #include "rir_address.h"
 #include "rir_device_info.h"
 #include "rir_finder.h"
+#include "rir_flavour.h"
 
 using NPmcResult::ECode;
 
@@ -55,8 +56,8 @@ ECode SetCommunity(Community* community, const char* value) {
 }
 
 // The session's collector, or NULL with the entry's answer in *code: -2 for a NULL handle or
-// out-pointer, -8 without a collector (vqpsw never creates one; a build with VQ_RIR_COLLECTOR
-// does at each device selection).
+// out-pointer, -8 without a collector (vqpsw never creates one; a library whose record collects
+// device information does at each device selection).
 RIRDeviceInfo* Collector(RIRHandle handle, const void* out, int* code) {
     *code = !handle || !out ? NPmcResult::kInvalidArgument : NPmcResult::kEmpty;
     return handle && out ? Session(handle)->m_collector : nullptr;
@@ -155,15 +156,15 @@ __attribute__((visibility("default"))) int RIRInitDevice(RIRHandle handle, const
     if (session->m_option) session->m_option->destroy();
     session->m_option = option;
     if (session->m_optionCommunity.set) option->SetCommunityStr(session->m_optionCommunity.text);
-#if VQ_RIR_COLLECTOR
-    auto* collector = new (std::nothrow) RIRDeviceInfo;
-    if (!collector) return NPmcResult::kOutOfMemory;
-    delete session->m_collector;
-    session->m_collector = collector;
-    collector->set_target(
-        protocol, address, time_out, retries,
-        session->m_optionCommunity.set ? session->m_optionCommunity.text : nullptr);
-#endif
+    if (NRir::flavour::Current().collectsDeviceInfo) {
+        auto* collector = new (std::nothrow) RIRDeviceInfo;
+        if (!collector) return NPmcResult::kOutOfMemory;
+        delete session->m_collector;
+        session->m_collector = collector;
+        collector->set_target(
+            protocol, address, time_out, retries,
+            session->m_optionCommunity.set ? session->m_optionCommunity.text : nullptr);
+    }
     return option->Init(static_cast<IPmcNetworkAddress::EProtocol>(protocol), address, time_out,
                         retries, 0);
 }

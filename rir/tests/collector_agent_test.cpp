@@ -1,4 +1,4 @@
-// A RIR library with a device-information collector against Debian's snmpd serving
+// A RIR library whose record makes a device-information collector, against Debian's snmpd serving
 // tests/printer.data: each count entry reads its table afresh, the record entries hand out the
 // rows read, and a record read before its count answers -11.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "machine_test.h"
 #include "net/socket_api.h"
 #include "rir.h"
+#include "rir_flavour.h"
 #include "rir_seams.h"
 #include "snmp_agent.h"
 
@@ -22,6 +23,7 @@ class Collector : public MachineTest {
         NPmcSocketAPI::forget();
         agent = vqtest::TestSnmpAgent();
         NRir::RirSeams().ipPort = agent.port;
+        NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
         if (!agent.available) return;
         ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", agent.community.c_str()), 0);
@@ -29,6 +31,7 @@ class Collector : public MachineTest {
     }
     void TearDown() override {
         RIRUnInit(handle);
+        NRir::flavour::Choose(NRir::flavour::kVqpsw);
         NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();

@@ -1,6 +1,6 @@
-// A RIR library with a device-information collector against a scripted agent that answers what
-// a printer should not: 1,400-byte texts for every object, job rows without their texts or
-// times, odd row indexes and short dates.
+// A RIR library whose record makes a device-information collector, against a scripted agent
+// that answers what a printer should not: 1,400-byte texts for every object, job rows without
+// their texts or times, odd row indexes and short dates.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "mib_agent.h"
 #include "net/socket_api.h"
 #include "rir.h"
+#include "rir_flavour.h"
 #include "rir_seams.h"
 
 namespace {
@@ -29,11 +30,13 @@ class CollectorScripted : public MachineTest {
         agent.Set("1.3.6.1.2.1.1.2.0", OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1"));
         agent.Set("1.3.6.1.2.1.1.5.0", OctetString("scripted"));
         NRir::RirSeams().ipPort = agent.port();
+        NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
         ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 300, 0), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
+        NRir::flavour::Choose(NRir::flavour::kVqpsw);
         NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
