@@ -10,8 +10,8 @@
 #include <string>
 
 #include "pmc_owned.h"
+#include "rir_hooks.h"
 #include "rir_log.h"
-#include "rir_seams.h"
 #include "rir_walk.h"
 
 using NPmcResult::ECode;

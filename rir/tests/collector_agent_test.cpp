@@ -11,7 +11,7 @@
 #include "net/socket_api.h"
 #include "rir.h"
 #include "rir_flavour.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 #include "snmp_agent.h"
 
 namespace {
@@ -22,7 +22,7 @@ class Collector : public MachineTest {
         MachineTest::SetUp();
         NPmcSocketAPI::forget();
         agent = vqtest::TestSnmpAgent();
-        NRir::RirSeams().ipPort = agent.port;
+        NRir::RirHooks().ipPort = agent.port;
         NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
         if (!agent.available) return;
@@ -32,7 +32,7 @@ class Collector : public MachineTest {
     void TearDown() override {
         RIRUnInit(handle);
         NRir::flavour::Choose(NRir::flavour::kVqpsw);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }

@@ -11,7 +11,7 @@
 #include "net/socket_api.h"
 #include "rir.h"
 #include "rir_flavour.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class CollectorScripted : public MachineTest {
         NPmcSocketAPI::forget();
         agent.Set("1.3.6.1.2.1.1.2.0", OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1"));
         agent.Set("1.3.6.1.2.1.1.5.0", OctetString("scripted"));
-        NRir::RirSeams().ipPort = agent.port();
+        NRir::RirHooks().ipPort = agent.port();
         NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
         ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 300, 0), 0);
@@ -37,7 +37,7 @@ class CollectorScripted : public MachineTest {
     void TearDown() override {
         RIRUnInit(handle);
         NRir::flavour::Choose(NRir::flavour::kVqpsw);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }

@@ -8,7 +8,7 @@
 #include "machine_test.h"
 #include "net/socket_api.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 #include "snmp_agent.h"
 
 namespace {
@@ -19,12 +19,12 @@ class RirAgent : public MachineTest {
         MachineTest::SetUp();
         NPmcSocketAPI::forget();
         agent = vqtest::TestSnmpAgent();
-        NRir::RirSeams().ipPort = agent.port;
+        NRir::RirHooks().ipPort = agent.port;
         ASSERT_EQ(RIRInit(&handle), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }

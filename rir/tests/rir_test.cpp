@@ -14,7 +14,7 @@
 #include "plat/clock.h"
 #include "psw_device_option.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 
 namespace {
 
@@ -85,11 +85,11 @@ class Rir : public MachineTest {
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }
-    void Use(MibAgent& agent) { NRir::RirSeams().ipPort = agent.port(); }
+    void Use(MibAgent& agent) { NRir::RirHooks().ipPort = agent.port(); }
 
     // A printer of the first model: two trays, a duplex path, a fixed disk, 64 MB.
     static void ServePrinter(MibAgent& agent, const char* model = kModel5260) {
@@ -369,7 +369,7 @@ TEST_F(Rir, TwentyFiveTraysKeepTwenty) {
 // the agent's tables run; a printer whose tables fill the whole cache stays well inside it.
 TEST_F(Rir, ARefreshEndsWhenItsRequestsAreSpent) {
     IntegerAgent endless(true);
-    NRir::RirSeams().ipPort = endless.port();
+    NRir::RirHooks().ipPort = endless.port();
     ASSERT_EQ(Select(), 0);
     const std::size_t before = endless.requestCount();
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
@@ -403,7 +403,7 @@ TEST_F(Rir, ARefreshEndsWhenItsTimeIsSpent) {
     plat::SetClockAutoAdvance(false);
     constexpr ULONGLONG kLateMs = 2000;
     IntegerAgent late(true, kLateMs);
-    NRir::RirSeams().ipPort = late.port();
+    NRir::RirHooks().ipPort = late.port();
     // A try's window is longer than an answer's lateness, so every answer is taken.
     ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 10000, 0), 0);
     std::size_t before = late.requestCount();
@@ -415,7 +415,7 @@ TEST_F(Rir, ARefreshEndsWhenItsTimeIsSpent) {
     // answers its time-out.
     const ULONGLONG slow = (NPswOption::kMaxRefreshMs + 6) / 7;
     IntegerAgent empty(false, slow);
-    NRir::RirSeams().ipPort = empty.port();
+    NRir::RirHooks().ipPort = empty.port();
     ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, static_cast<ULONG>(2 * slow), 0), 0);
     before = empty.requestCount();
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
