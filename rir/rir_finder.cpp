@@ -138,7 +138,7 @@ ECode RIRDeviceFinder::search(const NRir::SupportedModel* models, int* found) {
                                       sourceText->size()))
             continue;
         IPmcPdu* pdu = packet->get_pdu();
-        if (!pdu || pdu->get_error_status() != 0) continue;
+        if (!pdu || pdu->get_error_status() != NPmcErrorStatus::kNoError) continue;
         PmcOwned<IPmcVarBind> bind(pdu->detach_first_var_bind());
         if (!bind || !bind->get_value()) continue;
         PmcOwned<IPmcBuffer> text(

@@ -56,7 +56,7 @@ class IntegerAgent {
         for (const Bytes& asked : request.oids) {
             OidParts name = PartsOfElement(asked);
             Bytes value = Int(1);
-            if (request.pduTag == 0xA1) {
+            if (request.pduTag == NPmcPdu::kGetNextRequestTag) {
                 if (m_endless && name.size() <= kColumnLength)
                     name.push_back(1);
                 else
@@ -67,8 +67,8 @@ class IntegerAgent {
             binds = Cat({binds, VarBind(OidElement(name), value)});
         }
         if (m_lateMs) plat::AdvanceClock(m_lateMs);
-        return {
-            {0, Message(request.version, request.community, Pdu(0xA2, request.id, 0, 0, binds))}};
+        return {{0, Message(request.version, request.community,
+                            Pdu(NPmcPdu::kResponseTag, request.id, 0, 0, binds))}};
     }
 
     bool m_endless;
