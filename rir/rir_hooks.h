@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pmc_net_address.h"
+
 namespace NRir {
 
 constexpr std::uint16_t kIpSnmpPort = 161;
@@ -20,7 +22,7 @@ inline Hooks& RirHooks() {
 }
 
 inline std::uint16_t SnmpPort(int protocol) {
-    return protocol == 1 ? RirHooks().ipPort.load() : kIpxSnmpPort;
+    return protocol == IPmcNetworkAddress::kIp ? RirHooks().ipPort.load() : kIpxSnmpPort;
 }
 
 }  // namespace NRir

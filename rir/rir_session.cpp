@@ -17,7 +17,6 @@ using NPmcResult::ECode;
 namespace {
 
 constexpr char kBroadcast[] = "255.255.255.255";
-constexpr SHORT kInvalidHandle16 = -2;  // 0xFFFE as callers read 16 bits
 
 // A community as the caller set it: `set` false means the client's default applies, while an
 // explicit empty text is used as given.
@@ -170,7 +169,7 @@ __attribute__((visibility("default"))) int RIRInitDevice(RIRHandle handle, const
 }
 
 __attribute__((visibility("default"))) SHORT RIRIsSupportedOID(RIRHandle handle, const char* oid) {
-    if (!handle) return kInvalidHandle16;
+    if (!handle) return NRir::kInvalidHandle16;
     IPSWDeviceOption* option = Session(handle)->m_option;
     // Fails closed: no device, no identifier, or an empty one is no supported model.
     if (!option || !oid || !*oid) return 0;
@@ -269,7 +268,7 @@ VQ_RIR_INFO(RIRGetAlertInfo, (RIRHandle handle, int index, RIRAlertInfo* record)
 
 __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handle, int kind,
                                                                  int* count) {
-    if (kind < 0 || kind > 2) return NPmcResult::kInvalidArgument;
+    if (kind < NRir::kAllJobs || kind > NRir::kHeldJobs) return NPmcResult::kInvalidArgument;
     int code = 0;
     RIRDeviceInfo* collector = Collector(handle, count, &code);
     return collector ? collector->count_jobs(kind, count) : code;
@@ -277,7 +276,8 @@ __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handl
 VQ_RIR_INFO(RIRGetJobInfo, (RIRHandle handle, int index, RIRJobInfo* record), record,
             get_job(index, record))
 __attribute__((visibility("default"))) int RIRGetCharSet(RIRHandle handle, int kind, int* out) {
-    if (kind < 0 || kind > 1) return NPmcResult::kInvalidArgument;
+    if (kind < NRir::kPrinterMibCharSet || kind > NRir::kPrivateCharSet)
+        return NPmcResult::kInvalidArgument;
     int code = 0;
     RIRDeviceInfo* collector = Collector(handle, out, &code);
     return collector ? collector->get_char_set(kind, out) : code;

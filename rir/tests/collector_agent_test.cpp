@@ -27,7 +27,7 @@ class Collector : public MachineTest {
         ASSERT_EQ(RIRInit(&handle), 0);
         if (!agent.available) return;
         ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", agent.community.c_str()), 0);
-        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 1000, 1), 0);
+        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 1000, 1), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
@@ -136,7 +136,9 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
     RIRJobInfo job;
     EXPECT_EQ(RIRGetJobInfo(handle, 0, &job), -11);
     // Kind 1 leaves out the job held for release (selector 17), kind 2 keeps only it.
-    const JobCase cases[] = {{0, {"alice", "bob"}}, {1, {"alice"}}, {2, {"bob"}}};
+    const JobCase cases[] = {{NRir::kAllJobs, {"alice", "bob"}},
+                             {NRir::kJobsNotHeld, {"alice"}},
+                             {NRir::kHeldJobs, {"bob"}}};
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.kind);
         int count = -1;
@@ -150,7 +152,7 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
     }
 
     int count = 0;
-    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, 0, &count), 0);
+    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kAllJobs, &count), 0);
     ASSERT_EQ(RIRGetJobInfo(handle, 0, &job), 0);
     EXPECT_EQ(job.state, 5);
     EXPECT_EQ(job.selector, 1);
@@ -179,9 +181,9 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
 TEST_F(Collector, CharacterSetsOfTheCurrentLocalization) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     int charSet = 0;
-    ASSERT_EQ(RIRGetCharSet(handle, 0, &charSet), 0);
+    ASSERT_EQ(RIRGetCharSet(handle, NRir::kPrinterMibCharSet, &charSet), 0);
     EXPECT_EQ(charSet, 3);
-    ASSERT_EQ(RIRGetCharSet(handle, 1, &charSet), 0);
+    ASSERT_EQ(RIRGetCharSet(handle, NRir::kPrivateCharSet, &charSet), 0);
     EXPECT_EQ(charSet, 106);
 }
 
