@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "pmc_net_address.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ int Find(RIRHandle handle, const Options& options) {
     if (options.communityGiven)
         RIRCommandString(handle, NRir::kCmdSetCommunityFind, options.community.c_str());
     int found = 0;
-    const int code =
-        RIRFindDeviceSNMP(handle, options.address.c_str(), 1, options.timeout, 0, &found);
+    const int code = RIRFindDeviceSNMP(handle, options.address.c_str(), IPmcNetworkAddress::kIp,
+                                       options.timeout, 0, &found);
     if (code != 0) {
         std::fprintf(stderr, "vqdevice: search failed (%d)\n", code);
         return 1;
@@ -64,7 +65,8 @@ int Find(RIRHandle handle, const Options& options) {
 int ShowOptions(RIRHandle handle, const Options& options) {
     if (options.communityGiven)
         RIRCommandString(handle, NRir::kCmdSetCommunityGetOption, options.community.c_str());
-    int code = RIRInitDevice(handle, options.address.c_str(), 1, options.timeout, 1);
+    int code =
+        RIRInitDevice(handle, options.address.c_str(), IPmcNetworkAddress::kIp, options.timeout, 1);
     if (code == -2) {
         std::fprintf(stderr, "vqdevice: %s is not a printer of a supported model\n",
                      options.address.c_str());
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
         if (arg == "--port" && i + 1 < argc) {
             const long port = std::strtol(argv[++i], nullptr, 10);
             if (port <= 0 || port > 65535) return Usage();
-            NRir::RirSeams().ipPort = static_cast<std::uint16_t>(port);
+            NRir::RirHooks().ipPort = static_cast<std::uint16_t>(port);
         } else if (arg == "--community" && i + 1 < argc) {
             options.community = argv[++i];
             options.communityGiven = true;
