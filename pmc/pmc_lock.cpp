@@ -61,39 +61,42 @@ CPmcReadWriteLock::~CPmcReadWriteLock() {
 }
 
 void CPmcReadWriteLock::read_lock() {
-    m_section.lock();
-    const bool wait = m_writerActive || m_waitingWriters > 0;
-    if (wait)
-        ++m_waitingReaders;
-    else
-        ++m_activeReaders;
-    m_section.unlock();
+    bool wait = false;
+    {
+        const CPmcSectionLock hold(m_section);
+        wait = m_writerActive || m_waitingWriters > 0;
+        if (wait)
+            ++m_waitingReaders;
+        else
+            ++m_activeReaders;
+    }
     if (wait) WaitForSingleObject(m_readers, INFINITE);
 }
 
 void CPmcReadWriteLock::read_unlock() {
-    m_section.lock();
+    const CPmcSectionLock hold(m_section);
     if (m_activeReaders > 0 && --m_activeReaders == 0 && m_waitingWriters > 0) {
         --m_waitingWriters;
         m_writerActive = true;
         ReleaseSemaphore(m_writers, 1, nullptr);
     }
-    m_section.unlock();
 }
 
 void CPmcReadWriteLock::write_lock() {
-    m_section.lock();
-    const bool wait = m_activeReaders > 0 || m_writerActive;
-    if (wait)
-        ++m_waitingWriters;
-    else
-        m_writerActive = true;
-    m_section.unlock();
+    bool wait = false;
+    {
+        const CPmcSectionLock hold(m_section);
+        wait = m_activeReaders > 0 || m_writerActive;
+        if (wait)
+            ++m_waitingWriters;
+        else
+            m_writerActive = true;
+    }
     if (wait) WaitForSingleObject(m_writers, INFINITE);
 }
 
 void CPmcReadWriteLock::write_unlock() {
-    m_section.lock();
+    const CPmcSectionLock hold(m_section);
     if (m_writerActive) {
         m_writerActive = false;
         if (m_waitingReaders > 0) {
@@ -107,5 +110,4 @@ void CPmcReadWriteLock::write_unlock() {
             ReleaseSemaphore(m_writers, 1, nullptr);
         }
     }
-    m_section.unlock();
 }

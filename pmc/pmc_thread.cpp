@@ -31,30 +31,34 @@ NPmcResult::ECode CPmcThread::_initialize(IPmcRunnable* runnable, Type type) {
         m_holders.fetch_sub(1);
         return NPmcResult::kOutOfMemory;
     }
-    lock();
+    const CPmcSectionLock hold(m_lock);
     m_status = kCreated;
     m_runnable = runnable;
     m_type = type;
     m_cancel = false;
-    unlock();
     return NPmcResult::kSuccess;
 }
 
 DWORD WINAPI CPmcThread::ThreadProc(LPVOID parameter) {
     auto* self = static_cast<CPmcThread*>(parameter);
-    self->lock();
-    const bool discarded = self->m_discarded;
-    IPmcRunnable* runnable = self->m_runnable;
-    self->unlock();
+    bool discarded = false;
+    IPmcRunnable* runnable = nullptr;
+    {
+        const CPmcSectionLock hold(self->m_lock);
+        discarded = self->m_discarded;
+        runnable = self->m_runnable;
+    }
     if (!discarded) {
         if (runnable)
             runnable->run();
         else
             self->run();
     }
-    self->lock();
-    self->m_status = kEnded;
-    self->unlock();
+    {
+        const CPmcSectionLock hold(self->m_lock);
+        self->m_status = kEnded;
+    }
+    // Release may free the object with its lock, so it comes after the lock is left.
     self->Release();
     return 0;
 }
@@ -69,59 +73,53 @@ CPmcThread::~CPmcThread() {
 }
 
 void CPmcThread::destroy() {
-    lock();
-    // A thread never started still waits suspended; it is let go to end without its work.
-    const bool wake = m_thread && m_status == kCreated;
-    if (wake) {
-        m_discarded = true;
-        m_status = kEnded;
-        ResumeThread(m_thread);
+    {
+        const CPmcSectionLock hold(m_lock);
+        // A thread never started still waits suspended; it is let go to end without its work.
+        if (m_thread && m_status == kCreated) {
+            m_discarded = true;
+            m_status = kEnded;
+            ResumeThread(m_thread);
+        }
     }
-    unlock();
     Release();
 }
 
 void CPmcThread::start() {
-    lock();
+    const CPmcSectionLock hold(m_lock);
     if (m_status == kCreated) {
         ResumeThread(m_thread);
         m_status = kRunning;
     }
-    unlock();
 }
 
 void CPmcThread::suspend() {
     // Only the status changes: the work pauses itself where it reads the status, not midway
     // through a call that may hold a lock.
-    lock();
+    const CPmcSectionLock hold(m_lock);
     if (m_status == kRunning) m_status = kSuspended;
-    unlock();
 }
 
 void CPmcThread::resume() {
-    lock();
+    const CPmcSectionLock hold(m_lock);
     if (m_status == kSuspended) {
         ResumeThread(m_thread);
         m_status = kRunning;
     }
-    unlock();
 }
 
 void CPmcThread::stop() {
-    lock();
+    const CPmcSectionLock hold(m_lock);
     if (!m_cancel) {
         if (m_status == kSuspended) ResumeThread(m_thread);
         m_status = kStopRequested;
         m_cancel = true;
     }
-    unlock();
 }
 
 IPmcThread::Status CPmcThread::get_status() {
-    lock();
-    Status status = m_status;
-    unlock();
-    return status;
+    const CPmcSectionLock hold(m_lock);
+    return m_status;
 }
 
 IPmcRunnable* CPmcThread::get_runnable() {
@@ -133,10 +131,8 @@ IPmcThread::Type CPmcThread::get_destroy_type() {
 }
 
 bool CPmcThread::is_cancelation() {
-    lock();
-    bool cancel = m_cancel;
-    unlock();
-    return cancel;
+    const CPmcSectionLock hold(m_lock);
+    return m_cancel;
 }
 
 bool CPmcThread::_is_cancelation() {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "pmc_owned.h"
+#include "rir_hooks.h"
 #include "rir_log.h"
-#include "rir_seams.h"
+#include "rir_vocabulary.h"
 #include "rir_walk.h"
 
 using NPmcResult::ECode;
@@ -63,15 +64,7 @@ constexpr MediumSize kMediumSizes[] = {
 };
 static_assert(sizeof kMediumSizes / sizeof kMediumSizes[0] == 81);
 
-constexpr LONG kMicrometres = 4;
-constexpr LONG kSheets = 8;
 constexpr LONG kSizeTolerance = 2000;
-constexpr LONG kSheetFeedManual = 5;
-constexpr LONG kOffsetStackingYes = 3;
-constexpr LONG kRunning = 2;
-constexpr LONG kRomVersionDevice = 2;
-constexpr LONG kLongEdgeDuplex = 3;
-constexpr LONG kShortEdgeDuplex = 4;
 constexpr char kFixedDisk[] = "1.3.6.1.2.1.25.2.1.4";
 constexpr char kRamDisk[] = "1.3.6.1.2.1.25.2.1.8";
 constexpr char kSysObjectId[] = "1.3.6.1.2.1.1.2";
@@ -210,11 +203,11 @@ ECode CPSWDevCommOption::refresh_hrdevice_table() {
                     device.index = row.Long();
                     row.Text(device.description);
                     device.status = row.Long();
-                    if (device.index == kRomVersionDevice)
+                    if (device.index == NRir::kRomVersionDevice)
                         CopyText(m_romVersion, device.description);
-                    if (device.index == 105 && device.status == kRunning)
+                    if (device.index == NRir::kDevice105 && device.status == NRir::kDeviceRunning)
                         m_flags[O::kDevice105Running] = true;
-                    if (device.index == 108 && device.status == kRunning)
+                    if (device.index == NRir::kDevice108 && device.status == NRir::kDeviceRunning)
                         m_flags[O::kDevice108Running] = true;
                     if (m_deviceCount < static_cast<LONG>(O::kMaxDevices))
                         m_devices[m_deviceCount++] = device;
@@ -252,7 +245,7 @@ ECode CPSWDevCommOption::refresh_input_tray_table() {
                                                       O::kTextSize, nullptr, nullptr) <= 0)
                         tray.description[0] = '\0';
                     tray.description[O::kTextSize - 1] = '\0';
-                    if (tray.type == kSheetFeedManual) m_flags[O::kManualFeedTray] = true;
+                    if (tray.type == NRir::kSheetFeedManual) m_flags[O::kManualFeedTray] = true;
                     tray.medium_size = O::kNoMediumSize;
                     tray.direction = O::kNoDirection;
                     MediaDimensionToMediumSize(unit, tray.feed_chosen, tray.cross_feed_chosen,
@@ -278,7 +271,7 @@ ECode CPSWDevCommOption::refresh_output_tray_table() {
                     tray.type = row.Long();
                     row.Next();
                     tray.offset_stacking = row.Long();
-                    if (tray.offset_stacking == kOffsetStackingYes)
+                    if (tray.offset_stacking == NRir::kOffsetStackingOn)
                         m_flags[O::kOffsetStacking] = true;
                     if (m_outputCount < static_cast<LONG>(O::kMaxTrays))
                         m_outputs[m_outputCount++] = tray;
@@ -313,7 +306,8 @@ ECode CPSWDevCommOption::refresh_prt_media_table() {
     if (!client) return code;
     return Walk(client.get(), {"1.3.6.1.2.1.43.13.4.1.9"}, [this](Row& row) {
         const LONG type = row.Long();
-        if (type == kLongEdgeDuplex || type == kShortEdgeDuplex) m_flags[O::kDuplexModule] = true;
+        if (type == NRir::kLongEdgeDuplex || type == NRir::kShortEdgeDuplex)
+            m_flags[O::kDuplexModule] = true;
     });
 }
 
@@ -364,7 +358,7 @@ ECode CPSWDevCommOption::refresh_options() {
 
 void CPSWDevCommOption::MediaDimensionToMediumSize(LONG unit, LONG feed, LONG cross_feed,
                                                    LONG* size, LONG* direction) {
-    if (unit != kMicrometres || feed < 0 || cross_feed < 0) return;
+    if (unit != NRir::kMicrometres || feed < 0 || cross_feed < 0) return;
     const LONG shorter = feed < cross_feed ? feed : cross_feed;
     const LONG longer = feed < cross_feed ? cross_feed : feed;
     for (const MediumSize& row : kMediumSizes) {
@@ -380,7 +374,7 @@ void CPSWDevCommOption::MediaDimensionToMediumSize(LONG unit, LONG feed, LONG cr
 
 void CPSWDevCommOption::ConvertMediumLevel(LONG unit, LONG maximum, LONG current, LONG* sheets,
                                            LONG* percent) {
-    if (unit != kSheets) return;
+    if (unit != NRir::kSheets) return;
     *sheets = maximum;
     // In 64 bits: a device's current level times 100 can pass the 32-bit range.
     *percent = current >= 0 && maximum > 0

@@ -3,8 +3,8 @@
 
 namespace NRir {
 
-// 1 IP ("%d.%d.%d.%d", each 0..255), 2 IPX (four hexadecimal network bytes, a colon, six node
-// bytes), 0 unusable. Nothing may follow the address.
+// IPmcNetworkAddress::kIp ("%d.%d.%d.%d", each 0..255), kIpx (four hexadecimal network bytes, a
+// colon, six node bytes), kUnusableAddress. Nothing may follow the address.
 int ClassifyAddress(const char* text);
 
 }  // namespace NRir

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "pmc_owned.h"
+#include "rir_hooks.h"
 #include "rir_log.h"
-#include "rir_seams.h"
 #include "rir_walk.h"
 
 using NPmcResult::ECode;
@@ -64,8 +64,6 @@ bool JobIndexes(const std::string& instance, long* device, long* job) {
 constexpr const char* kJobTable = "1.3.6.1.4.1.32473.8.59.6.1.1";
 constexpr const char* kJobTimeTable = "1.3.6.1.4.1.32473.8.59.16.1.1";
 constexpr const char* kJobText = "1.3.6.1.4.1.32473.8.51.5.1.1.4";
-// The selector value of jobs that the printer keeps for later release.
-constexpr std::int32_t kHeldSelector = 17;
 // Per kind: the table and column answering the current localization by device, and the
 // character-set column indexed by device and localization.
 struct Localization {
@@ -73,7 +71,7 @@ struct Localization {
     int column;
     const char* charSet;
 };
-constexpr Localization kLocalizations[2] = {
+constexpr Localization kLocalizations[NRir::kCharSetKinds] = {
     {"1.3.6.1.2.1.43.5.1.1", 2, "1.3.6.1.2.1.43.7.1.1.4"},
     {"1.3.6.1.4.1.32473.8.51.3.1.1", 1, "1.3.6.1.4.1.32473.8.51.4.1.1.7"}};
 
@@ -195,7 +193,7 @@ VQ_RIR_COUNT(count_toners, m_toners,
                  r.max_capacity = row.Long();
                  r.level = row.Long();
                  row.Text(r.description);
-                 if (type == 3) m_toners.rows.push_back(r);
+                 if (type == NRir::kTonerSupply) m_toners.rows.push_back(r);
              }))
 
 VQ_RIR_COUNT(count_alerts, m_alerts,
@@ -229,11 +227,11 @@ ECode RIRDeviceInfo::read_text(const char* oid, char* field, unsigned size) cons
 }
 
 int RIRDeviceInfo::count_jobs(int kind, int* count) {
-    if (m_charSets[1] == 0) {
+    if (m_charSets[NRir::kPrivateCharSet] == 0) {
         // The texts are kept as the printer sends them; a printer without the private
         // localization objects still lists its jobs.
         std::int32_t charSet = 0;
-        get_char_set(1, &charSet);
+        get_char_set(NRir::kPrivateCharSet, &charSet);
     }
     m_jobs.rows.clear();
     m_jobs.read = true;
@@ -256,7 +254,8 @@ int RIRDeviceInfo::count_jobs(int kind, int* count) {
             job.record.values[0] = row.Unsigned();
             job.record.values[1] = row.Unsigned();
             job.instance = row.Instance(column);
-            if (kind == 0 || (kind == 1) == (job.record.selector != kHeldSelector))
+            if (kind == NRir::kAllJobs ||
+                (kind == NRir::kJobsNotHeld) == (job.record.selector != NRir::kHeldSelector))
                 jobs.push_back(job);
         });
         if (code != NPmcResult::kSuccess) return code;

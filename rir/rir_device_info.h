@@ -47,7 +47,7 @@ class RIRDeviceInfo {
     IPmcGetData* open_client(NPmcResult::ECode* code) const;
     NPmcResult::ECode read_text(const char* oid, char* field, unsigned size) const;
 
-    int m_protocol = 1;
+    int m_protocol = IPmcNetworkAddress::kIp;
     char m_address[64] = {};
     unsigned long m_timeOut = 0;
     unsigned long m_retries = 0;
@@ -60,5 +60,5 @@ class RIRDeviceInfo {
     Table<RIRTonerInfo> m_toners;
     Table<RIRAlertInfo> m_alerts;
     Table<RIRJobInfo> m_jobs;
-    std::int32_t m_charSets[2] = {};
+    std::int32_t m_charSets[NRir::kCharSetKinds] = {};
 };

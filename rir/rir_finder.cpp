@@ -7,8 +7,8 @@
 #include <new>
 
 #include "pmc_owned.h"
+#include "rir_hooks.h"
 #include "rir_log.h"
-#include "rir_seams.h"
 
 using NPmcResult::ECode;
 
@@ -25,11 +25,6 @@ bool CopyWhole(char* out, unsigned size, const char* text, unsigned length) {
 }  // namespace
 
 namespace NRir {
-
-Seams& RirSeams() {
-    static Seams seams;
-    return seams;
-}
 
 const SupportedModel kSupportedModels[] = {
     {"1.3.6.1.4.1.32473.1.11.93.1.27.34.1", "Vellumo 5260"},
@@ -143,7 +138,7 @@ ECode RIRDeviceFinder::search(const NRir::SupportedModel* models, int* found) {
                                       sourceText->size()))
             continue;
         IPmcPdu* pdu = packet->get_pdu();
-        if (!pdu || pdu->get_error_status() != 0) continue;
+        if (!pdu || pdu->get_error_status() != NPmcErrorStatus::kNoError) continue;
         PmcOwned<IPmcVarBind> bind(pdu->detach_first_var_bind());
         if (!bind || !bind->get_value()) continue;
         PmcOwned<IPmcBuffer> text(

@@ -10,13 +10,13 @@
 #include "rir_address.h"
 #include "rir_device_info.h"
 #include "rir_finder.h"
+#include "rir_flavour.h"
 
 using NPmcResult::ECode;
 
 namespace {
 
 constexpr char kBroadcast[] = "255.255.255.255";
-constexpr SHORT kInvalidHandle16 = -2;  // 0xFFFE as callers read 16 bits
 
 // A community as the caller set it: `set` false means the client's default applies, while an
 // explicit empty text is used as given.
@@ -55,8 +55,8 @@ ECode SetCommunity(Community* community, const char* value) {
 }
 
 // The session's collector, or NULL with the entry's answer in *code: -2 for a NULL handle or
-// out-pointer, -8 without a collector (vqpsw never creates one; a build with VQ_RIR_COLLECTOR
-// does at each device selection).
+// out-pointer, -8 without a collector (vqpsw never creates one; a library whose record collects
+// device information does at each device selection).
 RIRDeviceInfo* Collector(RIRHandle handle, const void* out, int* code) {
     *code = !handle || !out ? NPmcResult::kInvalidArgument : NPmcResult::kEmpty;
     return handle && out ? Session(handle)->m_collector : nullptr;
@@ -155,21 +155,21 @@ __attribute__((visibility("default"))) int RIRInitDevice(RIRHandle handle, const
     if (session->m_option) session->m_option->destroy();
     session->m_option = option;
     if (session->m_optionCommunity.set) option->SetCommunityStr(session->m_optionCommunity.text);
-#if VQ_RIR_COLLECTOR
-    auto* collector = new (std::nothrow) RIRDeviceInfo;
-    if (!collector) return NPmcResult::kOutOfMemory;
-    delete session->m_collector;
-    session->m_collector = collector;
-    collector->set_target(
-        protocol, address, time_out, retries,
-        session->m_optionCommunity.set ? session->m_optionCommunity.text : nullptr);
-#endif
+    if (NRir::flavour::Current().collectsDeviceInfo) {
+        auto* collector = new (std::nothrow) RIRDeviceInfo;
+        if (!collector) return NPmcResult::kOutOfMemory;
+        delete session->m_collector;
+        session->m_collector = collector;
+        collector->set_target(
+            protocol, address, time_out, retries,
+            session->m_optionCommunity.set ? session->m_optionCommunity.text : nullptr);
+    }
     return option->Init(static_cast<IPmcNetworkAddress::EProtocol>(protocol), address, time_out,
                         retries, 0);
 }
 
 __attribute__((visibility("default"))) SHORT RIRIsSupportedOID(RIRHandle handle, const char* oid) {
-    if (!handle) return kInvalidHandle16;
+    if (!handle) return NRir::kInvalidHandle16;
     IPSWDeviceOption* option = Session(handle)->m_option;
     // Fails closed: no device, no identifier, or an empty one is no supported model.
     if (!option || !oid || !*oid) return 0;
@@ -268,7 +268,7 @@ VQ_RIR_INFO(RIRGetAlertInfo, (RIRHandle handle, int index, RIRAlertInfo* record)
 
 __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handle, int kind,
                                                                  int* count) {
-    if (kind < 0 || kind > 2) return NPmcResult::kInvalidArgument;
+    if (kind < NRir::kAllJobs || kind > NRir::kHeldJobs) return NPmcResult::kInvalidArgument;
     int code = 0;
     RIRDeviceInfo* collector = Collector(handle, count, &code);
     return collector ? collector->count_jobs(kind, count) : code;
@@ -276,7 +276,8 @@ __attribute__((visibility("default"))) int RIRGetNumberOfJobInfo(RIRHandle handl
 VQ_RIR_INFO(RIRGetJobInfo, (RIRHandle handle, int index, RIRJobInfo* record), record,
             get_job(index, record))
 __attribute__((visibility("default"))) int RIRGetCharSet(RIRHandle handle, int kind, int* out) {
-    if (kind < 0 || kind > 1) return NPmcResult::kInvalidArgument;
+    if (kind < NRir::kPrinterMibCharSet || kind > NRir::kPrivateCharSet)
+        return NPmcResult::kInvalidArgument;
     int code = 0;
     RIRDeviceInfo* collector = Collector(handle, out, &code);
     return collector ? collector->get_char_set(kind, out) : code;

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "pmc_net_address.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 #include "tool_cli.h"
 
 namespace {
@@ -54,8 +55,8 @@ int Find(RIRHandle handle, const Options& options) {
     if (options.communityGiven)
         RIRCommandString(handle, NRir::kCmdSetCommunityFind, options.community.c_str());
     int found = 0;
-    const int code =
-        RIRFindDeviceSNMP(handle, options.address.c_str(), 1, options.timeout, 0, &found);
+    const int code = RIRFindDeviceSNMP(handle, options.address.c_str(), IPmcNetworkAddress::kIp,
+                                       options.timeout, 0, &found);
     if (code != 0) {
         std::fprintf(stderr, "vqdevice: search failed (%d)\n", code);
         return 1;
@@ -71,7 +72,8 @@ int Find(RIRHandle handle, const Options& options) {
 int ShowOptions(RIRHandle handle, const Options& options) {
     if (options.communityGiven)
         RIRCommandString(handle, NRir::kCmdSetCommunityGetOption, options.community.c_str());
-    int code = RIRInitDevice(handle, options.address.c_str(), 1, options.timeout, 1);
+    int code =
+        RIRInitDevice(handle, options.address.c_str(), IPmcNetworkAddress::kIp, options.timeout, 1);
     if (code == -2) {
         std::fprintf(stderr, "vqdevice: %s is not a printer of a supported model\n",
                      options.address.c_str());
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
         if (arg == "--port") {
             if (!tool::ParseNumber(argv[++i], 1, 65535, &number))
                 return Usage("--port is a number from 1 to 65535, not " + tool::Quoted(argv[i]));
-            NRir::RirSeams().ipPort = static_cast<std::uint16_t>(number);
+            NRir::RirHooks().ipPort = static_cast<std::uint16_t>(number);
         } else if (arg == "--community") {
             options.community = argv[++i];
             options.communityGiven = true;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rir_seams.h"
+#include "rir_hooks.h"
 
 extern "C" {
 
@@ -13,7 +13,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
 }
 
 void TestPsw_SetAgentPort(std::uint16_t port) {
-    NRir::RirSeams().ipPort = port;
+    NRir::RirHooks().ipPort = port;
 }
 
 }  // extern "C"

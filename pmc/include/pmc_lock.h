@@ -20,6 +20,21 @@ class CPmcCriticalSection {
     mutable CRITICAL_SECTION m_section;
 };
 
+// Holds a critical section for the scope it lives in. Where the section must be left before a
+// callback or a wait, the hold lives in a block or a helper that ends there.
+class CPmcSectionLock {
+  public:
+    explicit CPmcSectionLock(const CPmcCriticalSection& section) : m_section(section) {
+        m_section.lock();
+    }
+    ~CPmcSectionLock() { m_section.unlock(); }
+    CPmcSectionLock(const CPmcSectionLock&) = delete;
+    CPmcSectionLock& operator=(const CPmcSectionLock&) = delete;
+
+  private:
+    const CPmcCriticalSection& m_section;
+};
+
 class CPmcSemaphore {
   public:
     enum EResult : int {

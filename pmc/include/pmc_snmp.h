@@ -8,34 +8,9 @@
 #include "pmc_asn_object_id.h"
 #include "pmc_net_address.h"
 #include "pmc_result.h"
-
-namespace NPmcPdu {
-
-// The context tag numbers of the SNMP PDUs.
-enum EPduType : int {
-    kNoType = -1,
-    kGetRequest = 0,
-    kGetNextRequest = 1,
-    kResponse = 2,
-    kSetRequest = 3,
-    kTrap = 4,  // the version-1 Trap-PDU; the version-2 trap is read as this too
-    kGetBulkRequest = 5,
-    kInformRequest = 6,
-    kReport = 8,
-};
-
-// The status a decoded var bind gets when its PDU failed at another var bind.
-constexpr int kOtherVarBindFailed = 100;
-
-}  // namespace NPmcPdu
+#include "pmc_snmp_vocabulary.h"
 
 namespace NPmcSnmpTarget {
-
-enum EVersion : int {
-    kUnset = -1,
-    kV1 = 0,
-    kV2c = 1,
-};
 
 // The one kind of target, and the identifiers of IPmcSnmpTarget::query.
 constexpr int kCommunityKind = 0;

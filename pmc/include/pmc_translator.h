@@ -26,11 +26,6 @@ constexpr int kNoTarget = -1;
 // The name of the library's codec.
 inline constexpr char kTransStream[] = "TransStream";
 
-// The largest error-status of a PDU (inconsistentName).
-constexpr int kMaxErrorStatus = 18;
-// The error status tooBig.
-constexpr int kTooBig = 1;
-
 }  // namespace NPmcTranslate
 
 // A byte buffer with a cursor. The encoder fills it from its end, so a message lies from the

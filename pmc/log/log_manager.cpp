@@ -32,11 +32,10 @@ class CPmcLogManager final : public IPmcLogManager {
             *code = NPmcResult::kInvalidArgument;
             return pmclog::NullSession();
         }
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         IPmcLogSession* session = FindLocked(name);
         *code = NPmcResult::kSuccess;
         if (!session) session = CreateLocked(name, sink, code);
-        m_lock.unlock();
         return session;
     }
 
@@ -51,9 +50,11 @@ class CPmcLogManager final : public IPmcLogManager {
             *code = NPmcResult::kInvalidArgument;
             return pmclog::NullSessionGroup();
         }
-        m_lock.lock();
-        IPmcLogSession* session = FindLocked(name);
-        m_lock.unlock();
+        IPmcLogSession* session = nullptr;
+        {
+            const CPmcSectionLock hold(m_lock);
+            session = FindLocked(name);
+        }
         if (!session) {
             *code = NPmcResult::kNotAvailable;
             return nullptr;
@@ -70,7 +71,7 @@ class CPmcLogManager final : public IPmcLogManager {
 
     IPmcLogSink* get_sink(const char* kind, const char* name) override {
         if (!kind || !name) return pmclog::NullSinkOfKind(kind);
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         IPmcLogSink* sink = nullptr;
         IPmcLogSinkFactory* factory = FactoryLocked(kind);
         if (factory) {
@@ -85,7 +86,6 @@ class CPmcLogManager final : public IPmcLogManager {
                 }
             }
         }
-        m_lock.unlock();
         return sink;
     }
 
@@ -96,23 +96,23 @@ class CPmcLogManager final : public IPmcLogManager {
             *code = NPmcResult::kInvalidArgument;
             return pmclog::NullStandardSink();
         }
-        m_lock.lock();
-        IPmcLogSink* sink = FindSinkLocked(name);
-        m_lock.unlock();
+        IPmcLogSink* sink = nullptr;
+        {
+            const CPmcSectionLock hold(m_lock);
+            sink = FindSinkLocked(name);
+        }
         *code = NPmcResult::kSuccess;
         return sink ? sink : pmclog::NullStandardSink();
     }
 
     ECode add_factory(IPmcLogSinkFactory* factory) override {
-        m_lock.lock();
-        const bool added = factory && m_factories.push_back(factory);
-        m_lock.unlock();
         if (!factory) return NPmcResult::kInvalidArgument;
-        return added ? NPmcResult::kSuccess : NPmcResult::kOutOfMemory;
+        const CPmcSectionLock hold(m_lock);
+        return m_factories.push_back(factory) ? NPmcResult::kSuccess : NPmcResult::kOutOfMemory;
     }
 
     void reset() override {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         m_all.reset();
         for (unsigned i = 0; i < m_sessions.size(); ++i)
             if (m_sessions[i] != &m_all) m_sessions[i]->destroy();
@@ -121,20 +121,18 @@ class CPmcLogManager final : public IPmcLogManager {
         m_sessions.clear();
         m_sinks.clear();
         m_sessions.push_back(&m_all);  // the list's room is kept, so this cannot fail
-        m_lock.unlock();
     }
 
     // The session's write and its lookup under the manager's lock (the order is the manager's
     // lock, then the session's, then a sink's).
     ECode write_v(const char* name, unsigned level, const char* format, va_list args) {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         ECode code = NPmcResult::kSuccess;
         IPmcLogSession* session = name ? FindLocked(name) : nullptr;
         if (!session && name) session = CreateLocked(name, nullptr, &code);
         if (!name) code = NPmcResult::kInvalidArgument;
         if (session && session != pmclog::NullSession())
             code = session->write_v(level, format, args);
-        m_lock.unlock();
         return code;
     }
 

@@ -123,68 +123,55 @@ ECode CPmcLogSession::query_interface(const char* id, void** out) const {
 
 ECode CPmcLogSession::add_sink(IPmcLogSink* sink) {
     if (!sink) return NPmcResult::kInvalidArgument;
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     ECode code = NPmcResult::kSuccess;
     if (!HasSinkNamed(m_sinks, sink->get_name()) && !m_sinks.push_back(sink))
         code = NPmcResult::kOutOfMemory;
-    m_lock.unlock();
     return code;
 }
 
 void CPmcLogSession::set_level(unsigned mask) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.level = mask;
-    m_lock.unlock();
 }
 
 unsigned CPmcLogSession::get_level() {
-    m_lock.lock();
-    unsigned value = m_settings.level;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.level;
 }
 
 void CPmcLogSession::set_indent(unsigned count) {
     // Only the count is kept: the indent is written as blanks up to what the line can hold.
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.indent = count;
-    m_lock.unlock();
 }
 
 unsigned CPmcLogSession::get_indent() {
-    m_lock.lock();
-    unsigned value = m_settings.indent;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.indent;
 }
 
 ECode CPmcLogSession::set_header(unsigned flags) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.header = flags;
-    m_lock.unlock();
     return NPmcResult::kSuccess;
 }
 
 unsigned CPmcLogSession::get_header() {
-    m_lock.lock();
-    unsigned value = m_settings.header;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.header;
 }
 
 ECode CPmcLogSession::set_radix(unsigned radix) {
     if (!IsRadix(radix)) return NPmcResult::kInvalidArgument;
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.radix = radix;
-    m_lock.unlock();
     return NPmcResult::kSuccess;
 }
 
 unsigned CPmcLogSession::get_radix() {
-    m_lock.lock();
-    unsigned value = m_settings.radix;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.radix;
 }
 
 ECode CPmcLogSession::write(unsigned level, const char* format, ...) {
@@ -196,7 +183,7 @@ ECode CPmcLogSession::write(unsigned level, const char* format, ...) {
 }
 
 ECode CPmcLogSession::write_v(unsigned level, const char* format, va_list args) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     ECode result = NPmcResult::kSuccess;
     if ((level & m_settings.level) != 0) {
         Line line;
@@ -211,18 +198,16 @@ ECode CPmcLogSession::write_v(unsigned level, const char* format, va_list args) 
             if (code != NPmcResult::kSuccess) result = code;
         }
     }
-    m_lock.unlock();
     return result;
 }
 
 // ---- "All" ---------------------------------------------------------------------------------
 
 void CPmcLogAllSession::reset() {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings = SessionSettings{};
     m_sinks.clear();
     m_attached.clear();
-    m_lock.unlock();
 }
 
 ECode CPmcLogAllSession::query_interface(const char* id, void** out) {
@@ -242,7 +227,7 @@ ECode CPmcLogAllSession::query_interface(const char* id, void** out) const {
 
 ECode CPmcLogAllSession::add_sink(IPmcLogSink* sink) {
     if (!sink) return NPmcResult::kInvalidArgument;
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     ECode result = NPmcResult::kSuccess;
     if (!HasSinkNamed(m_sinks, sink->get_name())) {
         if (!m_sinks.push_back(sink)) {
@@ -254,76 +239,63 @@ ECode CPmcLogAllSession::add_sink(IPmcLogSink* sink) {
             }
         }
     }
-    m_lock.unlock();
     return result;
 }
 
 void CPmcLogAllSession::set_level(unsigned mask) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.level = mask;
     for (unsigned i = 0; i < m_attached.size(); ++i)
         m_attached[i]->set_level(mask);
-    m_lock.unlock();
 }
 
 unsigned CPmcLogAllSession::get_level() {
-    m_lock.lock();
-    unsigned value = m_settings.level;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.level;
 }
 
 void CPmcLogAllSession::set_indent(unsigned count) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.indent = count;
     for (unsigned i = 0; i < m_attached.size(); ++i)
         m_attached[i]->set_indent(count);
-    m_lock.unlock();
 }
 
 unsigned CPmcLogAllSession::get_indent() {
-    m_lock.lock();
-    unsigned value = m_settings.indent;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.indent;
 }
 
 ECode CPmcLogAllSession::set_header(unsigned flags) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.header = flags;
     for (unsigned i = 0; i < m_attached.size(); ++i)
         m_attached[i]->set_header(flags);
-    m_lock.unlock();
     return NPmcResult::kSuccess;
 }
 
 unsigned CPmcLogAllSession::get_header() {
-    m_lock.lock();
-    unsigned value = m_settings.header;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.header;
 }
 
 ECode CPmcLogAllSession::set_radix(unsigned radix) {
     // Stored unchecked; the attached sessions refuse what they cannot use.
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     m_settings.radix = radix;
     for (unsigned i = 0; i < m_attached.size(); ++i)
         m_attached[i]->set_radix(radix);
-    m_lock.unlock();
     return NPmcResult::kSuccess;
 }
 
 unsigned CPmcLogAllSession::get_radix() {
-    m_lock.lock();
-    unsigned value = m_settings.radix;
-    m_lock.unlock();
-    return value;
+    const CPmcSectionLock hold(m_lock);
+    return m_settings.radix;
 }
 
 ECode CPmcLogAllSession::attach(IPmcLogSession* session) {
     if (!session) return NPmcResult::kInvalidArgument;
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     ECode code = NPmcResult::kSuccess;
     if (m_attached.index_of(session) == m_attached.size()) {
         session->set_level(m_settings.level);
@@ -335,15 +307,13 @@ ECode CPmcLogAllSession::attach(IPmcLogSession* session) {
         if (code == NPmcResult::kSuccess && !m_attached.push_back(session))
             code = NPmcResult::kOutOfMemory;
     }
-    m_lock.unlock();
     return code;
 }
 
 IPmcLogSession* CPmcLogAllSession::detach(IPmcLogSession* session) {
-    m_lock.lock();
+    const CPmcSectionLock hold(m_lock);
     const unsigned index = session ? m_attached.index_of(session) : m_attached.size();
     IPmcLogSession* found = index < m_attached.size() ? m_attached.remove_at(index) : nullptr;
-    m_lock.unlock();
     return found;
 }
 

@@ -110,26 +110,22 @@ class CPmcLogFileSink final : public SinkBase<IPmcLogFileSink> {
     const CPmcString& name() const { return m_name; }
 
     bool set_size_limit(unsigned bytes) override {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         m_limit = bytes;
-        m_lock.unlock();
         return true;
     }
 
     ECode set_path(const char* path) override {
         if (!path) return NPmcResult::kInvalidArgument;
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         m_path = path;
         const bool whole = pmclog::HoldsWhole(m_path, path);
-        m_lock.unlock();
         return whole ? NPmcResult::kSuccess : NPmcResult::kOutOfMemory;
     }
 
     ECode write_line(const char* line) override {
-        m_lock.lock();
-        ECode code = WriteLocked(line);
-        m_lock.unlock();
-        return code;
+        const CPmcSectionLock hold(m_lock);
+        return WriteLocked(line);
     }
 
   private:

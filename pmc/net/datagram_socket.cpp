@@ -38,11 +38,10 @@ class HostAddressCache {
   public:
     // The address in network order, false when it cannot be had.
     bool get(SOCKADDR_IN* host) {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         if (!m_resolved) Resolve();
         if (m_resolved) *host = m_address;
         const bool resolved = m_resolved;
-        m_lock.unlock();
         return resolved;
     }
 

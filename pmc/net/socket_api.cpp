@@ -52,14 +52,13 @@ int set_api(HMODULE module) {
 
 bool ensure() {
     if (g_bound.load(std::memory_order_acquire)) return true;
-    g_lock.lock();
+    const CPmcSectionLock hold(g_lock);
     if (!g_bound.load(std::memory_order_relaxed)) {
         // The module stays loaded for the life of the process.
         HMODULE module = LoadLibraryExA("wsock32", nullptr, 0);
         if (module && set_api(module) == 0) g_bound.store(true, std::memory_order_release);
     }
     const bool bound = g_bound.load(std::memory_order_relaxed);
-    g_lock.unlock();
     return bound;
 }
 
@@ -72,10 +71,9 @@ int last_error() {
 }
 
 void forget() {
-    g_lock.lock();
+    const CPmcSectionLock hold(g_lock);
     g_bound.store(false);
     g_api = Api{};
-    g_lock.unlock();
 }
 
 }  // namespace NPmcSocketAPI

@@ -24,9 +24,7 @@ namespace {
 
 constexpr char kSession[] = "snmp";
 
-constexpr std::uint8_t kSequence = 0x30;
-constexpr std::uint8_t kPduTagBase = 0xA0;
-constexpr std::uint8_t kTrapV2Tag = 0xA7;
+using NPmcBer::kSequence;
 constexpr std::uint8_t kIndefiniteLength = 0x80;
 // Longer length fields say more than any datagram holds.
 constexpr unsigned kMaxLengthBytes = 4;
@@ -39,17 +37,17 @@ constexpr unsigned kIpAddressBytes = 4;
 // The enterprise of the generic traps, whose trap OIDs are this, 0, generic-trap + 1.
 constexpr char kSnmpTraps[] = "1.3.6.1.6.3.1.1.5";
 constexpr char kSnmpTrapsZero[] = "1.3.6.1.6.3.1.1.5.0";
-constexpr int kEnterpriseSpecific = 6;
 // The var binds a decoder makes in one allocation; a longer message takes several.
 constexpr unsigned kVarBindsPerBlock = 64;
 
-// The PDU types of the context tags 0xA0 to 0xA8; -1 where the tag is no PDU.
+// The PDU types of the context tags, from kTagBase to kLastTag.
 constexpr int kPduTypeOfTag[] = {
     NPmcPdu::kGetRequest,    NPmcPdu::kGetNextRequest, NPmcPdu::kResponse,
     NPmcPdu::kSetRequest,    NPmcPdu::kTrap,           NPmcPdu::kGetBulkRequest,
     NPmcPdu::kInformRequest, NPmcPdu::kTrap,           NPmcPdu::kReport,
 };
-static_assert(sizeof kPduTypeOfTag / sizeof kPduTypeOfTag[0] == 9);
+static_assert(sizeof kPduTypeOfTag / sizeof kPduTypeOfTag[0] ==
+              NPmcPdu::kLastTag - NPmcPdu::kTagBase + 1);
 
 // The value tags a var bind may carry.
 constexpr std::uint8_t kValueTags[] = {
@@ -293,7 +291,8 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
 
     ECode WritePdu(IPmcPdu* pdu) {
         const int type = pdu->get_type();
-        if (type < NPmcPdu::kGetRequest || type > NPmcPdu::kReport || type == 7)
+        if (type < NPmcPdu::kGetRequest || type > NPmcPdu::kReport ||
+            type == NPmcPdu::kTrapV2Number)
             return NPmcResult::kInvalidArgument;
         if (type == NPmcPdu::kTrap && m_version != NPmcSnmpTarget::kV1)
             return NPmcResult::kNotSupported;
@@ -312,7 +311,7 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
             w.integer(NT::kInteger, pdu->get_error_status());
             w.integer(NT::kInteger, pdu->get_request_id());
         }
-        w.close(static_cast<std::uint8_t>(kPduTagBase + type), mark);
+        w.close(NPmcPdu::TagOf(type), mark);
         return w.overflow() ? NPmcResult::kRequestTooBig : NPmcResult::kSuccess;
     }
 
@@ -361,12 +360,13 @@ class Encoder final : public IPmcSnmpEncoder, IPmcAsnValueVisitor, IPmcSnmpTarge
         if (zeroEnd - zero != 1 || *zero != '0') return NPmcResult::kInvalidArgument;
         const unsigned enterpriseLength =
             zero == text ? 0u : static_cast<unsigned>(zero - 1 - text);
-        std::int32_t generic = kEnterpriseSpecific;
+        std::int32_t generic = NPmcPdu::kEnterpriseSpecific;
         std::int32_t specific = 0;
         if (enterpriseLength == sizeof kSnmpTraps - 1 &&
             std::memcmp(text, kSnmpTraps, enterpriseLength) == 0) {
             // Generic traps 0 to 5 are this enterprise's 1 to 6.
-            if (last < 1 || last > kEnterpriseSpecific) return NPmcResult::kInvalidArgument;
+            if (last < 1 || last > NPmcPdu::kEnterpriseSpecific)
+                return NPmcResult::kInvalidArgument;
             generic = static_cast<std::int32_t>(last) - 1;
         } else {
             if (last > INT32_MAX) return NPmcResult::kInvalidArgument;
@@ -641,14 +641,15 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         Reader& r = *m_reader;
         std::uint8_t tag = 0;
         if (r.byte(&tag) != NPmcResult::kSuccess) return NPmcResult::kDecodeError;
-        if (tag < kPduTagBase || tag > kPduTagBase + 8 || kPduTypeOfTag[tag - kPduTagBase] < 0)
+        if (tag < NPmcPdu::kTagBase || tag > NPmcPdu::kLastTag)
             return Malformed("decode error: unknown pdu type.");
-        const int type = kPduTypeOfTag[tag - kPduTagBase];
+        const int type = kPduTypeOfTag[tag - NPmcPdu::kTagBase];
         std::size_t length = 0;
         if (r.raw_length(&length) != NPmcResult::kSuccess) return NPmcResult::kDecodeError;
         if (length != r.left()) return Malformed("decode error: pdu length is wrong.");
         // Only the version-1 Trap-PDU is understood; an SNMPv2 trap is refused in any message.
-        if (type == NPmcPdu::kTrap && (tag == kTrapV2Tag || m_version != NPmcSnmpTarget::kV1))
+        if (type == NPmcPdu::kTrap &&
+            (tag == NPmcPdu::kTrapV2Tag || m_version != NPmcSnmpTarget::kV1))
             return NPmcResult::kNotSupported;
         pdu->set_type(type);
         std::int32_t errorStatus = 0;
@@ -660,7 +661,7 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
             if (ReadSigned(&id) != NPmcResult::kSuccess ||
                 ReadSigned(&errorStatus) != NPmcResult::kSuccess)
                 return NPmcResult::kDecodeError;
-            if (errorStatus < 0 || errorStatus > NPmcTranslate::kMaxErrorStatus)
+            if (errorStatus < 0 || errorStatus > NPmcErrorStatus::kLast)
                 return Malformed("decode error: error_status's value is wrong.");
             if (ReadSigned(&index) != NPmcResult::kSuccess) return NPmcResult::kDecodeError;
             pdu->set_request_id(id);
@@ -674,10 +675,10 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
                        pms_create_var_bind_list, &made);
         if (!list) return made;
         if (ECode code = ReadVarBinds(list); code != NPmcResult::kSuccess) return code;
-        if (type != NPmcPdu::kTrap && errorStatus != 0)
+        if (type != NPmcPdu::kTrap && errorStatus != NPmcErrorStatus::kNoError)
             list->set_error_status(errorStatus, pdu->get_error_index());
         else
-            list->set_error_status_all(0);
+            list->set_error_status_all(NPmcErrorStatus::kNoError);
         return NPmcResult::kSuccess;
     }
 
@@ -704,10 +705,10 @@ class Decoder final : public IPmcSnmpDecoder, IPmcSnmpTargetVisitor {
         if (ECode code = ReadValue(stamp, NT::kTimeTicks); code != NPmcResult::kSuccess)
             return code;
         ECode code = NPmcResult::kSuccess;
-        if (generic == kEnterpriseSpecific) {
+        if (generic == NPmcPdu::kEnterpriseSpecific) {
             code = trapOid->append(ULONG{0});
             if (code == NPmcResult::kSuccess) code = trapOid->append(static_cast<ULONG>(specific));
-        } else if (generic >= 0 && generic < kEnterpriseSpecific) {
+        } else if (generic >= 0 && generic < NPmcPdu::kEnterpriseSpecific) {
             code = trapOid->set_text(kSnmpTrapsZero);
             if (code == NPmcResult::kSuccess)
                 code = trapOid->append(static_cast<ULONG>(generic + 1));

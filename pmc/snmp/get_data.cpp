@@ -124,7 +124,7 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
             m_pdu->set_type(NPmcPdu::kGetNextRequest);
             code = Send(session.get());
             if (code != NPmcResult::kSuccess) return code;
-            if (m_pdu->get_error_status() != 0) return NPmcResult::kSuccess;
+            if (m_pdu->get_error_status() != NPmcErrorStatus::kNoError) return NPmcResult::kSuccess;
             IPmcVarBind* first = m_pdu->get_var_bind_list()->get_at(0);
             if (!first || !first->get_oid()) return NPmcResult::kNoSuchElement;
             const IPmcAsnObjectID* oid = first->get_oid();
@@ -199,7 +199,8 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
         if (!session) return code;
         code = Send(session.get());
         if (code != NPmcResult::kSuccess) return code;
-        return m_pdu->get_error_status() == 0 ? NPmcResult::kSuccess : NPmcResult::kNoSuchElement;
+        return m_pdu->get_error_status() == NPmcErrorStatus::kNoError ? NPmcResult::kSuccess
+                                                                      : NPmcResult::kNoSuchElement;
     }
 
     // A request carries NULL values, whatever an earlier answer left in the var binds.
@@ -214,9 +215,9 @@ class CPmcGetData final : public IPmcGetData, private CPmcSnmpClient {
             IPmcAsnValue* null = pmc_create_asn_value(NPmcAsnValue::kNull, &code);
             if (!null) return code;
             bind->set_value(null);
-            bind->set_error_status(0);
+            bind->set_error_status(NPmcErrorStatus::kNoError);
         }
-        m_pdu->set_error_status(0);
+        m_pdu->set_error_status(NPmcErrorStatus::kNoError);
         m_pdu->set_error_index(0);
         return NPmcResult::kSuccess;
     }

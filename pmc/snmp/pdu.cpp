@@ -204,7 +204,7 @@ class CPmcPdu final : public IPmcPdu {
     int m_type = NPmcPdu::kNoType;
     IPmcVarBindList* m_list = nullptr;
     int m_requestId = 0;
-    int m_errorStatus = 0;
+    int m_errorStatus = NPmcErrorStatus::kNoError;
     int m_errorIndex = 0;
     IPmcAsnValue* m_timeStamp = nullptr;
     IPmcAsnObjectID* m_trapOid = nullptr;

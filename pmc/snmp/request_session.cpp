@@ -291,7 +291,7 @@ class RequestSession final : public IPmcSnmpRequestSession {
         if (got->get_type() != NPmcPdu::kResponse || from->get_version() != target->get_version() ||
             !SameText(CommunityOf(from), CommunityOf(target)))
             return NPmcResult::kDecodeError;
-        if (got->get_error_status() == NPmcTranslate::kTooBig) {
+        if (got->get_error_status() == NPmcErrorStatus::kTooBig) {
             pmc_log_write(kSession, NPmcLogging::kDebug,
                           "_send_and_receive(): receive packet is too big.");
             *parts = 2;
@@ -349,13 +349,14 @@ class RequestSession final : public IPmcSnmpRequestSession {
             if (code = SendSplitting(part, target); code != NPmcResult::kSuccess) return code;
         }
         IPmcVarBindList* merged = pdu->get_var_bind_list();
-        pdu->set_error_status(0);
+        pdu->set_error_status(NPmcErrorStatus::kNoError);
         pdu->set_error_index(0);
         int offset = 0;
         parts->reset_iterator(at.get());
         for (IPmcPdu* part = parts->get_item(at.get()); part;
              part = parts->get_item(parts->next(at.get()))) {
-            if (pdu->get_error_status() == 0 && part->get_error_status() != 0) {
+            if (pdu->get_error_status() == NPmcErrorStatus::kNoError &&
+                part->get_error_status() != NPmcErrorStatus::kNoError) {
                 pdu->set_error_status(part->get_error_status());
                 pdu->set_error_index(part->get_error_index() + offset);
             }

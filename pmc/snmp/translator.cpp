@@ -108,7 +108,7 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
 
     ECode select_codec(const char* name) override {
         ECode code = NPmcResult::kInvalidArgument;
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         if (!name) {
             m_current = nullptr;
             code = NPmcResult::kSuccess;
@@ -120,7 +120,6 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
                 break;
             }
         }
-        m_lock.unlock();
         return code;
     }
 
@@ -182,16 +181,14 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
 
   private:
     void Register(IPmcSnmpCodec* codec) {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         m_codecs.insert(m_codecs.begin(), codec);
         m_current = codec;
-        m_lock.unlock();
     }
 
     IPmcSnmpCodec* Current() const {
-        m_lock.lock();
+        const CPmcSectionLock hold(m_lock);
         IPmcSnmpCodec* codec = m_current;
-        m_lock.unlock();
         return codec;
     }
 

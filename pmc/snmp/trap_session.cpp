@@ -52,18 +52,20 @@ class ObserverInvoker final : public CPmcThread {
     }
 
     ECode attach(IPmcTrapObserver* observer) {
-        m_lock.lock();
-        m_observers.push_back(observer);
-        m_lock.unlock();
+        {
+            const CPmcSectionLock hold(m_lock);
+            m_observers.push_back(observer);
+        }
         pmc_log_write(kSession, NPmcLogging::kDebug, "[ObserverInvoker]: attach observer(0x%x).",
                       Identity(observer));
         return NPmcResult::kSuccess;
     }
 
     ECode detach(IPmcTrapObserver* observer) {
-        m_lock.lock();
-        std::erase(m_observers, observer);
-        m_lock.unlock();
+        {
+            const CPmcSectionLock hold(m_lock);
+            std::erase(m_observers, observer);
+        }
         pmc_log_write(kSession, NPmcLogging::kDebug, "[ObserverInvoker]: detach observer(0x%x).",
                       Identity(observer));
         return NPmcResult::kSuccess;
@@ -84,14 +86,7 @@ class ObserverInvoker final : public CPmcThread {
         pmc_log_write(kSession, NPmcLogging::kTrace, "[%s] enter.", kName);
         for (;;) {
             m_wakeups.get(INFINITE);
-            m_lock.lock();
-            Request request{kDestroy, nullptr};
-            if (!m_queue.empty()) {
-                request = m_queue.front();
-                m_queue.pop_front();
-                if (request.code == kFireTrap) --m_traps;
-            }
-            m_lock.unlock();
+            const Request request = TakeFirst();
             std::unique_ptr<IPmcSnmpPacket, void (*)(IPmcSnmpPacket*)> packet(
                 request.packet, [](IPmcSnmpPacket* p) {
                     if (p) p->destroy();
@@ -105,10 +100,8 @@ class ObserverInvoker final : public CPmcThread {
                 break;
             }
             pmc_log_write(kSession, NPmcLogging::kDebug, "[ObserverInvoker]: accept kFireTrap.");
-            m_lock.lock();
-            std::vector<IPmcTrapObserver*> observers(m_observers);
-            m_lock.unlock();
-            for (IPmcTrapObserver* observer : observers)
+            // Called on a copy taken under the lock, so an observer may attach or detach.
+            for (IPmcTrapObserver* observer : ObserversNow())
                 observer->on_trap(packet.get());
         }
         pmc_log_write(kSession, NPmcLogging::kTrace, "[%s] exit.", kName);
@@ -122,16 +115,36 @@ class ObserverInvoker final : public CPmcThread {
 
     ObserverInvoker() = default;
 
+    // The thread is woken after the lock is left, so that it finds the request at once.
     bool Post(int code, IPmcSnmpPacket* packet) {
-        m_lock.lock();
+        const bool room = Queue(code, packet);
+        if (room) m_wakeups.release(1);
+        return room;
+    }
+
+    bool Queue(int code, IPmcSnmpPacket* packet) {
+        const CPmcSectionLock hold(m_lock);
         const bool room = code == kDestroy || m_traps < NPmcSession::kTrapQueueLimit;
         if (room) {
             m_queue.push_back({code, packet});
             if (code == kFireTrap) ++m_traps;
         }
-        m_lock.unlock();
-        if (room) m_wakeups.release(1);
         return room;
+    }
+
+    // The oldest request, or kDestroy when the queue is empty.
+    Request TakeFirst() {
+        const CPmcSectionLock hold(m_lock);
+        if (m_queue.empty()) return {kDestroy, nullptr};
+        const Request request = m_queue.front();
+        m_queue.pop_front();
+        if (request.code == kFireTrap) --m_traps;
+        return request;
+    }
+
+    std::vector<IPmcTrapObserver*> ObserversNow() {
+        const CPmcSectionLock hold(m_lock);
+        return m_observers;
     }
 
     CPmcCriticalSection m_lock;
@@ -195,20 +208,17 @@ class TrapSession final : public CPmcThread, public IPmcSnmpTrapSession {
         if (source) {
             if (ECode code = source->clone(&copy); code != NPmcResult::kSuccess) return code;
         }
-        m_filterLock.lock();
+        const CPmcSectionLock hold(m_filterLock);
         if (m_filterSource) m_filterSource->destroy();
         m_filterSource = copy;
         m_filterCommunity = community ? community : "";
         m_hasCommunity = community != nullptr;
-        m_filterLock.unlock();
         return NPmcResult::kSuccess;
     }
 
     unsigned get_dropped_count() override {
-        m_filterLock.lock();
-        const unsigned dropped = m_dropped;
-        m_filterLock.unlock();
-        return dropped;
+        const CPmcSectionLock hold(m_filterLock);
+        return m_dropped;
     }
 
   protected:
@@ -263,10 +273,9 @@ class TrapSession final : public CPmcThread, public IPmcSnmpTrapSession {
         void* found = nullptr;
         target->query(NPmcSnmpTarget::kQueryCommunity, &found);
         const char* community = found ? static_cast<IPmcSnmpCTarget*>(found)->get_community() : "";
-        m_filterLock.lock();
+        const CPmcSectionLock hold(m_filterLock);
         bool wanted = !m_filterSource || m_filterSource->equals(target->get_address());
         if (wanted && m_hasCommunity) wanted = community && m_filterCommunity == community;
-        m_filterLock.unlock();
         return wanted;
     }
 
@@ -299,9 +308,8 @@ void TrapSession::run() {
         const unsigned identity = Identity(packet);
         if (!m_invoker->post_trap(packet)) {
             packet->destroy();
-            m_filterLock.lock();
+            const CPmcSectionLock hold(m_filterLock);
             ++m_dropped;
-            m_filterLock.unlock();
         }
         pmc_log_write(kSession, NPmcLogging::kInfo, "[TrapSession]: receive packet(0x%x).",
                       identity);

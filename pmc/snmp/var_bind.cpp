@@ -135,7 +135,7 @@ class CPmcVarBind final : public IPmcVarBind {
     BlockItem* m_item = nullptr;  // where the var bind was made in a block
     IPmcAsnObjectID* m_oid = nullptr;
     IPmcAsnValue* m_value = nullptr;
-    int m_errorStatus = 0;
+    int m_errorStatus = NPmcErrorStatus::kNoError;
 };
 
 // One var bind of a block, holding the identifier made beside it and the value made in its

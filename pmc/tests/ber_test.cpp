@@ -65,7 +65,7 @@ TEST_F(Ber, GetRequestEncodesToTheBytesOfTheExampleAndDecodesBack) {
 TEST_F(Ber, DecodedIdentifiersLiveOnTheirOwn) {
     const Bytes message =
         Message(1, "public",
-                Pdu(0xA2, 7, 0, 0,
+                Pdu(NPmcPdu::kResponseTag, 7, 0, 0,
                     Cat({VarBind(SysOid(1), {0x05, 0x00}), VarBind(SysOid(2), {0x05, 0x00})})));
     Own<IPmcPdu> back(pms_create_pdu(nullptr));
     auto into = Target(NPmcSnmpTarget::kUnset, nullptr);
@@ -103,7 +103,8 @@ TEST_F(Ber, DecodedVarBindsAndValuesLiveOnTheirOwn) {
     };
     Own<IPmcPdu> back(pms_create_pdu(nullptr));
     auto into = Target(NPmcSnmpTarget::kUnset, nullptr);
-    ASSERT_EQ(Decode(Message(1, "public", Pdu(0xA2, 7, 0, 0, varBinds)), back.get(), into.get()),
+    ASSERT_EQ(Decode(Message(1, "public", Pdu(NPmcPdu::kResponseTag, 7, 0, 0, varBinds)),
+                     back.get(), into.get()),
               NPmcResult::kSuccess);
     IPmcVarBindList* list = back->get_var_bind_list();
     ASSERT_EQ(list->size(), kCount);
@@ -138,7 +139,8 @@ TEST_F(Ber, DecodedVarBindsAndValuesLiveOnTheirOwn) {
 
     // Read again: the first var bind's value changes type; the other var binds go.
     const Bytes shorter = Cat({VarBind(SysOid(9), Int(9)), VarBind(SysOid(8), {0x05, 0x00})});
-    ASSERT_EQ(Decode(Message(1, "public", Pdu(0xA2, 8, 0, 0, shorter)), back.get(), into.get()),
+    ASSERT_EQ(Decode(Message(1, "public", Pdu(NPmcPdu::kResponseTag, 8, 0, 0, shorter)), back.get(),
+                     into.get()),
               NPmcResult::kSuccess);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(OidText(list->get_at(0)->get_oid()), "1.3.6.1.2.1.1.9.0");
@@ -231,13 +233,16 @@ TEST_F(Ber, ValuesEncodeToTheirElementsAndDecodeBack) {
         pdu->set_request_id(7);
         pdu->add_var_bind(NewOid(kSysDescr), c.value);
         EXPECT_EQ(Encode(pdu.get(), target.get()),
-                  Message(1, "public", Pdu(0xA2, 7, 0, 0, VarBind(SysOid(1), c.element))));
+                  Message(1, "public",
+                          Pdu(NPmcPdu::kResponseTag, 7, 0, 0, VarBind(SysOid(1), c.element))));
 
         Own<IPmcPdu> back(pms_create_pdu(nullptr));
         auto into = Target(NPmcSnmpTarget::kUnset, nullptr);
-        ASSERT_EQ(Decode(Message(1, "public", Pdu(0xA2, 7, 0, 0, VarBind(SysOid(1), c.element))),
-                         back.get(), into.get()),
-                  NPmcResult::kSuccess);
+        ASSERT_EQ(
+            Decode(Message(1, "public",
+                           Pdu(NPmcPdu::kResponseTag, 7, 0, 0, VarBind(SysOid(1), c.element))),
+                   back.get(), into.get()),
+            NPmcResult::kSuccess);
         EXPECT_TRUE(back->get_var_bind_list()->get_at(0)->get_value()->equals(c.value));
     }
 }
@@ -299,7 +304,8 @@ TEST_F(Ber, EncodesOnlyIdentifierTextsWithABerForm) {
             EXPECT_EQ(code, NPmcResult::kInvalidArgument);
         } else {
             EXPECT_EQ(bytes,
-                      Message(1, "public", Pdu(0xA2, 7, 0, 0, VarBind(SysOid(1), c.element))));
+                      Message(1, "public",
+                              Pdu(NPmcPdu::kResponseTag, 7, 0, 0, VarBind(SysOid(1), c.element))));
         }
     }
 }
@@ -360,18 +366,20 @@ TEST_F(Ber, AMessageOverTheMaximumSizeSaysHowManyVarBindsFitted) {
 TEST_F(Ber, MalformedMessagesAreRefusedWithTheirLogLines) {
     const Bytes name = SysOid(1);
     auto response = [&](const Bytes& varBinds) {
-        return Message(0, "abc", Pdu(0xA2, 1, 0, 0, varBinds));
+        return Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 1, 0, 0, varBinds));
     };
     auto withValue = [&](const Bytes& value) { return response(VarBind(name, value)); };
     Bytes good = withValue({0x05, 0x00});
     Bytes longer = good;
     longer[1] += 1;
     Bytes pduShort = Message(
-        0, "abc", Cat({Pdu(0xA2, 1, 0, 0, VarBind(name, {0x05, 0x00})), Bytes{0x05, 0x00}}));
-    Bytes listShort =
-        Message(0, "abc",
-                Tlv(0xA2, Cat({Int(1), Int(0), Int(0), Tlv(0x30, VarBind(name, {0x05, 0x00})),
-                               Bytes{0x05, 0x00}})));
+        0, "abc",
+        Cat({Pdu(NPmcPdu::kResponseTag, 1, 0, 0, VarBind(name, {0x05, 0x00})), Bytes{0x05, 0x00}}));
+    Bytes listShort = Message(
+        0, "abc",
+        Tlv(NPmcPdu::kResponseTag,
+            Cat({Int(1), Int(0), Int(0), Tlv(NPmcBer::kSequence, VarBind(name, {0x05, 0x00})),
+                 Bytes{0x05, 0x00}})));
     struct Case {
         const char* name;
         Bytes bytes;
@@ -388,33 +396,35 @@ TEST_F(Ber, MalformedMessagesAreRefusedWithTheirLogLines) {
          NPmcResult::kDecodeError, nullptr},
         {"cut short", longer, NPmcResult::kDecodeError,
          "decode error: lack of received packet. can't go on decoding any more."},
-        {"version 2", Message(2, "abc", Pdu(0xA2, 1, 0, 0, {})), NPmcResult::kDecodeError,
-         "decode error: unsupported snmp version."},
+        {"version 2", Message(2, "abc", Pdu(NPmcPdu::kResponseTag, 1, 0, 0, {})),
+         NPmcResult::kDecodeError, "decode error: unsupported snmp version."},
         {"version of five bytes",
-         Tlv(0x30, Cat({{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00},
-                        Tlv(0x04, Str("abc")),
-                        Pdu(0xA2, 1, 0, 0, {})})),
+         Tlv(NPmcBer::kSequence, Cat({{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                      Tlv(0x04, Str("abc")),
+                                      Pdu(NPmcPdu::kResponseTag, 1, 0, 0, {})})),
          NPmcResult::kDecodeError, nullptr},
-        {"community with a NUL", Message(0, std::string("ab\0c", 4), Pdu(0xA2, 1, 0, 0, {})),
+        {"community with a NUL",
+         Message(0, std::string("ab\0c", 4), Pdu(NPmcPdu::kResponseTag, 1, 0, 0, {})),
          NPmcResult::kDecodeError, nullptr},
         {"unknown PDU", Message(0, "abc", Pdu(0xA9, 1, 0, 0, {})), NPmcResult::kDecodeError,
          "decode error: unknown pdu type."},
         {"PDU short of the message", pduShort, NPmcResult::kDecodeError,
          "decode error: pdu length is wrong."},
-        {"error status 19", Message(0, "abc", Pdu(0xA2, 1, 19, 0, {})), NPmcResult::kDecodeError,
-         "decode error: error_status's value is wrong."},
-        {"error status -1", Message(0, "abc", Pdu(0xA2, 1, -1, 0, {})), NPmcResult::kDecodeError,
-         "decode error: error_status's value is wrong."},
+        {"error status 19", Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 1, 19, 0, {})),
+         NPmcResult::kDecodeError, "decode error: error_status's value is wrong."},
+        {"error status -1", Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 1, -1, 0, {})),
+         NPmcResult::kDecodeError, "decode error: error_status's value is wrong."},
         {"list short of the PDU", listShort, NPmcResult::kDecodeError,
          "decode error: length of var bind list is wrong."},
         {"unknown value type", withValue({0x47, 0x00}), NPmcResult::kDecodeError,
          "decode error: unknown asn type."},
         {"var bind longer than its parts",
-         response(Tlv(0x30, Cat({name, {0x05, 0x00, 0x05, 0x00}}))), NPmcResult::kDecodeError,
-         "decode error: length of var bind is wrong."},
-        {"var bind without value", response(Tlv(0x30, name)), NPmcResult::kDecodeError,
-         "decode error: length of var bind is wrong."},
-        {"value past its var bind", response(Tlv(0x30, Cat({name, {0x04, 0x05, 0x41}}))),
+         response(Tlv(NPmcBer::kSequence, Cat({name, {0x05, 0x00, 0x05, 0x00}}))),
+         NPmcResult::kDecodeError, "decode error: length of var bind is wrong."},
+        {"var bind without value", response(Tlv(NPmcBer::kSequence, name)),
+         NPmcResult::kDecodeError, "decode error: length of var bind is wrong."},
+        {"value past its var bind",
+         response(Tlv(NPmcBer::kSequence, Cat({name, {0x04, 0x05, 0x41}}))),
          NPmcResult::kDecodeError, nullptr},
         {"sub-identifier cut", response(VarBind({0x06, 0x02, 0x2B, 0x86}, {0x05, 0x00})),
          NPmcResult::kDecodeError, "decode error. oid format is wrong."},
@@ -452,22 +462,25 @@ TEST_F(Ber, MalformedMessagesAreRefusedWithTheirLogLines) {
         {"NULL with content", withValue({0x05, 0x01, 0x00}), NPmcResult::kDecodeError, nullptr},
         {"noSuchObject with content", withValue({0x80, 0x01, 0x00}), NPmcResult::kDecodeError,
          nullptr},
-        {"SNMPv2 trap", Message(1, "abc", Pdu(0xA7, 1, 0, 0, {})), NPmcResult::kNotSupported,
-         nullptr},
+        {"SNMPv2 trap", Message(1, "abc", Pdu(NPmcPdu::kTrapV2Tag, 1, 0, 0, {})),
+         NPmcResult::kNotSupported, nullptr},
         {"version-1 trap in a v2c message",
-         Message(1, "abc",
-                 Tlv(0xA4, Cat({Tlv(0x06, {0x2B}), Tlv(0x40, {0, 0, 0, 0}), Int(6), Int(1),
-                                Tlv(0x43, {0x01}), Tlv(0x30, {})}))),
+         Message(
+             1, "abc",
+             Tlv(NPmcPdu::kTrapTag, Cat({Tlv(0x06, {0x2B}), Tlv(0x40, {0, 0, 0, 0}), Int(6), Int(1),
+                                         Tlv(0x43, {0x01}), Tlv(NPmcBer::kSequence, {})}))),
          NPmcResult::kNotSupported, nullptr},
         {"generic trap 7",
-         Message(0, "abc",
-                 Tlv(0xA4, Cat({Tlv(0x06, {0x2B, 0x06}), Tlv(0x40, {0, 0, 0, 0}), Int(7), Int(1),
-                                Tlv(0x43, {0x01}), Tlv(0x30, {})}))),
+         Message(
+             0, "abc",
+             Tlv(NPmcPdu::kTrapTag, Cat({Tlv(0x06, {0x2B, 0x06}), Tlv(0x40, {0, 0, 0, 0}), Int(7),
+                                         Int(1), Tlv(0x43, {0x01}), Tlv(NPmcBer::kSequence, {})}))),
          NPmcResult::kDecodeError, "decode error: generic trap No. > 6. "},
         {"trap agent address of two bytes",
-         Message(0, "abc",
-                 Tlv(0xA4, Cat({Tlv(0x06, {0x2B, 0x06}), Tlv(0x40, {0, 0}), Int(6), Int(1),
-                                Tlv(0x43, {0x01}), Tlv(0x30, {})}))),
+         Message(
+             0, "abc",
+             Tlv(NPmcPdu::kTrapTag, Cat({Tlv(0x06, {0x2B, 0x06}), Tlv(0x40, {0, 0}), Int(6), Int(1),
+                                         Tlv(0x43, {0x01}), Tlv(NPmcBer::kSequence, {})}))),
          NPmcResult::kDecodeError, nullptr},
         {"empty", Bytes{}, NPmcResult::kDecodeError, nullptr},
     };
@@ -505,7 +518,8 @@ TEST_F(Ber, ValuesAtTheLimitsDecode) {
         SCOPED_TRACE(c.name);
         Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
         auto target = Target(NPmcSnmpTarget::kUnset, nullptr);
-        ASSERT_EQ(Decode(Message(0, "abc", Pdu(0xA2, 1, 0, 0, c.varBind)), pdu.get(), target.get()),
+        ASSERT_EQ(Decode(Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 1, 0, 0, c.varBind)),
+                         pdu.get(), target.get()),
                   NPmcResult::kSuccess);
         const IPmcAsnValue* value = pdu->get_var_bind_list()->get_at(0)->get_value();
         IPmcBuffer* text = value->to_text(static_cast<ECode*>(nullptr));
@@ -515,7 +529,8 @@ TEST_F(Ber, ValuesAtTheLimitsDecode) {
 }
 
 TEST_F(Ber, TrailingBytesAreCutOffWithANotice) {
-    Bytes message = Message(0, "abc", Pdu(0xA2, 5, 0, 0, VarBind(SysOid(1), {0x05, 0x00})));
+    Bytes message =
+        Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 5, 0, 0, VarBind(SysOid(1), {0x05, 0x00})));
     Bytes padded = Cat({message, Bytes(10, 0xEE)});
     Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
     auto target = Target(NPmcSnmpTarget::kUnset, nullptr);
@@ -532,7 +547,8 @@ TEST_F(Ber, ErrorStatusIsSpreadOverTheVarBinds) {
         binds = Cat({binds, VarBind(SysOid(n), {0x05, 0x00})});
     auto pdu = RequestPdu(NPmcPdu::kGetRequest, {"1.3", "1.3", "1.3", "1.3", "1.3", "1.3"});
     auto target = Target(NPmcSnmpTarget::kUnset, nullptr);
-    ASSERT_EQ(Decode(Message(0, "abc", Pdu(0xA2, 1, 2, 3, binds)), pdu.get(), target.get()),
+    ASSERT_EQ(Decode(Message(0, "abc", Pdu(NPmcPdu::kResponseTag, 1, 2, 3, binds)), pdu.get(),
+                     target.get()),
               NPmcResult::kSuccess);
     IPmcVarBindList* list = pdu->get_var_bind_list();
     ASSERT_EQ(list->size(), 4u);
@@ -559,15 +575,18 @@ TEST_F(Ber, VersionOneTrapsMapBothWays) {
     } cases[] = {
         {"linkDown",
          Message(0, "public",
-                 Tlv(0xA4, Cat({snmpTraps, noAgent, Int(2), Int(0), stamp, Tlv(0x30, binds)}))),
+                 Tlv(NPmcPdu::kTrapTag, Cat({snmpTraps, noAgent, Int(2), Int(0), stamp,
+                                             Tlv(NPmcBer::kSequence, binds)}))),
          "1.3.6.1.6.3.1.1.5.0.3"},
         {"coldStart",
          Message(0, "public",
-                 Tlv(0xA4, Cat({snmpTraps, noAgent, Int(0), Int(0), stamp, Tlv(0x30, {})}))),
+                 Tlv(NPmcPdu::kTrapTag, Cat({snmpTraps, noAgent, Int(0), Int(0), stamp,
+                                             Tlv(NPmcBer::kSequence, {})}))),
          "1.3.6.1.6.3.1.1.5.0.1"},
         {"enterprise-specific 17",
          Message(0, "public",
-                 Tlv(0xA4, Cat({enterprise, noAgent, Int(6), Int(17), stamp, Tlv(0x30, binds)}))),
+                 Tlv(NPmcPdu::kTrapTag, Cat({enterprise, noAgent, Int(6), Int(17), stamp,
+                                             Tlv(NPmcBer::kSequence, binds)}))),
          "1.3.6.1.4.1.99999.0.17"},
     };
     for (const auto& c : cases) {
@@ -630,7 +649,7 @@ TEST_F(Ber, TheTranslatorSelectsCodecsByExactName) {
     EXPECT_EQ(translator->decode_request_id(raw.get(), &status, &id, 0), NPmcResult::kEmpty);
     EXPECT_EQ(translator->select_codec("TransStream"), NPmcResult::kSuccess);
 
-    auto answer = RawOf(Message(1, "abc", Pdu(0xA2, 4711, 1, 0, {})));
+    auto answer = RawOf(Message(1, "abc", Pdu(NPmcPdu::kResponseTag, 4711, 1, 0, {})));
     EXPECT_EQ(translator->decode_request_id(answer.get(), &status, &id, 0), NPmcResult::kSuccess);
     EXPECT_EQ(id, 4711);
     EXPECT_EQ(status, 1);

@@ -125,7 +125,7 @@ TEST_F(GetData, AWalkKeepsTheRowsOfItsSubtreeInOrder) {
     ASSERT_EQ(sent.size(), 4u);
     // Every GetNext carries NULL values, never the previous answer's.
     for (const Request& request : sent) {
-        EXPECT_EQ(request.pduTag, 0xA1);
+        EXPECT_EQ(request.pduTag, NPmcPdu::kGetNextRequestTag);
         const Bytes nullValue{0x05, 0x00};
         EXPECT_NE(std::search(request.bytes.begin(), request.bytes.end(), nullValue.begin(),
                               nullValue.end()),
@@ -150,7 +150,7 @@ TEST_F(GetData, AWalkEndsOnAnErrorAndOnAnIdentifierThatDoesNotMove) {
     ScriptedAgent stuck([](const Request& r) {
         return std::vector<ScriptedAgent::Reply>{
             {0, Message(0, r.community,
-                        Pdu(0xA2, r.id, 0, 0,
+                        Pdu(NPmcPdu::kResponseTag, r.id, 0, 0,
                             VarBind(OidElement(std::string(kInput) + ".1.1"), Int(1))))}};
     });
     Own<IPmcGetData> again(pmc_create_get_data(nullptr));
@@ -200,7 +200,7 @@ TEST_F(GetData, ABroadcastKeepsOneAnswerPerSource) {
     Own<IPmcSnmpPacketList> answers(raw);
     EXPECT_EQ(answers->size(), 3u);
     ASSERT_EQ(agent.requests().size(), 1u);
-    EXPECT_EQ(agent.requests()[0].pduTag, 0xA0);
+    EXPECT_EQ(agent.requests()[0].pduTag, NPmcPdu::kGetRequestTag);
     EXPECT_EQ(agent.requests()[0].oids[0], OidElement("1.3.6.1.2.1.1.2.0"));
 }
 

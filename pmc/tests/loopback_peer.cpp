@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "pmc_snmp_vocabulary.h"
+
 namespace pmctest {
 namespace {
 
@@ -69,7 +71,7 @@ bool ParseRequest(const Bytes& b, Request* r) {
     r->bytes = b;
     std::size_t at = 0, start = 0, size = 0;
     std::uint8_t tag = 0;
-    if (!ReadTlv(b, at, b.size(), &tag, &start, &size) || tag != 0x30) return false;
+    if (!ReadTlv(b, at, b.size(), &tag, &start, &size) || tag != NPmcBer::kSequence) return false;
     std::size_t end = start + size;
     at = start;
     if (!ReadTlv(b, at, end, &tag, &start, &size)) return false;
@@ -84,7 +86,7 @@ bool ParseRequest(const Bytes& b, Request* r) {
     r->id = IntOf(b, start, size);
     for (int skip = 0; skip < 2; ++skip)
         if (!ReadTlv(b, at, end, &tag, &start, &size)) return false;
-    if (!ReadTlv(b, at, end, &tag, &start, &size) || tag != 0x30) return false;
+    if (!ReadTlv(b, at, end, &tag, &start, &size) || tag != NPmcBer::kSequence) return false;
     end = start + size;
     at = start;
     while (at < end) {

@@ -90,7 +90,7 @@ class MibAgent {
   private:
     std::vector<ScriptedAgent::Reply> Answer(const Request& request) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const bool next = request.pduTag == 0xA1;
+        const bool next = request.pduTag == NPmcPdu::kGetNextRequestTag;
         Bytes binds;
         std::int32_t status = 0, index = 0;
         for (std::size_t i = 0; i < request.oids.size(); ++i) {
@@ -112,7 +112,7 @@ class MibAgent {
         }
         std::vector<ScriptedAgent::Reply> replies{
             {0, Message(request.version, request.community,
-                        Pdu(0xA2, request.id, status, index, binds))}};
+                        Pdu(NPmcPdu::kResponseTag, request.id, status, index, binds))}};
         for (unsigned s = 1; s <= m_sources && !next; ++s) {
             auto value = m_sourceValues.find(s);
             if (value == m_sourceValues.end()) continue;

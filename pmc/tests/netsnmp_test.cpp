@@ -66,7 +66,7 @@ TEST(NetSnmpInterop, MessagesAreEqualByteForByteAndDecodeBothWays) {
     for (long version : {0L, 1L}) {
         SCOPED_TRACE(version);
         netsnmpref::Message theirs;
-        theirs.command = 0xA2;
+        theirs.command = NPmcPdu::kResponseTag;
         theirs.version = version;
         theirs.community = "public";
         theirs.id = 0x12345678;
@@ -89,7 +89,7 @@ TEST(NetSnmpInterop, MessagesAreEqualByteForByteAndDecodeBothWays) {
         // net-snmp reads ours as it was built.
         netsnmpref::Message parsed;
         ASSERT_TRUE(netsnmpref::Parse(ours, &parsed));
-        EXPECT_EQ(parsed.command, 0xA2);
+        EXPECT_EQ(parsed.command, NPmcPdu::kResponseTag);
         EXPECT_EQ(parsed.id, 0x12345678);
         EXPECT_EQ(parsed.community, "public");
         ASSERT_EQ(parsed.binds.size(), theirs.binds.size());
@@ -119,7 +119,7 @@ TEST(NetSnmpInterop, MessagesAreEqualByteForByteAndDecodeBothWays) {
 
 TEST(NetSnmpInterop, VersionOneTrapsAreEqualAndDecodeBothWays) {
     netsnmpref::Message trap;
-    trap.command = 0xA4;
+    trap.command = NPmcPdu::kTrapTag;
     trap.community = "public";
     trap.enterprise = {1, 3, 6, 1, 4, 1, 99999};
     trap.generic = 6;

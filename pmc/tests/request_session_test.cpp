@@ -120,8 +120,10 @@ TEST_F(RequestSession, OnlyTheMatchingAnswerIsTaken) {
                 {1, ResponseTo(r, values)},                               // another port
                 {0, ResponseTo(r, 0, 0, values, r.id + 1, r.community)},  // another id
                 {0, ResponseTo(r, 0, 0, values, r.id, "other")},          // another community
-                {0, Message(1, r.community, Pdu(0xA2, r.id, 0, 0, {}))},  // another version
-                {0, Message(0, r.community, Pdu(0xA0, r.id, 0, 0, {}))},  // not a Response
+                {0, Message(1, r.community,
+                            Pdu(NPmcPdu::kResponseTag, r.id, 0, 0, {}))},  // another version
+                {0, Message(0, r.community,
+                            Pdu(NPmcPdu::kGetRequestTag, r.id, 0, 0, {}))},  // not a Response
                 {0, ResponseTo(r, 0, 0, {Octets("right"), Octets("too")}, r.id, r.community)},
             };
         },
@@ -256,10 +258,11 @@ TEST_F(RequestSession, ABroadcastKeepsOneAnswerPerSource) {
                 {1, ResponseTo(r, {Octets("one")})},
                 {1, ResponseTo(r, {Octets("one again")})},
                 {2, ResponseTo(r, 0, 0, {Octets("wrong id")}, r.id + 1, r.community)},
-                {3, Message(0, r.community, Pdu(0xA0, r.id, 0, 0, {}))},
+                {3, Message(0, r.community, Pdu(NPmcPdu::kGetRequestTag, r.id, 0, 0, {}))},
                 {4, ResponseTo(r, 0, 0, {Octets("other community")}, r.id, "private")},
                 {5, Message(1, r.community,
-                            Pdu(0xA2, r.id, 0, 0, VarBind(r.oids[0], Octets("version 2c"))))},
+                            Pdu(NPmcPdu::kResponseTag, r.id, 0, 0,
+                                VarBind(r.oids[0], Octets("version 2c"))))},
                 {0, ResponseTo(r, {Octets("zero")})},
                 {2, ResponseTo(r, {Octets("two")})},
             };
@@ -296,7 +299,8 @@ TEST_F(RequestSession, ASearchOfOneAddressKeepsOnlyItsAnswer) {
                 {2, ResponseTo(r, {Octets("other host")})},
                 {0, ResponseTo(r, 0, 0, {Octets("other community")}, r.id, "private")},
                 {0, Message(1, r.community,
-                            Pdu(0xA2, r.id, 0, 0, VarBind(r.oids[0], Octets("version 2c"))))},
+                            Pdu(NPmcPdu::kResponseTag, r.id, 0, 0,
+                                VarBind(r.oids[0], Octets("version 2c"))))},
                 {0, ResponseTo(r, {Octets("asked")})},
             };
         },

@@ -16,7 +16,8 @@ inline Bytes ResponseTo(const Request& request, std::int32_t status, std::int32_
         const Bytes value = i < values.size() ? values[i] : Bytes{0x05, 0x00};
         binds = Cat({binds, VarBind(request.oids[i], value)});
     }
-    return Message(request.version, community, Pdu(0xA2, id, status, index, binds));
+    return Message(request.version, community,
+                   Pdu(NPmcPdu::kResponseTag, id, status, index, binds));
 }
 
 inline Bytes ResponseTo(const Request& request, const std::vector<Bytes>& values = {}) {

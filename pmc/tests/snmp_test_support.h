@@ -132,13 +132,13 @@ inline Bytes Int(std::int32_t value) {
 
 // An SNMP message: version, community, then the PDU element.
 inline Bytes Message(int version, const std::string& community, const Bytes& pdu) {
-    return Tlv(0x30, Cat({Int(version), Tlv(0x04, Str(community)), pdu}));
+    return Tlv(NPmcBer::kSequence, Cat({Int(version), Tlv(0x04, Str(community)), pdu}));
 }
 
-// A request-type PDU (tag 0xA0 + type) of the var bind elements given.
+// A request-type PDU (NPmcPdu::TagOf(type)) of the var bind elements given.
 inline Bytes Pdu(std::uint8_t tag, std::int32_t id, std::int32_t status, std::int32_t index,
                  const Bytes& varBinds) {
-    return Tlv(tag, Cat({Int(id), Int(status), Int(index), Tlv(0x30, varBinds)}));
+    return Tlv(tag, Cat({Int(id), Int(status), Int(index), Tlv(NPmcBer::kSequence, varBinds)}));
 }
 
 // The OBJECT IDENTIFIER 1.3.6.1.2.1.1.<n>.0 (sysDescr is n = 1).
@@ -147,7 +147,7 @@ inline Bytes SysOid(std::uint8_t n) {
 }
 
 inline Bytes VarBind(const Bytes& oid, const Bytes& value) {
-    return Tlv(0x30, Cat({oid, value}));
+    return Tlv(NPmcBer::kSequence, Cat({oid, value}));
 }
 
 inline Own<IPmcRawPacket> RawOf(const Bytes& bytes) {

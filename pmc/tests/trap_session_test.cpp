@@ -81,9 +81,10 @@ class Recorder {
 // A version-1 enterprise trap of 1.3.6.1.4.1.99999 with specific-trap `specific`.
 Bytes Trap(int specific, const std::string& community = "public") {
     const Bytes enterprise = {0x06, 0x08, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x86, 0x8D, 0x1F};
-    return Message(0, community,
-                   Tlv(0xA4, Cat({enterprise, Tlv(0x40, {127, 0, 0, 1}), Int(6), Int(specific),
-                                  Tlv(0x43, {0x01}), Tlv(0x30, {})})));
+    return Message(
+        0, community,
+        Tlv(NPmcPdu::kTrapTag, Cat({enterprise, Tlv(0x40, {127, 0, 0, 1}), Int(6), Int(specific),
+                                    Tlv(0x43, {0x01}), Tlv(NPmcBer::kSequence, {})})));
 }
 
 class TrapSession : public MachineTest {

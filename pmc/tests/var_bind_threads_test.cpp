@@ -21,7 +21,7 @@ TEST(DecodedVarBindThreads, ObjectsOfOneMessageGoOnSeveralThreadsAtOnce) {
     Bytes varBinds;
     for (int i = 0; i < kVarBinds; ++i)
         varBinds = Cat({varBinds, VarBind(SysOid(static_cast<std::uint8_t>(i + 1)), Int(i))});
-    const Bytes message = Message(1, "public", Pdu(0xA2, 7, 0, 0, varBinds));
+    const Bytes message = Message(1, "public", Pdu(NPmcPdu::kResponseTag, 7, 0, 0, varBinds));
     for (int round = 0; round < 20; ++round) {
         Own<IPmcPdu> pdu(pms_create_pdu(nullptr));
         auto target = Target(NPmcSnmpTarget::kUnset, nullptr);

@@ -9,17 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rir_vocabulary.h"
+
 namespace NRir {
 
-constexpr int kSessionAllocationFailed = 3;
 constexpr unsigned kAddressSize = 32;
 constexpr unsigned kModelNameSize = 64;
 constexpr unsigned kSysObjectIdSize = 64;
 constexpr unsigned kOptionTextSize = 256;
 constexpr unsigned kCommunitySize = 256;
-
-constexpr char kCmdSetCommunityGetOption[] = "CmdSetCommunityGetOption";
-constexpr char kCmdSetCommunityFind[] = "CmdSetCommunityFind";
 
 }  // namespace NRir
 

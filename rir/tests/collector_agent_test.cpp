@@ -1,4 +1,4 @@
-// A RIR library with a device-information collector against Debian's snmpd serving
+// A RIR library whose record makes a device-information collector, against Debian's snmpd serving
 // tests/printer.data: each count entry reads its table afresh, the record entries hand out the
 // rows read, and a record read before its count answers -11.
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 #include "machine_test.h"
 #include "net/socket_api.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_flavour.h"
+#include "rir_hooks.h"
 #include "snmp_agent.h"
 
 namespace {
@@ -21,15 +22,17 @@ class Collector : public MachineTest {
         MachineTest::SetUp();
         NPmcSocketAPI::forget();
         agent = vqtest::TestSnmpAgent();
-        NRir::RirSeams().ipPort = agent.port;
+        NRir::RirHooks().ipPort = agent.port;
+        NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
         if (!agent.available) return;
         ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", agent.community.c_str()), 0);
-        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 1000, 1), 0);
+        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 1000, 1), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::flavour::Choose(NRir::flavour::kVqpsw);
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }
@@ -133,7 +136,9 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
     RIRJobInfo job;
     EXPECT_EQ(RIRGetJobInfo(handle, 0, &job), -11);
     // Kind 1 leaves out the job held for release (selector 17), kind 2 keeps only it.
-    const JobCase cases[] = {{0, {"alice", "bob"}}, {1, {"alice"}}, {2, {"bob"}}};
+    const JobCase cases[] = {{NRir::kAllJobs, {"alice", "bob"}},
+                             {NRir::kJobsNotHeld, {"alice"}},
+                             {NRir::kHeldJobs, {"bob"}}};
     for (const JobCase& c : cases) {
         SCOPED_TRACE(c.kind);
         int count = -1;
@@ -147,7 +152,7 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
     }
 
     int count = 0;
-    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, 0, &count), 0);
+    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kAllJobs, &count), 0);
     ASSERT_EQ(RIRGetJobInfo(handle, 0, &job), 0);
     EXPECT_EQ(job.state, 5);
     EXPECT_EQ(job.selector, 1);
@@ -176,9 +181,9 @@ TEST_F(Collector, JobsAreKeptByKindWithTheirTextsAndTimes) {
 TEST_F(Collector, CharacterSetsOfTheCurrentLocalization) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     int charSet = 0;
-    ASSERT_EQ(RIRGetCharSet(handle, 0, &charSet), 0);
+    ASSERT_EQ(RIRGetCharSet(handle, NRir::kPrinterMibCharSet, &charSet), 0);
     EXPECT_EQ(charSet, 3);
-    ASSERT_EQ(RIRGetCharSet(handle, 1, &charSet), 0);
+    ASSERT_EQ(RIRGetCharSet(handle, NRir::kPrivateCharSet, &charSet), 0);
     EXPECT_EQ(charSet, 106);
 }
 

@@ -1,6 +1,6 @@
-// A RIR library with a device-information collector against a scripted agent that answers what
-// a printer should not: 1,400-byte texts for every object, job rows without their texts or
-// times, odd row indexes and short dates.
+// A RIR library whose record makes a device-information collector, against a scripted agent
+// that answers what a printer should not: 1,400-byte texts for every object, job rows without
+// their texts or times, odd row indexes and short dates.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,8 @@
 #include "mib_agent.h"
 #include "net/socket_api.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_flavour.h"
+#include "rir_hooks.h"
 
 namespace {
 
@@ -28,13 +29,15 @@ class CollectorScripted : public MachineTest {
         NPmcSocketAPI::forget();
         agent.Set("1.3.6.1.2.1.1.2.0", OidElement("1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1"));
         agent.Set("1.3.6.1.2.1.1.5.0", OctetString("scripted"));
-        NRir::RirSeams().ipPort = agent.port();
+        NRir::RirHooks().ipPort = agent.port();
+        NRir::flavour::Choose(NRir::flavour::kWithCollector);
         ASSERT_EQ(RIRInit(&handle), 0);
-        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 300, 0), 0);
+        ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 300, 0), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::flavour::Choose(NRir::flavour::kVqpsw);
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }
@@ -91,7 +94,7 @@ TEST_F(CollectorScripted, LongTextsAreCutInEveryRecord) {
     agent.Set("1.3.6.1.2.1.43.18.1.1.8.1.1", OctetString(std::string(300, 'z')));
 
     int count = 0;
-    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, 0, &count), 0);
+    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kAllJobs, &count), 0);
     ASSERT_EQ(count, 1);
     RIRJobInfo job;
     std::memset(&job, '#', sizeof job);
@@ -150,7 +153,7 @@ TEST_F(CollectorScripted, MissingJobRowsAndOddIndexes) {
     EXPECT_EQ(RIRGetJobInfo(handle, 0, &job), -11);
     int count = -1;
     // The jobs are read in walk order up to the one whose text is missing.
-    EXPECT_EQ(RIRGetNumberOfJobInfo(handle, 0, &count), -7);
+    EXPECT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kAllJobs, &count), -7);
     ASSERT_EQ(count, 2);
     ASSERT_EQ(RIRGetJobInfo(handle, 0, &job), 0);
     EXPECT_EQ(job.state, 4);
@@ -168,9 +171,9 @@ TEST_F(CollectorScripted, MissingJobRowsAndOddIndexes) {
     EXPECT_EQ(0, std::memcmp(job.times, none, sizeof none));
     EXPECT_EQ(RIRGetJobInfo(handle, 2, &job), -11);
 
-    EXPECT_EQ(RIRGetNumberOfJobInfo(handle, 1, &count), -7);
+    EXPECT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kJobsNotHeld, &count), -7);
     EXPECT_EQ(count, 1);
-    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, 2, &count), 0);
+    ASSERT_EQ(RIRGetNumberOfJobInfo(handle, NRir::kHeldJobs, &count), 0);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(RIRGetJobInfo(handle, 0, &job), 0);
     EXPECT_EQ(job.selector, 17);
@@ -178,13 +181,15 @@ TEST_F(CollectorScripted, MissingJobRowsAndOddIndexes) {
 
 TEST_F(CollectorScripted, ACharacterSetNeedsBothObjects) {
     int charSet = -1;
-    EXPECT_EQ(RIRGetCharSet(handle, 0, &charSet), -7);  // no localization at all
+    // No localization at all.
+    EXPECT_EQ(RIRGetCharSet(handle, NRir::kPrinterMibCharSet, &charSet), -7);
     agent.Set("1.3.6.1.2.1.43.5.1.1.2.1", Int(4));
-    EXPECT_EQ(RIRGetCharSet(handle, 0, &charSet), -7);  // no character set of localization 4
+    // No character set of localization 4.
+    EXPECT_EQ(RIRGetCharSet(handle, NRir::kPrinterMibCharSet, &charSet), -7);
     agent.Set("1.3.6.1.2.1.43.7.1.1.4.1.4", Int(2026));
-    ASSERT_EQ(RIRGetCharSet(handle, 0, &charSet), 0);
+    ASSERT_EQ(RIRGetCharSet(handle, NRir::kPrinterMibCharSet, &charSet), 0);
     EXPECT_EQ(charSet, 2026);
-    EXPECT_EQ(RIRGetCharSet(handle, 1, &charSet), -7);
+    EXPECT_EQ(RIRGetCharSet(handle, NRir::kPrivateCharSet, &charSet), -7);
 }
 
 }  // namespace

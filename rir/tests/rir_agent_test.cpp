@@ -8,7 +8,7 @@
 #include "machine_test.h"
 #include "net/socket_api.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 #include "snmp_agent.h"
 
 namespace {
@@ -19,12 +19,12 @@ class RirAgent : public MachineTest {
         MachineTest::SetUp();
         NPmcSocketAPI::forget();
         agent = vqtest::TestSnmpAgent();
-        NRir::RirSeams().ipPort = agent.port;
+        NRir::RirHooks().ipPort = agent.port;
         ASSERT_EQ(RIRInit(&handle), 0);
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }
@@ -52,7 +52,7 @@ TEST_F(RirAgent, ASearchFindsThePrinter) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityFind", agent.community.c_str()), 0);
     int found = 0;
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 500, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 500, 0, &found), 0);
     ASSERT_EQ(found, 1);
     char address[32], model[64], reserved[8], oid[64];
     ASSERT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 1);
@@ -63,7 +63,7 @@ TEST_F(RirAgent, ASearchFindsThePrinter) {
     // The agent knows no default community: a search with it finds nothing.
     RIRHandle other = nullptr;
     ASSERT_EQ(RIRInit(&other), 0);
-    EXPECT_EQ(RIRFindDeviceSNMP(other, "127.0.0.1", 1, 300, 0, &found), 0);
+    EXPECT_EQ(RIRFindDeviceSNMP(other, "127.0.0.1", IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
     RIRUnInit(other);
 }
@@ -71,7 +71,7 @@ TEST_F(RirAgent, ASearchFindsThePrinter) {
 TEST_F(RirAgent, ARefreshReadsEveryOptionGroup) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", agent.community.c_str()), 0);
-    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 1000, 1), 0);
+    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 1000, 1), 0);
     EXPECT_EQ(RIRIsSupportedOID(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.35"), 1);
     ASSERT_EQ(RIRRefreshOptions(handle), 0);
     EXPECT_EQ(Text("SysName"), "lab-printer");
@@ -99,7 +99,7 @@ TEST_F(RirAgent, ARefreshReadsEveryOptionGroup) {
 TEST_F(RirAgent, AWrongCommunityTimesOut) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityGetOption", "wrong"), 0);
-    EXPECT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 200, 0), -203);
+    EXPECT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 200, 0), -203);
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
 }
 

@@ -14,7 +14,7 @@
 #include "plat/clock.h"
 #include "psw_device_option.h"
 #include "rir.h"
-#include "rir_seams.h"
+#include "rir_hooks.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class IntegerAgent {
         for (const Bytes& asked : request.oids) {
             OidParts name = PartsOfElement(asked);
             Bytes value = Int(1);
-            if (request.pduTag == 0xA1) {
+            if (request.pduTag == NPmcPdu::kGetNextRequestTag) {
                 if (m_endless && name.size() <= kColumnLength)
                     name.push_back(1);
                 else
@@ -67,8 +67,8 @@ class IntegerAgent {
             binds = Cat({binds, VarBind(OidElement(name), value)});
         }
         if (m_lateMs) plat::AdvanceClock(m_lateMs);
-        return {
-            {0, Message(request.version, request.community, Pdu(0xA2, request.id, 0, 0, binds))}};
+        return {{0, Message(request.version, request.community,
+                            Pdu(NPmcPdu::kResponseTag, request.id, 0, 0, binds))}};
     }
 
     bool m_endless;
@@ -85,11 +85,11 @@ class Rir : public MachineTest {
     }
     void TearDown() override {
         RIRUnInit(handle);
-        NRir::RirSeams().ipPort = NRir::kIpSnmpPort;
+        NRir::RirHooks().ipPort = NRir::kIpSnmpPort;
         NPmcSocketAPI::forget();
         MachineTest::TearDown();
     }
-    void Use(MibAgent& agent) { NRir::RirSeams().ipPort = agent.port(); }
+    void Use(MibAgent& agent) { NRir::RirHooks().ipPort = agent.port(); }
 
     // A printer of the first model: two trays, a duplex path, a fixed disk, 64 MB.
     static void ServePrinter(MibAgent& agent, const char* model = kModel5260) {
@@ -130,7 +130,7 @@ class Rir : public MachineTest {
         agent.Set(kIn + std::string("18") + r, OctetString(description));
         agent.Set(kIn + std::string("21") + r, OctetString("stationery"));
     }
-    int Select() { return RIRInitDevice(handle, "127.0.0.1", 1, 300, 0); }
+    int Select() { return RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 300, 0); }
     std::string Text(const char* name, SHORT index = 0) {
         char out[256];
         std::memset(out, '#', sizeof out);
@@ -161,10 +161,10 @@ TEST_F(Rir, EntriesCheckTheirArgumentsFirst) {
     EXPECT_EQ(RIRCommandInteger(handle, "any", 1), -5);
     int found = -1;
     EXPECT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 3, 100, 0, &found), -5);
-    EXPECT_EQ(RIRFindDeviceSNMP(handle, "10.0.0.256", 1, 100, 0, &found), -2);
-    EXPECT_EQ(RIRFindDeviceSNMP(handle, "10.0.0.1", 2, 100, 0, &found), -2);
-    EXPECT_EQ(RIRInitDevice(handle, "00000000:FFFFFFFFFFFF", 1, 100, 0), -2);
-    EXPECT_EQ(RIRInitDevice(handle, "printer.example", 1, 100, 0), -2);
+    EXPECT_EQ(RIRFindDeviceSNMP(handle, "10.0.0.256", IPmcNetworkAddress::kIp, 100, 0, &found), -2);
+    EXPECT_EQ(RIRFindDeviceSNMP(handle, "10.0.0.1", IPmcNetworkAddress::kIpx, 100, 0, &found), -2);
+    EXPECT_EQ(RIRInitDevice(handle, "00000000:FFFFFFFFFFFF", IPmcNetworkAddress::kIp, 100, 0), -2);
+    EXPECT_EQ(RIRInitDevice(handle, "printer.example", IPmcNetworkAddress::kIp, 100, 0), -2);
     EXPECT_EQ(RIRFindAddFilter(nullptr, "1.3"), -2);
     char a[32], m[64], r[8], s[64];
     EXPECT_EQ(RIRGetDeviceNext(handle, a, m, r, s), 0);
@@ -175,7 +175,7 @@ TEST_F(Rir, EntriesCheckTheirArgumentsFirst) {
     ULONG u = 0;
     EXPECT_EQ(RIRGetOptionValueUInteger(handle, "HardDisk", 0, &u), -8);
     EXPECT_EQ(RIRTransportAvailable(3), 0);
-    EXPECT_EQ(RIRTransportAvailable(1), 1);
+    EXPECT_EQ(RIRTransportAvailable(IPmcNetworkAddress::kIp), 1);
 }
 
 TEST_F(Rir, EveryInformationEntryAnswersNoCollector) {
@@ -200,9 +200,9 @@ TEST_F(Rir, EveryInformationEntryAnswersNoCollector) {
                            RIRGetTonerInfo(handle, 0, &toner),
                            RIRGetNumberOfAlertInfo(handle, &count),
                            RIRGetAlertInfo(handle, 0, &alert),
-                           RIRGetNumberOfJobInfo(handle, 2, &count),
+                           RIRGetNumberOfJobInfo(handle, NRir::kHeldJobs, &count),
                            RIRGetJobInfo(handle, 0, &job),
-                           RIRGetCharSet(handle, 1, &count)};
+                           RIRGetCharSet(handle, NRir::kPrivateCharSet, &count)};
     for (int result : results)
         EXPECT_EQ(result, -8);
     EXPECT_EQ(RIRGetNumberOfJobInfo(handle, 3, &count), -2);
@@ -219,7 +219,8 @@ TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
     agent.SetSourceValue(3, OctetString(std::string(1400, '7')));  // hostile
     Use(agent);
     int found = -1;
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
+    ASSERT_EQ(
+        RIRFindDeviceSNMP(handle, kLoopbackBroadcast, IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     ASSERT_EQ(found, 2);
     EXPECT_EQ(agent.requests()[0].community, "tundra");
     EXPECT_EQ(agent.requests()[0].oids[0], OidElement(kSysObjectId));
@@ -243,17 +244,20 @@ TEST_F(Rir, ASearchKeepsSupportedModelsLastAnswerFirst) {
     // A filter on component boundaries; a second search replaces the first one's records.
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.34"), 0);
     ASSERT_EQ(RIRCommandString(handle, "CmdSetCommunityFind", "secret"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
+    ASSERT_EQ(
+        RIRFindDeviceSNMP(handle, kLoopbackBroadcast, IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(agent.requests().back().community, "secret");
     RIRFindClearFilter(handle);
     ASSERT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.32473.1.11.93.1.27.3"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
+    ASSERT_EQ(
+        RIRFindDeviceSNMP(handle, kLoopbackBroadcast, IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
     RIRFindClearFilter(handle);
     for (int i = 0; i < 51; ++i)
         EXPECT_EQ(RIRFindAddFilter(handle, "1.3.6.1.4.1.9"), 0);
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, kLoopbackBroadcast, 1, 300, 0, &found), 0);
+    ASSERT_EQ(
+        RIRFindDeviceSNMP(handle, kLoopbackBroadcast, IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     EXPECT_EQ(found, 0);
 }
 
@@ -266,7 +270,7 @@ TEST_F(Rir, ASearchOfOneAddressListsOnlyThatPrinter) {
     agent.SetSourceValue(2, OidElement(kModel5260));
     Use(agent);
     int found = -1;
-    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", 1, 300, 0, &found), 0);
+    ASSERT_EQ(RIRFindDeviceSNMP(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 300, 0, &found), 0);
     EXPECT_EQ(found, 1);
     char address[32], model[64], reserved[8], oid[64];
     ASSERT_EQ(RIRGetDeviceNext(handle, address, model, reserved, oid), 1);
@@ -369,7 +373,7 @@ TEST_F(Rir, TwentyFiveTraysKeepTwenty) {
 // the agent's tables run; a printer whose tables fill the whole cache stays well inside it.
 TEST_F(Rir, ARefreshEndsWhenItsRequestsAreSpent) {
     IntegerAgent endless(true);
-    NRir::RirSeams().ipPort = endless.port();
+    NRir::RirHooks().ipPort = endless.port();
     ASSERT_EQ(Select(), 0);
     const std::size_t before = endless.requestCount();
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
@@ -403,9 +407,9 @@ TEST_F(Rir, ARefreshEndsWhenItsTimeIsSpent) {
     plat::SetClockAutoAdvance(false);
     constexpr ULONGLONG kLateMs = 2000;
     IntegerAgent late(true, kLateMs);
-    NRir::RirSeams().ipPort = late.port();
+    NRir::RirHooks().ipPort = late.port();
     // A try's window is longer than an answer's lateness, so every answer is taken.
-    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, 10000, 0), 0);
+    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp, 10000, 0), 0);
     std::size_t before = late.requestCount();
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
     EXPECT_EQ(late.requestCount() - before, NPswOption::kMaxRefreshMs / kLateMs);
@@ -415,8 +419,10 @@ TEST_F(Rir, ARefreshEndsWhenItsTimeIsSpent) {
     // answers its time-out.
     const ULONGLONG slow = (NPswOption::kMaxRefreshMs + 6) / 7;
     IntegerAgent empty(false, slow);
-    NRir::RirSeams().ipPort = empty.port();
-    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", 1, static_cast<ULONG>(2 * slow), 0), 0);
+    NRir::RirHooks().ipPort = empty.port();
+    ASSERT_EQ(RIRInitDevice(handle, "127.0.0.1", IPmcNetworkAddress::kIp,
+                            static_cast<ULONG>(2 * slow), 0),
+              0);
     before = empty.requestCount();
     EXPECT_EQ(RIRRefreshOptions(handle), -203);
     EXPECT_EQ(empty.requestCount() - before, 7u);

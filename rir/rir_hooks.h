@@ -5,18 +5,24 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pmc_net_address.h"
+
 namespace NRir {
 
 constexpr std::uint16_t kIpSnmpPort = 161;
 constexpr std::uint16_t kIpxSnmpPort = 36879;
 
-struct Seams {
+struct Hooks {
     std::atomic<std::uint16_t> ipPort{kIpSnmpPort};
 };
-Seams& RirSeams();
+
+inline Hooks& RirHooks() {
+    static Hooks hooks;
+    return hooks;
+}
 
 inline std::uint16_t SnmpPort(int protocol) {
-    return protocol == 1 ? RirSeams().ipPort.load() : kIpxSnmpPort;
+    return protocol == IPmcNetworkAddress::kIp ? RirHooks().ipPort.load() : kIpxSnmpPort;
 }
 
 }  // namespace NRir
