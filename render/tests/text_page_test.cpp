@@ -202,4 +202,29 @@ TEST_F(TextSubstitution, CharactersTheCodePageLacksFallBackToADownload) {
     EXPECT_EQ(Starting(lines, "BeginFontHeader ").size(), 1u);
 }
 
+// Text turned by a right angle keeps an exact transform: the printer gets that angle, the
+// run's em as its size and no shear, for a printer font and for a downloaded outline alike.
+TEST_F(TextSubstitution, RightAnglesReachTheStreamExactly) {
+    Set(setting::kNupCount, 1);
+    std::string page = "page\n";
+    for (const char* font : {"device 1", "truetype \"Liberation Sans\""})
+        for (const char* angle : {"90", "180", "270"})
+            page += std::string("text #000000 2000 2000 100 ") + font + " angle " + angle +
+                    " \"Turned\"\n";
+    const std::vector<std::string> lines = Operators(page);
+    std::vector<std::string> angles;
+    for (int run = 0; run < 2; ++run)
+        for (const char* angle : {"90", "180", "270"})
+            angles.push_back(std::string("SetCharAngle CharAngle:uint16=") + angle);
+    EXPECT_EQ(Starting(lines, "SetCharAngle "), angles);
+    for (const std::string& shear : Starting(lines, "SetCharShear "))
+        EXPECT_EQ(shear, "SetCharShear CharShear:real32_xy=(0,0)");
+    for (const std::string& scale : Starting(lines, "SetCharScale "))
+        EXPECT_EQ(scale, "SetCharScale CharScale:real32_xy=(1,1)");
+    const auto fonts = Starting(lines, "SetFont ");
+    ASSERT_FALSE(fonts.empty());
+    for (const std::string& font : fonts)
+        EXPECT_NE(font.find(" CharSize:real32=100 "), std::string::npos) << font;
+}
+
 }  // namespace
