@@ -4,12 +4,18 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "build_paths.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "driver_host.h"
 #include "host_page_fixture.h"
+#include "modelgen/sample_model.h"
 #include "ppm_reader.h"
 #include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
@@ -225,6 +231,117 @@ TEST_F(TextSubstitution, RightAnglesReachTheStreamExactly) {
     ASSERT_FALSE(fonts.empty());
     for (const std::string& font : fonts)
         EXPECT_NE(font.find(" CharSize:real32=100 "), std::string::npos) << font;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample model's printer fonts as the printer sees them: each prints under a name the
+// printer knows (an unknown name makes the interpreter warn and print Courier instead) and its
+// glyphs advance by the widths of the model's metrics.
+class SampleDeviceFonts : public HostPageTest {
+  protected:
+    // The direct width table of each offered font's metrics, by code, from the model's bytes.
+    static std::vector<std::map<int, int>> ModelWidths() {
+        const modelgen::SampleModel sample = modelgen::BuildSampleModel();
+        ModelHandle* model =
+            Ddd_OpenModelFromMemory(sample.model.data(), DWORD(sample.model.size()),
+                                    sample.base.data(), DWORD(sample.base.size()));
+        EXPECT_NE(model, nullptr);
+        std::vector<std::map<int, int>> fonts;
+        std::string lastFamily;
+        for (WORD n = 1; model; ++n) {
+            ModelRecord* record = nullptr;
+            if (Ddd_GetRecordByIndex(1, model->model, model->base, ddd::kKindDeviceFont, n,
+                                     &record) != kDddOk ||
+                !record)
+                break;
+            const std::vector<BYTE>& block = *Ddd_GetFontMetrics(record);
+            const BYTE* base = block.data() + 6;
+            auto u32 = [base](size_t at) {
+                return static_cast<size_t>(base[at] | base[at + 1] << 8 | base[at + 2] << 16 |
+                                           base[at + 3] << 24);
+            };
+            // Only the first face of a family is offered.
+            const char* face = reinterpret_cast<const char*>(base + u32(0x27));
+            const std::string family = face + std::strlen(face) + 1;
+            if (family != lastFamily) {
+                std::map<int, int> widths;
+                const size_t table = u32(0x39);
+                for (int code = base[0x1D]; code <= base[0x1E]; ++code) {
+                    const BYTE* w = base + table + 2 * (code - base[0x1D]);
+                    widths[code] = w[0] | w[1] << 8;
+                }
+                fonts.push_back(widths);
+            }
+            lastFamily = family;
+            Ddd_FreeRecord(&record, -1);
+        }
+        if (model) Ddd_CloseModel(model);
+        return fonts;
+    }
+};
+
+TEST_F(SampleDeviceFonts, EachPrintsInItsOwnFaceAtTheModelsWidths) {
+    const std::vector<std::map<int, int>> fonts = ModelWidths();
+    ASSERT_EQ(fonts.size(), 4u);
+    Set(setting::kNupCount, 1);
+    constexpr int kEm = 100;
+    // Every printable ASCII character of each font, in two runs that fit the page's width.
+    std::vector<std::string> runs;
+    std::string page = "page\n";
+    int y = 300;
+    for (size_t face = 1; face <= fonts.size(); ++face) {
+        for (auto [from, to] : {std::pair{0x20, 0x4F}, std::pair{0x50, 0x7E}}) {
+            std::string text, quoted;
+            for (int c = from; c <= to; ++c) {
+                text += static_cast<char>(c);
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += static_cast<char>(c);
+            }
+            runs.push_back(text);
+            page += "text #000000 300 " + std::to_string(y) + " " + std::to_string(kEm) +
+                    " device " + std::to_string(face) + " \"" + quoted + "\"\n";
+            y += 2 * kEm;
+        }
+    }
+    pages_ = {};
+    plat::host::ParseError parseError;
+    ASSERT_TRUE(plat::host::ParsePageDescription(page, &pages_, &parseError)) << parseError.Text();
+    const std::vector<BYTE> bytes = Print(u"Printer fonts");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(Steps().find("left out"), std::string::npos) << Steps();
+
+    // The glyphs advance by the model's widths at the em, in whole pixels.
+    const XldStream stream = Decode(bytes);
+    size_t run = 0;
+    for (const XldOperator& op : stream.operators) {
+        if (Xld_FormatOperator(op).rfind("Text ", 0) != 0) continue;
+        ASSERT_LT(run, runs.size());
+        const XldValue* text = op.Find(171);     // TextData
+        const XldValue* spacing = op.Find(175);  // XSpacingData
+        ASSERT_TRUE(text && spacing) << Xld_FormatOperator(op);
+        ASSERT_EQ(text->elements.size(), runs[run].size());
+        const std::map<int, int>& widths = fonts[run / 2];
+        for (size_t i = 0; i + 1 < runs[run].size(); ++i) {
+            const int code = static_cast<unsigned char>(runs[run][i]);
+            EXPECT_EQ(static_cast<int>(text->elements[i]), code);
+            EXPECT_NEAR(spacing->elements[i], widths.at(code) * kEm / 1000.0, 1.0)
+                << "font " << run / 2 + 1 << ", '" << static_cast<char>(code) << "'";
+        }
+        ++run;
+    }
+    EXPECT_EQ(run, runs.size());
+
+    // The printer knows every font by its name: the interpreter prints the page without a
+    // warning.
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    std::string refusal;
+    EXPECT_TRUE(RasterJob(render, bytes, Root(), "fonts.pxl", "fonts.ppm", 150, &refusal))
+        << refusal;
 }
 
 }  // namespace

@@ -245,9 +245,11 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     base.formatVersion = kFormat;
     base.versionText = "VQ:1:4:210";
     base.modelName = "P 5000 series";
-    // Device fonts of several families, character sets and pitches. "CG Times Bold" follows
-    // its family's first face, so only that first face is offered; it carries one value and
-    // so prints with the name and symbol set of the record before it.
+    // Device fonts of several families and pitches, each under the 16-byte PCL XL name the
+    // printer knows it by (a face the printer lacks it would print in Courier). "CG Times Bold"
+    // follows its family's first face, so only that first face is offered; it carries one
+    // value and so prints with the name and symbol set of the record before it. Mincho, of
+    // Shift-JIS, is a font of the direct-fax sister alone, where the fax cover sets its text.
     FontMetrics courierMetrics = FontMetrics::Named("Courier", "Courier", "1001");
     courierMetrics.pitchAndFamily = 0x30;  // modern, fixed pitch
     courierMetrics.averageWidth = courierMetrics.maximumWidth = 600;
@@ -306,20 +308,21 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
             S(name), S(second),        std::move(facesA), {}, {}, EncodeFontMetrics(metrics),
             flags,   std::move(values)};
     };
-    const std::vector<DeviceFont> fonts = {
+    std::vector<DeviceFont> fonts = {
         font("Courier", "Courier PS", {S("Courier New"), S("Courier")}, courierMetrics, 0x0001,
-             {Value::Text(S("Courier")), Value::U16(590)}),
+             {Value::Text(S("Courier         ")), Value::U16(590)}),
         font("Letter Gothic", "LetterGothic", {S("Lucida Console")}, gothicMetrics, 0x0001,
-             {Value::Text(S("LetterGothic")), Value::U16(590)}),
+             {Value::Text(S("LetterGothic    ")), Value::U16(590)}),
         font("CG Times", "CGTimes", {S("Times New Roman"), S("Times")}, timesMetrics, 0x0002,
-             {Value::Text(S("CGTimes")), Value::U16(590)}),
+             {Value::Text(S("CG Times        ")), Value::U16(590)}),
         font("CG Times Bold", "CGTimes Bold", {}, timesBoldMetrics, 0x0002,
-             {Value::Text(S("CGTimesBd"))}),
+             {Value::Text(S("CG Times      Bd"))}),
         font("Univers", "Univers", {S("Arial")}, universMetrics, 0x0002,
-             {Value::Text(S("Univers")), Value::U16(629)}),
-        font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
-             {Value::Text(S("Mincho")), Value::U16(0)}),
+             {Value::Text(S("Univers       Md")), Value::U16(629)}),
     };
+    if (directFax)
+        fonts.push_back(font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
+                             {Value::Text(S("Mincho")), Value::U16(0)}));
     // Each metrics block carries its font's number in the first word of its head, by which the
     // fax cover names its fonts.
     for (std::uint16_t k = 1; k <= fonts.size(); ++k) {
@@ -680,7 +683,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     command({0, {}, S("@PJL ENTER LANGUAGE="), S("PCLXL"), 1});
 
     // Device fonts and media live in the base file.
-    for (std::uint16_t k = 1; k <= kSampleDeviceFonts; ++k)
+    for (std::uint16_t k = 1; k <= SampleDeviceFontCount(directFax); ++k)
         m.AddExternal(ddd::kKindDeviceFont, k, base.OffsetOf(ddd::kKindDeviceFont, k));
     for (std::uint16_t k = 1; k <= 5; ++k)
         m.AddExternal(ddd::kKindMedia, k, base.OffsetOf(ddd::kKindMedia, k));
