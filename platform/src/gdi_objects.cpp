@@ -349,7 +349,7 @@ void Font::ApplyStyle(const FontStyle& style, LONG units, bool faceBold, bool fa
 }
 
 std::unique_ptr<Font> Font::OfFace(std::shared_ptr<FaceFont> face, LONG height, LONG dpi,
-                                   const FontStyle& style) {
+                                   const FontStyle& style, const std::u16string& servedAs) {
     if (!face || height <= 0) return nullptr;
     std::unique_ptr<Font> font(new Font(height, dpi));
     FONTOBJ& object = font->wrapped_.record;
@@ -360,7 +360,7 @@ std::unique_ptr<Font> Font::OfFace(std::shared_ptr<FaceFont> face, LONG height, 
         object.iTTUniq = object.iUniq;
         object.iFile = object.iUniq;
     }
-    font->metrics_ = face->Metrics();
+    font->metrics_ = face->MetricsAs(servedAs);
     font->ApplyStyle(style, face->UnitsPerEm(), face->Bold(), face->Italic());
     font->face_ = std::move(face);
     return font;

@@ -8,6 +8,7 @@
 
 #include "plat/font_faces.h"
 #include "plat/gdi_objects.h"
+#include "win/gdi.h"
 #include "win/gdi_font_engine.h"
 
 namespace plat::gdi {
@@ -94,6 +95,66 @@ TEST(GdiFontServices, FaceMetricsFileAndHandlesComeFromTheFontFile) {
     EXPECT_EQ(bitmap->Object()->flFontType, static_cast<FLONG>(FO_TYPE_RASTER));
     EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(bitmap->Object(), &size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+std::u16string NameAt(const IFIMETRICS* ifi, PTRDIFF at) {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + at);
+}
+
+// Drivers match a TrueType face to a printer font by its Windows family and pitch, which GDI
+// reports for these faces as for the faces they stand in for (Times New Roman, Arial, Courier
+// New): roman, swiss and modern.
+TEST(GdiFontServices, MetricsReportTheFamilyBesideThePitch) {
+    struct Case {
+        const char16_t* family;
+        BYTE pitchAndFamily;
+    } cases[] = {
+        {u"Liberation Serif", FF_ROMAN | VARIABLE_PITCH},
+        {u"Liberation Sans", FF_SWISS | VARIABLE_PITCH},
+        {u"DejaVu Sans", FF_SWISS | VARIABLE_PITCH},
+        {u"Liberation Mono", FF_MODERN | FIXED_PITCH},
+        {u"DejaVu Sans Mono", FF_MODERN | FIXED_PITCH},
+    };
+    for (const Case& c : cases) {
+        auto face = OpenFamily(c.family);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->Metrics()->jWinPitchAndFamily, c.pitchAndFamily)
+            << std::string(c.family, c.family + std::char_traits<char16_t>::length(c.family));
+    }
+}
+
+// A face the machine serves through fontconfig's metric-compatible alias goes by the name the
+// application asked for; a mere fallback keeps its own.
+TEST(GdiFontServices, AFaceServedThroughAMetricAliasGoesByTheAskedName) {
+    struct Case {
+        const char16_t* asked;
+        bool bold;
+        const char16_t* servedAs;
+        const char16_t* family;
+        const char16_t* face;
+    } cases[] = {
+        {u"Arial", false, u"Arial", u"Arial", u"Arial"},
+        {u"Arial", true, u"Arial", u"Arial", u"Arial Bold"},
+        {u"Times New Roman", false, u"Times New Roman", u"Times New Roman", u"Times New Roman"},
+        {u"Liberation Sans", false, u"", u"Liberation Sans", u"Liberation Sans"},
+        {u"Verdana", false, u"", u"DejaVu Sans", u"DejaVu Sans"},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        int index = 0;
+        std::u16string servedAs = u"unset";
+        ASSERT_TRUE(FindFaceFile(c.asked, c.bold, false, &path, &index, &servedAs));
+        EXPECT_EQ(servedAs, c.servedAs);
+        auto face = FaceFont::Open(path, index);
+        ASSERT_TRUE(face);
+        auto font = Font::OfFace(face, 100, 600, {c.bold, false}, servedAs);
+        const IFIMETRICS* ifi = FONTOBJ_pifi(font->Object());
+        ASSERT_TRUE(ifi);
+        EXPECT_EQ(NameAt(ifi, ifi->dpwszFamilyName), c.family);
+        EXPECT_EQ(NameAt(ifi, ifi->dpwszFaceName), c.face);
+        EXPECT_EQ(ifi->fwdUnitsPerEm, face->Metrics()->fwdUnitsPerEm);
+        EXPECT_EQ(ifi->jWinPitchAndFamily, face->Metrics()->jWinPitchAndFamily);
+    }
 }
 
 TEST(GdiFontServices, AdvancesAreTheHintedWidthsOfTheHorizontalMetrics) {

@@ -208,6 +208,38 @@ TEST_F(TextSubstitution, CharactersTheCodePageLacksFallBackToADownload) {
     EXPECT_EQ(Starting(lines, "BeginFontHeader ").size(), 1u);
 }
 
+// Each TrueType family goes to the printer font of its own kind: the model's substitution table
+// names the partner of a face the application asked for, even where the machine serves that
+// face through a metric-compatible twin; other faces go by pitch and family.
+TEST_F(TextSubstitution, FacesGoToThePrinterFontOfTheirFamily) {
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    Set(setting::kTrueTypeHandling, 0);
+    struct Case {
+        const char* family;
+        const char* printerFont;  // the start of its 16-byte name
+    } cases[] = {
+        {"Arial", "Univers"},              // the table's partner
+        {"Times New Roman", "CG Times"},   // the table's partner
+        {"Courier New", "Courier"},        // the table's partner
+        {"DejaVu Sans", "Univers"},        // proportional sans serif
+        {"Liberation Serif", "CG Times"},  // proportional serif
+        {"DejaVu Sans Mono", "Courier"},   // fixed pitch
+    };
+    // Each run at a size of its own, so that each names its font.
+    std::string page = "page\n";
+    int size = 100;
+    for (const Case& c : cases)
+        page += "text #000000 300 300 " + std::to_string(size++) + " truetype \"" + c.family +
+                "\" \"Plain\"\n";
+    const auto fonts = Starting(Operators(page), "SetFont ");
+    ASSERT_EQ(fonts.size(), std::size(cases));
+    for (size_t i = 0; i < fonts.size(); ++i)
+        EXPECT_NE(fonts[i].find(std::string("FontName:ubyte_array=\"") + cases[i].printerFont),
+                  std::string::npos)
+            << cases[i].family << ": " << fonts[i];
+}
+
 // Text turned by a right angle keeps an exact transform: the printer gets that angle, the
 // run's em as its size and no shear, for a printer font and for a downloaded outline alike.
 TEST_F(TextSubstitution, RightAnglesReachTheStreamExactly) {
