@@ -22,6 +22,7 @@
 
 #include "fontconfig_binding.h"
 #include "gdi_internal.h"
+#include "kept_map.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "win/gdi.h"
@@ -77,11 +78,13 @@ std::shared_ptr<const std::vector<BYTE>> ReadFile(const std::string& path) {
     static std::map<std::string, std::weak_ptr<const std::vector<BYTE>>> files;
     std::lock_guard<std::mutex> hold(lock);
     if (auto kept = files[path].lock()) return kept;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    auto bytes = std::make_shared<std::vector<BYTE>>((std::istreambuf_iterator<char>(in)),
-                                                     std::istreambuf_iterator<char>());
-    if (bytes->empty()) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
     files[path] = bytes;
     return bytes;
 }
@@ -236,6 +239,10 @@ std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
     return WithNames(fields, NamesOf(ft, face));
 }
 
+// How many opened faces without a font, and fontconfig answers, a process keeps.
+constexpr size_t kKeptFaces = 32;
+constexpr size_t kKeptMatches = 256;
+
 // Windows simulates italic by this shear of x per unit of height.
 constexpr double kItalicShear = 0.3162;
 
@@ -283,13 +290,17 @@ struct FaceFont::State {
 };
 
 std::shared_ptr<FaceFont> FaceFont::Open(const std::string& path, int index) {
-    // Each face is opened once a process: text calls come in the thousands, faces in a few.
+    // Text calls come in the thousands, faces in a few: a face stays open while a font uses it
+    // and, a bounded number of them, for the fonts to come.
     static std::mutex lock;
-    static std::map<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened;
+    static KeptMap<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened(kKeptFaces);
     std::lock_guard<std::mutex> hold(lock);
-    auto& kept = opened[std::make_pair(path, index)];
-    if (!kept) kept = OpenFile(path, index);
-    return kept;
+    const auto key = std::make_pair(path, index);
+    if (auto* kept = opened.Find(key)) return *kept;
+    std::shared_ptr<FaceFont> face = OpenFile(path, index);
+    if (face)
+        opened.Add(key, face, [](const std::shared_ptr<FaceFont>& f) { return f.use_count() > 1; });
+    return face;
 }
 
 std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index) {
@@ -476,7 +487,9 @@ bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::st
                    int* index, bool* aliased) {
     const Fontconfig* fc = BindFontconfig();
     if (!fc || family.empty()) return false;
-    FcConfig* config = fc->loadConfig();
+    // Reading the configuration and the font list costs more than the matches of a whole job:
+    // it is read once a process (the caller's lock serialises its use).
+    static FcConfig* config = fc->loadConfig();
     if (!config) return false;
     FcPattern* pattern = fc->patternCreate();
     bool found = false;
@@ -505,7 +518,6 @@ bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::st
         }
         fc->patternDestroy(pattern);
     }
-    fc->configDestroy(config);
     return found;
 }
 
@@ -521,19 +533,20 @@ bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::str
         bool aliased = false;
     };
     static std::mutex lock;
-    static std::map<std::tuple<std::u16string, bool, bool>, Found> found;
+    static KeptMap<std::tuple<std::u16string, bool, bool>, Found> found(kKeptMatches);
     std::lock_guard<std::mutex> hold(lock);
     const auto key = std::make_tuple(family, bold, italic);
-    auto at = found.find(key);
-    if (at == found.end()) {
-        Found answer;
+    const Found* at = found.Find(key);
+    Found answer;
+    if (!at) {
         if (!MatchFaceFile(family, bold, italic, &answer.file, &answer.member, &answer.aliased))
             return false;
-        at = found.emplace(key, std::move(answer)).first;
+        found.Add(key, answer, [](const Found&) { return false; });
+        at = &answer;
     }
-    *path = at->second.file;
-    *index = at->second.member;
-    if (servedAs) *servedAs = at->second.aliased ? family : std::u16string();
+    *path = at->file;
+    *index = at->member;
+    if (servedAs) *servedAs = at->aliased ? family : std::u16string();
     return true;
 }
 
