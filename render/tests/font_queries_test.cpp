@@ -208,7 +208,7 @@ TEST_F(DeviceFonts, AdvanceWidthsScaleTheModelsWidthsToWholePixels) {
         {4, 0x80, 56},   // 556 from the pair table
         {4, 0xC5, 67},   // 667 from the range table
         {4, 0x97, 100},  // 1000 from the segment table
-        {4, 0x100, 55},  // no width: the average of 32..126, 553
+        {4, 0x100, 59},  // no width: the average of 32..126, 587
         {1, 'W', 60},    // Courier: 600
     };
     for (const Case& c : cases) {

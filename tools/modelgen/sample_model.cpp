@@ -268,13 +268,16 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     FontMetrics timesMetrics = FontMetrics::Named("CG Times", "CG Times", "1010");
     timesMetrics.pitchAndFamily = 0x11;  // roman, proportional
     timesMetrics.maximumWidth = 1000;
-    timesMetrics.widths.assign(95, 500);
-    timesMetrics.widths[0] = 250;  // space
-    timesMetrics.widths['A' - 32] = 722;
-    timesMetrics.widths['V' - 32] = 722;
-    timesMetrics.widths['W' - 32] = 944;
-    timesMetrics.widths['i' - 32] = 278;
-    timesMetrics.widths['m' - 32] = 778;
+    // The widths of codes 32-126 are the advances the printer's own faces take, so that text
+    // the driver places by them meets the glyphs the printer draws.
+    timesMetrics.widths = {
+        295, 333, 463, 500, 500, 888, 778, 333, 333, 333, 500, 888, 333,  333, 333,  333,
+        500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 333, 333, 1000, 888, 1000, 445,
+        888, 722, 630, 685, 740, 630, 593, 722, 740, 333, 388, 703, 630,  907, 740,  722,
+        575, 722, 667, 537, 630, 740, 722, 945, 722, 722, 648, 333, 333,  333, 500,  500,
+        500, 445, 500, 445, 500, 445, 333, 500, 500, 278, 278, 500, 278,  778, 500,  500,
+        500, 500, 370, 388, 278, 500, 500, 722, 500, 500, 445, 445, 500,  445, 1000,
+    };
     timesMetrics.kerning = {{'A', 'V', -80}, {'V', 'A', -80}};
     timesMetrics.capHeight = 662;
     timesMetrics.xHeight = 450;
@@ -283,11 +286,25 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     timesBoldMetrics.face = "CG Times Bold";
     timesBoldMetrics.id = "1011";
     timesBoldMetrics.weight = 700;
+    timesBoldMetrics.widths = {
+        295, 333, 463, 500, 500, 888, 833, 333,  333, 333, 500, 888, 333,  333, 333,  333,
+        500, 500, 500, 500, 500, 500, 500, 500,  500, 500, 333, 333, 1000, 888, 1000, 500,
+        888, 722, 667, 722, 722, 667, 612, 778,  778, 388, 482, 778, 667,  945, 722,  778,
+        612, 778, 722, 555, 667, 722, 722, 1000, 722, 722, 667, 333, 333,  333, 500,  500,
+        500, 500, 555, 445, 555, 445, 352, 500,  555, 278, 333, 555, 278,  833, 555,  500,
+        555, 555, 445, 388, 333, 555, 500, 722,  500, 500, 445, 500, 500,  500, 1000,
+    };
     FontMetrics universMetrics = FontMetrics::Named("Univers", "Univers", "1020");
     universMetrics.pitchAndFamily = 0x21;  // swiss, proportional
     universMetrics.maximumWidth = 1000;
-    universMetrics.widths.assign(95, 556);
-    universMetrics.widths[0] = 278;
+    universMetrics.widths = {
+        332,  333, 500, 630, 630, 1000, 760, 333,  333, 333, 630, 1000, 333,  333,  333,  333,
+        630,  630, 630, 630, 630, 630,  630, 630,  630, 630, 333, 333,  1000, 1000, 1000, 518,
+        1000, 740, 630, 703, 722, 575,  555, 740,  722, 278, 555, 667,  537,  907,  722,  760,
+        593,  778, 648, 648, 630, 722,  722, 1000, 722, 685, 612, 333,  333,  333,  500,  500,
+        630,  537, 575, 537, 575, 537,  370, 575,  575, 240, 240, 537,  240,  870,  575,  575,
+        575,  575, 352, 500, 370, 575,  555, 870,  555, 555, 482, 445,  500,  445,  1000,
+    };
     // Codes above the direct table: the euro by a pair, Latin-1 letters by a range and the
     // dashes by a segment.
     universMetrics.pairs = {{0x80, 556}};
