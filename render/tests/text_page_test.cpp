@@ -3,6 +3,7 @@
 // raster agrees with the same runs drawn by Cairo over FreeType, independently of the driver.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -274,14 +275,18 @@ namespace {
 // glyphs advance by the widths of the model's metrics.
 class SampleDeviceFonts : public HostPageTest {
   protected:
-    // The direct width table of each offered font's metrics, by code, from the model's bytes.
-    static std::vector<std::map<int, int>> ModelWidths() {
+    struct OfferedFont {
+        std::string family;
+        std::map<int, int> widths;  // the direct width table, by code
+    };
+    // Each offered font's family and widths, from the model's bytes.
+    static std::vector<OfferedFont> ModelWidths() {
         const modelgen::SampleModel sample = modelgen::BuildSampleModel();
         ModelHandle* model =
             Ddd_OpenModelFromMemory(sample.model.data(), DWORD(sample.model.size()),
                                     sample.base.data(), DWORD(sample.base.size()));
         EXPECT_NE(model, nullptr);
-        std::vector<std::map<int, int>> fonts;
+        std::vector<OfferedFont> fonts;
         std::string lastFamily;
         for (WORD n = 1; model; ++n) {
             ModelRecord* record = nullptr;
@@ -305,7 +310,7 @@ class SampleDeviceFonts : public HostPageTest {
                     const BYTE* w = base + table + 2 * (code - base[0x1D]);
                     widths[code] = w[0] | w[1] << 8;
                 }
-                fonts.push_back(widths);
+                fonts.push_back({family, widths});
             }
             lastFamily = family;
             Ddd_FreeRecord(&record, -1);
@@ -316,7 +321,7 @@ class SampleDeviceFonts : public HostPageTest {
 };
 
 TEST_F(SampleDeviceFonts, EachPrintsInItsOwnFaceAtTheModelsWidths) {
-    const std::vector<std::map<int, int>> fonts = ModelWidths();
+    const std::vector<OfferedFont> fonts = ModelWidths();
     ASSERT_EQ(fonts.size(), 4u);
     Set(setting::kNupCount, 1);
     constexpr int kEm = 100;
@@ -355,7 +360,7 @@ TEST_F(SampleDeviceFonts, EachPrintsInItsOwnFaceAtTheModelsWidths) {
         const XldValue* spacing = op.Find(175);  // XSpacingData
         ASSERT_TRUE(text && spacing) << Xld_FormatOperator(op);
         ASSERT_EQ(text->elements.size(), runs[run].size());
-        const std::map<int, int>& widths = fonts[run / 2];
+        const std::map<int, int>& widths = fonts[run / 2].widths;
         for (size_t i = 0; i + 1 < runs[run].size(); ++i) {
             const int code = static_cast<unsigned char>(runs[run][i]);
             EXPECT_EQ(static_cast<int>(text->elements[i]), code);
@@ -374,6 +379,98 @@ TEST_F(SampleDeviceFonts, EachPrintsInItsOwnFaceAtTheModelsWidths) {
     std::string refusal;
     EXPECT_TRUE(RasterJob(render, bytes, Root(), "fonts.pxl", "fonts.ppm", 150, &refusal))
         << refusal;
+}
+
+// The printer's proportional faces advance by the model's widths. The interpreter's PCL XL side
+// places each glyph where the stream says, so the faces' own advances are read from its PCL 5
+// side, which sets text by the font's escapements: a row "H", three of the code and "H" is
+// three advances longer than "HH".
+TEST_F(SampleDeviceFonts, ThePrintersOwnAdvancesAreTheModelsWidths) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL interpreter to measure with";
+    constexpr int kDpi = 300, kEmPoints = 36, kEm = kDpi * kEmPoints / 72, kRow = kEm * 6 / 5;
+    constexpr int kRowsOnAPage = 3300 / kRow - 2, kCopies = 3;
+    // The faces by their PCL 5 typeface numbers.
+    const std::pair<const char*, int> faces[] = {{"CG Times", 4101}, {"Univers", 4148}};
+    const std::vector<OfferedFont> fonts = ModelWidths();
+    for (const auto& face : faces) {
+        const std::string family = face.first;
+        const int typeface = face.second;
+        const auto font = std::find_if(fonts.begin(), fonts.end(),
+                                       [&](const OfferedFont& f) { return f.family == family; });
+        ASSERT_NE(font, fonts.end()) << family;
+        std::vector<int> codes;
+        std::vector<std::string> rows = {"HH"};
+        for (const auto& [code, width] : font->widths) {
+            codes.push_back(code);
+            rows.push_back("H" + std::string(kCopies, static_cast<char>(code)) + "H");
+        }
+        // A4, portrait, 300 units an inch, no top margin, Windows Latin 1, proportional upright
+        // medium at the em's points.
+        std::string job =
+            "\x1b"
+            "E\x1b&l26A\x1b&l0O\x1b&u300D\x1b&l0E\x1b(19U\x1b(s1p" +
+            std::to_string(kEmPoints) + "v0s0b" + std::to_string(typeface) + "T";
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r && r % kRowsOnAPage == 0) job += "\f";
+            job += "\x1b*p100x" + std::to_string(kRow * static_cast<int>(r % kRowsOnAPage + 1)) +
+                   "Y" + rows[r];
+        }
+        job +=
+            "\x1b"
+            "E";
+        const std::string base = Root() + "/" + std::to_string(typeface);
+        std::ofstream(base + ".pcl", std::ios::binary) << job;
+        const std::string command = "\"" + std::string(render) + "\" \"" + base + ".pcl\" \"" +
+                                    base + "-%d.pbm\" " + std::to_string(kDpi) + " pbmraw";
+        ASSERT_EQ(std::system(command.c_str()), 0) << family;
+
+        // Each row's inked extent, from its first to its last inked column.
+        std::vector<int> extents;
+        for (size_t page = 0; page * kRowsOnAPage < rows.size(); ++page) {
+            std::ifstream in(base + "-" + std::to_string(page + 1) + ".pbm", std::ios::binary);
+            // "P4", a comment line or more, the width and the height, one blank, the rows.
+            std::string magic, token;
+            in >> magic;
+            std::vector<int> size;
+            while (size.size() < 2 && in >> token) {
+                if (token[0] == '#') {
+                    std::getline(in, token);
+                    continue;
+                }
+                size.push_back(std::stoi(token));
+            }
+            in.get();
+            ASSERT_EQ(magic, "P4");
+            ASSERT_EQ(size.size(), 2u);
+            const int width = size[0], height = size[1];
+            const size_t rowBytes = static_cast<size_t>(width + 7) / 8;
+            std::vector<unsigned char> bits(rowBytes * static_cast<size_t>(height));
+            in.read(reinterpret_cast<char*>(bits.data()),
+                    static_cast<std::streamsize>(bits.size()));
+            for (size_t r = page * kRowsOnAPage; r < rows.size() && r < (page + 1) * kRowsOnAPage;
+                 ++r) {
+                const int baseline = kRow * static_cast<int>(r % kRowsOnAPage + 1);
+                int first = width, last = -1;
+                for (int y = std::max(0, baseline - kEm); y < std::min(height, baseline + kEm / 5);
+                     ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (bits[rowBytes * static_cast<size_t>(y) + static_cast<size_t>(x / 8)] &
+                            (0x80 >> (x % 8)))
+                            first = std::min(first, x), last = std::max(last, x);
+                extents.push_back(last - first);
+            }
+        }
+        ASSERT_EQ(extents.size(), rows.size()) << family;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const double advance = (extents[i + 1] - extents[0]) * 1000.0 / (kCopies * kEm);
+            // A pixel of the raster is 1000 / (3 x 150) = 2.2 thousandths of an advance, and the
+            // interpreter sets each advance on whole pixels.
+            EXPECT_NEAR(advance, font->widths.at(codes[i]), 6.0)
+                << family << ", '" << static_cast<char>(codes[i]) << "'";
+        }
+    }
 }
 
 }  // namespace
