@@ -299,7 +299,7 @@ TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
     const void* v = nullptr;
     ASSERT_EQ(Ddd_GetRecordValue(font, 1, &size, &type, &v), kDddOk);
     EXPECT_EQ(type, ddd::kTypeText);
-    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"Courier");
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)), u"Courier         ");
     ASSERT_EQ(Ddd_GetRecordValue(font, 2, &size, &type, &v), kDddOk);
     EXPECT_EQ(type, ddd::kTypeUint16);
     EXPECT_EQ(*static_cast<const WORD*>(v), 590);

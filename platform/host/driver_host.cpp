@@ -1009,8 +1009,9 @@ class Session {
         } else {
             std::string file;
             int member = 0;
+            std::u16string servedAs;
             std::shared_ptr<gdi::FaceFont> face;
-            if (gdi::FindFaceFile(text.family, text.bold, text.italic, &file, &member))
+            if (gdi::FindFaceFile(text.family, text.bold, text.italic, &file, &member, &servedAs))
                 face = gdi::FaceFont::Open(file, member);
             if (!face) {
                 Step(where +
@@ -1018,7 +1019,7 @@ class Session {
                      "out");
                 return;
             }
-            font = gdi::Font::OfFace(face, text.height, dpi, StyleOf(text));
+            font = gdi::Font::OfFace(face, text.height, dpi, StyleOf(text), servedAs);
             // The engine's glyph handles of a TrueType face are its glyph indices, and glyphs
             // advance by their hinted widths (a pixel more for simulated bold, as GDI does).
             const bool simBold = font->Object()->flFontType & FO_SIM_BOLD;

@@ -21,6 +21,7 @@ const Fontconfig* BindFontconfig() {
                          Bind(library, "FcFontList", &fc.fontList) &&
                          Bind(library, "FcFontSetDestroy", &fc.fontSetDestroy) &&
                          Bind(library, "FcPatternGetString", &fc.getString) &&
+                         Bind(library, "FcPatternGetWithBinding", &fc.getWithBinding) &&
                          Bind(library, "FcPatternGetInteger", &fc.getInteger) &&
                          Bind(library, "FcPatternGetBool", &fc.getBool) &&
                          Bind(library, "FcPatternGetCharSet", &fc.getCharSet) &&

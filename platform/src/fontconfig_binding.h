@@ -28,6 +28,7 @@ struct Fontconfig {
     decltype(&FcFontList) fontList;
     decltype(&FcFontSetDestroy) fontSetDestroy;
     decltype(&FcPatternGetString) getString;
+    decltype(&FcPatternGetWithBinding) getWithBinding;
     decltype(&FcPatternGetInteger) getInteger;
     decltype(&FcPatternGetBool) getBool;
     decltype(&FcPatternGetCharSet) getCharSet;

@@ -2,14 +2,19 @@
 // (through fontconfig, or the table a test sets) and drawn with FreeType, hinted, its advances
 // whole pixels as GDI's are and its glyphs blended in grey levels. Metrics follow the
 // TrueType rules GDI uses: the cell is the Windows ascent and descent of the OS/2 table.
+// An application makes a font for each run of text, so the matches and the opened faces are
+// kept for the process: a face lives while a font uses it and, a bounded number of them, for
+// the fonts to come.
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "gdi_dc_internal.h"
 #include "gdi_dc_libraries.h"
+#include "kept_map.h"
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/errors.h"
@@ -34,8 +39,15 @@ namespace {
 FT_Library g_library = nullptr;
 std::vector<FontFile> g_files;
 bool g_filesSet = false;
-// Faces by file, index and size: fonts share them, and a reset drops them all.
-std::map<std::tuple<std::string, int, int, int>, std::shared_ptr<Face>> g_faces;
+
+// fontconfig's answers by family, weight and slant; each costs a match over every font.
+using MatchKey = std::tuple<std::string, int, bool>;
+KeptMap<MatchKey, std::pair<std::string, int>> g_matches(256);
+// Faces by file, index, asked height and weight: fonts share them. A face a font holds stays;
+// of the others the most recently used are kept for the next fonts of the same kind.
+using FaceKey = std::tuple<std::string, int, LONG, LONG>;
+constexpr size_t kKeptFaces = 32;
+KeptMap<FaceKey, std::shared_ptr<Face>> g_faces(kKeptFaces);
 // Counts changes of the font files; a font resolved under an older count is resolved again
 // (the stock fonts outlive a reset).
 unsigned g_generation = 1;
@@ -43,7 +55,8 @@ unsigned g_generation = 1;
 void Reset() {
     std::lock_guard lock(Lock());
     ++g_generation;
-    g_faces.clear();
+    g_faces.Clear();
+    g_matches.Clear();
     g_files.clear();
     g_filesSet = false;
 }
@@ -90,8 +103,14 @@ bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
     }
     const TextLibraries* lib = BindTextLibraries();
     if (!lib) return false;
-    FcPattern* pattern = lib->patternCreate();
     const std::string family = FontconfigFamily(name);
+    const MatchKey key{family, static_cast<int>(Weight(font)), font.lfItalic != 0};
+    if (const auto* kept = g_matches.Find(key)) {
+        *path = kept->first;
+        *index = kept->second;
+        return true;
+    }
+    FcPattern* pattern = lib->patternCreate();
     lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(Weight(font))));
     lib->addInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -108,6 +127,7 @@ bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
     if (found) *path = reinterpret_cast<const char*>(file);
     *index = faceIndex;
     lib->patternDestroy(match);
+    if (found) g_matches.Add(key, {*path, faceIndex}, [](const auto&) { return false; });
     return found;
 }
 
@@ -120,6 +140,8 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     int index = 0;
     const TextLibraries* lib = BindTextLibraries();
     if (!lib || !MatchFile(font, &path, &index)) return nullptr;
+    const FaceKey key{path, index, font.lfHeight, Weight(font)};
+    if (auto* kept = g_faces.Find(key)) return *kept;
     if (!g_library && lib->initFreeType(&g_library)) return nullptr;
     FT_Face ft = nullptr;
     if (lib->newFace(g_library, path.c_str(), index, &ft)) return nullptr;
@@ -133,8 +155,6 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     LONG height = font.lfHeight == 0 ? -12 : font.lfHeight;
     const double em = height < 0 ? -height : height * units / (ascent + descent);
     const int pixels = std::max(1, static_cast<int>(std::lround(em)));
-    const auto key = std::make_tuple(path, index, pixels, static_cast<int>(Weight(font)));
-    if (auto it = g_faces.find(key); it != g_faces.end()) return it->second;
     lib->setPixelSizes(ft, 0, static_cast<FT_UInt>(pixels));
     const double scale = pixels / units;
     TEXTMETRICW& m = face->metrics;
@@ -164,7 +184,8 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     face->underlinePosition = std::max<LONG>(1, Round(-ft->underline_position * scale));
     face->underlineThickness = std::max<LONG>(1, Round(ft->underline_thickness * scale));
     face->name = FromUtf8(ft->family_name ? ft->family_name : "");
-    g_faces.emplace(key, face);
+    // Only the cache holding a face leaves it free to go.
+    g_faces.Add(key, face, [](const std::shared_ptr<Face>& f) { return f.use_count() > 1; });
     return face;
 }
 
@@ -358,7 +379,8 @@ void SetFontFiles(const std::vector<FontFile>& files) {
     std::lock_guard lock(dc::Lock());
     dc::g_files = files;
     dc::g_filesSet = true;
-    dc::g_faces.clear();
+    dc::g_faces.Clear();
+    dc::g_matches.Clear();
     ++dc::g_generation;
 }
 

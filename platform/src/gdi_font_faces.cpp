@@ -22,6 +22,7 @@
 
 #include "fontconfig_binding.h"
 #include "gdi_internal.h"
+#include "kept_map.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "win/gdi.h"
@@ -77,11 +78,13 @@ std::shared_ptr<const std::vector<BYTE>> ReadFile(const std::string& path) {
     static std::map<std::string, std::weak_ptr<const std::vector<BYTE>>> files;
     std::lock_guard<std::mutex> hold(lock);
     if (auto kept = files[path].lock()) return kept;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    auto bytes = std::make_shared<std::vector<BYTE>>((std::istreambuf_iterator<char>(in)),
-                                                     std::istreambuf_iterator<char>());
-    if (bytes->empty()) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
     files[path] = bytes;
     return bytes;
 }
@@ -111,38 +114,76 @@ FWORD Clamp16(long value) {
     return static_cast<FWORD>(std::clamp<long>(value, -32768, 32767));
 }
 
-// IFIMETRICS followed by the family, style, face and unique names.
-std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
-    const std::u16string names[4] = {
-        NameOf(ft, face, TT_NAME_ID_FONT_FAMILY).empty()
-            ? FromUtf8(face->family_name ? face->family_name : "")
-            : NameOf(ft, face, TT_NAME_ID_FONT_FAMILY),
-        NameOf(ft, face, TT_NAME_ID_FONT_SUBFAMILY),
-        NameOf(ft, face, TT_NAME_ID_FULL_NAME).empty()
-            ? FromUtf8(face->family_name ? face->family_name : "")
-            : NameOf(ft, face, TT_NAME_ID_FULL_NAME),
-        NameOf(ft, face, TT_NAME_ID_UNIQUE_ID),
-    };
+// The four names an IFIMETRICS carries: family, style, face and unique name.
+struct FaceNames {
+    std::u16string family, style, face, unique;
+};
+
+FaceNames NamesOf(FreeType& ft, FT_Face face) {
+    const std::u16string own = FromUtf8(face->family_name ? face->family_name : "");
+    FaceNames names{NameOf(ft, face, TT_NAME_ID_FONT_FAMILY),
+                    NameOf(ft, face, TT_NAME_ID_FONT_SUBFAMILY),
+                    NameOf(ft, face, TT_NAME_ID_FULL_NAME), NameOf(ft, face, TT_NAME_ID_UNIQUE_ID)};
+    if (names.family.empty()) names.family = own;
+    if (names.face.empty()) names.face = own;
+    return names;
+}
+
+// The IFIMETRICS record `fields` followed by the names, at the offsets it is given.
+std::vector<BYTE> WithNames(const IFIMETRICS& fields, const FaceNames& names) {
+    const std::u16string* texts[4] = {&names.family, &names.style, &names.face, &names.unique};
     size_t size = sizeof(IFIMETRICS);
     PTRDIFF offsets[4];
     for (int i = 0; i < 4; ++i) {
         offsets[i] = static_cast<PTRDIFF>(size);
-        size += (names[i].size() + 1) * sizeof(WCHAR);
+        size += (texts[i]->size() + 1) * sizeof(WCHAR);
     }
     size = (size + 7) & ~size_t{7};
     std::vector<BYTE> block(size);
     auto* m = reinterpret_cast<IFIMETRICS*>(block.data());
+    *m = fields;
     for (int i = 0; i < 4; ++i)
-        std::memcpy(block.data() + offsets[i], names[i].c_str(),
-                    (names[i].size() + 1) * sizeof(WCHAR));
+        std::memcpy(block.data() + offsets[i], texts[i]->c_str(),
+                    (texts[i]->size() + 1) * sizeof(WCHAR));
     m->cjThis = static_cast<ULONG>(size);
     m->dpwszFamilyName = offsets[0];
     m->dpwszStyleName = offsets[1];
     m->dpwszFaceName = offsets[2];
     m->dpwszUniqueName = offsets[3];
+    return block;
+}
+
+// The Windows family of a face, which the font mapper and drivers match faces by: fixed pitch
+// is modern; otherwise the PANOSE family and serif style say it, and where they do not care,
+// the IBM class of the OS/2 table.
+BYTE FamilyOf(const TT_OS2* os2, bool fixed) {
+    if (fixed) return FF_MODERN;
+    if (!os2 || os2->version == 0xFFFF) return FF_DONTCARE;
+    constexpr BYTE kFamilyText = 2, kFamilyScript = 3, kFamilyDecorative = 4, kFamilyPictorial = 5;
+    constexpr BYTE kSerifNormalSans = 11, kSerifPerpendicularSans = 13;
+    const BYTE family = os2->panose[0], serif = os2->panose[1];
+    if (family == kFamilyScript) return FF_SCRIPT;
+    if (family == kFamilyDecorative || family == kFamilyPictorial) return FF_DECORATIVE;
+    if (family == kFamilyText && serif > 1)
+        return serif >= kSerifNormalSans && serif <= kSerifPerpendicularSans ? FF_SWISS : FF_ROMAN;
+    // The IBM class (sFamilyClass, high byte): 1-7 serifs of several kinds, 8 sans serif,
+    // 9 ornamental, 10 script, 12 symbolic; 0, 6, 11 and 13-15 say nothing.
+    constexpr BYTE kByClass[16] = {FF_DONTCARE,   FF_ROMAN,      FF_ROMAN,    FF_ROMAN,
+                                   FF_ROMAN,      FF_ROMAN,      FF_DONTCARE, FF_ROMAN,
+                                   FF_SWISS,      FF_DECORATIVE, FF_SCRIPT,   FF_DONTCARE,
+                                   FF_DECORATIVE, FF_DONTCARE,   FF_DONTCARE, FF_DONTCARE};
+    return kByClass[(static_cast<unsigned>(os2->sFamilyClass) >> 8) & 15];
+}
+
+// IFIMETRICS followed by the family, style, face and unique names.
+std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
+    IFIMETRICS fields{};
+    IFIMETRICS* m = &fields;
     m->jWinCharSet = ANSI_CHARSET;
     const bool fixed = FT_IS_FIXED_WIDTH(face);
-    m->jWinPitchAndFamily = fixed ? FIXED_PITCH : VARIABLE_PITCH;
+    auto* os2 = static_cast<TT_OS2*>(ft.sfntTable(face, FT_SFNT_OS2));
+    m->jWinPitchAndFamily =
+        static_cast<BYTE>(FamilyOf(os2, fixed) | (fixed ? FIXED_PITCH : VARIABLE_PITCH));
     const bool bold = face->style_flags & FT_STYLE_FLAG_BOLD;
     const bool italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
     m->usWinWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -159,8 +200,7 @@ std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
     m->fwdMaxCharInc = Clamp16(face->max_advance_width);
     m->fwdUnderscoreSize = Clamp16(face->underline_thickness);
     m->fwdUnderscorePosition = Clamp16(face->underline_position);
-    if (auto* os2 = static_cast<TT_OS2*>(ft.sfntTable(face, FT_SFNT_OS2));
-        os2 && os2->version != 0xFFFF) {
+    if (os2 && os2->version != 0xFFFF) {
         m->usWinWeight = os2->usWeightClass;
         m->fwdWinAscender = Clamp16(os2->usWinAscent);
         m->fwdWinDescender = Clamp16(os2->usWinDescent);
@@ -196,8 +236,12 @@ std::vector<BYTE> BuildMetrics(FreeType& ft, FT_Face face) {
     m->ptlCaret = {0, 1};
     m->rclFontBox = {static_cast<LONG>(face->bbox.xMin), static_cast<LONG>(face->bbox.yMax),
                      static_cast<LONG>(face->bbox.xMax), static_cast<LONG>(face->bbox.yMin)};
-    return block;
+    return WithNames(fields, NamesOf(ft, face));
 }
+
+// How many opened faces without a font, and fontconfig answers, a process keeps.
+constexpr size_t kKeptFaces = 32;
+constexpr size_t kKeptMatches = 256;
 
 // Windows simulates italic by this shear of x per unit of height.
 constexpr double kItalicShear = 0.3162;
@@ -208,6 +252,7 @@ struct FaceFont::State {
     FreeType* ft = nullptr;
     FT_Face face = nullptr;
     mutable std::mutex lock;
+    std::map<std::u16string, std::vector<BYTE>> renamed;       // metrics under an alias's family
     mutable std::map<std::pair<HGLYPH, LONG>, LONG> advances;  // glyph, em height
 
     // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
@@ -245,13 +290,17 @@ struct FaceFont::State {
 };
 
 std::shared_ptr<FaceFont> FaceFont::Open(const std::string& path, int index) {
-    // Each face is opened once a process: text calls come in the thousands, faces in a few.
+    // Text calls come in the thousands, faces in a few: a face stays open while a font uses it
+    // and, a bounded number of them, for the fonts to come.
     static std::mutex lock;
-    static std::map<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened;
+    static KeptMap<std::pair<std::string, int>, std::shared_ptr<FaceFont>> opened(kKeptFaces);
     std::lock_guard<std::mutex> hold(lock);
-    auto& kept = opened[std::make_pair(path, index)];
-    if (!kept) kept = OpenFile(path, index);
-    return kept;
+    const auto key = std::make_pair(path, index);
+    if (auto* kept = opened.Find(key)) return *kept;
+    std::shared_ptr<FaceFont> face = OpenFile(path, index);
+    if (face)
+        opened.Add(key, face, [](const std::shared_ptr<FaceFont>& f) { return f.use_count() > 1; });
+    return face;
 }
 
 std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index) {
@@ -280,6 +329,28 @@ FaceFont::~FaceFont() {
         std::lock_guard<std::mutex> hold(state_->ft->lock);
         state_->ft->doneFace(state_->face);
     }
+}
+
+IFIMETRICS* FaceFont::MetricsAs(const std::u16string& family) {
+    const IFIMETRICS* own = Metrics();
+    auto text = [own](PTRDIFF at) {
+        return std::u16string(
+            reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(own) + at));
+    };
+    const std::u16string ownFamily = text(own->dpwszFamilyName);
+    if (family.empty() || family == ownFamily) return Metrics();
+    std::lock_guard<std::mutex> hold(state_->lock);
+    std::vector<BYTE>& kept = state_->renamed[family];
+    if (kept.empty()) {
+        // "Liberation Sans Bold" serves as "Arial Bold".
+        const std::u16string face = text(own->dpwszFaceName);
+        const FaceNames names{
+            family, text(own->dpwszStyleName),
+            face.starts_with(ownFamily) ? family + face.substr(ownFamily.size()) : family,
+            text(own->dpwszUniqueName)};
+        kept = WithNames(*own, names);
+    }
+    return reinterpret_cast<IFIMETRICS*>(kept.data());
 }
 
 ULONG FaceFont::GlyphCount() const {
@@ -395,11 +466,30 @@ bool FaceFont::Outline(HGLYPH glyph, const XFORML& xform, FLONG simulations, Pat
 
 namespace {
 
+// True when the match's family is one that fontconfig's configuration bound to the asked
+// family as strongly as the family itself: the metric-compatible aliases follow the asked
+// family in the substituted pattern with its binding, the mere fallbacks come weak.
+bool ServedThroughAlias(const Fontconfig& fc, FcPattern* asked, FcPattern* match) {
+    FcChar8* matched = nullptr;
+    if (fc.getString(match, FC_FAMILY, 0, &matched) != FcResultMatch || !matched) return false;
+    const std::string found = reinterpret_cast<const char*>(matched);
+    FcValue value{};
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0; fc.getWithBinding(asked, FC_FAMILY, i, &value, &binding) == FcResultMatch;
+         ++i) {
+        if (binding != FcValueBindingStrong || value.type != FcTypeString) return false;
+        if (found == reinterpret_cast<const char*>(value.u.s)) return i > 0;
+    }
+    return false;
+}
+
 bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
-                   int* index) {
+                   int* index, bool* aliased) {
     const Fontconfig* fc = BindFontconfig();
     if (!fc || family.empty()) return false;
-    FcConfig* config = fc->loadConfig();
+    // Reading the configuration and the font list costs more than the matches of a whole job:
+    // it is read once a process (the caller's lock serialises its use).
+    static FcConfig* config = fc->loadConfig();
     if (!config) return false;
     FcPattern* pattern = fc->patternCreate();
     bool found = false;
@@ -421,35 +511,42 @@ bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::st
                 *path = reinterpret_cast<const char*>(file);
                 fc->getInteger(match, FC_INDEX, 0, &member);
                 *index = member;
+                *aliased = ServedThroughAlias(*fc, pattern, match);
                 found = true;
             }
             fc->patternDestroy(match);
         }
         fc->patternDestroy(pattern);
     }
-    fc->configDestroy(config);
     return found;
 }
 
 }  // namespace
 
 bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
-                  int* index) {
+                  int* index, std::u16string* servedAs) {
     // fontconfig loads its whole configuration for each match; a process asks for few faces,
     // so each answer is kept.
-    static std::mutex lock;
-    static std::map<std::tuple<std::u16string, bool, bool>, std::pair<std::string, int>> found;
-    std::lock_guard<std::mutex> hold(lock);
-    const auto key = std::make_tuple(family, bold, italic);
-    auto at = found.find(key);
-    if (at == found.end()) {
+    struct Found {
         std::string file;
         int member = 0;
-        if (!MatchFaceFile(family, bold, italic, &file, &member)) return false;
-        at = found.emplace(key, std::make_pair(file, member)).first;
+        bool aliased = false;
+    };
+    static std::mutex lock;
+    static KeptMap<std::tuple<std::u16string, bool, bool>, Found> found(kKeptMatches);
+    std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_tuple(family, bold, italic);
+    const Found* at = found.Find(key);
+    Found answer;
+    if (!at) {
+        if (!MatchFaceFile(family, bold, italic, &answer.file, &answer.member, &answer.aliased))
+            return false;
+        found.Add(key, answer, [](const Found&) { return false; });
+        at = &answer;
     }
-    *path = at->second.first;
-    *index = at->second.second;
+    *path = at->file;
+    *index = at->member;
+    if (servedAs) *servedAs = at->aliased ? family : std::u16string();
     return true;
 }
 

@@ -1,11 +1,17 @@
 // The engine's font services: glyph rasters and outlines of a font object from its face,
 // under the font's transform and simulations; the face's TrueType file and glyph handles; and
 // the hand-out of a run's glyph positions in batches. Glyph data handed out stays valid while
-// the font object lives, as a driver may keep the pointer through its run.
+// the font object lives, as a driver may keep the pointer through its run. As GDI realizes a
+// font once for all its uses, the glyphs of a face under one transform and simulation are
+// shared by every font object of that kind: an application makes a font for each run.
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
 #include <utility>
+
+#include "kept_map.h"
 
 #include "gdi_engine_internal.h"
 #include "plat/font_faces.h"
@@ -22,13 +28,44 @@ struct GlyphEntry {
     std::unique_ptr<Path> path;
 };
 struct GlyphCache {
+    std::shared_ptr<FaceFont> face;  // kept open while its glyphs are
+    std::mutex lock;                 // fonts of several threads share the entries
     std::map<std::pair<ULONG, HGLYPH>, std::unique_ptr<GlyphEntry>> entries;
 };
+
+namespace {
+
+// A realization: the face, the transform's four terms, the simulations and the em height.
+using RealizationKey = std::tuple<const FaceFont*, FLOATL, FLOATL, FLOATL, FLOATL, FLONG, LONG>;
+// How many realizations no font uses a process keeps for the fonts to come.
+constexpr size_t kKeptRealizations = 64;
+
+}  // namespace
 
 Font::~Font() = default;
 
 GlyphCache& Font::Glyphs() {
-    if (!glyphs_) glyphs_ = std::make_shared<GlyphCache>();
+    if (glyphs_) return *glyphs_;
+    if (!face_) {
+        glyphs_ = std::make_shared<GlyphCache>();
+        return *glyphs_;
+    }
+    static std::mutex lock;
+    static KeptMap<RealizationKey, std::shared_ptr<GlyphCache>> realized(kKeptRealizations);
+    // The key names the face by its address, which stays its own while the cache holds it.
+    const RealizationKey key{
+        face_.get(),    transform_.m11, transform_.m12,
+        transform_.m21, transform_.m22, wrapped_.record.flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC),
+        height_};
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto* kept = realized.Find(key)) {
+        glyphs_ = *kept;
+    } else {
+        glyphs_ = std::make_shared<GlyphCache>();
+        glyphs_->face = face_;
+        realized.Add(key, glyphs_,
+                     [](const std::shared_ptr<GlyphCache>& g) { return g.use_count() > 1; });
+    }
     return *glyphs_;
 }
 
@@ -97,7 +134,9 @@ ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH*
     Font* font = OwnerOf<Font>(pfo);
     if (font && font->Face() && phg && ppvGlyph && cGlyph == 1 &&
         (iMode == FO_GLYPHBITS || iMode == FO_PATHOBJ)) {
-        auto& entries = font->Glyphs().entries;
+        plat::gdi::GlyphCache& glyphs = font->Glyphs();
+        std::lock_guard<std::mutex> hold(glyphs.lock);
+        auto& entries = glyphs.entries;
         const auto key = std::make_pair(iMode, *phg);
         auto found = entries.find(key);
         if (found == entries.end()) {

@@ -320,8 +320,28 @@ void Font::ApplyStyle(const FontStyle& style, LONG units, bool faceBold, bool fa
     // Notional units to device pixels, y down: the x axis along the baseline, turned by the
     // angle and stretched by the width factor; the y axis sheared, then turned.
     const double s = units > 0 ? static_cast<double>(height_) / units : 1;
-    const double a = style.angle * 3.14159265358979323846 / 1800.0;
-    const double c = std::cos(a), n = std::sin(a), k = style.shear;
+    // A right angle turns exactly: cos(pi/2) in doubles is 6e-17, not 0, and the driver's
+    // angle, truncated to whole degrees, would read 89 and a shear from it.
+    double c = 0, n = 0;
+    switch (((style.angle % 3600) + 3600) % 3600) {
+        case 0:
+            c = 1;
+            break;
+        case 900:
+            n = 1;
+            break;
+        case 1800:
+            c = -1;
+            break;
+        case 2700:
+            n = -1;
+            break;
+        default: {
+            const double a = style.angle * 3.14159265358979323846 / 1800.0;
+            c = std::cos(a), n = std::sin(a);
+        }
+    }
+    const double k = style.shear;
     transform_.m11 = static_cast<FLOATL>(s * style.scaleX * c);
     transform_.m12 = static_cast<FLOATL>(-s * style.scaleX * n);
     transform_.m21 = static_cast<FLOATL>(s * (n - k * c));
@@ -329,7 +349,7 @@ void Font::ApplyStyle(const FontStyle& style, LONG units, bool faceBold, bool fa
 }
 
 std::unique_ptr<Font> Font::OfFace(std::shared_ptr<FaceFont> face, LONG height, LONG dpi,
-                                   const FontStyle& style) {
+                                   const FontStyle& style, const std::u16string& servedAs) {
     if (!face || height <= 0) return nullptr;
     std::unique_ptr<Font> font(new Font(height, dpi));
     FONTOBJ& object = font->wrapped_.record;
@@ -340,7 +360,7 @@ std::unique_ptr<Font> Font::OfFace(std::shared_ptr<FaceFont> face, LONG height, 
         object.iTTUniq = object.iUniq;
         object.iFile = object.iUniq;
     }
-    font->metrics_ = face->Metrics();
+    font->metrics_ = face->MetricsAs(servedAs);
     font->ApplyStyle(style, face->UnitsPerEm(), face->Bold(), face->Italic());
     font->face_ = std::move(face);
     return font;

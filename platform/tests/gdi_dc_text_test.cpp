@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -256,6 +258,52 @@ TEST_F(GdiDcText, DrawTextPlacesAndCutsWhatItDraws) {
               draw(u"Hi", {0, 0, 100, 20}, DT_SINGLELINE));
     EXPECT_EQ(draw(u"&Hi", {0, 0, 100, 20}, DT_SINGLELINE | DT_HIDEPREFIX),
               draw(u"Hi", {0, 0, 100, 20}, DT_SINGLELINE));
+}
+
+}  // namespace
+
+namespace {
+
+// The mappings of a font file in this process: FreeType maps the file of each face it opens.
+int MappingsOf(const std::string& file) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.size() >= file.size() && line.ends_with(file);
+    return count;
+}
+
+// Applications make a font for each run of text: the faces behind them are shared while the
+// fonts live and, once the fonts are gone, a bounded number of them stays open, so a long job's
+// memory does not grow with its fonts.
+TEST_F(GdiDcText, FacesStayOpenWhileUsedAndBoundedAfter) {
+    const std::string file = kFonts + "DejaVuSansMono.ttf";
+    const int before = MappingsOf(file);
+    constexpr int kSizes = 80;
+    std::vector<HFONT> sizes;
+    for (int size = 0; size < kSizes; ++size) {
+        HFONT font = Font(u"Test Mono", -10 - size);
+        sizes.push_back(font);
+        SelectObject(screen_, font);
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(GetTextMetricsW(screen_, &metrics));
+        EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 10 + size);
+    }
+    EXPECT_EQ(MappingsOf(file) - before, kSizes) << "every font in use keeps its face";
+    // A second font of a size already open shares its face.
+    SelectObject(screen_, Font(u"Test Mono", -10));
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(screen_, &metrics));
+    EXPECT_EQ(MappingsOf(file) - before, kSizes);
+
+    SelectObject(screen_, GetStockObject(SYSTEM_FONT));
+    for (HFONT font : fonts_)
+        DeleteObject(font);
+    fonts_.clear();
+    SelectObject(screen_, Font(u"Test Mono", -200));
+    ASSERT_TRUE(GetTextMetricsW(screen_, &metrics));
+    EXPECT_LE(MappingsOf(file) - before, kSizes / 2) << "faces no font uses are let go";
+    EXPECT_GE(MappingsOf(file) - before, 1);
 }
 
 }  // namespace

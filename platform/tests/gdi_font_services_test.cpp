@@ -5,9 +5,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "plat/font_faces.h"
 #include "plat/gdi_objects.h"
+#include "win/gdi.h"
 #include "win/gdi_font_engine.h"
 
 namespace plat::gdi {
@@ -94,6 +98,66 @@ TEST(GdiFontServices, FaceMetricsFileAndHandlesComeFromTheFontFile) {
     EXPECT_EQ(bitmap->Object()->flFontType, static_cast<FLONG>(FO_TYPE_RASTER));
     EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(bitmap->Object(), &size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+std::u16string NameAt(const IFIMETRICS* ifi, PTRDIFF at) {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + at);
+}
+
+// Drivers match a TrueType face to a printer font by its Windows family and pitch, which GDI
+// reports for these faces as for the faces they stand in for (Times New Roman, Arial, Courier
+// New): roman, swiss and modern.
+TEST(GdiFontServices, MetricsReportTheFamilyBesideThePitch) {
+    struct Case {
+        const char16_t* family;
+        BYTE pitchAndFamily;
+    } cases[] = {
+        {u"Liberation Serif", FF_ROMAN | VARIABLE_PITCH},
+        {u"Liberation Sans", FF_SWISS | VARIABLE_PITCH},
+        {u"DejaVu Sans", FF_SWISS | VARIABLE_PITCH},
+        {u"Liberation Mono", FF_MODERN | FIXED_PITCH},
+        {u"DejaVu Sans Mono", FF_MODERN | FIXED_PITCH},
+    };
+    for (const Case& c : cases) {
+        auto face = OpenFamily(c.family);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->Metrics()->jWinPitchAndFamily, c.pitchAndFamily)
+            << std::string(c.family, c.family + std::char_traits<char16_t>::length(c.family));
+    }
+}
+
+// A face the machine serves through fontconfig's metric-compatible alias goes by the name the
+// application asked for; a mere fallback keeps its own.
+TEST(GdiFontServices, AFaceServedThroughAMetricAliasGoesByTheAskedName) {
+    struct Case {
+        const char16_t* asked;
+        bool bold;
+        const char16_t* servedAs;
+        const char16_t* family;
+        const char16_t* face;
+    } cases[] = {
+        {u"Arial", false, u"Arial", u"Arial", u"Arial"},
+        {u"Arial", true, u"Arial", u"Arial", u"Arial Bold"},
+        {u"Times New Roman", false, u"Times New Roman", u"Times New Roman", u"Times New Roman"},
+        {u"Liberation Sans", false, u"", u"Liberation Sans", u"Liberation Sans"},
+        {u"Verdana", false, u"", u"DejaVu Sans", u"DejaVu Sans"},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        int index = 0;
+        std::u16string servedAs = u"unset";
+        ASSERT_TRUE(FindFaceFile(c.asked, c.bold, false, &path, &index, &servedAs));
+        EXPECT_EQ(servedAs, c.servedAs);
+        auto face = FaceFont::Open(path, index);
+        ASSERT_TRUE(face);
+        auto font = Font::OfFace(face, 100, 600, {c.bold, false}, servedAs);
+        const IFIMETRICS* ifi = FONTOBJ_pifi(font->Object());
+        ASSERT_TRUE(ifi);
+        EXPECT_EQ(NameAt(ifi, ifi->dpwszFamilyName), c.family);
+        EXPECT_EQ(NameAt(ifi, ifi->dpwszFaceName), c.face);
+        EXPECT_EQ(ifi->fwdUnitsPerEm, face->Metrics()->fwdUnitsPerEm);
+        EXPECT_EQ(ifi->jWinPitchAndFamily, face->Metrics()->jWinPitchAndFamily);
+    }
 }
 
 TEST(GdiFontServices, AdvancesAreTheHintedWidthsOfTheHorizontalMetrics) {
@@ -216,6 +280,77 @@ TEST(GdiFontServices, RunsBeyondABatchAreHandedOutBatchByBatch) {
     EXPECT_EQ(STROBJ_bEnum(whole->Object(), &count, &glyphs), FALSE);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(STROBJ_bEnum(nullptr, &count, &glyphs), static_cast<BOOL>(DDI_ERROR));
+}
+
+}  // namespace
+}  // namespace plat::gdi
+
+namespace plat::gdi {
+namespace {
+
+const void* GlyphData(Font& font, ULONG mode, HGLYPH glyph) {
+    void* data = nullptr;
+    return FONTOBJ_cGetGlyphs(font.Object(), mode, 1, &glyph, &data) == 1 ? data : nullptr;
+}
+
+// An application makes a font for each run; the engine realizes a face under one transform and
+// simulation once, so every font of it hands out the same glyph data, and another size or
+// simulation its own.
+TEST(GdiFontServices, FontsOfOneRealizationShareTheirGlyphs) {
+    auto face = OpenFamily(u"DejaVu Sans");
+    ASSERT_TRUE(face);
+    const HGLYPH a = face->GlyphOf(u'A');
+    auto first = Font::OfFace(face, 100, 600, {});
+    const void* bits = GlyphData(*first, FO_GLYPHBITS, a);
+    ASSERT_TRUE(bits);
+    auto second = Font::OfFace(face, 100, 600, {});
+    EXPECT_EQ(GlyphData(*second, FO_GLYPHBITS, a), bits);
+    EXPECT_NE(GlyphData(*second, FO_PATHOBJ, a), nullptr);
+    auto bold = Font::OfFace(face, 100, 600, {true, false});
+    const void* boldBits = GlyphData(*bold, FO_GLYPHBITS, a);
+    ASSERT_TRUE(boldBits);
+    EXPECT_NE(boldBits, bits);
+    EXPECT_GT(static_cast<const GLYPHDATA*>(boldBits)->gdf.pgb->sizlBitmap.cx,
+              static_cast<const GLYPHDATA*>(bits)->gdf.pgb->sizlBitmap.cx);
+    auto larger = Font::OfFace(face, 120, 600, {});
+    EXPECT_NE(GlyphData(*larger, FO_GLYPHBITS, a), bits);
+    // The glyph data stays while a font of the realization lives.
+    first.reset();
+    const auto* kept = static_cast<const GLYPHDATA*>(GlyphData(*second, FO_GLYPHBITS, a));
+    ASSERT_EQ(kept, bits);
+    EXPECT_EQ(kept->hg, a);
+}
+
+// Jobs of several threads realize the same font at once: each thread's font hands out the one
+// shared realization's glyphs, made once.
+TEST(GdiFontServices, ThreadsShareARealizationSafely) {
+    auto face = OpenFamily(u"Liberation Sans");
+    ASSERT_TRUE(face);
+    constexpr int kThreads = 4;
+    constexpr HGLYPH kGlyphs = 60;
+    std::latch start(kThreads);
+    std::vector<std::vector<const void*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto font = Font::OfFace(face, 90, 600, {});
+            start.arrive_and_wait();
+            for (HGLYPH g = 1; g <= kGlyphs; ++g) {
+                seen[t].push_back(GlyphData(*font, FO_GLYPHBITS, g));
+                seen[t].push_back(GlyphData(*font, FO_PATHOBJ, g));
+            }
+            // The pointers are compared after the threads end, while the face's fonts are gone:
+            // only their identity counts.
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), 2 * kGlyphs);
+        for (size_t i = 0; i < seen[t].size(); ++i) {
+            EXPECT_NE(seen[t][i], nullptr) << i;
+            EXPECT_EQ(seen[t][i], seen[0][i]) << "thread " << t << ", entry " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -117,15 +117,24 @@ int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT c
     const size_t rowsAt = data->size();
     data->resize(rowsAt + outRow * static_cast<size_t>(h), 0);
     BYTE* rows = data->data() + rowsAt;
+    // The glyph's rows ORed in at an offset, a byte at a time: the bold simulation places each
+    // glyph dozens of times. Bits beyond the width in a row's last byte are not the glyph's.
+    const BYTE lastMask = static_cast<BYTE>(0xFF << ((8 - width % 8) % 8));
     auto place = [&](LONG dx, LONG dy) {
-        for (LONG y = 0; y < height; ++y)
-            for (LONG x = 0; x < width; ++x)
-                if (bits->aj[inRow * static_cast<size_t>(y) + static_cast<size_t>(x / 8)] &
-                    (0x80 >> (x % 8))) {
-                    const LONG tx = x + m.left + dx, ty = y + m.top + dy;
-                    rows[outRow * static_cast<size_t>(ty) + static_cast<size_t>(tx / 8)] |=
-                        static_cast<BYTE>(0x80 >> (tx % 8));
-                }
+        const LONG offset = m.left + dx;  // at least 0: dx is never left of -m.left
+        const size_t at = static_cast<size_t>(offset / 8);
+        const int shift = static_cast<int>(offset % 8);
+        for (LONG y = 0; y < height; ++y) {
+            const BYTE* from = bits->aj + inRow * static_cast<size_t>(y);
+            BYTE* to = rows + outRow * static_cast<size_t>(y + m.top + dy);
+            for (size_t i = 0; i < inRow; ++i) {
+                const BYTE b = i + 1 == inRow ? static_cast<BYTE>(from[i] & lastMask) : from[i];
+                if (!b) continue;
+                to[at + i] |= static_cast<BYTE>(b >> shift);
+                if (shift && at + i + 1 < outRow)
+                    to[at + i + 1] |= static_cast<BYTE>(b << (8 - shift));
+            }
+        }
     };
     if (m.left || m.top || m.right || m.bottom) {
         for (LONG x = -m.left; x <= m.right - 1; ++x)

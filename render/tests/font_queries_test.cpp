@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "build_paths.h"
+#include "modelgen/sample_model.h"
 #include "pdev_fixture.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
@@ -47,6 +49,11 @@ class DeviceFonts : public PdevTest {
         std::ofstream(plat::MachineRoot() + "/system/fonts.txt", std::ios::app)
             << family << '\t' << family << "\tRegular\ttruetype\t400\t0\t0\n";
     }
+    void WriteDriverFile(const std::string& name, const std::vector<BYTE>& bytes) const {
+        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        WriteDriveFile(folder + name, std::string(bytes.begin(), bytes.end()));
+    }
     std::u16string FaceOf(ULONG face) {
         ULONG_PTR id = 1;
         const IFIMETRICS* ifi = Fnt_QueryFont(pdev_, 0, face, &id);
@@ -65,27 +72,25 @@ TEST_F(DeviceFonts, TheSampleOffersOneFaceOfEachFamily) {
     ASSERT_NE(Enable(), nullptr);
     Pdev* pdev = Of();
     // "CG Times Bold" continues the family of "CG Times" before it.
-    ASSERT_EQ(pdev->offeredFontCount, 5u);
-    EXPECT_EQ(devInfo_.cFonts, 5u);
-    const char16_t* offered[] = {u"Courier", u"Letter Gothic", u"CG Times", u"Univers", u"Mincho"};
-    for (ULONG face = 1; face <= 5; ++face)
+    ASSERT_EQ(pdev->offeredFontCount, 4u);
+    EXPECT_EQ(devInfo_.cFonts, 4u);
+    const char16_t* offered[] = {u"Courier", u"Letter Gothic", u"CG Times", u"Univers"};
+    for (ULONG face = 1; face <= 4; ++face)
         EXPECT_EQ(FaceOf(face), offered[face - 1]);
-    ASSERT_EQ(pdev->fontRecordCount, 6u);
-    for (DWORD i = 0; i < 6; ++i)
+    ASSERT_EQ(pdev->fontRecordCount, 5u);
+    for (DWORD i = 0; i < 5; ++i)
         EXPECT_EQ(pdev->fontRecordNumbers[i], i + 1);
-    EXPECT_EQ(pdev->fontRecordNumbers[6], 0u);
+    EXPECT_EQ(pdev->fontRecordNumbers[5], 0u);
 
     const DeviceFontInfo* bold = pdev->fontInfos[3];
     EXPECT_EQ(std::u16string(bold->face), u"CG Times Bold");
     EXPECT_EQ(bold->weight, 700);
     EXPECT_EQ(bold->id, 0x1011u);
     // Its one value leaves it the name and symbol set of the record before it.
-    EXPECT_EQ(std::string(bold->xlName), "CGTimes         ");
+    EXPECT_EQ(std::string(bold->xlName), "CG Times        ");
     EXPECT_EQ(bold->symbolSet, 590);
     EXPECT_EQ(pdev->fontInfos[4]->symbolSet, 629);
-    EXPECT_EQ(std::string(pdev->fontInfos[4]->xlName), "Univers         ");
-    EXPECT_EQ(pdev->fontInfos[5]->charSet, 0x80);
-    EXPECT_EQ(pdev->fontInfos[5]->symbolSet, 590) << "symbol set 0 reads as 590";
+    EXPECT_EQ(std::string(pdev->fontInfos[4]->xlName), "Univers       Md");
 
     // The default font: id 0x1001 at 12 points, 600 dpi.
     EXPECT_EQ(std::u16string(devInfo_.lfDefaultFont.lfFaceName), u"Courier");
@@ -95,11 +100,11 @@ TEST_F(DeviceFonts, TheSampleOffersOneFaceOfEachFamily) {
 }
 
 TEST_F(DeviceFonts, AFontTheMachineHasAsTrueTypeIsNotOffered) {
-    InstallTrueType("Univers");
+    InstallTrueType("CG Times");
     ASSERT_NE(Enable(), nullptr);
-    ASSERT_EQ(Of()->offeredFontCount, 4u);
-    EXPECT_EQ(FaceOf(4), u"Mincho");
-    EXPECT_EQ(Of()->fontRecordCount, 6u) << "every record keeps its short record";
+    ASSERT_EQ(Of()->offeredFontCount, 3u);
+    EXPECT_EQ(FaceOf(3), u"Univers");
+    EXPECT_EQ(Of()->fontRecordCount, 5u) << "every record keeps its short record";
 }
 
 TEST_F(DeviceFonts, ADefaultFontNoRecordHasFailsTheEnable) {
@@ -109,8 +114,8 @@ TEST_F(DeviceFonts, ADefaultFontNoRecordHasFailsTheEnable) {
 
 TEST_F(DeviceFonts, FacesOutsideTheOfferedOnesAreRefused) {
     ASSERT_NE(Enable(), nullptr);
-    auto font = plat::gdi::Font::Device(6, 100, 600);
-    for (ULONG face : {0u, 6u}) {
+    auto font = plat::gdi::Font::Device(5, 100, 600);
+    for (ULONG face : {0u, 5u}) {
         font->Object()->iFace = face;
         ULONG_PTR id = 0;
         SetLastError(0);
@@ -158,7 +163,15 @@ TEST_F(DeviceFonts, TreesKerningPairsAndGlyphSets) {
 
 TEST_F(DeviceFonts, TheShiftJisSetComesFromTheResourceModuleOnce) {
     Install(VQ_PRNRES_FILE, u"vqprnres.xrs");
+    // The direct-fax sister's fifth offered face is its Shift-JIS Mincho.
+    const modelgen::SampleModel fax = modelgen::BuildSampleModel(false, {}, true);
+    WriteDriverFile(fax.modelFileName, fax.model);
+    WriteDriverFile(fax.baseFileName, fax.base);
     ASSERT_NE(Enable(), nullptr);
+    ASSERT_EQ(Of()->offeredFontCount, 5u);
+    EXPECT_EQ(FaceOf(5), u"Mincho");
+    EXPECT_EQ(Of()->fontInfos[5]->charSet, 0x80);
+    EXPECT_EQ(Of()->fontInfos[5]->symbolSet, 590) << "symbol set 0 reads as 590";
     ULONG_PTR id = 0;
     const auto* set =
         static_cast<const FD_GLYPHSET*>(Fnt_QueryFontTree(pdev_, 0, 5, QFT_GLYPHSET, &id));
@@ -195,7 +208,7 @@ TEST_F(DeviceFonts, AdvanceWidthsScaleTheModelsWidthsToWholePixels) {
         {4, 0x80, 56},   // 556 from the pair table
         {4, 0xC5, 67},   // 667 from the range table
         {4, 0x97, 100},  // 1000 from the segment table
-        {4, 0x100, 55},  // no width: the average of 32..126, 553
+        {4, 0x100, 59},  // no width: the average of 32..126, 587
         {1, 'W', 60},    // Courier: 600
     };
     for (const Case& c : cases) {

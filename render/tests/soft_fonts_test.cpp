@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <numeric>
 
+#include "core/services/sys_locale.h"
 #include "draw_pdev.h"
 #include "render/font/soft_fonts.h"
 #include "render/font/truetype_subset.h"
 #include "truetype_builder.h"
+#include "win/gdi_font_engine.h"
 
 namespace {
 
@@ -339,6 +343,84 @@ TEST_F(SoftFontDownload, AHeaderBeyondOneReadGoesOutInPiecesAndAFailedPageIsFree
     EXPECT_EQ(pdev()->softFonts, nullptr);
     EXPECT_EQ(pdev()->softFontCount, 0u);
     EXPECT_TRUE(Take().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap glyph goes out as its rows, only the bits within its width; with simulated bold
+// (where the system is older than 5.1) it is ORed in at every place of its margins' outline,
+// in the order the simulation walks it.
+TEST_F(SoftFontDownload, ABitmapGlyphGoesOutWithItsBoldMarginsFilledIn) {
+    constexpr LONG kWidth = 10, kHeight = 3;
+    // Rows of two bytes; the bits after the tenth are padding, set here to show they stay out.
+    const BYTE rows[kHeight][2] = {{0x80, 0x7F}, {0x18, 0x00}, {0x01, 0xC0}};
+    std::vector<BYTE> block(offsetof(GLYPHBITS, aj) + sizeof rows);
+    auto* bits = reinterpret_cast<GLYPHBITS*>(block.data());
+    bits->ptlOrigin = {-1, -3};
+    bits->sizlBitmap = {kWidth, kHeight};
+    std::memcpy(bits->aj, rows, sizeof rows);
+    GLYPHDEF def{};
+    def.pgb = bits;
+    GLYPHPOS position{};
+    position.hg = 5;
+    position.pgdf = &def;
+    FONTOBJ font{};
+    font.flFontType = FO_TYPE_RASTER | FO_SIM_BOLD;
+    constexpr FLOAT kCharSize = 150;  // 1,800 hundredths of a point at 600 dpi
+    const DWORD glyph = 5;
+    WORD code = 0xFFFF;
+    ASSERT_EQ(Fnt_DownloadFont(pdev(), &font, "Bold:BM", 1, kSoftFontBitmap, nullptr), 0);
+    ASSERT_EQ(Fnt_DownloadGlyphs(pdev(), &font, "Bold:BM", 1, &position, kSoftFontBitmap, kCharSize,
+                                 nullptr, &glyph, &code),
+              0);
+    const std::vector<BYTE> bytes = TakeBytes();
+    XldStream stream;
+    XldError error;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Fragment, &stream, &error), 0)
+        << error.message;
+    const XldOperator* readChar = nullptr;
+    for (const XldOperator& op : stream.operators)
+        if (Xld_FormatOperator(op).rfind("ReadChar", 0) == 0) readChar = &op;
+    ASSERT_NE(readChar, nullptr);
+
+    const BoldMargins m =
+        Sys_IsOs51OrLater() ? BoldMargins{0, 0, 0, 0} : Fnt_BoldMargins(kCharSize * 7200 / 600);
+    const LONG w = kWidth + m.left + m.right, h = kHeight + m.top + m.bottom;
+    const size_t outRow = static_cast<size_t>(w + 7) / 8;
+    std::vector<BYTE> expected = {0, 0};  // format 0, class 0
+    auto be16 = [&](LONG v) {
+        expected.push_back(static_cast<BYTE>(static_cast<WORD>(v) >> 8));
+        expected.push_back(static_cast<BYTE>(v));
+    };
+    be16(-1 - m.left);
+    be16(m.top + 3);
+    be16(w);
+    be16(h);
+    std::vector<BYTE> out(outRow * static_cast<size_t>(h), 0);
+    auto place = [&](LONG dx, LONG dy) {
+        for (LONG y = 0; y < kHeight; ++y)
+            for (LONG x = 0; x < kWidth; ++x)
+                if (rows[y][x / 8] & (0x80 >> (x % 8))) {
+                    const LONG tx = x + m.left + dx, ty = y + m.top + dy;
+                    out[outRow * static_cast<size_t>(ty) + static_cast<size_t>(tx / 8)] |=
+                        static_cast<BYTE>(0x80 >> (tx % 8));
+                }
+    };
+    if (m.left || m.top || m.right || m.bottom) {
+        for (LONG x = -m.left; x <= m.right - 1; ++x)
+            place(x, -m.top);
+        for (LONG y = -m.top; y <= m.bottom - 1; ++y)
+            place(-m.left, y);
+        for (LONG x = m.right; x >= -m.left + 1; --x)
+            place(x, m.bottom);
+        for (LONG y = m.bottom; y >= -m.top + 1; --y)
+            place(m.right, y);
+    }
+    place(0, 0);
+    expected.insert(expected.end(), out.begin(), out.end());
+    EXPECT_EQ(readChar->data, expected);
 }
 
 }  // namespace

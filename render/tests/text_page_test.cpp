@@ -3,13 +3,20 @@
 // raster agrees with the same runs drawn by Cairo over FreeType, independently of the driver.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "build_paths.h"
+#include "core/model/model_file.h"
+#include "core/model/model_queries.h"
+#include "core/model/model_records.h"
 #include "driver_host.h"
 #include "host_page_fixture.h"
+#include "modelgen/sample_model.h"
 #include "ppm_reader.h"
 #include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
@@ -200,6 +207,270 @@ TEST_F(TextSubstitution, CharactersTheCodePageLacksFallBackToADownload) {
     EXPECT_EQ(fonts[0].find(":OL"), std::string::npos) << fonts[0];
     EXPECT_NE(fonts[1].find("\"Liberation Mono:OL\""), std::string::npos) << fonts[1];
     EXPECT_EQ(Starting(lines, "BeginFontHeader ").size(), 1u);
+}
+
+// Each TrueType family goes to the printer font of its own kind: the model's substitution table
+// names the partner of a face the application asked for, even where the machine serves that
+// face through a metric-compatible twin; other faces go by pitch and family.
+TEST_F(TextSubstitution, FacesGoToThePrinterFontOfTheirFamily) {
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    Set(setting::kTrueTypeHandling, 0);
+    struct Case {
+        const char* family;
+        const char* printerFont;  // the start of its 16-byte name
+    } cases[] = {
+        {"Arial", "Univers"},              // the table's partner
+        {"Times New Roman", "CG Times"},   // the table's partner
+        {"Courier New", "Courier"},        // the table's partner
+        {"DejaVu Sans", "Univers"},        // proportional sans serif
+        {"Liberation Serif", "CG Times"},  // proportional serif
+        {"DejaVu Sans Mono", "Courier"},   // fixed pitch
+    };
+    // Each run at a size of its own, so that each names its font.
+    std::string page = "page\n";
+    int size = 100;
+    for (const Case& c : cases)
+        page += "text #000000 300 300 " + std::to_string(size++) + " truetype \"" + c.family +
+                "\" \"Plain\"\n";
+    const auto fonts = Starting(Operators(page), "SetFont ");
+    ASSERT_EQ(fonts.size(), std::size(cases));
+    for (size_t i = 0; i < fonts.size(); ++i)
+        EXPECT_NE(fonts[i].find(std::string("FontName:ubyte_array=\"") + cases[i].printerFont),
+                  std::string::npos)
+            << cases[i].family << ": " << fonts[i];
+}
+
+// Text turned by a right angle keeps an exact transform: the printer gets that angle, the
+// run's em as its size and no shear, for a printer font and for a downloaded outline alike.
+TEST_F(TextSubstitution, RightAnglesReachTheStreamExactly) {
+    Set(setting::kNupCount, 1);
+    std::string page = "page\n";
+    for (const char* font : {"device 1", "truetype \"Liberation Sans\""})
+        for (const char* angle : {"90", "180", "270"})
+            page += std::string("text #000000 2000 2000 100 ") + font + " angle " + angle +
+                    " \"Turned\"\n";
+    const std::vector<std::string> lines = Operators(page);
+    std::vector<std::string> angles;
+    for (int run = 0; run < 2; ++run)
+        for (const char* angle : {"90", "180", "270"})
+            angles.push_back(std::string("SetCharAngle CharAngle:uint16=") + angle);
+    EXPECT_EQ(Starting(lines, "SetCharAngle "), angles);
+    for (const std::string& shear : Starting(lines, "SetCharShear "))
+        EXPECT_EQ(shear, "SetCharShear CharShear:real32_xy=(0,0)");
+    for (const std::string& scale : Starting(lines, "SetCharScale "))
+        EXPECT_EQ(scale, "SetCharScale CharScale:real32_xy=(1,1)");
+    const auto fonts = Starting(lines, "SetFont ");
+    ASSERT_FALSE(fonts.empty());
+    for (const std::string& font : fonts)
+        EXPECT_NE(font.find(" CharSize:real32=100 "), std::string::npos) << font;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample model's printer fonts as the printer sees them: each prints under a name the
+// printer knows (an unknown name makes the interpreter warn and print Courier instead) and its
+// glyphs advance by the widths of the model's metrics.
+class SampleDeviceFonts : public HostPageTest {
+  protected:
+    struct OfferedFont {
+        std::string family;
+        std::map<int, int> widths;  // the direct width table, by code
+    };
+    // Each offered font's family and widths, from the model's bytes.
+    static std::vector<OfferedFont> ModelWidths() {
+        const modelgen::SampleModel sample = modelgen::BuildSampleModel();
+        ModelHandle* model =
+            Ddd_OpenModelFromMemory(sample.model.data(), DWORD(sample.model.size()),
+                                    sample.base.data(), DWORD(sample.base.size()));
+        EXPECT_NE(model, nullptr);
+        std::vector<OfferedFont> fonts;
+        std::string lastFamily;
+        for (WORD n = 1; model; ++n) {
+            ModelRecord* record = nullptr;
+            if (Ddd_GetRecordByIndex(1, model->model, model->base, ddd::kKindDeviceFont, n,
+                                     &record) != kDddOk ||
+                !record)
+                break;
+            const std::vector<BYTE>& block = *Ddd_GetFontMetrics(record);
+            const BYTE* base = block.data() + 6;
+            auto u32 = [base](size_t at) {
+                return static_cast<size_t>(base[at] | base[at + 1] << 8 | base[at + 2] << 16 |
+                                           base[at + 3] << 24);
+            };
+            // Only the first face of a family is offered.
+            const char* face = reinterpret_cast<const char*>(base + u32(0x27));
+            const std::string family = face + std::strlen(face) + 1;
+            if (family != lastFamily) {
+                std::map<int, int> widths;
+                const size_t table = u32(0x39);
+                for (int code = base[0x1D]; code <= base[0x1E]; ++code) {
+                    const BYTE* w = base + table + 2 * (code - base[0x1D]);
+                    widths[code] = w[0] | w[1] << 8;
+                }
+                fonts.push_back({family, widths});
+            }
+            lastFamily = family;
+            Ddd_FreeRecord(&record, -1);
+        }
+        if (model) Ddd_CloseModel(model);
+        return fonts;
+    }
+};
+
+TEST_F(SampleDeviceFonts, EachPrintsInItsOwnFaceAtTheModelsWidths) {
+    const std::vector<OfferedFont> fonts = ModelWidths();
+    ASSERT_EQ(fonts.size(), 4u);
+    Set(setting::kNupCount, 1);
+    constexpr int kEm = 100;
+    // Every printable ASCII character of each font, in two runs that fit the page's width.
+    std::vector<std::string> runs;
+    std::string page = "page\n";
+    int y = 300;
+    for (size_t face = 1; face <= fonts.size(); ++face) {
+        for (auto [from, to] : {std::pair{0x20, 0x4F}, std::pair{0x50, 0x7E}}) {
+            std::string text, quoted;
+            for (int c = from; c <= to; ++c) {
+                text += static_cast<char>(c);
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += static_cast<char>(c);
+            }
+            runs.push_back(text);
+            page += "text #000000 300 " + std::to_string(y) + " " + std::to_string(kEm) +
+                    " device " + std::to_string(face) + " \"" + quoted + "\"\n";
+            y += 2 * kEm;
+        }
+    }
+    pages_ = {};
+    plat::host::ParseError parseError;
+    ASSERT_TRUE(plat::host::ParsePageDescription(page, &pages_, &parseError)) << parseError.Text();
+    const std::vector<BYTE> bytes = Print(u"Printer fonts");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(Steps().find("left out"), std::string::npos) << Steps();
+
+    // The glyphs advance by the model's widths at the em, in whole pixels.
+    const XldStream stream = Decode(bytes);
+    size_t run = 0;
+    for (const XldOperator& op : stream.operators) {
+        if (Xld_FormatOperator(op).rfind("Text ", 0) != 0) continue;
+        ASSERT_LT(run, runs.size());
+        const XldValue* text = op.Find(171);     // TextData
+        const XldValue* spacing = op.Find(175);  // XSpacingData
+        ASSERT_TRUE(text && spacing) << Xld_FormatOperator(op);
+        ASSERT_EQ(text->elements.size(), runs[run].size());
+        const std::map<int, int>& widths = fonts[run / 2].widths;
+        for (size_t i = 0; i + 1 < runs[run].size(); ++i) {
+            const int code = static_cast<unsigned char>(runs[run][i]);
+            EXPECT_EQ(static_cast<int>(text->elements[i]), code);
+            EXPECT_NEAR(spacing->elements[i], widths.at(code) * kEm / 1000.0, 1.0)
+                << "font " << run / 2 + 1 << ", '" << static_cast<char>(code) << "'";
+        }
+        ++run;
+    }
+    EXPECT_EQ(run, runs.size());
+
+    // The printer knows every font by its name: the interpreter prints the page without a
+    // warning.
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    std::string refusal;
+    EXPECT_TRUE(RasterJob(render, bytes, Root(), "fonts.pxl", "fonts.ppm", 150, &refusal))
+        << refusal;
+}
+
+// The printer's proportional faces advance by the model's widths. The interpreter's PCL XL side
+// places each glyph where the stream says, so the faces' own advances are read from its PCL 5
+// side, which sets text by the font's escapements: a row "H", three of the code and "H" is
+// three advances longer than "HH".
+TEST_F(SampleDeviceFonts, ThePrintersOwnAdvancesAreTheModelsWidths) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL interpreter to measure with";
+    constexpr int kDpi = 300, kEmPoints = 36, kEm = kDpi * kEmPoints / 72, kRow = kEm * 6 / 5;
+    constexpr int kRowsOnAPage = 3300 / kRow - 2, kCopies = 3;
+    // The faces by their PCL 5 typeface numbers.
+    const std::pair<const char*, int> faces[] = {{"CG Times", 4101}, {"Univers", 4148}};
+    const std::vector<OfferedFont> fonts = ModelWidths();
+    for (const auto& face : faces) {
+        const std::string family = face.first;
+        const int typeface = face.second;
+        const auto font = std::find_if(fonts.begin(), fonts.end(),
+                                       [&](const OfferedFont& f) { return f.family == family; });
+        ASSERT_NE(font, fonts.end()) << family;
+        std::vector<int> codes;
+        std::vector<std::string> rows = {"HH"};
+        for (const auto& [code, width] : font->widths) {
+            codes.push_back(code);
+            rows.push_back("H" + std::string(kCopies, static_cast<char>(code)) + "H");
+        }
+        // A4, portrait, 300 units an inch, no top margin, Windows Latin 1, proportional upright
+        // medium at the em's points.
+        std::string job =
+            "\x1b"
+            "E\x1b&l26A\x1b&l0O\x1b&u300D\x1b&l0E\x1b(19U\x1b(s1p" +
+            std::to_string(kEmPoints) + "v0s0b" + std::to_string(typeface) + "T";
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r && r % kRowsOnAPage == 0) job += "\f";
+            job += "\x1b*p100x" + std::to_string(kRow * static_cast<int>(r % kRowsOnAPage + 1)) +
+                   "Y" + rows[r];
+        }
+        job +=
+            "\x1b"
+            "E";
+        const std::string base = Root() + "/" + std::to_string(typeface);
+        std::ofstream(base + ".pcl", std::ios::binary) << job;
+        const std::string command = "\"" + std::string(render) + "\" \"" + base + ".pcl\" \"" +
+                                    base + "-%d.pbm\" " + std::to_string(kDpi) + " pbmraw";
+        ASSERT_EQ(std::system(command.c_str()), 0) << family;
+
+        // Each row's inked extent, from its first to its last inked column.
+        std::vector<int> extents;
+        for (size_t page = 0; page * kRowsOnAPage < rows.size(); ++page) {
+            std::ifstream in(base + "-" + std::to_string(page + 1) + ".pbm", std::ios::binary);
+            // "P4", a comment line or more, the width and the height, one blank, the rows.
+            std::string magic, token;
+            in >> magic;
+            std::vector<int> size;
+            while (size.size() < 2 && in >> token) {
+                if (token[0] == '#') {
+                    std::getline(in, token);
+                    continue;
+                }
+                size.push_back(std::stoi(token));
+            }
+            in.get();
+            ASSERT_EQ(magic, "P4");
+            ASSERT_EQ(size.size(), 2u);
+            const int width = size[0], height = size[1];
+            const size_t rowBytes = static_cast<size_t>(width + 7) / 8;
+            std::vector<unsigned char> bits(rowBytes * static_cast<size_t>(height));
+            in.read(reinterpret_cast<char*>(bits.data()),
+                    static_cast<std::streamsize>(bits.size()));
+            for (size_t r = page * kRowsOnAPage; r < rows.size() && r < (page + 1) * kRowsOnAPage;
+                 ++r) {
+                const int baseline = kRow * static_cast<int>(r % kRowsOnAPage + 1);
+                int first = width, last = -1;
+                for (int y = std::max(0, baseline - kEm); y < std::min(height, baseline + kEm / 5);
+                     ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (bits[rowBytes * static_cast<size_t>(y) + static_cast<size_t>(x / 8)] &
+                            (0x80 >> (x % 8)))
+                            first = std::min(first, x), last = std::max(last, x);
+                extents.push_back(last - first);
+            }
+        }
+        ASSERT_EQ(extents.size(), rows.size()) << family;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const double advance = (extents[i + 1] - extents[0]) * 1000.0 / (kCopies * kEm);
+            // A pixel of the raster is 1000 / (3 x 150) = 2.2 thousandths of an advance, and the
+            // interpreter sets each advance on whole pixels.
+            EXPECT_NEAR(advance, font->widths.at(codes[i]), 6.0)
+                << family << ", '" << static_cast<char>(codes[i]) << "'";
+        }
+    }
 }
 
 }  // namespace

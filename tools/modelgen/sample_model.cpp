@@ -245,9 +245,11 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     base.formatVersion = kFormat;
     base.versionText = "VQ:1:4:210";
     base.modelName = "P 5000 series";
-    // Device fonts of several families, character sets and pitches. "CG Times Bold" follows
-    // its family's first face, so only that first face is offered; it carries one value and
-    // so prints with the name and symbol set of the record before it.
+    // Device fonts of several families and pitches, each under the 16-byte PCL XL name the
+    // printer knows it by (a face the printer lacks it would print in Courier). "CG Times Bold"
+    // follows its family's first face, so only that first face is offered; it carries one
+    // value and so prints with the name and symbol set of the record before it. Mincho, of
+    // Shift-JIS, is a font of the direct-fax sister alone, where the fax cover sets its text.
     FontMetrics courierMetrics = FontMetrics::Named("Courier", "Courier", "1001");
     courierMetrics.pitchAndFamily = 0x30;  // modern, fixed pitch
     courierMetrics.averageWidth = courierMetrics.maximumWidth = 600;
@@ -266,13 +268,16 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     FontMetrics timesMetrics = FontMetrics::Named("CG Times", "CG Times", "1010");
     timesMetrics.pitchAndFamily = 0x11;  // roman, proportional
     timesMetrics.maximumWidth = 1000;
-    timesMetrics.widths.assign(95, 500);
-    timesMetrics.widths[0] = 250;  // space
-    timesMetrics.widths['A' - 32] = 722;
-    timesMetrics.widths['V' - 32] = 722;
-    timesMetrics.widths['W' - 32] = 944;
-    timesMetrics.widths['i' - 32] = 278;
-    timesMetrics.widths['m' - 32] = 778;
+    // The widths of codes 32-126 are the advances the printer's own faces take, so that text
+    // the driver places by them meets the glyphs the printer draws.
+    timesMetrics.widths = {
+        295, 333, 463, 500, 500, 888, 778, 333, 333, 333, 500, 888, 333,  333, 333,  333,
+        500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 333, 333, 1000, 888, 1000, 445,
+        888, 722, 630, 685, 740, 630, 593, 722, 740, 333, 388, 703, 630,  907, 740,  722,
+        575, 722, 667, 537, 630, 740, 722, 945, 722, 722, 648, 333, 333,  333, 500,  500,
+        500, 445, 500, 445, 500, 445, 333, 500, 500, 278, 278, 500, 278,  778, 500,  500,
+        500, 500, 370, 388, 278, 500, 500, 722, 500, 500, 445, 445, 500,  445, 1000,
+    };
     timesMetrics.kerning = {{'A', 'V', -80}, {'V', 'A', -80}};
     timesMetrics.capHeight = 662;
     timesMetrics.xHeight = 450;
@@ -281,11 +286,25 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     timesBoldMetrics.face = "CG Times Bold";
     timesBoldMetrics.id = "1011";
     timesBoldMetrics.weight = 700;
+    timesBoldMetrics.widths = {
+        295, 333, 463, 500, 500, 888, 833, 333,  333, 333, 500, 888, 333,  333, 333,  333,
+        500, 500, 500, 500, 500, 500, 500, 500,  500, 500, 333, 333, 1000, 888, 1000, 500,
+        888, 722, 667, 722, 722, 667, 612, 778,  778, 388, 482, 778, 667,  945, 722,  778,
+        612, 778, 722, 555, 667, 722, 722, 1000, 722, 722, 667, 333, 333,  333, 500,  500,
+        500, 500, 555, 445, 555, 445, 352, 500,  555, 278, 333, 555, 278,  833, 555,  500,
+        555, 555, 445, 388, 333, 555, 500, 722,  500, 500, 445, 500, 500,  500, 1000,
+    };
     FontMetrics universMetrics = FontMetrics::Named("Univers", "Univers", "1020");
     universMetrics.pitchAndFamily = 0x21;  // swiss, proportional
     universMetrics.maximumWidth = 1000;
-    universMetrics.widths.assign(95, 556);
-    universMetrics.widths[0] = 278;
+    universMetrics.widths = {
+        332,  333, 500, 630, 630, 1000, 760, 333,  333, 333, 630, 1000, 333,  333,  333,  333,
+        630,  630, 630, 630, 630, 630,  630, 630,  630, 630, 333, 333,  1000, 1000, 1000, 518,
+        1000, 740, 630, 703, 722, 575,  555, 740,  722, 278, 555, 667,  537,  907,  722,  760,
+        593,  778, 648, 648, 630, 722,  722, 1000, 722, 685, 612, 333,  333,  333,  500,  500,
+        630,  537, 575, 537, 575, 537,  370, 575,  575, 240, 240, 537,  240,  870,  575,  575,
+        575,  575, 352, 500, 370, 575,  555, 870,  555, 555, 482, 445,  500,  445,  1000,
+    };
     // Codes above the direct table: the euro by a pair, Latin-1 letters by a range and the
     // dashes by a segment.
     universMetrics.pairs = {{0x80, 556}};
@@ -306,20 +325,21 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
             S(name), S(second),        std::move(facesA), {}, {}, EncodeFontMetrics(metrics),
             flags,   std::move(values)};
     };
-    const std::vector<DeviceFont> fonts = {
+    std::vector<DeviceFont> fonts = {
         font("Courier", "Courier PS", {S("Courier New"), S("Courier")}, courierMetrics, 0x0001,
-             {Value::Text(S("Courier")), Value::U16(590)}),
+             {Value::Text(S("Courier         ")), Value::U16(590)}),
         font("Letter Gothic", "LetterGothic", {S("Lucida Console")}, gothicMetrics, 0x0001,
-             {Value::Text(S("LetterGothic")), Value::U16(590)}),
+             {Value::Text(S("LetterGothic    ")), Value::U16(590)}),
         font("CG Times", "CGTimes", {S("Times New Roman"), S("Times")}, timesMetrics, 0x0002,
-             {Value::Text(S("CGTimes")), Value::U16(590)}),
+             {Value::Text(S("CG Times        ")), Value::U16(590)}),
         font("CG Times Bold", "CGTimes Bold", {}, timesBoldMetrics, 0x0002,
-             {Value::Text(S("CGTimesBd"))}),
+             {Value::Text(S("CG Times      Bd"))}),
         font("Univers", "Univers", {S("Arial")}, universMetrics, 0x0002,
-             {Value::Text(S("Univers")), Value::U16(629)}),
-        font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
-             {Value::Text(S("Mincho")), Value::U16(0)}),
+             {Value::Text(S("Univers       Md")), Value::U16(629)}),
     };
+    if (directFax)
+        fonts.push_back(font("Mincho", "Mincho", {}, minchoMetrics, 0x0001,
+                             {Value::Text(S("Mincho")), Value::U16(0)}));
     // Each metrics block carries its font's number in the first word of its head, by which the
     // fax cover names its fonts.
     for (std::uint16_t k = 1; k <= fonts.size(); ++k) {
@@ -680,7 +700,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     command({0, {}, S("@PJL ENTER LANGUAGE="), S("PCLXL"), 1});
 
     // Device fonts and media live in the base file.
-    for (std::uint16_t k = 1; k <= kSampleDeviceFonts; ++k)
+    for (std::uint16_t k = 1; k <= SampleDeviceFontCount(directFax); ++k)
         m.AddExternal(ddd::kKindDeviceFont, k, base.OffsetOf(ddd::kKindDeviceFont, k));
     for (std::uint16_t k = 1; k <= 5; ++k)
         m.AddExternal(ddd::kKindMedia, k, base.OffsetOf(ddd::kKindMedia, k));

@@ -99,7 +99,7 @@ TEST_F(FontLists, TheListHoldsTrueTypeFamiliesAndTheModelsDeviceFonts) {
     for (WORD i = 0; i < list->modelFontCount; ++i)
         fonts.push_back(list->modelFonts[i]);
     EXPECT_EQ(fonts, (std::vector<std::u16string>{u"Courier", u"Letter Gothic", u"CG Times",
-                                                  u"CG Times Bold", u"Univers", u"Mincho"}));
+                                                  u"CG Times Bold", u"Univers"}));
     Utl_FreeFontList(list);
     EXPECT_EQ(Utl_BuildFontList(nullptr), nullptr);
 }
@@ -155,7 +155,7 @@ TEST_F(FontLists, AFaceSettingResolvesToAnInstalledFont) {
         // A device font: its shown name ("CGTimes") installed, else the default font.
         {u"CG Times", {u"CGTimes", u"Courier"}, kFontKindDeviceFont, u"CGTimes", 0, 0x12},
         {u"Univers", {u"Arial", u"Courier"}, kFontKindDefaultAfterDevice, u"Courier", 0, 0x22},
-        {u"Mincho", {u"Courier"}, kFontKindDefaultAfterDevice, u"Courier", 0x80, 0x11},
+        {u"Letter Gothic", {u"Courier"}, kFontKindDefaultAfterDevice, u"Courier", 0, 0x31},
         {u"Courier", {u"Courier PS"}, kFontKindDeviceFont, u"Courier PS", 0, 0x31},
         // Neither installed nor a device font: the default font.
         {u"Nothing", {u"Arial", u"Courier"}, kFontKindDefault, u"Courier", 0, 0},

@@ -16,9 +16,12 @@ namespace plat::gdi {
 class Path;
 
 // The file of the face fontconfig maps `family` and the style to, as GDI's font mapper always
-// finds a face; false only when fontconfig is missing or knows no font at all.
+// finds a face; false only when fontconfig is missing or knows no font at all. `servedAs`
+// (when given) receives `family` where fontconfig serves it through a metric-compatible
+// alias (Liberation Sans for Arial), so that the face goes by the name the application asked
+// for, as on a machine that has the face; else it is empty and the face keeps its own names.
 bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
-                  int* index);
+                  int* index, std::u16string* servedAs = nullptr);
 
 // A glyph's raster: rows top-down, (width + 7) / 8 bytes each, most significant bit first;
 // left and top place its top-left corner from the glyph origin (top upwards is negative).
@@ -41,6 +44,9 @@ class FaceFont {
 
     // The face's IFIMETRICS with its names, as GDI hands it out; lives as long as the face.
     IFIMETRICS* Metrics() { return reinterpret_cast<IFIMETRICS*>(metrics_.data()); }
+    // The same metrics with the family `family` in place of the face's own (its face name
+    // following); the face's own for an empty family. Lives as long as the face.
+    IFIMETRICS* MetricsAs(const std::u16string& family);
     const std::vector<BYTE>& FileBytes() const { return *file_; }
     ULONG GlyphCount() const;
     LONG UnitsPerEm() const;

@@ -190,8 +190,10 @@ class Font {
     static std::unique_ptr<Font> TrueType(std::u16string family, LONG height, LONG dpi);
     // A font of a face file: its metrics, glyphs and file are the face's, its transform that
     // of the height and style, its simulations what the style asks beyond the face.
+    // `servedAs` names the family the face stands in for (see FindFaceFile), empty for its own.
     static std::unique_ptr<Font> OfFace(std::shared_ptr<FaceFont> face, LONG height, LONG dpi,
-                                        const FontStyle& style);
+                                        const FontStyle& style,
+                                        const std::u16string& servedAs = {});
     ~Font();
 
     FONTOBJ* Object() { return &wrapped_.record; }

@@ -41,8 +41,12 @@ enum SampleBin : std::uint16_t {
     kSampleFinisherBin = 1,
 };
 
-// Device-font records of the sample, in the base file.
-inline constexpr std::uint16_t kSampleDeviceFonts = 6;
+// Device-font records of the sample, in the base file; the direct-fax sister has one more,
+// the Shift-JIS Mincho of its cover.
+inline constexpr std::uint16_t kSampleDeviceFonts = 5;
+constexpr std::uint16_t SampleDeviceFontCount(bool directFax) {
+    return directFax ? kSampleDeviceFonts + 1 : kSampleDeviceFonts;
+}
 
 // The model code (setting 5137) of the sample, of model family 0x40.
 inline constexpr std::uint16_t kSampleModelCode = 0x41;
