@@ -218,6 +218,7 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
     if (!Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &resolution)) resolution = 0;
     if (resolution <= 0) resolution = kDefaultResolution;
     pdev->pageSetup.resolutionX = pdev->pageSetup.resolutionY = static_cast<WORD>(resolution);
+    if (result == 0) result |= Rdr_TakeCoverFromJobTray(pdev, container);
     result |= Rdr_LoadJobPaper(pdev);
     result |= Rdr_LoadLayoutOptions(&pdev->pageSetup, &pdev->jobOptions, container, capabilities);
     JobState& state = pdev->jobState;

@@ -370,6 +370,34 @@ TEST_F(SampleWithCopies, TheInterpreterPrintsReversedCopiesBetweenTheirCovers) {
     EXPECT_EQ(numbers, (std::vector<int>{0, 3, 2, 1, 0, 0, 3, 2, 1, 0}));
 }
 
+// A cover sheet asked for with the cover tray left unset takes its sheet from the tray the
+// job's paper comes from: every sheet, the cover among them, goes out from that tray, and the
+// trace says why. The parameter is the cover mode and the sheets of a two-page job (the blank
+// cover of mode 2 is a sheet of its own).
+class CoverWithoutTray : public JobHost,
+                         public ::testing::WithParamInterface<std::pair<LONG, int>> {};
+
+TEST_P(CoverWithoutTray, TheCoverComesFromTheJobsTray) {
+    const auto [banner, sheets] = GetParam();
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
+    Set(setting::kBanner, banner);
+    ASSERT_TRUE(Print(2)) << Steps();
+    std::vector<double> sources;
+    for (const XldOperator& op : Decode(OnlyJobBytes()).operators) {
+        if (Xld_FormatOperator(op).rfind("BeginPage", 0) != 0) continue;
+        const XldValue* source = op.Find(xlattr::MediaSource);
+        sources.push_back(source ? source->elements.at(0) : -1);
+    }
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources, std::vector<double>(static_cast<size_t>(sheets), sources[0]));
+    EXPECT_NE(ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt")
+                  .find("The cover tray is not a tray of the model"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoverWithoutTray,
+                         ::testing::Values(std::pair<LONG, int>{1, 2}, std::pair<LONG, int>{2, 3}));
+
 // A held page of a job whose colour is decided per page is declared at its replay by what was
 // drawn on it: the colour page of a reversed job comes first, declared colour, and its blank
 // neighbours monochrome.
