@@ -345,7 +345,10 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
                 break;
             }
         }
-        const FloatPair drawAt = areaFlag ? at : FloatPair{at.x - origin.x, at.y - origin.y};
+        // The renderer adds the origin it was sent to everything drawn after it, so the text
+        // leaves it out wherever one was sent, as the frame does; otherwise a tiled cell's text
+        // would land at twice its distance from the first cell.
+        const FloatPair drawAt{at.x - origin.x, at.y - origin.y};
         if (!TextOutW(dc, static_cast<int>(drawAt.x), static_cast<int>(drawAt.y), text,
                       static_cast<int>(length))) {
             result = kFailed;

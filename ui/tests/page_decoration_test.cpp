@@ -313,4 +313,66 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheBitmapWatermarkCentred) {
     EXPECT_NEAR(got.Height(), high, 0.03 * high);
 }
 
+// A text watermark tiled over the printable area in circles: every circle holds its text at
+// its centre. The cells are found on the print itself: the circles' tops along the first ink
+// row give the columns, their left sides along the first ink column give the rows.
+TEST_F(PageDecoration, ATiledTextWatermarkSitsInEveryCircle) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    Set(kStampFrame, 2);
+    Set(kStampLayout, 0);
+    SetFont(kStampTextFont, FontOf(36, FW_BOLD));
+    Set(setting::kAnnotationSwitchFirst, 0);
+    Set(setting::kAnnotationSwitchFirst + 2, 0);
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartReport(dc, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    plat::Picture printed;
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
+    const Box all = InkOf(printed, kWatermarkColour);
+    ASSERT_FALSE(all.Empty()) << Steps();
+    const auto red = [&](int x, int y) {
+        const COLORREF c = printed.At(x, y);
+        return GetRValue(c) > 160 && GetGValue(c) < 120 && GetBValue(c) < 120;
+    };
+    // The middles of the runs of ink along a line: the circles it crosses at their edges.
+    const auto runs = [&](bool across, int at, int from, int to) {
+        std::vector<int> middles;
+        int start = -1;
+        for (int p = from; p <= to + 1; ++p) {
+            const bool ink = p <= to && (across ? red(p, at) : red(at, p));
+            if (ink && start < 0) start = p;
+            if (!ink && start >= 0) {
+                middles.push_back((start + p - 1) / 2);
+                start = -1;
+            }
+        }
+        return middles;
+    };
+    const std::vector<int> columns = runs(true, all.top + 1, all.left, all.right);
+    const std::vector<int> rows = runs(false, all.left + 1, all.top, all.bottom);
+    ASSERT_GE(columns.size(), 3u);
+    ASSERT_GE(rows.size(), 3u);
+    const int side = columns[1] - columns[0];
+    int cells = 0;
+    for (int row : rows) {
+        for (int column : columns) {
+            // Only circles whole on the page.
+            if (row + side / 2 >= printed.height || column + side / 2 >= printed.width) continue;
+            ++cells;
+            bool inked = false;
+            for (int y = row - side / 8; y <= row + side / 8 && !inked; ++y)
+                for (int x = column - side / 5; x <= column + side / 5 && !inked; ++x)
+                    inked = red(x, y);
+            EXPECT_TRUE(inked) << "no text in the circle at " << column << ", " << row;
+        }
+    }
+    EXPECT_GE(cells, 9);
+}
+
 }  // namespace
