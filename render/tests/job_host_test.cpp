@@ -13,6 +13,7 @@
 #include "ddm/shared/driver_data_path.h"
 #include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
+#include "ppm_reader.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {
@@ -121,6 +122,47 @@ TEST_F(JobHost, DrawingBeyondThePrintableAreaIsClippedToIt) {
             clips.push_back(line.substr(0, line.find(' ')));
     }
     EXPECT_EQ(clips, (std::vector<std::string>{"BeginPage", "BeginPage", "SetClipRectangle"}));
+}
+
+// A clip that reaches past the surface is still a clip inside it, as GDI's clip never leaves
+// the surface: a disc filled under a clip rectangle or a clip path that both begin in the
+// page's top-left margin prints no ink into the margins, only its part on the printable area.
+TEST_F(JobHost, AClipReachingPastTheSurfacePrintsNothingIntoTheMargins) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    constexpr int kDpi = 100;
+    const std::vector<std::pair<const char*, std::string>> clips = {
+        {"rectangle", "clip rect -500 -500 300 300\n"},
+        {"path", "clip path M -500 -500 L 300 -500 L 300 300 L -500 300 Z\n"}};
+    for (const auto& [what, clip] : clips) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Print("page\n" + clip + "fill #000000 E -100 -100 300 300\n")) << Steps();
+        const std::vector<BYTE> bytes = Bytes(Jobs().back().id);
+        std::string refusal;
+        ASSERT_TRUE(RasterJob(render, bytes, Root(), "clip.pxl", "clip.ppm", kDpi, &refusal))
+            << refusal;
+        int width = 0, height = 0;
+        std::vector<unsigned char> pixels;
+        ASSERT_TRUE(ReadPpm(Root() + "/clip.ppm", &width, &height, &pixels));
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+            std::filesystem::copy_file(Root() + "/clip.ppm",
+                                       std::string(keep) + "/clip-" + what + ".ppm",
+                                       std::filesystem::copy_options::overwrite_existing);
+        // The printable area starts 99 pixels of 600 dpi into the sheet (the sample's A4).
+        const int margin = 99 * kDpi / 600;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[(static_cast<size_t>(y) * width + x) * 3] >= 128) continue;
+                if (x < margin || y < margin)
+                    ++outside;
+                else
+                    ++inside;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+    }
 }
 
 TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
