@@ -763,16 +763,33 @@ TEST_F(FormJobs, AnEmptyFormFileGoesAndALockedOneStays) {
     }
 }
 
+// An overlay job that names no form, or a form file that is not there, prints its pages
+// without overlay.
+TEST_F(FormJobs, AnOverlayWithoutAFormPrintsThePagesAlone) {
+    const std::vector<BYTE> jobs[] = {FormJob(2, u""), FormJob(2, u"Missing")};
+    for (const std::vector<BYTE>& job : jobs)
+        ASSERT_TRUE(PrintWith(job, NumberedPages(2))) << Steps();
+    for (const plat::SpoolJob& job : Jobs()) {
+        EXPECT_EQ(job.status, 0u);
+        const XldStream stream = Decode(Bytes(job.id));
+        EXPECT_EQ(Count(stream, "BeginStream"), 0);
+        EXPECT_EQ(Count(stream, "ExecStream"), 0);
+        EXPECT_EQ(Count(stream, "BeginPage"), 2);
+    }
+}
+
 // The form's name is a bare file name of the forms folder: a name that reaches another folder,
-// drive or server fails the job in either mode, before anything is read or written.
+// drive or server fails the job in either mode, before anything is read or written; so does
+// form creation without a name, which has nowhere to write.
 TEST_F(FormJobs, AFormNameThatLeavesTheFormsFolderFailsTheJob) {
     WriteDriveFile("QUORATEK/secret.frm", "kept");
     const std::u16string names[] = {u"..\\secret",           u"sub\\x", u"a/b", u"C:x",
-                                    u"\\\\server\\share\\x", u"..",     u""};
+                                    u"\\\\server\\share\\x", u".."};
     std::vector<std::vector<BYTE>> jobs;
     for (const std::u16string& name : names)
         for (LONG mode : {1, 2})
             jobs.push_back(FormJob(mode, name));
+    jobs.push_back(FormJob(1, u""));
     for (const std::vector<BYTE>& job : jobs)
         EXPECT_FALSE(PrintWith(job, NumberedPages(1)));
     EXPECT_EQ(ReadDriveFile("QUORATEK/secret.frm"), "kept");

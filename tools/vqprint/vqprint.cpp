@@ -36,8 +36,13 @@ int Usage() {
 struct Job {
     const char* file = nullptr;
     JobSettings settings;
-    std::string fault;  // a line that could not be read or set
+    std::vector<BYTE> printerDevmode;  // as the printer's stored settings make it
+    std::u16string docPropFile;        // the job's device record handed over, if changed
+    std::string fault;                 // a line that could not be read or set
 
+    ~Job() {
+        if (!docPropFile.empty()) DeleteFileW(docPropFile.c_str());
+    }
     bool Apply(const std::vector<plat::host::SettingLine>& lines) {
         for (const plat::host::SettingLine& setting : lines) {
             std::string why;
@@ -45,6 +50,11 @@ struct Job {
                 fault = "line " + std::to_string(setting.line) + ": " + why;
                 return false;
             }
+        }
+        std::string why;
+        if (!HandOverDeviceRecord(printerDevmode, &settings, &docPropFile, &why)) {
+            fault = why;
+            return false;
         }
         return true;
     }
@@ -125,6 +135,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vqprint: %s\n", why.c_str());
         return 1;
     }
+    job.printerDevmode = job.settings.devmode;
     plat::host::PageReader pages(&file);
     plat::host::JobHead head;
     plat::host::ParseError error;
