@@ -275,6 +275,12 @@ int DrawRectangle(Pdev* pdev, PATHOBJ* path, CLIPOBJ* clip, WORD mode) {
             const RECTL scaled{c.left * 16, c.top * 16, c.right * 16, c.bottom * 16};
             RECTL cut{std::max(r.left, scaled.left), std::max(r.top, scaled.top),
                       std::min(r.right, scaled.right), std::min(r.bottom, scaled.bottom)};
+            // The clip is not sent for this fill, so the cut must stay on the surface itself.
+            if (const PathCache* cache = CacheOf(pdev); cache && cache->surfaceKnown) {
+                const RECTL& s = cache->surface;
+                cut = RECTL{std::max(cut.left, s.left * 16), std::max(cut.top, s.top * 16),
+                            std::min(cut.right, s.right * 16), std::min(cut.bottom, s.bottom * 16)};
+            }
             if (cut.left >= cut.right || cut.top >= cut.bottom) cut = RECTL{};
             r = cut;
         }
@@ -517,7 +523,7 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
             r.right = std::max(r.right, r.left);
             r.bottom = std::max(r.bottom, r.top);
         }
-        if (bounds && Contains(clip->rclBounds, *bounds))
+        if (bounds && Contains(r, *bounds))
             return cache->clipState == kClipNone ? 1 : ClipToPage(pdev, cache);
         const RECTL& c = cache->clipRect;
         if (cache->clipState == kClipRect && r.left == c.left && r.top == c.top &&

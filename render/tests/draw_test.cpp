@@ -469,6 +469,22 @@ TEST_F(Draw, ClipsNeverReachPastTheSurface) {
     EXPECT_EQ(Find(Take(), "SetClipRectangle"),
               "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,300,300)");
 
+    // On a new page, a drawing inside the rectangle but past the surface still needs the
+    // rectangle cut to the surface.
+    Gfx_ResetPathCache(pdev());
+    auto corner = Polygon({Fix(-100, -100), Fix(200, -100), Fix(200, 200)});
+    ASSERT_TRUE(Fill(*corner, red.Object(), wide->Object()));
+    Lines cut = Take();
+    EXPECT_EQ(Count(cut, "SetClipToPage"), 1u);
+    EXPECT_EQ(Find(cut, "SetClipRectangle"),
+              "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,300,300)");
+
+    // A rectangle the clip cuts is filled as its part inside the clip, without the clip: that
+    // part is cut to the surface too.
+    auto square = Polygon({Fix(-200, -200), Fix(400, -200), Fix(400, 400), Fix(-200, 400)});
+    ASSERT_TRUE(Fill(*square, red.Object(), wide->Object()));
+    EXPECT_EQ(Find(Take(), "Rectangle"), "Rectangle BoundingBox:sint16_box=(0,0,300,300)");
+
     auto past = Clip::FromPath(Polygon({Fix(-50, -50), Fix(300, -50), Fix(300, 300)}),
                                RECTL{0, 0, 1000, 800});
     ASSERT_TRUE(Fill(*path, red.Object(), past->Object()));
