@@ -46,7 +46,7 @@ size_t StreamBytes(const std::vector<BYTE>& job) {
 struct Machine {
     BenchPrinter printer{"vq_bench_image_page", u"Image page"};
     plat::host::PageDescription page;
-    plat::host::PageDescription compressedPage;  // the same with image compression 1
+    plat::host::PageDescription compressedPage;  // with image compression 1, the default
     plat::host::JobReport firstReport;
     size_t stream = 0, compressedStream = 0;  // PCL XL bytes of each job
     bool ready = false;
@@ -58,10 +58,11 @@ struct Machine {
         std::stringstream text;
         text << in.rdbuf();
         plat::host::ParseError parseError;
-        ready = plat::host::ParsePageDescription(text.str(), &page, &parseError) &&
-                plat::host::ParsePageDescription("set 0x014a 1\n" + text.str(), &compressedPage,
-                                                 &parseError) &&
-                plat::host::PrintJob(printer.setup, page, &firstReport);
+        ready =
+            plat::host::ParsePageDescription("set 0x014a 0\n" + text.str(), &page, &parseError) &&
+            plat::host::ParsePageDescription("set 0x014a 1\n" + text.str(), &compressedPage,
+                                             &parseError) &&
+            plat::host::PrintJob(printer.setup, page, &firstReport);
         stream = StreamBytes(BenchPrinter::TakeJobs());
         plat::host::JobReport report;
         ready = ready && plat::host::PrintJob(printer.setup, compressedPage, &report);

@@ -313,12 +313,21 @@ BYTE* Fax_GetSendList(HANDLE printer, void*, DWORD length, const BYTE* source, W
         return nullptr;
     }
     // The count is trusted by every later copy, so the block must hold its entries.
-    const WORD entries = length >= kFaxListHeadBytes ? ReadU16(block + kFaxListCountOffset) : 0;
+    WORD entries = length >= kFaxListHeadBytes ? ReadU16(block + kFaxListCountOffset) : 0;
     if (length < kFaxListHeadBytes || std::memcmp(block, kFaxListTag, sizeof kFaxListTag) != 0 ||
-        entries > kMaxFaxAddresses ||
         kFaxListHeadBytes + static_cast<ULONGLONG>(entries) * kFaxEntryBytes > length) {
         GlobalFree(block);
         return nullptr;
+    }
+    // A list is stored and copied with a 16-bit length, which holds 86 entries; the rest of a
+    // longer list could never reach the printer, so the copy ends there rather than refusing
+    // the whole list and leaving the fax without a destination.
+    if (entries > kMaxFaxAddresses) {
+        Trc_Printf(u"The fax send list holds %u entries: entries %u to %u are left out",
+                   static_cast<unsigned>(entries), static_cast<unsigned>(kMaxFaxAddresses + 1),
+                   static_cast<unsigned>(entries));
+        entries = static_cast<WORD>(kMaxFaxAddresses);
+        std::memcpy(block + kFaxListCountOffset, &entries, sizeof entries);
     }
     if (count) *count = entries;
     return block;

@@ -107,7 +107,7 @@ int Pjl_WriteFaxDestinationRange(const PjlJobContext* context, ModelFile* model,
 
 // The send list: a new copy of `length` bytes of `source`, or of the printer's "FaxSendList"
 // when there is no source; null unless it starts with the tag and holds its entries. The count
-// is the head's.
+// is the head's; a list of more than 86 entries keeps its first 86 (the copy's count says so).
 BYTE* Fax_GetSendList(HANDLE printer, void* unused, DWORD length, const BYTE* source, WORD* count);
 int Fax_FreeSendList(BYTE* block);
 int Fax_CopySendListHeader(const BYTE* block, BYTE* head);

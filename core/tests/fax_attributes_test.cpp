@@ -450,13 +450,6 @@ TEST_F(FaxAttributesTest, SendListChecks) {
              return b;
          }(),
          false},
-        {"count above the most a list holds",
-         [&] {
-             std::vector<BYTE> b = SendList({}, 87);
-             b.resize(kFaxListHeadBytes + 87 * kFaxEntryBytes);
-             return b;
-         }(),
-         false},
     };
     for (const Case& c : cases) {
         WORD count = 99;
@@ -471,6 +464,20 @@ TEST_F(FaxAttributesTest, SendListChecks) {
         EXPECT_EQ(Fax_CopySendListEntry(block, 2, entry), 0);
         EXPECT_EQ(Fax_FreeSendList(block), 1);
     }
+    // A list longer than a list can hold keeps its first 86 entries.
+    std::vector<BYTE> longList = SendList({}, 87);
+    longList.resize(kFaxListHeadBytes + 87 * kFaxEntryBytes);
+    longList[kFaxListHeadBytes + 85 * kFaxEntryBytes] = 0x55;
+    WORD count = 0;
+    BYTE* block = Fax_GetSendList(nullptr, nullptr, static_cast<DWORD>(longList.size()),
+                                  longList.data(), &count);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(count, 86);
+    BYTE entry[kFaxEntryBytes];
+    EXPECT_EQ(Fax_CopySendListEntry(block, 85, entry), 1);
+    EXPECT_EQ(entry[0], 0x55);
+    EXPECT_EQ(Fax_CopySendListEntry(block, 86, entry), 0);
+    Fax_FreeSendList(block);
     EXPECT_EQ(Fax_CopySendListHeader(nullptr, nullptr), 0);
     // Without a source the printer's stored list is read; none is stored here.
     EXPECT_EQ(Fax_GetSendList(nullptr, nullptr, 0, nullptr, nullptr), nullptr);

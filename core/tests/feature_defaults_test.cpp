@@ -66,6 +66,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0106, LONG{267}},     // output paper: "Same as Paper Size"
         {0x000d, LONG{7}},       // dmDefaultSource: "Auto Select"
         {0x0109, LONG{7}},       // input tray: "Auto Select"
+        {0x014a, LONG{1}},       // image compression: "Auto", lossless for each image
         {0x0180, LONG{0x1001}},  // default device font: Courier's id
         {0x0181, LONG{120}},     // its size, 12 points
         {0x019a, LONG{9}},       // cover paper: A4

@@ -703,9 +703,22 @@ class Session {
                 clip = gdi::Clip::Rectangle(inside);
                 break;
             }
-            case ClipKind::kPath:
+            case ClipKind::kPath: {
                 clip = gdi::Clip::FromPath(BuildPath(call.clip->path), bounds);
+                // GDI's region never leaves the surface: a path reaching past it is handed over
+                // as the region's pixel rectangles within it, as a region is.
+                const RECTFX reach = clip->ClipPath()->Bounds();
+                if (reach.xLeft < bounds.left * 16 || reach.yTop < bounds.top * 16 ||
+                    reach.xRight > bounds.right * 16 || reach.yBottom > bounds.bottom * 16) {
+                    const std::vector<RECTL> inside = clip->Rectangles();
+                    if (inside.empty()) {
+                        Step(where + "clipped away");
+                        return;
+                    }
+                    clip = gdi::Clip::FromRectangles(inside, bounds);
+                }
                 break;
+            }
         }
         std::visit([&](const auto& c) { Draw(c, clip.get(), where); }, call.call);
     }

@@ -53,8 +53,14 @@ std::string Clip(CLIPOBJ* clip) {
     std::string text = Format("clip %u %s", clip->iDComplexity, Rect(clip->rclBounds).c_str());
     if (clip->iDComplexity == DC_COMPLEX) {
         plat::gdi::Clip* owner = plat::gdi::OwnerOf<plat::gdi::Clip>(clip);
-        text += Format(" path %zu", owner && owner->ClipPath() ? owner->ClipPath()->Records().size()
-                                                               : size_t{0});
+        const plat::gdi::Path* path = owner ? owner->ClipPath() : nullptr;
+        text += Format(" path %zu", path ? path->Records().size() : size_t{0});
+        // Where its outline reaches, in pixels: a region never leaves the surface.
+        if (path) {
+            const RECTFX reach = path->Bounds();
+            text += Format(" reach %d,%d,%d,%d", reach.xLeft >> 4, reach.yTop >> 4,
+                           reach.xRight >> 4, reach.yBottom >> 4);
+        }
     }
     return text;
 }

@@ -138,7 +138,7 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "StrokeAndFillPath 000000 00ff00 mode 2 fl 4 curves 2: [11 1,1 5,1 5,5]",
         // Rows padded to whole words; the palette translated to device colours.
         "BitBlt 2x2 format 3 delta 4 bytes 00 01 00 00 01 00 00 00 to 50,60,52,62 from 0,0 rop "
-        "cccc xlate 2 000000 ffffff clip 3 100,100,201,201 path 1",
+        "cccc xlate 2 000000 ffffff clip 3 100,100,201,201 path 1 reach 100,100,200,200",
         "StretchBlt 2x1 format 5 delta 8 bytes 00 00 ff 00 ff 00 00 00 to 0,0,4,4 from 0,0,2,1 "
         "mode 3 xlate 1",
         // The glyphs stand as far apart as the driver's widths say.
@@ -199,6 +199,28 @@ TEST_F(DriverHost, ACallThatMayLeaveTheSurfaceIsClippedToIt) {
         ASSERT_NE(drawn, log_->end()) << c.call;
         EXPECT_NE(drawn->find(c.clip), std::string::npos) << c.call << "\n  " << *drawn;
     }
+}
+
+// A clip path that reaches past the surface is handed over as the region it makes on the
+// surface: its outline stays inside, whatever the path was; one wholly off it clips the call
+// away.
+TEST_F(DriverHost, AClipPathReachingPastTheSurfaceIsHandedOverWithinIt) {
+    const JobReport report = Print(
+        "page\n"
+        "clip path M -10 -10 L 50 -10 L 50 50 L -10 50 Z\n"
+        "fill #000000 M 0 0 L 40 0 L 40 40 Z\n"
+        "clip path M -50 -50 L -10 -50 L -10 -10 Z\n"
+        "fill #000000 M 0 0 L 40 0 L 40 40 Z\n");
+    ASSERT_TRUE(report.completed) << report.failure;
+    const auto fill = std::find_if(log_->begin(), log_->end(), [](const std::string& line) {
+        return line.rfind("FillPath", 0) == 0;
+    });
+    ASSERT_NE(fill, log_->end());
+    EXPECT_NE(fill->find("clip 3 0,0,50,50 path 1 reach 0,0,50,50"), std::string::npos) << *fill;
+    EXPECT_EQ(std::count_if(log_->begin(), log_->end(),
+                            [](const std::string& line) { return line.rfind("FillPath", 0) == 0; }),
+              1);
+    EXPECT_TRUE(Holds(report.steps, "line 5: clipped away"));
 }
 
 TEST_F(DriverHost, AFailedPageStartAbortsTheDocumentAndTakesEverythingDown) {

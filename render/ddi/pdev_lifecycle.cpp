@@ -20,6 +20,7 @@
 #include "render/device/fax_data.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
+#include "render/draw/paths.h"
 #include "render/escapes/app_escapes.h"
 #include "render/font/device_fonts.h"
 #include "render/font/soft_fonts.h"
@@ -247,6 +248,7 @@ HSURF Rdr_EnableSurface(DHPDEV handle) {
                      Rdr_TenthsToPixels(page.printableHeight, dpi)};
     HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
     if (!surface) return nullptr;
+    Gfx_SetSurfaceBounds(pdev, size);
     if (!EngAssociateSurface(surface, pdev->device, kSurfaceHooks)) {
         EngDeleteSurface(surface);
         return nullptr;

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "core/jobheader/pjl_header.h"
+#include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/device_blocks.h"
+#include "render/device/dma_binding.h"
 #include "render/device/pdev.h"
 #include "setting_ids.h"
 
@@ -42,6 +45,28 @@ int Rdr_LoadFaxOptions(Pdev* pdev) {
                      : Effective(pdev, setting::kFaxCoverKind) ? kFaxCoverDocumentName
                                                                : kFaxCoverForm;
     fax->destinationCount = static_cast<WORD>(Effective(pdev, setting::kFaxDestinationCount));
+    // The send list keeps at most this many entries; the destinations past them are the ones
+    // the list left out. The header checks the count against the list's, so the job's settings
+    // say so too.
+    if (fax->destinationCount > kMaxFaxAddresses) {
+        Trc_Printf(u"The fax has %u destinations: those after the first %u are left out",
+                   static_cast<unsigned>(fax->destinationCount),
+                   static_cast<unsigned>(kMaxFaxAddresses));
+        fax->destinationCount = static_cast<WORD>(kMaxFaxAddresses);
+        for (void* container :
+             {static_cast<void*>(pdev->settings), static_cast<void*>(pdev->jobSettings)}) {
+            WORD type = 0;
+            LONG size = 0;
+            ULONGLONG value = 0;
+            if (Rdr_DmaGetValue(setting::kFaxDestinationCount, container, pdev->printerData, &type,
+                                &size, &value) != 0)
+                return -1;
+            value = kMaxFaxAddresses;
+            if (Rdr_DmaSetValue(setting::kFaxDestinationCount, container, pdev->printerData, type,
+                                size, &value) != 0)
+                return -1;
+        }
+    }
     fax->oneJobPerDestination = Effective(pdev, setting::kFaxOneJobForAll) == 0 &&
                                 fax->destinationCount >= 2 && fax->coverSheet && !fax->coverOnly;
     fax->delayedSend = Effective(pdev, setting::kFaxTimeSwitch) == 1;
@@ -56,7 +81,13 @@ int Rdr_TakeFaxDestinations(Pdev* pdev, DWORD length, const void* block) {
     fax->sendList = Fax_GetSendList(pdev->printer, nullptr, length, static_cast<const BYTE*>(block),
                                     &fax->entries);
     if (!fax->sendList) fax->entries = 0;
+    fax->sendListRefused = fax->sendList ? 0 : 1;
     return fax->sendList ? 0 : -1;
+}
+
+int Rdr_FaxSendListRefused(Pdev* pdev) {
+    const FaxDestinations* fax = IsFax(pdev) ? pdev->faxDestinations : nullptr;
+    return fax && fax->sendListRefused ? 1 : 0;
 }
 
 int Rdr_GetFaxRecipient(Pdev* pdev, WORD i, FaxRecipient* recipient) {

@@ -47,8 +47,9 @@ inline constexpr LONG kFaxCoverDocumentName = 2;  // the document-name record, t
 
 // The fax data of a Pdev: process memory, so that a reset moves it to the next Pdev.
 struct FaxDestinations {
-    BYTE* sendList;  // the "DFAX001" block taken from the escape; null: none
-    WORD entries;    // of the send list
+    BYTE* sendList;        // the "DFAX001" block taken from the escape; null: none
+    WORD entries;          // of the send list
+    LONG sendListRefused;  // the last send list handed over could not be taken
     LONG coverOnly;
     LONG coverSheet;
     LONG coverType;
@@ -69,6 +70,9 @@ int Rdr_TakeFaxDestinations(Pdev* pdev, DWORD length, const void* block);
 // 0, or -1 when destination i is not in the send list.
 int Rdr_GetFaxRecipient(Pdev* pdev, WORD i, FaxRecipient* recipient);
 int Rdr_FreeFaxData(Pdev* pdev);
+// 1 when the send list handed over for a direct-fax job could not be taken: the job has no
+// destinations it can trust and must not print.
+int Rdr_FaxSendListRefused(Pdev* pdev);
 // 1 for a direct-fax job sent once per destination (its pages are held for the loop).
 int Rdr_FaxSendsPerDestination(Pdev* pdev);
 // 1 for a direct-fax job that is its cover page alone.

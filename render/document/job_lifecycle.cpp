@@ -218,6 +218,7 @@ int Rdr_LoadJobSettings(Pdev* pdev, void* container, void* printerRecord) {
     if (!Ddm_GetInt(setting::kPrintQuality, container, printerRecord, &resolution)) resolution = 0;
     if (resolution <= 0) resolution = kDefaultResolution;
     pdev->pageSetup.resolutionX = pdev->pageSetup.resolutionY = static_cast<WORD>(resolution);
+    if (result == 0) result |= Rdr_TakeCoverFromJobTray(pdev, container);
     result |= Rdr_LoadJobPaper(pdev);
     result |= Rdr_LoadLayoutOptions(&pdev->pageSetup, &pdev->jobOptions, container, capabilities);
     JobState& state = pdev->jobState;
@@ -325,6 +326,11 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
     if (result == 0) result |= Rdr_ResetTransformState(pdev, TRUE);
     // The fax options as the job's output begins them, whether or not a send list came.
     if (result == 0 && pdev->directFax) result |= Rdr_LoadFaxOptions(pdev);
+    // A fax whose send list was refused would go out to nobody and still be reported printed.
+    if (result == 0 && Rdr_FaxSendListRefused(pdev)) {
+        Trc_Printf(u"The fax send list could not be taken: the fax is not sent");
+        result = -1;
+    }
     if (result == 0) {
         JobOptions& options = pdev->jobOptions;
         if (options.formCreation) {

@@ -95,6 +95,25 @@ RECTL PathBounds(PATHOBJ* path) {
     return RECTL{Pixel(b.xLeft), Pixel(b.yTop), (b.xRight + 16) >> 4, (b.yBottom + 16) >> 4};
 }
 
+// The pixels a clip path's points reach, whether fetched from GDI or recorded before.
+RECTL PathClipBounds(PATHOBJ* fetched, const RecordedPath* recorded) {
+    if (fetched) return PathBounds(fetched);
+    const auto* records = reinterpret_cast<const PathBlockRecord*>(recorded->block);
+    FIX left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (LONG i = 0; i < recorded->records; ++i) {
+        for (ULONG j = 0; j < records[i].count; ++j) {
+            const POINTFIX& p = records[i].points[j];
+            left = any ? std::min(left, p.x) : p.x;
+            top = any ? std::min(top, p.y) : p.y;
+            right = any ? std::max(right, p.x) : p.x;
+            bottom = any ? std::max(bottom, p.y) : p.y;
+            any = true;
+        }
+    }
+    return RECTL{Pixel(left), Pixel(top), (right + 16) >> 4, (bottom + 16) >> 4};
+}
+
 // Byte size and record count of a GDI path as a PathRecordBlock.
 bool MeasurePath(PATHOBJ* path, LONGLONG* bytes, LONG* records) {
     *bytes = 0;
@@ -256,6 +275,12 @@ int DrawRectangle(Pdev* pdev, PATHOBJ* path, CLIPOBJ* clip, WORD mode) {
             const RECTL scaled{c.left * 16, c.top * 16, c.right * 16, c.bottom * 16};
             RECTL cut{std::max(r.left, scaled.left), std::max(r.top, scaled.top),
                       std::min(r.right, scaled.right), std::min(r.bottom, scaled.bottom)};
+            // The clip is not sent for this fill, so the cut must stay on the surface itself.
+            if (const PathCache* cache = CacheOf(pdev); cache && cache->surfaceKnown) {
+                const RECTL& s = cache->surface;
+                cut = RECTL{std::max(cut.left, s.left * 16), std::max(cut.top, s.top * 16),
+                            std::min(cut.right, s.right * 16), std::min(cut.bottom, s.bottom * 16)};
+            }
             if (cut.left >= cut.right || cut.top >= cut.bottom) cut = RECTL{};
             r = cut;
         }
@@ -320,6 +345,14 @@ void Gfx_NormaliseRectGrow(RECTL* out, LONG x1, LONG y1, LONG x2, LONG y2) {
         ++out->right;
         ++out->bottom;
     }
+}
+
+void Gfx_SetSurfaceBounds(Pdev* pdev, SIZEL size) {
+    if (!pdev) return;
+    PathCache* cache = CacheOf(pdev);
+    if (!cache) return;
+    cache->surface = RECTL{0, 0, size.cx, size.cy};
+    cache->surfaceKnown = 1;
 }
 
 void Gfx_ResetPathCache(Pdev* pdev) {
@@ -480,7 +513,17 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
         RECTL r{};
         Gfx_NormaliseRect(&r, clip->rclBounds.left, clip->rclBounds.top, clip->rclBounds.right,
                           clip->rclBounds.bottom);
-        if (bounds && Contains(clip->rclBounds, *bounds))
+        // GDI's clip never leaves the surface; one handed over reaching past it must not let
+        // the printer draw into the margins.
+        if (cache->surfaceKnown) {
+            const RECTL& s = cache->surface;
+            r = RECTL{std::max(r.left, s.left), std::max(r.top, s.top),
+                      std::max(std::min(r.right, s.right), s.left),
+                      std::max(std::min(r.bottom, s.bottom), s.top)};
+            r.right = std::max(r.right, r.left);
+            r.bottom = std::max(r.bottom, r.top);
+        }
+        if (bounds && Contains(r, *bounds))
             return cache->clipState == kClipNone ? 1 : ClipToPage(pdev, cache);
         const RECTL& c = cache->clipRect;
         if (cache->clipState == kClipRect && r.left == c.left && r.top == c.top &&
@@ -526,6 +569,12 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
     if (!sent) return 0;
     if (Xl_SetClipMode(&pdev->xl, kXlClipModeEvenOdd) != 0 ||
         Xl_SetClipReplace(&pdev->xl, kXlClipInterior) != 0)
+        return WriteFailed(pdev);
+    // The path may reach past the surface; the printer's clip rectangle intersects it.
+    if (cache->surfaceKnown && !Contains(cache->surface, PathClipBounds(fetched, recorded)) &&
+        Xl_SetClipRectangle(&pdev->xl, kXlClipInterior,
+                            POINTL{cache->surface.left, cache->surface.top},
+                            POINTL{cache->surface.right, cache->surface.bottom}) != 0)
         return WriteFailed(pdev);
     cache->clipState = kClipPath;
     return 1;

@@ -24,6 +24,8 @@ struct PathCache {
     BYTE* pathBlock;  // the path clip's PathRecordBlock, from the Pdev's heap
     LONG pathBytes;
     LONG pathRecords;
+    RECTL surface;      // the drawing surface, in pixels; every clip stays inside it
+    LONG surfaceKnown;  // 0 until the surface is made
 };
 
 // One record of a PathRecordBlock: the records come first, then every point in order; each
@@ -71,6 +73,8 @@ int Gfx_ApplyClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds);
 int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPath* recorded);
 // The cache at a page start: the first clip of the page begins with SetClipToPage.
 void Gfx_ResetPathCache(Pdev* pdev);
+// The size of the Pdev's drawing surface, which bounds every clip sent from now on.
+void Gfx_SetSurfaceBounds(Pdev* pdev, SIZEL size);
 
 // kPathRecorded with a zero-filled GlobalAlloc block the caller frees, kPathEmpty or
 // kPathNoMemory (outputs zero).

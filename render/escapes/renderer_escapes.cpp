@@ -286,9 +286,10 @@ ULONG GetAnnotation(Pdev* pdev, const EscapeCall& c) {
         CopyField(block.userComputer, kept->userComputer, kAnnotationUserComputerChars);
     if (o.annotationOverrides[2] != kNoAnnotationOverride)
         CopyField(block.documentName, o.documentName, kAnnotationDocumentChars);
-    if (o.annotationOverrides[3] != kNoAnnotationOverride)
-        CopyField(block.date, kept->date, kAnnotationDateChars);
+    // Item 3 is the page number, which has no text of its own here.
     if (o.annotationOverrides[4] != kNoAnnotationOverride)
+        CopyField(block.date, kept->date, kAnnotationDateChars);
+    if (o.annotationOverrides[5] != kNoAnnotationOverride)
         CopyField(block.time, kept->time, kAnnotationTimeChars);
     block.pageNumber = static_cast<WORD>(pdev->jobState.logicalPages + 1);
     std::memcpy(c.out, &block, sizeof block);

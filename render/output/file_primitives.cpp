@@ -1,6 +1,7 @@
 // File primitives on Win32 handles and the temporary-file name with its folder fallbacks.
 #include "render/output/file_primitives.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -106,15 +107,15 @@ bool Rdr_RetryUnattendedWrite(int* tries) {
     return true;
 }
 
-int Rdr_MakeTempFileName(WCHAR name[MAX_PATH]) {
-    WCHAR folder[MAX_PATH];
-    for (FolderQuery query : kTempFolders) {
-        DWORD length = query(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) continue;
-        if (GetTempFileNameW(folder, kRdrTempPrefix, 0, name) != 0) return 1;
-    }
-    lstrcpynW(name, kRdrFallbackTempName, MAX_PATH);
-    return 1;
+int Rdr_TempFolder(int index, WCHAR folder[MAX_PATH]) {
+    if (index < 0 || index >= static_cast<int>(std::size(kTempFolders))) return -1;
+    const DWORD length = kTempFolders[index](folder, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? 0 : 1;
+}
+
+int Rdr_FormTempFileName(const WCHAR* folder, UINT unique, WCHAR name[MAX_PATH]) {
+    if (!folder || (unique & 0xFFFF) == 0) return 0;
+    return GetTempFileNameW(folder, kRdrTempPrefix, unique, name) != 0 ? 1 : 0;
 }
 
 int Rdr_IsRendererTempFile(const WCHAR* path) {

@@ -25,8 +25,12 @@ LONG Rdr_SeekFileEnd(HANDLE file, LONG distance);
 // fails instead of waiting for ever. `tries` counts the tries so far of one write.
 bool Rdr_RetryUnattendedWrite(int* tries);
 
-// Always 1: when no folder takes a new file the fixed fallback name is given.
-int Rdr_MakeTempFileName(WCHAR name[MAX_PATH]);
-// 1 when the path is a name Rdr_MakeTempFileName can give: the fallback name, or a name with
-// the prefix and ".tmp" directly in one of the folders it tries; else 0.
+// The folders a temporary file may go to, in the order they are tried: 1 with folder `index`,
+// 0 when that folder cannot be named now, -1 past the last.
+int Rdr_TempFolder(int index, WCHAR folder[MAX_PATH]);
+// The name of temporary file `unique` (1 to 0xFFFF) in a folder, without making the file, so
+// that it can be logged before it exists: 1, or 0 when the folder's name is too long.
+int Rdr_FormTempFileName(const WCHAR* folder, UINT unique, WCHAR name[MAX_PATH]);
+// 1 when the path is a name the two above can give, or the fallback name: a name with the
+// prefix and ".tmp" directly in one of the folders; else 0.
 int Rdr_IsRendererTempFile(const WCHAR* path);

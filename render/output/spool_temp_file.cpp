@@ -5,6 +5,7 @@
 // to the user; where nobody can answer, the write is tried a few times and then given up.
 #include "render/output/spool_temp_file.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/services/flavour.h"
@@ -118,6 +119,36 @@ bool RetryFailedWrite(const SpoolTempFile* file, int* unattendedRetries) {
     return false;
 }
 
+// Names tried in one folder before it is given up: a name is passed over only when another
+// job's file or entry holds it.
+constexpr int kNameAttempts = 64;
+constexpr int kNameTaken = 1;
+
+// The unique numbers of new names, 1 to 0xFFFF, starting where another process is unlikely to.
+UINT NextUnique() {
+    static std::atomic<UINT> next{0};
+    UINT n = next.fetch_add(1);
+    if (n == 0) {
+        const UINT start = (GetTickCount() ^ (GetCurrentProcessId() << 4)) & 0xFFFF;
+        next = start + 1;  // racing first callers may share a start; CREATE_NEW parts them
+        n = start;
+    }
+    n &= 0xFFFF;
+    return n == 0 ? 1 : n;
+}
+
+bool OpenNew(SpoolTempFile* file, DWORD disposition) {
+    file->file = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file->file == INVALID_HANDLE_VALUE) return false;
+    file->size = 0;
+    file->position = 0;
+    file->usable = 1;
+    return true;
+}
+
+int AddLogEntry(const WCHAR* path, bool onlyNew);
+
 }  // namespace
 
 int Out_TempFileInit(SpoolTempFile* file, int cleanOrphans, HMODULE resourceModule) {
@@ -131,21 +162,31 @@ int Out_TempFileInit(SpoolTempFile* file, int cleanOrphans, HMODULE resourceModu
 int Out_TempFileCreate(SpoolTempFile* file) {
     if (!file) return -1;
     if (file->file != INVALID_HANDLE_VALUE || file->path[0]) Out_TempFileDelete(file);
-    Rdr_MakeTempFileName(file->path);
-    file->file = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file->file == INVALID_HANDLE_VALUE) {
-        // The name maker has already made the file; it must not stay behind unlogged.
-        DeleteFileW(file->path);
-        ResetObject(file);
-        return -1;
+    // The entry is written before the file exists (and removed only after it is gone), so a
+    // job killed at any step leaves no file that the clean-up of killed jobs cannot see. An
+    // entry that could not be written still lets the file print; only a crash would leave it.
+    WCHAR folder[MAX_PATH];
+    for (int index = 0;; ++index) {
+        const int named = Rdr_TempFolder(index, folder);
+        if (named < 0) break;
+        if (named == 0) continue;
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            if (!Rdr_FormTempFileName(folder, NextUnique(), file->path)) break;
+            const int logged = AddLogEntry(file->path, true);
+            if (logged == kNameTaken) continue;
+            if (OpenNew(file, CREATE_NEW)) return 0;
+            const DWORD error = GetLastError();
+            if (logged == 0) Out_TempLogRemove(file->path);
+            // A name another file holds is passed over; any other refusal is the folder's.
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        }
     }
-    // An unlogged file still prints; only a crash would leave it behind.
-    Out_TempLogAdd(file->path);
-    file->size = 0;
-    file->position = 0;
-    file->usable = 1;
-    return 0;
+    lstrcpynW(file->path, kRdrFallbackTempName, MAX_PATH);
+    const int logged = AddLogEntry(file->path, false);
+    if (OpenNew(file, CREATE_ALWAYS)) return 0;
+    if (logged == 0) Out_TempLogRemove(file->path);
+    ResetObject(file);
+    return -1;
 }
 
 int Out_TempFileDelete(SpoolTempFile* file) {
@@ -235,6 +276,12 @@ int Out_TempLogSetBase(const WCHAR* base) {
 }
 
 int Out_TempLogAdd(const WCHAR* path) {
+    return AddLogEntry(path, false) == 0 ? 0 : -1;
+}
+
+namespace {
+
+int AddLogEntry(const WCHAR* path, bool onlyNew) {
     if (!path) return -1;
     std::u16string key = LogKey(path);
     SYSTEMTIME now;
@@ -248,9 +295,17 @@ int Out_TempLogAdd(const WCHAR* path) {
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     if (transaction == INVALID_HANDLE_VALUE) return -1;
     HKEY entry = nullptr;
+    DWORD disposition = 0;
     LONG set =
         RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &entry, nullptr, transaction, nullptr);
+                                nullptr, &entry, &disposition, transaction, nullptr);
+    if (set == ERROR_SUCCESS && onlyNew && disposition == REG_OPENED_EXISTING_KEY) {
+        // Another job's file of this name: its entry is left as it is.
+        RegCloseKey(entry);
+        RollbackTransaction(transaction);
+        CloseHandle(transaction);
+        return kNameTaken;
+    }
     if (set == ERROR_SUCCESS) {
         set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
                              static_cast<DWORD>((chars + 1) * sizeof(WCHAR)));
@@ -270,6 +325,8 @@ int Out_TempLogAdd(const WCHAR* path) {
     CloseHandle(transaction);
     return logged ? 0 : -1;
 }
+
+}  // namespace
 
 int Out_TempLogRemove(const WCHAR* path) {
     if (!path) return -1;

@@ -5,6 +5,7 @@
 #include "render/page/page_events.h"
 
 #include "core/services/capability_bits.h"
+#include "core/services/trace_log.h"
 #include "core/settings/settings_access.h"
 #include "render/device/decoration_state.h"
 #include "render/device/dma_binding.h"
@@ -223,30 +224,58 @@ int Rdr_InsertBlankBackForTray(Pdev* pdev, WORD tray) {
     return Rdr_InsertBlankPage(pdev, tray);
 }
 
-int Rdr_SelectMediaSource(Pdev* pdev, void* container, WORD* tray) {
-    if (!pdev || !container || !tray) return -1;
-    JobOptions& options = pdev->jobOptions;
+namespace {
+
+// The tray the job's paper comes from; *fromDefaultSource says the Windows default source chose
+// it, which leaves no place for a cover of its own.
+WORD JobPaperTray(Pdev* pdev, void* container, bool* fromDefaultSource) {
     void* record = pdev->printerData;
     const bool defaultSourceFirst =
         Ddd_TestCapabilityBit(pdev->capabilities, kBitDefaultSourceTray) &&
         static_cast<BYTE>(Ddm_GetTypedValue(container, record, setting::kTrayLinkMode, kDdmByte)) !=
             kTraySwitchOff;
-    WORD chosen = 0;
+    *fromDefaultSource = false;
     if (defaultSourceFirst) {
-        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
-        if (chosen == kTrayOfSetting) {
-            chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
-        } else if (options.coverMode == kCoverFront) {
-            options.coverMode = kCoverNone;
+        const auto chosen =
+            static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
+        if (chosen != kTrayOfSetting) {
+            *fromDefaultSource = true;
+            return chosen;
         }
-    } else {
-        chosen = static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
-        if (chosen == kTrayOfDefaultSource) {
-            chosen =
-                static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
-            if (options.coverMode == kCoverFront) options.coverMode = kCoverNone;
-        }
+        return static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
     }
+    const auto chosen =
+        static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kInputTray));
+    if (chosen != kTrayOfDefaultSource) return chosen;
+    *fromDefaultSource = true;
+    return static_cast<WORD>(Ddm_GetEffectiveInt(container, record, setting::kDefaultSource));
+}
+
+}  // namespace
+
+int Rdr_TakeCoverFromJobTray(Pdev* pdev, void* container) {
+    if (!pdev || !container) return -1;
+    JobOptions& options = pdev->jobOptions;
+    if (options.coverMode == kCoverNone) return 0;
+    BYTE source = 0;
+    if (Rdr_GetTrayMediaSource(pdev->modelFile, pdev->baseFile, options.coverTray, &source) == 0)
+        return 0;
+    // A cover tray left unset (or naming no tray of this model) would fail the job at its
+    // first sheet with nothing shown to the user; the cover is printed on the job's own paper.
+    bool fromDefaultSource = false;
+    const WORD tray = JobPaperTray(pdev, container, &fromDefaultSource);
+    Trc_Printf(u"The cover tray is not a tray of the model (%u): the cover comes from tray %u",
+               static_cast<unsigned>(options.coverTray), static_cast<unsigned>(tray));
+    options.coverTray = tray;
+    return 0;
+}
+
+int Rdr_SelectMediaSource(Pdev* pdev, void* container, WORD* tray) {
+    if (!pdev || !container || !tray) return -1;
+    JobOptions& options = pdev->jobOptions;
+    bool fromDefaultSource = false;
+    WORD chosen = JobPaperTray(pdev, container, &fromDefaultSource);
+    if (fromDefaultSource && options.coverMode == kCoverFront) options.coverMode = kCoverNone;
     const WORD index = pdev->jobState.logicalPages;
     if (index == 0) {
         pdev->firstPageTray = chosen;

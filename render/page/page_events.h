@@ -33,6 +33,8 @@ int Rdr_NeedsBlankBackSide(Pdev* pdev, int kind);
 int Rdr_InsertBlankBackForPage(Pdev* pdev);
 int Rdr_InsertBlankBackForTray(Pdev* pdev, WORD tray);
 int Rdr_SelectMediaSource(Pdev* pdev, void* container, WORD* tray);
+// A cover asked for from a tray the model has no MediaSource for comes from the job's own tray.
+int Rdr_TakeCoverFromJobTray(Pdev* pdev, void* container);
 int Rdr_BeginContentPage(Pdev* pdev);
 int Rdr_BeginBlankPage(Pdev* pdev, WORD tray);
 int Rdr_SetLogicalPageCtm(Pdev* pdev);

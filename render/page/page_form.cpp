@@ -115,7 +115,14 @@ namespace {
 
 int DefineFromFile(Pdev* pdev) {
     pdev->formOverlaySize = 0;
-    WCHAR* path = Rdr_BuildFormPath(FormName(pdev));
+    const WCHAR* name = FormName(pdev);
+    // No form named is no form to lay over, as a missing file is; only a name that would
+    // reach past the forms folder is refused.
+    if (!name || !name[0]) {
+        Trc_Printf(u"No form file is named: the pages go without overlay");
+        return 0;
+    }
+    WCHAR* path = Rdr_BuildFormPath(name);
     if (!path) {
         Trc_Printf(u"The form file's name is not a file name of the forms folder");
         return -1;

@@ -457,6 +457,54 @@ TEST_F(Draw, ClipsAreSentOnlyWhenTheyChange) {
     EXPECT_EQ(Count(lines, "SetClipReplace"), 1u);
 }
 
+// A clip handed over reaching past the surface is cut to it: a rectangle is sent as its part on
+// the surface, and a path that reaches past it is intersected with the surface's rectangle. A
+// path inside the surface needs no such rectangle.
+TEST_F(Draw, ClipsNeverReachPastTheSurface) {
+    Gfx_SetSurfaceBounds(pdev(), SIZEL{1000, 800});
+    Brush red(kRedDevice);
+    auto path = Polygon({Fix(0, 0), Fix(500, 0), Fix(250, 400)});
+    auto wide = Clip::Rectangle(RECTL{-500, -500, 300, 300});
+    ASSERT_TRUE(Fill(*path, red.Object(), wide->Object()));
+    EXPECT_EQ(Find(Take(), "SetClipRectangle"),
+              "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,300,300)");
+
+    // On a new page, a drawing inside the rectangle but past the surface still needs the
+    // rectangle cut to the surface.
+    Gfx_ResetPathCache(pdev());
+    auto corner = Polygon({Fix(-100, -100), Fix(200, -100), Fix(200, 200)});
+    ASSERT_TRUE(Fill(*corner, red.Object(), wide->Object()));
+    Lines cut = Take();
+    EXPECT_EQ(Count(cut, "SetClipToPage"), 1u);
+    EXPECT_EQ(Find(cut, "SetClipRectangle"),
+              "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,300,300)");
+
+    // A rectangle the clip cuts is filled as its part inside the clip, without the clip: that
+    // part is cut to the surface too.
+    auto square = Polygon({Fix(-200, -200), Fix(400, -200), Fix(400, 400), Fix(-200, 400)});
+    ASSERT_TRUE(Fill(*square, red.Object(), wide->Object()));
+    EXPECT_EQ(Find(Take(), "Rectangle"), "Rectangle BoundingBox:sint16_box=(0,0,300,300)");
+
+    auto past = Clip::FromPath(Polygon({Fix(-50, -50), Fix(300, -50), Fix(300, 300)}),
+                               RECTL{0, 0, 1000, 800});
+    ASSERT_TRUE(Fill(*path, red.Object(), past->Object()));
+    Lines lines = Take();
+    const auto replace = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return StartsWith(line, "SetClipReplace");
+    });
+    ASSERT_NE(replace, lines.end());
+    ASSERT_NE(replace + 1, lines.end());
+    EXPECT_EQ(*(replace + 1),
+              "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,1000,800)");
+
+    auto inside =
+        Clip::FromPath(Polygon({Fix(10, 10), Fix(300, 50), Fix(50, 300)}), RECTL{0, 0, 1000, 800});
+    ASSERT_TRUE(Fill(*path, red.Object(), inside->Object()));
+    lines = Take();
+    EXPECT_EQ(Count(lines, "SetClipReplace"), 1u);
+    EXPECT_EQ(Count(lines, "SetClipRectangle"), 0u);
+}
+
 TEST_F(Draw, ARecordedClipAndTheSamePathFromGdiAreOneClip) {
     auto outline = Polygon({Fix(10, 10), Fix(300, 50), Fix(50, 300)});
     BYTE* block = nullptr;

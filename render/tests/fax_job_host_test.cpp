@@ -307,4 +307,44 @@ TEST_F(FaxJobHost, ADestinationMissingFromTheSendListIsNotSent) {
     }
 }
 
+// A send list longer than the 86 entries a list can hold keeps its first 86: one job for all,
+// with or without a cover (the parameter), names exactly those in its header. A list that
+// cannot be taken at all fails the job: a fax never goes out to nobody.
+class FaxSendListLimit : public FaxJobHost, public ::testing::WithParamInterface<LONG> {
+  protected:
+    void SetUp() override {
+        FaxJobHost::SetUp();
+        std::vector<Destination> many;
+        for (int i = 0; i < 87; ++i) {
+            const std::string number = "555" + std::to_string(1000 + i);
+            many.push_back({std::u16string(number.begin(), number.end()), u"Recipient"});
+        }
+        Set(setting::kFaxOneJobForAll, 1);
+        Set(setting::kFaxDestinationCount, 87);
+        Set(setting::kFaxCoverSheet, GetParam());
+        setup_.faxSendList = SendList(many);
+    }
+};
+
+TEST_P(FaxSendListLimit, TheFirstEightySixEntriesAreKept) {
+    ASSERT_TRUE(Print(kTwoPages)) << Steps();
+    EXPECT_NE(Steps().find(" 0x5024=1"), std::string::npos) << Steps();
+    ASSERT_EQ(Jobs().size(), 1u);
+    const XldStream stream = Decode(Bytes(Jobs()[0].id));
+    EXPECT_EQ(PjlLines(stream, "@FANU="), 86);
+    EXPECT_EQ(PjlLines(stream, "5551000"), 1);
+    EXPECT_EQ(PjlLines(stream, "5551085"), 1);
+    EXPECT_EQ(PjlLines(stream, "5551086"), 0);
+}
+
+TEST_P(FaxSendListLimit, ARefusedListFailsTheJob) {
+    setup_.faxSendList[2] = 'G';  // no longer a "DFAX001" block
+    EXPECT_FALSE(Print(kTwoPages)) << Steps();
+    EXPECT_NE(Steps().find(" 0x5024=-1"), std::string::npos) << Steps();
+    for (const plat::SpoolJob& job : Jobs())
+        EXPECT_NE(job.status, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, FaxSendListLimit, ::testing::Values(0, 1));
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +164,28 @@ TEST_F(ImagePage, EveryBitmapIsAnImageThePrinterDrawsInItsColours) {
             }
         EXPECT_EQ(wrong, 0) << b->bitsPerPixel << " bits a pixel";
     }
+}
+
+// At the printer's own settings the images go out compressed as the model's default asks: the
+// driver's lossless choice, delta row for the colour images and run length for grey ones, a
+// block going raw only where compressing would not make it smaller; and the interpreter still
+// draws them (the test above, at the same settings).
+TEST_F(ImagePage, ThePrintersDefaultCompressesTheImages) {
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    XldStream stream;
+    XldError error;
+    ASSERT_EQ(Xld_Decode(bytes.data(), bytes.size(), XldMode::Job, &stream, &error), 0)
+        << error.message;
+    std::map<double, int> modes;
+    for (const XldOperator& op : stream.operators) {
+        if (Xld_FormatOperator(op).rfind("ReadImage", 0) != 0) continue;
+        const XldValue* mode = op.Find(xlattr::CompressMode);
+        ++modes[mode ? mode->elements.at(0) : -1];
+    }
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.count(-1), 0u);
+    EXPECT_GT(modes[3], 0) << "no delta-row block; raw ones: " << modes[0];
 }
 
 // Every blt entry reaches the renderer's blt: a copy through DrvCopyBits is an image, a

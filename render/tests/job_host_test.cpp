@@ -13,6 +13,7 @@
 #include "ddm/shared/driver_data_path.h"
 #include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
+#include "ppm_reader.h"
 #include "render/xl/xl_vocabulary.h"
 
 namespace {
@@ -121,6 +122,47 @@ TEST_F(JobHost, DrawingBeyondThePrintableAreaIsClippedToIt) {
             clips.push_back(line.substr(0, line.find(' ')));
     }
     EXPECT_EQ(clips, (std::vector<std::string>{"BeginPage", "BeginPage", "SetClipRectangle"}));
+}
+
+// A clip that reaches past the surface is still a clip inside it, as GDI's clip never leaves
+// the surface: a disc filled under a clip rectangle or a clip path that both begin in the
+// page's top-left margin prints no ink into the margins, only its part on the printable area.
+TEST_F(JobHost, AClipReachingPastTheSurfacePrintsNothingIntoTheMargins) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    constexpr int kDpi = 100;
+    const std::vector<std::pair<const char*, std::string>> clips = {
+        {"rectangle", "clip rect -500 -500 300 300\n"},
+        {"path", "clip path M -500 -500 L 300 -500 L 300 300 L -500 300 Z\n"}};
+    for (const auto& [what, clip] : clips) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Print("page\n" + clip + "fill #000000 E -100 -100 300 300\n")) << Steps();
+        const std::vector<BYTE> bytes = Bytes(Jobs().back().id);
+        std::string refusal;
+        ASSERT_TRUE(RasterJob(render, bytes, Root(), "clip.pxl", "clip.ppm", kDpi, &refusal))
+            << refusal;
+        int width = 0, height = 0;
+        std::vector<unsigned char> pixels;
+        ASSERT_TRUE(ReadPpm(Root() + "/clip.ppm", &width, &height, &pixels));
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+            std::filesystem::copy_file(Root() + "/clip.ppm",
+                                       std::string(keep) + "/clip-" + what + ".ppm",
+                                       std::filesystem::copy_options::overwrite_existing);
+        // The printable area starts 99 pixels of 600 dpi into the sheet (the sample's A4).
+        const int margin = 99 * kDpi / 600;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[(static_cast<size_t>(y) * width + x) * 3] >= 128) continue;
+                if (x < margin || y < margin)
+                    ++outside;
+                else
+                    ++inside;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+    }
 }
 
 TEST_F(JobHost, AResetBetweenPagesKeepsOneJob) {
@@ -369,6 +411,34 @@ TEST_F(SampleWithCopies, TheInterpreterPrintsReversedCopiesBetweenTheirCovers) {
         numbers.push_back(static_cast<int>((d + square / 2) / square));
     EXPECT_EQ(numbers, (std::vector<int>{0, 3, 2, 1, 0, 0, 3, 2, 1, 0}));
 }
+
+// A cover sheet asked for with the cover tray left unset takes its sheet from the tray the
+// job's paper comes from: every sheet, the cover among them, goes out from that tray, and the
+// trace says why. The parameter is the cover mode and the sheets of a two-page job (the blank
+// cover of mode 2 is a sheet of its own).
+class CoverWithoutTray : public JobHost,
+                         public ::testing::WithParamInterface<std::pair<LONG, int>> {};
+
+TEST_P(CoverWithoutTray, TheCoverComesFromTheJobsTray) {
+    const auto [banner, sheets] = GetParam();
+    WriteDriveFile("Windows/System32/spool/drivers/x64/3/vqdrv.cfg", "[LOG]\nLog=1\n");
+    Set(setting::kBanner, banner);
+    ASSERT_TRUE(Print(2)) << Steps();
+    std::vector<double> sources;
+    for (const XldOperator& op : Decode(OnlyJobBytes()).operators) {
+        if (Xld_FormatOperator(op).rfind("BeginPage", 0) != 0) continue;
+        const XldValue* source = op.Find(xlattr::MediaSource);
+        sources.push_back(source ? source->elements.at(0) : -1);
+    }
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources, std::vector<double>(static_cast<size_t>(sheets), sources[0]));
+    EXPECT_NE(ReadDriveFile("DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt")
+                  .find("The cover tray is not a tray of the model"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoverWithoutTray,
+                         ::testing::Values(std::pair<LONG, int>{1, 2}, std::pair<LONG, int>{2, 3}));
 
 // A held page of a job whose colour is decided per page is declared at its replay by what was
 // drawn on it: the colour page of a reversed job comes first, declared colour, and its blank
@@ -693,16 +763,33 @@ TEST_F(FormJobs, AnEmptyFormFileGoesAndALockedOneStays) {
     }
 }
 
+// An overlay job that names no form, or a form file that is not there, prints its pages
+// without overlay.
+TEST_F(FormJobs, AnOverlayWithoutAFormPrintsThePagesAlone) {
+    const std::vector<BYTE> jobs[] = {FormJob(2, u""), FormJob(2, u"Missing")};
+    for (const std::vector<BYTE>& job : jobs)
+        ASSERT_TRUE(PrintWith(job, NumberedPages(2))) << Steps();
+    for (const plat::SpoolJob& job : Jobs()) {
+        EXPECT_EQ(job.status, 0u);
+        const XldStream stream = Decode(Bytes(job.id));
+        EXPECT_EQ(Count(stream, "BeginStream"), 0);
+        EXPECT_EQ(Count(stream, "ExecStream"), 0);
+        EXPECT_EQ(Count(stream, "BeginPage"), 2);
+    }
+}
+
 // The form's name is a bare file name of the forms folder: a name that reaches another folder,
-// drive or server fails the job in either mode, before anything is read or written.
+// drive or server fails the job in either mode, before anything is read or written; so does
+// form creation without a name, which has nowhere to write.
 TEST_F(FormJobs, AFormNameThatLeavesTheFormsFolderFailsTheJob) {
     WriteDriveFile("QUORATEK/secret.frm", "kept");
     const std::u16string names[] = {u"..\\secret",           u"sub\\x", u"a/b", u"C:x",
-                                    u"\\\\server\\share\\x", u"..",     u""};
+                                    u"\\\\server\\share\\x", u".."};
     std::vector<std::vector<BYTE>> jobs;
     for (const std::u16string& name : names)
         for (LONG mode : {1, 2})
             jobs.push_back(FormJob(mode, name));
+    jobs.push_back(FormJob(1, u""));
     for (const std::vector<BYTE>& job : jobs)
         EXPECT_FALSE(PrintWith(job, NumberedPages(1)));
     EXPECT_EQ(ReadDriveFile("QUORATEK/secret.frm"), "kept");

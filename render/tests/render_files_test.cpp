@@ -72,27 +72,21 @@ TEST_F(RenderFiles, NoFileAndMissingBuffersFailQuietly) {
     Rdr_CloseFile(file);
 }
 
+// A name is formed without making its file, so that the file can be logged before it exists.
 TEST_F(RenderFiles, TemporaryNamesCarryThePrefixInTheTemporaryFolder) {
-    WCHAR first[MAX_PATH];
-    WCHAR second[MAX_PATH];
-    EXPECT_EQ(Rdr_MakeTempFileName(first), 1);
-    EXPECT_EQ(Rdr_MakeTempFileName(second), 1);
-    std::u16string name = first;
-    EXPECT_EQ(name.rfind(u"C:\\Windows\\Temp\\KVP", 0), 0u) << plat::ToUtf8(name);
-    EXPECT_EQ(name.substr(name.size() - 4), u".tmp");
-    EXPECT_NE(name, Text(second));
-    // The system made the file, so the name stays taken.
-    EXPECT_NE(GetFileAttributesW(first), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(Rdr_IsRendererTempFile(first), 1);
-}
-
-TEST_F(RenderFiles, WithEveryFolderRefusingTheNameIsTheFallback) {
-    // A drive C: that is a file holds no folder at all.
-    std::filesystem::remove_all(Root() + "/c");
-    std::ofstream(Root() + "/c") << "not a drive";
+    WCHAR folder[MAX_PATH];
+    ASSERT_EQ(Rdr_TempFolder(0, folder), 1);
     WCHAR name[MAX_PATH];
-    EXPECT_EQ(Rdr_MakeTempFileName(name), 1);
-    EXPECT_EQ(Text(name), u"c:\\vqnt.tmp");
+    ASSERT_EQ(Rdr_FormTempFileName(folder, 0x1A2B, name), 1);
+    EXPECT_EQ(Text(name), u"C:\\Windows\\Temp\\KVP1A2B.tmp");
+    EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Rdr_IsRendererTempFile(name), 1);
+    EXPECT_EQ(Rdr_FormTempFileName(folder, 0, name), 0);  // 0 would ask the system to make one
+    EXPECT_EQ(Rdr_FormTempFileName(folder, 0x10000, name), 0);
+    int folders = 0;
+    while (Rdr_TempFolder(folders, folder) >= 0)
+        ++folders;
+    EXPECT_EQ(folders, 4);
 }
 
 TEST_F(RenderFiles, OnlyNamesTheMakerGivesCountAsItsTemporaryFiles) {

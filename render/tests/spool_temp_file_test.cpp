@@ -4,10 +4,14 @@
 #include "render/output/spool_temp_file.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "child_process.h"
+#include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "file_size_limit.h"
+#include "plat/blocked.h"
 #include "plat/clock.h"
 #include "plat/machine.h"
 #include "plat/script.h"
@@ -396,6 +400,68 @@ TEST_F(TempFileTest, AFileAnotherProcessHoldsStaysWhateverItsEntrySays) {
     EXPECT_TRUE(Exists(path.c_str()));
     EXPECT_TRUE(LogEntry(Slashed(path)).has_value());
     EXPECT_TRUE(job.Passed());
+}
+
+// The temporary folder never holds a file of ours that the log does not name, at whatever step
+// a job is killed: while the log is held by another thread, a job making its file has not made
+// it yet. Once the log is free the file is made and named.
+TEST_F(TempFileTest, NoFileExistsBeforeItsLogEntry) {
+    struct Job {
+        SpoolTempFile* file;
+        int result;
+    } job{&file_, -1};
+    auto ourFiles = [] {
+        std::vector<std::u16string> found;
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW(u"C:\\Windows\\Temp\\KVP*.tmp", &data);
+        if (find == INVALID_HANDLE_VALUE) return found;
+        do {
+            found.push_back(std::u16string(u"C:\\Windows\\Temp\\") + data.cFileName);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return found;
+    };
+    HANDLE thread = nullptr;
+    {
+        SlotLock log(flavour::kSlotTempFileLog);
+        thread = CreateThread(
+            nullptr, 0,
+            [](void* param) -> DWORD {
+                auto* j = static_cast<Job*>(param);
+                j->result = Out_TempFileCreate(j->file);
+                return 0;
+            },
+            &job, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(plat::WaitForBlockedEnters(1, 10000));
+        for (const std::u16string& path : ourFiles())
+            EXPECT_TRUE(LogEntry(Slashed(path)).has_value()) << plat::ToUtf8(path);
+    }
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_EQ(job.result, 0);
+    EXPECT_EQ(ourFiles(), std::vector<std::u16string>{file_.path});
+    EXPECT_TRUE(LogEntry(Slashed(file_.path)).has_value());
+}
+
+// With no folder that takes a file, not even the fallback name's, the file is not made and no
+// entry of the names tried stays in the log.
+TEST_F(TempFileTest, WhereNoFolderTakesAFileNothingIsLeftLogged) {
+    std::filesystem::remove_all(Root() + "/c");
+    std::ofstream(Root() + "/c") << "not a drive";
+    EXPECT_EQ(Out_TempFileCreate(&file_), -1);
+    EXPECT_EQ(file_.path[0], 0);
+    EXPECT_EQ(Out_TempFileIsOpen(&file_), -1);
+    HKEY folder = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kLogFolder.c_str(), 0, KEY_READ, &folder) ==
+        ERROR_SUCCESS) {
+        WCHAR name[MAX_PATH + 1];
+        DWORD chars = MAX_PATH + 1;
+        EXPECT_EQ(RegEnumKeyExW(folder, 0, name, &chars, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_NO_MORE_ITEMS)
+            << plat::ToUtf8(name);
+        RegCloseKey(folder);
+    }
 }
 
 // A job killed in the middle leaves its file behind; the next clean-up deletes it.

@@ -556,6 +556,14 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
                   {},
                   0,
                   Str{}});
+    // Image compression (0x014a): printers of this class are set to let the driver choose a
+    // lossless compression for each image (delta row for colour, run length for grey); JPEG is
+    // lossy and asked for, none only where a printer cannot take compressed images.
+    const auto compression = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                                    Item{T("Auto"), 0, 0, 0, {}, {}, Value::U16(1), 0},
+                                    Item{T("JPEG"), 0, 0, 0, {}, {}, Value::U16(2), 0}});
+    m.Add(ddd::kKindFeature, 0x014a,
+          Feature{T("Image Compression"), 1, 2, 0, compression, {}, {}, 0, S("COMPRESSION")});
     // Punch lives in the base file; its items get entries 40-42 here.
     while (item < 40)
         m.Add(ddd::kKindItem, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}),

@@ -13,7 +13,9 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/job_devmode.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/doc_prop_store.h"
 #include "core/storage/printer_record.h"
+#include "ddm/shared/driver_data_path.h"
 #include "plat/machine.h"
 #include "setting_ids.h"
 #include "tool_cli.h"
@@ -191,4 +193,45 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
     Ddd_CloseModel(model);
     ClosePrinter(handle);
     return built;
+}
+
+bool HandOverDeviceRecord(const std::vector<BYTE>& printerDevmode, JobSettings* settings,
+                          std::u16string* file, std::string* why) {
+    std::vector<BYTE>& devmode = settings->devmode;
+    if (devmode.size() < kSettingsContainerSize || printerDevmode.size() < kSettingsContainerSize) {
+        *why = "the job has no settings to hand over";
+        return false;
+    }
+    const BYTE* record = devmode.data() + kDriverDevmodeSize;
+    if (file->empty() &&
+        std::memcmp(record, printerDevmode.data() + kDriverDevmodeSize, kDeviceRecordSize) == 0)
+        return true;
+    if (file->empty()) {
+        const std::u16string folder = Dpf_DriverDataFolder();
+        // Each folder of the path, from the drive's first.
+        for (size_t at = folder.find(u'\\', 3); at != std::u16string::npos;
+             at = folder.find(u'\\', at + 1))
+            CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        WCHAR name[MAX_PATH + 1] = {};
+        // The file is made here: the driver writes a document-property file only over one
+        // that is there.
+        if (GetTempFileNameW(folder.c_str(), u"VQP", 0, name) == 0) {
+            *why = "no document-property file can be made in the driver data folder";
+            return false;
+        }
+        *file = name;
+    }
+    if (Prd_SaveDocProp(nullptr, nullptr, file->c_str(), 0, nullptr, 0, record, nullptr, 0) != 1) {
+        *why = "the job's device record cannot be written to " + plat::ToUtf8(*file);
+        return false;
+    }
+    const WCHAR* pointer = file->c_str();
+    if (Ddm_SetValue(setting::kDocPropFile, devmode.data(), settings->printerSettings.data(),
+                     kDdmText, static_cast<LONG>((file->size() + 1) * sizeof(WCHAR)),
+                     &pointer) != kDdmOk) {
+        *why = "the document-property file's name does not fit setting 374";
+        return false;
+    }
+    return true;
 }

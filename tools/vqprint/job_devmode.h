@@ -18,6 +18,14 @@ struct JobSettings {
 // False with the reason when the printer's model data cannot be opened or filled.
 bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why);
 
+// Where a description changed the device record, the interface library must take the job's own
+// record instead of the printer's stored one, which it loads at the document's start: the
+// record goes into a document-property file of the user's driver data folder that setting 374
+// names, as an application hands its own over. Nothing is done for an unchanged record. False
+// with the reason; `file` is the file written (to be deleted after the job) or empty.
+bool HandOverDeviceRecord(const std::vector<BYTE>& printerDevmode, JobSettings* settings,
+                          std::u16string* file, std::string* why);
+
 // A description's setting written into the JobDevmode as an application writes its DEVMODE:
 // only settings of the DriverDevmode, a number within its type or a text that fits its field.
 // False with the reason; nothing is written then.

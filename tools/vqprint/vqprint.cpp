@@ -52,8 +52,13 @@ int Usage(const std::string& why) {
 struct Job {
     const char* file = nullptr;
     JobSettings settings;
-    std::string fault;  // a line that could not be read or set
+    std::vector<BYTE> printerDevmode;  // as the printer's stored settings make it
+    std::u16string docPropFile;        // the job's device record handed over, if changed
+    std::string fault;                 // a line that could not be read or set
 
+    ~Job() {
+        if (!docPropFile.empty()) DeleteFileW(docPropFile.c_str());
+    }
     bool Apply(const std::vector<plat::host::SettingLine>& lines) {
         for (const plat::host::SettingLine& setting : lines) {
             std::string why;
@@ -61,6 +66,11 @@ struct Job {
                 fault = "line " + std::to_string(setting.line) + ": " + why;
                 return false;
             }
+        }
+        std::string why;
+        if (!HandOverDeviceRecord(printerDevmode, &settings, &docPropFile, &why)) {
+            fault = why;
+            return false;
         }
         return true;
     }
@@ -157,6 +167,7 @@ int Print(const char* printerName, const char* path, const char* documentName) {
     Job job;
     std::string why;
     if (!BuildJobSettings(printer, &job.settings, &why)) return tool::Fail("vqprint", why);
+    job.printerDevmode = job.settings.devmode;
     plat::host::PageReader pages(in);
     plat::host::JobHead head;
     plat::host::ParseError error;

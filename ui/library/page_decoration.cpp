@@ -148,7 +148,8 @@ int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE, HDC, BYTE* jobSettin
         dateOrder = order[0] - u'0';
     static_assert(kDateOrders == 3);
     const std::u16string dateFormat = LoadText(kStringDateFirst + static_cast<UINT>(dateOrder));
-    // The month and the day go in as two-digit texts, the year, hour and minute as numbers.
+    // The month, day, hour and minute go in as two-digit texts, the year as a number: the
+    // positional format has no field widths.
     const auto twoDigits = [](WORD value, WCHAR* out) {
         out[0] = static_cast<WCHAR>(u'0' + value / 10 % 10);
         out[1] = static_cast<WCHAR>(u'0' + value % 10);
@@ -159,8 +160,11 @@ int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE, HDC, BYTE* jobSettin
     twoDigits(now.wDay, day);
     Sys_FormatPositionalVa(block->date, kAnnotationDateChars, dateFormat.c_str(),
                            static_cast<int>(now.wYear), month, day);
-    Sys_FormatPositionalVa(block->time, kAnnotationTimeChars, LoadText(kStringTime).c_str(),
-                           static_cast<int>(now.wHour), static_cast<int>(now.wMinute));
+    WCHAR hour[3] = {}, minute[3] = {};
+    twoDigits(now.wHour, hour);
+    twoDigits(now.wMinute, minute);
+    Sys_FormatPositionalVa(block->time, kAnnotationTimeChars, LoadText(kStringTime).c_str(), hour,
+                           minute);
     block->present = 1;
     return 1;
 }
@@ -345,7 +349,10 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
                 break;
             }
         }
-        const FloatPair drawAt = areaFlag ? at : FloatPair{at.x - origin.x, at.y - origin.y};
+        // The renderer adds the origin it was sent to everything drawn after it, so the text
+        // leaves it out wherever one was sent, as the frame does; otherwise a tiled cell's text
+        // would land at twice its distance from the first cell.
+        const FloatPair drawAt{at.x - origin.x, at.y - origin.y};
         if (!TextOutW(dc, static_cast<int>(drawAt.x), static_cast<int>(drawAt.y), text,
                       static_cast<int>(length))) {
             result = kFailed;

@@ -12,6 +12,7 @@
 
 #include "core/storage/device_blobs.h"
 #include "core/storage/doc_prop_store.h"
+#include "plat/clock.h"
 #include "plat/gdi_dc.h"
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
@@ -312,5 +313,168 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheBitmapWatermarkCentred) {
     EXPECT_NEAR(got.Width(), wide, 0.03 * wide);
     EXPECT_NEAR(got.Height(), high, 0.03 * high);
 }
+
+// A text watermark tiled over the printable area in circles: every circle holds its text at
+// its centre. The cells are found on the print itself: the circles' tops along the first ink
+// row give the columns, their left sides along the first ink column give the rows.
+TEST_F(PageDecoration, ATiledTextWatermarkSitsInEveryCircle) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    Set(kStampFrame, 2);
+    Set(kStampLayout, 0);
+    SetFont(kStampTextFont, FontOf(36, FW_BOLD));
+    Set(setting::kAnnotationSwitchFirst, 0);
+    Set(setting::kAnnotationSwitchFirst + 2, 0);
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartReport(dc, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    plat::Picture printed;
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
+    const Box all = InkOf(printed, kWatermarkColour);
+    ASSERT_FALSE(all.Empty()) << Steps();
+    const auto red = [&](int x, int y) {
+        const COLORREF c = printed.At(x, y);
+        return GetRValue(c) > 160 && GetGValue(c) < 120 && GetBValue(c) < 120;
+    };
+    // The middles of the runs of ink along a line: the circles it crosses at their edges.
+    const auto runs = [&](bool across, int at, int from, int to) {
+        std::vector<int> middles;
+        int start = -1;
+        for (int p = from; p <= to + 1; ++p) {
+            const bool ink = p <= to && (across ? red(p, at) : red(at, p));
+            if (ink && start < 0) start = p;
+            if (!ink && start >= 0) {
+                middles.push_back((start + p - 1) / 2);
+                start = -1;
+            }
+        }
+        return middles;
+    };
+    const std::vector<int> columns = runs(true, all.top + 1, all.left, all.right);
+    const std::vector<int> rows = runs(false, all.left + 1, all.top, all.bottom);
+    ASSERT_GE(columns.size(), 3u);
+    ASSERT_GE(rows.size(), 3u);
+    const int side = columns[1] - columns[0];
+    int cells = 0;
+    for (int row : rows) {
+        for (int column : columns) {
+            // Only circles whole on the page.
+            if (row + side / 2 >= printed.height || column + side / 2 >= printed.width) continue;
+            ++cells;
+            bool inked = false;
+            for (int y = row - side / 8; y <= row + side / 8 && !inked; ++y)
+                for (int x = column - side / 5; x <= column + side / 5 && !inked; ++x)
+                    inked = red(x, y);
+            EXPECT_TRUE(inked) << "no text in the circle at " << column << ", " << row;
+        }
+    }
+    EXPECT_GE(cells, 9);
+}
+
+// An annotation line of one item or of items sharing a place prints that item's text at the top
+// left of the page: the date alone, the time alone, the page number with its blank before the
+// suffix, and the date and time joined. The texts are those of the resource module's formats
+// filled at the clock's time: month-day-year (the locale's order here), hours and minutes in two
+// digits each. The ink is compared with the line drawn apart from the driver, and so is the
+// widest gap between its characters, which the blank of "1 Page" makes.
+struct AnnotationCase {
+    const char* name;
+    std::vector<int> items;  // placed together at the top left
+    const char16_t* text;
+    friend void PrintTo(const AnnotationCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AnnotationLine : public PageDecoration,
+                       public ::testing::WithParamInterface<AnnotationCase> {};
+
+TEST_P(AnnotationLine, PrintsItsOwnItems) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    constexpr LONG kPoints = 36;
+    plat::UseVirtualClock(SYSTEMTIME{2024, 3, 0, 5, 9, 7, 9, 0});
+    SetText(setting::kStampText, u"");
+    SetText(setting::kStampName, u"");
+    Set(setting::kAnnotationSwitchFirst, 0);
+    Set(setting::kAnnotationSwitchFirst + 2, 0);
+    for (int item : GetParam().items) {
+        Set(static_cast<WORD>(setting::kAnnotationSwitchFirst + item), 1);
+        Set(static_cast<WORD>(setting::kAnnotationValueFirst + item), kLeftTop);
+    }
+    SetFont(setting::kStampFont, FontOf(kPoints, FW_NORMAL));
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    const auto [dpi, offsetX, offsetY, width, height, sheetWidth, sheetHeight] = SheetOf(dc);
+    ASSERT_GT(dpi, 0);
+    const int job = StartReport(dc, {{2000, 3000}, {2300, 3000}, {2300, 3300}, {2000, 3300}});
+    ASSERT_GT(job, 0) << Steps();
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    plat::Picture printed;
+    ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
+
+    const double scale = static_cast<double>(kRenderDpi) / dpi;
+    HDC screen = plat::CreateScreenDC(static_cast<int>(sheetWidth * scale),
+                                      static_cast<int>(sheetHeight * scale));
+    ASSERT_NE(screen, nullptr);
+    RECT all{0, 0, printed.width, printed.height};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(screen, &all, white);
+    DeleteObject(white);
+    SetBkMode(screen, TRANSPARENT);
+    LOGFONTW small = FontOf(-kPoints * kRenderDpi / 72, FW_NORMAL);
+    HFONT font = CreateFontIndirectW(&small);
+    HGDIOBJ old = SelectObject(screen, font);
+    SetTextColor(screen, kAnnotationColour);
+    SetTextAlign(screen, TA_LEFT | TA_TOP);
+    const std::u16string text = GetParam().text;
+    TextOutW(screen, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(screen, old);
+    DeleteObject(font);
+    plat::Picture reference;
+    ASSERT_TRUE(plat::ReadPicture(screen, &reference));
+    DeleteDC(screen);
+    if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+        plat::WritePng(reference,
+                       std::string(keep) + "/annotation-reference-" + GetParam().name + ".png");
+
+    // The widest run of columns without ink inside the line's box.
+    const auto widestGap = [](const plat::Picture& picture, const Box& box) {
+        int widest = 0, run = 0;
+        for (int x = box.left; x <= box.right; ++x) {
+            bool ink = false;
+            for (int y = box.top; y <= box.bottom && !ink; ++y) {
+                const COLORREF c = picture.At(x, y);
+                ink = GetBValue(c) > 160 && GetRValue(c) < 120 && GetGValue(c) < 120;
+            }
+            run = ink ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    };
+    const Box want = InkOf(reference, kAnnotationColour), got = InkOf(printed, kAnnotationColour);
+    ASSERT_FALSE(want.Empty());
+    ASSERT_FALSE(got.Empty()) << "annotation not printed\n" << Steps();
+    EXPECT_NEAR(got.left, want.left, kPlaceBound * printed.width);
+    EXPECT_NEAR(got.top, want.top, kPlaceBound * printed.height);
+    EXPECT_NEAR(got.Width(), want.Width(), kSizeBound * want.Width());
+    EXPECT_NEAR(got.Height(), want.Height(), kSizeBound * want.Height());
+    const int wantGap = widestGap(reference, want);
+    EXPECT_NEAR(widestGap(printed, got), wantGap, wantGap / 3.0 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, AnnotationLine,
+    ::testing::Values(AnnotationCase{"Date", {4}, u"03/05/2024"},
+                      AnnotationCase{"Time", {5}, u"09:07"},
+                      AnnotationCase{"PageNumber", {3}, u"1 Page"},
+                      AnnotationCase{"DateAndTime", {4, 5}, u"03/05/2024 : 09:07"}),
+    [](const ::testing::TestParamInfo<AnnotationCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,13 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "build_paths.h"
+#include "ddm/shared/driver_data_path.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -247,6 +250,48 @@ TEST_F(Vqprint, TheDescriptionsSettingsAndEscapesShapeTheJob) {
     for (const std::string& line : Stream(jobs[1].id))
         sheets += line.rfind("BeginPage", 0) == 0 ? 1 : 0;
     EXPECT_EQ(sheets, 2);
+}
+
+// A form overlay named by the description reaches the renderer, which lays the form file of
+// the forms folder over the page: the stream defines it once and executes it on the page.
+TEST_F(Vqprint, ADescriptionsFormIsLaidOverItsPages) {
+    // A black band, drawn as the form after its stream header: grey colour space, black
+    // brush, no pen, a rectangle.
+    const std::string form =
+        std::string(") HP-PCL XL;2;1;\n") +
+        std::string{'\xC0', '\x01', '\xF8', '\x03', '\x6A', '\xC0', '\x00', '\xF8', '\x09',
+                    '\x63', '\xC0', '\x00', '\xF8', '\x05', '\x79', '\xE1', '\x2C', '\x01',
+                    '\x2C', '\x01', '\x34', '\x12', '\xA4', '\x01', '\xF8', '\x42', '\xA0'};
+    std::filesystem::create_directories(Root() + "/c/QUORATEK/form");
+    WriteDriveFile("QUORATEK/form/Letterhead.frm", form);
+    const Outcome run = Print(
+        "set 0x0153 2\n"
+        "set 0x0725 \"Letterhead\"\n"
+        "page\n"
+        "fill #000000 M 100 1000 L 300 1000 L 300 1300 Z\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
+        std::vector<BYTE> bytes;
+        plat::ReadSpoolJobBytes(jobs[0].id, &bytes);
+        std::ofstream(std::string(keep) + "/form-job.pxl", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    int defined = 0, executed = 0;
+    for (const std::string& line : Stream(jobs[0].id)) {
+        defined += line.rfind("BeginStream", 0) == 0 ? 1 : 0;
+        executed += line.rfind("ExecStream", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(defined, 1) << run.out;
+    EXPECT_EQ(executed, 1) << run.out;
+    // The job's device record went by a file of the user's driver data folder, gone with it.
+    std::string folder = plat::ToUtf8(Dpf_DriverDataFolder().substr(3));
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/c/" + folder, error))
+        ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 // A bad line before the first page stops vqprint before the driver is loaded; one after it
