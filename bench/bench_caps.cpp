@@ -7,7 +7,9 @@
 // the same calls to Cap_DeviceCapabilities over a model and settings already open. A Release
 // build gives the figures that count.
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -197,6 +199,40 @@ BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAWrite)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The same answer right after another program wrote a file of its own in the driver folder (a
+// log kept there): the folder has changed, none of the files the answer reads has. Shown beside
+// the warm answer of the same run. The files an answer reads, and the folder, are left to settle
+// first, as an installed driver's have: only then may their marks vouch for what is kept of them.
+void BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite(benchmark::State& state) {
+    Machine& m = TheMachine();
+    const std::u16string folder(plat::kDriverFolder);
+    std::string unrelated;
+    DWORD error = 0;
+    if (!m.caps || !plat::MapPath(folder + u"status.log", &unrelated, &error)) {
+        state.SkipWithError("vqprnui.dll did not load or the driver folder cannot be mapped");
+        return;
+    }
+    int round = 0;
+    const auto write = [&] {
+        std::ofstream(unrelated, std::ios::trunc) << "round " << ++round << "\n";
+    };
+    write();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    int answer = 0;
+    for (auto _ : state) {
+        write();
+        const auto start = std::chrono::steady_clock::now();
+        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count());
+    }
+    if (answer <= 0) state.SkipWithError("no papers answered");
+    state.counters["papers"] = answer;
+}
+BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_StepOpenModel(benchmark::State& state) {
     Machine& m = TheMachine();
     for (auto _ : state) {
@@ -257,5 +293,7 @@ int main(int argc, char** argv) {
          AtMost("DC_PAPERS of a printer with saved settings",
                 {{"BM_DrvDeviceCapabilitiesPapersSaved/calls:1"}}, kGoalSeconds, warm),
          AtMost("DC_PAPERS right after another process's write",
-                {{"BM_DrvDeviceCapabilitiesPapersAfterAWrite"}}, kGoalSeconds, warm)});
+                {{"BM_DrvDeviceCapabilitiesPapersAfterAWrite"}}, kGoalSeconds, warm),
+         AtMost("DC_PAPERS after a write of another file in the driver folder",
+                {{"BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite"}}, kGoalSeconds, warm)});
 }

@@ -2,13 +2,17 @@
 // the spooler's driver information of the sample printer installed as on a real machine, is
 // printed beside its baseline in the same run: a plain open, read and close of the model file and
 // its base file on the host (goal below 2); the open after a change in the driver folder, which
-// reads everything afresh, is shown beside it. The paper searches show that a search grows with
-// the items, not their square or cube.
+// reads everything afresh, is shown beside it, and the open after another program wrote a file
+// of its own there, which reads none of the model's files again. The paper searches show that a
+// search grows with the items, not their square or cube.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
@@ -35,7 +39,7 @@ const std::u16string kPrinter = u"Bench Colour";
 // folder, so that an open takes the same paths as on an installed machine.
 struct Machine {
     BenchRoot root{"vq_bench_model"};
-    std::string modelHost, baseHost, configHost, traceConfigHost;
+    std::string modelHost, baseHost, configHost, traceConfigHost, unrelatedHost;
     modelgen::SampleModel sample = modelgen::BuildSampleModel();
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
@@ -61,6 +65,7 @@ struct Machine {
         plat::MapPath(folder + u"VQBASE.cfg", &configHost, &error);
         // The trace configuration is looked for and is not there.
         plat::MapPath(folder + u"vqdrv.cfg", &traceConfigHost, &error);
+        plat::MapPath(folder + u"status.log", &unrelatedHost, &error);
         plat::PrinterSetup setup;
         setup.name = kPrinter;
         setup.dataFile = u"P5000X1.DDD";
@@ -146,6 +151,20 @@ bool RewriteModelFile(const Machine& m) {
 }
 
 constexpr double kAfterARealChangeGoal = 2;  // times the floor
+// An open after a change that leaves the model's files alone reads none of them again: it is
+// held to the plain open's goal against reading them.
+constexpr double kAfterAnUnrelatedWriteGoal = 2;  // times the floor
+
+// Writes a file of its own in the driver folder, as another program keeping a file there (a log,
+// a status file) does: the folder has changed, the model's files have not.
+bool WriteUnrelatedFile(const Machine& m, int round) {
+    const std::string bytes = "round " + std::to_string(round) + "\n";
+    const int fd = open(m.unrelatedHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written =
+        fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) close(fd);
+    return written;
+}
 
 // An open right after a real change of a file in the driver folder, beside the floor of reading
 // every file it must read, both timed in the same iteration. They take turns at going first:
@@ -189,6 +208,69 @@ BENCHMARK(BM_OpenModelAfterARealChange)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinWarmUpTime(2.5);
+
+// Waits until the files an open reads and the folder that holds them have stood unchanged for
+// longer than the file system's time granularity, as an installed driver's have: only then may
+// their marks vouch for what is kept of them. The benchmark before this one rewrites the model
+// file in each iteration.
+void LetTheFilesSettle(const Machine& m) {
+    using namespace std::chrono;
+    const auto changed = [](const std::string& host) {
+        struct stat st {};
+        stat(host.c_str(), &st);
+        return system_clock::time_point(seconds(st.st_ctim.tv_sec) +
+                                        nanoseconds(st.st_ctim.tv_nsec));
+    };
+    const std::string folder = m.modelHost.substr(0, m.modelHost.rfind('/'));
+    const auto last = std::max(
+        {changed(m.modelHost), changed(m.baseHost), changed(m.configHost), changed(folder)});
+    std::this_thread::sleep_until(last + milliseconds(2100));
+}
+
+// An open right after another program wrote a file of its own in the driver folder, beside the
+// floor of reading the model's two files, both timed in the same iteration and taking turns at
+// going first. The model's files have not changed: nothing of them needs reading again.
+void BM_OpenModelAfterAnUnrelatedWrite(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Machine& m = TheMachine();
+    double subject = 0, floor = 0;
+    bool openFirst = true;
+    int round = 0;
+    // The other program's file is there already, as a log kept in the folder is.
+    if (!WriteUnrelatedFile(m, round)) {
+        state.SkipWithError("the unrelated file could not be written");
+        return;
+    }
+    LetTheFilesSettle(m);
+    for (auto _ : state) {
+        if (!WriteUnrelatedFile(m, ++round)) {
+            state.SkipWithError("the unrelated file could not be written");
+            return;
+        }
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const double floorFirst = openFirst ? 0 : timeFloor();
+        const auto start = Clock::now();
+        ModelHandle* h = Ddd_OpenModel(m.printer);
+        const std::chrono::duration<double> spent = Clock::now() - start;
+        if (!h) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        Ddd_CloseModel(h);
+        floor += openFirst ? timeFloor() : floorFirst;
+        openFirst = !openFirst;
+        subject += spent.count();
+        state.SetIterationTime(spent.count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_us"] = 1e6 * floor / n;
+    state.counters["subject_us"] = 1e6 * subject / n;
+}
+BENCHMARK(BM_OpenModelAfterAnUnrelatedWrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_OpenModelAtPath(benchmark::State& state) {
     TheMachine();  // installs the model
@@ -261,5 +343,9 @@ int main(int argc, char** argv) {
                          {"model open after a real change",
                           {{"BM_OpenModelAfterARealChange"}},
                           {{"BM_OpenModelAfterARealChange", 1, "floor_us"}},
-                          kAfterARealChangeGoal}});
+                          kAfterARealChangeGoal},
+                         {"model open after an unrelated write",
+                          {{"BM_OpenModelAfterAnUnrelatedWrite"}},
+                          {{"BM_OpenModelAfterAnUnrelatedWrite", 1, "floor_us"}},
+                          kAfterAnUnrelatedWriteGoal}});
 }

@@ -1,6 +1,6 @@
 // Document-property and one-time files named by settings 0x0176 and 0x0177, and the fax
 // address count. The names come from outside, so a file is used only inside the user's own
-// driver data folder, C:\Users\<user>\AppData\Local\VQ\Driver (the user of plat::CurrentUser);
+// driver data folder, C:\Users\<user>\AppData\Local\VQ\Driver (the user GetUserNameW names);
 // files are written under a temporary name and renamed, so a failed write leaves no torn file.
 #include <cstring>
 #include <memory>
@@ -12,7 +12,6 @@
 #include "dma_support.h"
 #include "doc_prop_split.h"
 #include "plat/le_bytes.h"
-#include "plat/machine.h"
 #include "plat/owners.h"
 #include "vqddm.h"
 

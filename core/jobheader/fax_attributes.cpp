@@ -22,7 +22,6 @@
 #include "core/storage/device_blobs.h"
 #include "core/storage/device_blocks.h"
 #include "ddm/shared/driver_data_path.h"
-#include "plat/machine.h"
 
 namespace {
 
@@ -104,8 +103,11 @@ bool IsAnswerFileName(std::u16string_view name) {
     if (name.size() < prefix.size() + 1 + extension.size() ||
         name.size() > prefix.size() + 4 + extension.size())
         return false;
-    if (plat::CompareNoCase(name.substr(0, prefix.size()), prefix) != 0 ||
-        plat::CompareNoCase(name.substr(name.size() - extension.size()), extension) != 0)
+    const auto sameNoCase = [](std::u16string_view a, std::u16string_view b) {
+        return lstrcmpiW(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0;
+    };
+    if (!sameNoCase(name.substr(0, prefix.size()), prefix) ||
+        !sameNoCase(name.substr(name.size() - extension.size()), extension))
         return false;
     const std::u16string_view digits =
         name.substr(prefix.size(), name.size() - prefix.size() - extension.size());

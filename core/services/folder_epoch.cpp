@@ -1,17 +1,12 @@
 #include "core/services/folder_epoch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <windows.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "core/services/sys_locks.h"
-#include "plat/machine.h"
 
 namespace {
 
@@ -20,21 +15,62 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
                            FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                            FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SECURITY;
 
+// A handle to a file or folder opened for its facts alone, closed with its owner.
+class FactsHandle {
+  public:
+    FactsHandle() = default;
+    // Opened sharing everything and asking for no data, so that no other open is kept waiting
+    // or refused; a reparse point is opened itself, never followed, and is then refused by its
+    // attribute.
+    FactsHandle(const WCHAR* path, bool folder)
+        : handle_(CreateFileW(
+              path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+              nullptr, OPEN_EXISTING,
+              FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : DWORD{0}),
+              nullptr)) {}
+    ~FactsHandle() { Close(); }
+    FactsHandle(const FactsHandle&) = delete;
+    FactsHandle& operator=(const FactsHandle&) = delete;
+    FactsHandle& operator=(FactsHandle&& other) noexcept {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = INVALID_HANDLE_VALUE;
+        return *this;
+    }
+    bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    void Close() {
+        if (open()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+bool IdentityOf(const FactsHandle& h, FILE_ID_INFO* id) {
+    return h.open() && GetFileInformationByHandleEx(h.get(), FileIdInfo, id, sizeof *id);
+}
+
+bool SameIdentity(const FILE_ID_INFO& a, const FILE_ID_INFO& b) {
+    return a.VolumeSerialNumber == b.VolumeSerialNumber &&
+           std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0;
+}
+
 struct FolderWatch {
     std::mutex lock;
     std::u16string folder;
-    std::string host;  // the folder on the host, as the watch found it
-    // The folder itself, held from when the watch began: names in it are looked at through it,
-    // without walking the path again. While the watch lasts it is the folder the path names.
-    int held = -1;
+    // The folder itself, held from when the watch began, and what it is: a name in it is
+    // vouched for only where the folder's path still leads to this very folder.
+    FactsHandle held;
+    FILE_ID_INFO heldId{};
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t epoch = 0;
     std::uint64_t next = 1;
     void End() {
         if (handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle);
         handle = INVALID_HANDLE_VALUE;
-        if (held >= 0) close(held);
-        held = -1;
+        held.Close();
     }
     ~FolderWatch() { End(); }
 };
@@ -68,71 +104,100 @@ std::uint64_t LookAtFolder() {
     // A watch that has ended (the folder moved, another machine) or another folder: afresh.
     w.End();
     w.folder = folder;
-    DWORD error = 0;
-    if (!plat::MapPath(w.folder, &w.host, &error)) w.host.clear();
     w.handle = FindFirstChangeNotificationW(folder, FALSE, kChanges);
     if (w.handle == INVALID_HANDLE_VALUE) return w.epoch = 0;
     // Opened once the watch is there: a folder swapped in after that ends the watch.
-    if (!w.host.empty())
-        w.held = open(w.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    w.held = FactsHandle(folder, true);
+    if (!IdentityOf(w.held, &w.heldId)) w.held.Close();
     return w.epoch = w.next++;
 }
 
 // Any change of a file shows in its change time, but only at the file system's granularity.
-constexpr std::int64_t kSettledNanoseconds = std::int64_t{2} * 1000 * 1000 * 1000;
+constexpr LONGLONG kSettledTicks = LONGLONG{2} * 10 * 1000 * 1000;
 
-std::int64_t Nanoseconds(const timespec& t) {
-    return std::int64_t{t.tv_sec} * 1000 * 1000 * 1000 + t.tv_nsec;
+// The facts a mark is made of, of an open file or folder.
+struct Facts {
+    BY_HANDLE_FILE_INFORMATION byHandle{};
+    FILE_BASIC_INFO basic{};
+};
+
+bool FactsOf(const FactsHandle& h, Facts* facts) {
+    return h.open() && GetFileInformationByHandle(h.get(), &facts->byHandle) &&
+           GetFileInformationByHandleEx(h.get(), FileBasicInfo, &facts->basic, sizeof facts->basic);
 }
 
-// The facts of a plain file named directly in the watched driver folder, spelt as given, looked
-// at through the folder the watch holds (no link taken); false for any other path or entry.
-bool LookInWatchedFolder(std::u16string_view path, struct stat* st) {
-    FolderWatch& w = TheWatch();
-    std::lock_guard hold(w.lock);
-    if (w.handle == INVALID_HANDLE_VALUE || w.held < 0 || w.folder.empty() ||
-        w.folder.back() != u'\\' || path.substr(0, w.folder.size()) != w.folder ||
-        !Sys_IsNameInFolder(path.substr(w.folder.size())))
-        return false;
-    const std::string name = plat::ToUtf8(path.substr(w.folder.size()));
-    return fstatat(w.held, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
+FileMark MarkOf(const Facts& f) {
+    const BY_HANDLE_FILE_INFORMATION& b = f.byHandle;
+    return FileMark{b.dwVolumeSerialNumber,
+                    (std::uint64_t{b.nFileIndexHigh} << 32) | b.nFileIndexLow,
+                    (std::uint64_t{b.nFileSizeHigh} << 32) | b.nFileSizeLow,
+                    f.basic.LastWriteTime.QuadPart, f.basic.ChangeTime.QuadPart};
 }
 
-// The mark of what `st` describes where it has settled.
-std::optional<FileMark> SettledMarkOf(const struct stat& st) {
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0 ||
-        Nanoseconds(now) - Nanoseconds(st.st_ctim) < kSettledNanoseconds) {
-        return std::nullopt;
+// The mark of what `facts` describe where it has settled.
+std::optional<FileMark> SettledMarkOf(const Facts& facts) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks =
+        static_cast<LONGLONG>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+    if (ticks - facts.basic.ChangeTime.QuadPart < kSettledTicks) return std::nullopt;
+    return MarkOf(facts);
+}
+
+// The facts of a plain file: only a plain file, reached through no link, is vouched for.
+bool PlainFileFacts(std::u16string_view path, Facts* facts) {
+    const std::u16string name(path);
+    const FactsHandle file(name.c_str(), false);
+    return FactsOf(file, facts) && !(facts->basic.FileAttributes &
+                                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// Whether the driver folder's path led to the folder the watch holds when `path`, just opened,
+// was opened, where it names an entry directly in that folder, spelt as the watch has it. The
+// watch is looked at first: while it has seen nothing since it was last re-armed, nothing on the
+// way has changed (a folder swapped in ends it for good); else the path must lead there now.
+bool StillTheWatchedFolder(std::u16string_view path) {
+    std::u16string folder;
+    FILE_ID_INFO heldId{};
+    {
+        FolderWatch& w = TheWatch();
+        std::lock_guard hold(w.lock);
+        if (w.handle == INVALID_HANDLE_VALUE || !w.held.open() || w.folder.empty() ||
+            w.folder.back() != u'\\' || path.substr(0, w.folder.size()) != w.folder ||
+            !Sys_IsNameInFolder(path.substr(w.folder.size())))
+            return true;  // no name of the watched folder: looked at through its path alone
+        if (WaitForSingleObject(w.handle, 0) == WAIT_TIMEOUT) return true;
+        folder = w.folder;
+        heldId = w.heldId;
     }
-    return FileMark{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                    Nanoseconds(st.st_ctim)};
+    FILE_ID_INFO now{};
+    return IdentityOf(FactsHandle(folder.c_str(), true), &now) && SameIdentity(now, heldId);
 }
 
 }  // namespace
 
+std::optional<FileMark> Sys_FileMark(std::u16string_view path) {
+    Facts facts;
+    if (!PlainFileFacts(path, &facts)) return std::nullopt;
+    return MarkOf(facts);
+}
+
 std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
-    std::string host;
-    DWORD error = 0;
-    struct stat st {};
-    // A name of the driver folder spelt as on the host is looked at there directly (no link
-    // taken: only a plain file is vouched for); any other path, or spelling, through the mapping.
-    const bool direct = LookInWatchedFolder(path, &st);
-    if (!direct && (!plat::MapPath(path, &host, &error) || stat(host.c_str(), &st) != 0))
-        return std::nullopt;
-    return SettledMarkOf(st);
+    Facts facts;
+    // A name of the driver folder is vouched for only as a name of the folder the watch holds,
+    // looked at after the file was opened: the file was not reached through a folder swapped in.
+    if (!PlainFileFacts(path, &facts) || !StillTheWatchedFolder(path)) return std::nullopt;
+    return SettledMarkOf(facts);
 }
 
 std::optional<FileMark> Sys_SettledFolderMark() {
-    struct stat st {};
+    Facts facts;
     {
         FolderWatch& w = TheWatch();
         std::lock_guard hold(w.lock);
-        if (w.handle == INVALID_HANDLE_VALUE || w.held < 0 || fstat(w.held, &st) != 0)
-            return std::nullopt;
+        if (w.handle == INVALID_HANDLE_VALUE || !FactsOf(w.held, &facts)) return std::nullopt;
     }
-    return SettledMarkOf(st);
+    return SettledMarkOf(facts);
 }
 
 std::uint64_t Sys_DriverFolderEpoch() {

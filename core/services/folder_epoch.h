@@ -16,13 +16,17 @@ std::uint64_t Sys_DriverFolderEpoch();
 // vouches for it: not empty, not "." or "..", and no separator or drive.
 bool Sys_IsNameInFolder(std::u16string_view name);
 
-// A file's identity, size and times (nanoseconds): after a change in the folder, a file kept
-// from it is vouched for again by a mark taken before it was read.
+// A file's identity (its volume and index), size and times (FILETIME ticks; `changed` moves
+// with any change of its data or metadata): after a change in the folder, a file kept from it is
+// vouched for again by a mark taken before it was read.
 struct FileMark {
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t modified = 0, changed = 0;
     bool operator==(const FileMark&) const = default;
 };
+// The mark of a plain file as it is now, settled or not; none where it is missing, is no plain
+// file or cannot be looked at.
+std::optional<FileMark> Sys_FileMark(std::u16string_view path);
 // The file's mark where it has settled, that is, stood unchanged for longer than the file
 // system's time granularity, so that any later change shows in the mark; none where it has not,
 // is missing or cannot be looked at.

@@ -127,7 +127,7 @@ void Sys_LoadResourceModule() {
         int nameLength = LoadStringW(Sys_GetModuleHandle(), flavour::kResourceModuleStringId, name,
                                      MAX_PATH + 1);
         if (nameLength > 0 && Sys_GetDriverFolder(folder, sizeof(folder))) {
-            size_t folderLength = plat::WideLength(folder);
+            const auto folderLength = static_cast<size_t>(lstrlenW(folder));
             if (folderLength + static_cast<size_t>(nameLength) <= MAX_PATH) {
                 WCHAR path[MAX_PATH + 1] = {};
                 std::memcpy(path, folder, folderLength * sizeof(WCHAR));

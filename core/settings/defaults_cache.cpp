@@ -2,11 +2,9 @@
 // bytes, the configuration as read into the model, the driver's resource texts and the machine
 // facts (the ANSI code page among them) by the values the handlers see, and the model's resource
 // libraries by the driver folder's epoch where they lie in it, else by what the file system says
-// of them (device, inode, size, change times). A failed fill is never kept: it may have failed
+// of them (identity, size, write and change times). A failed fill is never kept: it may have failed
 // for want of memory.
 #include "core/settings/defaults_cache.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +38,6 @@ constexpr size_t kKeptFills = 8;
 // A model naming more resource libraries than this is filled afresh each time.
 constexpr WORD kMostLibraries = 16;
 
-struct FileMark {
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modified = 0, changed = 0;  // nanoseconds
-    bool operator==(const FileMark&) const = default;
-};
-
 // What the defaults read of the machine and of the driver's resource texts.
 struct Facts {
     uint64_t root = 0;
@@ -63,14 +56,28 @@ struct Inputs {
     std::u16string printerName;
     int modelLoaded = 0, baseLoaded = 0;
     std::vector<LONG> config;
-    // The libraries by the driver folder's epoch where they all lie in it, else by their marks.
-    std::uint64_t folderEpoch = 0;
+    // The libraries' marks where they do not all lie in the driver folder.
     std::vector<FileMark> libraries;
     bool operator==(const Inputs&) const = default;
 };
 
+// Where the libraries all lie in the driver folder: the folder's epoch, and their names in it.
+struct FolderLook {
+    std::uint64_t epoch = 0;
+    std::vector<std::u16string> names;
+};
+
+// The libraries' marks where every one of them has settled; none where any has not, is missing
+// or cannot be looked at.
+using SettledMarks = std::optional<std::vector<FileMark>>;
+
 struct Kept {
     Inputs inputs;
+    // The folder's epoch the libraries were last vouched for at; after a change in the folder,
+    // their settled marks taken before the fill vouch for them again, so that a write of another
+    // file in the folder keeps the fill.
+    std::uint64_t folderEpoch = 0;
+    SettledMarks settled;
     std::vector<BYTE> model, base;  // the files' bytes, kept apart: a probe compares in place
     std::vector<BYTE> container, record;
     // Where the model's default names the forms folder, the folder's name is an input too.
@@ -102,20 +109,6 @@ Memory& TheMemory() {
 
 std::atomic<unsigned long> g_recalled{0};
 
-FileMark MarkOf(const std::u16string& windowsPath) {
-    std::string host;
-    DWORD error = 0;
-    struct stat st {};
-    FileMark mark;
-    if (!plat::MapPath(windowsPath, &host, &error) || stat(host.c_str(), &st) != 0) return mark;
-    mark.device = st.st_dev;
-    mark.inode = st.st_ino;
-    mark.size = static_cast<uint64_t>(st.st_size);
-    mark.modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    mark.changed = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
-    return mark;
-}
-
 // The libraries a file names for its resource texts, read as the model reader reads them:
 // inline names in the driver folder. False where there are too many to look at.
 bool LibraryNames(const ModelFile& file, std::vector<std::u16string>* names) {
@@ -140,22 +133,41 @@ bool LibraryNames(const ModelFile& file, std::vector<std::u16string>* names) {
     return true;
 }
 
-bool MarkLibraries(ModelHandle* model, std::uint64_t* epoch, std::vector<FileMark>* marks) {
+std::u16string DriverFolder() {
+    std::u16string folder;
+    if (!mdlp::GetDriverFolder(&folder)) folder.clear();
+    if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
+    return folder;
+}
+
+SettledMarks SettledLibraryMarks(const std::vector<std::u16string>& names) {
+    const std::u16string folder = DriverFolder();
+    std::vector<FileMark> marks;
+    for (const std::u16string& name : names) {
+        const std::optional<FileMark> mark = Sys_SettledFileMark(folder + name);
+        if (!mark) return std::nullopt;
+        marks.push_back(*mark);
+    }
+    return marks;
+}
+
+bool MarkLibraries(ModelHandle* model, FolderLook* look, std::vector<FileMark>* marks) {
     std::vector<std::u16string> names;
     if (!LibraryNames(*model->model, &names) || !LibraryNames(*model->base, &names)) return false;
     if (std::all_of(names.begin(), names.end(), Sys_IsNameInFolder)) {
-        *epoch = Sys_DriverFolderEpoch();
-        if (*epoch != 0) return true;
+        look->epoch = Sys_DriverFolderEpoch();
+        if (look->epoch != 0) {
+            look->names = std::move(names);
+            return true;
+        }
     }
     if (t_call.depth > 0 && t_call.taken && t_call.names == names) {
         *marks = t_call.marks;
         return true;
     }
-    std::u16string folder;
-    if (!mdlp::GetDriverFolder(&folder)) folder.clear();
-    if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
+    const std::u16string folder = DriverFolder();
     for (const std::u16string& name : names)
-        marks->push_back(MarkOf(folder + name));
+        marks->push_back(Sys_FileMark(folder + name).value_or(FileMark{}));
     if (t_call.depth > 0) {
         t_call.taken = true;
         t_call.names = std::move(names);
@@ -209,7 +221,7 @@ Facts ReadFacts() {
 
 // False where the inputs cannot all be told, and the fill is neither recalled nor kept.
 bool ReadInputs(ModelHandle* model, void* container, void* record, const WCHAR* printerName,
-                Inputs* in) {
+                Inputs* in, FolderLook* look) {
     // The driver folder is settled by the first question after the library's module is known;
     // before that, asking would settle it wrongly for good.
     if (!Sys_GetModuleHandle()) return false;
@@ -227,7 +239,7 @@ bool ReadInputs(ModelHandle* model, void* container, void* record, const WCHAR* 
     in->modelLoaded = model->model->loaded;
     in->baseLoaded = model->base->loaded;
     Flatten(static_cast<const SpecialSettings*>(model->specialSettings), &in->config);
-    return MarkLibraries(model, &in->folderEpoch, &in->libraries);
+    return MarkLibraries(model, look, &in->libraries);
 }
 
 void CopyOut(const Kept& kept, void* container, void* record) {
@@ -240,16 +252,27 @@ void CopyOut(const Kept& kept, void* container, void* record) {
 int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCHAR* printerName,
              DefaultsFill fill) {
     Inputs inputs;
-    if (!model || !ReadInputs(model, container, printerRecord, printerName, &inputs))
+    FolderLook look;
+    if (!model || !ReadInputs(model, container, printerRecord, printerName, &inputs, &look))
         return fill(model, container, printerRecord, printerName);
     Memory& memory = TheMemory();
     bool recalled = false, namesFormsFolder = false;
     std::u16string formsFolder;
+    // Looked at once a call, and only where a kept fill asks for it.
+    std::optional<SettledMarks> settled;
+    auto librariesHold = [&](Kept& kept) {
+        if (kept.folderEpoch == look.epoch) return true;
+        if (look.epoch == 0 || kept.folderEpoch == 0 || !kept.settled) return false;
+        if (!settled) settled = SettledLibraryMarks(look.names);
+        if (*settled != kept.settled) return false;
+        kept.folderEpoch = look.epoch;
+        return true;
+    };
     {
         std::lock_guard hold(memory.lock);
         for (auto it = memory.fills.begin(); it != memory.fills.end(); ++it) {
             if (!(it->inputs == inputs) || !SameBytes(it->model, *model->model) ||
-                !SameBytes(it->base, *model->base)) {
+                !SameBytes(it->base, *model->base) || !librariesHold(*it)) {
                 continue;
             }
             CopyOut(*it, container, printerRecord);
@@ -271,10 +294,14 @@ int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCH
         ++g_recalled;
         return 1;
     }
+    // Taken before the fill: a change during it shows in the next look.
+    if (look.epoch != 0 && !settled) settled = SettledLibraryMarks(look.names);
     const int result = fill(model, container, printerRecord, printerName);
     if (result != 1) return result;
     Kept kept;
     kept.inputs = std::move(inputs);
+    kept.folderEpoch = look.epoch;
+    if (settled) kept.settled = std::move(*settled);
     kept.model = BytesOf(*model->model);
     kept.base = BytesOf(*model->base);
     if (container) {

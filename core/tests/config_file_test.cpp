@@ -569,6 +569,56 @@ TEST_F(ModelOpenConfig, AnOpenAfterAChangeReadsEachConfigurationFileOnceARead) {
     EXPECT_LE(seen["vqdrv.cfg"], 2);
 }
 
+// Once the driver folder and the model's files have settled, another file written in the folder
+// leaves the model's files unread by the next open, while a real change of one of them is read.
+TEST_F(ModelOpenConfig, AWriteOfAnotherFileLeavesTheModelsFilesUnread) {
+    const std::string folder = Root() + "/c/" + kDriverFolderOnDrive;
+    auto modelName = [&] {
+        ModelHandle* h = Ddd_OpenModel(printer_);
+        if (!h) return std::u16string(u"(none)");
+        int error = 0;
+        WCHAR* name = Ddd_GetModelName(h, &error);
+        std::u16string seen = name ? name : u"";
+        Ddd_FreeBlock(name);
+        Ddd_CloseModel(h);
+        return seen;
+    };
+    Mfm_Forget();
+    Mcm_Forget();
+    // Past the time a change may share with the one before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const OpensOfFolder opens(folder);
+    ASSERT_TRUE(opens.watching());
+    EXPECT_EQ(modelName(), u"P 5000/X-1");
+    std::map<std::string, int> seen = opens.Take();
+    EXPECT_EQ(seen["P5000X1.DDD"], 1) << "read once the memory was emptied";
+    EXPECT_EQ(seen["VQBASE.DDD"], 1);
+
+    WriteDriverFile("status.log", "another program's file");
+    const unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(modelName(), u"P 5000/X-1");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "both files answered from the memory";
+    seen = opens.Take();
+    EXPECT_EQ(seen["P5000X1.DDD"], 0);
+    EXPECT_EQ(seen["VQBASE.DDD"], 0);
+
+    {
+        // The model's name rewritten in place, the file's size kept, as an update would.
+        std::fstream file(folder + "P5000X1.DDD", std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t at = bytes.find("P 5000/X-1");
+        ASSERT_NE(at, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write("P 5000/X-2", 10);
+    }
+    opens.Take();  // the rewrite's own open
+    EXPECT_EQ(modelName(), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 3) << "the base file alone answered from the memory";
+    seen = opens.Take();
+    EXPECT_EQ(seen["P5000X1.DDD"], 1);
+    EXPECT_EQ(seen["VQBASE.DDD"], 0);
+}
+
 // The configured default is what the defaults hand out; without the file the model's own.
 TEST_F(ModelOpenConfig, AConfiguredDefaultReplacesTheModelsDefault) {
     auto duplexDefault = [&] {

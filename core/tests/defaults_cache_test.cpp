@@ -3,11 +3,13 @@
 // the next fill equals a fill made with the memory emptied, and differs from the one before.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_paths.h"
@@ -123,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
                                plat::SetOsVersion(nt4);
                            }}),
     NameOf);
+
+// A write of another file in the driver folder changes none of a fill's inputs: once the
+// model's resource library has settled, the fill is recalled; the library replaced is not.
+TEST_F(DefaultsMemory, AWriteOfAnotherFileInTheFolderKeepsTheFill) {
+    // Past the time a change may share with the one before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const Fill before = FillFor();
+    ASSERT_EQ(before.result, 1);
+    const unsigned long recalled = Dfc_Recalled();
+    std::ofstream(DriverHostPath(u"status.log")) << "another program's file";
+    EXPECT_EQ(FillFor(), before);
+    EXPECT_EQ(Dfc_Recalled(), recalled + 1) << "the fill is recalled";
+
+    const std::string host = DriverHostPath(u"P5000X1R.DLL");
+    std::filesystem::remove(host);
+    std::filesystem::copy_file(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", host);
+    const Fill after = FillFor();
+    EXPECT_EQ(Dfc_Recalled(), recalled + 1) << "a fill over another library is made afresh";
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, FreshFill());
+}
 
 TEST_F(DefaultsMemory, TheModelsTextsFollowTheAnsiCodePage) {
     RenameModelInPlace('\xE9');  // "P 5000/X-é" in Windows-1252

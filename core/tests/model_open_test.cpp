@@ -3,8 +3,11 @@
 // what happens when the library is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
@@ -13,6 +16,7 @@
 #include "core/model/model_file.h"
 #include "core/model/model_format.h"
 #include "core/model/model_records.h"
+#include "core/services/folder_epoch.h"
 #include "core/services/sys_locks.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -172,6 +176,29 @@ TEST_F(ModelOpen, AKeptModelIsNotAnsweredThroughALinkSwappedIntoThePath) {
         EXPECT_NE(again, nullptr);
         Ddd_CloseModel(again);
     }
+}
+
+// A settled file of another folder swapped in for the driver folder is not vouched for as a file
+// of the watched folder; once the watch has begun again on the folder the path now names, it is.
+TEST_F(ModelOpen, AFolderSwappedInForTheDriverFolderVouchesForNothingOfTheWatchedOne) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
+    const std::string other = folder + ".other";
+    std::filesystem::copy(folder, other);
+    // Past the time a change may share with the one before it: both folders' files settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_NE(Sys_DriverFolderEpoch(), 0u);  // the watch holds the driver folder
+    const std::optional<FileMark> watched = Sys_SettledFileMark(model);
+    ASSERT_TRUE(watched.has_value());
+
+    std::filesystem::rename(folder, folder + ".away");
+    std::filesystem::rename(other, folder);
+    EXPECT_EQ(Sys_SettledFileMark(model), std::nullopt) << "another folder's file";
+    Sys_DriverFolderEpoch();  // the watch begins again on the folder now there
+    const std::optional<FileMark> now = Sys_SettledFileMark(model);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_NE(now, watched);
 }
 
 TEST_F(ModelOpen, APrinterWithoutAModelFileGivesNone) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -199,11 +200,13 @@ uint64_t MappedSizeLocked(const FileId& id) {
 // cannot answer alone (a name in another case, a link, a folder, a missing name, a read-only
 // file asked for writing, a kernel without the call): the look then decides, as for any other
 // open.
-bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info) {
+bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info, bool factsOnly) {
     static std::atomic<bool> unsupported{false};
     if (unsupported.load(std::memory_order_relaxed)) return false;
     open_how how{};
-    how.flags = (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    how.flags = factsOnly
+                    ? O_PATH | O_NOFOLLOW | O_CLOEXEC
+                    : (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
     if (opened < 0) {
@@ -240,6 +243,10 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
         return Refuse(error, ERROR_INVALID_PARAMETER);
     }
     if (flags & FILE_FLAG_OVERLAPPED) return Refuse(error, ERROR_NOT_SUPPORTED);
+    // A handle that may neither read, write, delete nor set times only tells the file's facts:
+    // it holds the file without opening its data, as a look at its attributes does.
+    const bool factsOnly =
+        disposition == OPEN_EXISTING && !Participates(f->claim) && !f->writeAttributes;
 
     std::string host;
     HostInfo info;
@@ -249,7 +256,7 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     const bool inPlace = disposition != CREATE_NEW && name &&
                          LexicalHostPath(name, &host, &ignored) && !MissedBefore(host) &&
-                         OpenExact(host, f->claim.write || truncate, &f->fd, &info);
+                         OpenExact(host, f->claim.write || truncate, &f->fd, &info, factsOnly);
     *existed = inPlace;
     if (!inPlace) truncate = false;
     PathLookup lookup;
@@ -290,7 +297,8 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
                     return Refuse(error, ERROR_ACCESS_DENIED);
                 }
                 int mode = f->claim.write || truncate ? O_RDWR : O_RDONLY;
-                f->fd = open(host.c_str(), mode | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                f->fd = factsOnly ? open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                  : open(host.c_str(), mode | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             }
             if (f->fd < 0 && errno != ENOENT) return Refuse(error, ErrorFromErrno(errno));
             *existed = true;
@@ -354,6 +362,24 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
 
 using plat::files::Fail;
 using plat::files::FileObject;
+
+namespace {
+
+LONGLONG TicksOf(const FILETIME& t) {
+    return static_cast<LONGLONG>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+}
+
+// The facts of an open handle; false with the last error set.
+bool FactsOf(HANDLE hFile, plat::files::HostInfo* info) {
+    auto f = plat::LookupHandleAs<FileObject>(hFile);
+    if (!f) return Fail(ERROR_INVALID_HANDLE);
+    int err = 0;
+    if (!plat::files::StatHost(f->fd, "", info, &err))
+        return Fail(plat::files::ErrorFromErrno(err));
+    return true;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -550,6 +576,64 @@ BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
     timespec times[2] = {toHost(lpLastAccessTime), toHost(lpLastWriteTime)};
     if (futimens(f->fd, times) != 0) return Fail(plat::files::ErrorFromErrno(errno));
     return TRUE;
+}
+
+// The facts come from the open file itself, not its name: a file renamed or replaced since the
+// open is still the one told of, as on Windows.
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+    plat::files::HostInfo info;
+    if (!FactsOf(hFile, &info)) return FALSE;
+    if (!lpFileInformation) return Fail(ERROR_INVALID_PARAMETER);
+    const auto device = static_cast<uint64_t>(info.id.dev);
+    const auto index = static_cast<uint64_t>(info.id.ino);
+    BY_HANDLE_FILE_INFORMATION out{};
+    out.dwFileAttributes = info.attributes;
+    out.ftCreationTime = info.creation;
+    out.ftLastAccessTime = info.access;
+    out.ftLastWriteTime = info.write;
+    // A volume's serial number is 32 bits; the device's two halves are folded into it.
+    out.dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+    out.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    out.nFileSizeLow = static_cast<DWORD>(info.size);
+    out.nNumberOfLinks = info.links;
+    out.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    out.nFileIndexLow = static_cast<DWORD>(index);
+    *lpFileInformation = out;
+    return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
+                                         FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                         LPVOID lpFileInformation, DWORD dwBufferSize) {
+    plat::files::HostInfo info;
+    if (!FactsOf(hFile, &info)) return FALSE;
+    if (!lpFileInformation) return Fail(ERROR_INVALID_PARAMETER);
+    switch (FileInformationClass) {
+        case FileBasicInfo: {
+            if (dwBufferSize < sizeof(FILE_BASIC_INFO)) return Fail(ERROR_BAD_LENGTH);
+            FILE_BASIC_INFO out{};
+            out.CreationTime.QuadPart = TicksOf(info.creation);
+            out.LastAccessTime.QuadPart = TicksOf(info.access);
+            out.LastWriteTime.QuadPart = TicksOf(info.write);
+            out.ChangeTime.QuadPart = TicksOf(info.change);
+            out.FileAttributes = info.attributes;
+            std::memcpy(lpFileInformation, &out, sizeof out);
+            return TRUE;
+        }
+        case FileIdInfo: {
+            if (dwBufferSize < sizeof(FILE_ID_INFO)) return Fail(ERROR_BAD_LENGTH);
+            // The whole device and inode, unfolded: equal identities name the same file.
+            FILE_ID_INFO out{};
+            out.VolumeSerialNumber = static_cast<ULONGLONG>(info.id.dev);
+            const auto index = static_cast<uint64_t>(info.id.ino);
+            for (int i = 0; i < 8; ++i)
+                out.FileId.Identifier[i] = static_cast<BYTE>(index >> (8 * i));
+            std::memcpy(lpFileInformation, &out, sizeof out);
+            return TRUE;
+        }
+    }
+    return Fail(ERROR_INVALID_PARAMETER);
 }
 
 }  // extern "C"

@@ -86,12 +86,13 @@ bool StatHost(int fd, const std::string& path, HostInfo* info, int* err) {
     }
     info->access = FromStatx(sx.stx_atime);
     info->write = FromStatx(sx.stx_mtime);
+    info->change = FromStatx(sx.stx_ctime);
+    info->links = sx.stx_nlink;
     if (sx.stx_mask & STATX_BTIME) {
         info->creation = FromStatx(sx.stx_btime);
     } else {
         // Without a birth time the earliest change the host knows stands in for it.
-        FILETIME changed = FromStatx(sx.stx_ctime);
-        info->creation = Ticks(changed) < Ticks(info->write) ? changed : info->write;
+        info->creation = Ticks(info->change) < Ticks(info->write) ? info->change : info->write;
     }
     return true;
 }

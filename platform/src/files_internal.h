@@ -98,6 +98,8 @@ struct HostInfo {
     FILETIME creation{};
     FILETIME access{};
     FILETIME write{};
+    FILETIME change{};  // of the data or the metadata; StatHost only
+    DWORD links = 0;    // StatHost only
 };
 // stat of a host path (links not followed) or of an open descriptor (path empty).
 bool StatHost(int fd, const std::string& path, HostInfo* info, int* err);
@@ -117,8 +119,9 @@ DWORD MissingError(const PathLookup& lookup);
 
 // A regular file that is there under `host` as written, opened by one call that refuses a link
 // anywhere on the way, for writing or reading; false wherever only the look by components can
-// answer (see OpenFile).
-bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info);
+// answer (see OpenFile). One for the file's facts alone holds it without opening its data.
+bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info,
+               bool factsOnly = false);
 
 // The open of CreateFileW with its checks; answers null with the Win32 error.
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,

@@ -3,6 +3,7 @@
 // land at the mapped host path.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -391,6 +392,161 @@ TEST_F(FileHandles, ClosedAndForeignHandlesAreRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+uint64_t Ticks(const FILETIME& t) {
+    return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+struct Identity {
+    BY_HANDLE_FILE_INFORMATION byHandle{};
+    FILE_ID_INFO id{};
+};
+
+// Both answers of one handle, which must agree with each other.
+Identity IdentityOf(HANDLE h) {
+    Identity out;
+    EXPECT_TRUE(GetFileInformationByHandle(h, &out.byHandle));
+    EXPECT_TRUE(GetFileInformationByHandleEx(h, FileIdInfo, &out.id, sizeof out.id));
+    return out;
+}
+
+bool SameFile(const Identity& a, const Identity& b) {
+    const bool byHandle = a.byHandle.dwVolumeSerialNumber == b.byHandle.dwVolumeSerialNumber &&
+                          a.byHandle.nFileIndexHigh == b.byHandle.nFileIndexHigh &&
+                          a.byHandle.nFileIndexLow == b.byHandle.nFileIndexLow;
+    const bool byId = a.id.VolumeSerialNumber == b.id.VolumeSerialNumber &&
+                      std::memcmp(&a.id.FileId, &b.id.FileId, sizeof a.id.FileId) == 0;
+    EXPECT_EQ(byHandle, byId);
+    return byId;
+}
+
+TEST_F(FileHandles, InformationByHandleNamesTheFileItWasOpenedOn) {
+    WriteDriveFile("Data/a.txt", "hello");
+    WriteDriveFile("Data/b.txt", "other");
+    std::filesystem::create_hard_link(Root() + "/c/Data/a.txt", Root() + "/c/Data/a2.txt");
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE a = Open(u"C:\\Data\\a.txt", FILE_READ_ATTRIBUTES, all, OPEN_EXISTING);
+    HANDLE again = Open(u"C:\\DATA\\A.TXT", GENERIC_READ, all, OPEN_EXISTING);
+    HANDLE link = Open(u"C:\\Data\\a2.txt", GENERIC_READ, all, OPEN_EXISTING);
+    HANDLE b = Open(u"C:\\Data\\b.txt", GENERIC_READ, all, OPEN_EXISTING);
+    HANDLE folder = Open(u"C:\\Data", 0, all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    for (HANDLE h : {a, again, link, b, folder})
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const Identity first = IdentityOf(a);
+    EXPECT_TRUE(SameFile(first, IdentityOf(again)));
+    EXPECT_TRUE(SameFile(first, IdentityOf(link)));
+    EXPECT_FALSE(SameFile(first, IdentityOf(b)));
+    EXPECT_FALSE(SameFile(first, IdentityOf(folder)));
+    EXPECT_EQ(first.byHandle.nNumberOfLinks, 2u);
+    EXPECT_EQ(first.byHandle.nFileSizeLow, 5u);
+    EXPECT_EQ(first.byHandle.nFileSizeHigh, 0u);
+    EXPECT_EQ(first.byHandle.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(IdentityOf(folder).byHandle.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    // Moved away and its name given to another file, the handle still tells of its own file.
+    ASSERT_TRUE(MoveFileExW(u"C:\\Data\\b.txt", u"C:\\Data\\moved.txt", 0));
+    WriteDriveFile("Data/b.txt", "a newcomer");
+    HANDLE newcomer = Open(u"C:\\Data\\b.txt", GENERIC_READ, all, OPEN_EXISTING);
+    ASSERT_NE(newcomer, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION moved{};
+    ASSERT_TRUE(GetFileInformationByHandle(b, &moved));
+    EXPECT_EQ(moved.nFileSizeLow, 5u);
+    EXPECT_FALSE(SameFile(IdentityOf(b), IdentityOf(newcomer)));
+    for (HANDLE h : {a, again, link, b, folder, newcomer})
+        CloseHandle(h);
+}
+
+TEST_F(FileHandles, BasicInformationTellsTimesAndAttributes) {
+    HANDLE h = Open(u"C:\\Data\\t.txt", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    // 2020-01-01 00:00:00 UTC plus 1.5 s, set as the write time only.
+    const uint64_t ticks = 132223104000000000ull + 15000000ull;
+    const FILETIME set{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &set));
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    FILE_BASIC_INFO basic{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic));
+    BY_HANDLE_FILE_INFORMATION byHandle{};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &byHandle));
+    EXPECT_EQ(static_cast<uint64_t>(basic.LastWriteTime.QuadPart), ticks);
+    EXPECT_EQ(Ticks(byHandle.ftLastWriteTime), ticks);
+    EXPECT_EQ(static_cast<uint64_t>(basic.CreationTime.QuadPart), Ticks(byHandle.ftCreationTime));
+    EXPECT_EQ(basic.FileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    // Setting the write time is itself a change of the file, which no caller can set back.
+    const auto changed = static_cast<uint64_t>(basic.ChangeTime.QuadPart);
+    EXPECT_GT(changed, ticks);
+    EXPECT_LE(changed, Ticks(now) + 10000000);  // within the host clock's own steps
+    CloseHandle(h);
+    chmod((Root() + "/c/Data/t.txt").c_str(), 0444);
+    h = Open(u"C:\\Data\\t.txt", FILE_READ_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic));
+    EXPECT_EQ(basic.FileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(static_cast<uint64_t>(basic.LastWriteTime.QuadPart), ticks);
+    CloseHandle(h);
+}
+
+// A handle for the file's facts alone tells them and nothing of the data.
+TEST_F(FileHandles, AHandleForFactsAloneTellsFactsOnly) {
+    WriteDriveFile("Data/f.txt", "hello");
+    HANDLE h = Open(u"C:\\Data\\f.txt", FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    // It claims nothing, so an open that shares nothing still comes in beside it.
+    HANDLE other = Open(u"C:\\Data\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_EQ(info.nFileSizeLow, 5u);
+    EXPECT_EQ(GetFileSize(h, nullptr), 5u);
+    char buffer[8];
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    const FILETIME set{1, 1};
+    EXPECT_FALSE(SetFileTime(h, nullptr, nullptr, &set));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(other);
+    CloseHandle(h);
+}
+
+TEST_F(FileHandles, InformationByHandleRefusals) {
+    WriteDriveFile("Data/f.txt", "x");
+    HANDLE h = Open(u"C:\\Data\\f.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    HANDLE watch = FindFirstChangeNotificationW(u"C:\\Data", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    ASSERT_NE(watch, INVALID_HANDLE_VALUE);
+    alignas(8) BYTE buffer[64] = {};
+    struct Case {
+        const char* what;
+        HANDLE handle;
+        FILE_INFO_BY_HANDLE_CLASS kind;
+        DWORD size;
+        DWORD error;
+    } cases[] = {
+        {"no handle", INVALID_HANDLE_VALUE, FileBasicInfo, sizeof(FILE_BASIC_INFO),
+         ERROR_INVALID_HANDLE},
+        {"a handle of no file", watch, FileBasicInfo, sizeof(FILE_BASIC_INFO),
+         ERROR_INVALID_HANDLE},
+        {"basic, one byte short", h, FileBasicInfo, sizeof(FILE_BASIC_INFO) - 1, ERROR_BAD_LENGTH},
+        {"identity, one byte short", h, FileIdInfo, sizeof(FILE_ID_INFO) - 1, ERROR_BAD_LENGTH},
+        {"a class not answered", h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(1), sizeof buffer,
+         ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(0);
+        EXPECT_FALSE(GetFileInformationByHandleEx(c.handle, c.kind, buffer, c.size));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    for (HANDLE bad : {INVALID_HANDLE_VALUE, watch}) {
+        SetLastError(0);
+        EXPECT_FALSE(GetFileInformationByHandle(bad, &info));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    FindCloseChangeNotification(watch);
+    CloseHandle(h);
 }
 
 }  // namespace

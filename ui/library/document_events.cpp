@@ -26,7 +26,6 @@
 #include "core/storage/printer_record.h"
 #include "core/storage/spooler_info.h"
 #include "core/storage/user_setting_store.h"
-#include "plat/machine.h"
 #include "setting_ids.h"
 #include "ui/library/doc_prop_file.h"
 #include "ui/library/fax_front_end.h"
@@ -163,8 +162,8 @@ void LoadDeviceRecord(DocEventRecord* r) {
     const size_t prefix = std::size(kPipePrefix) - 1;
     bool loaded = false;
     const std::u16string_view name(file ? file : u"");
-    const bool pipe =
-        name.size() >= prefix && plat::CompareNoCase(name.substr(0, prefix), kPipePrefix) == 0;
+    const bool pipe = name.size() >= prefix &&
+                      lstrcmpiW(std::u16string(name.substr(0, prefix)).c_str(), kPipePrefix) == 0;
     if (!name.empty() && !pipe && Ui_IsOwnDocPropFile(file)) {
         BYTE* fax = nullptr;
         BYTE* sheet = nullptr;

@@ -14,7 +14,6 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/settings/typed_values.h"
-#include "plat/machine.h"
 #include "setting_ids.h"
 #include "win/gdi_dc.h"
 
@@ -185,7 +184,8 @@ int Utl_FormatFixedPoint(WCHAR** out, int decimals, int isSigned, DWORD flags, D
         std::snprintf(text, sizeof text, "%s%lu.%s%s", sign, static_cast<unsigned long>(whole),
                       std::string(pad > 0 ? static_cast<size_t>(pad) : 0, '0').c_str(), digits);
     }
-    *out = CopyText(plat::FromUtf8(text));
+    // Digits, a sign and a point: each character is its own UTF-16 code unit.
+    *out = CopyText(std::u16string(text, text + std::strlen(text)));
     return *out ? 1 : 0;
 }
 
