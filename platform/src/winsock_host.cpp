@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace plat::wshost {
 namespace {
@@ -195,7 +197,25 @@ int HostName(std::string* name) {
     return 0;
 }
 
+// Whether `name` lies under a reserved top-level name (RFC 6761), in any case, trailing dot
+// or not: such names are answered here, never asked of a name server.
+static bool IsUnder(std::string name, std::string_view top) {
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == top || (name.size() > top.size() && name.ends_with(top) &&
+                           name[name.size() - top.size() - 1] == '.');
+}
+
 int Resolve(const std::string& name, std::string* canonical, std::vector<Ipv4>* addresses) {
+    // ".invalid" never exists and "localhost" is always this machine: neither leaves it, so a
+    // look-up of either sends nothing to the network.
+    if (IsUnder(name, "invalid")) return kWsaHostNotFound;
+    if (IsUnder(name, "localhost")) {
+        *canonical = name;
+        addresses->assign(1, Ipv4{{127, 0, 0, 1}, 0});
+        return 0;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

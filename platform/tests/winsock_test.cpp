@@ -253,8 +253,17 @@ TEST_F(Winsock, NamesAndAddresses) {
     EXPECT_EQ(entry->h_length, 4);
     ASSERT_NE(entry->h_addr_list[0], nullptr);
     EXPECT_EQ(std::memcmp(entry->h_addr_list[0], "\x7f\x00\x00\x01", 4), 0);
-    EXPECT_EQ(ws.gethostbyname("no-such-host.invalid"), nullptr);
-    EXPECT_EQ(ws.lastError(), WSAHOST_NOT_FOUND);
+    // Reserved names are answered without a name server, in any case and with a final dot.
+    for (const char* name : {"no-such-host.invalid", "NO-SUCH-HOST.INVALID.", "invalid"}) {
+        EXPECT_EQ(ws.gethostbyname(name), nullptr) << name;
+        EXPECT_EQ(ws.lastError(), WSAHOST_NOT_FOUND) << name;
+    }
+    for (const char* name : {"printer.localhost", "LocalHost."}) {
+        entry = ws.gethostbyname(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(std::memcmp(entry->h_addr_list[0], "\x7f\x00\x00\x01", 4), 0) << name;
+        EXPECT_EQ(entry->h_addr_list[1], nullptr) << name;
+    }
 }
 
 class WinsockLibrary : public MachineTest {};
