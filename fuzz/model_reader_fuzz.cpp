@@ -113,7 +113,8 @@ void Queries(ModelHandle* h, WORD choice) {
                    static_cast<WORD>(1 + (choice >> 7)));
             break;
         default:
-            ModelQuery(h, static_cast<WORD>((choice >> 2) % (kNamedDefaultCount + kPaperModes + 1)));
+            ModelQuery(h,
+                       static_cast<WORD>((choice >> 2) % (kNamedDefaultCount + kPaperModes + 1)));
             break;
     }
 }
@@ -137,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t split = le::Load32(data + bodyLength + 2);
         modelLength = split <= bodyLength ? split : bodyLength;
     }
-    ModelHandle* h = Ddd_OpenModelFromMemory(data, static_cast<DWORD>(modelLength),
-                                             data + modelLength,
-                                             static_cast<DWORD>(bodyLength - modelLength));
+    ModelHandle* h =
+        Ddd_OpenModelFromMemory(data, static_cast<DWORD>(modelLength), data + modelLength,
+                                static_cast<DWORD>(bodyLength - modelLength));
     if (!h) return 0;
     Queries(h, choice);
     Ddd_CloseModel(h);
