@@ -59,10 +59,13 @@ void FeatureLookups(ModelHandle* h, int full, WORD kind, ModelRecord* r) {
     Ddd_IsValueInModel(h, r->key, 9);
 }
 
-// Record n of a kind, parsed both ways, with what its kind leads to.
-void Record(ModelHandle* h, WORD kind, WORD n) {
+// A record of a kind, parsed both ways, with what its kind leads to: the one of the chosen
+// number among those the directory counts, or the first when it counts none.
+void Record(ModelHandle* h, WORD kind, WORD chosen) {
     ModelFile* m = h->model;
     ModelFile* b = h->base;
+    const WORD count = Ddd_CountRecords(m, kind);
+    const WORD n = static_cast<WORD>(1 + (count ? chosen % count : 0));
     for (int full = 0; full < 2; ++full) {
         ModelRecord* r = nullptr;
         if (Ddd_GetRecordByIndex(full, m, b, kind, n, &r) != kDddOk) continue;
@@ -99,8 +102,8 @@ void ModelQuery(ModelHandle* h, WORD which) {
 }
 
 // The choice's low two bits name the group. For a record, the next five bits give the kind and
-// the nine above them the record's number less one; for a query of the model, the bits above
-// the group which one.
+// the nine above them the record's number less one (modulo the count); for a query of the
+// model, the bits above the group which one.
 void Queries(ModelHandle* h, WORD choice) {
     constexpr WORD kKinds = ddd::kLastFileKind - ddd::kFirstFileKind + 1;
     switch (choice & 3) {
@@ -110,7 +113,7 @@ void Queries(ModelHandle* h, WORD choice) {
         case 1:
         case 2:
             Record(h, static_cast<WORD>(ddd::kFirstFileKind + ((choice >> 2) & 31) % kKinds),
-                   static_cast<WORD>(1 + (choice >> 7)));
+                   static_cast<WORD>(choice >> 7));
             break;
         default:
             ModelQuery(h,
