@@ -3,7 +3,8 @@
 // (bench_copy.cpp), the least an exported call can cost. The summary after the runs gives each
 // subject as a multiple of its baseline against the goal: numbers and fonts within 2x, texts
 // within 3x at every length their field takes (the summary gives each text field's worst
-// length). Use a Release build; --benchmark_repetitions steadies the figures on a busy host.
+// length). Use a Release build; with --benchmark_repetitions the summary takes the median of the
+// repetitions' multiples.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "vqddm.h"
 
 extern "C" void Bench_CopyBytes(void* to, const void* from, std::size_t size);
@@ -137,8 +139,9 @@ std::size_t PlaceOfWrite(Arena& arena) {
 }
 
 // Subject and baseline run in turns, a batch of calls each, so that both meet the same load
-// of the machine; each is judged by its fastest batch. The benchmark's own time is that of a
-// batch of each.
+// of the machine; the multiple is the median of the batches' own multiples, each of a subject
+// batch and the baseline batch right after it (the fastest of each, taken apart, may come from
+// different moments). The benchmark's own time is that of a batch of each.
 void Pair(benchmark::State& state, const Case& c) {
     using Clock = std::chrono::steady_clock;
     constexpr int kBatch = 256;
@@ -162,7 +165,7 @@ void Pair(benchmark::State& state, const Case& c) {
     std::uint8_t* const from = arena.from();
     if (c.write) dma_SetValue(c.id, arena.container(), arena.printer(), c.type, c.size, value);
     std::uint8_t* const to = arena.twin() + (c.write ? PlaceOfWrite(arena) : 0);
-    double subject = 1e9, baseline = 1e9;
+    std::vector<double> subjects, baselines, multiples;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int k = 0; k < kBatch; ++k) {
@@ -184,12 +187,13 @@ void Pair(benchmark::State& state, const Case& c) {
         const auto end = Clock::now();
         const double s = std::chrono::duration<double>(middle - start).count() / kBatch;
         const double b = std::chrono::duration<double>(end - middle).count() / kBatch;
-        subject = std::min(subject, s);
-        baseline = std::min(baseline, b);
+        subjects.push_back(s);
+        baselines.push_back(b);
+        multiples.push_back(s / b);
     }
-    state.counters["subject_ns"] = 1e9 * subject;
-    state.counters["baseline_ns"] = 1e9 * baseline;
-    state.counters["times"] = subject / baseline;
+    state.counters["subject_ns"] = 1e9 * MedianOf(subjects);
+    state.counters["baseline_ns"] = 1e9 * MedianOf(baselines);
+    state.counters["times"] = MedianOf(multiples);
 }
 
 // A staple position also derives the device-side position through two reads and a write.
@@ -216,10 +220,11 @@ class PairReporter : public benchmark::ConsoleReporter {
                 run.counters.find("times") == run.counters.end()) {
                 continue;
             }
-            // Repetitions keep the fastest batches seen.
+            // Each repetition gives its medians; the summary takes their medians.
             Pair& pair = pairs_[run.run_name.function_name];
-            pair.subject = std::min(pair.subject, double{run.counters.at("subject_ns")});
-            pair.baseline = std::min(pair.baseline, double{run.counters.at("baseline_ns")});
+            pair.subject.push_back(run.counters.at("subject_ns"));
+            pair.baseline.push_back(run.counters.at("baseline_ns"));
+            pair.times.push_back(run.counters.at("times"));
         }
     }
     explicit PairReporter(const std::vector<Case>& cases) : cases_(cases) {}
@@ -239,10 +244,11 @@ class PairReporter : public benchmark::ConsoleReporter {
         for (const Case& c : cases_) {
             const auto at = pairs_.find(c.name);
             if (at == pairs_.end()) continue;
-            const double times = at->second.subject / at->second.baseline;
+            const double times = MedianOf(at->second.times);
             char line[160];
             std::snprintf(line, sizeof line, "%-34s %8.1fns %8.1fns %6.2fx %4.0fx%s",
-                          c.name.c_str(), at->second.subject, at->second.baseline, times, c.goal,
+                          c.name.c_str(), MedianOf(at->second.subject),
+                          MedianOf(at->second.baseline), times, c.goal,
                           times > c.goal ? "  over" : "");
             if (c.length < 0) {
                 std::printf("%s\n", line);
@@ -268,7 +274,7 @@ class PairReporter : public benchmark::ConsoleReporter {
 
   private:
     struct Pair {
-        double subject = 1e9, baseline = 1e9;
+        std::vector<double> subject, baseline, times;
     };
     const std::vector<Case>& cases_;
     std::map<std::string, Pair> pairs_;

@@ -82,8 +82,13 @@ Machine& SetUp() {
         m.table = lm::Lm_InitializePrintMonitor2(m.init->get(), &monitor);
         plat::PortScript counting;
         counting.countOnly = true;
-        plat::ScriptPort(u"LPT1:", counting);
         plat::ScriptPort(u"LPT2:", counting);
+        // The printer answers when asked for its device ID: a job's header waits for a status
+        // refresh unless the monitor wrote to the printer moments before, and a silent printer
+        // turns that refresh into seconds of retries a job (4 s of a 10 ms job).
+        counting.deviceId =
+            std::string("MFG:Quoratek;CMD:PJL,PCLXL;MDL:") + lm::kSupportedModel + ";";
+        plat::ScriptPort(u"LPT1:", counting);
         if (!m.table->pfnOpenPortEx(monitor, plat::ScriptedPortMonitorHandle(),
                                     const_cast<LPWSTR>(u"LPT1:"), const_cast<LPWSTR>(u"Office"),
                                     &m.monitorPort, plat::ScriptedPortMonitor()))

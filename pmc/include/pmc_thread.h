@@ -1,6 +1,6 @@
 // vqpmc's threads: CPmcThread runs an IPmcRunnable or its own overridden run on an OS thread
 // created suspended, steered by a status and a cancellation flag that run polls. Also the
-// library loader of the Part that binds other modules.
+// library's module loader, which its callers use to bind other modules at run time.
 //
 // A thread object is shared by its owner and its running thread: each holds it, and the object
 // goes when both have let go. The owner lets go with destroy, at any time (before start the work
