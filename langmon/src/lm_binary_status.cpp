@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 
 namespace lm {
@@ -365,7 +365,7 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
         context->jobEndSeen = 1;
         if (context->releasePending) {
             if (!context->pollEvent || context->releaseToggle == 0) {
-                links::ReleaseAllJobs(context);
+                status_ports::ReleaseAllJobs(context);
                 context->releasePending = 0;
                 context->releaseToggle = 1;
             } else {
@@ -376,7 +376,7 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
         // at the third idle report.
         if (HasJobs(context) && (context->state & LMSTATE_IN_JOB) == 0) {
             if (++context->idleReports >= 3) {
-                links::FinishJobs(context, 1);
+                status_ports::FinishJobs(context, 1);
                 context->idleReports = 0;
             }
         } else {
@@ -394,9 +394,9 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
         }
     }
     if (code == 4) {
-        links::UpdateJobStatus(context, 0x4, TRUE);
+        status_ports::UpdateJobStatus(context, 0x4, TRUE);
     } else if (context->state & LMSTATE_POLL_RUNNING) {
-        links::UpdateJobStatus(context, 0x4, FALSE);
+        status_ports::UpdateJobStatus(context, 0x4, FALSE);
     }
     LmStatusRow row = Lm_StatusRowOf(code);
     uint32_t changed = StorePrinterStatus(context, row.status);

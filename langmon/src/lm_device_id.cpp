@@ -6,7 +6,7 @@
 
 #include "lm_binary_status.h"
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -192,8 +192,8 @@ void Lm_ApplyDeviceId(const char* text, LmPortContext* context) {
             case Key::kStatus: {
                 uint8_t block[kStatusBlockSize];
                 if (Lm_DecodeStatusBlock(value, block) && Lm_ApplyBinaryStatus(block, context)) {
-                    links::PublishStatusVariables(context);
-                    links::PublishPortStatus(context);
+                    status_ports::PublishStatusVariables(context);
+                    status_ports::PublishPortStatus(context);
                 }
                 break;
             }
@@ -217,7 +217,7 @@ void Lm_ApplyDeviceIdFallback(const char* text, LmPortContext* context) {
             changed |= Lm_SetPrinterModelText(value, context);
         }
     });
-    if (changed) links::PublishStatusVariables(context);
+    if (changed) status_ports::PublishStatusVariables(context);
 }
 
 }  // namespace lm

@@ -18,7 +18,7 @@
 #include "lm_printer_data.h"
 #include "lm_refresh.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_text.h"
 
@@ -205,9 +205,9 @@ void Lm_ReleasePortMutex(LmPortContext* c, bool taken) {
 namespace {
 
 // The status interpretation and the reply parser reach the job and publication topics through
-// the links; without them a printer's report of a job's end would tell the spooler nothing.
-void FillStatusLinks() {
-    LmStatusLinks& l = Lm_StatusLinks();
+// these ports; without them a printer's report of a job's end would tell the spooler nothing.
+void FillStatusPorts() {
+    LmStatusPorts& l = Lm_StatusPorts();
     l.publishStatusVariables = [](LmPortContext* c) { return Lm_PublishStatusVariables(c); };
     l.publishPortStatus = [](LmPortContext* c) { Lm_PublishPortStatus(c); };
     l.updateJobStatus = [](LmPortContext* c, uint32_t bits, BOOL set) {
@@ -238,7 +238,7 @@ LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) 
     auto* block = static_cast<MONITORINIT**>(Lm_Alloc(sizeof(MONITORINIT*)));
     if (!block) return nullptr;
     ReadOsVersion();
-    FillStatusLinks();
+    FillStatusPorts();
     *block = init;
     g.waitingJobMask = Lm_IsOsXpOrLater() ? kWaitingJobMaskXp : kWaitingJobMaskOlder;
     char folder[kLogFolderSize] = {};

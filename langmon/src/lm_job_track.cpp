@@ -12,7 +12,7 @@
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -21,7 +21,7 @@ namespace lm {
 namespace {
 
 void Publish(LmPortContext* c) {
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
 }
 
 LmJobRecord* JobById(LmPortContext* c, DWORD jobId) {
@@ -137,7 +137,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         Lm_UnlockPort(c);
         return 1;
     }
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
     Lm_UnlockPort(c);
     return 1;
 }

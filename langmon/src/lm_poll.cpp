@@ -16,7 +16,7 @@
 #include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -148,7 +148,7 @@ void SetOwnPriority(LmPortContext* c) {
 // the release, as the next start or the close joins this thread by its handle first.
 void FinishPoll(LmPortContext* c, bool taken) {
     Lm_EndPolling(c);
-    if (!HasConnections(c) && Enabled(c)) links::ResetStatusDefaults(c, 0);
+    if (!HasConnections(c) && Enabled(c)) status_ports::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
     c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     SetEvent(c->pollExitEvent);
@@ -402,7 +402,7 @@ void Lm_PollStep(LmPortContext* c) {
 }
 
 void Lm_EndPolling(LmPortContext* c) {
-    if (c->suspendFlag && JobsListed(c)) links::ReleaseAllJobs(c);
+    if (c->suspendFlag && JobsListed(c)) status_ports::ReleaseAllJobs(c);
     if (c->sendStatusOff && !(c->kind & LMPORT_STD_TCP)) {
         if (!(c->state & LMSTATE_CLOSING)) Lm_SendUStatusOff(c);
         c->sendStatusOff = 0;
@@ -430,7 +430,7 @@ BOOL Lm_SendUStatusOff(LmPortContext* c) {
 void Lm_ResetAfterPoll(LmPortContext* c) {
     c->state &= kKeptAfterPoll;
     c->connectionRefreshCount = 0;
-    links::ResetStatusDefaults(c, 1);
+    status_ports::ResetStatusDefaults(c, 1);
     Lm_SetStatusNumber(c, "JobStatus", 0);
     Lm_PublishStatusVariables(c);
     Lm_DropPending(c);

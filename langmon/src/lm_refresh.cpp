@@ -20,7 +20,7 @@
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -186,7 +186,7 @@ bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
 }
 
 void Publish(LmPortContext* c) {
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
 }
 
 // PrinterStatus {0, word 2, word 3}, published, with both resets and the port status.
@@ -198,7 +198,7 @@ void ShowStatus(LmPortContext* c, uint32_t word2, bool keepBit) {
     Publish(c);
     Lm_ResetStatusDefaults(c, true);
     Lm_ResetDisplayVariables(c, true);
-    links::PublishPortStatus(c);
+    status_ports::PublishPortStatus(c);
 }
 
 bool FlowControlled(const LmPortContext* c) {
@@ -538,7 +538,7 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
         }
         (std::make_index_sequence<std::size(kPrinterReported)>{});
     }
-    if (publish || forced) links::PublishStatusVariables(c);
+    if (publish || forced) status_ports::PublishStatusVariables(c);
     Lm_UnlockPort(c);
 }
 
@@ -578,7 +578,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
             changed = true;
         }
     }
-    if (publish || changed) links::PublishStatusVariables(c);
+    if (publish || changed) status_ports::PublishStatusVariables(c);
     Lm_UnlockPort(c);
 }
 
@@ -588,9 +588,9 @@ void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     if (!publish) return;
     Lm_LockPort(c);
     if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
     Lm_UnlockPort(c);
-    links::PublishPortStatus(c);
+    status_ports::PublishPortStatus(c);
 }
 
 void Lm_UpdatePortOpenStatus(LmPortContext* c) {
@@ -604,12 +604,12 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         memcpy(r->data, &value, sizeof value);
         if (c->connections) {
             Lm_MarkChanged(c, r);
-            links::PublishStatusVariables(c);
+            status_ports::PublishStatusVariables(c);
         }
     }
     const bool publish = r && c->connections;
     Lm_UnlockPort(c);
-    if (publish) links::PublishPortStatus(c);
+    if (publish) status_ports::PublishPortStatus(c);
 }
 
 void Lm_ClearJobStatus(LmPortContext* c) {

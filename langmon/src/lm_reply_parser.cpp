@@ -12,7 +12,7 @@
 
 #include "lm_binary_status.h"
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -379,7 +379,7 @@ int JobName(const char* text, const char** cursor, LmReplyState* state, LmPortCo
         for (size_t i = 0; i < kJobNameLength && p != lf && *p != '"' && *p != '\r'; ++i, ++p)
             name[i] = *p;
         uint32_t mode = (state->jobFlags & LMVAR_JOB_ENDED) ? 2 : 1;
-        jobId = links::FindJobByName(name, mode, context);
+        jobId = status_ports::FindJobByName(name, mode, context);
         if (!jobId) return 1;
     }
     return CommitJobInfo(state, context, jobId);
@@ -468,12 +468,12 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
         if (context->isPostScriptJob) {
             context->ignoreNextJobName = 1;
         } else {
-            links::UpdateJobStatus(context, 0x4, TRUE);
+            status_ports::UpdateJobStatus(context, 0x4, TRUE);
         }
     } else if (StartsWith(value, "HOST_CALCELED") || StartsWith(value, "HOST_CANCELED")) {
         // The printer's firmware has sent both spellings.
         context->jobEndSeen = 1;
-        links::FinishJobs(context, 1);
+        status_ports::FinishJobs(context, 1);
     }
     Lm_UnlockPort(context);
     return 1;
@@ -1032,9 +1032,9 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
     int answer = PJL_REPLY_STOP;
     if (result == PJL_REPLY_COMPLETE) {
         if (publish) {
-            links::PublishStatusVariables(context);
-            links::ResetStatusDefaults(context, 1);
-            links::PublishPortStatus(context);
+            status_ports::PublishStatusVariables(context);
+            status_ports::ResetStatusDefaults(context, 1);
+            status_ports::PublishPortStatus(context);
         }
         Lm_ResetReplyState(context, state, publish);
         if (**cursor == kFormFeed) ++*cursor;

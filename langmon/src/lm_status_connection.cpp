@@ -11,7 +11,7 @@
 #include "lm_job_wrap.h"
 #include "lm_model_params.h"
 #include "lm_port_status.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_text.h"
 
@@ -349,7 +349,7 @@ BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
             n->entries.openManagerExW(n->printerName, kStatusManagerServer, kStatusManagerOpenMode,
                                       &manager) == 0 &&
             manager) {
-            links::ResetStatusDefaults(c, 0);
+            status_ports::ResetStatusDefaults(c, 0);
             n->manager = manager;
             if (!n->entries.getPrinterStatusW || !ManagerAcceptsPort(n, c)) {
                 Lm_UnlinkConnection(n, c);

@@ -13,7 +13,7 @@
 #include "lm_job_wrap.h"
 #include "lm_model_params.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "plat/spooler.h"
 
@@ -26,12 +26,12 @@ class JobTrackTest : public LangmonInnerTest {
     void SetUp() override {
         LangmonInnerTest::SetUp();
         Start();
-        saved_ = Lm_StatusLinks();
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext*) { return 1; };
+        saved_ = Lm_StatusPorts();
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext*) { return 1; };
     }
     void TearDown() override {
         if (c_) Lm_FreePortContext(c_);
-        Lm_StatusLinks() = saved_;
+        Lm_StatusPorts() = saved_;
         LangmonInnerTest::TearDown();
     }
     static void AddPrinter(const char16_t* name, const char16_t* port, const char16_t* monitor) {
@@ -68,7 +68,7 @@ class JobTrackTest : public LangmonInnerTest {
     }
 
     LmPortContext* c_ = nullptr;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
 TEST_F(JobTrackTest, AJobIsReleasedOnceAndAllJobsOfThePortWithTheirConnection) {

@@ -14,7 +14,7 @@
 #include "lm_job_wrap.h"
 #include "lm_model_params.h"
 #include "lm_refresh.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "plat/clock.h"
 #include "plat/print_monitor.h"
@@ -39,16 +39,16 @@ class StatusRefreshTest : public LangmonInnerTest {
         LangmonInnerTest::SetUp();
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
         Start();
-        saved_ = Lm_StatusLinks();
+        saved_ = Lm_StatusPorts();
         g_published = {};
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext*) {
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext*) {
             return ++g_published.variables;
         };
-        Lm_StatusLinks().publishPortStatus = [](LmPortContext*) { ++g_published.portStatus; };
+        Lm_StatusPorts().publishPortStatus = [](LmPortContext*) { ++g_published.portStatus; };
     }
     void TearDown() override {
         if (c_) Lm_FreePortContext(c_);
-        Lm_StatusLinks() = saved_;
+        Lm_StatusPorts() = saved_;
         LangmonInnerTest::TearDown();
     }
     LmPortContext* Port(const char16_t* name, const std::string& deviceId) {
@@ -81,7 +81,7 @@ class StatusRefreshTest : public LangmonInnerTest {
 
     LmPortContext* c_ = nullptr;
     std::u16string port_;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
 TEST(DeviceIdAcceptance, EndsWithASemicolonAndHasNoLongRunOfSpaces) {

@@ -19,7 +19,7 @@
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 #include "model_suite.h"
@@ -51,14 +51,14 @@ class NetworkPrinterTest : public LangmonInnerTest {
         Start();
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
-        Lm_SnmpSeams().port = agent_.port;
-        Lm_SnmpSeams().waitMs = 300;
+        Lm_SnmpHooks().port = agent_.port;
+        Lm_SnmpHooks().waitMs = 300;
         SetCommunity(agent_.community);
-        saved_ = Lm_StatusLinks();
+        saved_ = Lm_StatusPorts();
         g_records.clear();
         // A job's record is published from PrintingJobInfo2, or from the queue of records that
         // wait while another job is reported.
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext* c) {
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext* c) {
             auto take = [](LmStatusVariable* r) {
                 if (!r || !r->changed || !r->data) return;
                 uint32_t id = 0;
@@ -71,7 +71,7 @@ class NetworkPrinterTest : public LangmonInnerTest {
                 take(n->snapshot);
             return 1;
         };
-        Lm_StatusLinks().publishPortStatus = [](LmPortContext*) {};
+        Lm_StatusPorts().publishPortStatus = [](LmPortContext*) {};
         ASSERT_EQ(plat::AddSpoolerPort({u"IP_127.0.0.1", u"TCPMON.DLL", u"", 3, u"127.0.0.1"}), 0u);
         plat::PrinterSetup setup;
         setup.name = u"Office";
@@ -84,9 +84,9 @@ class NetworkPrinterTest : public LangmonInnerTest {
     void TearDown() override {
         if (agent_.available) {
             if (c_) Lm_FreePortContext(c_);
-            Lm_StatusLinks() = saved_;
-            Lm_SnmpSeams().port = kSnmpPort;
-            Lm_SnmpSeams().waitMs = 1000;
+            Lm_StatusPorts() = saved_;
+            Lm_SnmpHooks().port = kSnmpPort;
+            Lm_SnmpHooks().waitMs = 1000;
             WSACleanup();
         }
         LangmonInnerTest::TearDown();
@@ -125,7 +125,7 @@ class NetworkPrinterTest : public LangmonInnerTest {
 
     vqtest::SnmpAgent agent_;
     LmPortContext* c_ = nullptr;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
 TEST_F(NetworkPrinterTest, TheAgentAnswersTheMonitorsOwnRequests) {
@@ -174,8 +174,8 @@ TEST_F(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
     // {0, 0x100, 0}.
     Serve(kDeviceIdOid + " string " + kDeviceId + "\n");
     EXPECT_TRUE(Lm_RefreshStatus(c_));
-    Lm_SnmpSeams().waitMs = 20;
-    Lm_SnmpSeams().port = 9;  // discard: nothing answers
+    Lm_SnmpHooks().waitMs = 20;
+    Lm_SnmpHooks().port = 9;  // discard: nothing answers
     for (int i = 0; i < kSilentAfterRefreshes; ++i) {
         EXPECT_FALSE(Lm_RefreshStatus(c_));
         plat::AdvanceClock(kSilentAfterMs);
@@ -191,7 +191,7 @@ TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsVal
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     ASSERT_EQ(plat::AddSpoolerPort({u"IP_127.0.0.1", u"TCPMON.DLL", u"", 3, u"127.0.0.1"}),
               DWORD{ERROR_ALREADY_EXISTS});
-    Lm_StatusLinks().publishPortStatus = saved_.publishPortStatus;
+    Lm_StatusPorts().publishPortStatus = saved_.publishPortStatus;
     // The printer's connection, as a refresh of the port's printers finds it again.
     auto* n = static_cast<LmStatusConnection*>(Lm_Alloc(sizeof(LmStatusConnection)));
     n->manager = reinterpret_cast<HANDLE>(1);
@@ -209,8 +209,8 @@ TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsVal
     };
     const std::string known = sysName();
     ASSERT_FALSE(known.empty());
-    Lm_SnmpSeams().waitMs = 20;
-    Lm_SnmpSeams().port = 9;  // discard: nothing answers
+    Lm_SnmpHooks().waitMs = 20;
+    Lm_SnmpHooks().port = 9;  // discard: nothing answers
     // Each query a second after the last finds the values stale and asks the printer again.
     const std::string unknown("\xFF\xFF\xFF\xFF");
     const DWORD first = GetTickCount() + kLmDataStaleMs;

@@ -114,8 +114,8 @@ class StandardTcpRunTest : public LangmonInnerTest {
         g_printerPort = printer_.Port();
         g_connection = -1;
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
-        Lm_SnmpSeams().port = agent_.port;
-        Lm_SnmpSeams().waitMs = 300;
+        Lm_SnmpHooks().port = agent_.port;
+        Lm_SnmpHooks().waitMs = 300;
         SetCommunity(agent_.community);
         Serve(kDeviceIdObject);
         UseStatusManager();
@@ -128,8 +128,8 @@ class StandardTcpRunTest : public LangmonInnerTest {
     void TearDown() override {
         if (agent_.available) {
             if (port_) table_->pfnClosePort(port_);
-            Lm_SnmpSeams().port = kSnmpPort;
-            Lm_SnmpSeams().waitMs = 1000;
+            Lm_SnmpHooks().port = kSnmpPort;
+            Lm_SnmpHooks().waitMs = 1000;
         }
         Lm_SetModuleFolder(nullptr);
         if (statusManager_) FreeLibrary(statusManager_);
