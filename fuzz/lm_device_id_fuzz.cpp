@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lm::Lm_ApplyBinaryStatus(data, c);
         c->jobListHead = nullptr;
     }
-    if (c->lmData.inputTray.count > lm::kFeederCount) std::abort();
+    if (c->lmData.inputTray.count > lm::Lm_Model().feederCount) std::abort();
     if (c->valueTable[lm::LMVALUE_INPUT_TRAY].size > sizeof(c->lmData.inputTray)) std::abort();
     if (strnlen(c->lmData.sysName, sizeof c->lmData.sysName) == sizeof c->lmData.sysName)
         std::abort();

@@ -77,7 +77,7 @@ constexpr uint8_t kTrayMediaCodes[32] = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 4,
 constexpr uint8_t kMediaDirections[32] = {3, 3, 3, 2, 3, 2, 3, 3, 3, 3, 3, 3, 3, 2, 3, 2,
                                           2, 2, 2, 2, 2, 3, 2, 2, 2, 3, 3, 3, 2, 2, 0, 0};
 constexpr uint16_t kClassFlagMasks[5] = {0, 0x1000, 0x2000, 0x4000, 0x8000};
-static_assert(std::size(kClassFlagMasks) >= kFeederCount);
+static_assert(std::size(kClassFlagMasks) >= kMaxFeederCount);
 
 struct PaperRow {
     uint16_t sizeCode;
@@ -240,18 +240,19 @@ uint32_t Lm_RemoveOption(uint16_t option, uint16_t value, LmPortContext* context
 }
 
 uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32_t* code) {
-    uint8_t config[kBinConfigSize] = {};
+    const LmModel& model = Lm_Model();
+    uint8_t config[kMaxBinConfigSize] = {};
     uint32_t count = 0;
     auto* entries = reinterpret_cast<BinConfigEntry*>(config + 4);
-    uint8_t paperIndex[kFeederCount] = {};
-    uint8_t mediaIndex[kFeederCount] = {};
+    uint8_t paperIndex[kMaxFeederCount] = {};
+    uint8_t mediaIndex[kMaxFeederCount] = {};
     uint16_t classFlags = Be16(block, STS_TRAY_FLAGS);
-    for (uint32_t i = 0; i < kFeederCount; ++i) {
+    for (uint32_t i = 0; i < model.feederCount; ++i) {
         uint16_t word = Be16(block, STS_TRAYS + 2 * i);
         uint32_t presence = word >> 14;
         if (presence == 0) continue;
         BinConfigEntry& e = entries[count];
-        e.feeder = kFeeders[i];
+        e.feeder = model.feeders[i];
         if (e.feeder == kBypassFeeder) {
             e.trayClass = kBypassFeeder;
         } else if (classFlags & kClassFlagMasks[count]) {
@@ -287,7 +288,8 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     Lm_LockPort(context);
     if (LmStatusVariable* r =
             Lm_GetStatusVariable("PrinterBinConfig", context->statusVariables, context, false)) {
-        if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry), kBinConfigSize)) {
+        if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry),
+                                 Lm_BinConfigSize(model))) {
             Lm_MarkChanged(context, r);
             changed = 1;
         }
@@ -295,7 +297,7 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
 
     // The current feeder; with no tray present there is none to name or to test.
     uint32_t feederIndex = block[STS_CURRENT_FEEDER] >> 5;
-    uint16_t feeder = feederIndex < kFeederCount ? kFeeders[feederIndex] : 0;
+    uint16_t feeder = feederIndex < model.feederCount ? model.feeders[feederIndex] : 0;
     const BinConfigEntry* current = count ? &entries[0] : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         if (entries[i].feeder == feeder) {
@@ -463,8 +465,10 @@ void Lm_InitLmValueTable(LmPortContext* context) {
     t[LMVALUE_MEMORY_MB] = {u"LM_MemorySizeInMByte", &d.memorySizeInMByte, 4};
     t[LMVALUE_RAM_DISK] = {u"LM_RamDisk", &d.ramDisk, 2};
     t[LMVALUE_DUPLEX_MODULE] = {u"LM_DuplexModule", &d.duplexModule, 2};
-    t[LMVALUE_INPUT_TRAY] = {u"LM_InputTray", &d.inputTray,
-                             std::min<uint32_t>(kInputTrayFirstSize, sizeof(d.inputTray))};
+    t[LMVALUE_INPUT_TRAY] = {
+        u"LM_InputTray", &d.inputTray,
+        std::min<uint32_t>(kInputTrayFirstSize,
+                           4 + Lm_Model().feederCount * sizeof(LmInputTrayRow))};
     t[kLmValueRowCount] = {nullptr, nullptr, 0};
 }
 

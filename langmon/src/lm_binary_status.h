@@ -34,7 +34,7 @@ enum : size_t {
     STS_BUFFER_BLOCK_KB = 42,
     STS_FREE_BLOCKS = 43,
 };
-static_assert(STS_TRAYS + 2 * kFeederCount <= STS_CURRENT_FEEDER);
+static_assert(STS_TRAYS + 2 * kMaxFeederCount <= STS_CURRENT_FEEDER);
 static_assert(STS_FREE_BLOCKS < kStatusBlockSize);
 
 // Option numbers of PrinterOptConfig.

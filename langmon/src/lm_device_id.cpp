@@ -92,7 +92,7 @@ uint64_t Lm_FindSupportedModel(const char* model) {
     while (n > 0 && IsSpace(model[n - 1]))
         --n;
     if (n == 0) return 0;
-    for (const SupportedModelRow* row = kSupportedModels; row->deviceIdModel; ++row)
+    for (const SupportedModelRow* row = Lm_Model().supportedModels; row->deviceIdModel; ++row)
         if (strlen(row->deviceIdModel) == n && memcmp(row->deviceIdModel, model, n) == 0)
             return row->modelMask;
     return 0;
@@ -100,7 +100,7 @@ uint64_t Lm_FindSupportedModel(const char* model) {
 
 uint64_t Lm_FindSupportedDriver(LPCWSTR driverName) {
     if (!driverName) return 0;
-    for (const SupportedModelRow* row = kSupportedModels; row->deviceIdModel; ++row)
+    for (const SupportedModelRow* row = Lm_Model().supportedModels; row->deviceIdModel; ++row)
         for (const char16_t* const* name = row->driverNames; *name; ++name)
             if (lstrcmpW(*name, driverName) == 0) return row->modelMask;
     return 0;
@@ -213,7 +213,8 @@ void Lm_ApplyDeviceIdFallback(const char* text, LmPortContext* context) {
             // A shortened model text of the supported model stands for the whole of it.
             char model[kNameTextSize];
             CopyNameText(value, model);
-            if (strstr(kSupportedModel, model)) value = kSupportedModel;
+            const char* supported = Lm_Model().supportedModel;
+            if (strstr(supported, model)) value = supported;
             changed |= Lm_SetPrinterModelText(value, context);
         }
     });

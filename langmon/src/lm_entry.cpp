@@ -12,7 +12,7 @@
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
 #include "lm_log.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
 #include "lm_printer_data.h"
@@ -255,28 +255,17 @@ LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) 
     return &g_table;
 }
 
-}  // namespace lm
-
-extern "C" {
-
-LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
-    return lm::Lm_InitializePrintMonitor2(pMonitorInit, phMonitor);
-}
-
-BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
+BOOL Lm_DllEntryPoint(HINSTANCE module, DWORD reason, const LmModel& model) {
     if (reason == DLL_PROCESS_ATTACH) {
-        lm::Lm_ProcessAttach();
+        Lm_ChooseModel(model);
+        Lm_ProcessAttach();
         WCHAR path[MAX_PATH] = {};
-        if (GetModuleFileNameW(module, path, MAX_PATH) < MAX_PATH) lm::Lm_SetModuleFolder(path);
+        if (GetModuleFileNameW(module, path, MAX_PATH) < MAX_PATH) Lm_SetModuleFolder(path);
         DisableThreadLibraryCalls(module);
     } else if (reason == DLL_PROCESS_DETACH) {
-        lm::Lm_ProcessDetach();
+        Lm_ProcessDetach();
     }
     return TRUE;
 }
 
-// The layer's loader calls DllMain by name.
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-    return DllEntryPoint(module, reason, reserved);
-}
-}
+}  // namespace lm

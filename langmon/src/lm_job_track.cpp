@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
@@ -228,7 +228,7 @@ int Lm_ListPortPrinters(LmPortContext* c, LmPortPrinter** list) {
         return 0;
     }
     LmPortPrinter** tail = list;
-    const char16_t* monitor = kDefaultMonitorName;
+    const char16_t* monitor = Lm_Model().defaultMonitorName;
     PrinterBlocks own{};
     LmPortPrinter* ownNode = nullptr;
     if (c->printerName && ReadPrinter(c->printerName, &own)) {

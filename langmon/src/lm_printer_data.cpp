@@ -9,7 +9,7 @@
 #include "lm_job.h"
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_poll.h"
 #include "lm_port_io.h"
 #include "lm_refresh.h"
@@ -205,7 +205,7 @@ BOOL Lm_PassThroughControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYT
     }
     BOOL ok = FALSE;
     if ((code == kCodeCancel || code == kCodeParallelReset) &&
-        Lm_ModelMaskIntersects(c->modelMask, kSupportedModelMask)) {
+        Lm_ModelMaskIntersects(c->modelMask, Lm_Model().supportedModelMask)) {
         if (c->isPostScriptJob) WriteCancelTrailer(c);
         Lm_UnlockPort(c);
         Lm_FinishJobs(c, true);

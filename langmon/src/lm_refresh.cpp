@@ -14,7 +14,7 @@
 #include "lm_device_id.h"
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
 #include "lm_reply_parser.h"
@@ -177,7 +177,7 @@ bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
 
 bool AnsweringAndSupported(const LmPortContext* c, const uint32_t words[3]) {
     return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
-           (c->modelMask & kSupportedModelMask) != 0;
+           (c->modelMask & Lm_Model().supportedModelMask) != 0;
 }
 
 bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
@@ -566,14 +566,15 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
         }
         if (LmStatusVariable* r =
                 Lm_FindStatusVariable("PrinterBinConfig", c->statusVariables, c)) {
-            uint8_t table[kBinConfigSize] = {};
-            uint32_t count = kFeederCount;
+            const LmModel& model = Lm_Model();
+            uint8_t table[kMaxBinConfigSize] = {};
+            uint32_t count = model.feederCount;
             memcpy(table, &count, sizeof count);
-            for (uint32_t i = 0; i < kFeederCount; ++i) {
-                BinConfigEntry e = DefaultBinConfigEntry(i);
+            for (uint32_t i = 0; i < count; ++i) {
+                BinConfigEntry e = Lm_DefaultBinConfigEntry(model, i);
                 memcpy(table + 4 + i * sizeof e, &e, sizeof e);
             }
-            Lm_ReplaceStatusData(r, table, kBinConfigSize);
+            Lm_ReplaceStatusData(r, table, Lm_BinConfigSize(model));
             Lm_MarkChanged(c, r);
             changed = true;
         }

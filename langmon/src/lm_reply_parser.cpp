@@ -614,7 +614,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
     if (v && v->data) {
         auto* block = static_cast<uint8_t*>(v->data);
         uint32_t count = GetU32(block, 0);
-        if (count > kFeederCount) count = kFeederCount;
+        if (count > Lm_Model().feederCount) count = Lm_Model().feederCount;
         for (uint32_t i = 0; i < count; ++i) {
             BinConfigEntry e;
             memcpy(&e, block + 4 + i * sizeof(e), sizeof(e));

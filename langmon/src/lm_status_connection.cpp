@@ -9,7 +9,7 @@
 
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_status.h"
 #include "lm_status_ports.h"
 #include "lm_status_publish.h"
@@ -145,8 +145,9 @@ LmStatusConnection* Lm_FindConnection(LPCWSTR printerName, LmPortContext* c) {
 BOOL Lm_ReadConnectionModel(LPCWSTR printerName, LmStatusConnection* n) {
     WCHAR driver[kDriverNameBytes / sizeof(WCHAR) + 1] = {};
     if (!printerName || !ReadDriverName(printerName, driver)) return FALSE;
-    if (lstrcmpW(driver, kSupportedDriverName) != 0) return FALSE;
-    n->modelMask = kSupportedModelMask;
+    const LmModel& model = Lm_Model();
+    if (lstrcmpW(driver, model.supportedDriverName) != 0) return FALSE;
+    n->modelMask = model.supportedModelMask;
     return TRUE;
 }
 

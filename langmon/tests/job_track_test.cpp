@@ -11,7 +11,7 @@
 #include "inner_fixture.h"
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_status_connection.h"
 #include "lm_status_ports.h"
 #include "lm_status_vars.h"
@@ -128,7 +128,7 @@ TEST_F(JobTrackTest, ThePortsPrintersAreThoseOfThisMonitorOnThisPort) {
     Lm_FreePortContext(c_);
 
     // The port's own printer cannot be read: the build's default monitor name decides.
-    AddPrinter(u"Default", u"USB001", kDefaultMonitorName);
+    AddPrinter(u"Default", u"USB001", kModel7480.defaultMonitorName);
     c_ = Lm_CreatePortContext(u"USB001", u"Missing");
     EXPECT_EQ(Listed(), std::vector<std::u16string>{u"Default"});
 }
