@@ -134,22 +134,19 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
 BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
     LmPortContext* c = Context(hPort);
     if (!c || !pcbRead) return Fail(ERROR_INVALID_PARAMETER);
-    bool taken = Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     // A port a job has started is read as it is: starting and ending it here would end the
     // job's document at the underlying monitor in the middle of its data.
     bool startHere = !(c->state & LMSTATE_PORT_STARTED);
     DOC_INFO_3W doc{};
     doc.pDocName = const_cast<LPWSTR>(u"VUDORU Doc");
     if (startHere &&
-        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc))) {
-        Lm_ReleasePortMutex(c, taken);
+        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc)))
         return Fail(ERROR_BUSY);
-    }
     c->state |= LMSTATE_PORT_STARTED;
     BOOL ok = Lm_ReadUnderlyingPort(c, pBuffer, cbBuffer, pcbRead);
     DWORD error = GetLastError();
     if (startHere && Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
-    Lm_ReleasePortMutex(c, taken);
     SetLastError(error);
     return ok;
 }

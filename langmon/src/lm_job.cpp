@@ -138,10 +138,6 @@ void RestorePriority(LmPortContext* c) {
     c->raisedThreadId = 0;
 }
 
-bool TakeMutexUnlessShare(LmPortContext* c) {
-    return !(c->kind & LMPORT_SHARE) && Lm_TakePortMutex(c);
-}
-
 // Every record but the tail is finished in the spooler; the tail's job is finished by the
 // job-end count, as the job the port is ending.
 void EmptyJobList(LmPortContext* c) {
@@ -301,21 +297,20 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
     // The port's state changes under the port mutex, which its readers hold too.
     if (level != 1 && (!docInfo || !reinterpret_cast<DOC_INFO_1W*>(docInfo)->pDocName)) {
-        const bool held = TakeMutexUnlessShare(c);
+        LmPortMutex mutex(c);
         c->state |= LMSTATE_NO_JOB;
         TakeOverPrinterName(c, printerName);
-        Lm_ReleasePortMutex(c, held);
         return TRUE;
     }
-    bool taken = TakeMutexUnlessShare(c);
+    LmPortMutex mutex(c);
     // A local port's job waits its turn however long the port is busy.
-    while (!taken && (c->kind & LMPORT_LOCAL) && !(c->kind & LMPORT_SHARE))
-        taken = Lm_TakePortMutex(c);
+    while (!mutex.Taken() && (c->kind & LMPORT_LOCAL) && !(c->kind & LMPORT_SHARE))
+        mutex.Take();
     c->state &= ~LMSTATE_MANAGER_ENDED;
     c->inJobCall = 1;
     TakeOverPrinterName(c, printerName);
     if (c->state & LMSTATE_IN_JOB) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         c->inJobCall = 0;
         return Fail(ERROR_BUSY);
     }
@@ -324,7 +319,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
         OpenPrinterW(c->printerName, &printer, nullptr);
         if (!Lm_AdmitJobWithJobManager(printer, jobId, c->portName)) {
             if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             if (printer) ClosePrinter(printer);
             c->inJobCall = 0;
             return Fail(ERROR_INVALID_PARAMETER);
@@ -335,9 +330,9 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     c->jobConnection = nullptr;
     Lm_ReadPortMode(c);
     if ((c->state & LMSTATE_POLL_RUNNING) && c->jobWatch) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         Lm_SignalPollStop(c, kJobWatchStopWaitMs, nullptr);
-        taken = TakeMutexUnlessShare(c);
+        mutex.Take();
     }
     bool usb = Lm_IsUsbPort(c->portName);
     if (Lm_StartUnderlyingPort(c, printerName, jobId, level, docInfo)) {
@@ -348,7 +343,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     } else if (!usb) {
         DWORD error = GetLastError();
         c->state &= ~LMSTATE_IN_JOB;
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         c->inJobCall = 0;
         return Fail(error);
     }
@@ -390,7 +385,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
         }
         Lm_UnlockPort(c);
     }
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     c->releasePending = 0;
     c->jobEndCount = 0;
     c->jobEndSeen = 0;
@@ -427,9 +422,8 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
         if (c->state & LMSTATE_IN_JOB) c->writingMark = 1;
         return Lm_WritePort(c, buffer, std::min(length, kChunk), written);
     }
-    bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
-    if (!share && !taken) {
+    LmPortMutex mutex(c);
+    if (!(c->kind & LMPORT_SHARE) && !mutex.Taken()) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
@@ -445,7 +439,7 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     }
     // Every early answer of 0 bytes makes the spooler offer the data again.
     auto later = [&](DWORD pauseMs) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         if (pauseMs) Sleep(pauseMs);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
@@ -492,7 +486,7 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     if (*written) c->state |= LMSTATE_DATA_SENT;
     c->inJobCall = 1;
     bool flowWriting = FlowControlled(c) && c->writingMark;
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     if (c->lastWriteError == ERROR_TIMEOUT && (usb || flowWriting)) Sleep(kRetryPauseMs);
     if (FlowControlled(c) && (c->writeFailed || !ok)) Sleep(kRetryPauseMs);
     if (usb && *written < length && !(c->state & LMSTATE_JOB_DELETING)) {
@@ -509,11 +503,9 @@ BOOL Lm_EndDocPort(HANDLE port) {
     LmPortContext* c = Context(port);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
     // A reader of the port changes its state under the port mutex; so does the job's end.
-    const bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     if (c->state & LMSTATE_NO_JOB) {
         c->state &= ~LMSTATE_NO_JOB;
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     if (c->jobManager) {
@@ -541,7 +533,6 @@ BOOL Lm_EndDocPort(HANDLE port) {
             ClosePrinter(printer);
         }
         RestorePriority(c);
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     bool restartFailed = false;
@@ -558,7 +549,6 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->portMode &= ~kPortModeFlowControlled;
         Lm_TellJobFinished(c, nullptr, c->jobId, restartFailed ? 2 : 1);
         RestorePriority(c);
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     c->state &= ~kStateJobMissing;
@@ -574,9 +564,9 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->jobEndSeen = 0;
         DWORD began = GetTickCount();
         do {
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             Sleep(kJobEndStepMs);
-            taken = !share && Lm_TakePortMutex(c);
+            mutex.Take();
         } while (!c->jobEndSeen && Answers(c) && (c->state & LMSTATE_POLL_ENABLED) &&
                  GetTickCount() - began < kBoundedWaitMs);
     } else if (!JobEndFromPrinter(c)) {
@@ -614,7 +604,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
     c->lastEndDocTick = GetTickCount();
     c->state &= ~LMSTATE_IN_JOB;
     if (Lm_CountWaitingJobs(c) == 0) c->writingMark = 0;
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     c->inJobCall = 0;
     DWORD written = 0;
     if (!(c->state & LMSTATE_POLL_RUNNING)) {

@@ -278,6 +278,41 @@ bool Lm_CheckSpoolerPortType(LmPortContext* context, SpoolerPortTest test);
 bool Lm_TakePortMutex(LmPortContext* context);
 void Lm_ReleasePortMutex(LmPortContext* context, bool taken);
 
+// The port mutex while this owner holds it; a share's owner never takes it. Release lets it go
+// early, where the holder must not keep it across a pause, a wait for another thread or a call
+// out of the monitor, and Take takes it again when not held; what is held at the end of the
+// scope is released then, so no early return keeps the port. A release leaves the thread's last
+// error as the answer set it.
+class LmPortMutex {
+  public:
+    enum Start { kTake, kNotYet };
+    explicit LmPortMutex(LmPortContext* context, Start start = kTake) : context_(context) {
+        if (start == kTake) Take();
+    }
+    ~LmPortMutex() { Release(); }
+    LmPortMutex(const LmPortMutex&) = delete;
+    LmPortMutex& operator=(const LmPortMutex&) = delete;
+
+    bool Take() {
+        if (!taken_) taken_ = Lm_TakePortMutex(context_);
+        return taken_;
+    }
+    // The mutex came to this thread by a wait of its own, among other objects.
+    void Adopt() { taken_ = true; }
+    void Release() {
+        if (!taken_) return;
+        const DWORD error = GetLastError();
+        Lm_ReleasePortMutex(context_, true);
+        SetLastError(error);
+        taken_ = false;
+    }
+    bool Taken() const { return taken_; }
+
+  private:
+    LmPortContext* context_;
+    bool taken_ = false;
+};
+
 // Settings of the job-management service's key: the log folder and the debug switch.
 BOOL Lm_ReadJobManagerValue(const char* valueName, BYTE* buffer, DWORD size);
 BOOL Lm_ReadEventLogFolder(char* buffer, DWORD size);

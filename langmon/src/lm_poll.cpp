@@ -67,21 +67,19 @@ bool JobsListed(LmPortContext* c) {
 
 // The port mutex or the poll event, whichever comes first; shares take no mutex.
 enum class Woken { kMutex, kOther };
-Woken WaitMutexOrPollEvent(LmPortContext* c, bool* taken) {
-    *taken = false;
+Woken WaitMutexOrPollEvent(LmPortContext* c, LmPortMutex& mutex) {
     if (Share(c)) return Woken::kMutex;
     const HANDLE waits[2] = {c->portMutex, c->pollEvent};
     DWORD got = WaitForMultipleObjects(2, waits, FALSE, kPortMutexWaitMs);
     if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0) {
-        *taken = true;
+        mutex.Adopt();
         return Woken::kMutex;
     }
     return Woken::kOther;
 }
 
-bool TakeMutexUnlessClosing(LmPortContext* c) {
-    if (Share(c) || (c->state & LMSTATE_CLOSING)) return false;
-    return Lm_TakePortMutex(c);
+void TakeMutexUnlessClosing(LmPortContext* c, LmPortMutex& mutex) {
+    if (!(c->state & LMSTATE_CLOSING)) mutex.Take();
 }
 
 PrinterStatusValue ReadPrinterStatus(LmPortContext* c, bool* present) {
@@ -142,17 +140,18 @@ void SetOwnPriority(LmPortContext* c) {
     SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
 }
 
-// The poll thread's end; the mutex is held when taken. The running bit goes before the mutex:
+// The poll thread's end, with the mutex held if it could be taken. The running bit goes before
+// the mutex:
 // a StartDocPort that takes the mutex next must see the thread gone and start its own, or its
 // job would have no one to read the printer's report of the job's end. The record outlives
 // the release, as the next start or the close joins this thread by its handle first.
-void FinishPoll(LmPortContext* c, bool taken) {
+void FinishPoll(LmPortContext* c, LmPortMutex& mutex) {
     Lm_EndPolling(c);
     if (!HasConnections(c) && Enabled(c)) status_ports::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
     c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
 }
 
 DWORD WINAPI PollThreadEntry(LPVOID parameter) {
@@ -161,10 +160,11 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
     c->connectionRefreshCount = 0;
     RefreshWithPollingBit(c, true);
     if (Lm_IsPollIdle(c)) {
-        FinishPoll(c, !Share(c) && Lm_TakePortMutex(c));
+        LmPortMutex mutex(c);
+        FinishPoll(c, mutex);
         return 0;
     }
-    bool taken = false;
+    LmPortMutex mutex(c, LmPortMutex::kNotYet);
     for (;;) {
         bool refreshed = false;
         bool idle = false;
@@ -180,14 +180,13 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             }
         }
         if (idle || !Enabled(c) || !HasConnections(c)) {
-            taken = TakeMutexUnlessClosing(c);
+            TakeMutexUnlessClosing(c, mutex);
             if (Enabled(c) && Lm_IsPollIdle(c)) break;
             if (refreshed) Lm_RefreshConnections(c);
             if (!HasConnections(c) || !Enabled(c)) break;
-            Lm_ReleasePortMutex(c, taken);
-            taken = false;
+            mutex.Release();
         }
-        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
+        if (WaitMutexOrPollEvent(c, mutex) != Woken::kMutex) continue;
         Lm_ReconnectStatusManagers(c);
         const bool inJob = (c->state & LMSTATE_IN_JOB) != 0;
         if (inJob) {
@@ -197,8 +196,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             c->writingMark = 0;
         }
         if (Enabled(c) && Lm_IsPollIdle(c)) {
-            Lm_ReleasePortMutex(c, taken);
-            taken = false;
+            mutex.Release();
             continue;
         }
         if (HasConnections(c) || JobsListed(c)) Lm_PollStep(c);
@@ -209,8 +207,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             c->hadJob = 0;
             c->writingMark = 0;
         }
-        Lm_ReleasePortMutex(c, taken);
-        taken = false;
+        mutex.Release();
         const DWORD released = GetTickCount();
         if (!Enabled(c) || NothingToWatch(c) || !HasConnections(c)) continue;
         DWORD period = kPollPeriodIdleMs;
@@ -222,7 +219,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
         }
         WaitForSingleObject(c->pollEvent, period);
     }
-    FinishPoll(c, taken);
+    FinishPoll(c, mutex);
     return 0;
 }
 
@@ -261,23 +258,18 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
             break;
         }
         if (!Enabled(c) || c->inJobCall || !AnyWaitingJob(c)) break;
-        bool taken = false;
-        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
-        if (!Enabled(c) || (c->state & LMSTATE_IN_JOB)) {
-            Lm_ReleasePortMutex(c, taken);
-            break;
-        }
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
+        if (WaitMutexOrPollEvent(c, mutex) != Woken::kMutex) continue;
+        if (!Enabled(c) || (c->state & LMSTATE_IN_JOB)) break;
         Lm_ReconnectStatusManagers(c);
         Lm_RefreshStatus(c);
-        Lm_ReleasePortMutex(c, taken);
     }
-    bool taken = !Share(c) && Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     c->state &= ~LMSTATE_POLL_ENABLED;
     RefreshWithPollingBit(c, false);
     c->jobWatch = 0;
     c->state &= ~LMSTATE_POLL_RUNNING;
     SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
     return 0;
 }
 
@@ -522,18 +514,11 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     if ((wantsReading && (c->state & LMSTATE_POLL_RUNNING)) || JobsListed(c) ||
         (c->state & LMSTATE_IN_JOB) || c->inJobCall)
         return kRefreshNothing;
-    const bool share = Share(c);
-    const bool taken = !share && Lm_TakePortMutex(c);
-    if (!share && !taken) return kRefreshBusy;
-    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) {
-        Lm_ReleasePortMutex(c, taken);
-        return kRefreshNothing;
-    }
+    LmPortMutex mutex(c);
+    if (!Share(c) && !mutex.Taken()) return kRefreshBusy;
+    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) return kRefreshNothing;
     Lm_RefreshStatus(c);
-    if (c->kind & LMPORT_STD_TCP) {
-        Lm_ReleasePortMutex(c, taken);
-        return 0;
-    }
+    if (c->kind & LMPORT_STD_TCP) return 0;
     LONG answer = 0;
     bool present = false;
     PrinterStatusValue status = ReadPrinterStatus(c, &present);
@@ -567,7 +552,6 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
         answer = kRefreshNotAnswering;
     }
     if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_ResetAfterPoll(c);
-    Lm_ReleasePortMutex(c, taken);
     return answer;
 }
 

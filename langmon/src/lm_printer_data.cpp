@@ -104,15 +104,8 @@ void WriteCancelTrailer(LmPortContext* c) {
 BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, DWORD inSize,
                    BYTE* out, DWORD outSize, DWORD* returned) {
     if (!PackageCode(code)) return Fail(ERROR_NOT_SUPPORTED);
-    const bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
-    auto done = [&](BOOL result) {
-        DWORD error = GetLastError();
-        Lm_ReleasePortMutex(c, taken);
-        SetLastError(error);
-        return result;
-    };
-    if (!c->underlying.pfnGetPrinterDataFromPort) return done(FALSE);
+    LmPortMutex mutex(c);
+    if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
     const bool cancel = code == kCodeCancel || code == kCodeParallelReset;
     if (cancel) {
         if ((c->state & LMSTATE_IN_JOB) && !(c->state & kStateJobMissing))
@@ -120,7 +113,7 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
         c->state |= LMSTATE_JOB_CANCELLED;
     }
     if (!(c->state & LMSTATE_PORT_STARTED)) {
-        if (!Lm_StartStatusPort(c)) return done(FALSE);
+        if (!Lm_StartStatusPort(c)) return FALSE;
         c->state |= LMSTATE_PORT_STARTED;
     }
     if (code == kCodeCancel && Lm_IsUsbPort(c->portName)) {
@@ -132,9 +125,9 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
                 Lm_UpdateJobStatus(c, kJobStatusCancelled, false);
                 stallCleared = true;
             }
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             Sleep(kUsbRetryPauseMs);
-            taken = !share && Lm_TakePortMutex(c);
+            mutex.Take();
             if (!Answers(c)) break;
             DWORD written = 0;
             Lm_WritePort(c, reinterpret_cast<const BYTE*>(c->lookAhead), c->lookAheadLength,
@@ -143,7 +136,7 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
     }
     BOOL ok = Lm_PassThroughControl(c, code, name, in, inSize, out, outSize, returned);
     if (code == kCodeCancel && (c->state & LMSTATE_IN_JOB)) Sleep(kCancelSettleMs);
-    return done(ok);
+    return ok;
 }
 
 // The "LM_" value of a row in the form the driver's reader takes: texts as UTF-16 in 512 bytes.
@@ -286,10 +279,8 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
         if (Lm_IsLmDataStale(c)) {
             c->state &= ~LMSTATE_MANAGER_ENDED;
             Lm_RefreshConnections(c);
-            const bool share = (c->kind & LMPORT_SHARE) != 0;
-            const bool taken = !share && Lm_TakePortMutex(c);
+            LmPortMutex mutex(c);
             Lm_RefreshStatus(c);
-            Lm_ReleasePortMutex(c, taken);
         }
         if (!Answers(c)) {
             if (out && outSize >= sizeof(DWORD)) {

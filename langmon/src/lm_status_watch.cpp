@@ -82,16 +82,16 @@ struct Watch {
     void RemoveSelf() {
         Unregister();
         End();
-        bool taken = false;
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
         if (!(c->kind & LMPORT_SHARE)) {
             const HANDLE waits[2] = {c->portMutex, n->stopEvent};
             DWORD got = WaitForMultipleObjects(2, waits, FALSE, kBoundedWaitMs);
-            taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
+            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0) mutex.Adopt();
         }
         Lm_LockPort(c);
         BOOL mine = Lm_RetireOwnConnection(n, c);
         Lm_UnlockPort(c);
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         if (mine) Lm_EndOwnConnection(n, c);
     }
     // The manager's "Port" answer: false when it cannot be read.
@@ -132,19 +132,17 @@ struct Watch {
     void OnJob() {
         if ((c->state & LMSTATE_IN_JOB) || (c->state & LMSTATE_POLL_RUNNING)) return;
         if (Lm_CountQueuedJobs(n->printer) == 0) return;
-        bool share = (c->kind & LMPORT_SHARE) != 0;
-        bool taken = false;
-        if (!share) {
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
+        if (!(c->kind & LMPORT_SHARE)) {
             const HANDLE waits[3] = {c->portMutex, n->stopEvent, c->closeEvent};
             DWORD got = WaitForMultipleObjects(3, waits, FALSE, kPortMutexWaitMs);
-            taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
-            if (!taken) return;
+            if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) return;
+            mutex.Adopt();
         }
         if (!(c->state & LMSTATE_IN_JOB) && !(c->state & LMSTATE_POLL_RUNNING)) {
             Lm_RefreshStatus(c);
             if (c->portSeverity == 1 && !c->jobWatch) Lm_StartJobWatchThread(c);
         }
-        Lm_ReleasePortMutex(c, taken);
     }
 };
 
