@@ -37,10 +37,6 @@ constexpr DWORD kPendingStepMs = 1000;
 constexpr DWORD kPendingDropMs = 60000;
 constexpr int32_t kJobEndCountTwice = 255;
 constexpr DWORD kPrinterQueuePauseMs = 200;
-constexpr DWORD kCodeParallelReset = 0x160008;
-constexpr DWORD kCodeQueryModes = 0x160014;
-constexpr DWORD kCodeNegotiate = 0x160018;
-constexpr DWORD kCodeQueryCapabilities = 0x160024;
 constexpr uint16_t kEcpWriteMask = 0x100;
 constexpr uint32_t kCancelledBits = LMSTATE_JOB_CANCELLED | LMSTATE_JOB_CANCELLED_BY_SPOOLER;
 

@@ -17,6 +17,8 @@ enum : uint32_t {
     LMPORT_OPEN = 0x01,
     LMPORT_TWO_WAY = 0x04,
     LMPORT_LOCAL = 0x02,
+    // No port of this monitor has it, but a port with it would be polled and asked for status.
+    LMPORT_ASKED_FOR_STATUS = 0x08,
     LMPORT_COM = 0x10,
     LMPORT_OTHER = 0x20,
     LMPORT_SHARE = 0x40,

@@ -24,15 +24,12 @@
 namespace lm {
 namespace {
 
-constexpr uint32_t kExtStatusPolling = 0x10;
 constexpr uint32_t kKeptAfterPoll = 0xF4401D4E;
 constexpr DWORD kOneByteWriteQuietMs = 20000;
 constexpr int32_t kConnectionRefreshEvery = 3;
 constexpr int kRefreshReads = 5;
 constexpr DWORD kRefreshReadPauseMs = 300;
 constexpr int kWaitingJobAttempts = 3;
-constexpr uint32_t kNotAnswering = 0x100;
-constexpr uint32_t kPrinterBusyBits = 0x1000 | 0x200;
 
 bool Share(const LmPortContext* c) {
     return (c->kind & LMPORT_SHARE) != 0;
@@ -101,7 +98,7 @@ void EndStatusPort(LmPortContext* c) {
 void RefreshWithPollingBit(LmPortContext* c, bool on) {
     if (!c->statusVariables) return;
     Lm_RefreshConnections(c);
-    Lm_SetExtStatusBits(c, kExtStatusPolling, on);
+    Lm_SetExtStatusBits(c, LMEXT_POLLING, on);
 }
 
 using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
@@ -303,7 +300,8 @@ void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
 }
 
 BOOL Lm_StartPollThread(LmPortContext* c) {
-    const uint32_t kinds = LMPORT_LOCAL | LMPORT_COM | LMPORT_DPU_TCP | LMPORT_STD_TCP | 0x8;
+    const uint32_t kinds =
+        LMPORT_LOCAL | LMPORT_COM | LMPORT_DPU_TCP | LMPORT_STD_TCP | LMPORT_ASKED_FOR_STATUS;
     if (!c || !(c->kind & kinds)) return FALSE;
     return StartThread(c, PollThreadEntry, false);
 }
@@ -409,7 +407,7 @@ void Lm_EndPolling(LmPortContext* c) {
 BOOL Lm_SendUStatusOff(LmPortContext* c) {
     bool present = false;
     PrinterStatusValue status = ReadPrinterStatus(c, &present);
-    if ((status.word[1] & kNotAnswering) || !(c->state & LMSTATE_PRINTER_KNOWN) ||
+    if ((status.word[1] & LMPS1_NOT_ANSWERING) || !(c->state & LMSTATE_PRINTER_KNOWN) ||
         (status.word[2] & kPrinterBusyBits))
         return FALSE;
     Lm_StartStatusPort(c);
@@ -478,10 +476,10 @@ DWORD Lm_CountWaitingJobs(LmPortContext* c) {
 
 LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     c->inRefresh = 0;
-    if (!printerName || !c->statusVariables) return kRefreshNothing;
+    if (!printerName || !c->statusVariables) return kQueryNothing;
     Lm_RefreshConnections(c);
     Lm_ReconnectStatusManagers(c);
-    if (!(c->kind & LMPORT_TWO_WAY)) return kRefreshNothing;
+    if (!(c->kind & LMPORT_TWO_WAY)) return kQueryNothing;
     Lm_LockPort(c);
     LmStatusConnection* n = Lm_FindConnection(printerName, c);
     uint32_t request = 0;
@@ -501,8 +499,8 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     }
     const uint64_t connectionModel = n ? n->modelMask : 0;
     Lm_UnlockPort(c);
-    if (!read || request == 0) return kRefreshNothing;
-    if (request == 16) {
+    if (!read || request == 0) return kQueryNothing;
+    if (request == LMREFRESH_EXT_STATUS) {
         Lm_LockPort(c);
         if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterExtStatus", c->statusVariables, c))
             Lm_MarkChanged(c, r);
@@ -510,29 +508,30 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
         Lm_PublishStatusVariables(c);
         return 0;
     }
-    const bool wantsReading = (request & 0x3) && !(request & 0x4);
+    const bool wantsReading =
+        (request & (LMREFRESH_STATUS | LMREFRESH_CONFIG)) && !(request & LMREFRESH_PANEL);
     if ((wantsReading && (c->state & LMSTATE_POLL_RUNNING)) || JobsListed(c) ||
         (c->state & LMSTATE_IN_JOB) || c->inJobCall)
-        return kRefreshNothing;
+        return kQueryNothing;
     LmPortMutex mutex(c);
-    if (!Share(c) && !mutex.Taken()) return kRefreshBusy;
-    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) return kRefreshNothing;
+    if (!Share(c) && !mutex.Taken()) return kQueryBusy;
+    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) return kQueryNothing;
     Lm_RefreshStatus(c);
     if (c->kind & LMPORT_STD_TCP) return 0;
     LONG answer = 0;
     bool present = false;
     PrinterStatusValue status = ReadPrinterStatus(c, &present);
-    if (request & 0x8) {
+    if (request & LMREFRESH_DISPLAY) {
         if (!present) {
-            answer = kRefreshNothing;
-        } else if (status.word[1] & kNotAnswering) {
+            answer = kQueryNothing;
+        } else if (status.word[1] & LMPS1_NOT_ANSWERING) {
             answer = kRefreshNotAnswering;
         } else if (!Lm_ModelMaskIntersects(c->modelMask, connectionModel)) {
             answer = kRefreshOtherModel;
-        } else if (status.word[2] & (0x1000 | 0x8 | 0x200)) {
-            answer = kRefreshBusy;
+        } else if (status.word[2] & (kPrinterBusyBits | LMPS2_STANDBY)) {
+            answer = kQueryBusy;
         } else if (!Lm_StartStatusPort(c)) {
-            answer = kRefreshNothing;
+            answer = kQueryNothing;
         } else {
             Lm_DrainReplies(false, c);
             const bool sent = WriteBetweenUels(c, kInfoStatus);
@@ -544,11 +543,11 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
                 }
                 answer = 0;
             } else {
-                answer = kRefreshBusy;
+                answer = kQueryBusy;
             }
             EndStatusPort(c);
         }
-    } else if ((request & 0x2) && (status.word[1] & kNotAnswering)) {
+    } else if ((request & LMREFRESH_CONFIG) && (status.word[1] & LMPS1_NOT_ANSWERING)) {
         answer = kRefreshNotAnswering;
     }
     if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_ResetAfterPoll(c);

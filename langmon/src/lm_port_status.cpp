@@ -9,6 +9,7 @@
 
 #include "lm_status_connection.h"
 #include "lm_status_vars.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 namespace {
@@ -19,13 +20,11 @@ struct PortStatusRow {
     DWORD severity;
 };
 
-constexpr uint32_t kNotAnswering = 0x100;  // word 1: the printer was declared silent
-
 // Searched in order; a row applies when any of its masks shares a bit with its word. A printer
 // that no longer answers is shown offline: the spooler keeps offering the job's data to it, and
 // its queue must not say "ready" meanwhile.
 constexpr PortStatusRow kPortStatusTable[] = {
-    {{0, kNotAnswering, 0}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
+    {{0, LMPS1_NOT_ANSWERING, 0}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
     {{0, 0x200, 0}, 0, 0},
     {{0, 0x80, 0}, PORT_STATUS_USER_INTERVENTION, PORT_STATUS_TYPE_ERROR},
     {{0, 0, 0x20}, 0, 0},
@@ -86,7 +85,8 @@ BOOL Lm_WritePortStatus(LmPortContext* c, const uint32_t words[3]) {
     Lm_UnlockPort(c);
     // The words are read only for the model they belong to; that the printer is silent is the
     // monitor's own finding, whatever the model.
-    if (sameModel || (words[1] & kNotAnswering)) Lm_LookUpPortStatus(words, &status, &severity);
+    if (sameModel || (words[1] & LMPS1_NOT_ANSWERING))
+        Lm_LookUpPortStatus(words, &status, &severity);
     c->portSeverity = static_cast<int32_t>(severity);
     PORT_INFO_3W info{status, nullptr, severity};
     return SetPortW(nullptr, c->portName, 3, reinterpret_cast<LPBYTE>(&info));

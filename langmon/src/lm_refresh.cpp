@@ -24,16 +24,11 @@
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 namespace {
 
-// A port kind bit that no port of this monitor sets, under which a port is asked all the same.
-constexpr uint32_t kKindAskedForStatus = 0x8;
-constexpr DWORD kQueryModes = 0x160014;
-constexpr DWORD kNegotiateModes = 0x160018;
-constexpr DWORD kQueryDeviceId = 0x16000C;
-constexpr DWORD kQueryDeviceIdWithLength = 0x220414;
 constexpr DWORD kDeviceIdBuffer = 2047;
 constexpr DWORD kDeviceIdWithLengthBuffer = 2049;
 constexpr size_t kDeviceIdText = 2048;
@@ -44,13 +39,6 @@ constexpr DWORD kCancelPulseMs = 100;
 constexpr DWORD kReadSize = 1023;
 constexpr DWORD kUsbReadSize = 1024;
 constexpr int kMaxReplyReads = 256;
-
-// PrinterStatus word 2 values of this topic.
-constexpr uint32_t kStatusNoAnswer = 0x100;
-constexpr uint32_t kStatusNotSupported = 0x200;
-constexpr uint32_t kStatusIdleOther = 0x400;
-constexpr uint32_t kStatusIdleLocal = 0x800;
-constexpr uint32_t kStatusKeptBit = 0x8;  // of word 3
 
 constexpr uint32_t kNoErrorPattern[4] = {0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF};
 constexpr uint32_t kNoPaperPattern[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 8};
@@ -176,7 +164,7 @@ bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
 }
 
 bool AnsweringAndSupported(const LmPortContext* c, const uint32_t words[3]) {
-    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
+    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & LMPS1_NOT_ANSWERING) &&
            (c->modelMask & Lm_Model().supportedModelMask) != 0;
 }
 
@@ -193,7 +181,7 @@ void Publish(LmPortContext* c) {
 void ShowStatus(LmPortContext* c, uint32_t word2, bool keepBit) {
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    uint32_t word3 = keepBit ? words[2] & kStatusKeptBit : 0;
+    uint32_t word3 = keepBit ? words[2] & LMPS2_STANDBY : 0;
     SetPrinterStatus(c, 0, word2, word3);
     Publish(c);
     Lm_ResetStatusDefaults(c, true);
@@ -242,7 +230,7 @@ BOOL SilentPrinter(LmPortContext* c) {
     if (!SilentLongEnough(c)) return FALSE;
     Lm_DropPending(c);
     if (!(c->state & LMSTATE_NO_ANSWER)) {
-        ShowStatus(c, kStatusNoAnswer, true);
+        ShowStatus(c, LMPS1_NOT_ANSWERING, true);
         bool sendingUnseen = FlowControlled(c) && (c->state & LMSTATE_IN_JOB) && !c->writingMark;
         if (!sendingUnseen && !(c->state & LMSTATE_HEADER_PENDING)) EndJobsOfSilentPrinter(c);
     }
@@ -269,9 +257,9 @@ BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
     }
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    uint32_t kept = words[2] & kStatusKeptBit;
-    if (words[0] != 0 || words[1] != kStatusNotSupported || words[2] != kept)
-        ShowStatus(c, kStatusNotSupported, true);
+    uint32_t kept = words[2] & LMPS2_STANDBY;
+    if (words[0] != 0 || words[1] != LMPS1_NOT_SUPPORTED || words[2] != kept)
+        ShowStatus(c, LMPS1_NOT_SUPPORTED, true);
     if (fallback) Lm_ApplyDeviceIdFallback(text, c);
     c->state &= ~LMSTATE_PRINTER_KNOWN;
     return FALSE;
@@ -285,7 +273,7 @@ void RenegotiateModes(LmPortContext* c) {
     DWORD returned = 0;
     if (c->modeQueryPending) {
         uint16_t masks[2] = {};
-        if (control(c->underlyingPort, kQueryModes, nullptr, nullptr, 0,
+        if (control(c->underlyingPort, kCodeQueryModes, nullptr, nullptr, 0,
                     reinterpret_cast<LPWSTR>(masks), sizeof masks, &returned) &&
             returned >= sizeof masks) {
             c->readMask = masks[0];
@@ -295,10 +283,10 @@ void RenegotiateModes(LmPortContext* c) {
     }
     uint16_t none[2] = {};
     uint16_t kept[2] = {c->readMask, c->writeMask};
-    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(none),
-            sizeof none, nullptr, 0, &returned);
-    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(kept),
-            sizeof kept, nullptr, 0, &returned);
+    control(c->underlyingPort, kCodeNegotiate, nullptr, reinterpret_cast<LPWSTR>(none), sizeof none,
+            nullptr, 0, &returned);
+    control(c->underlyingPort, kCodeNegotiate, nullptr, reinterpret_cast<LPWSTR>(kept), sizeof kept,
+            nullptr, 0, &returned);
 }
 
 // The maker's USB port driver answers the device ID with a length prefix.
@@ -320,9 +308,9 @@ bool AskDeviceId(LmPortContext* c, char* text) {
     bool withLength = StartsWithNoCase(c->portName, u"QTUSB");
     Lm_LockPort(c);
     BOOL ok = withLength
-                  ? control(c->underlyingPort, kQueryDeviceIdWithLength, nullptr, nullptr, 0,
+                  ? control(c->underlyingPort, kCodeUsbDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdWithLengthBuffer, &returned)
-                  : control(c->underlyingPort, kQueryDeviceId, nullptr, nullptr, 0,
+                  : control(c->underlyingPort, kCodeDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdBuffer, &returned);
     Lm_UnlockPort(c);
     if (!ok || returned == 0) return false;
@@ -399,7 +387,7 @@ BOOL Lm_CheckSupportedModel(LmPortContext* c, const char* deviceId) {
 }
 
 BOOL Lm_RefreshStatus(LmPortContext* c) {
-    if (!(c->kind & (LMPORT_TWO_WAY | kKindAskedForStatus))) return TRUE;
+    if (!(c->kind & (LMPORT_TWO_WAY | LMPORT_ASKED_FOR_STATUS))) return TRUE;
     if (c->kind & LMPORT_STD_TCP) return Lm_RefreshNetworkStatus(c);
     bool startedHere = false;
     if (!(c->state & LMSTATE_PORT_STARTED)) {
@@ -408,7 +396,7 @@ BOOL Lm_RefreshStatus(LmPortContext* c) {
             if (!SilentLongEnough(c)) return FALSE;
             Lm_DropPending(c);
             if (!(c->state & LMSTATE_NO_ANSWER)) {
-                ShowStatus(c, kStatusNoAnswer, true);
+                ShowStatus(c, LMPS1_NOT_ANSWERING, true);
                 EndJobsOfSilentPrinter(c);
             }
             c->portMode = 0;
@@ -465,7 +453,7 @@ BOOL Lm_RefreshNetworkStatus(LmPortContext* c) {
     }
     if (!SilentLongEnough(c)) return FALSE;
     Lm_DropPending(c);
-    if (!(c->state & LMSTATE_NO_ANSWER)) ShowStatus(c, kStatusNoAnswer, false);
+    if (!(c->state & LMSTATE_NO_ANSWER)) ShowStatus(c, LMPS1_NOT_ANSWERING, false);
     MarkSilent(c);
     return FALSE;
 }
@@ -585,7 +573,7 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
 
 void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     bool local = (c->kind & (LMPORT_LOCAL | LMPORT_TWO_WAY)) != 0;
-    SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
+    SetPrinterStatus(c, 0, local ? LMPS1_IDLE_LOCAL : LMPS1_IDLE_OTHER, 0);
     if (!publish) return;
     Lm_LockPort(c);
     if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);

@@ -15,6 +15,7 @@
 #include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 
@@ -468,7 +469,7 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
         if (context->isPostScriptJob) {
             context->ignoreNextJobName = 1;
         } else {
-            status_ports::UpdateJobStatus(context, 0x4, TRUE);
+            status_ports::UpdateJobStatus(context, kJobStatusCancelled, TRUE);
         }
     } else if (StartsWith(value, "HOST_CALCELED") || StartsWith(value, "HOST_CANCELED")) {
         // The printer's firmware has sent both spellings.

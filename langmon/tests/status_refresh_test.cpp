@@ -16,6 +16,7 @@
 #include "lm_refresh.h"
 #include "lm_status_ports.h"
 #include "lm_status_vars.h"
+#include "lm_vocabulary.h"
 #include "plat/clock.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
@@ -436,7 +437,7 @@ class OldSystemRefreshTest : public StatusRefreshTest {
 TEST_F(OldSystemRefreshTest, AnOldParallelPortRenegotiatesItsModesBeforeAsking) {
     plat::PortScript script;
     script.deviceId = kSupported;
-    script.controls[0x160014] = {0x34, 0x12, 0x78, 0x56};
+    script.controls[kCodeQueryModes] = {0x34, 0x12, 0x78, 0x56};
     plat::ScriptPort(u"LPT1:", script);
     port_ = u"LPT1:";
     c_ = OpenContext(u"LPT1:");
