@@ -183,14 +183,11 @@ namespace {
 // is: the order the status tools list the options in.
 uint32_t RebuildOptions(LmPortContext* context, const LmOptionEntry* removed,
                         const LmOptionEntry* added) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t changed = 0;
     LmStatusVariable* r =
         Lm_GetStatusVariable("PrinterOptConfig", context->statusVariables, context, false);
-    if (!r) {
-        Lm_UnlockPort(context);
-        return 0;
-    }
+    if (!r) return 0;
     uint32_t stored = 0;
     const LmOptionEntry* old = nullptr;
     if (r->data) {
@@ -233,7 +230,6 @@ uint32_t RebuildOptions(LmPortContext* context, const LmOptionEntry* removed,
             Lm_FreeBlock(block);
         }
     }
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -295,7 +291,7 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     }
 
     uint32_t changed = 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (LmStatusVariable* r =
             Lm_GetStatusVariable("PrinterBinConfig", context->statusVariables, context, false)) {
         if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry),
@@ -333,7 +329,6 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     changed |= Lm_SetStatusVariable(context, "ErrNoPaper2", noPaper, sizeof(noPaper));
     if (*code == LMCOND_PAPER_PROBLEM && current && current->direction == 0)
         *code = LMCOND_PAPER_OUT_STRAIGHT;
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -366,13 +361,12 @@ uint32_t Lm_ApplySupplyErrors(const uint8_t* block, LmPortContext* context, uint
         changed |=
             Lm_SetStatusNumber(context, "ErrOtherError", kOther[*code - LMCOND_OTHER_ERROR_FIRST]);
     }
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     context->bufferBlockKb = block[STS_BUFFER_BLOCK_KB];
     context->freeBufferBlocks = static_cast<int8_t>(block[STS_FREE_BLOCKS]);
     // Negative free blocks leave no room; the product is taken in a width that cannot wrap.
     int64_t bytes = int64_t{context->freeBufferBlocks} * context->bufferBlockKb * 1024;
     context->freeBufferBytes = bytes > 0 ? static_cast<uint32_t>(bytes) : 0;
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -422,7 +416,7 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
 }
 
 uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t code = Lm_MapStatusCode(block);
     uint32_t changed = 0;
 
@@ -461,7 +455,6 @@ uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
 
     changed |= Lm_ApplySupplyErrors(block, context, &code);
     changed |= Lm_ApplyPrinterStatus(block, context, code);
-    Lm_UnlockPort(context);
     return changed;
 }
 

@@ -115,10 +115,9 @@ uint32_t Lm_SetManufacturer(const char* text, LmPortContext* context) {
 uint32_t Lm_SetPrinterModelText(const char* text, LmPortContext* context) {
     char name[kNameTextSize];
     CopyNameText(text, name);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     memcpy(context->lmData.sysName, name, sizeof(name));
     uint32_t changed = StoreName("PrinterModel", name, context);
-    Lm_UnlockPort(context);
     return changed;
 }
 

@@ -62,20 +62,20 @@ BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPr
                        PHANDLE pHandle, MONITOR2* pMonitor2) {
     if (!pPortName || !pHandle || !pMonitor2) return Fail(ERROR_INVALID_PARAMETER);
     if (lstrcmpW(pPortName, kRefusedPortName) == 0) return Fail(ERROR_INVALID_PRINT_MONITOR);
-    Lm_LockPort(nullptr);
+    LmPortLock lock(nullptr);
     if (Lm_FindPortContext(Globals().ports, pPortName)) {
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(ERROR_BUSY);
     }
     LmPortContext* c = Lm_CreatePortContext(pPortName, pPrinterName);
     if (!c) {
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     if (!pMonitor2->pfnOpenPort(hMonitorPort, pPortName, &c->underlyingPort)) {
         DWORD error = GetLastError();
         Lm_FreePortContext(c);
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(error);
     }
     *pHandle = c;
@@ -85,39 +85,37 @@ BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPr
     }
     memcpy(&c->underlying, pMonitor2, sizeof(MONITOR2));
     Lm_ClassifyPort(c);
-    Lm_UnlockPort(nullptr);
     return TRUE;
 }
 
 BOOL WINAPI ClosePort(HANDLE hPort) {
     LmPortContext* c = Context(hPort);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
-    Lm_LockPort(nullptr);
+    LmPortLock monitorLock(nullptr);
     bool listed = Lm_IsListed(c);
-    Lm_UnlockPort(nullptr);
+    monitorLock.Unlock();
     if (!listed) return TRUE;
     c->state |= LMSTATE_CLOSING;
     DWORD began = GetTickCount();
     // The port's threads change the job list under the port lock.
     auto jobsListed = [c] {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         bool listed = c->jobListHead != nullptr;
-        Lm_UnlockPort(c);
         return listed;
     };
     while (jobsListed() && GetTickCount() - began < kCloseWaitForJobsMs)
         Sleep(kCloseJobPollMs);
     Lm_StopPollThread(c);
     SetEvent(c->closeEvent);
-    Lm_LockPort(c);
+    LmPortLock portLock(c);
     c->underlying.pfnClosePort(c->underlyingPort);
-    Lm_UnlockPort(c);
+    portLock.Unlock();
     c->kind &= ~LMPORT_OPEN;
     Sleep(kCloseSettleMs);
-    Lm_LockPort(nullptr);
+    monitorLock.Lock();
     Lm_FreePortContext(c);
     bool last = Globals().ports == nullptr;
-    Lm_UnlockPort(nullptr);
+    monitorLock.Unlock();
     if (last) WSACleanup();
     return TRUE;
 }

@@ -63,24 +63,22 @@ bool Begins(const BYTE* data, DWORD length, const BYTE* with, DWORD n) {
 
 void TakeOverPrinterName(LmPortContext* c, LPCWSTR printerName) {
     if (!printerName || !*printerName) return;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (!c->printerName || lstrcmpW(c->printerName, printerName) != 0) {
         if (LPWSTR copy = Lm_DupWideText(printerName)) {
             Lm_FreeBlock(c->printerName);
             c->printerName = copy;
         }
     }
-    Lm_UnlockPort(c);
 }
 
 BOOL Control(LmPortContext* c, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
              DWORD* returned) {
     if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL ok = c->underlying.pfnGetPrinterDataFromPort(
         c->underlyingPort, code, nullptr, static_cast<LPWSTR>(const_cast<void*>(in)), inSize,
         static_cast<LPWSTR>(out), outSize, returned);
-    Lm_UnlockPort(c);
     return ok;
 }
 
@@ -137,7 +135,7 @@ void RestorePriority(LmPortContext* c) {
 // Every record but the tail is finished in the spooler; the tail's job is finished by the
 // job-end count, as the job the port is ending.
 void EmptyJobList(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     while (c->jobListHead && c->jobListHead != c->jobListTail) {
         Lm_TellJobFinished(c, nullptr, c->jobListHead->jobId, 2);
         c->jobListHead->flags |= kJobToldFinished;
@@ -145,7 +143,6 @@ void EmptyJobList(LmPortContext* c) {
     }
     if (c->jobListTail) c->jobEndCount += kJobEndCountTwice;
     Lm_FreeJobList(c);
-    Lm_UnlockPort(c);
 }
 
 // Writes the header (or the rest of a header a port took only part of). False when the call
@@ -234,10 +231,10 @@ void WriteTrailer(LmPortContext* c) {
 // Whether the printer itself will report the end of this job.
 bool JobEndFromPrinter(LmPortContext* c) {
     // A watch thread may retire the first connection meanwhile; its list changes under the lock.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const LmStatusConnection* first = c->connections;
     const bool watched = first && first->library;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return watched && (c->kind & LMPORT_TWO_WAY) && !(c->kind & LMPORT_SHARE) &&
            (c->state & LMSTATE_POLL_RUNNING) && c->dataOffered && (c->state & LMSTATE_DATA_SENT) &&
            (c->state & LMSTATE_PRINTER_KNOWN);
@@ -246,7 +243,7 @@ bool JobEndFromPrinter(LmPortContext* c) {
 }  // namespace
 
 BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool inJob = (c->state & LMSTATE_IN_JOB) != 0;
     bool sendingCleared = false;
     if (inJob && (c->state & LMSTATE_DATA_SENT) && c->jobListHead) {
@@ -284,7 +281,6 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
     }
     if (!c->jobListHead) Lm_SetPrintingFlag(c, false);
     if (FlowControlled(c)) c->writingMark = 0;
-    Lm_UnlockPort(c);
     return TRUE;
 }
 
@@ -347,7 +343,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     c->jobId = jobId;
     c->dataOffered = 0;
     if (c->kind & LMPORT_TWO_WAY) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         LmStatusConnection* n = Lm_FindConnection(printerName, c);
         if (!n) n = Lm_AddStatusManagerConnection(printerName, c, true);
         c->jobConnection = n;
@@ -379,7 +375,6 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
                 SetThreadPriority(GetCurrentThread(), priority);
             }
         }
-        Lm_UnlockPort(c);
     }
     mutex.Release();
     c->releasePending = 0;
@@ -403,10 +398,10 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     *written = 0;
     // The connection may be dropped by its watch thread at any time: it is looked at only under
     // the port lock, which its removal takes.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const bool connected = c->jobConnection != nullptr;
     const bool managed = connected && Lm_HasStatusManager(c->jobConnection);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!connected) return Lm_WritePort(c, buffer, length, written);
     if (!(c->kind & LMPORT_TWO_WAY) || !managed) {
         if (!(c->state & LMSTATE_PORT_STARTED)) {
@@ -510,10 +505,10 @@ BOOL Lm_EndDocPort(HANDLE port) {
     }
     // Another thread may drop the job's connection meanwhile: what the end needs of it is read
     // under the lock, and its printer handle is not borrowed.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const bool connected = c->jobConnection != nullptr;
     const bool managed = Lm_HasStatusManager(c->jobConnection);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!connected) {
         HANDLE printer = nullptr;
         if (c->printerName) OpenPrinterW(c->printerName, &printer, nullptr);
@@ -593,9 +588,8 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->state &= ~kStateJobsFinished;
     }
     if (!dataSent && !(c->kind & LMPORT_STD_TCP)) {
-        Lm_LockPort(c);
+        LmPortLock listLock(c);
         Lm_FreeJobList(c);
-        Lm_UnlockPort(c);
     }
     c->lastEndDocTick = GetTickCount();
     c->state &= ~LMSTATE_IN_JOB;
@@ -630,9 +624,8 @@ BOOL Lm_EndDocPort(HANDLE port) {
     if (c->jobEndCount) {
         Lm_TellJobFinished(c, nullptr, c->jobId, c->jobEndCount >= kJobEndCountTwice ? 2 : 1);
         // A poll thread may empty the job list meanwhile; it does so under the port lock.
-        Lm_LockPort(c);
+        LmPortLock listLock(c);
         if (c->jobListTail) c->jobListTail->flags |= kJobToldFinished;
-        Lm_UnlockPort(c);
     }
     c->state &= ~kCancelledBits;
     c->portMode &= ~kPortModeFlowControlled;

@@ -118,7 +118,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         SetJobW(job->connection->printer, job->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
         job->flags |= kJobToldFinished;
     }
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool queueSet = false;
     if (LmStatusVariable* q = Lm_GetStatusVariable("PrinterQueue", c->statusVariables, c, true)) {
         uint32_t zero = 0;
@@ -134,11 +134,9 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         info->flags = (info->flags & ~uint32_t{LMVAR_KEEP_DATA}) | LMVAR_JOB_ENDED;
         Lm_MarkChanged(c, info);
     } else if (!queueSet) {
-        Lm_UnlockPort(c);
         return 1;
     }
     status_ports::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
     return 1;
 }
 

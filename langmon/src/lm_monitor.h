@@ -255,6 +255,32 @@ inline void Lm_UnlockPort(LmPortContext* context) {
     }
     Lm_UnlockPortOuter(context);
 }
+// The port lock (with no port, the monitor-wide lock) while this owner holds it. Unlock lets it
+// go early, before a publication, a wait or a call out of the monitor that must not run under
+// it, and Lock takes it again; the end of the scope lets go of what is still held.
+class LmPortLock {
+  public:
+    explicit LmPortLock(LmPortContext* context) : context_(context) { Lm_LockPort(context_); }
+    ~LmPortLock() { Unlock(); }
+    LmPortLock(const LmPortLock&) = delete;
+    LmPortLock& operator=(const LmPortLock&) = delete;
+
+    void Lock() {
+        if (held_) return;
+        Lm_LockPort(context_);
+        held_ = true;
+    }
+    void Unlock() {
+        if (!held_) return;
+        Lm_UnlockPort(context_);
+        held_ = false;
+    }
+
+  private:
+    LmPortContext* context_;
+    bool held_ = true;
+};
+
 LmPortContext* Lm_FindPortContext(LmPortContext* list, LPCWSTR portName);
 LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName);
 BOOL Lm_FreePortContext(LmPortContext* context);

@@ -49,16 +49,14 @@ bool NothingToWatch(const LmPortContext* c) {
 }
 
 bool HasConnections(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool any = c->connections != nullptr;
-    Lm_UnlockPort(c);
     return any;
 }
 
 bool JobsListed(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool any = c->jobListHead != nullptr;
-    Lm_UnlockPort(c);
     return any;
 }
 
@@ -81,11 +79,10 @@ void TakeMutexUnlessClosing(LmPortContext* c, LmPortMutex& mutex) {
 
 PrinterStatusValue ReadPrinterStatus(LmPortContext* c, bool* present) {
     PrinterStatusValue v{};
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c);
     *present = r && r->data;
     if (*present) memcpy(&v, r->data, sizeof v);
-    Lm_UnlockPort(c);
     return v;
 }
 
@@ -104,13 +101,10 @@ void RefreshWithPollingBit(LmPortContext* c, bool on) {
 using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
 
 BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     // A closing port starts none: its close joins the thread it finds under this lock, and a
     // thread started after that (a watch thread's job event comes late) would outlive the port.
-    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) {
-        Lm_UnlockPort(c);
-        return FALSE;
-    }
+    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) return FALSE;
     // The last thread has cleared its running bit as its last step: it is ending, not waiting.
     if (c->pollThread) {
         WaitForSingleObject(c->pollThread, INFINITE);
@@ -129,7 +123,7 @@ BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
         SetEvent(c->pollExitEvent);
     }
     c->pollThread = thread;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return thread != nullptr;
 }
 
@@ -222,7 +216,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
 
 // A waiting job of one of the port's printers, opening a printer handle where one is missing.
 bool AnyWaitingJob(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool waiting = false;
     for (LmStatusConnection* n = c->connections; n && !waiting; n = n->next) {
         if (!n->printer) Lm_OpenConnectionPrinter(n);
@@ -237,7 +231,6 @@ bool AnyWaitingJob(LmPortContext* c) {
                 waiting = (jobs[i].Status & Globals().waitingJobMask) == 0;
         Lm_FreeBlock(jobs);
     }
-    Lm_UnlockPort(c);
     return waiting;
 }
 
@@ -287,7 +280,7 @@ bool WriteBetweenUels(LmPortContext* c, const char (&pjl)[N]) {
 }  // namespace
 
 void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
     if (r) {
         uint32_t value = 0;
@@ -295,7 +288,7 @@ void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
         value = on ? value | bits : value & ~bits;
         if (Lm_StoreIfChanged(r, &value, false)) Lm_MarkChanged(c, r);
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     Lm_PublishStatusVariables(c);
 }
 
@@ -323,10 +316,10 @@ BOOL Lm_SignalPollStop(LmPortContext* c, DWORD ms, HANDLE alsoStop) {
 void Lm_StopPollThread(LmPortContext* c) {
     c->state &= ~LMSTATE_POLL_ENABLED;
     if (c->pollEvent) SetEvent(c->pollEvent);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     HANDLE thread = c->pollThread;
     c->pollThread = nullptr;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!thread) return;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -424,14 +417,14 @@ void Lm_ResetAfterPoll(LmPortContext* c) {
     Lm_SetStatusNumber(c, "JobStatus", 0);
     Lm_PublishStatusVariables(c);
     Lm_DropPending(c);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     Lm_ResetReplyState(c, c->replyState, true);
     Lm_FreeJobList(c);
     Lm_ClearJobInfoQueue(c);
     if (!c->inRefresh)
         for (LmStatusConnection* n = c->connections; n; n = n->next)
             Lm_SetPortStatus(c, n, nullptr);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     c->inJobCall = 0;
 }
 
@@ -449,9 +442,9 @@ DWORD Lm_CountQueuedJobs(HANDLE printer) {
 DWORD Lm_CountWaitingJobs(LmPortContext* c) {
     HANDLE printer = nullptr;
     bool opened = false;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (c->jobConnection) printer = c->jobConnection->printer;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!printer) {
         if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return 0;
         opened = true;
@@ -480,7 +473,7 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     Lm_RefreshConnections(c);
     Lm_ReconnectStatusManagers(c);
     if (!(c->kind & LMPORT_TWO_WAY)) return kQueryNothing;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusConnection* n = Lm_FindConnection(printerName, c);
     uint32_t request = 0;
     bool read = false;
@@ -498,13 +491,13 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
         }
     }
     const uint64_t connectionModel = n ? n->modelMask : 0;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!read || request == 0) return kQueryNothing;
     if (request == LMREFRESH_EXT_STATUS) {
-        Lm_LockPort(c);
+        lock.Lock();
         if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterExtStatus", c->statusVariables, c))
             Lm_MarkChanged(c, r);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_PublishStatusVariables(c);
         return 0;
     }

@@ -79,10 +79,10 @@ void Lm_LookUpPortStatus(const uint32_t words[3], DWORD* status, DWORD* severity
 BOOL Lm_WritePortStatus(LmPortContext* c, const uint32_t words[3]) {
     DWORD status = 0, severity = 0;
     // The connection list changes under the port lock on the port's threads.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const LmStatusConnection* first = c->connections;
     const bool sameModel = first && (first->modelMask & c->modelMask);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     // The words are read only for the model they belong to; that the printer is silent is the
     // monitor's own finding, whatever the model.
     if (sameModel || (words[1] & LMPS1_NOT_ANSWERING))
@@ -109,10 +109,9 @@ int Lm_PublishPortStatus(LmPortContext* c) {
     uint32_t words[3];
     memcpy(words, r->data, sizeof words);
     int all = 1;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     for (LmStatusConnection* n = c->connections; n; n = n->next)
         if (!Lm_SetPortStatus(c, n, words)) all = 0;
-    Lm_UnlockPort(c);
     return all;
 }
 

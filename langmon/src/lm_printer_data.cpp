@@ -189,16 +189,13 @@ BOOL Lm_PassThroughControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYT
         if (returned) *returned = 1;
         return TRUE;
     }
-    Lm_LockPort(c);
-    if (!c->underlying.pfnGetPrinterDataFromPort) {
-        Lm_UnlockPort(c);
-        return FALSE;
-    }
+    LmPortLock lock(c);
+    if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
     BOOL ok = FALSE;
     if ((code == kCodeCancel || code == kCodeParallelReset) &&
         Lm_ModelMaskIntersects(c->modelMask, Lm_Model().supportedModelMask)) {
         if (c->isPostScriptJob) WriteCancelTrailer(c);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_FinishJobs(c, true);
         return FALSE;
     }
@@ -219,7 +216,7 @@ BOOL Lm_PassThroughControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYT
         ok = Underlying(c, code, name, in, inSize, out, outSize, returned);
     }
     DWORD error = GetLastError();
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (code == kCodeParallelReset && (c->kind & LMPORT_LOCAL) && in && inSize >= 1 && in[0] == 1)
         c->resetReadPending = 1;
     SetLastError(error);
@@ -287,9 +284,9 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
             }
             return Fail(ERROR_INVALID_PARAMETER);
         }
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         int found = Lm_LookupLmValue(c, name, out, outSize, returned);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         return Fail(found && outSize == 0 ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER);
     }
     return Fail(ERROR_INVALID_PARAMETER);

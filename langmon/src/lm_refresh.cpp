@@ -248,9 +248,8 @@ BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
     if (supported) {
         if (!(c->state & LMSTATE_PRINTER_KNOWN)) {
             c->state |= LMSTATE_PRINTER_KNOWN;
-            Lm_LockPort(c);
+            LmPortLock lock(c);
             Lm_MarkStatusVariablesChanged(c);
-            Lm_UnlockPort(c);
         }
         Lm_ApplyDeviceId(text, c);
         return TRUE;
@@ -306,13 +305,13 @@ bool AskDeviceId(LmPortContext* c, char* text) {
     BYTE buffer[kDeviceIdWithLengthBuffer + 1] = {};
     DWORD returned = 0;
     bool withLength = StartsWithNoCase(c->portName, u"QTUSB");
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL ok = withLength
                   ? control(c->underlyingPort, kCodeUsbDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdWithLengthBuffer, &returned)
                   : control(c->underlyingPort, kCodeDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdBuffer, &returned);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!ok || returned == 0) return false;
     const BYTE* start = buffer;
     size_t length = returned;
@@ -375,14 +374,14 @@ BOOL Lm_CheckSupportedModel(LmPortContext* c, const char* deviceId) {
     memcpy(text, model, modelLength);
     text[modelLength] = 0;
     uint64_t mask = Lm_FindSupportedModel(text);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool changed = c->modelMask != mask;
     c->modelMask = mask;
     bool idle = !(c->state & LMSTATE_IN_JOB) && !c->jobListHead;
     if (changed && idle)
         for (LmStatusConnection* n = c->connections; n; n = n->next)
             Lm_SendStatusVariables(c, n);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return mask != 0;
 }
 
@@ -493,7 +492,7 @@ BOOL Lm_ReadReplies(LmPortContext* c) {
 }
 
 void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     uint32_t words[3];
     ReadPrinterStatus(c, words);
     const bool answering = AnsweringAndSupported(c, words);
@@ -527,11 +526,10 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
         (std::make_index_sequence<std::size(kPrinterReported)>{});
     }
     if (publish || forced) status_ports::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
 }
 
 void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool changed = false;
     if (!Lm_IsAnsweringAndSupported(c)) {
         for (const char* name : {"IconState", "TonerRemain", "CRURemain"}) {
@@ -568,22 +566,21 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
         }
     }
     if (publish || changed) status_ports::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
 }
 
 void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     bool local = (c->kind & (LMPORT_LOCAL | LMPORT_TWO_WAY)) != 0;
     SetPrinterStatus(c, 0, local ? LMPS1_IDLE_LOCAL : LMPS1_IDLE_OTHER, 0);
     if (!publish) return;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);
     status_ports::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     status_ports::PublishPortStatus(c);
 }
 
 void Lm_UpdatePortOpenStatus(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
     if (r) {
         uint32_t value = 0;
@@ -597,7 +594,7 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         }
     }
     const bool publish = r && c->connections;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (publish) status_ports::PublishPortStatus(c);
 }
 

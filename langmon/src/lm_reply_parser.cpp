@@ -211,14 +211,14 @@ int JobStart(const char* text, const char** cursor, LmReplyState* state, LmPortC
              uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (LmStatusVariable* v = JobInfoVariable(context)) {
         NewJobBuffer(state, context, v);
         // Or-ed, not added: a second START in one reply must not carry into the end bit.
         state->jobFlags =
             (state->jobFlags & ~uint32_t{LMVAR_JOB_ENDED}) | LMVAR_JOB_STARTED | kJobKeep;
     }
-    Lm_UnlockPort(context);
+    lock.Unlock();
     *cursor = lf + 1;
     return 1;
 }
@@ -227,7 +227,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
            uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     context->pageCounter = 0;
     LmStatusVariable* v = JobInfoVariable(context);
     if (v && v->data) {
@@ -237,7 +237,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
         if (first && first->snapshot) flags |= kJobKeep;
         state->jobFlags = flags | LMVAR_JOB_ENDED;
     }
-    Lm_UnlockPort(context);
+    lock.Unlock();
     *cursor = lf + 1;
     return 1;
 }
@@ -344,12 +344,12 @@ int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariabl
 
 // The job's information handed to the spooler's job; 0 when the queue could not take it.
 int CommitJobInfo(LmReplyState* state, LmPortContext* context, DWORD jobId) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmStatusVariable* v = JobInfoVariable(context);
     bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
     int taken = 1;
     if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
-    Lm_UnlockPort(context);
+    lock.Unlock();
     // The status manager's readers see the job's end before the next job's start.
     if (ended && taken) Sleep(100);
     return taken;
@@ -391,7 +391,7 @@ int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPo
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     const char* value = ValueOf(text, state);
     if (c.skipNextPageCounts != 1 && value) {
@@ -399,7 +399,6 @@ int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPo
         c.colourPagesTotal += pages;
         c.lastColourPages = pages;
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -408,7 +407,7 @@ int MonoPages(const char* text, const char** cursor, LmReplyState* state, LmPort
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     const char* value = ValueOf(text, state);
     if (c.skipNextPageCounts == 1) {
@@ -423,7 +422,6 @@ int MonoPages(const char* text, const char** cursor, LmReplyState* state, LmPort
         c.yellowCoverage = c.magentaCoverage = c.cyanCoverage = c.blackCoverage = 0;
         c.lastColourPages = 0;
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -432,7 +430,7 @@ int Coverage(const char* text, const char** cursor, LmReplyState*, LmPortContext
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     if (c.skipNextPageCounts != 1 && text[0] == ' ' && text[1] != '\n' && text[2] != '\n') {
         uint32_t* colour = nullptr;
@@ -454,7 +452,6 @@ int Coverage(const char* text, const char** cursor, LmReplyState*, LmPortContext
         }
         if (colour) *colour = Decimal(text + 3);
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -464,7 +461,7 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
     if (!lf) return 0;
     *cursor = lf + 1;
     const char* value = ValueOf(text, state);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (!value || *value == '\r' || *value == '\n') {
         if (context->isPostScriptJob) {
             context->ignoreNextJobName = 1;
@@ -476,7 +473,6 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
         context->jobEndSeen = 1;
         status_ports::FinishJobs(context, 1);
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -610,7 +606,7 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
     if (StartsWith(value, "LARGE")) trayClass = 3;
     if (StartsWith(value, "NORMAL")) trayClass = 2;
     if (!trayClass) return 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmStatusVariable* v = Lm_StatusVariableAt(context, Lm_StatusSlot("PrinterBinConfig"));
     if (v && v->data) {
         auto* block = static_cast<uint8_t*>(v->data);
@@ -625,7 +621,6 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
             Lm_MarkChanged(context, v);
         }
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -738,7 +733,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
     uint32_t page = Decimal(text);
     const char* lf = LineEnd(text);
     if (page != 0 && lf && lf[1] == kFormFeed) {
-        Lm_LockPort(context);
+        LmPortLock lock(context);
         LmStatusVariable* v = JobInfoVariable(context);
         if (v && v->data) {
             auto* info = static_cast<uint8_t*>(v->data);
@@ -751,7 +746,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
                 context->pageCounter = page;
             }
         }
-        Lm_UnlockPort(context);
+        lock.Unlock();
         *cursor = lf + 1;
         return PJL_REPLY_COMPLETE;
     }
@@ -767,10 +762,9 @@ int PageCountReply(const char* text, const char** cursor, LmReplyState*, LmPortC
     if (lf && lf[1] == kFormFeed) {
         size_t length = static_cast<size_t>(lf - text);
         if (length > kPageCountSkip && IsDigit(text[kPageCountSkip])) {
-            Lm_LockPort(context);
+            LmPortLock lock(context);
             Lm_SetStatusNumberAt(context, Lm_StatusSlot("PageCount"),
                                  Decimal(text + kPageCountSkip));
-            Lm_UnlockPort(context);
         }
         *cursor = lf + 1;
         return PJL_REPLY_COMPLETE;
@@ -1028,7 +1022,7 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
     *cursor = text;
     if (!state) return PJL_REPLY_STOP;
     int result = Dispatch(text, cursor, state, context, replyFlags);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     state->lastResult = static_cast<uint32_t>(result);
     int answer = PJL_REPLY_STOP;
     if (result == PJL_REPLY_COMPLETE) {
@@ -1066,7 +1060,6 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
             answer = PJL_REPLY_INCOMPLETE;
         }
     }
-    Lm_UnlockPort(context);
     return answer;
 }
 
@@ -1088,7 +1081,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
     const char* p = text;
     // A read is parsed under one taking of the port lock: the handlers' own takings of it are
     // then the cheap nested ones, and another thread sees the read's replies applied whole.
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     while (*p) {
         const char* cursor = p;
         result = Lm_ParsePjlReplies(p, &cursor, context, replyFlags, publish);
@@ -1106,7 +1099,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
         break;
     }
     if (carriedBlock) Lm_FreeBlock(carriedBlock);
-    Lm_UnlockPort(context);
+    lock.Unlock();
     if (text != local) Lm_FreeBlock(text);
     return result;
 }

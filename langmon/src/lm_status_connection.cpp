@@ -237,9 +237,9 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         n->entries.openManagerExW(printerName, kStatusManagerServer, kStatusManagerOpenMode,
                                   &manager) != 0 ||
         !manager) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         Append(c, n);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_OpenConnectionPrinter(n);
         return n;
     }
@@ -249,11 +249,10 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         FreeConnection(n);
         return nullptr;
     }
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     Append(c, n);
     Lm_OpenConnectionPrinter(n);
     Attach(n, c, sendAll);
-    Lm_UnlockPort(c);
     return n;
 }
 
@@ -296,28 +295,28 @@ BOOL Lm_RetireOwnConnection(LmStatusConnection* connection, LmPortContext* c) {
 }
 
 BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL unlinked = Lm_UnlinkConnection(connection, c);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (unlinked) Lm_EndConnection(connection, c);
     return unlinked;
 }
 
 void Lm_RemoveAllConnections(LmPortContext* c) {
     for (;;) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         LmStatusConnection* n = c->connections;
         if (n) Lm_UnlinkConnection(n, c);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         if (!n) break;
         Lm_EndConnection(n, c);
     }
     // A watch thread that took itself out may still be reading the port: it ends before the
     // port is freed.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusConnection* retired = c->retiredConnections;
     c->retiredConnections = nullptr;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (retired) {
         LmStatusConnection* next = retired->next;
         if (retired->watchThread && retired->watchThreadId != GetCurrentThreadId())
@@ -330,7 +329,7 @@ void Lm_RemoveAllConnections(LmPortContext* c) {
 BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
     if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return FALSE;
     LmStatusConnection* refused = nullptr;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     for (LmStatusConnection* n = c->connections; n;) {
         LmStatusConnection* next = n->next;
         if (n->manager) {
@@ -362,7 +361,7 @@ BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
         }
         n = next;
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (refused) {
         LmStatusConnection* next = refused->next;
         Lm_EndConnection(refused, c);
@@ -397,7 +396,7 @@ std::vector<PortPrinter> ListPortPrinters(LmPortContext* c) {
 BOOL Lm_RefreshConnections(LmPortContext* c) {
     // The list is read and applied under one holding of the lock: a refresh that read its list
     // before another refresh took a deleted printer's connection away would link it again.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     std::vector<PortPrinter> printers = ListPortPrinters(c);
     for (PortPrinter& p : printers) {
         LmStatusConnection* n = Lm_FindConnection(p.name, c);
@@ -430,7 +429,7 @@ BOOL Lm_RefreshConnections(LmPortContext* c) {
             c->printerName = copy;
         }
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (gone) {
         LmStatusConnection* next = gone->next;
         Lm_EndConnection(gone, c);
