@@ -153,7 +153,10 @@ void ResetRow(LmPortContext* c, uint32_t rows, bool publish) {
     c->defaultSlots |= uint64_t{1} << slot;
 }
 
+// Under the port lock: the job entries change PrinterStatus's printing bit under it, without
+// the port mutex the refresh holds.
 bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_TableSlot(c->statusVariables, c->modelMask, kPrinterStatusSlot);
     if (!r || !r->data) {
         memset(words, 0, 3 * sizeof(uint32_t));
