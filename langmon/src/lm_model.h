@@ -35,7 +35,7 @@ struct SupportedModelRow {
 inline constexpr uint32_t kMaxFeederCount = 5;
 
 struct LmModel {
-    const char* deliverable;  // the library that serves the model, for logs and tests
+    const char* deliverable;  // the library that serves the model
     const SupportedModelRow* supportedModels;
     // The model's own row of that table, named where one model is meant.
     const char* supportedModel;
