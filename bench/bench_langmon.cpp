@@ -14,7 +14,7 @@
 #include "bench_root.h"
 #include "build_paths.h"
 #include "lm_entry.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_monitor.h"
 #include "lm_status_connection.h"
 #include "plat/library.h"
@@ -68,9 +68,9 @@ Machine& SetUp() {
         setup.dataFile = u"MODEL.DDD";
         if (plat::AddTestPrinter(setup) != 0) std::abort();
         Key(u"System\\CurrentControlSet\\control\\Print\\Printers\\Office", u"Printer Driver",
-            lm::kSupportedDriverName);
+            lm::Lm_Model().supportedDriverName);
         std::u16string model = u"SOFTWARE\\Quoratek\\Quillsentinel-AP\\Printers\\";
-        model += lm::kSupportedDriverName + 3;
+        model += lm::Lm_Model().supportedDriverName + 3;
         Key((model + u"\\Status Variables").c_str());
         DWORD error = 0;
         if (!plat::InstallModule(VQSTATUS_FILE, u"C:\\Windows\\System32\\vqstatus.DLL", &error))

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_goal.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_monitor.h"
 #include "lm_refresh.h"
 #include "lm_reply_parser.h"
@@ -64,7 +64,7 @@ void ParseSession(benchmark::State& state, bool publish, bool known = false) {
         state.PauseTiming();
         lm::LmPortContext* c = NewPort();
         if (known) {
-            std::string id = std::string("MFG:Quoratek;MDL:") + lm::kSupportedModel + ";";
+            std::string id = std::string("MFG:Quoratek;MDL:") + lm::Lm_Model().supportedModel + ";";
             lm::Lm_CheckSupportedModel(c, id.data());
             lm::Lm_SetPrinterStatusIdle(c, false);
         }

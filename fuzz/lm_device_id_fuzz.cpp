@@ -12,13 +12,13 @@
 #include "lm_device_id.h"
 #include "lm_job_wrap.h"
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "plat/heaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The interpretation alone: the job topic is not asked to finish the stand-in job below.
     static const bool loaded = [] {
-        lm::Lm_StatusLinks() = {};
+        lm::Lm_StatusPorts() = {};
         return lm::Lm_ProcessAttach() != FALSE;
     }();
     if (!loaded) std::abort();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lm::Lm_ApplyBinaryStatus(data, c);
         c->jobListHead = nullptr;
     }
-    if (c->lmData.inputTray.count > lm::kFeederCount) std::abort();
+    if (c->lmData.inputTray.count > lm::Lm_Model().feederCount) std::abort();
     if (c->valueTable[lm::LMVALUE_INPUT_TRAY].size > sizeof(c->lmData.inputTray)) std::abort();
     if (strnlen(c->lmData.sysName, sizeof c->lmData.sysName) == sizeof c->lmData.sysName)
         std::abort();

@@ -8,7 +8,7 @@
 
 #include "lm_monitor.h"
 #include "lm_reply_parser.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "plat/clock.h"
 #include "plat/heaps.h"
 
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plat::UseVirtualClock(SYSTEMTIME{2026, 12, 2, 15, 12, 0, 0, 0});
         // The parser alone; every identifier names job 7, so the job records are built and
         // handed on.
-        lm::Lm_StatusLinks() = {};
-        lm::Lm_StatusLinks().findJobByName = [](const char*, uint32_t, lm::LmPortContext*) {
+        lm::Lm_StatusPorts() = {};
+        lm::Lm_StatusPorts().findJobByName = [](const char*, uint32_t, lm::LmPortContext*) {
             return DWORD{7};
         };
         return lm::Lm_ProcessAttach() != FALSE;

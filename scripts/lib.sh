@@ -47,7 +47,7 @@ vq_build_tsan() {
     CC=clang CXX=clang++ cmake -S "$VQ_SOURCE" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVQ_WERROR=ON -DVQ_TSAN=ON >/dev/null
     cmake --build "$1" -j "${VQ_JOBS:-$(nproc)}" --target langmon_tests pmc_thread_tests \
-        vqlangmon_snmpd_tests vqlangmon2_snmpd_tests vqsnmpdata
+        langmon_snmpd_tests langmon_model_tests vqsnmpdata
 }
 
 # vq_stage <name> <command...>: runs a stage and notes its time; vq_stage_times prints them all.

@@ -8,8 +8,9 @@
 #include <iterator>
 
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 namespace {
@@ -63,6 +64,15 @@ constexpr LmStatusRow kStatusRows[] = {
     {35, {{0, 0, 0x800}}, 2},    {36, {{0, 0, 0x2}}, 2},       {38, {{0, 0, 0x40}}, 0},
     {39, {{0, 0, 0x1}}, 0},
 };
+constexpr uint32_t Word2Of(uint32_t code) {
+    for (const LmStatusRow& row : kStatusRows)
+        if (row.code == code) return row.status.word[2];
+    return 0;
+}
+// The bits the monitor tests by name are those of their conditions' rows.
+static_assert(Word2Of(LMCOND_INTERVENTION) == LMPS2_INTERVENTION);
+static_assert(Word2Of(LMCOND_HOST_BUSY) == LMPS2_HOST_BUSY);
+static_assert(Word2Of(LMCOND_STANDBY) == LMPS2_STANDBY);
 
 // Tray words and the current-feeder bytes index these tables.
 constexpr int16_t kPaperSizeCodes[32] = {-1,   8,    9,    11,  12,   13, 1,  4,  41, 5,  1234,
@@ -77,7 +87,7 @@ constexpr uint8_t kTrayMediaCodes[32] = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 4,
 constexpr uint8_t kMediaDirections[32] = {3, 3, 3, 2, 3, 2, 3, 3, 3, 3, 3, 3, 3, 2, 3, 2,
                                           2, 2, 2, 2, 2, 3, 2, 2, 2, 3, 3, 3, 2, 2, 0, 0};
 constexpr uint16_t kClassFlagMasks[5] = {0, 0x1000, 0x2000, 0x4000, 0x8000};
-static_assert(std::size(kClassFlagMasks) >= kFeederCount);
+static_assert(std::size(kClassFlagMasks) >= kMaxFeederCount);
 
 struct PaperRow {
     uint16_t sizeCode;
@@ -154,10 +164,10 @@ uint32_t Lm_MapStatusCode(const uint8_t* block) {
     uint32_t code = Be32(block, STS_STATUS_CODE);
     uint32_t statusClass = code >> 8;
     uint32_t index = code & 0xFF;
-    if (statusClass >= std::size(kClasses)) return 0;
+    if (statusClass >= std::size(kClasses)) return LMCOND_NONE;
     const ClassRow& row = kClasses[statusClass];
     if (row.every >= 0) return static_cast<uint32_t>(row.every);
-    return index < row.count ? row.codes[index] : 0;
+    return index < row.count ? row.codes[index] : LMCOND_NONE;
 }
 
 LmStatusRow Lm_StatusRowOf(uint32_t code) {
@@ -173,14 +183,11 @@ namespace {
 // is: the order the status tools list the options in.
 uint32_t RebuildOptions(LmPortContext* context, const LmOptionEntry* removed,
                         const LmOptionEntry* added) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t changed = 0;
     LmStatusVariable* r =
         Lm_GetStatusVariable("PrinterOptConfig", context->statusVariables, context, false);
-    if (!r) {
-        Lm_UnlockPort(context);
-        return 0;
-    }
+    if (!r) return 0;
     uint32_t stored = 0;
     const LmOptionEntry* old = nullptr;
     if (r->data) {
@@ -223,7 +230,6 @@ uint32_t RebuildOptions(LmPortContext* context, const LmOptionEntry* removed,
             Lm_FreeBlock(block);
         }
     }
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -240,18 +246,19 @@ uint32_t Lm_RemoveOption(uint16_t option, uint16_t value, LmPortContext* context
 }
 
 uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32_t* code) {
-    uint8_t config[kBinConfigSize] = {};
+    const LmModel& model = Lm_Model();
+    uint8_t config[kMaxBinConfigSize] = {};
     uint32_t count = 0;
     auto* entries = reinterpret_cast<BinConfigEntry*>(config + 4);
-    uint8_t paperIndex[kFeederCount] = {};
-    uint8_t mediaIndex[kFeederCount] = {};
+    uint8_t paperIndex[kMaxFeederCount] = {};
+    uint8_t mediaIndex[kMaxFeederCount] = {};
     uint16_t classFlags = Be16(block, STS_TRAY_FLAGS);
-    for (uint32_t i = 0; i < kFeederCount; ++i) {
+    for (uint32_t i = 0; i < model.feederCount; ++i) {
         uint16_t word = Be16(block, STS_TRAYS + 2 * i);
         uint32_t presence = word >> 14;
         if (presence == 0) continue;
         BinConfigEntry& e = entries[count];
-        e.feeder = kFeeders[i];
+        e.feeder = model.feeders[i];
         if (e.feeder == kBypassFeeder) {
             e.trayClass = kBypassFeeder;
         } else if (classFlags & kClassFlagMasks[count]) {
@@ -284,10 +291,11 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     }
 
     uint32_t changed = 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (LmStatusVariable* r =
             Lm_GetStatusVariable("PrinterBinConfig", context->statusVariables, context, false)) {
-        if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry), kBinConfigSize)) {
+        if (Lm_ReplaceStatusData(r, config, 4 + count * sizeof(BinConfigEntry),
+                                 Lm_BinConfigSize(model))) {
             Lm_MarkChanged(context, r);
             changed = 1;
         }
@@ -295,7 +303,7 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
 
     // The current feeder; with no tray present there is none to name or to test.
     uint32_t feederIndex = block[STS_CURRENT_FEEDER] >> 5;
-    uint16_t feeder = feederIndex < kFeederCount ? kFeeders[feederIndex] : 0;
+    uint16_t feeder = feederIndex < model.feederCount ? model.feeders[feederIndex] : 0;
     const BinConfigEntry* current = count ? &entries[0] : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         if (entries[i].feeder == feeder) {
@@ -319,14 +327,15 @@ uint32_t Lm_DecodeBinConfig(const uint8_t* block, LmPortContext* context, uint32
     memcpy(noPaper + 2, &noPaperSize, 2);
     noPaper[4] = kMediaTypes[block[STS_CURRENT_FEEDER] & 0x1F];
     changed |= Lm_SetStatusVariable(context, "ErrNoPaper2", noPaper, sizeof(noPaper));
-    if (*code == 18 && current && current->direction == 0) *code = 19;
-    Lm_UnlockPort(context);
+    if (*code == LMCOND_PAPER_PROBLEM && current && current->direction == 0)
+        *code = LMCOND_PAPER_OUT_STRAIGHT;
     return changed;
 }
 
 uint32_t Lm_ApplySupplyErrors(const uint8_t* block, LmPortContext* context, uint32_t* code) {
     uint32_t changed = 0;
-    if (*code == 7) changed |= Lm_SetStatusNumber(context, "ErrHWError", Be32(block, STS_HW_ERROR));
+    if (*code == LMCOND_HARDWARE_ERROR)
+        changed |= Lm_SetStatusNumber(context, "ErrHWError", Be32(block, STS_HW_ERROR));
     uint8_t supply = block[STS_SUPPLY];
     uint8_t s = 0;
     switch (supply & 0x3) {
@@ -340,32 +349,34 @@ uint32_t Lm_ApplySupplyErrors(const uint8_t* block, LmPortContext* context, uint
             s = (supply & 0x4) ? 3 : 0;
             break;
     }
-    constexpr uint32_t kSupplyCodes[4] = {39, 10, 12, 36};
+    constexpr uint32_t kSupplyCodes[4] = {LMCOND_READY, LMCOND_SUPPLY_OUT, LMCOND_SUPPLY_LOW,
+                                          LMCOND_TONER_LOW};
     if (*code > kSupplyCodes[s]) *code = kSupplyCodes[s];
     const uint8_t supplies[4] = {0, 0, 0, s};
     changed |= Lm_SetStatusVariable(context, "ErrSupplies", supplies, sizeof(supplies));
     changed |= Lm_SetStatusNumber(context, "ErrPeriodicChange", 0);
-    if (*code >= 22 && *code <= 30) {
-        constexpr uint32_t kOther[9] = {1, 2, 3, 0, 0, 4, 5, 6, 7};
-        changed |= Lm_SetStatusNumber(context, "ErrOtherError", kOther[*code - 22]);
+    if (*code >= LMCOND_OTHER_ERROR_FIRST && *code <= LMCOND_OTHER_ERROR_LAST) {
+        constexpr uint32_t kOther[] = {1, 2, 3, 0, 0, 4, 5, 6, 7};
+        static_assert(std::size(kOther) == LMCOND_OTHER_ERROR_LAST - LMCOND_OTHER_ERROR_FIRST + 1);
+        changed |=
+            Lm_SetStatusNumber(context, "ErrOtherError", kOther[*code - LMCOND_OTHER_ERROR_FIRST]);
     }
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     context->bufferBlockKb = block[STS_BUFFER_BLOCK_KB];
     context->freeBufferBlocks = static_cast<int8_t>(block[STS_FREE_BLOCKS]);
     // Negative free blocks leave no room; the product is taken in a width that cannot wrap.
     int64_t bytes = int64_t{context->freeBufferBlocks} * context->bufferBlockKb * 1024;
     context->freeBufferBytes = bytes > 0 ? static_cast<uint32_t>(bytes) : 0;
-    Lm_UnlockPort(context);
     return changed;
 }
 
 uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uint32_t code) {
     Lm_BindLmValueTable(context);
-    if (code >= 35 && code <= 39) {
+    if (code >= LMCOND_JOB_OVER_FIRST && code <= LMCOND_JOB_OVER_LAST) {
         context->jobEndSeen = 1;
         if (context->releasePending) {
             if (!context->pollEvent || context->releaseToggle == 0) {
-                links::ReleaseAllJobs(context);
+                status_ports::ReleaseAllJobs(context);
                 context->releasePending = 0;
                 context->releaseToggle = 1;
             } else {
@@ -376,27 +387,27 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
         // at the third idle report.
         if (HasJobs(context) && (context->state & LMSTATE_IN_JOB) == 0) {
             if (++context->idleReports >= 3) {
-                links::FinishJobs(context, 1);
+                status_ports::FinishJobs(context, 1);
                 context->idleReports = 0;
             }
         } else {
             context->idleReports = 0;
         }
     }
-    if (code == 7) context->jobEndSeen = 1;
+    if (code == LMCOND_HARDWARE_ERROR) context->jobEndSeen = 1;
     uint8_t hostState = block[STS_HOST_STATE];
-    if (hostState != 1 && code != 34 && !HasJobs(context)) {
-        if (hostState == 2) {
-            if (code > 32) code = 32;
+    if (hostState != LMHOST_ONLINE && code != LMCOND_STANDBY && !HasJobs(context)) {
+        if (hostState == LMHOST_BUSY) {
+            if (code > LMCOND_HOST_BUSY) code = LMCOND_HOST_BUSY;
             context->jobEndSeen = 1;
-        } else if (code > 34) {
-            code = 34;
+        } else if (code > LMCOND_STANDBY) {
+            code = LMCOND_STANDBY;
         }
     }
-    if (code == 4) {
-        links::UpdateJobStatus(context, 0x4, TRUE);
+    if (code == LMCOND_JOB_CANCELLED) {
+        status_ports::UpdateJobStatus(context, kJobStatusCancelled, TRUE);
     } else if (context->state & LMSTATE_POLL_RUNNING) {
-        links::UpdateJobStatus(context, 0x4, FALSE);
+        status_ports::UpdateJobStatus(context, kJobStatusCancelled, FALSE);
     }
     LmStatusRow row = Lm_StatusRowOf(code);
     uint32_t changed = StorePrinterStatus(context, row.status);
@@ -405,7 +416,7 @@ uint32_t Lm_ApplyPrinterStatus(const uint8_t* block, LmPortContext* context, uin
 }
 
 uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t code = Lm_MapStatusCode(block);
     uint32_t changed = 0;
 
@@ -414,9 +425,9 @@ uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
     context->lmData.memorySizeInKByte = mb * 1024;
     if (block[STS_MEMORY] != 0) changed |= Lm_SetStatusNumber(context, "PrinterMemory", mb * 1024);
 
-    uint32_t cover = Be16(block, STS_COVER) ^ 0x21u;
+    uint32_t cover = Be16(block, STS_COVER) ^ kCoversClosed;
     changed |= Lm_SetStatusNumber(context, "ErrCoverOpen", cover);
-    if (cover != 0 && code > 14) code = 14;
+    if (cover != 0 && code > LMCOND_COVER_OPEN) code = LMCOND_COVER_OPEN;
 
     const uint8_t toner[4] = {0, 0, 0, static_cast<uint8_t>(block[STS_TONER] & 0x7F)};
     changed |= Lm_SetStatusVariable(context, "TonerRemain", toner, sizeof(toner));
@@ -426,7 +437,7 @@ uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
 
     uint32_t jam = Be32(block, STS_JAM) & 0x0FFFFFFF;
     changed |= Lm_SetStatusNumber(context, "ErrPaperJam", jam);
-    if (jam != 0 && code > 9) code = 9;
+    if (jam != 0 && code > LMCOND_PAPER_JAM) code = LMCOND_PAPER_JAM;
 
     changed |= Lm_DecodeBinConfig(block, context, &code);
 
@@ -444,7 +455,6 @@ uint32_t Lm_ApplyBinaryStatus(const uint8_t* block, LmPortContext* context) {
 
     changed |= Lm_ApplySupplyErrors(block, context, &code);
     changed |= Lm_ApplyPrinterStatus(block, context, code);
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -463,8 +473,10 @@ void Lm_InitLmValueTable(LmPortContext* context) {
     t[LMVALUE_MEMORY_MB] = {u"LM_MemorySizeInMByte", &d.memorySizeInMByte, 4};
     t[LMVALUE_RAM_DISK] = {u"LM_RamDisk", &d.ramDisk, 2};
     t[LMVALUE_DUPLEX_MODULE] = {u"LM_DuplexModule", &d.duplexModule, 2};
-    t[LMVALUE_INPUT_TRAY] = {u"LM_InputTray", &d.inputTray,
-                             std::min<uint32_t>(kInputTrayFirstSize, sizeof(d.inputTray))};
+    t[LMVALUE_INPUT_TRAY] = {
+        u"LM_InputTray", &d.inputTray,
+        std::min<uint32_t>(kInputTrayFirstSize,
+                           4 + Lm_Model().feederCount * sizeof(LmInputTrayRow))};
     t[kLmValueRowCount] = {nullptr, nullptr, 0};
 }
 

@@ -20,7 +20,7 @@ enum : size_t {
     STS_HW_ERROR = 4,     // u32
     STS_HOST_STATE = 8,
     STS_MEMORY = 9,  // units of 32 MB
-    STS_COVER = 10,  // u16, 0x0021 all closed
+    STS_COVER = 10,  // u16, kCoversClosed when every cover is closed
     STS_TONER = 18,
     STS_SUPPLY = 19,
     STS_DRUM_1 = 20,
@@ -34,7 +34,8 @@ enum : size_t {
     STS_BUFFER_BLOCK_KB = 42,
     STS_FREE_BLOCKS = 43,
 };
-static_assert(STS_TRAYS + 2 * kFeederCount <= STS_CURRENT_FEEDER);
+constexpr uint16_t kCoversClosed = 0x0021;
+static_assert(STS_TRAYS + 2 * kMaxFeederCount <= STS_CURRENT_FEEDER);
 static_assert(STS_FREE_BLOCKS < kStatusBlockSize);
 
 // Option numbers of PrinterOptConfig.

@@ -6,7 +6,7 @@
 
 #include "lm_binary_status.h"
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 
@@ -92,7 +92,7 @@ uint64_t Lm_FindSupportedModel(const char* model) {
     while (n > 0 && IsSpace(model[n - 1]))
         --n;
     if (n == 0) return 0;
-    for (const SupportedModelRow* row = kSupportedModels; row->deviceIdModel; ++row)
+    for (const SupportedModelRow* row = Lm_Model().supportedModels; row->deviceIdModel; ++row)
         if (strlen(row->deviceIdModel) == n && memcmp(row->deviceIdModel, model, n) == 0)
             return row->modelMask;
     return 0;
@@ -100,7 +100,7 @@ uint64_t Lm_FindSupportedModel(const char* model) {
 
 uint64_t Lm_FindSupportedDriver(LPCWSTR driverName) {
     if (!driverName) return 0;
-    for (const SupportedModelRow* row = kSupportedModels; row->deviceIdModel; ++row)
+    for (const SupportedModelRow* row = Lm_Model().supportedModels; row->deviceIdModel; ++row)
         for (const char16_t* const* name = row->driverNames; *name; ++name)
             if (lstrcmpW(*name, driverName) == 0) return row->modelMask;
     return 0;
@@ -115,10 +115,9 @@ uint32_t Lm_SetManufacturer(const char* text, LmPortContext* context) {
 uint32_t Lm_SetPrinterModelText(const char* text, LmPortContext* context) {
     char name[kNameTextSize];
     CopyNameText(text, name);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     memcpy(context->lmData.sysName, name, sizeof(name));
     uint32_t changed = StoreName("PrinterModel", name, context);
-    Lm_UnlockPort(context);
     return changed;
 }
 
@@ -192,8 +191,8 @@ void Lm_ApplyDeviceId(const char* text, LmPortContext* context) {
             case Key::kStatus: {
                 uint8_t block[kStatusBlockSize];
                 if (Lm_DecodeStatusBlock(value, block) && Lm_ApplyBinaryStatus(block, context)) {
-                    links::PublishStatusVariables(context);
-                    links::PublishPortStatus(context);
+                    status_ports::PublishStatusVariables(context);
+                    status_ports::PublishPortStatus(context);
                 }
                 break;
             }
@@ -213,11 +212,12 @@ void Lm_ApplyDeviceIdFallback(const char* text, LmPortContext* context) {
             // A shortened model text of the supported model stands for the whole of it.
             char model[kNameTextSize];
             CopyNameText(value, model);
-            if (strstr(kSupportedModel, model)) value = kSupportedModel;
+            const char* supported = Lm_Model().supportedModel;
+            if (strstr(supported, model)) value = supported;
             changed |= Lm_SetPrinterModelText(value, context);
         }
     });
-    if (changed) links::PublishStatusVariables(context);
+    if (changed) status_ports::PublishStatusVariables(context);
 }
 
 }  // namespace lm

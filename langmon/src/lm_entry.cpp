@@ -12,13 +12,13 @@
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
 #include "lm_log.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
 #include "lm_printer_data.h"
 #include "lm_refresh.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_text.h"
 
@@ -62,20 +62,20 @@ BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPr
                        PHANDLE pHandle, MONITOR2* pMonitor2) {
     if (!pPortName || !pHandle || !pMonitor2) return Fail(ERROR_INVALID_PARAMETER);
     if (lstrcmpW(pPortName, kRefusedPortName) == 0) return Fail(ERROR_INVALID_PRINT_MONITOR);
-    Lm_LockPort(nullptr);
+    LmPortLock lock(nullptr);
     if (Lm_FindPortContext(Globals().ports, pPortName)) {
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(ERROR_BUSY);
     }
     LmPortContext* c = Lm_CreatePortContext(pPortName, pPrinterName);
     if (!c) {
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     if (!pMonitor2->pfnOpenPort(hMonitorPort, pPortName, &c->underlyingPort)) {
         DWORD error = GetLastError();
         Lm_FreePortContext(c);
-        Lm_UnlockPort(nullptr);
+        lock.Unlock();
         return Fail(error);
     }
     *pHandle = c;
@@ -85,39 +85,37 @@ BOOL WINAPI OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPr
     }
     memcpy(&c->underlying, pMonitor2, sizeof(MONITOR2));
     Lm_ClassifyPort(c);
-    Lm_UnlockPort(nullptr);
     return TRUE;
 }
 
 BOOL WINAPI ClosePort(HANDLE hPort) {
     LmPortContext* c = Context(hPort);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
-    Lm_LockPort(nullptr);
+    LmPortLock monitorLock(nullptr);
     bool listed = Lm_IsListed(c);
-    Lm_UnlockPort(nullptr);
+    monitorLock.Unlock();
     if (!listed) return TRUE;
     c->state |= LMSTATE_CLOSING;
     DWORD began = GetTickCount();
     // The port's threads change the job list under the port lock.
     auto jobsListed = [c] {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         bool listed = c->jobListHead != nullptr;
-        Lm_UnlockPort(c);
         return listed;
     };
     while (jobsListed() && GetTickCount() - began < kCloseWaitForJobsMs)
         Sleep(kCloseJobPollMs);
     Lm_StopPollThread(c);
     SetEvent(c->closeEvent);
-    Lm_LockPort(c);
+    LmPortLock portLock(c);
     c->underlying.pfnClosePort(c->underlyingPort);
-    Lm_UnlockPort(c);
+    portLock.Unlock();
     c->kind &= ~LMPORT_OPEN;
     Sleep(kCloseSettleMs);
-    Lm_LockPort(nullptr);
+    monitorLock.Lock();
     Lm_FreePortContext(c);
     bool last = Globals().ports == nullptr;
-    Lm_UnlockPort(nullptr);
+    monitorLock.Unlock();
     if (last) WSACleanup();
     return TRUE;
 }
@@ -134,22 +132,19 @@ BOOL WINAPI WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWrit
 BOOL WINAPI ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
     LmPortContext* c = Context(hPort);
     if (!c || !pcbRead) return Fail(ERROR_INVALID_PARAMETER);
-    bool taken = Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     // A port a job has started is read as it is: starting and ending it here would end the
     // job's document at the underlying monitor in the middle of its data.
     bool startHere = !(c->state & LMSTATE_PORT_STARTED);
     DOC_INFO_3W doc{};
     doc.pDocName = const_cast<LPWSTR>(u"VUDORU Doc");
     if (startHere &&
-        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc))) {
-        Lm_ReleasePortMutex(c, taken);
+        !Lm_StartUnderlyingPort(c, c->printerName, 0xFFFFFFFF, 3, reinterpret_cast<LPBYTE>(&doc)))
         return Fail(ERROR_BUSY);
-    }
     c->state |= LMSTATE_PORT_STARTED;
     BOOL ok = Lm_ReadUnderlyingPort(c, pBuffer, cbBuffer, pcbRead);
     DWORD error = GetLastError();
     if (startHere && Lm_EndUnderlyingPort(c)) c->state &= ~LMSTATE_PORT_STARTED;
-    Lm_ReleasePortMutex(c, taken);
     SetLastError(error);
     return ok;
 }
@@ -205,9 +200,9 @@ void Lm_ReleasePortMutex(LmPortContext* c, bool taken) {
 namespace {
 
 // The status interpretation and the reply parser reach the job and publication topics through
-// the links; without them a printer's report of a job's end would tell the spooler nothing.
-void FillStatusLinks() {
-    LmStatusLinks& l = Lm_StatusLinks();
+// these ports; without them a printer's report of a job's end would tell the spooler nothing.
+void FillStatusPorts() {
+    LmStatusPorts& l = Lm_StatusPorts();
     l.publishStatusVariables = [](LmPortContext* c) { return Lm_PublishStatusVariables(c); };
     l.publishPortStatus = [](LmPortContext* c) { Lm_PublishPortStatus(c); };
     l.updateJobStatus = [](LmPortContext* c, uint32_t bits, BOOL set) {
@@ -238,7 +233,7 @@ LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) 
     auto* block = static_cast<MONITORINIT**>(Lm_Alloc(sizeof(MONITORINIT*)));
     if (!block) return nullptr;
     ReadOsVersion();
-    FillStatusLinks();
+    FillStatusPorts();
     *block = init;
     g.waitingJobMask = Lm_IsOsXpOrLater() ? kWaitingJobMaskXp : kWaitingJobMaskOlder;
     char folder[kLogFolderSize] = {};
@@ -255,28 +250,17 @@ LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle) 
     return &g_table;
 }
 
-}  // namespace lm
-
-extern "C" {
-
-LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
-    return lm::Lm_InitializePrintMonitor2(pMonitorInit, phMonitor);
-}
-
-BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
+BOOL Lm_DllEntryPoint(HINSTANCE module, DWORD reason, const LmModel& model) {
     if (reason == DLL_PROCESS_ATTACH) {
-        lm::Lm_ProcessAttach();
+        Lm_ChooseModel(model);
+        Lm_ProcessAttach();
         WCHAR path[MAX_PATH] = {};
-        if (GetModuleFileNameW(module, path, MAX_PATH) < MAX_PATH) lm::Lm_SetModuleFolder(path);
+        if (GetModuleFileNameW(module, path, MAX_PATH) < MAX_PATH) Lm_SetModuleFolder(path);
         DisableThreadLibraryCalls(module);
     } else if (reason == DLL_PROCESS_DETACH) {
-        lm::Lm_ProcessDetach();
+        Lm_ProcessDetach();
     }
     return TRUE;
 }
 
-// The layer's loader calls DllMain by name.
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-    return DllEntryPoint(module, reason, reserved);
-}
-}
+}  // namespace lm

@@ -1,15 +1,13 @@
-// The monitor's exported entry and the one the tests of the inner parts call directly.
+// The monitor's entry, which both deliverables export, and its load and unload: each
+// deliverable's DllEntryPoint passes its model's record, chosen before anything else runs.
 #pragma once
 
+#include "lm_model.h"
 #include "lm_monitor.h"
 
 namespace lm {
 
 LPMONITOR2 Lm_InitializePrintMonitor2(PMONITORINIT init, PHANDLE monitorHandle);
+BOOL Lm_DllEntryPoint(HINSTANCE module, DWORD reason, const LmModel& model);
 
 }  // namespace lm
-
-extern "C" {
-LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor);
-BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID reserved);
-}

@@ -37,10 +37,6 @@ constexpr DWORD kPendingStepMs = 1000;
 constexpr DWORD kPendingDropMs = 60000;
 constexpr int32_t kJobEndCountTwice = 255;
 constexpr DWORD kPrinterQueuePauseMs = 200;
-constexpr DWORD kCodeParallelReset = 0x160008;
-constexpr DWORD kCodeQueryModes = 0x160014;
-constexpr DWORD kCodeNegotiate = 0x160018;
-constexpr DWORD kCodeQueryCapabilities = 0x160024;
 constexpr uint16_t kEcpWriteMask = 0x100;
 constexpr uint32_t kCancelledBits = LMSTATE_JOB_CANCELLED | LMSTATE_JOB_CANCELLED_BY_SPOOLER;
 
@@ -67,24 +63,22 @@ bool Begins(const BYTE* data, DWORD length, const BYTE* with, DWORD n) {
 
 void TakeOverPrinterName(LmPortContext* c, LPCWSTR printerName) {
     if (!printerName || !*printerName) return;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (!c->printerName || lstrcmpW(c->printerName, printerName) != 0) {
         if (LPWSTR copy = Lm_DupWideText(printerName)) {
             Lm_FreeBlock(c->printerName);
             c->printerName = copy;
         }
     }
-    Lm_UnlockPort(c);
 }
 
 BOOL Control(LmPortContext* c, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
              DWORD* returned) {
     if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL ok = c->underlying.pfnGetPrinterDataFromPort(
         c->underlyingPort, code, nullptr, static_cast<LPWSTR>(const_cast<void*>(in)), inSize,
         static_cast<LPWSTR>(out), outSize, returned);
-    Lm_UnlockPort(c);
     return ok;
 }
 
@@ -138,14 +132,10 @@ void RestorePriority(LmPortContext* c) {
     c->raisedThreadId = 0;
 }
 
-bool TakeMutexUnlessShare(LmPortContext* c) {
-    return !(c->kind & LMPORT_SHARE) && Lm_TakePortMutex(c);
-}
-
 // Every record but the tail is finished in the spooler; the tail's job is finished by the
 // job-end count, as the job the port is ending.
 void EmptyJobList(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     while (c->jobListHead && c->jobListHead != c->jobListTail) {
         Lm_TellJobFinished(c, nullptr, c->jobListHead->jobId, 2);
         c->jobListHead->flags |= kJobToldFinished;
@@ -153,7 +143,6 @@ void EmptyJobList(LmPortContext* c) {
     }
     if (c->jobListTail) c->jobEndCount += kJobEndCountTwice;
     Lm_FreeJobList(c);
-    Lm_UnlockPort(c);
 }
 
 // Writes the header (or the rest of a header a port took only part of). False when the call
@@ -242,10 +231,10 @@ void WriteTrailer(LmPortContext* c) {
 // Whether the printer itself will report the end of this job.
 bool JobEndFromPrinter(LmPortContext* c) {
     // A watch thread may retire the first connection meanwhile; its list changes under the lock.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const LmStatusConnection* first = c->connections;
     const bool watched = first && first->library;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return watched && (c->kind & LMPORT_TWO_WAY) && !(c->kind & LMPORT_SHARE) &&
            (c->state & LMSTATE_POLL_RUNNING) && c->dataOffered && (c->state & LMSTATE_DATA_SENT) &&
            (c->state & LMSTATE_PRINTER_KNOWN);
@@ -254,7 +243,7 @@ bool JobEndFromPrinter(LmPortContext* c) {
 }  // namespace
 
 BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool inJob = (c->state & LMSTATE_IN_JOB) != 0;
     bool sendingCleared = false;
     if (inJob && (c->state & LMSTATE_DATA_SENT) && c->jobListHead) {
@@ -292,7 +281,6 @@ BOOL Lm_FinishJobs(LmPortContext* c, bool deleteCurrent) {
     }
     if (!c->jobListHead) Lm_SetPrintingFlag(c, false);
     if (FlowControlled(c)) c->writingMark = 0;
-    Lm_UnlockPort(c);
     return TRUE;
 }
 
@@ -301,21 +289,20 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
     // The port's state changes under the port mutex, which its readers hold too.
     if (level != 1 && (!docInfo || !reinterpret_cast<DOC_INFO_1W*>(docInfo)->pDocName)) {
-        const bool held = TakeMutexUnlessShare(c);
+        LmPortMutex mutex(c);
         c->state |= LMSTATE_NO_JOB;
         TakeOverPrinterName(c, printerName);
-        Lm_ReleasePortMutex(c, held);
         return TRUE;
     }
-    bool taken = TakeMutexUnlessShare(c);
+    LmPortMutex mutex(c);
     // A local port's job waits its turn however long the port is busy.
-    while (!taken && (c->kind & LMPORT_LOCAL) && !(c->kind & LMPORT_SHARE))
-        taken = Lm_TakePortMutex(c);
+    while (!mutex.Taken() && (c->kind & LMPORT_LOCAL) && !(c->kind & LMPORT_SHARE))
+        mutex.Take();
     c->state &= ~LMSTATE_MANAGER_ENDED;
     c->inJobCall = 1;
     TakeOverPrinterName(c, printerName);
     if (c->state & LMSTATE_IN_JOB) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         c->inJobCall = 0;
         return Fail(ERROR_BUSY);
     }
@@ -324,7 +311,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
         OpenPrinterW(c->printerName, &printer, nullptr);
         if (!Lm_AdmitJobWithJobManager(printer, jobId, c->portName)) {
             if (printer) SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             if (printer) ClosePrinter(printer);
             c->inJobCall = 0;
             return Fail(ERROR_INVALID_PARAMETER);
@@ -335,9 +322,9 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     c->jobConnection = nullptr;
     Lm_ReadPortMode(c);
     if ((c->state & LMSTATE_POLL_RUNNING) && c->jobWatch) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         Lm_SignalPollStop(c, kJobWatchStopWaitMs, nullptr);
-        taken = TakeMutexUnlessShare(c);
+        mutex.Take();
     }
     bool usb = Lm_IsUsbPort(c->portName);
     if (Lm_StartUnderlyingPort(c, printerName, jobId, level, docInfo)) {
@@ -348,7 +335,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     } else if (!usb) {
         DWORD error = GetLastError();
         c->state &= ~LMSTATE_IN_JOB;
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         c->inJobCall = 0;
         return Fail(error);
     }
@@ -356,7 +343,7 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
     c->jobId = jobId;
     c->dataOffered = 0;
     if (c->kind & LMPORT_TWO_WAY) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         LmStatusConnection* n = Lm_FindConnection(printerName, c);
         if (!n) n = Lm_AddStatusManagerConnection(printerName, c, true);
         c->jobConnection = n;
@@ -388,9 +375,8 @@ BOOL Lm_StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, 
                 SetThreadPriority(GetCurrentThread(), priority);
             }
         }
-        Lm_UnlockPort(c);
     }
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     c->releasePending = 0;
     c->jobEndCount = 0;
     c->jobEndSeen = 0;
@@ -412,10 +398,10 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     *written = 0;
     // The connection may be dropped by its watch thread at any time: it is looked at only under
     // the port lock, which its removal takes.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const bool connected = c->jobConnection != nullptr;
     const bool managed = connected && Lm_HasStatusManager(c->jobConnection);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!connected) return Lm_WritePort(c, buffer, length, written);
     if (!(c->kind & LMPORT_TWO_WAY) || !managed) {
         if (!(c->state & LMSTATE_PORT_STARTED)) {
@@ -427,9 +413,8 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
         if (c->state & LMSTATE_IN_JOB) c->writingMark = 1;
         return Lm_WritePort(c, buffer, std::min(length, kChunk), written);
     }
-    bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
-    if (!share && !taken) {
+    LmPortMutex mutex(c);
+    if (!(c->kind & LMPORT_SHARE) && !mutex.Taken()) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
@@ -445,7 +430,7 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     }
     // Every early answer of 0 bytes makes the spooler offer the data again.
     auto later = [&](DWORD pauseMs) {
-        Lm_ReleasePortMutex(c, taken);
+        mutex.Release();
         if (pauseMs) Sleep(pauseMs);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
@@ -492,7 +477,7 @@ BOOL Lm_WritePortEntry(HANDLE port, LPBYTE buffer, DWORD length, LPDWORD written
     if (*written) c->state |= LMSTATE_DATA_SENT;
     c->inJobCall = 1;
     bool flowWriting = FlowControlled(c) && c->writingMark;
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     if (c->lastWriteError == ERROR_TIMEOUT && (usb || flowWriting)) Sleep(kRetryPauseMs);
     if (FlowControlled(c) && (c->writeFailed || !ok)) Sleep(kRetryPauseMs);
     if (usb && *written < length && !(c->state & LMSTATE_JOB_DELETING)) {
@@ -509,11 +494,9 @@ BOOL Lm_EndDocPort(HANDLE port) {
     LmPortContext* c = Context(port);
     if (!c) return Fail(ERROR_INVALID_PARAMETER);
     // A reader of the port changes its state under the port mutex; so does the job's end.
-    const bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     if (c->state & LMSTATE_NO_JOB) {
         c->state &= ~LMSTATE_NO_JOB;
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     if (c->jobManager) {
@@ -522,10 +505,10 @@ BOOL Lm_EndDocPort(HANDLE port) {
     }
     // Another thread may drop the job's connection meanwhile: what the end needs of it is read
     // under the lock, and its printer handle is not borrowed.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const bool connected = c->jobConnection != nullptr;
     const bool managed = Lm_HasStatusManager(c->jobConnection);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!connected) {
         HANDLE printer = nullptr;
         if (c->printerName) OpenPrinterW(c->printerName, &printer, nullptr);
@@ -541,7 +524,6 @@ BOOL Lm_EndDocPort(HANDLE port) {
             ClosePrinter(printer);
         }
         RestorePriority(c);
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     bool restartFailed = false;
@@ -558,7 +540,6 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->portMode &= ~kPortModeFlowControlled;
         Lm_TellJobFinished(c, nullptr, c->jobId, restartFailed ? 2 : 1);
         RestorePriority(c);
-        Lm_ReleasePortMutex(c, taken);
         return TRUE;
     }
     c->state &= ~kStateJobMissing;
@@ -574,9 +555,9 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->jobEndSeen = 0;
         DWORD began = GetTickCount();
         do {
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             Sleep(kJobEndStepMs);
-            taken = !share && Lm_TakePortMutex(c);
+            mutex.Take();
         } while (!c->jobEndSeen && Answers(c) && (c->state & LMSTATE_POLL_ENABLED) &&
                  GetTickCount() - began < kBoundedWaitMs);
     } else if (!JobEndFromPrinter(c)) {
@@ -607,14 +588,13 @@ BOOL Lm_EndDocPort(HANDLE port) {
         c->state &= ~kStateJobsFinished;
     }
     if (!dataSent && !(c->kind & LMPORT_STD_TCP)) {
-        Lm_LockPort(c);
+        LmPortLock listLock(c);
         Lm_FreeJobList(c);
-        Lm_UnlockPort(c);
     }
     c->lastEndDocTick = GetTickCount();
     c->state &= ~LMSTATE_IN_JOB;
     if (Lm_CountWaitingJobs(c) == 0) c->writingMark = 0;
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
     c->inJobCall = 0;
     DWORD written = 0;
     if (!(c->state & LMSTATE_POLL_RUNNING)) {
@@ -644,9 +624,8 @@ BOOL Lm_EndDocPort(HANDLE port) {
     if (c->jobEndCount) {
         Lm_TellJobFinished(c, nullptr, c->jobId, c->jobEndCount >= kJobEndCountTwice ? 2 : 1);
         // A poll thread may empty the job list meanwhile; it does so under the port lock.
-        Lm_LockPort(c);
+        LmPortLock listLock(c);
         if (c->jobListTail) c->jobListTail->flags |= kJobToldFinished;
-        Lm_UnlockPort(c);
     }
     c->state &= ~kCancelledBits;
     c->portMode &= ~kPortModeFlowControlled;

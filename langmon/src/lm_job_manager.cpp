@@ -11,7 +11,7 @@
 
 #include "lm_event_texts.h"
 #include "lm_log.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_text.h"
 
 namespace lm {

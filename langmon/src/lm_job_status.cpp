@@ -54,13 +54,10 @@ JOB_INFO_1W* ReadJob(HANDLE printer, DWORD jobId) {
 
 BOOL Lm_UpdateJobStatus(LmPortContext* c, uint32_t bits, bool set) {
     // A refresh may end the job's connection on another thread; it does so under this lock.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusConnection* n = c->jobConnection;
     LmStatusVariable* r = Lm_GetStatusVariable("JobStatus", c->statusVariables, c, true);
-    if (!r) {
-        Lm_UnlockPort(c);
-        return FALSE;
-    }
+    if (!r) return FALSE;
     uint32_t current = 0;
     memcpy(&current, r->data, sizeof current);
     DWORD needed = 0;
@@ -73,7 +70,6 @@ BOOL Lm_UpdateJobStatus(LmPortContext* c, uint32_t bits, bool set) {
         Lm_MarkChanged(c, r);
         Lm_PublishStatusVariables(c);
     }
-    Lm_UnlockPort(c);
     return changed;
 }
 
@@ -101,7 +97,7 @@ void Lm_FillSendingJobInfo(LmPortContext* c, bool fill) {
         Lm_FreeBlock(info);
         if (opened) ClosePrinter(opened);
     }
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("SendingJobInfo", c->statusVariables, c, true);
     if (r) {
         Lm_StoreIfChanged(r, value, true);
@@ -109,11 +105,10 @@ void Lm_FillSendingJobInfo(LmPortContext* c, bool fill) {
         Lm_MarkChanged(c, r);
         Lm_PublishStatusVariables(c);
     }
-    Lm_UnlockPort(c);
 }
 
 void Lm_SetPrintingFlag(LmPortContext* c, bool on) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterStatus", c->statusVariables, c, true);
     if (r) {
         uint32_t words[3];
@@ -125,17 +120,16 @@ void Lm_SetPrintingFlag(LmPortContext* c, bool on) {
             Lm_PublishPortStatus(c);
         }
     }
-    Lm_UnlockPort(c);
 }
 
 void Lm_SetPrinterQueue(LmPortContext* c, uint32_t value) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterQueue", c->statusVariables, c, true);
     if (r) {
         Lm_StoreIfChanged(r, &value, true);
         Lm_MarkChanged(c, r);
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     Lm_PublishStatusVariables(c);
 }
 

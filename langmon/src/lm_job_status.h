@@ -4,16 +4,9 @@
 #pragma once
 
 #include "lm_monitor.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
-
-// JobStatus bits.
-enum : uint32_t {
-    kJobStatusStarted = 0x1,
-    kJobStatusPaused = 0x2,
-    kJobStatusCancelled = 0x4,
-    kJobStatusEndClears = 0x107,
-};
 
 BOOL Lm_UpdateJobStatus(LmPortContext* c, uint32_t bits, bool set);
 void Lm_FillSendingJobInfo(LmPortContext* c, bool fill);

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -21,7 +21,7 @@ namespace lm {
 namespace {
 
 void Publish(LmPortContext* c) {
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
 }
 
 LmJobRecord* JobById(LmPortContext* c, DWORD jobId) {
@@ -118,7 +118,7 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         SetJobW(job->connection->printer, job->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
         job->flags |= kJobToldFinished;
     }
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool queueSet = false;
     if (LmStatusVariable* q = Lm_GetStatusVariable("PrinterQueue", c->statusVariables, c, true)) {
         uint32_t zero = 0;
@@ -134,11 +134,9 @@ int Lm_ReleaseAllJobs(LmPortContext* c) {
         info->flags = (info->flags & ~uint32_t{LMVAR_KEEP_DATA}) | LMVAR_JOB_ENDED;
         Lm_MarkChanged(c, info);
     } else if (!queueSet) {
-        Lm_UnlockPort(c);
         return 1;
     }
-    links::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    status_ports::PublishStatusVariables(c);
     return 1;
 }
 
@@ -228,7 +226,7 @@ int Lm_ListPortPrinters(LmPortContext* c, LmPortPrinter** list) {
         return 0;
     }
     LmPortPrinter** tail = list;
-    const char16_t* monitor = kDefaultMonitorName;
+    const char16_t* monitor = Lm_Model().defaultMonitorName;
     PrinterBlocks own{};
     LmPortPrinter* ownNode = nullptr;
     if (c->printerName && ReadPrinter(c->printerName, &own)) {

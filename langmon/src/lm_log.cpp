@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_monitor.h"
 
 namespace lm {

@@ -17,6 +17,8 @@ enum : uint32_t {
     LMPORT_OPEN = 0x01,
     LMPORT_TWO_WAY = 0x04,
     LMPORT_LOCAL = 0x02,
+    // No port of this monitor has it, but a port with it would be polled and asked for status.
+    LMPORT_ASKED_FOR_STATUS = 0x08,
     LMPORT_COM = 0x10,
     LMPORT_OTHER = 0x20,
     LMPORT_SHARE = 0x40,
@@ -253,6 +255,32 @@ inline void Lm_UnlockPort(LmPortContext* context) {
     }
     Lm_UnlockPortOuter(context);
 }
+// The port lock (with no port, the monitor-wide lock) while this owner holds it. Unlock lets it
+// go early, before a publication, a wait or a call out of the monitor that must not run under
+// it, and Lock takes it again; the end of the scope lets go of what is still held.
+class LmPortLock {
+  public:
+    explicit LmPortLock(LmPortContext* context) : context_(context) { Lm_LockPort(context_); }
+    ~LmPortLock() { Unlock(); }
+    LmPortLock(const LmPortLock&) = delete;
+    LmPortLock& operator=(const LmPortLock&) = delete;
+
+    void Lock() {
+        if (held_) return;
+        Lm_LockPort(context_);
+        held_ = true;
+    }
+    void Unlock() {
+        if (!held_) return;
+        Lm_UnlockPort(context_);
+        held_ = false;
+    }
+
+  private:
+    LmPortContext* context_;
+    bool held_ = true;
+};
+
 LmPortContext* Lm_FindPortContext(LmPortContext* list, LPCWSTR portName);
 LmPortContext* Lm_CreatePortContext(LPCWSTR portName, LPCWSTR printerName);
 BOOL Lm_FreePortContext(LmPortContext* context);
@@ -277,6 +305,41 @@ bool Lm_CheckSpoolerPortType(LmPortContext* context, SpoolerPortTest test);
 // time-out, as the port's users must not hang on a thread that holds it too long.
 bool Lm_TakePortMutex(LmPortContext* context);
 void Lm_ReleasePortMutex(LmPortContext* context, bool taken);
+
+// The port mutex while this owner holds it; a share's owner never takes it. Release lets it go
+// early, where the holder must not keep it across a pause, a wait for another thread or a call
+// out of the monitor, and Take takes it again when not held; what is held at the end of the
+// scope is released then, so no early return keeps the port. A release leaves the thread's last
+// error as the answer set it.
+class LmPortMutex {
+  public:
+    enum Start { kTake, kNotYet };
+    explicit LmPortMutex(LmPortContext* context, Start start = kTake) : context_(context) {
+        if (start == kTake) Take();
+    }
+    ~LmPortMutex() { Release(); }
+    LmPortMutex(const LmPortMutex&) = delete;
+    LmPortMutex& operator=(const LmPortMutex&) = delete;
+
+    bool Take() {
+        if (!taken_) taken_ = Lm_TakePortMutex(context_);
+        return taken_;
+    }
+    // The mutex came to this thread by a wait of its own, among other objects.
+    void Adopt() { taken_ = true; }
+    void Release() {
+        if (!taken_) return;
+        const DWORD error = GetLastError();
+        Lm_ReleasePortMutex(context_, true);
+        SetLastError(error);
+        taken_ = false;
+    }
+    bool Taken() const { return taken_; }
+
+  private:
+    LmPortContext* context_;
+    bool taken_ = false;
+};
 
 // Settings of the job-management service's key: the log folder and the debug switch.
 BOOL Lm_ReadJobManagerValue(const char* valueName, BYTE* buffer, DWORD size);

@@ -16,7 +16,7 @@
 #include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
@@ -24,15 +24,12 @@
 namespace lm {
 namespace {
 
-constexpr uint32_t kExtStatusPolling = 0x10;
 constexpr uint32_t kKeptAfterPoll = 0xF4401D4E;
 constexpr DWORD kOneByteWriteQuietMs = 20000;
 constexpr int32_t kConnectionRefreshEvery = 3;
 constexpr int kRefreshReads = 5;
 constexpr DWORD kRefreshReadPauseMs = 300;
 constexpr int kWaitingJobAttempts = 3;
-constexpr uint32_t kNotAnswering = 0x100;
-constexpr uint32_t kPrinterBusyBits = 0x1000 | 0x200;
 
 bool Share(const LmPortContext* c) {
     return (c->kind & LMPORT_SHARE) != 0;
@@ -52,45 +49,40 @@ bool NothingToWatch(const LmPortContext* c) {
 }
 
 bool HasConnections(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool any = c->connections != nullptr;
-    Lm_UnlockPort(c);
     return any;
 }
 
 bool JobsListed(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool any = c->jobListHead != nullptr;
-    Lm_UnlockPort(c);
     return any;
 }
 
 // The port mutex or the poll event, whichever comes first; shares take no mutex.
 enum class Woken { kMutex, kOther };
-Woken WaitMutexOrPollEvent(LmPortContext* c, bool* taken) {
-    *taken = false;
+Woken WaitMutexOrPollEvent(LmPortContext* c, LmPortMutex& mutex) {
     if (Share(c)) return Woken::kMutex;
     const HANDLE waits[2] = {c->portMutex, c->pollEvent};
     DWORD got = WaitForMultipleObjects(2, waits, FALSE, kPortMutexWaitMs);
     if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0) {
-        *taken = true;
+        mutex.Adopt();
         return Woken::kMutex;
     }
     return Woken::kOther;
 }
 
-bool TakeMutexUnlessClosing(LmPortContext* c) {
-    if (Share(c) || (c->state & LMSTATE_CLOSING)) return false;
-    return Lm_TakePortMutex(c);
+void TakeMutexUnlessClosing(LmPortContext* c, LmPortMutex& mutex) {
+    if (!(c->state & LMSTATE_CLOSING)) mutex.Take();
 }
 
 PrinterStatusValue ReadPrinterStatus(LmPortContext* c, bool* present) {
     PrinterStatusValue v{};
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_FindStatusVariable("PrinterStatus", c->statusVariables, c);
     *present = r && r->data;
     if (*present) memcpy(&v, r->data, sizeof v);
-    Lm_UnlockPort(c);
     return v;
 }
 
@@ -103,19 +95,16 @@ void EndStatusPort(LmPortContext* c) {
 void RefreshWithPollingBit(LmPortContext* c, bool on) {
     if (!c->statusVariables) return;
     Lm_RefreshConnections(c);
-    Lm_SetExtStatusBits(c, kExtStatusPolling, on);
+    Lm_SetExtStatusBits(c, LMEXT_POLLING, on);
 }
 
 using ThreadRoutine = DWORD(WINAPI*)(LPVOID);
 
 BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     // A closing port starts none: its close joins the thread it finds under this lock, and a
     // thread started after that (a watch thread's job event comes late) would outlive the port.
-    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) {
-        Lm_UnlockPort(c);
-        return FALSE;
-    }
+    if (c->state & (LMSTATE_POLL_RUNNING | LMSTATE_CLOSING)) return FALSE;
     // The last thread has cleared its running bit as its last step: it is ending, not waiting.
     if (c->pollThread) {
         WaitForSingleObject(c->pollThread, INFINITE);
@@ -134,7 +123,7 @@ BOOL StartThread(LmPortContext* c, ThreadRoutine routine, bool jobWatch) {
         SetEvent(c->pollExitEvent);
     }
     c->pollThread = thread;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return thread != nullptr;
 }
 
@@ -142,17 +131,18 @@ void SetOwnPriority(LmPortContext* c) {
     SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
 }
 
-// The poll thread's end; the mutex is held when taken. The running bit goes before the mutex:
+// The poll thread's end, with the mutex held if it could be taken. The running bit goes before
+// the mutex:
 // a StartDocPort that takes the mutex next must see the thread gone and start its own, or its
 // job would have no one to read the printer's report of the job's end. The record outlives
 // the release, as the next start or the close joins this thread by its handle first.
-void FinishPoll(LmPortContext* c, bool taken) {
+void FinishPoll(LmPortContext* c, LmPortMutex& mutex) {
     Lm_EndPolling(c);
-    if (!HasConnections(c) && Enabled(c)) links::ResetStatusDefaults(c, 0);
+    if (!HasConnections(c) && Enabled(c)) status_ports::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
     c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
+    mutex.Release();
 }
 
 DWORD WINAPI PollThreadEntry(LPVOID parameter) {
@@ -161,10 +151,11 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
     c->connectionRefreshCount = 0;
     RefreshWithPollingBit(c, true);
     if (Lm_IsPollIdle(c)) {
-        FinishPoll(c, !Share(c) && Lm_TakePortMutex(c));
+        LmPortMutex mutex(c);
+        FinishPoll(c, mutex);
         return 0;
     }
-    bool taken = false;
+    LmPortMutex mutex(c, LmPortMutex::kNotYet);
     for (;;) {
         bool refreshed = false;
         bool idle = false;
@@ -180,14 +171,13 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             }
         }
         if (idle || !Enabled(c) || !HasConnections(c)) {
-            taken = TakeMutexUnlessClosing(c);
+            TakeMutexUnlessClosing(c, mutex);
             if (Enabled(c) && Lm_IsPollIdle(c)) break;
             if (refreshed) Lm_RefreshConnections(c);
             if (!HasConnections(c) || !Enabled(c)) break;
-            Lm_ReleasePortMutex(c, taken);
-            taken = false;
+            mutex.Release();
         }
-        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
+        if (WaitMutexOrPollEvent(c, mutex) != Woken::kMutex) continue;
         Lm_ReconnectStatusManagers(c);
         const bool inJob = (c->state & LMSTATE_IN_JOB) != 0;
         if (inJob) {
@@ -197,8 +187,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             c->writingMark = 0;
         }
         if (Enabled(c) && Lm_IsPollIdle(c)) {
-            Lm_ReleasePortMutex(c, taken);
-            taken = false;
+            mutex.Release();
             continue;
         }
         if (HasConnections(c) || JobsListed(c)) Lm_PollStep(c);
@@ -209,8 +198,7 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
             c->hadJob = 0;
             c->writingMark = 0;
         }
-        Lm_ReleasePortMutex(c, taken);
-        taken = false;
+        mutex.Release();
         const DWORD released = GetTickCount();
         if (!Enabled(c) || NothingToWatch(c) || !HasConnections(c)) continue;
         DWORD period = kPollPeriodIdleMs;
@@ -222,13 +210,13 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
         }
         WaitForSingleObject(c->pollEvent, period);
     }
-    FinishPoll(c, taken);
+    FinishPoll(c, mutex);
     return 0;
 }
 
 // A waiting job of one of the port's printers, opening a printer handle where one is missing.
 bool AnyWaitingJob(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool waiting = false;
     for (LmStatusConnection* n = c->connections; n && !waiting; n = n->next) {
         if (!n->printer) Lm_OpenConnectionPrinter(n);
@@ -243,7 +231,6 @@ bool AnyWaitingJob(LmPortContext* c) {
                 waiting = (jobs[i].Status & Globals().waitingJobMask) == 0;
         Lm_FreeBlock(jobs);
     }
-    Lm_UnlockPort(c);
     return waiting;
 }
 
@@ -261,23 +248,18 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
             break;
         }
         if (!Enabled(c) || c->inJobCall || !AnyWaitingJob(c)) break;
-        bool taken = false;
-        if (WaitMutexOrPollEvent(c, &taken) != Woken::kMutex) continue;
-        if (!Enabled(c) || (c->state & LMSTATE_IN_JOB)) {
-            Lm_ReleasePortMutex(c, taken);
-            break;
-        }
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
+        if (WaitMutexOrPollEvent(c, mutex) != Woken::kMutex) continue;
+        if (!Enabled(c) || (c->state & LMSTATE_IN_JOB)) break;
         Lm_ReconnectStatusManagers(c);
         Lm_RefreshStatus(c);
-        Lm_ReleasePortMutex(c, taken);
     }
-    bool taken = !Share(c) && Lm_TakePortMutex(c);
+    LmPortMutex mutex(c);
     c->state &= ~LMSTATE_POLL_ENABLED;
     RefreshWithPollingBit(c, false);
     c->jobWatch = 0;
     c->state &= ~LMSTATE_POLL_RUNNING;
     SetEvent(c->pollExitEvent);
-    Lm_ReleasePortMutex(c, taken);
     return 0;
 }
 
@@ -298,7 +280,7 @@ bool WriteBetweenUels(LmPortContext* c, const char (&pjl)[N]) {
 }  // namespace
 
 void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
     if (r) {
         uint32_t value = 0;
@@ -306,12 +288,13 @@ void Lm_SetExtStatusBits(LmPortContext* c, uint32_t bits, bool on) {
         value = on ? value | bits : value & ~bits;
         if (Lm_StoreIfChanged(r, &value, false)) Lm_MarkChanged(c, r);
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     Lm_PublishStatusVariables(c);
 }
 
 BOOL Lm_StartPollThread(LmPortContext* c) {
-    const uint32_t kinds = LMPORT_LOCAL | LMPORT_COM | LMPORT_DPU_TCP | LMPORT_STD_TCP | 0x8;
+    const uint32_t kinds =
+        LMPORT_LOCAL | LMPORT_COM | LMPORT_DPU_TCP | LMPORT_STD_TCP | LMPORT_ASKED_FOR_STATUS;
     if (!c || !(c->kind & kinds)) return FALSE;
     return StartThread(c, PollThreadEntry, false);
 }
@@ -333,10 +316,10 @@ BOOL Lm_SignalPollStop(LmPortContext* c, DWORD ms, HANDLE alsoStop) {
 void Lm_StopPollThread(LmPortContext* c) {
     c->state &= ~LMSTATE_POLL_ENABLED;
     if (c->pollEvent) SetEvent(c->pollEvent);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     HANDLE thread = c->pollThread;
     c->pollThread = nullptr;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!thread) return;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -402,7 +385,7 @@ void Lm_PollStep(LmPortContext* c) {
 }
 
 void Lm_EndPolling(LmPortContext* c) {
-    if (c->suspendFlag && JobsListed(c)) links::ReleaseAllJobs(c);
+    if (c->suspendFlag && JobsListed(c)) status_ports::ReleaseAllJobs(c);
     if (c->sendStatusOff && !(c->kind & LMPORT_STD_TCP)) {
         if (!(c->state & LMSTATE_CLOSING)) Lm_SendUStatusOff(c);
         c->sendStatusOff = 0;
@@ -417,7 +400,7 @@ void Lm_EndPolling(LmPortContext* c) {
 BOOL Lm_SendUStatusOff(LmPortContext* c) {
     bool present = false;
     PrinterStatusValue status = ReadPrinterStatus(c, &present);
-    if ((status.word[1] & kNotAnswering) || !(c->state & LMSTATE_PRINTER_KNOWN) ||
+    if ((status.word[1] & LMPS1_NOT_ANSWERING) || !(c->state & LMSTATE_PRINTER_KNOWN) ||
         (status.word[2] & kPrinterBusyBits))
         return FALSE;
     Lm_StartStatusPort(c);
@@ -430,18 +413,18 @@ BOOL Lm_SendUStatusOff(LmPortContext* c) {
 void Lm_ResetAfterPoll(LmPortContext* c) {
     c->state &= kKeptAfterPoll;
     c->connectionRefreshCount = 0;
-    links::ResetStatusDefaults(c, 1);
+    status_ports::ResetStatusDefaults(c, 1);
     Lm_SetStatusNumber(c, "JobStatus", 0);
     Lm_PublishStatusVariables(c);
     Lm_DropPending(c);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     Lm_ResetReplyState(c, c->replyState, true);
     Lm_FreeJobList(c);
     Lm_ClearJobInfoQueue(c);
     if (!c->inRefresh)
         for (LmStatusConnection* n = c->connections; n; n = n->next)
             Lm_SetPortStatus(c, n, nullptr);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     c->inJobCall = 0;
 }
 
@@ -459,9 +442,9 @@ DWORD Lm_CountQueuedJobs(HANDLE printer) {
 DWORD Lm_CountWaitingJobs(LmPortContext* c) {
     HANDLE printer = nullptr;
     bool opened = false;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (c->jobConnection) printer = c->jobConnection->printer;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!printer) {
         if (!c->printerName || !OpenPrinterW(c->printerName, &printer, nullptr)) return 0;
         opened = true;
@@ -486,11 +469,11 @@ DWORD Lm_CountWaitingJobs(LmPortContext* c) {
 
 LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
     c->inRefresh = 0;
-    if (!printerName || !c->statusVariables) return kRefreshNothing;
+    if (!printerName || !c->statusVariables) return kQueryNothing;
     Lm_RefreshConnections(c);
     Lm_ReconnectStatusManagers(c);
-    if (!(c->kind & LMPORT_TWO_WAY)) return kRefreshNothing;
-    Lm_LockPort(c);
+    if (!(c->kind & LMPORT_TWO_WAY)) return kQueryNothing;
+    LmPortLock lock(c);
     LmStatusConnection* n = Lm_FindConnection(printerName, c);
     uint32_t request = 0;
     bool read = false;
@@ -508,46 +491,40 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
         }
     }
     const uint64_t connectionModel = n ? n->modelMask : 0;
-    Lm_UnlockPort(c);
-    if (!read || request == 0) return kRefreshNothing;
-    if (request == 16) {
-        Lm_LockPort(c);
+    lock.Unlock();
+    if (!read || request == 0) return kQueryNothing;
+    if (request == LMREFRESH_EXT_STATUS) {
+        lock.Lock();
         if (LmStatusVariable* r = Lm_FindStatusVariable("PrinterExtStatus", c->statusVariables, c))
             Lm_MarkChanged(c, r);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_PublishStatusVariables(c);
         return 0;
     }
-    const bool wantsReading = (request & 0x3) && !(request & 0x4);
+    const bool wantsReading =
+        (request & (LMREFRESH_STATUS | LMREFRESH_CONFIG)) && !(request & LMREFRESH_PANEL);
     if ((wantsReading && (c->state & LMSTATE_POLL_RUNNING)) || JobsListed(c) ||
         (c->state & LMSTATE_IN_JOB) || c->inJobCall)
-        return kRefreshNothing;
-    const bool share = Share(c);
-    const bool taken = !share && Lm_TakePortMutex(c);
-    if (!share && !taken) return kRefreshBusy;
-    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) {
-        Lm_ReleasePortMutex(c, taken);
-        return kRefreshNothing;
-    }
+        return kQueryNothing;
+    LmPortMutex mutex(c);
+    if (!Share(c) && !mutex.Taken()) return kQueryBusy;
+    if (JobsListed(c) || (c->state & LMSTATE_IN_JOB)) return kQueryNothing;
     Lm_RefreshStatus(c);
-    if (c->kind & LMPORT_STD_TCP) {
-        Lm_ReleasePortMutex(c, taken);
-        return 0;
-    }
+    if (c->kind & LMPORT_STD_TCP) return 0;
     LONG answer = 0;
     bool present = false;
     PrinterStatusValue status = ReadPrinterStatus(c, &present);
-    if (request & 0x8) {
+    if (request & LMREFRESH_DISPLAY) {
         if (!present) {
-            answer = kRefreshNothing;
-        } else if (status.word[1] & kNotAnswering) {
+            answer = kQueryNothing;
+        } else if (status.word[1] & LMPS1_NOT_ANSWERING) {
             answer = kRefreshNotAnswering;
         } else if (!Lm_ModelMaskIntersects(c->modelMask, connectionModel)) {
             answer = kRefreshOtherModel;
-        } else if (status.word[2] & (0x1000 | 0x8 | 0x200)) {
-            answer = kRefreshBusy;
+        } else if (status.word[2] & (kPrinterBusyBits | LMPS2_STANDBY)) {
+            answer = kQueryBusy;
         } else if (!Lm_StartStatusPort(c)) {
-            answer = kRefreshNothing;
+            answer = kQueryNothing;
         } else {
             Lm_DrainReplies(false, c);
             const bool sent = WriteBetweenUels(c, kInfoStatus);
@@ -559,15 +536,14 @@ LONG Lm_RefreshPrinter(LPCWSTR printerName, LmPortContext* c) {
                 }
                 answer = 0;
             } else {
-                answer = kRefreshBusy;
+                answer = kQueryBusy;
             }
             EndStatusPort(c);
         }
-    } else if ((request & 0x2) && (status.word[1] & kNotAnswering)) {
+    } else if ((request & LMREFRESH_CONFIG) && (status.word[1] & LMPS1_NOT_ANSWERING)) {
         answer = kRefreshNotAnswering;
     }
     if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_ResetAfterPoll(c);
-    Lm_ReleasePortMutex(c, taken);
     return answer;
 }
 

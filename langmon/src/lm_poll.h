@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lm_monitor.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 
@@ -13,12 +14,6 @@ constexpr DWORD kPollPeriodInJobMs = 3000;
 constexpr DWORD kPollPeriodJobsListedMs = 3000;
 constexpr DWORD kPollPeriodIdleMs = 4000;
 constexpr DWORD kJobWatchPeriodMs = 3000;
-
-// Answers of "Refresh:".
-constexpr LONG kRefreshNothing = -19;
-constexpr LONG kRefreshNotAnswering = -37;
-constexpr LONG kRefreshBusy = -38;
-constexpr LONG kRefreshOtherModel = -80;
 
 BOOL Lm_StartPollThread(LmPortContext* c);
 BOOL Lm_StartJobWatchThread(LmPortContext* c);

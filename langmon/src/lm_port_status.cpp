@@ -9,6 +9,7 @@
 
 #include "lm_status_connection.h"
 #include "lm_status_vars.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 namespace {
@@ -19,13 +20,11 @@ struct PortStatusRow {
     DWORD severity;
 };
 
-constexpr uint32_t kNotAnswering = 0x100;  // word 1: the printer was declared silent
-
 // Searched in order; a row applies when any of its masks shares a bit with its word. A printer
 // that no longer answers is shown offline: the spooler keeps offering the job's data to it, and
 // its queue must not say "ready" meanwhile.
 constexpr PortStatusRow kPortStatusTable[] = {
-    {{0, kNotAnswering, 0}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
+    {{0, LMPS1_NOT_ANSWERING, 0}, PORT_STATUS_OFFLINE, PORT_STATUS_TYPE_ERROR},
     {{0, 0x200, 0}, 0, 0},
     {{0, 0x80, 0}, PORT_STATUS_USER_INTERVENTION, PORT_STATUS_TYPE_ERROR},
     {{0, 0, 0x20}, 0, 0},
@@ -80,13 +79,14 @@ void Lm_LookUpPortStatus(const uint32_t words[3], DWORD* status, DWORD* severity
 BOOL Lm_WritePortStatus(LmPortContext* c, const uint32_t words[3]) {
     DWORD status = 0, severity = 0;
     // The connection list changes under the port lock on the port's threads.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const LmStatusConnection* first = c->connections;
     const bool sameModel = first && (first->modelMask & c->modelMask);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     // The words are read only for the model they belong to; that the printer is silent is the
     // monitor's own finding, whatever the model.
-    if (sameModel || (words[1] & kNotAnswering)) Lm_LookUpPortStatus(words, &status, &severity);
+    if (sameModel || (words[1] & LMPS1_NOT_ANSWERING))
+        Lm_LookUpPortStatus(words, &status, &severity);
     c->portSeverity = static_cast<int32_t>(severity);
     PORT_INFO_3W info{status, nullptr, severity};
     return SetPortW(nullptr, c->portName, 3, reinterpret_cast<LPBYTE>(&info));
@@ -109,10 +109,9 @@ int Lm_PublishPortStatus(LmPortContext* c) {
     uint32_t words[3];
     memcpy(words, r->data, sizeof words);
     int all = 1;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     for (LmStatusConnection* n = c->connections; n; n = n->next)
         if (!Lm_SetPortStatus(c, n, words)) all = 0;
-    Lm_UnlockPort(c);
     return all;
 }
 

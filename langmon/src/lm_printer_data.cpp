@@ -9,7 +9,7 @@
 #include "lm_job.h"
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_poll.h"
 #include "lm_port_io.h"
 #include "lm_refresh.h"
@@ -23,8 +23,6 @@ constexpr DWORD kStalledClearMs = 60000;
 constexpr DWORD kUsbRetryPauseMs = 4000;
 constexpr DWORD kCancelSettleMs = 1000;
 constexpr BYTE kEndOfTransmission = 0x04;
-constexpr LONG kQueryNothing = -19;
-constexpr LONG kQueryBusy = -38;
 constexpr DWORD kNoAnswerValue = 0xFFFFFFFF;
 constexpr char16_t kRefreshPrefix[] = u"Refresh:";
 constexpr size_t kRefreshPrefixChars = 8;
@@ -104,15 +102,8 @@ void WriteCancelTrailer(LmPortContext* c) {
 BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, DWORD inSize,
                    BYTE* out, DWORD outSize, DWORD* returned) {
     if (!PackageCode(code)) return Fail(ERROR_NOT_SUPPORTED);
-    const bool share = (c->kind & LMPORT_SHARE) != 0;
-    bool taken = !share && Lm_TakePortMutex(c);
-    auto done = [&](BOOL result) {
-        DWORD error = GetLastError();
-        Lm_ReleasePortMutex(c, taken);
-        SetLastError(error);
-        return result;
-    };
-    if (!c->underlying.pfnGetPrinterDataFromPort) return done(FALSE);
+    LmPortMutex mutex(c);
+    if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
     const bool cancel = code == kCodeCancel || code == kCodeParallelReset;
     if (cancel) {
         if ((c->state & LMSTATE_IN_JOB) && !(c->state & kStateJobMissing))
@@ -120,7 +111,7 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
         c->state |= LMSTATE_JOB_CANCELLED;
     }
     if (!(c->state & LMSTATE_PORT_STARTED)) {
-        if (!Lm_StartStatusPort(c)) return done(FALSE);
+        if (!Lm_StartStatusPort(c)) return FALSE;
         c->state |= LMSTATE_PORT_STARTED;
     }
     if (code == kCodeCancel && Lm_IsUsbPort(c->portName)) {
@@ -132,9 +123,9 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
                 Lm_UpdateJobStatus(c, kJobStatusCancelled, false);
                 stallCleared = true;
             }
-            Lm_ReleasePortMutex(c, taken);
+            mutex.Release();
             Sleep(kUsbRetryPauseMs);
-            taken = !share && Lm_TakePortMutex(c);
+            mutex.Take();
             if (!Answers(c)) break;
             DWORD written = 0;
             Lm_WritePort(c, reinterpret_cast<const BYTE*>(c->lookAhead), c->lookAheadLength,
@@ -143,7 +134,7 @@ BOOL DeviceControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYTE* in, D
     }
     BOOL ok = Lm_PassThroughControl(c, code, name, in, inSize, out, outSize, returned);
     if (code == kCodeCancel && (c->state & LMSTATE_IN_JOB)) Sleep(kCancelSettleMs);
-    return done(ok);
+    return ok;
 }
 
 // The "LM_" value of a row in the form the driver's reader takes: texts as UTF-16 in 512 bytes.
@@ -198,16 +189,13 @@ BOOL Lm_PassThroughControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYT
         if (returned) *returned = 1;
         return TRUE;
     }
-    Lm_LockPort(c);
-    if (!c->underlying.pfnGetPrinterDataFromPort) {
-        Lm_UnlockPort(c);
-        return FALSE;
-    }
+    LmPortLock lock(c);
+    if (!c->underlying.pfnGetPrinterDataFromPort) return FALSE;
     BOOL ok = FALSE;
     if ((code == kCodeCancel || code == kCodeParallelReset) &&
-        Lm_ModelMaskIntersects(c->modelMask, kSupportedModelMask)) {
+        Lm_ModelMaskIntersects(c->modelMask, Lm_Model().supportedModelMask)) {
         if (c->isPostScriptJob) WriteCancelTrailer(c);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_FinishJobs(c, true);
         return FALSE;
     }
@@ -228,7 +216,7 @@ BOOL Lm_PassThroughControl(LmPortContext* c, DWORD code, LPCWSTR name, const BYT
         ok = Underlying(c, code, name, in, inSize, out, outSize, returned);
     }
     DWORD error = GetLastError();
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (code == kCodeParallelReset && (c->kind & LMPORT_LOCAL) && in && inSize >= 1 && in[0] == 1)
         c->resetReadPending = 1;
     SetLastError(error);
@@ -286,10 +274,8 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
         if (Lm_IsLmDataStale(c)) {
             c->state &= ~LMSTATE_MANAGER_ENDED;
             Lm_RefreshConnections(c);
-            const bool share = (c->kind & LMPORT_SHARE) != 0;
-            const bool taken = !share && Lm_TakePortMutex(c);
+            LmPortMutex mutex(c);
             Lm_RefreshStatus(c);
-            Lm_ReleasePortMutex(c, taken);
         }
         if (!Answers(c)) {
             if (out && outSize >= sizeof(DWORD)) {
@@ -298,9 +284,9 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
             }
             return Fail(ERROR_INVALID_PARAMETER);
         }
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         int found = Lm_LookupLmValue(c, name, out, outSize, returned);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         return Fail(found && outSize == 0 ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER);
     }
     return Fail(ERROR_INVALID_PARAMETER);

@@ -4,16 +4,9 @@
 #pragma once
 
 #include "lm_monitor.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
-
-// Device-control codes the package sends through the port.
-constexpr DWORD kCodeCancel = 7;
-constexpr DWORD kCodeParallelReset = 0x160008;
-constexpr DWORD kCodeDeviceId = 0x16000C;
-constexpr DWORD kCodeQueryModes = 0x160014;
-constexpr DWORD kCodeNegotiate = 0x160018;
-constexpr DWORD kCodeUsbDeviceId = 0x220414;
 
 constexpr DWORD kIsWakeupAnswer = 330;
 constexpr DWORD kLmDataStaleMs = 1000;

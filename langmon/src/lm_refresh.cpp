@@ -14,26 +14,21 @@
 #include "lm_device_id.h"
 #include "lm_job_status.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_io.h"
 #include "lm_port_status.h"
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 namespace {
 
-// A port kind bit that no port of this monitor sets, under which a port is asked all the same.
-constexpr uint32_t kKindAskedForStatus = 0x8;
-constexpr DWORD kQueryModes = 0x160014;
-constexpr DWORD kNegotiateModes = 0x160018;
-constexpr DWORD kQueryDeviceId = 0x16000C;
-constexpr DWORD kQueryDeviceIdWithLength = 0x220414;
 constexpr DWORD kDeviceIdBuffer = 2047;
 constexpr DWORD kDeviceIdWithLengthBuffer = 2049;
 constexpr size_t kDeviceIdText = 2048;
@@ -44,13 +39,6 @@ constexpr DWORD kCancelPulseMs = 100;
 constexpr DWORD kReadSize = 1023;
 constexpr DWORD kUsbReadSize = 1024;
 constexpr int kMaxReplyReads = 256;
-
-// PrinterStatus word 2 values of this topic.
-constexpr uint32_t kStatusNoAnswer = 0x100;
-constexpr uint32_t kStatusNotSupported = 0x200;
-constexpr uint32_t kStatusIdleOther = 0x400;
-constexpr uint32_t kStatusIdleLocal = 0x800;
-constexpr uint32_t kStatusKeptBit = 0x8;  // of word 3
 
 constexpr uint32_t kNoErrorPattern[4] = {0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF};
 constexpr uint32_t kNoPaperPattern[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 8};
@@ -165,7 +153,10 @@ void ResetRow(LmPortContext* c, uint32_t rows, bool publish) {
     c->defaultSlots |= uint64_t{1} << slot;
 }
 
+// Under the port lock: the job entries change PrinterStatus's printing bit under it, without
+// the port mutex the refresh holds.
 bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_TableSlot(c->statusVariables, c->modelMask, kPrinterStatusSlot);
     if (!r || !r->data) {
         memset(words, 0, 3 * sizeof(uint32_t));
@@ -176,8 +167,8 @@ bool ReadPrinterStatus(LmPortContext* c, uint32_t words[3]) {
 }
 
 bool AnsweringAndSupported(const LmPortContext* c, const uint32_t words[3]) {
-    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & kStatusNoAnswer) &&
-           (c->modelMask & kSupportedModelMask) != 0;
+    return !(c->state & LMSTATE_NO_ANSWER) && !(words[1] & LMPS1_NOT_ANSWERING) &&
+           (c->modelMask & Lm_Model().supportedModelMask) != 0;
 }
 
 bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
@@ -186,19 +177,19 @@ bool SetPrinterStatus(LmPortContext* c, uint32_t w1, uint32_t w2, uint32_t w3) {
 }
 
 void Publish(LmPortContext* c) {
-    links::PublishStatusVariables(c);
+    status_ports::PublishStatusVariables(c);
 }
 
 // PrinterStatus {0, word 2, word 3}, published, with both resets and the port status.
 void ShowStatus(LmPortContext* c, uint32_t word2, bool keepBit) {
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    uint32_t word3 = keepBit ? words[2] & kStatusKeptBit : 0;
+    uint32_t word3 = keepBit ? words[2] & LMPS2_STANDBY : 0;
     SetPrinterStatus(c, 0, word2, word3);
     Publish(c);
     Lm_ResetStatusDefaults(c, true);
     Lm_ResetDisplayVariables(c, true);
-    links::PublishPortStatus(c);
+    status_ports::PublishPortStatus(c);
 }
 
 bool FlowControlled(const LmPortContext* c) {
@@ -242,7 +233,7 @@ BOOL SilentPrinter(LmPortContext* c) {
     if (!SilentLongEnough(c)) return FALSE;
     Lm_DropPending(c);
     if (!(c->state & LMSTATE_NO_ANSWER)) {
-        ShowStatus(c, kStatusNoAnswer, true);
+        ShowStatus(c, LMPS1_NOT_ANSWERING, true);
         bool sendingUnseen = FlowControlled(c) && (c->state & LMSTATE_IN_JOB) && !c->writingMark;
         if (!sendingUnseen && !(c->state & LMSTATE_HEADER_PENDING)) EndJobsOfSilentPrinter(c);
     }
@@ -260,18 +251,17 @@ BOOL ApplyAnswer(LmPortContext* c, const char* text, bool fallback) {
     if (supported) {
         if (!(c->state & LMSTATE_PRINTER_KNOWN)) {
             c->state |= LMSTATE_PRINTER_KNOWN;
-            Lm_LockPort(c);
+            LmPortLock lock(c);
             Lm_MarkStatusVariablesChanged(c);
-            Lm_UnlockPort(c);
         }
         Lm_ApplyDeviceId(text, c);
         return TRUE;
     }
     uint32_t words[3];
     ReadPrinterStatus(c, words);
-    uint32_t kept = words[2] & kStatusKeptBit;
-    if (words[0] != 0 || words[1] != kStatusNotSupported || words[2] != kept)
-        ShowStatus(c, kStatusNotSupported, true);
+    uint32_t kept = words[2] & LMPS2_STANDBY;
+    if (words[0] != 0 || words[1] != LMPS1_NOT_SUPPORTED || words[2] != kept)
+        ShowStatus(c, LMPS1_NOT_SUPPORTED, true);
     if (fallback) Lm_ApplyDeviceIdFallback(text, c);
     c->state &= ~LMSTATE_PRINTER_KNOWN;
     return FALSE;
@@ -285,7 +275,7 @@ void RenegotiateModes(LmPortContext* c) {
     DWORD returned = 0;
     if (c->modeQueryPending) {
         uint16_t masks[2] = {};
-        if (control(c->underlyingPort, kQueryModes, nullptr, nullptr, 0,
+        if (control(c->underlyingPort, kCodeQueryModes, nullptr, nullptr, 0,
                     reinterpret_cast<LPWSTR>(masks), sizeof masks, &returned) &&
             returned >= sizeof masks) {
             c->readMask = masks[0];
@@ -295,10 +285,10 @@ void RenegotiateModes(LmPortContext* c) {
     }
     uint16_t none[2] = {};
     uint16_t kept[2] = {c->readMask, c->writeMask};
-    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(none),
-            sizeof none, nullptr, 0, &returned);
-    control(c->underlyingPort, kNegotiateModes, nullptr, reinterpret_cast<LPWSTR>(kept),
-            sizeof kept, nullptr, 0, &returned);
+    control(c->underlyingPort, kCodeNegotiate, nullptr, reinterpret_cast<LPWSTR>(none), sizeof none,
+            nullptr, 0, &returned);
+    control(c->underlyingPort, kCodeNegotiate, nullptr, reinterpret_cast<LPWSTR>(kept), sizeof kept,
+            nullptr, 0, &returned);
 }
 
 // The maker's USB port driver answers the device ID with a length prefix.
@@ -318,13 +308,13 @@ bool AskDeviceId(LmPortContext* c, char* text) {
     BYTE buffer[kDeviceIdWithLengthBuffer + 1] = {};
     DWORD returned = 0;
     bool withLength = StartsWithNoCase(c->portName, u"QTUSB");
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL ok = withLength
-                  ? control(c->underlyingPort, kQueryDeviceIdWithLength, nullptr, nullptr, 0,
+                  ? control(c->underlyingPort, kCodeUsbDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdWithLengthBuffer, &returned)
-                  : control(c->underlyingPort, kQueryDeviceId, nullptr, nullptr, 0,
+                  : control(c->underlyingPort, kCodeDeviceId, nullptr, nullptr, 0,
                             reinterpret_cast<LPWSTR>(buffer), kDeviceIdBuffer, &returned);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!ok || returned == 0) return false;
     const BYTE* start = buffer;
     size_t length = returned;
@@ -387,19 +377,19 @@ BOOL Lm_CheckSupportedModel(LmPortContext* c, const char* deviceId) {
     memcpy(text, model, modelLength);
     text[modelLength] = 0;
     uint64_t mask = Lm_FindSupportedModel(text);
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool changed = c->modelMask != mask;
     c->modelMask = mask;
     bool idle = !(c->state & LMSTATE_IN_JOB) && !c->jobListHead;
     if (changed && idle)
         for (LmStatusConnection* n = c->connections; n; n = n->next)
             Lm_SendStatusVariables(c, n);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     return mask != 0;
 }
 
 BOOL Lm_RefreshStatus(LmPortContext* c) {
-    if (!(c->kind & (LMPORT_TWO_WAY | kKindAskedForStatus))) return TRUE;
+    if (!(c->kind & (LMPORT_TWO_WAY | LMPORT_ASKED_FOR_STATUS))) return TRUE;
     if (c->kind & LMPORT_STD_TCP) return Lm_RefreshNetworkStatus(c);
     bool startedHere = false;
     if (!(c->state & LMSTATE_PORT_STARTED)) {
@@ -408,7 +398,7 @@ BOOL Lm_RefreshStatus(LmPortContext* c) {
             if (!SilentLongEnough(c)) return FALSE;
             Lm_DropPending(c);
             if (!(c->state & LMSTATE_NO_ANSWER)) {
-                ShowStatus(c, kStatusNoAnswer, true);
+                ShowStatus(c, LMPS1_NOT_ANSWERING, true);
                 EndJobsOfSilentPrinter(c);
             }
             c->portMode = 0;
@@ -465,7 +455,7 @@ BOOL Lm_RefreshNetworkStatus(LmPortContext* c) {
     }
     if (!SilentLongEnough(c)) return FALSE;
     Lm_DropPending(c);
-    if (!(c->state & LMSTATE_NO_ANSWER)) ShowStatus(c, kStatusNoAnswer, false);
+    if (!(c->state & LMSTATE_NO_ANSWER)) ShowStatus(c, LMPS1_NOT_ANSWERING, false);
     MarkSilent(c);
     return FALSE;
 }
@@ -505,7 +495,7 @@ BOOL Lm_ReadReplies(LmPortContext* c) {
 }
 
 void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     uint32_t words[3];
     ReadPrinterStatus(c, words);
     const bool answering = AnsweringAndSupported(c, words);
@@ -538,12 +528,11 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
         }
         (std::make_index_sequence<std::size(kPrinterReported)>{});
     }
-    if (publish || forced) links::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    if (publish || forced) status_ports::PublishStatusVariables(c);
 }
 
 void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     bool changed = false;
     if (!Lm_IsAnsweringAndSupported(c)) {
         for (const char* name : {"IconState", "TonerRemain", "CRURemain"}) {
@@ -566,35 +555,35 @@ void Lm_ResetDisplayVariables(LmPortContext* c, bool publish) {
         }
         if (LmStatusVariable* r =
                 Lm_FindStatusVariable("PrinterBinConfig", c->statusVariables, c)) {
-            uint8_t table[kBinConfigSize] = {};
-            uint32_t count = kFeederCount;
+            const LmModel& model = Lm_Model();
+            uint8_t table[kMaxBinConfigSize] = {};
+            uint32_t count = model.feederCount;
             memcpy(table, &count, sizeof count);
-            for (uint32_t i = 0; i < kFeederCount; ++i) {
-                BinConfigEntry e = DefaultBinConfigEntry(i);
+            for (uint32_t i = 0; i < count; ++i) {
+                BinConfigEntry e = Lm_DefaultBinConfigEntry(model, i);
                 memcpy(table + 4 + i * sizeof e, &e, sizeof e);
             }
-            Lm_ReplaceStatusData(r, table, kBinConfigSize);
+            Lm_ReplaceStatusData(r, table, Lm_BinConfigSize(model));
             Lm_MarkChanged(c, r);
             changed = true;
         }
     }
-    if (publish || changed) links::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
+    if (publish || changed) status_ports::PublishStatusVariables(c);
 }
 
 void Lm_SetPrinterStatusIdle(LmPortContext* c, bool publish) {
     bool local = (c->kind & (LMPORT_LOCAL | LMPORT_TWO_WAY)) != 0;
-    SetPrinterStatus(c, 0, local ? kStatusIdleLocal : kStatusIdleOther, 0);
+    SetPrinterStatus(c, 0, local ? LMPS1_IDLE_LOCAL : LMPS1_IDLE_OTHER, 0);
     if (!publish) return;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     if (LmStatusVariable* r = Lm_StatusVariableAt(c, kPrinterStatusSlot)) Lm_MarkChanged(c, r);
-    links::PublishStatusVariables(c);
-    Lm_UnlockPort(c);
-    links::PublishPortStatus(c);
+    status_ports::PublishStatusVariables(c);
+    lock.Unlock();
+    status_ports::PublishPortStatus(c);
 }
 
 void Lm_UpdatePortOpenStatus(LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusVariable* r = Lm_GetStatusVariable("PrinterExtStatus", c->statusVariables, c, true);
     if (r) {
         uint32_t value = 0;
@@ -604,12 +593,12 @@ void Lm_UpdatePortOpenStatus(LmPortContext* c) {
         memcpy(r->data, &value, sizeof value);
         if (c->connections) {
             Lm_MarkChanged(c, r);
-            links::PublishStatusVariables(c);
+            status_ports::PublishStatusVariables(c);
         }
     }
     const bool publish = r && c->connections;
-    Lm_UnlockPort(c);
-    if (publish) links::PublishPortStatus(c);
+    lock.Unlock();
+    if (publish) status_ports::PublishPortStatus(c);
 }
 
 void Lm_ClearJobStatus(LmPortContext* c) {

@@ -12,9 +12,10 @@
 
 #include "lm_binary_status.h"
 #include "lm_monitor.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
+#include "lm_vocabulary.h"
 
 namespace lm {
 
@@ -210,14 +211,14 @@ int JobStart(const char* text, const char** cursor, LmReplyState* state, LmPortC
              uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (LmStatusVariable* v = JobInfoVariable(context)) {
         NewJobBuffer(state, context, v);
         // Or-ed, not added: a second START in one reply must not carry into the end bit.
         state->jobFlags =
             (state->jobFlags & ~uint32_t{LMVAR_JOB_ENDED}) | LMVAR_JOB_STARTED | kJobKeep;
     }
-    Lm_UnlockPort(context);
+    lock.Unlock();
     *cursor = lf + 1;
     return 1;
 }
@@ -226,7 +227,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
            uint32_t*) {
     const char* lf = LineEnd(text);
     if (!lf) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     context->pageCounter = 0;
     LmStatusVariable* v = JobInfoVariable(context);
     if (v && v->data) {
@@ -236,7 +237,7 @@ int JobEnd(const char* text, const char** cursor, LmReplyState* state, LmPortCon
         if (first && first->snapshot) flags |= kJobKeep;
         state->jobFlags = flags | LMVAR_JOB_ENDED;
     }
-    Lm_UnlockPort(context);
+    lock.Unlock();
     *cursor = lf + 1;
     return 1;
 }
@@ -343,12 +344,12 @@ int HandOverJobInfo(LmReplyState* state, LmPortContext* context, LmStatusVariabl
 
 // The job's information handed to the spooler's job; 0 when the queue could not take it.
 int CommitJobInfo(LmReplyState* state, LmPortContext* context, DWORD jobId) {
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmStatusVariable* v = JobInfoVariable(context);
     bool ended = v && v->data && state->jobInfo && (state->jobFlags & LMVAR_JOB_ENDED);
     int taken = 1;
     if (v && state->jobInfo) taken = HandOverJobInfo(state, context, v, jobId);
-    Lm_UnlockPort(context);
+    lock.Unlock();
     // The status manager's readers see the job's end before the next job's start.
     if (ended && taken) Sleep(100);
     return taken;
@@ -379,7 +380,7 @@ int JobName(const char* text, const char** cursor, LmReplyState* state, LmPortCo
         for (size_t i = 0; i < kJobNameLength && p != lf && *p != '"' && *p != '\r'; ++i, ++p)
             name[i] = *p;
         uint32_t mode = (state->jobFlags & LMVAR_JOB_ENDED) ? 2 : 1;
-        jobId = links::FindJobByName(name, mode, context);
+        jobId = status_ports::FindJobByName(name, mode, context);
         if (!jobId) return 1;
     }
     return CommitJobInfo(state, context, jobId);
@@ -390,7 +391,7 @@ int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPo
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     const char* value = ValueOf(text, state);
     if (c.skipNextPageCounts != 1 && value) {
@@ -398,7 +399,6 @@ int ColourPages(const char* text, const char** cursor, LmReplyState* state, LmPo
         c.colourPagesTotal += pages;
         c.lastColourPages = pages;
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -407,7 +407,7 @@ int MonoPages(const char* text, const char** cursor, LmReplyState* state, LmPort
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     const char* value = ValueOf(text, state);
     if (c.skipNextPageCounts == 1) {
@@ -422,7 +422,6 @@ int MonoPages(const char* text, const char** cursor, LmReplyState* state, LmPort
         c.yellowCoverage = c.magentaCoverage = c.cyanCoverage = c.blackCoverage = 0;
         c.lastColourPages = 0;
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -431,7 +430,7 @@ int Coverage(const char* text, const char** cursor, LmReplyState*, LmPortContext
     const char* lf = LineEnd(text);
     if (!lf) return 0;
     *cursor = lf + 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmCoverage& c = context->coverage;
     if (c.skipNextPageCounts != 1 && text[0] == ' ' && text[1] != '\n' && text[2] != '\n') {
         uint32_t* colour = nullptr;
@@ -453,7 +452,6 @@ int Coverage(const char* text, const char** cursor, LmReplyState*, LmPortContext
         }
         if (colour) *colour = Decimal(text + 3);
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -463,19 +461,18 @@ int Cancelled(const char* text, const char** cursor, LmReplyState* state, LmPort
     if (!lf) return 0;
     *cursor = lf + 1;
     const char* value = ValueOf(text, state);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     if (!value || *value == '\r' || *value == '\n') {
         if (context->isPostScriptJob) {
             context->ignoreNextJobName = 1;
         } else {
-            links::UpdateJobStatus(context, 0x4, TRUE);
+            status_ports::UpdateJobStatus(context, kJobStatusCancelled, TRUE);
         }
     } else if (StartsWith(value, "HOST_CALCELED") || StartsWith(value, "HOST_CANCELED")) {
         // The printer's firmware has sent both spellings.
         context->jobEndSeen = 1;
-        links::FinishJobs(context, 1);
+        status_ports::FinishJobs(context, 1);
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -609,12 +606,12 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
     if (StartsWith(value, "LARGE")) trayClass = 3;
     if (StartsWith(value, "NORMAL")) trayClass = 2;
     if (!trayClass) return 1;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     LmStatusVariable* v = Lm_StatusVariableAt(context, Lm_StatusSlot("PrinterBinConfig"));
     if (v && v->data) {
         auto* block = static_cast<uint8_t*>(v->data);
         uint32_t count = GetU32(block, 0);
-        if (count > kFeederCount) count = kFeederCount;
+        if (count > Lm_Model().feederCount) count = Lm_Model().feederCount;
         for (uint32_t i = 0; i < count; ++i) {
             BinConfigEntry e;
             memcpy(&e, block + 4 + i * sizeof(e), sizeof(e));
@@ -624,7 +621,6 @@ int ConfigInTray(const char* text, const char**, LmReplyState*, LmPortContext* c
             Lm_MarkChanged(context, v);
         }
     }
-    Lm_UnlockPort(context);
     return 1;
 }
 
@@ -737,7 +733,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
     uint32_t page = Decimal(text);
     const char* lf = LineEnd(text);
     if (page != 0 && lf && lf[1] == kFormFeed) {
-        Lm_LockPort(context);
+        LmPortLock lock(context);
         LmStatusVariable* v = JobInfoVariable(context);
         if (v && v->data) {
             auto* info = static_cast<uint8_t*>(v->data);
@@ -750,7 +746,7 @@ int PageReply(const char* text, const char** cursor, LmReplyState*, LmPortContex
                 context->pageCounter = page;
             }
         }
-        Lm_UnlockPort(context);
+        lock.Unlock();
         *cursor = lf + 1;
         return PJL_REPLY_COMPLETE;
     }
@@ -766,10 +762,9 @@ int PageCountReply(const char* text, const char** cursor, LmReplyState*, LmPortC
     if (lf && lf[1] == kFormFeed) {
         size_t length = static_cast<size_t>(lf - text);
         if (length > kPageCountSkip && IsDigit(text[kPageCountSkip])) {
-            Lm_LockPort(context);
+            LmPortLock lock(context);
             Lm_SetStatusNumberAt(context, Lm_StatusSlot("PageCount"),
                                  Decimal(text + kPageCountSkip));
-            Lm_UnlockPort(context);
         }
         *cursor = lf + 1;
         return PJL_REPLY_COMPLETE;
@@ -1027,14 +1022,14 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
     *cursor = text;
     if (!state) return PJL_REPLY_STOP;
     int result = Dispatch(text, cursor, state, context, replyFlags);
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     state->lastResult = static_cast<uint32_t>(result);
     int answer = PJL_REPLY_STOP;
     if (result == PJL_REPLY_COMPLETE) {
         if (publish) {
-            links::PublishStatusVariables(context);
-            links::ResetStatusDefaults(context, 1);
-            links::PublishPortStatus(context);
+            status_ports::PublishStatusVariables(context);
+            status_ports::ResetStatusDefaults(context, 1);
+            status_ports::PublishPortStatus(context);
         }
         Lm_ResetReplyState(context, state, publish);
         if (**cursor == kFormFeed) ++*cursor;
@@ -1065,7 +1060,6 @@ int Lm_ParsePjlReplies(const char* text, const char** cursor, LmPortContext* con
             answer = PJL_REPLY_INCOMPLETE;
         }
     }
-    Lm_UnlockPort(context);
     return answer;
 }
 
@@ -1087,7 +1081,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
     const char* p = text;
     // A read is parsed under one taking of the port lock: the handlers' own takings of it are
     // then the cheap nested ones, and another thread sees the read's replies applied whole.
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     while (*p) {
         const char* cursor = p;
         result = Lm_ParsePjlReplies(p, &cursor, context, replyFlags, publish);
@@ -1105,7 +1099,7 @@ int Lm_ParseReplyRead(LmPortContext* context, const char* bytes, size_t count, u
         break;
     }
     if (carriedBlock) Lm_FreeBlock(carriedBlock);
-    Lm_UnlockPort(context);
+    lock.Unlock();
     if (text != local) Lm_FreeBlock(text);
     return result;
 }

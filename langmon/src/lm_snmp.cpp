@@ -108,7 +108,7 @@ int WaitFor(LmSnmpExchange* x, bool write) {
     FD_SET set{};
     set.fd_count = 1;
     set.fd_array[0] = x->socket;
-    uint32_t ms = Lm_SnmpSeams().waitMs.load();
+    uint32_t ms = Lm_SnmpHooks().waitMs.load();
     TIMEVAL wait{static_cast<LONG>(ms / 1000), static_cast<LONG>(ms % 1000 * 1000)};
     int n = x->api->select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &wait);
     if (n < 0) return -1;
@@ -161,9 +161,9 @@ void CopyText(char* out, const char* text) {
 
 }  // namespace
 
-LmSnmpSeams& Lm_SnmpSeams() {
-    static LmSnmpSeams seams;
-    return seams;
+LmSnmpHooks& Lm_SnmpHooks() {
+    static LmSnmpHooks hooks;
+    return hooks;
 }
 
 void Lm_SnmpReadCommunity(char* out, size_t size) {
@@ -224,7 +224,7 @@ void Lm_SnmpInitExchange(LmSnmpExchange* x, const char* host, const char* oid, u
     CopyText(x->oid, oid);
     x->kind = kind;
     CopyText(x->host, host && *host ? host : kSnmpBroadcastHost);
-    x->port = Lm_SnmpSeams().port.load();
+    x->port = Lm_SnmpHooks().port.load();
 }
 
 bool Lm_SnmpBuildRequest(LmSnmpExchange* x, uint32_t pduKind) {
@@ -263,7 +263,7 @@ bool Lm_SnmpBuildRequest(LmSnmpExchange* x, uint32_t pduKind) {
 bool Lm_SnmpOpenSocket(LmSnmpExchange* x) {
     const LmSnmpSocketApi* api = x->api;
     if (IsBroadcast(x)) {
-        x->address = ToNetworkOrder(Lm_SnmpSeams().broadcastAddress.load());
+        x->address = ToNetworkOrder(Lm_SnmpHooks().broadcastAddress.load());
     } else {
         ULONG a = api->inetAddr(x->host);
         if (a == INADDR_NONE) {

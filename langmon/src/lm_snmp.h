@@ -76,12 +76,12 @@ struct LmSnmpExchange {
 
 // What tests set: the destination port (161), the length of one wait for the socket, and the
 // address that stands for the broadcast (host order).
-struct LmSnmpSeams {
+struct LmSnmpHooks {
     std::atomic<uint16_t> port{kSnmpPort};
     std::atomic<uint32_t> waitMs{1000};
     std::atomic<uint32_t> broadcastAddress{0xFFFFFFFFu};
 };
-LmSnmpSeams& Lm_SnmpSeams();
+LmSnmpHooks& Lm_SnmpHooks();
 
 // 1 with the answer's value, 0 when no answer was accepted (or host or buffer is missing).
 int Lm_SnmpGetDeviceId(const char* host, char* text);

@@ -9,9 +9,9 @@
 
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_port_status.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_publish.h"
 #include "lm_text.h"
 
@@ -145,8 +145,9 @@ LmStatusConnection* Lm_FindConnection(LPCWSTR printerName, LmPortContext* c) {
 BOOL Lm_ReadConnectionModel(LPCWSTR printerName, LmStatusConnection* n) {
     WCHAR driver[kDriverNameBytes / sizeof(WCHAR) + 1] = {};
     if (!printerName || !ReadDriverName(printerName, driver)) return FALSE;
-    if (lstrcmpW(driver, kSupportedDriverName) != 0) return FALSE;
-    n->modelMask = kSupportedModelMask;
+    const LmModel& model = Lm_Model();
+    if (lstrcmpW(driver, model.supportedDriverName) != 0) return FALSE;
+    n->modelMask = model.supportedModelMask;
     return TRUE;
 }
 
@@ -236,9 +237,9 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         n->entries.openManagerExW(printerName, kStatusManagerServer, kStatusManagerOpenMode,
                                   &manager) != 0 ||
         !manager) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         Append(c, n);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         Lm_OpenConnectionPrinter(n);
         return n;
     }
@@ -248,11 +249,10 @@ LmStatusConnection* Lm_AddStatusManagerConnection(LPCWSTR printerName, LmPortCon
         FreeConnection(n);
         return nullptr;
     }
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     Append(c, n);
     Lm_OpenConnectionPrinter(n);
     Attach(n, c, sendAll);
-    Lm_UnlockPort(c);
     return n;
 }
 
@@ -295,28 +295,28 @@ BOOL Lm_RetireOwnConnection(LmStatusConnection* connection, LmPortContext* c) {
 }
 
 BOOL Lm_RemoveConnection(LmStatusConnection* connection, LmPortContext* c) {
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     BOOL unlinked = Lm_UnlinkConnection(connection, c);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (unlinked) Lm_EndConnection(connection, c);
     return unlinked;
 }
 
 void Lm_RemoveAllConnections(LmPortContext* c) {
     for (;;) {
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         LmStatusConnection* n = c->connections;
         if (n) Lm_UnlinkConnection(n, c);
-        Lm_UnlockPort(c);
+        lock.Unlock();
         if (!n) break;
         Lm_EndConnection(n, c);
     }
     // A watch thread that took itself out may still be reading the port: it ends before the
     // port is freed.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusConnection* retired = c->retiredConnections;
     c->retiredConnections = nullptr;
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (retired) {
         LmStatusConnection* next = retired->next;
         if (retired->watchThread && retired->watchThreadId != GetCurrentThreadId())
@@ -329,7 +329,7 @@ void Lm_RemoveAllConnections(LmPortContext* c) {
 BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
     if (!c || (c->kind & LMPORT_SHARE) || (c->state & LMSTATE_MANAGER_ENDED)) return FALSE;
     LmStatusConnection* refused = nullptr;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     for (LmStatusConnection* n = c->connections; n;) {
         LmStatusConnection* next = n->next;
         if (n->manager) {
@@ -349,7 +349,7 @@ BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
             n->entries.openManagerExW(n->printerName, kStatusManagerServer, kStatusManagerOpenMode,
                                       &manager) == 0 &&
             manager) {
-            links::ResetStatusDefaults(c, 0);
+            status_ports::ResetStatusDefaults(c, 0);
             n->manager = manager;
             if (!n->entries.getPrinterStatusW || !ManagerAcceptsPort(n, c)) {
                 Lm_UnlinkConnection(n, c);
@@ -361,7 +361,7 @@ BOOL Lm_ReconnectStatusManagers(LmPortContext* c) {
         }
         n = next;
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (refused) {
         LmStatusConnection* next = refused->next;
         Lm_EndConnection(refused, c);
@@ -396,7 +396,7 @@ std::vector<PortPrinter> ListPortPrinters(LmPortContext* c) {
 BOOL Lm_RefreshConnections(LmPortContext* c) {
     // The list is read and applied under one holding of the lock: a refresh that read its list
     // before another refresh took a deleted printer's connection away would link it again.
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     std::vector<PortPrinter> printers = ListPortPrinters(c);
     for (PortPrinter& p : printers) {
         LmStatusConnection* n = Lm_FindConnection(p.name, c);
@@ -429,7 +429,7 @@ BOOL Lm_RefreshConnections(LmPortContext* c) {
             c->printerName = copy;
         }
     }
-    Lm_UnlockPort(c);
+    lock.Unlock();
     while (gone) {
         LmStatusConnection* next = gone->next;
         Lm_EndConnection(gone, c);

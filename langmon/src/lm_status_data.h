@@ -1,6 +1,7 @@
 // What the monitor keeps in each port context of the printer's own reports: the page and
 // coverage accounting of the reply parser, the "LM_" block that printer-data queries read and the
-// table of "LM_" values pointing into it. The input-tray table is sized by the build's feeders.
+// table of "LM_" values pointing into it. The input-tray table has room for the larger model's
+// feeders; a query reads the rows of the model's own.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lm_model_params.h"
+#include "lm_model.h"
 
 namespace lm {
 
@@ -45,9 +46,9 @@ static_assert(sizeof(LmInputTrayRow) == 32);
 
 struct LmInputTrayTable {
     uint32_t count;
-    LmInputTrayRow rows[kFeederCount];
+    LmInputTrayRow rows[kMaxFeederCount];
 };
-static_assert(sizeof(LmInputTrayTable) == 4 + 32 * kFeederCount);
+static_assert(sizeof(LmInputTrayTable) == 4 + 32 * kMaxFeederCount);
 
 // The "LM_" values of the port.
 struct LmDataBlock {

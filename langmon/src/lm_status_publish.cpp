@@ -301,7 +301,7 @@ void CheckChangedSlots([[maybe_unused]] const LmPortContext* c) {
 
 int Lm_PublishStatusVariables(LmPortContext* c) {
     if (!c || !c->statusVariables) return -1;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     CheckChangedSlots(c);
     int published = 0;
     // Runs twice after every reply, and most records are unchanged: only the marked slots are
@@ -319,14 +319,13 @@ int Lm_PublishStatusVariables(LmPortContext* c) {
             c->changedSlots &= ~bit;
         left = c->changedSlots & ~(bit | (bit - 1));
     }
-    Lm_UnlockPort(c);
     return published;
 }
 
 int Lm_SendStatusVariables(LmPortContext* c, LmStatusConnection* n) {
     if (!c || !c->statusVariables || !n) return -1;
     if (!CanSend(n)) return 0;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     int sent = 0;
     for (LmStatusVariable* r = c->statusVariables; r->name; ++r) {
         if (!(r->flags & LMVAR_SEND_ON_ATTACH) || !r->data) continue;
@@ -348,14 +347,13 @@ int Lm_SendStatusVariables(LmPortContext* c, LmStatusConnection* n) {
         }
         if (Send(n, r->name, value, size) == 0) ++sent;
     }
-    Lm_UnlockPort(c);
     return sent;
 }
 
 uint32_t Lm_ApplyRefreshStatus(const char* names, LmStatusConnection* n, LmPortContext* c) {
     if (!names || !n || !c || !c->statusVariables) return 0;
     uint32_t categories = 0;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     const char* at = names;
     while (*at) {
         const char* end = strchr(at, ';');
@@ -372,7 +370,6 @@ uint32_t Lm_ApplyRefreshStatus(const char* names, LmStatusConnection* n, LmPortC
         if (!end) break;
         at = end + 1;
     }
-    Lm_UnlockPort(c);
     return categories;
 }
 

@@ -255,9 +255,8 @@ uint32_t Store(LmPortContext* context, LmStatusVariable* r, const void* value, u
 uint32_t Lm_SetStatusVariableAt(LmPortContext* context, size_t slot, const void* value,
                                 uint32_t size) {
     if (!context || !context->statusVariables) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t stored = Store(context, Lm_StatusVariableAt(context, slot), value, size);
-    Lm_UnlockPort(context);
     return stored;
 }
 
@@ -268,10 +267,9 @@ uint32_t Lm_SetStatusNumberAt(LmPortContext* context, size_t slot, uint32_t valu
 uint32_t Lm_SetStatusVariable(LmPortContext* context, const char* name, const void* value,
                               uint32_t size) {
     if (!context || !context->statusVariables) return 0;
-    Lm_LockPort(context);
+    LmPortLock lock(context);
     uint32_t stored =
         Store(context, Lm_FindStatusVariable(name, context->statusVariables, context), value, size);
-    Lm_UnlockPort(context);
     return stored;
 }
 

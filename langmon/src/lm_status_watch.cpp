@@ -82,16 +82,16 @@ struct Watch {
     void RemoveSelf() {
         Unregister();
         End();
-        bool taken = false;
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
         if (!(c->kind & LMPORT_SHARE)) {
             const HANDLE waits[2] = {c->portMutex, n->stopEvent};
             DWORD got = WaitForMultipleObjects(2, waits, FALSE, kBoundedWaitMs);
-            taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
+            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0) mutex.Adopt();
         }
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         BOOL mine = Lm_RetireOwnConnection(n, c);
-        Lm_UnlockPort(c);
-        Lm_ReleasePortMutex(c, taken);
+        lock.Unlock();
+        mutex.Release();
         if (mine) Lm_EndOwnConnection(n, c);
     }
     // The manager's "Port" answer: false when it cannot be read.
@@ -112,7 +112,7 @@ struct Watch {
             0)
             return false;
         name[std::size(name) - 1] = 0;
-        Lm_LockPort(c);
+        LmPortLock lock(c);
         bool renamed = false;
         if (n->printerName && n->printerName[0] && lstrcmpW(n->printerName, name) != 0) {
             if (LPWSTR copy = Lm_DupWideText(name)) {
@@ -121,7 +121,7 @@ struct Watch {
                 renamed = true;
             }
         }
-        Lm_UnlockPort(c);
+        lock.Unlock();
         if (renamed) {
             if (deleted) CloseHandle(deleted);
             deleted = DeletedEvent(name);
@@ -132,19 +132,17 @@ struct Watch {
     void OnJob() {
         if ((c->state & LMSTATE_IN_JOB) || (c->state & LMSTATE_POLL_RUNNING)) return;
         if (Lm_CountQueuedJobs(n->printer) == 0) return;
-        bool share = (c->kind & LMPORT_SHARE) != 0;
-        bool taken = false;
-        if (!share) {
+        LmPortMutex mutex(c, LmPortMutex::kNotYet);
+        if (!(c->kind & LMPORT_SHARE)) {
             const HANDLE waits[3] = {c->portMutex, n->stopEvent, c->closeEvent};
             DWORD got = WaitForMultipleObjects(3, waits, FALSE, kPortMutexWaitMs);
-            taken = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED_0;
-            if (!taken) return;
+            if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) return;
+            mutex.Adopt();
         }
         if (!(c->state & LMSTATE_IN_JOB) && !(c->state & LMSTATE_POLL_RUNNING)) {
             Lm_RefreshStatus(c);
             if (c->portSeverity == 1 && !c->jobWatch) Lm_StartJobWatchThread(c);
         }
-        Lm_ReleasePortMutex(c, taken);
     }
 };
 
@@ -152,9 +150,9 @@ struct Watch {
 
 DWORD Lm_StatusWatchThread(LmPortContext* c) {
     if (!c || (c->kind & LMPORT_SHARE)) return 0;
-    Lm_LockPort(c);
+    LmPortLock lock(c);
     LmStatusConnection* n = Lm_FindConnectionByThread(GetCurrentThreadId(), c);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     if (!n || !n->entries.setNotificationEventExA || !n->entries.getPrinterStatusA ||
         !n->entries.killNotificationEvent || !n->entries.getPrinterStatusW)
         return 0;
@@ -162,9 +160,9 @@ DWORD Lm_StatusWatchThread(LmPortContext* c) {
     bool made = true;
     for (HANDLE& e : w.events)
         made = made && (e = CreateEventW(nullptr, TRUE, FALSE, nullptr)) != nullptr;
-    Lm_LockPort(c);
+    lock.Lock();
     std::u16string printer = Cut(n->printerName);
-    Lm_UnlockPort(c);
+    lock.Unlock();
     made = made && (w.deleted = DeletedEvent(printer.c_str())) != nullptr;
     made = made && (w.statusStart = OpenOrCreate(u"Global\\QTQSAPSDB:START_STATUS")) != nullptr;
     made = made && (w.job = OpenOrCreate(u"Global\\PWDJOBEVENT:" + printer)) != nullptr;

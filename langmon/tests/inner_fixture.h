@@ -1,4 +1,4 @@
-// The inner parts of the first build over a fresh machine: the monitor's heap and locks as a
+// The inner parts, as vqlangmon runs them, over a fresh machine: the monitor's heap and locks as a
 // load makes them, and the monitor initialised as the spooler does it.
 #pragma once
 

@@ -11,9 +11,9 @@
 #include "inner_fixture.h"
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "plat/spooler.h"
 
@@ -26,12 +26,12 @@ class JobTrackTest : public LangmonInnerTest {
     void SetUp() override {
         LangmonInnerTest::SetUp();
         Start();
-        saved_ = Lm_StatusLinks();
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext*) { return 1; };
+        saved_ = Lm_StatusPorts();
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext*) { return 1; };
     }
     void TearDown() override {
         if (c_) Lm_FreePortContext(c_);
-        Lm_StatusLinks() = saved_;
+        Lm_StatusPorts() = saved_;
         LangmonInnerTest::TearDown();
     }
     static void AddPrinter(const char16_t* name, const char16_t* port, const char16_t* monitor) {
@@ -68,7 +68,7 @@ class JobTrackTest : public LangmonInnerTest {
     }
 
     LmPortContext* c_ = nullptr;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
 TEST_F(JobTrackTest, AJobIsReleasedOnceAndAllJobsOfThePortWithTheirConnection) {
@@ -128,7 +128,7 @@ TEST_F(JobTrackTest, ThePortsPrintersAreThoseOfThisMonitorOnThisPort) {
     Lm_FreePortContext(c_);
 
     // The port's own printer cannot be read: the build's default monitor name decides.
-    AddPrinter(u"Default", u"USB001", kDefaultMonitorName);
+    AddPrinter(u"Default", u"USB001", kModel7480.defaultMonitorName);
     c_ = Lm_CreatePortContext(u"USB001", u"Missing");
     EXPECT_EQ(Listed(), std::vector<std::u16string>{u"Default"});
 }

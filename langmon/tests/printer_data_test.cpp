@@ -9,6 +9,7 @@
 
 #include "langmon_fixture.h"
 #include "lm_printer_data.h"
+#include "lm_vocabulary.h"
 #include "plat/blocked.h"
 #include "plat/print_monitor.h"
 
@@ -73,17 +74,17 @@ TEST_P(PrinterDataTest, ControlNamesAnswerAndSteerPolling) {
     }
     // Wake Up twice, then Stop Polling twice.
     EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0);
-    EXPECT_EQ(Number(Query(u"Wake Up", 4)), -19);
+    EXPECT_EQ(Number(Query(u"Wake Up", 4)), lm::kQueryNothing);
     EXPECT_EQ(Number(Query(u"Stop Polling", 4)), 0);
-    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), -19);
+    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), lm::kQueryNothing);
     // Suspend answers 0 out of a job, -19 in one; Refresh: is busy in a job.
     EXPECT_EQ(Number(Query(u"Suspend", 4)), 0);
     C()->state |= lm::LMSTATE_IN_JOB;
-    EXPECT_EQ(Number(Query(u"Suspend", 4)), -19);
-    EXPECT_EQ(Number(Query(u"Refresh:Office", 4)), -38);
+    EXPECT_EQ(Number(Query(u"Suspend", 4)), lm::kQueryNothing);
+    EXPECT_EQ(Number(Query(u"Refresh:Office", 4)), lm::kQueryBusy);
     C()->state &= ~lm::LMSTATE_IN_JOB;
     // A printer without a status table entry to refresh answers -19.
-    EXPECT_EQ(Number(Query(u"Refresh:Nobody", 4)), -19);
+    EXPECT_EQ(Number(Query(u"Refresh:Nobody", 4)), lm::kQueryNothing);
     a = Query(u"Unknown Name", 4);
     EXPECT_EQ(a.error, DWORD{ERROR_INVALID_PARAMETER});
 }
@@ -95,8 +96,9 @@ TEST_P(PrinterDataTest, DeviceControlPassesOnlyThePackagesCodes) {
     OpenPort(u"LPT1:");
     std::vector<BYTE> out(64, 0);
     DWORD returned = 0;
-    EXPECT_TRUE(table_->pfnGetPrinterDataFromPort(
-        port_, 0x16000C, nullptr, nullptr, 0, reinterpret_cast<LPWSTR>(out.data()), 64, &returned))
+    EXPECT_TRUE(table_->pfnGetPrinterDataFromPort(port_, lm::kCodeDeviceId, nullptr, nullptr, 0,
+                                                  reinterpret_cast<LPWSTR>(out.data()), 64,
+                                                  &returned))
         << GetLastError();
     EXPECT_GT(returned, 0u);
     // Any other code the port driver knows stays away from it.
@@ -109,7 +111,7 @@ TEST_P(PrinterDataTest, DeviceControlPassesOnlyThePackagesCodes) {
     C()->portMode |= lm::kPortModeFlowControlled;
     C()->writingMark = 1;
     size_t calls = plat::ReadPortRecord(u"LPT1:").calls.size();
-    a = Query(nullptr, 64, 0x16000C);
+    a = Query(nullptr, 64, lm::kCodeDeviceId);
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.returned, 1u);
     EXPECT_EQ(plat::ReadPortRecord(u"LPT1:").calls.size(), calls);
@@ -120,7 +122,7 @@ TEST_P(PrinterDataTest, UsbDeviceIdOfTheQtPortDriverLosesItsLengthPrefix) {
     script.deviceId = "MFG:Quoratek;MDL:Vellumo;";
     plat::ScriptPort(u"QTUSB001", script);
     OpenPort(u"QTUSB001");
-    Answer a = Query(nullptr, 64, 0x16000C);
+    Answer a = Query(nullptr, 64, lm::kCodeDeviceId);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_EQ(a.returned, script.deviceId.size());
     EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.begin() + a.returned), script.deviceId);
@@ -138,7 +140,7 @@ TEST_P(PrinterDataTest, WakeUpPollsUntilStopPollingAndSuspendEndsIt) {
     // Suspend: the thread ends, and with it polling.
     EXPECT_EQ(Number(Query(u"Suspend", 4)), 0);
     EXPECT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), -19);
+    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), lm::kQueryNothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, PrinterDataTest, ::testing::Values(1, 2));

@@ -485,7 +485,7 @@ TEST_F(ReplyParserTest, ASessionSplitAtEveryByteGivesTheSameVariables) {
     }
 }
 
-// The links as the monitor sets them: a job-control identifier names a job of the port's list
+// The ports as the monitor sets them: a job-control identifier names a job of the port's list
 // once, its trailer identifier at the job's end.
 TEST_F(PortContextLinksTest, AJobControlIdentifierNamesAListedJobOnce) {
     LmPortContext* c = Lm_CreatePortContext(u"USB001", nullptr);

@@ -243,16 +243,16 @@ class SnmpClientTest : public LangmonInnerTest {
         LangmonInnerTest::SetUp();
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
-        Lm_SnmpSeams().waitMs = 100;
+        Lm_SnmpHooks().waitMs = 100;
     }
     void TearDown() override {
-        Lm_SnmpSeams().port = kSnmpPort;
-        Lm_SnmpSeams().waitMs = 1000;
-        Lm_SnmpSeams().broadcastAddress = 0xFFFFFFFFu;
+        Lm_SnmpHooks().port = kSnmpPort;
+        Lm_SnmpHooks().waitMs = 1000;
+        Lm_SnmpHooks().broadcastAddress = 0xFFFFFFFFu;
         WSACleanup();
         LangmonInnerTest::TearDown();
     }
-    void Use(const agent::Agent& a) { Lm_SnmpSeams().port = a.Port(); }
+    void Use(const agent::Agent& a) { Lm_SnmpHooks().port = a.Port(); }
     // The answer a correct agent gives to a request: its id, community and OID.
     static Bytes Correct(const agent::Request& r, const Bytes& value) {
         return agent::Response(r.requestId, r.community, r.oid, value);
@@ -451,7 +451,7 @@ TEST_F(SnmpClientTest, GetNextTakesOnlyAnObjectAfterTheOneAskedAndKeepsAllItsArc
 
 TEST_F(SnmpClientTest, ABroadcastCollectsUpTo64AnswersSortedByResponder) {
     // Loopback stands for the broadcast address; the answers come from many loopback hosts.
-    Lm_SnmpSeams().broadcastAddress = INADDR_LOOPBACK;
+    Lm_SnmpHooks().broadcastAddress = INADDR_LOOPBACK;
     for (int responders : {5, 70}) {
         agent::Agent a([responders](const agent::Request& r) {
             std::vector<agent::Reply> replies;
@@ -536,7 +536,7 @@ TEST_F(SnmpClientTest, NoAcceptedDatagramAnswersZeroWhateverTheReceiveError) {
         agent::Agent a([](const agent::Request&) { return std::vector<agent::Reply>{}; });
         port = a.Port();
     }
-    Lm_SnmpSeams().port = port;
+    Lm_SnmpHooks().port = port;
     plat::ScriptWinsockError("recvfrom", WSAECONNRESET);
     Exchange x;
     Lm_SnmpInitExchange(x.x, "127.0.0.1", kOidDeviceId, SNMP_KIND_TEXT);

@@ -13,6 +13,7 @@
 #include "lm_job_wrap.h"
 #include "lm_printer_data.h"
 #include "lm_status_connection.h"
+#include "lm_vocabulary.h"
 #include "plat/blocked.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_P(StatusBridgeTest, WakeUpPollsUntilStopPolling) {
     EXPECT_EQ(Query(u"Stop Polling"), 0);
     // The thread sees the flag gone at its next pass and lets go.
     ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(Query(u"Stop Polling"), -19);
+    EXPECT_EQ(Query(u"Stop Polling"), lm::kQueryNothing);
 }
 
 TEST_P(StatusBridgeTest, ThePollThreadPassesEveryFourSecondsOutOfAJob) {

@@ -1,4 +1,4 @@
-// A port context over the monitor's inner parts, its links to the job and publication topics
+// A port context over the monitor's inner parts, its ports to the job and publication topics
 // counted, for the tests of what the printer reports.
 #pragma once
 
@@ -9,29 +9,29 @@
 
 #include "inner_fixture.h"
 #include "lm_job_wrap.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 
-// A context of the first port, the links to the job and publication topics counted.
+// A context of the first port, the ports to the job and publication topics counted.
 class LangmonStatusTest : public LangmonInnerTest {
   protected:
     void SetUp() override {
         LangmonInnerTest::SetUp();
         Counters() = {};
-        lm::LmStatusLinks& links = lm::Lm_StatusLinks();
-        saved_ = links;
-        links = {};
-        links.publishStatusVariables = [](lm::LmPortContext*) { return ++Counters().published; };
-        links.publishPortStatus = [](lm::LmPortContext*) { ++Counters().portStatus; };
-        links.updateJobStatus = [](lm::LmPortContext*, uint32_t bits, BOOL set) {
+        lm::LmStatusPorts& ports = lm::Lm_StatusPorts();
+        saved_ = ports;
+        ports = {};
+        ports.publishStatusVariables = [](lm::LmPortContext*) { return ++Counters().published; };
+        ports.publishPortStatus = [](lm::LmPortContext*) { ++Counters().portStatus; };
+        ports.updateJobStatus = [](lm::LmPortContext*, uint32_t bits, BOOL set) {
             uint32_t before = Counters().jobStatus;
             Counters().jobStatus = set ? before | bits : before & ~bits;
             return before != Counters().jobStatus ? TRUE : FALSE;
         };
-        links.finishJobs = [](lm::LmPortContext*, int) { ++Counters().finished; };
-        links.releaseAllJobs = [](lm::LmPortContext*) { ++Counters().released; };
+        ports.finishJobs = [](lm::LmPortContext*, int) { ++Counters().finished; };
+        ports.releaseAllJobs = [](lm::LmPortContext*) { ++Counters().released; };
         // One listed job with its identifier and trailer identifier.
-        links.findJobByName = [](const char* name, uint32_t mode, lm::LmPortContext*) -> DWORD {
+        ports.findJobByName = [](const char* name, uint32_t mode, lm::LmPortContext*) -> DWORD {
             LinkCounters& c = Counters();
             c.lookups.push_back(std::string(name) + "/" + std::to_string(mode));
             std::string& listed = mode == 2 ? c.trailerName : c.jobName;
@@ -45,7 +45,7 @@ class LangmonStatusTest : public LangmonInnerTest {
     void TearDown() override {
         context_->jobListHead = nullptr;
         lm::Lm_FreePortContext(context_);
-        lm::Lm_StatusLinks() = saved_;
+        lm::Lm_StatusPorts() = saved_;
         LangmonInnerTest::TearDown();
     }
 
@@ -85,5 +85,5 @@ class LangmonStatusTest : public LangmonInnerTest {
 
     lm::LmPortContext* context_ = nullptr;
     lm::LmJobRecord dummyJob_{};
-    lm::LmStatusLinks saved_{};
+    lm::LmStatusPorts saved_{};
 };

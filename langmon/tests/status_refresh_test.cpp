@@ -12,10 +12,11 @@
 
 #include "inner_fixture.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_refresh.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
+#include "lm_vocabulary.h"
 #include "plat/clock.h"
 #include "plat/print_monitor.h"
 #include "plat/spooler.h"
@@ -24,7 +25,7 @@ namespace {
 
 using namespace lm;
 
-const std::string kSupported = std::string("MFG:Quoratek;MDL:") + kSupportedModel + ";CMD:PJL;";
+const std::string kSupported = std::string("MFG:Quoratek;MDL:") + kModel7480Name + ";CMD:PJL;";
 const std::string kOther = "MFG:Elsewhere;MDL:Z901q for Vellumo 9999;CMD:PJL;";
 
 struct Published {
@@ -39,16 +40,16 @@ class StatusRefreshTest : public LangmonInnerTest {
         LangmonInnerTest::SetUp();
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
         Start();
-        saved_ = Lm_StatusLinks();
+        saved_ = Lm_StatusPorts();
         g_published = {};
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext*) {
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext*) {
             return ++g_published.variables;
         };
-        Lm_StatusLinks().publishPortStatus = [](LmPortContext*) { ++g_published.portStatus; };
+        Lm_StatusPorts().publishPortStatus = [](LmPortContext*) { ++g_published.portStatus; };
     }
     void TearDown() override {
         if (c_) Lm_FreePortContext(c_);
-        Lm_StatusLinks() = saved_;
+        Lm_StatusPorts() = saved_;
         LangmonInnerTest::TearDown();
     }
     LmPortContext* Port(const char16_t* name, const std::string& deviceId) {
@@ -81,7 +82,7 @@ class StatusRefreshTest : public LangmonInnerTest {
 
     LmPortContext* c_ = nullptr;
     std::u16string port_;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
 TEST(DeviceIdAcceptance, EndsWithASemicolonAndHasNoLongRunOfSpaces) {
@@ -114,19 +115,19 @@ TEST_F(StatusRefreshTest, TheModelKeyDecidesWhetherThePrinterIsSupported) {
         uint64_t mask;
     };
     const Case cases[] = {
-        {kSupported, kSupportedModelMask},
-        {std::string("MODEL:") + kSupportedModel + ";", kSupportedModelMask},
-        {std::string("MFG:Q; MDL: ") + kSupportedModel + " ;", kSupportedModelMask},
-        {std::string("MDL:") + kSupportedModel + " Plus;", 0},
+        {kSupported, kModel7480.supportedModelMask},
+        {std::string("MODEL:") + kModel7480Name + ";", kModel7480.supportedModelMask},
+        {std::string("MFG:Q; MDL: ") + kModel7480Name + " ;", kModel7480.supportedModelMask},
+        {std::string("MDL:") + kModel7480Name + " Plus;", 0},
         {"MDL:;", 0},
         {kOther, 0},
-        {std::string("XMDL:") + kSupportedModel + ";", kBefore},
+        {std::string("XMDL:") + kModel7480Name + ";", kBefore},
         {"MFG:Quoratek;", kBefore},
     };
     for (const Case& k : cases) {
         c_->modelMask = kBefore;
         EXPECT_EQ(Lm_CheckSupportedModel(c_, k.text.c_str()),
-                  k.mask == kSupportedModelMask ? TRUE : FALSE)
+                  k.mask == kModel7480.supportedModelMask ? TRUE : FALSE)
             << k.text;
         EXPECT_EQ(c_->modelMask, k.mask) << k.text;
     }
@@ -138,7 +139,7 @@ TEST_F(StatusRefreshTest, ASupportedPrinterOnUsbBecomesKnownFromOneDeviceIdQuest
     c_->state |= LMSTATE_NO_ANSWER;
     EXPECT_TRUE(Lm_RefreshStatus(c_));
     EXPECT_EQ(c_->state & (LMSTATE_PRINTER_KNOWN | LMSTATE_NO_ANSWER), LMSTATE_PRINTER_KNOWN);
-    EXPECT_EQ(c_->modelMask, kSupportedModelMask);
+    EXPECT_EQ(c_->modelMask, kModel7480.supportedModelMask);
     EXPECT_EQ(Calls("Control"), std::vector<std::string>{"Control 16000C 0 2047"});
     // The port was started for the question with the status document, and ended again.
     EXPECT_EQ(Calls("StartDocPort").size(), 1u);
@@ -147,14 +148,14 @@ TEST_F(StatusRefreshTest, ASupportedPrinterOnUsbBecomesKnownFromOneDeviceIdQuest
     LmStatusVariable* model = Lm_FindStatusVariable("PrinterModel", c_->statusVariables, c_);
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->data, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(model->data), kSupportedModel);
+    EXPECT_STREQ(static_cast<const char*>(model->data), kModel7480Name);
 }
 
 TEST_F(StatusRefreshTest, TheMakersUsbPortAnswersWithALengthPrefix) {
     Port(u"QTUSB003", kSupported);
     EXPECT_TRUE(Lm_RefreshStatus(c_));
     EXPECT_EQ(Calls("Control"), std::vector<std::string>{"Control 220414 0 2049"});
-    EXPECT_EQ(c_->modelMask, kSupportedModelMask);
+    EXPECT_EQ(c_->modelMask, kModel7480.supportedModelMask);
     Lm_FreePortContext(c_);
     // Two bytes, the prefix alone, are no answer.
     Port(u"QTUSB004", "");
@@ -163,7 +164,7 @@ TEST_F(StatusRefreshTest, TheMakersUsbPortAnswersWithALengthPrefix) {
 }
 
 TEST_F(StatusRefreshTest, AMalformedDeviceIdChangesNothing) {
-    Port(u"USB001", std::string("MFG:Quoratek;MDL:") + kSupportedModel);
+    Port(u"USB001", std::string("MFG:Quoratek;MDL:") + kModel7480Name);
     SetWords("PrinterStatus", {0, 0x800, 0});
     c_->state |= LMSTATE_NO_ANSWER;
     EXPECT_FALSE(Lm_RefreshStatus(c_));
@@ -436,7 +437,7 @@ class OldSystemRefreshTest : public StatusRefreshTest {
 TEST_F(OldSystemRefreshTest, AnOldParallelPortRenegotiatesItsModesBeforeAsking) {
     plat::PortScript script;
     script.deviceId = kSupported;
-    script.controls[0x160014] = {0x34, 0x12, 0x78, 0x56};
+    script.controls[kCodeQueryModes] = {0x34, 0x12, 0x78, 0x56};
     plat::ScriptPort(u"LPT1:", script);
     port_ = u"LPT1:";
     c_ = OpenContext(u"LPT1:");

@@ -43,12 +43,9 @@ struct Registrar {
 } g_registrar;
 
 bool BoundedPortName(LPCWSTR text, std::u16string* out) {
-    if (!text) return false;
-    size_t n = 0;
-    while (text[n] && n <= kMaxPortName)
-        ++n;
-    if (n == 0 || n > kMaxPortName) return false;
-    out->assign(text, n);
+    const auto bounded = plat::BoundedWide(text, kMaxPortName);
+    if (!bounded || bounded->empty()) return false;
+    out->assign(*bounded);
     return true;
 }
 
@@ -170,9 +167,9 @@ BOOL WINAPI SetPortW(LPWSTR pName, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPort
     const auto* info = reinterpret_cast<const PORT_INFO_3W*>(pPortInfo);
     std::u16string text;
     if (info->pszStatus) {
-        size_t n = plat::WideLength(info->pszStatus);
-        if (n > kMaxPortName) return Fail(ERROR_INVALID_PARAMETER);
-        text.assign(info->pszStatus, n);
+        const auto status = plat::BoundedWide(info->pszStatus, kMaxPortName);
+        if (!status) return Fail(ERROR_INVALID_PARAMETER);
+        text.assign(*status);
     }
     DWORD error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t, "UPDATE ports SET status = ?2, status_text = ?3, severity = ?4 WHERE key = ?1");

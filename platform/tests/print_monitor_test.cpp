@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "machine_test.h"
 #include "plat/facts.h"
@@ -72,6 +74,35 @@ TEST_F(PrintMonitorTest, SetPortKeepsTheStatusOfAListedPort) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
     EXPECT_FALSE(SetPortW(nullptr, W(u"LPT1:"), 1, reinterpret_cast<LPBYTE>(&info)));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(PrintMonitorTest, SetPortTakesNamesAndStatusTextsUpTo256CharactersAndReadsNoFurther) {
+    const std::u16string longest(256, u'P');
+    ASSERT_EQ(plat::AddSpoolerPort({longest, u"Local Port", u"", PORT_TYPE_WRITE, u""}), 0u);
+    // Unterminated buffers one character past the bound: nothing after it may be read.
+    std::vector<char16_t> tooLongName(257, u'P');
+    std::vector<char16_t> tooLongStatus(257, u'S');
+    std::u16string longestStatus(256, u'S');
+    struct Case {
+        const char* what;
+        LPWSTR port;
+        LPWSTR status;
+        bool ok;
+    } cases[] = {
+        {"longest name and status", W(longest.c_str()), W(longestStatus.c_str()), true},
+        {"empty name", W(u""), W(u"Ready"), false},
+        {"name past the bound", tooLongName.data(), W(u"Ready"), false},
+        {"status past the bound", W(longest.c_str()), tooLongStatus.data(), false},
+    };
+    for (const Case& c : cases) {
+        PORT_INFO_3W info{1, c.status, 0};
+        EXPECT_EQ(SetPortW(nullptr, c.port, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE, c.ok)
+            << c.what;
+        if (!c.ok) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+    }
+    plat::SpoolerPortStatus status;
+    ASSERT_EQ(plat::ReadSpoolerPortStatus(longest, &status), 0u);
+    EXPECT_EQ(status.text, longestStatus);
 }
 
 TEST_F(PrintMonitorTest, XcvDataAnswersThePortAddress) {

@@ -9,16 +9,15 @@
 
 #include "lm_binary_status.h"
 #include "lm_device_id.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "model_suite.h"
 #include "status_block.h"
-
-#define DeviceStatusTest LM_MODEL_SUITE(DeviceStatusTest)
 
 namespace {
 
 using namespace lm;
-using DeviceStatusTest = LangmonStatusTest;
+class DeviceStatusTest : public EachModel<LangmonStatusTest> {};
+LM_EACH_MODEL(DeviceStatusTest);
 using vqtest::Block;
 
 std::string Words(uint32_t w0, uint32_t w1, uint32_t w2) {
@@ -39,42 +38,41 @@ std::string Name32(const char* text) {
     return out;
 }
 
-constexpr const char* kOtherModel =
-    VQ_LANGMON_MODEL == 1 ? "Z901q for Vellumo 5260" : "Z901q for Vellumo 7480";
-constexpr uint64_t kOwnMask = VQ_LANGMON_MODEL == 1 ? 0x1 : 0x2;
-
 }  // namespace
 
-TEST_F(DeviceStatusTest, EachBuildSupportsItsOwnModelExactlyAndRefusesTheOther) {
+TEST_P(DeviceStatusTest, EachBuildSupportsItsOwnModelExactlyAndRefusesTheOther) {
+    const char* supportedModel = Lm_Model().supportedModel;
+    const char* otherModel = Is7480() ? "Z901q for Vellumo 5260" : "Z901q for Vellumo 7480";
+    const uint64_t ownMask = Is7480() ? 0x1 : 0x2;
     struct Case {
         std::string model;
         uint64_t mask;
     } cases[] = {
-        {kSupportedModel, kOwnMask},
-        {std::string("  ") + kSupportedModel + " ", kOwnMask},
-        {kOtherModel, 0},
+        {supportedModel, ownMask},
+        {std::string("  ") + supportedModel + " ", ownMask},
+        {otherModel, 0},
         {"", 0},
         {"   ", 0},
         {"Vellumo", 0},
-        {std::string(kSupportedModel) + "0", 0},
+        {std::string(supportedModel) + "0", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Lm_FindSupportedModel(c.model.c_str()), c.mask) << c.model;
     EXPECT_EQ(Lm_FindSupportedModel(nullptr), 0u);
-    const char16_t* own = VQ_LANGMON_MODEL == 1 ? u"QT Z901q for Vellumo 7480 PCL 6"
-                                                : u"QT Z901q for Vellumo 5260 PCL 6";
-    const char16_t* other = VQ_LANGMON_MODEL == 1 ? u"QT Z901q for Vellumo 5260 PCL 6"
-                                                  : u"QT Z901q for Vellumo 7480 PCL 6";
-    EXPECT_EQ(Lm_FindSupportedDriver(own), kOwnMask);
+    const char16_t* own =
+        Is7480() ? u"QT Z901q for Vellumo 7480 PCL 6" : u"QT Z901q for Vellumo 5260 PCL 6";
+    const char16_t* other =
+        Is7480() ? u"QT Z901q for Vellumo 5260 PCL 6" : u"QT Z901q for Vellumo 7480 PCL 6";
+    EXPECT_EQ(Lm_FindSupportedDriver(own), ownMask);
     EXPECT_EQ(Lm_FindSupportedDriver(other), 0u);
 }
 
-TEST_F(DeviceStatusTest, TheKeysFillManufacturerModelSysNameAndEmulations) {
+TEST_P(DeviceStatusTest, TheKeysFillManufacturerModelSysNameAndEmulations) {
     Block block;
     Lm_ApplyDeviceId(block.DeviceId().c_str(), context_);
     EXPECT_EQ(Bytes("PrinterManufacturer"), Name32("Quillsentinel"));
-    EXPECT_EQ(Bytes("PrinterModel"), Name32(kSupportedModel));
-    EXPECT_STREQ(context_->lmData.sysName, kSupportedModel);
+    EXPECT_EQ(Bytes("PrinterModel"), Name32(Lm_Model().supportedModel));
+    EXPECT_STREQ(context_->lmData.sysName, Lm_Model().supportedModel);
     EXPECT_EQ(Bytes("EmulationInfo"), U32s({2, 0, 5}));
 
     // Longer texts are cut at 63 characters for the "LM_" value and at 32 when published.
@@ -94,14 +92,15 @@ TEST_F(DeviceStatusTest, TheKeysFillManufacturerModelSysNameAndEmulations) {
     EXPECT_EQ(std::string(context_->lmData.sysName), std::string(63, 'x'));
 }
 
-TEST_F(DeviceStatusTest, TheFallbackPublishesAShortenedSupportedModelWhole) {
+TEST_P(DeviceStatusTest, TheFallbackPublishesAShortenedSupportedModelWhole) {
+    const char* supportedModel = Lm_Model().supportedModel;
     struct Case {
         std::string deviceId;
         std::string published;
     } cases[] = {
-        {"MFG:Q;MODEL:" + std::string(kSupportedModel + 10) + ";", kSupportedModel},
+        {"MFG:Q;MODEL:" + std::string(supportedModel + 10) + ";", supportedModel},
         {"MFG:Q;MDL:Vellumo 9999;", "Vellumo 9999"},
-        {"MFG:Q;MDL:;", kSupportedModel},
+        {"MFG:Q;MDL:;", supportedModel},
     };
     for (const Case& c : cases) {
         Counters().published = 0;
@@ -120,7 +119,7 @@ TEST_F(DeviceStatusTest, TheFallbackPublishesAShortenedSupportedModelWhole) {
     EXPECT_EQ(Bytes("PrinterModel"), Name32("Vellumo 9999"));
 }
 
-TEST_F(DeviceStatusTest, OnlyAStatusValueOfExactly64Base64CharactersIsRead) {
+TEST_P(DeviceStatusTest, OnlyAStatusValueOfExactly64Base64CharactersIsRead) {
     Block block;
     block.b[9] = 4;
     std::string good = block.Base64();
@@ -142,7 +141,7 @@ TEST_F(DeviceStatusTest, OnlyAStatusValueOfExactly64Base64CharactersIsRead) {
     EXPECT_EQ(Counters().portStatus, 1);
 }
 
-TEST_F(DeviceStatusTest, StatusClassesMapToConditionCodes) {
+TEST_P(DeviceStatusTest, StatusClassesMapToConditionCodes) {
     struct Case {
         uint32_t cls, index, code;
     } cases[] = {
@@ -160,7 +159,7 @@ TEST_F(DeviceStatusTest, StatusClassesMapToConditionCodes) {
     }
 }
 
-TEST_F(DeviceStatusTest, CoverJamSupplyAndHostStateOverrideTheConditionAsTheStatusShows) {
+TEST_P(DeviceStatusTest, CoverJamSupplyAndHostStateOverrideTheConditionAsTheStatusShows) {
     struct Case {
         const char* what;
         uint32_t cls, index;
@@ -203,7 +202,7 @@ TEST_F(DeviceStatusTest, CoverJamSupplyAndHostStateOverrideTheConditionAsTheStat
     }
 }
 
-TEST_F(DeviceStatusTest, ErrorVariablesCarryTheBlocksFigures) {
+TEST_P(DeviceStatusTest, ErrorVariablesCarryTheBlocksFigures) {
     Block block;
     block.Code(0, 0).U32(4, 0x12345678).U16(10, 0x0120).U32(38, 0xF0000003);
     block.b[18] = 0xC5;  // toner 0x45, bit 7 not part of it
@@ -230,7 +229,7 @@ TEST_F(DeviceStatusTest, ErrorVariablesCarryTheBlocksFigures) {
     }
 }
 
-TEST_F(DeviceStatusTest, MemoryOptionsAndTheReceiveBufferReachTheLmValuesAndTheWritePath) {
+TEST_P(DeviceStatusTest, MemoryOptionsAndTheReceiveBufferReachTheLmValuesAndTheWritePath) {
     Block block;
     block.b[9] = 4;
     block.b[37] = 0x07;
@@ -261,7 +260,7 @@ TEST_F(DeviceStatusTest, MemoryOptionsAndTheReceiveBufferReachTheLmValuesAndTheW
     EXPECT_EQ(context_->freeBufferBytes, 0u);
 }
 
-TEST_F(DeviceStatusTest, OptionsKeepTheirPlaceAndAnIdenticalOneChangesNothing) {
+TEST_P(DeviceStatusTest, OptionsKeepTheirPlaceAndAnIdenticalOneChangesNothing) {
     EXPECT_EQ(Lm_RemoveOption(1, 1, context_), 1u);  // no list yet: an empty one
     EXPECT_EQ(Bytes("PrinterOptConfig"), U32s({0}));
     EXPECT_EQ(Lm_SetOption(7001, 7001, 0, context_), 1u);
@@ -276,7 +275,7 @@ TEST_F(DeviceStatusTest, OptionsKeepTheirPlaceAndAnIdenticalOneChangesNothing) {
     EXPECT_EQ(Lm_StatusVariableSize(Var("PrinterOptConfig")), 20u);
 }
 
-TEST_F(DeviceStatusTest, PresentTraysMakeTheBinConfigurationAndTheInputTrayTable) {
+TEST_P(DeviceStatusTest, PresentTraysMakeTheBinConfigurationAndTheInputTrayTable) {
     Block block;
     // Bypass: level 1, direction 2, media index 13, paper index 2 (code 9: A4).
     // Feeder 2: level 2, direction 3, media index 1, paper index 6 (code 1: Letter); its class
@@ -309,30 +308,31 @@ TEST_F(DeviceStatusTest, PresentTraysMakeTheBinConfigurationAndTheInputTrayTable
     EXPECT_EQ(Bytes("ErrNoPaper2"), std::string(reinterpret_cast<const char*>(noPaper), 8));
 }
 
-TEST_F(DeviceStatusTest, EveryTrayOfTheBuildAndNoMoreIsRead) {
+TEST_P(DeviceStatusTest, EveryTrayOfTheBuildAndNoMoreIsRead) {
     Block block;
     for (size_t i = 0; i < 5; ++i)
         block.Tray(i, 3, 0, 0, 0);
     block.U16(36, 0xF000);
     Lm_ApplyDeviceId(block.DeviceId().c_str(), context_);
     std::string bins = Bytes("PrinterBinConfig");
-    ASSERT_EQ(bins.size(), 4 + 12 * kFeederCount);
+    const uint32_t feederCount = Lm_Model().feederCount;
+    ASSERT_EQ(bins.size(), 4 + 12 * feederCount);
     const LmInputTrayTable& trays = context_->lmData.inputTray;
-    EXPECT_EQ(trays.count, kFeederCount);
-    for (uint32_t i = 0; i < kFeederCount; ++i) {
+    EXPECT_EQ(trays.count, feederCount);
+    for (uint32_t i = 0; i < feederCount; ++i) {
         BinConfigEntry e;
         memcpy(&e, bins.data() + 4 + 12 * i, 12);
-        EXPECT_EQ(e.feeder, kFeeders[i]);
+        EXPECT_EQ(e.feeder, Lm_Model().feeders[i]);
         // The bypass keeps its class; every later tray has its flag.
         EXPECT_EQ(e.trayClass, i == 0 ? 2001 : 6);
         EXPECT_EQ(e.paperSize, 0xFFFF);
         EXPECT_EQ(trays.rows[i].trayKind, i == 0 ? 5u : i == 1 ? 3u : 4u);
         EXPECT_EQ(trays.rows[i].paperCode, 10000u);
     }
-    EXPECT_EQ(context_->valueTable[LMVALUE_INPUT_TRAY].size, 4 + 32 * kFeederCount);
+    EXPECT_EQ(context_->valueTable[LMVALUE_INPUT_TRAY].size, 4 + 32 * feederCount);
 }
 
-TEST_F(DeviceStatusTest, WithOneTrayOnlyItsRowIsWrittenAndWithNoneNoFeederIsNamed) {
+TEST_P(DeviceStatusTest, WithOneTrayOnlyItsRowIsWrittenAndWithNoneNoFeederIsNamed) {
     Block block;
     block.Tray(1, 2, 0, 0, 2);
     Lm_ApplyDeviceId(block.DeviceId().c_str(), context_);
@@ -354,7 +354,7 @@ TEST_F(DeviceStatusTest, WithOneTrayOnlyItsRowIsWrittenAndWithNoneNoFeederIsName
     EXPECT_EQ(Bytes("PrinterStatus"), Words(0, 0, 0x4000000));
 }
 
-TEST_F(DeviceStatusTest, PaperOutOfAFeederFedStraightBecomesItsOwnCondition) {
+TEST_P(DeviceStatusTest, PaperOutOfAFeederFedStraightBecomesItsOwnCondition) {
     struct Case {
         uint16_t dir;
         std::string status;
@@ -368,7 +368,7 @@ TEST_F(DeviceStatusTest, PaperOutOfAFeederFedStraightBecomesItsOwnCondition) {
     }
 }
 
-TEST_F(DeviceStatusTest, AnUnchangedReportChangesNothingWhilePollingAndJobsAreReleased) {
+TEST_P(DeviceStatusTest, AnUnchangedReportChangesNothingWhilePollingAndJobsAreReleased) {
     context_->state |= LMSTATE_POLL_ENABLED;
     Block block;
     block.b[9] = 2;

@@ -11,29 +11,27 @@
 
 #include "lm_binary_status.h"
 #include "lm_device_id.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_printer_data.h"
 #include "model_suite.h"
 #include "plat/clock.h"
 #include "status_block.h"
 
-#define LmValuesTest LM_MODEL_SUITE(LmValuesTest)
-
 namespace {
 
 using namespace lm;
 
-class LmValuesTest : public LangmonStatusTest {
+class LmValuesTest : public EachModel<LangmonStatusTest> {
   protected:
     void SetUp() override {
-        LangmonStatusTest::SetUp();
+        EachModel::SetUp();
         // The values stay fresh for a second: the test's own pace must not age them.
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
         // A printer of this build's model with 128 MB, a duplex unit and a RAM disk, and every
         // tray of the model present.
         vqtest::Block block;
         block.b[9] = 4;  // 4 blocks of 32 MB
-        for (uint32_t i = 0; i < kFeederCount; ++i)
+        for (uint32_t i = 0; i < Lm_Model().feederCount; ++i)
             block.Tray(i, 3, 0, 0, 0);
         block.b[36] = 0xF0 | 0x08;  // the trays' class flags and the RAM disk
         block.b[37] = 0x01;         // the duplex unit
@@ -62,14 +60,16 @@ class LmValuesTest : public LangmonStatusTest {
     }
 };
 
-TEST_F(LmValuesTest, EachValueAnswersInItsReadersSizeWithTheSizeWritten) {
+LM_EACH_MODEL(LmValuesTest);
+
+TEST_P(LmValuesTest, EachValueAnswersInItsReadersSizeWithTheSizeWritten) {
     struct Case {
         const char16_t* name;
         DWORD size;
     } cases[] = {
         {u"LM_SysName", 512},         {u"LM_MemorySizeInKByte", 4},
         {u"LM_MemorySizeInMByte", 4}, {u"LM_RamDisk", 2},
-        {u"LM_DuplexModule", 2},      {u"LM_InputTray", 4 + 32 * kFeederCount},
+        {u"LM_DuplexModule", 2},      {u"LM_InputTray", 4 + 32 * Lm_Model().feederCount},
     };
     for (const Case& k : cases) {
         const std::string label(k.name, k.name + std::char_traits<char16_t>::length(k.name));
@@ -87,9 +87,10 @@ TEST_F(LmValuesTest, EachValueAnswersInItsReadersSizeWithTheSizeWritten) {
     }
 }
 
-TEST_F(LmValuesTest, TheValuesAreThePrintersOwn) {
+TEST_P(LmValuesTest, TheValuesAreThePrintersOwn) {
     Answer name = Query(u"LM_SysName", 512);
-    const std::u16string model(kSupportedModel, kSupportedModel + strlen(kSupportedModel));
+    const char* supportedModel = Lm_Model().supportedModel;
+    const std::u16string model(supportedModel, supportedModel + strlen(supportedModel));
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.bytes.data())), model);
     EXPECT_EQ(std::vector<BYTE>(name.bytes.begin() + 2 * model.size(), name.bytes.begin() + 512),
               std::vector<BYTE>(512 - 2 * model.size(), 0));
@@ -102,25 +103,25 @@ TEST_F(LmValuesTest, TheValuesAreThePrintersOwn) {
     EXPECT_EQ(duplex.bytes[2], 0xEE);
     EXPECT_EQ(Query(u"LM_RamDisk", 2).bytes[0], 1);
     // Every tray of the model, numbered in order.
-    Answer trays = Query(u"LM_InputTray", 4 + 32 * kFeederCount);
-    EXPECT_EQ(Word(trays), kFeederCount);
-    for (uint32_t i = 0; i < kFeederCount; ++i)
+    Answer trays = Query(u"LM_InputTray", 4 + 32 * Lm_Model().feederCount);
+    EXPECT_EQ(Word(trays), Lm_Model().feederCount);
+    for (uint32_t i = 0; i < Lm_Model().feederCount; ++i)
         EXPECT_EQ(Word(trays, 4 + 32 * i), i + 1) << i;
     // A smaller buffer takes what fits, and the size says so.
     Answer part = Query(u"LM_InputTray", 36);
     EXPECT_EQ(part.returned, 36u);
-    EXPECT_EQ(Word(part), kFeederCount);
+    EXPECT_EQ(Word(part), Lm_Model().feederCount);
     EXPECT_EQ(part.bytes[36], 0xEE);
 }
 
-TEST_F(LmValuesTest, ANameThatOnlyBeginsLikeAValueIsNone) {
+TEST_P(LmValuesTest, ANameThatOnlyBeginsLikeAValueIsNone) {
     Answer other = Query(u"LM_InputTrayX", 4);
     EXPECT_EQ(other.error, DWORD{ERROR_INVALID_PARAMETER});
     EXPECT_EQ(other.returned, 0xBADBADu);
     EXPECT_EQ(Word(other), 0xEEEEEEEEu);
 }
 
-TEST_F(LmValuesTest, ASilentPrinterAnswersEveryValueAsUnknown) {
+TEST_P(LmValuesTest, ASilentPrinterAnswersEveryValueAsUnknown) {
     context_->state |= LMSTATE_NO_ANSWER;
     for (const char16_t* name : {u"LM_SysName", u"LM_RamDisk", u"LM_InputTray"}) {
         Answer a = Query(name, 4);
@@ -130,7 +131,7 @@ TEST_F(LmValuesTest, ASilentPrinterAnswersEveryValueAsUnknown) {
     }
 }
 
-TEST_F(LmValuesTest, TheValuesAgeAfterASecond) {
+TEST_P(LmValuesTest, TheValuesAgeAfterASecond) {
     EXPECT_FALSE(Lm_IsLmDataStale(context_));
     plat::AdvanceClock(kLmDataStaleMs - 1);
     EXPECT_FALSE(Lm_IsLmDataStale(context_));

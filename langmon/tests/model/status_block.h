@@ -1,12 +1,12 @@
 // The printer's device ID with its binary status block, built field by field as the printer
-// sends it, for the tests of each build: the model key names the build's own model.
+// sends it, for the tests of each model: the model key names the chosen model.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "lm_model_params.h"
+#include "lm_model.h"
 
 namespace vqtest {
 
@@ -45,8 +45,8 @@ struct Block {
         return out;
     }
     std::string DeviceId() const {
-        return "MFG:Quillsentinel;CMD:PJL,NMPS-C,NPDL;MDL:" + std::string(lm::kSupportedModel) +
-               ";STS:" + Base64() + ";";
+        return "MFG:Quillsentinel;CMD:PJL,NMPS-C,NPDL;MDL:" +
+               std::string(lm::Lm_Model().supportedModel) + ";STS:" + Base64() + ";";
     }
 };
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_refresh.h"
 #include "model_suite.h"
 
@@ -13,31 +13,28 @@ namespace {
 
 using namespace lm;
 
-#define StatusDefaultsTest LM_MODEL_SUITE(StatusDefaultsTest)
-class StatusDefaultsTest : public LangmonStatusTest {};
+class StatusDefaultsTest : public EachModel<LangmonStatusTest> {};
+LM_EACH_MODEL(StatusDefaultsTest);
 
-constexpr const char* kOwnModel =
-    VQ_LANGMON_MODEL == 1 ? "Z901q for Vellumo 7480" : "Z901q for Vellumo 5260";
-constexpr const char* kOtherModel =
-    VQ_LANGMON_MODEL == 1 ? "Z901q for Vellumo 5260" : "Z901q for Vellumo 7480";
-constexpr uint64_t kOwnMask = VQ_LANGMON_MODEL == 1 ? 0x1 : 0x2;
-
-TEST_F(StatusDefaultsTest, TheDeviceIdsModelKeyFindsThisBuildsModelOnly) {
-    std::string own = std::string("MFG:Quoratek;MDL:") + kOwnModel + ";";
-    std::string other = std::string("MFG:Quoratek;MODEL:") + kOtherModel + ";";
+TEST_P(StatusDefaultsTest, TheDeviceIdsModelKeyFindsThisBuildsModelOnly) {
+    const char* ownModel = Is7480() ? "Z901q for Vellumo 7480" : "Z901q for Vellumo 5260";
+    const char* otherModel = Is7480() ? "Z901q for Vellumo 5260" : "Z901q for Vellumo 7480";
+    const uint64_t ownMask = Is7480() ? 0x1 : 0x2;
+    std::string own = std::string("MFG:Quoratek;MDL:") + ownModel + ";";
+    std::string other = std::string("MFG:Quoratek;MODEL:") + otherModel + ";";
     EXPECT_TRUE(Lm_CheckSupportedModel(context_, own.c_str()));
-    EXPECT_EQ(context_->modelMask, kOwnMask);
+    EXPECT_EQ(context_->modelMask, ownMask);
     EXPECT_FALSE(Lm_CheckSupportedModel(context_, other.c_str()));
     EXPECT_EQ(context_->modelMask, 0u);
 }
 
-TEST_F(StatusDefaultsTest, ASilentPrintersBinConfigurationIsTheBuildsDefaultTable) {
+TEST_P(StatusDefaultsTest, ASilentPrintersBinConfigurationIsTheBuildsDefaultTable) {
     context_->state |= LMSTATE_NO_ANSWER;
     Lm_ResetDisplayVariables(context_, false);
     std::string bins = Bytes("PrinterBinConfig");
     // vqlangmon: the bypass and four trays of class 3; vqlangmon2: three trays, the first of
     // class 1.
-    std::string expected = VQ_LANGMON_MODEL == 1
+    std::string expected = Is7480()
                                ? std::string("\x05\0\0\0", 4) +
                                      std::string("\xD1\x07\xD1\x07\xFF\xFF\xFF\0\0\0\0\0", 12) +
                                      std::string("\x01\0\x03\0\x09\0\xF9\0\0\0\0\0", 12) +

@@ -13,13 +13,13 @@
 #include "inner_fixture.h"
 #include "lm_job_track.h"
 #include "lm_job_wrap.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_printer_data.h"
 #include "lm_refresh.h"
 #include "lm_reply_parser.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 #include "lm_status_vars.h"
 #include "lm_text.h"
 #include "model_suite.h"
@@ -27,38 +27,40 @@
 #include "plat/spooler.h"
 #include "snmp_agent.h"
 
-#define NetworkPrinterTest LM_MODEL_SUITE(NetworkPrinterTest)
-
 namespace {
 
 using namespace lm;
 
 const std::string kDeviceIdOid = std::string(".") + kOidDeviceId;
-const std::string kDeviceId = std::string("MFG:Quoratek;MDL:") + kSupportedModel + ";CMD:PJL;";
 const std::string kNames = ".1.3.6.1.4.1.32473.8.59.6.1.1.3";
 const std::string kStates = ".1.3.6.1.4.1.32473.8.59.6.1.1.9";
+
+// The device ID of a printer of the chosen model.
+std::string DeviceId() {
+    return std::string("MFG:Quoratek;MDL:") + Lm_Model().supportedModel + ";CMD:PJL;";
+}
 
 // The job records as published: job id and whether it is the job's start or end.
 std::vector<std::pair<uint32_t, uint32_t>> g_records;
 
-class NetworkPrinterTest : public LangmonInnerTest {
+class NetworkPrinterTest : public EachModel<LangmonInnerTest> {
   protected:
     void SetUp() override {
-        LangmonInnerTest::SetUp();
+        EachModel::SetUp();
         agent_ = vqtest::TestSnmpAgent();
         if (!agent_.available) return;
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
         Start();
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
-        Lm_SnmpSeams().port = agent_.port;
-        Lm_SnmpSeams().waitMs = 300;
+        Lm_SnmpHooks().port = agent_.port;
+        Lm_SnmpHooks().waitMs = 300;
         SetCommunity(agent_.community);
-        saved_ = Lm_StatusLinks();
+        saved_ = Lm_StatusPorts();
         g_records.clear();
         // A job's record is published from PrintingJobInfo2, or from the queue of records that
         // wait while another job is reported.
-        Lm_StatusLinks().publishStatusVariables = [](LmPortContext* c) {
+        Lm_StatusPorts().publishStatusVariables = [](LmPortContext* c) {
             auto take = [](LmStatusVariable* r) {
                 if (!r || !r->changed || !r->data) return;
                 uint32_t id = 0;
@@ -71,7 +73,7 @@ class NetworkPrinterTest : public LangmonInnerTest {
                 take(n->snapshot);
             return 1;
         };
-        Lm_StatusLinks().publishPortStatus = [](LmPortContext*) {};
+        Lm_StatusPorts().publishPortStatus = [](LmPortContext*) {};
         ASSERT_EQ(plat::AddSpoolerPort({u"IP_127.0.0.1", u"TCPMON.DLL", u"", 3, u"127.0.0.1"}), 0u);
         plat::PrinterSetup setup;
         setup.name = u"Office";
@@ -84,12 +86,12 @@ class NetworkPrinterTest : public LangmonInnerTest {
     void TearDown() override {
         if (agent_.available) {
             if (c_) Lm_FreePortContext(c_);
-            Lm_StatusLinks() = saved_;
-            Lm_SnmpSeams().port = kSnmpPort;
-            Lm_SnmpSeams().waitMs = 1000;
+            Lm_StatusPorts() = saved_;
+            Lm_SnmpHooks().port = kSnmpPort;
+            Lm_SnmpHooks().waitMs = 1000;
             WSACleanup();
         }
-        LangmonInnerTest::TearDown();
+        EachModel::TearDown();
     }
     void Serve(const std::string& data) { ASSERT_TRUE(vqtest::SetSnmpAgentData(agent_, data)); }
     std::vector<uint32_t> Words(const char* name) { return StatusWords(c_, name); }
@@ -125,17 +127,19 @@ class NetworkPrinterTest : public LangmonInnerTest {
 
     vqtest::SnmpAgent agent_;
     LmPortContext* c_ = nullptr;
-    LmStatusLinks saved_{};
+    LmStatusPorts saved_{};
 };
 
-TEST_F(NetworkPrinterTest, TheAgentAnswersTheMonitorsOwnRequests) {
+LM_EACH_MODEL(NetworkPrinterTest);
+
+TEST_P(NetworkPrinterTest, TheAgentAnswersTheMonitorsOwnRequests) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     std::string longId(300, 'L');
-    Serve(kDeviceIdOid + " string " + kDeviceId + "\n" + kNames + ".4.1 string " + longId + "\n" +
+    Serve(kDeviceIdOid + " string " + DeviceId() + "\n" + kNames + ".4.1 string " + longId + "\n" +
           kStates + ".4.1 integer 14\n");
     char text[kSnmpTextSize];
     ASSERT_EQ(Lm_SnmpGetDeviceId("127.0.0.1", text), 1);
-    EXPECT_EQ(text, kDeviceId);
+    EXPECT_EQ(text, DeviceId());
     int32_t state = 0;
     ASSERT_EQ(Lm_SnmpGetInteger("127.0.0.1", &state, (kStates.substr(1) + ".4.1").c_str()), 1);
     EXPECT_EQ(state, 14);
@@ -154,12 +158,12 @@ TEST_F(NetworkPrinterTest, TheAgentAnswersTheMonitorsOwnRequests) {
     EXPECT_EQ(Lm_SnmpGetDeviceId("127.0.0.1", text), 0);
 }
 
-TEST_F(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
+TEST_P(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
-    Serve(kDeviceIdOid + " string " + kDeviceId + "\n");
+    Serve(kDeviceIdOid + " string " + DeviceId() + "\n");
     EXPECT_TRUE(Lm_RefreshStatus(c_));
     EXPECT_EQ(c_->state & (LMSTATE_PRINTER_KNOWN | LMSTATE_NO_ANSWER), LMSTATE_PRINTER_KNOWN);
-    EXPECT_EQ(c_->modelMask, kSupportedModelMask);
+    EXPECT_EQ(c_->modelMask, Lm_Model().supportedModelMask);
 
     Serve(kDeviceIdOid + " string MFG:Elsewhere;MDL:Other 1;\n");
     EXPECT_FALSE(Lm_RefreshStatus(c_));
@@ -172,10 +176,10 @@ TEST_F(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
 
     // The printer goes away: silent after repeated misses over a while, PrinterStatus
     // {0, 0x100, 0}.
-    Serve(kDeviceIdOid + " string " + kDeviceId + "\n");
+    Serve(kDeviceIdOid + " string " + DeviceId() + "\n");
     EXPECT_TRUE(Lm_RefreshStatus(c_));
-    Lm_SnmpSeams().waitMs = 20;
-    Lm_SnmpSeams().port = 9;  // discard: nothing answers
+    Lm_SnmpHooks().waitMs = 20;
+    Lm_SnmpHooks().port = 9;  // discard: nothing answers
     for (int i = 0; i < kSilentAfterRefreshes; ++i) {
         EXPECT_FALSE(Lm_RefreshStatus(c_));
         plat::AdvanceClock(kSilentAfterMs);
@@ -187,19 +191,19 @@ TEST_F(NetworkPrinterTest, AStandardTcpPortIsRefreshedFromTheDeviceIdObject) {
 // The agent goes away. While the misses are too few or too recent the printer still counts as
 // answering; at the refresh that declares it silent the port status says it is offline and
 // the "LM_" values answer 0xFFFFFFFF, and not a query sooner.
-TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsValues) {
+TEST_P(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsValues) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     ASSERT_EQ(plat::AddSpoolerPort({u"IP_127.0.0.1", u"TCPMON.DLL", u"", 3, u"127.0.0.1"}),
               DWORD{ERROR_ALREADY_EXISTS});
-    Lm_StatusLinks().publishPortStatus = saved_.publishPortStatus;
+    Lm_StatusPorts().publishPortStatus = saved_.publishPortStatus;
     // The printer's connection, as a refresh of the port's printers finds it again.
     auto* n = static_cast<LmStatusConnection*>(Lm_Alloc(sizeof(LmStatusConnection)));
     n->manager = reinterpret_cast<HANDLE>(1);
     n->printerName = Lm_DupWideText(u"Office");
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &n->printer, nullptr));
-    n->modelMask = kSupportedModelMask;
+    n->modelMask = Lm_Model().supportedModelMask;
     c_->connections = n;
-    Serve(kDeviceIdOid + " string " + kDeviceId + "\n");
+    Serve(kDeviceIdOid + " string " + DeviceId() + "\n");
     ASSERT_TRUE(Lm_RefreshStatus(c_));
     auto sysName = [&] {
         char answer[64] = {};
@@ -209,8 +213,8 @@ TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsVal
     };
     const std::string known = sysName();
     ASSERT_FALSE(known.empty());
-    Lm_SnmpSeams().waitMs = 20;
-    Lm_SnmpSeams().port = 9;  // discard: nothing answers
+    Lm_SnmpHooks().waitMs = 20;
+    Lm_SnmpHooks().port = 9;  // discard: nothing answers
     // Each query a second after the last finds the values stale and asks the printer again.
     const std::string unknown("\xFF\xFF\xFF\xFF");
     const DWORD first = GetTickCount() + kLmDataStaleMs;
@@ -227,7 +231,7 @@ TEST_F(NetworkPrinterTest, APrinterDeclaredSilentShowsItInThePortStatusAndItsVal
     ASSERT_EQ(c_->connections, n);
 }
 
-TEST_F(NetworkPrinterTest, TheJobTableWalkReportsFinishedJobsInOrderAndReleasesThem) {
+TEST_P(NetworkPrinterTest, TheJobTableWalkReportsFinishedJobsInOrderAndReleasesThem) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     LmJobRecord* a = ListJob("03AAAAAAAAAA01");
     LmJobRecord* b = ListJob("03BBBBBBBBBB02");
@@ -257,7 +261,7 @@ TEST_F(NetworkPrinterTest, TheJobTableWalkReportsFinishedJobsInOrderAndReleasesT
     EXPECT_FALSE(Released(ids[2]));
 }
 
-TEST_F(NetworkPrinterTest, AJobStillPrintingStopsTheWalk) {
+TEST_P(NetworkPrinterTest, AJobStillPrintingStopsTheWalk) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     LmJobRecord* a = ListJob("03AAAAAAAAAA01");
     LmJobRecord* b = ListJob("03BBBBBBBBBB02");

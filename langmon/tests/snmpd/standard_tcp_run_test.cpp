@@ -11,7 +11,7 @@
 
 #include "build_paths.h"
 #include "inner_fixture.h"
-#include "lm_model_params.h"
+#include "lm_model.h"
 #include "lm_snmp.h"
 #include "lm_status_connection.h"
 #include "model_suite.h"
@@ -23,8 +23,6 @@
 #include "spooler_side.h"
 #include "status_manager_stand_in.h"
 #include "tcp_printer.h"
-
-#define StandardTcpRunTest LM_MODEL_SUITE(StandardTcpRunTest)
 
 namespace {
 
@@ -38,11 +36,14 @@ constexpr char16_t kPort[] = u"IP_127.0.0.1";
 constexpr int kRealMs = 10000;
 constexpr DWORD kJobsListedPeriodMs = 3000;
 const std::string kUel = "\x1b%-12345X";
-const std::string kDeviceIdObject = std::string(".") + kOidDeviceId +
-                                    " string MFG:Quoratek;MDL:" + kSupportedModel +
-                                    ";CMD:PJL,PCLXL;\n";
 const std::string kNames = ".1.3.6.1.4.1.32473.8.59.6.1.1.3";
 const std::string kStates = ".1.3.6.1.4.1.32473.8.59.6.1.1.9";
+
+// The device-ID object of a printer of the chosen model.
+std::string DeviceIdObject() {
+    return std::string(".") + kOidDeviceId +
+           " string MFG:Quoratek;MDL:" + Lm_Model().supportedModel + ";CMD:PJL,PCLXL;\n";
+}
 
 // The port monitor under the language monitor, as a raw TCP port monitor does it: a connection
 // to the printer per document, ended when the printer has taken everything. The printer never
@@ -104,20 +105,20 @@ MONITOR2 TcpPortMonitor() {
     return m;
 }
 
-class StandardTcpRunTest : public LangmonInnerTest {
+class StandardTcpRunTest : public EachModel<LangmonInnerTest> {
   protected:
     void SetUp() override {
-        LangmonInnerTest::SetUp();
+        EachModel::SetUp();
         agent_ = vqtest::TestSnmpAgent();
         if (!agent_.available) return;
         ASSERT_NE(printer_.Port(), 0);
         g_printerPort = printer_.Port();
         g_connection = -1;
         plat::UseVirtualClock(SYSTEMTIME{2024, 1, 3, 31, 9, 5, 7, 0});
-        Lm_SnmpSeams().port = agent_.port;
-        Lm_SnmpSeams().waitMs = 300;
+        Lm_SnmpHooks().port = agent_.port;
+        Lm_SnmpHooks().waitMs = 300;
         SetCommunity(agent_.community);
-        Serve(kDeviceIdObject);
+        Serve(DeviceIdObject());
         UseStatusManager();
         Start();
         ASSERT_TRUE(
@@ -128,19 +129,19 @@ class StandardTcpRunTest : public LangmonInnerTest {
     void TearDown() override {
         if (agent_.available) {
             if (port_) table_->pfnClosePort(port_);
-            Lm_SnmpSeams().port = kSnmpPort;
-            Lm_SnmpSeams().waitMs = 1000;
+            Lm_SnmpHooks().port = kSnmpPort;
+            Lm_SnmpHooks().waitMs = 1000;
         }
         Lm_SetModuleFolder(nullptr);
         if (statusManager_) FreeLibrary(statusManager_);
-        LangmonInnerTest::TearDown();
+        EachModel::TearDown();
     }
-    // The printer "Office" of this build's model on the TCP/IP port, with bidirectional
+    // The printer "Office" of the chosen model on the TCP/IP port, with bidirectional
     // support, whose status the status manager keeps: the stand-in is installed beside the
     // monitor, as vqstatus.DLL.
     void UseStatusManager() {
         ASSERT_EQ(plat::AddSpoolerPort({kPort, u"TCPMON.DLL", u"", 3, u"127.0.0.1"}), 0u);
-        const std::u16string driver = kSupportedDriverName;
+        const std::u16string driver = Lm_Model().supportedDriverName;
         ASSERT_NO_FATAL_FAILURE(AddOfficePrinter(kPort, driver.c_str(), true));
         ASSERT_NO_FATAL_FAILURE(InstallStatusManager(driver, &statusManager_));
         // The monitor looks for it in its own folder, as if loaded from there.
@@ -174,7 +175,9 @@ class StandardTcpRunTest : public LangmonInnerTest {
     HMODULE statusManager_ = nullptr;
 };
 
-TEST_F(StandardTcpRunTest, JobsEndInTheSpoolerWhenThePrintersJobTableShowsThemFinished) {
+LM_EACH_MODEL(StandardTcpRunTest);
+
+TEST_P(StandardTcpRunTest, JobsEndInTheSpoolerWhenThePrintersJobTableShowsThemFinished) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent_);
     plat::SetClockAutoAdvance(false);
     std::string table;
@@ -215,7 +218,7 @@ TEST_F(StandardTcpRunTest, JobsEndInTheSpoolerWhenThePrintersJobTableShowsThemFi
         const std::string row = std::to_string(n + 1);
         table +=
             kNames + "." + row + " string " + jcid + "\n" + kStates + "." + row + " integer 17\n";
-        Serve(kDeviceIdObject + table);
+        Serve(DeviceIdObject() + table);
         plat::AdvanceClock(kJobsListedPeriodMs);
         ASSERT_TRUE(plat::WaitForRunningThreads(1, kRealMs)) << n;
         EXPECT_EQ(Controls(id), std::vector<DWORD>{JOB_CONTROL_LAST_PAGE_EJECTED}) << n;

@@ -1,6 +1,6 @@
-// The links from the status interpretation to the job and publication topics, set from the
+// The ports from the status interpretation to the job and publication topics, set from the
 // start; tests replace them to see what the interpretation asks.
-#include "lm_status_links.h"
+#include "lm_status_ports.h"
 
 #include <cstring>
 
@@ -50,46 +50,46 @@ void ResetStatusDefaultsOfPort(LmPortContext* context, int publish) {
 
 }  // namespace
 
-LmStatusLinks& Lm_StatusLinks() {
-    static LmStatusLinks links{PublishStatusOfPort,      PublishPortStatusOfPort,
+LmStatusPorts& Lm_StatusPorts() {
+    static LmStatusPorts ports{PublishStatusOfPort,      PublishPortStatusOfPort,
                                UpdateJobStatusOfPort,    FinishJobsOfPort,
                                ReleaseAllJobsOfPort,     JobIdByName,
                                ResetStatusDefaultsOfPort};
-    return links;
+    return ports;
 }
 
-namespace links {
+namespace status_ports {
 
 int PublishStatusVariables(LmPortContext* context) {
-    auto f = Lm_StatusLinks().publishStatusVariables;
+    auto f = Lm_StatusPorts().publishStatusVariables;
     return f ? f(context) : 0;
 }
 
 void PublishPortStatus(LmPortContext* context) {
-    if (auto f = Lm_StatusLinks().publishPortStatus) f(context);
+    if (auto f = Lm_StatusPorts().publishPortStatus) f(context);
 }
 
 BOOL UpdateJobStatus(LmPortContext* context, uint32_t bits, BOOL set) {
-    auto f = Lm_StatusLinks().updateJobStatus;
+    auto f = Lm_StatusPorts().updateJobStatus;
     return f ? f(context, bits, set) : FALSE;
 }
 
 void FinishJobs(LmPortContext* context, int deleteJobs) {
-    if (auto f = Lm_StatusLinks().finishJobs) f(context, deleteJobs);
+    if (auto f = Lm_StatusPorts().finishJobs) f(context, deleteJobs);
 }
 
 void ReleaseAllJobs(LmPortContext* context) {
-    if (auto f = Lm_StatusLinks().releaseAllJobs) f(context);
+    if (auto f = Lm_StatusPorts().releaseAllJobs) f(context);
 }
 
 DWORD FindJobByName(const char* name, uint32_t mode, LmPortContext* context) {
-    auto f = Lm_StatusLinks().findJobByName;
+    auto f = Lm_StatusPorts().findJobByName;
     return f ? f(name, mode, context) : 0;
 }
 
 void ResetStatusDefaults(LmPortContext* context, int publish) {
-    if (auto f = Lm_StatusLinks().resetStatusDefaults) f(context, publish);
+    if (auto f = Lm_StatusPorts().resetStatusDefaults) f(context, publish);
 }
 
-}  // namespace links
+}  // namespace status_ports
 }  // namespace lm

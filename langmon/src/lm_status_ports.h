@@ -12,7 +12,7 @@ namespace lm {
 
 struct LmPortContext;
 
-struct LmStatusLinks {
+struct LmStatusPorts {
     int (*publishStatusVariables)(LmPortContext* context);
     void (*publishPortStatus)(LmPortContext* context);
     // Sets or clears bits of JobStatus; TRUE when the value changed.
@@ -26,10 +26,10 @@ struct LmStatusLinks {
     void (*resetStatusDefaults)(LmPortContext* context, int publish);
 };
 
-LmStatusLinks& Lm_StatusLinks();
+LmStatusPorts& Lm_StatusPorts();
 
-// The calls through the links, each doing nothing while its entry is unset.
-namespace links {
+// The calls through the ports, each doing nothing while its entry is unset.
+namespace status_ports {
 int PublishStatusVariables(LmPortContext* context);
 void PublishPortStatus(LmPortContext* context);
 BOOL UpdateJobStatus(LmPortContext* context, uint32_t bits, BOOL set);
@@ -37,6 +37,6 @@ void FinishJobs(LmPortContext* context, int deleteJobs);
 void ReleaseAllJobs(LmPortContext* context);
 DWORD FindJobByName(const char* name, uint32_t mode, LmPortContext* context);
 void ResetStatusDefaults(LmPortContext* context, int publish);
-}  // namespace links
+}  // namespace status_ports
 
 }  // namespace lm
