@@ -87,7 +87,7 @@ Machine& SetUp() {
         // refresh unless the monitor wrote to the printer moments before, and a silent printer
         // turns that refresh into seconds of retries a job (4 s of a 10 ms job).
         counting.deviceId =
-            std::string("MFG:Quoratek;CMD:PJL,PCLXL;MDL:") + lm::kSupportedModel + ";";
+            std::string("MFG:Quoratek;CMD:PJL,PCLXL;MDL:") + lm::Lm_Model().supportedModel + ";";
         plat::ScriptPort(u"LPT1:", counting);
         if (!m.table->pfnOpenPortEx(monitor, plat::ScriptedPortMonitorHandle(),
                                     const_cast<LPWSTR>(u"LPT1:"), const_cast<LPWSTR>(u"Office"),
