@@ -137,16 +137,23 @@ int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT c
             }
         }
     };
-    if (m.left || m.top || m.right || m.bottom) {
-        for (LONG x = -m.left; x <= m.right - 1; ++x)
-            place(x, -m.top);
-        for (LONG y = -m.top; y <= m.bottom - 1; ++y)
-            place(-m.left, y);
-        for (LONG x = m.right; x >= -m.left + 1; --x)
-            place(x, m.bottom);
-        for (LONG y = m.bottom; y >= -m.top + 1; --y)
-            place(m.right, y);
+    if (!m.left && !m.top && !m.right && !m.bottom) {
+        // The usual glyph: its rows as they stand, a row at a time.
+        for (LONG y = 0; y < height && inRow; ++y) {
+            BYTE* to = rows + outRow * static_cast<size_t>(y);
+            std::memcpy(to, bits->aj + inRow * static_cast<size_t>(y), inRow);
+            to[inRow - 1] &= lastMask;
+        }
+        return 0;
     }
+    for (LONG x = -m.left; x <= m.right - 1; ++x)
+        place(x, -m.top);
+    for (LONG y = -m.top; y <= m.bottom - 1; ++y)
+        place(-m.left, y);
+    for (LONG x = m.right; x >= -m.left + 1; --x)
+        place(x, m.bottom);
+    for (LONG y = m.bottom; y >= -m.top + 1; --y)
+        place(m.right, y);
     place(0, 0);
     return 0;
 }
