@@ -138,12 +138,12 @@ int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT c
         }
     };
     if (!m.left && !m.top && !m.right && !m.bottom) {
-        // The usual glyph: its rows as they stand, a row at a time.
-        for (LONG y = 0; y < height && inRow; ++y) {
-            BYTE* to = rows + outRow * static_cast<size_t>(y);
-            std::memcpy(to, bits->aj + inRow * static_cast<size_t>(y), inRow);
-            to[inRow - 1] &= lastMask;
-        }
+        // The usual glyph: its rows as they stand, in one copy; then the bits past the width.
+        if (inRow == 0) return 0;
+        std::memcpy(rows, bits->aj, inRow * static_cast<size_t>(height));
+        if (lastMask != 0xFF)
+            for (LONG y = 0; y < height; ++y)
+                rows[inRow * static_cast<size_t>(y) + inRow - 1] &= lastMask;
         return 0;
     }
     for (LONG x = -m.left; x <= m.right - 1; ++x)
