@@ -3,6 +3,7 @@
 // moves a running job to the Pdev of a new DEVMODE, and DrvDisablePDEV frees it. A failed
 // creation gives back every heap, record and reference it took.
 #include <cstring>
+#include <utility>
 
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
@@ -288,6 +289,7 @@ BOOL Rdr_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle) {
         to->softFonts = from->softFonts;
         from->softFonts = nullptr;
         from->softFontCount = 0;
+        std::swap(to->fontHeaders, from->fontHeaders);
     }
     if (started || from->uiAttached) MoveJob(to, from);
 

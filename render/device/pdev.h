@@ -24,6 +24,7 @@ struct PathCache;
 struct DeviceFontEntry;
 struct DeviceFontInfo;
 struct SoftFont;
+struct FontHeaderStore;
 struct AppEscapeState;
 struct JobOriginInfo;
 struct JobIdentity;
@@ -147,7 +148,9 @@ struct Pdev {
     LONG jobStepFailed;     // a step failed that the document end must report
     LONG noStandardSize;    // the document paper's model record has no standard media size
     DWORD formOverlaySize;  // bytes of the form stream defined for the job; 0 for none
-    BYTE reserved[kPdevSize - 15560];
+    // The TrueType font headers built for the job, kept across its pages.
+    FontHeaderStore* fontHeaders;
+    BYTE reserved[kPdevSize - 15572];
     DWORD signatureEnd;
 };
 static_assert(offsetof(Pdev, signature) == 0 && offsetof(Pdev, settings) == 4);
@@ -160,7 +163,8 @@ static_assert(offsetof(Pdev, jobMargins) == 6884 && offsetof(Pdev, formsInUse) =
 static_assert(offsetof(Pdev, uiAttached) == 6940 && offsetof(Pdev, imageQueue) == 6976);
 static_assert(offsetof(Pdev, jobSettings) == 7048 && offsetof(Pdev, xl) == 12496);
 static_assert(offsetof(Pdev, softFonts) == 15520 && offsetof(Pdev, capabilities) == 15528);
-static_assert(offsetof(Pdev, jobStepFailed) == 15544 && offsetof(Pdev, reserved) == 15556);
+static_assert(offsetof(Pdev, jobStepFailed) == 15544 && offsetof(Pdev, fontHeaders) == 15560);
+static_assert(offsetof(Pdev, reserved) == 15568);
 static_assert(offsetof(Pdev, signatureEnd) == 18572);
 static_assert(sizeof(Pdev) == kPdevSize);
 #endif

@@ -9,6 +9,7 @@
 #include "core/services/sys_locale.h"
 #include "render/device/dma_binding.h"
 #include "render/device/pdev.h"
+#include "render/font/font_header_store.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_text.h"
 #include "setting_ids.h"
@@ -136,16 +137,23 @@ int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT c
             }
         }
     };
-    if (m.left || m.top || m.right || m.bottom) {
-        for (LONG x = -m.left; x <= m.right - 1; ++x)
-            place(x, -m.top);
-        for (LONG y = -m.top; y <= m.bottom - 1; ++y)
-            place(-m.left, y);
-        for (LONG x = m.right; x >= -m.left + 1; --x)
-            place(x, m.bottom);
-        for (LONG y = m.bottom; y >= -m.top + 1; --y)
-            place(m.right, y);
+    if (!m.left && !m.top && !m.right && !m.bottom) {
+        // The usual glyph: its rows as they stand, in one copy; then the bits past the width.
+        if (inRow == 0) return 0;
+        std::memcpy(rows, bits->aj, inRow * static_cast<size_t>(height));
+        if (lastMask != 0xFF)
+            for (LONG y = 0; y < height; ++y)
+                rows[inRow * static_cast<size_t>(y) + inRow - 1] &= lastMask;
+        return 0;
     }
+    for (LONG x = -m.left; x <= m.right - 1; ++x)
+        place(x, -m.top);
+    for (LONG y = -m.top; y <= m.bottom - 1; ++y)
+        place(-m.left, y);
+    for (LONG x = m.right; x >= -m.left + 1; --x)
+        place(x, m.bottom);
+    for (LONG y = m.bottom; y >= -m.top + 1; --y)
+        place(m.right, y);
     place(0, 0);
     return 0;
 }
@@ -162,17 +170,26 @@ BoldMargins Fnt_BoldMargins(LONG b) {
     return {t / 2, t - t / 2, t - t / 2, t / 2};
 }
 
-int Fnt_StartPage(Pdev* pdev) {
-    Fnt_FreeSoftFonts(pdev);
-    return 0;
-}
+namespace {
 
-void Fnt_FreeSoftFonts(Pdev* pdev) {
+void FreeEntries(Pdev* pdev) {
     while (SoftFont* font = pdev->softFonts) {
         pdev->softFonts = font->next;
         FreeEntry(font);
     }
     pdev->softFontCount = 0;
+}
+
+}  // namespace
+
+int Fnt_StartPage(Pdev* pdev) {
+    FreeEntries(pdev);
+    return 0;
+}
+
+void Fnt_FreeSoftFonts(Pdev* pdev) {
+    FreeEntries(pdev);
+    Fnt_FreeHeaderStore(&pdev->fontHeaders);
 }
 
 int Fnt_EndPage(Pdev* pdev) {
@@ -291,28 +308,31 @@ int Fnt_DownloadFont(Pdev* pdev, FONTOBJ*, const char* name, DWORD count, BYTE k
     if (Fnt_FindOrAddSoftFont(pdev, kind, large, capacity, name, &found) != 0) return -1;
     if (found) return 0;
     const WORD announced = static_cast<WORD>(std::min<DWORD>(capacity, 0xFFFF));
-    std::vector<BYTE> header;
     if (kind == kSoftFontTrueType) {
         if (!info) return -1;
         const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
-        if (Fnt_BuildTrueTypeHeader(*info, announced, withMetrics, &header) != 0) return -1;
-    } else {
-        header.push_back(kBitmapFormat);
-        header.push_back(0);  // orientation
-        Put16(&header, kBitmapSymbolSet);
-        header.push_back(kBitmapTechnology);
-        header.push_back(0);  // variety
-        Put16(&header, announced);
-        Put16(&header, kSegmentBr);
-        Put16(&header, 0);
-        Put16(&header, 4);
-        Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kPrintQuality)));
-        Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kYResolution)));
-        Put16(&header, kNullSegment);
-        Put16(&header, 0);
-        Put16(&header, 0);
-        if (header.size() != kBitmapHeaderSize) return -1;
+        const std::vector<BYTE>* stored = nullptr;
+        if (Fnt_StoredTrueTypeHeader(&pdev->fontHeaders, *info, announced, withMetrics, &stored) !=
+            0)
+            return -1;
+        return SendHeader(pdev, name, *stored);
     }
+    std::vector<BYTE> header;
+    header.push_back(kBitmapFormat);
+    header.push_back(0);  // orientation
+    Put16(&header, kBitmapSymbolSet);
+    header.push_back(kBitmapTechnology);
+    header.push_back(0);  // variety
+    Put16(&header, announced);
+    Put16(&header, kSegmentBr);
+    Put16(&header, 0);
+    Put16(&header, 4);
+    Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kPrintQuality)));
+    Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kYResolution)));
+    Put16(&header, kNullSegment);
+    Put16(&header, 0);
+    Put16(&header, 0);
+    if (header.size() != kBitmapHeaderSize) return -1;
     return SendHeader(pdev, name, header);
 }
 

@@ -221,6 +221,39 @@ int Fnt_BuildTrueTypeHeader(const TrueTypeFontInfo& info, WORD capacity, bool wi
     return 0;
 }
 
+bool Fnt_HeaderMatches(const TrueTypeFontInfo& info, WORD capacity, bool withMetrics,
+                       const std::vector<BYTE>& header) {
+    const DWORD* list = withMetrics ? kHeaderTablesWithMetrics : kHeaderTables;
+    const WORD n = withMetrics ? std::size(kHeaderTablesWithMetrics) : std::size(kHeaderTables);
+    constexpr DWORD kSfnt = 14;
+    const View h{header.data(), static_cast<DWORD>(header.size())};
+    if (!h.Has(0, kSfnt + 12 + 16u * n) || h.U16(6) != capacity || h.U32(kSfnt) != info.version ||
+        h.U16(kSfnt + 4) != n)
+        return false;
+    // The directory holds the listed tables the font had, in the list's order, then zero slots.
+    DWORD slot = 0;
+    for (WORD i = 0; i < n; ++i) {
+        if (list[i] == kGdir) {
+            ++slot;
+            continue;
+        }
+        const DWORD entry = kSfnt + 12 + 16 * slot;
+        const TrueTypeTable* table = Fnt_FindTable(info, list[i]);
+        const bool stored = h.U32(entry) == list[i];
+        if (!table) {
+            if (stored) return false;
+            continue;
+        }
+        const DWORD at = kSfnt + h.U32(entry + 8);
+        if (!stored || h.U32(entry + 12) != table->length || at < kSfnt ||
+            !h.Has(at, table->length) ||
+            (table->length && std::memcmp(header.data() + at, table->data, table->length)))
+            return false;
+        ++slot;
+    }
+    return true;
+}
+
 namespace {
 
 struct GlyphWalk {

@@ -48,6 +48,10 @@ const TrueTypeTable* Fnt_FindTable(const TrueTypeFontInfo& info, DWORD tag);
 // header holds six tables, else eight.
 int Fnt_BuildTrueTypeHeader(const TrueTypeFontInfo& info, WORD capacity, bool withMetrics,
                             std::vector<BYTE>* header);
+// True when `header`, made by Fnt_BuildTrueTypeHeader, is what it would make of these arguments
+// now: the same announcement and table list, and each table the same length and bytes.
+bool Fnt_HeaderMatches(const TrueTypeFontInfo& info, WORD capacity, bool withMetrics,
+                       const std::vector<BYTE>& header);
 
 // The character data of glyph `glyph` under code `code`, followed by one record under code
 // 0xFFFF for each component glyph of a composite (nested ones included, each once). -1 for a

@@ -19,8 +19,10 @@
 #include "render/device/pdev.h"
 #include "render/document/job_lifecycle.h"
 #include "render/draw/paths.h"
+#include "render/font/font_header_store.h"
 #include "render/font/soft_fonts.h"
 #include "render/job/job_stream.h"
+#include "truetype_builder.h"
 
 namespace {
 
@@ -353,6 +355,15 @@ TEST_F(Pdevs, WhatAResetHandsOnOutlivesTheOldPdevsHeap) {
     ASSERT_NE(old->pathCache, nullptr);
     DWORD found = 1;
     ASSERT_EQ(Fnt_FindOrAddSoftFont(old, kSoftFontTrueType, 0, 0, "Face:OL", &found), 0);
+    // So are the job's font headers.
+    ttb::Font font;
+    font.glyphs = {ttb::SimpleGlyph(0xAA)};
+    font.metrics = {{500, 0}};
+    const ttb::Bytes file = ttb::Sfnt(font);
+    TrueTypeFontInfo info{};
+    ASSERT_EQ(Fnt_ParseTrueType(file.data(), static_cast<DWORD>(file.size()), nullptr, &info), 0);
+    const std::vector<BYTE>* header = nullptr;
+    ASSERT_EQ(Fnt_StoredTrueTypeHeader(&old->fontHeaders, info, 1024, false, &header), 0);
     DHPDEV newHandle = Enable();
     ASSERT_NE(newHandle, nullptr);
     ASSERT_EQ(Rdr_ResetPdev(oldHandle, newHandle), TRUE);
@@ -362,6 +373,7 @@ TEST_F(Pdevs, WhatAResetHandsOnOutlivesTheOldPdevsHeap) {
     ASSERT_EQ(Of(newHandle)->softFontCount, 1u);
     ASSERT_NE(Of(newHandle)->softFonts, nullptr);
     EXPECT_STREQ(Of(newHandle)->softFonts->name, "Face:OL");
+    EXPECT_EQ(Fnt_StoredHeaderCount(Of(newHandle)->fontHeaders), 1u);
 
     Pdev* now = Of(newHandle);
     ASSERT_EQ(GlobalSize(now->jobIdentity), sizeof(JobIdentity));

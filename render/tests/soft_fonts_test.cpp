@@ -10,6 +10,7 @@
 
 #include "core/services/sys_locale.h"
 #include "draw_pdev.h"
+#include "render/font/font_header_store.h"
 #include "render/font/soft_fonts.h"
 #include "render/font/truetype_subset.h"
 #include "truetype_builder.h"
@@ -421,6 +422,94 @@ TEST_F(SoftFontDownload, ABitmapGlyphGoesOutWithItsBoldMarginsFilledIn) {
     place(0, 0);
     expected.insert(expected.end(), out.begin(), out.end());
     EXPECT_EQ(readChar->data, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A job builds a face's header once and answers it on every page after, but only while the
+// font file's tables are the bytes it was built of: a file changed in place, another
+// announcement or the other table list gets a header of its own.
+TEST(FontHeaderStore, AHeaderIsReusedOnlyWhileItsTablesAndFormStayTheSame) {
+    ttb::Font font = ThreeGlyphs();
+    Bytes file = ttb::Sfnt(font);
+    TrueTypeFontInfo info{};
+    ASSERT_EQ(Fnt_ParseTrueType(file.data(), static_cast<DWORD>(file.size()), nullptr, &info), 0);
+    FontHeaderStore* store = nullptr;
+    auto built = [&](WORD capacity, bool withMetrics) {
+        Bytes header;
+        EXPECT_EQ(Fnt_BuildTrueTypeHeader(info, capacity, withMetrics, &header), 0);
+        return header;
+    };
+    auto stored = [&](WORD capacity, bool withMetrics) {
+        const std::vector<BYTE>* header = nullptr;
+        EXPECT_EQ(Fnt_StoredTrueTypeHeader(&store, info, capacity, withMetrics, &header), 0);
+        return header;
+    };
+    const std::vector<BYTE>* first = stored(1024, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, built(1024, false));
+    EXPECT_EQ(stored(1024, false), first) << "the same header, not built again";
+    EXPECT_EQ(Fnt_StoredHeaderCount(store), 1u);
+
+    const struct {
+        const char* what;
+        WORD capacity;
+        bool withMetrics;
+        const char* changedTable;  // a byte of it changed in the file, or null
+    } cases[] = {
+        {"another announcement", 3000, false, nullptr},
+        {"the six-table form", 1024, true, nullptr},
+        {"\"prep\" changed in place", 1024, false, "prep"},
+        {"\"hmtx\" changed, sent only in the eight-table form", 1024, false, "hmtx"},
+    };
+    size_t count = 1;
+    for (const auto& c : cases) {
+        if (c.changedTable) {
+            const TrueTypeTable* t =
+                Fnt_FindTable(info, Tag(*reinterpret_cast<const char(*)[5]>(c.changedTable)));
+            ASSERT_TRUE(t) << c.what;
+            file[static_cast<size_t>(t->data - file.data())] ^= 0x5A;
+        }
+        const std::vector<BYTE>* header = stored(c.capacity, c.withMetrics);
+        EXPECT_EQ(*header, built(c.capacity, c.withMetrics)) << c.what;
+        EXPECT_EQ(Fnt_StoredHeaderCount(store), ++count) << c.what;
+    }
+    // A change to a table that the header does not hold leaves the stored header in use.
+    const std::vector<BYTE>* six = stored(1024, true);
+    file[static_cast<size_t>(Fnt_FindTable(info, Tag("hmtx"))->data - file.data())] ^= 0x33;
+    EXPECT_EQ(stored(1024, true), six) << "\"hmtx\" is not in the six-table header";
+
+    // The store keeps the most recently used headers only.
+    for (int i = 0; i < 20; ++i) {
+        file[static_cast<size_t>(Fnt_FindTable(info, Tag("prep"))->data - file.data())] =
+            static_cast<BYTE>(i);
+        stored(1024, false);
+    }
+    EXPECT_EQ(Fnt_StoredHeaderCount(store), kStoredFontHeaders);
+    Fnt_FreeHeaderStore(&store);
+    EXPECT_EQ(store, nullptr);
+}
+
+// Every page downloads the font again, header and glyphs, with the same header bytes; the
+// job's end frees the store with the page's fonts.
+TEST_F(SoftFontDownload, EveryPageSendsTheSameHeaderAndTheJobEndFreesTheStore) {
+    const ttb::Bytes file = ttb::Sfnt(ThreeGlyphs());
+    TrueTypeFontInfo info{};
+    ASSERT_EQ(Fnt_ParseTrueType(file.data(), static_cast<DWORD>(file.size()), nullptr, &info), 0);
+    std::vector<std::vector<BYTE>> pages;
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_EQ(Fnt_StartPage(pdev()), 0);
+        EXPECT_EQ(Run("Face:OL", info, {1, 2}), (std::vector<WORD>{0, 1}));
+        ASSERT_EQ(Fnt_EndPage(pdev()), 0);
+        pages.push_back(TakeBytes());
+    }
+    EXPECT_EQ(pages[1], pages[0]);
+    EXPECT_EQ(pages[2], pages[0]);
+    EXPECT_EQ(Fnt_StoredHeaderCount(pdev()->fontHeaders), 1u);
+    Fnt_FreeSoftFonts(pdev());
+    EXPECT_EQ(pdev()->fontHeaders, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <set>
 #include <string>
 
 #include "build_paths.h"
@@ -18,6 +20,7 @@
 #include "host_page_fixture.h"
 #include "modelgen/sample_model.h"
 #include "ppm_reader.h"
+#include "render/xl/xl_vocabulary.h"
 #include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
 #if defined(VQ_HAVE_CAIRO)
@@ -470,6 +473,160 @@ TEST_F(SampleDeviceFonts, ThePrintersOwnAdvancesAreTheModelsWidths) {
             EXPECT_NEAR(advance, font->widths.at(codes[i]), 6.0)
                 << family << ", '" << static_cast<char>(codes[i]) << "'";
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using Table = std::vector<BYTE>;
+
+WORD U16(const Table& b, size_t at) {
+    return static_cast<WORD>(b.at(at) << 8 | b.at(at + 1));
+}
+DWORD U32(const Table& b, size_t at) {
+    return static_cast<DWORD>(U16(b, at)) << 16 | U16(b, at + 2);
+}
+
+// The tables of a TrueType file by tag, read by the sfnt layout; empty when it is not there.
+std::map<std::string, Table> FileTables(const std::string& path) {
+    const std::string text = ReadFile(path);
+    const Table file(text.begin(), text.end());
+    std::map<std::string, Table> tables;
+    if (file.size() < 12) return tables;
+    for (WORD t = 0; t < U16(file, 4); ++t) {
+        const size_t entry = 12 + 16u * t;
+        const size_t at = U32(file, entry + 8), length = U32(file, entry + 12);
+        tables[std::string(file.begin() + static_cast<ptrdiff_t>(entry),
+                           file.begin() + static_cast<ptrdiff_t>(entry) + 4)] =
+            Table(file.begin() + static_cast<ptrdiff_t>(at),
+                  file.begin() + static_cast<ptrdiff_t>(at + length));
+    }
+    return tables;
+}
+
+// What a page downloaded of one font: its headers' bytes, its characters and its removals.
+struct PageFont {
+    int headers = 0, removed = 0;
+    Table header;
+    std::vector<std::pair<WORD, Table>> chars;  // code and character data
+};
+
+std::vector<std::map<std::string, PageFont>> FontsByPage(const XldStream& stream) {
+    std::vector<std::map<std::string, PageFont>> pages;
+    std::string font;
+    for (const XldOperator& op : stream.operators) {
+        const XldValue* name = op.Find(xlattr::FontName);
+        if (op.code == xlop::BeginPage) pages.emplace_back();
+        if (pages.empty()) continue;
+        if (name) font = name->Text();
+        PageFont& f = pages.back()[font];
+        if (op.code == xlop::BeginFontHeader) ++f.headers;
+        if (op.code == xlop::ReadFontHeader)
+            f.header.insert(f.header.end(), op.data.begin(), op.data.end());
+        if (op.code == xlop::ReadChar)
+            f.chars.emplace_back(static_cast<WORD>(op.Find(xlattr::CharCode)->elements.at(0)),
+                                 op.data);
+        if (op.code == xlop::RemoveFont) ++f.removed;
+    }
+    return pages;
+}
+
+// Each page downloads the face afresh and removes it at its end, with a header of the six
+// tables of a printer that takes glyphs with their own metrics, each as the font file holds
+// it, and only the glyphs of that page's text, each once, with its outline and metrics.
+TEST_F(TextPage, EachPageDownloadsTheSixTablesAndOnlyTheGlyphsItsTextUses) {
+    const std::string description =
+        "page\n"
+        "text #000000 300 400 150 truetype \"Liberation Serif\" \"Abba\"\n"
+        "text #000000 300 700 150 truetype \"Liberation Serif\" \"cab\"\n"
+        "page\n"
+        "text #000000 300 400 150 truetype \"Liberation Serif\" \"Zz\"\n";
+    plat::host::ParseError parseError;
+    pages_ = {};
+    ASSERT_TRUE(plat::host::ParsePageDescription(description, &pages_, &parseError))
+        << parseError.Text();
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    const auto pages = FontsByPage(Decode(bytes));
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string face = "Liberation Serif:OL";
+
+    // The header names the face's file by its "head" table; Debian holds two releases.
+    const Table& header = pages[0].at(face).header;
+    ASSERT_GT(header.size(), 14u + 12u + 16u * 6u);
+    std::map<std::string, Table> file;
+    for (const char* path : {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"}) {
+        std::map<std::string, Table> tables = FileTables(path);
+        const size_t head = 14 + U32(header, 14 + 12 + 16 * 3 + 8);
+        if (tables.count("head") && head + tables["head"].size() <= header.size() &&
+            std::equal(tables["head"].begin(), tables["head"].end(),
+                       header.begin() + static_cast<ptrdiff_t>(head)))
+            file = std::move(tables);
+    }
+    ASSERT_FALSE(file.empty()) << "no Liberation Serif file holds the header's \"head\"";
+
+    EXPECT_EQ(Table(header.begin(), header.begin() + 10),
+              (Table{0, 0, 0x02, 0x4E, 1, 0, 0x04, 0x00, 'G', 'T'}));
+    EXPECT_EQ(U16(header, 14 + 4), 6) << "six tables";
+    const char* order[] = {"cvt ", "fpgm", "gdir", "head", "maxp", "prep"};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const size_t entry = 14 + 12 + 16 * i;
+        EXPECT_EQ(std::string(header.begin() + static_cast<ptrdiff_t>(entry),
+                              header.begin() + static_cast<ptrdiff_t>(entry) + 4),
+                  order[i]);
+        if (std::string(order[i]) == "gdir") continue;
+        const Table& table = file.at(order[i]);
+        const size_t at = 14 + U32(header, entry + 8);
+        ASSERT_EQ(U32(header, entry + 12), table.size()) << order[i];
+        ASSERT_LE(at + table.size(), header.size());
+        EXPECT_TRUE(
+            std::equal(table.begin(), table.end(), header.begin() + static_cast<ptrdiff_t>(at)))
+            << order[i];
+    }
+
+    // Glyph indices by the file's "loca" and "glyf"; metrics by "hmtx".
+    const Table &loca = file.at("loca"), &glyf = file.at("glyf"), &hmtx = file.at("hmtx");
+    const bool shortLoca = U16(file.at("head"), 50) == 0;
+    const WORD hMetrics = U16(file.at("hhea"), 34);
+    const std::vector<size_t> distinct = {4, 2};  // "Abba" and "cab"; then "Zz"
+    std::set<WORD> firstPageGlyphs;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const PageFont& f = pages[p].at(face);
+        EXPECT_EQ(f.headers, 1) << "page " << p;
+        EXPECT_EQ(f.removed, 1) << "page " << p;
+        EXPECT_EQ(f.header, header) << "page " << p;
+        std::vector<WORD> codes;
+        std::set<WORD> glyphs;
+        for (const auto& [code, data] : f.chars) {
+            if (code == 0xFFFF) continue;  // a component of a composite
+            codes.push_back(code);
+            ASSERT_GE(data.size(), 10u);
+            EXPECT_EQ(data[0], 1);
+            EXPECT_EQ(data[1], 1) << "class 1: the glyph carries its metrics";
+            EXPECT_EQ(U16(data, 2), data.size() - 2);
+            const WORD g = U16(data, 8);
+            glyphs.insert(g);
+            const size_t from = shortLoca ? 2u * U16(loca, 2u * g) : U32(loca, 4u * g);
+            const size_t to = shortLoca ? 2u * U16(loca, 2u * g + 2) : U32(loca, 4u * g + 4);
+            EXPECT_EQ(Table(data.begin() + 10, data.end()),
+                      Table(glyf.begin() + static_cast<ptrdiff_t>(from),
+                            glyf.begin() + static_cast<ptrdiff_t>(to)))
+                << "glyph " << g;
+            if (g < hMetrics) {
+                EXPECT_EQ(U16(data, 6), U16(hmtx, 4u * g)) << "advance of glyph " << g;
+                EXPECT_EQ(U16(data, 4), U16(hmtx, 4u * g + 2)) << "bearing of glyph " << g;
+            }
+        }
+        std::vector<WORD> expected(distinct[p]);
+        std::iota(expected.begin(), expected.end(), WORD{0});
+        EXPECT_EQ(codes, expected) << "page " << p;
+        EXPECT_EQ(glyphs.size(), distinct[p]) << "page " << p;
+        if (p == 0) firstPageGlyphs = glyphs;
+        for (WORD g : glyphs)
+            if (p == 1) EXPECT_EQ(firstPageGlyphs.count(g), 0u) << "page 1 resends glyph " << g;
     }
 }
 
