@@ -23,6 +23,7 @@ struct TextLibraries {
     decltype(&FcPatternGetString) getString;
     decltype(&FcPatternGetInteger) getInteger;
     decltype(&FT_Init_FreeType) initFreeType;
+    decltype(&FT_Done_FreeType) doneFreeType;
     decltype(&FT_New_Face) newFace;
     decltype(&FT_Done_Face) doneFace;
     decltype(&FT_Get_Sfnt_Table) sfntTable;

@@ -48,9 +48,11 @@ void Frame(HDC dc, RECT r, int sysColour) {
 }
 
 void Text(HDC dc, const std::u16string& text, RECT r, UINT format, bool enabled,
-          int colour = COLOR_BTNTEXT) {
+          int colour = COLOR_BTNTEXT, COLORREF own = CLR_INVALID) {
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(enabled ? colour : COLOR_GRAYTEXT));
+    SetTextColor(dc, !enabled             ? GetSysColor(COLOR_GRAYTEXT)
+                     : own != CLR_INVALID ? own
+                                          : GetSysColor(colour));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
@@ -107,7 +109,8 @@ void PaintPushButton(HDC dc, const ControlPicture& c) {
     Button(dc, r, c.pressed);
     RECT inside = r;
     if (c.pressed) OffsetBy(inside, 1, 1);
-    Text(dc, c.text, inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
     if (c.focused) {
         RECT focus = r;
         InflateRectBy(focus, -3);
@@ -123,7 +126,13 @@ RECT MarkBox(HDC dc, const ControlPicture& c) {
     return {c.rect.left, top, c.rect.left + size, top + size};
 }
 
+// A control whose parent chose a brush for it is filled with that brush first.
+void Background(HDC dc, const ControlPicture& c) {
+    if (c.background) FillRect(dc, &c.rect, c.background);
+}
+
 void PaintCheckBox(HDC dc, const ControlPicture& c) {
+    Background(dc, c);
     RECT box = MarkBox(dc, c);
     Fill(dc, box, c.enabled && c.check != 2 ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
@@ -142,7 +151,8 @@ void PaintCheckBox(HDC dc, const ControlPicture& c) {
         SelectObject(dc, old);
     }
     RECT text{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
-    Text(dc, c.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
     if (c.focused) {
         RECT focus = text;
         DrawTextW(dc, c.text.c_str(), -1, &focus, DT_CALCRECT | DT_SINGLELINE);
@@ -154,6 +164,7 @@ void PaintCheckBox(HDC dc, const ControlPicture& c) {
 }
 
 void PaintRadioButton(HDC dc, const ControlPicture& c) {
+    Background(dc, c);
     const RECT box = MarkBox(dc, c);
     Objects objects;
     HGDIOBJ oldPen = SelectObject(dc, objects.Pen(GetSysColor(COLOR_BTNSHADOW)));
@@ -171,7 +182,8 @@ void PaintRadioButton(HDC dc, const ControlPicture& c) {
     ControlPicture text = c;
     text.check = 0;
     RECT label{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
-    Text(dc, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
 }
 
 void PaintGroupBox(HDC dc, const ControlPicture& c) {
@@ -182,20 +194,26 @@ void PaintGroupBox(HDC dc, const ControlPicture& c) {
     RECT label{c.rect.left + 8, c.rect.top, c.rect.right - 8, c.rect.top + line};
     DrawTextW(dc, c.text.c_str(), -1, &label, DT_CALCRECT | DT_SINGLELINE);
     label.left -= 2, label.right += 2;
-    Fill(dc, label, COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &label, c.background);
+    else
+        Fill(dc, label, COLOR_BTNFACE);
     label.left += 2;
-    Text(dc, c.text, label, DT_LEFT | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, label, DT_LEFT | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT, c.textColour);
 }
 
 void PaintEdit(HDC dc, const ControlPicture& c) {
     RECT r = c.rect;
-    Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     RECT text{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
     Text(dc, c.text, text,
          DT_LEFT | DT_SINGLELINE | DT_NOPREFIX |
              (r.bottom - r.top < 2 * LineHeight(dc) ? DT_VCENTER : 0),
-         c.enabled, COLOR_WINDOWTEXT);
+         c.enabled, COLOR_WINDOWTEXT, c.textColour);
 }
 
 void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
@@ -229,7 +247,10 @@ void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
 
 void PaintListBox(HDC dc, const ControlPicture& c) {
     RECT r = c.rect;
-    Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     const LONG line = LineHeight(dc);
     const int visible = std::max<LONG>(1, (r.bottom - r.top) / line);
@@ -256,7 +277,8 @@ void PaintListBox(HDC dc, const ControlPicture& c) {
         text.left += 2;
         Text(dc, c.items[static_cast<size_t>(i)], text,
              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
-             selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+             selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
+             selected ? CLR_INVALID : c.textColour);
         if (selected && c.focused) DrawFocusRect(dc, &item);
     }
     RestoreDC(dc, -1);
@@ -515,7 +537,9 @@ void PaintControl(HDC dc, const ControlPicture& c) {
             PaintGroupBox(dc, c);
             break;
         case ControlKind::Text:
-            Text(dc, c.text, c.rect, c.align | DT_WORDBREAK, c.enabled);
+            Background(dc, c);
+            Text(dc, c.text, c.rect, c.align | DT_WORDBREAK, c.enabled, COLOR_BTNTEXT,
+                 c.textColour);
             break;
         case ControlKind::PushButton:
             PaintPushButton(dc, c);

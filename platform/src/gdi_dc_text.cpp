@@ -24,9 +24,7 @@ struct Face {
     std::u16string name;
     LONG underlinePosition = 0, underlineThickness = 1;  // below the baseline, in pixels
     std::map<char16_t, int> advances;
-    ~Face() {
-        if (face) BindTextLibraries()->doneFace(face);  // bound before the face was opened
-    }
+    ~Face();
 };
 
 namespace {
@@ -50,7 +48,15 @@ void Reset() {
 
 struct Registrar {
     Registrar() { RegisterReset(Reset); }
-    ~Registrar() { UnregisterReset(Reset); }
+    // A process may unload this library (with the module that brought it) long before it
+    // ends: FreeType goes with it, with every face still open.
+    ~Registrar() {
+        UnregisterReset(Reset);
+        std::lock_guard lock(Lock());
+        g_faces.clear();
+        if (g_library) BindTextLibraries()->doneFreeType(g_library);
+        g_library = nullptr;
+    }
 } g_registrar;
 
 std::u16string FaceName(const LOGFONTW& font) {
@@ -380,6 +386,11 @@ bool WithFace(HDC dc, const std::function<void(Context&, Face&)>& use) {
 }
 
 }  // namespace
+
+Face::~Face() {
+    // Bound before the face was opened; a face that outlived FreeType went with it.
+    if (face && g_library) BindTextLibraries()->doneFace(face);
+}
 
 extern "C" {
 

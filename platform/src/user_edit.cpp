@@ -187,6 +187,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_GETDLGCODE:
             return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_PAINT:
+            return PaintStock(edit);
         default:
             return DefWindowProcW(edit, message, wParam, lParam);
     }

@@ -90,6 +90,8 @@ LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
             if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s->track;
             return TRUE;
         }
+        case WM_PAINT:
+            return PaintStock(bar);
         default:
             return DefWindowProcW(bar, message, wParam, lParam);
     }
@@ -231,6 +233,8 @@ LRESULT CALLBACK TrackbarProc(HWND track, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
+        case WM_PAINT:
+            return PaintStock(track);
         default:
             return DefWindowProcW(track, message, wParam, lParam);
     }
@@ -338,6 +342,8 @@ LRESULT CALLBACK UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lPa
                          reinterpret_cast<LPARAM>(updown));
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(updown);
         default:
             return DefWindowProcW(updown, message, wParam, lParam);
     }

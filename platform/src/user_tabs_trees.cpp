@@ -95,6 +95,8 @@ LRESULT CALLBACK TabProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) 
             NotifyParent(tabs, &changed, TCN_SELCHANGE);
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(tabs);
         default:
             return DefWindowProcW(tabs, message, wParam, lParam);
     }
@@ -339,6 +341,8 @@ LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(tree);
         default:
             return DefWindowProcW(tree, message, wParam, lParam);
     }

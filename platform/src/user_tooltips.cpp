@@ -143,6 +143,8 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case TTM_SETDELAYTIME:
             return 0;
+        case WM_PAINT:
+            return PaintStock(tip);
         default:
             return DefWindowProcW(tip, message, wParam, lParam);
     }

@@ -46,6 +46,10 @@ struct ControlPicture {
     int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures
+    // What the parent's WM_CTLCOLOR* answer chose: the background brush and the text colour
+    // (CLR_INVALID for the system's).
+    HBRUSH background = nullptr;
+    COLORREF textColour = CLR_INVALID;
 };
 
 // The picture of a window of a standard class (compared without regard to case) as its style
@@ -74,7 +78,13 @@ bool WriteDialogPng(const DialogPicture& dialog, const std::string& path);
 // caption and size, and every visible child the painter draws, placed as on the screen, in
 // its current state. Read it on the thread that owns the windows.
 DialogPicture PictureOfWindow(HWND window);
-// PictureOfWindow written as a PNG file; false for no window or a failed write.
+// The picture of a window as the screen shows it: its frame and caption (a top-level window
+// with a caption) and its client area, made by invalidating it and its children and sending
+// WM_NCPAINT and WM_PAINT, each window painted before the children above it, onto a screen
+// context of the picture's size (the caller deletes it); null for no window or no size. Run it
+// on the thread that owns the windows.
+HDC PaintWindow(HWND window);
+// PaintWindow written as a PNG file; false for no window or a failed write.
 bool WriteWindowPng(HWND window, const std::string& path);
 
 }  // namespace plat

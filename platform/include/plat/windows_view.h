@@ -87,10 +87,24 @@ std::vector<WindowView> ViewWindowTree(HWND root);
 // Every top-level window of the table (not the desktop), in order of creation.
 std::vector<HWND> TopLevelWindows();
 
-// Device contexts of windows belong to the drawing half of the layer, which names here how
-// BeginPaint gets one; without a source BeginPaint hands out no context.
-using WindowDcSource = HDC (*)(HWND window);
-using WindowDcRelease = void (*)(HWND window, HDC dc);
-void SetWindowDcSource(WindowDcSource source, WindowDcRelease release);
+class Region;
+
+// Device contexts of windows and the stock controls' looks belong to the drawing half of the
+// layer (vqplatform_dc), which names here what the window half calls; without a painter
+// GetDC and BeginPaint hand out no context and controls paint nothing.
+struct WindowPainter {
+    // A context on the screen for the window's client area (DCX_WINDOW: with its frame), or
+    // the whole screen for no window, clipped to `clip` (client coordinates) when given.
+    HDC (*getDc)(HWND window, DWORD flags, const Region* clip);
+    // 1 when `dc` was the window's and is now released, else 0.
+    int (*releaseDc)(HWND window, HDC dc);
+    // A stock control's look, from its state, into the context BeginPaint gave.
+    void (*paintControl)(HWND window, HDC dc);
+    // Fills the client area with a brush (a handle, or a system colour index + 1).
+    BOOL (*fillBackground)(HWND window, HDC dc, HBRUSH brush);
+    // Draws the window's frame and caption where it has them.
+    void (*paintFrame)(HWND window);
+};
+void SetWindowPainter(const WindowPainter* painter);
 
 }  // namespace plat

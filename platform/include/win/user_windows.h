@@ -159,6 +159,7 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_NCPAINT 0x0085
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
 #define WM_CTLCOLORBTN 0x0135
@@ -259,9 +260,28 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 
 // RedrawWindow.
 #define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
 #define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
 #define RDW_ALLCHILDREN 0x0080
 #define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// GetDCEx.
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_PARENTCLIP 0x00000020L
+#define DCX_EXCLUDERGN 0x00000040L
+#define DCX_INTERSECTRGN 0x00000080L
+#define DCX_LOCKWINDOWUPDATE 0x00000400L
+#define DCX_VALIDATE 0x00200000L
 
 // Virtual keys a headless user presses.
 #define VK_BACK 0x08
@@ -353,13 +373,25 @@ HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
+// Painting. A window's update region collects what is invalidated (with its children's part
+// where it lacks WS_CLIPCHILDREN); the thread's queue hands out WM_PAINT for it when nothing
+// else waits, once, until the window is invalidated again or the queue has been idle.
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL WINAPI InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
+BOOL WINAPI ValidateRgn(HWND window, HRGN region);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+int WINAPI GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Contexts on the screen: a window's client area, its whole rectangle with its frame, or the
+// screen itself for a null window. ReleaseDC answers 1 for a context of the window, else 0.
+HDC WINAPI GetDC(HWND window);
+HDC WINAPI GetWindowDC(HWND window);
+HDC WINAPI GetDCEx(HWND window, HRGN clip, DWORD flags);
+int WINAPI ReleaseDC(HWND window, HDC dc);
 
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL WINAPI SetRectEmpty(LPRECT rect);
