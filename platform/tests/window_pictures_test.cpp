@@ -1,0 +1,190 @@
+// A window's picture is what its windows paint: a subclassed control's own WM_PAINT, owner
+// drawing of lists and buttons, the parent's WM_CTLCOLORSTATIC brush and text colour and a
+// WM_SETFONT font all reach it, each where its window stands.
+#include <windows.h>
+
+#include <vector>
+
+#include "machine_test.h"
+#include "plat/gdi_dc.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/windows_script.h"
+#include "win/gdi_dc.h"
+
+namespace {
+
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kPurple = RGB(128, 0, 128);
+
+enum Id { kLabel = 1, kPreview, kList, kOwnerButton, kBigText, kPlainText };
+
+HBRUSH g_yellow = nullptr;
+std::vector<DRAWITEMSTRUCT> g_drawn;
+WNDPROC g_staticProc = nullptr;
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CTLCOLORSTATIC:
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != kLabel) break;
+            SetTextColor(reinterpret_cast<HDC>(wParam), kGreen);
+            return reinterpret_cast<LRESULT>(g_yellow);
+        case WM_MEASUREITEM:
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+            return TRUE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            g_drawn.push_back(*item);
+            COLORREF colour = kPurple;
+            if (item->CtlType == ODT_LISTBOX)
+                colour = (item->itemState & ODS_SELECTED) ? kMagenta : kCyan;
+            Fill(item->hDC, item->rcItem, colour);
+            return TRUE;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A static that shows a preview of its own.
+LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return CallWindowProcW(g_staticProc, window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    Fill(dc, client, kBlue);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+class WindowPictures : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        g_drawn.clear();
+        g_yellow = CreateSolidBrush(kYellow);
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = PageProc;
+        cls.lpszClassName = u"PicturePage";
+        cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        ASSERT_NE(RegisterClassW(&cls), 0);
+        page_ = CreateWindowExW(0, u"PicturePage", u"", WS_POPUP | WS_VISIBLE, 40, 30, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(page_, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(page_);
+        DeleteObject(g_yellow);
+        MachineTest::TearDown();
+    }
+    HWND Child(const char16_t* cls, const char16_t* text, DWORD style, int id, RECT r) {
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, page_,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
+                               nullptr);
+    }
+    plat::Picture Take() {
+        plat::Picture picture;
+        HDC dc = plat::PaintWindow(page_);
+        EXPECT_NE(dc, nullptr);
+        if (dc) {
+            EXPECT_TRUE(plat::ReadPicture(dc, &picture));
+            DeleteDC(dc);
+        }
+        return picture;
+    }
+    // Rows of the rectangle with any pixel darker than the face colour's grey.
+    static int InkedRows(const plat::Picture& p, RECT r) {
+        int rows = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            bool inked = false;
+            for (int x = r.left; x < r.right && !inked; ++x)
+                inked = GetGValue(p.At(x, y)) < 128;
+            rows += inked;
+        }
+        return rows;
+    }
+    HWND page_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WindowPictures, WhatTheWindowsPaintIsWhatThePictureShows) {
+    Child(u"Static", u"Label", SS_LEFT, kLabel, {10, 10, 110, 30});
+    HWND preview = Child(u"Static", u"", SS_LEFT, kPreview, {120, 10, 170, 60});
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviewProc)));
+    HWND list = Child(u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, kList,
+                      {10, 70, 110, 130});
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"first"));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"second"));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    Child(u"Button", u"", BS_OWNERDRAW, kOwnerButton, {120, 70, 170, 100});
+    LOGFONTW big{};
+    big.lfHeight = -40;
+    HFONT bigFont = CreateFontIndirectW(&big);
+    HWND bigText = Child(u"Static", u"M", SS_LEFT, kBigText, {180, 10, 290, 80});
+    SendMessageW(bigText, WM_SETFONT, reinterpret_cast<WPARAM>(bigFont), FALSE);
+    Child(u"Static", u"M", SS_LEFT, kPlainText, {180, 100, 290, 170});
+    plat::PumpUntilIdle();
+    g_drawn.clear();
+
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    ASSERT_EQ(p.height, 200);
+    EXPECT_EQ(p.At(295, 195), GetSysColor(COLOR_BTNFACE));  // the page's own background
+
+    // The label: the parent's brush behind it, its text in the parent's colour.
+    EXPECT_EQ(p.At(105, 27), kYellow);
+    bool green = false;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 110; ++x)
+            green = green || p.At(x, y) == kGreen;
+    EXPECT_TRUE(green);
+
+    EXPECT_EQ(p.At(145, 35), kBlue);  // the subclassed static's own painting
+
+    // The owner-drawn list: each row as its parent drew it, the selected one with its state.
+    ASSERT_GE(g_drawn.size(), 3u);
+    EXPECT_EQ(p.At(60, 70 + 12), kCyan);
+    EXPECT_EQ(p.At(60, 70 + 32), kMagenta);
+    EXPECT_EQ(p.At(145, 85), kPurple);  // the owner-drawn button
+    bool buttonDrawn = false;
+    for (const DRAWITEMSTRUCT& item : g_drawn)
+        buttonDrawn = buttonDrawn || (item.CtlType == ODT_BUTTON && item.CtlID == kOwnerButton);
+    EXPECT_TRUE(buttonDrawn);
+
+    // The font set with WM_SETFONT: a far taller letter than the default font's.
+    const int bigRows = InkedRows(p, {180, 10, 290, 80});
+    const int plainRows = InkedRows(p, {180, 100, 290, 170});
+    EXPECT_GT(bigRows, 24);
+    EXPECT_GT(plainRows, 4);
+    EXPECT_LT(plainRows, 16);
+    DeleteObject(bigFont);
+}
+
+TEST_F(WindowPictures, AProcedureThatNeverPaintsLeavesItsPlaceAsItsParentPaintedIt) {
+    HWND preview = Child(u"Static", u"", SS_LEFT, kPreview, {120, 10, 170, 60});
+    g_staticProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        preview, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            return message == WM_PAINT ? 0 : 1;
+        })));
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    EXPECT_EQ(p.At(145, 35), GetSysColor(COLOR_BTNFACE));
+    // The window stays invalid, and the pump neither spins on it nor loses it for good.
+    EXPECT_TRUE(GetUpdateRect(preview, nullptr, FALSE));
+    EXPECT_LT(plat::PumpUntilIdle(), 5u);
+}
