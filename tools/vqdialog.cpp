@@ -1,7 +1,9 @@
-// vqdialog <module> <template> <out.png>: draws a dialog template of a resource module (a file
-// our resource compiler made) as the dialog manager creates it, into a PNG, so that anyone can
-// look at a settings page without Windows. The template is a number or a name. The dialog is
-// made on a machine root of its own, which goes when the picture is written.
+// vqdialog [--language <id>] <module> <template> <out.png>: draws a dialog template of a
+// resource module (a file our resource compiler made) as the dialog manager creates it and its
+// windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
+// template is a number or a name; a language (a decimal LANGID such as 1041) picks that
+// language's copy. The dialog is made on a machine root of its own, which goes when the picture
+// is written.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,8 +31,14 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WORD language = 0;
+    if (argc == 6 && std::string(argv[1]) == "--language") {
+        language = static_cast<WORD>(std::strtoul(argv[2], nullptr, 10));
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: vqdialog <module> <template> <out.png>\n");
+        std::fprintf(stderr, "usage: vqdialog [--language <id>] <module> <template> <out.png>\n");
         return 2;
     }
     std::error_code ec;
@@ -63,7 +71,16 @@ int main(int argc, char** argv) {
     // A page is a child dialog: it is made inside a plain frame, as a sheet would make it.
     HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                  nullptr, nullptr, nullptr);
-    HWND dialog = CreateDialogParamW(module, id, frame, Shown, 0);
+    HWND dialog = nullptr;
+    if (language) {
+        HRSRC found = FindResourceExW(module, RT_DIALOG, id, language);
+        const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+        if (bytes)
+            dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(bytes), frame,
+                                                Shown, 0);
+    } else {
+        dialog = CreateDialogParamW(module, id, frame, Shown, 0);
+    }
     bool written = false;
     if (dialog) {
         ShowWindow(dialog, SW_SHOW);

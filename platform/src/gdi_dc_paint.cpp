@@ -275,10 +275,20 @@ void PaintListBox(HDC dc, const ControlPicture& c) {
         if (selected) Fill(dc, item, c.enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
         RECT text = item;
         text.left += 2;
-        Text(dc, c.items[static_cast<size_t>(i)], text,
-             DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
-             selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
-             selected ? CLR_INVALID : c.textColour);
+        const std::u16string& entry = c.items[static_cast<size_t>(i)];
+        if (c.tabbed) {
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, !c.enabled                    ? GetSysColor(COLOR_GRAYTEXT)
+                             : selected                    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                             : c.textColour != CLR_INVALID ? c.textColour
+                                                           : GetSysColor(COLOR_WINDOWTEXT));
+            TabbedTextOutW(dc, text.left, text.top, entry.c_str(), static_cast<int>(entry.size()),
+                           static_cast<int>(c.tabStops.size()), c.tabStops.data(), text.left);
+        } else {
+            Text(dc, entry, text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
+                 selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
+                 selected ? CLR_INVALID : c.textColour);
+        }
         if (selected && c.focused) DrawFocusRect(dc, &item);
     }
     RestoreDC(dc, -1);
@@ -441,6 +451,7 @@ constexpr DWORD kStaticCenter = 0x01, kStaticRight = 0x02, kStaticIcon = 0x03,
                 kStaticNoWrap = 0x0C, kStaticBitmap = 0x0E, kStaticFirstEtched = 0x10,
                 kStaticLastEtched = 0x12;
 constexpr DWORD kEditReadOnly = 0x0800;
+constexpr DWORD kListTabStops = 0x0080;
 constexpr DWORD kScrollVertical = 0x0001;
 constexpr DWORD kTrackVertical = 0x0002;
 constexpr DWORD kUpDownHorizontal = 0x0040;
@@ -514,6 +525,9 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
         }
         case ControlKind::Edit:
             c.readOnly = (style & kEditReadOnly) != 0;
+            break;
+        case ControlKind::ListBox:
+            c.tabbed = (style & kListTabStops) != 0;
             break;
         case ControlKind::ScrollBar:
             c.vertical = (style & kScrollVertical) != 0;

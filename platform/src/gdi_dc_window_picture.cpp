@@ -28,6 +28,12 @@ void TakeState(const WindowView& view, ControlPicture* c) {
         c->items.push_back(entry.text);
     c->selected = view.selection;
     c->top = view.topIndex;
+    // A list's tab stops are dialog units of the dialog's base width; without any, one every
+    // 32 units.
+    const int baseX = LOWORD(GetDialogBaseUnits());
+    const std::vector<int> units = view.tabStops.empty() ? std::vector<int>{32} : view.tabStops;
+    for (int unit : units)
+        c->tabStops.push_back(unit * baseX / 4);
     if (view.rangeMax > view.rangeMin || view.position != 0) {
         c->minimum = view.rangeMin;
         c->maximum = view.rangeMax;

@@ -41,6 +41,7 @@ struct ListModel {
             view->entries[static_cast<size_t>(current)].selected = true;
         view->selection = current;
         view->topIndex = top;
+        view->tabStops = tabStops;
     }
 };
 

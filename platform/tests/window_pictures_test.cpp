@@ -125,8 +125,8 @@ TEST_F(WindowPictures, WhatTheWindowsPaintIsWhatThePictureShows) {
     HWND preview = Child(u"Static", u"", SS_LEFT, kPreview, {120, 10, 170, 60});
     g_staticProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviewProc)));
-    HWND list = Child(u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, kList,
-                      {10, 70, 110, 130});
+    HWND list =
+        Child(u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, kList, {10, 70, 110, 130});
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"first"));
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"second"));
     SendMessageW(list, LB_SETCURSEL, 1, 0);
@@ -187,4 +187,22 @@ TEST_F(WindowPictures, AProcedureThatNeverPaintsLeavesItsPlaceAsItsParentPainted
     // The window stays invalid, and the pump neither spins on it nor loses it for good.
     EXPECT_TRUE(GetUpdateRect(preview, nullptr, FALSE));
     EXPECT_LT(plat::PumpUntilIdle(), 5u);
+}
+
+TEST_F(WindowPictures, AListsTabStopsPlaceTheColumnsOfItsEntries) {
+    plat::SetFontFiles({{u"Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}});
+    HWND list = Child(u"ListBox", u"", LBS_USETABSTOPS | LBS_HASSTRINGS, kList, {10, 10, 290, 190});
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"\tX"));
+    // 40 dialog units of the base width 6: 60 pixels from the entry's text.
+    const INT stop = 40;
+    ASSERT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    const int text = 10 + 2 + 2;  // the sunken edge, then the entry's margin
+    int left = -1;
+    for (int x = text + 1; x < 290 && left < 0; ++x)
+        for (int y = 12; y < 40 && left < 0; ++y)
+            if (GetGValue(p.At(x, y)) < 128) left = x;
+    EXPECT_GE(left, text + 60);
+    EXPECT_LT(left, text + 60 + 10);
 }

@@ -40,9 +40,13 @@ struct ControlPicture {
     UINT align = DT_LEFT;   // texts: DT_LEFT, DT_CENTER or DT_RIGHT
     bool vertical = false;  // scroll bars and trackbars
     bool readOnly = false;  // edits
-    std::vector<std::u16string> items;                       // list and combo entries, tab captions
-    int selected = -1;                                       // the selected entry or tab
-    int top = 0;                                             // a list's first visible entry
+    std::vector<std::u16string> items;  // list and combo entries, tab captions
+    int selected = -1;                  // the selected entry or tab
+    int top = 0;                        // a list's first visible entry
+    // A list with LBS_USETABSTOPS: its entries' tabs go to these stops (pixels), or every
+    // tabStops[0] pixels for one.
+    bool tabbed = false;
+    std::vector<int> tabStops;
     int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures

@@ -59,8 +59,9 @@ struct WindowView {
     std::vector<ListEntryView> entries;  // list box, combo box's list, tab control's tabs
     int selection = -1;                  // the selected or current entry, tab or -1
     int topIndex = 0;
-    bool dropped = false;  // a combo box's list is down
-    DWORD selStart = 0;    // an edit's selection, in characters
+    std::vector<int> tabStops;  // a list box's LB_SETTABSTOPS, in dialog units
+    bool dropped = false;       // a combo box's list is down
+    DWORD selStart = 0;         // an edit's selection, in characters
     DWORD selEnd = 0;
     WCHAR passwordChar = 0;
     int textLimit = 0;

@@ -164,6 +164,7 @@ static_assert(sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
 #define DT_WORDBREAK 0x00000010u
 #define DT_SINGLELINE 0x00000020u
 #define DT_EXPANDTABS 0x00000040u
+#define DT_TABSTOP 0x00000080u
 #define DT_NOCLIP 0x00000100u
 #define DT_CALCRECT 0x00000400u
 #define DT_NOPREFIX 0x00000800u
@@ -357,6 +358,12 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
 // The height of the text drawn (or measured, with DT_CALCRECT, which sets the rectangle's
 // right and bottom); 0 on failure. A count of -1 means the text ends at its null.
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+// Text whose tabs go to the given stops (pixels from `tabOrigin`; none: every eight average
+// characters; one: every that many pixels). Both answer MAKELONG(width, height); 0 on failure.
+LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount,
+                           const INT* tabStops, int tabOrigin);
+DWORD WINAPI GetTabbedTextExtentW(HDC dc, LPCWSTR text, int count, int tabCount,
+                                  const INT* tabStops);
 
 COLORREF WINAPI GetSysColor(int index);
 HBRUSH WINAPI GetSysColorBrush(int index);
