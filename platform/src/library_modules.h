@@ -54,6 +54,10 @@ const ResourceTable* ModuleResources(HMODULE module);
 // they cannot be read as the load found them.
 const uint8_t* ResourceData(HMODULE module, const ResourceEntry* entry);
 
+// How many bytes of one of the module's resources lie from `at` to the resource's end; false
+// for an address inside none of them.
+bool ResourceRoom(HMODULE module, const void* at, size_t* room);
+
 // A library of Windows itself that the layer serves from its own code ("wsock32.dll",
 // "compstui.dll"): no
 // file, always in System32, its entries looked up by name in the layer. `load` is asked at each

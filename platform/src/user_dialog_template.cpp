@@ -2,6 +2,9 @@
 // resource modules (outside input), so every read is checked against the template's size.
 #include "user_dialog_template.h"
 
+#include "library_modules.h"
+#include "plat/heaps.h"
+
 #include "plat/le_bytes.h"
 
 namespace plat::user {
@@ -129,6 +132,16 @@ std::optional<DialogTemplate> ParseDialogTemplate(const BYTE* bytes, size_t size
     }
     if (!r.ok()) return std::nullopt;
     return t;
+}
+
+std::optional<DialogTemplate> ParseDialogTemplateAt(HINSTANCE instance, const void* bytes) {
+    // A page's copy of its resource comes in a heap block of the resource's size: its counts
+    // must not lead the reader past that copy into whatever the heap holds beyond.
+    size_t size = SIZE_MAX / 2;
+    if (!bytes) return std::nullopt;
+    if (!plat::HeapBlockSize(bytes, &size) && !plat::detail::ResourceRoom(instance, bytes, &size))
+        size = SIZE_MAX / 2;
+    return ParseDialogTemplate(static_cast<const BYTE*>(bytes), size);
 }
 
 std::u16string ControlClassName(const NameOrOrdinal& cls) {

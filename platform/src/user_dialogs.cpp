@@ -225,8 +225,7 @@ using namespace plat::user;
 
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate,
                                        HWND owner, DLGPROC proc, LPARAM param) {
-    // A template in memory has no size: it is read as far as its own counts reach.
-    auto parsed = ParseDialogTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2);
+    auto parsed = ParseDialogTemplateAt(instance, dialogTemplate);
     if (!parsed) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -68,8 +68,7 @@ LRESULT Notify(Sheet& sheet, int index, UINT code, LPARAM lParam) {
 
 std::optional<DialogTemplate> PageTemplate(PageHandle* handle) {
     PROPSHEETPAGEW* p = handle->page();
-    if (p->dwFlags & PSP_DLGINDIRECT)
-        return ParseDialogTemplate(reinterpret_cast<const BYTE*>(p->pResource), SIZE_MAX / 2);
+    if (p->dwFlags & PSP_DLGINDIRECT) return ParseDialogTemplateAt(p->hInstance, p->pResource);
     return LoadDialogTemplate(p->hInstance, p->pszTemplate);
 }
 

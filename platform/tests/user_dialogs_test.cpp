@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -863,6 +864,51 @@ TEST_F(Dialogs, ATemplateCutShortIsRefusedWithoutReadingPastIt) {
         }
         FreeLibrary(cutModule);
     }
+}
+
+// A template given by address in a block of the process heap (as a page's copy of its resource
+// is made) is read within that block: counts that reach past it refuse the template, by every
+// path that takes a template by address.
+TEST_F(Dialogs, ATemplateGivenByAddressIsReadWithinTheBlockItCameIn) {
+    HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(100), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module_, found)));
+    const size_t size = SizeofResource(module_, found);
+    const auto copy = [&](size_t length) {
+        void* block = HeapAlloc(GetProcessHeap(), 0, length);
+        std::memcpy(block, bytes, length);
+        return static_cast<LPCDLGTEMPLATEW>(block);
+    };
+    LPCDLGTEMPLATEW whole = copy(size);
+    HWND dialog = CreateDialogIndirectParamW(module_, whole, frame_, Recording, 0);
+    EXPECT_NE(dialog, nullptr);
+    DestroyWindow(dialog);
+
+    // The copy ends inside the last control: its counts reach past the block.
+    LPCDLGTEMPLATEW cut = copy(size - 6);
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogIndirectParamW(module_, cut, frame_, Recording, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(DialogBoxIndirectParamW(module_, cut, frame_, Recording, 0), -1);
+
+    // A sheet of a whole page and the cut one: the cut page is never made.
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 101, 1), PageOf(module_, 100, 2)};
+    pages[1].dwFlags |= PSP_DLGINDIRECT;
+    pages[1].pResource = cut;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = frame_;
+    header.pszCaption = u"Sheet";
+    header.nPages = 2;
+    header.ppsp = pages;
+    PropertySheetW(&header);
+    bool activated = false;
+    for (const SheetNote& note : g_sheetNotes)
+        activated = activated || note.code == static_cast<UINT>(PSN_SETACTIVE);
+    EXPECT_TRUE(activated);
+    HeapFree(GetProcessHeap(), 0, const_cast<DLGTEMPLATE*>(whole));
+    HeapFree(GetProcessHeap(), 0, const_cast<DLGTEMPLATE*>(cut));
 }
 
 }  // namespace
