@@ -13,6 +13,7 @@
 
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
+#include "plat/windows_view.h"
 #include "win/user_dialogs.h"
 
 namespace {
@@ -21,6 +22,25 @@ constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
 
 INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Why a template the module holds made no dialog: a control class no one registered, named.
+std::string WhyNoDialog(HMODULE module, LPCWSTR id, WORD language, const std::string& name,
+                        const char* file) {
+    HRSRC found = language ? FindResourceExW(module, RT_DIALOG, id, language)
+                           : FindResourceW(module, id, RT_DIALOG);
+    const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+    const std::string which = "dialog template " + name + " in " + file;
+    if (!bytes) return "no " + which;
+    const auto classes = plat::DialogTemplateClasses(bytes, SizeofResource(module, found));
+    if (!classes) return which + " cannot be read";
+    for (const std::u16string& cls : *classes) {
+        WNDCLASSW known{};
+        if (!GetClassInfoW(module, cls.c_str(), &known))
+            return which + " has a control of the unknown window class \"" + plat::ToUtf8(cls) +
+                   "\"";
+    }
+    return which + " made no dialog";
 }
 
 int Fail(const std::string& why) {
@@ -88,9 +108,10 @@ int main(int argc, char** argv) {
         DestroyWindow(dialog);
     }
     if (frame) DestroyWindow(frame);
+    const std::string why = dialog ? "" : WhyNoDialog(module, id, language, name, argv[1]);
     FreeLibrary(module);
     cleanUp();
-    if (!dialog) return Fail("no dialog template " + name + " in " + argv[1]);
+    if (!dialog) return Fail(why);
     if (!written) return Fail(std::string("cannot write ") + argv[3]);
     std::printf("%s\n", argv[3]);
     return 0;

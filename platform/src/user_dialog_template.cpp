@@ -153,3 +153,16 @@ std::u16string ControlClassName(const NameOrOrdinal& cls) {
 }
 
 }  // namespace plat::user
+
+namespace plat {
+
+std::optional<std::vector<std::u16string>> DialogTemplateClasses(const void* bytes, size_t size) {
+    auto parsed = user::ParseDialogTemplate(static_cast<const BYTE*>(bytes), size);
+    if (!parsed) return std::nullopt;
+    std::vector<std::u16string> classes;
+    for (const user::DialogItem& item : parsed->items)
+        classes.push_back(user::ControlClassName(item.cls));
+    return classes;
+}
+
+}  // namespace plat

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "build_paths.h"
@@ -128,4 +130,39 @@ TEST(VqdialogTool, DrawsATemplateAsTheDialogManagerMakesIt) {
         std::string(VQ_VQDIALOG_PATH) + " " + VQ_DIALOG_RESOURCES + " 999 " + out + " 2> /dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A template whose control names a class no one registered: the tool names the class, not a
+// missing template.
+TEST(VqdialogTool, NamesAControlClassItDoesNotKnow) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vqdialog_class_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream rc(dir / "page.rc.txt");
+        rc << "DIALOGEX 100 0 0 100 40\n"
+              "STYLE WS_CHILD|DS_CONTROL|DS_SETFONT\n"
+              "FONT 8 400 0 \"MS Shell Dlg\"\n"
+              "CONTROL \"Name:\" 1000 Static SS_LEFT|WS_VISIBLE 7 7 40 8\n"
+              "CONTROL \"\" 1001 VqPreviewWell WS_VISIBLE 7 20 40 8\n"
+              "END\n";
+    }
+    const std::string module = (dir / "page.xrs").string();
+    ASSERT_EQ(std::system((std::string(VQ_VQRC_PATH) + " '" + (dir / "page.rc.txt").string() +
+                           "' '" + module + "' > /dev/null")
+                              .c_str()),
+              0);
+    const std::string out = (dir / "page.png").string();
+    const std::string errors = (dir / "errors.txt").string();
+    EXPECT_NE(std::system((std::string(VQ_VQDIALOG_PATH) + " '" + module + "' 100 '" + out +
+                           "' 2> '" + errors + "'")
+                              .c_str()),
+              0);
+    std::ifstream read(errors);
+    const std::string said((std::istreambuf_iterator<char>(read)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("unknown window class \"VqPreviewWell\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("no dialog template"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(dir);
 }

@@ -85,6 +85,10 @@ std::optional<WindowView> ViewWindow(HWND window);
 // is not a window.
 std::vector<WindowView> ViewWindowTree(HWND root);
 
+// The window classes a dialog template's controls name, in its order (the predefined ones by
+// their names); nothing for bytes that are no whole template within `size`.
+std::optional<std::vector<std::u16string>> DialogTemplateClasses(const void* bytes, size_t size);
+
 // Every top-level window of the table (not the desktop), in order of creation.
 std::vector<HWND> TopLevelWindows();
 
