@@ -676,6 +676,14 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
     }
 }
 
+HPEN WINAPI CreatePenIndirect(const LOGPEN* pen) {
+    if (!pen) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
+}
+
 HPEN WINAPI CreatePen(int style, int width, COLORREF colour) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -68,6 +68,9 @@ LRESULT PaintStock(HWND window);
 LRESULT EraseWithBrush(HWND window, HDC dc, HBRUSH brush);
 LRESULT EraseWithClassBrush(HWND window, HDC dc);
 
+// DefWindowProcW's WM_SETCURSOR (user_cursor.cpp): the parent first, then the class cursor.
+LRESULT DefaultSetCursor(HWND window, WPARAM wParam, LPARAM lParam);
+
 // Text copying of WM_GETTEXT: at most max-1 characters and a terminator; answers the count.
 LRESULT CopyText(const std::u16string& text, WPARAM max, LPARAM buffer);
 

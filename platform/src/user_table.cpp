@@ -30,6 +30,7 @@ struct WindowClass {
     HINSTANCE instance = nullptr;  // null for a system class
     UINT style = 0;
     HBRUSH background = nullptr;
+    HCURSOR cursor = nullptr;
 };
 
 std::mutex g_mutex;
@@ -178,7 +179,7 @@ HWND Desktop() {
 }
 
 void RegisterSystemClass(const char16_t* name, WNDPROC proc, int extraBytes) {
-    SystemClasses().push_back({name, proc, extraBytes, nullptr, 0, nullptr});
+    SystemClasses().push_back({name, proc, extraBytes, nullptr, 0, nullptr, nullptr});
 }
 
 HWND CreateWindowIn(const CreateRequest& request, DWORD* error) {
@@ -222,6 +223,7 @@ HWND CreateWindowIn(const CreateRequest& request, DWORD* error) {
     w.thread = GetCurrentThreadId();
     w.extra.assign(static_cast<size_t>(extra), 0);
     w.background = cls->background;
+    w.cursor = cls->cursor;
     w.rect = {request.x, request.y, request.x + std::max(request.cx, 0),
               request.y + std::max(request.cy, 0)};
     uintptr_t key = g_next;
@@ -424,7 +426,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
         }
     g_classes.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc,
                          windowClass->cbWndExtra, windowClass->hInstance, windowClass->style,
-                         windowClass->hbrBackground});
+                         windowClass->hbrBackground, windowClass->hCursor});
     // Atoms of registered classes start where Windows' string atoms do.
     return static_cast<ATOM>(0xC000 + g_classes.size() - 1);
 }
@@ -462,6 +464,7 @@ BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW win
     windowClass->cbWndExtra = c->extraBytes;
     windowClass->hInstance = c->instance;
     windowClass->hbrBackground = c->background;
+    windowClass->hCursor = c->cursor;
     windowClass->lpszClassName = className;
     return TRUE;
 }

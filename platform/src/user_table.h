@@ -39,6 +39,7 @@ struct Window {
     unsigned invalidations = 0;   // counts every invalidation, to tell a paint's own from others
     int painting = 0;             // WM_PAINTs of the window running now
     HBRUSH background = nullptr;  // the class's
+    HCURSOR cursor = nullptr;     // the class's
     bool destroying = false;
     std::unique_ptr<ControlState> state;
 };

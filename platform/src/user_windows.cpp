@@ -178,6 +178,8 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_NCPAINT:
             if (const plat::WindowPainter* painter = Painter()) painter->paintFrame(window);
             return 0;
+        case WM_SETCURSOR:
+            return DefaultSetCursor(window, wParam, lParam);
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
@@ -440,6 +442,10 @@ HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
         return child;
     }
     return parent;
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) {
+    return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
 // The deepest shown window under a point of the screen.

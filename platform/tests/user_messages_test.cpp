@@ -290,3 +290,66 @@ TEST_F(Windows, TheViewWalksTheTreeInZOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_parentTakesCursor = false;
+
+LRESULT CALLBACK CursorParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({window, message, wParam});
+    if (message == WM_SETCURSOR && g_parentTakesCursor) return TRUE;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(Windows, ThePointerTellsTheWindowUnderItWhichAsksItsParentFirst) {
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_HAND), hand);  // shared
+    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), hand);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(7)), nullptr);
+
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = CursorParent;
+    cls.lpszClassName = u"CursorParent";
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    cls.lpfnWndProc = Recorder;
+    cls.lpszClassName = u"HandOver";
+    cls.hCursor = hand;
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    HWND parent = CreateWindowExW(0, u"CursorParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200,
+                                  200, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"HandOver", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    plat::PumpUntilIdle();
+    g_seen.clear();
+    SetCursor(nullptr);
+
+    ASSERT_TRUE(SetCursorPos(125, 130));
+    POINT at{};
+    EXPECT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, 125);
+    EXPECT_EQ(at.y, 130);
+    // The child gets it, asks its parent (which leaves it), and shows its class's cursor.
+    ASSERT_EQ(MessagesOf(child, {WM_SETCURSOR}).size(), 1u);
+    ASSERT_EQ(MessagesOf(parent, {WM_SETCURSOR}).size(), 1u);
+    EXPECT_EQ(GetCursor(), hand);
+    plat::PumpUntilIdle();
+    ASSERT_EQ(MessagesOf(child, {WM_MOUSEMOVE}).size(), 1u);
+
+    // A parent that takes it keeps the child's cursor from showing.
+    SetCursor(nullptr);
+    g_parentTakesCursor = true;
+    SetCursorPos(130, 130);
+    EXPECT_EQ(GetCursor(), nullptr);
+    g_parentTakesCursor = false;
+
+    // ChildWindowFromPoint finds hidden children too; the Ex form can skip them.
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(ChildWindowFromPoint(parent, POINT{20, 20}), child);
+    EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{20, 20}, CWP_SKIPINVISIBLE), parent);
+    EXPECT_EQ(ChildWindowFromPoint(parent, POINT{500, 20}), nullptr);
+    DestroyWindow(parent);
+}

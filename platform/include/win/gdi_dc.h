@@ -294,6 +294,7 @@ HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF colour);
 HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap);
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 HPEN WINAPI CreatePen(int style, int width, COLORREF colour);
+HPEN WINAPI CreatePenIndirect(const LOGPEN* pen);
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
 COLORREF WINAPI GetTextColor(HDC dc);

@@ -272,6 +272,18 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
+// The system's cursors (LoadCursorW with a null instance), and the hit-test code of a client
+// area that WM_SETCURSOR carries.
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_IBEAM MAKEINTRESOURCEW(32513)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+#define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_SIZEALL MAKEINTRESOURCEW(32646)
+#define IDC_NO MAKEINTRESOURCEW(32648)
+#define IDC_HAND MAKEINTRESOURCEW(32649)
+#define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
+#define HTCLIENT 1
+
 // GetDCEx.
 #define DCX_WINDOW 0x00000001L
 #define DCX_CACHE 0x00000002L
@@ -362,6 +374,7 @@ BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point);
 HWND WINAPI WindowFromPoint(POINT point);
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
 LONG WINAPI GetDialogBaseUnits(void);
@@ -392,6 +405,16 @@ HDC WINAPI GetDC(HWND window);
 HDC WINAPI GetWindowDC(HWND window);
 HDC WINAPI GetDCEx(HWND window, HRGN clip, DWORD flags);
 int WINAPI ReleaseDC(HWND window, HDC dc);
+
+// Cursors and the pointer. The system's cursors are shared handles; the pointer starts at (0, 0)
+// and moves only by SetCursorPos, which sends WM_SETCURSOR to the shown window under it (the
+// default procedure asks the parent first, then shows the class cursor in the client area) and
+// posts it WM_MOUSEMOVE.
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
+HCURSOR WINAPI GetCursor(void);
+BOOL WINAPI GetCursorPos(LPPOINT point);
+BOOL WINAPI SetCursorPos(int x, int y);
 
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL WINAPI SetRectEmpty(LPRECT rect);
