@@ -342,6 +342,33 @@ TEST_F(Dialogs, EditLimitPasswordReadOnlyAndOneStepUndo) {
     EXPECT_EQ(end, 11u);
 }
 
+TEST_F(Dialogs, EditStylesConvertOrRefuseWhatGoesIn) {
+    HWND page = Page(100);
+    struct Case {
+        DWORD style;
+        const char16_t* typed;
+        const char16_t* kept;
+        const char16_t* set;  // by WM_SETTEXT
+        const char16_t* setKept;
+    } const cases[] = {
+        {ES_UPPERCASE, u"abc\u00e9Z1", u"ABC\u00c9Z1", u"mixed Case", u"MIXED CASE"},
+        {ES_LOWERCASE, u"ABC\u00c9z1", u"abc\u00e9z1", u"Mixed CASE", u"mixed case"},
+        {ES_NUMBER, u"1a2-3", u"123", u"x9", u"x9"},  // keys only, as documented
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 14,
+                                    page, nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        for (const char16_t* key = c.typed; *key; ++key)
+            SendMessageW(edit, WM_CHAR, *key, 0);
+        EXPECT_EQ(dlg::Text(edit), c.kept);
+        SetWindowTextW(edit, c.set);
+        EXPECT_EQ(dlg::Text(edit), c.setKept);
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(Dialogs, ListsAnswerTheirErrorsAndKeepTheirData) {
     HWND page = Page(100);
     HWND list = GetDlgItem(page, 1008);
