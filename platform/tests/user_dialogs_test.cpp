@@ -369,6 +369,52 @@ TEST_F(Dialogs, EditStylesConvertOrRefuseWhatGoesIn) {
     }
 }
 
+TEST_F(Dialogs, ATreeScrollsAndExpandsToShowAnItem) {
+    HWND page = Page(101);
+    HWND tree = GetDlgItem(page, 1104);
+    const auto insert = [&](HTREEITEM parent, const char16_t* text) {
+        std::u16string copy(text);
+        TVINSERTSTRUCTW add{};
+        add.hParent = parent;
+        add.hInsertAfter = TVI_LAST;
+        add.item.mask = TVIF_TEXT;
+        add.item.pszText = copy.data();
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&add)));
+    };
+    std::vector<HTREEITEM> roots;
+    for (int i = 0; i < 12; ++i)
+        roots.push_back(insert(TVI_ROOT, u"item"));
+    HTREEITEM hidden = insert(roots[3], u"child");
+    const auto first = [&] {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    };
+    // 70 dialog units high: eight rows of 13 pixels.
+    const LRESULT rows = SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0);
+    ASSERT_EQ(rows, 8);
+    EXPECT_EQ(first(), roots[0]);
+    // Scrolling alone answers TRUE; the item lands on the last row.
+    EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots[11])));
+    EXPECT_EQ(first(), roots[4]);
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots[8])));
+    EXPECT_EQ(first(), roots[4]);  // already shown: nothing moves
+    // A hidden child: its parent expands (so FALSE), and the rows scroll up to it.
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hidden)));
+    EXPECT_EQ(first(), hidden);
+    EXPECT_EQ(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(hidden)),
+        reinterpret_cast<LRESULT>(roots[4]));
+    // A click on the top row picks the first visible item.
+    SendMessageW(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0),
+              reinterpret_cast<LRESULT>(hidden));
+    // Collapsing hides it again: the rows start at its parent.
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(roots[3]));
+    EXPECT_EQ(first(), roots[3]);
+    EXPECT_EQ(dlg::View(tree).topIndex, 3);
+}
+
 TEST_F(Dialogs, ListsAnswerTheirErrorsAndKeepTheirData) {
     HWND page = Page(100);
     HWND list = GetDlgItem(page, 1008);
