@@ -66,6 +66,9 @@ struct SystemModule {
     const char16_t* fileName;
     bool (*load)();
     FARPROC (*entry)(const char* name);
+    // Loaded in every process from its start (kernel32): GetModuleHandleW finds it and its
+    // entries answer without a LoadLibrary, and FreeLibrary never unloads it.
+    bool resident = false;
 };
 
 // Called from the serving file's static initialiser.
