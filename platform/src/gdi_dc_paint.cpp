@@ -440,6 +440,52 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
     }
 }
 
+// A tree's rows, each indented by its depth, an expand box before a parent, the selected one
+// highlighted.
+void PaintTree(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, COLOR_WINDOW);
+    if (c.border) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    const LONG line = LineHeight(dc) + 2;
+    const int indent = 19 * GetDeviceCaps(dc, LOGPIXELSX) / 96;
+    int y = r.top;
+    for (const TreeRow& row : c.rows) {
+        if (y >= r.bottom) break;
+        const int x = r.left + 2 + row.depth * indent;
+        if (row.parent) {
+            const int size = 9, cx = x + indent / 2, cy = y + line / 2;
+            RECT box{cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
+            Fill(dc, box, COLOR_WINDOW);
+            Frame(dc, box, COLOR_BTNSHADOW);
+            Objects objects;
+            HGDIOBJ old = SelectObject(dc, objects.Pen(GetSysColor(COLOR_WINDOWTEXT)));
+            MoveToEx(dc, box.left + 2, cy, nullptr);
+            LineTo(dc, box.right - 2, cy);
+            if (!row.expanded) {
+                MoveToEx(dc, cx, box.top + 2, nullptr);
+                LineTo(dc, cx, box.bottom - 2);
+            }
+            SelectObject(dc, old);
+        }
+        RECT text{x + indent, y, r.right, y + line};
+        DrawTextW(dc, row.text.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        text.right += 4;
+        text.bottom = y + line;
+        if (row.selected) Fill(dc, text, c.enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        text.left += 2;
+        Text(dc, row.text, text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
+             row.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
+             row.selected ? CLR_INVALID : c.textColour);
+        y += line;
+    }
+    RestoreDC(dc, -1);
+}
+
 // Styles of the standard classes that change what is drawn.
 constexpr DWORD kButtonType = 0x0F;
 constexpr DWORD kButtonPush = 0x00, kButtonDefault = 0x01, kButtonCheck = 0x02,
@@ -456,6 +502,7 @@ constexpr DWORD kScrollVertical = 0x0001;
 constexpr DWORD kTrackVertical = 0x0002;
 constexpr DWORD kUpDownHorizontal = 0x0040;
 constexpr DWORD kDisabled = 0x08000000;
+constexpr DWORD kBorder = 0x00800000;
 
 struct ClassKind {
     const char16_t* name;
@@ -471,6 +518,7 @@ constexpr ClassKind kClasses[] = {
     {u"msctls_trackbar32", ControlKind::Trackbar},
     {u"msctls_updown32", ControlKind::UpDown},
     {u"SysTabControl32", ControlKind::Tabs},
+    {u"SysTreeView32", ControlKind::Tree},
 };
 
 }  // namespace
@@ -528,6 +576,9 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
             break;
         case ControlKind::ListBox:
             c.tabbed = (style & kListTabStops) != 0;
+            break;
+        case ControlKind::Tree:
+            c.border = (style & kBorder) != 0;
             break;
         case ControlKind::ScrollBar:
             c.vertical = (style & kScrollVertical) != 0;
@@ -587,6 +638,9 @@ void PaintControl(HDC dc, const ControlPicture& c) {
             break;
         case ControlKind::Tabs:
             PaintTabs(dc, c);
+            break;
+        case ControlKind::Tree:
+            PaintTree(dc, c);
             break;
     }
 }

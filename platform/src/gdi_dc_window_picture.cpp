@@ -40,6 +40,25 @@ void TakeState(const WindowView& view, ControlPicture* c) {
         c->position = view.position;
         c->page = view.pageSize;
     }
+    // A tree's shown rows (every parent above expanded) from its first visible one.
+    std::vector<TreeRow> shown;
+    std::vector<bool> open;  // by depth: the rows below are shown
+    for (size_t i = 0; i < view.treeItems.size(); ++i) {
+        const TreeItemView& item = view.treeItems[i];
+        open.resize(static_cast<size_t>(item.depth) + 1);
+        bool visible = true;
+        for (int d = 0; d < item.depth; ++d)
+            visible = visible && open[static_cast<size_t>(d)];
+        open[static_cast<size_t>(item.depth)] = item.expanded;
+        if (!visible) continue;
+        const bool parent =
+            i + 1 < view.treeItems.size() && view.treeItems[i + 1].depth > item.depth;
+        shown.push_back({item.text, item.depth, parent, item.expanded, item.selected});
+    }
+    if (!view.treeItems.empty() && view.topIndex > 0 &&
+        static_cast<size_t>(view.topIndex) < shown.size())
+        shown.erase(shown.begin(), shown.begin() + view.topIndex);
+    c->rows = std::move(shown);
     if (view.imageType == IMAGE_ICON) c->icon = static_cast<HICON>(view.image);
     if (view.imageType == IMAGE_BITMAP) c->bitmap = static_cast<HBITMAP>(view.image);
 }

@@ -9,6 +9,7 @@
 #include "plat/gdi_dc.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/windows_script.h"
+#include "win/commctrl.h"
 #include "win/gdi_dc.h"
 
 namespace {
@@ -205,4 +206,41 @@ TEST_F(WindowPictures, AListsTabStopsPlaceTheColumnsOfItsEntries) {
             if (GetGValue(p.At(x, y)) < 128) left = x;
     EXPECT_GE(left, text + 60);
     EXPECT_LT(left, text + 60 + 10);
+}
+
+TEST_F(WindowPictures, ATreeShowsItsShownRowsAndItsSelection) {
+    HWND tree = Child(WC_TREEVIEWW, u"", 0, kList, {10, 10, 200, 190});
+    const auto insert = [&](HTREEITEM parent, const char16_t* text) {
+        std::u16string copy(text);
+        TVINSERTSTRUCTW add{};
+        add.hParent = parent;
+        add.hInsertAfter = TVI_LAST;
+        add.item.mask = TVIF_TEXT;
+        add.item.pszText = copy.data();
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&add)));
+    };
+    HTREEITEM first = insert(TVI_ROOT, u"First");
+    insert(first, u"Inner");
+    HTREEITEM second = insert(TVI_ROOT, u"Second");
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+    // The row holding the selection's highlight, counted from the tree's top.
+    const auto highlightedRow = [&](const plat::Picture& p, int rowHeight) {
+        for (int y = 10; y < 190; ++y)
+            for (int x = 10; x < 200; ++x)
+                if (p.At(x, y) == GetSysColor(COLOR_HIGHLIGHT)) return (y - 10) / rowHeight;
+        return -1;
+    };
+    TEXTMETRICW m{};
+    HDC screen = GetDC(nullptr);
+    const LOGFONTW plain{};
+    HFONT font = CreateFontIndirectW(&plain);
+    SelectObject(screen, font);
+    GetTextMetricsW(screen, &m);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    const int row = m.tmHeight + 2;
+    EXPECT_EQ(highlightedRow(Take(), row), 1);  // the inner row is hidden
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(highlightedRow(Take(), row), 2);
 }

@@ -26,6 +26,16 @@ enum class ControlKind {
     UpDown,
     Picture,
     Tabs,
+    Tree,
+};
+
+// A shown row of a tree view.
+struct TreeRow {
+    std::u16string text;
+    int depth = 0;
+    bool parent = false;  // has children: an expand box
+    bool expanded = false;
+    bool selected = false;
 };
 
 struct ControlPicture {
@@ -47,6 +57,8 @@ struct ControlPicture {
     // tabStops[0] pixels for one.
     bool tabbed = false;
     std::vector<int> tabStops;
+    std::vector<TreeRow> rows;  // a tree's shown rows, from its first visible one
+    bool border = false;        // WS_BORDER: a sunken edge around a tree
     int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures
