@@ -1,19 +1,25 @@
-// vqdialog [--language <id>] <module> <template> <out.png>: draws a dialog template of a
+// vqdialog [--language <id>] <module> <template> <out.png>
+// vqdialog [--language <id>] --script <file|-> <module> <template>
+// The first draws a dialog template of a
 // resource module (a file our resource compiler made) as the dialog manager creates it and its
 // windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
 // template is a number or a name; a language (a decimal LANGID such as 1041) picks that
-// language's copy. The dialog is made on a machine root of its own, which goes when the picture
-// is written.
+// language's copy. The second opens the dialog and applies a script's lines as a user would
+// (tools/vqdialog_script.h), printing every control after each. The dialog is made on a machine
+// root of its own, which goes when the tool ends.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 #include "plat/windows_view.h"
+#include "vqdialog_script.h"
 #include "win/user_dialogs.h"
 
 namespace {
@@ -44,6 +50,7 @@ std::string WhyNoDialog(HMODULE module, LPCWSTR id, WORD language, const std::st
 }
 
 int Fail(const std::string& why) {
+    std::fflush(stdout);  // what the script printed comes before the reason it stopped
     std::fprintf(stderr, "vqdialog: %s\n", why.c_str());
     return 1;
 }
@@ -52,13 +59,22 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     WORD language = 0;
-    if (argc == 6 && std::string(argv[1]) == "--language") {
+    if (argc >= 3 && std::string(argv[1]) == "--language") {
         language = static_cast<WORD>(std::strtoul(argv[2], nullptr, 10));
         argv += 2;
         argc -= 2;
     }
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vqdialog [--language <id>] <module> <template> <out.png>\n");
+    // The script mode takes the script where the picture's file would follow the template.
+    std::string scriptFile;
+    if (argc == 5 && std::string(argv[1]) == "--script") {
+        scriptFile = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 4 && !(argc == 3 && !scriptFile.empty())) {
+        std::fprintf(stderr,
+                     "usage: vqdialog [--language <id>] <module> <template> <out.png>\n"
+                     "       vqdialog [--language <id>] --script <file|-> <module> <template>\n");
         return 2;
     }
     std::error_code ec;
@@ -102,16 +118,27 @@ int main(int argc, char** argv) {
         dialog = CreateDialogParamW(module, id, frame, Shown, 0);
     }
     bool written = false;
+    int scriptResult = 0;
+    std::string scriptError;
     if (dialog) {
         ShowWindow(dialog, SW_SHOW);
-        written = plat::WriteWindowPng(dialog, argv[3]);
-        DestroyWindow(dialog);
+        if (scriptFile.empty()) {
+            written = plat::WriteWindowPng(dialog, argv[3]);
+        } else if (scriptFile == "-") {
+            scriptResult = RunDialogScript(dialog, std::cin, stdout, &scriptError);
+        } else {
+            std::ifstream script(scriptFile);
+            scriptResult = script ? RunDialogScript(dialog, script, stdout, &scriptError) : 1;
+            if (!script) scriptError = "cannot read " + scriptFile;
+        }
+        if (IsWindow(dialog)) DestroyWindow(dialog);
     }
     if (frame) DestroyWindow(frame);
     const std::string why = dialog ? "" : WhyNoDialog(module, id, language, name, argv[1]);
     FreeLibrary(module);
     cleanUp();
     if (!dialog) return Fail(why);
+    if (!scriptFile.empty()) return scriptResult ? Fail(scriptError) : 0;
     if (!written) return Fail(std::string("cannot write ") + argv[3]);
     std::printf("%s\n", argv[3]);
     return 0;

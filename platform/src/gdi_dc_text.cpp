@@ -215,6 +215,14 @@ std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c) {
     lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(base.weight)));
     lib->addInteger(pattern, FC_SLANT, base.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    // Kana are Japanese and Hangul Korean: a face of that language draws them, as the linked
+    // fonts GDI takes for them are; Han characters follow the face found for the font before.
+    const bool kana = (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+                      (c >= 0xFF66 && c <= 0xFF9F);
+    const bool hangul = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+                        (c >= 0xAC00 && c <= 0xD7AF);
+    if (kana || hangul)
+        lib->addString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kana ? "ja" : "ko"));
     FcCharSet* wanted = lib->charSetCreate();
     lib->charSetAddChar(wanted, c);
     lib->addCharSet(pattern, FC_CHARSET, wanted);
@@ -240,7 +248,18 @@ std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c) {
 Face& GlyphFace(Face& face, char16_t c) {
     if (c < 0x20 || BindTextLibraries()->charIndex(face.face, c) != 0) return face;
     auto it = face.fallbacks.find(c);
-    if (it == face.fallbacks.end()) it = face.fallbacks.emplace(c, FallbackFace(face, c)).first;
+    if (it == face.fallbacks.end()) {
+        // A face already found for this font's other characters goes first, so that a run of
+        // one script keeps one face, as GDI's linked fonts do.
+        std::shared_ptr<Face> chosen;
+        for (const auto& [other, found] : face.fallbacks)
+            if (found && BindTextLibraries()->charIndex(found->face, c) != 0) {
+                chosen = found;
+                break;
+            }
+        if (!chosen) chosen = FallbackFace(face, c);
+        it = face.fallbacks.emplace(c, std::move(chosen)).first;
+    }
     return it->second ? *it->second : face;
 }
 

@@ -166,3 +166,61 @@ TEST(VqdialogTool, NamesAControlClassItDoesNotKnow) {
     EXPECT_FALSE(std::filesystem::exists(out));
     std::filesystem::remove_all(dir);
 }
+
+// The script mode acts as a user and prints every control after each line; a line it cannot
+// apply stops the tool with its reason.
+TEST(VqdialogTool, AScriptActsOnTheDialogAndPrintsItsControls) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vqdialog_script_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto run = [&](const std::string& script, std::string* out, std::string* err) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string command = std::string(VQ_VQDIALOG_PATH) + " --script '" +
+                                    (dir / "script.txt").string() + "' " + VQ_DIALOG_RESOURCES +
+                                    " 100 > '" + (dir / "out.txt").string() + "' 2> '" +
+                                    (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        const auto slurp = [](const std::filesystem::path& file) {
+            std::ifstream in(file);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        *out = slurp(dir / "out.txt");
+        *err = slurp(dir / "err.txt");
+        return status;
+    };
+    std::string out, err;
+    const std::string picture = (dir / "page.png").string();
+    ASSERT_EQ(run("# a comment\ntype 1001 Bob\ncheck 1004 2\nclick 1006\npicture " + picture +
+                      "\nwait-idle\n",
+                  &out, &err),
+              0)
+        << err;
+    // Each line's state: the typed name, the three-state box, the radio button clicked.
+    EXPECT_NE(out.find("> type 1001 Bob\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1001 Edit \"Bob\" enabled,focused\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1004 Button \"Staple\" enabled,focused check=2\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  1006 Button \"Landscape\" enabled,focused check=1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  1002 Edit \"********\""), std::string::npos);  // hidden text stays hidden
+    plat::Picture written;
+    EXPECT_TRUE(plat::ReadPng(picture, &written));
+
+    struct Bad {
+        const char* script;
+        const char* said;
+    } const bad[] = {
+        {"click 4242\n", "line 1: no control 4242"},
+        {"type 1001 x\nchoose 1009 Nothing\n", "line 2: no entry \"Nothing\""},
+        {"check 1003 2\n", "line 1: control 1003 does not take check 2"},
+        {"key 1001 nosuchkey\n", "line 1: no virtual key \"nosuchkey\""},
+        {"fly 1001\n", "line 1: no action \"fly\""},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.script);
+        EXPECT_NE(run(b.script, &out, &err), 0);
+        EXPECT_NE(err.find(b.said), std::string::npos) << err;
+    }
+    std::filesystem::remove_all(dir);
+}

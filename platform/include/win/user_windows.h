@@ -295,11 +295,15 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define DCX_LOCKWINDOWUPDATE 0x00000400L
 #define DCX_VALIDATE 0x00200000L
 
+// The buttons WM_LBUTTONDOWN says are down.
+#define MK_LBUTTON 0x0001
+
 // Virtual keys a headless user presses.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
 #define VK_END 0x23
