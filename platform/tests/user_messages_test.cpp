@@ -353,3 +353,56 @@ TEST_F(Windows, ThePointerTellsTheWindowUnderItWhichAsksItsParentFirst) {
     EXPECT_EQ(ChildWindowFromPoint(parent, POINT{500, 20}), nullptr);
     DestroyWindow(parent);
 }
+
+TEST_F(Windows, AScrollBarReportsWhereItIsPressedDraggedAndKeyed) {
+    HWND parent = Make(nullptr, 0, {0, 0, 200, 100});
+    // 100 pixels long and 10 thick: arrows of 10, a track of 80 for positions 0..90 (a page of
+    // 10 in 0..99), the thumb 8 long.
+    HWND bar = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 100,
+                               10, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SendMessageW(bar, SBM_SETSCROLLINFO, FALSE, reinterpret_cast<LPARAM>(&info));
+    const auto codes = [&] {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (const Seen& s : g_seen)
+            if (s.window == parent && s.message == WM_HSCROLL)
+                out.emplace_back(LOWORD(s.wParam), HIWORD(s.wParam));
+        g_seen.clear();
+        return out;
+    };
+    const auto press = [&](int x) {
+        SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+        SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    };
+    using Codes = std::vector<std::pair<WORD, WORD>>;
+    g_seen.clear();
+    press(5);
+    EXPECT_EQ(codes(), (Codes{{SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    press(95);
+    EXPECT_EQ(codes(), (Codes{{SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    press(50);  // the track after the thumb (10..18)
+    EXPECT_EQ(codes(), (Codes{{SB_PAGERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    SendMessageW(bar, SBM_SETPOS, 45, FALSE);  // the thumb now at 46..54
+    g_seen.clear();
+    press(20);
+    EXPECT_EQ(codes(), (Codes{{SB_PAGELEFT, 0}, {SB_ENDSCROLL, 0}}));
+
+    // The thumb taken 2 pixels into it and let go 36 pixels along: position 45 of 0..90.
+    SendMessageW(bar, SBM_SETPOS, 0, FALSE);
+    g_seen.clear();
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 5));
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(48, 5));
+    info.fMask = SIF_TRACKPOS;
+    SendMessageW(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.nTrackPos, 45);
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(48, 5));
+    EXPECT_EQ(codes(), (Codes{{SB_THUMBTRACK, 45}, {SB_THUMBPOSITION, 45}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 0);  // the parent moves it, not the bar
+
+    SendMessageW(bar, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(bar, WM_KEYUP, VK_END, 0);
+    SendMessageW(bar, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(codes(), (Codes{{SB_BOTTOM, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEUP, 0}}));
+    DestroyWindow(parent);
+}
