@@ -757,6 +757,44 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
     EXPECT_EQ(plat::ModalCalls().back().caption, u"Printing Preferences");
 }
 
+TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    pages[0].dwFlags |= PSP_HASHELP;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = frame_;
+    header.pszCaption = u"Help";
+    header.nPages = 2;
+    header.ppsp = pages;
+    static int helps;
+    static bool sawButton;
+    helps = 0;
+    sawButton = false;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        HWND help = GetDlgItem(sheet, IDHELP);
+        sawButton = help != nullptr;
+        if (!help) return;
+        EXPECT_TRUE(dlg::Enabled(help));
+        g_sheetNotes.clear();
+        dlg::Click(help);
+        for (const SheetNote& n : g_sheetNotes)
+            helps += n.code == static_cast<UINT>(PSN_HELP) && n.page == dlg::Page(sheet, 0);
+        dlg::SelectTab(sheet, 1);
+        EXPECT_FALSE(dlg::Enabled(help));  // the second page has no help
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    EXPECT_TRUE(sawButton);
+    EXPECT_EQ(helps, 1);
+
+    // Neither the sheet nor a page asks: no Help button.
+    pages[0].dwFlags &= ~static_cast<DWORD>(PSP_HASHELP);
+    sawButton = true;
+    PropertySheetW(&header);
+    EXPECT_FALSE(sawButton);
+}
+
 TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0),
                               PageOf(module_, 302, 0)};
