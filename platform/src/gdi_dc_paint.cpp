@@ -685,3 +685,46 @@ bool WriteDialogPng(const DialogPicture& dialog, const std::string& path) {
 }
 
 }  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+BOOL WINAPI DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
+    if (!rect) return FALSE;
+    ControlPicture c;
+    c.rect = *rect;
+    c.enabled = !(state & DFCS_INACTIVE);
+    switch (type) {
+        case DFC_BUTTON: {
+            const UINT part = state & 0xFFu;
+            if (part & DFCS_BUTTONPUSH) {
+                c.kind = ControlKind::PushButton;
+                c.pressed = (state & DFCS_PUSHED) != 0;
+            } else if (part & DFCS_BUTTONRADIO) {
+                c.kind = ControlKind::RadioButton;
+                c.check = (state & DFCS_CHECKED) ? 1 : 0;
+            } else {
+                c.kind = ControlKind::CheckBox;
+                c.check = (state & DFCS_CHECKED) ? ((part & DFCS_BUTTON3STATE) ? 2 : 1) : 0;
+            }
+            SaveDC(dc);
+            PaintControl(dc, c);
+            RestoreDC(dc, -1);
+            return TRUE;
+        }
+        case DFC_SCROLL: {
+            const UINT part = state & 0xFFu;
+            if (part > DFCS_SCROLLCOMBOBOX || part == 4) return FALSE;
+            const Arrow arrows[] = {Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right,
+                                    Arrow::Down, Arrow::Down};
+            Button(dc, *rect, (state & DFCS_PUSHED) != 0);
+            DrawArrow(dc, *rect, arrows[part], c.enabled);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // extern "C"
