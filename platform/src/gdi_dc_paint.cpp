@@ -3,6 +3,7 @@
 // than any theme. Sizes of check marks, arrows and thumbs follow the system metrics.
 #include <algorithm>
 
+#include "plat/gdi_bitmaps.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 
@@ -376,10 +377,21 @@ void PaintUpDown(HDC dc, const ControlPicture& c) {
     }
 }
 
+// Where a picture of the given size starts: the control's top left, or with SS_CENTERIMAGE its
+// middle.
+POINT PictureAt(const ControlPicture& c, LONG width, LONG height) {
+    const RECT& r = c.rect;
+    if (!c.centerImage) return {r.left, r.top};
+    return {r.left + (r.right - r.left - width) / 2, r.top + (r.bottom - r.top - height) / 2};
+}
+
 void PaintPicture(HDC dc, const ControlPicture& c) {
     const RECT& r = c.rect;
     if (c.icon) {
-        DrawIconEx(dc, r.left, r.top, c.icon, 0, 0, 0, nullptr, DI_NORMAL);
+        IconData facts;
+        const bool known = GetIconData(c.icon, &facts);
+        const POINT at = PictureAt(c, known ? facts.width : 0, known ? facts.height : 0);
+        DrawIconEx(dc, at.x, at.y, c.icon, 0, 0, 0, nullptr, DI_NORMAL);
         return;
     }
     if (c.bitmap) {
@@ -387,8 +399,18 @@ void PaintPicture(HDC dc, const ControlPicture& c) {
         if (!GetObjectW(c.bitmap, sizeof facts, &facts)) return;
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, c.bitmap);
-        BitBlt(dc, r.left, r.top, std::min<LONG>(facts.bmWidth, r.right - r.left),
-               std::min<LONG>(facts.bmHeight, r.bottom - r.top), memory, 0, 0, SRCCOPY);
+        if (c.centerImage) {
+            // The room around a centred bitmap takes the colour of its top-left pixel.
+            HBRUSH corner = CreateSolidBrush(GetPixel(memory, 0, 0));
+            FillRect(dc, &r, corner);
+            DeleteObject(corner);
+        }
+        const POINT at = PictureAt(c, facts.bmWidth, facts.bmHeight);
+        const RECT kept = c.rect;
+        SaveDC(dc);
+        IntersectClipRect(dc, kept.left, kept.top, kept.right, kept.bottom);
+        BitBlt(dc, at.x, at.y, facts.bmWidth, facts.bmHeight, memory, 0, 0, SRCCOPY);
+        RestoreDC(dc, -1);
         SelectObject(memory, old);
         DeleteDC(memory);
         return;
@@ -496,6 +518,7 @@ constexpr DWORD kStaticCenter = 0x01, kStaticRight = 0x02, kStaticIcon = 0x03,
                 kStaticFirstFrame = 0x04, kStaticLastFrame = 0x09, kStaticSimple = 0x0B,
                 kStaticNoWrap = 0x0C, kStaticBitmap = 0x0E, kStaticFirstEtched = 0x10,
                 kStaticLastEtched = 0x12;
+constexpr DWORD kStaticCenterImage = 0x0200;
 constexpr DWORD kEditReadOnly = 0x0800;
 constexpr DWORD kListTabStops = 0x0080;
 constexpr DWORD kScrollVertical = 0x0001;
@@ -562,6 +585,7 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
                 (type >= kStaticFirstFrame && type <= kStaticLastFrame) ||
                 (type >= kStaticFirstEtched && type <= kStaticLastEtched)) {
                 c.kind = ControlKind::Picture;
+                c.centerImage = (style & kStaticCenterImage) != 0;
             } else if (type == kStaticCenter) {
                 c.align = DT_CENTER;
             } else if (type == kStaticRight) {
@@ -716,8 +740,8 @@ BOOL WINAPI DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
         case DFC_SCROLL: {
             const UINT part = state & 0xFFu;
             if (part > DFCS_SCROLLCOMBOBOX || part == 4) return FALSE;
-            const Arrow arrows[] = {Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right,
-                                    Arrow::Down, Arrow::Down};
+            const Arrow arrows[] = {Arrow::Up,    Arrow::Down, Arrow::Left,
+                                    Arrow::Right, Arrow::Down, Arrow::Down};
             Button(dc, *rect, (state & DFCS_PUSHED) != 0);
             DrawArrow(dc, *rect, arrows[part], c.enabled);
             return TRUE;

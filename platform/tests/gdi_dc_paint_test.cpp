@@ -306,7 +306,8 @@ TEST_F(GdiDcPaint, FrameControlsAreDrawnAsTheControlsDrawThemselves) {
               inked(DFC_BUTTON, DFCS_BUTTONCHECK));
     EXPECT_GT(inked(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED),
               inked(DFC_BUTTON, DFCS_BUTTONRADIO));
-    EXPECT_GT(inked(DFC_SCROLL, DFCS_SCROLLDOWN), inked(DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE));
+    EXPECT_GT(inked(DFC_SCROLL, DFCS_SCROLLDOWN),
+              inked(DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE));
     RECT r{0, 0, 10, 10};
     EXPECT_FALSE(DrawFrameControl(dc, &r, DFC_MENU, 0));
     EXPECT_FALSE(DrawFrameControl(dc, nullptr, DFC_BUTTON, 0));

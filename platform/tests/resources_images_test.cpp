@@ -325,3 +325,33 @@ TEST_F(ResourceImages, ImagesLoadFromResourcesOrFilesAndCopyAtAnySize) {
     DeleteObject(fromFile);
     DeleteObject(fromModule);
 }
+
+TEST_F(ResourceImages, ACentredBitmapStaticShowsItsPictureInItsMiddle) {
+    Write("rows.bmp", BmpFile());
+    ASSERT_EQ(Compile("BITMAP 8 rows.bmp\n"
+                      "DIALOGEX 1 0 0 60 20\nSTYLE WS_POPUP|WS_VISIBLE\n"
+                      "CONTROL 8 11 Static SS_BITMAP|SS_CENTERIMAGE|WS_VISIBLE 0 0 20 16\n"
+                      "CONTROL 8 12 Static SS_BITMAP|WS_VISIBLE 40 0 20 16\nEND\n"),
+              0);
+    HMODULE module = LoadLibraryExW(u"C:\\out.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(1), nullptr, Shown, 0);
+    ASSERT_NE(dialog, nullptr);
+    HDC dc = plat::PaintWindow(dialog);
+    ASSERT_NE(dc, nullptr);
+    plat::Picture p;
+    ASSERT_TRUE(plat::ReadPicture(dc, &p));
+    DeleteDC(dc);
+    // 20 x 16 dialog units are 30 x 26 pixels: the 5 x 3 bitmap starts at (12, 11), and the
+    // room around it takes its top-left pixel's red.
+    EXPECT_EQ(p.At(12, 11), kRed);
+    EXPECT_EQ(p.At(16, 12), kBlue);
+    EXPECT_EQ(p.At(12, 13), kGreen);
+    EXPECT_EQ(p.At(1, 1), kRed);
+    EXPECT_EQ(p.At(28, 24), kRed);
+    // Without SS_CENTERIMAGE: at the top left, the rest of the control left as it was.
+    EXPECT_EQ(p.At(60, 0), kRed);
+    EXPECT_EQ(p.At(60, 1), kBlue);
+    EXPECT_NE(p.At(60 + 20, 20), kRed);
+    DestroyWindow(dialog);
+}

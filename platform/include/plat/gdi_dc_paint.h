@@ -62,6 +62,7 @@ struct ControlPicture {
     int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures
+    bool centerImage = false;  // SS_CENTERIMAGE: the picture in the middle of the control
     // What the parent's WM_CTLCOLOR* answer chose: the background brush and the text colour
     // (CLR_INVALID for the system's).
     HBRUSH background = nullptr;
