@@ -183,6 +183,20 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
+        case WM_RBUTTONUP: {
+            // A right click asks for a context menu at the click, in screen coordinates.
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ClientToScreen(window, &at);
+            SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                         MAKELPARAM(at.x, at.y));
+            return 0;
+        }
+        case WM_KEYUP:
+            // The applications key asks from the keyboard: no point, (-1, -1).
+            if (wParam == VK_APPS)
+                SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                             static_cast<LPARAM>(-1));
+            return 0;
         case WM_HELP:
         case WM_CONTEXTMENU:
             // A child leaves help and context menus to its parent.

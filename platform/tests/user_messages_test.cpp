@@ -18,11 +18,12 @@ struct Seen {
     HWND window;
     UINT message;
     WPARAM wParam;
+    LPARAM lParam = 0;
 };
 std::vector<Seen> g_seen;
 
 LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_seen.push_back({window, message, wParam});
+    g_seen.push_back({window, message, wParam, lParam});
     if (message == WM_APP) return static_cast<LRESULT>(wParam) * 2;
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -404,5 +405,31 @@ TEST_F(Windows, AScrollBarReportsWhereItIsPressedDraggedAndKeyed) {
     SendMessageW(bar, WM_KEYUP, VK_END, 0);
     SendMessageW(bar, WM_KEYDOWN, VK_PRIOR, 0);
     EXPECT_EQ(codes(), (Codes{{SB_BOTTOM, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEUP, 0}}));
+    DestroyWindow(parent);
+}
+
+TEST_F(Windows, ARightClickOrTheApplicationsKeyAsksForAContextMenu) {
+    HWND parent = Make(nullptr, 0, {100, 50, 300, 250});
+    HWND child = Make(parent, 7, {10, 20, 110, 120});
+    plat::PumpUntilIdle();
+    g_seen.clear();
+    SendMessageW(child, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    SendMessageW(child, WM_RBUTTONUP, 0, MAKELPARAM(5, 6));
+    // The child's default procedure hands it to its parent, with the point on the screen.
+    std::vector<Seen> asked;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_CONTEXTMENU) asked.push_back(s);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].window, child);
+    EXPECT_EQ(asked[1].window, parent);
+    for (const Seen& s : asked) {
+        EXPECT_EQ(reinterpret_cast<HWND>(s.wParam), child);
+        EXPECT_EQ(static_cast<short>(LOWORD(s.lParam)), 100 + 10 + 5);
+        EXPECT_EQ(static_cast<short>(HIWORD(s.lParam)), 50 + 20 + 6);
+    }
+    g_seen.clear();
+    SendMessageW(child, WM_KEYUP, VK_APPS, 0);
+    ASSERT_EQ(MessagesOf(parent, {WM_CONTEXTMENU}).size(), 1u);
+    EXPECT_EQ(g_seen.back().lParam, static_cast<LPARAM>(-1));  // from the keyboard: no point
     DestroyWindow(parent);
 }

@@ -169,6 +169,8 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
@@ -313,6 +315,7 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F4 0x73
 
