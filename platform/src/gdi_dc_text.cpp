@@ -12,10 +12,12 @@
 
 #include "gdi_dc_internal.h"
 #include "gdi_dc_libraries.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
+#include "win/sysinfo.h"
 
 namespace plat::dc {
 
@@ -33,8 +35,10 @@ struct Face {
     // A bold font from a face without a bold design is struck twice, a pixel apart, as GDI
     // simulates bold.
     bool emboldened = false;
-    // Faces for characters this one lacks, null where no face has the character.
+    // Faces for characters this one lacks, null where no face has the character, and the
+    // faces found so far by the language they were found for ("" for none).
     std::map<char16_t, std::shared_ptr<Face>> fallbacks;
+    std::vector<std::pair<std::string, std::shared_ptr<Face>>> linked;
     ~Face();
 };
 
@@ -197,7 +201,7 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
 
 // A face with a glyph for `c` in the style of `base`: among the test's font files when they are
 // set, else fontconfig's best face for the character.
-std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c) {
+std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c, const std::string& language) {
     LOGFONTW font{};
     font.lfHeight = -base.pixels;
     font.lfWeight = base.weight;
@@ -215,14 +219,8 @@ std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c) {
     lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(base.weight)));
     lib->addInteger(pattern, FC_SLANT, base.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    // Kana are Japanese and Hangul Korean: a face of that language draws them, as the linked
-    // fonts GDI takes for them are; Han characters follow the face found for the font before.
-    const bool kana = (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
-                      (c >= 0xFF66 && c <= 0xFF9F);
-    const bool hangul = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
-                        (c >= 0xAC00 && c <= 0xD7AF);
-    if (kana || hangul)
-        lib->addString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kana ? "ja" : "ko"));
+    if (!language.empty())
+        lib->addString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
     FcCharSet* wanted = lib->charSetCreate();
     lib->charSetAddChar(wanted, c);
     lib->addCharSet(pattern, FC_CHARSET, wanted);
@@ -244,20 +242,53 @@ std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c) {
     return hasGlyph(face) ? face : nullptr;
 }
 
+// The language whose face should draw `c`: kana are Japanese and Hangul Korean, as the linked
+// fonts GDI takes for them are; Han characters and CJK punctuation take the user's language
+// where it is one of those scripts, else the language of kana or Hangul the font already drew.
+std::string LanguageOf(const Face& face, char16_t c) {
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+        (c >= 0xFF66 && c <= 0xFF9F))
+        return "ja";
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+        (c >= 0xAC00 && c <= 0xD7AF))
+        return "ko";
+    const bool han = (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) ||
+                     (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                     (c >= 0xFF00 && c <= 0xFF65);
+    if (!han) return "";
+    switch (PRIMARYLANGID(Locale().uiLanguage)) {
+        case LANG_JAPANESE:
+            return "ja";
+        case LANG_KOREAN:
+            return "ko";
+        case LANG_CHINESE:
+            return SUBLANGID(Locale().uiLanguage) == SUBLANG_CHINESE_SIMPLIFIED ? "zh-cn" : "zh-tw";
+        default:
+            break;
+    }
+    for (const auto& [language, linked] : face.linked)
+        if (language == "ja" || language == "ko") return language;
+    return "";
+}
+
 // The face that draws `c`: the font's own, or a face found for the characters it lacks.
 Face& GlyphFace(Face& face, char16_t c) {
     if (c < 0x20 || BindTextLibraries()->charIndex(face.face, c) != 0) return face;
     auto it = face.fallbacks.find(c);
     if (it == face.fallbacks.end()) {
-        // A face already found for this font's other characters goes first, so that a run of
-        // one script keeps one face, as GDI's linked fonts do.
+        // A face already found for the same language goes first, so that a run of one script
+        // keeps one face, as GDI's linked fonts do.
+        const std::string language = LanguageOf(face, c);
         std::shared_ptr<Face> chosen;
-        for (const auto& [other, found] : face.fallbacks)
-            if (found && BindTextLibraries()->charIndex(found->face, c) != 0) {
-                chosen = found;
+        for (const auto& [found, linked] : face.linked)
+            if (found == language && BindTextLibraries()->charIndex(linked->face, c) != 0) {
+                chosen = linked;
                 break;
             }
-        if (!chosen) chosen = FallbackFace(face, c);
+        if (!chosen) {
+            chosen = FallbackFace(face, c, language);
+            if (chosen) face.linked.emplace_back(language, chosen);
+        }
         it = face.fallbacks.emplace(c, std::move(chosen)).first;
     }
     return it->second ? *it->second : face;
