@@ -508,6 +508,10 @@ void PaintTree(HDC dc, const ControlPicture& c) {
     RestoreDC(dc, -1);
 }
 
+// A tip's margins around its text (as the tooltip control sizes its window): a one-pixel frame
+// and room inside it.
+constexpr int kTipMarginX = 5, kTipMarginY = 3;
+
 // Styles of the standard classes that change what is drawn.
 constexpr DWORD kButtonType = 0x0F;
 constexpr DWORD kButtonPush = 0x00, kButtonDefault = 0x01, kButtonCheck = 0x02,
@@ -542,6 +546,7 @@ constexpr ClassKind kClasses[] = {
     {u"msctls_updown32", ControlKind::UpDown},
     {u"SysTabControl32", ControlKind::Tabs},
     {u"SysTreeView32", ControlKind::Tree},
+    {u"tooltips_class32", ControlKind::Tooltip},
 };
 
 }  // namespace
@@ -666,6 +671,15 @@ void PaintControl(HDC dc, const ControlPicture& c) {
         case ControlKind::Tree:
             PaintTree(dc, c);
             break;
+        case ControlKind::Tooltip: {
+            // The tip's text on the info colours, inside a one-pixel frame.
+            Fill(dc, c.rect, COLOR_INFOBK);
+            Frame(dc, c.rect, COLOR_INFOTEXT);
+            RECT text{c.rect.left + kTipMarginX, c.rect.top + kTipMarginY,
+                      c.rect.right - kTipMarginX, c.rect.bottom - kTipMarginY};
+            Text(dc, c.text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, true, COLOR_INFOTEXT);
+            break;
+        }
     }
 }
 

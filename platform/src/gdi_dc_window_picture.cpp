@@ -134,7 +134,8 @@ void PaintStockControl(HWND window, HDC dc) {
     const ColourAsk ask = ColourAskOf(c);
     SetTextColor(dc, GetSysColor(ask.text));
     SetBkColor(dc, GetSysColor(ask.background));
-    if (HWND parent = GetParent(window)) {
+    // A tip is a window of its own, not a control of its owner: it asks nobody for colours.
+    if (HWND parent = c.kind == ControlKind::Tooltip ? nullptr : GetParent(window)) {
         auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
             parent, ask.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
         if (brush) {
@@ -190,8 +191,28 @@ void PaintFrame(HWND window) {
     ReleaseDC(window, dc);
 }
 
-constexpr WindowPainter kPainter{dc::WindowContext, dc::ReleaseWindowContext, PaintStockControl,
-                                 FillBackground, PaintFrame};
+SIZE MeasureText(HWND window, const std::u16string& text, int maxWidth) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const auto view = ViewWindow(window);
+    HFONT made = nullptr;
+    HFONT font = view ? view->font : nullptr;
+    if (!font) {
+        const LOGFONTW plain{};
+        font = made = CreateFontIndirectW(&plain);
+    }
+    const HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, maxWidth >= 0 ? maxWidth : 0x7FFF, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_NOPREFIX | (maxWidth >= 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    if (made) DeleteObject(made);
+    DeleteDC(dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+constexpr WindowPainter kPainter{dc::WindowContext, dc::ReleaseWindowContext,
+                                 PaintStockControl, FillBackground,
+                                 PaintFrame,        MeasureText};
 
 struct Registrar {
     Registrar() { SetWindowPainter(&kPainter); }

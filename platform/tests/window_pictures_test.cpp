@@ -244,3 +244,43 @@ TEST_F(WindowPictures, ATreeShowsItsShownRowsAndItsSelection) {
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(first));
     EXPECT_EQ(highlightedRow(Take(), row), 2);
 }
+
+TEST_F(WindowPictures, ATrackingTipShowsItsTextWhereItIsPut) {
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, page_, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    std::u16string text = u"Paper size";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = page_;
+    tool.uId = 1;
+    tool.lpszText = text.data();
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+    SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(120, 90));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT at{};
+    GetWindowRect(tip, &at);
+    EXPECT_EQ(at.left, 120);
+    EXPECT_EQ(at.top, 90);
+    EXPECT_GT(at.right - at.left, 30);  // as wide as its text and margins
+
+    plat::Picture p;
+    HDC dc = plat::PaintWindow(tip);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(plat::ReadPicture(dc, &p));
+    DeleteDC(dc);
+    EXPECT_EQ(p.At(0, 0), GetSysColor(COLOR_INFOTEXT));  // its frame
+    EXPECT_EQ(p.At(2, 1), GetSysColor(COLOR_INFOBK));
+    int ink = 0;
+    for (int y = 1; y + 1 < p.height; ++y)
+        for (int x = 1; x + 1 < p.width; ++x)
+            ink += p.At(x, y) != GetSysColor(COLOR_INFOBK);
+    EXPECT_GT(ink, 20);
+
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    DestroyWindow(tip);
+}

@@ -27,6 +27,7 @@ enum class ControlKind {
     Picture,
     Tabs,
     Tree,
+    Tooltip,
 };
 
 // A shown row of a tree view.

@@ -109,6 +109,9 @@ struct WindowPainter {
     BOOL (*fillBackground)(HWND window, HDC dc, HBRUSH brush);
     // Draws the window's frame and caption where it has them.
     void (*paintFrame)(HWND window);
+    // The size `text` takes in the window's font, its lines broken within `maxWidth` pixels
+    // (no limit for a negative one).
+    SIZE (*measureText)(HWND window, const std::u16string& text, int maxWidth);
 };
 void SetWindowPainter(const WindowPainter* painter);
 
