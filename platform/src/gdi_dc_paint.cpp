@@ -508,6 +508,22 @@ void PaintTree(HDC dc, const ControlPicture& c) {
     RestoreDC(dc, -1);
 }
 
+// A progress bar: a sunken well filled from its start by the position's share of the range.
+void PaintProgress(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    Fill(dc, r, COLOR_BTNFACE);
+    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    const int range = c.maximum - c.minimum;
+    if (range <= 0) return;
+    const int done = std::clamp(c.position - c.minimum, 0, range);
+    RECT filled = r;
+    if (c.vertical)
+        filled.top = r.bottom - static_cast<LONG>(int64_t{r.bottom - r.top} * done / range);
+    else
+        filled.right = r.left + static_cast<LONG>(int64_t{r.right - r.left} * done / range);
+    Fill(dc, filled, COLOR_HIGHLIGHT);
+}
+
 // A tip's margins around its text (as the tooltip control sizes its window): a one-pixel frame
 // and room inside it.
 constexpr int kTipMarginX = 5, kTipMarginY = 3;
@@ -530,6 +546,7 @@ constexpr DWORD kTrackVertical = 0x0002;
 constexpr DWORD kUpDownHorizontal = 0x0040;
 constexpr DWORD kDisabled = 0x08000000;
 constexpr DWORD kBorder = 0x00800000;
+constexpr DWORD kProgressVertical = 0x0004;
 
 struct ClassKind {
     const char16_t* name;
@@ -547,6 +564,7 @@ constexpr ClassKind kClasses[] = {
     {u"SysTabControl32", ControlKind::Tabs},
     {u"SysTreeView32", ControlKind::Tree},
     {u"tooltips_class32", ControlKind::Tooltip},
+    {u"msctls_progress32", ControlKind::Progress},
 };
 
 }  // namespace
@@ -609,6 +627,9 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
         case ControlKind::Tree:
             c.border = (style & kBorder) != 0;
             break;
+        case ControlKind::Progress:
+            c.vertical = (style & kProgressVertical) != 0;
+            break;
         case ControlKind::ScrollBar:
             c.vertical = (style & kScrollVertical) != 0;
             break;
@@ -670,6 +691,9 @@ void PaintControl(HDC dc, const ControlPicture& c) {
             break;
         case ControlKind::Tree:
             PaintTree(dc, c);
+            break;
+        case ControlKind::Progress:
+            PaintProgress(dc, c);
             break;
         case ControlKind::Tooltip: {
             // The tip's text on the info colours, inside a one-pixel frame.

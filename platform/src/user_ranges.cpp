@@ -223,6 +223,76 @@ LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// ---- Progress bar ----
+
+// A range (0 to 100 at first), a position kept within it and a step (10 at first); it only
+// shows, and reports nothing.
+struct ProgressState : ControlState {
+    int low = 0, high = 100, pos = 0, step = 10;
+    void Describe(plat::WindowView* view) const override {
+        view->rangeMin = low;
+        view->rangeMax = high;
+        view->position = pos;
+    }
+    int Set(int value) {
+        const int old = pos;
+        pos = std::clamp(value, low, std::max(low, high));
+        return old;
+    }
+};
+
+LRESULT CALLBACK ProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = State<ProgressState>(bar);
+    if (!s && message != WM_NCCREATE) return DefWindowProcW(bar, message, wParam, lParam);
+    LRESULT answer = 0;
+    switch (message) {
+        case WM_NCCREATE:
+            SetState(bar, std::make_unique<ProgressState>());
+            return DefWindowProcW(bar, message, wParam, lParam);
+        case PBM_SETRANGE:
+        case PBM_SETRANGE32:
+            // The 16-bit form answers the range before; the 32-bit one as well, cut to words.
+            answer = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
+            if (message == PBM_SETRANGE) {
+                s->low = static_cast<WORD>(LOWORD(lParam));
+                s->high = static_cast<WORD>(HIWORD(lParam));
+            } else {
+                s->low = static_cast<int>(wParam);
+                s->high = static_cast<int>(lParam);
+            }
+            s->Set(s->pos);
+            break;
+        case PBM_SETPOS:
+            answer = s->Set(static_cast<int>(wParam));
+            break;
+        case PBM_DELTAPOS:
+            answer = s->Set(s->pos + static_cast<int>(wParam));
+            break;
+        case PBM_SETSTEP:
+            answer = s->step;
+            s->step = static_cast<int>(wParam);
+            return answer;
+        case PBM_STEPIT: {
+            // Past the top it starts over from the bottom, as Windows' bar does.
+            int next = s->pos + s->step;
+            if (next > s->high) next = s->low + (next - s->high);
+            answer = s->Set(next);
+            break;
+        }
+        case PBM_GETRANGE:
+            if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = {s->low, s->high};
+            return wParam ? s->low : s->high;
+        case PBM_GETPOS:
+            return s->pos;
+        case WM_PAINT:
+            return PaintStock(bar);
+        default:
+            return DefWindowProcW(bar, message, wParam, lParam);
+    }
+    InvalidateRect(bar, nullptr, TRUE);
+    return answer;
+}
+
 // ---- Trackbar ----
 
 struct TrackState : ControlState {
@@ -480,6 +550,7 @@ struct Registrar {
         RegisterSystemClass(u"ScrollBar", ScrollBarProc, 0);
         RegisterSystemClass(TRACKBAR_CLASSW, TrackbarProc, 0);
         RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, 0);
+        RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, 0);
     }
 } g_registrar;
 

@@ -284,3 +284,29 @@ TEST_F(WindowPictures, ATrackingTipShowsItsTextWhereItIsPut) {
     EXPECT_FALSE(IsWindowVisible(tip));
     DestroyWindow(tip);
 }
+
+TEST_F(WindowPictures, AProgressBarKeepsItsPositionInItsRangeAndShowsItsShare) {
+    HWND bar = Child(PROGRESS_CLASSW, u"", 0, kList, {10, 10, 110, 20});
+    ASSERT_NE(bar, nullptr);
+    PBRANGE range{};
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range)), 0);
+    EXPECT_EQ(range.iHigh, 100);  // 0 to 100 at first
+    SendMessageW(bar, PBM_SETRANGE32, 0, 200);
+    EXPECT_EQ(SendMessageW(bar, PBM_SETPOS, 500, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 200);  // kept within the range
+    SendMessageW(bar, PBM_SETPOS, 150, 0);
+    SendMessageW(bar, PBM_SETSTEP, 100, 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_STEPIT, 0, 0), 150);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 50);  // past the top it starts over
+    EXPECT_EQ(SendMessageW(bar, PBM_DELTAPOS, static_cast<WPARAM>(-20), 0), 50);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 30);
+    SendMessageW(bar, PBM_SETPOS, 50, 0);
+
+    // A quarter of the well inside its one-pixel edge (98 pixels) is filled.
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    EXPECT_EQ(p.At(20, 15), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(p.At(11 + 23, 15), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(p.At(11 + 25, 15), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(p.At(100, 15), GetSysColor(COLOR_BTNFACE));
+}

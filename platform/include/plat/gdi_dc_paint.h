@@ -28,6 +28,7 @@ enum class ControlKind {
     Tabs,
     Tree,
     Tooltip,
+    Progress,
 };
 
 // A shown row of a tree view.

@@ -12,6 +12,7 @@
 #define TOOLTIPS_CLASSW u"tooltips_class32"
 #define WC_TABCONTROLW u"SysTabControl32"
 #define WC_TREEVIEWW u"SysTreeView32"
+#define PROGRESS_CLASSW u"msctls_progress32"
 
 // Notification bases.
 #define NM_FIRST 0u
@@ -22,6 +23,23 @@
 #define NM_SETFOCUS (NM_FIRST - 7)
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
+
+// Progress bar.
+#define PBS_SMOOTH 0x01
+#define PBS_VERTICAL 0x04
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+typedef struct {
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
+static_assert(sizeof(PBRANGE) == 8);
 
 // Trackbar.
 #define TBS_AUTOTICKS 0x0001
