@@ -1,11 +1,12 @@
 // vqdialog [--language <id>] <module> <template> <out.png>
-// vqdialog [--language <id>] --script <file|-> <module> <template>
+// vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module> <template>
 // The first draws a dialog template of a
 // resource module (a file our resource compiler made) as the dialog manager creates it and its
 // windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
 // template is a number or a name; a language (a decimal LANGID such as 1041) picks that
 // language's copy. The second opens the dialog and applies a script's lines as a user would
-// (tools/vqdialog_script.h), printing every control after each. The dialog is made on a machine
+// (tools/vqdialog_script.h), printing every control after each; with --proc the dialog runs with
+// the dialog procedure a library exports under that name. The dialog is made on a machine
 // root of its own, which goes when the tool ends.
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "plat/gdi_dc_paint.h"
+#include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/windows_view.h"
 #include "vqdialog_script.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
+constexpr const char16_t* kProcPath = u"C:\\vqdialog\\proc.dll";
 
 INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    std::string procLibrary, procName;
+    if (argc >= 4 && std::string(argv[1]) == "--proc") {
+        procLibrary = argv[2];
+        procName = argv[3];
+        argv += 3;
+        argc -= 3;
+    }
     // The script mode takes the script where the picture's file would follow the template.
     std::string scriptFile;
     if (argc == 5 && std::string(argv[1]) == "--script") {
@@ -100,6 +110,23 @@ int main(int argc, char** argv) {
         cleanUp();
         return Fail(std::string(argv[1]) + " is no resource module");
     }
+    DLGPROC proc = Shown;
+    HMODULE library = nullptr;
+    if (!procLibrary.empty()) {
+        DWORD installError = 0;
+        library = plat::InstallModule(procLibrary, kProcPath, &installError)
+                      ? LoadLibraryW(kProcPath)
+                      : nullptr;
+        proc = library ? reinterpret_cast<DLGPROC>(GetProcAddress(library, procName.c_str()))
+                       : nullptr;
+        if (!proc) {
+            if (library) FreeLibrary(library);
+            FreeLibrary(module);
+            cleanUp();
+            return Fail(library ? procLibrary + " exports no " + procName
+                                : "cannot load " + procLibrary);
+        }
+    }
     const std::string name = argv[2];
     const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == name.npos;
     const std::u16string wideName = plat::FromUtf8(name);
@@ -115,7 +142,7 @@ int main(int argc, char** argv) {
             dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(bytes), frame,
                                                 Shown, 0);
     } else {
-        dialog = CreateDialogParamW(module, id, frame, Shown, 0);
+        dialog = CreateDialogParamW(module, id, frame, proc, 0);
     }
     bool written = false;
     int scriptResult = 0;
@@ -135,6 +162,7 @@ int main(int argc, char** argv) {
     }
     if (frame) DestroyWindow(frame);
     const std::string why = dialog ? "" : WhyNoDialog(module, id, language, name, argv[1]);
+    if (library) FreeLibrary(library);
     FreeLibrary(module);
     cleanUp();
     if (!dialog) return Fail(why);

@@ -222,5 +222,27 @@ TEST(VqdialogTool, AScriptActsOnTheDialogAndPrintsItsControls) {
         EXPECT_NE(run(b.script, &out, &err), 0);
         EXPECT_NE(err.find(b.said), std::string::npos) << err;
     }
+
+    // With a library's dialog procedure, the page answers as that procedure makes it.
+    const auto withProc = [&](const std::string& entry) {
+        std::ofstream(dir / "script.txt") << "click 1007\n";
+        const std::string command =
+            std::string(VQ_VQDIALOG_PATH) + " --proc " + VQ_TESTDLL_PATH + " " + entry +
+            " --script '" + (dir / "script.txt").string() + "' " + VQ_DIALOG_RESOURCES +
+            " 100 > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(dir / "out.txt"), errors(dir / "err.txt");
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        err.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+        return status;
+    };
+    ASSERT_EQ(withProc("TestDll_DialogProc"), 0) << err;
+    const size_t opened = out.find("  1001 Edit \"from the library\"");
+    const size_t pressed = out.find("  1001 Edit \"more pressed\"");
+    EXPECT_NE(opened, std::string::npos) << out;
+    EXPECT_NE(pressed, std::string::npos) << out;
+    EXPECT_LT(opened, pressed);
+    EXPECT_NE(withProc("NoSuchProc"), 0);
+    EXPECT_NE(err.find("exports no NoSuchProc"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
