@@ -1,34 +1,72 @@
-// vqdialog <module> <template> <out.png>: draws a dialog template of a resource module (a file
-// our resource compiler made) as the dialog manager creates it, into a PNG, so that anyone can
-// look at a settings page without Windows. The template is a number or a name. The dialog is
-// made on a machine root of its own, which goes when the picture is written.
+// vqdialog [--language <id>] <module> <template> <out.png>
+// vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module> <template>
+// The first draws a dialog template of a
+// resource module (a file our resource compiler made) as the dialog manager creates it and its
+// windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
+// template is a number or a name; a language (a decimal LANGID such as 1041) picks that
+// language's copy. The second opens the dialog and applies a script's lines as a user would
+// (tools/vqdialog_script.h), printing every control after each; with --proc the dialog runs with
+// the dialog procedure a library exports under that name. The dialog is made on a machine
+// root of its own, which goes when the tool ends.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 
 #include "plat/gdi_dc_paint.h"
+#include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/windows_view.h"
 #include "tool_cli.h"
+#include "vqdialog_script.h"
 #include "win/user_dialogs.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vqdialog <module> <template> <out.png>\n"
+    "usage: vqdialog [--language <id>] [--proc <library> <export>] <module> <template> <out.png>\n"
+    "       vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module>\n"
+    "                <template>\n"
     "  draws a dialog template (a number or a name) of a resource module vqrc made, as the\n"
-    "  dialog manager creates it, into a PNG at 96 dpi\n"
+    "  dialog manager creates it, into a PNG at 96 dpi; with --script runs the script's lines\n"
+    "  (tab, click, type, choose, check, key, picture, wait-idle) on the open dialog and prints\n"
+    "  every control after each line\n"
+    "  --language <id>   the user interface language (a LANGID in decimal)\n"
+    "  --proc <library> <export>   the dialog procedure, an export of a library\n"
     "  --help   this text\n";
 
 constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
+constexpr const char16_t* kProcPath = u"C:\\vqdialog\\proc.dll";
 
 INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
+// Why a template the module holds made no dialog: a control class no one registered, named.
+std::string WhyNoDialog(HMODULE module, LPCWSTR id, WORD language, const std::string& name,
+                        const char* file) {
+    HRSRC found = language ? FindResourceExW(module, RT_DIALOG, id, language)
+                           : FindResourceW(module, id, RT_DIALOG);
+    const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+    const std::string which = "dialog template " + name + " in " + file;
+    if (!bytes) return "no " + which;
+    const auto classes = plat::DialogTemplateClasses(bytes, SizeofResource(module, found));
+    if (!classes) return which + " cannot be read";
+    for (const std::u16string& cls : *classes) {
+        WNDCLASSW known{};
+        if (!GetClassInfoW(module, cls.c_str(), &known))
+            return which + " has a control of the unknown window class \"" + plat::ToUtf8(cls) +
+                   "\"";
+    }
+    return which + " made no dialog";
+}
+
 int Fail(const std::string& why) {
+    std::fflush(stdout);  // what the script printed comes before the reason it stopped
     std::fprintf(stderr, "vqdialog: %s\n", why.c_str());
     return 1;
 }
@@ -37,8 +75,29 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
-    if (argc != 4)
-        return tool::Usage(kUsage, "vqdialog: a module, a template and a PNG file are needed");
+    WORD language = 0;
+    if (argc >= 3 && std::string(argv[1]) == "--language") {
+        language = static_cast<WORD>(std::strtoul(argv[2], nullptr, 10));
+        argv += 2;
+        argc -= 2;
+    }
+    std::string procLibrary, procName;
+    if (argc >= 4 && std::string(argv[1]) == "--proc") {
+        procLibrary = argv[2];
+        procName = argv[3];
+        argv += 3;
+        argc -= 3;
+    }
+    // The script mode takes the script where the picture's file would follow the template.
+    std::string scriptFile;
+    if (argc == 5 && std::string(argv[1]) == "--script") {
+        scriptFile = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 4 && !(argc == 3 && !scriptFile.empty()))
+        return tool::Usage(kUsage,
+                           "vqdialog: a module, a template and a PNG file or a script are needed");
     std::error_code ec;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path(ec) / ("vqdialog-" + std::to_string(getpid()));
@@ -62,6 +121,23 @@ int main(int argc, char** argv) {
         cleanUp();
         return Fail(std::string(argv[1]) + " is no resource module");
     }
+    DLGPROC proc = Shown;
+    HMODULE library = nullptr;
+    if (!procLibrary.empty()) {
+        DWORD installError = 0;
+        library = plat::InstallModule(procLibrary, kProcPath, &installError)
+                      ? LoadLibraryW(kProcPath)
+                      : nullptr;
+        proc = library ? reinterpret_cast<DLGPROC>(GetProcAddress(library, procName.c_str()))
+                       : nullptr;
+        if (!proc) {
+            if (library) FreeLibrary(library);
+            FreeLibrary(module);
+            cleanUp();
+            return Fail(library ? procLibrary + " exports no " + procName
+                                : "cannot load " + procLibrary);
+        }
+    }
     const std::string name = argv[2];
     const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == name.npos;
     const std::u16string wideName = plat::FromUtf8(name);
@@ -69,17 +145,39 @@ int main(int argc, char** argv) {
     // A page is a child dialog: it is made inside a plain frame, as a sheet would make it.
     HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                  nullptr, nullptr, nullptr);
-    HWND dialog = CreateDialogParamW(module, id, frame, Shown, 0);
+    HWND dialog = nullptr;
+    if (language) {
+        HRSRC found = FindResourceExW(module, RT_DIALOG, id, language);
+        const void* bytes = found ? LockResource(LoadResource(module, found)) : nullptr;
+        if (bytes)
+            dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(bytes), frame,
+                                                Shown, 0);
+    } else {
+        dialog = CreateDialogParamW(module, id, frame, proc, 0);
+    }
     bool written = false;
+    int scriptResult = 0;
+    std::string scriptError;
     if (dialog) {
         ShowWindow(dialog, SW_SHOW);
-        written = plat::WriteWindowPng(dialog, argv[3]);
-        DestroyWindow(dialog);
+        if (scriptFile.empty()) {
+            written = plat::WriteWindowPng(dialog, argv[3]);
+        } else if (scriptFile == "-") {
+            scriptResult = RunDialogScript(dialog, std::cin, stdout, &scriptError);
+        } else {
+            std::ifstream script(scriptFile);
+            scriptResult = script ? RunDialogScript(dialog, script, stdout, &scriptError) : 1;
+            if (!script) scriptError = "cannot read " + scriptFile;
+        }
+        if (IsWindow(dialog)) DestroyWindow(dialog);
     }
     if (frame) DestroyWindow(frame);
+    const std::string why = dialog ? "" : WhyNoDialog(module, id, language, name, argv[1]);
+    if (library) FreeLibrary(library);
     FreeLibrary(module);
     cleanUp();
-    if (!dialog) return Fail("no dialog template " + name + " in " + argv[1]);
+    if (!dialog) return Fail(why);
+    if (!scriptFile.empty()) return scriptResult ? Fail(scriptError) : 0;
     if (!written) return Fail(std::string("cannot write ") + argv[3]);
     std::printf("%s\n", argv[3]);
     return 0;

@@ -15,6 +15,7 @@
 #include "win/gdi.h"
 #include "win/gdi_bitmaps.h"
 #include "win/gdi_engine.h"
+#include "win/gdi_regions.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"
 #include "win/library.h"

@@ -12,6 +12,7 @@
 #include "plat/gdi_bitmaps.h"
 #include "plat/gdi_dc_link.h"
 #include "plat/machine.h"
+#include "plat/regions.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 
@@ -329,6 +330,7 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, void* buffer) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    if (const int answer = plat::gdi::DeleteRegion(object); answer >= 0) return answer;
     if (const auto* extension = plat::gdi::CurrentDcExtension()) {
         const int answer = extension->deleteObject(object);
         if (answer >= 0) return answer;

@@ -13,6 +13,7 @@
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/errors.h"
+#include "win/kernel.h"
 #include "win/kernel_base.h"
 
 namespace plat::dc {
@@ -407,6 +408,23 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
         Canvas canvas(&pixels, std::move(palette), bounds);
         draw(canvas, *context);
     };
+    if (const auto& screen = context->screen) {
+        RECT bounds{0, 0, screen->extent.cx, screen->extent.cy};
+        if (screen->clipped) {
+            const RECT box = screen->visible.Box();
+            bounds = {std::max(bounds.left, box.left), std::max(bounds.top, box.top),
+                      std::min(bounds.right, box.right), std::min(bounds.bottom, box.bottom)};
+        }
+        if (context->state.clipped) {
+            const RECT& c = context->state.clip;
+            bounds = {std::max(bounds.left, c.left), std::max(bounds.top, c.top),
+                      std::min(bounds.right, c.right), std::min(bounds.bottom, c.bottom)};
+        }
+        Canvas canvas(screen->surface.get(), TargetPalette(dc, 32), bounds, screen->offset,
+                      screen->extent, screen->clipped ? &screen->visible : nullptr);
+        draw(canvas, *context);
+        return true;
+    }
     const HBITMAP bitmap = context->state.bitmap;
     if (!context->memory || !bitmap) {
         run(context->own, TargetPalette(dc, context->own.bitsPixel));
@@ -417,6 +435,23 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
     gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { bitsPixel = p.bitsPixel; });
     std::vector<COLORREF> palette = TargetPalette(dc, bitsPixel);
     return gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { run(p, palette); });
+}
+
+HDC AddScreenContext(std::shared_ptr<ScreenPart> screen) {
+    Context context;
+    context.screen = std::move(screen);
+    context.state = FreshState();
+    return AddContext(std::move(context));
+}
+
+bool RemoveScreenContext(HDC dc, HWND window) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_contexts.find(Id(dc));
+    if (it == g_contexts.end() || !it->second.screen) return false;
+    const ScreenPart& part = *it->second.screen;
+    if (part.window != window || part.thread != GetCurrentThreadId()) return false;
+    g_contexts.erase(it);
+    return true;
 }
 
 bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours, WORD* bitsPixel) {
@@ -639,6 +674,14 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
     }
+}
+
+HPEN WINAPI CreatePenIndirect(const LOGPEN* pen) {
+    if (!pen) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
 }
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF colour) {

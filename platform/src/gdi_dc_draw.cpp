@@ -275,7 +275,23 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
 // ---- The canvas -------------------------------------------------------------------------------
 
 Canvas::Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds)
-    : pixels_(pixels), palette_(std::move(palette)), bounds_(bounds) {}
+    : pixels_(pixels),
+      palette_(std::move(palette)),
+      bounds_(bounds),
+      width_(pixels->width),
+      height_(pixels->height) {}
+
+Canvas::Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds, POINT offset,
+               SIZE extent, const Region* region)
+    : pixels_(pixels),
+      palette_(std::move(palette)),
+      // Never past the surface, wherever the part lies on it.
+      bounds_(Intersect(
+          bounds, {-offset.x, -offset.y, pixels->width - offset.x, pixels->height - offset.y})),
+      offset_(offset),
+      width_(extent.cx),
+      height_(extent.cy),
+      region_(region) {}
 
 RECT Canvas::Restrict(const RECT& r) {
     const RECT kept = bounds_;
@@ -284,6 +300,8 @@ RECT Canvas::Restrict(const RECT& r) {
 }
 
 uint32_t Canvas::Get(int x, int y) const {
+    x += offset_.x, y += offset_.y;
+    if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return 0;
     const BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;
     switch (pixels_->bitsPixel) {
@@ -303,6 +321,9 @@ uint32_t Canvas::Get(int x, int y) const {
 }
 
 void Canvas::Put(int x, int y, uint32_t value) {
+    if (region_ && !region_->Contains(x, y)) return;
+    x += offset_.x, y += offset_.y;
+    if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return;
     BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;
     value &= Mask();

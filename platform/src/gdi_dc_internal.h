@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plat/gdi_dc_link.h"
+#include "plat/regions.h"
 #include "win/gdi_dc.h"
 
 namespace plat::host {
@@ -75,8 +76,22 @@ struct State {
     std::shared_ptr<const host::ClipData> clipPath;
 };
 
+// A context on the screen (GetDC, BeginPaint): it draws onto the shared screen surface, its
+// device point (0, 0) at `offset` of the surface, only inside `visible` (its own device
+// coordinates) and its `extent`.
+struct ScreenPart {
+    std::shared_ptr<gdi::BitmapPixels> surface;
+    POINT offset{0, 0};
+    SIZE extent{0, 0};
+    bool clipped = false;
+    Region visible;
+    HWND window = nullptr;  // null for the whole screen
+    DWORD thread = 0;       // the thread that got it, the one that may release it
+};
+
 struct Context {
     bool memory = false;
+    std::shared_ptr<ScreenPart> screen;
     // A printer's context: its drawing goes to the printer's driver, not to pixels.
     std::shared_ptr<PrinterContext> printer;
     gdi::BitmapPixels own;  // a screen's pixels, or a memory context's stock bitmap
@@ -105,8 +120,12 @@ COLORREF StandardColour(unsigned index);
 class Canvas {
   public:
     Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds);
-    int Width() const { return pixels_->width; }
-    int Height() const { return pixels_->height; }
+    // A part of a larger surface: device point (0, 0) at `offset`, `extent` in size, drawn
+    // only inside `region` (device coordinates) when given.
+    Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds, POINT offset,
+           SIZE extent, const Region* region);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     WORD BitsPixel() const { return pixels_->bitsPixel; }
     const RECT& Bounds() const { return bounds_; }  // the clip within the target
     // Narrows the clip for one part of a call; answers the clip to restore after it.
@@ -125,10 +144,40 @@ class Canvas {
     gdi::BitmapPixels* pixels_;
     std::vector<COLORREF> palette_;
     RECT bounds_;
+    POINT offset_{0, 0};
+    int width_ = 0, height_ = 0;
+    const Region* region_ = nullptr;
 };
 
 // Runs `draw` on the context's target with its clip; false for a handle that is no context.
 bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw);
+// A screen context over a part of the screen; RemoveScreenContext deletes it when it is one of
+// `window`'s, got by the calling thread, and answers whether it did.
+HDC AddScreenContext(std::shared_ptr<ScreenPart> screen);
+bool RemoveScreenContext(HDC dc, HWND window);
+// The surface screen contexts draw on now, and the screen point at its top left: the screen,
+// or a picture's own surface while one is made (ScreenRedirect).
+std::shared_ptr<gdi::BitmapPixels> ScreenSurface(POINT* origin);
+class ScreenRedirect {
+  public:
+    ScreenRedirect(std::shared_ptr<gdi::BitmapPixels> surface, POINT origin);
+    ScreenRedirect(const ScreenRedirect&) = delete;
+    ScreenRedirect& operator=(const ScreenRedirect&) = delete;
+    ~ScreenRedirect();
+
+  private:
+    std::shared_ptr<gdi::BitmapPixels> surface_;
+    POINT origin_;
+};
+// The painter's context calls (gdi_dc_screen.cpp).
+HDC WindowContext(HWND window, DWORD flags, const Region* clip);
+int ReleaseWindowContext(HWND window, HDC dc);
+// The frame a top-level window with a caption shows around its client area, in pixels.
+struct FrameMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+FrameMargins FrameOf(HWND window);
+
 // A snapshot of the context's pixels as colours, rows top-down; false for no context.
 bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours,
                  WORD* bitsPixel = nullptr);

@@ -24,10 +24,15 @@ const TextLibraries* BindTextLibraries() {
             Bind(fc, "FcDefaultSubstitute", &l.defaultSubstitute) &&
             Bind(fc, "FcFontMatch", &l.match) && Bind(fc, "FcPatternGetString", &l.getString) &&
             Bind(fc, "FcPatternGetInteger", &l.getInteger) &&
-            Bind(ft, "FT_Init_FreeType", &l.initFreeType) && Bind(ft, "FT_New_Face", &l.newFace) &&
+            Bind(fc, "FcCharSetCreate", &l.charSetCreate) &&
+            Bind(fc, "FcCharSetAddChar", &l.charSetAddChar) &&
+            Bind(fc, "FcCharSetDestroy", &l.charSetDestroy) &&
+            Bind(fc, "FcPatternAddCharSet", &l.addCharSet) &&
+            Bind(ft, "FT_Init_FreeType", &l.initFreeType) &&
+            Bind(ft, "FT_Done_FreeType", &l.doneFreeType) && Bind(ft, "FT_New_Face", &l.newFace) &&
             Bind(ft, "FT_Done_Face", &l.doneFace) && Bind(ft, "FT_Get_Sfnt_Table", &l.sfntTable) &&
             Bind(ft, "FT_Set_Pixel_Sizes", &l.setPixelSizes) &&
-            Bind(ft, "FT_Load_Char", &l.loadChar);
+            Bind(ft, "FT_Load_Char", &l.loadChar) && Bind(ft, "FT_Get_Char_Index", &l.charIndex);
         return all ? &l : nullptr;
     }();
     return bound;

@@ -22,12 +22,18 @@ struct TextLibraries {
     decltype(&FcFontMatch) match;
     decltype(&FcPatternGetString) getString;
     decltype(&FcPatternGetInteger) getInteger;
+    decltype(&FcCharSetCreate) charSetCreate;
+    decltype(&FcCharSetAddChar) charSetAddChar;
+    decltype(&FcCharSetDestroy) charSetDestroy;
+    decltype(&FcPatternAddCharSet) addCharSet;
     decltype(&FT_Init_FreeType) initFreeType;
+    decltype(&FT_Done_FreeType) doneFreeType;
     decltype(&FT_New_Face) newFace;
     decltype(&FT_Done_Face) doneFace;
     decltype(&FT_Get_Sfnt_Table) sfntTable;
     decltype(&FT_Set_Pixel_Sizes) setPixelSizes;
     decltype(&FT_Load_Char) loadChar;
+    decltype(&FT_Get_Char_Index) charIndex;
 };
 
 struct PngLibrary {

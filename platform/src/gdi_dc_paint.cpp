@@ -3,6 +3,7 @@
 // than any theme. Sizes of check marks, arrows and thumbs follow the system metrics.
 #include <algorithm>
 
+#include "plat/gdi_bitmaps.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 
@@ -48,9 +49,11 @@ void Frame(HDC dc, RECT r, int sysColour) {
 }
 
 void Text(HDC dc, const std::u16string& text, RECT r, UINT format, bool enabled,
-          int colour = COLOR_BTNTEXT) {
+          int colour = COLOR_BTNTEXT, COLORREF own = CLR_INVALID) {
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(enabled ? colour : COLOR_GRAYTEXT));
+    SetTextColor(dc, !enabled             ? GetSysColor(COLOR_GRAYTEXT)
+                     : own != CLR_INVALID ? own
+                                          : GetSysColor(colour));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
@@ -107,7 +110,8 @@ void PaintPushButton(HDC dc, const ControlPicture& c) {
     Button(dc, r, c.pressed);
     RECT inside = r;
     if (c.pressed) OffsetBy(inside, 1, 1);
-    Text(dc, c.text, inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
     if (c.focused) {
         RECT focus = r;
         InflateRectBy(focus, -3);
@@ -123,7 +127,13 @@ RECT MarkBox(HDC dc, const ControlPicture& c) {
     return {c.rect.left, top, c.rect.left + size, top + size};
 }
 
+// A control whose parent chose a brush for it is filled with that brush first.
+void Background(HDC dc, const ControlPicture& c) {
+    if (c.background) FillRect(dc, &c.rect, c.background);
+}
+
 void PaintCheckBox(HDC dc, const ControlPicture& c) {
+    Background(dc, c);
     RECT box = MarkBox(dc, c);
     Fill(dc, box, c.enabled && c.check != 2 ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
@@ -142,7 +152,8 @@ void PaintCheckBox(HDC dc, const ControlPicture& c) {
         SelectObject(dc, old);
     }
     RECT text{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
-    Text(dc, c.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
     if (c.focused) {
         RECT focus = text;
         DrawTextW(dc, c.text.c_str(), -1, &focus, DT_CALCRECT | DT_SINGLELINE);
@@ -154,6 +165,7 @@ void PaintCheckBox(HDC dc, const ControlPicture& c) {
 }
 
 void PaintRadioButton(HDC dc, const ControlPicture& c) {
+    Background(dc, c);
     const RECT box = MarkBox(dc, c);
     Objects objects;
     HGDIOBJ oldPen = SelectObject(dc, objects.Pen(GetSysColor(COLOR_BTNSHADOW)));
@@ -171,7 +183,8 @@ void PaintRadioButton(HDC dc, const ControlPicture& c) {
     ControlPicture text = c;
     text.check = 0;
     RECT label{box.right + 4, c.rect.top, c.rect.right, c.rect.bottom};
-    Text(dc, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT,
+         c.textColour);
 }
 
 void PaintGroupBox(HDC dc, const ControlPicture& c) {
@@ -182,20 +195,26 @@ void PaintGroupBox(HDC dc, const ControlPicture& c) {
     RECT label{c.rect.left + 8, c.rect.top, c.rect.right - 8, c.rect.top + line};
     DrawTextW(dc, c.text.c_str(), -1, &label, DT_CALCRECT | DT_SINGLELINE);
     label.left -= 2, label.right += 2;
-    Fill(dc, label, COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &label, c.background);
+    else
+        Fill(dc, label, COLOR_BTNFACE);
     label.left += 2;
-    Text(dc, c.text, label, DT_LEFT | DT_SINGLELINE, c.enabled);
+    Text(dc, c.text, label, DT_LEFT | DT_SINGLELINE, c.enabled, COLOR_BTNTEXT, c.textColour);
 }
 
 void PaintEdit(HDC dc, const ControlPicture& c) {
     RECT r = c.rect;
-    Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     RECT text{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
     Text(dc, c.text, text,
          DT_LEFT | DT_SINGLELINE | DT_NOPREFIX |
              (r.bottom - r.top < 2 * LineHeight(dc) ? DT_VCENTER : 0),
-         c.enabled, COLOR_WINDOWTEXT);
+         c.enabled, COLOR_WINDOWTEXT, c.textColour);
 }
 
 void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
@@ -229,7 +248,10 @@ void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
 
 void PaintListBox(HDC dc, const ControlPicture& c) {
     RECT r = c.rect;
-    Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, c.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     const LONG line = LineHeight(dc);
     const int visible = std::max<LONG>(1, (r.bottom - r.top) / line);
@@ -254,9 +276,20 @@ void PaintListBox(HDC dc, const ControlPicture& c) {
         if (selected) Fill(dc, item, c.enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
         RECT text = item;
         text.left += 2;
-        Text(dc, c.items[static_cast<size_t>(i)], text,
-             DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
-             selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        const std::u16string& entry = c.items[static_cast<size_t>(i)];
+        if (c.tabbed) {
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, !c.enabled                    ? GetSysColor(COLOR_GRAYTEXT)
+                             : selected                    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                             : c.textColour != CLR_INVALID ? c.textColour
+                                                           : GetSysColor(COLOR_WINDOWTEXT));
+            TabbedTextOutW(dc, text.left, text.top, entry.c_str(), static_cast<int>(entry.size()),
+                           static_cast<int>(c.tabStops.size()), c.tabStops.data(), text.left);
+        } else {
+            Text(dc, entry, text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
+                 selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
+                 selected ? CLR_INVALID : c.textColour);
+        }
         if (selected && c.focused) DrawFocusRect(dc, &item);
     }
     RestoreDC(dc, -1);
@@ -344,10 +377,21 @@ void PaintUpDown(HDC dc, const ControlPicture& c) {
     }
 }
 
+// Where a picture of the given size starts: the control's top left, or with SS_CENTERIMAGE its
+// middle.
+POINT PictureAt(const ControlPicture& c, LONG width, LONG height) {
+    const RECT& r = c.rect;
+    if (!c.centerImage) return {r.left, r.top};
+    return {r.left + (r.right - r.left - width) / 2, r.top + (r.bottom - r.top - height) / 2};
+}
+
 void PaintPicture(HDC dc, const ControlPicture& c) {
     const RECT& r = c.rect;
     if (c.icon) {
-        DrawIconEx(dc, r.left, r.top, c.icon, 0, 0, 0, nullptr, DI_NORMAL);
+        IconData facts;
+        const bool known = GetIconData(c.icon, &facts);
+        const POINT at = PictureAt(c, known ? facts.width : 0, known ? facts.height : 0);
+        DrawIconEx(dc, at.x, at.y, c.icon, 0, 0, 0, nullptr, DI_NORMAL);
         return;
     }
     if (c.bitmap) {
@@ -355,8 +399,18 @@ void PaintPicture(HDC dc, const ControlPicture& c) {
         if (!GetObjectW(c.bitmap, sizeof facts, &facts)) return;
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, c.bitmap);
-        BitBlt(dc, r.left, r.top, std::min<LONG>(facts.bmWidth, r.right - r.left),
-               std::min<LONG>(facts.bmHeight, r.bottom - r.top), memory, 0, 0, SRCCOPY);
+        if (c.centerImage) {
+            // The room around a centred bitmap takes the colour of its top-left pixel.
+            HBRUSH corner = CreateSolidBrush(GetPixel(memory, 0, 0));
+            FillRect(dc, &r, corner);
+            DeleteObject(corner);
+        }
+        const POINT at = PictureAt(c, facts.bmWidth, facts.bmHeight);
+        const RECT kept = c.rect;
+        SaveDC(dc);
+        IntersectClipRect(dc, kept.left, kept.top, kept.right, kept.bottom);
+        BitBlt(dc, at.x, at.y, facts.bmWidth, facts.bmHeight, memory, 0, 0, SRCCOPY);
+        RestoreDC(dc, -1);
         SelectObject(memory, old);
         DeleteDC(memory);
         return;
@@ -408,6 +462,72 @@ void PaintTabs(HDC dc, const ControlPicture& c) {
     }
 }
 
+// A tree's rows, each indented by its depth, an expand box before a parent, the selected one
+// highlighted.
+void PaintTree(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    if (c.background)
+        FillRect(dc, &r, c.background);
+    else
+        Fill(dc, r, COLOR_WINDOW);
+    if (c.border) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    const LONG line = LineHeight(dc) + 2;
+    const int indent = 19 * GetDeviceCaps(dc, LOGPIXELSX) / 96;
+    int y = r.top;
+    for (const TreeRow& row : c.rows) {
+        if (y >= r.bottom) break;
+        const int x = r.left + 2 + row.depth * indent;
+        if (row.parent) {
+            const int size = 9, cx = x + indent / 2, cy = y + line / 2;
+            RECT box{cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
+            Fill(dc, box, COLOR_WINDOW);
+            Frame(dc, box, COLOR_BTNSHADOW);
+            Objects objects;
+            HGDIOBJ old = SelectObject(dc, objects.Pen(GetSysColor(COLOR_WINDOWTEXT)));
+            MoveToEx(dc, box.left + 2, cy, nullptr);
+            LineTo(dc, box.right - 2, cy);
+            if (!row.expanded) {
+                MoveToEx(dc, cx, box.top + 2, nullptr);
+                LineTo(dc, cx, box.bottom - 2);
+            }
+            SelectObject(dc, old);
+        }
+        RECT text{x + indent, y, r.right, y + line};
+        DrawTextW(dc, row.text.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        text.right += 4;
+        text.bottom = y + line;
+        if (row.selected) Fill(dc, text, c.enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        text.left += 2;
+        Text(dc, row.text, text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, c.enabled,
+             row.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT,
+             row.selected ? CLR_INVALID : c.textColour);
+        y += line;
+    }
+    RestoreDC(dc, -1);
+}
+
+// A progress bar: a sunken well filled from its start by the position's share of the range.
+void PaintProgress(HDC dc, const ControlPicture& c) {
+    RECT r = c.rect;
+    Fill(dc, r, COLOR_BTNFACE);
+    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    const int range = c.maximum - c.minimum;
+    if (range <= 0) return;
+    const int done = std::clamp(c.position - c.minimum, 0, range);
+    RECT filled = r;
+    if (c.vertical)
+        filled.top = r.bottom - static_cast<LONG>(int64_t{r.bottom - r.top} * done / range);
+    else
+        filled.right = r.left + static_cast<LONG>(int64_t{r.right - r.left} * done / range);
+    Fill(dc, filled, COLOR_HIGHLIGHT);
+}
+
+// A tip's margins around its text (as the tooltip control sizes its window): a one-pixel frame
+// and room inside it.
+constexpr int kTipMarginX = 5, kTipMarginY = 3;
+
 // Styles of the standard classes that change what is drawn.
 constexpr DWORD kButtonType = 0x0F;
 constexpr DWORD kButtonPush = 0x00, kButtonDefault = 0x01, kButtonCheck = 0x02,
@@ -418,11 +538,15 @@ constexpr DWORD kStaticCenter = 0x01, kStaticRight = 0x02, kStaticIcon = 0x03,
                 kStaticFirstFrame = 0x04, kStaticLastFrame = 0x09, kStaticSimple = 0x0B,
                 kStaticNoWrap = 0x0C, kStaticBitmap = 0x0E, kStaticFirstEtched = 0x10,
                 kStaticLastEtched = 0x12;
+constexpr DWORD kStaticCenterImage = 0x0200;
 constexpr DWORD kEditReadOnly = 0x0800;
+constexpr DWORD kListTabStops = 0x0080;
 constexpr DWORD kScrollVertical = 0x0001;
 constexpr DWORD kTrackVertical = 0x0002;
 constexpr DWORD kUpDownHorizontal = 0x0040;
 constexpr DWORD kDisabled = 0x08000000;
+constexpr DWORD kBorder = 0x00800000;
+constexpr DWORD kProgressVertical = 0x0004;
 
 struct ClassKind {
     const char16_t* name;
@@ -438,6 +562,9 @@ constexpr ClassKind kClasses[] = {
     {u"msctls_trackbar32", ControlKind::Trackbar},
     {u"msctls_updown32", ControlKind::UpDown},
     {u"SysTabControl32", ControlKind::Tabs},
+    {u"SysTreeView32", ControlKind::Tree},
+    {u"tooltips_class32", ControlKind::Tooltip},
+    {u"msctls_progress32", ControlKind::Progress},
 };
 
 }  // namespace
@@ -481,6 +608,7 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
                 (type >= kStaticFirstFrame && type <= kStaticLastFrame) ||
                 (type >= kStaticFirstEtched && type <= kStaticLastEtched)) {
                 c.kind = ControlKind::Picture;
+                c.centerImage = (style & kStaticCenterImage) != 0;
             } else if (type == kStaticCenter) {
                 c.align = DT_CENTER;
             } else if (type == kStaticRight) {
@@ -492,6 +620,15 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
         }
         case ControlKind::Edit:
             c.readOnly = (style & kEditReadOnly) != 0;
+            break;
+        case ControlKind::ListBox:
+            c.tabbed = (style & kListTabStops) != 0;
+            break;
+        case ControlKind::Tree:
+            c.border = (style & kBorder) != 0;
+            break;
+        case ControlKind::Progress:
+            c.vertical = (style & kProgressVertical) != 0;
             break;
         case ControlKind::ScrollBar:
             c.vertical = (style & kScrollVertical) != 0;
@@ -515,7 +652,9 @@ void PaintControl(HDC dc, const ControlPicture& c) {
             PaintGroupBox(dc, c);
             break;
         case ControlKind::Text:
-            Text(dc, c.text, c.rect, c.align | DT_WORDBREAK, c.enabled);
+            Background(dc, c);
+            Text(dc, c.text, c.rect, c.align | DT_WORDBREAK, c.enabled, COLOR_BTNTEXT,
+                 c.textColour);
             break;
         case ControlKind::PushButton:
             PaintPushButton(dc, c);
@@ -550,6 +689,21 @@ void PaintControl(HDC dc, const ControlPicture& c) {
         case ControlKind::Tabs:
             PaintTabs(dc, c);
             break;
+        case ControlKind::Tree:
+            PaintTree(dc, c);
+            break;
+        case ControlKind::Progress:
+            PaintProgress(dc, c);
+            break;
+        case ControlKind::Tooltip: {
+            // The tip's text on the info colours, inside a one-pixel frame.
+            Fill(dc, c.rect, COLOR_INFOBK);
+            Frame(dc, c.rect, COLOR_INFOTEXT);
+            RECT text{c.rect.left + kTipMarginX, c.rect.top + kTipMarginY,
+                      c.rect.right - kTipMarginX, c.rect.bottom - kTipMarginY};
+            Text(dc, c.text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, true, COLOR_INFOTEXT);
+            break;
+        }
     }
 }
 
@@ -593,3 +747,46 @@ bool WriteDialogPng(const DialogPicture& dialog, const std::string& path) {
 }
 
 }  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+BOOL WINAPI DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
+    if (!rect) return FALSE;
+    ControlPicture c;
+    c.rect = *rect;
+    c.enabled = !(state & DFCS_INACTIVE);
+    switch (type) {
+        case DFC_BUTTON: {
+            const UINT part = state & 0xFFu;
+            if (part & DFCS_BUTTONPUSH) {
+                c.kind = ControlKind::PushButton;
+                c.pressed = (state & DFCS_PUSHED) != 0;
+            } else if (part & DFCS_BUTTONRADIO) {
+                c.kind = ControlKind::RadioButton;
+                c.check = (state & DFCS_CHECKED) ? 1 : 0;
+            } else {
+                c.kind = ControlKind::CheckBox;
+                c.check = (state & DFCS_CHECKED) ? ((part & DFCS_BUTTON3STATE) ? 2 : 1) : 0;
+            }
+            SaveDC(dc);
+            PaintControl(dc, c);
+            RestoreDC(dc, -1);
+            return TRUE;
+        }
+        case DFC_SCROLL: {
+            const UINT part = state & 0xFFu;
+            if (part > DFCS_SCROLLCOMBOBOX || part == 4) return FALSE;
+            const Arrow arrows[] = {Arrow::Up,    Arrow::Down, Arrow::Left,
+                                    Arrow::Right, Arrow::Down, Arrow::Down};
+            Button(dc, *rect, (state & DFCS_PUSHED) != 0);
+            DrawArrow(dc, *rect, arrows[part], c.enabled);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // extern "C"

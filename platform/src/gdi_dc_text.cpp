@@ -1,7 +1,9 @@
 // Text in the window side's contexts, with real fonts: a LOGFONTW is matched to a font file
 // (through fontconfig, or the table a test sets) and drawn with FreeType, hinted, its advances
 // whole pixels as GDI's are and its glyphs blended in grey levels. Metrics follow the
-// TrueType rules GDI uses: the cell is the Windows ascent and descent of the OS/2 table.
+// TrueType rules GDI uses: the cell is the Windows ascent and descent of the OS/2 table. A
+// character the face lacks is drawn from a face that has it (fontconfig's choice for that
+// character, as GDI's font linking takes a CJK face for a Latin one), on the same baseline.
 // An application makes a font for each run of text, so the matches and the opened faces are
 // kept for the process: a face lives while a font uses it and, a bounded number of them, for
 // the fonts to come.
@@ -15,10 +17,12 @@
 #include "gdi_dc_internal.h"
 #include "gdi_dc_libraries.h"
 #include "kept_map.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
+#include "win/sysinfo.h"
 
 namespace plat::dc {
 
@@ -29,9 +33,18 @@ struct Face {
     std::u16string name;
     LONG underlinePosition = 0, underlineThickness = 1;  // below the baseline, in pixels
     std::map<char16_t, int> advances;
-    ~Face() {
-        if (face) BindTextLibraries()->doneFace(face);  // bound before the face was opened
-    }
+    // What it was opened for, so that a face for characters it lacks matches it.
+    int pixels = 0;
+    LONG weight = FW_NORMAL;
+    bool italic = false;
+    // A bold font from a face without a bold design is struck twice, a pixel apart, as GDI
+    // simulates bold.
+    bool emboldened = false;
+    // Faces for characters this one lacks, null where no face has the character, and the
+    // faces found so far by the language they were found for ("" for none).
+    std::map<char16_t, std::shared_ptr<Face>> fallbacks;
+    std::vector<std::pair<std::string, std::shared_ptr<Face>>> linked;
+    ~Face();
 };
 
 namespace {
@@ -39,7 +52,6 @@ namespace {
 FT_Library g_library = nullptr;
 std::vector<FontFile> g_files;
 bool g_filesSet = false;
-
 // fontconfig's answers by family, weight and slant; each costs a match over every font.
 using MatchKey = std::tuple<std::string, int, bool>;
 KeptMap<MatchKey, std::pair<std::string, int>> g_matches(256);
@@ -63,7 +75,16 @@ void Reset() {
 
 struct Registrar {
     Registrar() { RegisterReset(Reset); }
-    ~Registrar() { UnregisterReset(Reset); }
+    // A process may unload this library (with the module that brought it) long before it
+    // ends: FreeType goes with it, with every face still open.
+    ~Registrar() {
+        UnregisterReset(Reset);
+        std::lock_guard lock(Lock());
+        g_faces.Clear();
+        g_matches.Clear();
+        if (g_library) BindTextLibraries()->doneFreeType(g_library);
+        g_library = nullptr;
+    }
 } g_registrar;
 
 std::u16string FaceName(const LOGFONTW& font) {
@@ -135,11 +156,10 @@ LONG Round(double value) {
     return static_cast<LONG>(std::lround(value));
 }
 
-std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
-    std::string path;
-    int index = 0;
+// The face in a font file at the size and style of `font`.
+std::shared_ptr<Face> OpenFaceFile(const std::string& path, int index, const LOGFONTW& font) {
     const TextLibraries* lib = BindTextLibraries();
-    if (!lib || !MatchFile(font, &path, &index)) return nullptr;
+    if (!lib) return nullptr;
     const FaceKey key{path, index, font.lfHeight, Weight(font)};
     if (auto* kept = g_faces.Find(key)) return *kept;
     if (!g_library && lib->initFreeType(&g_library)) return nullptr;
@@ -184,9 +204,115 @@ std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
     face->underlinePosition = std::max<LONG>(1, Round(-ft->underline_position * scale));
     face->underlineThickness = std::max<LONG>(1, Round(ft->underline_thickness * scale));
     face->name = FromUtf8(ft->family_name ? ft->family_name : "");
+    face->pixels = pixels;
+    face->weight = Weight(font);
+    face->italic = font.lfItalic != 0;
+    face->emboldened = face->weight >= FW_SEMIBOLD && !(ft->style_flags & FT_STYLE_FLAG_BOLD);
     // Only the cache holding a face leaves it free to go.
     g_faces.Add(key, face, [](const std::shared_ptr<Face>& f) { return f.use_count() > 1; });
     return face;
+}
+
+std::shared_ptr<Face> OpenFace(const LOGFONTW& font) {
+    std::string path;
+    int index = 0;
+    if (!MatchFile(font, &path, &index)) return nullptr;
+    return OpenFaceFile(path, index, font);
+}
+
+// A face with a glyph for `c` in the style of `base`: among the test's font files when they are
+// set, else fontconfig's best face for the character.
+std::shared_ptr<Face> FallbackFace(const Face& base, char16_t c, const std::string& language) {
+    LOGFONTW font{};
+    font.lfHeight = -base.pixels;
+    font.lfWeight = base.weight;
+    font.lfItalic = base.italic ? 1 : 0;
+    const TextLibraries* lib = BindTextLibraries();
+    const auto hasGlyph = [&](const std::shared_ptr<Face>& face) {
+        return face && lib->charIndex(face->face, c) != 0;
+    };
+    if (g_filesSet) {
+        for (const FontFile& file : g_files)
+            if (auto face = OpenFaceFile(file.path, 0, font); hasGlyph(face)) return face;
+        return nullptr;
+    }
+    FcPattern* pattern = lib->patternCreate();
+    lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(base.weight)));
+    lib->addInteger(pattern, FC_SLANT, base.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (!language.empty())
+        lib->addString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
+    FcCharSet* wanted = lib->charSetCreate();
+    lib->charSetAddChar(wanted, c);
+    lib->addCharSet(pattern, FC_CHARSET, wanted);
+    lib->charSetDestroy(wanted);
+    lib->substitute(nullptr, pattern, FcMatchPattern);
+    lib->defaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = lib->match(nullptr, pattern, &result);
+    lib->patternDestroy(pattern);
+    if (!match) return nullptr;
+    FcChar8* file = nullptr;
+    int faceIndex = 0;
+    std::shared_ptr<Face> face;
+    if (lib->getString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        lib->getInteger(match, FC_INDEX, 0, &faceIndex);
+        face = OpenFaceFile(reinterpret_cast<const char*>(file), faceIndex, font);
+    }
+    lib->patternDestroy(match);
+    return hasGlyph(face) ? face : nullptr;
+}
+
+// The language whose face should draw `c`: kana are Japanese and Hangul Korean, as the linked
+// fonts GDI takes for them are; Han characters and CJK punctuation take the user's language
+// where it is one of those scripts, else the language of kana or Hangul the font already drew.
+std::string LanguageOf(const Face& face, char16_t c) {
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+        (c >= 0xFF66 && c <= 0xFF9F))
+        return "ja";
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+        (c >= 0xAC00 && c <= 0xD7AF))
+        return "ko";
+    const bool han = (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) ||
+                     (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                     (c >= 0xFF00 && c <= 0xFF65);
+    if (!han) return "";
+    switch (PRIMARYLANGID(Locale().uiLanguage)) {
+        case LANG_JAPANESE:
+            return "ja";
+        case LANG_KOREAN:
+            return "ko";
+        case LANG_CHINESE:
+            return SUBLANGID(Locale().uiLanguage) == SUBLANG_CHINESE_SIMPLIFIED ? "zh-cn" : "zh-tw";
+        default:
+            break;
+    }
+    for (const auto& [language, linked] : face.linked)
+        if (language == "ja" || language == "ko") return language;
+    return "";
+}
+
+// The face that draws `c`: the font's own, or a face found for the characters it lacks.
+Face& GlyphFace(Face& face, char16_t c) {
+    if (c < 0x20 || BindTextLibraries()->charIndex(face.face, c) != 0) return face;
+    auto it = face.fallbacks.find(c);
+    if (it == face.fallbacks.end()) {
+        // A face already found for the same language goes first, so that a run of one script
+        // keeps one face, as GDI's linked fonts do.
+        const std::string language = LanguageOf(face, c);
+        std::shared_ptr<Face> chosen;
+        for (const auto& [found, linked] : face.linked)
+            if (found == language && BindTextLibraries()->charIndex(linked->face, c) != 0) {
+                chosen = linked;
+                break;
+            }
+        if (!chosen) {
+            chosen = FallbackFace(face, c, language);
+            if (chosen) face.linked.emplace_back(language, chosen);
+        }
+        it = face.fallbacks.emplace(c, std::move(chosen)).first;
+    }
+    return it->second ? *it->second : face;
 }
 
 Face* SelectedFace(const Context& context) {
@@ -202,23 +328,55 @@ Face* SelectedFace(const Context& context) {
 int Advance(Face& face, char16_t c) {
     if (auto it = face.advances.find(c); it != face.advances.end()) return it->second;
     int advance = 0;
-    if (!BindTextLibraries()->loadChar(face.face, c, FT_LOAD_DEFAULT))
-        advance = static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
+    Face& drawn = GlyphFace(face, c);
+    if (!BindTextLibraries()->loadChar(drawn.face, c, FT_LOAD_DEFAULT))
+        advance =
+            static_cast<int>((drawn.face->glyph->advance.x + 32) >> 6) + (drawn.emboldened ? 1 : 0);
     face.advances.emplace(c, advance);
     return advance;
 }
 
-int Width(Face& face, std::u16string_view text) {
+// Where tabs move the pen, in pixels from the start of the text: to the listed stops, then on
+// every `every` pixels past the last of them.
+struct Tabs {
+    std::vector<int> stops;
+    int every = 0;
+    int Next(int at) const {
+        for (int stop : stops)
+            if (stop > at) return stop;
+        const int last = stops.empty() ? 0 : stops.back();
+        if (every <= 0) return at;
+        return last + ((at - last) / every + 1) * every;
+    }
+};
+
+// The stops a tabbed call gives, from where its text starts.
+Tabs TabsOf(const Face& face, int tabCount, const INT* tabStops, int start) {
+    Tabs tabs;
+    if (tabCount <= 0 || !tabStops) {
+        tabs.every = 8 * face.metrics.tmAveCharWidth;
+    } else if (tabCount == 1) {
+        tabs.every = std::abs(tabStops[0]);
+    } else {
+        for (int i = 0; i < tabCount; ++i)
+            tabs.stops.push_back(std::abs(tabStops[i]) - start);
+        tabs.every = 8 * face.metrics.tmAveCharWidth;
+    }
+    return tabs;
+}
+
+int Width(Face& face, std::u16string_view text, const Tabs* tabs = nullptr) {
     int width = 0;
     for (char16_t c : text)
-        width += Advance(face, c);
+        width = c == u'\t' && tabs ? tabs->Next(width) : width + Advance(face, c);
     return width;
 }
 
 // Draws a run of text with its top-left cell corner at device (x, y), glyphs blended into the
 // canvas in grey levels; `underline` marks the characters to underline.
 void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
-             std::u16string_view text, const std::vector<bool>* underline = nullptr) {
+             std::u16string_view text, const std::vector<bool>* underline = nullptr,
+             const Tabs* tabs = nullptr) {
     const COLORREF colour = context.state.text;
     const bool mono = canvas.BitsPixel() == 1;
     const int baseline = y + face.metrics.tmAscent;
@@ -226,33 +384,39 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
+        if (c == u'\t' && tabs) {
+            pen = x + tabs->Next(pen - x);
+            continue;
+        }
         const int advance = Advance(face, c);
-        if (!BindTextLibraries()->loadChar(face.face, c, FT_LOAD_RENDER)) {
-            const FT_GlyphSlot g = face.face->glyph;
+        Face& drawn = GlyphFace(face, c);
+        if (!BindTextLibraries()->loadChar(drawn.face, c, FT_LOAD_RENDER)) {
+            const FT_GlyphSlot g = drawn.face->glyph;
             const FT_Bitmap& b = g->bitmap;
-            for (unsigned row = 0; row < b.rows; ++row)
-                for (unsigned column = 0; column < b.width; ++column) {
-                    const int px = pen + g->bitmap_left + static_cast<int>(column);
-                    const int py = baseline - g->bitmap_top + static_cast<int>(row);
-                    if (!canvas.Inside(px, py)) continue;
-                    const unsigned a =
-                        b.buffer[static_cast<size_t>(row) *
-                                     static_cast<size_t>(b.pitch < 0 ? -b.pitch : b.pitch) +
-                                 column];
-                    if (!a) continue;
-                    if (mono) {
-                        if (a >= 128) canvas.Put(px, py, canvas.Value(colour));
-                        continue;
+            for (int strike = 0; strike < (drawn.emboldened ? 2 : 1); ++strike)
+                for (unsigned row = 0; row < b.rows; ++row)
+                    for (unsigned column = 0; column < b.width; ++column) {
+                        const int px = pen + strike + g->bitmap_left + static_cast<int>(column);
+                        const int py = baseline - g->bitmap_top + static_cast<int>(row);
+                        if (!canvas.Inside(px, py)) continue;
+                        const unsigned a =
+                            b.buffer[static_cast<size_t>(row) *
+                                         static_cast<size_t>(b.pitch < 0 ? -b.pitch : b.pitch) +
+                                     column];
+                        if (!a) continue;
+                        if (mono) {
+                            if (a >= 128) canvas.Put(px, py, canvas.Value(colour));
+                            continue;
+                        }
+                        const COLORREF under = canvas.Colour(canvas.Get(px, py));
+                        const auto mix = [a](unsigned from, unsigned to) {
+                            return static_cast<BYTE>((from * (255 - a) + to * a + 127) / 255);
+                        };
+                        canvas.Put(px, py,
+                                   canvas.Value(RGB(mix(GetRValue(under), GetRValue(colour)),
+                                                    mix(GetGValue(under), GetGValue(colour)),
+                                                    mix(GetBValue(under), GetBValue(colour)))));
                     }
-                    const COLORREF under = canvas.Colour(canvas.Get(px, py));
-                    const auto mix = [a](unsigned from, unsigned to) {
-                        return static_cast<BYTE>((from * (255 - a) + to * a + 127) / 255);
-                    };
-                    canvas.Put(px, py,
-                               canvas.Value(RGB(mix(GetRValue(under), GetRValue(colour)),
-                                                mix(GetGValue(under), GetGValue(colour)),
-                                                mix(GetBValue(under), GetBValue(colour)))));
-                }
         }
         if (underlineAll || (underline && i < underline->size() && (*underline)[i])) {
             const uint32_t value = canvas.Value(colour);
@@ -287,25 +451,10 @@ Line StripPrefixes(std::u16string_view text, UINT format) {
     return line;
 }
 
-std::u16string ExpandTabs(std::u16string_view text, Face& face, UINT format) {
-    std::u16string out;
-    const int stop = 8 * face.metrics.tmAveCharWidth;
-    for (char16_t c : text) {
-        if (c != u'\t' || !(format & DT_EXPANDTABS) || stop <= 0) {
-            out += c;
-            continue;
-        }
-        const int at = Width(face, out);
-        do
-            out += u' ';
-        while (Width(face, out) < (at / stop + 1) * stop && Advance(face, u' ') > 0);
-    }
-    return out;
-}
-
 // Lines broken at line ends and, with DT_WORDBREAK, between words that pass the width; a word
 // wider than the width keeps its own line whole.
-std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int width) {
+std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int width,
+                         const Tabs* tabs) {
     std::vector<std::u16string_view> paragraphs;
     if (format & DT_SINGLELINE) {
         paragraphs.push_back(text);
@@ -321,7 +470,6 @@ std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int 
     std::vector<Line> lines;
     for (std::u16string_view paragraph : paragraphs) {
         Line whole = StripPrefixes(paragraph, format);
-        whole.text = ExpandTabs(whole.text, face, format);
         whole.underline.resize(whole.text.size(), false);
         if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
             lines.push_back(whole);
@@ -332,8 +480,8 @@ std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int 
             size_t end = begin, lastBreak = std::u16string::npos;
             while (end < whole.text.size()) {
                 if (whole.text[end] == u' ') lastBreak = end;
-                if (Width(face, std::u16string_view(whole.text).substr(begin, end + 1 - begin)) >
-                        width &&
+                if (Width(face, std::u16string_view(whole.text).substr(begin, end + 1 - begin),
+                          tabs) > width &&
                     whole.text[end] != u' ')
                     break;
                 ++end;
@@ -359,10 +507,10 @@ std::vector<Line> Layout(Face& face, std::u16string_view text, UINT format, int 
 }
 
 // Cuts the line's end to fit the width with "..." after it.
-void EndEllipsis(Face& face, Line* line, int width) {
-    if (Width(face, line->text) <= width) return;
+void EndEllipsis(Face& face, Line* line, int width, const Tabs* tabs) {
+    if (Width(face, line->text, tabs) <= width) return;
     const int dots = Width(face, u"...");
-    while (!line->text.empty() && Width(face, line->text) + dots > width) {
+    while (!line->text.empty() && Width(face, line->text, tabs) + dots > width) {
         line->text.pop_back();
         line->underline.pop_back();
     }
@@ -402,6 +550,11 @@ bool WithFace(HDC dc, const std::function<void(Context&, Face&)>& use) {
 }
 
 }  // namespace
+
+Face::~Face() {
+    // Bound before the face was opened; a face that outlived FreeType went with it.
+    if (face && g_library) BindTextLibraries()->doneFace(face);
+}
 
 extern "C" {
 
@@ -503,18 +656,28 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     Context* context = FindContext(dc);
     Face* face = context ? SelectedFace(*context) : nullptr;
     if (!face) return 0;
+    // DT_TABSTOP gives the characters of a tab in the format's second byte, where other flags
+    // would be.
+    int tabCharacters = 8;
+    if (format & DT_TABSTOP) {
+        tabCharacters = static_cast<int>((format >> 8) & 0xFF);
+        format &= ~0xFF00u;
+    }
+    Tabs tabs;
+    tabs.every = tabCharacters * face->metrics.tmAveCharWidth;
+    const Tabs* expand = (format & DT_EXPANDTABS) ? &tabs : nullptr;
     const int width = rect->right - rect->left;
     std::vector<Line> lines =
-        Layout(*face, std::u16string_view(text ? text : u"", length), format, width);
+        Layout(*face, std::u16string_view(text ? text : u"", length), format, width, expand);
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))
         for (Line& line : lines)
-            EndEllipsis(*face, &line, width);
+            EndEllipsis(*face, &line, width, expand);
     const int lineHeight = face->metrics.tmHeight;
     const int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const Line& line : lines)
-            widest = std::max(widest, Width(*face, line.text));
+            widest = std::max(widest, Width(*face, line.text, expand));
         rect->right = rect->left + widest;
         rect->bottom = rect->top + height;
         return height;
@@ -534,7 +697,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
         const RECT bounds = canvas.Bounds();
         int y = top + o.y;
         for (const Line& line : lines) {
-            const int w = Width(*face, line.text);
+            const int w = Width(*face, line.text, expand);
             int x = device.left;
             if (format & DT_CENTER)
                 x = device.left + (width - w) / 2;
@@ -548,7 +711,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
                        std::min(box.right, bounds.right), std::min(box.bottom, bounds.bottom)};
                 FillWithBrush(canvas, ctx, background, box, PATCOPY >> 16);
             }
-            DrawRun(canvas, ctx, *face, x, y, line.text, &line.underline);
+            DrawRun(canvas, ctx, *face, x, y, line.text, &line.underline, expand);
             y += lineHeight;
         }
         canvas.Restore(outer);
@@ -556,6 +719,43 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (format & (DT_VCENTER | DT_BOTTOM) && format & DT_SINGLELINE)
         return top - rect->top + height;
     return height;
+}
+
+LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount,
+                           const INT* tabStops, int tabOrigin) {
+    if ((!text && count) || count < 0) return 0;
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    Face* face = context ? SelectedFace(*context) : nullptr;
+    if (!face) return 0;
+    const std::u16string_view run(text ? text : u"", static_cast<size_t>(count));
+    const Tabs tabs = TabsOf(*face, tabCount, tabStops, x - tabOrigin);
+    const int width = Width(*face, run, &tabs);
+    const int height = face->metrics.tmHeight;
+    Draw(dc, [&](Canvas& canvas, Context& ctx) {
+        const POINT o = ctx.state.origin;
+        if (ctx.state.bkMode == OPAQUE) {
+            Brush background;
+            background.colour = ctx.state.background;
+            FillWithBrush(canvas, ctx, background,
+                          {x + o.x, y + o.y, x + o.x + width, y + o.y + height}, PATCOPY >> 16);
+        }
+        DrawRun(canvas, ctx, *face, x + o.x, y + o.y, run, nullptr, &tabs);
+    });
+    return MAKELONG(width, height);
+}
+
+DWORD WINAPI GetTabbedTextExtentW(HDC dc, LPCWSTR text, int count, int tabCount,
+                                  const INT* tabStops) {
+    if ((!text && count) || count < 0) return 0;
+    std::lock_guard lock(Lock());
+    Context* context = FindContext(dc);
+    Face* face = context ? SelectedFace(*context) : nullptr;
+    if (!face) return 0;
+    const Tabs tabs = TabsOf(*face, tabCount, tabStops, 0);
+    const int width =
+        Width(*face, std::u16string_view(text ? text : u"", static_cast<size_t>(count)), &tabs);
+    return static_cast<DWORD>(MAKELONG(width, face->metrics.tmHeight));
 }
 
 }  // extern "C"

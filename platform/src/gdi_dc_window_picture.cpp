@@ -1,9 +1,15 @@
-// The picture of a live dialog, page or property sheet: the window table's view of the window
-// and its visible children, each control described by its class and style and drawn where it
-// stands on the screen.
+// How windows look: the painter the window half calls (the stock controls' looks from their
+// state, with the parent's WM_CTLCOLOR* colours, the window's WM_SETFONT font and owner
+// drawing through WM_DRAWITEM; background fills; a top-level window's frame), and a window's
+// picture, made by sending WM_NCPAINT and WM_PAINT to it and its children onto a surface of
+// its own, as the screen would show it.
+#include "gdi_dc_internal.h"
 #include "plat/gdi_dc_paint.h"
+#include "plat/machine.h"
 #include "plat/windows_view.h"
+#include "win/user.h"
 #include "win/user_controls.h"
+#include "win/user_windows.h"
 
 namespace plat {
 namespace {
@@ -22,17 +28,223 @@ void TakeState(const WindowView& view, ControlPicture* c) {
         c->items.push_back(entry.text);
     c->selected = view.selection;
     c->top = view.topIndex;
+    // A list's tab stops are dialog units of the dialog's base width; without any, one every
+    // 32 units.
+    const int baseX = LOWORD(GetDialogBaseUnits());
+    const std::vector<int> units = view.tabStops.empty() ? std::vector<int>{32} : view.tabStops;
+    for (int unit : units)
+        c->tabStops.push_back(unit * baseX / 4);
     if (view.rangeMax > view.rangeMin || view.position != 0) {
         c->minimum = view.rangeMin;
         c->maximum = view.rangeMax;
         c->position = view.position;
         c->page = view.pageSize;
     }
+    // A tree's shown rows (every parent above expanded) from its first visible one.
+    std::vector<TreeRow> shown;
+    std::vector<bool> open;  // by depth: the rows below are shown
+    for (size_t i = 0; i < view.treeItems.size(); ++i) {
+        const TreeItemView& item = view.treeItems[i];
+        open.resize(static_cast<size_t>(item.depth) + 1);
+        bool visible = true;
+        for (int d = 0; d < item.depth; ++d)
+            visible = visible && open[static_cast<size_t>(d)];
+        open[static_cast<size_t>(item.depth)] = item.expanded;
+        if (!visible) continue;
+        const bool parent =
+            i + 1 < view.treeItems.size() && view.treeItems[i + 1].depth > item.depth;
+        shown.push_back({item.text, item.depth, parent, item.expanded, item.selected});
+    }
+    if (!view.treeItems.empty() && view.topIndex > 0 &&
+        static_cast<size_t>(view.topIndex) < shown.size())
+        shown.erase(shown.begin(), shown.begin() + view.topIndex);
+    c->rows = std::move(shown);
     if (view.imageType == IMAGE_ICON) c->icon = static_cast<HICON>(view.image);
     if (view.imageType == IMAGE_BITMAP) c->bitmap = static_cast<HBITMAP>(view.image);
 }
 
+constexpr DWORD kButtonType = 0x0F;
+constexpr DWORD kStaticType = 0x1F;
+
+bool IsClass(const WindowView& view, std::u16string_view name) {
+    return CompareNoCase(view.className, name) == 0;
+}
+
+// WM_DRAWITEM to the parent for an owner-drawn button or static.
+void DrawOwnerItem(const WindowView& view, HDC dc, UINT type) {
+    HWND parent = GetParent(view.handle);
+    if (!parent) return;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = type;
+    item.CtlID = static_cast<UINT>(view.id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (view.focused ? ODS_FOCUS : 0u) | (view.enabled ? 0u : ODS_DISABLED) |
+                     (view.check == BST_CHECKED ? ODS_SELECTED : 0u);
+    item.hwndItem = view.handle;
+    item.hDC = dc;
+    item.rcItem = {0, 0, view.rect.right - view.rect.left, view.rect.bottom - view.rect.top};
+    SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+}
+
+// The WM_CTLCOLOR* message a control sends its parent before it paints, and the system
+// colours it paints with when the parent chooses none.
+struct ColourAsk {
+    UINT message;
+    int text;
+    int background;
+};
+ColourAsk ColourAskOf(const ControlPicture& c) {
+    switch (c.kind) {
+        case ControlKind::PushButton:
+            return {WM_CTLCOLORBTN, COLOR_BTNTEXT, COLOR_BTNFACE};
+        case ControlKind::Edit:
+        case ControlKind::ComboBox:
+            // A read-only or disabled edit asks as a static does.
+            if (c.readOnly || !c.enabled)
+                return {WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT, COLOR_BTNFACE};
+            return {WM_CTLCOLOREDIT, COLOR_WINDOWTEXT, COLOR_WINDOW};
+        case ControlKind::ListBox:
+            return {WM_CTLCOLORLISTBOX, COLOR_WINDOWTEXT, COLOR_WINDOW};
+        case ControlKind::ScrollBar:
+            return {WM_CTLCOLORSCROLLBAR, COLOR_WINDOWTEXT, COLOR_SCROLLBAR};
+        default:
+            return {WM_CTLCOLORSTATIC, COLOR_BTNTEXT, COLOR_BTNFACE};
+    }
+}
+
+void PaintStockControl(HWND window, HDC dc) {
+    const std::optional<WindowView> view = ViewWindow(window);
+    if (!view || !dc) return;
+    if (IsClass(*view, u"Button") && (view->style & kButtonType) == BS_OWNERDRAW)
+        return DrawOwnerItem(*view, dc, ODT_BUTTON);
+    if (IsClass(*view, u"Static") && (view->style & kStaticType) == SS_OWNERDRAW)
+        return DrawOwnerItem(*view, dc, ODT_STATIC);
+    ControlPicture c;
+    if (!DescribeControl(view->className, view->style, &c)) return;
+    TakeState(*view, &c);
+    c.rect = {0, 0, view->rect.right - view->rect.left, view->rect.bottom - view->rect.top};
+    // A control without a font of its own draws with the dialog font's stand-in.
+    HFONT made = nullptr;
+    HFONT font = view->font;
+    if (!font) {
+        const LOGFONTW plain{};
+        font = made = CreateFontIndirectW(&plain);
+    }
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    const ColourAsk ask = ColourAskOf(c);
+    SetTextColor(dc, GetSysColor(ask.text));
+    SetBkColor(dc, GetSysColor(ask.background));
+    // A tip is a window of its own, not a control of its owner: it asks nobody for colours.
+    if (HWND parent = c.kind == ControlKind::Tooltip ? nullptr : GetParent(window)) {
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+            parent, ask.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+        if (brush) {
+            c.background = brush;
+            c.textColour = GetTextColor(dc);
+        }
+    }
+    PaintControl(dc, c);
+    SelectObject(dc, oldFont);
+    if (made) DeleteObject(made);
+}
+
+BOOL FillBackground(HWND window, HDC dc, HBRUSH brush) {
+    // A class brush may be a system colour's index + 1.
+    const auto value = reinterpret_cast<uintptr_t>(brush);
+    if (value > 0 && value <= COLOR_MENUBAR + 1)
+        brush = GetSysColorBrush(static_cast<int>(value) - 1);
+    RECT client{};
+    if (!GetClientRect(window, &client)) return FALSE;
+    return FillRect(dc, &client, brush) ? TRUE : FALSE;
+}
+
+// The frame and caption of a top-level window that has them, around its client area.
+void PaintFrame(HWND window) {
+    const dc::FrameMargins m = dc::FrameOf(window);
+    if (!m.top) return;
+    RECT client{};
+    if (!GetClientRect(window, &client)) return;
+    HDC dc = GetWindowDC(window);
+    if (!dc) return;
+    const int width = client.right + m.left + m.right, height = client.bottom + m.top + m.bottom;
+    const RECT strips[] = {{0, 0, width, m.top},
+                           {0, height - m.bottom, width, height},
+                           {0, m.top, m.left, height - m.bottom},
+                           {width - m.right, m.top, width, height - m.bottom}};
+    for (const RECT& strip : strips)
+        FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    const RECT outline{0, 0, width, height};
+    FrameRect(dc, &outline, GetSysColorBrush(COLOR_WINDOWFRAME));
+    RECT bar{1, 1, width - 1, m.top};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    bar.left += 6;
+    const LOGFONTW plain{};
+    HFONT font = CreateFontIndirectW(&plain);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::u16string caption = ViewWindow(window) ? ViewWindow(window)->text : u"";
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &bar,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+}
+
+SIZE MeasureText(HWND window, const std::u16string& text, int maxWidth) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const auto view = ViewWindow(window);
+    HFONT made = nullptr;
+    HFONT font = view ? view->font : nullptr;
+    if (!font) {
+        const LOGFONTW plain{};
+        font = made = CreateFontIndirectW(&plain);
+    }
+    const HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, maxWidth >= 0 ? maxWidth : 0x7FFF, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_NOPREFIX | (maxWidth >= 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    if (made) DeleteObject(made);
+    DeleteDC(dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+constexpr WindowPainter kPainter{dc::WindowContext, dc::ReleaseWindowContext,
+                                 PaintStockControl, FillBackground,
+                                 PaintFrame,        MeasureText};
+
+struct Registrar {
+    Registrar() { SetWindowPainter(&kPainter); }
+    ~Registrar() { SetWindowPainter(nullptr); }
+} g_registrar;
+
 }  // namespace
+
+HDC PaintWindow(HWND window) {
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
+    const dc::FrameMargins m = dc::FrameOf(window);
+    const int width = client.right + m.left + m.right, height = client.bottom + m.top + m.bottom;
+    HDC picture = CreateScreenDC(width, height);
+    if (!picture) return nullptr;
+    auto surface = std::make_shared<gdi::BitmapPixels>();
+    {
+        std::lock_guard lock(dc::Lock());
+        *surface = dc::FindContext(picture)->own;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    {
+        dc::ScreenRedirect redirect(surface, {origin.x - m.left, origin.y - m.top});
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        SendMessageW(window, WM_NCPAINT, 1, 0);
+        UpdateWindow(window);
+    }
+    std::lock_guard lock(dc::Lock());
+    if (dc::Context* context = dc::FindContext(picture)) context->own = std::move(*surface);
+    return picture;
+}
 
 DialogPicture PictureOfWindow(HWND window) {
     DialogPicture picture;
@@ -54,8 +266,12 @@ DialogPicture PictureOfWindow(HWND window) {
 }
 
 bool WriteWindowPng(HWND window, const std::string& path) {
-    const DialogPicture picture = PictureOfWindow(window);
-    return picture.width > 0 && picture.height > 0 && WriteDialogPng(picture, path);
+    HDC dc = PaintWindow(window);
+    if (!dc) return false;
+    Picture picture;
+    const bool written = ReadPicture(dc, &picture) && WritePng(picture, path);
+    DeleteDC(dc);
+    return written;
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "plat/heaps.h"
 #include "plat/machine.h"
@@ -164,6 +165,26 @@ struct Registrar {
 } g_registrar;
 
 }  // namespace
+
+bool HeapBlockSize(const void* block, size_t* size) {
+    SIZE_T found = 0;
+    if (SizeOf(ProcessHeapObject(), block, &found)) {
+        *size = found;
+        return true;
+    }
+    std::vector<std::shared_ptr<Heap>> heaps;
+    {
+        std::lock_guard lock(g_heapsMutex);
+        for (const auto& [handle, heap] : g_privateHeaps)
+            heaps.push_back(heap);
+    }
+    for (const auto& heap : heaps)
+        if (SizeOf(*heap, block, &found)) {
+            *size = found;
+            return true;
+        }
+    return false;
+}
 
 size_t LivePrivateHeaps() {
     std::lock_guard lock(g_heapsMutex);

@@ -620,10 +620,10 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     std::lock_guard lock(plat::g_loaderLock);
     if (plat::SystemSlot* system = plat::FindSystem(module)) {
-        FARPROC entry = system->refs > 0 && !IS_INTRESOURCE(procName)
-                            ? system->module->entry(procName)
-                            : nullptr;
-        if (!entry) SetLastError(system->refs > 0 ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+        const bool loaded = system->refs > 0 || system->module->resident;
+        FARPROC entry =
+            loaded && !IS_INTRESOURCE(procName) ? system->module->entry(procName) : nullptr;
+        if (!entry) SetLastError(loaded ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
         return entry;
     }
     plat::Module* m = plat::Find(module);
@@ -642,8 +642,9 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
     std::lock_guard lock(plat::g_loaderLock);
-    if (plat::SystemSlot* system = plat::FindSystem(module); system && system->refs > 0) {
-        --system->refs;
+    if (plat::SystemSlot* system = plat::FindSystem(module);
+        system && (system->refs > 0 || system->module->resident)) {
+        if (system->refs > 0) --system->refs;
         return TRUE;
     }
     plat::Module* m = plat::Find(module);
@@ -669,6 +670,19 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
         return nullptr;
     }
     std::lock_guard lock(plat::g_loaderLock);
+    // A resident system library answers by its bare name or its System32 path.
+    const std::u16string_view base = plat::BaseName(bare ? name : std::u16string_view(full));
+    const bool inSystem32 =
+        bare || plat::CompareNoCase(std::u16string_view(full).substr(0, full.size() - base.size()),
+                                    u"C:\\Windows\\System32\\") == 0;
+    for (size_t i = 0; inSystem32 && i < plat::kMaxSystemModules; ++i) {
+        const plat::SystemSlot& slot = plat::g_system[i];
+        if (!slot.module || !slot.module->resident) continue;
+        const std::u16string fileName = slot.module->fileName;
+        if (plat::CompareNoCase(base, fileName) == 0 ||
+            plat::CompareNoCase(base, fileName.substr(0, fileName.size() - 4)) == 0)
+            return plat::AsHandle(plat::kSystemHandleBase + i * 0x10000);
+    }
     for (auto& [value, m] : plat::g_modules) {
         if (!m->code) continue;  // data loads are not modules of the process
         if (bare ? plat::CompareNoCase(plat::BaseName(m->windowsPath), name) == 0

@@ -54,6 +54,10 @@ const ResourceTable* ModuleResources(HMODULE module);
 // they cannot be read as the load found them.
 const uint8_t* ResourceData(HMODULE module, const ResourceEntry* entry);
 
+// How many bytes of one of the module's resources lie from `at` to the resource's end; false
+// for an address inside none of them.
+bool ResourceRoom(HMODULE module, const void* at, size_t* room);
+
 // A library of Windows itself that the layer serves from its own code ("wsock32.dll",
 // "compstui.dll"): no
 // file, always in System32, its entries looked up by name in the layer. `load` is asked at each
@@ -62,6 +66,9 @@ struct SystemModule {
     const char16_t* fileName;
     bool (*load)();
     FARPROC (*entry)(const char* name);
+    // Loaded in every process from its start (kernel32): GetModuleHandleW finds it and its
+    // entries answer without a LoadLibrary, and FreeLibrary never unloads it.
+    bool resident = false;
 };
 
 // Called from the serving file's static initialiser.

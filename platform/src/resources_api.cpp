@@ -111,6 +111,22 @@ const ResourceEntry* Entry(HMODULE module, HRSRC resource) {
 
 }  // namespace
 
+namespace plat::detail {
+
+bool ResourceRoom(HMODULE module, const void* at, size_t* room) {
+    const ResourceTable* table = ModuleResources(module);
+    if (!table) return false;
+    const auto* p = static_cast<const uint8_t*>(at);
+    for (const ResourceEntry& e : table->entries)
+        if (e.data && p >= e.data && p < e.data + e.size) {
+            *room = static_cast<size_t>(e.data + e.size - p);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace plat::detail
+
 extern "C" {
 
 HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {

@@ -133,6 +133,31 @@ BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token)
     return TRUE;
 }
 
+BOOL WINAPI CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember) {
+    if (!isMember || !sid || !IsValidSid(sid)) {
+        SetLastError(isMember ? ERROR_INVALID_SID : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (token) {
+        SetLastError(plat::LookupHandleAs<Token>(token) ? ERROR_NO_IMPERSONATION_TOKEN
+                                                        : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::vector<Group> groups;
+    {
+        std::lock_guard lock(g_mutex);
+        groups = g_groups;
+    }
+    const auto* bytes = static_cast<const BYTE*>(sid);
+    const std::vector<BYTE> wanted(bytes, bytes + GetLengthSid(sid));
+    *isMember = FALSE;
+    for (const Group& g : groups)
+        if (g.sid == wanted && (g.attributes & SE_GROUP_ENABLED) &&
+            !(g.attributes & SE_GROUP_USE_FOR_DENY_ONLY))
+            *isMember = TRUE;
+    return TRUE;
+}
+
 BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info,
                                 DWORD infoLength, PDWORD returnLength) {
     auto object = plat::LookupHandleAs<Token>(token);

@@ -144,6 +144,8 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
             if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
             return DLGC_BUTTON;
         }
+        case WM_PAINT:
+            return PaintStock(button);
         default:
             return DefWindowProcW(button, message, wParam, lParam);
     }
@@ -217,6 +219,8 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
+        case WM_PAINT:
+            return PaintStock(control);
         default:
             return DefWindowProcW(control, message, wParam, lParam);
     }

@@ -2,6 +2,9 @@
 // resource modules (outside input), so every read is checked against the template's size.
 #include "user_dialog_template.h"
 
+#include "library_modules.h"
+#include "plat/heaps.h"
+
 #include "plat/le_bytes.h"
 
 namespace plat::user {
@@ -131,6 +134,16 @@ std::optional<DialogTemplate> ParseDialogTemplate(const BYTE* bytes, size_t size
     return t;
 }
 
+std::optional<DialogTemplate> ParseDialogTemplateAt(HINSTANCE instance, const void* bytes) {
+    // A page's copy of its resource comes in a heap block of the resource's size: its counts
+    // must not lead the reader past that copy into whatever the heap holds beyond.
+    size_t size = SIZE_MAX / 2;
+    if (!bytes) return std::nullopt;
+    if (!plat::HeapBlockSize(bytes, &size) && !plat::detail::ResourceRoom(instance, bytes, &size))
+        size = SIZE_MAX / 2;
+    return ParseDialogTemplate(static_cast<const BYTE*>(bytes), size);
+}
+
 std::u16string ControlClassName(const NameOrOrdinal& cls) {
     if (!cls.text.empty()) return cls.text;
     static constexpr const char16_t* kPredefined[] = {u"Button",  u"Edit",      u"Static",
@@ -140,3 +153,16 @@ std::u16string ControlClassName(const NameOrOrdinal& cls) {
 }
 
 }  // namespace plat::user
+
+namespace plat {
+
+std::optional<std::vector<std::u16string>> DialogTemplateClasses(const void* bytes, size_t size) {
+    auto parsed = user::ParseDialogTemplate(static_cast<const BYTE*>(bytes), size);
+    if (!parsed) return std::nullopt;
+    std::vector<std::u16string> classes;
+    for (const user::DialogItem& item : parsed->items)
+        classes.push_back(user::ControlClassName(item.cls));
+    return classes;
+}
+
+}  // namespace plat

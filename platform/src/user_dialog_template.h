@@ -46,6 +46,9 @@ struct DialogTemplate {
 
 // Nothing when the bytes do not hold a whole template.
 std::optional<DialogTemplate> ParseDialogTemplate(const BYTE* bytes, size_t size);
+// A template given by address: read within the block it lies in where the layer knows that
+// block (a resource of `instance`, a heap block it starts), else as far as its counts reach.
+std::optional<DialogTemplate> ParseDialogTemplateAt(HINSTANCE instance, const void* bytes);
 
 // The class name of a predefined control ordinal (0x80 "Button" … 0x85 "ComboBox").
 std::u16string ControlClassName(const NameOrOrdinal& cls);

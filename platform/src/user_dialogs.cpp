@@ -225,8 +225,7 @@ using namespace plat::user;
 
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate,
                                        HWND owner, DLGPROC proc, LPARAM param) {
-    // A template in memory has no size: it is read as far as its own counts reach.
-    auto parsed = ParseDialogTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2);
+    auto parsed = ParseDialogTemplateAt(instance, dialogTemplate);
     if (!parsed) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -279,6 +278,9 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
+// A class brush of a system colour is its index + 1; the dialog face is COLOR_3DFACE.
+constexpr INT_PTR kFaceColour = 15;
+
 // The dialog class's procedure. The dialog procedure answers first; DWLP_MSGRESULT is cleared
 // before it runs and becomes the answer only when the procedure answers non-zero (the few
 // messages that answer directly excepted); a zero answer leaves the message to the defaults.
@@ -314,6 +316,13 @@ LRESULT WINAPI DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:
             return -1;
+        case WM_ERASEBKGND: {
+            // The dialog's own brush when its procedure gives one, else the face colour.
+            auto brush = reinterpret_cast<HBRUSH>(
+                SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+            return EraseWithBrush(dialog, reinterpret_cast<HDC>(wParam),
+                                  brush ? brush : reinterpret_cast<HBRUSH>(kFaceColour + 1));
+        }
         default:
             return DefWindowProcW(dialog, message, wParam, lParam);
     }

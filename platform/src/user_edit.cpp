@@ -1,10 +1,12 @@
 // EDIT: the text with its limit, selection, password character, read-only state and one step
 // of undo. A change by the user (typed characters, EM_REPLACESEL, undo) sends EN_UPDATE then
 // EN_CHANGE; WM_SETTEXT of a single-line edit sends them too and empties the undo. Focus
-// changes send EN_SETFOCUS and EN_KILLFOCUS.
+// changes send EN_SETFOCUS and EN_KILLFOCUS. ES_UPPERCASE and ES_LOWERCASE convert what goes
+// in, typed or set; ES_NUMBER takes digits only from the keyboard.
 #include <algorithm>
 #include <memory>
 
+#include "plat/machine.h"
 #include "user_internal.h"
 #include "win/user.h"
 #include "win/user_controls.h"
@@ -32,6 +34,25 @@ struct EditState : ControlState {
     }
 };
 
+// The lower-case letter whose capital is `c`, by the same case table the layer folds with.
+char16_t LowerCase(char16_t c) {
+    if (c == 0x178) return 0xFF;
+    for (char16_t step : {char16_t{0x20}, char16_t{1}, char16_t{0x50}})
+        if (c + step <= 0xFFFF && static_cast<char16_t>(c + step) != c &&
+            plat::FoldCase(static_cast<char16_t>(c + step)) == c)
+            return static_cast<char16_t>(c + step);
+    return c;
+}
+
+// What goes into an edit of ES_UPPERCASE or ES_LOWERCASE, in its case.
+std::u16string InCase(DWORD style, std::u16string text) {
+    if (style & ES_UPPERCASE) return plat::FoldedText(text);
+    if (style & ES_LOWERCASE)
+        for (char16_t& c : text)
+            c = LowerCase(c);
+    return text;
+}
+
 void Changed(HWND edit) {
     InvalidateRect(edit, nullptr, TRUE);
     NotifyCommand(edit, EN_UPDATE);
@@ -55,6 +76,7 @@ bool Replace(HWND edit, EditState* state, std::u16string insert, bool keepUndo) 
         state->undoText = text;
         state->canUndo = true;
     }
+    insert = InCase(StyleOf(edit), std::move(insert));
     text.replace(from, to - from, insert);
     state->selStart = state->selEnd = from + insert.size();
     state->modified = true;
@@ -75,7 +97,13 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             return DefWindowProcW(edit, message, wParam, lParam);
         }
         case WM_SETTEXT: {
-            DefWindowProcW(edit, message, wParam, lParam);
+            if (style & (ES_UPPERCASE | ES_LOWERCASE)) {
+                const std::u16string text =
+                    InCase(style, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+                DefWindowProcW(edit, message, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+            } else {
+                DefWindowProcW(edit, message, wParam, lParam);
+            }
             if (state) {
                 state->selStart = state->selEnd = 0;
                 state->canUndo = false;
@@ -187,6 +215,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_GETDLGCODE:
             return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_PAINT:
+            return PaintStock(edit);
         default:
             return DefWindowProcW(edit, message, wParam, lParam);
     }

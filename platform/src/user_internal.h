@@ -56,6 +56,21 @@ inline int MulDivRound(int value, int base, int divisor) {
     return static_cast<int>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
 }
 
+// The drawing half's painter, or null while none is loaded.
+const WindowPainter* Painter();
+
+// Painting (user_paint.cpp). WM_PAINT sent now, counted so that the window's own updates inside
+// it send no other; a paint that leaves the window invalid holds back the queue's next one.
+LRESULT SendPaint(HWND window);
+// A stock control's WM_PAINT: BeginPaint, its look from its state, EndPaint.
+LRESULT PaintStock(HWND window);
+// WM_ERASEBKGND's fill: 1 when the brush (or the class's) filled the context, else 0.
+LRESULT EraseWithBrush(HWND window, HDC dc, HBRUSH brush);
+LRESULT EraseWithClassBrush(HWND window, HDC dc);
+
+// DefWindowProcW's WM_SETCURSOR (user_cursor.cpp): the parent first, then the class cursor.
+LRESULT DefaultSetCursor(HWND window, WPARAM wParam, LPARAM lParam);
+
 // Text copying of WM_GETTEXT: at most max-1 characters and a terminator; answers the count.
 LRESULT CopyText(const std::u16string& text, WPARAM max, LPARAM buffer);
 

@@ -41,6 +41,7 @@ struct ListModel {
             view->entries[static_cast<size_t>(current)].selected = true;
         view->selection = current;
         view->topIndex = top;
+        view->tabStops = tabStops;
     }
 };
 
@@ -376,6 +377,8 @@ LRESULT CALLBACK ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
             HDC dc = BeginPaint(box, &paint);
             if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
                 DrawEntries(box, *list, ODT_LISTBOX, dc, 0, GetFocus() == box);
+            else if (const plat::WindowPainter* painter = Painter(); painter && dc)
+                painter->paintControl(box, dc);
             EndPaint(box, &paint);
             return 0;
         }
@@ -646,6 +649,8 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
                              reinterpret_cast<LPARAM>(&draw));
                 if (auto* s = State<ComboState>(combo); s && s->dropped)
                     DrawEntries(combo, s->list, ODT_COMBOBOX, dc, client.bottom, false);
+            } else if (const plat::WindowPainter* painter = Painter(); painter && dc) {
+                painter->paintControl(combo, dc);
             }
             EndPaint(combo, &paint);
             return 0;

@@ -137,6 +137,8 @@ bool Look(MSG* msg, HWND window, UINT first, UINT last, bool remove) {
             return true;
         }
     }
+    // Idle: a paint held back since its procedure left the window invalid may come again.
+    ReleaseHeldPaints(thread);
     return false;
 }
 
@@ -313,6 +315,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg) {
         return 0;
     }
     if (!msg->hwnd) return 0;
+    if (msg->message == WM_PAINT) return plat::user::SendPaint(msg->hwnd);
     return plat::user::CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -68,8 +68,7 @@ LRESULT Notify(Sheet& sheet, int index, UINT code, LPARAM lParam) {
 
 std::optional<DialogTemplate> PageTemplate(PageHandle* handle) {
     PROPSHEETPAGEW* p = handle->page();
-    if (p->dwFlags & PSP_DLGINDIRECT)
-        return ParseDialogTemplate(reinterpret_cast<const BYTE*>(p->pResource), SIZE_MAX / 2);
+    if (p->dwFlags & PSP_DLGINDIRECT) return ParseDialogTemplateAt(p->hInstance, p->pResource);
     return LoadDialogTemplate(p->hInstance, p->pszTemplate);
 }
 
@@ -133,6 +132,10 @@ bool Activate(Sheet& sheet, int index, int direction) {
             ShowWindow(sheet.windows[static_cast<size_t>(sheet.current)], SW_HIDE);
         sheet.current = index;
         ShowWindow(sheet.windows[static_cast<size_t>(index)], SW_SHOW);
+        // The Help button serves the pages that ask for it.
+        if (HWND help = GetDlgItem(sheet.frame, IDHELP))
+            EnableWindow(help, (sheet.pages[static_cast<size_t>(index)]->page()->dwFlags &
+                                PSP_HASHELP) != 0);
         if (sheet.tabs) SendMessageW(sheet.tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
         return true;
     }
@@ -206,6 +209,9 @@ INT_PTR CALLBACK SheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
                     return TRUE;
                 case IDC_PS_APPLYNOW:
                     Apply(*sheet, false);
+                    return TRUE;
+                case IDHELP:
+                    if (sheet->current >= 0) Notify(*sheet, sheet->current, PSN_HELP, 0);
                     return TRUE;
                 case IDC_PS_NEXT:
                     Travel(*sheet, 1);
@@ -434,6 +440,14 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
         }
     }
     int x = width - kMargin - kButtonWidth;
+    // A Help button, rightmost, where the sheet or any of its pages asks for one.
+    bool help = (header->dwFlags & PSH_HASHELP) != 0;
+    for (PageHandle* h : sheet->pages)
+        help = help || (h->page()->dwFlags & PSP_HASHELP) != 0;
+    if (help) {
+        MakeButton(frame, IDHELP, u"&Help", x, buttonsY, true);
+        x -= kButtonWidth + kGap;
+    }
     if (sheet->wizard) {
         MakeButton(frame, IDCANCEL, u"Cancel", x, buttonsY, true);
         x -= kButtonWidth + kGap;

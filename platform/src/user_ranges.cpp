@@ -1,8 +1,9 @@
 // The controls of a value in a range: SCROLLBAR, the trackbar and the up-down control with its
-// buddy. A scroll bar only reports the user's scrolling to its parent (WM_HSCROLL or WM_VSCROLL)
-// and moves when the parent sets its position; a trackbar moves itself and then reports; an
-// up-down control asks its parent first (UDN_DELTAPOS), then moves, writes its buddy and
-// reports.
+// buddy. A scroll bar only reports the user's scrolling to its parent (WM_HSCROLL or WM_VSCROLL:
+// a line at its arrows, a page in its track, the thumb's tracked and final positions, the
+// keyboard's lines, pages and ends) and moves when the parent sets its position; a trackbar moves
+// itself and then reports; an up-down control asks its parent first (UDN_DELTAPOS), then moves,
+// writes its buddy and reports.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -34,7 +35,53 @@ struct ScrollState : ControlState {
         int top = max - std::max(static_cast<int>(page) - 1, 0);
         pos = std::clamp(pos, min, std::max(min, top));
     }
+    int Top() const { return std::max(min, max - std::max(static_cast<int>(page) - 1, 0)); }
+    bool dragging = false;
+    int grab = 0;  // where on the thumb the drag took it
 };
+
+// Where a bar's parts lie along it, in pixels from its start, as it is drawn: an arrow button
+// at each end as long as the bar is thick (or half the bar), the thumb's length by the page's
+// share of the range, its place by the position.
+struct BarParts {
+    int length = 0, arrow = 0, thumbStart = 0, thumbLength = 0;
+    bool thumb = false;  // the track has room for one and the range scrolls
+};
+
+BarParts PartsOf(HWND bar, const ScrollState& s) {
+    RECT client{};
+    GetClientRect(bar, &client);
+    const bool vertical = (StyleOf(bar) & SBS_VERT) != 0;
+    BarParts p;
+    p.length = vertical ? client.bottom : client.right;
+    const int thickness = vertical ? client.right : client.bottom;
+    p.arrow = std::min(thickness, p.length / 2);
+    const int track = p.length - 2 * p.arrow;
+    const int range = s.max - s.min + 1;
+    p.thumb = track > 8 && range > std::max<int>(static_cast<int>(s.page), 1) - 1 && s.max > s.min;
+    if (!p.thumb) return p;
+    p.thumbLength =
+        std::clamp(s.page > 0 ? track * static_cast<int>(s.page) / range : thickness, 8, track);
+    const int span = std::max(1, range - std::max<int>(static_cast<int>(s.page), 1));
+    p.thumbStart = p.arrow + (track - p.thumbLength) * std::clamp(s.pos - s.min, 0, span) / span;
+    return p;
+}
+
+// The position a thumb whose start lies at `start` stands for.
+int PositionAt(const BarParts& p, const ScrollState& s, int start) {
+    const int room = p.length - 2 * p.arrow - p.thumbLength;
+    if (room <= 0) return s.min;
+    const int at = std::clamp(start - p.arrow, 0, room);
+    return s.min + static_cast<int>(static_cast<int64_t>(at) * (s.Top() - s.min) / room);
+}
+
+void Report(HWND bar, int code, int position = 0) {
+    HWND parent = GetParent(bar);
+    if (!parent) return;
+    const UINT message = (StyleOf(bar) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessageW(parent, message, MAKEWPARAM(code, static_cast<WORD>(position)),
+                 reinterpret_cast<LPARAM>(bar));
+}
 
 LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = State<ScrollState>(bar);
@@ -90,9 +137,160 @@ LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
             if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s->track;
             return TRUE;
         }
+        case WM_LBUTTONDOWN: {
+            if (!s || (StyleOf(bar) & WS_DISABLED)) return 0;
+            const BarParts p = PartsOf(bar, *s);
+            const int along = (StyleOf(bar) & SBS_VERT) ? static_cast<short>(HIWORD(lParam))
+                                                        : static_cast<short>(LOWORD(lParam));
+            if (along < p.arrow) {
+                Report(bar, SB_LINEUP);
+            } else if (along >= p.length - p.arrow) {
+                Report(bar, SB_LINEDOWN);
+            } else if (p.thumb && along < p.thumbStart) {
+                Report(bar, SB_PAGEUP);
+            } else if (p.thumb && along >= p.thumbStart + p.thumbLength) {
+                Report(bar, SB_PAGEDOWN);
+            } else if (p.thumb) {
+                s->dragging = true;
+                s->grab = along - p.thumbStart;
+                s->track = s->pos;
+                return 0;  // the thumb reports as it moves and where it is let go
+            } else {
+                return 0;
+            }
+            // Arrows and the track report while pressed; one press here is one step.
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            if (!s || !s->dragging) return 0;
+            const BarParts p = PartsOf(bar, *s);
+            const int along = (StyleOf(bar) & SBS_VERT) ? static_cast<short>(HIWORD(lParam))
+                                                        : static_cast<short>(LOWORD(lParam));
+            s->track = PositionAt(p, *s, along - s->grab);
+            Report(bar, SB_THUMBTRACK, s->track);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            if (!s) return 0;
+            if (s->dragging) {
+                s->dragging = false;
+                Report(bar, SB_THUMBPOSITION, s->track);
+            }
+            Report(bar, SB_ENDSCROLL);
+            return 0;
+        case WM_KEYDOWN: {
+            if (!s) return 0;
+            int code = -1;
+            switch (wParam) {
+                case VK_UP:
+                case VK_LEFT:
+                    code = SB_LINEUP;
+                    break;
+                case VK_DOWN:
+                case VK_RIGHT:
+                    code = SB_LINEDOWN;
+                    break;
+                case VK_PRIOR:
+                    code = SB_PAGEUP;
+                    break;
+                case VK_NEXT:
+                    code = SB_PAGEDOWN;
+                    break;
+                case VK_HOME:
+                    code = SB_TOP;
+                    break;
+                case VK_END:
+                    code = SB_BOTTOM;
+                    break;
+                default:
+                    return 0;
+            }
+            Report(bar, code);
+            return 0;
+        }
+        case WM_KEYUP:
+            if (s &&
+                (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT ||
+                 wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END))
+                Report(bar, SB_ENDSCROLL);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_PAINT:
+            return PaintStock(bar);
         default:
             return DefWindowProcW(bar, message, wParam, lParam);
     }
+}
+
+// ---- Progress bar ----
+
+// A range (0 to 100 at first), a position kept within it and a step (10 at first); it only
+// shows, and reports nothing.
+struct ProgressState : ControlState {
+    int low = 0, high = 100, pos = 0, step = 10;
+    void Describe(plat::WindowView* view) const override {
+        view->rangeMin = low;
+        view->rangeMax = high;
+        view->position = pos;
+    }
+    int Set(int value) {
+        const int old = pos;
+        pos = std::clamp(value, low, std::max(low, high));
+        return old;
+    }
+};
+
+LRESULT CALLBACK ProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = State<ProgressState>(bar);
+    if (!s && message != WM_NCCREATE) return DefWindowProcW(bar, message, wParam, lParam);
+    LRESULT answer = 0;
+    switch (message) {
+        case WM_NCCREATE:
+            SetState(bar, std::make_unique<ProgressState>());
+            return DefWindowProcW(bar, message, wParam, lParam);
+        case PBM_SETRANGE:
+        case PBM_SETRANGE32:
+            // The 16-bit form answers the range before; the 32-bit one as well, cut to words.
+            answer = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
+            if (message == PBM_SETRANGE) {
+                s->low = static_cast<WORD>(LOWORD(lParam));
+                s->high = static_cast<WORD>(HIWORD(lParam));
+            } else {
+                s->low = static_cast<int>(wParam);
+                s->high = static_cast<int>(lParam);
+            }
+            s->Set(s->pos);
+            break;
+        case PBM_SETPOS:
+            answer = s->Set(static_cast<int>(wParam));
+            break;
+        case PBM_DELTAPOS:
+            answer = s->Set(s->pos + static_cast<int>(wParam));
+            break;
+        case PBM_SETSTEP:
+            answer = s->step;
+            s->step = static_cast<int>(wParam);
+            return answer;
+        case PBM_STEPIT: {
+            // Past the top it starts over from the bottom, as Windows' bar does.
+            int next = s->pos + s->step;
+            if (next > s->high) next = s->low + (next - s->high);
+            answer = s->Set(next);
+            break;
+        }
+        case PBM_GETRANGE:
+            if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = {s->low, s->high};
+            return wParam ? s->low : s->high;
+        case PBM_GETPOS:
+            return s->pos;
+        case WM_PAINT:
+            return PaintStock(bar);
+        default:
+            return DefWindowProcW(bar, message, wParam, lParam);
+    }
+    InvalidateRect(bar, nullptr, TRUE);
+    return answer;
 }
 
 // ---- Trackbar ----
@@ -231,6 +429,8 @@ LRESULT CALLBACK TrackbarProc(HWND track, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
+        case WM_PAINT:
+            return PaintStock(track);
         default:
             return DefWindowProcW(track, message, wParam, lParam);
     }
@@ -338,6 +538,8 @@ LRESULT CALLBACK UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lPa
                          reinterpret_cast<LPARAM>(updown));
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(updown);
         default:
             return DefWindowProcW(updown, message, wParam, lParam);
     }
@@ -348,6 +550,7 @@ struct Registrar {
         RegisterSystemClass(u"ScrollBar", ScrollBarProc, 0);
         RegisterSystemClass(TRACKBAR_CLASSW, TrackbarProc, 0);
         RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, 0);
+        RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, 0);
     }
 } g_registrar;
 

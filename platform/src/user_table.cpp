@@ -30,6 +30,7 @@ struct WindowClass {
     HINSTANCE instance = nullptr;  // null for a system class
     UINT style = 0;
     HBRUSH background = nullptr;
+    HCURSOR cursor = nullptr;
 };
 
 std::mutex g_mutex;
@@ -37,8 +38,7 @@ std::map<uintptr_t, Window> g_windows;
 std::vector<WindowClass> g_classes;  // the application's classes
 uintptr_t g_next = kDesktop + 2;
 std::map<DWORD, uintptr_t> g_focus;  // by thread
-WindowDcSource g_dcSource = nullptr;
-WindowDcRelease g_dcRelease = nullptr;
+const WindowPainter* g_painter = nullptr;
 
 std::vector<WindowClass>& SystemClasses() {
     static std::vector<WindowClass> classes;
@@ -179,7 +179,7 @@ HWND Desktop() {
 }
 
 void RegisterSystemClass(const char16_t* name, WNDPROC proc, int extraBytes) {
-    SystemClasses().push_back({name, proc, extraBytes, nullptr, 0, nullptr});
+    SystemClasses().push_back({name, proc, extraBytes, nullptr, 0, nullptr, nullptr});
 }
 
 HWND CreateWindowIn(const CreateRequest& request, DWORD* error) {
@@ -222,6 +222,8 @@ HWND CreateWindowIn(const CreateRequest& request, DWORD* error) {
     w.instance = request.instance;
     w.thread = GetCurrentThreadId();
     w.extra.assign(static_cast<size_t>(extra), 0);
+    w.background = cls->background;
+    w.cursor = cls->cursor;
     w.rect = {request.x, request.y, request.x + std::max(request.cx, 0),
               request.y + std::max(request.cy, 0)};
     uintptr_t key = g_next;
@@ -272,7 +274,8 @@ HWND FirstToPaint(DWORD thread, HWND filter) {
         uintptr_t key = walk.back();
         walk.pop_back();
         const Window& w = g_windows[key];
-        if (w.thread == thread && !IsRectEmpty(&w.update) && (!filter || Handle(key) == filter))
+        if (w.thread == thread && !w.update.Empty() && !w.paintHeld && w.painting == 0 &&
+            VisibleLocked(key) && (!filter || Handle(key) == filter))
             return Handle(key);
         walk.insert(walk.end(), w.children.rbegin(), w.children.rend());
     }
@@ -290,22 +293,15 @@ void StoreFocus(DWORD thread, HWND window) {
     g_focus[thread] = Key(window);
 }
 
-HDC WindowDc(HWND window) {
-    WindowDcSource source;
-    {
-        std::lock_guard lock(g_mutex);
-        source = g_dcSource;
-    }
-    return source ? source(window) : nullptr;
+void ReleaseHeldPaints(DWORD thread) {
+    std::lock_guard lock(g_mutex);
+    for (auto& [key, w] : g_windows)
+        if (w.thread == thread) w.paintHeld = false;
 }
 
-void ReleaseWindowDc(HWND window, HDC dc) {
-    WindowDcRelease release;
-    {
-        std::lock_guard lock(g_mutex);
-        release = g_dcRelease;
-    }
-    if (release && dc) release(window, dc);
+const WindowPainter* Painter() {
+    std::lock_guard lock(g_mutex);
+    return g_painter;
 }
 
 POINT ClientOrigin(HWND window) {
@@ -405,10 +401,9 @@ std::vector<HWND> TopLevelWindows() {
     return out;
 }
 
-void SetWindowDcSource(WindowDcSource source, WindowDcRelease release) {
+void SetWindowPainter(const WindowPainter* painter) {
     std::lock_guard lock(g_mutex);
-    user::g_dcSource = source;
-    user::g_dcRelease = release;
+    user::g_painter = painter;
 }
 
 }  // namespace plat
@@ -431,7 +426,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
         }
     g_classes.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc,
                          windowClass->cbWndExtra, windowClass->hInstance, windowClass->style,
-                         windowClass->hbrBackground});
+                         windowClass->hbrBackground, windowClass->hCursor});
     // Atoms of registered classes start where Windows' string atoms do.
     return static_cast<ATOM>(0xC000 + g_classes.size() - 1);
 }
@@ -469,6 +464,7 @@ BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW win
     windowClass->cbWndExtra = c->extraBytes;
     windowClass->hInstance = c->instance;
     windowClass->hbrBackground = c->background;
+    windowClass->hCursor = c->cursor;
     windowClass->lpszClassName = className;
     return TRUE;
 }

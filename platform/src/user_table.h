@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/regions.h"
 #include "user_internal.h"
 #include "win/types.h"
 
@@ -30,8 +31,15 @@ struct Window {
     DWORD thread = 0;
     std::vector<uintptr_t> children;  // z-order, top first
     std::map<std::u16string, HANDLE> props;
-    RECT update{};  // empty when nothing is to be painted
+    plat::Region update;  // client coordinates; empty when nothing is to be painted
     bool erase = false;
+    // A WM_PAINT was handed out and left the window invalid: no other until the window is
+    // invalidated again or its thread's queue has been idle.
+    bool paintHeld = false;
+    unsigned invalidations = 0;   // counts every invalidation, to tell a paint's own from others
+    int painting = 0;             // WM_PAINTs of the window running now
+    HBRUSH background = nullptr;  // the class's
+    HCURSOR cursor = nullptr;     // the class's
     bool destroying = false;
     std::unique_ptr<ControlState> state;
 };
@@ -61,12 +69,12 @@ void RemoveWindow(HWND window);
 std::vector<HWND> Children(HWND window);
 std::vector<HWND> OwnedBy(HWND window);
 HWND FocusOf(DWORD thread);
-// The first window of the thread (parents before children) with something to paint, within
-// `filter` when given.
+// The first shown window of the thread (parents before children) with something to paint and
+// no paint held back, within `filter` when given.
 HWND FirstToPaint(DWORD thread, HWND filter);
+// The thread's queue is idle: paints held back may be handed out again.
+void ReleaseHeldPaints(DWORD thread);
 void StoreFocus(DWORD thread, HWND window);
 POINT ClientOrigin(HWND window);  // on the screen
-HDC WindowDc(HWND window);
-void ReleaseWindowDc(HWND window, HDC dc);
 
 }  // namespace plat::user

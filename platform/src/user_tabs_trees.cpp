@@ -95,6 +95,8 @@ LRESULT CALLBACK TabProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) 
             NotifyParent(tabs, &changed, TCN_SELCHANGE);
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(tabs);
         default:
             return DefWindowProcW(tabs, message, wParam, lParam);
     }
@@ -115,7 +117,11 @@ struct TreeState : ControlState {
     std::vector<TreeItem> items;  // each parent before its children, siblings in order
     UINT_PTR next = 1;
     UINT_PTR selected = 0;
+    UINT_PTR top = 0;  // the first visible item; 0 for the first shown one
     void Describe(plat::WindowView* view) const override {
+        const std::vector<UINT_PTR> shown = Shown();
+        const auto first = std::find(shown.begin(), shown.end(), FirstVisible());
+        view->topIndex = first == shown.end() ? 0 : static_cast<int>(first - shown.begin());
         for (const TreeItem& item : items) {
             int depth = 0;
             for (UINT_PTR p = item.parent; p; p = Find(p)->parent)
@@ -136,6 +142,25 @@ struct TreeState : ControlState {
         for (const TreeItem* i = Find(item); i; i = Find(i->parent))
             if (i->handle == ancestor) return true;
         return false;
+    }
+    // The items whose parents are all expanded, in display order.
+    std::vector<UINT_PTR> Shown() const {
+        std::vector<UINT_PTR> out;
+        for (const TreeItem& i : items) {
+            bool shown = true;
+            for (const TreeItem* p = Find(i.parent); p && shown; p = Find(p->parent))
+                shown = (p->state & TVIS_EXPANDED) != 0;
+            if (shown) out.push_back(i.handle);
+        }
+        return out;
+    }
+    // The top row: the item scrolled to while it shows, else the nearest shown item above it.
+    UINT_PTR FirstVisible() const {
+        const std::vector<UINT_PTR> shown = Shown();
+        if (shown.empty()) return 0;
+        for (const TreeItem* i = Find(top); i; i = Find(i->parent))
+            if (std::find(shown.begin(), shown.end(), i->handle) != shown.end()) return i->handle;
+        return shown.front();
     }
     // The position after the last of `parent`'s subtree.
     size_t EndOf(UINT_PTR parent) const {
@@ -269,6 +294,38 @@ LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
                                                                                           : FALSE;
         case TVM_GETCOUNT:
             return static_cast<LRESULT>(s->items.size());
+        case TVM_GETVISIBLECOUNT: {
+            RECT client{};
+            GetClientRect(tree, &client);
+            return client.bottom / kBaseUnitY;
+        }
+        case TVM_ENSUREVISIBLE: {
+            // Expands the item's parents, then scrolls it into the rows; answers whether it
+            // only scrolled.
+            const UINT_PTR wanted = Handle(reinterpret_cast<HTREEITEM>(lParam));
+            const TreeItem* item = s->Find(wanted);
+            if (!item) return FALSE;
+            bool expanded = false;
+            for (TreeItem* p = s->Find(item->parent); p; p = s->Find(p->parent))
+                if (!(p->state & TVIS_EXPANDED)) {
+                    p->state |= TVIS_EXPANDED;
+                    expanded = true;
+                }
+            RECT client{};
+            GetClientRect(tree, &client);
+            const ptrdiff_t rows = std::max<ptrdiff_t>(1, client.bottom / kBaseUnitY);
+            const std::vector<UINT_PTR> shown = s->Shown();
+            const ptrdiff_t at = std::find(shown.begin(), shown.end(), wanted) - shown.begin();
+            const ptrdiff_t first =
+                std::find(shown.begin(), shown.end(), s->FirstVisible()) - shown.begin();
+            ptrdiff_t newFirst = first;
+            if (at < first) newFirst = at;
+            if (at >= first + rows) newFirst = at - rows + 1;
+            const bool scrolled = newFirst != first;
+            s->top = shown[static_cast<size_t>(newFirst)];
+            if (scrolled || expanded) InvalidateRect(tree, nullptr, TRUE);
+            return scrolled && !expanded ? TRUE : FALSE;
+        }
         case TVM_GETNEXTITEM: {
             UINT_PTR from = Handle(reinterpret_cast<HTREEITEM>(lParam));
             auto answer = [](UINT_PTR h) { return static_cast<LRESULT>(h); };
@@ -279,6 +336,17 @@ LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
                     return 0;
                 case TVGN_CARET:
                     return answer(s->selected);
+                case TVGN_FIRSTVISIBLE:
+                    return answer(s->FirstVisible());
+                case TVGN_NEXTVISIBLE:
+                case TVGN_PREVIOUSVISIBLE: {
+                    const std::vector<UINT_PTR> shown = s->Shown();
+                    auto at = std::find(shown.begin(), shown.end(), from);
+                    if (at == shown.end()) return 0;
+                    if (wParam == TVGN_NEXTVISIBLE)
+                        return at + 1 == shown.end() ? 0 : answer(*(at + 1));
+                    return at == shown.begin() ? 0 : answer(*(at - 1));
+                }
                 case TVGN_PARENT: {
                     const TreeItem* i = s->Find(from);
                     return i ? answer(i->parent) : 0;
@@ -325,20 +393,16 @@ LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_LBUTTONDOWN: {
             // Rows of shown items, kBaseUnitY high, from the top.
             if (GetFocus() != tree) SetFocus(tree);
-            int row = static_cast<short>(HIWORD(lParam)) / kBaseUnitY;
-            int k = 0;
-            for (const TreeItem& i : s->items) {
-                bool shown = true;
-                for (const TreeItem* p = s->Find(i.parent); p; p = s->Find(p->parent))
-                    if (!(p->state & TVIS_EXPANDED)) shown = false;
-                if (!shown) continue;
-                if (k++ == row) {
-                    Select(tree, i.handle, TVC_BYMOUSE);
-                    break;
-                }
-            }
+            const int row = static_cast<short>(HIWORD(lParam)) / kBaseUnitY;
+            const std::vector<UINT_PTR> shown = s->Shown();
+            const auto top = std::find(shown.begin(), shown.end(), s->FirstVisible());
+            const auto index = (top - shown.begin()) + row;
+            if (row >= 0 && index < static_cast<ptrdiff_t>(shown.size()))
+                Select(tree, shown[static_cast<size_t>(index)], TVC_BYMOUSE);
             return 0;
         }
+        case WM_PAINT:
+            return PaintStock(tree);
         default:
             return DefWindowProcW(tree, message, wParam, lParam);
     }

@@ -1,7 +1,9 @@
 // The tooltip control ("tooltips_class32"): its tools, each named by window and id, with flags,
 // rectangle and text (given, a string resource, or asked of the tool's window through
-// TTN_GETDISPINFOW), and the maximum tip width. Nothing pops up without a mouse: a test reads a
-// tool's text with TTM_GETTEXTW, which asks for a callback text as showing the tip would.
+// TTN_GETDISPINFOW), and the maximum tip width. Nothing pops up by hovering without a mouse: a
+// test reads a tool's text with TTM_GETTEXTW, which asks for a callback text as showing the tip
+// would, and a tracking tool's tip shows where TTM_TRACKPOSITION puts it while
+// TTM_TRACKACTIVATE has it on, sized to its text, which it paints on the info colours.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -30,6 +32,8 @@ struct TooltipState : ControlState {
     std::vector<Tool> tools;
     int maxWidth = -1;
     bool active = true;
+    POINT track{0, 0};  // where a tracking tip shows, on the screen
+    bool tracking = false;
     void Describe(plat::WindowView* view) const override {
         for (const Tool& t : tools)
             view->tools.push_back({t.window, t.id, t.flags, t.rect, t.callback ? u"" : t.text});
@@ -55,6 +59,44 @@ void TakeText(Tool* tool, const TTTOOLINFOW* info) {
     } else {
         tool->text = info->lpszText;
     }
+}
+
+// The text a tool shows now: its own, or what its window answers for a callback.
+std::u16string ToolText(HWND tip, const Tool& t) {
+    if (!t.callback) return t.text;
+    NMTTDISPINFOW disp{};
+    disp.uFlags = t.flags;
+    disp.lParam = t.param;
+    disp.hdr = {tip, t.id, TTN_GETDISPINFOW};
+    SendMessageW(t.window, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&disp));
+    if (disp.lpszText && IS_INTRESOURCE(disp.lpszText)) {
+        WCHAR buffer[1024];
+        LoadStringW(disp.hinst, LOWORD(disp.lpszText), buffer, 1024);
+        return buffer;
+    }
+    return disp.lpszText ? disp.lpszText : disp.szText;
+}
+
+// A tip's margins around its text: a one-pixel border and room inside it.
+constexpr int kTipMarginX = 5, kTipMarginY = 3;
+
+// Shows the tip of a tracking tool at the tracked point, sized to its text, or hides it.
+void ShowTip(HWND tip, TooltipState* s, const Tool* tool) {
+    if (!tool || !s->active) {
+        s->tracking = false;
+        ShowWindow(tip, SW_HIDE);
+        return;
+    }
+    const std::u16string text = ToolText(tip, *tool);
+    StoreText(tip, text);
+    SIZE size{0, 0};
+    if (const plat::WindowPainter* painter = Painter())
+        size = painter->measureText(tip, text, s->maxWidth);
+    s->tracking = true;
+    SetWindowPos(tip, HWND_TOP, s->track.x, s->track.y, size.cx + 2 * kTipMarginX,
+                 size.cy + 2 * kTipMarginY, SWP_NOACTIVATE);
+    ShowWindow(tip, SW_SHOWNA);
+    InvalidateRect(tip, nullptr, TRUE);
 }
 
 LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,21 +152,7 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
         case TTM_GETTEXTW: {
             Tool* t = s->Find(info);
             if (!t || !info->lpszText) return 0;
-            std::u16string text = t->text;
-            if (t->callback) {
-                NMTTDISPINFOW disp{};
-                disp.uFlags = t->flags;
-                disp.lParam = t->param;
-                disp.hdr = {tip, t->id, TTN_GETDISPINFOW};
-                SendMessageW(t->window, WM_NOTIFY, t->id, reinterpret_cast<LPARAM>(&disp));
-                if (disp.lpszText && IS_INTRESOURCE(disp.lpszText)) {
-                    WCHAR buffer[1024];
-                    LoadStringW(disp.hinst, LOWORD(disp.lpszText), buffer, 1024);
-                    text = buffer;
-                } else {
-                    text = disp.lpszText ? disp.lpszText : disp.szText;
-                }
-            }
+            const std::u16string text = ToolText(tip, *t);
             // wParam bounds the copy when given, as comctl32 6 takes it.
             size_t room = wParam ? static_cast<size_t>(wParam) : 80;
             return CopyText(text, room, reinterpret_cast<LPARAM>(info->lpszText));
@@ -140,9 +168,23 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
             return s->maxWidth;
         case TTM_ACTIVATE:
             s->active = wParam != 0;
+            if (!s->active && s->tracking) ShowTip(tip, s, nullptr);
+            return 0;
+        case TTM_TRACKACTIVATE: {
+            Tool* t = s->Find(info);
+            ShowTip(tip, s, wParam && t && (t->flags & TTF_TRACK) ? t : nullptr);
+            return 0;
+        }
+        case TTM_TRACKPOSITION:
+            s->track = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (s->tracking)
+                SetWindowPos(tip, HWND_TOP, s->track.x, s->track.y, 0, 0,
+                             SWP_NOSIZE | SWP_NOACTIVATE);
             return 0;
         case TTM_SETDELAYTIME:
             return 0;
+        case WM_PAINT:
+            return PaintStock(tip);
         default:
             return DefWindowProcW(tip, message, wParam, lParam);
     }

@@ -174,9 +174,28 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 0;
         }
         case WM_ERASEBKGND:
-            return 1;
+            return EraseWithClassBrush(window, reinterpret_cast<HDC>(wParam));
+        case WM_NCPAINT:
+            if (const plat::WindowPainter* painter = Painter()) painter->paintFrame(window);
+            return 0;
+        case WM_SETCURSOR:
+            return DefaultSetCursor(window, wParam, lParam);
         case WM_CLOSE:
             DestroyWindow(window);
+            return 0;
+        case WM_RBUTTONUP: {
+            // A right click asks for a context menu at the click, in screen coordinates.
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ClientToScreen(window, &at);
+            SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                         MAKELPARAM(at.x, at.y));
+            return 0;
+        }
+        case WM_KEYUP:
+            // The applications key asks from the keyboard: no point, (-1, -1).
+            if (wParam == VK_APPS)
+                SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                             static_cast<LPARAM>(-1));
             return 0;
         case WM_HELP:
         case WM_CONTEXTMENU:
@@ -439,6 +458,10 @@ HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
     return parent;
 }
 
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) {
+    return ChildWindowFromPointEx(parent, point, CWP_ALL);
+}
+
 // The deepest shown window under a point of the screen.
 HWND WINAPI WindowFromPoint(POINT point) {
     HWND found = nullptr;
@@ -473,90 +496,6 @@ BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
 
 LONG WINAPI GetDialogBaseUnits(void) {
     return MAKELONG(kBaseUnitX, kBaseUnitY);
-}
-
-BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
-    auto lock = Lock();
-    Window* w = Find(window);
-    if (!w) return FALSE;
-    RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    RECT add = client;
-    if (rect) IntersectRect(&add, rect, &client);
-    if (IsRectEmpty(&add)) return TRUE;
-    if (IsRectEmpty(&w->update))
-        w->update = add;
-    else
-        UnionRect(&w->update, &w->update, &add);
-    if (erase) w->erase = true;
-    return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
-    auto lock = Lock();
-    Window* w = Find(window);
-    if (!w) return FALSE;
-    // Only a whole validation empties the region: a part of a rectangle is not a rectangle.
-    RECT covered;
-    if (!rect || (IntersectRect(&covered, rect, &w->update) && EqualRect(&covered, &w->update))) {
-        SetRectEmpty(&w->update);
-        w->erase = false;
-    }
-    return TRUE;
-}
-
-BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
-    (void)erase;
-    auto lock = Lock();
-    Window* w = Find(window);
-    if (!w) return FALSE;
-    if (rect) *rect = w->update;
-    return IsRectEmpty(&w->update) ? FALSE : TRUE;
-}
-
-BOOL WINAPI UpdateWindow(HWND window) {
-    if (!IsWindow(window)) return FALSE;
-    if (GetUpdateRect(window, nullptr, FALSE)) SendMessageW(window, WM_PAINT, 0, 0);
-    return TRUE;
-}
-
-BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
-    (void)region;
-    if (!IsWindow(window)) return FALSE;
-    if (flags & RDW_INVALIDATE) {
-        InvalidateRect(window, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-        if (flags & RDW_ALLCHILDREN)
-            for (HWND child : Children(window))
-                RedrawWindow(child, nullptr, nullptr, flags & ~static_cast<UINT>(RDW_UPDATENOW));
-    }
-    if (flags & RDW_UPDATENOW) UpdateWindow(window);
-    return TRUE;
-}
-
-// Takes the update region (WM_ERASEBKGND first when it asks for erasing) and validates it.
-HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
-    if (!paint) return nullptr;
-    *paint = {};
-    bool erase;
-    {
-        auto lock = Lock();
-        Window* w = Find(window);
-        if (!w) return nullptr;
-        paint->rcPaint = w->update;
-        erase = w->erase;
-        SetRectEmpty(&w->update);
-        w->erase = false;
-    }
-    paint->hdc = WindowDc(window);
-    if (erase)
-        paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0)
-                            ? FALSE
-                            : TRUE;
-    return paint->hdc;
-}
-
-BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
-    if (paint) ReleaseWindowDc(window, paint->hdc);
-    return TRUE;
 }
 
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {

@@ -1,5 +1,6 @@
 // The small code library the loader tests install and load: it logs its DllMain
-// notifications, exports one entry, and carries a string table of its own.
+// notifications, exports one entry and a dialog procedure (which vqdialog's tests run a
+// template with), and carries a string table of its own.
 #include <windows.h>
 
 #include "library_testlog.h"
@@ -14,5 +15,21 @@ __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, D
 
 __attribute__((visibility("default"))) int TestDll_Answer(void) {
     return 42;
+}
+
+// Fills the fixture page's name field when the dialog starts, and again when More... is
+// pressed.
+__attribute__((visibility("default"))) INT_PTR CALLBACK TestDll_DialogProc(HWND dialog,
+                                                                           UINT message,
+                                                                           WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetDlgItemTextW(dialog, 1001, u"from the library");
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == 1007 && HIWORD(wParam) == BN_CLICKED) {
+        SetDlgItemTextW(dialog, 1001, u"more pressed");
+        return TRUE;
+    }
+    return FALSE;
 }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "build_paths.h"
@@ -128,4 +130,119 @@ TEST(VqdialogTool, DrawsATemplateAsTheDialogManagerMakesIt) {
         std::string(VQ_VQDIALOG_PATH) + " " + VQ_DIALOG_RESOURCES + " 999 " + out + " 2> /dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A template whose control names a class no one registered: the tool names the class, not a
+// missing template.
+TEST(VqdialogTool, NamesAControlClassItDoesNotKnow) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vqdialog_class_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream rc(dir / "page.rc.txt");
+        rc << "DIALOGEX 100 0 0 100 40\n"
+              "STYLE WS_CHILD|DS_CONTROL|DS_SETFONT\n"
+              "FONT 8 400 0 \"MS Shell Dlg\"\n"
+              "CONTROL \"Name:\" 1000 Static SS_LEFT|WS_VISIBLE 7 7 40 8\n"
+              "CONTROL \"\" 1001 VqPreviewWell WS_VISIBLE 7 20 40 8\n"
+              "END\n";
+    }
+    const std::string module = (dir / "page.xrs").string();
+    ASSERT_EQ(std::system((std::string(VQ_VQRC_PATH) + " '" + (dir / "page.rc.txt").string() +
+                           "' '" + module + "' > /dev/null")
+                              .c_str()),
+              0);
+    const std::string out = (dir / "page.png").string();
+    const std::string errors = (dir / "errors.txt").string();
+    EXPECT_NE(std::system((std::string(VQ_VQDIALOG_PATH) + " '" + module + "' 100 '" + out +
+                           "' 2> '" + errors + "'")
+                              .c_str()),
+              0);
+    std::ifstream read(errors);
+    const std::string said((std::istreambuf_iterator<char>(read)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("unknown window class \"VqPreviewWell\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("no dialog template"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(dir);
+}
+
+// The script mode acts as a user and prints every control after each line; a line it cannot
+// apply stops the tool with its reason.
+TEST(VqdialogTool, AScriptActsOnTheDialogAndPrintsItsControls) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vqdialog_script_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto run = [&](const std::string& script, std::string* out, std::string* err) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string command = std::string(VQ_VQDIALOG_PATH) + " --script '" +
+                                    (dir / "script.txt").string() + "' " + VQ_DIALOG_RESOURCES +
+                                    " 100 > '" + (dir / "out.txt").string() + "' 2> '" +
+                                    (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        const auto slurp = [](const std::filesystem::path& file) {
+            std::ifstream in(file);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        *out = slurp(dir / "out.txt");
+        *err = slurp(dir / "err.txt");
+        return status;
+    };
+    std::string out, err;
+    const std::string picture = (dir / "page.png").string();
+    ASSERT_EQ(run("# a comment\ntype 1001 Bob\ncheck 1004 2\nclick 1006\npicture " + picture +
+                      "\nwait-idle\n",
+                  &out, &err),
+              0)
+        << err;
+    // Each line's state: the typed name, the three-state box, the radio button clicked.
+    EXPECT_NE(out.find("> type 1001 Bob\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1001 Edit \"Bob\" enabled,focused\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  1004 Button \"Staple\" enabled,focused check=2\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  1006 Button \"Landscape\" enabled,focused check=1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  1002 Edit \"********\""), std::string::npos);  // hidden text stays hidden
+    plat::Picture written;
+    EXPECT_TRUE(plat::ReadPng(picture, &written));
+
+    struct Bad {
+        const char* script;
+        const char* said;
+    } const bad[] = {
+        {"click 4242\n", "line 1: no control 4242"},
+        {"type 1001 x\nchoose 1009 Nothing\n", "line 2: no entry \"Nothing\""},
+        {"check 1003 2\n", "line 1: control 1003 does not take check 2"},
+        {"key 1001 nosuchkey\n", "line 1: no virtual key \"nosuchkey\""},
+        {"fly 1001\n", "line 1: no action \"fly\""},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.script);
+        EXPECT_NE(run(b.script, &out, &err), 0);
+        EXPECT_NE(err.find(b.said), std::string::npos) << err;
+    }
+
+    // With a library's dialog procedure, the page answers as that procedure makes it.
+    const auto withProc = [&](const std::string& entry) {
+        std::ofstream(dir / "script.txt") << "click 1007\n";
+        const std::string command =
+            std::string(VQ_VQDIALOG_PATH) + " --proc " + VQ_TESTDLL_PATH + " " + entry +
+            " --script '" + (dir / "script.txt").string() + "' " + VQ_DIALOG_RESOURCES +
+            " 100 > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(dir / "out.txt"), errors(dir / "err.txt");
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        err.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+        return status;
+    };
+    ASSERT_EQ(withProc("TestDll_DialogProc"), 0) << err;
+    const size_t opened = out.find("  1001 Edit \"from the library\"");
+    const size_t pressed = out.find("  1001 Edit \"more pressed\"");
+    EXPECT_NE(opened, std::string::npos) << out;
+    EXPECT_NE(pressed, std::string::npos) << out;
+    EXPECT_LT(opened, pressed);
+    EXPECT_NE(withProc("NoSuchProc"), 0);
+    EXPECT_NE(err.find("exports no NoSuchProc"), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
 }

@@ -284,3 +284,32 @@ TEST_F(GdiDcPaint, ADialogOfEveryControlMatchesItsReferencePicture) {
 }
 
 }  // namespace
+
+TEST_F(GdiDcPaint, FrameControlsAreDrawnAsTheControlsDrawThemselves) {
+    HDC dc = plat::CreateScreenDC(40, 20);
+    ASSERT_NE(dc, nullptr);
+    const auto inked = [&](UINT type, UINT state) {
+        RECT all{0, 0, 40, 20};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        RECT r{2, 2, 18, 18};
+        EXPECT_TRUE(DrawFrameControl(dc, &r, type, state));
+        plat::Picture p;
+        EXPECT_TRUE(plat::ReadPicture(dc, &p));
+        int dark = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 2; x < 18; ++x)
+                dark += GetGValue(p.At(x, y)) < 64;
+        return dark;
+    };
+    // A check mark adds ink to the box; an arrow is ink on a button; a disabled arrow none.
+    EXPECT_GT(inked(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED),
+              inked(DFC_BUTTON, DFCS_BUTTONCHECK));
+    EXPECT_GT(inked(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED),
+              inked(DFC_BUTTON, DFCS_BUTTONRADIO));
+    EXPECT_GT(inked(DFC_SCROLL, DFCS_SCROLLDOWN),
+              inked(DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE));
+    RECT r{0, 0, 10, 10};
+    EXPECT_FALSE(DrawFrameControl(dc, &r, DFC_MENU, 0));
+    EXPECT_FALSE(DrawFrameControl(dc, nullptr, DFC_BUTTON, 0));
+    DeleteDC(dc);
+}

@@ -508,6 +508,19 @@ TEST_F(GdiDc, ObjectsAreReadBackAndDeletedThroughTheCommonCalls) {
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_FALSE(DeleteObject(pen));
     EXPECT_EQ(GetObjectW(pen, sizeof logical, &logical), 0);
+    // The same pen from its record.
+    const LOGPEN dotted{PS_DOT, {1, 0}, RGB(4, 5, 6)};
+    pen = CreatePenIndirect(&dotted);
+    ASSERT_EQ(GetObjectW(pen, sizeof logical, &logical), static_cast<int>(sizeof logical));
+    EXPECT_EQ(logical.lopnStyle, static_cast<UINT>(PS_DOT));
+    EXPECT_EQ(logical.lopnWidth.x, 1);
+    EXPECT_EQ(logical.lopnColor, RGB(4, 5, 6));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(CreatePenIndirect(nullptr), nullptr);
+    // Regions are GDI objects too.
+    HRGN region = CreateRectRgn(0, 0, 4, 4);
+    EXPECT_TRUE(DeleteObject(region));
+    EXPECT_FALSE(DeleteObject(region));
     EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
     EXPECT_NE(GetObjectW(GetStockObject(BLACK_PEN), sizeof logical, &logical), 0);
     EXPECT_EQ(CreateHatchBrush(9, 0), nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -307,3 +308,128 @@ TEST_F(GdiDcText, FacesStayOpenWhileUsedAndBoundedAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kCjkFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+// Pixels of the picture darker than mid grey, and the leftmost column holding one.
+struct Ink {
+    int count = 0;
+    int left = -1;
+};
+Ink InkOf(const plat::Picture& p, int fromX = 0) {
+    Ink ink;
+    for (int x = fromX; x < p.width; ++x)
+        for (int y = 0; y < p.height; ++y)
+            if (GetGValue(p.At(x, y)) < 128) {
+                ++ink.count;
+                if (ink.left < 0) ink.left = x;
+            }
+    return ink;
+}
+
+}  // namespace
+
+TEST_F(GdiDcText, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    if (!std::filesystem::exists(kCjkFallback)) GTEST_SKIP() << "no CJK face: " << kCjkFallback;
+    const std::u16string text = u"日本";
+    const auto draw = [&](const std::vector<plat::FontFile>& files, SIZE* extent) {
+        plat::SetFontFiles(files);
+        SelectObject(screen_, Font(u"Test Sans", -16));
+        Clear();
+        SetBkMode(screen_, TRANSPARENT);
+        TextOutW(screen_, 0, 0, text.c_str(), static_cast<int>(text.size()));
+        GetTextExtentPoint32W(screen_, text.c_str(), static_cast<int>(text.size()), extent);
+        return InkOf(Picture());
+    };
+    SIZE linked{}, alone{}, lacking{};
+    // DejaVu Sans has no such characters: they come from the CJK face, drawn as that face
+    // draws them, a full em each.
+    const Ink withFallback =
+        draw({{u"Test Sans", kFonts + "DejaVuSans.ttf"}, {u"Other", kCjkFallback}}, &linked);
+    const Ink fromTheFace = draw({{u"Test Sans", kCjkFallback}}, &alone);
+    const Ink boxes = draw({{u"Test Sans", kFonts + "DejaVuSans.ttf"}}, &lacking);
+    EXPECT_EQ(linked.cx, alone.cx);
+    EXPECT_EQ(linked.cx, 32);
+    EXPECT_EQ(withFallback.count, fromTheFace.count);
+    EXPECT_NE(withFallback.count, boxes.count);
+    EXPECT_NE(linked.cx, lacking.cx);
+}
+
+TEST_F(GdiDcText, ABoldFontOfAFaceWithoutABoldDesignIsStruckTwice) {
+    const std::u16string text = u"lll";
+    const auto measure = [&](LONG weight, Ink* ink) {
+        SelectObject(screen_, Font(u"Test Sans", -16, weight));
+        Clear();
+        SetBkMode(screen_, TRANSPARENT);
+        TextOutW(screen_, 0, 0, text.c_str(), 3);
+        *ink = InkOf(Picture());
+        SIZE size{};
+        GetTextExtentPoint32W(screen_, text.c_str(), 3, &size);
+        return size.cx;
+    };
+    Ink plain, bold;
+    plat::SetFontFiles({{u"Test Sans", kFonts + "DejaVuSans.ttf"}});
+    const LONG plainWidth = measure(FW_NORMAL, &plain);
+    const LONG boldWidth = measure(FW_BOLD, &bold);
+    EXPECT_EQ(boldWidth, plainWidth + 3);  // a pixel more a character
+    EXPECT_GT(bold.count, plain.count * 3 / 2);
+
+    // With a bold design the face itself is bold, not struck twice.
+    plat::SetFontFiles({{u"Test Sans", kFonts + "DejaVuSans.ttf"},
+                        {u"Test Sans", kFonts + "DejaVuSans-Bold.ttf", FW_BOLD}});
+    Ink designed;
+    const LONG designedWidth = measure(FW_BOLD, &designed);
+    SIZE one{};
+    SelectObject(screen_, Font(u"Test Sans", -16, FW_BOLD));
+    GetTextExtentPoint32W(screen_, u"l", 1, &one);
+    EXPECT_EQ(designedWidth, 3 * one.cx);
+}
+
+TEST_F(GdiDcText, TabsGoToTheirStops) {
+    SelectObject(screen_, Font(u"Test Sans", -12));
+    TEXTMETRICW m{};
+    ASSERT_TRUE(GetTextMetricsW(screen_, &m));
+    SIZE x{};
+    GetTextExtentPoint32W(screen_, u"X", 1, &x);
+    struct Case {
+        UINT format;
+        int stop;  // where the X after the tab starts
+    } const cases[] = {
+        {DT_EXPANDTABS, 8 * m.tmAveCharWidth},
+        {DT_EXPANDTABS | DT_TABSTOP | (4u << 8), 4 * m.tmAveCharWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        RECT r{0, 0, 200, 60};
+        // DT_TABSTOP's count takes the byte where DT_CALCRECT would be.
+        if (!(c.format & DT_TABSTOP)) {
+            EXPECT_GT(DrawTextW(screen_, u"\tX", -1, &r, c.format | DT_CALCRECT), 0);
+            EXPECT_EQ(r.right, c.stop + x.cx);
+        }
+        Clear();
+        r = {0, 0, 200, 60};
+        SetBkMode(screen_, TRANSPARENT);
+        DrawTextW(screen_, u"\tX", -1, &r, c.format);
+        const Ink ink = InkOf(Picture());
+        EXPECT_GE(ink.left, c.stop);
+        EXPECT_LT(ink.left, c.stop + x.cx);
+    }
+
+    // Tabbed text: listed stops from the origin, or one distance repeated.
+    SIZE a{};
+    GetTextExtentPoint32W(screen_, u"a", 1, &a);
+    const INT stops[] = {30, 70};
+    EXPECT_EQ(LOWORD(GetTabbedTextExtentW(screen_, u"a\tb\tX", 5, 2, stops)), 70 + x.cx);
+    const INT every[] = {25};
+    EXPECT_EQ(LOWORD(GetTabbedTextExtentW(screen_, u"\t\tX", 3, 1, every)), 50 + x.cx);
+    Clear();
+    // The origin lies 10 pixels left of the text: the stop at 30 is 20 pixels into it.
+    const LONG drawn = TabbedTextOutW(screen_, 10, 0, u"\tX", 2, 2, stops, 0);
+    EXPECT_EQ(LOWORD(drawn), 20 + x.cx);
+    EXPECT_EQ(HIWORD(drawn), m.tmHeight);
+    const Ink ink = InkOf(Picture());
+    EXPECT_GE(ink.left, 30);
+    EXPECT_LT(ink.left, 30 + x.cx);
+}

@@ -268,3 +268,35 @@ TEST_F(LibraryLoading, ResetTellsLoadedLibrariesTheProcessEnds) {
 }
 
 }  // namespace
+
+// kernel32 is in every process: found without a load, its loader entries bound by name, and
+// never unloaded by a FreeLibrary too many.
+TEST_F(LibraryLoading, Kernel32IsResidentAndServesTheLoaderByName) {
+    HMODULE kernel = GetModuleHandleW(u"kernel32");
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"KERNEL32.DLL"), kernel);
+    EXPECT_EQ(GetModuleHandleW(u"C:\\Windows\\System32\\kernel32.dll"), kernel);
+    EXPECT_EQ(LoadLibraryW(u"kernel32.dll"), kernel);
+    using LoadA = HMODULE(WINAPI*)(LPCSTR, HANDLE, DWORD);
+    using Free = BOOL(WINAPI*)(HMODULE);
+    using Find = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+    auto load = reinterpret_cast<LoadA>(GetProcAddress(kernel, "LoadLibraryExA"));
+    auto free = reinterpret_cast<Free>(GetProcAddress(kernel, "FreeLibrary"));
+    auto find = reinterpret_cast<Find>(GetProcAddress(kernel, "GetProcAddress"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(GetProcAddress(kernel, "NoSuchEntry"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    // Through the bound entries: the test library loads, answers an export, and goes.
+    const std::string path = plat::ToUtf8(kDll);
+    HMODULE dll = load(path.c_str(), nullptr, 0);
+    ASSERT_NE(dll, nullptr);
+    EXPECT_NE(find(dll, "TestDll_Answer"), nullptr);
+    EXPECT_TRUE(free(dll));
+
+    EXPECT_TRUE(FreeLibrary(kernel));
+    EXPECT_TRUE(FreeLibrary(kernel));  // one more than loaded: it stays
+    EXPECT_NE(GetProcAddress(kernel, "GetProcAddress"), nullptr);
+}

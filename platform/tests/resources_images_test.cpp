@@ -262,3 +262,96 @@ TEST_F(ResourceImages, FaultyImageFilesStopTheCompiler) {
         EXPECT_FALSE(std::filesystem::exists(Root() + "/c/out.xrs")) << source;
     }
 }
+
+namespace {
+
+// A 24-bit bitmap's pixel, rows top-down as GDI keeps them.
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
+    BITMAP facts{};
+    GetObjectW(bitmap, sizeof facts, &facts);
+    std::vector<BYTE> bits(static_cast<size_t>(facts.bmWidthBytes) * facts.bmHeight);
+    GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data());
+    const BYTE* p = bits.data() + static_cast<size_t>(facts.bmWidthBytes) * y + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+}  // namespace
+
+TEST_F(ResourceImages, ImagesLoadFromResourcesOrFilesAndCopyAtAnySize) {
+    HMODULE module = CompileSample();
+    ASSERT_NE(module, nullptr);
+    // From the module: as the Load calls make them.
+    auto fromModule = static_cast<HBITMAP>(
+        LoadImageW(module, MAKEINTRESOURCEW(8), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    ASSERT_NE(fromModule, nullptr);
+    EXPECT_EQ(BitmapPixel(fromModule, 0, 0), kRed);
+    EXPECT_EQ(LoadImageW(module, MAKEINTRESOURCEW(7), IMAGE_ICON, 0, 0, LR_SHARED),
+              LoadIconW(module, MAKEINTRESOURCEW(7)));
+    EXPECT_EQ(LoadImageW(nullptr, IDC_HAND, IMAGE_CURSOR, 0, 0, LR_SHARED),
+              LoadCursorW(nullptr, IDC_HAND));
+
+    // From the files: the same pictures, the icon the one nearest the size asked.
+    auto fromFile = static_cast<HBITMAP>(
+        LoadImageW(nullptr, u"C:\\rows.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(fromFile, nullptr);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(BitmapPixel(fromFile, 2, y), BitmapPixel(fromModule, 2, y)) << y;
+    auto small = static_cast<HICON>(
+        LoadImageW(nullptr, u"C:\\two.ico", IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+    ASSERT_NE(small, nullptr);
+    plat::IconData data;
+    ASSERT_TRUE(plat::GetIconData(small, &data));
+    EXPECT_EQ(data.width, 16);
+    EXPECT_EQ(LoadImageW(nullptr, u"C:\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    Write("cut.bmp", Bytes{'B', 'M', 1, 2, 3});
+    EXPECT_EQ(LoadImageW(nullptr, u"C:\\cut.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+
+    // A copy at twice the size takes each pixel's nearest: rows of two.
+    auto twice = static_cast<HBITMAP>(CopyImage(fromFile, IMAGE_BITMAP, 10, 6, 0));
+    ASSERT_NE(twice, nullptr);
+    const COLORREF rows[] = {kRed, kRed, kBlue, kBlue, kGreen, kGreen};
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(BitmapPixel(twice, 9, y), rows[y]) << y;
+    // An icon's copy is its own, and LR_COPYDELETEORG takes the original away.
+    auto copy = static_cast<HICON>(CopyImage(small, IMAGE_ICON, 0, 0, LR_COPYDELETEORG));
+    ASSERT_NE(copy, nullptr);
+    plat::IconData copied;
+    ASSERT_TRUE(plat::GetIconData(copy, &copied));
+    EXPECT_EQ(copied.colour, data.colour);
+    EXPECT_EQ(copied.mask, data.mask);
+    EXPECT_FALSE(plat::GetIconData(small, &data));
+    DestroyIcon(copy);
+    DeleteObject(twice);
+    DeleteObject(fromFile);
+    DeleteObject(fromModule);
+}
+
+TEST_F(ResourceImages, ACentredBitmapStaticShowsItsPictureInItsMiddle) {
+    Write("rows.bmp", BmpFile());
+    ASSERT_EQ(Compile("BITMAP 8 rows.bmp\n"
+                      "DIALOGEX 1 0 0 60 20\nSTYLE WS_POPUP|WS_VISIBLE\n"
+                      "CONTROL 8 11 Static SS_BITMAP|SS_CENTERIMAGE|WS_VISIBLE 0 0 20 16\n"
+                      "CONTROL 8 12 Static SS_BITMAP|WS_VISIBLE 40 0 20 16\nEND\n"),
+              0);
+    HMODULE module = LoadLibraryExW(u"C:\\out.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(1), nullptr, Shown, 0);
+    ASSERT_NE(dialog, nullptr);
+    HDC dc = plat::PaintWindow(dialog);
+    ASSERT_NE(dc, nullptr);
+    plat::Picture p;
+    ASSERT_TRUE(plat::ReadPicture(dc, &p));
+    DeleteDC(dc);
+    // 20 x 16 dialog units are 30 x 26 pixels: the 5 x 3 bitmap starts at (12, 11), and the
+    // room around it takes its top-left pixel's red.
+    EXPECT_EQ(p.At(12, 11), kRed);
+    EXPECT_EQ(p.At(16, 12), kBlue);
+    EXPECT_EQ(p.At(12, 13), kGreen);
+    EXPECT_EQ(p.At(1, 1), kRed);
+    EXPECT_EQ(p.At(28, 24), kRed);
+    // Without SS_CENTERIMAGE: at the top left, the rest of the control left as it was.
+    EXPECT_EQ(p.At(60, 0), kRed);
+    EXPECT_EQ(p.At(60, 1), kBlue);
+    EXPECT_NE(p.At(60 + 20, 20), kRed);
+    DestroyWindow(dialog);
+}

@@ -100,3 +100,40 @@ TEST_F(Security, TokenAccessAndHandlesAreChecked) {
 }
 
 }  // namespace
+
+TEST_F(Security, MembershipIsAnEnabledGroupOfTheCallersToken) {
+    ASSERT_TRUE(plat::SetTokenGroups({{"S-1-5-32-545", SE_GROUP_ENABLED},
+                                      {"S-1-5-32-544", SE_GROUP_USE_FOR_DENY_ONLY},
+                                      {"S-1-5-32-547", 0}}));
+    struct Case {
+        DWORD rid;
+        BOOL member;
+    } const cases[] = {
+        {DOMAIN_ALIAS_RID_USERS, TRUE},
+        {DOMAIN_ALIAS_RID_ADMINS, FALSE},  // for deny only
+        {547, FALSE},                      // held but not enabled
+        {548, FALSE},                      // not held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        PSID sid = nullptr;
+        ASSERT_TRUE(AllocateAndInitializeSid(&kNt, 2, SECURITY_BUILTIN_DOMAIN_RID, c.rid, 0, 0, 0,
+                                             0, 0, 0, &sid));
+        BOOL member = 2;
+        EXPECT_TRUE(CheckTokenMembership(nullptr, sid, &member));
+        EXPECT_EQ(member, c.member);
+        FreeSid(sid);
+    }
+    // The process's token is a primary one, which the call does not take.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    PSID users = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&kNt, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                         DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users));
+    BOOL member = FALSE;
+    EXPECT_FALSE(CheckTokenMembership(token, users, &member));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_IMPERSONATION_TOKEN));
+    EXPECT_FALSE(CheckTokenMembership(nullptr, users, nullptr));
+    CloseHandle(token);
+    FreeSid(users);
+}

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -339,6 +340,79 @@ TEST_F(Dialogs, EditLimitPasswordReadOnlyAndOneStepUndo) {
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(end, 11u);
+}
+
+TEST_F(Dialogs, EditStylesConvertOrRefuseWhatGoesIn) {
+    HWND page = Page(100);
+    struct Case {
+        DWORD style;
+        const char16_t* typed;
+        const char16_t* kept;
+        const char16_t* set;  // by WM_SETTEXT
+        const char16_t* setKept;
+    } const cases[] = {
+        {ES_UPPERCASE, u"abc\u00e9Z1", u"ABC\u00c9Z1", u"mixed Case", u"MIXED CASE"},
+        {ES_LOWERCASE, u"ABC\u00c9z1", u"abc\u00e9z1", u"Mixed CASE", u"mixed case"},
+        {ES_NUMBER, u"1a2-3", u"123", u"x9", u"x9"},  // keys only, as documented
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 14,
+                                    page, nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        for (const char16_t* key = c.typed; *key; ++key)
+            SendMessageW(edit, WM_CHAR, *key, 0);
+        EXPECT_EQ(dlg::Text(edit), c.kept);
+        SetWindowTextW(edit, c.set);
+        EXPECT_EQ(dlg::Text(edit), c.setKept);
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(Dialogs, ATreeScrollsAndExpandsToShowAnItem) {
+    HWND page = Page(101);
+    HWND tree = GetDlgItem(page, 1104);
+    const auto insert = [&](HTREEITEM parent, const char16_t* text) {
+        std::u16string copy(text);
+        TVINSERTSTRUCTW add{};
+        add.hParent = parent;
+        add.hInsertAfter = TVI_LAST;
+        add.item.mask = TVIF_TEXT;
+        add.item.pszText = copy.data();
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&add)));
+    };
+    std::vector<HTREEITEM> roots;
+    for (int i = 0; i < 12; ++i)
+        roots.push_back(insert(TVI_ROOT, u"item"));
+    HTREEITEM hidden = insert(roots[3], u"child");
+    const auto first = [&] {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    };
+    // 70 dialog units high: eight rows of 13 pixels.
+    const LRESULT rows = SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0);
+    ASSERT_EQ(rows, 8);
+    EXPECT_EQ(first(), roots[0]);
+    // Scrolling alone answers TRUE; the item lands on the last row.
+    EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots[11])));
+    EXPECT_EQ(first(), roots[4]);
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots[8])));
+    EXPECT_EQ(first(), roots[4]);  // already shown: nothing moves
+    // A hidden child: its parent expands (so FALSE), and the rows scroll up to it.
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hidden)));
+    EXPECT_EQ(first(), hidden);
+    EXPECT_EQ(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(hidden)),
+        reinterpret_cast<LRESULT>(roots[4]));
+    // A click on the top row picks the first visible item.
+    SendMessageW(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0),
+              reinterpret_cast<LRESULT>(hidden));
+    // Collapsing hides it again: the rows start at its parent.
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(roots[3]));
+    EXPECT_EQ(first(), roots[3]);
+    EXPECT_EQ(dlg::View(tree).topIndex, 3);
 }
 
 TEST_F(Dialogs, ListsAnswerTheirErrorsAndKeepTheirData) {
@@ -683,6 +757,44 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
     EXPECT_EQ(plat::ModalCalls().back().caption, u"Printing Preferences");
 }
 
+TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    pages[0].dwFlags |= PSP_HASHELP;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = frame_;
+    header.pszCaption = u"Help";
+    header.nPages = 2;
+    header.ppsp = pages;
+    static int helps;
+    static bool sawButton;
+    helps = 0;
+    sawButton = false;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        HWND help = GetDlgItem(sheet, IDHELP);
+        sawButton = help != nullptr;
+        if (!help) return;
+        EXPECT_TRUE(dlg::Enabled(help));
+        g_sheetNotes.clear();
+        dlg::Click(help);
+        for (const SheetNote& n : g_sheetNotes)
+            helps += n.code == static_cast<UINT>(PSN_HELP) && n.page == dlg::Page(sheet, 0);
+        dlg::SelectTab(sheet, 1);
+        EXPECT_FALSE(dlg::Enabled(help));  // the second page has no help
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    EXPECT_TRUE(sawButton);
+    EXPECT_EQ(helps, 1);
+
+    // Neither the sheet nor a page asks: no Help button.
+    pages[0].dwFlags &= ~static_cast<DWORD>(PSP_HASHELP);
+    sawButton = true;
+    PropertySheetW(&header);
+    EXPECT_FALSE(sawButton);
+}
+
 TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0),
                               PageOf(module_, 302, 0)};
@@ -863,6 +975,51 @@ TEST_F(Dialogs, ATemplateCutShortIsRefusedWithoutReadingPastIt) {
         }
         FreeLibrary(cutModule);
     }
+}
+
+// A template given by address in a block of the process heap (as a page's copy of its resource
+// is made) is read within that block: counts that reach past it refuse the template, by every
+// path that takes a template by address.
+TEST_F(Dialogs, ATemplateGivenByAddressIsReadWithinTheBlockItCameIn) {
+    HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(100), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module_, found)));
+    const size_t size = SizeofResource(module_, found);
+    const auto copy = [&](size_t length) {
+        void* block = HeapAlloc(GetProcessHeap(), 0, length);
+        std::memcpy(block, bytes, length);
+        return static_cast<LPCDLGTEMPLATEW>(block);
+    };
+    LPCDLGTEMPLATEW whole = copy(size);
+    HWND dialog = CreateDialogIndirectParamW(module_, whole, frame_, Recording, 0);
+    EXPECT_NE(dialog, nullptr);
+    DestroyWindow(dialog);
+
+    // The copy ends inside the last control: its counts reach past the block.
+    LPCDLGTEMPLATEW cut = copy(size - 6);
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogIndirectParamW(module_, cut, frame_, Recording, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(DialogBoxIndirectParamW(module_, cut, frame_, Recording, 0), -1);
+
+    // A sheet of a whole page and the cut one: the cut page is never made.
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 101, 1), PageOf(module_, 100, 2)};
+    pages[1].dwFlags |= PSP_DLGINDIRECT;
+    pages[1].pResource = cut;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = frame_;
+    header.pszCaption = u"Sheet";
+    header.nPages = 2;
+    header.ppsp = pages;
+    PropertySheetW(&header);
+    bool activated = false;
+    for (const SheetNote& note : g_sheetNotes)
+        activated = activated || note.code == static_cast<UINT>(PSN_SETACTIVE);
+    EXPECT_TRUE(activated);
+    HeapFree(GetProcessHeap(), 0, const_cast<DLGTEMPLATE*>(whole));
+    HeapFree(GetProcessHeap(), 0, const_cast<DLGTEMPLATE*>(cut));
 }
 
 }  // namespace

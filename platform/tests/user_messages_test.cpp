@@ -18,11 +18,12 @@ struct Seen {
     HWND window;
     UINT message;
     WPARAM wParam;
+    LPARAM lParam = 0;
 };
 std::vector<Seen> g_seen;
 
 LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_seen.push_back({window, message, wParam});
+    g_seen.push_back({window, message, wParam, lParam});
     if (message == WM_APP) return static_cast<LRESULT>(wParam) * 2;
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -290,3 +291,145 @@ TEST_F(Windows, TheViewWalksTheTreeInZOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_parentTakesCursor = false;
+
+LRESULT CALLBACK CursorParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({window, message, wParam});
+    if (message == WM_SETCURSOR && g_parentTakesCursor) return TRUE;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(Windows, ThePointerTellsTheWindowUnderItWhichAsksItsParentFirst) {
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_HAND), hand);  // shared
+    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), hand);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(7)), nullptr);
+
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = CursorParent;
+    cls.lpszClassName = u"CursorParent";
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    cls.lpfnWndProc = Recorder;
+    cls.lpszClassName = u"HandOver";
+    cls.hCursor = hand;
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    HWND parent = CreateWindowExW(0, u"CursorParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200,
+                                  200, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"HandOver", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    plat::PumpUntilIdle();
+    g_seen.clear();
+    SetCursor(nullptr);
+
+    ASSERT_TRUE(SetCursorPos(125, 130));
+    POINT at{};
+    EXPECT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, 125);
+    EXPECT_EQ(at.y, 130);
+    // The child gets it, asks its parent (which leaves it), and shows its class's cursor.
+    ASSERT_EQ(MessagesOf(child, {WM_SETCURSOR}).size(), 1u);
+    ASSERT_EQ(MessagesOf(parent, {WM_SETCURSOR}).size(), 1u);
+    EXPECT_EQ(GetCursor(), hand);
+    plat::PumpUntilIdle();
+    ASSERT_EQ(MessagesOf(child, {WM_MOUSEMOVE}).size(), 1u);
+
+    // A parent that takes it keeps the child's cursor from showing.
+    SetCursor(nullptr);
+    g_parentTakesCursor = true;
+    SetCursorPos(130, 130);
+    EXPECT_EQ(GetCursor(), nullptr);
+    g_parentTakesCursor = false;
+
+    // ChildWindowFromPoint finds hidden children too; the Ex form can skip them.
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(ChildWindowFromPoint(parent, POINT{20, 20}), child);
+    EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{20, 20}, CWP_SKIPINVISIBLE), parent);
+    EXPECT_EQ(ChildWindowFromPoint(parent, POINT{500, 20}), nullptr);
+    DestroyWindow(parent);
+}
+
+TEST_F(Windows, AScrollBarReportsWhereItIsPressedDraggedAndKeyed) {
+    HWND parent = Make(nullptr, 0, {0, 0, 200, 100});
+    // 100 pixels long and 10 thick: arrows of 10, a track of 80 for positions 0..90 (a page of
+    // 10 in 0..99), the thumb 8 long.
+    HWND bar = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 100,
+                               10, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SendMessageW(bar, SBM_SETSCROLLINFO, FALSE, reinterpret_cast<LPARAM>(&info));
+    const auto codes = [&] {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (const Seen& s : g_seen)
+            if (s.window == parent && s.message == WM_HSCROLL)
+                out.emplace_back(LOWORD(s.wParam), HIWORD(s.wParam));
+        g_seen.clear();
+        return out;
+    };
+    const auto press = [&](int x) {
+        SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+        SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    };
+    using Codes = std::vector<std::pair<WORD, WORD>>;
+    g_seen.clear();
+    press(5);
+    EXPECT_EQ(codes(), (Codes{{SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    press(95);
+    EXPECT_EQ(codes(), (Codes{{SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    press(50);  // the track after the thumb (10..18)
+    EXPECT_EQ(codes(), (Codes{{SB_PAGERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    SendMessageW(bar, SBM_SETPOS, 45, FALSE);  // the thumb now at 46..54
+    g_seen.clear();
+    press(20);
+    EXPECT_EQ(codes(), (Codes{{SB_PAGELEFT, 0}, {SB_ENDSCROLL, 0}}));
+
+    // The thumb taken 2 pixels into it and let go 36 pixels along: position 45 of 0..90.
+    SendMessageW(bar, SBM_SETPOS, 0, FALSE);
+    g_seen.clear();
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 5));
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(48, 5));
+    info.fMask = SIF_TRACKPOS;
+    SendMessageW(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.nTrackPos, 45);
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(48, 5));
+    EXPECT_EQ(codes(), (Codes{{SB_THUMBTRACK, 45}, {SB_THUMBPOSITION, 45}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 0);  // the parent moves it, not the bar
+
+    SendMessageW(bar, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(bar, WM_KEYUP, VK_END, 0);
+    SendMessageW(bar, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(codes(), (Codes{{SB_BOTTOM, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEUP, 0}}));
+    DestroyWindow(parent);
+}
+
+TEST_F(Windows, ARightClickOrTheApplicationsKeyAsksForAContextMenu) {
+    HWND parent = Make(nullptr, 0, {100, 50, 300, 250});
+    HWND child = Make(parent, 7, {10, 20, 110, 120});
+    plat::PumpUntilIdle();
+    g_seen.clear();
+    SendMessageW(child, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    SendMessageW(child, WM_RBUTTONUP, 0, MAKELPARAM(5, 6));
+    // The child's default procedure hands it to its parent, with the point on the screen.
+    std::vector<Seen> asked;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_CONTEXTMENU) asked.push_back(s);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].window, child);
+    EXPECT_EQ(asked[1].window, parent);
+    for (const Seen& s : asked) {
+        EXPECT_EQ(reinterpret_cast<HWND>(s.wParam), child);
+        EXPECT_EQ(static_cast<short>(LOWORD(s.lParam)), 100 + 10 + 5);
+        EXPECT_EQ(static_cast<short>(HIWORD(s.lParam)), 50 + 20 + 6);
+    }
+    g_seen.clear();
+    SendMessageW(child, WM_KEYUP, VK_APPS, 0);
+    ASSERT_EQ(MessagesOf(parent, {WM_CONTEXTMENU}).size(), 1u);
+    EXPECT_EQ(g_seen.back().lParam, static_cast<LPARAM>(-1));  // from the keyboard: no point
+    DestroyWindow(parent);
+}

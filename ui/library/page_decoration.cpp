@@ -40,10 +40,6 @@ constexpr WORD kAnnotationColour = 0x0175;      // 373
 constexpr WORD kStampImageScale = 0x0740;       // 1856
 constexpr WORD kAnnotationPageNumber = 0x0513;  // 1299
 
-int MulDiv(int a, int b, int c) {
-    return c ? static_cast<int>(std::lround(static_cast<double>(a) * b / c)) : -1;
-}
-
 LONG Number(WORD ddmid, BYTE* settings) {
     LONG value = 0;
     return Ddm_GetInt(ddmid, settings, nullptr, &value) ? value : 0;

@@ -26,6 +26,18 @@ enum class ControlKind {
     UpDown,
     Picture,
     Tabs,
+    Tree,
+    Tooltip,
+    Progress,
+};
+
+// A shown row of a tree view.
+struct TreeRow {
+    std::u16string text;
+    int depth = 0;
+    bool parent = false;  // has children: an expand box
+    bool expanded = false;
+    bool selected = false;
 };
 
 struct ControlPicture {
@@ -40,12 +52,23 @@ struct ControlPicture {
     UINT align = DT_LEFT;   // texts: DT_LEFT, DT_CENTER or DT_RIGHT
     bool vertical = false;  // scroll bars and trackbars
     bool readOnly = false;  // edits
-    std::vector<std::u16string> items;                       // list and combo entries, tab captions
-    int selected = -1;                                       // the selected entry or tab
-    int top = 0;                                             // a list's first visible entry
+    std::vector<std::u16string> items;  // list and combo entries, tab captions
+    int selected = -1;                  // the selected entry or tab
+    int top = 0;                        // a list's first visible entry
+    // A list with LBS_USETABSTOPS: its entries' tabs go to these stops (pixels), or every
+    // tabStops[0] pixels for one.
+    bool tabbed = false;
+    std::vector<int> tabStops;
+    std::vector<TreeRow> rows;  // a tree's shown rows, from its first visible one
+    bool border = false;        // WS_BORDER: a sunken edge around a tree
     int minimum = 0, maximum = 100, position = 0, page = 0;  // scroll bars and trackbars
     HICON icon = nullptr;                                    // pictures
     HBITMAP bitmap = nullptr;                                // pictures
+    bool centerImage = false;  // SS_CENTERIMAGE: the picture in the middle of the control
+    // What the parent's WM_CTLCOLOR* answer chose: the background brush and the text colour
+    // (CLR_INVALID for the system's).
+    HBRUSH background = nullptr;
+    COLORREF textColour = CLR_INVALID;
 };
 
 // The picture of a window of a standard class (compared without regard to case) as its style
@@ -74,7 +97,13 @@ bool WriteDialogPng(const DialogPicture& dialog, const std::string& path);
 // caption and size, and every visible child the painter draws, placed as on the screen, in
 // its current state. Read it on the thread that owns the windows.
 DialogPicture PictureOfWindow(HWND window);
-// PictureOfWindow written as a PNG file; false for no window or a failed write.
+// The picture of a window as the screen shows it: its frame and caption (a top-level window
+// with a caption) and its client area, made by invalidating it and its children and sending
+// WM_NCPAINT and WM_PAINT, each window painted before the children above it, onto a screen
+// context of the picture's size (the caller deletes it); null for no window or no size. Run it
+// on the thread that owns the windows.
+HDC PaintWindow(HWND window);
+// PaintWindow written as a PNG file; false for no window or a failed write.
 bool WriteWindowPng(HWND window, const std::string& path);
 
 }  // namespace plat

@@ -8,6 +8,9 @@
 namespace plat {
 
 size_t LivePrivateHeaps();
+// The size of the live block of any heap (the process heap, which GlobalAlloc and LocalAlloc
+// serve too, or a private one) that starts at `block`; false for an address that starts none.
+bool HeapBlockSize(const void* block, size_t* size);
 // The blocks of a heap not yet freed, so that a test sees an owner free everything it held.
 size_t LiveHeapBlocks(void* heap);
 // While set, HeapCreate answers null with ERROR_NOT_ENOUGH_MEMORY.

@@ -59,8 +59,9 @@ struct WindowView {
     std::vector<ListEntryView> entries;  // list box, combo box's list, tab control's tabs
     int selection = -1;                  // the selected or current entry, tab or -1
     int topIndex = 0;
-    bool dropped = false;  // a combo box's list is down
-    DWORD selStart = 0;    // an edit's selection, in characters
+    std::vector<int> tabStops;  // a list box's LB_SETTABSTOPS, in dialog units
+    bool dropped = false;       // a combo box's list is down
+    DWORD selStart = 0;         // an edit's selection, in characters
     DWORD selEnd = 0;
     WCHAR passwordChar = 0;
     int textLimit = 0;
@@ -84,13 +85,34 @@ std::optional<WindowView> ViewWindow(HWND window);
 // is not a window.
 std::vector<WindowView> ViewWindowTree(HWND root);
 
+// The window classes a dialog template's controls name, in its order (the predefined ones by
+// their names); nothing for bytes that are no whole template within `size`.
+std::optional<std::vector<std::u16string>> DialogTemplateClasses(const void* bytes, size_t size);
+
 // Every top-level window of the table (not the desktop), in order of creation.
 std::vector<HWND> TopLevelWindows();
 
-// Device contexts of windows belong to the drawing half of the layer, which names here how
-// BeginPaint gets one; without a source BeginPaint hands out no context.
-using WindowDcSource = HDC (*)(HWND window);
-using WindowDcRelease = void (*)(HWND window, HDC dc);
-void SetWindowDcSource(WindowDcSource source, WindowDcRelease release);
+class Region;
+
+// Device contexts of windows and the stock controls' looks belong to the drawing half of the
+// layer (vqplatform_dc), which names here what the window half calls; without a painter
+// GetDC and BeginPaint hand out no context and controls paint nothing.
+struct WindowPainter {
+    // A context on the screen for the window's client area (DCX_WINDOW: with its frame), or
+    // the whole screen for no window, clipped to `clip` (client coordinates) when given.
+    HDC (*getDc)(HWND window, DWORD flags, const Region* clip);
+    // 1 when `dc` was the window's and is now released, else 0.
+    int (*releaseDc)(HWND window, HDC dc);
+    // A stock control's look, from its state, into the context BeginPaint gave.
+    void (*paintControl)(HWND window, HDC dc);
+    // Fills the client area with a brush (a handle, or a system colour index + 1).
+    BOOL (*fillBackground)(HWND window, HDC dc, HBRUSH brush);
+    // Draws the window's frame and caption where it has them.
+    void (*paintFrame)(HWND window);
+    // The size `text` takes in the window's font, its lines broken within `maxWidth` pixels
+    // (no limit for a negative one).
+    SIZE (*measureText)(HWND window, const std::u16string& text, int maxWidth);
+};
+void SetWindowPainter(const WindowPainter* painter);
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #define TOOLTIPS_CLASSW u"tooltips_class32"
 #define WC_TABCONTROLW u"SysTabControl32"
 #define WC_TREEVIEWW u"SysTreeView32"
+#define PROGRESS_CLASSW u"msctls_progress32"
 
 // Notification bases.
 #define NM_FIRST 0u
@@ -22,6 +23,23 @@
 #define NM_SETFOCUS (NM_FIRST - 7)
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
+
+// Progress bar.
+#define PBS_SMOOTH 0x01
+#define PBS_VERTICAL 0x04
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+typedef struct {
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
+static_assert(sizeof(PBRANGE) == 8);
 
 // Trackbar.
 #define TBS_AUTOTICKS 0x0001
@@ -97,6 +115,8 @@ static_assert(sizeof(NMUPDOWN) == sizeof(NMHDR) + 8);
 #define LPSTR_TEXTCALLBACKW ((LPWSTR)(LONG_PTR)-1)
 #define TTM_ACTIVATE (WM_USER + 1)
 #define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+#define TTM_TRACKPOSITION (WM_USER + 18)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)
 #define TTM_GETMAXTIPWIDTH (WM_USER + 25)
@@ -187,6 +207,9 @@ typedef struct _TREEITEM* HTREEITEM;
 #define TVGN_PREVIOUS 0x0002
 #define TVGN_PARENT 0x0003
 #define TVGN_CHILD 0x0004
+#define TVGN_FIRSTVISIBLE 0x0005
+#define TVGN_NEXTVISIBLE 0x0006
+#define TVGN_PREVIOUSVISIBLE 0x0007
 #define TVGN_CARET 0x0009
 #define TV_FIRST 0x1100
 #define TVM_DELETEITEM (TV_FIRST + 1)
@@ -194,6 +217,8 @@ typedef struct _TREEITEM* HTREEITEM;
 #define TVM_GETCOUNT (TV_FIRST + 5)
 #define TVM_GETNEXTITEM (TV_FIRST + 10)
 #define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
+#define TVM_ENSUREVISIBLE (TV_FIRST + 20)
 #define TVM_INSERTITEMW (TV_FIRST + 50)
 #define TVM_GETITEMW (TV_FIRST + 62)
 #define TVM_SETITEMW (TV_FIRST + 63)

@@ -164,6 +164,7 @@ static_assert(sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
 #define DT_WORDBREAK 0x00000010u
 #define DT_SINGLELINE 0x00000020u
 #define DT_EXPANDTABS 0x00000040u
+#define DT_TABSTOP 0x00000080u
 #define DT_NOCLIP 0x00000100u
 #define DT_CALCRECT 0x00000400u
 #define DT_NOPREFIX 0x00000800u
@@ -200,6 +201,24 @@ static_assert(sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
 #define BF_BOTTOM 0x0008u
 #define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
 #define BF_ADJUST 0x2000u
+
+// DrawFrameControl: the kind of control, then its part and state.
+#define DFC_CAPTION 1
+#define DFC_MENU 2
+#define DFC_SCROLL 3
+#define DFC_BUTTON 4
+#define DFCS_BUTTONCHECK 0x0000u
+#define DFCS_BUTTONRADIO 0x0004u
+#define DFCS_BUTTON3STATE 0x0008u
+#define DFCS_BUTTONPUSH 0x0010u
+#define DFCS_SCROLLUP 0x0000u
+#define DFCS_SCROLLDOWN 0x0001u
+#define DFCS_SCROLLLEFT 0x0002u
+#define DFCS_SCROLLRIGHT 0x0003u
+#define DFCS_SCROLLCOMBOBOX 0x0005u
+#define DFCS_INACTIVE 0x0100u
+#define DFCS_PUSHED 0x0200u
+#define DFCS_CHECKED 0x0400u
 
 // System colours.
 #define COLOR_SCROLLBAR 0
@@ -293,6 +312,7 @@ HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF colour);
 HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap);
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 HPEN WINAPI CreatePen(int style, int width, COLORREF colour);
+HPEN WINAPI CreatePenIndirect(const LOGPEN* pen);
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
 COLORREF WINAPI GetTextColor(HDC dc);
@@ -342,6 +362,9 @@ int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL WINAPI InvertRect(HDC dc, const RECT* rect);
 BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect);
 BOOL WINAPI DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+// A button (push, check box, radio button, three-state) or a scroll arrow in the plain style
+// the stock controls paint with; FALSE for another kind.
+BOOL WINAPI DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 // Zero width or height with DI_DEFAULTSIZE takes the system icon size, else the icon's own.
 BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
                        HBRUSH flicker, UINT flags);
@@ -357,6 +380,12 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
 // The height of the text drawn (or measured, with DT_CALCRECT, which sets the rectangle's
 // right and bottom); 0 on failure. A count of -1 means the text ends at its null.
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+// Text whose tabs go to the given stops (pixels from `tabOrigin`; none: every eight average
+// characters; one: every that many pixels). Both answer MAKELONG(width, height); 0 on failure.
+LONG WINAPI TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount,
+                           const INT* tabStops, int tabOrigin);
+DWORD WINAPI GetTabbedTextExtentW(HDC dc, LPCWSTR text, int count, int tabCount,
+                                  const INT* tabStops);
 
 COLORREF WINAPI GetSysColor(int index);
 HBRUSH WINAPI GetSysColorBrush(int index);

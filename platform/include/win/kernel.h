@@ -60,6 +60,9 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 #define MUTEX_ALL_ACCESS 0x001F0001
 
 extern "C" {
+// a * b / c through 64 bits, rounded to the nearest (halves away from zero); -1 when c is 0 or
+// the result does not fit 32 bits.
+int WINAPI MulDiv(int a, int b, int c);
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);

@@ -30,6 +30,40 @@ typedef struct _DOCUMENTPROPERTYHEADER {
     DWORD fMode;
 } DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
 
+// The header of a printer's device property sheets (DrvDevicePropertySheets).
+#define DPS_NOPERMISSION 0x0001
+typedef struct _DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+static_assert(sizeof(DEVICEPROPERTYHEADER) == (sizeof(void*) == 8 ? 24 : 12));
+static_assert(offsetof(DEVICEPROPERTYHEADER, hPrinter) == (sizeof(void*) == 8 ? 8 : 4));
+static_assert(offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == (sizeof(void*) == 8 ? 16 : 8));
+
+// DrvUpgradePrinter's level 1.
+typedef struct _DRIVER_UPGRADE_INFO_1 {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 2 * sizeof(void*));
+static_assert(offsetof(DRIVER_UPGRADE_INFO_1, pOldDriverDirectory) == sizeof(void*));
+
+// DrvPrinterEvent's events and flag.
+#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
+#define PRINTER_EVENT_CONFIGURATION_UPDATE 8
+#define PRINTER_EVENT_ADD_CONNECTION_NO_UI 9
+#define PRINTER_EVENT_DELETE_CONNECTION_NO_UI 10
+#define PRINTER_EVENT_FLAG_NO_UI 0x00000001
+
 typedef struct _DEVQUERYPRINT_INFO {
     WORD cbSize;
     WORD Level;

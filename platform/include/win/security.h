@@ -73,6 +73,10 @@ extern "C" {
 HANDLE WINAPI GetCurrentProcess(void);
 HANDLE WINAPI GetCurrentThread(void);
 BOOL WINAPI OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token);
+// Whether the SID is an enabled group (not for deny only) of the calling thread's token, for a
+// null token; the process's tokens here are primary ones, which the call refuses
+// (ERROR_NO_IMPERSONATION_TOKEN), as Windows takes only an impersonation token.
+BOOL WINAPI CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
 BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info,
                                 DWORD infoLength, PDWORD returnLength);
 BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount,

@@ -71,6 +71,11 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284 &&
 #define LANGIDFROMLCID(lcid) ((WORD)(lcid))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid)&0x3ff)
 #define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
+#define LANG_CHINESE 0x04
+#define LANG_JAPANESE 0x11
+#define LANG_KOREAN 0x12
+#define SUBLANG_CHINESE_TRADITIONAL 0x01
+#define SUBLANG_CHINESE_SIMPLIFIED 0x02
 
 #define UNLEN 256
 #define MAX_COMPUTERNAME_LENGTH 15

@@ -13,4 +13,18 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
 // A new bitmap of the module's bitmap resource, which the caller deletes, of 24 bits a pixel
 // (the colour table of a DIB of 8 bits or fewer applied). Errors as LoadIconW.
 HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+
+// LoadImageW and CopyImage.
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_COPYDELETEORG 0x00000008
+#define LR_LOADFROMFILE 0x00000010
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+// A bitmap, icon or cursor of a module's resources as the Load calls make them, or (with
+// LR_LOADFROMFILE) of a .bmp or .ico file, the file's icon nearest the size asked (or the
+// standard size). A bitmap is made at its own size.
+HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// A new bitmap or icon like the given one, a bitmap scaled (nearest pixel) to cx by cy when
+// they are given; LR_COPYDELETEORG deletes the original.
+HANDLE WINAPI CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
 }

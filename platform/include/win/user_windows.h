@@ -159,6 +159,7 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_NCPAINT 0x0085
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
 #define WM_CTLCOLORBTN 0x0135
@@ -168,6 +169,8 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
@@ -259,15 +262,50 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 
 // RedrawWindow.
 #define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
 #define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
 #define RDW_ALLCHILDREN 0x0080
 #define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// The system's cursors (LoadCursorW with a null instance), and the hit-test code of a client
+// area that WM_SETCURSOR carries.
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_IBEAM MAKEINTRESOURCEW(32513)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+#define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_SIZEALL MAKEINTRESOURCEW(32646)
+#define IDC_NO MAKEINTRESOURCEW(32648)
+#define IDC_HAND MAKEINTRESOURCEW(32649)
+#define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
+#define HTCLIENT 1
+
+// GetDCEx.
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_PARENTCLIP 0x00000020L
+#define DCX_EXCLUDERGN 0x00000040L
+#define DCX_INTERSECTRGN 0x00000080L
+#define DCX_LOCKWINDOWUPDATE 0x00000400L
+#define DCX_VALIDATE 0x00200000L
+
+// The buttons WM_LBUTTONDOWN says are down.
+#define MK_LBUTTON 0x0001
 
 // Virtual keys a headless user presses.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
 #define VK_END 0x23
@@ -277,6 +315,7 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F4 0x73
 
@@ -342,6 +381,7 @@ BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point);
 HWND WINAPI WindowFromPoint(POINT point);
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
 LONG WINAPI GetDialogBaseUnits(void);
@@ -353,13 +393,35 @@ HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
+// Painting. A window's update region collects what is invalidated (with its children's part
+// where it lacks WS_CLIPCHILDREN); the thread's queue hands out WM_PAINT for it when nothing
+// else waits, once, until the window is invalidated again or the queue has been idle.
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL WINAPI InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
+BOOL WINAPI ValidateRgn(HWND window, HRGN region);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+int WINAPI GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Contexts on the screen: a window's client area, its whole rectangle with its frame, or the
+// screen itself for a null window. ReleaseDC answers 1 for a context of the window, else 0.
+HDC WINAPI GetDC(HWND window);
+HDC WINAPI GetWindowDC(HWND window);
+HDC WINAPI GetDCEx(HWND window, HRGN clip, DWORD flags);
+int WINAPI ReleaseDC(HWND window, HDC dc);
+
+// Cursors and the pointer. The system's cursors are shared handles; the pointer starts at (0, 0)
+// and moves only by SetCursorPos, which sends WM_SETCURSOR to the shown window under it (the
+// default procedure asks the parent first, then shows the class cursor in the client area) and
+// posts it WM_MOUSEMOVE.
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
+HCURSOR WINAPI GetCursor(void);
+BOOL WINAPI GetCursorPos(LPPOINT point);
+BOOL WINAPI SetCursorPos(int x, int y);
 
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL WINAPI SetRectEmpty(LPRECT rect);
