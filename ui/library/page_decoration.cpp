@@ -11,6 +11,7 @@
 
 #include "core/model/model_defaults.h"
 #include "core/model/model_file.h"
+#include "core/services/capability_bits.h"
 #include "core/services/sys_format.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kFailed = -1;
 constexpr WORD kItemHidden = 0xFFFF;
-constexpr DWORD kNoComputerNameBit = 25;
+constexpr DWORD kNoComputerNameBit = kCapabilityBitForm + 25;
 constexpr UINT kStringPageSuffix = 5145;
 constexpr UINT kStringTime = 5178;
 constexpr UINT kStringDateFirst = 5179;  // month-day-year; then day-month-year, year-month-day

@@ -385,7 +385,7 @@ TEST_F(PageDecoration, ATiledTextWatermarkSitsInEveryCircle) {
 struct AnnotationCase {
     const char* name;
     std::vector<int> items;  // placed together at the top left
-    const char16_t* text;
+    const char16_t* text;    // null: the user name, a backslash and the computer name
     friend void PrintTo(const AnnotationCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -433,7 +433,20 @@ TEST_P(AnnotationLine, PrintsItsOwnItems) {
     HGDIOBJ old = SelectObject(screen, font);
     SetTextColor(screen, kAnnotationColour);
     SetTextAlign(screen, TA_LEFT | TA_TOP);
-    const std::u16string text = GetParam().text;
+    std::u16string text;
+    if (GetParam().text) {
+        text = GetParam().text;
+    } else {
+        // The user and the machine, as the platform names them.
+        WCHAR name[MAX_COMPUTERNAME_LENGTH + 100] = {};
+        DWORD size = std::size(name);
+        ASSERT_TRUE(GetUserNameW(name, &size));
+        text = name;
+        size = std::size(name);
+        ASSERT_TRUE(GetComputerNameW(name, &size));
+        text += u"\\";
+        text += name;
+    }
     TextOutW(screen, 0, 0, text.c_str(), static_cast<int>(text.size()));
     SelectObject(screen, old);
     DeleteObject(font);
@@ -474,7 +487,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnnotationCase{"Date", {4}, u"03/05/2024"},
                       AnnotationCase{"Time", {5}, u"09:07"},
                       AnnotationCase{"PageNumber", {3}, u"1 Page"},
-                      AnnotationCase{"DateAndTime", {4, 5}, u"03/05/2024 : 09:07"}),
+                      AnnotationCase{"DateAndTime", {4, 5}, u"03/05/2024 : 09:07"},
+                      // The sample model lacks capability bit 25: the computer name follows.
+                      AnnotationCase{"UserAndComputer", {1}, nullptr}),
     [](const ::testing::TestParamInfo<AnnotationCase>& info) { return info.param.name; });
 
 }  // namespace
