@@ -225,6 +225,31 @@ bool HaveAvx2() {
     return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
 }
 
+// A bit per byte, two per unit, of the zero units among thirty-two.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t ZeroUnits32(
+    const std::uint8_t* text) {
+    const __m256i zero = _mm256_setzero_si256();
+    return MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text), zero)) |
+           MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text + 32), zero)) << 32;
+}
+
+// CountUnitsAvx2 of a field of at least 32 units, a test of thirty-two a step: a stored text is
+// mostly short, and the fewer instructions before its end is found, the sooner a read returns.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountLongUnitsAvx2(
+    const std::uint8_t* text, std::uint32_t limit) {
+    std::uint32_t n = 0;
+    do {
+        const std::uint64_t found = ZeroUnits32(text + 2 * n);
+        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        n += 32;
+    } while (n + 32 <= limit);
+    if (n == limit) return limit;
+    // The last thirty-two units again: those before n are known not to end the text.
+    const std::uint32_t last = limit - 32;
+    const std::uint64_t found = ZeroUnits32(text + 2 * last);
+    return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+}
+
 // CopyShort in blocks of up to 32 bytes; n is at least 1.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CopyAvx2(std::uint8_t* to,
                                                                  const std::uint8_t* from,
@@ -347,14 +372,21 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 }
 
 #if defined(VQ_DDM_AVX2)
-// ReadText of a UTF-16 text with AVX2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(const DdmAccess& a,
-                                                                      const std::uint8_t* field,
-                                                                      std::uint16_t* type,
-                                                                      std::int32_t* length,
-                                                                      std::uint8_t* out) {
-    Store64(out, a.place - SectionStart(a));
-    *length = static_cast<std::int32_t>(2 * CountUnitsAvx2(field, a.size / 2u - 1) + 2);
+// Ddm_ReadSetting of a UTF-16 text with AVX2, its checks included: the common read of a text
+// then runs in two calls that save no registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(
+    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
+    std::int32_t* length, void* value, std::uint16_t* section) {
+    if (section != nullptr) *section = a.section;
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
+    const std::uint32_t limit = a.size / 2u - 1;
+    const std::uint8_t* const field = record + a.place;
+    *length = static_cast<std::int32_t>(
+        2 * (limit >= 32 ? CountLongUnitsAvx2(field, limit) : CountUnitsAvx2(field, limit)) + 2);
     *type = a.reported;
     return kDdmOk;
 }
@@ -389,11 +421,16 @@ template <typename Word>
     return kDdmOk;
 }
 
-// Store's checks and StoreField for a UTF-16 text given in its own type, with AVX2.
+// Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
+// with AVX2.
 [[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                       std::uint8_t* field,
+                                                                       void* container,
+                                                                       void* printerRecord,
                                                                        std::int32_t size,
                                                                        const void* given) {
+    auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || given == nullptr) return kDdmFailed;
+    std::uint8_t* const field = record + a.place;
     const std::uint8_t* data = nullptr;
     std::memcpy(&data, given, sizeof data);
     if (data == nullptr) return kDdmFailed;
@@ -718,14 +755,12 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return kDdmOk;
 }
 
-}  // namespace
-
-std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
-                              std::uint16_t* type, std::int32_t* length, void* value,
-                              std::uint16_t* section) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
-    const DdmAccess& a = *found;
+// Ddm_ReadSetting of a setting that has one, on every road but the wide text's.
+[[gnu::noinline]] std::uint16_t ReadFound(Ddmid id, const void* container,
+                                          const void* printerRecord, std::uint16_t* type,
+                                          std::int32_t* length, void* value,
+                                          std::uint16_t* section) {
+    const DdmAccess& a = *Find(id);
     if (section != nullptr) *section = a.section;
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
@@ -733,11 +768,6 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     }
     auto* out = static_cast<std::uint8_t*>(value);
     const std::uint8_t* field = record + a.place;
-#if defined(VQ_DDM_AVX2)
-    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && HaveAvx2()) {
-        return ReadWideTextAvx2(a, field, type, length, out);
-    }
-#endif
     if (a.road == DdmRoad::kNumber) {
         StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
         *length = a.reportedWidth;
@@ -756,11 +786,11 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     return kDdmOk;
 }
 
-std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
-                               std::int32_t size, const void* value) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, nullptr);
-    const DdmAccess& a = *found;
+// Ddm_WriteSetting of a setting that has one, but for a wide text in its own type.
+[[gnu::noinline]] std::uint16_t WriteFound(Ddmid id, void* container, void* printerRecord,
+                                           std::uint16_t type, std::int32_t size,
+                                           const void* value) {
+    const DdmAccess& a = *Find(id);
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
     if (a.road == DdmRoad::kSpecial) {
@@ -776,17 +806,40 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         std::memcpy(record + a.place, data, kLogFontSize);
         return kDdmOk;
     }
-#if defined(VQ_DDM_AVX2)
-    // A UTF-16 text in its own type, the common write of a text.
-    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-        HaveAvx2()) {
-        return WriteWideTextAvx2(a, record + a.place, size, value);
-    }
-#endif
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
         givenWidth = a.reportedWidth;
     }
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
+}
+
+}  // namespace
+
+// The wide texts' roads are chosen before anything else is touched, so that their functions
+// and these save no registers: a text's read or write is two calls deep and no more.
+std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
+                              std::uint16_t* type, std::int32_t* length, void* value,
+                              std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+#if defined(VQ_DDM_AVX2)
+    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
+        return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
+    }
+#endif
+    return ReadFound(id, container, printerRecord, type, length, value, section);
+}
+
+std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
+                               std::int32_t size, const void* value) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
+#if defined(VQ_DDM_AVX2)
+    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
+        type == found->type && HaveAvx2()) {
+        return WriteWideTextAvx2(*found, container, printerRecord, size, value);
+    }
+#endif
+    return WriteFound(id, container, printerRecord, type, size, value);
 }
