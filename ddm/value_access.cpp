@@ -421,21 +421,10 @@ template <typename Word>
     return kDdmOk;
 }
 
-// Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
-// with AVX2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                       void* container,
-                                                                       void* printerRecord,
-                                                                       std::int32_t size,
-                                                                       const void* given) {
-    auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
-    if (record == nullptr || given == nullptr) return kDdmFailed;
-    std::uint8_t* const field = record + a.place;
-    const std::uint8_t* data = nullptr;
-    std::memcpy(&data, given, sizeof data);
-    if (data == nullptr) return kDdmFailed;
-    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
-    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+// WriteWideTextAvx2 past its checks, for every text the common case below does not take.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t StoreWideTextAvx2(std::uint8_t* field,
+                                                                       const std::uint8_t* data,
+                                                                       std::uint32_t limitBytes) {
     // Whole units of 33 to 128 bytes: the blocks that count the text are the ones stored when,
     // as callers mostly give it, the terminator is the last unit.
     const std::uint32_t whole = limitBytes & ~1u;
@@ -563,6 +552,80 @@ template <typename Word>
     if (copied > limitBytes) return kDdmTooLong;
     CopyAvx2(field, data, copied);
     return kDdmOk;
+}
+
+// Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
+// with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
+// they give: blocks from each end find that in one test and are stored as they are, with no more
+// than this function's registers; every other text goes on to StoreWideTextAvx2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                       void* container,
+                                                                       void* printerRecord,
+                                                                       std::int32_t size,
+                                                                       const void* given) {
+    auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || given == nullptr) return kDdmFailed;
+    std::uint8_t* const field = record + a.place;
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    const std::uint32_t whole = limitBytes & ~1u;
+    if (whole > 32 && whole <= 256) {
+        // The other blocks end before the last unit, the tail block ends with it: the text ends
+        // there when they have no zero unit and the tail's only one is its last.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i tail = Load32Bytes(data + whole - 32);
+        const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
+        const __m256i head = Load32Bytes(data);
+        if (whole > 128) {
+            // A file name mostly: four blocks from the start, four to the end.
+            const std::uint8_t* const back = data + whole - 128;
+            const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
+            const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
+            const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
+            const __m256i zeros = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
+                    _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
+                    _mm256_cmpeq_epi16(t2, zero)));
+            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+                std::uint8_t* const fieldBack = field + whole - 128;
+                Store32Bytes(field, head);
+                Store32Bytes(field + 32, h1);
+                Store32Bytes(field + 64, h2);
+                Store32Bytes(field + 96, h3);
+                Store32Bytes(fieldBack, t0);
+                Store32Bytes(fieldBack + 32, t1);
+                Store32Bytes(fieldBack + 64, t2);
+                Store32Bytes(fieldBack + 96, tail);
+                return kDdmOk;
+            }
+        } else if (whole <= 64) {
+            const __m256i headZeros = _mm256_cmpeq_epi16(head, zero);
+            if (tailEnds && _mm256_testz_si256(headZeros, headZeros)) {
+                Store32Bytes(field, head);
+                Store32Bytes(field + whole - 32, tail);
+                return kDdmOk;
+            }
+        } else {
+            const __m256i second = Load32Bytes(data + 32), before = Load32Bytes(data + whole - 64);
+            const __m256i zeros = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(second, zero)),
+                _mm256_cmpeq_epi16(before, zero));
+            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+                Store32Bytes(field, head);
+                Store32Bytes(field + 32, second);
+                Store32Bytes(field + whole - 64, before);
+                Store32Bytes(field + whole - 32, tail);
+                return kDdmOk;
+            }
+        }
+    }
+    return StoreWideTextAvx2(field, data, limitBytes);
 }
 #endif
 
