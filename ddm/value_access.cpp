@@ -237,16 +237,22 @@ bool HaveAvx2() {
 // mostly short, and the fewer instructions before its end is found, the sooner a read returns.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountLongUnitsAvx2(
     const std::uint8_t* text, std::uint32_t limit) {
-    std::uint32_t n = 0;
-    do {
-        const std::uint64_t found = ZeroUnits32(text + 2 * n);
-        if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
-        n += 32;
-    } while (n + 32 <= limit);
+    // The first two steps outside the loop: they are where most texts end.
+    std::uint64_t found = ZeroUnits32(text);
+    if (found != 0) return static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+    std::uint32_t n = 32;
+    if (limit >= 64) {
+        found = ZeroUnits32(text + 64);
+        if (found != 0) return 32 + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        for (n = 64; n + 32 <= limit; n += 32) {
+            found = ZeroUnits32(text + 2 * n);
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        }
+    }
     if (n == limit) return limit;
     // The last thirty-two units again: those before n are known not to end the text.
     const std::uint32_t last = limit - 32;
-    const std::uint64_t found = ZeroUnits32(text + 2 * last);
+    found = ZeroUnits32(text + 2 * last);
     return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
 }
 
