@@ -148,8 +148,9 @@ void BM_MarginalPage(benchmark::State& state) {
         return std::chrono::duration<double, std::micro>(d).count();
     };
     // A side's marginal page in microseconds, or a negative number when a job failed.
+    plat::host::JobReport report;
     auto driverPage = [&] {
-        plat::host::JobReport report;
+        report = {};
         const auto start = Clock::now();
         const bool shortRan = plat::host::PrintJob(m.printer.setup, m.shortJob, &report);
         const auto between = Clock::now();
@@ -173,8 +174,9 @@ void BM_MarginalPage(benchmark::State& state) {
         const double second = driverFirst ? gsPage() : driverPage();
         const double d = driverFirst ? first : second, g = driverFirst ? second : first;
         if (d < 0 || g < 0) {
-            state.SkipWithError(d < 0 ? "the driver's job failed"
-                                      : "gs with its pxlcolor device is not at hand");
+            const std::string why = d < 0 ? "the driver's job failed: " + report.failure
+                                          : "gs with its pxlcolor device is not at hand";
+            state.SkipWithError(why.c_str());
             return;
         }
         driver.push_back(d);
