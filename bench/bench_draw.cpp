@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,9 +148,10 @@ void BM_MarginalPage(benchmark::State& state) {
     auto micros = [](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count();
     };
-    // A side's marginal page in microseconds, or a negative number when a job failed.
+    // A side's marginal page in microseconds, none when a job failed. A busy machine can make
+    // the long job's time no longer than the short one's: such a round is kept, as noise.
     plat::host::JobReport report;
-    auto driverPage = [&] {
+    auto driverPage = [&]() -> std::optional<double> {
         report = {};
         const auto start = Clock::now();
         const bool shortRan = plat::host::PrintJob(m.printer.setup, m.shortJob, &report);
@@ -157,32 +159,39 @@ void BM_MarginalPage(benchmark::State& state) {
         const bool longRan = shortRan && plat::host::PrintJob(m.printer.setup, m.longJob, &report);
         const auto end = Clock::now();
         BenchPrinter::TakeJobs();
-        return longRan ? micros((end - between) - (between - start)) / (kLongJob - kShortJob) : -1;
+        if (!longRan) return std::nullopt;
+        return micros((end - between) - (between - start)) / (kLongJob - kShortJob);
     };
-    auto gsPage = [&] {
+    auto gsPage = [&]() -> std::optional<double> {
         const auto start = Clock::now();
         const bool shortRan = RunFilter(gsShort);
         const auto between = Clock::now();
         const bool longRan = shortRan && RunFilter(gsLong);
         const auto end = Clock::now();
-        return longRan ? micros((end - between) - (between - start)) / (kLongJob - kShortJob) : -1;
+        if (!longRan) return std::nullopt;
+        return micros((end - between) - (between - start)) / (kLongJob - kShortJob);
     };
     std::vector<double> driver, ghostscript, times;
     for (auto _ : state) {
         const bool driverFirst = driver.size() % 2 == 0;
-        const double first = driverFirst ? driverPage() : gsPage();
-        const double second = driverFirst ? gsPage() : driverPage();
-        const double d = driverFirst ? first : second, g = driverFirst ? second : first;
-        if (d < 0 || g < 0) {
-            const std::string why = d < 0 ? "the driver's job failed: " + report.failure
-                                          : "gs with its pxlcolor device is not at hand";
+        std::optional<double> d, g;
+        if (driverFirst) {
+            d = driverPage();
+            g = gsPage();
+        } else {
+            g = gsPage();
+            d = driverPage();
+        }
+        if (!d || !g) {
+            const std::string why = !d ? "the driver's job failed: " + report.failure
+                                       : "gs with its pxlcolor device is not at hand";
             state.SkipWithError(why.c_str());
             return;
         }
-        driver.push_back(d);
-        ghostscript.push_back(g);
+        driver.push_back(*d);
+        ghostscript.push_back(*g);
         // A round whose driver page was lost in the noise (no longer than nothing) says nothing.
-        if (d > 0) times.push_back(g / d);
+        if (*d > 0) times.push_back(*g / *d);
     }
     auto median = [](std::vector<double> v) {
         if (v.empty()) return 0.0;
