@@ -327,6 +327,10 @@ const DdmAccess* Find(Ddmid id) {
     const auto position = static_cast<std::uint16_t>(Ddm_Cell(id) - 1);
     return position < kDdmidDescriptorCount ? &kDdmIndex.access[position] : nullptr;
 }
+// The DDMID of a setting's access, for the roads that test the number itself.
+Ddmid IdOf(const DdmAccess& a) {
+    return kDdmIndex.descriptor[static_cast<std::size_t>(&a - kDdmIndex.access.data())]->ddmid;
+}
 // The answer to a DDMID without setting; a number of a row reports the row's section.
 [[gnu::noinline]] std::uint16_t Missing(Ddmid id, std::uint16_t* section) {
     const std::uint16_t cell = Ddm_Cell(id);
@@ -825,11 +829,10 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
 }
 
 // Ddm_ReadSetting of a setting that has one, on every road but the wide text's.
-[[gnu::noinline]] std::uint16_t ReadFound(Ddmid id, const void* container,
+[[gnu::noinline]] std::uint16_t ReadFound(const DdmAccess& a, const void* container,
                                           const void* printerRecord, std::uint16_t* type,
                                           std::int32_t* length, void* value,
                                           std::uint16_t* section) {
-    const DdmAccess& a = *Find(id);
     if (section != nullptr) *section = a.section;
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
@@ -849,21 +852,20 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     } else if (a.road == DdmRoad::kText) {
         return ReadText(a, field, type, length, out);
     } else {
-        return ReadSpecial(id, a, record, type, length, out);
+        return ReadSpecial(IdOf(a), a, record, type, length, out);
     }
     *type = a.reported;
     return kDdmOk;
 }
 
 // Ddm_WriteSetting of a setting that has one, but for a wide text in its own type.
-[[gnu::noinline]] std::uint16_t WriteFound(Ddmid id, void* container, void* printerRecord,
+[[gnu::noinline]] std::uint16_t WriteFound(const DdmAccess& a, void* container, void* printerRecord,
                                            std::uint16_t type, std::int32_t size,
                                            const void* value) {
-    const DdmAccess& a = *Find(id);
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
     if (a.road == DdmRoad::kSpecial) {
-        return WriteSpecial(id, container, printerRecord, type, size, value);
+        return WriteSpecial(IdOf(a), container, printerRecord, type, size, value);
     }
     // A whole font in its own type, the common write of a font, straight to its copy; every
     // other write of a font takes Store's checks in their order.
@@ -897,7 +899,7 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
         return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
     }
 #endif
-    return ReadFound(id, container, printerRecord, type, length, value, section);
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
@@ -910,5 +912,5 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         return WriteWideTextAvx2(*found, container, printerRecord, size, value);
     }
 #endif
-    return WriteFound(id, container, printerRecord, type, size, value);
+    return WriteFound(*found, container, printerRecord, type, size, value);
 }
