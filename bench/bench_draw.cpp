@@ -5,16 +5,18 @@
 // from the PDF as thousands of small images, which is not like for like. Both print a job of one
 // page and one of forty-one, so that the marginal page is a fortieth of the difference (with
 // fewer pages Ghostscript's difference drowns in the swings of its start-up on a busy machine);
-// Ghostscript's two jobs are also timed in pairs, run back to back, for its marginal page.
-// Output bytes a page are counted for both. Goals: the marginal page at least three times
-// Ghostscript's pace, and a one-page job through vqprint, a process of its own, at least three
-// times faster than gs as a process on the one-page PDF.
+// for the marginal page each side's two jobs run back to back, the sides taking turns, and the
+// figures are medians over those rounds. Output bytes a page are counted for both. Goals: the
+// marginal page at least three times Ghostscript's pace, and a one-page job through vqprint, a
+// process of its own, at least three times faster than gs as a process on the one-page PDF.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,10 +115,14 @@ BENCHMARK(BM_GhostscriptJob)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Ghostscript's marginal page: each iteration runs the job of one page and the long one back to
-// back, so that a change of the machine's load between the two weighs little; the mean of the
-// differences is the counter "marginal", in microseconds a page.
-void BM_GhostscriptMarginalPage(benchmark::State& state) {
+// The marginal page of both, measured alike: each round runs the driver's job of one page and
+// its long job back to back, and Ghostscript's two jobs back to back, the two sides taking turns
+// at going first, so that a change of the machine's load weighs on both; a side's marginal page
+// is a fortieth of the difference of its two jobs. The counters are the medians over the rounds,
+// in microseconds a page ("driver", "gs"), and the median of the rounds' own multiples ("times",
+// Ghostscript's marginal page over the driver's).
+void BM_MarginalPage(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     Machine& m = TheMachine();
     if (!m.ready) {
         state.SkipWithError("the sample printer cannot be set up");
@@ -138,25 +144,66 @@ void BM_GhostscriptMarginalPage(benchmark::State& state) {
                                         "-sOutputFile=" + m.printer.root.path() + "/marginal.pxl",
                                         pdf};
     };
-    const std::vector<std::string> shortJob = gs(shortPdf), longJob = gs(longPdf);
-    double marginal = 0;
+    const std::vector<std::string> gsShort = gs(shortPdf), gsLong = gs(longPdf);
+    auto micros = [](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count();
+    };
+    // A side's marginal page in microseconds, none when a job failed. A busy machine can make
+    // the long job's time no longer than the short one's: such a round is kept, as noise.
+    plat::host::JobReport report;
+    auto driverPage = [&]() -> std::optional<double> {
+        report = {};
+        const auto start = Clock::now();
+        const bool shortRan = plat::host::PrintJob(m.printer.setup, m.shortJob, &report);
+        const auto between = Clock::now();
+        const bool longRan = shortRan && plat::host::PrintJob(m.printer.setup, m.longJob, &report);
+        const auto end = Clock::now();
+        BenchPrinter::TakeJobs();
+        if (!longRan) return std::nullopt;
+        return micros((end - between) - (between - start)) / (kLongJob - kShortJob);
+    };
+    auto gsPage = [&]() -> std::optional<double> {
+        const auto start = Clock::now();
+        const bool shortRan = RunFilter(gsShort);
+        const auto between = Clock::now();
+        const bool longRan = shortRan && RunFilter(gsLong);
+        const auto end = Clock::now();
+        if (!longRan) return std::nullopt;
+        return micros((end - between) - (between - start)) / (kLongJob - kShortJob);
+    };
+    std::vector<double> driver, ghostscript, times;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool shortRan = RunFilter(shortJob);
-        const auto between = std::chrono::steady_clock::now();
-        const bool longRan = RunFilter(longJob);
-        const auto end = std::chrono::steady_clock::now();
-        if (!shortRan || !longRan) {
-            state.SkipWithError("gs with its pxlcolor device is not at hand");
+        const bool driverFirst = driver.size() % 2 == 0;
+        std::optional<double> d, g;
+        if (driverFirst) {
+            d = driverPage();
+            g = gsPage();
+        } else {
+            g = gsPage();
+            d = driverPage();
+        }
+        if (!d || !g) {
+            const std::string why = !d ? "the driver's job failed: " + report.failure
+                                       : "gs with its pxlcolor device is not at hand";
+            state.SkipWithError(why.c_str());
             return;
         }
-        marginal +=
-            std::chrono::duration<double, std::micro>((end - between) - (between - start)).count() /
-            (kLongJob - kShortJob);
+        driver.push_back(*d);
+        ghostscript.push_back(*g);
+        // A round whose driver page was lost in the noise (no longer than nothing) says nothing.
+        if (*d > 0) times.push_back(*g / *d);
     }
-    state.counters["marginal"] = marginal / static_cast<double>(state.iterations());
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        const std::size_t half = v.size() / 2;
+        return v.size() % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
+    };
+    state.counters["driver"] = median(driver);
+    state.counters["gs"] = median(ghostscript);
+    state.counters["times"] = median(times);
 }
-BENCHMARK(BM_GhostscriptMarginalPage)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarginalPage)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // vqprint as a user runs it: a process of its own on the benchmark's machine root.
 void BM_VqprintOnePage(benchmark::State& state) {
@@ -183,12 +230,10 @@ BENCHMARK(BM_VqprintOnePage)->MinTime(2)->Unit(benchmark::kMillisecond)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr double kMarginal = 1.0 / (kLongJob - kShortJob);
-    const std::string driverLong = "BM_DriverJob/pages:" + std::to_string(kLongJob);
     return RunWithGoals(argc, argv,
                         {{"marginal page of drawing, against gs",
-                          {{driverLong, kMarginal}, {"BM_DriverJob/pages:1", -kMarginal}},
-                          {{"BM_GhostscriptMarginalPage", 1, "marginal"}},
+                          {{"BM_MarginalPage", 1, "driver"}},
+                          {{"BM_MarginalPage", 1, "gs"}},
                           3,
                           true},
                          {"one-page job, vqprint process against gs",

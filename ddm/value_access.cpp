@@ -225,6 +225,37 @@ bool HaveAvx2() {
     return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
 }
 
+// A bit per byte, two per unit, of the zero units among thirty-two.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t ZeroUnits32(
+    const std::uint8_t* text) {
+    const __m256i zero = _mm256_setzero_si256();
+    return MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text), zero)) |
+           MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text + 32), zero)) << 32;
+}
+
+// CountUnitsAvx2 of a field of at least 32 units, a test of thirty-two a step: a stored text is
+// mostly short, and the fewer instructions before its end is found, the sooner a read returns.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountLongUnitsAvx2(
+    const std::uint8_t* text, std::uint32_t limit) {
+    // The first two steps outside the loop: they are where most texts end.
+    std::uint64_t found = ZeroUnits32(text);
+    if (found != 0) return static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+    std::uint32_t n = 32;
+    if (limit >= 64) {
+        found = ZeroUnits32(text + 64);
+        if (found != 0) return 32 + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        for (n = 64; n + 32 <= limit; n += 32) {
+            found = ZeroUnits32(text + 2 * n);
+            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
+        }
+    }
+    if (n == limit) return limit;
+    // The last thirty-two units again: those before n are known not to end the text.
+    const std::uint32_t last = limit - 32;
+    found = ZeroUnits32(text + 2 * last);
+    return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
+}
+
 // CopyShort in blocks of up to 32 bytes; n is at least 1.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CopyAvx2(std::uint8_t* to,
                                                                  const std::uint8_t* from,
@@ -296,6 +327,10 @@ const DdmAccess* Find(Ddmid id) {
     const auto position = static_cast<std::uint16_t>(Ddm_Cell(id) - 1);
     return position < kDdmidDescriptorCount ? &kDdmIndex.access[position] : nullptr;
 }
+// The DDMID of a setting's access, for the roads that test the number itself.
+Ddmid IdOf(const DdmAccess& a) {
+    return kDdmIndex.descriptor[static_cast<std::size_t>(&a - kDdmIndex.access.data())]->ddmid;
+}
 // The answer to a DDMID without setting; a number of a row reports the row's section.
 [[gnu::noinline]] std::uint16_t Missing(Ddmid id, std::uint16_t* section) {
     const std::uint16_t cell = Ddm_Cell(id);
@@ -347,14 +382,21 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 }
 
 #if defined(VQ_DDM_AVX2)
-// ReadText of a UTF-16 text with AVX2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(const DdmAccess& a,
-                                                                      const std::uint8_t* field,
-                                                                      std::uint16_t* type,
-                                                                      std::int32_t* length,
-                                                                      std::uint8_t* out) {
-    Store64(out, a.place - SectionStart(a));
-    *length = static_cast<std::int32_t>(2 * CountUnitsAvx2(field, a.size / 2u - 1) + 2);
+// Ddm_ReadSetting of a UTF-16 text with AVX2, its checks included: the common read of a text
+// then runs in two calls that save no registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(
+    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
+    std::int32_t* length, void* value, std::uint16_t* section) {
+    if (section != nullptr) *section = a.section;
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
+    const std::uint32_t limit = a.size / 2u - 1;
+    const std::uint8_t* const field = record + a.place;
+    *length = static_cast<std::int32_t>(
+        2 * (limit >= 32 ? CountLongUnitsAvx2(field, limit) : CountUnitsAvx2(field, limit)) + 2);
     *type = a.reported;
     return kDdmOk;
 }
@@ -389,16 +431,10 @@ template <typename Word>
     return kDdmOk;
 }
 
-// Store's checks and StoreField for a UTF-16 text given in its own type, with AVX2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                       std::uint8_t* field,
-                                                                       std::int32_t size,
-                                                                       const void* given) {
-    const std::uint8_t* data = nullptr;
-    std::memcpy(&data, given, sizeof data);
-    if (data == nullptr) return kDdmFailed;
-    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
-    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+// WriteWideTextAvx2 past its checks, for every text the common case below does not take.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t StoreWideTextAvx2(std::uint8_t* field,
+                                                                       const std::uint8_t* data,
+                                                                       std::uint32_t limitBytes) {
     // Whole units of 33 to 128 bytes: the blocks that count the text are the ones stored when,
     // as callers mostly give it, the terminator is the last unit.
     const std::uint32_t whole = limitBytes & ~1u;
@@ -526,6 +562,80 @@ template <typename Word>
     if (copied > limitBytes) return kDdmTooLong;
     CopyAvx2(field, data, copied);
     return kDdmOk;
+}
+
+// Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
+// with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
+// they give: blocks from each end find that in one test and are stored as they are, with no more
+// than this function's registers; every other text goes on to StoreWideTextAvx2.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                       void* container,
+                                                                       void* printerRecord,
+                                                                       std::int32_t size,
+                                                                       const void* given) {
+    auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || given == nullptr) return kDdmFailed;
+    std::uint8_t* const field = record + a.place;
+    const std::uint8_t* data = nullptr;
+    std::memcpy(&data, given, sizeof data);
+    if (data == nullptr) return kDdmFailed;
+    if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
+    const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
+    const std::uint32_t whole = limitBytes & ~1u;
+    if (whole > 32 && whole <= 256) {
+        // The other blocks end before the last unit, the tail block ends with it: the text ends
+        // there when they have no zero unit and the tail's only one is its last.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i tail = Load32Bytes(data + whole - 32);
+        const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
+        const __m256i head = Load32Bytes(data);
+        if (whole > 128) {
+            // A file name mostly: four blocks from the start, four to the end.
+            const std::uint8_t* const back = data + whole - 128;
+            const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
+            const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
+            const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
+            const __m256i zeros = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
+                    _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
+                    _mm256_cmpeq_epi16(t2, zero)));
+            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+                std::uint8_t* const fieldBack = field + whole - 128;
+                Store32Bytes(field, head);
+                Store32Bytes(field + 32, h1);
+                Store32Bytes(field + 64, h2);
+                Store32Bytes(field + 96, h3);
+                Store32Bytes(fieldBack, t0);
+                Store32Bytes(fieldBack + 32, t1);
+                Store32Bytes(fieldBack + 64, t2);
+                Store32Bytes(fieldBack + 96, tail);
+                return kDdmOk;
+            }
+        } else if (whole <= 64) {
+            const __m256i headZeros = _mm256_cmpeq_epi16(head, zero);
+            if (tailEnds && _mm256_testz_si256(headZeros, headZeros)) {
+                Store32Bytes(field, head);
+                Store32Bytes(field + whole - 32, tail);
+                return kDdmOk;
+            }
+        } else {
+            const __m256i second = Load32Bytes(data + 32), before = Load32Bytes(data + whole - 64);
+            const __m256i zeros = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(second, zero)),
+                _mm256_cmpeq_epi16(before, zero));
+            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+                Store32Bytes(field, head);
+                Store32Bytes(field + 32, second);
+                Store32Bytes(field + whole - 64, before);
+                Store32Bytes(field + whole - 32, tail);
+                return kDdmOk;
+            }
+        }
+    }
+    return StoreWideTextAvx2(field, data, limitBytes);
 }
 #endif
 
@@ -718,14 +828,11 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return kDdmOk;
 }
 
-}  // namespace
-
-std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
-                              std::uint16_t* type, std::int32_t* length, void* value,
-                              std::uint16_t* section) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
-    const DdmAccess& a = *found;
+// Ddm_ReadSetting of a setting that has one, on every road but the wide text's.
+[[gnu::noinline]] std::uint16_t ReadFound(const DdmAccess& a, const void* container,
+                                          const void* printerRecord, std::uint16_t* type,
+                                          std::int32_t* length, void* value,
+                                          std::uint16_t* section) {
     if (section != nullptr) *section = a.section;
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
@@ -733,11 +840,6 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     }
     auto* out = static_cast<std::uint8_t*>(value);
     const std::uint8_t* field = record + a.place;
-#if defined(VQ_DDM_AVX2)
-    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && HaveAvx2()) {
-        return ReadWideTextAvx2(a, field, type, length, out);
-    }
-#endif
     if (a.road == DdmRoad::kNumber) {
         StoreWidth(out, a.reportedWidth, Load32(field) & a.mask);
         *length = a.reportedWidth;
@@ -750,21 +852,20 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
     } else if (a.road == DdmRoad::kText) {
         return ReadText(a, field, type, length, out);
     } else {
-        return ReadSpecial(id, a, record, type, length, out);
+        return ReadSpecial(IdOf(a), a, record, type, length, out);
     }
     *type = a.reported;
     return kDdmOk;
 }
 
-std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
-                               std::int32_t size, const void* value) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, nullptr);
-    const DdmAccess& a = *found;
+// Ddm_WriteSetting of a setting that has one, but for a wide text in its own type.
+[[gnu::noinline]] std::uint16_t WriteFound(const DdmAccess& a, void* container, void* printerRecord,
+                                           std::uint16_t type, std::int32_t size,
+                                           const void* value) {
     auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || value == nullptr) return kDdmFailed;
     if (a.road == DdmRoad::kSpecial) {
-        return WriteSpecial(id, container, printerRecord, type, size, value);
+        return WriteSpecial(IdOf(a), container, printerRecord, type, size, value);
     }
     // A whole font in its own type, the common write of a font, straight to its copy; every
     // other write of a font takes Store's checks in their order.
@@ -776,17 +877,40 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         std::memcpy(record + a.place, data, kLogFontSize);
         return kDdmOk;
     }
-#if defined(VQ_DDM_AVX2)
-    // A UTF-16 text in its own type, the common write of a text.
-    if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-        HaveAvx2()) {
-        return WriteWideTextAvx2(a, record + a.place, size, value);
-    }
-#endif
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
         givenWidth = a.reportedWidth;
     }
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
+}
+
+}  // namespace
+
+// The wide texts' roads are chosen before anything else is touched, so that their functions
+// and these save no registers: a text's read or write is two calls deep and no more.
+std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
+                              std::uint16_t* type, std::int32_t* length, void* value,
+                              std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+#if defined(VQ_DDM_AVX2)
+    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
+        return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
+    }
+#endif
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
+}
+
+std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
+                               std::int32_t size, const void* value) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
+#if defined(VQ_DDM_AVX2)
+    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
+        type == found->type && HaveAvx2()) {
+        return WriteWideTextAvx2(*found, container, printerRecord, size, value);
+    }
+#endif
+    return WriteFound(*found, container, printerRecord, type, size, value);
 }

@@ -389,6 +389,40 @@ TEST_F(DmaValueTest, TextsOfEveryLengthUpToTheirField) {
     }
 }
 
+// A caller's block that holds more than the text: the text ends at its first terminator, and
+// only it and that terminator are stored, even where the block's last unit is zero as well and
+// no other unit near the block's end is, whatever the block's size.
+TEST_F(DmaValueTest, OnlyTheTextUpToItsFirstTerminatorIsStored) {
+    struct Case {
+        WORD id;
+        std::size_t offset;
+        std::size_t block;  // bytes the caller hands over
+        std::size_t units;  // of the text before its first terminator
+    };
+    const Case cases[] = {
+        {0x0129, 382, 40, 3},    {0x0129, 382, 64, 2},   {0x0129, 382, 66, 20},
+        {0x0176, 930, 100, 10},  {0x0176, 930, 128, 40}, {0x0176, 930, 130, 1},
+        {0x0176, 930, 200, 30},  {0x0176, 930, 200, 60}, {0x0176, 930, 256, 0},
+        {0x0176, 930, 256, 100}, {0x0176, 930, 258, 70},
+    };
+    for (const Case& c : cases) {
+        std::memset(container.data(), 0x5A, container.size());
+        std::vector<char16_t> block(c.block / 2, u'x');
+        block[c.units] = 0;
+        block.back() = 0;
+        const char16_t* p = block.data();
+        auto expected = container;
+        std::memcpy(&expected[c.offset], block.data(), 2 * c.units + 2);
+        ASSERT_EQ(DMA(dma_SetValue)(c.id, container.data(), printer.data(), 6,
+                                    static_cast<LONG>(c.block), &p),
+                  0)
+            << c.block << " " << c.units;
+        EXPECT_TRUE(container == expected) << c.block << " " << c.units;
+        EXPECT_EQ(Get(c.id).length, static_cast<LONG>(2 * c.units + 2))
+            << c.block << " " << c.units;
+    }
+}
+
 TEST_F(DmaValueTest, EightBitTextField) {
     const std::string full(48, 'z');
     const char* p = full.c_str();
