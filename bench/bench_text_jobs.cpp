@@ -1,11 +1,14 @@
-// The demo's text page (data/pages/text_page.txt) printed by tools/vqprint as a user runs it, a
-// process of its own, in jobs of 1, 100 and 1,000 pages, beside Ghostscript's pxlcolor device as
-// a process on the PDF that Cairo draws of the same pages. Each round runs both processes, the
-// two taking turns at going first; a job's figure is the median of the rounds' ratios (gs's time
-// over vqprint's), so that the machine's swings touch both sides of a pair alike. The largest
-// resident size of each vqprint process shows whether a job's memory grows with its pages; the
-// bytes a page of each side's stream show what the printer receives.
-// Goal: the 100- and 1,000-page jobs at least 2x faster than gs.
+// The demo's text page (data/pages/text_page.txt) and image page (data/pages/image_page.txt)
+// printed by tools/vqprint as a user runs it, a process of its own, in jobs of 1, 100 and 1,000
+// pages, beside Ghostscript's pxlcolor device as a process on the PDF that Cairo draws of the
+// same pages. Each round runs both processes, the two taking turns at going first; a job's figure
+// is the median of the rounds' ratios (gs's time over vqprint's), so that the machine's swings
+// touch both sides of a pair alike. The largest resident size of each process shows whether a
+// job's memory grows with its pages; the bytes a page of each side's stream show what the printer
+// receives.
+// Goal: the text page's 100- and 1,000-page jobs at least 2x faster than gs. The image page has
+// no goal of its own here: its page's goal is bench_image_page's; its jobs are shown beside the
+// text page's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,11 +20,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_printer.h"
 #include "build_paths.h"
 #include "ghostscript.h"
+#include "job_devmode.h"
 #include "page_pdf.h"
 
 namespace {
@@ -37,31 +42,47 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-struct Machine {
-    BenchPrinter printer{"vq_bench_text_jobs", u"Text page"};
-    std::string page = ReadText(std::string(VQ_PAGES_DIR) + "/text_page.txt");
+// One of the demo's pages, with the driver's report of a job of it (the printable area's corner
+// places the PDF's drawing where the driver's is).
+struct DemoPage {
+    DemoPage(std::string name, std::string page) : name(std::move(name)), page(std::move(page)) {}
+    std::string name;  // "text" or "image"
+    std::string page;
     plat::host::PageDescription onePage;
     plat::host::JobReport report;
     bool ready = false;
+};
+
+struct Machine {
+    BenchPrinter printer{"vq_bench_text_jobs", u"Demo page"};
+    DemoPage text{"text", ReadText(std::string(VQ_PAGES_DIR) + "/text_page.txt")};
+    DemoPage image{"image", ReadText(std::string(VQ_PAGES_DIR) + "/image_page.txt")};
 
     Machine() {
-        if (!printer.ready || page.empty()) return;
-        plat::host::ParseError parseError;
-        ready = plat::host::ParsePageDescription(page, &onePage, &parseError) &&
-                plat::host::PrintJob(printer.setup, onePage, &report);
-        BenchPrinter::TakeJobs();
+        if (!printer.ready) return;
+        printer.setup.applySetting = ApplyJobSetting;  // as vqprint does
+        for (DemoPage* demo : {&text, &image}) {
+            plat::host::ParseError parseError;
+            demo->ready =
+                !demo->page.empty() &&
+                plat::host::ParsePageDescription(demo->page, &demo->onePage, &parseError) &&
+                plat::host::PrintJob(printer.setup, demo->onePage, &demo->report);
+            BenchPrinter::TakeJobs();
+        }
     }
     // The description of a job of `pages` copies of the page, and Cairo's PDF of it.
-    std::string Description(int pages) {
-        const std::string path = printer.root.path() + "/text" + std::to_string(pages) + ".txt";
+    std::string Description(const DemoPage& demo, int pages) {
+        const std::string path =
+            printer.root.path() + "/" + demo.name + std::to_string(pages) + ".txt";
         std::ofstream out(path, std::ios::binary);
         for (int i = 0; i < pages; ++i)
-            out << page << '\n';
+            out << demo.page << '\n';
         return path;
     }
-    std::string Pdf(int pages) {
-        return PdfOfPage(onePage.pages.at(0), report, kDpi, kSheetWidth, kSheetHeight, pages,
-                         printer.root.path() + "/text" + std::to_string(pages) + ".pdf");
+    std::string Pdf(const DemoPage& demo, int pages) {
+        return PdfOfPage(demo.onePage.pages.at(0), demo.report, kDpi, kSheetWidth, kSheetHeight,
+                         pages,
+                         printer.root.path() + "/" + demo.name + std::to_string(pages) + ".pdf");
     }
 };
 
@@ -204,19 +225,20 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_VqprintAgainstGs(benchmark::State& state) {
+void BM_VqprintAgainstGs(benchmark::State& state, DemoPage Machine::*which) {
     Machine& m = TheMachine();
-    if (!m.ready) {
+    const DemoPage& demo = m.*which;
+    if (!demo.ready) {
         state.SkipWithError("the sample printer cannot be set up");
         return;
     }
     const int pages = static_cast<int>(state.range(0));
-    const std::string description = m.Description(pages), pdf = m.Pdf(pages);
+    const std::string description = m.Description(demo, pages), pdf = m.Pdf(demo, pages);
     if (pdf.empty()) {
         state.SkipWithError("Cairo could not write the document");
         return;
     }
-    const std::string out = m.printer.root.path() + "/text_gs.pxl";
+    const std::string out = m.printer.root.path() + "/" + demo.name + "_gs.pxl";
     const std::vector<std::string> vqprint = {VQPRINT_FILE, "Bench", description};
     const std::vector<std::string> gs = {"gs",
                                          "-q",
@@ -228,7 +250,7 @@ void BM_VqprintAgainstGs(benchmark::State& state) {
                                          "-sOutputFile=" + out,
                                          pdf};
     std::vector<double> ours, theirs, ratios;
-    long maxKib = 0;
+    long maxKib = 0, gsMaxKib = 0;
     int round = 0;
     size_t vqBytes = 0, gsBytes = 0;
     for (auto _ : state) {
@@ -256,11 +278,13 @@ void BM_VqprintAgainstGs(benchmark::State& state) {
         theirs.push_back(g);
         ratios.push_back(g / vq);
         maxKib = std::max(maxKib, kib);
+        gsMaxKib = std::max(gsMaxKib, gsKib);
     }
     state.counters["vqprint_ms"] = Median(ours) * 1e3;
     state.counters["gs_ms"] = Median(theirs) * 1e3;
     state.counters["gs/vqprint"] = Median(ratios);
     state.counters["vqprint_rss_mib"] = static_cast<double>(maxKib) / 1024;
+    state.counters["gs_rss_mib"] = static_cast<double>(gsMaxKib) / 1024;
     state.counters["vqprint_bytes/page"] = static_cast<double>(vqBytes) / pages;
     state.counters["gs_bytes/page"] = static_cast<double>(gsBytes) / pages;
 }
@@ -270,20 +294,23 @@ int main(int argc, char** argv) {
     StartLauncher();
     // Fewer rounds of the longer jobs: a round of 1,000 pages takes seconds on each side.
     const std::pair<int, int> jobs[] = {{1, 9}, {100, 5}, {1000, 3}};
-    for (const auto& [pages, rounds] : jobs)
-        benchmark::RegisterBenchmark("BM_VqprintAgainstGs", BM_VqprintAgainstGs)
-            ->ArgName("pages")
-            ->Arg(pages)
-            ->Iterations(rounds)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+    const std::pair<const char*, DemoPage Machine::*> demos[] = {{"BM_TextJob", &Machine::text},
+                                                                 {"BM_ImageJob", &Machine::image}};
+    for (const auto& [name, which] : demos)
+        for (const auto& [pages, rounds] : jobs)
+            benchmark::RegisterBenchmark(name, BM_VqprintAgainstGs, which)
+                ->ArgName("pages")
+                ->Arg(pages)
+                ->Iterations(rounds)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     StopLauncher();
     std::printf(
-        "goal: gs/vqprint (the median of the paired ratios) at least 2 for 100 and 1,000 "
-        "pages; vqprint_rss_mib about the same at 100 and 1,000 pages\n");
+        "goal: BM_TextJob's gs/vqprint (the median of the paired ratios) at least 2 for 100 and "
+        "1,000 pages; vqprint_rss_mib about the same at 100 and 1,000 pages\n");
     return 0;
 }
