@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plat/facts.h"
+#include "plat/machine_facts.h"
 #include "plat/le_bytes.h"
 #include "utf8_codec.h"
 #include "win/codepage.h"
