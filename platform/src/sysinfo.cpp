@@ -6,8 +6,8 @@
 #include <string>
 
 #include "facts_internal.h"
-#include "plat/machine_facts.h"
 #include "plat/machine.h"
+#include "plat/machine_facts.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
