@@ -1,10 +1,13 @@
 // The layer's state that the test controls of platform/testing read: the counts of blocked
-// threads the kernel keeps and the debug-output sink. Each call blocks until its count is
-// reached or `timeoutMs` of real time have passed (false then).
+// threads the kernel keeps and the debug-output sink (each wait blocks until its count is
+// reached or `timeoutMs` of real time have passed, false then); and the user at the screen and
+// the speaker, which the controls stand in for.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "win/types.h"
 
 namespace plat::hooks {
 
@@ -18,5 +21,14 @@ bool AwaitRunningThreads(size_t count, int timeoutMs);
 // What OutputDebugStringW/A wrote, and the sink emptied.
 std::u16string DebugSink();
 void ClearDebugSink();
+
+// The user who answers each message box, handed the box and `answer`, the id of its default
+// button; without one the default button answers, as a user pressing Enter would.
+using MessageBoxUser = int (*)(HWND owner, const char16_t* text, const char16_t* caption, UINT type,
+                               int answer);
+void SetMessageBoxUser(MessageBoxUser user);
+// Who hears each MessageBeep; without one a beep goes unheard.
+using BeepListener = void (*)(UINT type);
+void SetBeepListener(BeepListener listener);
 
 }  // namespace plat::hooks
