@@ -1,7 +1,8 @@
 // The layer's state that the test controls of platform/testing read: the counts of blocked
 // threads the kernel keeps and the debug-output sink (each wait blocks until its count is
-// reached or `timeoutMs` of real time have passed, false then); and the user at the screen and
-// the speaker, which the controls stand in for.
+// reached or `timeoutMs` of real time have passed, false then), the calling thread's activation
+// context; and the user at the screen, the speaker and the listener of activation-context
+// calls, which the controls stand in for.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +31,13 @@ void SetMessageBoxUser(MessageBoxUser user);
 // Who hears each MessageBeep; without one a beep goes unheard.
 using BeepListener = void (*)(UINT type);
 void SetBeepListener(BeepListener listener);
+
+// Who hears each activation-context call as it is made, under the contexts' lock: the context,
+// and for activations and deactivations the cookie, with the calling thread's id.
+enum class ActCtxEvent { kCreate, kActivate, kDeactivate, kRelease };
+using ActCtxListener = void (*)(ActCtxEvent event, HANDLE context, ULONG_PTR cookie, DWORD thread);
+void SetActCtxListener(ActCtxListener listener);
+// The innermost active context of the calling thread; null when none is active.
+HANDLE CurrentActivationContext();
 
 }  // namespace plat::hooks
