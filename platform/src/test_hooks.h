@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "win/types.h"
 
@@ -39,5 +41,9 @@ using ActCtxListener = void (*)(ActCtxEvent event, HANDLE context, ULONG_PTR coo
 void SetActCtxListener(ActCtxListener listener);
 // The innermost active context of the calling thread; null when none is active.
 HANDLE CurrentActivationContext();
+
+// The groups of process tokens opened from now on: each SID written "S-1-5-32-544" with its
+// attributes. False, and nothing changed, when a SID does not parse.
+bool SetProcessTokenGroups(const std::vector<std::pair<std::string, DWORD>>& groups);
 
 }  // namespace plat::hooks

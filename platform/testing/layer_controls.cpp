@@ -1,5 +1,5 @@
-// The test controls that tell a test when the threads it steers are blocked, and the reader of
-// the debug output: each reads what the layer keeps (test_hooks.h).
+// The test controls that tell a test when the threads it steers are blocked, the reader of the
+// debug output and the token groups: each reads or sets what the layer keeps (test_hooks.h).
 #include "plat/blocked.h"
 #include "plat/script.h"
 #include "test_hooks.h"
@@ -28,6 +28,13 @@ std::u16string DebugOutput() {
 
 void ClearDebugOutput() {
     hooks::ClearDebugSink();
+}
+
+bool SetTokenGroups(const std::vector<TokenGroup>& groups) {
+    std::vector<std::pair<std::string, DWORD>> texts;
+    for (const TokenGroup& group : groups)
+        texts.emplace_back(group.sid, group.attributes);
+    return hooks::SetProcessTokenGroups(texts);
 }
 
 }  // namespace plat
