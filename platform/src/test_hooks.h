@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,5 +46,17 @@ HANDLE CurrentActivationContext();
 // The groups of process tokens opened from now on: each SID written "S-1-5-32-544" with its
 // attributes. False, and nothing changed, when a SID does not parse.
 bool SetProcessTokenGroups(const std::vector<std::pair<std::string, DWORD>>& groups);
+
+// The spooler's ports, which the test controls list and read the status of: a port added to
+// the store (ERROR_ALREADY_EXISTS for a name listed, without case), the status a monitor last
+// gave it (ERROR_NOT_FOUND for a port not listed), failures of the next `count` EnumPortsW
+// calls, and the port calls made ("EnumPortsW <level> <cbBuf>", "SetPortW <port> <level>",
+// "XcvDataW <port> <data name>").
+DWORD AddPort(std::u16string_view name, std::u16string_view monitor,
+              std::u16string_view description, DWORD type, std::u16string_view ipAddress);
+DWORD ReadPortStatus(std::u16string_view port, DWORD* status, std::u16string* text,
+                     DWORD* severity);
+void FailEnumPorts(DWORD error, int count);
+std::vector<std::string> PortCalls();
 
 }  // namespace plat::hooks
