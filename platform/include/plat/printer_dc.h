@@ -18,7 +18,7 @@ namespace plat {
 // function drops the lines.
 void SetPrinterSteps(std::function<void(const std::string& step)> sink);
 
-// A page description's drawing call (platform/host/page_description.h) on a printer's context,
+// A page description's drawing call (tools/vqprint/host/page_description.h) on a printer's context,
 // in the surface's pixels, as GDI hands the driver a call it has already realised; `where`
 // prefixes the step lines. FALSE for a context that is no printer's or outside a page.
 BOOL DrawOnPrinter(HDC dc, const host::DrawCall& call, const std::string& where);
