@@ -249,6 +249,7 @@ struct FolderChanges {
     std::u16string movedFrom;
     bool hasMovedFrom = false;
     // The queued read, if any.
+    std::once_flag woken;  // the watcher wakes waits on it
     LPOVERLAPPED pending = nullptr;
     BYTE* pendingBuffer = nullptr;
     DWORD pendingLength = 0;
@@ -388,18 +389,28 @@ std::shared_ptr<FolderChanges> ChangesOf(FileObject& folder, DWORD filter, DWORD
         return nullptr;
     }
     folder.changes = changes;
-    {
-        static uint64_t next = 1;
-        const uint64_t key = next++;
-        Queued()[key] = changes;
+    return changes;
+}
+
+// Has the watcher wake the waits on the recording, and complete its queued reads, from now on:
+// only once someone may wait for it (a read that blocks, or a queued read with an event), so
+// that a recording only looked at costs the host's writers no wake of the watcher.
+void WakeWaitsOn(const std::shared_ptr<FolderChanges>& changes) {
+    std::call_once(changes->woken, [&changes] {
+        uint64_t key = 0;
+        {
+            static uint64_t next = 1;
+            std::lock_guard hold(ChangesLock());
+            key = next++;
+            Queued()[key] = changes;
+        }
         if (const int poll = WatcherPoll(); poll >= 0) {
             epoll_event event{};
             event.events = EPOLLIN | EPOLLET;
             event.data.u64 = key;
             epoll_ctl(poll, EPOLL_CTL_ADD, changes->fd, &event);
         }
-    }
-    return changes;
+    });
 }
 
 void CompleteQueuedRead(uint64_t key) {
@@ -504,6 +515,7 @@ BOOL WINAPI ReadDirectoryChangesW(HANDLE hDirectory, LPVOID lpBuffer, DWORD nBuf
         ChangesOf(*folder, dwNotifyFilter, nBufferLength, &error);
     if (!changes) return FailBool(error);
     auto* buffer = static_cast<BYTE*>(lpBuffer);
+    if (!lpOverlapped || lpOverlapped->hEvent) WakeWaitsOn(changes);
     std::unique_lock hold(changes->lock);
     if (!lpOverlapped) {
         for (changes->Drain(); !changes->HasNews(); changes->Drain()) {
@@ -537,6 +549,7 @@ BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
         changes = file->changes;
     }
     if (changes) {
+        if (bWait) WakeWaitsOn(changes);
         // The host's queue is looked at here: a change made before the look completes the read.
         std::unique_lock hold(changes->lock);
         for (;;) {
