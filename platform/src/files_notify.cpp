@@ -5,6 +5,9 @@
 // the handle for good. The host's inotify carries the changes. A wait checks the queue itself, so a
 // change made before the wait is seen by it; one watcher thread, started at the first wait that
 // may block on a handle, wakes the waits that block while changes arrive.
+//
+// A folder handle's change records (ReadDirectoryChangesW) come from a watch of their own of the
+// very folder the handle holds; the same thread completes a queued read that may be waited for.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <poll.h>
