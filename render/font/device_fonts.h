@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+struct ModelFile;
 struct Pdev;
 
 // Bytes before the metrics base that the reader skips, and the fixed part behind them.
@@ -138,14 +139,16 @@ struct FontNameState {
     WORD symbolSet;
 };
 void Fnt_InitNameState(FontNameState* state);
-int Fnt_ReadFontRecord(Pdev* pdev, WORD n, FontNameState* names, FontRecordCopy* copy);
+int Fnt_ReadFontRecord(ModelFile* file, ModelFile* base, WORD n, FontNameState* names,
+                       FontRecordCopy* copy);
 void Fnt_FreeFontRecord(FontRecordCopy* copy);
 // Takes a record's values into the name state: a wide name (padded with spaces to its 16 bytes)
 // and a symbol set, when the record has at least two values.
 void Fnt_TakeRecordValues(const void* record, FontNameState* names);
 
-// The entry block of an offered font from the Pdev heap, or null; the block is checked first.
-DeviceFontEntry* Fnt_BuildDeviceFontEntry(Pdev* pdev, const BYTE* block, DWORD size);
+// The entry block of an offered font from `heap` (the Pdev's), or null; the block is checked
+// first.
+DeviceFontEntry* Fnt_BuildDeviceFontEntry(HANDLE heap, const BYTE* block, DWORD size);
 // The bytes an entry of this block takes; 0 for a block that fails its checks.
 DWORD Fnt_MeasureDeviceFontEntry(const BYTE* block, DWORD size);
 // The short record of any device-font block (usable 0 when the block fails its checks).

@@ -135,14 +135,18 @@ int Fnt_LoadDeviceFonts(Pdev* pdev) {
     Fnt_InitNameState(&names);
     for (DWORD i = 0; i < offeredCount; ++i) {
         FontRecordCopy copy{};
-        if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(offered[i]), &names, &copy)) return fail();
-        pdev->fontEntries[i] = Fnt_BuildDeviceFontEntry(pdev, copy.bytes, copy.size);
+        if (!Fnt_ReadFontRecord(pdev->modelFile, pdev->baseFile, static_cast<WORD>(offered[i]),
+                                &names, &copy))
+            return fail();
+        pdev->fontEntries[i] = Fnt_BuildDeviceFontEntry(pdev->heap, copy.bytes, copy.size);
         Fnt_FreeFontRecord(&copy);
         if (!pdev->fontEntries[i]) return fail();
     }
     for (DWORD i = 0; i < recordCount; ++i) {
         FontRecordCopy copy{};
-        if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(numbers[i]), &names, &copy)) return fail();
+        if (!Fnt_ReadFontRecord(pdev->modelFile, pdev->baseFile, static_cast<WORD>(numbers[i]),
+                                &names, &copy))
+            return fail();
         auto* info = static_cast<DeviceFontInfo*>(
             HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(DeviceFontInfo)));
         if (info) Fnt_FillDeviceFontInfo(copy.bytes, copy.size, names, info);
