@@ -9,7 +9,6 @@
 #include <cstddef>
 
 struct ModelFile;
-struct Pdev;
 
 // Bytes before the metrics base that the reader skips, and the fixed part behind them.
 inline constexpr DWORD kFontMetricsHead = 6;
@@ -155,6 +154,16 @@ DWORD Fnt_MeasureDeviceFontEntry(const BYTE* block, DWORD size);
 void Fnt_FillDeviceFontInfo(const BYTE* block, DWORD size, const FontNameState& names,
                             DeviceFontInfo* info);
 
-// 1 when the Pdev has its device-font tables; 0 leaves it with none.
-int Fnt_LoadDeviceFonts(Pdev* pdev);
-void Fnt_FreeDeviceFonts(Pdev* pdev);
+// The device-font tables a Pdev keeps, allocated from its heap: the entries of the offered
+// fonts, and the short record and model record number of every device-font record.
+struct DeviceFontTables {
+    DWORD offeredCount;
+    DeviceFontEntry** entries;
+    DWORD recordCount;
+    DeviceFontInfo** infos;
+    DWORD* recordNumbers;
+};
+
+// 1 with the tables of the model's device fonts; 0 leaves none.
+int Fnt_LoadDeviceFonts(HANDLE heap, ModelFile* file, ModelFile* base, DeviceFontTables* tables);
+void Fnt_FreeDeviceFonts(HANDLE heap, DeviceFontTables* tables);
