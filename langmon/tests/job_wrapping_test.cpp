@@ -399,6 +399,9 @@ std::vector<BYTE> Status(uint32_t w0, uint32_t w1, uint32_t w2) {
 }  // namespace
 
 TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
+    // The printer here never answers: with the clock advancing on its own, a test thread slow to
+    // run would let the poll thread count it silent, and its status would not clear.
+    plat::SetClockAutoAdvance(false);
     plat::SetCurrentUser(u"alice");
     UseStatusManager(u"LPT1:");
     Job job = Begin(u"LPT1:");
@@ -430,8 +433,7 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
     // the port's own model without data empties the queue and the list: the real status, the
     // bit cleared.
     StandIn<void (*)()>("StatusStandIn_Reset")();
-    static_cast<lm::LmPortContext*>(job.port)->modelMask =
-        static_cast<lm::LmPortContext*>(job.port)->connections->modelMask;
+    TakePrintersModel(job.port);
     DOC_INFO_1W doc{W(u"Empty"), nullptr, W(u"RAW")};
     DWORD empty = SpoolJob(u"Empty");
     ASSERT_TRUE(

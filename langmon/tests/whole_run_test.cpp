@@ -200,8 +200,7 @@ TEST_P(WholeRunTest, ACancelInTheMiddleOfAJobDeletesItWithoutPassingTheRequestOn
     DWORD written = 0;
     table_->pfnWritePort(port_, reinterpret_cast<BYTE*>(data.data()),
                          static_cast<DWORD>(data.size()), &written);
-    static_cast<lm::LmPortContext*>(port_)->modelMask =
-        static_cast<lm::LmPortContext*>(port_)->connections->modelMask;
+    TakePrintersModel(port_);
     DWORD returned = 0;
     EXPECT_FALSE(
         table_->pfnGetPrinterDataFromPort(port_, 7, nullptr, nullptr, 0, nullptr, 0, &returned));
