@@ -58,6 +58,10 @@ class JobWrappingTest : public LangmonTest {
     };
     // Opens the port and starts a spool job of "Office" on it.
     Job Begin(const char16_t* portName, bool known = true) {
+        // Most printers here never answer. With the clock advancing on its own, a test thread
+        // slow to run would let the poll thread's passes count the printer silent and end the
+        // job under the test; the clock stands still, moved only by the monitor's own pauses.
+        plat::SetClockAutoAdvance(false);
         table_ = Start();
         Job job;
         job.port = Open(table_, portName);
@@ -399,9 +403,6 @@ std::vector<BYTE> Status(uint32_t w0, uint32_t w1, uint32_t w2) {
 }  // namespace
 
 TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
-    // The printer here never answers: with the clock advancing on its own, a test thread slow to
-    // run would let the poll thread count it silent, and its status would not clear.
-    plat::SetClockAutoAdvance(false);
     plat::SetCurrentUser(u"alice");
     UseStatusManager(u"LPT1:");
     Job job = Begin(u"LPT1:");
