@@ -281,6 +281,9 @@ TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
 }
 
 TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSending) {
+    // The poll thread the job starts holds the port mutex for its passes: with the clock
+    // advancing on its own, a pass slow to run would run out the write's wait for the mutex.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"USB001");
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(W(u"Office"), &printer, nullptr));
@@ -329,6 +332,9 @@ TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSend
 }
 
 TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
+    // The poll thread the job starts holds the port mutex for its passes: with the clock
+    // advancing on its own, a pass slow to run would run out the write's wait for the mutex.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"USB001");
     MONITOR2* table = Start();
     plat::PortScript script;
