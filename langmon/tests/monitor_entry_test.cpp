@@ -89,6 +89,9 @@ TEST_P(LangmonTest, PortsOpenOnceByNameAndWinsockFollowsTheOpenPorts) {
 }
 
 TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
+    // The clock stands still, as in the USB write tests below: the job's poll thread holds the
+    // port mutex for its passes.
+    plat::SetClockAutoAdvance(false);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
                               u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
@@ -134,6 +137,9 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
 }
 
 TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
+    // The clock stands still, as in the USB write tests below: the job's poll thread holds the
+    // port mutex for its passes.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"LPT1:");
     MONITOR2* table = Start();
     plat::PortScript script;
