@@ -171,6 +171,22 @@ void BM_DrvDeviceCapabilitiesPapersSaved(benchmark::State& state) {
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersSaved)->ArgName("calls")->Arg(1);
 
+// The DC_PAPERS answer timed right after `change` (which answers false when it failed), each
+// iteration; the papers answered go beside.
+template <typename Change>
+void TimePapersAfter(benchmark::State& state, Machine& m, Change change) {
+    int answer = 0;
+    for (auto _ : state) {
+        if (!change()) return;
+        const auto start = std::chrono::steady_clock::now();
+        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count());
+    }
+    if (answer <= 0) state.SkipWithError("no papers answered");
+    state.counters["papers"] = answer;
+}
+
 // The same answer right after another process committed a write to both stores, as the spooler
 // does on every job: every answer kept in memory must be vouched for again. Shown beside the
 // warm answer of the same run.
@@ -181,19 +197,11 @@ void BM_DrvDeviceCapabilitiesPapersAfterAWrite(benchmark::State& state) {
         state.SkipWithError("vqprnui.dll did not load or the stores cannot be written");
         return;
     }
-    int answer = 0;
-    for (auto _ : state) {
-        if (!writer.Commit()) {
-            state.SkipWithError("the foreign commit failed");
-            return;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(spent.count());
-    }
-    if (answer <= 0) state.SkipWithError("no papers answered");
-    state.counters["papers"] = answer;
+    TimePapersAfter(state, m, [&] {
+        if (writer.Commit()) return true;
+        state.SkipWithError("the foreign commit failed");
+        return false;
+    });
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAWrite)
     ->UseManualTime()
@@ -218,16 +226,10 @@ void BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite(benchmark::State& state
     };
     write();
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    int answer = 0;
-    for (auto _ : state) {
+    TimePapersAfter(state, m, [&] {
         write();
-        const auto start = std::chrono::steady_clock::now();
-        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(spent.count());
-    }
-    if (answer <= 0) state.SkipWithError("no papers answered");
-    state.counters["papers"] = answer;
+        return true;
+    });
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite)
     ->UseManualTime()

@@ -150,6 +150,44 @@ bool RewriteModelFile(const Machine& m) {
     return read && written;
 }
 
+// An open timed beside its floor in the same iteration, the two taking turns at going first: a
+// change made just before sets off the host's writeback of the file, whose completion lands on
+// whichever runs right after it.
+struct OpenBesideFloor {
+    double subject = 0, floor = 0;
+    bool openFirst = true;
+
+    // One iteration; false when the open failed.
+    template <typename ReadFloor>
+    bool Round(benchmark::State& state, Machine& m, ReadFloor readFloor) {
+        using Clock = std::chrono::steady_clock;
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            readFloor();
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const double floorFirst = openFirst ? 0 : timeFloor();
+        const auto start = Clock::now();
+        ModelHandle* h = Ddd_OpenModel(m.printer);
+        const std::chrono::duration<double> spent = Clock::now() - start;
+        if (!h) {
+            state.SkipWithError("open failed");
+            return false;
+        }
+        Ddd_CloseModel(h);
+        floor += openFirst ? timeFloor() : floorFirst;
+        openFirst = !openFirst;
+        subject += spent.count();
+        state.SetIterationTime(spent.count());
+        return true;
+    }
+    void Report(benchmark::State& state) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["floor_us"] = 1e6 * floor / n;
+        state.counters["subject_us"] = 1e6 * subject / n;
+    }
+};
+
 constexpr double kAfterARealChangeGoal = 2;  // times the floor
 // An open after a change that leaves the model's files alone reads none of them again: it is
 // held to the plain open's goal against reading them.
@@ -171,37 +209,16 @@ bool WriteUnrelatedFile(const Machine& m, int round) {
 // the rewrite sets off the host's writeback of the file, whose completion lands on whichever
 // runs right after it.
 void BM_OpenModelAfterARealChange(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     Machine& m = TheMachine();
-    double subject = 0, floor = 0;
-    bool openFirst = true;
+    OpenBesideFloor timed;
     for (auto _ : state) {
         if (!RewriteModelFile(m)) {
             state.SkipWithError("the model file could not be rewritten");
             return;
         }
-        const auto timeFloor = [&] {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(ReadEveryFile(m));
-            return std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        const double floorFirst = openFirst ? 0 : timeFloor();
-        const auto start = Clock::now();
-        ModelHandle* h = Ddd_OpenModel(m.printer);
-        const std::chrono::duration<double> spent = Clock::now() - start;
-        if (!h) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        Ddd_CloseModel(h);
-        floor += openFirst ? timeFloor() : floorFirst;
-        openFirst = !openFirst;
-        subject += spent.count();
-        state.SetIterationTime(spent.count());
+        if (!timed.Round(state, m, [&] { benchmark::DoNotOptimize(ReadEveryFile(m)); })) return;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_us"] = 1e6 * floor / n;
-    state.counters["subject_us"] = 1e6 * subject / n;
+    timed.Report(state);
 }
 // The warm-up lets the files the benchmark installed settle, as an installed driver's have.
 BENCHMARK(BM_OpenModelAfterARealChange)
@@ -231,10 +248,8 @@ void LetTheFilesSettle(const Machine& m) {
 // floor of reading the model's two files, both timed in the same iteration and taking turns at
 // going first. The model's files have not changed: nothing of them needs reading again.
 void BM_OpenModelAfterAnUnrelatedWrite(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     Machine& m = TheMachine();
-    double subject = 0, floor = 0;
-    bool openFirst = true;
+    OpenBesideFloor timed;
     int round = 0;
     // The other program's file is there already, as a log kept in the folder is.
     if (!WriteUnrelatedFile(m, round)) {
@@ -247,28 +262,12 @@ void BM_OpenModelAfterAnUnrelatedWrite(benchmark::State& state) {
             state.SkipWithError("the unrelated file could not be written");
             return;
         }
-        const auto timeFloor = [&] {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
-            return std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        const double floorFirst = openFirst ? 0 : timeFloor();
-        const auto start = Clock::now();
-        ModelHandle* h = Ddd_OpenModel(m.printer);
-        const std::chrono::duration<double> spent = Clock::now() - start;
-        if (!h) {
-            state.SkipWithError("open failed");
+        if (!timed.Round(state, m, [&] {
+                benchmark::DoNotOptimize(ReadWhole(m.modelHost) + ReadWhole(m.baseHost));
+            }))
             return;
-        }
-        Ddd_CloseModel(h);
-        floor += openFirst ? timeFloor() : floorFirst;
-        openFirst = !openFirst;
-        subject += spent.count();
-        state.SetIterationTime(spent.count());
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_us"] = 1e6 * floor / n;
-    state.counters["subject_us"] = 1e6 * subject / n;
+    timed.Report(state);
 }
 BENCHMARK(BM_OpenModelAfterAnUnrelatedWrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

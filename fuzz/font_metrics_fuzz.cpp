@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 #include "render/font/glyph_sets.h"
 
@@ -30,15 +29,11 @@ void Metrics(const WORD* chosen, std::size_t count, const std::uint8_t* data, st
     // A copy of exactly the input's length, so that a read past it is caught.
     std::vector<BYTE> block(data, data + size);
     const DWORD length = static_cast<DWORD>(block.size());
-    static Pdev* pdev = [] {
-        auto* p = new Pdev{};
-        p->heap = HeapCreate(0, 0, 0);
-        return p;
-    }();
-    if (DeviceFontEntry* entry = Fnt_BuildDeviceFontEntry(pdev, block.data(), length)) {
+    static const HANDLE heap = HeapCreate(0, 0, 0);
+    if (DeviceFontEntry* entry = Fnt_BuildDeviceFontEntry(heap, block.data(), length)) {
         if (entry->totalSize != Fnt_MeasureDeviceFontEntry(block.data(), length)) __builtin_trap();
         AskWidths(&entry->reader, chosen, count);
-        HeapFree(pdev->heap, 0, entry);
+        HeapFree(heap, 0, entry);
     }
     FontNameState names{};
     Fnt_InitNameState(&names);

@@ -1,7 +1,7 @@
 // The private escape link between the interface library and the renderer: the RendererEscape
 // codes that the interface library sends through ExtEscape and the renderer answers in
 // DrvEscape, and the records they carry, byte layouts as both sides read them, little-endian
-// and packed. The renderer (render/escapes/), the driver host (platform/host/) and the
+// and packed. The renderer (render/escapes/), the driver host (tools/vqprint/host/) and the
 // interface library take them from here alone.
 #pragma once
 

@@ -41,13 +41,13 @@ vq_configure_sanitize() {
 }
 
 # vq_build_tsan <build-dir>: the clang tree with ThreadSanitizer, of the language monitor's
-# tests (its whole runs against snmpd among them) and vqpmc's thread, lock and log-thread tests,
-# and what they need alone.
+# tests (its whole runs against snmpd among them, and vqmonitor's run of a job) and vqpmc's
+# thread, lock and log-thread tests, and what they need alone.
 vq_build_tsan() {
     CC=clang CXX=clang++ cmake -S "$VQ_SOURCE" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVQ_WERROR=ON -DVQ_TSAN=ON >/dev/null
     cmake --build "$1" -j "${VQ_JOBS:-$(nproc)}" --target langmon_tests pmc_thread_tests \
-        langmon_snmpd_tests langmon_model_tests vqsnmpdata
+        langmon_snmpd_tests langmon_model_tests vqsnmpdata vqmonitor
 }
 
 # vq_stage <name> <command...>: runs a stage and notes its time; vq_stage_times prints them all.

@@ -1,8 +1,9 @@
 // Only files directly in the driver folder are kept: the folder's epoch vouches for nothing else.
 // A change in the folder moves the epoch on for every file in it; a kept file that has settled
 // is then vouched for again by its identity, size and times, so that only the files that
-// changed are read again. The memory is small (a model file and its base file for a few models)
-// and bounded in bytes.
+// changed are read again; where the folder's change records tell that the file's own name has
+// not changed, not even its mark is looked at. The memory is small (a model file and its base file
+// for a few models) and bounded in bytes.
 #include "core/model/file_memory.h"
 
 #include <atomic>
@@ -60,6 +61,8 @@ KeptFile* Vouched(Memory& memory, std::u16string_view path, std::uint64_t epoch,
                   std::optional<std::optional<FileMark>>* looked) {
     for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
         if (it->path != path) continue;
+        // A change of another name in the folder leaves the file alone: no mark is needed.
+        if (it->epoch != epoch && Sys_UnchangedSince(path, it->epoch)) it->epoch = epoch;
         if (it->epoch != epoch) {
             if (it->mark) *looked = Sys_SettledFileMark(path);
             if (!it->mark || **looked != it->mark) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/services/sys_locks.h"
 
@@ -57,6 +58,20 @@ bool SameIdentity(const FILE_ID_INFO& a, const FILE_ID_INFO& b) {
            std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0;
 }
 
+// A name as the folder's names compare, where that is known without asking: none for a name
+// with a character beyond ASCII, which is then never vouched for by its name.
+std::optional<std::u16string> FoldedName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        if (c >= 0x80) return std::nullopt;
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return folded;
+}
+
+// More names changed than this between two looks, and every name counts as changed.
+constexpr size_t kMostChangedNames = 256;
+
 struct FolderWatch {
     std::mutex lock;
     std::u16string folder;
@@ -67,7 +82,75 @@ struct FolderWatch {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t epoch = 0;
     std::uint64_t next = 1;
+    // Which names changed: the folder's change records, read at each look that moves the epoch
+    // on and charged to that epoch. A name is unchanged since an epoch while no change of it
+    // was charged later, and none was lost after the records began.
+    HANDLE listing = INVALID_HANDLE_VALUE;
+    OVERLAPPED request{};
+    alignas(DWORD) BYTE records[4096];
+    bool recording = false;
+    std::uint64_t recordsSince = UINT64_MAX;  // every name counts as changed before this epoch
+    std::unordered_map<std::u16string, std::uint64_t> changedAt;
+
+    void EndRecords() {
+        if (listing != INVALID_HANDLE_VALUE) {
+            CancelIoEx(listing, nullptr);
+            CloseHandle(listing);
+        }
+        listing = INVALID_HANDLE_VALUE;
+        recording = false;
+        recordsSince = UINT64_MAX;
+        changedAt.clear();
+    }
+    bool AskForRecords() {
+        recording = ReadDirectoryChangesW(listing, records, sizeof records, FALSE, kChanges,
+                                          nullptr, &request, nullptr);
+        return recording;
+    }
+    // Begins the records of changes from now on, as of the epoch about to be answered.
+    void BeginRecords(std::uint64_t at) {
+        EndRecords();
+        listing = CreateFileW(
+            folder.c_str(), FILE_LIST_DIRECTORY,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
+        if (listing != INVALID_HANDLE_VALUE && AskForRecords()) recordsSince = at;
+    }
+    // Charges every change recorded up to now to the epoch `at`, about to be answered. A read
+    // completed earlier holds only what came before it completed: the reads are asked for again
+    // until one is left waiting, so that the host's queue has been taken to its end.
+    void TakeRecords(std::uint64_t at) {
+        while (recording) {
+            DWORD bytes = 0;
+            if (!GetOverlappedResult(listing, &request, &bytes, FALSE)) {
+                if (GetLastError() != ERROR_IO_INCOMPLETE) EndRecords();
+                return;
+            }
+            // No record at all: more changed than the records held, each name may have.
+            bool lost = bytes == 0;
+            for (DWORD offset = 0; !lost;) {
+                const auto* record =
+                    reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(records + offset);
+                // A name beyond ASCII is never asked about.
+                if (const std::optional<std::u16string> name = FoldedName(
+                        std::u16string_view(reinterpret_cast<const char16_t*>(record->FileName),
+                                            record->FileNameLength / 2))) {
+                    changedAt[*name] = at;
+                }
+                if (record->NextEntryOffset == 0) break;
+                offset += record->NextEntryOffset;
+                lost = offset >= bytes;
+            }
+            if (lost || changedAt.size() > kMostChangedNames) {
+                changedAt.clear();
+                recordsSince = at;
+            }
+            if (!AskForRecords()) EndRecords();
+        }
+    }
     void End() {
+        EndRecords();
         if (handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle);
         handle = INVALID_HANDLE_VALUE;
         held.Close();
@@ -96,9 +179,13 @@ std::uint64_t LookAtFolder() {
         const DWORD state = WaitForSingleObject(w.handle, 0);
         if (state == WAIT_TIMEOUT) return w.epoch;
         // Re-armed before anyone reads again: a change during that read moves the epoch on.
+        // The records are read after that: a change they have not shown yet signals the watch
+        // again and is charged to a later epoch.
         if (state == WAIT_OBJECT_0 && FindNextChangeNotification(w.handle) &&
             WaitForSingleObject(w.handle, 0) == WAIT_TIMEOUT) {
-            return w.epoch = w.next++;
+            w.epoch = w.next++;
+            w.TakeRecords(w.epoch);
+            return w.epoch;
         }
     }
     // A watch that has ended (the folder moved, another machine) or another folder: afresh.
@@ -109,7 +196,11 @@ std::uint64_t LookAtFolder() {
     // Opened once the watch is there: a folder swapped in after that ends the watch.
     w.held = FactsHandle(folder, true);
     if (!IdentityOf(w.held, &w.heldId)) w.held.Close();
-    return w.epoch = w.next++;
+    w.epoch = w.next++;
+    // Begun after the watch: what changed before it began is charged to this epoch, which
+    // vouches for nothing kept before.
+    if (w.held.open()) w.BeginRecords(w.epoch);
+    return w.epoch;
 }
 
 // Any change of a file shows in its change time, but only at the file system's granularity.
@@ -175,6 +266,21 @@ bool StillTheWatchedFolder(std::u16string_view path) {
 }
 
 }  // namespace
+
+bool Sys_UnchangedSince(std::u16string_view path, std::uint64_t epoch) {
+    FolderWatch& w = TheWatch();
+    std::lock_guard hold(w.lock);
+    if (epoch == 0 || w.handle == INVALID_HANDLE_VALUE || !w.recording || epoch < w.recordsSince ||
+        epoch > w.epoch || w.folder.empty() || w.folder.back() != u'\\' ||
+        path.substr(0, w.folder.size()) != w.folder ||
+        !Sys_IsNameInFolder(path.substr(w.folder.size()))) {
+        return false;
+    }
+    const std::optional<std::u16string> name = FoldedName(path.substr(w.folder.size()));
+    if (!name) return false;
+    const auto it = w.changedAt.find(*name);
+    return it == w.changedAt.end() || it->second <= epoch;
+}
 
 std::optional<FileMark> Sys_FileMark(std::u16string_view path) {
     Facts facts;

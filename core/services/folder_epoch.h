@@ -16,6 +16,13 @@ std::uint64_t Sys_DriverFolderEpoch();
 // vouches for it: not empty, not "." or "..", and no separator or drive.
 bool Sys_IsNameInFolder(std::u16string_view name);
 
+// Whether `path`, a name directly in the driver folder, is known not to have changed (come,
+// gone, been renamed, written or had its attributes set) since the folder's epoch `epoch` was
+// answered: what was read of it under that epoch reads the same now, and needs no mark. False
+// where that is not known: another folder's name, a name beyond ASCII, an epoch before the
+// folder's change records began or was lost from them.
+bool Sys_UnchangedSince(std::u16string_view path, std::uint64_t epoch);
+
 // A file's identity (its volume and index), size and times (FILETIME ticks; `changed` moves
 // with any change of its data or metadata): after a change in the folder, a file kept from it is
 // vouched for again by a mark taken before it was read.

@@ -327,7 +327,9 @@ int Trc_ReloadConfigAt(std::uint64_t epoch) {
     // The file lies in the driver folder: unchanged with the folder, it would read the same.
     if (epoch != 0 && g_readAt == epoch) return 1;
     GlobalPtr<WCHAR> path(epoch != 0 ? Trc_GetDriverConfigPath() : nullptr);
-    if (path && g_readAt != 0 && g_basis && Holds(*g_basis, path.get())) {
+    // Unchanged since the last read by name, or by the mark that read stood on.
+    if (path && g_readAt != 0 &&
+        (Sys_UnchangedSince(path.get(), g_readAt) || (g_basis && Holds(*g_basis, path.get())))) {
         g_readAt = epoch;
         return 1;
     }

@@ -35,6 +35,7 @@ struct Kept {
     std::optional<std::u16string> modelName, baseName;  // as the model's header has them
     std::uint64_t epoch = 0;       // the folder's epoch the records were last vouched for at
     std::optional<FileMark> mark;  // of the configuration file, taken before it was read
+    std::u16string path;           // of the configuration file
     bool hasSettings = false;
     std::vector<SpecialItem> items;
     std::vector<SpecialGroup> groups;
@@ -130,6 +131,11 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
         std::lock_guard hold(memory.lock);
         for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {
             if (it->modelName != names.modelName || it->baseName != names.baseName) continue;
+            // The configuration file's name unchanged since: nothing was read that changed.
+            if (it->epoch != epoch && !path.empty() && it->path == path &&
+                Sys_UnchangedSince(path, it->epoch)) {
+                it->epoch = epoch;
+            }
             if (it->epoch != epoch) {
                 if (it->mark && !path.empty()) looked = Sys_SettledFileMark(path);
                 if (!it->mark || !looked || *looked != it->mark) {
@@ -152,6 +158,7 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
     if (named && !looked && !path.empty()) looked = Sys_SettledFileMark(path);
     names.epoch = epoch;
     names.mark = looked ? *looked : std::nullopt;
+    names.path = path;
     Cfg_AttachModelConfig(handle);
     if (!named) return;
     try {

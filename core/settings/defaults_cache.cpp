@@ -262,7 +262,15 @@ int Dfc_Fill(ModelHandle* model, void* container, void* printerRecord, const WCH
     std::optional<SettledMarks> settled;
     auto librariesHold = [&](Kept& kept) {
         if (kept.folderEpoch == look.epoch) return true;
-        if (look.epoch == 0 || kept.folderEpoch == 0 || !kept.settled) return false;
+        if (look.epoch == 0 || kept.folderEpoch == 0) return false;
+        const std::u16string folder = DriverFolder();
+        if (std::all_of(look.names.begin(), look.names.end(), [&](const std::u16string& name) {
+                return Sys_UnchangedSince(folder + name, kept.folderEpoch);
+            })) {
+            kept.folderEpoch = look.epoch;
+            return true;
+        }
+        if (!kept.settled) return false;
         if (!settled) settled = SettledLibraryMarks(look.names);
         if (*settled != kept.settled) return false;
         kept.folderEpoch = look.epoch;

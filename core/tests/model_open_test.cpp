@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -148,6 +149,58 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     const unsigned long before = Mfm_Recalled();
     EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     EXPECT_EQ(Mfm_Recalled(), before);
+}
+
+// A write of another file in the driver folder leaves the kept model files alone without a look
+// at them, even where they have just been written and no mark could vouch for them. Where the
+// folder's changes were more than could be told apart, or another folder was swapped in, the
+// files are read again.
+TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) {
+    auto nameAt = [](const std::u16string& path) -> std::u16string {
+        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+        if (!h) return u"(none)";
+        int error = 0;
+        std::u16string name = Take(Ddd_GetModelName(h, &error));
+        Ddd_CloseModel(h);
+        return name;
+    };
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
+    // Just written: its mark has not settled.
+    RenameModelInPlace('3');
+    Mfm_Forget();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    std::ofstream(folder + "/other.log") << "written by another program";
+    unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
+
+    // More names changed than the folder's records tell apart.
+    for (int i = 0; i < 300; ++i)
+        std::ofstream(folder + "/spool" + std::to_string(i) + ".tmp") << i;
+    recalled = Mfm_Recalled();
+    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(Mfm_Recalled(), recalled) << "read again";
+    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2);
+
+    // Another folder swapped in, its model file of the same name and size renamed.
+    const std::string other = folder + ".other";
+    std::filesystem::copy(folder, other);
+    {
+        std::fstream file(other + "/P5000X1.DDD", std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t at = bytes.find("P 5000/X-3");
+        ASSERT_NE(at, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(at + 9));
+        file.put('4');
+    }
+    std::ofstream(folder + "/other.log") << "again";
+    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    std::filesystem::rename(folder, folder + ".away");
+    std::filesystem::rename(other, folder);
+    EXPECT_EQ(nameAt(model), u"P 5000/X-4");
 }
 
 // Whatever was kept, a path that now leads through a link is refused as it always is.

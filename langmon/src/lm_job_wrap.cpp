@@ -222,6 +222,8 @@ LmJobRecord* Lm_FindJobByName(const char* name, uint32_t mode, LmPortContext* c)
 }
 
 void Lm_SetJobRecordText(const char* text, uint32_t which, LmPortContext* c) {
+    // A poll thread that gave up waiting for the port mutex frees the list under the lock alone.
+    LmPortLock lock(c);
     LmJobRecord* r = c->jobListTail;
     if (!r || !text) return;
     if (which & 0x1) CopyId(r->id, text);

@@ -300,7 +300,9 @@ TEST_P(JobManagerTest, EventsThatAlreadyExistAreRefused) {
 }
 
 TEST_P(JobManagerTest, ACountBeyondTheViewIsNotAList) {
-    plat::SetClockAutoAdvance(true);
+    // The service's answer comes: with the clock advancing on its own, a service thread slow to
+    // run would see the monitor give up on it first, and no request would be recorded.
+    plat::SetClockAutoAdvance(false);
     TestJobService service(TestJobService::Answer::kOver, GetCurrentProcessId());
     DWORD job = SpoolJob();
     // The view holds one page: a count of a million entries would read far past it.

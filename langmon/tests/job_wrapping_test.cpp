@@ -58,6 +58,10 @@ class JobWrappingTest : public LangmonTest {
     };
     // Opens the port and starts a spool job of "Office" on it.
     Job Begin(const char16_t* portName, bool known = true) {
+        // Most printers here never answer. With the clock advancing on its own, a test thread
+        // slow to run would let the poll thread's passes count the printer silent and end the
+        // job under the test; the clock stands still, moved only by the monitor's own pauses.
+        plat::SetClockAutoAdvance(false);
         table_ = Start();
         Job job;
         job.port = Open(table_, portName);
@@ -430,8 +434,7 @@ TEST_P(JobWrappingTest, TheStatusManagerSeesEachJobStartAndEnd) {
     // the port's own model without data empties the queue and the list: the real status, the
     // bit cleared.
     StandIn<void (*)()>("StatusStandIn_Reset")();
-    static_cast<lm::LmPortContext*>(job.port)->modelMask =
-        static_cast<lm::LmPortContext*>(job.port)->connections->modelMask;
+    TakePrintersModel(job.port);
     DOC_INFO_1W doc{W(u"Empty"), nullptr, W(u"RAW")};
     DWORD empty = SpoolJob(u"Empty");
     ASSERT_TRUE(

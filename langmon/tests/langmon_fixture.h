@@ -12,6 +12,7 @@
 
 #include "build_paths.h"
 #include "lm_monitor.h"
+#include "lm_status_connection.h"
 #include "machine_test.h"
 #include "plat/clock.h"
 #include "plat/library.h"
@@ -78,6 +79,17 @@ class LangmonTest : public MachineTest, public ::testing::WithParamInterface<int
     // What the device ID's refresh finds on a supported printer that answers.
     static void MarkPrinterKnown(HANDLE port) {
         static_cast<lm::LmPortContext*>(port)->state |= lm::LMSTATE_PRINTER_KNOWN;
+    }
+    // The port takes the model of its first printer, as a device ID naming that model would
+    // give it. The monitor's threads read the model under the port mutex or the port lock, so
+    // it is written under both.
+    static void TakePrintersModel(HANDLE port) {
+        auto* c = static_cast<lm::LmPortContext*>(port);
+        WaitForSingleObject(c->portMutex, INFINITE);
+        EnterCriticalSection(c->portLock);
+        c->modelMask = c->connections->modelMask;
+        LeaveCriticalSection(c->portLock);
+        ReleaseMutex(c->portMutex);
     }
     // A spool job of "Office" for the monitor to print.
     static DWORD SpoolJob(const char16_t* document = u"Report") {

@@ -89,6 +89,9 @@ TEST_P(LangmonTest, PortsOpenOnceByNameAndWinsockFollowsTheOpenPorts) {
 }
 
 TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
+    // The clock stands still, as in the USB write tests below: the job's poll thread holds the
+    // port mutex for its passes.
+    plat::SetClockAutoAdvance(false);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
                               u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
@@ -134,6 +137,9 @@ TEST_P(LangmonTest, AHoldBackPortSendsTheLast80BytesAtTheJobsEnd) {
 }
 
 TEST_P(LangmonTest, TheSpoolerLoopsOnWritesThatTookNothing) {
+    // The clock stands still, as in the USB write tests below: the job's poll thread holds the
+    // port mutex for its passes.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"LPT1:");
     MONITOR2* table = Start();
     plat::PortScript script;
@@ -281,6 +287,9 @@ TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
 }
 
 TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSending) {
+    // The poll thread the job starts holds the port mutex for its passes: with the clock
+    // advancing on its own, a pass slow to run would run out the write's wait for the mutex.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"USB001");
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(W(u"Office"), &printer, nullptr));
@@ -329,6 +338,9 @@ TEST_P(LangmonTest, AUsbJobTheSpoolerDeletesAfterAPartialWriteIsTakenWithoutSend
 }
 
 TEST_P(LangmonTest, AUsbTimeOutPausesASecondBeforeTheSpoolerTriesAgain) {
+    // The poll thread the job starts holds the port mutex for its passes: with the clock
+    // advancing on its own, a pass slow to run would run out the write's wait for the mutex.
+    plat::SetClockAutoAdvance(false);
     UseStatusManager(u"USB001");
     MONITOR2* table = Start();
     plat::PortScript script;

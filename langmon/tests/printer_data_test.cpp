@@ -72,11 +72,14 @@ TEST_P(PrinterDataTest, ControlNamesAnswerAndSteerPolling) {
         EXPECT_EQ(a.error, DWORD{ERROR_INSUFFICIENT_BUFFER});
         EXPECT_EQ(a.returned, 4u);
     }
-    // Wake Up twice, then Stop Polling twice.
-    EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0);
-    EXPECT_EQ(Number(Query(u"Wake Up", 4)), lm::kQueryNothing);
-    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), 0);
-    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), lm::kQueryNothing);
+    // Without a status manager the poll thread has nothing to watch: it ends at once and
+    // takes polling with it, so the next Wake Up starts polling again. Each thread is waited
+    // for, as its end resets the port state the rest of the test sets.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0) << round;
+        EXPECT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(Number(Query(u"Stop Polling", 4)), lm::kQueryNothing) << round;
+    }
     // Suspend answers 0 out of a job, -19 in one; Refresh: is busy in a job.
     EXPECT_EQ(Number(Query(u"Suspend", 4)), 0);
     C()->state |= lm::LMSTATE_IN_JOB;
@@ -137,6 +140,12 @@ TEST_P(PrinterDataTest, WakeUpPollsUntilStopPollingAndSuspendEndsIt) {
     OpenPort(u"LPT1:");
     EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0);
     EXPECT_TRUE(C()->state & lm::LMSTATE_POLL_RUNNING);
+    // The thread keeps polling while the manager's printer is there to watch: Wake Up twice,
+    // then Stop Polling twice.
+    EXPECT_EQ(Number(Query(u"Wake Up", 4)), lm::kQueryNothing);
+    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), 0);
+    EXPECT_EQ(Number(Query(u"Stop Polling", 4)), lm::kQueryNothing);
+    EXPECT_EQ(Number(Query(u"Wake Up", 4)), 0);
     // Suspend: the thread ends, and with it polling.
     EXPECT_EQ(Number(Query(u"Suspend", 4)), 0);
     EXPECT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);

@@ -196,12 +196,10 @@ TEST_P(WholeRunTest, ACancelInTheMiddleOfAJobDeletesItWithoutPassingTheRequestOn
     DOC_INFO_1W doc{W(u"Report"), nullptr, W(u"RAW")};
     ASSERT_TRUE(
         table_->pfnStartDocPort(port_, W(u"Office"), id, 1, reinterpret_cast<LPBYTE>(&doc)));
-    std::string data = "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n";
-    DWORD written = 0;
-    table_->pfnWritePort(port_, reinterpret_cast<BYTE*>(data.data()),
-                         static_cast<DWORD>(data.size()), &written);
-    static_cast<lm::LmPortContext*>(port_)->modelMask =
-        static_cast<lm::LmPortContext*>(port_)->connections->modelMask;
+    // Offered again where a write took nothing, as the spooler does: the poll thread may hold the
+    // port mutex longer than a write waits for it.
+    OfferJobData(table_, port_, "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n");
+    TakePrintersModel(port_);
     DWORD returned = 0;
     EXPECT_FALSE(
         table_->pfnGetPrinterDataFromPort(port_, 7, nullptr, nullptr, 0, nullptr, 0, &returned));

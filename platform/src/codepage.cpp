@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "plat/facts.h"
 #include "plat/le_bytes.h"
+#include "plat/machine_facts.h"
 #include "utf8_codec.h"
 #include "win/codepage.h"
 #include "win/errors.h"

@@ -1,7 +1,7 @@
-// The COM library over a registry of classes that tests fill. Initialisation is counted per
-// thread like the real library; a blocking class holds CoCreateInstance until the test lets it
-// go, so callers' time-outs can be tried, and a reset lets every held call go unanswered.
-#include <atomic>
+// The COM library over a registry of classes that tests fill (com_internal.h). Initialisation
+// is counted per thread like the real library; a blocking class holds CoCreateInstance until the
+// test lets it go, so callers' time-outs can be tried, and a reset lets every held call go
+// unanswered.
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -9,11 +9,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <new>
 #include <random>
 
+#include "com_internal.h"
 #include "plat/machine.h"
-#include "plat/script.h"
 #include "win/com.h"
 
 extern "C" const IID IID_IUnknown = {
@@ -29,11 +28,10 @@ struct GuidLess {
 
 std::mutex g_mutex;
 std::condition_variable g_changed;
-std::map<GUID, plat::ComClass, GuidLess> g_classes;
+std::map<GUID, plat::com::ClassEntry, GuidLess> g_classes;
 uint64_t g_releases = 0;  // bumped by ReleaseBlockedComCreations
 uint64_t g_resets = 0;    // bumped by ResetAll
 size_t g_blocked = 0;
-std::atomic<long> g_liveObjects{0};
 
 struct ThreadState {
     unsigned count = 0;
@@ -57,36 +55,6 @@ struct Registrar {
     Registrar() { plat::RegisterReset(Reset); }
 } g_registrar;
 
-// The object of a class registered without a factory: answers IUnknown and its interfaces.
-class BuiltInObject final : public IUnknown {
-  public:
-    explicit BuiltInObject(std::vector<IID> interfaces) : interfaces_(std::move(interfaces)) {
-        ++g_liveObjects;
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        bool known = iid == IID_IUnknown;
-        for (const auto& i : interfaces_)
-            known = known || iid == i;
-        if (!known) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-  private:
-    ~BuiltInObject() { --g_liveObjects; }
-    std::atomic<ULONG> refs_{1};
-    std::vector<IID> interfaces_;
-};
-
 HRESULT Initialize(LPVOID reserved, DWORD model) {
     if (reserved) return E_INVALIDARG;
     if (t_com.count > 0 && t_com.model != model) return RPC_E_CHANGED_MODE;
@@ -96,45 +64,41 @@ HRESULT Initialize(LPVOID reserved, DWORD model) {
 
 }  // namespace
 
-namespace plat {
+namespace plat::com {
 
 void ScriptGuids(std::vector<GUID> guids) {
     std::lock_guard lock(g_mutex);
     g_guids.assign(guids.begin(), guids.end());
 }
 
-void FailNextCoCreateGuid(HRESULT result) {
+void FailNextCreateGuid(HRESULT result) {
     std::lock_guard lock(g_mutex);
     g_guidFailure = result;
 }
 
-void RegisterComClass(const CLSID& clsid, ComClass comClass) {
+void RegisterClass(const CLSID& clsid, ClassEntry entry) {
     std::lock_guard lock(g_mutex);
-    g_classes[clsid] = std::move(comClass);
+    g_classes[clsid] = std::move(entry);
 }
 
-void UnregisterComClass(const CLSID& clsid) {
+void UnregisterClass(const CLSID& clsid) {
     std::lock_guard lock(g_mutex);
     g_classes.erase(clsid);
 }
 
-bool WaitForBlockedComCreations(size_t count, int timeoutMs) {
+bool WaitForBlockedCreations(size_t count, int timeoutMs) {
     std::unique_lock lock(g_mutex);
     return g_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return g_blocked >= count; });
 }
 
-void ReleaseBlockedComCreations() {
+void ReleaseBlockedCreations() {
     std::lock_guard lock(g_mutex);
     ++g_releases;
     g_changed.notify_all();
 }
 
-long LiveComObjects() {
-    return g_liveObjects.load();
-}
-
-}  // namespace plat
+}  // namespace plat::com
 
 extern "C" {
 
@@ -158,13 +122,13 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
     if (t_com.count == 0) return CO_E_NOTINITIALIZED;
     if (outer) return CLASS_E_NOAGGREGATION;
 
-    plat::ComClass found;
+    plat::com::ClassEntry found;
     {
         std::unique_lock lock(g_mutex);
         auto it = g_classes.find(clsid);
         if (it == g_classes.end()) return REGDB_E_CLASSNOTREG;
         found = it->second;
-        if (found.kind == plat::ComClassKind::Blocking) {
+        if (found.blocking) {
             uint64_t releases = g_releases, resets = g_resets;
             ++g_blocked;
             g_changed.notify_all();
@@ -174,13 +138,7 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
         }
     }
 
-    IUnknown* made = nullptr;
-    if (found.kind == plat::ComClassKind::RefusesInterface)
-        made = new (std::nothrow) BuiltInObject({});
-    else if (found.factory)
-        made = found.factory();
-    else
-        made = new (std::nothrow) BuiltInObject(std::move(found.interfaces));
+    IUnknown* made = found.factory ? found.factory() : nullptr;
     if (!made) return E_OUTOFMEMORY;
     HRESULT hr = made->QueryInterface(iid, object);
     made->Release();

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "plat/machine.h"
-#include "plat/script.h"
+#include "test_hooks.h"
 #include "win/user.h"
 
 namespace {
@@ -30,18 +30,18 @@ void Append(std::u16string_view text) {
 
 }  // namespace
 
-namespace plat {
+namespace plat::hooks {
 
-std::u16string DebugOutput() {
+std::u16string DebugSink() {
     std::lock_guard lock(g_mutex);
     return g_sink;
 }
 
-void ClearDebugOutput() {
+void ClearDebugSink() {
     Reset();
 }
 
-}  // namespace plat
+}  // namespace plat::hooks
 
 extern "C" {
 

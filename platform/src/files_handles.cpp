@@ -114,6 +114,7 @@ bool MovePointer(const FileObject& f, int64_t distance, DWORD method, uint64_t l
 }  // namespace
 
 FileObject::~FileObject() {
+    if (changes) EndQueuedRead(*changes);
     {
         std::lock_guard lock(g_tableMutex);
         auto it = g_table.find(id);
@@ -242,7 +243,10 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     if (disposition == TRUNCATE_EXISTING && !writeData) {
         return Refuse(error, ERROR_INVALID_PARAMETER);
     }
-    if (flags & FILE_FLAG_OVERLAPPED) return Refuse(error, ERROR_NOT_SUPPORTED);
+    // Only a folder's change reads are ever queued.
+    f->overlapped = flags & FILE_FLAG_OVERLAPPED;
+    if (f->overlapped && (disposition != OPEN_EXISTING || !(flags & FILE_FLAG_BACKUP_SEMANTICS)))
+        return Refuse(error, ERROR_NOT_SUPPORTED);
     // A handle that may neither read, write, delete nor set times only tells the file's facts:
     // it holds the file without opening its data, as a look at its attributes does.
     const bool factsOnly =
@@ -318,6 +322,7 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
     int err = 0;
     if (!inPlace && !StatHost(f->fd, "", &info, &err)) return Refuse(error, ErrorFromErrno(err));
     f->id = info.id;
+    if (f->overlapped && !f->directory) return Refuse(error, ERROR_NOT_SUPPORTED);
     // This process's own opens are judged first: they also know of pending deletes and mapped
     // sections. Other processes' opens are judged outside the table lock, since their judge may
     // have to wait; the table is then asked again, as an open of this process may have come in.

@@ -84,9 +84,15 @@ class FileObject : public KernelObject {
     bool append = false;  // FILE_APPEND_DATA without FILE_WRITE_DATA
     bool writeAttributes = false;
     bool deleteOnClose = false;
+    bool overlapped = false;  // FILE_FLAG_OVERLAPPED: a folder's change reads are queued
     Claim claim;
     FileId id;
+    // A folder's recording of changes, from its first ReadDirectoryChangesW on.
+    std::shared_ptr<struct FolderChanges> changes;
 };
+
+// Ends a folder handle's change read still queued when the handle closes, as aborted.
+void EndQueuedRead(struct FolderChanges& changes);
 
 // The host facts of one file in Windows terms.
 struct HostInfo {

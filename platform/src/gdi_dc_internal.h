@@ -13,10 +13,10 @@
 #include "plat/regions.h"
 #include "win/gdi_dc.h"
 
-namespace plat::host {
+namespace plat::ddi {
 struct DrawCall;
 struct ClipData;
-}  // namespace plat::host
+}  // namespace plat::ddi
 
 namespace plat::dc {
 
@@ -73,7 +73,7 @@ struct State {
     int polyFillMode = 1;  // ALTERNATE
     // A printer's clip made from a path (SelectClipPath), in device pixels; it stands in place
     // of the rectangle while it is set.
-    std::shared_ptr<const host::ClipData> clipPath;
+    std::shared_ptr<const ddi::ClipData> clipPath;
 };
 
 // A context on the screen (GetDC, BeginPaint): it draws onto the shared screen surface, its
@@ -201,7 +201,7 @@ void ClosePrinterContext(HDC dc, const std::shared_ptr<PrinterContext>& printer)
 int PrinterDeviceCaps(const PrinterContext& printer, int index);
 // The context's printer, or null for a context that is none (or no context).
 std::shared_ptr<PrinterContext> FindPrinterContext(HDC dc);
-void PlayOnPrinter(PrinterContext& printer, const host::DrawCall& call);
+void PlayOnPrinter(PrinterContext& printer, const ddi::DrawCall& call);
 
 // The drawing calls on a printer's context, as drawing calls to its driver
 // (gdi_dc_printer_draw.cpp); each answers as the call it stands for.

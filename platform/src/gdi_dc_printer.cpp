@@ -1,5 +1,5 @@
 // A printer's device context as an application prints through it: the printer's interface
-// library hears each step through DrvDocumentEvent, in GDI's order, and the driver host plays
+// library hears each step through DrvDocumentEvent, in GDI's order, and the DDI device plays
 // the printer's renderer behind the context. CreateDC asks the interface library for the
 // DEVMODE the PDEV is enabled with; StartDoc, StartPage, EndPage, EndDoc, AbortDoc, ResetDC and
 // DeleteDC each send their events around the renderer's entries. No lock is held while an event
@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "driver_host.h"
 #include "gdi_dc_internal.h"
 #include "gdi_dc_printer_internal.h"
+#include "plat/gdi_ddi_device.h"
 #include "plat/machine.h"
 #include "plat/printer_dc.h"
 #include "win/errors.h"
@@ -125,7 +125,9 @@ BOOL OpenPrinterContext(HDC dc, LPCWSTR device, const DEVMODEW* devmode) {
         return FALSE;
     }
     std::string why;
-    p->device = host::Device::Open(name, DevmodeBytes(built ? built : devmode), Step, &why);
+    p->device = ddi::Device::Open(
+        {name, DevmodeBytes(built ? built : devmode), DDI_DRIVER_VERSION_NT5_01, Step, {}, {}},
+        &why);
     // The library frees what it handed out, whether or not the driver took it.
     Event(*p, dc, DOCUMENTEVENT_CREATEDCPOST, sizeof built, &built, 0, nullptr);
     if (!p->device) {
@@ -185,7 +187,7 @@ std::shared_ptr<PrinterContext> FindPrinterContext(HDC dc) {
     return PrinterOf(dc);
 }
 
-void PlayOnPrinter(PrinterContext& p, const host::DrawCall& call) {
+void PlayOnPrinter(PrinterContext& p, const ddi::DrawCall& call) {
     p.device->Play(call, "");
 }
 
@@ -198,7 +200,7 @@ void SetPrinterSteps(std::function<void(const std::string& step)> sink) {
     dc::g_sink = std::move(sink);
 }
 
-BOOL DrawOnPrinter(HDC dc, const host::DrawCall& call, const std::string& where) {
+BOOL DrawOnPrinter(HDC dc, const ddi::DrawCall& call, const std::string& where) {
     auto p = dc::PrinterOf(dc);
     if (!p || !p->inPage) return FALSE;
     p->device->Play(call, where);

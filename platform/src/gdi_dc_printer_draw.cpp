@@ -1,5 +1,5 @@
-// Drawing on a printer's context: each application call becomes the drawing call the driver
-// host hands the renderer, in the surface's pixels (the viewport origin added, the context's
+// Drawing on a printer's context: each application call becomes the drawing call the DDI
+// device hands the renderer, in the surface's pixels (the viewport origin added, the context's
 // clip rectangle or clip path as the clip). Taken: paths built between BeginPath and EndPath
 // and filled, stroked or made the clip; polygons, ellipses and lines with the selected pen
 // (cosmetic or geometric, its ends, joins and dashes) and brush (solid, hatched or a
@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
-#include "driver_host.h"
 #include "gdi_dc_internal.h"
 #include "gdi_dc_printer_internal.h"
+#include "plat/gdi_ddi_device.h"
 #include "win/errors.h"
 #include "win/gdi_print.h"
 #include "win/kernel_base.h"
@@ -21,7 +21,7 @@
 namespace plat::dc {
 namespace {
 
-host::Colour Colour(COLORREF c) {
+ddi::Colour Colour(COLORREF c) {
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 
@@ -44,29 +44,29 @@ Snapshot Take(HDC dc) {
     return s;
 }
 
-std::shared_ptr<const host::ClipData> ClipOf(const State& state) {
+std::shared_ptr<const ddi::ClipData> ClipOf(const State& state) {
     if (state.clipPath) return state.clipPath;
-    auto clip = std::make_shared<host::ClipData>();
+    auto clip = std::make_shared<ddi::ClipData>();
     if (state.clipped) {
-        clip->kind = host::ClipKind::kRect;
+        clip->kind = ddi::ClipKind::kRect;
         clip->rect = {state.clip.left, state.clip.top, state.clip.right, state.clip.bottom};
     }
     return clip;
 }
 
-host::Point Device(const State& state, LONG x, LONG y) {
+ddi::Point Device(const State& state, LONG x, LONG y) {
     return {x + state.origin.x, y + state.origin.y};
 }
 
-host::Pen PenOf(const Pen& p) {
-    host::Pen pen;
+ddi::Pen PenOf(const Pen& p) {
+    ddi::Pen pen;
     pen.width = std::max(1, p.width);
-    pen.join = (p.join & PS_JOIN_MASK) == PS_JOIN_BEVEL   ? host::Join::kBevel
-               : (p.join & PS_JOIN_MASK) == PS_JOIN_MITER ? host::Join::kMiter
-                                                          : host::Join::kRound;
-    pen.cap = (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? host::Cap::kSquare
-              : (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? host::Cap::kButt
-                                                              : host::Cap::kRound;
+    pen.join = (p.join & PS_JOIN_MASK) == PS_JOIN_BEVEL   ? ddi::Join::kBevel
+               : (p.join & PS_JOIN_MASK) == PS_JOIN_MITER ? ddi::Join::kMiter
+                                                          : ddi::Join::kRound;
+    pen.cap = (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? ddi::Cap::kSquare
+              : (p.endCap & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? ddi::Cap::kButt
+                                                              : ddi::Cap::kRound;
     for (DWORD dash : p.dashes)
         pen.dashes.push_back(static_cast<int32_t>(dash));
     return pen;
@@ -74,16 +74,16 @@ host::Pen PenOf(const Pen& p) {
 
 // A monochrome pattern paints its 0 bits in the text colour and its 1 bits in the background
 // colour, as GDI realizes such a brush.
-host::Paint PaintOf(const Snapshot& s) {
-    host::Paint paint;
+ddi::Paint PaintOf(const Snapshot& s) {
+    ddi::Paint paint;
     paint.colour = Colour(s.brush.colour);
     if (s.brush.style == BS_HATCHED) {
-        paint.kind = host::PaintKind::kHatch;
+        paint.kind = ddi::PaintKind::kHatch;
         paint.hatch = s.brush.hatch;
         paint.back = Colour(s.state.background);
     } else if (s.brush.style == BS_PATTERN && s.brush.pattern && s.brush.pattern->mono) {
         const Pattern& pattern = *s.brush.pattern;
-        paint.kind = host::PaintKind::kPattern;
+        paint.kind = ddi::PaintKind::kPattern;
         paint.colour = Colour(s.state.text);
         paint.back = Colour(s.state.background);
         paint.width = pattern.width;
@@ -101,24 +101,24 @@ host::Paint PaintOf(const Snapshot& s) {
 }
 
 // The path drawn with the selected pen and filled with the selected brush, as one call.
-BOOL PlayShape(PrinterContext& printer, const Snapshot& s, host::PathData path, bool ellipse,
+BOOL PlayShape(PrinterContext& printer, const Snapshot& s, ddi::PathData path, bool ellipse,
                bool stroke = true, bool fill = true) {
     stroke = stroke && s.pen.style != PS_NULL;
     fill = fill && s.brush.style != BS_NULL;
     if (!stroke && !fill) return TRUE;
-    const host::Pen pen = PenOf(s.pen);
-    const host::Paint paint = PaintOf(s);
-    const host::FillRule rule =
-        s.state.polyFillMode == WINDING ? host::FillRule::kWinding : host::FillRule::kAlternate;
-    host::DrawCall call;
+    const ddi::Pen pen = PenOf(s.pen);
+    const ddi::Paint paint = PaintOf(s);
+    const ddi::FillRule rule =
+        s.state.polyFillMode == WINDING ? ddi::FillRule::kWinding : ddi::FillRule::kAlternate;
+    ddi::DrawCall call;
     call.clip = ClipOf(s.state);
     if (stroke && fill) {
         call.call =
-            host::FillStrokeCall{paint, Colour(s.pen.colour), pen, rule, std::move(path), ellipse};
+            ddi::FillStrokeCall{paint, Colour(s.pen.colour), pen, rule, std::move(path), ellipse};
     } else if (stroke) {
-        call.call = host::StrokeCall{Colour(s.pen.colour), pen, std::move(path), ellipse};
+        call.call = ddi::StrokeCall{Colour(s.pen.colour), pen, std::move(path), ellipse};
     } else {
-        call.call = host::FillCall{paint, rule, std::move(path), ellipse};
+        call.call = ddi::FillCall{paint, rule, std::move(path), ellipse};
     }
     PlayOnPrinter(printer, call);
     return TRUE;
@@ -151,7 +151,7 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
         return FALSE;
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
-    host::TextCall call;
+    ddi::TextCall call;
     call.colour = Colour(s.state.text);
     call.height = metrics.tmHeight - metrics.tmInternalLeading;
     call.family = font.lfFaceName;
@@ -181,15 +181,15 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
         down = -metrics.tmDescent;
     else
         down = metrics.tmAscent;
-    const host::Point at = Device(s.state, x, y);
+    const ddi::Point at = Device(s.state, x, y);
     call.origin = {static_cast<int32_t>(std::lround(at.x + along * alongX + down * downX)),
                    static_cast<int32_t>(std::lround(at.y + along * alongY + down * downY))};
     if (dx) call.spacing = dx[0];
     if (options & ETO_OPAQUE) {
         call.opaque = true;
         call.opaqueColour = Colour(s.state.background);
-        const host::Point from = Device(s.state, rect->left, rect->top);
-        const host::Point to = Device(s.state, rect->right, rect->bottom);
+        const ddi::Point from = Device(s.state, rect->left, rect->top);
+        const ddi::Point to = Device(s.state, rect->right, rect->bottom);
         call.opaqueRect = {from.x, from.y, to.x, to.y};
     } else if (s.state.bkMode == OPAQUE && call.angle == 0) {
         call.opaque = true;
@@ -197,7 +197,7 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
         const int32_t left = call.origin.x, top = call.origin.y - metrics.tmAscent;
         call.opaqueRect = {left, top, left + extent.cx, top + metrics.tmHeight};
     }
-    host::DrawCall draw;
+    ddi::DrawCall draw;
     draw.clip = ClipOf(s.state);
     draw.call = std::move(call);
     PlayOnPrinter(printer, draw);
@@ -207,14 +207,14 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
 BOOL PrinterPolygon(HDC dc, PrinterContext& printer, const POINT* points, int count) {
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
-    host::PathData path;
+    ddi::PathData path;
     for (int i = 0; i < count; ++i) {
-        host::PathStep step;
-        step.kind = i == 0 ? host::Segment::kMove : host::Segment::kLine;
+        ddi::PathStep step;
+        step.kind = i == 0 ? ddi::Segment::kMove : ddi::Segment::kLine;
         step.points[0] = Device(s.state, points[i].x, points[i].y);
         path.steps.push_back(step);
     }
-    path.steps.push_back({host::Segment::kClose, {}});
+    path.steps.push_back({ddi::Segment::kClose, {}});
     return PlayShape(printer, s, std::move(path), false);
 }
 
@@ -225,26 +225,26 @@ BOOL PrinterEllipse(HDC dc, PrinterContext& printer, int left, int top, int righ
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     if (right - left < 2 || bottom - top < 2) return TRUE;
-    const host::Point c0 = Device(s.state, left, top);
+    const ddi::Point c0 = Device(s.state, left, top);
     const double cx = c0.x + (right - left) / 2.0, cy = c0.y + (bottom - top) / 2.0;
     const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
     constexpr double kKappa = 0.5522847498;
     const auto p = [](double x, double y) {
-        return host::Point{static_cast<int32_t>(std::lround(x)),
-                           static_cast<int32_t>(std::lround(y))};
+        return ddi::Point{static_cast<int32_t>(std::lround(x)),
+                          static_cast<int32_t>(std::lround(y))};
     };
     const double kx = rx * kKappa, ky = ry * kKappa;
-    host::PathData path;
-    path.steps.push_back({host::Segment::kMove, {p(cx + rx, cy)}});
+    ddi::PathData path;
+    path.steps.push_back({ddi::Segment::kMove, {p(cx + rx, cy)}});
     path.steps.push_back(
-        {host::Segment::kBezier, {p(cx + rx, cy - ky), p(cx + kx, cy - ry), p(cx, cy - ry)}});
+        {ddi::Segment::kBezier, {p(cx + rx, cy - ky), p(cx + kx, cy - ry), p(cx, cy - ry)}});
     path.steps.push_back(
-        {host::Segment::kBezier, {p(cx - kx, cy - ry), p(cx - rx, cy - ky), p(cx - rx, cy)}});
+        {ddi::Segment::kBezier, {p(cx - kx, cy - ry), p(cx - rx, cy - ky), p(cx - rx, cy)}});
     path.steps.push_back(
-        {host::Segment::kBezier, {p(cx - rx, cy + ky), p(cx - kx, cy + ry), p(cx, cy + ry)}});
+        {ddi::Segment::kBezier, {p(cx - rx, cy + ky), p(cx - kx, cy + ry), p(cx, cy + ry)}});
     path.steps.push_back(
-        {host::Segment::kBezier, {p(cx + kx, cy + ry), p(cx + rx, cy + ky), p(cx + rx, cy)}});
-    path.steps.push_back({host::Segment::kClose, {}});
+        {ddi::Segment::kBezier, {p(cx + kx, cy + ry), p(cx + rx, cy + ky), p(cx + rx, cy)}});
+    path.steps.push_back({ddi::Segment::kClose, {}});
     return PlayShape(printer, s, std::move(path), true);
 }
 
@@ -289,7 +289,7 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
     }
     const Snapshot s = Take(dc);
     if (!s.found) return 0;
-    host::BitmapCall call;
+    ddi::BitmapCall call;
     call.bitsPerPixel = h.biBitCount;
     call.width = h.biWidth;
     const BYTE code = static_cast<BYTE>(rop >> 16);
@@ -304,7 +304,7 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
         call.hasBrush = true;
         call.brush = Colour(s.brush.colour);
     }
-    const host::Point at = Device(s.state, x, y);
+    const ddi::Point at = Device(s.state, x, y);
     call.destination = {at.x, at.y, at.x + width, at.y + height};
     if (h.biBitCount <= 8) {
         const unsigned full = 1u << h.biBitCount;
@@ -313,7 +313,7 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
         for (unsigned i = 0; i < used; ++i)
             call.palette.push_back({table[i * 4 + 2], table[i * 4 + 1], table[i * 4]});
         // Indexes beyond a short table show its first colour.
-        call.palette.resize(full, call.palette.empty() ? host::Colour{} : call.palette[0]);
+        call.palette.resize(full, call.palette.empty() ? ddi::Colour{} : call.palette[0]);
     }
     const size_t stride = DibRowBytes(h.biWidth, h.biBitCount);
     const size_t used = (static_cast<size_t>(h.biWidth) * h.biBitCount + 7) / 8;
@@ -324,7 +324,7 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
         const BYTE* row = base + static_cast<size_t>(from) * stride;
         call.rows.emplace_back(row, row + used);
     }
-    host::DrawCall draw;
+    ddi::DrawCall draw;
     draw.clip = ClipOf(s.state);
     draw.call = std::move(call);
     PlayOnPrinter(printer, draw);
@@ -335,7 +335,7 @@ BOOL PrinterMoveTo(HDC dc, PrinterContext& printer, int x, int y) {
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
     if (printer.pathOpen) {
-        host::PathStep step;
+        ddi::PathStep step;
         step.points[0] = Device(s.state, x, y);
         printer.path.steps.push_back(step);
     }
@@ -345,22 +345,22 @@ BOOL PrinterMoveTo(HDC dc, PrinterContext& printer, int x, int y) {
 BOOL PrinterLineTo(HDC dc, PrinterContext& printer, int x, int y) {
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
-    host::PathStep to;
-    to.kind = host::Segment::kLine;
+    ddi::PathStep to;
+    to.kind = ddi::Segment::kLine;
     to.points[0] = Device(s.state, x, y);
     if (printer.pathOpen) {
         // A path's first line starts from the current point, as a figure of its own.
         if (printer.path.steps.empty()) {
-            host::PathStep from;
+            ddi::PathStep from;
             from.points[0] = Device(s.state, s.state.current.x, s.state.current.y);
             printer.path.steps.push_back(from);
         }
         printer.path.steps.push_back(to);
         return TRUE;
     }
-    host::PathData line;
+    ddi::PathData line;
     line.steps.push_back(
-        {host::Segment::kMove, {Device(s.state, s.state.current.x, s.state.current.y)}});
+        {ddi::Segment::kMove, {Device(s.state, s.state.current.x, s.state.current.y)}});
     line.steps.push_back(to);
     return PlayShape(printer, s, std::move(line), false, true, false);
 }
@@ -381,7 +381,7 @@ std::shared_ptr<PrinterContext> PathPrinter(HDC dc) {
 
 // The ended path, taken out of the context for the call that uses it; an open path, no path
 // or one without a line or curve answers false.
-bool TakePath(PrinterContext& printer, plat::host::PathData* path) {
+bool TakePath(PrinterContext& printer, plat::ddi::PathData* path) {
     if (printer.pathOpen || !printer.pathEnded) {
         SetLastError(ERROR_CAN_NOT_COMPLETE);
         return false;
@@ -389,14 +389,14 @@ bool TakePath(PrinterContext& printer, plat::host::PathData* path) {
     printer.pathEnded = false;
     *path = std::move(printer.path);
     printer.path = {};
-    return std::any_of(path->steps.begin(), path->steps.end(), [](const plat::host::PathStep& s) {
-        return s.kind == plat::host::Segment::kLine || s.kind == plat::host::Segment::kBezier;
+    return std::any_of(path->steps.begin(), path->steps.end(), [](const plat::ddi::PathStep& s) {
+        return s.kind == plat::ddi::Segment::kLine || s.kind == plat::ddi::Segment::kBezier;
     });
 }
 
 BOOL UsePath(HDC dc, bool stroke, bool fill) {
     auto printer = PathPrinter(dc);
-    plat::host::PathData path;
+    plat::ddi::PathData path;
     if (!printer || !TakePath(*printer, &path)) return FALSE;
     const Snapshot s = Take(dc);
     return s.found && PlayShape(*printer, s, std::move(path), false, stroke, fill);
@@ -457,7 +457,7 @@ BOOL WINAPI CloseFigure(HDC dc) {
         if (printer) SetLastError(ERROR_CAN_NOT_COMPLETE);
         return FALSE;
     }
-    printer->path.steps.push_back({plat::host::Segment::kClose, {}});
+    printer->path.steps.push_back({plat::ddi::Segment::kClose, {}});
     return TRUE;
 }
 
@@ -476,13 +476,13 @@ BOOL WINAPI PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
     if (printer->path.steps.empty()) {
-        plat::host::PathStep from;
+        plat::ddi::PathStep from;
         from.points[0] = Device(s.state, s.state.current.x, s.state.current.y);
         printer->path.steps.push_back(from);
     }
     for (DWORD i = 0; i < count; i += 3) {
-        plat::host::PathStep curve;
-        curve.kind = plat::host::Segment::kBezier;
+        plat::ddi::PathStep curve;
+        curve.kind = plat::ddi::Segment::kBezier;
         for (DWORD k = 0; k < 3; ++k)
             curve.points[k] = Device(s.state, points[i + k].x, points[i + k].y);
         printer->path.steps.push_back(curve);
@@ -511,9 +511,9 @@ BOOL WINAPI SelectClipPath(HDC dc, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto clip = std::make_shared<plat::host::ClipData>();
+    auto clip = std::make_shared<plat::ddi::ClipData>();
     if (!TakePath(*printer, &clip->path)) return FALSE;
-    clip->kind = plat::host::ClipKind::kPath;
+    clip->kind = plat::ddi::ClipKind::kPath;
     std::lock_guard lock(Lock());
     Context* context = FindContext(dc);
     if (!context) return FALSE;

@@ -1,10 +1,10 @@
 // A printer's device context as its two files see it: the printer, its interface library and
-// driver host, where the document stands, and the path the application is building.
+// DDI device, where the document stands, and the path the application is building.
 #pragma once
 
 #include <memory>
 
-#include "driver_host.h"
+#include "plat/gdi_ddi_device.h"
 #include "win/printer_ui.h"
 #include "win/types.h"
 
@@ -14,13 +14,13 @@ struct PrinterContext {
     HANDLE printer = nullptr;
     HMODULE library = nullptr;  // the interface library; none: no events are sent
     PFN_DrvDocumentEvent event = nullptr;
-    std::unique_ptr<host::Device> device;
+    std::unique_ptr<ddi::Device> device;
     int page = 0;  // pages started in the document
     bool inPage = false;
     // BeginPath to EndPath builds `path`; after EndPath it waits for the call that uses it.
     bool pathOpen = false;
     bool pathEnded = false;
-    host::PathData path;
+    ddi::PathData path;
 };
 
 }  // namespace plat::dc

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "kernel_dispatch.h"
-#include "plat/blocked.h"
 #include "plat/clock.h"
+#include "test_hooks.h"
 
 namespace plat {
 namespace {
@@ -32,7 +32,7 @@ ULONGLONG g_virtualStartTick = 0;
 std::uint64_t g_round = 0;
 size_t g_blockedWaits = 0;
 
-// Wakes WaitForBlockedWaits, apart from the waits themselves so that it wakes none of them.
+// Wakes AwaitBlockedWaits, apart from the waits themselves so that it wakes none of them.
 std::condition_variable& BlockedSignal() {
     static auto* signal = new std::condition_variable;
     return *signal;
@@ -290,7 +290,7 @@ void SetClockAutoAdvance(bool on) {
     kernel::WakeWaitsLocked();
 }
 
-bool WaitForBlockedWaits(size_t count, int timeoutMs) {
+bool hooks::AwaitBlockedWaits(size_t count, int timeoutMs) {
     std::unique_lock lock(kernel::DispatchMutex());
     return BlockedSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                     [&] { return g_blockedWaits == count; });

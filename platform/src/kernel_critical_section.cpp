@@ -8,7 +8,7 @@
 #include <mutex>
 #include <new>
 
-#include "plat/blocked.h"
+#include "test_hooks.h"
 #include "win/kernel.h"
 
 namespace {
@@ -51,7 +51,7 @@ std::atomic_ref<DWORD> Owner(LPCRITICAL_SECTION section) {
 
 }  // namespace
 
-bool plat::WaitForBlockedEnters(size_t count, int timeoutMs) {
+bool plat::hooks::AwaitBlockedEnters(size_t count, int timeoutMs) {
     Entering& e = TheEntering();
     std::unique_lock hold(e.lock);
     return e.changed.wait_for(hold, std::chrono::milliseconds(timeoutMs),

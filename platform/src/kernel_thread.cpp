@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel_dispatch.h"
-#include "plat/blocked.h"
+#include "test_hooks.h"
 #include "win/library.h"
 #include "win/security.h"
 
@@ -98,14 +98,10 @@ struct Registrar {
 
 }  // namespace
 
-bool WaitForRunningThreads(size_t count, int timeoutMs) {
+bool hooks::AwaitRunningThreads(size_t count, int timeoutMs) {
     std::unique_lock lock(kernel::DispatchMutex());
     return kernel::DispatchSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                              [count] { return g_running <= count; });
-}
-
-bool WaitForThreadsEnded(int timeoutMs) {
-    return WaitForRunningThreads(0, timeoutMs);
 }
 
 }  // namespace plat

@@ -1,11 +1,12 @@
 // Activation contexts without side-by-side assemblies: a context is a handle with one
-// reference, activation a per-thread stack, and every call is recorded for tests.
+// reference, activation a per-thread stack, and every call is told to a listener for tests.
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
 
 #include "plat/machine.h"
-#include "plat/script.h"
+#include "test_hooks.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"
@@ -20,19 +21,18 @@ struct Activation {
 
 std::mutex g_mutex;
 std::set<HANDLE> g_contexts;
-std::vector<plat::ActCtxCall> g_calls;
+std::atomic<plat::hooks::ActCtxListener> g_listener{nullptr};
 uintptr_t g_nextContext = 0x7C000;
 ULONG_PTR g_nextCookie = 1;
 thread_local std::vector<Activation> t_active;
 
-void Record(plat::ActCtxCallKind kind, HANDLE context, ULONG_PTR cookie) {
-    g_calls.push_back({kind, context, cookie, GetCurrentThreadId()});
+void Record(plat::hooks::ActCtxEvent event, HANDLE context, ULONG_PTR cookie) {
+    if (auto listener = g_listener.load()) listener(event, context, cookie, GetCurrentThreadId());
 }
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_contexts.clear();
-    g_calls.clear();
 }
 
 struct Registrar {
@@ -41,23 +41,17 @@ struct Registrar {
 
 }  // namespace
 
-namespace plat {
+namespace plat::hooks {
 
-std::vector<ActCtxCall> ActCtxCalls() {
-    std::lock_guard lock(g_mutex);
-    return g_calls;
+void SetActCtxListener(ActCtxListener listener) {
+    g_listener = listener;
 }
 
-void ClearActCtxCalls() {
-    std::lock_guard lock(g_mutex);
-    g_calls.clear();
-}
-
-HANDLE CurrentActCtx() {
+HANDLE CurrentActivationContext() {
     return t_active.empty() ? nullptr : t_active.back().context;
 }
 
-}  // namespace plat
+}  // namespace plat::hooks
 
 extern "C" HANDLE WINAPI CreateActCtxW(PCACTCTXW description) {
     const bool named =
@@ -71,7 +65,7 @@ extern "C" HANDLE WINAPI CreateActCtxW(PCACTCTXW description) {
     HANDLE context = reinterpret_cast<HANDLE>(g_nextContext);
     g_nextContext += 4;
     g_contexts.insert(context);
-    Record(plat::ActCtxCallKind::Create, context, 0);
+    Record(plat::hooks::ActCtxEvent::kCreate, context, 0);
     return context;
 }
 
@@ -83,7 +77,7 @@ extern "C" BOOL WINAPI ActivateActCtx(HANDLE context, ULONG_PTR* cookie) {
     }
     *cookie = g_nextCookie++;
     t_active.push_back({context, *cookie});
-    Record(plat::ActCtxCallKind::Activate, context, *cookie);
+    Record(plat::hooks::ActCtxEvent::kActivate, context, *cookie);
     return TRUE;
 }
 
@@ -93,7 +87,7 @@ extern "C" BOOL WINAPI DeactivateActCtx(DWORD, ULONG_PTR cookie) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Record(plat::ActCtxCallKind::Deactivate, t_active.back().context, cookie);
+    Record(plat::hooks::ActCtxEvent::kDeactivate, t_active.back().context, cookie);
     t_active.pop_back();
     return TRUE;
 }
@@ -101,5 +95,5 @@ extern "C" BOOL WINAPI DeactivateActCtx(DWORD, ULONG_PTR cookie) {
 extern "C" void WINAPI ReleaseActCtx(HANDLE context) {
     std::lock_guard lock(g_mutex);
     if (!g_contexts.erase(context)) return;
-    Record(plat::ActCtxCallKind::Release, context, 0);
+    Record(plat::hooks::ActCtxEvent::kRelease, context, 0);
 }

@@ -1,13 +1,10 @@
-// Message boxes and beeps without a screen or speaker: every box is answered from the test's
-// script, else by its default button, the answer of a user who presses Enter, and recorded; the
-// record keeps the latest boxes only; a beep is only recorded.
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <vector>
+// Message boxes and beeps without a screen or speaker: every box is answered by the user the
+// test controls stand in for (test_hooks.h), else by its default button, the answer of a user
+// who presses Enter; a beep goes to its listener, if any.
+#include <atomic>
+#include <iterator>
 
-#include "plat/machine.h"
-#include "plat/script.h"
+#include "test_hooks.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/user.h"
@@ -29,64 +26,22 @@ constexpr BoxButtons kButtons[] = {
     {3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},  // MB_CANCELTRYCONTINUE
 };
 
-std::mutex g_mutex;
-std::deque<int> g_answers;
-std::deque<plat::MessageBoxCall> g_calls;
-std::function<int(const plat::MessageBoxCall&)> g_script;
-std::vector<UINT> g_beeps;
-
-void Reset() {
-    std::lock_guard lock(g_mutex);
-    g_answers.clear();
-    g_calls.clear();
-    g_script = nullptr;
-    g_beeps.clear();
-}
-
-struct Registrar {
-    Registrar() { plat::RegisterReset(Reset); }
-} g_registrar;
+std::atomic<plat::hooks::MessageBoxUser> g_user{nullptr};
+std::atomic<plat::hooks::BeepListener> g_beepListener{nullptr};
 
 }  // namespace
 
-namespace plat {
-
-void SetMessageBoxScript(std::function<int(const MessageBoxCall& box)> script) {
-    std::lock_guard lock(g_mutex);
-    g_script = std::move(script);
+void plat::hooks::SetMessageBoxUser(MessageBoxUser user) {
+    g_user = user;
 }
 
-void SetMessageBoxAnswers(std::vector<int> answers) {
-    std::lock_guard lock(g_mutex);
-    g_answers.assign(answers.begin(), answers.end());
+void plat::hooks::SetBeepListener(BeepListener listener) {
+    g_beepListener = listener;
 }
 
-std::vector<MessageBoxCall> MessageBoxCalls() {
-    std::lock_guard lock(g_mutex);
-    return std::vector<MessageBoxCall>(g_calls.begin(), g_calls.end());
-}
-
-void ClearMessageBoxCalls() {
-    std::lock_guard lock(g_mutex);
-    g_calls.clear();
-}
-
-std::vector<UINT> Beeps() {
-    std::lock_guard lock(g_mutex);
-    return g_beeps;
-}
-
-void ClearBeeps() {
-    std::lock_guard lock(g_mutex);
-    g_beeps.clear();
-}
-
-}  // namespace plat
-
-// There is no speaker: a beep is only recorded.
+// There is no speaker: a beep is only heard by its listener.
 extern "C" BOOL WINAPI MessageBeep(UINT type) {
-    std::lock_guard lock(g_mutex);
-    g_beeps.push_back(type);
+    if (auto listener = g_beepListener.load()) listener(type);
     return TRUE;
 }
 
@@ -100,21 +55,7 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
     // A default button past the box's last one falls back to the first, as Windows does.
     UINT def = (type & MB_DEFMASK) >> 8;
     int answer = buttons.ids[def < static_cast<UINT>(buttons.count) ? def : 0];
-    std::function<int(const plat::MessageBoxCall&)> script;
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_answers.empty()) {
-            answer = g_answers.front();
-            g_answers.pop_front();
-        }
-        script = g_script;
-    }
-    plat::MessageBoxCall call{owner, text ? text : u"", caption ? caption : u"Error", type, answer};
-    // The script runs without the lock, so that it may show boxes or act on windows itself.
-    if (script)
-        if (int scripted = script(call)) call.answer = scripted;
-    std::lock_guard lock(g_mutex);
-    if (g_calls.size() == plat::kMessageBoxCallsKept) g_calls.pop_front();
-    g_calls.push_back(call);
-    return call.answer;
+    if (auto user = g_user.load())
+        return user(owner, text ? text : u"", caption ? caption : u"Error", type, answer);
+    return answer;
 }

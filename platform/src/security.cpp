@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plat/machine.h"
-#include "plat/script.h"
+#include "test_hooks.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/security.h"
@@ -88,20 +88,20 @@ const SID* AsSid(PSID sid) {
 
 }  // namespace
 
-namespace plat {
+namespace plat::hooks {
 
-bool SetTokenGroups(const std::vector<TokenGroup>& groups) {
+bool SetProcessTokenGroups(const std::vector<std::pair<std::string, DWORD>>& groups) {
     std::vector<Group> parsed(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {
-        if (!ParseSid(groups[i].sid, &parsed[i].sid)) return false;
-        parsed[i].attributes = groups[i].attributes;
+        if (!ParseSid(groups[i].first, &parsed[i].sid)) return false;
+        parsed[i].attributes = groups[i].second;
     }
     std::lock_guard lock(g_mutex);
     g_groups = std::move(parsed);
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::hooks
 
 extern "C" {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "plat/machine.h"
-#include "plat/print_monitor.h"
 #include "spooler_store.h"
+#include "test_hooks.h"
 #include "win/errors.h"
 #include "win/print_monitor.h"
 
@@ -74,30 +74,32 @@ bool PortListed(const std::u16string& portKey) {
 
 }  // namespace plat::spool
 
-namespace plat {
+namespace plat::hooks {
 
 using namespace spool;
 
-DWORD AddSpoolerPort(const SpoolerPort& port) {
-    if (port.name.empty() || port.name.size() > kMaxPortName) return ERROR_INVALID_PARAMETER;
+DWORD AddPort(std::u16string_view name, std::u16string_view monitor,
+              std::u16string_view description, DWORD type, std::u16string_view ipAddress) {
+    if (name.empty() || name.size() > kMaxPortName) return ERROR_INVALID_PARAMETER;
     return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
         Stmt s(t,
                "INSERT INTO ports(key, name, monitor, description, type, ip_address, status,"
                " status_text, severity) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, '', 0)"
                " ON CONFLICT(key) DO NOTHING");
-        s.Text(1, FoldedText(port.name)).Text(2, port.name).Text(3, port.monitor);
-        s.Text(4, port.description).Int(5, port.type).Text(6, port.ipAddress);
+        s.Text(1, FoldedText(name)).Text(2, name).Text(3, monitor);
+        s.Text(4, description).Int(5, type).Text(6, ipAddress);
         return s.Change(ERROR_ALREADY_EXISTS);
     });
 }
 
-DWORD ReadSpoolerPortStatus(std::u16string_view port, SpoolerPortStatus* status) {
+DWORD ReadPortStatus(std::u16string_view port, DWORD* status, std::u16string* text,
+                     DWORD* severity) {
     return WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
         Stmt s(t, "SELECT status, status_text, severity FROM ports WHERE key = ?1");
         if (DWORD failed = s.Text(1, FoldedText(port)).Find(ERROR_NOT_FOUND)) return failed;
-        status->status = static_cast<DWORD>(s.ColInt(0));
-        status->text = s.ColText(1);
-        status->severity = static_cast<DWORD>(s.ColInt(2));
+        *status = static_cast<DWORD>(s.ColInt(0));
+        *text = s.ColText(1);
+        *severity = static_cast<DWORD>(s.ColInt(2));
         return ERROR_SUCCESS;
     });
 }
@@ -108,12 +110,12 @@ void FailEnumPorts(DWORD error, int count) {
     Calls().enumFailures = count;
 }
 
-std::vector<std::string> SpoolerPortCalls() {
+std::vector<std::string> PortCalls() {
     std::lock_guard guard(Calls().lock);
     return Calls().calls;
 }
 
-}  // namespace plat
+}  // namespace plat::hooks
 
 using namespace plat::spool;
 

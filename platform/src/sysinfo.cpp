@@ -1,13 +1,13 @@
-// Version, locale and name calls, answering from the settable facts (plat/facts.h). Version
-// checks compare major, minor and service-pack numbers as one version, as Windows does, so
-// that 10.0 counts as at least 6.1.
+// Version, locale and name calls, answering from the machine's facts (plat/machine_facts.h).
+// Version checks compare major, minor and service-pack numbers as one version, as Windows does,
+// so that 10.0 counts as at least 6.1.
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "facts_internal.h"
-#include "plat/facts.h"
 #include "plat/machine.h"
+#include "plat/machine_facts.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"

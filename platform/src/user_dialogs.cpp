@@ -1,13 +1,12 @@
 // The dialog manager: dialogs built from templates, the dialog class's procedure that runs the
 // dialog procedure and applies DWLP_MSGRESULT, keyboard navigation, EndDialog and the modal
-// loop. A modal dialog has no user: once it is shown, the test's dialog script acts on it, and
-// a dialog left open is closed as Esc closes it (plat/windows_script.h).
+// loop. A modal dialog has no user at a screen: once it is shown, the modal user (test_hooks.h)
+// acts on it, and a dialog left open is closed as Esc closes it.
 #include <algorithm>
 #include <cwchar>
 #include <string>
 
 #include "plat/machine.h"
-#include "plat/windows_script.h"
 #include "user_dialogs.h"
 #include "user_internal.h"
 #include "user_modal.h"
@@ -166,7 +165,7 @@ bool DialogEnded(HWND dialog, INT_PTR* result) {
     return state->ended;
 }
 
-// Runs the dialog's messages until it ends: the script first, then Esc, then a forced end.
+// Runs the dialog's messages until it ends: the modal user first, then Esc, then a forced end.
 INT_PTR RunModal(HWND dialog, HWND owner, ModalCall call) {
     // A pop-up's owner is the top-level window of the one named, so that is what waits.
     owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -192,7 +191,7 @@ INT_PTR RunModal(HWND dialog, HWND owner, ModalCall call) {
     }
     call.window = dialog;
     if (!DialogEnded(dialog, &result)) {
-        RunDialogScript(dialog, call);
+        HandDialogToUser(dialog, call);
         pump();
     }
     if (!DialogEnded(dialog, &result) && IsWindow(dialog)) {
@@ -246,8 +245,8 @@ INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND ow
     if (!parsed) return -1;
     HWND dialog = CreateDialogFrom(*parsed, instance, owner, proc, param);
     if (!dialog) return -1;
-    plat::ModalCall call;
-    call.kind = plat::ModalKind::Dialog;
+    plat::user::ModalCall call;
+    call.kind = plat::user::ModalKind::Dialog;
     call.owner = owner;
     call.templateName = TemplateName(templateName);
     call.caption = parsed->title;
@@ -258,8 +257,8 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialo
                                        HWND owner, DLGPROC proc, LPARAM param) {
     HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, owner, proc, param);
     if (!dialog) return -1;
-    plat::ModalCall call;
-    call.kind = plat::ModalKind::Dialog;
+    plat::user::ModalCall call;
+    call.kind = plat::user::ModalKind::Dialog;
     call.owner = owner;
     call.caption = TextOf(dialog);
     return RunModal(dialog, owner, call);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "plat/windows_script.h"
 #include "user_dialog_template.h"
+#include "user_modal.h"
 #include "win/user_dialogs.h"
 
 namespace plat::user {

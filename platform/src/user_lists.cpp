@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "plat/machine.h"
-#include "plat/windows_script.h"
+#include "test_hooks.h"
 #include "user_internal.h"
 #include "win/user.h"
 #include "win/user_controls.h"
@@ -670,10 +670,6 @@ struct Registrar {
 
 }  // namespace
 
-namespace plat {
-
-void SetListCapacity(size_t entries) {
+void plat::hooks::SetListCapacity(size_t entries) {
     g_capacity = entries;
 }
-
-}  // namespace plat

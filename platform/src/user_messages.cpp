@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "plat/machine.h"
-#include "plat/windows_script.h"
+#include "test_hooks.h"
 #include "user_table.h"
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -173,47 +173,14 @@ void DropTimers(HWND window) {
 
 }  // namespace plat::user
 
-namespace plat {
-
-size_t PumpUntilIdle() {
-    size_t count = 0;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // A quit is for the thread's own loop: leave it to be seen there.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-        ++count;
-    }
-    return count;
-}
-
-size_t FireTimers() {
-    using namespace user;
-    std::vector<Timer> due;
-    {
-        std::lock_guard lock(g_mutex);
-        for (const Timer& t : g_timers)
-            if (t.thread == GetCurrentThreadId()) due.push_back(t);
-    }
-    for (const Timer& t : due)
-        PostMessageW(t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc));
-    return due.size();
-}
-
-std::vector<std::pair<HWND, UINT_PTR>> ActiveTimers() {
+std::vector<plat::hooks::TimerEntry> plat::hooks::Timers() {
     using namespace user;
     std::lock_guard lock(g_mutex);
-    std::vector<std::pair<HWND, UINT_PTR>> out;
+    std::vector<TimerEntry> out;
     for (const Timer& t : g_timers)
-        out.emplace_back(t.window, t.id);
+        out.push_back({t.window, t.id, t.proc, t.thread});
     return out;
 }
-
-}  // namespace plat
 
 extern "C" {
 

@@ -1,7 +1,5 @@
-// Modal answers by script: the dialog script that acts on modal dialogs and sheets, the file and
-// colour dialogs' answers, ShellExecuteW's answer, and the record of every modal call (the last
-// kModalCallsKept, so that a program asking again and again does not grow it without end).
-#include <deque>
+// The common dialogs and ShellExecuteW without a screen: each asks the modal user (the test
+// controls install one) what a user would choose, and every modal call is told to it.
 #include <mutex>
 
 #include "plat/machine.h"
@@ -12,25 +10,20 @@
 namespace plat::user {
 namespace {
 
-constexpr size_t kModalCallsKept = 1000;
 constexpr INT_PTR kShellSuccess = 42;
 
 std::mutex g_mutex;
-DialogScript g_dialogScript;
-FileDialogScript g_fileScript;
-ColorDialogScript g_colorScript;
-INT_PTR g_shellAnswer = kShellSuccess;
-std::deque<ModalCall> g_calls;
+hooks::ModalUser g_user;
 DWORD g_commDlgError = 0;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
-    g_dialogScript = nullptr;
-    g_fileScript = nullptr;
-    g_colorScript = nullptr;
-    g_shellAnswer = kShellSuccess;
-    g_calls.clear();
     g_commDlgError = 0;
+}
+
+hooks::ModalUser User() {
+    std::lock_guard lock(g_mutex);
+    return g_user;
 }
 
 struct Registrar {
@@ -57,12 +50,11 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, ModalKind kind) {
     call.owner = ofn->hwndOwner;
     call.caption = Text(ofn->lpstrTitle);
     call.text = ofn->lpstrFile ? std::u16string(ofn->lpstrFile) : std::u16string();
-    FileDialogScript script;
-    {
-        std::lock_guard lock(g_mutex);
-        script = g_fileScript;
+    std::optional<std::u16string> chosen;
+    if (auto choose = User().chooseFile) {
+        std::u16string path;
+        if (choose(call, &path)) chosen = std::move(path);
     }
-    std::optional<std::u16string> chosen = script ? script(call) : std::nullopt;
     BOOL ok = FALSE;
     if (chosen && ofn->lpstrFile) {
         if (chosen->size() + 1 > ofn->nMaxFile) {
@@ -89,65 +81,29 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, ModalKind kind) {
 
 }  // namespace
 
-void RunDialogScript(HWND window, const ModalCall& call) {
-    DialogScript script;
-    {
-        std::lock_guard lock(g_mutex);
-        script = g_dialogScript;
-    }
-    if (script) script(window, call);
+void HandDialogToUser(HWND window, const ModalCall& call) {
+    if (auto act = User().actOnDialog) act(window, call);
 }
 
 void RecordModalCall(const ModalCall& call) {
-    std::lock_guard lock(g_mutex);
-    if (g_calls.size() == kModalCallsKept) g_calls.pop_front();
-    g_calls.push_back(call);
+    if (auto heard = User().heard) heard(call);
 }
 
 }  // namespace plat::user
 
-namespace plat {
-
-void SetDialogScript(DialogScript script) {
+void plat::hooks::SetModalUser(const ModalUser& user) {
     std::lock_guard lock(user::g_mutex);
-    user::g_dialogScript = std::move(script);
+    user::g_user = user;
 }
-
-std::vector<ModalCall> ModalCalls() {
-    std::lock_guard lock(user::g_mutex);
-    return {user::g_calls.begin(), user::g_calls.end()};
-}
-
-void ClearModalCalls() {
-    std::lock_guard lock(user::g_mutex);
-    user::g_calls.clear();
-}
-
-void SetFileDialogScript(FileDialogScript script) {
-    std::lock_guard lock(user::g_mutex);
-    user::g_fileScript = std::move(script);
-}
-
-void SetColorDialogScript(ColorDialogScript script) {
-    std::lock_guard lock(user::g_mutex);
-    user::g_colorScript = std::move(script);
-}
-
-void SetShellExecuteAnswer(INT_PTR answer) {
-    std::lock_guard lock(user::g_mutex);
-    user::g_shellAnswer = answer;
-}
-
-}  // namespace plat
 
 extern "C" {
 
 BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
-    return plat::user::FileDialog(ofn, plat::ModalKind::OpenFile);
+    return plat::user::FileDialog(ofn, plat::user::ModalKind::OpenFile);
 }
 
 BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW ofn) {
-    return plat::user::FileDialog(ofn, plat::ModalKind::SaveFile);
+    return plat::user::FileDialog(ofn, plat::user::ModalKind::SaveFile);
 }
 
 DWORD WINAPI CommDlgExtendedError(void) {
@@ -158,16 +114,15 @@ DWORD WINAPI CommDlgExtendedError(void) {
 BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
     using namespace plat::user;
     if (!cc || cc->lStructSize != sizeof(CHOOSECOLORW)) return FALSE;
-    plat::ColorDialogScript script;
-    {
-        std::lock_guard lock(g_mutex);
-        script = g_colorScript;
-    }
     DWORD initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0;
-    std::optional<DWORD> chosen = script ? script(initial) : std::nullopt;
+    std::optional<DWORD> chosen;
+    if (auto choose = User().chooseColour) {
+        DWORD colour = 0;
+        if (choose(initial, &colour)) chosen = colour;
+    }
     if (chosen) cc->rgbResult = *chosen;
-    plat::ModalCall call;
-    call.kind = plat::ModalKind::ChooseColor;
+    ModalCall call;
+    call.kind = ModalKind::ChooseColor;
     call.owner = cc->hwndOwner;
     call.answer = chosen ? TRUE : FALSE;
     RecordModalCall(call);
@@ -180,15 +135,13 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
     (void)parameters;
     (void)directory;
     (void)show;
-    plat::ModalCall call;
-    call.kind = plat::ModalKind::ShellExecute;
+    ModalCall call;
+    call.kind = ModalKind::ShellExecute;
     call.owner = owner;
     call.caption = Text(file);
     call.text = Text(verb);
-    {
-        std::lock_guard lock(g_mutex);
-        call.answer = g_shellAnswer;
-    }
+    auto answer = User().shellAnswer;
+    call.answer = answer ? answer(call) : kShellSuccess;
     RecordModalCall(call);
     return reinterpret_cast<HINSTANCE>(call.answer);
 }

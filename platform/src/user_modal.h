@@ -1,12 +1,15 @@
-// The modal script's side inside the layer: the dialog loops hand it each modal dialog and
-// record each modal call.
+// The modal user's side inside the layer: the dialog loops hand it each modal dialog and tell
+// it each modal call.
 #pragma once
 
-#include "plat/windows_script.h"
+#include "test_hooks.h"
 
 namespace plat::user {
 
-void RunDialogScript(HWND window, const ModalCall& call);
+using ModalCall = hooks::ModalRecord;
+using ModalKind = hooks::ModalKind;
+
+void HandDialogToUser(HWND window, const ModalCall& call);
 void RecordModalCall(const ModalCall& call);
 
 }  // namespace plat::user

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "plat/machine.h"
-#include "plat/windows_script.h"
 #include "user_dialogs.h"
 #include "user_internal.h"
+#include "user_modal.h"
 #include "win/commctrl.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -478,8 +478,8 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     }
     INT_PTR result = -1;
     if (Activate(*sheet, static_cast<int>(start), 1)) {
-        plat::ModalCall call;
-        call.kind = plat::ModalKind::PropertySheet;
+        plat::user::ModalCall call;
+        call.kind = plat::user::ModalKind::PropertySheet;
         call.owner = header->hwndParent;
         call.caption = caption;
         result = RunModal(frame, header->hwndParent, call);

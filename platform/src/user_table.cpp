@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "plat/machine.h"
-#include "plat/script.h"
 #include "user_internal.h"
 #include "user_table.h"
 #include "win/errors.h"

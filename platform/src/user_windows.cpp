@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plat/script.h"
+#include "test_hooks.h"
 #include "user_table.h"
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -56,29 +56,20 @@ bool GetRect(HWND window, RECT* rect) {
 
 }  // namespace
 
-namespace plat {
-
-HWND CreateTestWindow(const WindowSetup& setup) {
-    if (setup.parent && setup.owner) return nullptr;
-    if (setup.owner && (!IsWindow(setup.owner) || setup.owner == GetDesktopWindow()))
-        return nullptr;
+HWND plat::hooks::CreateTableWindow(HWND parent, HWND owner, HINSTANCE instance, int extraBytes) {
     CreateRequest request;
     request.className = kTestClass;
-    request.style = setup.parent ? WS_CHILD : WS_POPUP;
-    request.parent = setup.parent ? setup.parent : setup.owner;
-    request.instance = setup.instance;
-    request.extraBytes = setup.extraBytes;
+    request.style = parent ? WS_CHILD : WS_POPUP;
+    request.parent = parent ? parent : owner;
+    request.instance = instance;
+    request.extraBytes = extraBytes;
     DWORD error = 0;
     return CreateWindowIn(request, &error);
 }
 
-bool DestroyTestWindow(HWND window) {
-    if (window == GetDesktopWindow() || !IsWindow(window)) return false;
+void plat::hooks::DestroyWindowTree(HWND window) {
     DestroyTree(window);
-    return true;
 }
-
-}  // namespace plat
 
 extern "C" {
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -141,4 +144,52 @@ void WaitForParent() {
     char byte;
     while (read(0, &byte, 1) < 0 && errno == EINTR) {
     }
+}
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ProgramRun RunProgram(std::vector<std::string> args, const std::string& root,
+                      const std::string& inputFile) {
+    const std::string out = root + "/out.txt", err = root + "/err.txt";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string_view(*e).rfind("VQ_MACHINE_ROOT=", 0) != 0) env.emplace_back(*e);
+    }
+    env.push_back("VQ_MACHINE_ROOT=" + root);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!inputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ProgramRun run;
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, args.at(0).c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child) return run;
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.peakKiB = usage.ru_maxrss;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
 }

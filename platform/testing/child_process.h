@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class ChildProcess {
   public:
@@ -48,3 +49,15 @@ std::string TestChildRoot();
 void TellParent(const std::string& line);
 // Waits until the parent releases the child (or ends).
 void WaitForParent();
+
+// What a program started by RunProgram did.
+struct ProgramRun {
+    int status = -1;   // the exit status; -1 when the program did not end normally
+    long peakKiB = 0;  // its largest resident size, as the kernel counted it
+    std::string out, err;
+};
+// Runs `args` (the program's path first) as a process of its own on the machine root `root`,
+// its standard input from `inputFile` (empty: this process's own), its output and errors kept
+// in files of the root, and waits for it to end.
+ProgramRun RunProgram(std::vector<std::string> args, const std::string& root,
+                      const std::string& inputFile = std::string());

@@ -215,7 +215,13 @@ DHPDEV Rdr_EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
 
     if (InitPdev(pdev, work) != 0) return FailCreation(pdev);
     // A Pdev without device fonts still prints: text then goes as downloaded fonts.
-    Fnt_LoadDeviceFonts(pdev);
+    DeviceFontTables fonts{};
+    Fnt_LoadDeviceFonts(pdev->heap, pdev->modelFile, pdev->baseFile, &fonts);
+    pdev->offeredFontCount = fonts.offeredCount;
+    pdev->fontEntries = fonts.entries;
+    pdev->fontRecordCount = fonts.recordCount;
+    pdev->fontInfos = fonts.infos;
+    pdev->fontRecordNumbers = fonts.recordNumbers;
     pdev->jobIdentity = nullptr;
     pdev->bandBuffer = nullptr;
     pdev->annotation = nullptr;

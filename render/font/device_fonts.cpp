@@ -11,7 +11,6 @@
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "render/device/model_accessors.h"
-#include "render/device/pdev.h"
 
 namespace fm = fontmetrics;
 
@@ -535,13 +534,12 @@ void Fnt_TakeRecordValues(const void* record, FontNameState* names) {
     }
 }
 
-int Fnt_ReadFontRecord(Pdev* pdev, WORD n, FontNameState* names, FontRecordCopy* copy) {
-    if (!pdev || !names || !copy) return 0;
+int Fnt_ReadFontRecord(ModelFile* file, ModelFile* base, WORD n, FontNameState* names,
+                       FontRecordCopy* copy) {
+    if (!names || !copy) return 0;
     *copy = FontRecordCopy{};
     ModelRecord* record = nullptr;
-    if (Ddd_GetRecordByIndex(1, pdev->modelFile, pdev->baseFile, ddd::kKindDeviceFont, n,
-                             &record) != kDddOk ||
-        !record)
+    if (Ddd_GetRecordByIndex(1, file, base, ddd::kKindDeviceFont, n, &record) != kDddOk || !record)
         return 0;
     const DWORD size = Rdr_GetFontMetricsSize(record);
     const std::vector<BYTE>* metrics = Ddd_GetFontMetrics(record);
@@ -571,11 +569,11 @@ DWORD Fnt_MeasureDeviceFontEntry(const BYTE* block, DWORD size) {
     return MeasureEntry(b, size).total;
 }
 
-DeviceFontEntry* Fnt_BuildDeviceFontEntry(Pdev* pdev, const BYTE* block, DWORD size) {
+DeviceFontEntry* Fnt_BuildDeviceFontEntry(HANDLE heap, const BYTE* block, DWORD size) {
     Block b{};
-    if (!pdev || !pdev->heap || !CheckedBlock(block, size, &b)) return nullptr;
+    if (!heap || !CheckedBlock(block, size, &b)) return nullptr;
     const Measure m = MeasureEntry(b, size);
-    auto* entry = static_cast<DeviceFontEntry*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, m.total));
+    auto* entry = static_cast<DeviceFontEntry*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, m.total));
     if (!entry) return nullptr;
     BYTE* const start = reinterpret_cast<BYTE*>(entry);
     entry->version = kDeviceFontEntryVersion;
@@ -598,7 +596,7 @@ DeviceFontEntry* Fnt_BuildDeviceFontEntry(Pdev* pdev, const BYTE* block, DWORD s
     entry->readerOk = Fnt_OpenMetrics(start + entry->recordOffset + kFontMetricsHead,
                                       &entry->reader, size - kFontMetricsHead) == 0;
     if (written != m.total) {
-        HeapFree(pdev->heap, 0, entry);
+        HeapFree(heap, 0, entry);
         return nullptr;
     }
     return entry;

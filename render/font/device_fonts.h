@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-struct Pdev;
+struct ModelFile;
 
 // Bytes before the metrics base that the reader skips, and the fixed part behind them.
 inline constexpr DWORD kFontMetricsHead = 6;
@@ -138,20 +138,32 @@ struct FontNameState {
     WORD symbolSet;
 };
 void Fnt_InitNameState(FontNameState* state);
-int Fnt_ReadFontRecord(Pdev* pdev, WORD n, FontNameState* names, FontRecordCopy* copy);
+int Fnt_ReadFontRecord(ModelFile* file, ModelFile* base, WORD n, FontNameState* names,
+                       FontRecordCopy* copy);
 void Fnt_FreeFontRecord(FontRecordCopy* copy);
 // Takes a record's values into the name state: a wide name (padded with spaces to its 16 bytes)
 // and a symbol set, when the record has at least two values.
 void Fnt_TakeRecordValues(const void* record, FontNameState* names);
 
-// The entry block of an offered font from the Pdev heap, or null; the block is checked first.
-DeviceFontEntry* Fnt_BuildDeviceFontEntry(Pdev* pdev, const BYTE* block, DWORD size);
+// The entry block of an offered font from `heap` (the Pdev's), or null; the block is checked
+// first.
+DeviceFontEntry* Fnt_BuildDeviceFontEntry(HANDLE heap, const BYTE* block, DWORD size);
 // The bytes an entry of this block takes; 0 for a block that fails its checks.
 DWORD Fnt_MeasureDeviceFontEntry(const BYTE* block, DWORD size);
 // The short record of any device-font block (usable 0 when the block fails its checks).
 void Fnt_FillDeviceFontInfo(const BYTE* block, DWORD size, const FontNameState& names,
                             DeviceFontInfo* info);
 
-// 1 when the Pdev has its device-font tables; 0 leaves it with none.
-int Fnt_LoadDeviceFonts(Pdev* pdev);
-void Fnt_FreeDeviceFonts(Pdev* pdev);
+// The device-font tables a Pdev keeps, allocated from its heap: the entries of the offered
+// fonts, and the short record and model record number of every device-font record.
+struct DeviceFontTables {
+    DWORD offeredCount;
+    DeviceFontEntry** entries;
+    DWORD recordCount;
+    DeviceFontInfo** infos;
+    DWORD* recordNumbers;
+};
+
+// 1 with the tables of the model's device fonts; 0 leaves none.
+int Fnt_LoadDeviceFonts(HANDLE heap, ModelFile* file, ModelFile* base, DeviceFontTables* tables);
+void Fnt_FreeDeviceFonts(HANDLE heap, DeviceFontTables* tables);

@@ -8,7 +8,6 @@
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 
 namespace {
@@ -33,9 +32,8 @@ std::vector<std::u16string> InstalledTrueTypeFamilies() {
 }
 
 // Device-font record n: 1 read, 0 past the last record, -1 a record that cannot be read.
-int RecordAt(Pdev* pdev, WORD n, int full, ModelRecord** record) {
-    const int read = Ddd_GetRecordByIndex(full, pdev->modelFile, pdev->baseFile,
-                                          ddd::kKindDeviceFont, n, record);
+int RecordAt(ModelFile* file, ModelFile* base, WORD n, int full, ModelRecord** record) {
+    const int read = Ddd_GetRecordByIndex(full, file, base, ddd::kKindDeviceFont, n, record);
     if (read != kDddOk && read != kDddBad) return 0;
     return read == kDddOk && *record ? 1 : -1;
 }
@@ -51,50 +49,49 @@ void FamilyOf(const std::vector<BYTE>* metrics, char (&family)[kFamilyMemoryByte
     if (reader.family) std::strncpy(family, reader.family, sizeof family - 1);
 }
 
-void FreeTables(Pdev* pdev) {
-    HANDLE heap = pdev->heap;
-    if (pdev->fontEntries) {
-        for (DWORD i = 0; i < pdev->offeredFontCount; ++i)
-            if (pdev->fontEntries[i]) HeapFree(heap, 0, pdev->fontEntries[i]);
-        HeapFree(heap, 0, pdev->fontEntries);
+void FreeTables(HANDLE heap, DeviceFontTables* tables) {
+    if (tables->entries) {
+        for (DWORD i = 0; i < tables->offeredCount; ++i)
+            if (tables->entries[i]) HeapFree(heap, 0, tables->entries[i]);
+        HeapFree(heap, 0, tables->entries);
     }
-    if (pdev->fontInfos) {
-        for (DWORD i = 0; i < pdev->fontRecordCount; ++i)
-            if (pdev->fontInfos[i]) HeapFree(heap, 0, pdev->fontInfos[i]);
-        HeapFree(heap, 0, pdev->fontInfos);
+    if (tables->infos) {
+        for (DWORD i = 0; i < tables->recordCount; ++i)
+            if (tables->infos[i]) HeapFree(heap, 0, tables->infos[i]);
+        HeapFree(heap, 0, tables->infos);
     }
-    if (pdev->fontRecordNumbers) HeapFree(heap, 0, pdev->fontRecordNumbers);
-    pdev->fontEntries = nullptr;
-    pdev->fontInfos = nullptr;
-    pdev->fontRecordNumbers = nullptr;
-    pdev->offeredFontCount = pdev->fontRecordCount = 0;
+    if (tables->recordNumbers) HeapFree(heap, 0, tables->recordNumbers);
+    tables->entries = nullptr;
+    tables->infos = nullptr;
+    tables->recordNumbers = nullptr;
+    tables->offeredCount = tables->recordCount = 0;
 }
 
 }  // namespace
 
-void Fnt_FreeDeviceFonts(Pdev* pdev) {
-    if (pdev && pdev->heap) FreeTables(pdev);
+void Fnt_FreeDeviceFonts(HANDLE heap, DeviceFontTables* tables) {
+    if (heap && tables) FreeTables(heap, tables);
 }
 
-int Fnt_LoadDeviceFonts(Pdev* pdev) {
-    if (!pdev || !pdev->heap) return 0;
-    pdev->offeredFontCount = 0;
+int Fnt_LoadDeviceFonts(HANDLE heap, ModelFile* file, ModelFile* base, DeviceFontTables* tables) {
+    if (!heap || !tables) return 0;
+    tables->offeredCount = 0;
     DWORD count = 0;
     for (WORD n = 1;; ++n) {
         ModelRecord* record = nullptr;
-        const int at = RecordAt(pdev, n, 0, &record);
+        const int at = RecordAt(file, base, n, 0, &record);
         if (at == 0) break;
         if (at < 0 || Ddd_FreeRecord(&record, -1) != kDddOk) return 0;
         ++count;
     }
     if (count == 0) return 0;
 
-    auto* offered = static_cast<DWORD*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, (count + 1) * 4));
-    auto* numbers = static_cast<DWORD*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, (count + 1) * 4));
-    pdev->fontRecordNumbers = numbers;
+    auto* offered = static_cast<DWORD*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, (count + 1) * 4));
+    auto* numbers = static_cast<DWORD*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, (count + 1) * 4));
+    tables->recordNumbers = numbers;
     auto fail = [&] {
-        if (offered) HeapFree(pdev->heap, 0, offered);
-        FreeTables(pdev);
+        if (offered) HeapFree(heap, 0, offered);
+        FreeTables(heap, tables);
         return 0;
     };
     if (!offered || !numbers) return fail();
@@ -104,7 +101,7 @@ int Fnt_LoadDeviceFonts(Pdev* pdev) {
     DWORD offeredCount = 0, recordCount = 0;
     for (WORD n = 1; recordCount < count; ++n) {
         ModelRecord* record = nullptr;
-        const int at = RecordAt(pdev, n, 1, &record);
+        const int at = RecordAt(file, base, n, 1, &record);
         if (at == 0) break;
         if (at < 0) return fail();
         numbers[recordCount++] = n;
@@ -120,36 +117,38 @@ int Fnt_LoadDeviceFonts(Pdev* pdev) {
         if (Ddd_FreeRecord(&record, -1) != kDddOk) return fail();
     }
 
-    pdev->fontRecordCount = recordCount;
+    tables->recordCount = recordCount;
     if (offeredCount) {
-        pdev->fontEntries = static_cast<DeviceFontEntry**>(
-            HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, offeredCount * sizeof(DeviceFontEntry*)));
-        if (!pdev->fontEntries) return fail();
+        tables->entries = static_cast<DeviceFontEntry**>(
+            HeapAlloc(heap, HEAP_ZERO_MEMORY, offeredCount * sizeof(DeviceFontEntry*)));
+        if (!tables->entries) return fail();
     }
-    pdev->fontInfos = static_cast<DeviceFontInfo**>(
-        HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, recordCount * sizeof(DeviceFontInfo*)));
-    if (!pdev->fontInfos) return fail();
-    pdev->offeredFontCount = offeredCount;
+    tables->infos = static_cast<DeviceFontInfo**>(
+        HeapAlloc(heap, HEAP_ZERO_MEMORY, recordCount * sizeof(DeviceFontInfo*)));
+    if (!tables->infos) return fail();
+    tables->offeredCount = offeredCount;
 
     FontNameState names{};
     Fnt_InitNameState(&names);
     for (DWORD i = 0; i < offeredCount; ++i) {
         FontRecordCopy copy{};
-        if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(offered[i]), &names, &copy)) return fail();
-        pdev->fontEntries[i] = Fnt_BuildDeviceFontEntry(pdev, copy.bytes, copy.size);
+        if (!Fnt_ReadFontRecord(file, base, static_cast<WORD>(offered[i]), &names, &copy))
+            return fail();
+        tables->entries[i] = Fnt_BuildDeviceFontEntry(heap, copy.bytes, copy.size);
         Fnt_FreeFontRecord(&copy);
-        if (!pdev->fontEntries[i]) return fail();
+        if (!tables->entries[i]) return fail();
     }
     for (DWORD i = 0; i < recordCount; ++i) {
         FontRecordCopy copy{};
-        if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(numbers[i]), &names, &copy)) return fail();
-        auto* info = static_cast<DeviceFontInfo*>(
-            HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(DeviceFontInfo)));
+        if (!Fnt_ReadFontRecord(file, base, static_cast<WORD>(numbers[i]), &names, &copy))
+            return fail();
+        auto* info =
+            static_cast<DeviceFontInfo*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(DeviceFontInfo)));
         if (info) Fnt_FillDeviceFontInfo(copy.bytes, copy.size, names, info);
         Fnt_FreeFontRecord(&copy);
         if (!info) return fail();
-        pdev->fontInfos[i] = info;
+        tables->infos[i] = info;
     }
-    HeapFree(pdev->heap, 0, offered);
+    HeapFree(heap, 0, offered);
     return 1;
 }

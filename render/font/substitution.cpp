@@ -12,10 +12,7 @@
 #include "core/services/flavour.h"
 #include "core/services/sys_locks.h"
 #include "core/storage/font_sub_table.h"
-#include "render/device/dma_binding.h"
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
-#include "setting_ids.h"
 
 namespace {
 
@@ -142,10 +139,10 @@ bool Western(BYTE charSet) {
     return charSet <= SYMBOL_CHARSET;
 }
 
-void ScoreCharset(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
+void ScoreCharset(const SubstitutionFonts& fonts, const TrueTypeFace& font, Scores& scores) {
     const BYTE best = scores.Best();
-    for (DWORD i = 0; i < pdev->fontRecordCount; ++i) {
-        const DeviceFontInfo* device = pdev->fontInfos[i];
+    for (DWORD i = 0; i < fonts.count; ++i) {
+        const DeviceFontInfo* device = fonts.infos[i];
         if (scores[i] != best || !device->usable) continue;
         const bool fits =
             Western(device->charSet) ? Western(font.charSet) : device->charSet == font.charSet;
@@ -153,11 +150,11 @@ void ScoreCharset(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
     }
 }
 
-void ScoreWeightItalic(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
+void ScoreWeightItalic(const SubstitutionFonts& fonts, const TrueTypeFace& font, Scores& scores) {
     const BYTE best = scores.Best();
     const int wt = std::min(font.weight, kHeaviest);
-    for (DWORD i = 0; i < pdev->fontRecordCount; ++i) {
-        const DeviceFontInfo* device = pdev->fontInfos[i];
+    for (DWORD i = 0; i < fonts.count; ++i) {
+        const DeviceFontInfo* device = fonts.infos[i];
         if (scores[i] != best || !device->usable) continue;
         const bool deviceItalic = device->italic != 0;
         int bonus = deviceItalic == font.italic ? 57 : font.italic ? 45 : 0;
@@ -167,7 +164,7 @@ void ScoreWeightItalic(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
     }
 }
 
-void ScoreNameGroups(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
+void ScoreNameGroups(const SubstitutionFonts& fonts, const TrueTypeFace& font, Scores& scores) {
     const Group* group = nullptr;
     Sys_EnterLock(Lock());
     const List& list = ListOf(g_current);
@@ -177,8 +174,8 @@ void ScoreNameGroups(Pdev* pdev, const TrueTypeFace& font, Scores& scores) {
         if (group) break;
     }
     Sys_LeaveLock(Lock());
-    for (DWORD i = 0; i < pdev->fontRecordCount; ++i) {
-        const DeviceFontInfo* device = pdev->fontInfos[i];
+    for (DWORD i = 0; i < fonts.count; ++i) {
+        const DeviceFontInfo* device = fonts.infos[i];
         if (!device->usable || device->face[0] == 0) continue;
         if (Vertical(device->face) != Vertical(font.face)) continue;
         int points = EqualIgnoringCase(device->face, font.face) ? 4 : 1;
@@ -265,19 +262,19 @@ TrueTypeFace Fnt_TrueTypeFaceOf(const IFIMETRICS* metrics, FLONG fontType) {
     return face;
 }
 
-int Fnt_LookupSubstitutionTable(Pdev* pdev, const TrueTypeFace& font, WORD* index) {
-    if (!pdev || !index || !font.face) return kSubstituteFailed;
-    if (pdev->fontRecordCount == 0 || font.face[0] == 0) return kSubstituteNotFound;
-    if (!pdev->fontSubstitution) pdev->fontSubstitution = Prd_LoadFontSubTable(pdev->printer);
-    if (!pdev->fontSubstitution) return kSubstituteFailed;
-    const WCHAR* partner =
-        Prd_FindFontSub(static_cast<const WCHAR*>(pdev->fontSubstitution), font.face);
+int Fnt_LookupSubstitutionTable(const SubstitutionFonts& fonts, const TrueTypeFace& font,
+                                WORD* index) {
+    if (!fonts.table || !index || !font.face) return kSubstituteFailed;
+    if (fonts.count == 0 || font.face[0] == 0) return kSubstituteNotFound;
+    if (!*fonts.table) *fonts.table = Prd_LoadFontSubTable(fonts.printer);
+    if (!*fonts.table) return kSubstituteFailed;
+    const WCHAR* partner = Prd_FindFontSub(static_cast<const WCHAR*>(*fonts.table), font.face);
     if (!partner) return kSubstituteNotFound;
-    Scores scores(pdev->fontRecordCount);
+    Scores scores(fonts.count);
     if (!scores.Ready()) return kSubstituteNoMemory;
     bool named = false;
-    for (DWORD i = 0; i < pdev->fontRecordCount; ++i) {
-        const DeviceFontInfo* device = pdev->fontInfos[i];
+    for (DWORD i = 0; i < fonts.count; ++i) {
+        const DeviceFontInfo* device = fonts.infos[i];
         if (device->usable && std::u16string_view(device->face) == std::u16string_view(partner)) {
             scores[i] = 2;
             named = true;
@@ -285,29 +282,29 @@ int Fnt_LookupSubstitutionTable(Pdev* pdev, const TrueTypeFace& font, WORD* inde
     }
     if (!named) return kSubstituteNotFound;
     const BYTE before = scores.Best();
-    ScoreCharset(pdev, font, scores);
+    ScoreCharset(fonts, font, scores);
     if (scores.Best() <= before) return kSubstituteNotFound;
-    ScoreWeightItalic(pdev, font, scores);
+    ScoreWeightItalic(fonts, font, scores);
     *index = scores.FirstBest();
     return kSubstituteFound;
 }
 
-int Fnt_BestMatchDeviceFont(Pdev* pdev, const TrueTypeFace& font, WORD* index) {
-    if (!pdev || !index || !font.face) return kSubstituteFailed;
-    const int table = Fnt_LookupSubstitutionTable(pdev, font, index);
+int Fnt_BestMatchDeviceFont(const SubstitutionFonts& fonts, const TrueTypeFace& font, WORD* index) {
+    if (!fonts.table || !index || !font.face) return kSubstituteFailed;
+    const int table = Fnt_LookupSubstitutionTable(fonts, font, index);
     if (table == kSubstituteFound) return table;
-    if (pdev->fontRecordCount == 0) return kSubstituteNotFound;
-    Scores scores(pdev->fontRecordCount);
+    if (fonts.count == 0) return kSubstituteNotFound;
+    Scores scores(fonts.count);
     if (!scores.Ready()) return kSubstituteNoMemory;
-    const DWORD count = pdev->fontRecordCount;
+    const DWORD count = fonts.count;
     for (DWORD i = 0; i < count; ++i)
-        if (pdev->fontInfos[i]->usable && pdev->fontInfos[i]->charSet == font.charSet)
+        if (fonts.infos[i]->usable && fonts.infos[i]->charSet == font.charSet)
             scores[i] = static_cast<BYTE>(scores[i] + 16);
     const BYTE b = scores.Best();
     bool compareFamilies = true;
     BYTE holding = b;
     if (font.face[0] != 0) {
-        ScoreNameGroups(pdev, font, scores);
+        ScoreNameGroups(fonts, font, scores);
         const BYTE d = scores.Best();
         if (d >= b + 2)
             compareFamilies = false;
@@ -316,37 +313,36 @@ int Fnt_BestMatchDeviceFont(Pdev* pdev, const TrueTypeFace& font, WORD* index) {
     }
     if (compareFamilies)
         for (DWORD i = 0; i < count; ++i)
-            if (scores[i] == holding && pdev->fontInfos[i]->usable)
+            if (scores[i] == holding && fonts.infos[i]->usable)
                 scores[i] = static_cast<BYTE>(
-                    scores[i] + ScoreFamily(font.face, pdev->fontInfos[i]->pitchAndFamily,
-                                            font.pitchAndFamily));
-    ScoreWeightItalic(pdev, font, scores);
+                    scores[i] +
+                    ScoreFamily(font.face, fonts.infos[i]->pitchAndFamily, font.pitchAndFamily));
+    ScoreWeightItalic(fonts, font, scores);
     *index = scores.FirstBest();
     return kSubstituteFound;
 }
 
-int Fnt_FindSubstitute(Pdev* pdev, FONTOBJ* font, WORD* index) {
-    if (!pdev || !font || !index) return -1;
+int Fnt_FindSubstitute(const SubstitutionFonts& fonts, SHORT option, SHORT mode, FONTOBJ* font,
+                       WORD* index) {
+    if (!font || !index) return -1;
     const IFIMETRICS* metrics = FONTOBJ_pifi(font);
     if (!metrics) return -1;
-    if (!pdev->fontInfos || !(font->flFontType & FO_TYPE_TRUETYPE)) {
+    if (!fonts.infos || !(font->flFontType & FO_TYPE_TRUETYPE)) {
         *index = kNoSubstitute;
         return 0;
     }
     const TrueTypeFace face = Fnt_TrueTypeFaceOf(metrics, font->flFontType);
-    const SHORT option = Rdr_GetSettingShort(pdev, setting::kTrueTypeOption);
-    const SHORT mode = Rdr_GetSettingShort(pdev, setting::kTrueTypeHandling);
     *index = kNoSubstitute;
     if (option == kTrueTypeAsDevice && mode == kSubstituteByTableOnly) {
         WORD found = kNoSubstitute;
-        const int table = Fnt_LookupSubstitutionTable(pdev, face, &found);
+        const int table = Fnt_LookupSubstitutionTable(fonts, face, &found);
         if (table == kSubstituteFound) *index = found;
         return table == kSubstituteFound || table == kSubstituteNotFound ? 0 : -1;
     }
     if (option == kTrueTypeAsDevice && mode == kSubstituteByTableOrScore) {
         WORD found = kNoSubstitute;
-        int answer = Fnt_LookupSubstitutionTable(pdev, face, &found);
-        if (answer == kSubstituteNotFound) answer = Fnt_BestMatchDeviceFont(pdev, face, &found);
+        int answer = Fnt_LookupSubstitutionTable(fonts, face, &found);
+        if (answer == kSubstituteNotFound) answer = Fnt_BestMatchDeviceFont(fonts, face, &found);
         if (answer != kSubstituteFound) return -1;
         *index = found;
         return 0;

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-struct Pdev;
+struct DeviceFontInfo;
 
 // Answers of the lookups.
 inline constexpr int kSubstituteFound = 2;
@@ -37,10 +37,21 @@ struct TrueTypeFace {
 // From the font's metrics and its simulations (FO_SIM_ITALIC).
 TrueTypeFace Fnt_TrueTypeFaceOf(const IFIMETRICS* metrics, FLONG fontType);
 
-// The device font (an index into the Pdev's short records) that the table or the scores choose.
-int Fnt_LookupSubstitutionTable(Pdev* pdev, const TrueTypeFace& font, WORD* index);
-int Fnt_BestMatchDeviceFont(Pdev* pdev, const TrueTypeFace& font, WORD* index);
+// What the lookups read of the Pdev: the device fonts' short records, and the slot of the
+// printer's substitution table, which the first lookup that needs it loads from `printer`.
+struct SubstitutionFonts {
+    DWORD count;
+    DeviceFontInfo* const* infos;  // null when the Pdev has no device-font tables
+    void** table;
+    HANDLE printer;
+};
 
-// 0 with the index (or 0xFFFF: download the font), -1 on failure, 1 when the settings do not
-// substitute device fonts.
-int Fnt_FindSubstitute(Pdev* pdev, FONTOBJ* font, WORD* index);
+// The device font (an index into the short records) that the table or the scores choose.
+int Fnt_LookupSubstitutionTable(const SubstitutionFonts& fonts, const TrueTypeFace& font,
+                                WORD* index);
+int Fnt_BestMatchDeviceFont(const SubstitutionFonts& fonts, const TrueTypeFace& font, WORD* index);
+
+// With the TrueType option and TrueType handling settings: 0 with the index (or 0xFFFF:
+// download the font), -1 on failure, 1 when the settings do not substitute device fonts.
+int Fnt_FindSubstitute(const SubstitutionFonts& fonts, SHORT option, SHORT mode, FONTOBJ* font,
+                       WORD* index);

@@ -11,7 +11,6 @@
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "modelgen/font_metrics.h"
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 #include "render/font/glyph_sets.h"
 
@@ -41,18 +40,14 @@ struct Reader {
     FontMetricsReader reader{};
 };
 
-// A Pdev with nothing but its heap, which the entries are allocated from.
-struct HeapPdev {
-    HeapPdev() {
-        pdev = std::make_unique<Pdev>();
-        std::memset(pdev.get(), 0, sizeof(Pdev));
-        pdev->heap = HeapCreate(0, 0, 0);
-    }
-    ~HeapPdev() { HeapDestroy(pdev->heap); }
+// The heap the entries are allocated from.
+struct EntryHeap {
+    EntryHeap() : heap(HeapCreate(0, 0, 0)) {}
+    ~EntryHeap() { HeapDestroy(heap); }
     DeviceFontEntry* Build(const Bytes& block) {
-        return Fnt_BuildDeviceFontEntry(pdev.get(), block.data(), static_cast<DWORD>(block.size()));
+        return Fnt_BuildDeviceFontEntry(heap, block.data(), static_cast<DWORD>(block.size()));
     }
-    std::unique_ptr<Pdev> pdev;
+    HANDLE heap;
 };
 
 TEST(DeviceFontWidths, EachTableAnswersInItsOrder) {
@@ -128,7 +123,7 @@ TEST(DeviceFontEntry, MetricsNamesAndSizesAreExact) {
     m.italicAngle = 0;
     m.weight = 1200;
     const Bytes block = modelgen::EncodeFontMetrics(m);
-    HeapPdev h;
+    EntryHeap h;
     DeviceFontEntry* e = h.Build(block);
     ASSERT_NE(e, nullptr);
     const DWORD ifiSize = 192 + 20 + 32 + 72;
@@ -195,7 +190,7 @@ TEST(DeviceFontEntry, WidthTableAndPitch) {
     m.widths['B' - 32] = 0xFFFF;
     m.defaultOffset = 'A' - 32;
     m.widths['A' - 32] = 640;
-    HeapPdev h;
+    EntryHeap h;
     DeviceFontEntry* e = h.Build(modelgen::EncodeFontMetrics(m));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->widths[static_cast<BYTE>('B')], 0) << "a width with its top bit set counts as 0";
@@ -289,7 +284,7 @@ TEST(DeviceFontEntry, BlocksPointingOutsideThemselvesAreLeftOut) {
         {"pair count past the end",
          [](Bytes* b, DWORD, DWORD a, DWORD) { Put16(b, Get32(*b, a + 14), 0x7FFF); }},
     };
-    HeapPdev h;
+    EntryHeap h;
     ASSERT_NE(h.Build(good), nullptr);
     FontNameState names{};
     Fnt_InitNameState(&names);

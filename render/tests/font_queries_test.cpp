@@ -14,6 +14,7 @@
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
 #include "render/ddi/ddi_work.h"
+#include "render/device/dma_binding.h"
 #include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 #include "render/font/font_queries.h"
@@ -45,6 +46,15 @@ class DeviceFonts : public PdevTest {
         return pdev_;
     }
     Pdev* Of() { return static_cast<Pdev*>(pdev_); }
+    // The substitute as text output asks for it, with the Pdev's tables and settings.
+    int FindSubstitute(FONTOBJ* font, WORD* index) {
+        Pdev* pdev = Of();
+        const SubstitutionFonts fonts{pdev->fontRecordCount, pdev->fontInfos,
+                                      &pdev->fontSubstitution, pdev->printer};
+        return Fnt_FindSubstitute(fonts, Rdr_GetSettingShort(pdev, setting::kTrueTypeOption),
+                                  Rdr_GetSettingShort(pdev, setting::kTrueTypeHandling), font,
+                                  index);
+    }
     static void InstallTrueType(const std::string& family) {
         std::ofstream(plat::MachineRoot() + "/system/fonts.txt", std::ios::app)
             << family << '\t' << family << "\tRegular\ttruetype\t400\t0\t0\n";
@@ -300,7 +310,7 @@ TEST_F(DeviceFonts, SettingsDecideBetweenTheTableTheScoresAndDownloading) {
         auto font = plat::gdi::Font::TrueType(c.face, 100, 600);
         font->SetMetrics(metrics.Get());
         WORD index = 0x1234;
-        EXPECT_EQ(Fnt_FindSubstitute(Of(), font->Object(), &index), c.answer) << c.what;
+        EXPECT_EQ(FindSubstitute(font->Object(), &index), c.answer) << c.what;
         EXPECT_EQ(index, c.index) << c.what;
         Rdr_DisablePdev(pdev_);
         pdev_ = nullptr;
@@ -311,10 +321,10 @@ TEST_F(DeviceFonts, SettingsDecideBetweenTheTableTheScoresAndDownloading) {
     TrueTypeMetrics metrics(u"Arial");
     device->SetMetrics(metrics.Get());
     WORD index = 0;
-    EXPECT_EQ(Fnt_FindSubstitute(Of(), device->Object(), &index), 0);
+    EXPECT_EQ(FindSubstitute(device->Object(), &index), 0);
     EXPECT_EQ(index, kNoSubstitute) << "a device font is no TrueType font";
     auto bare = plat::gdi::Font::TrueType(u"Arial", 100, 600);
-    EXPECT_EQ(Fnt_FindSubstitute(Of(), bare->Object(), &index), -1) << "no metrics";
+    EXPECT_EQ(FindSubstitute(bare->Object(), &index), -1) << "no metrics";
 }
 
 TEST(FontVectorLength, RoundsUp) {

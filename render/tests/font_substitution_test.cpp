@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/services/sys_locks.h"
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 #include "render/font/substitution.h"
 
@@ -23,11 +22,10 @@ struct Device {
     BYTE italic = 0;
 };
 
-// A Pdev holding only the device fonts' short records and the substitution table.
+// The device fonts' short records and the substitution table.
 class Fonts {
   public:
     Fonts(const std::vector<Device>& devices, std::u16string table = std::u16string(1, u'\0')) {
-        std::memset(&pdev_, 0, sizeof pdev_);
         for (const Device& d : devices) {
             auto info = std::make_unique<DeviceFontInfo>();
             std::memset(info.get(), 0, sizeof(DeviceFontInfo));
@@ -43,14 +41,15 @@ class Fonts {
         }
         table_ = std::move(table);
         table_.push_back(u'\0');
-        pdev_.fontInfos = pointers_.data();
-        pdev_.fontRecordCount = static_cast<DWORD>(pointers_.size());
-        pdev_.fontSubstitution = table_.data();
+        loaded_ = table_.data();
+        fonts_ = SubstitutionFonts{static_cast<DWORD>(pointers_.size()), pointers_.data(), &loaded_,
+                                   nullptr};
     }
-    Pdev* Get() { return &pdev_; }
+    const SubstitutionFonts& Get() const { return fonts_; }
 
   private:
-    Pdev pdev_;
+    SubstitutionFonts fonts_{};
+    void* loaded_ = nullptr;
     std::vector<std::unique_ptr<DeviceFontInfo>> infos_;
     std::vector<DeviceFontInfo*> pointers_;
     std::u16string table_;

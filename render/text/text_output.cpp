@@ -94,9 +94,14 @@ bool ChooseTextFont(Pdev* pdev, STROBJ* text, FONTOBJ* font, BYTE* kind, WORD* i
         }
         return false;
     }
-    if (Rdr_GetSettingShort(pdev, setting::kTrueTypeOption) == kSubstituteDeviceFonts) {
+    const SHORT option = Rdr_GetSettingShort(pdev, setting::kTrueTypeOption);
+    if (option == kSubstituteDeviceFonts) {
         WORD found = kNoDeviceFont;
-        if (Fnt_FindSubstitute(pdev, font, &found) == -1) return false;
+        const SubstitutionFonts fonts{pdev->fontRecordCount, pdev->fontInfos,
+                                      &pdev->fontSubstitution, pdev->printer};
+        if (Fnt_FindSubstitute(fonts, option, Rdr_GetSettingShort(pdev, setting::kTrueTypeHandling),
+                               font, &found) == -1)
+            return false;
         if (found != kNoDeviceFont) {
             *index = found;
             *kind = kTextDevice;
@@ -120,8 +125,10 @@ void CheckDeviceGlyphs(Pdev* pdev, FONTOBJ* font, WORD index, WORD* codes, DWORD
     FontNameState names{};
     Fnt_InitNameState(&names);
     FontRecordCopy copy{};
-    if (!Fnt_ReadFontRecord(pdev, static_cast<WORD>(index + 1), &names, &copy)) return;
-    DeviceFontEntry* entry = Fnt_BuildDeviceFontEntry(pdev, copy.bytes, copy.size);
+    if (!Fnt_ReadFontRecord(pdev->modelFile, pdev->baseFile, static_cast<WORD>(index + 1), &names,
+                            &copy))
+        return;
+    DeviceFontEntry* entry = Fnt_BuildDeviceFontEntry(pdev->heap, copy.bytes, copy.size);
     if (entry) {
         const BYTE download = DownloadKind(pdev, font);
         for (DWORD i = 0; i < count; ++i) {

@@ -7,8 +7,6 @@
 
 #include <windows.h>
 
-struct Pdev;
-
 enum TextFontKind : BYTE { kTextDevice = 0, kTextTrueType = 1, kTextBitmap = 2 };
 
 // The values the text operators send for one run.

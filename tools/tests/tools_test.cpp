@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "build_paths.h"
+#include "child_process.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
@@ -27,63 +28,19 @@
 #include "setting_ids.h"
 #include "setting_table.h"
 
-extern char** environ;
-
 namespace {
 
-struct Outcome {
-    int status = -1;  // the exit status; -1 when the tool did not end normally
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
+using Outcome = ProgramRun;
 
 class Tools : public MachineTest {
   protected:
     // `program` with `args` on this machine, standard input from `input` (empty: none).
     Outcome Run(const char* program, std::vector<std::string> args,
                 const std::string& input = std::string()) {
-        const std::string in = Root() + "/in.txt", out = Root() + "/out.txt",
-                          err = Root() + "/err.txt";
+        const std::string in = Root() + "/in.txt";
         std::ofstream(in, std::ios::binary) << input;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::string_view(*e).rfind("VQ_MACHINE_ROOT=", 0) != 0) env.emplace_back(*e);
-        }
-        env.push_back("VQ_MACHINE_ROOT=" + Root());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = program;
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        Outcome run;
-        pid_t child = -1;
-        const int spawned =
-            posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return run;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child) return run;
-        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = Slurp(out);
-        run.err = Slurp(err);
-        return run;
+        args.insert(args.begin(), program);
+        return RunProgram(std::move(args), Root(), in);
     }
 
     // The sample model in the driver folder and a printer "P" of it.

@@ -1,6 +1,6 @@
 // Tests' and tools' side of a printer's device context: what its driver did at each step (the
-// driver host's lines, each escape and each document event with its answer), as it happens,
-// and the page descriptions' drawing calls played on the context.
+// DDI device's lines, each escape and each document event with its answer), as it happens,
+// and drawing calls played on the context.
 #pragma once
 
 #include <functional>
@@ -8,7 +8,7 @@
 
 #include "win/types.h"
 
-namespace plat::host {
+namespace plat::ddi {
 struct DrawCall;
 }
 
@@ -18,9 +18,9 @@ namespace plat {
 // function drops the lines.
 void SetPrinterSteps(std::function<void(const std::string& step)> sink);
 
-// A page description's drawing call (platform/host/page_description.h) on a printer's context,
+// A drawing call (plat/draw_calls.h) on a printer's context,
 // in the surface's pixels, as GDI hands the driver a call it has already realised; `where`
 // prefixes the step lines. FALSE for a context that is no printer's or outside a page.
-BOOL DrawOnPrinter(HDC dc, const host::DrawCall& call, const std::string& where);
+BOOL DrawOnPrinter(HDC dc, const ddi::DrawCall& call, const std::string& where);
 
 }  // namespace plat

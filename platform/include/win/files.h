@@ -10,8 +10,30 @@
 struct _SECURITY_ATTRIBUTES;
 typedef struct _SECURITY_ATTRIBUTES SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES,
     *LPSECURITY_ATTRIBUTES;
-struct _OVERLAPPED;
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+// An asynchronous request's state: Internal holds its status (STATUS_PENDING while it runs),
+// InternalHigh the bytes it gave.
+typedef struct _OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    union {
+        struct {
+            DWORD Offset;
+            DWORD OffsetHigh;
+        };
+        PVOID Pointer;
+    };
+    HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+static_assert(offsetof(OVERLAPPED, InternalHigh) == sizeof(ULONG_PTR));
+static_assert(offsetof(OVERLAPPED, Offset) == 2 * sizeof(ULONG_PTR));
+static_assert(offsetof(OVERLAPPED, OffsetHigh) == 2 * sizeof(ULONG_PTR) + 4);
+static_assert(offsetof(OVERLAPPED, hEvent) == 2 * sizeof(ULONG_PTR) + 8);
+static_assert(sizeof(OVERLAPPED) == (sizeof(void*) == 8 ? 32 : 20));
+typedef void(WINAPI* LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwErrorCode,
+                                                      DWORD dwNumberOfBytesTransfered,
+                                                      LPOVERLAPPED lpOverlapped);
+#define STATUS_PENDING 0x00000103u
+#define HasOverlappedIoCompleted(lpOverlapped) ((lpOverlapped)->Internal != STATUS_PENDING)
 
 #ifndef GENERIC_READ
 #define GENERIC_READ 0x80000000u
@@ -23,6 +45,7 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define DELETE 0x00010000u
 #endif
 #define FILE_READ_DATA 0x0001u
+#define FILE_LIST_DIRECTORY 0x0001u
 #define FILE_WRITE_DATA 0x0002u
 #define FILE_APPEND_DATA 0x0004u
 #define FILE_READ_ATTRIBUTES 0x0080u
@@ -216,6 +239,35 @@ HANDLE WINAPI FindFirstChangeNotificationW(LPCWSTR lpPathName, BOOL bWatchSubtre
                                            DWORD dwNotifyFilter);
 BOOL WINAPI FindNextChangeNotification(HANDLE hChangeHandle);
 BOOL WINAPI FindCloseChangeNotification(HANDLE hChangeHandle);
+
+// The changes of names in one folder, as records of what happened to which name, read through
+// a handle to the folder opened with FILE_LIST_DIRECTORY and FILE_FLAG_BACKUP_SEMANTICS. The
+// first read starts the recording; changes between reads are kept for the next one, and where
+// more came than the first read's buffer holds, the next read gives no record at all.
+typedef struct _FILE_NOTIFY_INFORMATION {
+    DWORD NextEntryOffset;
+    DWORD Action;
+    DWORD FileNameLength;  // in bytes, without a terminating null
+    WCHAR FileName[1];
+} FILE_NOTIFY_INFORMATION, *PFILE_NOTIFY_INFORMATION;
+static_assert(offsetof(FILE_NOTIFY_INFORMATION, Action) == 4);
+static_assert(offsetof(FILE_NOTIFY_INFORMATION, FileNameLength) == 8);
+static_assert(offsetof(FILE_NOTIFY_INFORMATION, FileName) == 12);
+static_assert(sizeof(FILE_NOTIFY_INFORMATION) == 16);
+#define FILE_ACTION_ADDED 0x00000001u
+#define FILE_ACTION_REMOVED 0x00000002u
+#define FILE_ACTION_MODIFIED 0x00000003u
+#define FILE_ACTION_RENAMED_OLD_NAME 0x00000004u
+#define FILE_ACTION_RENAMED_NEW_NAME 0x00000005u
+// Synchronous on a handle opened without FILE_FLAG_OVERLAPPED; else queued with lpOverlapped,
+// whose event is set when it completes (a completion routine is not supported).
+BOOL WINAPI ReadDirectoryChangesW(HANDLE hDirectory, LPVOID lpBuffer, DWORD nBufferLength,
+                                  BOOL bWatchSubtree, DWORD dwNotifyFilter, LPDWORD lpBytesReturned,
+                                  LPOVERLAPPED lpOverlapped,
+                                  LPOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
+BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
+                                LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
+BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped);
 
 // Folders and path names.
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);

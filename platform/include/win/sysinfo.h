@@ -1,5 +1,5 @@
 // Facts about the system and its user: version and version checks, locale, the user's and
-// the computer's names. The answers come from plat/facts.h, where tests set them.
+// the computer's names. The answers come from plat/machine_facts.h.
 #pragma once
 
 #include "win/types.h"

@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "build_paths.h"
+#include "child_process.h"
 #include "ddm/shared/driver_data_path.h"
 #include "machine_test.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
 #include "tools/xldump/xl_decoder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,11 +39,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-struct Outcome {
-    int status = -1;  // the exit status; -1 when vqprint did not end normally
-    long peakKiB = 0;
-    std::string out, err;
-};
+using Outcome = ProgramRun;
 
 class Vqprint : public MachineTest {
   protected:
@@ -74,52 +69,12 @@ class Vqprint : public MachineTest {
     // the child.
     Outcome Print(const std::string& description, std::vector<std::string> options = {},
                   bool fromInput = false) {
-        const std::string pages = Root() + "/pages.txt", out = Root() + "/out.txt",
-                          err = Root() + "/err.txt";
+        const std::string pages = Root() + "/pages.txt";
         std::ofstream(pages, std::ios::binary) << description;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::string_view(*e).rfind("VQ_MACHINE_ROOT=", 0) != 0) env.emplace_back(*e);
-        }
-        env.push_back("VQ_MACHINE_ROOT=" + Root());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = VQPRINT_FILE;
-        options.insert(options.begin(), program);
+        options.insert(options.begin(), VQPRINT_FILE);
         options.push_back("Office");
         options.push_back(fromInput ? "-" : pages);
-        std::vector<char*> argv;
-        for (std::string& a : options)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (fromInput) posix_spawn_file_actions_addopen(&actions, 0, pages.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        Outcome run;
-        pid_t child = -1;
-        const int spawned =
-            posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return run;
-        int status = 0;
-        struct rusage usage {};
-        if (wait4(child, &status, 0, &usage) != child) return run;
-        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.peakKiB = usage.ru_maxrss;
-        run.out = Slurp(out);
-        run.err = Slurp(err);
-        return run;
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ostringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        return text.str();
+        return RunProgram(std::move(options), Root(), fromInput ? pages : std::string());
     }
     static std::vector<plat::SpoolJob> Jobs() {
         std::vector<plat::SpoolJob> jobs;

@@ -1,9 +1,8 @@
-// The driver host. A session object holds what has been set up so far and takes it down in the
-// reverse order on every path, as GDI does when a job fails half-way: document ended (aborted
-// when a page failed), surface and PDEV disabled, driver disabled, library unloaded. Each step
-// and each answer of the driver goes into the report, or to the caller as it happens. Nothing
-// is kept of a page once it is sent.
-#include "driver_host.h"
+// GDI's side of the driver interface. A session object holds what has been set up so far and
+// takes it down in the reverse order on every path, as GDI does when a job fails half-way:
+// document ended (aborted when a page failed), surface and PDEV disabled, driver disabled,
+// library unloaded. Nothing is kept of a page once it is sent.
+#include "plat/gdi_ddi_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +17,18 @@
 #include "plat/font_faces.h"
 #include "plat/gdi_objects.h"
 #include "plat/machine.h"
-#include "protocol/renderer_escape.h"
 #include "win/errors.h"
 #include "win/gdi_font_engine.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
 #include "win/winspool.h"
 
-namespace plat::host {
+namespace plat::ddi {
 namespace {
 
 constexpr MIX kCopyPenMix = R2_COPYPEN | R2_COPYPEN << 8;
 constexpr FLONG kEndDocAbort = 1;  // ED_ABORTDOC
 constexpr LONG kFallbackDpi = 600;
-// The settings the link exchanges: the DriverDevmode, then the DeviceRecord.
-constexpr size_t kDeviceRecordOffset = 1556;
-constexpr size_t kDeviceRecordBytes = 3884;
-static_assert(kDeviceRecordOffset + kDeviceRecordBytes == kEscSettingsBytes);
 
 std::string Format(const char* format, ...) {
     char line[512];
@@ -128,7 +122,7 @@ Reach ReachOf(const DrawCall& call) {
 }
 
 POINTFIX Fix(Point p) {
-    // Coordinates are bounded by the reader, so the 28.4 value fits.
+    // Coordinates lie within 1,000,000 pixels of the origin, so the 28.4 value fits.
     return {p.x * 16, p.y * 16};
 }
 
@@ -191,79 +185,22 @@ bool MapThroughGlyphSet(const FD_GLYPHSET* set, const std::u16string& text,
     return true;
 }
 
-// Where the session takes the job from: the head first, then one page at a time.
-class PageSource {
+}  // namespace
+
+class Device::Session {
   public:
-    virtual ~PageSource() = default;
-    virtual bool Head(const JobHead** head, std::string* failure) = 0;
-    // The next page; false at the end, or with the failure set.
-    virtual bool Next(const Page** page, std::string* failure) = 0;
-};
-
-class HeldPages : public PageSource {
-  public:
-    explicit HeldPages(const PageDescription& pages) : pages_(pages) {}
-    bool Head(const JobHead** head, std::string*) override {
-        *head = &pages_.head;
-        return true;
-    }
-    bool Next(const Page** page, std::string*) override {
-        if (next_ == pages_.pages.size()) return false;
-        *page = &pages_.pages[next_++];
-        return true;
-    }
-
-  private:
-    const PageDescription& pages_;
-    size_t next_ = 0;
-};
-
-class ReadPages : public PageSource {
-  public:
-    explicit ReadPages(PageReader& reader) : reader_(reader) {}
-    bool Head(const JobHead** head, std::string* failure) override {
-        ParseError error;
-        if (!reader_.ReadHead(&head_, &error)) {
-            *failure = "the description: " + error.Text();
-            return false;
-        }
-        *head = &head_;
-        return true;
-    }
-    bool Next(const Page** page, std::string* failure) override {
-        ParseError error;
-        if (!reader_.ReadPage(&page_, &error)) {
-            if (!error.message.empty()) *failure = "the description: " + error.Text();
-            return false;
-        }
-        *page = &page_;
-        return true;
-    }
-
-  private:
-    PageReader& reader_;
-    JobHead head_;
-    Page page_;
-};
-
-class Session {
-  public:
-    Session(const JobSetup& setup, JobReport* report)
-        : setup_(setup),
-          report_(report),
-          devmode_(setup.devmode),
-          printerSettings_(setup.printerSettings),
-          document_(setup.document) {}
+    Session(DeviceSetup setup, Device& owner)
+        : setup_(std::move(setup)), owner_(owner), devmode_(setup_.devmode) {}
     ~Session() { TearDown(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The steps one at a time, for a printer device context whose back end the session is.
     bool Open() {
         return OpenPrinterAndLoad() && EnableDriver() && EnablePdev() && EnableSurface();
     }
     bool BeginDocument(const std::u16string& document) {
         document_ = document;
+        completed_ = false;
         return StartDocument();
     }
     bool BeginPage(int number) {
@@ -304,67 +241,30 @@ class Session {
         return documentStarted_ ? ResetDc() : ResetIdle();
     }
     void PlayCall(const DrawCall& call, const std::string& where) { Play(call, where); }
-    ULONG SendEscape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
-        return Escape(code, inSize, in, outSize, out);
-    }
     const GDIINFO& Info() const { return gdiInfo_; }
     SIZEL SurfaceSize() const { return surfaceInfo_.size; }
 
-    bool Run(PageSource& pages) {
-        const JobHead* head = nullptr;
-        std::string failure;
-        if (!pages.Head(&head, &failure)) return Fail(failure);
-        if (!ApplySettings(head->settings) || !OpenPrinterAndLoad() || !EnableDriver() ||
-            !EnablePdev() || !EnableSurface()) {
-            return false;
-        }
-        // The application's escapes between CreateDC and StartDoc.
-        for (const DrawCall& escape : head->escapes)
-            Play(escape, Format("line %d: ", escape.line));
-        if (!StartDocument()) return false;
-        const Page* page = nullptr;
-        for (int number = 1; pages.Next(&page, &failure); ++number) {
-            if (page->reset && (!ApplySettings(page->settings) || !ResetDc())) return false;
-            if (!PlayPage(*page, number)) return false;
-            if (number == setup_.abortAfterPage) {
-                EndDocument(kEndDocAbort);
-                return Fail(Format("the application aborted the document after page %d", number));
-            }
-        }
-        if (!failure.empty()) {
-            EndDocument(kEndDocAbort);
-            return Fail(failure);
-        }
-        return EndDocument(0);
+    ULONG Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
+        auto escape = Entry<PFN_DrvEscape>(INDEX_DrvEscape);
+        if (!escape) return 0;
+        return escape(surfaceObject_, code, static_cast<ULONG>(inSize), const_cast<void*>(in),
+                      static_cast<ULONG>(outSize), out);
     }
+    DWORD SpoolJob() const { return spoolJob_; }
+    const std::string& Failure() const { return failure_; }
 
   private:
     void Step(std::string line) {
-        if (setup_.onStep)
-            setup_.onStep(line);
-        else
-            report_->steps.push_back(std::move(line));
+        if (setup_.onStep) setup_.onStep(line);
     }
     bool Fail(std::string why) {
-        report_->failure = why;
+        failure_ = why;
         Step("stopped: " + why);
         return false;
     }
     template <class F>
     F Entry(ULONG index) const {
         return index < INDEX_LAST ? reinterpret_cast<F>(entries_[index]) : nullptr;
-    }
-
-    // The settings go into the DEVMODE the next PDEV is enabled with.
-    bool ApplySettings(const std::vector<SettingLine>& settings) {
-        for (const SettingLine& setting : settings) {
-            std::string why = "the host cannot change settings";
-            if (!setup_.applySetting ||
-                !setup_.applySetting(setting, &devmode_, &printerSettings_, &why)) {
-                return Fail(Format("line %d: ", setting.line) + why);
-            }
-        }
-        return true;
     }
 
     bool OpenPrinterAndLoad() {
@@ -471,11 +371,11 @@ class Session {
         if (!EnableSurface()) return false;
         std::u16string document = document_;
         SetLastError(0);
-        const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
-            surfaceObject_, document.data(), report_->spoolJob);
-        Step(Format("ResetDC: DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
+        const BOOL started =
+            Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(surfaceObject_, document.data(), spoolJob_);
+        Step(Format("ResetDC: DrvStartDoc(job %u) answered %d", spoolJob_, started));
         if (!started) return Fail("DrvStartDoc failed after ResetDC" + ErrorNote());
-        if (!setup_.documentEvents) PushJobData();
+        if (setup_.afterStartDoc) setup_.afterStartDoc(owner_);
         return true;
     }
 
@@ -503,8 +403,6 @@ class Session {
         Step(Format("page %dx%d pixels, printable %ux%u mm from (%d, %d)", gdiInfo_.szlPhysSize.cx,
                     gdiInfo_.szlPhysSize.cy, gdiInfo_.ulHorzSize, gdiInfo_.ulVertSize,
                     gdiInfo_.ptlPhysOffset.x, gdiInfo_.ptlPhysOffset.y));
-        report_->dpi = gdiInfo_.ulLogPixelsX;
-        report_->printableOffset = gdiInfo_.ptlPhysOffset;
         SetEngineDevicePdev(device_, pdev_);
         SetEngineDeviceCopyBits(device_, Entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits));
         Entry<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
@@ -529,140 +427,22 @@ class Session {
         return true;
     }
 
-    ULONG Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
-        auto escape = Entry<PFN_DrvEscape>(INDEX_DrvEscape);
-        if (!escape) return 0;
-        return escape(surfaceObject_, code, static_cast<ULONG>(inSize), const_cast<void*>(in),
-                      static_cast<ULONG>(outSize), out);
-    }
-
     bool StartDocument() {
         std::u16string document = document_;
         WCHAR raw[] = u"RAW";
         DOC_INFO_1W doc{document.data(), nullptr, raw};
-        report_->spoolJob = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&doc));
-        if (!report_->spoolJob)
+        spoolJob_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&doc));
+        if (!spoolJob_)
             return Fail(Format("the spooler refused the job (error %u)", GetLastError()));
         spooling_ = true;
-        if (setup_.documentEvents) {
-            // The interface library's document events speak to the renderer themselves.
-            SetLastError(0);
-            const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
-                surfaceObject_, document.data(), report_->spoolJob);
-            Step(Format("DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
-            if (!started) return Fail("DrvStartDoc failed" + ErrorNote());
-            documentStarted_ = true;
-            return true;
-        }
-        // Before the document starts the interface library attaches itself and reads the
-        // settings and the application state back.
-        const DWORD attached = 1;
-        settings_.assign(devmode_.begin(),
-                         devmode_.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
-                                                devmode_.size(), kEscSettingsBytes)));
-        settings_.resize(kEscSettingsBytes);
-        appState_.assign(sizeof(AppEscapeSnapshot), 0);
-        const ULONG attach = Escape(RDRESC_ATTACH_UI, sizeof attached, &attached, 0, nullptr);
-        const ULONG got =
-            Escape(RDRESC_GET_SETTINGS, 0, nullptr, settings_.size(), settings_.data());
-        const ULONG state =
-            Escape(RDRESC_GET_APP_STATE, 0, nullptr, appState_.size(), appState_.data());
-        DWORD faxModel = 0;
-        const ULONG fax = Escape(RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof faxModel, &faxModel);
-        faxModel_ = static_cast<LONG>(fax) > 0 && faxModel != 0;
-        Step(
-            Format("before the document: attach %d, settings %d, application state %d, fax model "
-                   "%d",
-                   static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state),
-                   faxModel_ ? 1 : 0));
-
+        if (setup_.beforeStartDoc) setup_.beforeStartDoc(owner_);
         SetLastError(0);
-        const BOOL started = Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
-            surfaceObject_, document.data(), report_->spoolJob);
-        Step(Format("DrvStartDoc(job %u) answered %d", report_->spoolJob, started));
+        const BOOL started =
+            Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(surfaceObject_, document.data(), spoolJob_);
+        Step(Format("DrvStartDoc(job %u) answered %d", spoolJob_, started));
         if (!started) return Fail("DrvStartDoc failed" + ErrorNote());
         documentStarted_ = true;
-        PushJobData();
-        return true;
-    }
-
-    // The prepared headers as the interface library lays them out: the head (count, stride, the
-    // offset of the entries, the offset of the trailing array); each entry a u32 length and its
-    // bytes, stride bytes apart; then a u32 placeholder position per entry (none here).
-    static std::vector<BYTE> JobHeaderTable(const std::vector<std::string>& headers) {
-        constexpr DWORD kHead = sizeof(JobHeaderTableHead);
-        size_t longest = 0;
-        for (const std::string& h : headers)
-            longest = std::max(longest, h.size());
-        const DWORD count = static_cast<DWORD>(headers.size());
-        const DWORD stride = static_cast<DWORD>(longest + 4);
-        std::vector<BYTE> table(kHead + static_cast<size_t>(count) * (stride + 4), 0);
-        const JobHeaderTableHead head{count, stride, kHead, kHead + count * stride};
-        std::memcpy(table.data(), &head, sizeof head);
-        for (DWORD i = 0; i < count; ++i) {
-            const DWORD length = static_cast<DWORD>(headers[i].size());
-            BYTE* entry = table.data() + kHead + static_cast<size_t>(i) * stride;
-            std::memcpy(entry, &length, sizeof length);
-            std::memcpy(entry + 4, headers[i].data(), length);
-        }
-        return table;
-    }
-
-    // The job-data push that follows the document start, in the interface library's order.
-    void PushJobData() {
-        std::vector<WCHAR> name(kEscDocumentNameChars, 0);
-        std::copy_n(document_.begin(),
-                    std::min<size_t>(document_.size(), kEscDocumentNameChars - 1), name.begin());
-        const std::vector<BYTE> annotation(sizeof(AnnotationBlock), 0),
-            origin(sizeof(JobOriginInfo), 0);
-        std::string answers;
-        auto send = [&](ULONG code, size_t size, const void* data) {
-            answers +=
-                Format(" 0x%X=%d", code, static_cast<LONG>(Escape(code, size, data, 0, nullptr)));
-        };
-        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
-        send(RDRESC_SET_DOCUMENT_NAME, name.size() * sizeof(WCHAR), name.data());
-        // The interface library pushes its own device record with the settings it read back:
-        // the one of the job's DEVMODE.
-        if (devmode_.size() >= kEscSettingsBytes)
-            std::copy(devmode_.begin() + kDeviceRecordOffset, devmode_.begin() + kEscSettingsBytes,
-                      settings_.begin() + kDeviceRecordOffset);
-        send(RDRESC_SET_SETTINGS, settings_.size(), settings_.data());
-        if (!printerSettings_.empty())
-            send(RDRESC_SET_PRINTER_SETTINGS, printerSettings_.size(), printerSettings_.data());
-        send(RDRESC_SET_ANNOTATION, annotation.size(), annotation.data());
-        send(RDRESC_SET_APP_STATE, appState_.size(), appState_.data());
-        if (!setup_.jobHeaders.empty()) {
-            const std::vector<BYTE> table = JobHeaderTable(setup_.jobHeaders);
-            send(RDRESC_SET_JOB_HEADERS, table.size(), table.data());
-        }
-        // A fax model's destinations, after the settings that the renderer reads with them.
-        if (faxModel_ && !setup_.faxSendList.empty())
-            send(RDRESC_SET_FAX_DESTINATIONS, setup_.faxSendList.size(), setup_.faxSendList.data());
-        if (!setup_.destinationOwners.empty())
-            send(RDRESC_SET_DESTINATION_OWNERS, setup_.destinationOwners.size(),
-                 setup_.destinationOwners.data());
-        if (!setup_.destinationInfo.empty())
-            send(RDRESC_SET_DESTINATION_INFO, setup_.destinationInfo.size() * sizeof(DWORD),
-                 setup_.destinationInfo.data());
-        send(RDRESC_SET_JOB_ORIGIN, origin.size(), origin.data());
-        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataEnd, &kJobDataEnd);
-        Step("job data pushed:" + answers);
-    }
-
-    // GDI's StartPage and EndPage: the spooler counts each page of the job around the driver's
-    // own page.
-    bool PlayPage(const Page& page, int number) {
-        if (!BeginPage(number)) {
-            EndDocument(kEndDocAbort);
-            return false;
-        }
-        for (const DrawCall& call : page.calls)
-            Play(call, Format("page %d, line %d: ", number, call.line));
-        if (!FinishPage(number)) {
-            EndDocument(kEndDocAbort);
-            return false;
-        }
+        if (setup_.afterStartDoc) setup_.afterStartDoc(owner_);
         return true;
     }
 
@@ -672,7 +452,7 @@ class Session {
         documentStarted_ = false;
         Step(Format("DrvEndDoc(%u) answered %d", flags, ended));
         if (flags == 0 && !ended) return Fail("DrvEndDoc failed" + ErrorNote());
-        report_->completed = flags == 0;
+        completed_ = flags == 0;
         return flags == 0;
     }
 
@@ -764,17 +544,17 @@ class Session {
     void Answer(const std::string& where, const char* entry, BOOL result) {
         Step(where + Format("%s answered %d", entry, result) + (result ? "" : ErrorNote()));
     }
-    ULONG Colour(const host::Colour& c) const {
+    ULONG Colour(const ddi::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);
     }
     // A solid brush of a colour, which also answers BRUSHOBJ_ulGetBrushColor with it.
-    std::unique_ptr<gdi::Brush> SolidBrush(const host::Colour& c) const {
+    std::unique_ptr<gdi::Brush> SolidBrush(const ddi::Colour& c) const {
         return std::make_unique<gdi::Brush>(
             Colour(c), static_cast<ULONG>(c.red | c.green << 8 | c.blue << 16));
     }
     // The pen's LINEATTRS; a geometric pen's dashes are floats in its own units, a cosmetic
     // pen's are whole style units.
-    static LINEATTRS Line(const host::Pen& pen, std::vector<FLOAT_LONG>* style) {
+    static LINEATTRS Line(const ddi::Pen& pen, std::vector<FLOAT_LONG>* style) {
         LINEATTRS line{};
         style->clear();
         if (pen.width > 1) {
@@ -907,7 +687,7 @@ class Session {
         std::unique_ptr<gdi::Xlate> xlate;
         if (!bitmap.palette.empty()) {
             std::vector<ULONG> table;
-            for (const host::Colour& c : bitmap.palette)
+            for (const ddi::Colour& c : bitmap.palette)
                 table.push_back(Colour(c));
             xlate = gdi::Xlate::Table(std::move(table));
         } else if (bitmap.bitsPerPixel == 16) {
@@ -1133,7 +913,7 @@ class Session {
         if (documentStarted_) EndDocument(kEndDocAbort);
         if (spooling_) {
             // A job the driver completed ends; any other is taken back from the spooler.
-            if (report_->completed)
+            if (completed_)
                 EndDocPrinter(printer_);
             else
                 AbortPrinter(printer_);
@@ -1158,8 +938,8 @@ class Session {
         if (printer_) ClosePrinter(printer_);
     }
 
-    const JobSetup& setup_;
-    JobReport* report_;
+    DeviceSetup setup_;
+    Device& owner_;
     HANDLE printer_ = nullptr;
     std::u16string port_;
     HMODULE module_ = nullptr;
@@ -1176,91 +956,60 @@ class Session {
     SURFOBJ* surfaceObject_ = nullptr;
     bool spooling_ = false;
     bool documentStarted_ = false;
-    bool faxModel_ = false;              // the driver's answer before the document
-    std::vector<BYTE> devmode_;          // the JobDevmode with the description's settings
-    std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
-    std::vector<BYTE> settings_;
-    std::vector<BYTE> appState_;
+    bool completed_ = false;  // the driver ended the last document unaborted
+    DWORD spoolJob_ = 0;
+    std::vector<BYTE> devmode_;
     std::u16string document_;
+    std::string failure_;
 };
 
-}  // namespace
-
-struct Device::Parts {
-    JobSetup setup;
-    JobReport report;
-    std::unique_ptr<Session> session;
-};
-
-Device::Device() : parts_(std::make_unique<Parts>()) {}
+Device::Device() = default;
 Device::~Device() = default;
 
-std::unique_ptr<Device> Device::Open(const std::u16string& printer, std::vector<BYTE> devmode,
-                                     std::function<void(const std::string&)> onStep,
-                                     std::string* failure) {
+std::unique_ptr<Device> Device::Open(DeviceSetup setup, std::string* failure) {
     std::unique_ptr<Device> device(new Device);
-    Parts& parts = *device->parts_;
-    parts.setup.printer = printer;
-    parts.setup.devmode = std::move(devmode);
-    parts.setup.documentEvents = true;
-    parts.setup.onStep = std::move(onStep);
-    parts.session = std::make_unique<Session>(parts.setup, &parts.report);
-    if (!parts.session->Open()) {
-        if (failure) *failure = parts.report.failure;
+    device->session_ = std::make_unique<Session>(std::move(setup), *device);
+    if (!device->session_->Open()) {
+        if (failure) *failure = device->session_->Failure();
         return nullptr;
     }
     return device;
 }
 
 bool Device::StartDoc(const std::u16string& document, DWORD* job) {
-    parts_->report.completed = false;
-    if (!parts_->session->BeginDocument(document)) return false;
-    if (job) *job = parts_->report.spoolJob;
+    if (!session_->BeginDocument(document)) return false;
+    if (job) *job = session_->SpoolJob();
     return true;
 }
 bool Device::StartPage(int number) {
-    return parts_->session->BeginPage(number);
+    return session_->BeginPage(number);
 }
 bool Device::EndPage(int number) {
-    return parts_->session->FinishPage(number);
+    return session_->FinishPage(number);
 }
 bool Device::EndDoc(bool abort) {
-    return parts_->session->FinishDocument(abort);
+    return session_->FinishDocument(abort);
 }
 bool Device::InDocument() const {
-    return parts_->session->DocumentStarted();
+    return session_->DocumentStarted();
 }
 bool Device::Reset(std::vector<BYTE> devmode) {
-    return parts_->session->Reset(std::move(devmode));
+    return session_->Reset(std::move(devmode));
 }
 ULONG Device::Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out) {
-    return parts_->session->SendEscape(code, inSize, in, outSize, out);
+    return session_->Escape(code, inSize, in, outSize, out);
 }
 void Device::Play(const DrawCall& call, const std::string& where) {
-    parts_->session->PlayCall(call, where);
+    session_->PlayCall(call, where);
 }
 const GDIINFO& Device::Info() const {
-    return parts_->session->Info();
+    return session_->Info();
 }
 SIZEL Device::SurfaceSize() const {
-    return parts_->session->SurfaceSize();
+    return session_->SurfaceSize();
 }
 const std::string& Device::Failure() const {
-    return parts_->report.failure;
+    return session_->Failure();
 }
 
-bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report) {
-    *report = {};
-    HeldPages source(pages);
-    Session session(setup, report);
-    return session.Run(source);
-}
-
-bool PrintJob(const JobSetup& setup, PageReader& pages, JobReport* report) {
-    *report = {};
-    ReadPages source(pages);
-    Session session(setup, report);
-    return session.Run(source);
-}
-
-}  // namespace plat::host
+}  // namespace plat::ddi

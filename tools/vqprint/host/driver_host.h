@@ -1,9 +1,9 @@
-// A driver host: plays GDI and the spooler towards a printer's rendering library for one print
-// job, in GDI's order. It loads the library named by the printer's driver information, enables
-// the driver, the PDEV and the surface, starts the spool job and the document, pushes the job
-// data through DrvEscape as the interface library does, plays each page's drawing calls as
-// engine objects, sends the pages, ends the document and takes everything down again. Pages
-// are taken one at a time, from a description held whole or from a reader.
+// A driver host: plays a page description to a printer's rendering library as one print job,
+// through the platform's DDI device (plat/gdi_ddi_device.h), which loads the library named by
+// the printer's driver information and plays GDI's steps. Around the document start the host
+// speaks for the interface library: it reads the settings and the application state back and
+// pushes the job data through DrvEscape. Pages are taken one at a time, from a description held
+// whole or from a reader.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "page_description.h"
-#include "win/gdi_engine.h"
+#include "plat/gdi_ddi_device.h"
 
 namespace plat::host {
 
@@ -55,43 +55,6 @@ struct JobReport {
     // area whose pixels the drawing calls use lies on the sheet.
     ULONG dpi = 0;
     POINTL printableOffset{};
-};
-
-// A printer's driver as the back end of a printer device context: loaded, its PDEV and surface
-// enabled at Open, then driven one GDI step at a time. Nothing is pushed to the renderer but what
-// the caller sends (the interface library's document events do that). The destructor ends an
-// open document as aborted, disables everything and unloads the driver.
-class Device {
-  public:
-    ~Device();
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-
-    // Null with the reason when the printer, its driver, the PDEV or the surface fails.
-    static std::unique_ptr<Device> Open(const std::u16string& printer, std::vector<BYTE> devmode,
-                                        std::function<void(const std::string&)> onStep,
-                                        std::string* failure);
-    // The spool job and DrvStartDoc; the job's number into *job.
-    bool StartDoc(const std::u16string& document, DWORD* job);
-    bool StartPage(int number);
-    // DrvSendPage and the spooler's page end.
-    bool EndPage(int number);
-    // DrvEndDoc; the spool job ends, or is taken back when aborted.
-    bool EndDoc(bool abort);
-    bool InDocument() const;
-    // A new PDEV of the DEVMODE, inside or outside a document.
-    bool Reset(std::vector<BYTE> devmode);
-    ULONG Escape(ULONG code, size_t inSize, const void* in, size_t outSize, void* out);
-    // One drawing call in device pixels of the surface, clipped as its clip says.
-    void Play(const DrawCall& call, const std::string& where);
-    const GDIINFO& Info() const;
-    SIZEL SurfaceSize() const;
-    const std::string& Failure() const;
-
-  private:
-    Device();
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
 };
 
 // True when the job completed. The driver is disabled and unloaded on every path.
