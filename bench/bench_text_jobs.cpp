@@ -95,23 +95,8 @@ Machine& TheMachine() {
 // size in KiB; a negative time when it failed.
 double RunTimed(const std::vector<std::string>& args, const std::string& root, long* maxKib) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (!root.empty()) setenv("VQ_MACHINE_ROOT", root.c_str(), 1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+    if (!RunFilter(args, root, &usage, true)) return -1;
     const auto end = std::chrono::steady_clock::now();
     *maxKib = usage.ru_maxrss;
     return std::chrono::duration<double>(end - start).count();

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,15 +13,18 @@
 #include <string>
 #include <vector>
 
-// Runs a program as a print filter would, its output thrown away, on `machineRoot` when one is
-// given; false when it cannot be run or fails.
-inline bool RunFilter(const std::vector<std::string>& args, const std::string& machineRoot = {}) {
+// Runs a program as a print filter would, its output thrown away (its errors too with `quiet`),
+// on `machineRoot` when one is given; false when it cannot be run or fails. `usage`, when
+// given, receives the kernel's account of the child.
+inline bool RunFilter(const std::vector<std::string>& args, const std::string& machineRoot = {},
+                      rusage* usage = nullptr, bool quiet = false) {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
         if (!machineRoot.empty()) setenv("VQ_MACHINE_ROOT", machineRoot.c_str(), 1);
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, STDOUT_FILENO);
+        if (null >= 0 && quiet) dup2(null, STDERR_FILENO);
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -29,7 +33,9 @@ inline bool RunFilter(const std::vector<std::string>& args, const std::string& m
         _exit(127);
     }
     int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage own{};
+    return wait4(child, &status, 0, usage ? usage : &own) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // Each iteration, gs turns `pdf` into a PCL XL job `out` at `dpi`; the bytes a page are shown.
