@@ -77,6 +77,18 @@ LOGFONTW FontOf(LONG height, LONG weight) {
 
 class PageDecoration : public PrinterContextTest {
   protected:
+    // A white sheet of `width` by `height` pixels to draw the reference on, as large as the
+    // printed page's picture is painted; null when it cannot be made.
+    static HDC BlankSheet(int width, int height, const plat::Picture& printed) {
+        HDC screen = plat::CreateScreenDC(width, height);
+        if (!screen) return nullptr;
+        RECT all{0, 0, printed.width, printed.height};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(screen, &all, white);
+        DeleteObject(white);
+        SetBkMode(screen, TRANSPARENT);
+        return screen;
+    }
     // The spool job's first page as the interpreter renders it at kRenderDpi.
     // The printable area and the sheet of a printer's context, in its pixels.
     struct Sheet {
@@ -173,14 +185,9 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheWatermarkAndTheAnnotationWhereThey
     // printable area (its area flag is set), the annotation line at the top left of the page's
     // extents (an annotation's area flag is never set).
     const double scale = static_cast<double>(kRenderDpi) / dpi;
-    HDC screen = plat::CreateScreenDC(static_cast<int>(sheetWidth * scale),
-                                      static_cast<int>(sheetHeight * scale));
+    HDC screen = BlankSheet(static_cast<int>(sheetWidth * scale),
+                            static_cast<int>(sheetHeight * scale), printed);
     ASSERT_NE(screen, nullptr);
-    RECT all{0, 0, printed.width, printed.height};
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(screen, &all, white);
-    DeleteObject(white);
-    SetBkMode(screen, TRANSPARENT);
     LOGFONTW big = FontOf(-kWatermarkPoints * kRenderDpi / 72, FW_BOLD);
     HFONT bigFont = CreateFontIndirectW(&big);
     HGDIOBJ old = SelectObject(screen, bigFont);
@@ -420,14 +427,9 @@ TEST_P(AnnotationLine, PrintsItsOwnItems) {
     ASSERT_TRUE(RenderJob(render, static_cast<DWORD>(job), &printed));
 
     const double scale = static_cast<double>(kRenderDpi) / dpi;
-    HDC screen = plat::CreateScreenDC(static_cast<int>(sheetWidth * scale),
-                                      static_cast<int>(sheetHeight * scale));
+    HDC screen = BlankSheet(static_cast<int>(sheetWidth * scale),
+                            static_cast<int>(sheetHeight * scale), printed);
     ASSERT_NE(screen, nullptr);
-    RECT all{0, 0, printed.width, printed.height};
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(screen, &all, white);
-    DeleteObject(white);
-    SetBkMode(screen, TRANSPARENT);
     LOGFONTW small = FontOf(-kPoints * kRenderDpi / 72, FW_NORMAL);
     HFONT font = CreateFontIndirectW(&small);
     HGDIOBJ old = SelectObject(screen, font);
