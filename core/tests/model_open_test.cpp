@@ -35,6 +35,16 @@ std::u16string Take(WCHAR* text) {
     return s;
 }
 
+// The name of the model opened at `path`, "(none)" where it does not open.
+std::u16string ModelNameAt(const std::u16string& path) {
+    ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+    if (!h) return u"(none)";
+    int error = 0;
+    std::u16string name = Take(Ddd_GetModelName(h, &error));
+    Ddd_CloseModel(h);
+    return name;
+}
+
 TEST_F(ModelOpen, OpensThroughTheSpoolerWithResourceTexts) {
     ModelHandle* h = Ddd_OpenModel(printer_);
     ASSERT_NE(h, nullptr);
@@ -114,40 +124,32 @@ TEST_F(ModelOpen, FilesAboveTheSizeLimitAreRefused) {
 // even a rewrite in place of the same size with its time put back, is read afresh. Files
 // elsewhere are read every time.
 TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
-    auto nameAt = [](const std::u16string& path) -> std::u16string {
-        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-        if (!h) return u"(none)";
-        int error = 0;
-        std::u16string name = Take(Ddd_GetModelName(h, &error));
-        Ddd_CloseModel(h);
-        return name;
-    };
     const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
     const std::string host = DriverHostPath(u"P5000X1.DDD");
     const std::string baseHost = DriverHostPath(u"VQBASE.DDD");
     Mfm_Forget();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
     const unsigned long recalled = Mfm_Recalled();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-1");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
     EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
 
     RenameModelInPlace();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
-    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
 
     std::filesystem::rename(baseHost, baseHost + ".away");
-    EXPECT_EQ(nameAt(model), u"(none)") << "a missing base file fails the open";
+    EXPECT_EQ(ModelNameAt(model), u"(none)") << "a missing base file fails the open";
     std::filesystem::rename(baseHost + ".away", baseHost);
-    EXPECT_EQ(nameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
 
     // The same files in another folder.
     const std::string elsewhere = Root() + "/c/Models";
     std::filesystem::create_directories(elsewhere);
     std::filesystem::copy_file(host, elsewhere + "/P5000X1.DDD");
     std::filesystem::copy_file(baseHost, elsewhere + "/VQBASE.DDD");
-    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    EXPECT_EQ(ModelNameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     const unsigned long before = Mfm_Recalled();
-    EXPECT_EQ(nameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
+    EXPECT_EQ(ModelNameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     EXPECT_EQ(Mfm_Recalled(), before);
 }
 
@@ -156,33 +158,25 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
 // folder's changes were more than could be told apart, or another folder was swapped in, the
 // files are read again.
 TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) {
-    auto nameAt = [](const std::u16string& path) -> std::u16string {
-        ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
-        if (!h) return u"(none)";
-        int error = 0;
-        std::u16string name = Take(Ddd_GetModelName(h, &error));
-        Ddd_CloseModel(h);
-        return name;
-    };
     const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
     const std::string folder =
         std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
     // Just written: its mark has not settled.
     RenameModelInPlace('3');
     Mfm_Forget();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-3");
     std::ofstream(folder + "/other.log") << "written by another program";
     unsigned long recalled = Mfm_Recalled();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-3");
     EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
 
     // More names changed than the folder's records tell apart.
     for (int i = 0; i < 300; ++i)
         std::ofstream(folder + "/spool" + std::to_string(i) + ".tmp") << i;
     recalled = Mfm_Recalled();
-    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-3");
     EXPECT_EQ(Mfm_Recalled(), recalled) << "read again";
-    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-3");
     EXPECT_EQ(Mfm_Recalled(), recalled + 2);
 
     // Another folder swapped in, its model file of the same name and size renamed.
@@ -197,10 +191,10 @@ TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) 
         file.put('4');
     }
     std::ofstream(folder + "/other.log") << "again";
-    EXPECT_EQ(nameAt(model), u"P 5000/X-3");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-3");
     std::filesystem::rename(folder, folder + ".away");
     std::filesystem::rename(other, folder);
-    EXPECT_EQ(nameAt(model), u"P 5000/X-4");
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-4");
 }
 
 // Whatever was kept, a path that now leads through a link is refused as it always is.
