@@ -19,6 +19,7 @@
 #include "ui/sheet/message_context.h"
 
 static_assert(kSettingsContainerBytes == kSettingsContainerSize);
+static_assert(kPrinterDataBytes == kPrinterDataRecordSize);
 
 namespace {
 

@@ -86,7 +86,9 @@ TEST(DispatchTable, EachMessageFindsItsSlotAndItsKindsHandler) {
                   c.found)
             << c.message << " " << static_cast<int>(c.code);
         EXPECT_EQ(slot, c.slot) << c.message << " " << static_cast<int>(c.code);
-        if (c.found) EXPECT_EQ(handler, c.handler) << c.message;
+        if (c.found) {
+            EXPECT_EQ(handler, c.handler) << c.message;
+        }
     }
     // A WM_NOTIFY without its header finds nothing.
     SlotHandler handler = nullptr;
