@@ -167,7 +167,8 @@ INT_PTR Sht_ValidatePage(MessageContext* context, HWND window, UINT message, WPA
     return result;
 }
 
-int Sht_RunJobHook(HWND window, SheetState* state, BYTE* settings, BYTE* printerData,
+// The core's hook takes no window: this system's hook asks nothing of the user.
+int Sht_RunJobHook(HWND, SheetState* state, BYTE* settings, BYTE* printerData,
                    SettingsSnapshot* current, const SettingsSnapshot* saved) {
     if (!state) return 0;
     int answer = kJobHookQueryNotAvailable;
@@ -185,7 +186,6 @@ int Sht_RunJobHook(HWND window, SheetState* state, BYTE* settings, BYTE* printer
             }
         }
     }
-    (void)window;
     if (info) GlobalFree(info);
     if (answer == kHookKeep) return 1;
     if (answer == kHookRefuse) return 0;
