@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "plat/facts.h"
+#include "plat/heaps.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
 #include "sheet_fixture.h"
@@ -117,6 +118,44 @@ TEST_F(SheetStateTest, SnapshotsAreCopiedWithinTheBlocksTheyHold) {
     EXPECT_EQ(Sht_CopySnapshot(&empty, &opened_), 0);
     EXPECT_EQ(Sht_CreateSession(nullptr, &state_, &empty, nullptr), nullptr);
     EXPECT_EQ(Sht_CreateSession(nullptr, nullptr, &opened_, nullptr), nullptr);
+}
+
+// Memory running out at each allocation in turn: the session, the snapshot and the registry
+// answer null or 0 and leave nothing behind (the leak checker of the sanitizer build sees it).
+TEST_F(SheetStateTest, AFailedAllocationLeavesNothingBehind) {
+    int failures = 0;
+    for (int allowed = 0;; ++allowed) {
+        plat::FailGlobalAllocationAfter(allowed);
+        SheetSession* session = Sht_CreateSession(nullptr, &state_, &opened_, &opened_);
+        plat::FailGlobalAllocationAfter(-1);
+        if (session) {
+            EXPECT_TRUE(Sht_IsSnapshotReady(&session->applied));
+            Sht_DestroySession(&session);
+            break;
+        }
+        ++failures;
+        ASSERT_LT(allowed, 100);
+    }
+    EXPECT_GT(failures, 8);  // three snapshots, five lists, the pair and the session
+
+    for (int allowed = 0; allowed < 2; ++allowed) {
+        SettingsSnapshot snapshot;
+        plat::FailGlobalAllocationAfter(allowed);
+        EXPECT_EQ(Sht_InitSnapshot(&snapshot), 0);
+        plat::FailGlobalAllocationAfter(-1);
+        EXPECT_EQ(snapshot.settings, nullptr);
+        EXPECT_EQ(snapshot.printerData, nullptr);
+    }
+    for (int allowed = 0;; ++allowed) {
+        plat::FailGlobalAllocationAfter(allowed);
+        DialogRegistry* registry = Sht_CreateRegistry(fixture::kEntries, 5);
+        plat::FailGlobalAllocationAfter(-1);
+        if (registry) {
+            Sht_DestroyRegistry(registry);
+            break;
+        }
+        ASSERT_LT(allowed, 100);
+    }
 }
 
 TEST_F(SheetStateTest, ASessionLeavesAListThatStillHoldsEntriesToItsOwner) {
