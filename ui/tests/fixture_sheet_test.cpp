@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "core/storage/user_store.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/heaps.h"
 #include "plat/script.h"
@@ -149,7 +150,17 @@ TEST_F(FixtureSheet, ApplyDropsTheAttachedDataMarkAndMarksAUserPapersFields) {
     ASSERT_EQ(Ddm_SetValue(setting::kFields, session_->current.settings,
                            session_->current.printerData, kDdmUint32, sizeof fields, &fields),
               kDdmOk);
+    // The favourites' remembered list position goes with every apply.
+    HKEY favorites = nullptr;
+    ASSERT_EQ(Usr_OpenPrinterSubKey(printer_, state_.model, u"Favorite", &favorites), 1);
+    const DWORD position = 3;
+    ASSERT_EQ(RegSetValueExW(favorites, u"SelPosition", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&position), sizeof position),
+              ERROR_SUCCESS);
     EXPECT_EQ(RunSheet([](HWND sheet, const plat::ModalCall&) { dlg::PressOk(sheet); }), 1);
+    EXPECT_EQ(RegQueryValueExW(favorites, u"SelPosition", nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(favorites);
     EXPECT_EQ(Current(setting::kAppDataAttached), 0);
     ASSERT_EQ(session_->current.sheetDataLength, opened_.sheetDataLength);
     EXPECT_EQ(std::memcmp(session_->current.sheetData, opened_.sheetData, opened_.sheetDataLength),
