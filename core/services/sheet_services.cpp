@@ -20,7 +20,7 @@ SheetState* Sht_GetWindowState(HWND window) {
 int Sht_GetUnitMode(const SheetState* state, int mode[2]) {
     if (!state || !mode) return 0;
     mode[0] =
-        Ddd_TestCapabilityBit(state->capabilities, kCapabilityBitForm + 34) && state->userInchUnits;
+        Ddd_TestCapabilityBit(state->capabilities, kCapabilityBitForm + 34) && state->localeUnits;
     mode[1] = Ddd_TestCapabilityBit(state->capabilities, kCapabilityBitForm + 35);
     return 1;
 }

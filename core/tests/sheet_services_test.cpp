@@ -10,7 +10,7 @@ TEST(SheetServices, UnitModeFollowsCapabilityBits34And35) {
     int mode[2] = {-1, -1};
     EXPECT_EQ(Sht_GetUnitMode(nullptr, mode), 0);
     SheetState state;
-    state.userInchUnits = 1;
+    state.localeUnits = 1;
     ASSERT_EQ(Sht_GetUnitMode(&state, mode), 1);
     EXPECT_EQ(mode[0], 0);  // inch units only with bit 34
     state.capabilities[1] = (1u << 2) | (1u << 3);

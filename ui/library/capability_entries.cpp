@@ -22,8 +22,8 @@
 #include "plat/owners.h"
 #include "setting_ids.h"
 #include "setting_table.h"
-#include "ui/library/error_text.h"
-#include "ui/library/resource_reference.h"
+#include "ui/base/error_text.h"
+#include "ui/base/resource_reference.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 #include "core/storage/spooler_info.h"
 #include "core/storage/user_setting_store.h"
 #include "setting_ids.h"
+#include "ui/base/resource_reference.h"
 #include "ui/library/doc_prop_file.h"
 #include "ui/library/fax_front_end.h"
 #include "ui/library/job_devmode_build.h"
 #include "ui/library/page_decoration.h"
-#include "ui/library/resource_reference.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/settings/settings_access.h"
 #include "plat/owners.h"
 #include "setting_ids.h"
-#include "ui/library/ui_utilities.h"
+#include "ui/base/ui_utilities.h"
 
 namespace {
 

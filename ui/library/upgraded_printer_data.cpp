@@ -7,7 +7,7 @@
 #include "core/services/trace_log.h"
 #include "core/storage/printer_record.h"
 #include "setting_table.h"
-#include "ui/library/resource_reference.h"
+#include "ui/base/resource_reference.h"
 
 namespace {
 

@@ -231,7 +231,7 @@ WORD Sht_RuleKindOf(WORD ddmid, bool hasValue) {
 }
 
 int Sht_ResolveSettingChange(HWND window, HANDLE printer, int mode, ModelHandle* model,
-                             void* settings, void* printerData, WORD ddmid, WORD type,
+                             BYTE* settings, BYTE* printerData, WORD ddmid, WORD type,
                              const void* value, WORD** changed, ChangeList* list) {
     if (!model || !settings || !changed || !list) return kRulesFailed;
     *changed = nullptr;
@@ -251,7 +251,7 @@ int Sht_ResolveSettingChange(HWND window, HANDLE printer, int mode, ModelHandle*
 }
 
 int Sht_RunDependencyRules(HWND window, HANDLE printer, int mode, ModelHandle* model,
-                           void* settings, void* printerData, WORD ddmid, WORD type,
+                           BYTE* settings, BYTE* printerData, WORD ddmid, WORD type,
                            const void* value, WORD** changed, ChangeList* list) {
     if (changed) *changed = nullptr;
     if (!model || !settings || !changed || !list || ddmid == 0) return kRulesFailed;
@@ -409,7 +409,7 @@ int Sht_SyncFinishingEdges(const RuleContext* context, const ChangeRequest* requ
     return 0;
 }
 
-int Sht_UpdateOutputBin(ModelHandle* model, void* settings, void* printerData) {
+int Sht_UpdateOutputBin(ModelHandle* model, BYTE* settings, BYTE* printerData) {
     if (!model || !settings) return 0;
     if (!Ddd_HasCapability(model->model, kCapDerivedOutputBin)) return 1;
     LONG finisher = 0;

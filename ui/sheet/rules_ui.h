@@ -63,11 +63,11 @@ const DependencyRule* Sht_DependencyRules(std::size_t* count);
 // Sht_RunDependencyRules; 1 for missing arguments or a failed comparison. *changed is a new
 // 0-terminated block for answer 4 only (the caller frees it with GlobalFree), else null.
 int Sht_ResolveSettingChange(HWND window, HANDLE printer, int mode, ModelHandle* model,
-                             void* settings, void* printerData, WORD ddmid, WORD type,
-                             const void* value, WORD** changed, ChangeList* list);
+                             BYTE* settings, BYTE* printerData, WORD ddmid, WORD type,
+                             const void* value, WORD** changed, ChangeList* changes);
 int Sht_RunDependencyRules(HWND window, HANDLE printer, int mode, ModelHandle* model,
-                           void* settings, void* printerData, WORD ddmid, WORD type,
-                           const void* value, WORD** changed, ChangeList* list);
+                           BYTE* settings, BYTE* printerData, WORD ddmid, WORD type,
+                           const void* value, WORD** changed, ChangeList* changes);
 // The engine's outcome mapper, with the outcome record's unit mode and edit-field facts filled
 // first for kinds with kRuleKindEditFacts: 11 (prompt type written), 9, 1 (2 too), or what the
 // mapper answers otherwise.
@@ -91,4 +91,4 @@ int Sht_ApplyDependentChanges(const RuleContext* context, const ChangeRequest* r
 int Sht_SyncFinishingEdges(const RuleContext* context, const ChangeRequest* request);
 // Derives the output destination (266) again where the model asks for it and applies its item's
 // kind-7 rules: 0 failure, else 1.
-int Sht_UpdateOutputBin(ModelHandle* model, void* settings, void* printerData);
+int Sht_UpdateOutputBin(ModelHandle* model, BYTE* settings, BYTE* printerData);

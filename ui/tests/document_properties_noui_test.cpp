@@ -9,8 +9,8 @@
 #include "core/settings/settings_access.h"
 #include "core/tests/printer_fixture.h"
 #include "plat/le_bytes.h"
+#include "ui/base/error_text.h"
 #include "ui/library/document_properties_noui.h"
-#include "ui/library/error_text.h"
 
 namespace {
 

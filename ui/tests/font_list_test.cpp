@@ -15,7 +15,7 @@
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "setting_table.h"
-#include "ui/library/font_list.h"
+#include "ui/sheet/font_list.h"
 
 namespace {
 

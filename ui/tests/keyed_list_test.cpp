@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/library/keyed_list.h"
+#include "ui/base/keyed_list.h"
 
 namespace {
 

@@ -62,12 +62,15 @@ class RulesUi : public RulesTest {
         std::memcpy(&slot, &value, sizeof value);
         EXPECT_EQ(Change(ddmid, type, value), rules::kOk);
         WORD* out = reinterpret_cast<WORD*>(1);
-        const int r = Sht_ResolveSettingChange(window_, kAnyPrinter, kResolveChange, Model(), C(),
-                                               P(), ddmid, type, &slot, &out, list_);
+        const int r = Sht_ResolveSettingChange(window_, kAnyPrinter, kResolveChange, Model(), Settings(),
+                                               Printer(), ddmid, type, &slot, &out, list_);
         if (r != kRulesChanged) EXPECT_EQ(out, nullptr) << "answer " << r;
         *changed = TakeOutList(r == kRulesChanged ? out : nullptr);
         return r;
     }
+
+    BYTE* Settings() { return static_cast<BYTE*>(C()); }
+    BYTE* Printer() { return static_cast<BYTE*>(P()); }
 
     HMODULE module_ = nullptr;
     SheetState sheet_;
@@ -118,7 +121,7 @@ TEST_F(RulesUi, OrientationWithAValueRecomputesTheFinishingPositions) {
 
 TEST_F(RulesUi, OrientationWithoutAValueIsRefused) {
     WORD* out = reinterpret_cast<WORD*>(1);
-    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, kResolveChange, Model(), C(), P(),
+    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, kResolveChange, Model(), Settings(), Printer(),
                                      setting::kOrientation, kDdmInt16, nullptr, &out, list_),
               kRulesNotApplied);
     EXPECT_EQ(out, nullptr);
@@ -223,13 +226,13 @@ TEST_F(RulesUi, PromptTypes) {
 TEST_F(RulesUi, MissingArgumentsAnswerOne) {
     WORD* out = reinterpret_cast<WORD*>(1);
     SHORT value = 1;
-    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, nullptr, C(), P(), 7, kDdmInt16,
+    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, nullptr, Settings(), Printer(), 7, kDdmInt16,
                                        &value, &out, list_),
               kRulesFailed);
-    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, Model(), C(), P(), 7, kDdmInt16,
+    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 7, kDdmInt16,
                                        &value, &out, nullptr),
               kRulesFailed);
-    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, 0, Model(), C(), P(), 0, kDdmInt16,
+    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 0, kDdmInt16,
                                      &value, &out, list_),
               kRulesFailed);
     EXPECT_EQ(out, nullptr);

@@ -13,8 +13,8 @@
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "setting_table.h"
-#include "ui/library/setting_icon.h"
-#include "ui/library/sheet_queries.h"
+#include "ui/controls/setting_icon.h"
+#include "ui/sheet/sheet_queries.h"
 #include "win/prsht.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST_F(SheetQueries, LocaleUnitsCountOnlyWhereTheModelAsksForThem) {
         plat::SetLocaleInfoError(c.error);
         SetBits(&state_,
                 c.bit23 ? std::initializer_list<int>{23, 34} : std::initializer_list<int>{34});
-        state_.userInchUnits = 7;
+        state_.localeUnits = 7;
         ASSERT_EQ(Sht_InitLocaleUnits(&state_), 1);
         EXPECT_EQ(Sht_GetLocaleUnits(&state_), c.units) << (&c - cases);
         // The unit mode shows inches with bit 34 when the locale units say so.

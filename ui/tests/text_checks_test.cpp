@@ -7,7 +7,7 @@
 #include "core/services/sys_locks.h"
 #include "plat/facts.h"
 #include "resource_module_fixture.h"
-#include "ui/library/text_checks.h"
+#include "ui/base/text_checks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "plat/gdi_dc.h"
 #include "plat/script.h"
 #include "resource_module_fixture.h"
-#include "ui/library/ui_utilities.h"
+#include "ui/base/ui_utilities.h"
 
 namespace {
 

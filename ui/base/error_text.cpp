@@ -1,6 +1,6 @@
 // Error texts for the spooler's buffers. Every argument text is measured as it is copied, so a
 // text longer than the buffer is cut, never written past it.
-#include "ui/library/error_text.h"
+#include "ui/base/error_text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The value icon of a static control. The icon comes from the resource module; LoadIconW
 // shares it, so releasing our handle after STM_SETICON leaves the control showing it.
-#include "ui/library/setting_icon.h"
+#include "ui/controls/setting_icon.h"
 
 #include "core/services/sys_locks.h"
-#include "ui/library/sheet_queries.h"
+#include "ui/sheet/sheet_queries.h"
 #include "win/prsht.h"
 
 INT_PTR Pic_SetIconFromValue(MessageContext* context, UINT message, WPARAM /*wParam*/,

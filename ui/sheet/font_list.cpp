@@ -1,7 +1,7 @@
 // Font lists of the font settings. Device fonts come from the model's kind-11 records: their
 // name, their second name (the name shown for them) and the character set and pitch byte of
 // their metrics block.
-#include "ui/library/font_list.h"
+#include "ui/sheet/font_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
-#include "ui/library/sheet_queries.h"
+#include "ui/sheet/sheet_queries.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/library/text_checks.h"
+#include "ui/base/text_checks.h"
 
 #include <cctype>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "core/services/sys_codepage.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/typed_values.h"
-#include "ui/library/ui_utilities.h"
+#include "ui/base/ui_utilities.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Sheet queries over the SheetState's copy of the capability bits and the settings of a
 // handler's context. The capability bits are those the sheet copied when it opened, so a page
 // never reads the model data for them.
-#include "ui/library/sheet_queries.h"
+#include "ui/sheet/sheet_queries.h"
 
 #include "core/services/capability_bits.h"
 #include "core/settings/paper_merge.h"
 #include "core/settings/settings_access.h"
 #include "setting_ids.h"
-#include "ui/library/ui_utilities.h"
+#include "ui/base/ui_utilities.h"
 
 namespace {
 
@@ -67,17 +67,17 @@ int Sht_TestCapability(const SheetState* state, DWORD test) {
 
 int Sht_InitLocaleUnits(SheetState* state) {
     if (!state) return 0;
-    state->userInchUnits = 0;
+    state->localeUnits = 0;
     if (Sht_TestCapability(state, kCapLocaleUnits)) {
         WCHAR measure[4] = {};
         if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0)
-            state->userInchUnits = measure[0] == u'1';
+            state->localeUnits = measure[0] == u'1' ? 1 : 0;
     }
     return 1;
 }
 
 SHORT Sht_GetLocaleUnits(const SheetState* state) {
-    return state ? static_cast<SHORT>(state->userInchUnits) : 0;
+    return state ? state->localeUnits : 0;
 }
 
 int Sht_GetPageListMode(const SheetState* state, int* mode) {

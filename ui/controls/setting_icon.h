@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/library/message_context.h"
+#include "ui/sheet/message_context.h"
 
 // (context, the item's current DDMID, control id, out icon id) -> 0 when an icon is given.
 typedef int (*SettingIconCallback)(MessageContext* context, WORD ddmid, int controlId,

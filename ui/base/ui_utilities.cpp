@@ -1,4 +1,4 @@
-#include "ui/library/ui_utilities.h"
+#include "ui/base/ui_utilities.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "core/services/sheet_services.h"
-#include "ui/library/message_context.h"
+#include "ui/sheet/message_context.h"
 
 // 1 when the capability test holds (0xFFFF0000 + n names bit n, any other value is a mask of
 // bits 0-31), 0 otherwise or without a state.

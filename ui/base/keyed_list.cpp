@@ -1,4 +1,4 @@
-#include "ui/library/keyed_list.h"
+#include "ui/base/keyed_list.h"
 
 namespace {
 
