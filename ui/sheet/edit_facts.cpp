@@ -1,7 +1,7 @@
-// Placeholder of the edit fields' facts: no edit field answers until the edit field's
-// behaviour keeps its number format.
+// Placeholder of the edit fields' data: no edit field answers until the edit field's behaviour
+// keeps its number format.
 #include "ui/sheet/edit_facts.h"
 
-int Sht_FindEditFieldFacts(HWND, int, WORD, EditFieldFacts*) {
+int Ctl_GetEditFieldFacts(HWND, const DialogItem*, EditFieldFacts*) {
     return 0;
 }

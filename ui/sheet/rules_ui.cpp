@@ -23,6 +23,8 @@
 #include "core/settings/settings_access.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "ui/sheet/binding_values.h"
+#include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/edit_facts.h"
 
 namespace {
@@ -106,6 +108,8 @@ constexpr WORD kFinishingEdge = setting::kNupCount;
 constexpr DWORD kCapDerivedOutputBin = kCapabilityBitForm + 40;
 // A first byte of 15 in setting 4359 means the finisher decides the destination itself.
 constexpr BYTE kFinisherKeepsDestination = 15;
+
+constexpr WORD kControlEdit = 4;
 
 constexpr UINT kStampsFullText = 427;
 constexpr UINT kWarningCaption = 265;
@@ -320,11 +324,28 @@ int Sht_HandleRuleOutcome(HWND window, HANDLE printer, int mode, const RuleConte
 int Sht_FindEditForSetting(HWND window, int anyBinding, WORD ddmid, LONG* decimals, WORD* flags) {
     if (!decimals || !flags) return 0;
     *flags = kEditNoField;
-    EditFieldFacts facts;
-    if (Sht_FindEditFieldFacts(window, anyBinding, ddmid, &facts)) {
-        *decimals = facts.decimals;
-        *flags = static_cast<WORD>((facts.lengthInUnits ? kEditLengthInUnits : 0) |
-                                   (facts.shownDiffers ? kEditShownDiffers : 0));
+    const SheetState* state = Sht_GetWindowState(window);
+    const DialogItem* items = nullptr;
+    int count = 0;
+    if (!state || !Sht_GetDialogTable(window, state->activePage, &items, &count)) return 1;
+    for (int i = 0; i < count; ++i) {
+        const DialogItem& item = items[i];
+        if (item.controlType != kControlEdit || item.bindingCount <= 0 || !item.bindings) continue;
+        bool binds = false;
+        if (anyBinding) {
+            for (int j = 0; j < item.bindingCount && !binds; ++j)
+                binds = item.bindings[j].ddmid == ddmid;
+        } else {
+            binds = Sht_GetCurrentBindingId(window, &item) == ddmid;
+        }
+        if (!binds) continue;
+        EditFieldFacts facts;
+        if (Ctl_GetEditFieldFacts(window, &item, &facts)) {
+            *decimals = facts.decimals;
+            *flags = static_cast<WORD>((facts.lengthInUnits ? kEditLengthInUnits : 0) |
+                                       (facts.shownDiffers ? kEditShownDiffers : 0));
+        }
+        return 1;
     }
     return 1;
 }

@@ -62,8 +62,9 @@ class RulesUi : public RulesTest {
         std::memcpy(&slot, &value, sizeof value);
         EXPECT_EQ(Change(ddmid, type, value), rules::kOk);
         WORD* out = reinterpret_cast<WORD*>(1);
-        const int r = Sht_ResolveSettingChange(window_, kAnyPrinter, kResolveChange, Model(), Settings(),
-                                               Printer(), ddmid, type, &slot, &out, list_);
+        const int r =
+            Sht_ResolveSettingChange(window_, kAnyPrinter, kResolveChange, Model(), Settings(),
+                                     Printer(), ddmid, type, &slot, &out, list_);
         if (r != kRulesChanged) EXPECT_EQ(out, nullptr) << "answer " << r;
         *changed = TakeOutList(r == kRulesChanged ? out : nullptr);
         return r;
@@ -121,9 +122,10 @@ TEST_F(RulesUi, OrientationWithAValueRecomputesTheFinishingPositions) {
 
 TEST_F(RulesUi, OrientationWithoutAValueIsRefused) {
     WORD* out = reinterpret_cast<WORD*>(1);
-    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, kResolveChange, Model(), Settings(), Printer(),
-                                     setting::kOrientation, kDdmInt16, nullptr, &out, list_),
-              kRulesNotApplied);
+    EXPECT_EQ(
+        Sht_RunDependencyRules(window_, kAnyPrinter, kResolveChange, Model(), Settings(), Printer(),
+                               setting::kOrientation, kDdmInt16, nullptr, &out, list_),
+        kRulesNotApplied);
     EXPECT_EQ(out, nullptr);
 }
 
@@ -226,14 +228,14 @@ TEST_F(RulesUi, PromptTypes) {
 TEST_F(RulesUi, MissingArgumentsAnswerOne) {
     WORD* out = reinterpret_cast<WORD*>(1);
     SHORT value = 1;
-    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, nullptr, Settings(), Printer(), 7, kDdmInt16,
-                                       &value, &out, list_),
+    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, nullptr, Settings(), Printer(), 7,
+                                       kDdmInt16, &value, &out, list_),
               kRulesFailed);
-    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 7, kDdmInt16,
-                                       &value, &out, nullptr),
+    EXPECT_EQ(Sht_ResolveSettingChange(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 7,
+                                       kDdmInt16, &value, &out, nullptr),
               kRulesFailed);
-    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 0, kDdmInt16,
-                                     &value, &out, list_),
+    EXPECT_EQ(Sht_RunDependencyRules(window_, kAnyPrinter, 0, Model(), Settings(), Printer(), 0,
+                                     kDdmInt16, &value, &out, list_),
               kRulesFailed);
     EXPECT_EQ(out, nullptr);
     LONG decimals = 0;
