@@ -24,6 +24,7 @@
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
+#include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_state.h"
 
 using modelgen::kSampleAutoTray;
@@ -121,7 +122,7 @@ class BindingEngine : public RulesTest {
     // evaluated, current bindings chosen.
     void Open(std::vector<DialogItem> items) {
         Register(std::move(items));
-        ASSERT_EQ(Sht_BindItems(window_, &context_, &session_, items_.data(), Count()), 1);
+        ASSERT_EQ(Sht_BindItems(context_.window, &context_, &session_, items_.data(), Count()), 1);
         bound_ = true;
         ASSERT_EQ(Sht_LoadBoundValues(&context_, items_.data(), Count()), 1);
         ASSERT_EQ(
@@ -350,4 +351,155 @@ TEST_F(BindingEngine, ResetListsTheSettingsSetBackToTheirDefaults) {
     EXPECT_EQ(TakeOutList(ids), (std::vector<WORD>{setting::kInputTray}));
     EXPECT_EQ(Int(setting::kInputTray), kSampleAutoTray);
     EXPECT_EQ(Int(setting::kColorMode), 2);
+}
+
+namespace {
+
+HWND Child(HWND parent, int id, const char16_t* text = u"") {
+    return CreateWindowExW(0, u"Static", text, WS_CHILD | WS_VISIBLE, 0, 0, 40, 10, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+// The control's own visibility; the test dialog itself is never shown.
+bool Shown(HWND window) {
+    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::u16string TextOf(HWND window) {
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+}  // namespace
+
+TEST(LabelVisibility, FollowsTheStateAndTheViewOnlyOptions) {
+    plat::WindowSetup setup;
+    HWND dialog = plat::CreateTestWindow(setup);
+    ASSERT_NE(dialog, nullptr);
+    HWND label = Child(dialog, 2001);
+    HWND control = Child(dialog, 1001);
+    const BYTE viewOnlyEnabled[] = {kOptionEnabledViewOnly};
+    const BYTE followsControl[] = {kOptionLabelFollowsControl};
+    const BYTE leftAlone[] = {0};
+    struct Case {
+        int canChange;
+        const BYTE* options;
+        SHORT state;
+        BOOL controlEnabled;
+        bool visible, enabled;
+    } cases[] = {
+        {1, nullptr, kStateAllowed, TRUE, true, true},
+        {1, nullptr, kStateDisabled, TRUE, true, false},
+        {1, nullptr, kStateUsableDimmed, TRUE, true, false},
+        {1, nullptr, kStateUsable, TRUE, true, true},
+        {1, nullptr, kStateHidden, TRUE, false, false},
+        {0, nullptr, kStateAllowed, TRUE, true, false},
+        {0, nullptr, kStateHidden, TRUE, false, false},
+        {0, followsControl, kStateAllowed, TRUE, true, true},
+        {0, followsControl, kStateAllowed, FALSE, true, false},
+        {0, followsControl, kStateHidden, TRUE, false, true},
+        {0, viewOnlyEnabled, kStateHidden, TRUE, true, true},  // left as it was
+        {0, leftAlone, kStateHidden, TRUE, true, true},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(label, SW_SHOW);
+        EnableWindow(label, TRUE);
+        EnableWindow(control, c.controlEnabled);
+        DialogItem item{1001,    1,    kTrayBinding, kListBox, nullptr,
+                        nullptr, 2001, kNoStringId,  c.options};
+        Sht_SetLabelVisibility(label, &item, c.canChange, c.state);
+        EXPECT_EQ(Shown(label), c.visible) << c.canChange << " " << c.state;
+        EXPECT_EQ(IsWindowEnabled(label) != FALSE, c.enabled) << c.canChange << " " << c.state;
+    }
+    DestroyWindow(dialog);
+}
+
+TEST_F(BindingEngine, TheEmptyBindingClearsItsLabelAtEveryActivation) {
+    static const SettingBinding empty[] = {{kEmptyBinding, 0}};
+    HWND label = Child(window_, 2001, u"Old text");
+    DialogItem item = Bound(1001, kListBox, empty, 1);
+    item.labelId = 2001;
+    Open({item});
+    EXPECT_EQ(Sht_UpdateLabels(&context_, items_.data(), Count(), 0), 1);
+    EXPECT_EQ(TextOf(label), u"");
+    SetWindowTextW(label, u"Again");
+    EXPECT_EQ(Sht_UpdateLabels(&context_, items_.data(), Count(), 0), 1);
+    EXPECT_EQ(TextOf(label), u"");
+}
+
+TEST_F(BindingEngine, AViewOnlySheetDisablesWhatTheUserCannotChange) {
+    static const BYTE viewOnlyEnabled[] = {kOptionEnabledViewOnly};
+    static const int extra[] = {3001, 3002, kDialogItself};
+    HWND tray = Child(window_, 1001);
+    HWND colour = Child(window_, 1002);
+    HWND button = Child(window_, 1003);
+    HWND extraShown = Child(window_, 3001);
+    HWND extraDisabled = Child(window_, 3002);
+    EnableWindow(button, FALSE);
+    EnableWindow(extraDisabled, FALSE);
+    DialogItem enabled = Bound(1003, kListBox, kTrayBinding, 1);
+    enabled.options = viewOnlyEnabled;
+    Open({Bound(1001, kListBox, kTrayBinding, 1), Bound(1002, kListBox, kColourBinding, 1),
+          enabled});
+    state_.registry->layouts[0]->extraControls = extra;
+    SetSettingStates({{setting::kInputTray, kStateAllowed}, {setting::kColorMode, kStateHidden}});
+    state_.canChange = context_.canChange = 0;
+    const HandlerFrame frame{&context_, items_.data(), Count(), kKindModalDialog};
+    Sht_DisableForViewOnly(window_, WM_NOTIFY, 0, 0, 0, &frame);
+    EXPECT_TRUE(Shown(tray));
+    EXPECT_FALSE(IsWindowEnabled(tray));
+    EXPECT_FALSE(Shown(colour));  // a hidden setting's control is hidden too
+    EXPECT_FALSE(IsWindowEnabled(colour));
+    EXPECT_TRUE(IsWindowEnabled(button));  // its option byte keeps it usable
+    EXPECT_TRUE(Shown(extraShown));
+    EXPECT_FALSE(IsWindowEnabled(extraShown));
+    EXPECT_FALSE(IsWindowEnabled(extraDisabled));
+}
+
+namespace {
+
+std::vector<WPARAM> g_changedPages;
+
+LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == PSM_CHANGED) g_changedPages.push_back(wParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(BindingEngine, ARefreshReadsTheSettingsAgainAndTellsTheFrame) {
+    WNDCLASSW frameClass{};
+    frameClass.lpfnWndProc = FrameProcedure;
+    frameClass.lpszClassName = u"VqTestSheetFrame";
+    ASSERT_NE(RegisterClassW(&frameClass), 0);
+    HWND frame = CreateWindowExW(0, u"VqTestSheetFrame", u"", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    plat::WindowSetup setup;
+    setup.parent = frame;
+    setup.extraBytes = DLGWINDOWEXTRA;
+    HWND page = plat::CreateTestWindow(setup);
+    ASSERT_NE(page, nullptr);
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&session_));
+    context_.window = page;
+    context_.dialogKind = kKindTabPage;
+    g_changedPages.clear();
+
+    SetInt(setting::kInputTray, kDdmUint16, kSampleTray2);
+    Open({Bound(1001, kListBox, kTrayBinding, 1)});
+    ASSERT_EQ(Sht_GetCurrentValueIndex(page, &items_[0]), 2);
+    SetInt(setting::kInputTray, kDdmUint16, kSampleTray3);
+    WORD changed[] = {setting::kInputTray, 0};
+    EXPECT_EQ(Sht_RefreshDialog(&context_, changed), 1);
+    EXPECT_EQ(context_.message, static_cast<int>(kRefreshMessage));
+    EXPECT_EQ(Sht_GetCurrentValueIndex(page, &items_[0]), 3);
+    EXPECT_EQ(Sht_GetBoundValueId(Sht_GetCurrentBoundValue(page, &items_[0])), setting::kInputTray);
+    EXPECT_EQ(g_changedPages, (std::vector<WPARAM>{reinterpret_cast<WPARAM>(page)}));
+
+    Sht_ReleaseItemBindings(&context_, items_.data(), Count());
+    bound_ = false;
+    DestroyWindow(page);
+    DestroyWindow(frame);
+    UnregisterClassW(u"VqTestSheetFrame", nullptr);
 }
