@@ -503,3 +503,78 @@ TEST_F(BindingEngine, ARefreshReadsTheSettingsAgainAndTellsTheFrame) {
     DestroyWindow(frame);
     UnregisterClassW(u"VqTestSheetFrame", nullptr);
 }
+
+TEST_F(BindingEngine, AStoreStartedFromTheRulesQuestionIsNotMade) {
+    // Legal from tray 3 asks to move the tray; while the question is open the tray list stores
+    // a value of its own, as a control answering a message the box pumps would.
+    static const SettingBinding paper[] = {{setting::kPaperSize, kBothChecks}};
+    SetInt(setting::kInputTray, kDdmUint16, kSampleTray3);
+    Open({Bound(1001, kListBox, paper, 1), Bound(1002, kListBox, kTrayBinding, 1)});
+    OptionList* papers = Sht_GetCurrentOptionList(window_, &items_[0]);
+    ASSERT_NE(papers, nullptr);
+    OptionItem* legal = nullptr;
+    for (LONG i = 0; i < Opt_GetCount(papers); ++i)
+        if (static_cast<SHORT>(Opt_GetItem(papers, i)->value) == modelgen::kSampleLegal)
+            legal = Opt_GetItem(papers, i);
+    ASSERT_NE(legal, nullptr);
+    int inner = 0;
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall&) {
+        inner = StoreTray(items_[1], 1);
+        return IDOK;
+    });
+    WORD* changed = nullptr;
+    EXPECT_EQ(Sht_SetSettingFromControl(&context_, &items_[0],
+                                        Sht_GetCurrentBoundValue(window_, &items_[0]),
+                                        static_cast<WORD>(papers->type), legal, &changed),
+              1);
+    plat::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(TakeOutList(changed), (std::vector<WORD>{setting::kPaperSize, setting::kInputTray}));
+    EXPECT_EQ(Int(setting::kInputTray), kSampleAutoTray);  // the rule's tray, not the inner one
+    EXPECT_EQ(state_.valueStoreGuard, 0);
+}
+
+TEST_F(BindingEngine, MissingArgumentsAnswerWithoutTouchingAnything) {
+    const DialogItem item = Bound(1001, kListBox, kTrayBinding, 1);
+    LONG low = -7, high = -7;
+    SHORT state = -7;
+    WORD* changed = reinterpret_cast<WORD*>(1);
+    BoundValue bound{};
+    const LONG value = 1;
+    plat::WindowSetup setup;
+    HWND bare = plat::CreateTestWindow(setup);  // no session in its user data
+    for (HWND window : {static_cast<HWND>(nullptr), bare}) {
+        EXPECT_EQ(Sht_GetCurrentBinding(window, &item), -1);
+        EXPECT_EQ(Sht_SetCurrentBinding(window, &item, 0), 0);
+        EXPECT_EQ(Sht_GetCurrentBindingId(window, &item), 0);
+        EXPECT_EQ(Sht_GetValueIndexAt(window, &item, 0), -1);
+        EXPECT_EQ(Sht_GetCurrentBoundValue(window, &item), nullptr);
+        EXPECT_EQ(Sht_GetCurrentOptionList(window, &item), nullptr);
+        EXPECT_EQ(Sht_FindValueStates(window, setting::kInputTray), nullptr);
+        EXPECT_EQ(Sht_GetSettingState(window, setting::kInputTray, &state, nullptr), 0);
+        EXPECT_EQ(Sht_SetValueState(window, setting::kInputTray, 0, 1), 0);
+        EXPECT_EQ(Sht_CreateValueStates(window, setting::kInputTray, 5), kStateFailed);
+        EXPECT_EQ(Sht_CreateControlValueState(window, &item, nullptr), kStateFailed);
+    }
+    EXPECT_EQ(state, -7);
+    EXPECT_EQ(Sht_GetBoundValueAt(nullptr, &item, 0), nullptr);
+    EXPECT_EQ(Sht_GetItemRange(nullptr, &item, &low, &high), 0);
+    EXPECT_EQ(Sht_GetItemRange(&context_, nullptr, &low, &high), 0);
+    EXPECT_EQ(low, -7);
+    EXPECT_EQ(Sht_SetSettingFromControl(nullptr, &item, &bound, kDdmUint16, &value, &changed), -1);
+    EXPECT_EQ(Sht_SetSettingFromControl(&context_, &item, nullptr, kDdmUint16, &value, &changed),
+              -1);
+    EXPECT_EQ(Sht_SetSettingFromControl(&context_, &item, &bound, kDdmUint16, nullptr, &changed),
+              -1);
+    // A store on a window without a session stores nothing and leaves no list behind.
+    MessageContext foreign = context_;
+    foreign.window = bare;
+    EXPECT_EQ(Sht_SetSettingFromControl(&foreign, &item, &bound, kDdmUint16, &value, &changed), -1);
+    EXPECT_EQ(changed, nullptr);
+    EXPECT_EQ(Sht_SelectNextValue(nullptr, 2532, 0, 0, &item), 0);
+    EXPECT_EQ(Sht_SelectNextValue(&foreign, 2532, 0, 0, &item), 0);
+    EXPECT_EQ(Sht_RefreshDialog(&foreign, nullptr), 0);
+    EXPECT_EQ(Sht_ReleaseItemBindings(nullptr, &item, 1), 0);
+    EXPECT_EQ(Sht_GetBoundValue(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    DestroyWindow(bare);
+}
