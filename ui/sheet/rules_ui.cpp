@@ -21,6 +21,7 @@
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
+#include "ddm/shared/model_vocabulary.h"
 #include "setting_ids.h"
 #include "setting_table.h"
 #include "ui/sheet/binding_values.h"
@@ -443,10 +444,11 @@ int Sht_UpdateOutputBin(ModelHandle* model, BYTE* settings, BYTE* printerData) {
     WORD kind = 0;
     ModelRecord* raw = nullptr;
     const DWORD value = static_cast<DWORD>(rules::RequestedValue(derived).Int());
-    if (Ddd_GetSettingRecord(1, model->model, model->base, derived.ddmid, &value, &kind, &raw) !=
-        0) {
-        return 0;
-    }
+    // A destination the model lists no item for has no rules to apply.
+    const int found =
+        Ddd_GetSettingRecord(1, model->model, model->base, derived.ddmid, &value, &kind, &raw);
+    if (found == kDddNotFound) return result;
+    if (found != kDddOk) return 0;
     const RecordPtr item(raw);
     const RuleContext context{model, settings, printerData};
     LocalIdList<rules::kWrittenRoom> written;

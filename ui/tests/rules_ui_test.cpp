@@ -244,3 +244,37 @@ TEST_F(RulesUi, MissingArgumentsAnswerOne) {
     EXPECT_EQ(Sht_FindEditForSetting(window_, 0, 7, &decimals, &flags), 1);
     EXPECT_EQ(flags, kEditNoField);
 }
+
+namespace {
+
+// The sample model with capability bit 40: its output destination follows the finishing.
+class DerivedOutputBin : public RulesTest {
+  protected:
+    DerivedOutputBin() { sample_ = modelgen::BuildSampleModel(false, {0, 1u << (40 - 32)}); }
+};
+
+}  // namespace
+
+TEST_F(DerivedOutputBin, FollowsTheFinishingUnlessTheFinisherDecides) {
+    // Destination selector 7 makes the destination 6, as the derivation's own table says.
+    struct Case {
+        LONG finisher;
+        LONG bin;
+    } cases[] = {{0, 6}, {15, 0}};
+    for (const Case& c : cases) {
+        SetInt(setting::kOutputBin, kDdmUint16, 0);
+        SetInt(setting::kOptionFinisher, kDdmByte, c.finisher);
+        SetInt(setting::kDestinationSelector, kDdmByte, 7);
+        EXPECT_EQ(Sht_UpdateOutputBin(Model(), static_cast<BYTE*>(C()), static_cast<BYTE*>(P())),
+                  1);
+        EXPECT_EQ(Int(setting::kOutputBin), c.bin) << c.finisher;
+    }
+    EXPECT_EQ(Sht_UpdateOutputBin(nullptr, static_cast<BYTE*>(C()), static_cast<BYTE*>(P())), 0);
+}
+
+TEST_F(RulesUi, TheOutputBinStaysWithoutTheModelsCapability) {
+    SetInt(setting::kOutputBin, kDdmUint16, 0);
+    SetInt(setting::kDestinationSelector, kDdmByte, 7);
+    EXPECT_EQ(Sht_UpdateOutputBin(Model(), Settings(), Printer()), 1);
+    EXPECT_EQ(Int(setting::kOutputBin), 0);
+}
