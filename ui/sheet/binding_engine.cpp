@@ -329,7 +329,11 @@ int Sht_SetSettingFromControl(MessageContext* context, const DialogItem* item, B
         const int binUpdated = Sht_UpdateOutputBin(model, context->settings, context->printerData);
         Cfg_ApplySpecialSettings(static_cast<const SpecialSettings*>(model->specialSettings),
                                  context->settings, context->printerData, 1);
-        return binUpdated ? kStored : kStoreFailed;
+        if (binUpdated) return kStored;
+        // A failure hands out nothing: the caller frees a changed list only for a store.
+        GlobalFree(*changed);
+        *changed = nullptr;
+        return kStoreFailed;
     }
     return r == kRulesFailed ? kStoreFailed : kNotStored;
 }
