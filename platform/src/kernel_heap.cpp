@@ -44,6 +44,7 @@ std::unordered_map<HANDLE, std::shared_ptr<Heap>> g_privateHeaps;
 // Failures a test asked for, under g_heapsMutex.
 bool g_failHeapCreate = false;
 int g_privateAllocationsAllowed = -1;
+int g_globalAllocationsAllowed = -1;
 
 // True when this private-heap allocation is the one a test wants to fail.
 bool PrivateAllocationFails() {
@@ -51,6 +52,15 @@ bool PrivateAllocationFails() {
     if (g_privateAllocationsAllowed < 0) return false;
     if (g_privateAllocationsAllowed-- > 0) return false;
     g_privateAllocationsAllowed = -1;
+    return true;
+}
+
+// True when this global or local allocation is the one a test wants to fail.
+bool GlobalAllocationFails() {
+    std::lock_guard lock(g_heapsMutex);
+    if (g_globalAllocationsAllowed < 0) return false;
+    if (g_globalAllocationsAllowed-- > 0) return false;
+    g_globalAllocationsAllowed = -1;
     return true;
 }
 
@@ -137,6 +147,10 @@ void* GlobalLocalAlloc(UINT flags, SIZE_T bytes) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (GlobalAllocationFails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     return Allocate(ProcessHeapObject(), bytes, flags & GMEM_ZEROINIT);
 }
 
@@ -156,6 +170,7 @@ void ResetHeaps() {
         heaps.swap(g_privateHeaps);
         g_failHeapCreate = false;
         g_privateAllocationsAllowed = -1;
+        g_globalAllocationsAllowed = -1;
     }
     ProcessHeapObject().FreeAll();
 }
@@ -206,6 +221,11 @@ void SetHeapCreateFailure(bool fails) {
 void FailPrivateHeapAllocationAfter(int allowed) {
     std::lock_guard lock(g_heapsMutex);
     g_privateAllocationsAllowed = allowed < 0 ? -1 : allowed;
+}
+
+void FailGlobalAllocationAfter(int allowed) {
+    std::lock_guard lock(g_heapsMutex);
+    g_globalAllocationsAllowed = allowed < 0 ? -1 : allowed;
 }
 
 }  // namespace plat

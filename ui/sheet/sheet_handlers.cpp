@@ -40,6 +40,10 @@ constexpr int kHookRefuse = 4;
 constexpr UINT kWarningCaption = 265;
 constexpr int kCaptionChars = 128;
 constexpr int kTooltipWidth = 256;
+// What the commit-done flag records: the round of notifications that carried out the apply, or
+// the cancel. Every page of the sheet receives the round; only its first page commits.
+constexpr int kCommitApplied = 1;
+constexpr int kCommitCancelled = 2;
 
 bool IsNotification(UINT message, LPARAM lParam, UINT code) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -150,6 +154,10 @@ INT_PTR Sht_ValidatePage(MessageContext* context, HWND window, UINT message, WPA
                          LPARAM lParam, const DialogItem* items, int count) {
     if (!context || context->dialogIndex == kNoDialogIndex) return 0;
     const INT_PTR result = Sht_SendToAllItems(context, message, wParam, lParam, items, count, 0);
+    // The frame asks the current page before every round of PSN_APPLY, also before the second
+    // Apply of one activation: the round that follows commits again.
+    if (result == 0)
+        if (SheetState* state = Sht_GetWindowState(window)) state->commitDone = 0;
     if (result == 1) {
         // The page stays: it shows its current state again, keeping the unit mode.
         NMHDR header = {window, 0, PSN_SETACTIVE};
@@ -258,7 +266,7 @@ INT_PTR Sht_ApplyChanges(MessageContext* context, HWND window, UINT message, WPA
             SendMessageW(GetParent(context->owner), PSM_CHANGED,
                          reinterpret_cast<WPARAM>(context->owner), 0);
         }
-        state->commitDone = 1;
+        state->commitDone = kCommitApplied;
     }
     if (context->dialogIndex == kNoDialogIndex || !notify) return 0;
     notify->hdr.code = PSN_APPLY;
@@ -275,9 +283,11 @@ INT_PTR Sht_CancelChanges(MessageContext* context, HWND window, UINT message, WP
     SheetState* state = session ? session->state : nullptr;
     if (!state || !context) return 0;
     Sht_SetTooltipWindow(state, kind, nullptr);
-    if (!state->commitDone) {
+    // An Apply of this activation does not stand in for the cancel: what was changed after it
+    // is still undone, back to what was applied.
+    if (state->commitDone != kCommitCancelled) {
         Sht_RestoreSnapshot(session, 0);
-        state->commitDone = 1;
+        state->commitDone = kCommitCancelled;
         // An earlier Apply stands: the host still hears that settings were applied.
         if (kind == kKindTabPage && state->appliedFlag == 1) ReportApplied(state);
     }

@@ -18,5 +18,7 @@ void SetHeapCreateFailure(bool fails);
 // The next `allowed` allocations from private heaps succeed and the one after them fails; a
 // negative count switches the failure off. ResetAll switches both off.
 void FailPrivateHeapAllocationAfter(int allowed);
+// The same for GlobalAlloc and LocalAlloc.
+void FailGlobalAllocationAfter(int allowed);
 
 }  // namespace plat
