@@ -94,7 +94,9 @@ class BindingEngine : public RulesTest {
         // Released bindings leave every list empty.
         EXPECT_EQ(lists_.controlValueStates->count, 0);
         EXPECT_EQ(lists_.valueStateArrays->count, 0);
-        if (state_.registry) EXPECT_EQ(state_.registry->optionLists->count, 0);
+        if (state_.registry) {
+            EXPECT_EQ(state_.registry->optionLists->count, 0);
+        }
         Sht_DestroyRegistry(state_.registry);
         Lst_Destroy(&lists_.controlValueStates);
         Lst_Destroy(&lists_.valueStateArrays);

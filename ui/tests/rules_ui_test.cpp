@@ -65,7 +65,9 @@ class RulesUi : public RulesTest {
         const int r =
             Sht_ResolveSettingChange(window_, kAnyPrinter, kResolveChange, Model(), Settings(),
                                      Printer(), ddmid, type, &slot, &out, list_);
-        if (r != kRulesChanged) EXPECT_EQ(out, nullptr) << "answer " << r;
+        if (r != kRulesChanged) {
+            EXPECT_EQ(out, nullptr) << "answer " << r;
+        }
         *changed = TakeOutList(r == kRulesChanged ? out : nullptr);
         return r;
     }
