@@ -105,10 +105,13 @@ TEST(DependencyRuleTable, KindsByColumn) {
 
 TEST_F(RulesUi, OrientationWithAValueRecomputesTheFinishingPositions) {
     // Portrait with binding class 1 (setting 295 = 1) is the straight record; landscape makes
-    // it crossed, where the device's staple position 0x0101 is the user's position 5 and its
-    // punch position 0x0101 the user's position 3 (straight: 3 and 2).
+    // it crossed, where the device's staple position 0x0101 is the user's position 5, its
+    // punch position 0x0101 the user's position 3 (straight: 3 and 2) and binding-edge code 1
+    // (setting 325) the binding position 5 (straight: 6).
     Set({{setting::kOrientation, kDdmInt16, 1},
          {setting::kNupCount, kDdmUint16, 1},
+         {325, kDdmUint16, 1},
+         {setting::kBindingPosition, kDdmUint16, 6},
          {setting::kStapleDevicePosition, kDdmUint16, 0x0101},
          {setting::kPunchDevicePosition, kDdmUint16, 0x0101},
          {setting::kStaple, kDdmUint16, 3},
@@ -119,6 +122,7 @@ TEST_F(RulesUi, OrientationWithAValueRecomputesTheFinishingPositions) {
     EXPECT_EQ(Int(setting::kOrientation), 2);
     EXPECT_EQ(Int(setting::kStaple), 5);
     EXPECT_EQ(Int(setting::kPunch), 3);
+    EXPECT_EQ(Int(setting::kBindingPosition), 5);
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
 }
 
