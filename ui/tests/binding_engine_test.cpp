@@ -226,6 +226,17 @@ TEST_F(BindingEngine, SteppingTakesTheNextSelectableValue) {
         EXPECT_EQ(Int(setting::kInputTray), c.tray);
         EXPECT_EQ(context_.refreshRequest, c.tray == kSampleTray2 ? 0 : 1);
     }
+    // A list without values has nothing to step to; its setting is left alone.
+    OptionList* list = Sht_GetCurrentOptionList(window_, &items_[0]);
+    ValueStateArray* states = Sht_FindValueStates(window_, setting::kInputTray);
+    ASSERT_TRUE(list && states);
+    const LONG values = list->count;
+    list->count = states->valueCount = 0;
+    SetSettingStates({{setting::kInputTray, kStateAllowed}});
+    context_.refreshRequest = 0;
+    EXPECT_EQ(Sht_SelectNextValue(&context_, 2532, 0, 0, &items_[0]), 1);
+    EXPECT_EQ(context_.refreshRequest, 0);
+    list->count = states->valueCount = values;
     // A disabled setting does not step.
     SetSettingStates({{setting::kInputTray, kStateDisabled}});
     EXPECT_EQ(Sht_SelectNextValue(&context_, 2532, 0, 0, &items_[0]), 0);
