@@ -591,3 +591,24 @@ TEST_F(BindingEngine, MissingArgumentsAnswerWithoutTouchingAnything) {
     EXPECT_EQ(Sht_GetBoundValue(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     DestroyWindow(bare);
 }
+
+TEST_F(BindingEngine, AnItemFollowsTheCurrentBindingOfAnotherControl) {
+    static const SettingBinding trayAndDuplex[] = {{setting::kInputTray, kBothChecks},
+                                                   {0x0010, kBothChecks}};
+    Open({Bound(1001, kListBox, kThreeBindings, 3), Bound(1002, kListBox, trayAndDuplex, 2),
+          Bound(1003, kListBox, kColourBinding, 1)});
+    const DialogItem& list = items_[0];
+    const DialogItem& note = items_[1];
+    struct Case {
+        int listBinding;
+        int result;
+        int noteBinding;                            // afterwards
+    } cases[] = {{2, 1, 1}, {1, 1, 0}, {0, 0, 0}};  // the colour mode is none of the note's
+    for (const Case& c : cases) {
+        ASSERT_EQ(Sht_SetCurrentBinding(window_, &list, c.listBinding), 1);
+        EXPECT_EQ(Sht_SelectBindingByControl(window_, &context_, &note, 0, 1001), c.result);
+        EXPECT_EQ(Sht_GetCurrentBinding(window_, &note), c.noteBinding) << c.listBinding;
+    }
+    EXPECT_EQ(Sht_SelectBindingByControl(window_, &context_, &note, 0, 4242), 0);  // no control
+    EXPECT_EQ(Sht_SelectBindingByControl(window_, &context_, &note, 0, 1003), 0);
+}
