@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "plat/heaps.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "win/commctrl.h"
 
 namespace {
 
@@ -67,10 +69,17 @@ TEST_F(FixtureSheet, PagesAnswerTheirIndexAndTheirItemsSeeTheSheetsNotifications
         indexes.push_back(IndexOf(dlg::Page(sheet, 0)));
         dlg::SelectTab(sheet, 1);
         indexes.push_back(IndexOf(dlg::Page(sheet, 1)));
+        // A notification without a slot (a tooltip asking for its text) is answered FALSE and
+        // reaches no item.
+        const size_t calls = fixture::g_calls.size();
+        NMHDR tip{nullptr, 0, TTN_GETDISPINFOW};
+        indexes.push_back(static_cast<int>(
+            SendMessageW(dlg::Page(sheet, 1), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip))));
+        EXPECT_EQ(fixture::g_calls.size(), calls);
         dlg::PressOk(sheet);
     });
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(indexes, (std::vector<int>{fixture::kPaperPage, fixture::kFinishingPage}));
+    EXPECT_EQ(indexes, (std::vector<int>{fixture::kPaperPage, fixture::kFinishingPage, 0}));
     // The session's owner became the frame at the first page's initialisation.
     EXPECT_EQ(session_->owner, frame);
     // Every item of the paper page saw its initialisation and activation, in table order.
@@ -121,6 +130,33 @@ TEST_F(FixtureSheet, ApplyThenCancelKeepsWhatWasApplied) {
     EXPECT_EQ(CountOf(PSN_APPLY, fixture::kDuplexCheck), 1u);
     EXPECT_EQ(CountOf(PSN_RESET, fixture::kPaperCombo), 1u);
     EXPECT_EQ(CountOf(PSN_RESET, fixture::kCopiesEdit), 1u);
+}
+
+// The job hook of this system is not available: an apply of settings that carry attached
+// application data drops the mark and takes the sheet data the sheet opened with. A paper given
+// by its size gets its length and width fields.
+TEST_F(FixtureSheet, ApplyDropsTheAttachedDataMarkAndMarksAUserPapersFields) {
+    const DWORD attached = 1;
+    ASSERT_EQ(Ddm_SetValue(setting::kAppDataAttached, session_->current.settings,
+                           session_->current.printerData, kDdmFlag32, sizeof attached, &attached),
+              kDdmOk);
+    std::memset(session_->current.sheetData, 0x11, session_->current.sheetDataLength);
+    const SHORT userPaper = 256;
+    ASSERT_EQ(Ddm_SetValue(setting::kPaperSize, session_->current.settings,
+                           session_->current.printerData, kDdmInt16, sizeof userPaper, &userPaper),
+              kDdmOk);
+    const DWORD fields = 0;
+    ASSERT_EQ(Ddm_SetValue(setting::kFields, session_->current.settings,
+                           session_->current.printerData, kDdmUint32, sizeof fields, &fields),
+              kDdmOk);
+    EXPECT_EQ(RunSheet([](HWND sheet, const plat::ModalCall&) { dlg::PressOk(sheet); }), 1);
+    EXPECT_EQ(Current(setting::kAppDataAttached), 0);
+    ASSERT_EQ(session_->current.sheetDataLength, opened_.sheetDataLength);
+    EXPECT_EQ(std::memcmp(session_->current.sheetData, opened_.sheetData, opened_.sheetDataLength),
+              0);
+    EXPECT_EQ(Current(setting::kFields) & (DM_PAPERLENGTH | DM_PAPERWIDTH),
+              DM_PAPERLENGTH | DM_PAPERWIDTH);
+    EXPECT_EQ(fixture::g_results.size(), 1u);
 }
 
 TEST_F(FixtureSheet, CancelWithoutApplyRestoresTheSettingsAtOpen) {
