@@ -44,6 +44,18 @@ constexpr int kListValue = 2;
 constexpr int kCheckEveryValue = 1;
 constexpr int kCheckCurrentValue = 2;
 
+// Control types the engine tells apart.
+constexpr WORD kControlCombo = 1;
+constexpr WORD kControlCheckBox = 7;
+// Label suffixes: string 466 after a setting's name, 477 after a push button's; none after a
+// check box or a push button whose action shows its own text.
+constexpr UINT kLabelSuffix = 466;
+constexpr UINT kButtonLabelSuffix = 477;
+constexpr UINT kNoSuffix = 0;
+constexpr int kActionOwnText = 10;
+// The label mode of a refresh: only the labels of the changed settings (0, at activation: all).
+constexpr int kLabelsChanged = 1;
+
 constexpr WORD kResetsWhole = 12;  // reset by the settings model itself
 constexpr int kRefreshCodeChanged = 1;
 
@@ -345,7 +357,7 @@ int Sht_SelectNextValue(MessageContext* context, UINT /*message*/, WPARAM /*wPar
     const OptionList* list = Sht_GetCurrentOptionList(window, item);
     const WORD style = Opt_GetStyle(list);
     if (style != kStyleOnOff && style != kStyleList) return 0;
-    if (item->controlType == 1 && !Ctl_RefreshValueStates(context, item)) return 0;
+    if (item->controlType == kControlCombo && !Ctl_RefreshValueStates(context, item)) return 0;
     const WORD ddmid = Sht_GetCurrentBindingId(window, item);
     SHORT state = -1;
     if (!Sht_GetSettingState(window, ddmid, &state, nullptr) || state != kStateAllowed) return 0;
@@ -395,7 +407,7 @@ int Sht_RefreshDialog(MessageContext* context, WORD* changed) {
     }
     Sht_SendToAllItems(context, kRefreshMessage, 0, reinterpret_cast<LPARAM>(changed), items, count,
                        0);
-    Sht_UpdateLabels(context, items, count, 1);
+    Sht_UpdateLabels(context, items, count, kLabelsChanged);
     return 1;
 }
 
@@ -498,17 +510,19 @@ int Sht_UpdateLabels(MessageContext* context, const DialogItem* items, int count
         if (!label) continue;
         const BoundValue* bound = Sht_GetCurrentBoundValue(context->window, &item);
         if (!bound) continue;
-        if (mode == 1 && item.bindingCount == 1 && !listed(bound->ddmid)) continue;
+        if (mode == kLabelsChanged && item.bindingCount == 1 && !listed(bound->ddmid)) continue;
         SHORT state = 0;
         const OptionList* list = Sht_GetCurrentOptionList(context->window, &item);
         WCHAR* text = nullptr;
         bool write = true;
         if (list && Sht_GetItemState(context->window, &item, &state, nullptr)) {
-            if (mode == 1 && state == kStateHidden && item.labelFormatId == kNoStringId)
+            if (mode == kLabelsChanged && state == kStateHidden &&
+                item.labelFormatId == kNoStringId)
                 write = false;
             if (write)
-                text = Utl_BuildLabelText(context, &item, Opt_GetName(list),
-                                          item.controlType == 7 ? 0 : 466);
+                text = Utl_BuildLabelText(
+                    context, &item, Opt_GetName(list),
+                    item.controlType == kControlCheckBox ? kNoSuffix : kLabelSuffix);
         } else if (bound->ddmid == kEmptyBinding) {
             SetWindowTextW(label, u"");
         } else if (IsPseudo(bound->ddmid)) {
@@ -521,15 +535,16 @@ int Sht_UpdateLabels(MessageContext* context, const DialogItem* items, int count
                                  states.get(), nullptr, 0) == rules::kOk) {
                 state = static_cast<SHORT>(states->outcome);
             }
-            if (mode == 1 && state == kStateHidden) write = false;
+            if (mode == kLabelsChanged && state == kStateHidden) write = false;
             if (write) {
                 const bool pushButton = item.controlType == kControlPushButton;
                 const bool plain =
-                    (pushButton && Sht_GetPushButtonAction(&item) == 10) || item.controlType == 7;
+                    (pushButton && Sht_GetPushButtonAction(&item) == kActionOwnText) ||
+                    item.controlType == kControlCheckBox;
                 text = Utl_BuildFeatureLabel(context, &item, bound->ddmid,
-                                             plain        ? 0
-                                             : pushButton ? 477
-                                                          : 466);
+                                             plain        ? kNoSuffix
+                                             : pushButton ? kButtonLabelSuffix
+                                                          : kLabelSuffix);
             }
         }
         if (text) {
