@@ -198,6 +198,25 @@ TEST_F(RulesUi, AnAcceptedQuestionListsEverySettingItWrote) {
     }
 }
 
+TEST_F(RulesUi, AChangeAcceptedWithListedRulesIsWrittenThenWarned) {
+    // One single-sided copy stapled (rule 7 of the sample model, outcome 9): accepted, then the
+    // conflict warning (string 711) shown.
+    // A staple position is stored through the binding class and orientation it is mapped by.
+    Set({{setting::kOptionFinisher, kDdmByte, 10},
+         {setting::kCopies, kDdmInt16, 1},
+         {setting::kNupCount, kDdmUint16, 1},
+         {setting::kOrientation, kDdmInt16, 1},
+         {setting::kStaple, kDdmUint16, 0}});
+    std::vector<WORD> changed;
+    ASSERT_EQ(Resolve(setting::kStaple, kDdmUint16, 1, &changed), kRulesChanged);
+    EXPECT_EQ(changed, (std::vector<WORD>{setting::kStaple}));
+    EXPECT_EQ(Int(setting::kStaple), 1);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(u"The job type is reset:", 0), 0u);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+}
+
 TEST_F(RulesUi, PromptTypes) {
     const RuleContext context = Context();
     SHORT legal = kSampleLegal;
