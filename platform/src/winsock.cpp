@@ -1,33 +1,29 @@
 // Windows Sockets' start and clean-up, counted per process as Windows counts them (each
 // successful WSAStartup needs its WSACleanup), the socket error of each thread (the thread's
-// last error, as on Windows), the tests' scripted failures, and the system library "wsock32"
-// whose entries are the socket calls by their Windows names.
+// last error, as on Windows), the failures a test stands in for, and the system library
+// "wsock32" whose entries are the socket calls by their Windows names.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "library_modules.h"
 #include "plat/machine.h"
 #include "plat/winsock.h"
+#include "test_hooks.h"
 #include "win/kernel_base.h"
 #include "win/winsock.h"
 #include "winsock_internal.h"
 
 namespace {
 
-struct ScriptedError {
-    std::string entry;
-    int error;
-};
-
 std::mutex g_mutex;
 int g_starts = 0;
 int g_loads = 0;
 bool g_loadable = true;
-std::vector<ScriptedError> g_scripted;
-int g_shortSend = -1;
+std::atomic<int (*)(const char*)> g_nextError{nullptr};
+std::atomic<int (*)()> g_nextSendLength{nullptr};
 std::set<std::string> g_hidden;
 
 struct Entry {
@@ -92,8 +88,6 @@ struct Registrar {
                 g_starts = 0;
                 g_loads = 0;
                 g_loadable = true;
-                g_scripted.clear();
-                g_shortSend = -1;
                 g_hidden.clear();
             }
             plat::ws::ResetSockets();
@@ -105,19 +99,14 @@ struct Registrar {
 
 namespace plat {
 
+void hooks::SetSocketFaults(const SocketFaults& faults) {
+    g_nextError = faults.nextError;
+    g_nextSendLength = faults.nextSendLength;
+}
+
 int WinsockStarts() {
     std::lock_guard lock(g_mutex);
     return g_starts;
-}
-
-void ScriptWinsockError(const char* entry, int error) {
-    std::lock_guard lock(g_mutex);
-    g_scripted.push_back({entry, error});
-}
-
-void ScriptShortSend(int bytes) {
-    std::lock_guard lock(g_mutex);
-    g_shortSend = bytes;
 }
 
 void SetWinsockLoadable(bool loadable) {
@@ -142,23 +131,14 @@ bool Started() {
     return g_starts > 0;
 }
 
-int TakeScriptedError(const char* entry) {
-    std::lock_guard lock(g_mutex);
-    for (auto it = g_scripted.begin(); it != g_scripted.end(); ++it) {
-        if (it->entry == entry) {
-            int error = it->error;
-            g_scripted.erase(it);
-            return error;
-        }
-    }
-    return 0;
+int TakeFault(const char* entry) {
+    auto nextError = g_nextError.load();
+    return nextError ? nextError(entry) : 0;
 }
 
-int TakeShortSend() {
-    std::lock_guard lock(g_mutex);
-    int bytes = g_shortSend;
-    g_shortSend = -1;
-    return bytes;
+int TakeSendLength() {
+    auto nextSendLength = g_nextSendLength.load();
+    return nextSendLength ? nextSendLength() : -1;
 }
 
 int Fail(int error) {
@@ -168,7 +148,7 @@ int Fail(int error) {
 
 int Enter(const char* entry) {
     if (!Started()) return WSANOTINITIALISED;
-    return TakeScriptedError(entry);
+    return TakeFault(entry);
 }
 
 int WINAPI GetLastSocketError() {
@@ -189,7 +169,7 @@ int WINAPI WSAStartup(WORD versionRequested, LPWSADATA data) {
     BYTE minor = versionRequested >> 8;
     if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
     if (!data) return WSAEFAULT;
-    if (int error = plat::ws::TakeScriptedError("WSAStartup")) return error;
+    if (int error = plat::ws::TakeFault("WSAStartup")) return error;
     memset(data, 0, sizeof(*data));
     // The version given is the one asked for, up to 2.2.
     data->wVersion = major >= 2 ? MAKEWORD(2, 2) : versionRequested;

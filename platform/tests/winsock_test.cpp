@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine_test.h"
+#include "plat/script.h"
 #include "plat/winsock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Test control of the layer's simulated user and machine: answers for message boxes, the debug
-// output sink, the COM class registry, the process token's groups and the window table. All of
-// it is process-wide and returns to its defaults at plat::ResetAll.
+// output sink, the COM class registry and its GUIDs, socket failures, the process token's groups
+// and the window table. All of it is process-wide and returns to its defaults at plat::ResetAll.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +73,14 @@ void ReleaseBlockedComCreations();
 // next call fail with it (and hand out nothing).
 void ScriptGuids(std::vector<GUID> guids);
 void FailNextCoCreateGuid(HRESULT result);
+
+// Windows Sockets failures the host's UDP does not produce on its own (Windows reports an ICMP
+// port-unreachable to the next receive on an unconnected socket, Linux does not; UDP never sends
+// part of a datagram). The next call of the "wsock32" entry of that name ("recvfrom", "select",
+// "sendto" ...) fails with the Windows Sockets error, before it does anything.
+void ScriptWinsockError(const char* entry, int error);
+// The next sendto puts out only `bytes` of its datagram and answers that count.
+void ScriptShortSend(int bytes);
 // Built-in COM objects not yet released to zero references.
 long LiveComObjects();
 
