@@ -12,7 +12,6 @@
 #include "inner_fixture.h"
 #include "lm_snmp.h"
 #include "plat/script.h"
-#include "plat/winsock.h"
 #include "snmp_test_agent.h"
 
 namespace {

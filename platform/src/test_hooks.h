@@ -104,16 +104,24 @@ struct ModalUser {
 };
 void SetModalUser(const ModalUser& user);
 
-// Failures the host's sockets never produce on their own (Windows reports an ICMP
-// port-unreachable to the next receive on an unconnected socket, Linux does not; UDP never sends
-// part of a datagram). Each call of a "wsock32" entry asks `nextError` once: the Windows Sockets
-// error it fails with before doing anything, 0 to go on; each sendto asks `nextSendLength` once:
-// the bytes of its datagram it puts out, -1 for all. Without one no call fails of itself.
+// A machine without Windows Sockets or one of its entries, and failures the host's sockets never
+// produce on their own (Windows reports an ICMP port-unreachable to the next receive on an
+// unconnected socket, Linux does not; UDP never sends part of a datagram). Each load of
+// "wsock32" asks `missing` (true: the load fails) and each look-up of an entry asks
+// `entryMissing`; each call of an entry asks `nextError` once: the Windows Sockets error it fails
+// with before doing anything, 0 to go on; each sendto asks `nextSendLength` once: the bytes of
+// its datagram it puts out, -1 for all. Without them the library is whole and no call fails of
+// itself.
 struct SocketFaults {
+    bool (*missing)() = nullptr;
+    bool (*entryMissing)(const char* entry) = nullptr;
     int (*nextError)(const char* entry) = nullptr;
     int (*nextSendLength)() = nullptr;
 };
 void SetSocketFaults(const SocketFaults& faults);
+// The successful WSAStartup calls not yet cleaned up, and the successful loads of "wsock32".
+int SocketStarts();
+int SocketLibraryLoads();
 
 // What CoCreateGuid answers before it makes a random GUID: true when the source answered, with
 // `*result` and, when that is S_OK, `*guid`; false lets a random GUID be made.

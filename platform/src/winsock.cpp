@@ -5,12 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <set>
-#include <string>
 
 #include "library_modules.h"
 #include "plat/machine.h"
-#include "plat/winsock.h"
 #include "test_hooks.h"
 #include "win/kernel_base.h"
 #include "win/winsock.h"
@@ -21,10 +18,10 @@ namespace {
 std::mutex g_mutex;
 int g_starts = 0;
 int g_loads = 0;
-bool g_loadable = true;
 std::atomic<int (*)(const char*)> g_nextError{nullptr};
 std::atomic<int (*)()> g_nextSendLength{nullptr};
-std::set<std::string> g_hidden;
+std::atomic<bool (*)()> g_missing{nullptr};
+std::atomic<bool (*)(const char*)> g_entryMissing{nullptr};
 
 struct Entry {
     const char* name;
@@ -63,15 +60,15 @@ const Entry kEntries[] = {
 };
 
 bool LoadWsock32() {
+    if (auto missing = g_missing.load(); missing && missing()) return false;
     std::lock_guard lock(g_mutex);
-    if (!g_loadable) return false;
     ++g_loads;
     return true;
 }
 
 FARPROC Wsock32Entry(const char* name) {
-    std::lock_guard lock(g_mutex);
-    if (g_hidden.count(name)) return nullptr;
+    if (auto entryMissing = g_entryMissing.load(); entryMissing && entryMissing(name))
+        return nullptr;
     for (const Entry& e : kEntries)
         if (std::strcmp(e.name, name) == 0) return e.proc;
     return nullptr;
@@ -87,8 +84,6 @@ struct Registrar {
                 std::lock_guard lock(g_mutex);
                 g_starts = 0;
                 g_loads = 0;
-                g_loadable = true;
-                g_hidden.clear();
             }
             plat::ws::ResetSockets();
         });
@@ -100,28 +95,20 @@ struct Registrar {
 namespace plat {
 
 void hooks::SetSocketFaults(const SocketFaults& faults) {
+    g_missing = faults.missing;
+    g_entryMissing = faults.entryMissing;
     g_nextError = faults.nextError;
     g_nextSendLength = faults.nextSendLength;
 }
 
-int WinsockStarts() {
+int hooks::SocketStarts() {
     std::lock_guard lock(g_mutex);
     return g_starts;
 }
 
-void SetWinsockLoadable(bool loadable) {
-    std::lock_guard lock(g_mutex);
-    g_loadable = loadable;
-}
-
-int WinsockLoads() {
+int hooks::SocketLibraryLoads() {
     std::lock_guard lock(g_mutex);
     return g_loads;
-}
-
-void HideWinsockEntry(const char* name) {
-    std::lock_guard lock(g_mutex);
-    g_hidden.insert(name);
 }
 
 namespace ws {

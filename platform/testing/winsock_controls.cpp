@@ -1,6 +1,8 @@
-// The socket failures a test scripts, which the host's UDP never produces on its own: each is
-// handed to the first matching call and then forgotten.
+// What a test sees and steers of Windows Sockets: the starts and loads the layer counts, a
+// machine without "wsock32" or one of its entries, and the failures the host's UDP never produces
+// on its own, each handed to the first matching call and then forgotten.
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,18 @@ struct ScriptedError {
 std::mutex g_mutex;
 std::vector<ScriptedError> g_errors;
 int g_shortSend = -1;
+bool g_loadable = true;
+std::set<std::string> g_hidden;
+
+bool Missing() {
+    std::lock_guard lock(g_mutex);
+    return !g_loadable;
+}
+
+bool EntryMissing(const char* entry) {
+    std::lock_guard lock(g_mutex);
+    return g_hidden.count(entry) != 0;
+}
 
 int NextError(const char* entry) {
     std::lock_guard lock(g_mutex);
@@ -44,14 +58,34 @@ struct Registrar {
             std::lock_guard lock(g_mutex);
             g_errors.clear();
             g_shortSend = -1;
+            g_loadable = true;
+            g_hidden.clear();
         });
-        plat::hooks::SetSocketFaults({NextError, NextSendLength});
+        plat::hooks::SetSocketFaults({Missing, EntryMissing, NextError, NextSendLength});
     }
 } g_registrar;
 
 }  // namespace
 
 namespace plat {
+
+int WinsockStarts() {
+    return hooks::SocketStarts();
+}
+
+int WinsockLoads() {
+    return hooks::SocketLibraryLoads();
+}
+
+void SetWinsockLoadable(bool loadable) {
+    std::lock_guard lock(g_mutex);
+    g_loadable = loadable;
+}
+
+void HideWinsockEntry(const char* name) {
+    std::lock_guard lock(g_mutex);
+    g_hidden.insert(name);
+}
 
 void ScriptWinsockError(const char* entry, int error) {
     std::lock_guard lock(g_mutex);

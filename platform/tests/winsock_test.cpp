@@ -10,7 +10,6 @@
 
 #include "machine_test.h"
 #include "plat/script.h"
-#include "plat/winsock.h"
 
 namespace {
 

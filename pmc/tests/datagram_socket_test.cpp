@@ -11,7 +11,6 @@
 #include "machine_test.h"
 #include "net/socket_api.h"
 #include "plat/script.h"
-#include "plat/winsock.h"
 #include "pmc_datagram_socket.h"
 #include "pmc_log.h"
 
