@@ -1,10 +1,14 @@
-// A printer's device settings by identifier. They are read and stored through the driver's own
-// record code (Prd_LoadPrinterData, Prd_SavePrinterData), as the device settings sheet stores
-// them, so the model's enforced values and the per-user fields are kept as the driver keeps
-// them. A number is checked by reading it back from a scratch copy: a value the setting's
-// stored width or bit cannot hold reads back otherwise and is refused.
+// A printer's default settings by identifier: its device settings and its document defaults. The
+// device settings are read and stored through the driver's own record code (Prd_LoadPrinterData,
+// Prd_SavePrinterData), as the device settings sheet stores them, so the model's enforced values
+// and the per-user fields are kept as the driver keeps them. The document defaults are the
+// printer's DEVMODE as the driver starts every document from it (Dmv_LoadPrinterDevmode), stored
+// back as the printer's global DEVMODE (SetPrinterW level 8), which every user without defaults
+// of their own prints with. A number is checked by reading it back from a scratch copy: a value
+// the setting's stored width or bit cannot hold reads back otherwise and is refused.
 #include "printer_settings.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/printer_devmode.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
@@ -47,6 +52,16 @@ struct PrinterRecords {
     }
 };
 
+// Both records as the driver loads them: the device settings, then the document defaults (whose
+// enforced values the device settings decide).
+bool LoadRecords(PrinterRecords* p) {
+    if (!Prd_LoadPrinterData(p->printer.get(), p->record.data(), p->model)) return false;
+    int ok = 0;
+    const GlobalPtr<> info(Dmv_LoadPrinterDevmode(p->printer.get(), p->model, p->container.data(),
+                                                  p->record.data(), &ok));
+    return info && ok;
+}
+
 int Load(const std::string& name, ACCESS_MASK access, PrinterRecords* p) {
     std::u16string wide = plat::FromUtf8(name);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
@@ -58,9 +73,15 @@ int Load(const std::string& name, ACCESS_MASK access, PrinterRecords* p) {
     p->model = Ddd_OpenModel(h);
     if (!p->model)
         return tool::Fail(kTool, "the model data of " + tool::Quoted(name) + " cannot be opened");
-    if (!Prd_LoadPrinterData(h, p->record.data(), p->model))
+    if (!LoadRecords(p))
         return tool::Fail(kTool, "the settings of " + tool::Quoted(name) + " cannot be loaded");
     return tool::kExitOk;
+}
+
+// The sections set here: the device settings and the DEVMODE. The device record, which a
+// document takes from the printer's device blob, is not loaded here.
+bool Stored(WORD section) {
+    return section == kSectionPrinterData || section == kSectionDriverDevmode;
 }
 
 // The section and type of a setting; false for a number that names none.
@@ -73,8 +94,19 @@ bool Describe(WORD ddmid, PrinterRecords* p, WORD* type, WORD* section) {
 
 std::string ValueText(WORD ddmid, WORD type, PrinterRecords* p) {
     if (type == kDdmText) {
-        const WCHAR* text = Ddm_GetTypedText(p->container.data(), p->record.data(), ddmid);
-        return text ? "\"" + plat::ToUtf8(text) + "\"" : "\"\"";
+        // A text field may start at an odd offset of its record: it is copied out, not read in
+        // place.
+        WORD readType = 0;
+        LONG length = 0;
+        const BYTE* at = nullptr;
+        if (Ddm_GetValue(ddmid, p->container.data(), p->record.data(), &readType, &length, &at) !=
+                kDdmOk ||
+            !at || length <= 0)
+            return "\"\"";
+        std::u16string text(static_cast<size_t>(length) / sizeof(WCHAR), u'\0');
+        std::memcpy(text.data(), at, text.size() * sizeof(WCHAR));
+        text.resize(std::min(text.find(u'\0'), text.size()));
+        return "\"" + plat::ToUtf8(text) + "\"";
     }
     LONG number = 0;
     if (!Ddm_GetInt(ddmid, p->container.data(), p->record.data(), &number)) return "?";
@@ -83,7 +115,7 @@ std::string ValueText(WORD ddmid, WORD type, PrinterRecords* p) {
 
 int List(PrinterRecords* p) {
     for (const DdmidRange* row = kDdmidRanges; row->descriptors; ++row) {
-        if (row->section != kSectionPrinterData) continue;
+        if (!Stored(row->section)) continue;
         for (const DdmidDescriptor* d = row->descriptors; Raw(d->ddmid); ++d) {
             const WORD ddmid = Raw(d->ddmid);
             WORD type = 0, section = 0;
@@ -94,8 +126,9 @@ int List(PrinterRecords* p) {
     return tool::kExitOk;
 }
 
-// One "<identifier>=<value>" written into the records; false with the reason.
-bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) {
+// One "<identifier>=<value>" written into the records, its section in *section; false with the
+// reason.
+bool Assign(const std::string& assignment, PrinterRecords* p, WORD* section, std::string* why) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) {
         *why = tool::Quoted(assignment) + " is no <identifier>=<value>";
@@ -105,15 +138,14 @@ bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) 
                       valueText = assignment.substr(equals + 1);
     char* end = nullptr;
     const unsigned long id = std::strtoul(idText.c_str(), &end, 0);
-    WORD type = 0, section = 0;
-    if (*end || id > 0xFFFF || !Describe(static_cast<WORD>(id), p, &type, &section)) {
+    WORD type = 0;
+    if (*end || id > 0xFFFF || !Describe(static_cast<WORD>(id), p, &type, section)) {
         *why = tool::Quoted(idText) + " is no setting identifier";
         return false;
     }
     const WORD ddmid = static_cast<WORD>(id);
-    // The printer's DEVMODE settings are the printing defaults', not the device sheet's.
-    if (section != kSectionPrinterData) {
-        *why = Id(ddmid) + " is a document setting, not one of the printer's device settings";
+    if (!Stored(*section)) {
+        *why = Id(ddmid) + " is a device record setting, which is not set here";
         return false;
     }
     if (type == kDdmFont) {
@@ -136,17 +168,20 @@ bool Assign(const std::string& assignment, PrinterRecords* p, std::string* why) 
             *why = Id(ddmid) + " takes a whole number, not " + tool::Quoted(valueText);
             return false;
         }
-        std::vector<BYTE> scratch = p->record;
+        std::vector<BYTE> container = p->container, record = p->record;
         const uint64_t bits = static_cast<uint64_t>(number);
-        written = Ddm_SetValue(ddmid, p->container.data(), scratch.data(), type,
+        written = Ddm_SetValue(ddmid, container.data(), record.data(), type,
                                static_cast<LONG>(Ddm_TypeWidth(type)), &bits);
         LONG back = 0;
-        if (written == kDdmOk && (!Ddm_GetInt(ddmid, p->container.data(), scratch.data(), &back) ||
+        if (written == kDdmOk && (!Ddm_GetInt(ddmid, container.data(), record.data(), &back) ||
                                   static_cast<uint32_t>(back) != static_cast<uint32_t>(number))) {
             *why = Id(ddmid) + " cannot hold " + valueText;
             return false;
         }
-        if (written == kDdmOk) p->record = scratch;
+        if (written == kDdmOk) {
+            p->container = std::move(container);
+            p->record = std::move(record);
+        }
     }
     if (written != kDdmOk) {
         *why = Id(ddmid) + " cannot be written (result " + std::to_string(written) + ")";
@@ -163,17 +198,29 @@ int PrinterSettings(const std::string& printer, const std::vector<std::string>& 
             Load(printer, assignments.empty() ? PRINTER_ACCESS_USE : PRINTER_ALL_ACCESS, &p))
         return failed;
     if (assignments.empty()) return List(&p);
+    bool device = false, document = false;
     for (const std::string& assignment : assignments) {
         std::string why;
-        if (!Assign(assignment, &p, &why))
+        WORD section = 0;
+        if (!Assign(assignment, &p, &section, &why))
             return tool::Fail(kTool, "settings of " + tool::Quoted(printer) + ": " + why +
                                          "; nothing was changed");
+        (section == kSectionPrinterData ? device : document) = true;
     }
-    if (!Prd_SavePrinterData(p.printer.get(), p.record.data(), p.model, 1))
+    if (device && !Prd_SavePrinterData(p.printer.get(), p.record.data(), p.model, 1))
         return tool::Fail(kTool, "the settings of " + tool::Quoted(printer) + " cannot be stored",
                           GetLastError());
+    if (document) {
+        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(p.container.data())};
+        if (!SetPrinterW(p.printer.get(), 8, reinterpret_cast<BYTE*>(&info), 0))
+            return tool::Fail(kTool,
+                              "the document defaults of " + tool::Quoted(printer) +
+                                  " cannot be stored" +
+                                  (device ? " (its device settings were)" : ""),
+                              GetLastError());
+    }
     // Read back as the driver will: the model's enforced values win over what was asked.
-    if (!Prd_LoadPrinterData(p.printer.get(), p.record.data(), p.model))
+    if (!LoadRecords(&p))
         return tool::Fail(kTool, "the settings of " + tool::Quoted(printer) + " cannot be loaded");
     for (const std::string& assignment : assignments) {
         const WORD ddmid = static_cast<WORD>(std::strtoul(assignment.c_str(), nullptr, 0));

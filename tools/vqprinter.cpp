@@ -1,6 +1,7 @@
 // vqprinter: sets up and inspects the spooler of the machine at $VQ_MACHINE_ROOT: installs
 // and removes printers, shows and changes their printer data, lists spool jobs and dumps a
-// job's bytes, cancels jobs, changes a printer's device settings and names the default printer.
+// job's bytes, cancels jobs, changes a printer's device settings and document defaults, and names
+// the default printer.
 // It goes through the same calls the driver uses, so it sees what the driver sees.
 #include <cerrno>
 #include <cinttypes>
@@ -34,8 +35,9 @@ constexpr const char* kUsage =
     "  set <printer> <value> dword <number> | sz <text> | binary <hex>\n"
     "  unset <printer> <value>\n"
     "  settings <printer> [<identifier>=<value>...]\n"
-    "                                      the printer's device settings by identifier\n"
-    "                                      (0x1007=1), listed, or changed and stored\n"
+    "                                      the printer's device settings (0x1007=1) and\n"
+    "                                      document defaults (0x0007=2) by identifier,\n"
+    "                                      listed, or changed and stored for every user\n"
     "  default [<printer>]                 the default printer, shown or named\n"
     "  jobs [<printer>]                    id, printer, document, owner, state, pages, bytes\n"
     "  cancel <job>                        deletes the job and its bytes\n"

@@ -16,8 +16,8 @@
 #include "lm_status_connection.h"
 #include "plat/machine.h"
 #include "plat/print_monitor.h"
+#include "plat/script.h"
 #include "plat/spooler.h"
-#include "plat/winsock.h"
 #include "spooler_side.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "langmon_fixture.h"
 #include "plat/facts.h"
+#include "plat/script.h"
 #include "plat/spooler.h"
-#include "plat/winsock.h"
 
 namespace {
 

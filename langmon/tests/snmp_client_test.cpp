@@ -11,7 +11,7 @@
 
 #include "inner_fixture.h"
 #include "lm_snmp.h"
-#include "plat/winsock.h"
+#include "plat/script.h"
 #include "snmp_test_agent.h"
 
 namespace {

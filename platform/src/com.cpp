@@ -1,18 +1,19 @@
 // The COM library over a registry of classes that tests fill (com_internal.h). Initialisation
 // is counted per thread like the real library; a blocking class holds CoCreateInstance until the
 // test lets it go, so callers' time-outs can be tried, and a reset lets every held call go
-// unanswered.
+// unanswered. A test's GUID source (test_hooks.h) answers CoCreateGuid before random GUIDs.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
 
 #include "com_internal.h"
 #include "plat/machine.h"
+#include "test_hooks.h"
 #include "win/com.h"
 
 extern "C" const IID IID_IUnknown = {
@@ -39,14 +40,11 @@ struct ThreadState {
 };
 thread_local ThreadState t_com;
 
-std::deque<GUID> g_guids;
-HRESULT g_guidFailure = S_OK;
+std::atomic<plat::hooks::GuidSource> g_guidSource{nullptr};
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_classes.clear();
-    g_guids.clear();
-    g_guidFailure = S_OK;
     ++g_resets;
     g_changed.notify_all();
 }
@@ -65,16 +63,6 @@ HRESULT Initialize(LPVOID reserved, DWORD model) {
 }  // namespace
 
 namespace plat::com {
-
-void ScriptGuids(std::vector<GUID> guids) {
-    std::lock_guard lock(g_mutex);
-    g_guids.assign(guids.begin(), guids.end());
-}
-
-void FailNextCreateGuid(HRESULT result) {
-    std::lock_guard lock(g_mutex);
-    g_guidFailure = result;
-}
 
 void RegisterClass(const CLSID& clsid, ClassEntry entry) {
     std::lock_guard lock(g_mutex);
@@ -99,6 +87,10 @@ void ReleaseBlockedCreations() {
 }
 
 }  // namespace plat::com
+
+void plat::hooks::SetGuidSource(GuidSource source) {
+    g_guidSource = source;
+}
 
 extern "C" {
 
@@ -148,17 +140,9 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
 
 HRESULT WINAPI CoCreateGuid(GUID* guid) {
     if (!guid) return E_INVALIDARG;
+    HRESULT result = S_OK;
+    if (auto source = g_guidSource.load(); source && source(guid, &result)) return result;
     std::lock_guard lock(g_mutex);
-    if (g_guidFailure != S_OK) {
-        HRESULT failure = g_guidFailure;
-        g_guidFailure = S_OK;
-        return failure;
-    }
-    if (!g_guids.empty()) {
-        *guid = g_guids.front();
-        g_guids.pop_front();
-        return S_OK;
-    }
     // A version-4 GUID: random bits with the version and variant set.
     static std::mt19937_64 random{std::random_device{}()};
     uint64_t high = random();

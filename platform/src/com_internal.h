@@ -1,11 +1,10 @@
 // The COM library's registry of classes, which the test controls fill (platform/testing): a class
 // is what makes its objects, and a blocking one holds CoCreateInstance until it is let go or the
-// layer is reset. CoCreateGuid hands out scripted GUIDs, or a scripted failure, before random ones.
+// layer is reset.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 #include "win/com.h"
 
@@ -20,8 +19,5 @@ void UnregisterClass(const CLSID& clsid);
 // Waits (real time, at most `timeoutMs`) until `count` creations are held; true when so.
 bool WaitForBlockedCreations(size_t count, int timeoutMs);
 void ReleaseBlockedCreations();
-
-void ScriptGuids(std::vector<GUID> guids);
-void FailNextCreateGuid(HRESULT result);
 
 }  // namespace plat::com

@@ -1,6 +1,7 @@
 // Printers: installing them (an administration call of ours), opening them with an access
-// check against the simulated user's rights, and answering their information and their
-// driver's files at the levels the driver reads.
+// check against the simulated user's rights, answering their information and their driver's
+// files at the levels the driver reads, and setting their default DEVMODEs: the global one,
+// which administrators set, and each user's own, which stands for the global one for that user.
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "plat/machine.h"
 #include "plat/spooler.h"
 #include "spooler_store.h"
+#include "spooler_user_devmodes.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/winspool.h"
@@ -119,12 +121,18 @@ size_t PrinterLevelSize(DWORD level) {
             return sizeof(PRINTER_INFO_4W);
         case 5:
             return sizeof(PRINTER_INFO_5W);
+        case 8:
+            return sizeof(PRINTER_INFO_8W);
+        case 9:
+            return sizeof(PRINTER_INFO_9W);
         default:
             return 0;
     }
 }
 
-void FillPrinter(Packer& p, size_t index, DWORD level, const PrinterRow& r) {
+// `userDevmode`: the current user's own DEVMODE of the printer, empty when none.
+void FillPrinter(Packer& p, size_t index, DWORD level, const PrinterRow& r,
+                 const std::vector<BYTE>& userDevmode) {
     static const std::u16string empty;
     if (level == 1) {
         PRINTER_INFO_1W info{};
@@ -143,7 +151,8 @@ void FillPrinter(Packer& p, size_t index, DWORD level, const PrinterRow& r) {
         info.pDriverName = p.Str(r.driverName);
         info.pComment = p.Str(empty);
         info.pLocation = p.Str(empty);
-        info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Block(r.devmode));
+        const std::vector<BYTE>& devmode = userDevmode.empty() ? r.devmode : userDevmode;
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(p.Block(devmode));
         info.pSepFile = p.Str(empty);
         info.pPrintProcessor = p.Str(u"winprint");
         info.pDatatype = p.Str(u"RAW");
@@ -157,6 +166,12 @@ void FillPrinter(Packer& p, size_t index, DWORD level, const PrinterRow& r) {
         info.pPrinterName = p.Str(r.name);
         info.pServerName = p.Str(OrNull(r.server));
         info.Attributes = r.attributes;
+        p.Fixed(index, info);
+    } else if (level == 8) {
+        PRINTER_INFO_8W info{reinterpret_cast<LPDEVMODEW>(p.Block(r.devmode))};
+        p.Fixed(index, info);
+    } else if (level == 9) {
+        PRINTER_INFO_9W info{reinterpret_cast<LPDEVMODEW>(p.Block(userDevmode))};
         p.Fixed(index, info);
     } else {
         PRINTER_INFO_5W info{};
@@ -190,6 +205,20 @@ DWORD DriverFilePath(const std::u16string& folder, const std::u16string& file,
     DWORD error = 0;
     if (!FullWindowsPath(path, full, &error)) return error ? error : ERROR_INVALID_PARAMETER;
     return ERROR_SUCCESS;
+}
+
+// A caller's DEVMODE as bytes: dmSize and dmDriverExtra say how many; false when dmSize is too
+// small to hold the header up to dmFields.
+bool CopyDevmode(const DEVMODEW* dm, std::vector<BYTE>* bytes) {
+    if (dm->dmSize < offsetof(DEVMODEW, dmFields)) return false;
+    auto* first = reinterpret_cast<const BYTE*>(dm);
+    bytes->assign(first, first + dm->dmSize + dm->dmDriverExtra);
+    return true;
+}
+
+// Whether a name the caller gave (null: not given) is the stored one, without case.
+bool SameOrNull(LPCWSTR given, const std::u16string& stored) {
+    return !given || plat::CompareNoCase(given, stored) == 0;
 }
 
 bool ValidDevmode(const std::vector<BYTE>& dm) {
@@ -269,6 +298,8 @@ DWORD DeletePrinterByName(std::u16string_view name) {
     if (error != ERROR_SUCCESS) return error;
     for (DWORD id : jobs)
         RemoveSpoolFile(id);
+    // A printer added again under the name starts from its own DEVMODE, not the user's old one.
+    WriteUserDevmode(std::u16string(name), {});
     return ERROR_SUCCESS;
 }
 
@@ -342,15 +373,65 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     PrinterRow row;
     DWORD error = LoadPrinter(handle->key, &row);
     if (error != ERROR_SUCCESS) return Fail(error);
+    std::vector<BYTE> userDevmode;
+    if (Level == 2 || Level == 9) ReadUserDevmode(row.name, &userDevmode);
     return PackAnswer(pPrinter, cbBuf, pcbNeeded, fixed,
-                      [&](Packer& p) { FillPrinter(p, 0, Level, row); });
+                      [&](Packer& p) { FillPrinter(p, 0, Level, row, userDevmode); });
+}
+
+BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+    auto handle = PrinterOf(hPrinter);
+    if (!handle) return Fail(ERROR_INVALID_HANDLE);
+    // Pausing, resuming and purging (level 0 with a command) are not this spooler's.
+    if (Command != 0) return Fail(Level == 0 ? ERROR_NOT_SUPPORTED : ERROR_INVALID_LEVEL);
+    if (Level != 2 && Level != 8 && Level != 9) return Fail(ERROR_INVALID_LEVEL);
+    if (!pPrinter) return Fail(ERROR_INVALID_PARAMETER);
+    // A user's own defaults are theirs to set; the printer's are its administrators'.
+    if (Level != 9 && !(handle->access & PRINTER_ACCESS_ADMINISTER))
+        return Fail(ERROR_ACCESS_DENIED);
+    // Levels 8 and 9 hold the DEVMODE pointer alone, in the place level 2 keeps it last.
+    const DEVMODEW* given = nullptr;
+    PrinterRow row;
+    DWORD error = LoadPrinter(handle->key, &row);
+    if (error != ERROR_SUCCESS) return Fail(error);
+    if (Level == 2) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
+        // Of the rest of the record, this spooler keeps the name, port, driver and attributes and
+        // changes none of them here: a call asking for another is refused, not half done.
+        if (!SameOrNull(info->pPrinterName, row.name) || !SameOrNull(info->pPortName, row.port) ||
+            !SameOrNull(info->pDriverName, row.driverName) || info->Attributes != row.attributes)
+            return Fail(ERROR_NOT_SUPPORTED);
+        given = info->pDevMode;
+        // A record without a DEVMODE leaves the printer's as it is.
+        if (!given) return TRUE;
+    } else {
+        given = reinterpret_cast<const PRINTER_INFO_8W*>(pPrinter)->pDevMode;
+        // The global DEVMODE is never removed; a user's is, and the global one stands again.
+        if (!given && Level == 8) return Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::vector<BYTE> devmode;
+    if (given && !CopyDevmode(given, &devmode)) return Fail(ERROR_INVALID_PARAMETER);
+    if (Level != 9) {
+        error = WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+            if (DWORD refused = CheckRefusal(t, handle->key)) return refused;
+            Stmt s(t, "UPDATE printers SET devmode = ?2 WHERE key = ?1");
+            s.Text(1, handle->key).Blob(2, devmode.data(), devmode.size());
+            return s.Change(ERROR_INVALID_PRINTER_NAME);
+        });
+        if (error != ERROR_SUCCESS) return Fail(error);
+    }
+    // Level 2 sets the user's defaults with the printer's; level 8 sets the user's back to the
+    // printer's, by removing the user's own.
+    error = WriteUserDevmode(row.name, Level == 8 ? std::vector<BYTE>() : devmode);
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                           LPDWORD pcbNeeded, LPDWORD pcReturned) {
     if (!pcReturned || !pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
     *pcReturned = 0;
-    size_t fixed = PrinterLevelSize(Level);
+    // The default DEVMODE levels are a printer's alone: the enumeration has none.
+    size_t fixed = Level == 8 || Level == 9 ? 0 : PrinterLevelSize(Level);
     if (!fixed) return Fail(ERROR_INVALID_LEVEL);
     if (Name && *Name) return Fail(ERROR_INVALID_NAME);
     std::vector<PrinterRow> rows;
@@ -366,7 +447,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     }
     BOOL ok = PackAnswer(pPrinterEnum, cbBuf, pcbNeeded, fixed * rows.size(), [&](Packer& p) {
         for (size_t i = 0; i < rows.size(); ++i)
-            FillPrinter(p, i, Level, rows[i]);
+            FillPrinter(p, i, Level, rows[i], {});
     });
     if (ok) *pcReturned = static_cast<DWORD>(rows.size());
     return ok;

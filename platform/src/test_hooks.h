@@ -2,8 +2,8 @@
 // threads the kernel keeps and the debug-output sink (each wait blocks until its count is
 // reached or `timeoutMs` of real time have passed, false then), the calling thread's activation
 // context, the windows' table and timers; and the user at the screen (message boxes, modal
-// dialogs), the speaker and the listener of activation-context calls, which the controls stand
-// in for.
+// dialogs), the speaker, the listener of activation-context calls, the socket failures the host
+// does not produce and the source of scripted GUIDs, which the controls stand in for.
 #pragma once
 
 #include <cstddef>
@@ -103,5 +103,29 @@ struct ModalUser {
     void (*heard)(const ModalRecord& call) = nullptr;
 };
 void SetModalUser(const ModalUser& user);
+
+// A machine without Windows Sockets or one of its entries, and failures the host's sockets never
+// produce on their own (Windows reports an ICMP port-unreachable to the next receive on an
+// unconnected socket, Linux does not; UDP never sends part of a datagram). Each load of
+// "wsock32" asks `missing` (true: the load fails) and each look-up of an entry asks
+// `entryMissing`; each call of an entry asks `nextError` once: the Windows Sockets error it fails
+// with before doing anything, 0 to go on; each sendto asks `nextSendLength` once: the bytes of
+// its datagram it puts out, -1 for all. Without them the library is whole and no call fails of
+// itself.
+struct SocketFaults {
+    bool (*missing)() = nullptr;
+    bool (*entryMissing)(const char* entry) = nullptr;
+    int (*nextError)(const char* entry) = nullptr;
+    int (*nextSendLength)() = nullptr;
+};
+void SetSocketFaults(const SocketFaults& faults);
+// The successful WSAStartup calls not yet cleaned up, and the successful loads of "wsock32".
+int SocketStarts();
+int SocketLibraryLoads();
+
+// What CoCreateGuid answers before it makes a random GUID: true when the source answered, with
+// `*result` and, when that is S_OK, `*guid`; false lets a random GUID be made.
+using GuidSource = bool (*)(GUID* guid, HRESULT* result);
+void SetGuidSource(GuidSource source);
 
 }  // namespace plat::hooks

@@ -1,34 +1,27 @@
 // Windows Sockets' start and clean-up, counted per process as Windows counts them (each
 // successful WSAStartup needs its WSACleanup), the socket error of each thread (the thread's
-// last error, as on Windows), the tests' scripted failures, and the system library "wsock32"
-// whose entries are the socket calls by their Windows names.
+// last error, as on Windows), the failures a test stands in for, and the system library
+// "wsock32" whose entries are the socket calls by their Windows names.
+#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "library_modules.h"
 #include "plat/machine.h"
-#include "plat/winsock.h"
+#include "test_hooks.h"
 #include "win/kernel_base.h"
 #include "win/winsock.h"
 #include "winsock_internal.h"
 
 namespace {
 
-struct ScriptedError {
-    std::string entry;
-    int error;
-};
-
 std::mutex g_mutex;
 int g_starts = 0;
 int g_loads = 0;
-bool g_loadable = true;
-std::vector<ScriptedError> g_scripted;
-int g_shortSend = -1;
-std::set<std::string> g_hidden;
+std::atomic<int (*)(const char*)> g_nextError{nullptr};
+std::atomic<int (*)()> g_nextSendLength{nullptr};
+std::atomic<bool (*)()> g_missing{nullptr};
+std::atomic<bool (*)(const char*)> g_entryMissing{nullptr};
 
 struct Entry {
     const char* name;
@@ -67,15 +60,15 @@ const Entry kEntries[] = {
 };
 
 bool LoadWsock32() {
+    if (auto missing = g_missing.load(); missing && missing()) return false;
     std::lock_guard lock(g_mutex);
-    if (!g_loadable) return false;
     ++g_loads;
     return true;
 }
 
 FARPROC Wsock32Entry(const char* name) {
-    std::lock_guard lock(g_mutex);
-    if (g_hidden.count(name)) return nullptr;
+    if (auto entryMissing = g_entryMissing.load(); entryMissing && entryMissing(name))
+        return nullptr;
     for (const Entry& e : kEntries)
         if (std::strcmp(e.name, name) == 0) return e.proc;
     return nullptr;
@@ -91,10 +84,6 @@ struct Registrar {
                 std::lock_guard lock(g_mutex);
                 g_starts = 0;
                 g_loads = 0;
-                g_loadable = true;
-                g_scripted.clear();
-                g_shortSend = -1;
-                g_hidden.clear();
             }
             plat::ws::ResetSockets();
         });
@@ -105,34 +94,21 @@ struct Registrar {
 
 namespace plat {
 
-int WinsockStarts() {
+void hooks::SetSocketFaults(const SocketFaults& faults) {
+    g_missing = faults.missing;
+    g_entryMissing = faults.entryMissing;
+    g_nextError = faults.nextError;
+    g_nextSendLength = faults.nextSendLength;
+}
+
+int hooks::SocketStarts() {
     std::lock_guard lock(g_mutex);
     return g_starts;
 }
 
-void ScriptWinsockError(const char* entry, int error) {
-    std::lock_guard lock(g_mutex);
-    g_scripted.push_back({entry, error});
-}
-
-void ScriptShortSend(int bytes) {
-    std::lock_guard lock(g_mutex);
-    g_shortSend = bytes;
-}
-
-void SetWinsockLoadable(bool loadable) {
-    std::lock_guard lock(g_mutex);
-    g_loadable = loadable;
-}
-
-int WinsockLoads() {
+int hooks::SocketLibraryLoads() {
     std::lock_guard lock(g_mutex);
     return g_loads;
-}
-
-void HideWinsockEntry(const char* name) {
-    std::lock_guard lock(g_mutex);
-    g_hidden.insert(name);
 }
 
 namespace ws {
@@ -142,23 +118,14 @@ bool Started() {
     return g_starts > 0;
 }
 
-int TakeScriptedError(const char* entry) {
-    std::lock_guard lock(g_mutex);
-    for (auto it = g_scripted.begin(); it != g_scripted.end(); ++it) {
-        if (it->entry == entry) {
-            int error = it->error;
-            g_scripted.erase(it);
-            return error;
-        }
-    }
-    return 0;
+int TakeFault(const char* entry) {
+    auto nextError = g_nextError.load();
+    return nextError ? nextError(entry) : 0;
 }
 
-int TakeShortSend() {
-    std::lock_guard lock(g_mutex);
-    int bytes = g_shortSend;
-    g_shortSend = -1;
-    return bytes;
+int TakeSendLength() {
+    auto nextSendLength = g_nextSendLength.load();
+    return nextSendLength ? nextSendLength() : -1;
 }
 
 int Fail(int error) {
@@ -168,7 +135,7 @@ int Fail(int error) {
 
 int Enter(const char* entry) {
     if (!Started()) return WSANOTINITIALISED;
-    return TakeScriptedError(entry);
+    return TakeFault(entry);
 }
 
 int WINAPI GetLastSocketError() {
@@ -189,7 +156,7 @@ int WINAPI WSAStartup(WORD versionRequested, LPWSADATA data) {
     BYTE minor = versionRequested >> 8;
     if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
     if (!data) return WSAEFAULT;
-    if (int error = plat::ws::TakeScriptedError("WSAStartup")) return error;
+    if (int error = plat::ws::TakeFault("WSAStartup")) return error;
     memset(data, 0, sizeof(*data));
     // The version given is the one asked for, up to 2.2.
     data->wVersion = major >= 2 ? MAKEWORD(2, 2) : versionRequested;

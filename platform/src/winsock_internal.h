@@ -1,6 +1,7 @@
 // Inside the layer: the entries of "wsock32" under the layer's own names (the Windows names
 // would collide with the host's C library), and what they share: whether the library is
-// started, the scripted failures tests set, and the socket error of the calling thread.
+// started, the failures a test stands in for (test_hooks.h), and the socket error of the
+// calling thread.
 #pragma once
 
 #include "win/winsock.h"
@@ -8,13 +9,14 @@
 namespace plat::ws {
 
 bool Started();
-// The error scripted for the next call of the entry, taken once; 0 when none.
-int TakeScriptedError(const char* entry);
-// The length the next sendto is cut to, taken once; -1 when none.
-int TakeShortSend();
+// The failure the next call of the entry meets, asked once; 0 when none.
+int TakeFault(const char* entry);
+// The length the next sendto is cut to, asked once; -1 when none.
+int TakeSendLength();
 // Sets the calling thread's socket error and answers SOCKET_ERROR.
 int Fail(int error);
-// The start check and the scripted failure every call makes first: 0 to go on, else the error.
+// The start check and the failure a test stands in for, which every call makes first: 0 to go on,
+// else the error.
 int Enter(const char* entry);
 
 int WINAPI GetLastSocketError();

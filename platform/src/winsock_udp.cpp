@@ -160,7 +160,7 @@ int WINAPI SendTo(SOCKET s, const char* data, int length, int flags, const struc
     int error = 0;
     if (!ReadIpv4(to, toLength, &target, &error)) return Fail(error);
     size_t bytes = static_cast<size_t>(length);
-    const int cut = TakeShortSend();
+    const int cut = TakeSendLength();
     if (cut >= 0 && static_cast<size_t>(cut) < bytes) bytes = static_cast<size_t>(cut);
     size_t sent = 0;
     if ((error = wshost::SendTo(fd, data, bytes, target, &sent))) return Fail(error);

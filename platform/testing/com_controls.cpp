@@ -1,14 +1,48 @@
 // The test controls of the COM library: the classes tests register, with the built-in object
 // that stands for a class registered without a factory, and the scripted GUIDs.
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <new>
 
 #include "com_internal.h"
+#include "plat/machine.h"
 #include "plat/script.h"
+#include "test_hooks.h"
 
 namespace {
 
 std::atomic<long> g_liveObjects{0};
+
+std::mutex g_guidMutex;
+std::deque<GUID> g_guids;
+HRESULT g_guidFailure = S_OK;
+
+// A scripted failure comes before the scripted GUIDs, and each is handed out once.
+bool NextGuid(GUID* guid, HRESULT* result) {
+    std::lock_guard lock(g_guidMutex);
+    if (g_guidFailure != S_OK) {
+        *result = g_guidFailure;
+        g_guidFailure = S_OK;
+        return true;
+    }
+    if (g_guids.empty()) return false;
+    *guid = g_guids.front();
+    g_guids.pop_front();
+    *result = S_OK;
+    return true;
+}
+
+struct Registrar {
+    Registrar() {
+        plat::RegisterReset([] {
+            std::lock_guard lock(g_guidMutex);
+            g_guids.clear();
+            g_guidFailure = S_OK;
+        });
+        plat::hooks::SetGuidSource(NextGuid);
+    }
+} g_registrar;
 
 // The object of a class registered without a factory: answers IUnknown and its interfaces.
 class BuiltInObject final : public IUnknown {
@@ -45,11 +79,13 @@ class BuiltInObject final : public IUnknown {
 namespace plat {
 
 void ScriptGuids(std::vector<GUID> guids) {
-    com::ScriptGuids(std::move(guids));
+    std::lock_guard lock(g_guidMutex);
+    g_guids.assign(guids.begin(), guids.end());
 }
 
 void FailNextCoCreateGuid(HRESULT result) {
-    com::FailNextCreateGuid(result);
+    std::lock_guard lock(g_guidMutex);
+    g_guidFailure = result;
 }
 
 void RegisterComClass(const CLSID& clsid, ComClass comClass) {

@@ -12,7 +12,6 @@
 #include "plat/facts.h"
 #include "plat/print_monitor.h"
 #include "plat/script.h"
-#include "plat/winsock.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "machine_test.h"
-#include "plat/winsock.h"
+#include "plat/script.h"
 
 namespace {
 

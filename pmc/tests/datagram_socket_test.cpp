@@ -10,7 +10,7 @@
 
 #include "machine_test.h"
 #include "net/socket_api.h"
-#include "plat/winsock.h"
+#include "plat/script.h"
 #include "pmc_datagram_socket.h"
 #include "pmc_log.h"
 

@@ -43,4 +43,12 @@ BOOL Gfx_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOB
                       XLATEOBJ* xlate, ULONG hatch);
 // Text: render/text/text_output.h (Fnt_TextOut).
 
-// Fonts: render/font/font_queries.h.
+// Fonts: the questions of render/font/font_queries.h asked of the Pdev's device fonts.
+struct Pdev;
+DeviceFontSet Rdr_DeviceFontsOf(const Pdev& pdev);
+PIFIMETRICS Rdr_QueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+PVOID Rdr_QueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
+LONG Rdr_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
+                       PVOID buffer, ULONG size);
+BOOL Rdr_QueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
+                            ULONG count);

@@ -1,12 +1,16 @@
-// GDIINFO and DEVINFO of a Pdev. GDI lays out the application's page from these values, so the
-// printable size and offset come from the same page geometry the surface is made from; the
-// colour description is fixed for every model.
+// What GDI asks of a Pdev: GDIINFO and DEVINFO, and its device fonts. GDI lays out the
+// application's page from these values, so the printable size and offset come from the same
+// page geometry the surface is made from; the colour description is fixed for every model. The
+// font questions read the Pdev's device-font tables; a handle that is no Pdev gives none, which
+// each question refuses.
 #include "render/ddi/device_info.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/settings/settings_access.h"
+#include "render/ddi/ddi_work.h"
 #include "render/device/dma_binding.h"
 #include "render/device/page_geometry.h"
 #include "render/device/pdev.h"
@@ -21,6 +25,16 @@ constexpr FLONG kGraphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTE
                                 GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
 static_assert(kGraphicsCaps == 0x11F);
 constexpr SHORT kDmColourColour = 2;
+
+std::optional<DeviceFontSet> FontsOf(DHPDEV handle) {
+    const auto* pdev = static_cast<Pdev*>(handle);
+    if (!Rdr_IsValidPdev(pdev)) return std::nullopt;
+    return Rdr_DeviceFontsOf(*pdev);
+}
+
+const DeviceFontSet* OrNull(const std::optional<DeviceFontSet>& fonts) {
+    return fonts ? &*fonts : nullptr;
+}
 
 constexpr COLORINFO kColourInfo = {{6380, 3350, 0},
                                    {2345, 6075, 0},
@@ -106,7 +120,12 @@ int Rdr_FillDevInfo(Pdev* pdev, ULONG size, DEVINFO* out) {
         Ddm_GetEffectiveInt(pdev->settings, pdev->printerData, setting::kNoDeviceFonts) == 1;
     info.cFonts = noDeviceFonts ? 0 : pdev->offeredFontCount;
     // GDI takes the default font by name, so a Pdev offering fonts must be able to name it.
-    if (pdev->offeredFontCount && !Fnt_GetDefaultLogFont(pdev, &info)) return 0;
+    if (pdev->offeredFontCount) {
+        const WORD fontId = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kDefaultFontId));
+        const LONG height = Rdr_GetSettingShort(pdev, setting::kPrintQuality) *
+                            Rdr_GetSettingShort(pdev, setting::kDefaultFontSize) / -720;
+        if (!Fnt_GetDefaultLogFont(Rdr_DeviceFontsOf(*pdev), fontId, height, &info)) return 0;
+    }
     info.iDitherFormat = BMF_24BPP;
     if (pdev->palette) EngDeletePalette(pdev->palette);
     pdev->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
@@ -114,4 +133,31 @@ int Rdr_FillDevInfo(Pdev* pdev, ULONG size, DEVINFO* out) {
     info.hpalDefault = pdev->palette;
     if (out) std::memcpy(out, &info, std::min<size_t>(size, sizeof info));
     return 1;
+}
+
+DeviceFontSet Rdr_DeviceFontsOf(const Pdev& pdev) {
+    return {pdev.offeredFontCount, pdev.fontEntries, pdev.fontRecordCount, pdev.fontInfos};
+}
+
+PIFIMETRICS Rdr_QueryFont(DHPDEV pdev, ULONG_PTR, ULONG face, ULONG_PTR* id) {
+    return Fnt_QueryFont(OrNull(FontsOf(pdev)), face, id);
+}
+
+PVOID Rdr_QueryFontTree(DHPDEV pdev, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR* id) {
+    return Fnt_QueryFontTree(OrNull(FontsOf(pdev)), face, mode, id);
+}
+
+LONG Rdr_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
+                       PVOID buffer, ULONG) {
+    const std::optional<DeviceFontSet> fonts = FontsOf(pdev);
+    // Only the extents are measured at the resolution, which is read for them alone.
+    const LONG yDpi = fonts && mode == QFD_MAXEXTENTS && buffer
+                          ? Rdr_GetSettingShort(static_cast<Pdev*>(pdev), setting::kYResolution)
+                          : 0;
+    return Fnt_QueryFontData(OrNull(fonts), yDpi, font, mode, glyph, data, buffer);
+}
+
+BOOL Rdr_QueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
+                            ULONG count) {
+    return Fnt_QueryAdvanceWidths(OrNull(FontsOf(pdev)), font, mode, glyphs, widths, count);
 }

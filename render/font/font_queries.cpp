@@ -6,11 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/device/dma_binding.h"
-#include "render/device/pdev.h"
 #include "render/font/device_fonts.h"
 #include "render/font/glyph_sets.h"
-#include "setting_ids.h"
 
 namespace {
 
@@ -36,13 +33,12 @@ R Refuse(R answer) {
     return answer;
 }
 
-// The entry of a face, or null after the error of a bad Pdev or face.
-DeviceFontEntry* EntryOf(DHPDEV handle, ULONG face, Pdev** out = nullptr) {
-    auto* pdev = static_cast<Pdev*>(handle);
-    if (!Rdr_IsValidPdev(pdev) || face < 1 || face > pdev->offeredFontCount)
-        return Refuse<DeviceFontEntry*>(nullptr);
-    if (out) *out = pdev;
-    return pdev->fontEntries ? pdev->fontEntries[face - 1] : nullptr;
+// The entry of a face, or null after the error of a bad Pdev or face (`*offered` false then).
+DeviceFontEntry* EntryOf(const DeviceFontSet* fonts, ULONG face, bool* offered = nullptr) {
+    if (offered) *offered = false;
+    if (!fonts || face < 1 || face > fonts->offeredCount) return Refuse<DeviceFontEntry*>(nullptr);
+    if (offered) *offered = true;
+    return fonts->entries ? fonts->entries[face - 1] : nullptr;
 }
 
 bool Apply(XFORMOBJ* transform, ULONG mode, LONG x, LONG y, POINTL* out) {
@@ -65,7 +61,7 @@ POINTE Unit(XFORMOBJ* transform, LONG x, LONG y) {
     return POINTE{static_cast<FLOATL>(p.x / length), static_cast<FLOATL>(p.y / length)};
 }
 
-LONG MaxExtents(Pdev* pdev, const IFIMETRICS* ifi, XFORMOBJ* transform, FD_DEVICEMETRICS* out) {
+LONG MaxExtents(LONG yDpi, const IFIMETRICS* ifi, XFORMOBJ* transform, FD_DEVICEMETRICS* out) {
     FD_DEVICEMETRICS m{};
     const LONG em = ifi->fwdUnitsPerEm;
     m.pteBase = Unit(transform, em, 0);
@@ -73,7 +69,6 @@ LONG MaxExtents(Pdev* pdev, const IFIMETRICS* ifi, XFORMOBJ* transform, FD_DEVIC
     POINTL side{};
     Apply(transform, XF_LTOFX, 0, -em, &side);
     const LONG e = std::abs(Fnt_VectorLength(side.x, side.y)) >> 4;
-    const LONG yDpi = Rdr_GetSettingShort(pdev, setting::kYResolution);
     const LONG points = MulDivRound(e, 72, yDpi);
     LONG leading;
     if (ifi->jWinPitchAndFamily & 0x10)
@@ -151,17 +146,17 @@ LONG Fnt_VectorLength(LONG x, LONG y) {
     return static_cast<LONG>(r);
 }
 
-PIFIMETRICS Fnt_QueryFont(DHPDEV pdev, ULONG_PTR, ULONG face, ULONG_PTR* id) {
+PIFIMETRICS Fnt_QueryFont(const DeviceFontSet* fonts, ULONG face, ULONG_PTR* id) {
     if (id) *id = 0;
-    DeviceFontEntry* entry = EntryOf(pdev, face);
+    DeviceFontEntry* entry = EntryOf(fonts, face);
     return entry ? Fnt_EntryMetrics(entry) : nullptr;
 }
 
-PVOID Fnt_QueryFontTree(DHPDEV pdev, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR* id) {
+PVOID Fnt_QueryFontTree(const DeviceFontSet* fonts, ULONG face, ULONG mode, ULONG_PTR* id) {
     if (id) *id = 0;
-    Pdev* owner = nullptr;
-    DeviceFontEntry* entry = EntryOf(pdev, face, &owner);
-    if (!owner) return nullptr;
+    bool offered = false;
+    DeviceFontEntry* entry = EntryOf(fonts, face, &offered);
+    if (!offered) return nullptr;
     if (mode == QFT_KERNPAIRS) {
         if (!entry || !entry->kerningOffset) return nullptr;
         return reinterpret_cast<BYTE*>(entry) + entry->kerningOffset;
@@ -176,30 +171,30 @@ PVOID Fnt_QueryFontTree(DHPDEV pdev, ULONG_PTR, ULONG face, ULONG mode, ULONG_PT
     return set;
 }
 
-LONG Fnt_QueryFontData(DHPDEV handle, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
-                       PVOID buffer, ULONG) {
+LONG Fnt_QueryFontData(const DeviceFontSet* fonts, LONG yDpi, FONTOBJ* font, ULONG mode,
+                       HGLYPH glyph, GLYPHDATA* data, PVOID buffer) {
     if (!font) return Refuse<LONG>(0);
-    Pdev* pdev = nullptr;
-    DeviceFontEntry* entry = EntryOf(handle, font->iFace, &pdev);
-    if (!pdev) return static_cast<LONG>(FD_ERROR);
+    bool offered = false;
+    DeviceFontEntry* entry = EntryOf(fonts, font->iFace, &offered);
+    if (!offered) return static_cast<LONG>(FD_ERROR);
     XFORMOBJ* transform = FONTOBJ_pxoGetXform(font);
     if (!entry || !transform) return static_cast<LONG>(FD_ERROR);
     if (mode == QFD_GLYPHANDBITMAP) return data ? GlyphMetrics(entry, transform, glyph, data) : 0;
     if (mode == QFD_MAXEXTENTS) {
         if (!buffer) return static_cast<LONG>(kDeviceMetricsSize);
-        return MaxExtents(pdev, Fnt_EntryMetrics(entry), transform,
+        return MaxExtents(yDpi, Fnt_EntryMetrics(entry), transform,
                           static_cast<FD_DEVICEMETRICS*>(buffer));
     }
     return static_cast<LONG>(FD_ERROR);
 }
 
-BOOL Fnt_QueryAdvanceWidths(DHPDEV handle, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
-                            ULONG count) {
+BOOL Fnt_QueryAdvanceWidths(const DeviceFontSet* fonts, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
+                            PVOID widths, ULONG count) {
     if (!font || !glyphs || !widths || (mode != QAW_GETWIDTHS && mode != QAW_GETEASYWIDTHS))
         return Refuse<BOOL>(FALSE);
-    Pdev* pdev = nullptr;
-    DeviceFontEntry* entry = EntryOf(handle, font->iFace, &pdev);
-    if (!pdev) return FALSE;
+    bool offered = false;
+    DeviceFontEntry* entry = EntryOf(fonts, font->iFace, &offered);
+    if (!offered) return FALSE;
     if (count == 0) return TRUE;
     XFORMOBJ* transform = FONTOBJ_pxoGetXform(font);
     POINTL base{};
@@ -213,20 +208,18 @@ BOOL Fnt_QueryAdvanceWidths(DHPDEV handle, FONTOBJ* font, ULONG mode, HGLYPH* gl
     return TRUE;
 }
 
-int Fnt_GetDefaultLogFont(Pdev* pdev, DEVINFO* info) {
-    if (!pdev || !info || !pdev->fontInfos) return 0;
-    const DWORD wanted = static_cast<WORD>(Rdr_GetSettingShort(pdev, setting::kDefaultFontId));
+int Fnt_GetDefaultLogFont(const DeviceFontSet& fonts, WORD fontId, LONG height, DEVINFO* info) {
+    if (!info || !fonts.infos) return 0;
     const DeviceFontInfo* found = nullptr;
-    for (DWORD i = 0; i < pdev->fontRecordCount && !found; ++i) {
-        const DeviceFontInfo* font = pdev->fontInfos[i];
-        if (font && font->usable && font->id == wanted) found = font;
+    for (DWORD i = 0; i < fonts.recordCount && !found; ++i) {
+        const DeviceFontInfo* font = fonts.infos[i];
+        if (font && font->usable && font->id == fontId) found = font;
     }
     if (!found) return 0;
     LOGFONTW& lf = info->lfDefaultFont;
     lf = LOGFONTW{};
     std::memcpy(lf.lfFaceName, found->face, sizeof found->face);
-    lf.lfHeight = Rdr_GetSettingShort(pdev, setting::kPrintQuality) *
-                  Rdr_GetSettingShort(pdev, setting::kDefaultFontSize) / -720;
+    lf.lfHeight = height;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = found->charSet;
     lf.lfPitchAndFamily = found->pitchAndFamily;

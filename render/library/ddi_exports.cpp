@@ -173,28 +173,28 @@ VQ_EXPORT PIFIMETRICS WINAPI DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG 
                                           ULONG_PTR* pid) {
     return vq::TracedExport(u"DrvQueryFont", u"DrvQueryFont RetValue = 0x%08X",
                             static_cast<PIFIMETRICS>(nullptr),
-                            [&] { return Fnt_QueryFont(dhpdev, iFile, iFace, pid); });
+                            [&] { return Rdr_QueryFont(dhpdev, iFile, iFace, pid); });
 }
 
 VQ_EXPORT LONG WINAPI DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg,
                                        GLYPHDATA* pgd, PVOID pv, ULONG cjSize) {
     return vq::TracedExport(
         u"DrvQueryFontData", u"DrvQueryFontData RetValue = %ld", static_cast<LONG>(FD_ERROR),
-        [&] { return Fnt_QueryFontData(dhpdev, pfo, iMode, hg, pgd, pv, cjSize); });
+        [&] { return Rdr_QueryFontData(dhpdev, pfo, iMode, hg, pgd, pv, cjSize); });
 }
 
 VQ_EXPORT PVOID WINAPI DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode,
                                         ULONG_PTR* pid) {
     return vq::TracedExport(u"DrvQueryFontTree", u"DrvQueryFontTree RetValue = 0x%08X",
                             static_cast<PVOID>(nullptr),
-                            [&] { return Fnt_QueryFontTree(dhpdev, iFile, iFace, iMode, pid); });
+                            [&] { return Rdr_QueryFontTree(dhpdev, iFile, iFace, iMode, pid); });
 }
 
 VQ_EXPORT BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg,
                                             PVOID pvWidths, ULONG cGlyphs) {
     return vq::TracedExport(
         u"DrvQueryAdvanceWidths", u"DrvQueryAdvanceWidths RetValue = %d", FALSE,
-        [&] { return Fnt_QueryAdvanceWidths(dhpdev, pfo, iMode, phg, pvWidths, cGlyphs); });
+        [&] { return Rdr_QueryAdvanceWidths(dhpdev, pfo, iMode, phg, pvWidths, cGlyphs); });
 }
 
 namespace {

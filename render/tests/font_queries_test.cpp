@@ -66,7 +66,7 @@ class DeviceFonts : public PdevTest {
     }
     std::u16string FaceOf(ULONG face) {
         ULONG_PTR id = 1;
-        const IFIMETRICS* ifi = Fnt_QueryFont(pdev_, 0, face, &id);
+        const IFIMETRICS* ifi = Rdr_QueryFont(pdev_, 0, face, &id);
         EXPECT_EQ(id, 0u);
         if (!ifi) return u"";
         return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) +
@@ -129,24 +129,24 @@ TEST_F(DeviceFonts, FacesOutsideTheOfferedOnesAreRefused) {
         font->Object()->iFace = face;
         ULONG_PTR id = 0;
         SetLastError(0);
-        EXPECT_EQ(Fnt_QueryFont(pdev_, 0, face, &id), nullptr);
+        EXPECT_EQ(Rdr_QueryFont(pdev_, 0, face, &id), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         SetLastError(0);
-        EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, face, QFT_GLYPHSET, &id), nullptr);
+        EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, face, QFT_GLYPHSET, &id), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         SetLastError(0);
-        EXPECT_EQ(Fnt_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, nullptr, 0),
+        EXPECT_EQ(Rdr_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, nullptr, 0),
                   static_cast<LONG>(FD_ERROR));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         HGLYPH glyph = 'A';
         USHORT width = 0;
         SetLastError(0);
         EXPECT_FALSE(
-            Fnt_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 1));
+            Rdr_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 1));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
     SetLastError(0);
-    EXPECT_EQ(Fnt_QueryFontData(pdev_, nullptr, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(Rdr_QueryFontData(pdev_, nullptr, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -154,20 +154,20 @@ TEST_F(DeviceFonts, TreesKerningPairsAndGlyphSets) {
     ASSERT_NE(Enable(), nullptr);
     ULONG_PTR id = 0;
     const auto* pairs =
-        static_cast<const FD_KERNINGPAIR*>(Fnt_QueryFontTree(pdev_, 0, 3, QFT_KERNPAIRS, &id));
+        static_cast<const FD_KERNINGPAIR*>(Rdr_QueryFontTree(pdev_, 0, 3, QFT_KERNPAIRS, &id));
     ASSERT_NE(pairs, nullptr);
     EXPECT_EQ(pairs[0].wcFirst, u'A');
     EXPECT_EQ(pairs[0].wcSecond, u'V');
     EXPECT_EQ(pairs[0].fwdKern, -80);
     EXPECT_EQ(pairs[2].wcFirst, 0);
-    EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, 1, QFT_KERNPAIRS, &id), nullptr) << "Courier has none";
+    EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, 1, QFT_KERNPAIRS, &id), nullptr) << "Courier has none";
     Fnt_EnterGlyphSets();
     FD_GLYPHSET* shared = Fnt_SharedGlyphSet();
     Fnt_LeaveGlyphSets();
-    EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, 1, QFT_GLYPHSET, &id), shared);
-    EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, 4, QFT_GLYPHSET, &id), shared);
+    EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, 1, QFT_GLYPHSET, &id), shared);
+    EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, 4, QFT_GLYPHSET, &id), shared);
     SetLastError(0);
-    EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, 1, 7, &id), nullptr);
+    EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, 1, 7, &id), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -184,12 +184,12 @@ TEST_F(DeviceFonts, TheShiftJisSetComesFromTheResourceModuleOnce) {
     EXPECT_EQ(Of()->fontInfos[5]->symbolSet, 590) << "symbol set 0 reads as 590";
     ULONG_PTR id = 0;
     const auto* set =
-        static_cast<const FD_GLYPHSET*>(Fnt_QueryFontTree(pdev_, 0, 5, QFT_GLYPHSET, &id));
+        static_cast<const FD_GLYPHSET*>(Rdr_QueryFontTree(pdev_, 0, 5, QFT_GLYPHSET, &id));
     ASSERT_NE(set, nullptr);
     Fnt_EnterGlyphSets();
     EXPECT_NE(set, Fnt_SharedGlyphSet());
     Fnt_LeaveGlyphSets();
-    EXPECT_EQ(Fnt_QueryFontTree(pdev_, 0, 5, QFT_GLYPHSET, &id), set) << "built at its first use";
+    EXPECT_EQ(Rdr_QueryFontTree(pdev_, 0, 5, QFT_GLYPHSET, &id), set) << "built at its first use";
     // Hiragana A (U+3042) prints as 0x82A0 and the half-width katakana A (U+FF71) as 0xB1.
     auto handleOf = [set](WCHAR c) -> HGLYPH {
         for (ULONG r = 0; r < set->cRuns; ++r) {
@@ -226,14 +226,14 @@ TEST_F(DeviceFonts, AdvanceWidthsScaleTheModelsWidthsToWholePixels) {
         HGLYPH glyph = c.glyph;
         USHORT width = 0;
         ASSERT_TRUE(
-            Fnt_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 1));
+            Rdr_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 1));
         EXPECT_EQ(width, c.pixels * 16) << c.face << " " << c.glyph;
     }
     HGLYPH glyph = 'A';
     USHORT width = 0;
-    EXPECT_TRUE(Fnt_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 0));
+    EXPECT_TRUE(Rdr_QueryAdvanceWidths(pdev_, font->Object(), QAW_GETWIDTHS, &glyph, &width, 0));
     SetLastError(0);
-    EXPECT_FALSE(Fnt_QueryAdvanceWidths(pdev_, font->Object(), 2, &glyph, &width, 1));
+    EXPECT_FALSE(Rdr_QueryAdvanceWidths(pdev_, font->Object(), 2, &glyph, &width, 1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -242,7 +242,7 @@ TEST_F(DeviceFonts, GlyphDataAndMaximumExtents) {
     auto font = plat::gdi::Font::Device(3, 100, 600);
     font->SetUnitsPerEm(1000);
     GLYPHDATA data{};
-    EXPECT_EQ(Fnt_QueryFontData(pdev_, font->Object(), QFD_GLYPHANDBITMAP, 'A', &data, nullptr, 0),
+    EXPECT_EQ(Rdr_QueryFontData(pdev_, font->Object(), QFD_GLYPHANDBITMAP, 'A', &data, nullptr, 0),
               0);
     EXPECT_EQ(data.hg, static_cast<HGLYPH>('A'));
     EXPECT_EQ(data.fxD, 72 * 16);
@@ -251,14 +251,14 @@ TEST_F(DeviceFonts, GlyphDataAndMaximumExtents) {
     EXPECT_EQ(data.fxInkTop, 80 * 16);      // the ascent, 800
     EXPECT_EQ(data.fxInkBottom, -20 * 16);  // the descent, 200
     EXPECT_EQ(
-        Fnt_QueryFontData(pdev_, font->Object(), QFD_GLYPHANDBITMAP, 'A', nullptr, nullptr, 0), 0);
+        Rdr_QueryFontData(pdev_, font->Object(), QFD_GLYPHANDBITMAP, 'A', nullptr, nullptr, 0), 0);
 
     BYTE untouched[sizeof(FD_DEVICEMETRICS)];
     std::memset(untouched, 0xAB, sizeof untouched);
-    EXPECT_EQ(Fnt_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, nullptr, 0),
+    EXPECT_EQ(Rdr_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, nullptr, 0),
               124);
     FD_DEVICEMETRICS metrics{};
-    ASSERT_EQ(Fnt_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, &metrics,
+    ASSERT_EQ(Rdr_QueryFontData(pdev_, font->Object(), QFD_MAXEXTENTS, 0, nullptr, &metrics,
                                 sizeof metrics),
               124);
     EXPECT_FLOAT_EQ(metrics.pteBase.x, 1.0f);
@@ -267,7 +267,7 @@ TEST_F(DeviceFonts, GlyphDataAndMaximumExtents) {
     EXPECT_EQ(metrics.fxMaxAscender, 80 * 16);
     EXPECT_EQ(metrics.fxMaxDescender, 20 * 16);
     EXPECT_EQ(metrics.lD, 0) << "a proportional font";
-    EXPECT_EQ(Fnt_QueryFontData(pdev_, font->Object(), 9, 0, nullptr, &metrics, sizeof metrics),
+    EXPECT_EQ(Rdr_QueryFontData(pdev_, font->Object(), 9, 0, nullptr, &metrics, sizeof metrics),
               static_cast<LONG>(FD_ERROR));
 }
 

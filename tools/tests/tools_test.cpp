@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/printer_devmode.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "machine_test.h"
@@ -310,13 +311,14 @@ TEST_F(Tools, SettingsChangeTheDeviceSettingsTheDriverLoads) {
     const Outcome listed = Run(VQPRINTER_FILE, {"settings", "P"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("0x1007\t1\n"), std::string::npos);
-    EXPECT_EQ(listed.out.find("0x0013\t"), std::string::npos) << "a document setting is listed";
+    EXPECT_EQ(listed.out.find("0x0725\t"), std::string::npos)
+        << "a device record setting is listed";
 
     const struct {
         std::vector<std::string> assignments;
         const char* said;
     } refused[] = {
-        {{"0x1007=0", "0x0013=9"}, "0x0013 is a document setting"},
+        {{"0x1007=0", "0x0725=1"}, "0x0725 is a device record setting"},
         {{"0x1007=2"}, "0x1007 cannot hold 2"},
         {{"0x1007=yes"}, "0x1007 takes a whole number"},
         {{"0x1007"}, "is no <identifier>=<value>"},
@@ -335,6 +337,79 @@ TEST_F(Tools, SettingsChangeTheDeviceSettingsTheDriverLoads) {
     EXPECT_EQ(changed.status, 0) << changed.err;
     EXPECT_EQ(changed.out, "0x1007\t0\n");
     EXPECT_EQ(stored(), 0);
+}
+
+// A document default changed by identifier (0x0007 orientation, 0x000c copies) is the printer's
+// global DEVMODE, which applications read and the driver starts each document from; with a device
+// setting beside it both are stored, and a refused assignment changes neither.
+TEST_F(Tools, SettingsChangeTheDocumentDefaultsEveryUserPrintsWith) {
+    AddSamplePrinter();
+    struct Defaults {
+        short orientation = -1, copies = -1;  // the DEVMODE's fields, at level 8
+        LONG loaded = -1;                     // the orientation the driver loads
+        LONG duplexUnit = -1;
+    };
+    const auto stored = [&] {
+        Defaults d;
+        Sys_InitAllLocks();
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"P"), &h, nullptr));
+        const PrinterPtr printer(h);
+        DWORD needed = 0;
+        GetPrinterW(h, 8, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (GetPrinterW(h, 8, info.data(), needed, &needed)) {
+            if (const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_8W*>(info.data())->pDevMode) {
+                d.orientation = dm->dmOrientation;
+                d.copies = dm->dmCopies;
+            }
+        }
+        ModelHandle* model = Ddd_OpenModel(h);
+        EXPECT_NE(model, nullptr);
+        std::vector<BYTE> container(kSettingsContainerSize), record(kPrinterDataRecordSize);
+        int ok = 0;
+        if (model && Prd_LoadPrinterData(h, record.data(), model)) {
+            Ddm_GetInt(setting::kOptionDuplex, nullptr, record.data(), &d.duplexUnit);
+            GlobalFree(Dmv_LoadPrinterDevmode(h, model, container.data(), record.data(), &ok));
+            if (ok) Ddm_GetInt(setting::kOrientation, container.data(), record.data(), &d.loaded);
+        }
+        if (model) Ddd_CloseModel(model);
+        return d;
+    };
+    const Defaults before = stored();
+    // The printer was installed without a DEVMODE: the driver starts from the model's defaults.
+    EXPECT_EQ(before.orientation, -1);
+    ASSERT_NE(before.loaded, DMORIENT_LANDSCAPE);
+    ASSERT_EQ(before.duplexUnit, 1);
+
+    const Outcome listed = Run(VQPRINTER_FILE, {"settings", "P"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("0x0007\t" + std::to_string(before.loaded) + "\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("0x1007\t1\n"), std::string::npos) << listed.out;
+
+    for (const auto& refused : std::vector<std::vector<std::string>>{
+             {"0x0007=2", "0x0725=1"}, {"0x1007=0", "0x0007=70000"}}) {
+        std::vector<std::string> args{"settings", "P"};
+        args.insert(args.end(), refused.begin(), refused.end());
+        const Outcome run = Run(VQPRINTER_FILE, args);
+        EXPECT_EQ(run.status, 1) << refused.back();
+        EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+        const Defaults now = stored();
+        EXPECT_EQ(now.orientation, -1);
+        EXPECT_EQ(now.loaded, before.loaded);
+        EXPECT_EQ(now.duplexUnit, 1);
+    }
+
+    const Outcome changed =
+        Run(VQPRINTER_FILE, {"settings", "P", "0x0007=2", "0x000c=3", "0x1007=0"});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.out, "0x0007\t2\n0x000C\t3\n0x1007\t0\n");
+    const Defaults after = stored();
+    EXPECT_EQ(after.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(after.copies, 3);
+    EXPECT_EQ(after.loaded, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(after.duplexUnit, 0);
 }
 
 // The default printer: none at first, then the one named, which must be installed.

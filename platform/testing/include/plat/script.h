@@ -1,6 +1,6 @@
 // Test control of the layer's simulated user and machine: answers for message boxes, the debug
-// output sink, the COM class registry, the process token's groups and the window table. All of
-// it is process-wide and returns to its defaults at plat::ResetAll.
+// output sink, the COM class registry and its GUIDs, socket failures, the process token's groups
+// and the window table. All of it is process-wide and returns to its defaults at plat::ResetAll.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +73,23 @@ void ReleaseBlockedComCreations();
 // next call fail with it (and hand out nothing).
 void ScriptGuids(std::vector<GUID> guids);
 void FailNextCoCreateGuid(HRESULT result);
+
+// Windows Sockets: the starts not yet cleaned up, the loads of "wsock32", a machine without it
+// or without one of its entries, and failures the host's UDP does not produce on its own
+// (Windows reports an ICMP port-unreachable to the next receive on an unconnected socket, Linux
+// does not; UDP never sends part of a datagram).
+int WinsockStarts();
+// The successful loads of "wsock32" so far.
+int WinsockLoads();
+// While false, LoadLibrary of "wsock32" fails with ERROR_MOD_NOT_FOUND.
+void SetWinsockLoadable(bool loadable);
+// GetProcAddress finds no entry of that name in "wsock32" from now on.
+void HideWinsockEntry(const char* name);
+// The next call of the "wsock32" entry of that name ("recvfrom", "select", "sendto" ...) fails
+// with the Windows Sockets error, before it does anything.
+void ScriptWinsockError(const char* entry, int error);
+// The next sendto puts out only `bytes` of its datagram and answers that count.
+void ScriptShortSend(int bytes);
 // Built-in COM objects not yet released to zero references.
 long LiveComObjects();
 
