@@ -433,7 +433,9 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
     // The palette is read before the table's lock is taken: both live behind that lock.
     WORD bitsPixel = 0;
     gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { bitsPixel = p.bitsPixel; });
-    std::vector<COLORREF> palette = TargetPalette(dc, bitsPixel);
+    // A DIB section's values stand for its own colour table, whatever palette is selected.
+    std::vector<COLORREF> palette;
+    if (!gdi::DibColours(bitmap, &palette)) palette = TargetPalette(dc, bitsPixel);
     return gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { run(p, palette); });
 }
 

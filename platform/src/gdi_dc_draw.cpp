@@ -186,11 +186,14 @@ bool ReadSource(HDC source, SourceImage* image) {
     WORD bitsPixel = 0;
     if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel))
         return false;
-    image->mono = bitsPixel == 1;
+    const Context* context = FindContext(source);
+    // A monochrome DIB section is copied by its colour table, as every other DIB section.
+    std::vector<COLORREF> table;
+    image->mono = bitsPixel == 1 && !(context->memory && context->state.bitmap &&
+                                      gdi::DibColours(context->state.bitmap, &table));
     if (image->mono)
         for (COLORREF& c : image->colours)
             c = c == RGB(255, 255, 255) ? 1 : 0;
-    const Context* context = FindContext(source);
     image->background = context->state.background;
     return true;
 }
@@ -368,6 +371,10 @@ uint32_t Canvas::Value(COLORREF colour) const {
     const BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (pixels_->bitsPixel) {
         case 1:
+            // A monochrome DIB section's own two colours take the nearer; black and white
+            // split at the middle grey.
+            if (palette_.size() == 2 && (palette_[0] != RGB(0, 0, 0) || palette_[1] != RGB(255, 255, 255)))
+                return Distance(colour, palette_[1]) < Distance(colour, palette_[0]) ? 1u : 0u;
             return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 1u : 0u;
         case 4:
         case 8: {

@@ -140,8 +140,6 @@ static_assert(sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
 #define RC_STRETCHBLT 0x0800
 #define RC_STRETCHDIB 0x2000
 
-#define DIB_PAL_COLORS 1
-#define BI_BITFIELDS 3
 #define STRETCH_DELETESCANS 3
 #define COLORONCOLOR 3
 
