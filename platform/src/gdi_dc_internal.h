@@ -69,7 +69,10 @@ struct State {
     POINT origin{0, 0};
     POINT current{0, 0};
     bool clipped = false;
-    RECT clip{};           // device coordinates, when clipped
+    RECT clip{};  // device coordinates, when clipped
+    // A clip region selected (SelectClipRgn, ExtSelectClipRgn), in device coordinates; `clip`
+    // is then its bounding box. Never changed once made: saved states share it.
+    std::shared_ptr<const Region> clipRegion;
     int polyFillMode = 1;  // ALTERNATE
     // A printer's clip made from a path (SelectClipPath), in device pixels; it stands in place
     // of the rectangle while it is set.
@@ -149,6 +152,8 @@ class Canvas {
     const Region* region_ = nullptr;
 };
 
+// Drops a context's clip rectangle and region.
+void ClearClip(State& state);
 // Runs `draw` on the context's target with its clip; false for a handle that is no context.
 bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw);
 // A screen context over a part of the screen; RemoveScreenContext deletes it when it is one of

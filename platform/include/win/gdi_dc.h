@@ -11,6 +11,7 @@
 
 #include "win/gdi.h"
 #include "win/gdi_bitmaps.h"
+#include "win/gdi_regions.h"
 #include "win/types.h"
 
 typedef DWORD COLORREF;
@@ -325,8 +326,12 @@ int WINAPI SaveDC(HDC dc);
 BOOL WINAPI RestoreDC(HDC dc, int saved);
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL WINAPI GetViewportOrgEx(HDC dc, POINT* origin);
-// The clip is one rectangle here; answers SIMPLEREGION (2), or NULLREGION (1) when empty.
+// Narrows the clip; answers its kind (NULLREGION, SIMPLEREGION or COMPLEXREGION).
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Combines the region with the current clip (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF) or replaces it
+// (RGN_COPY; a null region then removes the clip); no clip counts as the whole surface. The new
+// clip's kind, or ERROR with the clip unchanged.
+int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int WINAPI GetClipBox(HDC dc, RECT* box);
 int WINAPI GetDeviceCaps(HDC dc, int index);
 
