@@ -16,6 +16,7 @@
 #include "plat/gdi_dc_link.h"
 #include "plat/machine.h"
 #include "plat/regions.h"
+#include "user_palette.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 
@@ -46,6 +47,7 @@ std::mutex g_mutex;
 std::map<uintptr_t, Object> g_objects;
 std::map<uintptr_t, DibSection> g_sections;  // bitmap -> the caller's memory of a DIB section
 std::map<uintptr_t, uintptr_t> g_selected;  // context -> palette
+std::set<uintptr_t> g_background;           // contexts whose palette was selected for the background
 std::set<uintptr_t> g_sharedIcons;          // loaded from resources: DestroyIcon keeps them
 uintptr_t g_next = kFirstObject;
 
@@ -54,6 +56,7 @@ void Reset() {
     g_objects.clear();
     g_sections.clear();
     g_selected.clear();
+    g_background.clear();
     g_sharedIcons.clear();
     g_next = kFirstObject;
 }
@@ -295,7 +298,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
     return reinterpret_cast<HPALETTE>(Add(std::move(object)));
 }
 
-HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
     if (!plat::gdi::IsContext(dc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -309,17 +312,33 @@ HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
     auto [it, inserted] = g_selected.try_emplace(reinterpret_cast<uintptr_t>(dc), kDefaultPalette);
     const uintptr_t old = it->second;
     it->second = id;
+    if (background)
+        g_background.insert(it->first);
+    else
+        g_background.erase(it->first);
     return reinterpret_cast<HPALETTE>(old);
 }
 
 UINT WINAPI RealizePalette(HDC dc) {
     if (!plat::gdi::IsContext(dc)) return GDI_ERROR;
-    std::lock_guard lock(g_mutex);
-    auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
-    const Palette* palette = it == g_selected.end() || it->second == kDefaultPalette
-                                 ? &DefaultPalette()
-                                 : Find<Palette>(reinterpret_cast<void*>(it->second));
-    return palette ? static_cast<UINT>(palette->entries.size()) : GDI_ERROR;
+    std::vector<PALETTEENTRY> entries;
+    bool logical = false, background = false;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
+        logical = it != g_selected.end() && it->second != kDefaultPalette;
+        const Palette* palette =
+            logical ? Find<Palette>(reinterpret_cast<void*>(it->second)) : &DefaultPalette();
+        if (!palette) return GDI_ERROR;
+        entries = palette->entries;
+        background = g_background.count(reinterpret_cast<uintptr_t>(dc)) != 0;
+    }
+    // A logical palette realised in a window's context may change the system palette, which
+    // the windows hear of; the lock is free while they do.
+    const auto* extension = plat::gdi::CurrentDcExtension();
+    if (logical && extension && extension->windowOf)
+        plat::user::PaletteRealized(extension->windowOf(dc), entries, background);
+    return static_cast<UINT>(entries.size());
 }
 
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,

@@ -244,8 +244,14 @@ int GetOurObject(HGDIOBJ object, int size, void* buffer) {
     return -1;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject, GetOurObject,
-                                      OpenPrinterContext};
+HWND WindowOfContext(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    const Context* context = FindContext(dc);
+    return context && context->screen ? context->screen->window : nullptr;
+}
+
+constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject,
+                                      GetOurObject, OpenPrinterContext, WindowOfContext};
 
 void Reset() {
     std::lock_guard lock(g_mutex);

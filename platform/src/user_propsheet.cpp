@@ -277,6 +277,13 @@ INT_PTR CALLBACK SheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
                 return Answer(frame, FALSE);
             return Answer(frame, Activate(*sheet, index, 0) ? TRUE : FALSE);
         }
+        case WM_QUERYNEWPALETTE:
+        case WM_PALETTECHANGED:
+            // The pages draw the pictures that use palettes: the one shown hears the news and
+            // gives the answer.
+            if (sheet->current < 0) return FALSE;
+            return Answer(frame, SendMessageW(sheet->windows[static_cast<size_t>(sheet->current)],
+                                              message, wParam, lParam));
         case PSM_GETCURRENTPAGEHWND:
             return Answer(frame, sheet->current < 0
                                      ? 0

@@ -757,6 +757,45 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
     EXPECT_EQ(plat::ModalCalls().back().caption, u"Printing Preferences");
 }
 
+TEST_F(Dialogs, ASheetPassesThePaletteMessagesToThePageShown) {
+    static std::vector<std::pair<HWND, UINT>> heard;
+    heard.clear();
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    for (PROPSHEETPAGEW& page : pages)
+        page.pfnDlgProc = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+            if (message != WM_QUERYNEWPALETTE && message != WM_PALETTECHANGED)
+                return Recording(dialog, message, wParam, lParam);
+            heard.emplace_back(dialog, message);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 7);
+            return TRUE;
+        };
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.hwndParent = frame_;
+    header.nPages = 2;
+    header.ppsp = pages;
+    static LRESULT answer;
+    static std::vector<HWND> made;
+    static std::vector<std::pair<HWND, UINT>> seen;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        SetFocus(GetDlgItem(sheet, IDCANCEL));  // the activation it brings comes first
+        heard.clear();
+        made = {dlg::Page(sheet, 0)};
+        answer = SendMessageW(sheet, WM_QUERYNEWPALETTE, 0, 0);
+        dlg::SelectTab(sheet, 1);
+        made.push_back(dlg::Page(sheet, 1));
+        SendMessageW(sheet, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(sheet), 0);
+        seen = heard;
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(answer, 7);
+    using H = std::vector<std::pair<HWND, UINT>>;
+    EXPECT_EQ(seen, (H{{made[0], WM_QUERYNEWPALETTE}, {made[1], WM_PALETTECHANGED}}));
+}
+
 TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
     pages[0].dwFlags |= PSP_HASHELP;

@@ -40,6 +40,9 @@ struct DcExtension {
     // behind it); FALSE with the last error set when the driver refuses. Its deleteContext
     // answers -1 for such a context after closing it, so that vqplatform drops its own part.
     BOOL (*openPrinter)(HDC dc, LPCWSTR device, const DEVMODEW* devmode);
+    // The window a screen context draws in: null for the desktop's or another context, or a
+    // handle not its own.
+    HWND (*windowOf)(HDC dc);
 };
 void SetDcExtension(const DcExtension* extension);
 const DcExtension* CurrentDcExtension();
