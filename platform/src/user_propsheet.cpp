@@ -86,8 +86,10 @@ bool CreatePage(Sheet& sheet, int index) {
     HWND page =
         CreateDialogFrom(*t, p->hInstance, sheet.frame, p->pfnDlgProc, reinterpret_cast<LPARAM>(p));
     if (!page) return false;
-    SetWindowPos(page, nullptr, sheet.pageArea.left, sheet.pageArea.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    // A page lies on the tab control's display area: it goes above the tabs, or their face
+    // would be painted over it.
+    SetWindowPos(page, HWND_TOP, sheet.pageArea.left, sheet.pageArea.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
     sheet.windows[static_cast<size_t>(index)] = page;
     return true;
 }

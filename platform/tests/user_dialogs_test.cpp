@@ -15,6 +15,8 @@
 #include "build_paths.h"
 #include "dialog_helpers.h"
 #include "machine_test.h"
+#include "plat/gdi_dc.h"
+#include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
 #include "plat/windows_script.h"
@@ -23,6 +25,7 @@
 #include "win/commdlg.h"
 #include "win/prsht.h"
 #include "win/user_controls.h"
+#include "win/gdi_dc.h"
 #include "win/user_dialogs.h"
 
 namespace {
@@ -755,6 +758,40 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
         codes.push_back(n.code);
     EXPECT_EQ(codes, (std::vector<UINT>{PSN_SETACTIVE, PSN_QUERYCANCEL, PSN_RESET}));
     EXPECT_EQ(plat::ModalCalls().back().caption, u"Printing Preferences");
+}
+
+TEST_F(Dialogs, ASheetsPictureShowsItsCurrentPageAboveTheTabs) {
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.hwndParent = frame_;
+    header.nPages = 2;
+    header.ppsp = pages;
+    static COLORREF inEdit;
+    inEdit = 0;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        // The middle of the first page's edit, in the sheet's picture; the picture holds the
+        // frame around the client area, as much of it left as right and below.
+        HWND edit = GetDlgItem(dlg::Page(sheet, 0), 1001);
+        RECT r{}, client{};
+        GetWindowRect(edit, &r);
+        GetClientRect(sheet, &client);
+        POINT origin{0, 0};
+        ClientToScreen(sheet, &origin);
+        HDC picture = plat::PaintWindow(sheet);
+        plat::Picture p;
+        if (picture && plat::ReadPicture(picture, &p)) {
+            const int side = (p.width - client.right) / 2;
+            const int top = p.height - client.bottom - side;
+            inEdit = p.At((r.left + r.right) / 2 - origin.x + side,
+                          (r.top + r.bottom) / 2 - origin.y + top);
+        }
+        DeleteDC(picture);
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    EXPECT_EQ(inEdit, GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(Dialogs, ASheetPassesThePaletteMessagesToThePageShown) {
