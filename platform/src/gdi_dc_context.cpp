@@ -425,6 +425,7 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
         }
         Canvas canvas(&pixels, std::move(palette), bounds, POINT{0, 0},
                       SIZE{pixels.width, pixels.height}, state.clipRegion.get());
+        if (state.layout & LAYOUT_RTL) canvas.Mirror(pixels.width - 1);
         draw(canvas, *context);
     };
     if (const auto& screen = context->screen) {
@@ -454,6 +455,7 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
         }
         Canvas canvas(screen->surface.get(), TargetPalette(dc, 32), bounds, screen->offset,
                       screen->extent, region);
+        if (state.layout & LAYOUT_RTL) canvas.Mirror(screen->mirror);
         draw(canvas, *context);
         return true;
     }
@@ -495,6 +497,7 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
     // Reading ignores the clip.
     const State kept = context->state;
     ClearClip(context->state);
+    context->state.layout = 0;  // nor the layout: the pixels as they lie
     const bool found = Draw(dc, [&](Canvas& canvas, Context&) {
         *width = canvas.Width();
         *height = canvas.Height();
@@ -926,6 +929,20 @@ int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
 
 int WINAPI SelectClipRgn(HDC dc, HRGN region) {
     return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
+
+DWORD WINAPI SetLayout(HDC dc, DWORD layout) {
+    std::lock_guard lock(g_mutex);
+    Context* context = FindContext(dc);
+    if (!context || context->printer) return GDI_ERROR;
+    return std::exchange(context->state.layout,
+                         layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED));
+}
+
+DWORD WINAPI GetLayout(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    const Context* context = FindContext(dc);
+    return context ? context->state.layout : GDI_ERROR;
 }
 
 int WINAPI GetClipBox(HDC dc, RECT* box) {

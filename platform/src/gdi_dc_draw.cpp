@@ -302,8 +302,16 @@ RECT Canvas::Restrict(const RECT& r) {
     return kept;
 }
 
+void Canvas::Mirror(int sum) {
+    mirrored_ = true;
+    mirror_ = sum;
+    // The target's columns as the mirrored canvas counts them.
+    bounds_ = Intersect(bounds_, {sum - pixels_->width + 1 - offset_.x, bounds_.top,
+                                  sum + 1 - offset_.x, bounds_.bottom});
+}
+
 uint32_t Canvas::Get(int x, int y) const {
-    x += offset_.x, y += offset_.y;
+    x = Column(x), y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return 0;
     const BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;
@@ -325,7 +333,7 @@ uint32_t Canvas::Get(int x, int y) const {
 
 void Canvas::Put(int x, int y, uint32_t value) {
     if (region_ && !region_->Contains(x, y)) return;
-    x += offset_.x, y += offset_.y;
+    x = Column(x), y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return;
     BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;

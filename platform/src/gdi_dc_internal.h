@@ -74,6 +74,7 @@ struct State {
     // is then its bounding box. Never changed once made: saved states share it.
     std::shared_ptr<const Region> clipRegion;
     int polyFillMode = 1;  // ALTERNATE
+    DWORD layout = 0;      // LAYOUT_RTL mirrors the drawing
     // A printer's clip made from a path (SelectClipPath), in device pixels; it stands in place
     // of the rectangle while it is set.
     std::shared_ptr<const ddi::ClipData> clipPath;
@@ -88,6 +89,9 @@ struct ScreenPart {
     SIZE extent{0, 0};
     bool clipped = false;
     Region visible;
+    // Where a mirrored context reflects its columns on the surface: the sum of the surface
+    // columns of its left and right pixels.
+    int mirror = 0;
     HWND window = nullptr;  // null for the whole screen
     DWORD thread = 0;       // the thread that got it, the one that may release it
 };
@@ -142,14 +146,21 @@ class Canvas {
     uint32_t Mask() const;
     uint32_t Value(COLORREF colour) const;
     COLORREF Colour(uint32_t value) const;
+    // Mirrors the canvas: a point's target column is `sum` less the column it would have had
+    // (for a target of its own, sum is its width - 1).
+    void Mirror(int sum);
+    bool Mirrored() const { return mirrored_; }
 
   private:
+    int Column(int x) const { return mirrored_ ? mirror_ - (x + offset_.x) : x + offset_.x; }
     gdi::BitmapPixels* pixels_;
     std::vector<COLORREF> palette_;
     RECT bounds_;
     POINT offset_{0, 0};
     int width_ = 0, height_ = 0;
     const Region* region_ = nullptr;
+    bool mirrored_ = false;
+    int mirror_ = 0;
 };
 
 // Drops a context's clip rectangle and region.

@@ -333,6 +333,13 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // clip's kind, or ERROR with the clip unchanged.
 int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int WINAPI GetClipBox(HDC dc, RECT* box);
+// LAYOUT_RTL mirrors the context: x runs from its right edge leftwards, pictures and icons
+// come out mirrored, text reads as ever. A context of a window of WS_EX_LAYOUTRTL starts so.
+// SetLayout answers the layout before, or GDI_ERROR.
+#define LAYOUT_RTL 0x00000001u
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008u
+DWORD WINAPI SetLayout(HDC dc, DWORD layout);
+DWORD WINAPI GetLayout(HDC dc);
 int WINAPI GetDeviceCaps(HDC dc, int index);
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource,
