@@ -114,7 +114,8 @@ int RunSheet(HMODULE module, const std::vector<std::string>& names, WORD languag
         if (language) {
             // The language's copy, read within its resource.
             page.dwFlags = PSP_DLGINDIRECT;
-            page.pResource = static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, found)));
+            page.pResource =
+                static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, found)));
         } else {
             page.pszTemplate = id;
         }

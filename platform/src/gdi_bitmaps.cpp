@@ -46,9 +46,9 @@ struct DibSection {
 std::mutex g_mutex;
 std::map<uintptr_t, Object> g_objects;
 std::map<uintptr_t, DibSection> g_sections;  // bitmap -> the caller's memory of a DIB section
-std::map<uintptr_t, uintptr_t> g_selected;  // context -> palette
-std::set<uintptr_t> g_background;           // contexts whose palette was selected for the background
-std::set<uintptr_t> g_sharedIcons;          // loaded from resources: DestroyIcon keeps them
+std::map<uintptr_t, uintptr_t> g_selected;   // context -> palette
+std::set<uintptr_t> g_background;   // contexts whose palette was selected for the background
+std::set<uintptr_t> g_sharedIcons;  // loaded from resources: DestroyIcon keeps them
 uintptr_t g_next = kFirstObject;
 
 void Reset() {
@@ -393,8 +393,8 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
         if (usage == DIB_PAL_COLORS) {
             // Indexes into the logical palette the context has selected, as RealizePalette
             // would map them; one past its end takes its last entry.
-            if (!plat::gdi::IsContext(dc) || !plat::GetPaletteEntries(plat::SelectedPalette(dc), &entries) ||
-                entries.empty()) {
+            if (!plat::gdi::IsContext(dc) ||
+                !plat::GetPaletteEntries(plat::SelectedPalette(dc), &entries) || entries.empty()) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return nullptr;
             }

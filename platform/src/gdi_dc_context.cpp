@@ -250,7 +250,7 @@ HWND WindowOfContext(HDC dc) {
     return context && context->screen ? context->screen->window : nullptr;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject,
+constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext,   DeleteOurObject,
                                       GetOurObject, OpenPrinterContext, WindowOfContext};
 
 void Reset() {

@@ -381,7 +381,8 @@ uint32_t Canvas::Value(COLORREF colour) const {
         case 1:
             // A monochrome DIB section's own two colours take the nearer; black and white
             // split at the middle grey.
-            if (palette_.size() == 2 && (palette_[0] != RGB(0, 0, 0) || palette_[1] != RGB(255, 255, 255)))
+            if (palette_.size() == 2 &&
+                (palette_[0] != RGB(0, 0, 0) || palette_[1] != RGB(255, 255, 255)))
                 return Distance(colour, palette_[1]) < Distance(colour, palette_[0]) ? 1u : 0u;
             return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 1u : 0u;
         case 4:

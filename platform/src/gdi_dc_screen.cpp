@@ -50,8 +50,8 @@ bool RightToLeft(HWND window) {
 LONG ClientLeft(HWND window) {
     POINT client{0, 0};
     ClientToScreen(window, &client);
-    const HWND parent = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window)
-                                                                          : nullptr;
+    const HWND parent =
+        (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
     if (!parent) return client.x;
     POINT parentClient{0, 0};
     ClientToScreen(parent, &parentClient);
@@ -59,8 +59,7 @@ LONG ClientLeft(HWND window) {
     GetClientRect(window, &size);
     GetClientRect(parent, &parentSize);
     const LONG left = client.x - parentClient.x;  // in the parent's own count
-    return ClientLeft(parent) +
-           (RightToLeft(parent) ? parentSize.right - left - size.right : left);
+    return ClientLeft(parent) + (RightToLeft(parent) ? parentSize.right - left - size.right : left);
 }
 
 }  // namespace

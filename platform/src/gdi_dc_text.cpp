@@ -400,8 +400,7 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
             for (int strike = 0; strike < (drawn.emboldened ? 2 : 1); ++strike)
                 for (unsigned row = 0; row < b.rows; ++row)
                     for (unsigned at = 0; at < b.width; ++at) {
-                        const int px =
-                            column(pen + strike + g->bitmap_left + static_cast<int>(at));
+                        const int px = column(pen + strike + g->bitmap_left + static_cast<int>(at));
                         const int py = baseline - g->bitmap_top + static_cast<int>(row);
                         if (!canvas.Inside(px, py)) continue;
                         const unsigned a =

@@ -256,11 +256,10 @@ TEST(VqdialogTool, AScriptRunsTheTemplatesAsASheetOrAWizard) {
     const auto run = [&](const std::string& kind, const std::string& templates,
                          const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = std::string(VQ_VQDIALOG_PATH) + " --script '" +
-                                    (dir / "script.txt").string() + "' " + kind + " " +
-                                    VQ_DIALOG_RESOURCES + " " + templates + " > '" +
-                                    (dir / "out.txt").string() + "' 2> '" +
-                                    (dir / "err.txt").string() + "'";
+        const std::string command =
+            std::string(VQ_VQDIALOG_PATH) + " --script '" + (dir / "script.txt").string() + "' " +
+            kind + " " + VQ_DIALOG_RESOURCES + " " + templates + " > '" +
+            (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         std::ifstream in(dir / "out.txt"), errors(dir / "err.txt");
         out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -274,8 +273,7 @@ TEST(VqdialogTool, AScriptRunsTheTemplatesAsASheetOrAWizard) {
 
     // A sheet: the second tab's page shows and takes the typing; OK closes it as applied.
     const std::string picture = (dir / "sheet.png").string();
-    ASSERT_EQ(run("--sheet", "100 101",
-                  "tab 1\ntype 1102 7\npicture " + picture + "\nclick 1\n"),
+    ASSERT_EQ(run("--sheet", "100 101", "tab 1\ntype 1102 7\npicture " + picture + "\nclick 1\n"),
               0)
         << err;
     EXPECT_NE(after("tab 1").find("  12320 SysTabControl32 \"\" enabled selected=1 \"Layout\""),

@@ -503,12 +503,14 @@ TEST_F(GdiDc, ADibSectionsMemoryAndItsBitmapAreTheSamePixels) {
     SelectPalette(owner, palette, FALSE);
     DibInfo indexed = Dib(2, 1, 8, {kBlack, red, green});
     void* indexedBits = nullptr;
-    HBITMAP eight = CreateDIBSection(owner, AsInfo(indexed), DIB_RGB_COLORS, &indexedBits, nullptr, 0);
+    HBITMAP eight =
+        CreateDIBSection(owner, AsInfo(indexed), DIB_RGB_COLORS, &indexedBits, nullptr, 0);
     DibInfo byPalette = Dib(8, 1, 1);
     const WORD indexes[2] = {2, 0};
     std::memcpy(byPalette.colours, indexes, sizeof indexes);
     void* monoBits = nullptr;
-    HBITMAP mono = CreateDIBSection(owner, AsInfo(byPalette), DIB_PAL_COLORS, &monoBits, nullptr, 0);
+    HBITMAP mono =
+        CreateDIBSection(owner, AsInfo(byPalette), DIB_PAL_COLORS, &monoBits, nullptr, 0);
     ASSERT_NE(eight, nullptr);
     ASSERT_NE(mono, nullptr);
     static_cast<BYTE*>(indexedBits)[1] = 2;

@@ -23,9 +23,9 @@
 #include "plat/windows_view.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/gdi_dc.h"
 #include "win/prsht.h"
 #include "win/user_controls.h"
-#include "win/gdi_dc.h"
 #include "win/user_dialogs.h"
 
 namespace {

@@ -231,8 +231,10 @@ TEST_F(WindowPictures, ARepaintAfterInvalidateRectChangesOnlyTheInvalidatedContr
          {120, 10, 170, 60},
          "invalidate_rect"},
         // A stock control invalidates itself when its state changes.
-        {"a check box", [&] { SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0); },
-         {10, 40, 110, 60}, nullptr},
+        {"a check box",
+         [&] { SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0); },
+         {10, 40, 110, 60},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

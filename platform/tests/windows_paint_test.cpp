@@ -350,10 +350,8 @@ TEST_F(PaintModel, ClipRegionsCombineByTheirModes) {
         int kind;
         bool onlyA, both, onlyB;
     } const cases[] = {
-        {RGN_AND, SIMPLEREGION, false, true, false},
-        {RGN_OR, SIMPLEREGION, true, true, true},
-        {RGN_XOR, COMPLEXREGION, true, false, true},
-        {RGN_DIFF, SIMPLEREGION, true, false, false},
+        {RGN_AND, SIMPLEREGION, false, true, false}, {RGN_OR, SIMPLEREGION, true, true, true},
+        {RGN_XOR, COMPLEXREGION, true, false, true}, {RGN_DIFF, SIMPLEREGION, true, false, false},
         {RGN_COPY, SIMPLEREGION, false, true, true},
     };
     for (const Case& c : cases) {

@@ -106,10 +106,11 @@ UINT WINAPI RealizePalette(HDC dc);
 // set from `bits` with CBM_INIT. Uncompressed DIBs with a BITMAPINFOHEADER only.
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                               const BITMAPINFO* info, UINT usage);
-// A bitmap in the DIB's size and format (1, 4, 8, 16, 24 or 32 bits, BI_RGB) whose pixels the caller reaches at *bits:
-// rows padded to 32 bits, bottom-up unless the height is negative, zeroed. Its colour table
-// comes from `info` (DIB_RGB_COLORS) or from the entries of `dc`'s selected palette that the
-// table indexes (DIB_PAL_COLORS). A section of a file mapping (`section`) is refused.
+// A bitmap in the DIB's size and format (1, 4, 8, 16, 24 or 32 bits, BI_RGB) whose pixels the
+// caller reaches at *bits: rows padded to 32 bits, bottom-up unless the height is negative, zeroed.
+// Its colour table comes from `info` (DIB_RGB_COLORS) or from the entries of `dc`'s selected
+// palette that the table indexes (DIB_PAL_COLORS). A section of a file mapping (`section`) is
+// refused.
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                 HANDLE section, DWORD offset);
 // GDI draws at once, so nothing is ever waiting: TRUE.
