@@ -383,7 +383,14 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
     dib.header.biSize = sizeof(BITMAPINFOHEADER);
     dib.topDown = h.biHeight < 0;
     dib.rowBytes = RowBytes32(h.biWidth, h.biBitCount);
-    dib.header.biSizeImage = static_cast<DWORD>(dib.rowBytes * static_cast<size_t>(height));
+    // The size must fit biSizeImage and a signed 32-bit count, as GDI's own limit has it;
+    // a larger one would be cut when stored and the rows read past the memory.
+    const uint64_t size = static_cast<uint64_t>(dib.rowBytes) * static_cast<uint64_t>(height);
+    if (size > 0x7FFFFFFF) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    dib.header.biSizeImage = static_cast<DWORD>(size);
     if (h.biBitCount <= 8) {
         const DWORD full = 1u << h.biBitCount;
         const DWORD count = h.biClrUsed && h.biClrUsed < full ? h.biClrUsed : full;

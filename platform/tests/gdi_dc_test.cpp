@@ -547,6 +547,10 @@ TEST_F(GdiDc, ADibSectionsMemoryAndItsBitmapAreTheSamePixels) {
               nullptr);
     DibInfo empty = Dib(0, 2, 24);
     EXPECT_EQ(CreateDIBSection(screen_, AsInfo(empty), DIB_RGB_COLORS, &none, nullptr, 0), nullptr);
+    // 4 GiB of pixels: more than the size's field holds.
+    DibInfo huge = Dib(0x8000, -0x8000, 32);
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(huge), DIB_RGB_COLORS, &none, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 
     DeleteDC(memory);
     DeleteDC(owner);
