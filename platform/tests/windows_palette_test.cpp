@@ -4,7 +4,9 @@
 // in answer, as the documentation asks of them, end the exchange instead of looping.
 #include <windows.h>
 
+#include <latch>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "machine_test.h"
@@ -20,6 +22,7 @@ struct Heard {
 };
 std::vector<Heard> g_heard;
 std::map<HWND, HPALETTE> g_palettes;
+std::map<HWND, DWORD> g_heardOn;  // the thread each window heard WM_PALETTECHANGED on
 
 // Realises the window's palette in its own context; the entries mapped.
 UINT Realise(HWND window, BOOL background = FALSE) {
@@ -41,6 +44,7 @@ LRESULT CALLBACK Paletted(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return Realise(window) ? TRUE : FALSE;
         case WM_PALETTECHANGED:
             g_heard.push_back({window, message, reinterpret_cast<HWND>(wParam)});
+            g_heardOn[window] = GetCurrentThreadId();
             if (reinterpret_cast<HWND>(wParam) != window) Realise(window);
             return 0;
         default:
@@ -64,6 +68,7 @@ class PaletteMessages : public MachineTest {
         MachineTest::SetUp();
         g_heard.clear();
         g_palettes.clear();
+        g_heardOn.clear();
         WNDCLASSW cls{};
         cls.lpfnWndProc = Paletted;
         cls.lpszClassName = u"Paletted";
@@ -160,6 +165,31 @@ TEST_F(PaletteMessages, OnlyAForegroundPaletteOfTheActiveWindowOrItsChildrenIsAn
     EXPECT_TRUE(g_heard.empty());
     DeleteDC(memory);
     DeleteObject(fresh);
+}
+
+TEST_F(PaletteMessages, AWindowOfAnotherThreadHearsTheChangeOnItsOwnThread) {
+    HWND a = Make(nullptr);
+    g_palettes[a] = MakePalette({{1, 2, 3, 0}});
+    HWND other = nullptr;
+    DWORD ownerThread = 0;
+    std::latch made(1);
+    std::thread owner([&] {
+        other = Make(nullptr);
+        ownerThread = GetCurrentThreadId();
+        made.count_down();
+        // The change is sent while this thread waits for its queue; the quit ends the wait.
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        DestroyWindow(other);
+    });
+    made.wait();
+    SetActiveWindow(a);
+    PostMessageW(other, WM_QUIT, 0, 0);
+    owner.join();
+    EXPECT_EQ(g_heardOn[other], ownerThread);
+    EXPECT_EQ(g_heardOn[a], GetCurrentThreadId());
+    EXPECT_EQ(Count(WM_PALETTECHANGED, a), 2u);
 }
 
 }  // namespace
