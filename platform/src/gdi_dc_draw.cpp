@@ -187,6 +187,12 @@ bool ReadSource(HDC source, SourceImage* image) {
     if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel))
         return false;
     const Context* context = FindContext(source);
+    // A mirrored source is read in its own count: its rows as it numbers their columns.
+    if (context->state.layout & LAYOUT_RTL)
+        for (int y = 0; y < image->height; ++y) {
+            auto row = image->colours.begin() + static_cast<ptrdiff_t>(y) * image->width;
+            std::reverse(row, row + image->width);
+        }
     // A monochrome DIB section is copied by its colour table, as every other DIB section.
     std::vector<COLORREF> table;
     image->mono = bitsPixel == 1 && !(context->memory && context->state.bitmap &&
@@ -242,7 +248,11 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const int left = std::min(x, x + width) + context.state.origin.x;
                     const int top = std::min(y, y + height) + context.state.origin.y;
                     const int aw = std::abs(width), ah = std::abs(height);
-                    const bool mirrorX = (width < 0) != (ws < 0),
+                    // A mirrored target mirrors pictures too, unless it keeps their
+                    // orientation: then each is reflected back within its place.
+                    const bool keep = canvas.Mirrored() &&
+                                      (context.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
+                    const bool mirrorX = ((width < 0) != (ws < 0)) != keep,
                                mirrorY = (height < 0) != (hs < 0);
                     const int sw = std::abs(ws), sh = std::abs(hs);
                     const int sx0 = std::min(xs, xs + ws) + sourceOrigin.x;

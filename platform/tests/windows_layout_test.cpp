@@ -89,6 +89,21 @@ TEST_F(Layouts, AMirroredContextCountsFromItsRightEdgeAndMirrorsPictures) {
     EXPECT_EQ(p.At(9, 1), kRed);
     EXPECT_EQ(p.At(8, 1), kBlue);
 
+    // Kept orientation: the picture reads red then blue where the mirror puts it.
+    SetLayout(memory, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+    ASSERT_TRUE(BitBlt(memory, 4, 1, 2, 1, source, 0, 0, SRCCOPY));
+    const plat::Picture kept = Read(memory);
+    EXPECT_EQ(kept.At(4, 1), kRed);
+    EXPECT_EQ(kept.At(5, 1), kBlue);
+    // A mirrored source is read in its own count: copied between two mirrored contexts, a
+    // picture keeps its looks.
+    SetLayout(memory, LAYOUT_RTL);
+    SetLayout(source, LAYOUT_RTL);  // its red stands at its column 1 now
+    ASSERT_TRUE(BitBlt(memory, 2, 1, 2, 1, source, 0, 0, SRCCOPY));
+    const plat::Picture copied = Read(memory);
+    EXPECT_EQ(copied.At(6, 1), kRed);
+    EXPECT_EQ(copied.At(7, 1), kBlue);
+
     EXPECT_EQ(SetLayout(memory, 0), LAYOUT_RTL);
     SetPixel(memory, 0, 0, kBlue);
     EXPECT_EQ(Read(memory).At(0, 0), kBlue);

@@ -334,7 +334,8 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int WINAPI GetClipBox(HDC dc, RECT* box);
 // LAYOUT_RTL mirrors the context: x runs from its right edge leftwards, pictures and icons
-// come out mirrored, text reads as ever. A context of a window of WS_EX_LAYOUTRTL starts so.
+// come out mirrored (blts keep a picture's orientation with LAYOUT_BITMAPORIENTATIONPRESERVED),
+// text reads as ever. A context of a window of WS_EX_LAYOUTRTL starts so.
 // SetLayout answers the layout before, or GDI_ERROR.
 #define LAYOUT_RTL 0x00000001u
 #define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008u
