@@ -185,6 +185,8 @@ class ScreenRedirect {
     std::shared_ptr<gdi::BitmapPixels> surface_;
     POINT origin_;
 };
+// The screen column where a window's client area starts, its parents' layouts taken in.
+LONG ClientLeft(HWND window);
 // The painter's context calls (gdi_dc_screen.cpp).
 HDC WindowContext(HWND window, DWORD flags, const Region* clip);
 int ReleaseWindowContext(HWND window, HDC dc);

@@ -44,9 +44,11 @@ bool RightToLeft(HWND window) {
     return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 }
 
-// The screen column of a window's client area's left edge. The window table keeps a child's
-// place as its parent's client coordinates count; a parent of right-to-left layout counts
-// them from its right edge, so the child stands mirrored within it.
+}  // namespace
+
+// The window table keeps a child's place as its parent's client coordinates count; a parent
+// of right-to-left layout counts them from its right edge, so the child stands mirrored
+// within it.
 LONG ClientLeft(HWND window) {
     POINT client{0, 0};
     ClientToScreen(window, &client);
@@ -61,8 +63,6 @@ LONG ClientLeft(HWND window) {
     const LONG left = client.x - parentClient.x;  // in the parent's own count
     return ClientLeft(parent) + (RightToLeft(parent) ? parentSize.right - left - size.right : left);
 }
-
-}  // namespace
 
 std::shared_ptr<gdi::BitmapPixels> ScreenSurface(POINT* origin) {
     std::lock_guard lock(g_mutex);

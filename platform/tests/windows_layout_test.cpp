@@ -176,6 +176,15 @@ TEST_F(Layouts, ARightToLeftWindowPlacesItsChildrenMirroredWhichTakeItsLayout) {
         EXPECT_EQ(p.At(at.x, at.y), at.colour);
     }
 
+    // The child's own picture: its left third at its right.
+    picture = plat::PaintWindow(child);
+    ASSERT_NE(picture, nullptr);
+    const plat::Picture own = Read(picture);
+    DeleteDC(picture);
+    ASSERT_EQ(own.width, 30);
+    EXPECT_EQ(own.At(25, 10), kRed);
+    EXPECT_EQ(own.At(5, 10), kWhite);
+
     // A parent that keeps its layout has children of the usual layout.
     HWND keeper =
         CreateWindowExW(WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT, u"FilledRed", u"",
