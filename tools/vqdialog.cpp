@@ -1,13 +1,17 @@
 // vqdialog [--language <id>] <module> <template> <out.png>
 // vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module> <template>
+// vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> --sheet|--wizard
+//          <module> <template>...
 // The first draws a dialog template of a
 // resource module (a file our resource compiler made) as the dialog manager creates it and its
 // windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
 // template is a number or a name; a language (a decimal LANGID such as 1041) picks that
 // language's copy. The second opens the dialog and applies a script's lines as a user would
 // (tools/vqdialog_script.h), printing every control after each; with --proc the dialog runs with
-// the dialog procedure a library exports under that name. The dialog is made on a machine
-// root of its own, which goes when the tool ends.
+// the dialog procedure a library exports under that name. The third runs the templates as the
+// pages of a property sheet or a wizard, each with that procedure, and applies the script to
+// the sheet once it shows (its buttons are clicked by their ids). The dialog is made on a
+// machine root of its own, which goes when the tool ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,13 +20,16 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "plat/gdi_dc_paint.h"
 #include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/windows_script.h"
 #include "plat/windows_view.h"
 #include "tool_cli.h"
 #include "vqdialog_script.h"
+#include "win/prsht.h"
 #include "win/user_dialogs.h"
 
 namespace {
@@ -31,12 +38,17 @@ constexpr const char* kUsage =
     "usage: vqdialog [--language <id>] [--proc <library> <export>] <module> <template> <out.png>\n"
     "       vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module>\n"
     "                <template>\n"
+    "       vqdialog [--language <id>] [--proc <library> <export>] --script <file|->\n"
+    "                --sheet|--wizard <module> <template>...\n"
     "  draws a dialog template (a number or a name) of a resource module vqrc made, as the\n"
     "  dialog manager creates it, into a PNG at 96 dpi; with --script runs the script's lines\n"
     "  (tab, click, type, choose, check, key, picture, wait-idle) on the open dialog and prints\n"
     "  every control after each line\n"
     "  --language <id>   the user interface language (a LANGID in decimal)\n"
     "  --proc <library> <export>   the dialog procedure, an export of a library\n"
+    "  --sheet, --wizard   the templates are the pages of a property sheet or a wizard; its\n"
+    "                      buttons: OK 1, Cancel 2, Help 9, Apply 12321, Back 12323,\n"
+    "                      Next 12324, Finish 12325\n"
     "  --help   this text\n";
 
 constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
@@ -65,6 +77,74 @@ std::string WhyNoDialog(HMODULE module, LPCWSTR id, WORD language, const std::st
     return which + " made no dialog";
 }
 
+// A template named by number or by name, its name kept alive beside it.
+struct TemplateName {
+    std::u16string wide;
+    LPCWSTR id = nullptr;
+};
+TemplateName NameOf(const std::string& name) {
+    TemplateName t;
+    const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == name.npos;
+    t.wide = plat::FromUtf8(name);
+    if (numbered) t.id = MAKEINTRESOURCEW(std::atoi(name.c_str()));
+    return t;
+}
+
+// The templates as the pages of a property sheet or a wizard, each with `proc`, the script
+// applied to the sheet once it shows; 0, or 1 with the reason in `error`.
+int RunSheet(HMODULE module, const std::vector<std::string>& names, WORD language, DLGPROC proc,
+             bool wizard, std::istream& script, const char* file, std::string* error) {
+    std::vector<TemplateName> ids;
+    ids.reserve(names.size());  // the pages point into the names
+    std::vector<PROPSHEETPAGEW> pages;
+    for (const std::string& name : names) {
+        ids.push_back(NameOf(name));
+        TemplateName& t = ids.back();
+        LPCWSTR id = t.id ? t.id : t.wide.c_str();
+        HRSRC found = language ? FindResourceExW(module, RT_DIALOG, id, language)
+                               : FindResourceW(module, id, RT_DIALOG);
+        if (!found) {
+            *error = "no dialog template " + name + " in " + file;
+            return 1;
+        }
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof page;
+        page.hInstance = module;
+        page.pfnDlgProc = proc;
+        if (language) {
+            // The language's copy, read within its resource.
+            page.dwFlags = PSP_DLGINDIRECT;
+            page.pResource =
+                static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, found)));
+        } else {
+            page.pszTemplate = id;
+        }
+        pages.push_back(page);
+    }
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | (wizard ? PSH_WIZARD : 0);
+    header.hInstance = module;
+    const std::u16string caption = plat::FromUtf8(std::filesystem::path(file).stem().string());
+    header.pszCaption = caption.c_str();
+    header.nPages = static_cast<UINT>(pages.size());
+    header.ppsp = pages.data();
+    int result = 1;
+    bool shown = false;
+    plat::SetDialogScript([&](HWND frame, const plat::ModalCall&) {
+        shown = true;
+        result = RunDialogScript(frame, script, stdout, error);
+    });
+    const INT_PTR answer = PropertySheetW(&header);
+    plat::SetDialogScript(nullptr);
+    if (!shown) {
+        *error = std::string("the pages of ") + file + " made no sheet";
+        return 1;
+    }
+    if (result == 0) std::printf("> the sheet answered %d\n", static_cast<int>(answer));
+    return result;
+}
+
 int Fail(const std::string& why) {
     std::fflush(stdout);  // what the script printed comes before the reason it stopped
     std::fprintf(stderr, "vqdialog: %s\n", why.c_str());
@@ -90,12 +170,20 @@ int main(int argc, char** argv) {
     }
     // The script mode takes the script where the picture's file would follow the template.
     std::string scriptFile;
-    if (argc == 5 && std::string(argv[1]) == "--script") {
+    if (argc >= 5 && std::string(argv[1]) == "--script") {
         scriptFile = argv[2];
         argv += 2;
         argc -= 2;
     }
-    if (argc != 4 && !(argc == 3 && !scriptFile.empty()))
+    bool sheet = false, wizard = false;
+    if (!scriptFile.empty() && argc >= 4 &&
+        (std::string(argv[1]) == "--sheet" || std::string(argv[1]) == "--wizard")) {
+        sheet = true;
+        wizard = std::string(argv[1]) == "--wizard";
+        argv += 1;
+        argc -= 1;
+    }
+    if (sheet ? argc < 3 : argc != 4 && !(argc == 3 && !scriptFile.empty()))
         return tool::Usage(kUsage,
                            "vqdialog: a module, a template and a PNG file or a script are needed");
     std::error_code ec;
@@ -137,6 +225,22 @@ int main(int argc, char** argv) {
             return Fail(library ? procLibrary + " exports no " + procName
                                 : "cannot load " + procLibrary);
         }
+    }
+    if (sheet) {
+        std::vector<std::string> names(argv + 2, argv + argc);
+        std::string error;
+        int result = 1;
+        if (scriptFile == "-") {
+            result = RunSheet(module, names, language, proc, wizard, std::cin, argv[1], &error);
+        } else if (std::ifstream script(scriptFile); script) {
+            result = RunSheet(module, names, language, proc, wizard, script, argv[1], &error);
+        } else {
+            error = "cannot read " + scriptFile;
+        }
+        if (library) FreeLibrary(library);
+        FreeLibrary(module);
+        cleanUp();
+        return result ? Fail(error) : 0;
     }
     const std::string name = argv[2];
     const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == name.npos;

@@ -111,6 +111,11 @@ void PrintControls(HWND dialog, std::FILE* out) {
     }
 }
 
+// A modal dialog or sheet that ended stays a window, hidden, until its call returns.
+bool Open(HWND dialog) {
+    return IsWindow(dialog) && IsWindowVisible(dialog);
+}
+
 class Runner {
   public:
     Runner(HWND dialog, std::string* error) : dialog_(dialog), error_(error) {}
@@ -237,7 +242,7 @@ int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::stri
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         line.erase(0, start);
-        if (!IsWindow(dialog)) {
+        if (!Open(dialog)) {
             *error = "line " + std::to_string(number) + ": the dialog has closed";
             return 1;
         }
@@ -247,7 +252,7 @@ int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::stri
         }
         plat::PumpUntilIdle();
         std::fprintf(out, "> %s\n", line.c_str());
-        if (IsWindow(dialog))
+        if (Open(dialog))
             PrintControls(dialog, out);
         else
             std::fprintf(out, "  (closed)\n");

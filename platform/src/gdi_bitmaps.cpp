@@ -1,7 +1,10 @@
 // GDI palettes, bitmaps and icons, held in memory: a table of objects behind their handles and
 // the palette each device context has selected. Bitmaps keep the format of the DIB they were
 // made from (the display here takes any of the DIB formats), rows top-down and padded to 16
-// bits as Windows keeps device-dependent bitmaps.
+// bits as Windows keeps device-dependent bitmaps. A DIB section's pixels live twice: in the
+// caller's memory, in the DIB's own row order, and in the bitmap every GDI call works on; each
+// use under the table's lock copies the caller's rows in first and the result back after, so a
+// direct write is seen by the next call and a call's drawing is in the memory when it returns.
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -13,6 +16,7 @@
 #include "plat/gdi_dc_link.h"
 #include "plat/machine.h"
 #include "plat/regions.h"
+#include "user_palette.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 
@@ -30,16 +34,29 @@ constexpr uintptr_t kFirstObject = 0x02000000;
 constexpr uintptr_t kObjectStep = 4;
 constexpr uintptr_t kDefaultPalette = 0x01FFFFF0;  // the stock palette every context starts with
 
+// The caller's side of a DIB section.
+struct DibSection {
+    std::vector<BYTE> memory;  // never resized: the caller holds a pointer into it
+    size_t rowBytes = 0;       // padded to 32 bits
+    bool topDown = false;
+    BITMAPINFOHEADER header{};
+    std::vector<DWORD> colours;  // its colour table as COLORREFs, for 8 bits a pixel and fewer
+};
+
 std::mutex g_mutex;
 std::map<uintptr_t, Object> g_objects;
-std::map<uintptr_t, uintptr_t> g_selected;  // context -> palette
-std::set<uintptr_t> g_sharedIcons;          // loaded from resources: DestroyIcon keeps them
+std::map<uintptr_t, DibSection> g_sections;  // bitmap -> the caller's memory of a DIB section
+std::map<uintptr_t, uintptr_t> g_selected;   // context -> palette
+std::set<uintptr_t> g_background;   // contexts whose palette was selected for the background
+std::set<uintptr_t> g_sharedIcons;  // loaded from resources: DestroyIcon keeps them
 uintptr_t g_next = kFirstObject;
 
 void Reset() {
     std::lock_guard lock(g_mutex);
     g_objects.clear();
+    g_sections.clear();
     g_selected.clear();
+    g_background.clear();
     g_sharedIcons.clear();
     g_next = kFirstObject;
 }
@@ -147,6 +164,48 @@ int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITM
     return set;
 }
 
+constexpr DWORD ColourRef(BYTE red, BYTE green, BYTE blue) {
+    return red | static_cast<DWORD>(green) << 8 | static_cast<DWORD>(blue) << 16;
+}
+
+DibSection* SectionOf(const void* handle) {
+    auto it = g_sections.find(reinterpret_cast<uintptr_t>(handle));
+    return it == g_sections.end() ? nullptr : &it->second;
+}
+
+// The bytes of a row both copies hold; the padding of each stays its own.
+size_t RowPixelBytes(const Bitmap& bitmap) {
+    return (static_cast<size_t>(bitmap.width) * bitmap.bitsPixel + 7) / 8;
+}
+
+BYTE* SectionRow(DibSection& section, const Bitmap& bitmap, LONG row) {
+    const LONG line = section.topDown ? row : bitmap.height - 1 - row;
+    return section.memory.data() + static_cast<size_t>(line) * section.rowBytes;
+}
+
+void ReadSection(DibSection& section, Bitmap& bitmap) {
+    const size_t target = RowBytes16(bitmap.width, bitmap.bitsPixel);
+    for (LONG row = 0; row < bitmap.height; ++row)
+        std::memcpy(bitmap.bits.data() + static_cast<size_t>(row) * target,
+                    SectionRow(section, bitmap, row), RowPixelBytes(bitmap));
+}
+
+void WriteSection(DibSection& section, const Bitmap& bitmap) {
+    const size_t source = RowBytes16(bitmap.width, bitmap.bitsPixel);
+    for (LONG row = 0; row < bitmap.height; ++row)
+        std::memcpy(SectionRow(section, bitmap, row),
+                    bitmap.bits.data() + static_cast<size_t>(row) * source, RowPixelBytes(bitmap));
+}
+
+// Runs `use` on a bitmap with its DIB section's memory taken in before and given back after.
+template <typename Use>
+void UseBitmap(const void* handle, Bitmap& bitmap, Use&& use) {
+    DibSection* section = SectionOf(handle);
+    if (section) ReadSection(*section, bitmap);
+    use(bitmap);
+    if (section) WriteSection(*section, bitmap);
+}
+
 }  // namespace
 
 namespace plat::gdi {
@@ -167,7 +226,15 @@ bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use) {
     std::lock_guard lock(g_mutex);
     Bitmap* found = Find<Bitmap>(bitmap);
     if (!found) return false;
-    use(*found);
+    UseBitmap(bitmap, *found, use);
+    return true;
+}
+
+bool DibColours(HBITMAP bitmap, std::vector<DWORD>* colours) {
+    std::lock_guard lock(g_mutex);
+    const DibSection* section = SectionOf(bitmap);
+    if (!section || section->colours.empty()) return false;
+    *colours = section->colours;
     return true;
 }
 
@@ -231,7 +298,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
     return reinterpret_cast<HPALETTE>(Add(std::move(object)));
 }
 
-HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
     if (!plat::gdi::IsContext(dc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -245,17 +312,33 @@ HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/) {
     auto [it, inserted] = g_selected.try_emplace(reinterpret_cast<uintptr_t>(dc), kDefaultPalette);
     const uintptr_t old = it->second;
     it->second = id;
+    if (background)
+        g_background.insert(it->first);
+    else
+        g_background.erase(it->first);
     return reinterpret_cast<HPALETTE>(old);
 }
 
 UINT WINAPI RealizePalette(HDC dc) {
     if (!plat::gdi::IsContext(dc)) return GDI_ERROR;
-    std::lock_guard lock(g_mutex);
-    auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
-    const Palette* palette = it == g_selected.end() || it->second == kDefaultPalette
-                                 ? &DefaultPalette()
-                                 : Find<Palette>(reinterpret_cast<void*>(it->second));
-    return palette ? static_cast<UINT>(palette->entries.size()) : GDI_ERROR;
+    std::vector<PALETTEENTRY> entries;
+    bool logical = false, background = false;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_selected.find(reinterpret_cast<uintptr_t>(dc));
+        logical = it != g_selected.end() && it->second != kDefaultPalette;
+        const Palette* palette =
+            logical ? Find<Palette>(reinterpret_cast<void*>(it->second)) : &DefaultPalette();
+        if (!palette) return GDI_ERROR;
+        entries = palette->entries;
+        background = g_background.count(reinterpret_cast<uintptr_t>(dc)) != 0;
+    }
+    // A logical palette realised in a window's context may change the system palette, which
+    // the windows hear of; the lock is free while they do.
+    const auto* extension = plat::gdi::CurrentDcExtension();
+    if (logical && extension && extension->windowOf)
+        plat::user::PaletteRealized(extension->windowOf(dc), entries, background);
+    return static_cast<UINT>(entries.size());
 }
 
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
@@ -280,20 +363,96 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
     return reinterpret_cast<HBITMAP>(Add(std::move(bitmap)));
 }
 
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                HANDLE section, DWORD /*offset*/) {
+    if (bits) *bits = nullptr;
+    if (!info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || section) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const LONG height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biWidth > 0x8000 ||
+        h.biHeight == 0 || h.biHeight < -0x8000 || height > 0x8000 || h.biPlanes != 1 ||
+        h.biCompression != BI_RGB || !ValidBitCount(h.biBitCount)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DibSection dib;
+    dib.header = h;
+    dib.header.biSize = sizeof(BITMAPINFOHEADER);
+    dib.topDown = h.biHeight < 0;
+    dib.rowBytes = RowBytes32(h.biWidth, h.biBitCount);
+    // The size must fit biSizeImage and a signed 32-bit count, as GDI's own limit has it;
+    // a larger one would be cut when stored and the rows read past the memory.
+    const uint64_t size = static_cast<uint64_t>(dib.rowBytes) * static_cast<uint64_t>(height);
+    if (size > 0x7FFFFFFF) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    dib.header.biSizeImage = static_cast<DWORD>(size);
+    if (h.biBitCount <= 8) {
+        const DWORD full = 1u << h.biBitCount;
+        const DWORD count = h.biClrUsed && h.biClrUsed < full ? h.biClrUsed : full;
+        // The table follows the header, whatever size the header says it has.
+        const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+        std::vector<PALETTEENTRY> entries;
+        if (usage == DIB_PAL_COLORS) {
+            // Indexes into the logical palette the context has selected, as RealizePalette
+            // would map them; one past its end takes its last entry.
+            if (!plat::gdi::IsContext(dc) ||
+                !plat::GetPaletteEntries(plat::SelectedPalette(dc), &entries) || entries.empty()) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            if (usage == DIB_PAL_COLORS) {
+                WORD index;
+                std::memcpy(&index, table + i * sizeof(WORD), sizeof index);
+                const PALETTEENTRY& e = entries[std::min<size_t>(index, entries.size() - 1)];
+                dib.colours.push_back(ColourRef(e.peRed, e.peGreen, e.peBlue));
+            } else {
+                const BYTE* quad = table + i * sizeof(RGBQUAD);
+                dib.colours.push_back(ColourRef(quad[2], quad[1], quad[0]));
+            }
+        }
+        // Values past a short table stand for black.
+        dib.colours.resize(full, 0);
+    }
+    dib.memory.assign(dib.header.biSizeImage, 0);
+    Bitmap bitmap;
+    bitmap.width = h.biWidth;
+    bitmap.height = height;
+    bitmap.bitsPixel = h.biBitCount;
+    bitmap.bits.assign(RowBytes16(bitmap.width, bitmap.bitsPixel) * static_cast<size_t>(height), 0);
+    std::lock_guard lock(g_mutex);
+    const uintptr_t id = Add(std::move(bitmap));
+    DibSection& kept = g_sections.emplace(id, std::move(dib)).first->second;
+    if (bits) *bits = kept.memory.data();
+    return reinterpret_cast<HBITMAP>(id);
+}
+
+BOOL WINAPI GdiFlush(void) {
+    return TRUE;
+}
+
 int WINAPI SetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
                      const BITMAPINFO* info, UINT /*usage*/) {
     std::lock_guard lock(g_mutex);
     Bitmap* found = Find<Bitmap>(bitmap);
     if (!found || !info) return 0;
-    return SetRows(found, start, lines, bits, info);
+    int set = 0;
+    UseBitmap(bitmap, *found, [&](Bitmap& b) { set = SetRows(&b, start, lines, bits, info); });
+    return set;
 }
 
 LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
     std::lock_guard lock(g_mutex);
-    const Bitmap* found = Find<Bitmap>(bitmap);
+    Bitmap* found = Find<Bitmap>(bitmap);
     if (!found || size <= 0 || !bits) return 0;
     const size_t count = std::min(static_cast<size_t>(size), found->bits.size());
-    std::memcpy(bits, found->bits.data(), count);
+    UseBitmap(bitmap, *found, [&](Bitmap& b) { std::memcpy(bits, b.bits.data(), count); });
     return static_cast<LONG>(count);
 }
 
@@ -304,15 +463,27 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, void* buffer) {
     }
     std::lock_guard lock(g_mutex);
     if (const Bitmap* bitmap = Find<Bitmap>(object)) {
+        DibSection* section = SectionOf(object);
+        // A section answers a DIBSECTION to a caller with room for one, else its BITMAP.
+        const bool whole = section && size >= static_cast<int>(sizeof(DIBSECTION));
         if (!buffer) return sizeof(BITMAP);
         if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-        BITMAP out{};
-        out.bmWidth = bitmap->width;
-        out.bmHeight = bitmap->height;
-        out.bmWidthBytes = static_cast<LONG>(RowBytes16(bitmap->width, bitmap->bitsPixel));
-        out.bmPlanes = 1;
-        out.bmBitsPixel = bitmap->bitsPixel;
-        std::memcpy(buffer, &out, sizeof out);
+        DIBSECTION out{};
+        out.dsBm.bmWidth = bitmap->width;
+        out.dsBm.bmHeight = bitmap->height;
+        out.dsBm.bmWidthBytes = static_cast<LONG>(RowBytes16(bitmap->width, bitmap->bitsPixel));
+        out.dsBm.bmPlanes = 1;
+        out.dsBm.bmBitsPixel = bitmap->bitsPixel;
+        if (section) {
+            out.dsBm.bmWidthBytes = static_cast<LONG>(section->rowBytes);
+            out.dsBm.bmBits = section->memory.data();
+            out.dsBmih = section->header;
+        }
+        if (whole) {
+            std::memcpy(buffer, &out, sizeof out);
+            return sizeof(DIBSECTION);
+        }
+        std::memcpy(buffer, &out.dsBm, sizeof out.dsBm);
         return sizeof(BITMAP);
     }
     const Palette* palette = reinterpret_cast<uintptr_t>(object) == kDefaultPalette
@@ -341,6 +512,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     auto it = g_objects.find(id);
     if (it == g_objects.end() || std::holds_alternative<plat::IconData>(it->second)) return FALSE;
     g_objects.erase(it);
+    g_sections.erase(id);
     return TRUE;
 }
 

@@ -172,6 +172,12 @@ gdi::BitmapPixels Pixels(LONG width, LONG height, WORD bitsPixel) {
     return pixels;
 }
 
+int ClipKind(const Region& region) {
+    if (region.Empty()) return NULLREGION;
+    // However its rectangles are cut, a region that fills its box is one rectangle.
+    return region.SameAs(Region(region.Box())) ? SIMPLEREGION : COMPLEXREGION;
+}
+
 // ---- vqplatform's calls on this side's handles ------------------------------------------------
 
 bool IsOurContext(HDC dc) {
@@ -238,8 +244,14 @@ int GetOurObject(HGDIOBJ object, int size, void* buffer) {
     return -1;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext, DeleteOurObject, GetOurObject,
-                                      OpenPrinterContext};
+HWND WindowOfContext(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    const Context* context = FindContext(dc);
+    return context && context->screen ? context->screen->window : nullptr;
+}
+
+constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext,   DeleteOurObject,
+                                      GetOurObject, OpenPrinterContext, WindowOfContext};
 
 void Reset() {
     std::lock_guard lock(g_mutex);
@@ -394,34 +406,56 @@ std::vector<COLORREF> TargetPalette(HDC dc, WORD bitsPixel) {
     return colours;
 }
 
+void ClearClip(State& state) {
+    state.clipped = false;
+    state.clipRegion.reset();
+}
+
 bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
     std::lock_guard lock(g_mutex);
     Context* context = FindContext(dc);
     if (!context) return false;
+    const State& state = context->state;
     const auto run = [&](gdi::BitmapPixels& pixels, std::vector<COLORREF> palette) {
         RECT bounds{0, 0, pixels.width, pixels.height};
-        if (context->state.clipped) {
-            const RECT& c = context->state.clip;
+        if (state.clipped) {
+            const RECT& c = state.clip;
             bounds = {std::max(bounds.left, c.left), std::max(bounds.top, c.top),
                       std::min(bounds.right, c.right), std::min(bounds.bottom, c.bottom)};
         }
-        Canvas canvas(&pixels, std::move(palette), bounds);
+        Canvas canvas(&pixels, std::move(palette), bounds, POINT{0, 0},
+                      SIZE{pixels.width, pixels.height}, state.clipRegion.get());
+        if (state.layout & LAYOUT_RTL) canvas.Mirror(pixels.width - 1);
         draw(canvas, *context);
     };
     if (const auto& screen = context->screen) {
         RECT bounds{0, 0, screen->extent.cx, screen->extent.cy};
+        // What the context may draw on: the part of its window that shows (the update region
+        // inside BeginPaint), within any clip region the caller selected.
+        Region shape;
+        const Region* region = nullptr;
+        if (screen->clipped && state.clipRegion) {
+            shape = screen->visible;
+            shape.Intersect(*state.clipRegion);
+            region = &shape;
+        } else if (screen->clipped) {
+            region = &screen->visible;
+        } else if (state.clipRegion) {
+            region = state.clipRegion.get();
+        }
         if (screen->clipped) {
             const RECT box = screen->visible.Box();
             bounds = {std::max(bounds.left, box.left), std::max(bounds.top, box.top),
                       std::min(bounds.right, box.right), std::min(bounds.bottom, box.bottom)};
         }
-        if (context->state.clipped) {
-            const RECT& c = context->state.clip;
+        if (state.clipped) {
+            const RECT& c = state.clip;
             bounds = {std::max(bounds.left, c.left), std::max(bounds.top, c.top),
                       std::min(bounds.right, c.right), std::min(bounds.bottom, c.bottom)};
         }
         Canvas canvas(screen->surface.get(), TargetPalette(dc, 32), bounds, screen->offset,
-                      screen->extent, screen->clipped ? &screen->visible : nullptr);
+                      screen->extent, region);
+        if (state.layout & LAYOUT_RTL) canvas.Mirror(screen->mirror);
         draw(canvas, *context);
         return true;
     }
@@ -433,7 +467,9 @@ bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw) {
     // The palette is read before the table's lock is taken: both live behind that lock.
     WORD bitsPixel = 0;
     gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { bitsPixel = p.bitsPixel; });
-    std::vector<COLORREF> palette = TargetPalette(dc, bitsPixel);
+    // A DIB section's values stand for its own colour table, whatever palette is selected.
+    std::vector<COLORREF> palette;
+    if (!gdi::DibColours(bitmap, &palette)) palette = TargetPalette(dc, bitsPixel);
     return gdi::WithBitmap(bitmap, [&](gdi::BitmapPixels& p) { run(p, palette); });
 }
 
@@ -460,7 +496,8 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
     if (!context) return false;
     // Reading ignores the clip.
     const State kept = context->state;
-    context->state.clipped = false;
+    ClearClip(context->state);
+    context->state.layout = 0;  // nor the layout: the pixels as they lie
     const bool found = Draw(dc, [&](Canvas& canvas, Context&) {
         *width = canvas.Width();
         *height = canvas.Height();
@@ -504,6 +541,7 @@ int ScreenDpi() {
 }  // namespace plat
 
 using namespace plat::dc;
+using plat::Region;
 
 extern "C" {
 
@@ -582,7 +620,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
                                    : reinterpret_cast<HGDIOBJ>(kStockBitmap);
         state.bitmap = stockBitmap ? nullptr : static_cast<HBITMAP>(object);
         // A new surface starts unclipped.
-        state.clipped = false;
+        ClearClip(state);
         return old;
     }
     SetLastError(ERROR_INVALID_HANDLE);
@@ -821,7 +859,90 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (r.bottom < r.top) r.bottom = r.top;
     state.clip = r;
     state.clipped = true;
-    return r.right > r.left && r.bottom > r.top ? 2 : 1;
+    if (state.clipRegion) {
+        auto narrowed = std::make_shared<Region>(*state.clipRegion);
+        narrowed->Intersect(r);
+        state.clip = narrowed->Box();
+        const int kind = ClipKind(*narrowed);
+        state.clipRegion = std::move(narrowed);
+        return kind;
+    }
+    return r.right > r.left && r.bottom > r.top ? SIMPLEREGION : NULLREGION;
+}
+
+int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+    std::lock_guard lock(g_mutex);
+    Context* context = FindContext(dc);
+    Region given;
+    if (!context || mode < RGN_AND || mode > RGN_COPY ||
+        (region && !plat::gdi::RegionOf(region, &given)) || (!region && mode != RGN_COPY)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
+    State& state = context->state;
+    if (!region) {
+        ClearClip(state);
+        state.clipPath.reset();
+        return SIMPLEREGION;
+    }
+    // A printer's driver is given a rectangle or a path as its clip, never a region.
+    if (context->printer) return ERROR;
+    // The current clip, where none is selected, is the whole surface.
+    Region current;
+    if (state.clipRegion)
+        current = *state.clipRegion;
+    else if (state.clipped)
+        current = Region(state.clip);
+    else
+        current = Region(RECT{0, 0, 0x8000, 0x8000});
+    auto next = std::make_shared<Region>();
+    switch (mode) {
+        case RGN_AND:
+            *next = current;
+            next->Intersect(given);
+            break;
+        case RGN_OR:
+            *next = current;
+            next->Add(given);
+            break;
+        case RGN_XOR: {
+            Region both = current;
+            both.Intersect(given);
+            *next = current;
+            next->Add(given);
+            next->Subtract(both);
+            break;
+        }
+        case RGN_DIFF:
+            *next = current;
+            next->Subtract(given);
+            break;
+        default:
+            *next = given;
+    }
+    state.clip = next->Box();
+    state.clipped = true;
+    const int kind = ClipKind(*next);
+    state.clipRegion = std::move(next);
+    return kind;
+}
+
+int WINAPI SelectClipRgn(HDC dc, HRGN region) {
+    return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
+
+DWORD WINAPI SetLayout(HDC dc, DWORD layout) {
+    std::lock_guard lock(g_mutex);
+    Context* context = FindContext(dc);
+    if (!context || context->printer) return GDI_ERROR;
+    return std::exchange(context->state.layout,
+                         layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED));
+}
+
+DWORD WINAPI GetLayout(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    const Context* context = FindContext(dc);
+    return context ? context->state.layout : GDI_ERROR;
 }
 
 int WINAPI GetClipBox(HDC dc, RECT* box) {

@@ -219,7 +219,8 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
         return 0;
     }
     // The bitmap's colours as its context would show them.
-    const std::vector<COLORREF> source = TargetPalette(dc, copy.bitsPixel);
+    std::vector<COLORREF> source;
+    if (!plat::gdi::DibColours(bitmap, &source)) source = TargetPalette(dc, copy.bitsPixel);
     Canvas canvas(&copy, source, RECT{0, 0, copy.width, copy.height});
     // A bitmap of the same paletted format keeps its values and palette; any other is
     // matched to the standard colours of the target's depth.

@@ -186,11 +186,20 @@ bool ReadSource(HDC source, SourceImage* image) {
     WORD bitsPixel = 0;
     if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel))
         return false;
-    image->mono = bitsPixel == 1;
+    const Context* context = FindContext(source);
+    // A mirrored source is read in its own count: its rows as it numbers their columns.
+    if (context->state.layout & LAYOUT_RTL)
+        for (int y = 0; y < image->height; ++y) {
+            auto row = image->colours.begin() + static_cast<ptrdiff_t>(y) * image->width;
+            std::reverse(row, row + image->width);
+        }
+    // A monochrome DIB section is copied by its colour table, as every other DIB section.
+    std::vector<COLORREF> table;
+    image->mono = bitsPixel == 1 && !(context->memory && context->state.bitmap &&
+                                      gdi::DibColours(context->state.bitmap, &table));
     if (image->mono)
         for (COLORREF& c : image->colours)
             c = c == RGB(255, 255, 255) ? 1 : 0;
-    const Context* context = FindContext(source);
     image->background = context->state.background;
     return true;
 }
@@ -239,7 +248,11 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const int left = std::min(x, x + width) + context.state.origin.x;
                     const int top = std::min(y, y + height) + context.state.origin.y;
                     const int aw = std::abs(width), ah = std::abs(height);
-                    const bool mirrorX = (width < 0) != (ws < 0),
+                    // A mirrored target mirrors pictures too, unless it keeps their
+                    // orientation: then each is reflected back within its place.
+                    const bool keep = canvas.Mirrored() &&
+                                      (context.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
+                    const bool mirrorX = ((width < 0) != (ws < 0)) != keep,
                                mirrorY = (height < 0) != (hs < 0);
                     const int sw = std::abs(ws), sh = std::abs(hs);
                     const int sx0 = std::min(xs, xs + ws) + sourceOrigin.x;
@@ -299,8 +312,16 @@ RECT Canvas::Restrict(const RECT& r) {
     return kept;
 }
 
+void Canvas::Mirror(int sum) {
+    mirrored_ = true;
+    mirror_ = sum;
+    // The target's columns as the mirrored canvas counts them.
+    bounds_ = Intersect(bounds_, {sum - pixels_->width + 1 - offset_.x, bounds_.top,
+                                  sum + 1 - offset_.x, bounds_.bottom});
+}
+
 uint32_t Canvas::Get(int x, int y) const {
-    x += offset_.x, y += offset_.y;
+    x = Column(x), y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return 0;
     const BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;
@@ -322,7 +343,7 @@ uint32_t Canvas::Get(int x, int y) const {
 
 void Canvas::Put(int x, int y, uint32_t value) {
     if (region_ && !region_->Contains(x, y)) return;
-    x += offset_.x, y += offset_.y;
+    x = Column(x), y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return;
     BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
     const size_t bit = static_cast<size_t>(x) * pixels_->bitsPixel;
@@ -368,6 +389,11 @@ uint32_t Canvas::Value(COLORREF colour) const {
     const BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (pixels_->bitsPixel) {
         case 1:
+            // A monochrome DIB section's own two colours take the nearer; black and white
+            // split at the middle grey.
+            if (palette_.size() == 2 &&
+                (palette_[0] != RGB(0, 0, 0) || palette_[1] != RGB(255, 255, 255)))
+                return Distance(colour, palette_[1]) < Distance(colour, palette_[0]) ? 1u : 0u;
             return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 1u : 0u;
         case 4:
         case 8: {

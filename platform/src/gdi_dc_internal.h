@@ -69,8 +69,12 @@ struct State {
     POINT origin{0, 0};
     POINT current{0, 0};
     bool clipped = false;
-    RECT clip{};           // device coordinates, when clipped
+    RECT clip{};  // device coordinates, when clipped
+    // A clip region selected (SelectClipRgn, ExtSelectClipRgn), in device coordinates; `clip`
+    // is then its bounding box. Never changed once made: saved states share it.
+    std::shared_ptr<const Region> clipRegion;
     int polyFillMode = 1;  // ALTERNATE
+    DWORD layout = 0;      // LAYOUT_RTL mirrors the drawing
     // A printer's clip made from a path (SelectClipPath), in device pixels; it stands in place
     // of the rectangle while it is set.
     std::shared_ptr<const ddi::ClipData> clipPath;
@@ -85,6 +89,9 @@ struct ScreenPart {
     SIZE extent{0, 0};
     bool clipped = false;
     Region visible;
+    // Where a mirrored context reflects its columns on the surface: the sum of the surface
+    // columns of its left and right pixels.
+    int mirror = 0;
     HWND window = nullptr;  // null for the whole screen
     DWORD thread = 0;       // the thread that got it, the one that may release it
 };
@@ -139,16 +146,25 @@ class Canvas {
     uint32_t Mask() const;
     uint32_t Value(COLORREF colour) const;
     COLORREF Colour(uint32_t value) const;
+    // Mirrors the canvas: a point's target column is `sum` less the column it would have had
+    // (for a target of its own, sum is its width - 1).
+    void Mirror(int sum);
+    bool Mirrored() const { return mirrored_; }
 
   private:
+    int Column(int x) const { return mirrored_ ? mirror_ - (x + offset_.x) : x + offset_.x; }
     gdi::BitmapPixels* pixels_;
     std::vector<COLORREF> palette_;
     RECT bounds_;
     POINT offset_{0, 0};
     int width_ = 0, height_ = 0;
     const Region* region_ = nullptr;
+    bool mirrored_ = false;
+    int mirror_ = 0;
 };
 
+// Drops a context's clip rectangle and region.
+void ClearClip(State& state);
 // Runs `draw` on the context's target with its clip; false for a handle that is no context.
 bool Draw(HDC dc, const std::function<void(Canvas&, Context&)>& draw);
 // A screen context over a part of the screen; RemoveScreenContext deletes it when it is one of
@@ -169,6 +185,8 @@ class ScreenRedirect {
     std::shared_ptr<gdi::BitmapPixels> surface_;
     POINT origin_;
 };
+// The screen column where a window's client area starts, its parents' layouts taken in.
+LONG ClientLeft(HWND window);
 // The painter's context calls (gdi_dc_screen.cpp).
 HDC WindowContext(HWND window, DWORD flags, const Region* clip);
 int ReleaseWindowContext(HWND window, HDC dc);

@@ -421,16 +421,6 @@ BOOL WINAPI GetWindowOrgEx(HDC dc, POINT* origin) {
     return TRUE;
 }
 
-int WINAPI SelectClipRgn(HDC dc, HRGN region) {
-    if (region) return 0;
-    std::lock_guard lock(Lock());
-    Context* context = FindContext(dc);
-    if (!context) return 0;
-    context->state.clipped = false;
-    context->state.clipPath.reset();
-    return 2;  // SIMPLEREGION
-}
-
 BOOL WINAPI BeginPath(HDC dc) {
     auto printer = PathPrinter(dc);
     if (!printer) return FALSE;

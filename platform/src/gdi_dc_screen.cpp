@@ -40,7 +40,29 @@ std::shared_ptr<gdi::BitmapPixels> NewSurface(int width, int height) {
 
 constexpr DWORD kCaption = 0x00C00000;  // WS_CAPTION
 
+bool RightToLeft(HWND window) {
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
 }  // namespace
+
+// The window table keeps a child's place as its parent's client coordinates count; a parent
+// of right-to-left layout counts them from its right edge, so the child stands mirrored
+// within it.
+LONG ClientLeft(HWND window) {
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    const HWND parent =
+        (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
+    if (!parent) return client.x;
+    POINT parentClient{0, 0};
+    ClientToScreen(parent, &parentClient);
+    RECT size{}, parentSize{};
+    GetClientRect(window, &size);
+    GetClientRect(parent, &parentSize);
+    const LONG left = client.x - parentClient.x;  // in the parent's own count
+    return ClientLeft(parent) + (RightToLeft(parent) ? parentSize.right - left - size.right : left);
+}
 
 std::shared_ptr<gdi::BitmapPixels> ScreenSurface(POINT* origin) {
     std::lock_guard lock(g_mutex);
@@ -89,6 +111,7 @@ HDC WindowContext(HWND window, DWORD flags, const Region* clip) {
     POINT client{0, 0};
     RECT size{};
     if (!ClientToScreen(window, &client) || !GetClientRect(window, &size)) return nullptr;
+    client.x = ClientLeft(window);
     part->window = window;
     part->offset = {client.x - origin.x, client.y - origin.y};
     part->extent = {size.right, size.bottom};
@@ -109,7 +132,12 @@ HDC WindowContext(HWND window, DWORD flags, const Region* clip) {
             part->visible.Add(border);
         }
     }
-    return AddScreenContext(std::move(part));
+    // Mirrored, a context reflects its columns within its own part of the surface.
+    part->mirror = 2 * part->offset.x + part->extent.cx - 1;
+    const bool mirrored = RightToLeft(window);
+    HDC dc = AddScreenContext(std::move(part));
+    if (dc && mirrored) SetLayout(dc, LAYOUT_RTL);
+    return dc;
 }
 
 int ReleaseWindowContext(HWND window, HDC dc) {

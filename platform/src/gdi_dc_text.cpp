@@ -381,6 +381,10 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
     const bool mono = canvas.BitsPixel() == 1;
     const int baseline = y + face.metrics.tmAscent;
     const bool underlineAll = face.metrics.tmUnderlined;
+    // A mirrored canvas mirrors the run's place, never its reading: each column is reflected
+    // within the run once more, so the text reads left to right where the mirror puts it.
+    const int reflect = canvas.Mirrored() ? 2 * x + Width(face, text, tabs) - 1 : 0;
+    const auto column = [&](int px) { return canvas.Mirrored() ? reflect - px : px; };
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -395,14 +399,14 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
             const FT_Bitmap& b = g->bitmap;
             for (int strike = 0; strike < (drawn.emboldened ? 2 : 1); ++strike)
                 for (unsigned row = 0; row < b.rows; ++row)
-                    for (unsigned column = 0; column < b.width; ++column) {
-                        const int px = pen + strike + g->bitmap_left + static_cast<int>(column);
+                    for (unsigned at = 0; at < b.width; ++at) {
+                        const int px = column(pen + strike + g->bitmap_left + static_cast<int>(at));
                         const int py = baseline - g->bitmap_top + static_cast<int>(row);
                         if (!canvas.Inside(px, py)) continue;
                         const unsigned a =
                             b.buffer[static_cast<size_t>(row) *
                                          static_cast<size_t>(b.pitch < 0 ? -b.pitch : b.pitch) +
-                                     column];
+                                     at];
                         if (!a) continue;
                         if (mono) {
                             if (a >= 128) canvas.Put(px, py, canvas.Value(colour));
@@ -422,8 +426,8 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
             const uint32_t value = canvas.Value(colour);
             for (int t = 0; t < face.underlineThickness; ++t)
                 for (int px = pen; px < pen + advance; ++px)
-                    if (canvas.Inside(px, baseline + face.underlinePosition + t))
-                        canvas.Put(px, baseline + face.underlinePosition + t, value);
+                    if (canvas.Inside(column(px), baseline + face.underlinePosition + t))
+                        canvas.Put(column(px), baseline + face.underlinePosition + t, value);
         }
         pen += advance;
     }

@@ -235,6 +235,7 @@ HDC PaintWindow(HWND window) {
     }
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
+    origin.x = dc::ClientLeft(window);  // where its contexts draw, mirrored or not
     {
         dc::ScreenRedirect redirect(surface, {origin.x - m.left, origin.y - m.top});
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

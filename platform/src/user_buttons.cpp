@@ -191,6 +191,8 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
             return DefWindowProcW(control, message, wParam, lParam);
         case STM_SETICON:
         case STM_SETIMAGE: {
+            // A picture static keeps its size and draws its picture at the picture's own size,
+            // clipped: what SS_REALSIZEIMAGE asks for, so that style changes nothing here.
             if (!state) return 0;
             UINT kind = message == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
             HANDLE image = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);

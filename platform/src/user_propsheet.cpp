@@ -34,6 +34,7 @@ struct PageHandle {
 
 constexpr int kMargin = 7;
 constexpr int kTabHeight = 21;
+constexpr int kTabEdge = 2;  // the tab control's raised edge around its body
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kGap = 6;
@@ -86,8 +87,10 @@ bool CreatePage(Sheet& sheet, int index) {
     HWND page =
         CreateDialogFrom(*t, p->hInstance, sheet.frame, p->pfnDlgProc, reinterpret_cast<LPARAM>(p));
     if (!page) return false;
-    SetWindowPos(page, nullptr, sheet.pageArea.left, sheet.pageArea.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    // A page lies on the tab control's display area: it goes above the tabs, or their face
+    // would be painted over it.
+    SetWindowPos(page, HWND_TOP, sheet.pageArea.left, sheet.pageArea.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
     sheet.windows[static_cast<size_t>(index)] = page;
     return true;
 }
@@ -277,6 +280,13 @@ INT_PTR CALLBACK SheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
                 return Answer(frame, FALSE);
             return Answer(frame, Activate(*sheet, index, 0) ? TRUE : FALSE);
         }
+        case WM_QUERYNEWPALETTE:
+        case WM_PALETTECHANGED:
+            // The pages draw the pictures that use palettes: the one shown hears the news and
+            // gives the answer.
+            if (sheet->current < 0) return FALSE;
+            return Answer(frame, SendMessageW(sheet->windows[static_cast<size_t>(sheet->current)],
+                                              message, wParam, lParam));
         case PSM_GETCURRENTPAGEHWND:
             return Answer(frame, sheet->current < 0
                                      ? 0
@@ -388,11 +398,12 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
             pageWidth = std::max(pageWidth, MulDivRound(t->cx, kBaseUnitX, 4));
             pageHeight = std::max(pageHeight, MulDivRound(t->cy, kBaseUnitY, 8));
         }
-    int top = sheet->wizard ? 0 : kMargin + kTabHeight;
-    sheet->pageArea = {sheet->wizard ? 0 : kMargin, top, (sheet->wizard ? 0 : kMargin) + pageWidth,
-                       top + pageHeight};
-    int width = sheet->pageArea.right + (sheet->wizard ? 0 : kMargin);
-    int buttonsY = sheet->pageArea.bottom + kMargin;
+    // A sheet's page lies inside the tab control's body, within its raised edge.
+    const int inset = sheet->wizard ? 0 : kMargin + kTabEdge;
+    const int top = sheet->wizard ? 0 : kMargin + kTabHeight + kTabEdge;
+    sheet->pageArea = {inset, top, inset + pageWidth, top + pageHeight};
+    int width = sheet->pageArea.right + (sheet->wizard ? 0 : kTabEdge + kMargin);
+    int buttonsY = sheet->pageArea.bottom + (sheet->wizard ? 0 : kTabEdge) + kMargin;
     int height = buttonsY + kButtonHeight + kMargin;
 
     std::u16string caption =
@@ -418,8 +429,8 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     }
     if (!sheet->wizard) {
         sheet->tabs = CreateWindowExW(
-            0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin, pageWidth,
-            kTabHeight + pageHeight, frame,
+            0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
+            pageWidth + 2 * kTabEdge, kTabHeight + pageHeight + 2 * kTabEdge, frame,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PS_TABCONTROL)), nullptr, nullptr);
         for (size_t i = 0; i < sheet->pages.size(); ++i) {
             PROPSHEETPAGEW* p = sheet->pages[i]->page();

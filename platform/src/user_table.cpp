@@ -215,6 +215,11 @@ HWND CreateWindowIn(const CreateRequest& request, DWORD* error) {
     w.proc = cls->proc;
     w.style = request.style;
     w.exStyle = request.exStyle;
+    // A child takes its parent's right-to-left layout unless the parent keeps it to itself.
+    if (const Window* above = FindAny(parent); above && parent != kDesktop &&
+                                               (above->exStyle & WS_EX_LAYOUTRTL) &&
+                                               !(above->exStyle & WS_EX_NOINHERITLAYOUT))
+        w.exStyle |= WS_EX_LAYOUTRTL;
     w.parent = parent;
     w.owner = owner;
     w.id = request.id;

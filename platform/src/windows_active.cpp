@@ -1,9 +1,10 @@
 // The active window of each thread. Only top-level windows can be active; a destroyed window
-// stops being active, as on Windows.
+// stops being active, as on Windows. A window being activated hears WM_QUERYNEWPALETTE first.
 #include <map>
 #include <mutex>
 
 #include "plat/machine.h"
+#include "user_palette.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/kernel_base.h"
@@ -46,8 +47,11 @@ HWND WINAPI SetActiveWindow(HWND window) {
         return nullptr;
     }
     HWND previous = GetActiveWindow();
-    std::lock_guard lock(g_mutex);
-    g_active[GetCurrentThreadId()] = window;
+    {
+        std::lock_guard lock(g_mutex);
+        g_active[GetCurrentThreadId()] = window;
+    }
+    if (window && window != previous) plat::user::QueryNewPalette(window);
     return previous;
 }
 

@@ -246,3 +246,68 @@ TEST(VqdialogTool, AScriptActsOnTheDialogAndPrintsItsControls) {
     EXPECT_NE(err.find("exports no NoSuchProc"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
+
+// The script mode runs templates as the pages of a sheet or a wizard and acts on the whole.
+TEST(VqdialogTool, AScriptRunsTheTemplatesAsASheetOrAWizard) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vqdialog_sheet_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string out, err;
+    const auto run = [&](const std::string& kind, const std::string& templates,
+                         const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string command =
+            std::string(VQ_VQDIALOG_PATH) + " --script '" + (dir / "script.txt").string() + "' " +
+            kind + " " + VQ_DIALOG_RESOURCES + " " + templates + " > '" +
+            (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(dir / "out.txt"), errors(dir / "err.txt");
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        err.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+        return status;
+    };
+    const auto after = [&](const std::string& line) {
+        const size_t at = out.find("> " + line + "\n");
+        return at == std::string::npos ? std::string() : out.substr(at);
+    };
+
+    // A sheet: the second tab's page shows and takes the typing; OK closes it as applied.
+    const std::string picture = (dir / "sheet.png").string();
+    ASSERT_EQ(run("--sheet", "100 101", "tab 1\ntype 1102 7\npicture " + picture + "\nclick 1\n"),
+              0)
+        << err;
+    EXPECT_NE(after("tab 1").find("  12320 SysTabControl32 \"\" enabled selected=1 \"Layout\""),
+              std::string::npos)
+        << out;
+    EXPECT_NE(after("tab 1").find("  0 #32770 \"General\" enabled,hidden\n"), std::string::npos);
+    EXPECT_NE(after("type 1102 7").find("  1102 Edit \"7\" enabled,focused"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("> click 1\n  (closed)\n> the sheet answered 1\n"), std::string::npos)
+        << out;
+    plat::Picture written;
+    EXPECT_TRUE(plat::ReadPng(picture, &written));
+
+    // A wizard: Next twice reaches the last step; Cancel ends it with nothing applied.
+    ASSERT_EQ(run("--wizard", "300 301 302", "click 12324\nclick 12324\nclick 2\n"), 0) << err;
+    const size_t second = out.rfind("> click 12324\n");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("  0 #32770 \"Step 3\" enabled\n", second), std::string::npos) << out;
+    EXPECT_NE(out.find("> the sheet answered 0\n"), std::string::npos) << out;
+
+    struct Bad {
+        const char* kind;
+        const char* templates;
+        const char* script;
+        const char* said;
+    } const bad[] = {
+        {"--sheet", "100 101", "tab 5\n", "line 1: no tab 5"},
+        {"--sheet", "100 999", "tab 1\n", "no dialog template 999 in"},
+        {"--wizard", "300 301", "click 2\nclick 12324\n", "line 2: the dialog has closed"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.said);
+        EXPECT_NE(run(b.kind, b.templates, b.script), 0);
+        EXPECT_NE(err.find(b.said), std::string::npos) << err;
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -442,6 +442,126 @@ TEST_F(GdiDc, APaletteSelectedInAMemoryContextGivesItsBitmapsColours) {
     DeleteObject(palette);
 }
 
+TEST_F(GdiDc, ADibSectionsMemoryAndItsBitmapAreTheSamePixels) {
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+    // 3 x 2 at 24 bits: rows padded to 32 bits (12 bytes, where a bitmap pads to 16 bits and
+    // would take 10), the bottom row first in memory.
+    DibInfo info = Dib(3, 2, 24);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen_, AsInfo(info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(bits, nullptr);
+    auto* bytes = static_cast<BYTE*>(bits);
+    EXPECT_EQ(bytes[0] | bytes[23], 0);  // zeroed, all 24 bytes
+    bytes[12 + 2 * 3 + 2] = 255;         // second row in memory, third pixel: red
+    HDC memory = CreateCompatibleDC(screen_);
+    ASSERT_NE(SelectObject(memory, section), nullptr);
+    EXPECT_EQ(At(memory, 2, 0), red);  // a direct write is seen at once
+    EXPECT_EQ(At(memory, 2, 1), kBlack);
+    HBRUSH brush = CreateSolidBrush(blue);
+    const RECT bottomLeft{0, 1, 1, 2};
+    FillRect(memory, &bottomLeft, brush);
+    ASSERT_TRUE(GdiFlush());
+    EXPECT_EQ(bytes[0], 255);  // blue, green, red in memory
+    EXPECT_EQ(bytes[2], 0);
+    EXPECT_EQ(bytes[12 + 2 * 3 + 2], 255);  // GDI kept the caller's write
+
+    BITMAP bitmap{};
+    ASSERT_EQ(GetObjectW(section, sizeof bitmap, &bitmap), static_cast<int>(sizeof bitmap));
+    EXPECT_EQ(bitmap.bmBits, bits);
+    EXPECT_EQ(bitmap.bmWidthBytes, 12);
+    EXPECT_EQ(bitmap.bmHeight, 2);
+    DIBSECTION whole{};
+    ASSERT_EQ(GetObjectW(section, sizeof whole, &whole), static_cast<int>(sizeof whole));
+    EXPECT_EQ(whole.dsBm.bmBits, bits);
+    EXPECT_EQ(whole.dsBmih.biBitCount, 24);
+    EXPECT_EQ(whole.dsBmih.biSizeImage, 24u);
+    EXPECT_EQ(whole.dshSection, nullptr);
+    // A top-down section keeps its first row at the top.
+    info.header.biHeight = -2;
+    void* topDownBits = nullptr;
+    HBITMAP topDown =
+        CreateDIBSection(screen_, AsInfo(info), DIB_RGB_COLORS, &topDownBits, nullptr, 0);
+    ASSERT_NE(topDown, nullptr);
+    static_cast<BYTE*>(topDownBits)[1] = 255;
+    SelectObject(memory, topDown);
+    EXPECT_EQ(At(memory, 0, 0), green);
+    SelectObject(memory, section);
+    EXPECT_TRUE(DeleteObject(topDown));
+
+    // Paletted sections show their own table, given as colours or as indexes of the context's
+    // selected palette, whatever palette the drawing context has.
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 3;
+    logical->palPalEntry[0] = {10, 20, 30, 0};
+    logical->palPalEntry[1] = {40, 50, 60, 0};
+    logical->palPalEntry[2] = {70, 80, 90, 0};
+    HPALETTE palette = CreatePalette(logical);
+    HDC owner = CreateCompatibleDC(screen_);
+    SelectPalette(owner, palette, FALSE);
+    DibInfo indexed = Dib(2, 1, 8, {kBlack, red, green});
+    void* indexedBits = nullptr;
+    HBITMAP eight =
+        CreateDIBSection(owner, AsInfo(indexed), DIB_RGB_COLORS, &indexedBits, nullptr, 0);
+    DibInfo byPalette = Dib(8, 1, 1);
+    const WORD indexes[2] = {2, 0};
+    std::memcpy(byPalette.colours, indexes, sizeof indexes);
+    void* monoBits = nullptr;
+    HBITMAP mono =
+        CreateDIBSection(owner, AsInfo(byPalette), DIB_PAL_COLORS, &monoBits, nullptr, 0);
+    ASSERT_NE(eight, nullptr);
+    ASSERT_NE(mono, nullptr);
+    static_cast<BYTE*>(indexedBits)[1] = 2;
+    static_cast<BYTE*>(monoBits)[0] = 0x40;  // the second pixel takes entry 1: palette entry 0
+    SelectObject(memory, eight);
+    EXPECT_EQ(At(memory, 1, 0), green);
+    EXPECT_EQ(SetPixel(memory, 0, 0, red), red);
+    EXPECT_EQ(static_cast<BYTE*>(indexedBits)[0], 1);
+    SelectObject(memory, mono);
+    EXPECT_EQ(At(memory, 0, 0), RGB(70, 80, 90));
+    EXPECT_EQ(At(memory, 1, 0), RGB(10, 20, 30));
+    // A colour goes to the nearer of the two, not to black or white.
+    SetPixel(memory, 7, 0, RGB(20, 20, 20));
+    EXPECT_EQ(static_cast<BYTE*>(monoBits)[0] & 1, 1);
+    // The bitmap copies out with its own colours.
+    ASSERT_TRUE(BitBlt(screen_, 0, 0, 2, 1, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(At(screen_, 0, 0), RGB(70, 80, 90));
+
+    // What is refused: no header, an unknown usage, compression, a file mapping's section,
+    // and DIB_PAL_COLORS without a context.
+    void* none = &none;
+    EXPECT_EQ(CreateDIBSection(screen_, nullptr, DIB_RGB_COLORS, &none, nullptr, 0), nullptr);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(info), 2, &none, nullptr, 0), nullptr);
+    DibInfo compressed = Dib(2, 2, 8);
+    compressed.header.biCompression = 1;
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(compressed), DIB_RGB_COLORS, &none, nullptr, 0),
+              nullptr);
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(info), DIB_RGB_COLORS, &none,
+                               reinterpret_cast<HANDLE>(4), 0),
+              nullptr);
+    EXPECT_EQ(CreateDIBSection(nullptr, AsInfo(byPalette), DIB_PAL_COLORS, &none, nullptr, 0),
+              nullptr);
+    DibInfo empty = Dib(0, 2, 24);
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(empty), DIB_RGB_COLORS, &none, nullptr, 0), nullptr);
+    // 4 GiB of pixels: more than the size's field holds.
+    DibInfo huge = Dib(0x8000, -0x8000, 32);
+    EXPECT_EQ(CreateDIBSection(screen_, AsInfo(huge), DIB_RGB_COLORS, &none, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+
+    DeleteDC(memory);
+    DeleteDC(owner);
+    EXPECT_TRUE(DeleteObject(section));
+    EXPECT_FALSE(DeleteObject(section));
+    DeleteObject(eight);
+    DeleteObject(mono);
+    DeleteObject(brush);
+    DeleteObject(palette);
+}
+
 TEST_F(GdiDc, StateIsSavedAndTheOriginAndClipMoveTheDrawing) {
     RECT all{0, 0, 16, 16};
     FillRect(screen_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

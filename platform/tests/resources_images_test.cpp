@@ -329,9 +329,11 @@ TEST_F(ResourceImages, ImagesLoadFromResourcesOrFilesAndCopyAtAnySize) {
 TEST_F(ResourceImages, ACentredBitmapStaticShowsItsPictureInItsMiddle) {
     Write("rows.bmp", BmpFile());
     ASSERT_EQ(Compile("BITMAP 8 rows.bmp\n"
-                      "DIALOGEX 1 0 0 60 20\nSTYLE WS_POPUP|WS_VISIBLE\n"
+                      "DIALOGEX 1 0 0 60 24\nSTYLE WS_POPUP|WS_VISIBLE\n"
                       "CONTROL 8 11 Static SS_BITMAP|SS_CENTERIMAGE|WS_VISIBLE 0 0 20 16\n"
-                      "CONTROL 8 12 Static SS_BITMAP|WS_VISIBLE 40 0 20 16\nEND\n"),
+                      "CONTROL 8 12 Static SS_BITMAP|WS_VISIBLE 40 0 20 16\n"
+                      "CONTROL 8 13 Static SS_BITMAP|SS_REALSIZEIMAGE|WS_VISIBLE 40 18 2 2\n"
+                      "END\n"),
               0);
     HMODULE module = LoadLibraryExW(u"C:\\out.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
@@ -353,5 +355,14 @@ TEST_F(ResourceImages, ACentredBitmapStaticShowsItsPictureInItsMiddle) {
     EXPECT_EQ(p.At(60, 0), kRed);
     EXPECT_EQ(p.At(60, 1), kBlue);
     EXPECT_NE(p.At(60 + 20, 20), kRed);
+    // SS_REALSIZEIMAGE: the 3 x 3 pixels keep their size and show the bitmap's top left at
+    // its own size, clipped, as every picture static here does.
+    RECT small{};
+    GetClientRect(GetDlgItem(dialog, 13), &small);
+    EXPECT_EQ(small.right, 3);
+    EXPECT_EQ(small.bottom, 3);
+    EXPECT_EQ(p.At(60, 29), kRed);
+    EXPECT_EQ(p.At(62, 30), kBlue);
+    EXPECT_NE(p.At(63, 29), kRed);
     DestroyWindow(dialog);
 }

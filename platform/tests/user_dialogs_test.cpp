@@ -15,12 +15,15 @@
 #include "build_paths.h"
 #include "dialog_helpers.h"
 #include "machine_test.h"
+#include "plat/gdi_dc.h"
+#include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
 #include "plat/windows_script.h"
 #include "plat/windows_view.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/gdi_dc.h"
 #include "win/prsht.h"
 #include "win/user_controls.h"
 #include "win/user_dialogs.h"
@@ -755,6 +758,79 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
         codes.push_back(n.code);
     EXPECT_EQ(codes, (std::vector<UINT>{PSN_SETACTIVE, PSN_QUERYCANCEL, PSN_RESET}));
     EXPECT_EQ(plat::ModalCalls().back().caption, u"Printing Preferences");
+}
+
+TEST_F(Dialogs, ASheetsPictureShowsItsCurrentPageAboveTheTabs) {
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.hwndParent = frame_;
+    header.nPages = 2;
+    header.ppsp = pages;
+    static COLORREF inEdit;
+    inEdit = 0;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        // The middle of the first page's edit, in the sheet's picture; the picture holds the
+        // frame around the client area, as much of it left as right and below.
+        HWND edit = GetDlgItem(dlg::Page(sheet, 0), 1001);
+        RECT r{}, client{};
+        GetWindowRect(edit, &r);
+        GetClientRect(sheet, &client);
+        POINT origin{0, 0};
+        ClientToScreen(sheet, &origin);
+        HDC picture = plat::PaintWindow(sheet);
+        plat::Picture p;
+        if (picture && plat::ReadPicture(picture, &p)) {
+            const int side = (p.width - client.right) / 2;
+            const int top = p.height - client.bottom - side;
+            inEdit = p.At((r.left + r.right) / 2 - origin.x + side,
+                          (r.top + r.bottom) / 2 - origin.y + top);
+        }
+        DeleteDC(picture);
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    EXPECT_EQ(inEdit, GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(Dialogs, ASheetPassesThePaletteMessagesToThePageShown) {
+    static std::vector<std::pair<HWND, UINT>> heard;
+    heard.clear();
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
+    for (PROPSHEETPAGEW& page : pages)
+        page.pfnDlgProc = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+            if (message != WM_QUERYNEWPALETTE && message != WM_PALETTECHANGED)
+                return Recording(dialog, message, wParam, lParam);
+            heard.emplace_back(dialog, message);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 7);
+            return TRUE;
+        };
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.hwndParent = frame_;
+    header.nPages = 2;
+    header.ppsp = pages;
+    static LRESULT answer;
+    static std::vector<HWND> made;
+    static std::vector<std::pair<HWND, UINT>> seen;
+    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
+        SetFocus(GetDlgItem(sheet, IDCANCEL));  // the activation it brings comes first
+        heard.clear();
+        made = {dlg::Page(sheet, 0)};
+        answer = SendMessageW(sheet, WM_QUERYNEWPALETTE, 0, 0);
+        dlg::SelectTab(sheet, 1);
+        made.push_back(dlg::Page(sheet, 1));
+        SendMessageW(sheet, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(sheet), 0);
+        seen = heard;
+        dlg::PressCancel(sheet);
+    });
+    PropertySheetW(&header);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(answer, 7);
+    using H = std::vector<std::pair<HWND, UINT>>;
+    EXPECT_EQ(seen, (H{{made[0], WM_QUERYNEWPALETTE}, {made[1], WM_PALETTECHANGED}}));
 }
 
 TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {

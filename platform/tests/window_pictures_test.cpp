@@ -3,6 +3,10 @@
 // WM_SETFONT font all reach it, each where its window stands.
 #include <windows.h>
 
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "machine_test.h"
@@ -173,6 +177,90 @@ TEST_F(WindowPictures, WhatTheWindowsPaintIsWhatThePictureShows) {
     EXPECT_GT(plainRows, 4);
     EXPECT_LT(plainRows, 16);
     DeleteObject(bigFont);
+}
+
+namespace {
+
+// A preview whose colour the test sets, painted only when the window is repainted.
+std::map<HWND, COLORREF> g_previewColours;
+LRESULT CALLBACK ColouredPreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return CallWindowProcW(g_staticProc, window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    Fill(dc, client, g_previewColours[window]);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(WindowPictures, ARepaintAfterInvalidateRectChangesOnlyTheInvalidatedControl) {
+    Child(u"Static", u"Label", SS_LEFT, kLabel, {10, 10, 110, 30});
+    HWND check = Child(u"Button", u"Check", BS_AUTOCHECKBOX, kOwnerButton, {10, 40, 110, 60});
+    HWND previews[2] = {Child(u"Static", u"", SS_LEFT, kPreview, {120, 10, 170, 60}),
+                        Child(u"Static", u"", SS_LEFT, kPlainText, {180, 10, 230, 60})};
+    for (HWND preview : previews) {
+        g_staticProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ColouredPreviewProc)));
+        g_previewColours[preview] = kBlue;
+    }
+    plat::PumpUntilIdle();
+    // The page as the screen shows it.
+    const auto screen = [&] {
+        plat::Picture picture;
+        HDC dc = GetDC(page_);
+        EXPECT_TRUE(plat::ReadPicture(dc, &picture));
+        ReleaseDC(page_, dc);
+        return picture;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        RECT changed;  // the control's rectangle on the page
+        const char* png;
+    } const cases[] = {
+        // Both previews change colour, only the first is invalidated: the second stays as it
+        // was painted until something invalidates it.
+        {"a preview",
+         [&] {
+             g_previewColours[previews[0]] = g_previewColours[previews[1]] = kGreen;
+             InvalidateRect(previews[0], nullptr, TRUE);
+         },
+         {120, 10, 170, 60},
+         "invalidate_rect"},
+        // A stock control invalidates itself when its state changes.
+        {"a check box",
+         [&] { SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0); },
+         {10, 40, 110, 60},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plat::Picture before = screen();
+        c.change();
+        plat::PumpUntilIdle();
+        const plat::Picture after = screen();
+        ASSERT_EQ(before.width, after.width);
+        if (const char* folder = std::getenv("VQ_DIALOG_PICTURES"); folder && c.png) {
+            plat::WritePng(before, std::string(folder) + "/" + c.png + "_before.png");
+            plat::WritePng(after, std::string(folder) + "/" + c.png + "_after.png");
+        }
+        int differing = 0, outside = 0;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x) {
+                if (before.At(x, y) == after.At(x, y)) continue;
+                ++differing;
+                const RECT& r = c.changed;
+                outside += x < r.left || x >= r.right || y < r.top || y >= r.bottom;
+            }
+        EXPECT_GT(differing, 8);
+        EXPECT_EQ(outside, 0);
+    }
+    EXPECT_EQ(screen().At(145, 35), kGreen);
+    EXPECT_EQ(screen().At(205, 35), kBlue);
+    g_previewColours.clear();
 }
 
 TEST_F(WindowPictures, AProcedureThatNeverPaintsLeavesItsPlaceAsItsParentPaintedIt) {

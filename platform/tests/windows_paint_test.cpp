@@ -9,8 +9,10 @@
 
 #include "machine_test.h"
 #include "plat/gdi_dc.h"
+#include "plat/gdi_dc_paint.h"
 #include "plat/windows_script.h"
 #include "win/gdi_dc.h"
+#include "win/gdi_print.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 // What the test class's WM_PAINT does.
-enum class PaintDoes { Validate, Nothing, UpdateFirst, FillRed };
+enum class PaintDoes { Validate, Nothing, UpdateFirst, FillRed, FillRedInTwoColumns };
 PaintDoes g_paint = PaintDoes::Validate;
 int g_depth = 0;
 int g_deepest = 0;
@@ -48,10 +50,20 @@ LRESULT CALLBACK Painted(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             BeginPaint(window, &g_lastPaint);
             EndPaint(window, &g_lastPaint);
             break;
-        case PaintDoes::FillRed: {
+        case PaintDoes::FillRed:
+        case PaintDoes::FillRedInTwoColumns: {
             HDC dc = BeginPaint(window, &g_lastPaint);
             RECT client;
             GetClientRect(window, &client);
+            if (g_paint == PaintDoes::FillRedInTwoColumns) {
+                // Columns 0-10 and 40-50 of the client area, whatever the update region is.
+                HRGN columns = CreateRectRgn(0, 0, 10, 50);
+                HRGN right = CreateRectRgn(40, 0, 50, 50);
+                CombineRgn(columns, columns, right, RGN_OR);
+                SelectClipRgn(dc, columns);
+                DeleteObject(columns);  // the context keeps its own copy
+                DeleteObject(right);
+            }
             HBRUSH red = CreateSolidBrush(kRed);
             FillRect(dc, &client, red);
             DeleteObject(red);
@@ -289,6 +301,98 @@ TEST_F(PaintModel, BeginPaintErasesFirstAndDrawsOnlyInsideTheUpdateRegion) {
     EXPECT_FALSE(g_lastPaint.fErase);
     EXPECT_EQ(ScreenAt(125, 125), kBlue);
     EXPECT_EQ(ScreenAt(105, 105), kWhite);
+}
+
+TEST_F(PaintModel, AClipRegionSelectedInAPaintNarrowsTheUpdateRegionAndThePicture) {
+    ClearScreen();
+    HWND w = Make(nullptr, {100, 100, 150, 150});
+    plat::PumpUntilIdle();
+    ClearScreen();
+    g_paint = PaintDoes::FillRedInTwoColumns;
+    const RECT top{0, 0, 50, 25};
+    InvalidateRect(w, &top, FALSE);
+    plat::PumpUntilIdle();
+    struct Point {
+        int x, y;
+        COLORREF colour;
+    } const points[] = {
+        {105, 105, kRed},    // left column, updated
+        {145, 105, kRed},    // right column, updated
+        {125, 105, kWhite},  // between the columns
+        {105, 135, kWhite},  // left column, outside the update region
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.x * 1000 + p.y);
+        EXPECT_EQ(ScreenAt(p.x, p.y), p.colour);
+    }
+    // The window's picture paints it whole: both columns from top to bottom, the class brush
+    // between them.
+    HDC picture = plat::PaintWindow(w);
+    ASSERT_NE(picture, nullptr);
+    plat::Picture read;
+    ASSERT_TRUE(plat::ReadPicture(picture, &read));
+    DeleteDC(picture);
+    EXPECT_EQ(read.At(5, 45), kRed);
+    EXPECT_EQ(read.At(45, 5), kRed);
+    EXPECT_EQ(read.At(25, 45), kBlue);
+}
+
+TEST_F(PaintModel, ClipRegionsCombineByTheirModes) {
+    ClearScreen();
+    HWND w = Make(nullptr, {100, 100, 150, 150});
+    plat::PumpUntilIdle();
+    HRGN a = CreateRectRgn(0, 0, 20, 10);   // holds (5, 5) and (15, 5)
+    HRGN b = CreateRectRgn(10, 0, 30, 10);  // holds (15, 5) and (25, 5)
+    HBRUSH red = CreateSolidBrush(kRed);
+    const RECT all{0, 0, 50, 50};
+    struct Case {
+        int mode;
+        int kind;
+        bool onlyA, both, onlyB;
+    } const cases[] = {
+        {RGN_AND, SIMPLEREGION, false, true, false}, {RGN_OR, SIMPLEREGION, true, true, true},
+        {RGN_XOR, COMPLEXREGION, true, false, true}, {RGN_DIFF, SIMPLEREGION, true, false, false},
+        {RGN_COPY, SIMPLEREGION, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ClearScreen();
+        HDC dc = GetDC(w);
+        ASSERT_EQ(SelectClipRgn(dc, a), SIMPLEREGION);
+        EXPECT_EQ(ExtSelectClipRgn(dc, b, c.mode), c.kind);
+        FillRect(dc, &all, red);
+        ReleaseDC(w, dc);
+        EXPECT_EQ(ScreenAt(105, 105), c.onlyA ? kRed : kWhite);
+        EXPECT_EQ(ScreenAt(115, 105), c.both ? kRed : kWhite);
+        EXPECT_EQ(ScreenAt(125, 105), c.onlyB ? kRed : kWhite);
+        EXPECT_EQ(ScreenAt(135, 105), kWhite);
+    }
+
+    // A refused call leaves the clip; SaveDC keeps it and a null region removes it.
+    ClearScreen();
+    HDC dc = GetDC(w);
+    SelectClipRgn(dc, a);
+    EXPECT_EQ(ExtSelectClipRgn(dc, b, 9), ERROR);
+    EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_AND), ERROR);
+    EXPECT_EQ(SelectClipRgn(dc, reinterpret_cast<HRGN>(8)), ERROR);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 20);
+    const int saved = SaveDC(dc);
+    EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+    EXPECT_TRUE(RestoreDC(dc, saved));
+    EXPECT_EQ(IntersectClipRect(dc, 0, 0, 8, 8), SIMPLEREGION);
+    FillRect(dc, &all, red);
+    EXPECT_EQ(ScreenAt(105, 105), kRed);
+    EXPECT_EQ(ScreenAt(109, 105), kWhite);
+    EXPECT_EQ(ScreenAt(115, 105), kWhite);
+    SelectClipRgn(dc, nullptr);
+    FillRect(dc, &all, red);
+    EXPECT_EQ(ScreenAt(145, 145), kRed);
+    ReleaseDC(w, dc);
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(red);
 }
 
 TEST_F(PaintModel, WindowContextsDrawWhereTheWindowShows) {

@@ -24,6 +24,9 @@ HBITMAP CreateBitmapObject(LONG width, LONG height, WORD bitsPixel);
 // Runs `use` on the bitmap's pixels under the object table's lock (so `use` calls no GDI);
 // false when the handle is no bitmap. The size and format must stay as they are.
 bool WithBitmap(HBITMAP bitmap, const std::function<void(BitmapPixels&)>& use);
+// A DIB section's colour table (COLORREFs, a full 2, 16 or 256 of them); false for a bitmap
+// that is no section or a section of more than 8 bits a pixel.
+bool DibColours(HBITMAP bitmap, std::vector<DWORD>* colours);
 // An icon loaded from a module's resources: shared by every caller, so DestroyIcon keeps it.
 void MarkIconShared(HICON icon);
 
@@ -37,6 +40,9 @@ struct DcExtension {
     // behind it); FALSE with the last error set when the driver refuses. Its deleteContext
     // answers -1 for such a context after closing it, so that vqplatform drops its own part.
     BOOL (*openPrinter)(HDC dc, LPCWSTR device, const DEVMODEW* devmode);
+    // The window a screen context draws in: null for the desktop's or another context, or a
+    // handle not its own.
+    HWND (*windowOf)(HDC dc);
 };
 void SetDcExtension(const DcExtension* extension);
 const DcExtension* CurrentDcExtension();

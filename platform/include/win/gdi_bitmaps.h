@@ -9,7 +9,9 @@
 #include "win/types.h"
 
 #define BI_RGB 0
+#define BI_BITFIELDS 3
 #define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
 #define CBM_INIT 0x04
 #define GDI_ERROR 0xFFFFFFFFu
 
@@ -70,12 +72,27 @@ typedef struct tagBITMAP {
     void* bmBits;
 } BITMAP;
 
+// What GetObjectW answers for a DIB section given room for it.
+typedef struct tagDIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+} DIBSECTION;
+
 static_assert(sizeof(RGBQUAD) == 4 && sizeof(PALETTEENTRY) == 4);
 static_assert(sizeof(BITMAPINFOHEADER) == 40 && offsetof(BITMAPINFOHEADER, biBitCount) == 14);
 static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
 static_assert(sizeof(BITMAPCOREHEADER) == 12 && offsetof(BITMAPCOREHEADER, bcBitCount) == 10);
 static_assert(sizeof(BITMAPINFO) == 44 && sizeof(LOGPALETTE) == 8);
 static_assert(offsetof(BITMAP, bmBits) == (sizeof(void*) == 8 ? 24 : 20));
+static_assert(sizeof(BITMAP) == (sizeof(void*) == 8 ? 32 : 24));
+static_assert(offsetof(DIBSECTION, dsBmih) == sizeof(BITMAP));
+static_assert(offsetof(DIBSECTION, dsBitfields) == sizeof(BITMAP) + 40);
+static_assert(offsetof(DIBSECTION, dshSection) == (sizeof(void*) == 8 ? 88 : 76));
+static_assert(offsetof(DIBSECTION, dsOffset) == (sizeof(void*) == 8 ? 96 : 80));
+static_assert(sizeof(DIBSECTION) == (sizeof(void*) == 8 ? 104 : 84));
 
 extern "C" {
 // Null with ERROR_INVALID_PARAMETER unless the version is 0x300 and it holds 1 to 256 entries.
@@ -89,6 +106,15 @@ UINT WINAPI RealizePalette(HDC dc);
 // set from `bits` with CBM_INIT. Uncompressed DIBs with a BITMAPINFOHEADER only.
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                               const BITMAPINFO* info, UINT usage);
+// A bitmap in the DIB's size and format (1, 4, 8, 16, 24 or 32 bits, BI_RGB) whose pixels the
+// caller reaches at *bits: rows padded to 32 bits, bottom-up unless the height is negative, zeroed.
+// Its colour table comes from `info` (DIB_RGB_COLORS) or from the entries of `dc`'s selected
+// palette that the table indexes (DIB_PAL_COLORS). A section of a file mapping (`section`) is
+// refused.
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                HANDLE section, DWORD offset);
+// GDI draws at once, so nothing is ever waiting: TRUE.
+BOOL WINAPI GdiFlush(void);
 // Sets rows [start, start + lines) of the bitmap from a bottom-up DIB; the rows set, or 0.
 int WINAPI SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
                      const BITMAPINFO* info, UINT usage);

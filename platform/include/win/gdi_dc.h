@@ -11,6 +11,7 @@
 
 #include "win/gdi.h"
 #include "win/gdi_bitmaps.h"
+#include "win/gdi_regions.h"
 #include "win/types.h"
 
 typedef DWORD COLORREF;
@@ -140,8 +141,6 @@ static_assert(sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
 #define RC_STRETCHBLT 0x0800
 #define RC_STRETCHDIB 0x2000
 
-#define DIB_PAL_COLORS 1
-#define BI_BITFIELDS 3
 #define STRETCH_DELETESCANS 3
 #define COLORONCOLOR 3
 
@@ -327,9 +326,21 @@ int WINAPI SaveDC(HDC dc);
 BOOL WINAPI RestoreDC(HDC dc, int saved);
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL WINAPI GetViewportOrgEx(HDC dc, POINT* origin);
-// The clip is one rectangle here; answers SIMPLEREGION (2), or NULLREGION (1) when empty.
+// Narrows the clip; answers its kind (NULLREGION, SIMPLEREGION or COMPLEXREGION).
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Combines the region with the current clip (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF) or replaces it
+// (RGN_COPY; a null region then removes the clip); no clip counts as the whole surface. The new
+// clip's kind, or ERROR with the clip unchanged.
+int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int WINAPI GetClipBox(HDC dc, RECT* box);
+// LAYOUT_RTL mirrors the context: x runs from its right edge leftwards, pictures and icons
+// come out mirrored (blts keep a picture's orientation with LAYOUT_BITMAPORIENTATIONPRESERVED),
+// text reads as ever. A context of a window of WS_EX_LAYOUTRTL starts so.
+// SetLayout answers the layout before, or GDI_ERROR.
+#define LAYOUT_RTL 0x00000001u
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008u
+DWORD WINAPI SetLayout(HDC dc, DWORD layout);
+DWORD WINAPI GetLayout(HDC dc);
 int WINAPI GetDeviceCaps(HDC dc, int index);
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource,

@@ -91,7 +91,8 @@ int WINAPI SetMapMode(HDC dc, int mode);
 int WINAPI GetMapMode(HDC dc);
 // The window origin stays (0, 0): no call here moves it.
 BOOL WINAPI GetWindowOrgEx(HDC dc, POINT* origin);
-// A null region removes the clip (SIMPLEREGION); regions themselves are not kept here, so any
-// other answers ERROR (0).
+// A copy of the region (device coordinates) becomes the clip of a window-side context, within
+// what its window shows; a null region removes the clip (SIMPLEREGION). A printer's context
+// takes only the null region and answers ERROR (0) for any other.
 int WINAPI SelectClipRgn(HDC dc, HRGN region);
 }

@@ -211,6 +211,7 @@ static_assert(offsetof(DRAWITEMSTRUCT, rcItem) == (sizeof(void*) == 8 ? 40 : 28)
 #define WS_EX_STATICEDGE 0x00020000L
 #define WS_EX_CONTROLPARENT 0x00010000L
 #define WS_EX_LAYOUTRTL 0x00400000L
+#define WS_EX_NOINHERITLAYOUT 0x00100000L
 
 #define CW_USEDEFAULT ((int)0x80000000)
 #define HWND_TOP ((HWND)0)
