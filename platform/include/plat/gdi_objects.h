@@ -72,8 +72,13 @@ class Clip {
     // The inside of a path, within the surface's bounds.
     static std::unique_ptr<Clip> FromPath(std::unique_ptr<Path> path, RECTL surfaceBounds);
 
+    // The inside of a path that reaches past the surface, as GDI's region of it, which never
+    // leaves the surface: the path flattened and cut along the surface's edges, which keeps
+    // its inside within them by either fill rule.
+    static std::unique_ptr<Clip> FromPathCut(const Path& path, RECTL surfaceBounds);
+
     // The region of a union of rectangles, within the surface's bounds, as GDI makes one from
-    // a mask: handed to the driver as a complex clip with the rectangles as its outline.
+    // a mask: handed to the driver as a complex clip with the rectangles' outline as its path.
     static std::unique_ptr<Clip> FromRectangles(const std::vector<RECTL>& rectangles,
                                                 RECTL surfaceBounds);
 
