@@ -491,7 +491,8 @@ class Device::Session {
                 if (reach.xLeft < bounds.left * 16 || reach.yTop < bounds.top * 16 ||
                     reach.xRight > bounds.right * 16 || reach.yBottom > bounds.bottom * 16) {
                     clip = gdi::Clip::FromPathCut(*clip->ClipPath(), bounds);
-                    if (clip->Rectangles().empty()) {
+                    const RECTL& region = clip->Object()->rclBounds;
+                    if (region.left >= region.right || region.top >= region.bottom) {
                         Step(where + "clipped away");
                         return;
                     }

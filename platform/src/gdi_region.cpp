@@ -355,7 +355,9 @@ std::unique_ptr<Clip> Clip::FromPathCut(const Path& path, RECTL surfaceBounds) {
             cut->LineTo(fix(figure[i]));
         cut->CloseFigure();
     }
-    return FromPath(std::move(cut), surfaceBounds);
+    std::unique_ptr<Clip> clip = FromPath(std::move(cut), surfaceBounds);
+    clip->EndBoundsAt(clip->Rectangles(), surfaceBounds);
+    return clip;
 }
 
 std::unique_ptr<Clip> Clip::FromRectangles(const std::vector<RECTL>& rectangles,
@@ -368,8 +370,12 @@ std::unique_ptr<Clip> Clip::FromRectangles(const std::vector<RECTL>& rectangles,
         path->CloseFigure();
     }
     std::unique_ptr<Clip> clip = FromPath(std::move(path), surfaceBounds);
-    // The outline's corners are pixel edges, not pixels: the bounds end where the region does.
-    RECTL& bounds = clip->wrapped_.record.rclBounds;
+    clip->EndBoundsAt(rectangles, surfaceBounds);
+    return clip;
+}
+
+void Clip::EndBoundsAt(const std::vector<RECTL>& rectangles, RECTL surfaceBounds) {
+    RECTL& bounds = wrapped_.record.rclBounds;
     RECTL box{surfaceBounds.right, surfaceBounds.bottom, surfaceBounds.left, surfaceBounds.top};
     for (const RECTL& r : rectangles) {
         if (r.left >= r.right || r.top >= r.bottom) continue;
@@ -380,7 +386,6 @@ std::unique_ptr<Clip> Clip::FromRectangles(const std::vector<RECTL>& rectangles,
               std::min(box.right, surfaceBounds.right), std::min(box.bottom, surfaceBounds.bottom)};
     if (bounds.right < bounds.left) bounds.right = bounds.left;
     if (bounds.bottom < bounds.top) bounds.bottom = bounds.top;
-    return clip;
 }
 
 }  // namespace plat::gdi

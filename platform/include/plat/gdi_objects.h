@@ -74,7 +74,7 @@ class Clip {
 
     // The inside of a path that reaches past the surface, as GDI's region of it, which never
     // leaves the surface: the path flattened and cut along the surface's edges, which keeps
-    // its inside within them by either fill rule.
+    // its inside within them by either fill rule; the bounds are the region's pixels'.
     static std::unique_ptr<Clip> FromPathCut(const Path& path, RECTL surfaceBounds);
 
     // The region of a union of rectangles, within the surface's bounds, as GDI makes one from
@@ -94,6 +94,9 @@ class Clip {
 
   private:
     Clip();
+    // A region's corners are pixel edges, not pixels: its bounds end where its pixels do, and
+    // are empty when it has none.
+    void EndBoundsAt(const std::vector<RECTL>& rectangles, RECTL surfaceBounds);
     Wrapped<CLIPOBJ, Clip> wrapped_;
     std::unique_ptr<Path> path_;
 };
