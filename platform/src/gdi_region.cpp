@@ -355,8 +355,14 @@ std::unique_ptr<Clip> Clip::FromPathCut(const Path& path, RECTL surfaceBounds) {
             cut->LineTo(fix(figure[i]));
         cut->CloseFigure();
     }
+    const bool none = cut->Records().empty();
     std::unique_ptr<Clip> clip = FromPath(std::move(cut), surfaceBounds);
-    clip->EndBoundsAt(clip->Rectangles(), surfaceBounds);
+    // The pixels whose centres the cut outline's box holds, found without sampling every row:
+    // a drawing call under the clip makes one of these each time.
+    const RECTFX box = clip->path_->Bounds();
+    const RECTL centres{FirstCentreAt(box.xLeft / 16.0), FirstCentreAt(box.yTop / 16.0),
+                        FirstCentreAt(box.xRight / 16.0), FirstCentreAt(box.yBottom / 16.0)};
+    clip->EndBoundsAt(none ? std::vector<RECTL>{} : std::vector<RECTL>{centres}, surfaceBounds);
     return clip;
 }
 

@@ -113,6 +113,56 @@ TEST_F(ObjectServices, ARegionsPathIsItsOutline) {
     }
 }
 
+// A path reaching past the surface is handed over cut along its edges: no point leaves the
+// surface, and the cut clip holds the pixels the whole path holds on the surface, crossing
+// itself and with curves.
+TEST_F(ObjectServices, APathCutAlongTheSurfaceKeepsItsInsideOnIt) {
+    const RECTL surface{0, 0, 100, 80};
+    auto star = std::make_unique<Path>();  // crossing itself, past the right and bottom edges
+    star->MoveTo(Fix(60, 10));
+    star->LineTo(Fix(95, 120));
+    star->LineTo(Fix(20, 50));
+    star->LineTo(Fix(130, 50));
+    star->LineTo(Fix(30, 120));
+    star->CloseFigure();
+    auto curve = std::make_unique<Path>();  // past the left and top edges
+    curve->MoveTo(Fix(-30, 40));
+    curve->BezierTo(Fix(20, -60), Fix(80, -20), Fix(70, 40));
+    curve->LineTo(Fix(10, 70));
+    curve->CloseFigure();
+    for (Path* path : {star.get(), curve.get()}) {
+        auto whole = Clip::FromPath(path->Copy(), surface);
+        auto cut = Clip::FromPathCut(*path, surface);
+        // The cut's corners are rounded to 1/16 pixel: a pixel whose centre lies on an edge
+        // may fall either way, nothing more.
+        const auto kept = PixelsOf(cut->Rectangles()), inside = PixelsOf(whole->Rectangles());
+        size_t differ = 0;
+        for (const auto& p : kept)
+            differ += inside.count(p) ? 0 : 1;
+        for (const auto& p : inside)
+            differ += kept.count(p) ? 0 : 1;
+        EXPECT_LE(differ * 200, inside.size()) << differ << " of " << inside.size();
+        EXPECT_FALSE(whole->Rectangles().empty());
+        const RECTFX reach = cut->ClipPath()->Bounds();
+        EXPECT_GE(reach.xLeft, 0);
+        EXPECT_GE(reach.yTop, 0);
+        EXPECT_LE(reach.xRight, 100 * 16);
+        EXPECT_LE(reach.yBottom, 80 * 16);
+        const RECTL& b = cut->Object()->rclBounds;
+        for (const RECTL& r : whole->Rectangles())
+            EXPECT_TRUE(r.left >= b.left && r.top >= b.top && r.right <= b.right &&
+                        r.bottom <= b.bottom);
+    }
+    auto off = std::make_unique<Path>();
+    off->MoveTo(Fix(-50, -50));
+    off->LineTo(Fix(-10, -50));
+    off->LineTo(Fix(-10, -10));
+    off->CloseFigure();
+    auto offClip = Clip::FromPathCut(*off, surface);
+    const RECTL& none = offClip->Object()->rclBounds;
+    EXPECT_TRUE(none.left >= none.right || none.top >= none.bottom) << "a path off the surface";
+}
+
 TEST_F(ObjectServices, BrushesColoursAndTransforms) {
     Brush brush(0xFFFFFFFF);
     EXPECT_EQ(BRUSHOBJ_pvGetRbrush(brush.Object()), nullptr);

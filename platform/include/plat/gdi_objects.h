@@ -74,7 +74,8 @@ class Clip {
 
     // The inside of a path that reaches past the surface, as GDI's region of it, which never
     // leaves the surface: the path flattened and cut along the surface's edges, which keeps
-    // its inside within them by either fill rule; the bounds are the region's pixels'.
+    // its inside within them by either fill rule; the bounds hold the pixels whose centres
+    // the cut outline's box holds.
     static std::unique_ptr<Clip> FromPathCut(const Path& path, RECTL surfaceBounds);
 
     // The region of a union of rectangles, within the surface's bounds, as GDI makes one from
