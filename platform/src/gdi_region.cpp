@@ -178,10 +178,12 @@ std::vector<Slab> SlabsOf(const std::vector<RECTL>& rectangles) {
     return slabs;
 }
 
-bool Covers(const std::vector<std::pair<LONG, LONG>>& spans, LONG left, LONG right) {
-    for (const auto& [l, r] : spans)
-        if (l <= left && right <= r) return true;
-    return false;
+// Whether the spans (sorted, apart) hold [left, right), asked for pieces from left to right:
+// `at` moves along the spans with them, so a row line costs one pass over each side's spans.
+bool Covers(const std::vector<std::pair<LONG, LONG>>& spans, size_t* at, LONG left, LONG right) {
+    while (*at < spans.size() && spans[*at].second <= left)
+        ++*at;
+    return *at < spans.size() && spans[*at].first <= left && right <= spans[*at].second;
 }
 
 struct DirectedEdge {
@@ -221,9 +223,10 @@ std::vector<std::vector<POINTL>> Outline(const std::vector<RECTL>& rectangles) {
                 }
             std::sort(xs.begin(), xs.end());
             xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            size_t upAt = 0, downAt = 0;
             for (size_t k = 0; k + 1 < xs.size(); ++k) {
-                const bool up = Covers(upper, xs[k], xs[k + 1]);
-                const bool down = Covers(lower, xs[k], xs[k + 1]);
+                const bool up = Covers(upper, &upAt, xs[k], xs[k + 1]);
+                const bool down = Covers(lower, &downAt, xs[k], xs[k + 1]);
                 if (down && !up) edges.push_back({{xs[k], y}, {xs[k + 1], y}});
                 if (up && !down) edges.push_back({{xs[k + 1], y}, {xs[k], y}});
             }
