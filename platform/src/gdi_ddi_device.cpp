@@ -486,16 +486,16 @@ class Device::Session {
             case ClipKind::kPath: {
                 clip = gdi::Clip::FromPath(BuildPath(call.clip->path), bounds);
                 // GDI's region never leaves the surface: a path reaching past it is handed over
-                // as the region's pixel rectangles within it, as a region is.
+                // cut along the surface's edges, the same inside within them.
                 const RECTFX reach = clip->ClipPath()->Bounds();
                 if (reach.xLeft < bounds.left * 16 || reach.yTop < bounds.top * 16 ||
                     reach.xRight > bounds.right * 16 || reach.yBottom > bounds.bottom * 16) {
-                    const std::vector<RECTL> inside = clip->Rectangles();
-                    if (inside.empty()) {
+                    clip = gdi::Clip::FromPathCut(*clip->ClipPath(), bounds);
+                    const RECTL& region = clip->Object()->rclBounds;
+                    if (region.left >= region.right || region.top >= region.bottom) {
                         Step(where + "clipped away");
                         return;
                     }
-                    clip = gdi::Clip::FromRectangles(inside, bounds);
                 }
                 break;
             }

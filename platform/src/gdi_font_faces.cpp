@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include "fontconfig_binding.h"
 #include "gdi_internal.h"
@@ -252,8 +254,10 @@ struct FaceFont::State {
     FreeType* ft = nullptr;
     FT_Face face = nullptr;
     mutable std::mutex lock;
-    std::map<std::u16string, std::vector<BYTE>> renamed;       // metrics under an alias's family
-    mutable std::map<std::pair<HGLYPH, LONG>, LONG> advances;  // glyph, em height
+    std::map<std::u16string, std::vector<BYTE>> renamed;  // metrics under an alias's family
+    // Advances by glyph (high half) and em height (low half): a text run asks for every glyph's,
+    // so they are found by hash rather than by walking a tree.
+    mutable std::unordered_map<uint64_t, LONG> advances;
 
     // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
     // turned by the rest of the transform; the outline stays in the face's slot.
@@ -373,7 +377,7 @@ HGLYPH FaceFont::GlyphOf(char16_t c) const {
 
 LONG FaceFont::Advance(HGLYPH glyph, LONG height) const {
     std::lock_guard<std::mutex> hold(state_->lock);
-    const auto key = std::make_pair(glyph, height);
+    const uint64_t key = static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(height);
     if (auto at = state_->advances.find(key); at != state_->advances.end()) return at->second;
     const float scale = static_cast<float>(height) / static_cast<float>(UnitsPerEm());
     const XFORML upright{scale, 0, 0, scale, 0, 0};

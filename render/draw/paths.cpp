@@ -95,23 +95,37 @@ RECTL PathBounds(PATHOBJ* path) {
     return RECTL{Pixel(b.xLeft), Pixel(b.yTop), (b.xRight + 16) >> 4, (b.yBottom + 16) >> 4};
 }
 
-// The pixels a clip path's points reach, whether fetched from GDI or recorded before.
-RECTL PathClipBounds(PATHOBJ* fetched, const RecordedPath* recorded) {
-    if (fetched) return PathBounds(fetched);
-    const auto* records = reinterpret_cast<const PathBlockRecord*>(recorded->block);
-    FIX left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-    for (LONG i = 0; i < recorded->records; ++i) {
-        for (ULONG j = 0; j < records[i].count; ++j) {
-            const POINTFIX& p = records[i].points[j];
-            left = any ? std::min(left, p.x) : p.x;
-            top = any ? std::min(top, p.y) : p.y;
-            right = any ? std::max(right, p.x) : p.x;
-            bottom = any ? std::max(bottom, p.y) : p.y;
-            any = true;
+// Whether a clip path's points, fetched from GDI or recorded before, reach past the surface:
+// a point on its edge does not.
+bool PathReachesPast(const RECTL& surface, PATHOBJ* fetched, const RecordedPath* recorded) {
+    RECTFX b{};
+    if (fetched) {
+        PATHOBJ_vGetBounds(fetched, &b);
+    } else {
+        const auto* records = reinterpret_cast<const PathBlockRecord*>(recorded->block);
+        bool any = false;
+        for (LONG i = 0; i < recorded->records; ++i) {
+            for (ULONG j = 0; j < records[i].count; ++j) {
+                const POINTFIX& p = records[i].points[j];
+                b.xLeft = any ? std::min(b.xLeft, p.x) : p.x;
+                b.yTop = any ? std::min(b.yTop, p.y) : p.y;
+                b.xRight = any ? std::max(b.xRight, p.x) : p.x;
+                b.yBottom = any ? std::max(b.yBottom, p.y) : p.y;
+                any = true;
+            }
         }
     }
-    return RECTL{Pixel(left), Pixel(top), (right + 16) >> 4, (bottom + 16) >> 4};
+    return b.xLeft < surface.left * 16 || b.yTop < surface.top * 16 ||
+           b.xRight > surface.right * 16 || b.yBottom > surface.bottom * 16;
+}
+
+// The printer's clip cut to the surface's rectangle. SetClipRectangle would not do: the
+// printer takes it for the whole clip and forgets the path.
+bool IntersectWithSurface(Pdev* pdev, const RECTL& s) {
+    const POINTL corners[3] = {{s.right, s.top}, {s.right, s.bottom}, {s.left, s.bottom}};
+    return Xl_NewPath(&pdev->xl) == 0 && Xl_SetCursor(&pdev->xl, POINTL{s.left, s.top}) == 0 &&
+           Xl_SendLinePoints(&pdev->xl, 3, corners, POINTL{s.left, s.top}) == 0 &&
+           Xl_CloseSubPath(&pdev->xl) == 0 && Xl_SetClipIntersect(&pdev->xl, kXlClipInterior) == 0;
 }
 
 // Byte size and record count of a GDI path as a PathRecordBlock.
@@ -570,11 +584,9 @@ int Gfx_SetClip(Pdev* pdev, CLIPOBJ* clip, const RECTL* bounds, const RecordedPa
     if (Xl_SetClipMode(&pdev->xl, kXlClipModeEvenOdd) != 0 ||
         Xl_SetClipReplace(&pdev->xl, kXlClipInterior) != 0)
         return WriteFailed(pdev);
-    // The path may reach past the surface; the printer's clip rectangle intersects it.
-    if (cache->surfaceKnown && !Contains(cache->surface, PathClipBounds(fetched, recorded)) &&
-        Xl_SetClipRectangle(&pdev->xl, kXlClipInterior,
-                            POINTL{cache->surface.left, cache->surface.top},
-                            POINTL{cache->surface.right, cache->surface.bottom}) != 0)
+    // The path may reach past the surface: the printer's clip must not let it into the margins.
+    if (cache->surfaceKnown && PathReachesPast(cache->surface, fetched, recorded) &&
+        !IntersectWithSurface(pdev, cache->surface))
         return WriteFailed(pdev);
     cache->clipState = kClipPath;
     return 1;

@@ -235,9 +235,9 @@ int Fnt_SoftFontIsFull(Pdev* pdev, const char* name, DWORD n) {
     return font && !font->large && font->glyphCount + n >= kSmallGlyphTable ? 1 : 0;
 }
 
-int Fnt_GetGlyphCode(Pdev* pdev, DWORD glyph, WORD* code, const char* name, DWORD* found) {
-    SoftFont* font = Find(pdev, name, nullptr);
-    if (!font) return -1;
+namespace {
+
+int GlyphCodeIn(SoftFont* font, DWORD glyph, WORD* code, DWORD* found) {
     DWORD* table = Table(font);
     for (DWORD i = 0; i < font->glyphCount; ++i) {
         if (table[i] == glyph) {
@@ -252,6 +252,13 @@ int Fnt_GetGlyphCode(Pdev* pdev, DWORD glyph, WORD* code, const char* name, DWOR
     *code = font->glyphCount++;
     *found = 0;
     return 0;
+}
+
+}  // namespace
+
+int Fnt_GetGlyphCode(Pdev* pdev, DWORD glyph, WORD* code, const char* name, DWORD* found) {
+    SoftFont* font = Find(pdev, name, nullptr);
+    return font ? GlyphCodeIn(font, glyph, code, found) : -1;
 }
 
 int Fnt_RemoveSoftFont(Pdev* pdev, const char* name) {
@@ -344,10 +351,13 @@ int Fnt_DownloadGlyphs(Pdev* pdev, FONTOBJ* font, const char* name, DWORD count,
     const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
     std::vector<GlyphRecord> records;
     std::vector<BYTE> data;
+    // The run's font is found by its name once, not again for every glyph.
+    SoftFont* cached = Find(pdev, name, nullptr);
+    if (!cached) return -1;
     for (DWORD i = 0; i < count; ++i) {
         WORD code = 0;
         DWORD found = 0;
-        if (Fnt_GetGlyphCode(pdev, glyphs[i], &code, name, &found) != 0) return -1;
+        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return -1;
         if (!found) {
             if (!begun) {
                 if (Xl_BeginChar(&pdev->xl, NameLength(name), nameBytes) != 0) return -1;

@@ -459,7 +459,7 @@ TEST_F(Draw, ClipsAreSentOnlyWhenTheyChange) {
 
 // A clip handed over reaching past the surface is cut to it: a rectangle is sent as its part on
 // the surface, and a path that reaches past it is intersected with the surface's rectangle. A
-// path inside the surface needs no such rectangle.
+// path inside the surface, or on its edge, needs no such rectangle.
 TEST_F(Draw, ClipsNeverReachPastTheSurface) {
     Gfx_SetSurfaceBounds(pdev(), SIZEL{1000, 800});
     Brush red(kRedDevice);
@@ -493,9 +493,24 @@ TEST_F(Draw, ClipsNeverReachPastTheSurface) {
         return StartsWith(line, "SetClipReplace");
     });
     ASSERT_NE(replace, lines.end());
-    ASSERT_NE(replace + 1, lines.end());
-    EXPECT_EQ(*(replace + 1),
-              "SetClipRectangle ClipRegion:ubyte=0 BoundingBox:sint16_box=(0,0,1000,800)");
+    // Cut by the surface's rectangle as a path of its own: the printer takes SetClipRectangle for
+    // the whole clip and would forget the path.
+    const Lines cutBySurface(replace + 1, lines.end());
+    ASSERT_GE(cutBySurface.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(cutBySurface[0], "NewPath");
+    EXPECT_TRUE(StartsWith(cutBySurface[1], "SetCursor Point:")) << cutBySurface[1];
+    EXPECT_TRUE(StartsWith(cutBySurface[2], "LineRelPath NumberOfPoints:uint16=3"));
+    EXPECT_EQ(cutBySurface[3], "CloseSubPath");
+    EXPECT_EQ(cutBySurface[4], "SetClipIntersect ClipRegion:ubyte=0");
+    EXPECT_EQ(Count(lines, "SetClipRectangle"), 0u);
+
+    // A path that ends on the surface's edge does not reach past it.
+    auto onEdge =
+        Clip::FromPath(Polygon({Fix(10, 10), Fix(1000, 10), Fix(10, 800)}), RECTL{0, 0, 1000, 800});
+    ASSERT_TRUE(Fill(*path, red.Object(), onEdge->Object()));
+    lines = Take();
+    EXPECT_EQ(Count(lines, "SetClipReplace"), 1u);
+    EXPECT_EQ(Count(lines, "SetClipIntersect"), 0u);
 
     auto inside =
         Clip::FromPath(Polygon({Fix(10, 10), Fix(300, 50), Fix(50, 300)}), RECTL{0, 0, 1000, 800});

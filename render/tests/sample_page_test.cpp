@@ -72,6 +72,49 @@ TEST_F(SamplePage, EveryCallIsDrawnWithItsShortcutsAndClips) {
     EXPECT_EQ(count("BeginPage"), 1);
 }
 
+// A clip path reaching far past the surface's right and bottom edges still clips on the
+// printer: the part of a fill outside it stays white in the interpreter's raster.
+TEST_F(SamplePage, AClipPathPastTheSurfaceStillClipsOnThePrinter) {
+    plat::host::ParseError error;
+    ASSERT_TRUE(
+        plat::host::ParsePageDescription("page\n"
+                                         "clip path M 200 200 L 20000 200 L 200 20000 Z\n"
+                                         "fill #0000ff M 0 0 L 1000 0 L 1000 1000 L 0 1000 Z\n"
+                                         "clip none\n",
+                                         &pages_, &error))
+        << error.Text();
+    const std::vector<BYTE> bytes = Print();
+    ASSERT_FALSE(bytes.empty());
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    constexpr int kRasterDpi = 100;
+    std::string refusal;
+    ASSERT_TRUE(RasterJob(render, bytes, Root(), "clip.pxl", "clip.ppm", kRasterDpi, &refusal))
+        << refusal;
+    Raster printed;
+    ASSERT_TRUE(ReadPpm(Root() + "/clip.ppm", &printed.width, &printed.height, &printed.rgb));
+    struct Probe {
+        int x, y;
+        bool blue;
+        const char* what;
+    };
+    const Probe probes[] = {{500, 500, true, "inside the clip"},
+                            {100, 500, false, "left of the clip"},
+                            {500, 100, false, "above the clip"}};
+    for (const Probe& p : probes) {
+        const int px = (report_.printableOffset.x + p.x) * kRasterDpi / kDpi;
+        const int py = (report_.printableOffset.y + p.y) * kRasterDpi / kDpi;
+        ASSERT_LT(px, printed.width);
+        ASSERT_LT(py, printed.height);
+        const size_t at = (static_cast<size_t>(py) * static_cast<size_t>(printed.width) +
+                           static_cast<size_t>(px)) *
+                          3;
+        const int red = printed.rgb[at], blue = printed.rgb[at + 2];
+        EXPECT_EQ(blue > 200 && red < 60, p.blue) << p.what << ": " << red << "," << blue;
+    }
+}
+
 // The printer's raster beside Cairo's drawing of the same description at the same resolution.
 TEST_F(SamplePage, TheInterpreterRendersWhatCairoDraws) {
 #if !defined(VQ_HAVE_CAIRO)

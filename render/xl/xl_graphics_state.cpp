@@ -329,6 +329,13 @@ int Xl_SetClipReplace(XlStream* xl, BYTE region) {
     return 0;
 }
 
+int Xl_SetClipIntersect(XlStream* xl, BYTE region) {
+    if (UByteOperator(xl, region, xlattr::ClipRegion, xlop::SetClipIntersect) != 0) return -1;
+    xl->state.clipState = kXlClipPath;
+    xl->state.clipRegion = region;
+    return 0;
+}
+
 int Xl_SetClipRectangle(XlStream* xl, BYTE region, POINTL corner1, POINTL corner2) {
     XlStateCache& s = xl->state;
     const LONG box[4] = {corner1.x, corner1.y, corner2.x, corner2.y};

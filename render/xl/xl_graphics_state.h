@@ -75,6 +75,8 @@ int Xl_SetLineDash(XlStream* xl, WORD count, const WORD* values, SHORT offset);
 int Xl_SetPenWidth(XlStream* xl, WORD width);
 
 int Xl_SetClipReplace(XlStream* xl, BYTE region);
+// The current clip cut to the current path.
+int Xl_SetClipIntersect(XlStream* xl, BYTE region);
 int Xl_SetClipRectangle(XlStream* xl, BYTE region, POINTL corner1, POINTL corner2);
 int Xl_SetClipToPage(XlStream* xl);
 int Xl_SetClipMode(XlStream* xl, BYTE mode);

@@ -72,8 +72,14 @@ class Clip {
     // The inside of a path, within the surface's bounds.
     static std::unique_ptr<Clip> FromPath(std::unique_ptr<Path> path, RECTL surfaceBounds);
 
+    // The inside of a path that reaches past the surface, as GDI's region of it, which never
+    // leaves the surface: the path flattened and cut along the surface's edges, which keeps
+    // its inside within them by either fill rule; the bounds hold the pixels whose centres
+    // the cut outline's box holds.
+    static std::unique_ptr<Clip> FromPathCut(const Path& path, RECTL surfaceBounds);
+
     // The region of a union of rectangles, within the surface's bounds, as GDI makes one from
-    // a mask: handed to the driver as a complex clip with the rectangles as its outline.
+    // a mask: handed to the driver as a complex clip with the rectangles' outline as its path.
     static std::unique_ptr<Clip> FromRectangles(const std::vector<RECTL>& rectangles,
                                                 RECTL surfaceBounds);
 
@@ -89,6 +95,9 @@ class Clip {
 
   private:
     Clip();
+    // A region's corners are pixel edges, not pixels: its bounds end where its pixels do, and
+    // are empty when it has none.
+    void EndBoundsAt(const std::vector<RECTL>& rectangles, RECTL surfaceBounds);
     Wrapped<CLIPOBJ, Clip> wrapped_;
     std::unique_ptr<Path> path_;
 };
