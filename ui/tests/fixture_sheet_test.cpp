@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include "core/services/config_file.h"
 #include "core/storage/user_store.h"
 #include "modelgen/sample_model.h"
 #include "plat/gdi_dc_paint.h"
@@ -502,6 +503,54 @@ TEST_F(FixtureSheet, AViewOnlySheetShowsTheSettingsAndLetsNothingBeChanged) {
                                        {fixture::kMoreButton, true, false},
                                        {fixture::kLooseScrollBar, true, false}}));
     EXPECT_EQ(shownPaper, u"Letter");
+}
+
+// The per-model configuration decides the tray combo over the constraint engine: hidden,
+// dimmed, or shown with a value that a choice cannot change.
+TEST_F(FixtureSheet, TheConfigurationHidesDimsOrHoldsABoundControl) {
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    struct Case {
+        WORD flags;
+        bool visible, enabled;
+        int stored;  // what a choice of tray 2 answered; 0: no choice offered
+    } cases[] = {
+        {kCfgHide, false, false, 0},
+        {kCfgDimOut, true, false, 0},
+        {kCfgEnforced, true, true, 2},
+    };
+    void* own = state_.model->specialSettings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SpecialItem item{setting::kInputTray, modelgen::kSampleTray1, c.flags};
+        SpecialSettings configuration{1, 0, &item, nullptr};
+        state_.model->specialSettings = &configuration;
+        fixture::g_stores.clear();
+        static bool visible, enabled;
+        static std::u16string shown;
+        static bool offered;
+        RunSheet([](HWND sheet, const plat::ModalCall&) {
+            HWND tray = GetDlgItem(dlg::Page(sheet, 0), fixture::kTrayCombo);
+            visible = dlg::Visible(tray);
+            enabled = dlg::Enabled(tray);
+            const LRESULT row = SendMessageW(tray, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(u"Tray 2"));
+            offered = visible && enabled && row >= 0;
+            if (offered) dlg::ChooseEntry(tray, static_cast<int>(row));
+            shown = Selected(tray);
+            dlg::PressCancel(sheet);
+        });
+        state_.model->specialSettings = own;
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(offered, c.stored != 0);
+        if (c.stored) {
+            EXPECT_EQ(fixture::g_stores,
+                      (std::vector<std::pair<int, int>>{{fixture::kTrayCombo, c.stored}}));
+            EXPECT_EQ(shown, u"Tray 1");  // the refused choice is shown back
+        }
+        EXPECT_EQ(Current(setting::kInputTray), modelgen::kSampleTray1);
+    }
 }
 
 // The media type's list is empty and every colour mode is disabled: neither combo offers a
