@@ -436,9 +436,11 @@ TEST_F(FixtureSheet, AChosenPaperRunsTheRulesAndRefreshesEveryControlOfThePage) 
         static LONG paperAfter, trayAfter;
         static std::u16string shownPaper, shownTray;
         static bool applyEnabled;
+        static HWND shownOn;
         SheetSession* session = session_;
         RunSheet([&c, session](HWND sheet, const plat::ModalCall&) {
             HWND page = dlg::Page(sheet, 0);
+            shownOn = page;
             EXPECT_FALSE(dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW)));
             ChoosePaper(page, c.paper);
             paperAfter = Of(session->current, setting::kPaperSize);
@@ -454,6 +456,7 @@ TEST_F(FixtureSheet, AChosenPaperRunsTheRulesAndRefreshesEveryControlOfThePage) 
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].text.find(c.boxText), std::u16string::npos)
                 << std::string(boxes[0].text.begin(), boxes[0].text.end());
+            EXPECT_EQ(boxes[0].owner, shownOn);  // modal on the page
         } else {
             EXPECT_TRUE(boxes.empty());
         }
@@ -472,6 +475,24 @@ TEST_F(FixtureSheet, AChosenPaperRunsTheRulesAndRefreshesEveryControlOfThePage) 
         // The refresh told the frame: Apply is offered exactly when something changed.
         EXPECT_EQ(applyEnabled, c.stored == 1);
     }
+}
+
+// A click on a setting's picture (message 2532 with the combo's id) steps the paper to its next
+// value through the same store, and the page is refreshed as after a choice.
+TEST_F(FixtureSheet, APictureClickStepsThePaperAndRefreshesThePage) {
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    static std::u16string shown;
+    RunSheet([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        SendMessageW(page, kPictureClickMessage, fixture::kPaperCombo, 0);
+        shown = Selected(GetDlgItem(page, fixture::kPaperCombo));
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(shown, u"Legal");               // the list's second value, after Letter
+    EXPECT_EQ(fixture::g_stores.size(), 0u);  // the step stores itself, not the control
+    EXPECT_EQ(RefreshedItems(fixture::kPaperPage).size(), std::size(fixture::kPaperItems));
+    EXPECT_EQ(fixture::g_refreshLists, std::vector<std::vector<WORD>>{{setting::kPaperSize}});
 }
 
 // On a sheet where the user may not change settings, the bound controls show their values but
@@ -560,10 +581,8 @@ TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNoth
     const LONG media = Current(setting::kMediaType);
     const LONG colour = Current(setting::kColorMode);
     static std::vector<std::vector<std::u16string>> rows;
-    static std::vector<LRESULT> steps;
     static bool applyEnabled = true;
     rows.clear();
-    steps.clear();
     plat::ClearMessageBoxCalls();
     RunSheet([](HWND sheet, const plat::ModalCall&) {
         dlg::SelectTab(sheet, 1);
@@ -572,7 +591,7 @@ TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNoth
             HWND combo = GetDlgItem(page, id);
             rows.push_back(Rows(combo));
             dlg::ChooseEntry(combo, 0);
-            steps.push_back(SendMessageW(page, kPictureClickMessage, id, 0));
+            SendMessageW(page, kPictureClickMessage, id, 0);
         }
         applyEnabled = dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW));
         dlg::PressCancel(sheet);
