@@ -80,6 +80,36 @@ class FixtureSheet : public SheetTest {
     PROPSHEETPAGEW PageFor(const DialogDescriptor& descriptor) const { return Page(descriptor); }
 
   protected:
+    // Runs the two tab pages through the common property-sheet host with the script; the
+    // host's result.
+    DWORD RunInCommonHost(plat::DialogScript script) {
+        static FixtureSheet* test = nullptr;
+        static HPROPSHEETPAGE handles[2] = {};
+        test = this;
+        struct Host {
+            static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM) {
+                if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
+                SheetState* state = test->State();
+                state->compstuiCallback = info->pfnComPropSheet;
+                state->compstuiHandle = info->hComPropSheet;
+                const DialogDescriptor* pages[] = {&fixture::kPaperDescriptor,
+                                                   &fixture::kFinishingDescriptor};
+                for (int n = 0; n < 2; ++n) {
+                    PROPSHEETPAGEW page = test->PageFor(*pages[n]);
+                    handles[n] = CreatePropertySheetPageW(&page);
+                    info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                          reinterpret_cast<LPARAM>(handles[n]), 0);
+                }
+                state->pageHandles = handles;
+                return 1;
+            }
+        };
+        plat::SetDialogScript(std::move(script));
+        DWORD result = 0xFFFF;
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
+        state_.pageHandles = nullptr;
+        return result;
+    }
     void SetUp() override {
         SheetTest::SetUp();
         state_.compstuiCallback = fixture::RecordResult;
@@ -147,7 +177,6 @@ TEST_F(FixtureSheet, ApplyThenCancelKeepsWhatWasApplied) {
     const INT_PTR answer = RunSheet([session](HWND sheet, const plat::ModalCall&) {
         HWND paper = dlg::Page(sheet, 0);
         ChoosePaper(paper, u"A5");
-        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(paper), 0);
         dlg::SelectTab(sheet, 1);  // the second page is made, so both receive PSN_APPLY
         dlg::PressApply(sheet);
         applied.push_back(Of(session->applied, setting::kPaperSize));
@@ -283,48 +312,54 @@ TEST_F(FixtureSheet, ANestedSheetAndAModalDialogRunOnTheirOwnSessions) {
 }
 
 TEST_F(FixtureSheet, TheCommonHostStaysOkAfterApplyThenCancel) {
-    static FixtureSheet* test = nullptr;
-    static HPROPSHEETPAGE handles[2] = {};
-    test = this;
-    struct Host {
-        static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM) {
-            if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
-            SheetState* state = test->State();
-            state->compstuiCallback = info->pfnComPropSheet;
-            state->compstuiHandle = info->hComPropSheet;
-            const DialogDescriptor* pages[] = {&fixture::kPaperDescriptor,
-                                               &fixture::kFinishingDescriptor};
-            for (int n = 0; n < 2; ++n) {
-                PROPSHEETPAGEW page = test->PageFor(*pages[n]);
-                handles[n] = CreatePropertySheetPageW(&page);
-                info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
-                                      reinterpret_cast<LPARAM>(handles[n]), 0);
-            }
-            state->pageHandles = handles;
-            return 1;
-        }
-    };
     SetTray(&session_->current, modelgen::kSampleTray1);
     SetTray(&session_->saved, modelgen::kSampleTray1);
-    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
-        HWND paper = dlg::Page(sheet, 0);
-        ChoosePaper(paper, u"A5");
-        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(paper), 0);
-        dlg::PressApply(sheet);
-        ChoosePaper(dlg::Page(sheet, 0), u"A3");
-        dlg::PressCancel(sheet);
-    });
-    DWORD result = 0xFFFF;
-    ASSERT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
-    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(RunInCommonHost([](HWND sheet, const plat::ModalCall&) {
+                  ChoosePaper(dlg::Page(sheet, 0), u"A5");
+                  dlg::PressApply(sheet);
+                  ChoosePaper(dlg::Page(sheet, 0), u"A3");
+                  dlg::PressCancel(sheet);
+              }),
+              static_cast<DWORD>(CPSUI_OK));
     EXPECT_EQ(Current(setting::kPaperSize), modelgen::kSampleA5);
 
     // Cancelled without an apply, the host answers CPSUI_CANCEL.
     state_.appliedFlag = 0;
-    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) { dlg::PressCancel(sheet); });
-    ASSERT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
-    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
-    state_.pageHandles = nullptr;
+    EXPECT_EQ(RunInCommonHost([](HWND sheet, const plat::ModalCall&) { dlg::PressCancel(sheet); }),
+              static_cast<DWORD>(CPSUI_CANCEL));
+}
+
+// Through the common host too, the paper page opens the nested sheet and the modal dialog on
+// sessions of their own; what the nested sheet applied reaches the host's sheet.
+TEST_F(FixtureSheet, TheCommonHostsPageOpensTheNestedSheetAndTheModalDialog) {
+    static std::vector<int> indexes;
+    static bool applyEnabled = false;
+    indexes.clear();
+    const DWORD result = RunInCommonHost([](HWND window, const plat::ModalCall& call) {
+        if (call.caption == u"Nested") {
+            indexes.push_back(IndexOf(dlg::Page(window, 0)));
+            dlg::SelectTab(window, 1);
+            indexes.push_back(IndexOf(dlg::Page(window, 1)));
+            dlg::PressOk(window);
+        } else if (call.caption == u"More settings") {
+            indexes.push_back(IndexOf(window));
+            dlg::Click(window, IDOK);
+        } else {
+            HWND paper = dlg::Page(window, 0);
+            dlg::Click(paper, fixture::kNestedButton);
+            applyEnabled = dlg::Enabled(GetDlgItem(window, IDC_PS_APPLYNOW));
+            dlg::Click(paper, fixture::kMoreButton);
+            dlg::PressOk(window);
+        }
+    });
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(indexes,
+              (std::vector<int>{fixture::kInnerA, fixture::kInnerB, fixture::kMoreDialog}));
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(CountOf(PSN_APPLY, fixture::kInnerCheck), 1u);
+    EXPECT_EQ(CountOf(PSN_SETACTIVE, fixture::kMoreCopies), 1u);
+    for (const plat::ModalCall& c : plat::ModalCalls())
+        EXPECT_FALSE(c.forced) << std::string(c.caption.begin(), c.caption.end());
 }
 
 TEST_F(FixtureSheet, AMessageWithoutItsContextTakesTheDefaultAnswer) {
