@@ -640,10 +640,9 @@ TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNoth
     EXPECT_EQ(Current(setting::kColorMode), colour);
 }
 
-// Every page of the sheet, the nested sheet's pages, the modal dialog and the whole frame,
-// pictured; the sheet's pages before and after the paper goes to A5
-// (from tray 1, so the rules accept it without a question); the pictures go to the folder in
-// VQ_SHEET_PICTURES, else to the temporary folder.
+// Pictures of the nested sheet's pages, the modal dialog, the sheet's pages before and after the
+// paper goes to A5 (from tray 1, which the rules accept without a question) and the whole frame
+// after it. They go to the folder in VQ_SHEET_PICTURES, else to the temporary folder.
 TEST_F(FixtureSheet, PagesArePicturedBeforeAndAfterAPaperChange) {
     SetTray(&session_->current, modelgen::kSampleTray1);
     SetTray(&session_->saved, modelgen::kSampleTray1);
