@@ -544,20 +544,27 @@ TEST_F(FixtureSheet, AViewOnlySheetShowsTheSettingsAndLetsNothingBeChanged) {
     seen.clear();
     RunSheet([](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
-        for (int id : {fixture::kPaperCombo, fixture::kPortrait, fixture::kTrayCombo,
-                       fixture::kNestedButton, fixture::kMoreButton, fixture::kLooseScrollBar}) {
-            HWND control = GetDlgItem(page, id);
-            seen.push_back({id, dlg::Visible(control), dlg::Enabled(control)});
+        // At the first activation, and again when the page comes back.
+        for (int round = 0; round < 2; ++round) {
+            for (int id :
+                 {fixture::kPaperCombo, fixture::kPortrait, fixture::kTrayCombo,
+                  fixture::kNestedButton, fixture::kMoreButton, fixture::kLooseScrollBar}) {
+                HWND control = GetDlgItem(page, id);
+                seen.push_back({id, dlg::Visible(control), dlg::Enabled(control)});
+            }
+            dlg::SelectTab(sheet, 1);
+            dlg::SelectTab(sheet, 0);
         }
         shownPaper = Selected(GetDlgItem(page, fixture::kPaperCombo));
         dlg::PressCancel(sheet);
     });
-    EXPECT_EQ(seen, (std::vector<Seen>{{fixture::kPaperCombo, true, false},
-                                       {fixture::kPortrait, true, false},
-                                       {fixture::kTrayCombo, true, false},
-                                       {fixture::kNestedButton, true, false},
-                                       {fixture::kMoreButton, true, false},
-                                       {fixture::kLooseScrollBar, true, false}}));
+    const std::vector<Seen> disabled = {
+        {fixture::kPaperCombo, true, false}, {fixture::kPortrait, true, false},
+        {fixture::kTrayCombo, true, false},  {fixture::kNestedButton, true, false},
+        {fixture::kMoreButton, true, false}, {fixture::kLooseScrollBar, true, false}};
+    std::vector<Seen> twice = disabled;
+    twice.insert(twice.end(), disabled.begin(), disabled.end());
+    EXPECT_EQ(seen, twice);
     EXPECT_EQ(shownPaper, u"Letter");
 }
 
