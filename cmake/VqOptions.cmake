@@ -124,7 +124,10 @@ function(vq_add_test name)
                    GTEST_SHARD_INDEX=${shard})
     endforeach()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+    # Each test is named after its program too ("ui_inner_tests.Suite.Test"), so that one
+    # `ctest -R <program>` picks the same program in this tree as in the sanitizer tree.
+    gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
   endif()
 endfunction()
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include <windows.h>
 
+#include "core/services/config_file.h"
 #include "core/storage/user_store.h"
+#include "modelgen/sample_model.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/heaps.h"
 #include "plat/script.h"
@@ -30,11 +33,39 @@ int IndexOf(HWND dialog) {
     return index;
 }
 
-// The paper combo's selection, as the page receives it from the control.
-void ChoosePaper(HWND page, LONG paper) {
-    fixture::g_chosenPaper = paper;
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(fixture::kPaperCombo, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(GetDlgItem(page, fixture::kPaperCombo)));
+// The rows a combo box offers, and the one selected ("" for none).
+std::vector<std::u16string> Rows(HWND combo) {
+    std::vector<std::u16string> rows;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT n = 0; n < count; ++n) {
+        WCHAR text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+std::u16string Selected(HWND combo) {
+    const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (row < 0) return u"";
+    WCHAR text[64] = {};
+    SendMessageW(combo, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The user picks the paper size by its name in the paper combo.
+void ChoosePaper(HWND page, const char16_t* name) {
+    HWND combo = GetDlgItem(page, fixture::kPaperCombo);
+    const LRESULT row = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(row, 0) << "no row for the paper";
+    dlg::ChooseEntry(combo, static_cast<int>(row));
+}
+
+// The sheet's tray before it opens: the session's current settings and the ones it opened with.
+void SetTray(SettingsSnapshot* snapshot, USHORT tray) {
+    ASSERT_EQ(Ddm_SetValue(setting::kInputTray, snapshot->settings, snapshot->printerData,
+                           kDdmUint16, sizeof tray, &tray),
+              kDdmOk);
 }
 
 size_t CountOf(UINT code, int controlId) {
@@ -49,6 +80,36 @@ class FixtureSheet : public SheetTest {
     PROPSHEETPAGEW PageFor(const DialogDescriptor& descriptor) const { return Page(descriptor); }
 
   protected:
+    // Runs the two tab pages through the common property-sheet host with the script; the
+    // host's result.
+    DWORD RunInCommonHost(plat::DialogScript script) {
+        static FixtureSheet* test = nullptr;
+        static HPROPSHEETPAGE handles[2] = {};
+        test = this;
+        struct Host {
+            static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM) {
+                if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
+                SheetState* state = test->State();
+                state->compstuiCallback = info->pfnComPropSheet;
+                state->compstuiHandle = info->hComPropSheet;
+                const DialogDescriptor* pages[] = {&fixture::kPaperDescriptor,
+                                                   &fixture::kFinishingDescriptor};
+                for (int n = 0; n < 2; ++n) {
+                    PROPSHEETPAGEW page = test->PageFor(*pages[n]);
+                    handles[n] = CreatePropertySheetPageW(&page);
+                    info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                          reinterpret_cast<LPARAM>(handles[n]), 0);
+                }
+                state->pageHandles = handles;
+                return 1;
+            }
+        };
+        plat::SetDialogScript(std::move(script));
+        DWORD result = 0xFFFF;
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
+        state_.pageHandles = nullptr;
+        return result;
+    }
     void SetUp() override {
         SheetTest::SetUp();
         state_.compstuiCallback = fixture::RecordResult;
@@ -88,9 +149,9 @@ TEST_F(FixtureSheet, PagesAnswerTheirIndexAndTheirItemsSeeTheSheetsNotifications
     for (const Call& c : fixture::g_calls)
         if (c.message == WM_INITDIALOG && c.dialogIndex == fixture::kPaperPage)
             initialised.push_back(c.controlId);
-    EXPECT_EQ(initialised,
-              (std::vector<int>{kDialogItself, fixture::kPaperCombo, fixture::kPortrait,
-                                fixture::kNestedButton, fixture::kMoreButton}));
+    EXPECT_EQ(initialised, (std::vector<int>{kDialogItself, fixture::kPaperCombo,
+                                             fixture::kPortrait, fixture::kNestedButton,
+                                             fixture::kMoreButton, fixture::kTrayCombo}));
     EXPECT_EQ(CountOf(PSN_SETACTIVE, fixture::kPortrait), 1u);
     // OK: both pages' items receive PSN_APPLY; the host hears of it once.
     EXPECT_EQ(CountOf(PSN_APPLY, fixture::kPaperCombo), 1u);
@@ -106,23 +167,25 @@ TEST_F(FixtureSheet, PagesAnswerTheirIndexAndTheirItemsSeeTheSheetsNotifications
 
 TEST_F(FixtureSheet, ApplyThenCancelKeepsWhatWasApplied) {
     const LONG atOpen = Of(opened_, setting::kPaperSize);
-    ASSERT_NE(atOpen, 11);
+    ASSERT_NE(atOpen, modelgen::kSampleA5);
+    // A5 feeds from tray 1 without a question.
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
     static std::vector<LONG> applied;
     applied.clear();
     SheetSession* session = session_;
     const INT_PTR answer = RunSheet([session](HWND sheet, const plat::ModalCall&) {
         HWND paper = dlg::Page(sheet, 0);
-        ChoosePaper(paper, 11);
-        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(paper), 0);
+        ChoosePaper(paper, u"A5");
         dlg::SelectTab(sheet, 1);  // the second page is made, so both receive PSN_APPLY
         dlg::PressApply(sheet);
         applied.push_back(Of(session->applied, setting::kPaperSize));
-        ChoosePaper(paper, 8);
+        ChoosePaper(paper, u"A3");
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(answer, 1);  // the frame's own answer: something was applied
-    ASSERT_EQ(applied, std::vector<LONG>{11});
-    EXPECT_EQ(Current(setting::kPaperSize), 11);
+    ASSERT_EQ(applied, std::vector<LONG>{modelgen::kSampleA5});
+    EXPECT_EQ(Current(setting::kPaperSize), modelgen::kSampleA5);
     // Apply told the host once for the two pages; Cancel after an Apply tells it OK again.
     ASSERT_EQ(fixture::g_results.size(), 2u);
     EXPECT_EQ(fixture::g_results[0], std::make_pair(LPARAM{0x1234}, LPARAM{CPSUI_OK}));
@@ -173,7 +236,7 @@ TEST_F(FixtureSheet, ApplyDropsTheAttachedDataMarkAndMarksAUserPapersFields) {
 TEST_F(FixtureSheet, CancelWithoutApplyRestoresTheSettingsAtOpen) {
     const LONG atOpen = Of(opened_, setting::kPaperSize);
     const INT_PTR answer = RunSheet([](HWND sheet, const plat::ModalCall&) {
-        ChoosePaper(dlg::Page(sheet, 0), 11);
+        ChoosePaper(dlg::Page(sheet, 0), u"A5");
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(answer, 0);
@@ -249,46 +312,54 @@ TEST_F(FixtureSheet, ANestedSheetAndAModalDialogRunOnTheirOwnSessions) {
 }
 
 TEST_F(FixtureSheet, TheCommonHostStaysOkAfterApplyThenCancel) {
-    static FixtureSheet* test = nullptr;
-    static HPROPSHEETPAGE handles[2] = {};
-    test = this;
-    struct Host {
-        static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM) {
-            if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
-            SheetState* state = test->State();
-            state->compstuiCallback = info->pfnComPropSheet;
-            state->compstuiHandle = info->hComPropSheet;
-            const DialogDescriptor* pages[] = {&fixture::kPaperDescriptor,
-                                               &fixture::kFinishingDescriptor};
-            for (int n = 0; n < 2; ++n) {
-                PROPSHEETPAGEW page = test->PageFor(*pages[n]);
-                handles[n] = CreatePropertySheetPageW(&page);
-                info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
-                                      reinterpret_cast<LPARAM>(handles[n]), 0);
-            }
-            state->pageHandles = handles;
-            return 1;
-        }
-    };
-    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
-        HWND paper = dlg::Page(sheet, 0);
-        ChoosePaper(paper, 11);
-        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(paper), 0);
-        dlg::PressApply(sheet);
-        ChoosePaper(dlg::Page(sheet, 0), 8);
-        dlg::PressCancel(sheet);
-    });
-    DWORD result = 0xFFFF;
-    ASSERT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
-    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
-    EXPECT_EQ(Current(setting::kPaperSize), 11);
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    EXPECT_EQ(RunInCommonHost([](HWND sheet, const plat::ModalCall&) {
+                  ChoosePaper(dlg::Page(sheet, 0), u"A5");
+                  dlg::PressApply(sheet);
+                  ChoosePaper(dlg::Page(sheet, 0), u"A3");
+                  dlg::PressCancel(sheet);
+              }),
+              static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(Current(setting::kPaperSize), modelgen::kSampleA5);
 
     // Cancelled without an apply, the host answers CPSUI_CANCEL.
     state_.appliedFlag = 0;
-    plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) { dlg::PressCancel(sheet); });
-    ASSERT_EQ(CommonPropertySheetUIW(nullptr, Host::Sheet, 0, &result), 1);
-    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
-    state_.pageHandles = nullptr;
+    EXPECT_EQ(RunInCommonHost([](HWND sheet, const plat::ModalCall&) { dlg::PressCancel(sheet); }),
+              static_cast<DWORD>(CPSUI_CANCEL));
+}
+
+// Through the common host too, the paper page opens the nested sheet and the modal dialog on
+// sessions of their own; what the nested sheet applied reaches the host's sheet.
+TEST_F(FixtureSheet, TheCommonHostsPageOpensTheNestedSheetAndTheModalDialog) {
+    static std::vector<int> indexes;
+    static bool applyEnabled = false;
+    indexes.clear();
+    const DWORD result = RunInCommonHost([](HWND window, const plat::ModalCall& call) {
+        if (call.caption == u"Nested") {
+            indexes.push_back(IndexOf(dlg::Page(window, 0)));
+            dlg::SelectTab(window, 1);
+            indexes.push_back(IndexOf(dlg::Page(window, 1)));
+            dlg::PressOk(window);
+        } else if (call.caption == u"More settings") {
+            indexes.push_back(IndexOf(window));
+            dlg::Click(window, IDOK);
+        } else {
+            HWND paper = dlg::Page(window, 0);
+            dlg::Click(paper, fixture::kNestedButton);
+            applyEnabled = dlg::Enabled(GetDlgItem(window, IDC_PS_APPLYNOW));
+            dlg::Click(paper, fixture::kMoreButton);
+            dlg::PressOk(window);
+        }
+    });
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(indexes,
+              (std::vector<int>{fixture::kInnerA, fixture::kInnerB, fixture::kMoreDialog}));
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(CountOf(PSN_APPLY, fixture::kInnerCheck), 1u);
+    EXPECT_EQ(CountOf(PSN_SETACTIVE, fixture::kMoreCopies), 1u);
+    for (const plat::ModalCall& c : plat::ModalCalls())
+        EXPECT_FALSE(c.forced) << std::string(c.caption.begin(), c.caption.end());
 }
 
 TEST_F(FixtureSheet, AMessageWithoutItsContextTakesTheDefaultAnswer) {
@@ -311,25 +382,318 @@ TEST_F(FixtureSheet, AMessageWithoutItsContextTakesTheDefaultAnswer) {
     DestroyWindow(page);
 }
 
-// The pages are pictured on their own: the frame's picture paints its tab control over them.
-TEST_F(FixtureSheet, PagesArePicturedBeforeAndAfterAPaperChange) {
-    static std::vector<std::string> written;
-    written.clear();
-    RunSheet([](HWND sheet, const plat::ModalCall&) {
-        const auto dir = std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-        std::filesystem::create_directories(dir);
-        HWND paper = dlg::Page(sheet, 0);
-        for (const char* stage : {"before", "after"}) {
-            if (std::string(stage) == "after") ChoosePaper(paper, 11);
-            const std::string path = (dir / (std::string("paper_") + stage + ".png")).string();
-            if (plat::WriteWindowPng(paper, path)) written.push_back(path);
+std::vector<int> RefreshedItems(int dialogIndex) {
+    std::vector<int> ids;
+    for (const Call& c : fixture::g_calls)
+        if (c.message == kRefreshMessage && c.dialogIndex == dialogIndex)
+            ids.push_back(c.controlId);
+    return ids;
+}
+
+// A paper chosen in the combo goes through the constraint engine and the rules UI: a question
+// or warning comes up as a message box, an accepted change is stored with the settings that
+// follow it, and every item of the page is sent the refresh with the changed settings, so the
+// paper source's combo shows the tray the rule moved to.
+TEST_F(FixtureSheet, AChosenPaperRunsTheRulesAndRefreshesEveryControlOfThePage) {
+    using modelgen::kSampleA5;
+    using modelgen::kSampleLegal;
+    using modelgen::kSampleLetter;
+    const std::vector<int> everyItem = {kDialogItself,        fixture::kPaperCombo,
+                                        fixture::kPortrait,   fixture::kNestedButton,
+                                        fixture::kMoreButton, fixture::kTrayCombo};
+    struct Case {
+        const char* name;
+        USHORT trayAtOpen;
+        const char16_t* paper;
+        int boxAnswer;            // 0: no box comes up
+        const char16_t* boxText;  // a part of its text
+        int stored;               // what the store answered
+        LONG paperAfter;
+        LONG trayAfter;
+        std::vector<WORD> changed;  // sent with the refresh
+        std::u16string shownPaper, shownTray;
+    } cases[] = {
+        {"A5 from tray 1",
+         modelgen::kSampleTray1,
+         u"A5",
+         0,
+         nullptr,
+         1,
+         kSampleA5,
+         modelgen::kSampleTray1,
+         {setting::kPaperSize},
+         u"A5",
+         u"Tray 1"},
+        {"A5 from tray 2",
+         modelgen::kSampleTray2,
+         u"A5",
+         IDOK,
+         u"Paper Source: Tray 2",
+         2,
+         kSampleLetter,
+         modelgen::kSampleTray2,
+         {},
+         u"Letter",
+         u"Tray 2"},
+        {"Legal from tray 3, moved",
+         modelgen::kSampleTray3,
+         u"Legal",
+         IDOK,
+         u"These settings will change:\nPaper Source: Auto Select",
+         1,
+         kSampleLegal,
+         modelgen::kSampleAutoTray,
+         {setting::kPaperSize, setting::kInputTray},
+         u"Legal",
+         u"Auto Select"},
+        {"Legal from tray 3, kept",
+         modelgen::kSampleTray3,
+         u"Legal",
+         IDCANCEL,
+         u"These settings will change:\nPaper Source: Auto Select",
+         2,
+         kSampleLetter,
+         modelgen::kSampleTray3,
+         {},
+         u"Letter",
+         u"Tray 3 (L)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTray(&session_->current, c.trayAtOpen);
+        SetTray(&session_->saved, c.trayAtOpen);
+        fixture::g_calls.clear();
+        fixture::g_stores.clear();
+        fixture::g_refreshLists.clear();
+        plat::ClearMessageBoxCalls();
+        const int answer = c.boxAnswer;
+        plat::SetMessageBoxScript([answer](const plat::MessageBoxCall&) { return answer; });
+        static LONG paperAfter, trayAfter;
+        static std::u16string shownPaper, shownTray;
+        static bool applyEnabled;
+        static HWND shownOn;
+        SheetSession* session = session_;
+        RunSheet([&c, session](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            shownOn = page;
+            EXPECT_FALSE(dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW)));
+            ChoosePaper(page, c.paper);
+            paperAfter = Of(session->current, setting::kPaperSize);
+            trayAfter = Of(session->current, setting::kInputTray);
+            shownPaper = Selected(GetDlgItem(page, fixture::kPaperCombo));
+            shownTray = Selected(GetDlgItem(page, fixture::kTrayCombo));
+            applyEnabled = dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW));
+            dlg::PressCancel(sheet);
+        });
+        plat::SetMessageBoxScript(nullptr);
+        const auto boxes = plat::MessageBoxCalls();
+        if (c.boxAnswer) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(c.boxText), std::u16string::npos)
+                << std::string(boxes[0].text.begin(), boxes[0].text.end());
+            EXPECT_EQ(boxes[0].owner, shownOn);  // modal on the page
+        } else {
+            EXPECT_TRUE(boxes.empty());
         }
-        dlg::SelectTab(sheet, 1);
-        const std::string path = (dir / "finishing.png").string();
-        if (plat::WriteWindowPng(dlg::Page(sheet, 1), path)) written.push_back(path);
+        EXPECT_EQ(fixture::g_stores,
+                  (std::vector<std::pair<int, int>>{{fixture::kPaperCombo, c.stored}}));
+        EXPECT_EQ(paperAfter, c.paperAfter);
+        EXPECT_EQ(trayAfter, c.trayAfter);
+        EXPECT_EQ(shownPaper, c.shownPaper);
+        EXPECT_EQ(shownTray, c.shownTray);
+        if (c.stored == 1) {
+            EXPECT_EQ(RefreshedItems(fixture::kPaperPage), everyItem);
+            EXPECT_EQ(fixture::g_refreshLists, std::vector<std::vector<WORD>>{c.changed});
+        } else {
+            EXPECT_TRUE(RefreshedItems(fixture::kPaperPage).empty());
+        }
+        // The refresh told the frame: Apply is offered exactly when something changed.
+        EXPECT_EQ(applyEnabled, c.stored == 1);
+    }
+}
+
+// A click on a setting's picture (message 2532 with the combo's id) steps the paper to its next
+// value through the same store, and the page is refreshed as after a choice.
+TEST_F(FixtureSheet, APictureClickStepsThePaperAndRefreshesThePage) {
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    static std::u16string shown;
+    RunSheet([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        SendMessageW(page, kPictureClickMessage, fixture::kPaperCombo, 0);
+        shown = Selected(GetDlgItem(page, fixture::kPaperCombo));
         dlg::PressCancel(sheet);
     });
-    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(shown, u"Legal");               // the list's second value, after Letter
+    EXPECT_EQ(fixture::g_stores.size(), 0u);  // the step stores itself, not the control
+    EXPECT_EQ(RefreshedItems(fixture::kPaperPage).size(), std::size(fixture::kPaperItems));
+    EXPECT_EQ(fixture::g_refreshLists, std::vector<std::vector<WORD>>{{setting::kPaperSize}});
+}
+
+// On a sheet where the user may not change settings, the bound controls show their values but
+// are disabled, and so are the buttons and the layout's extra controls.
+TEST_F(FixtureSheet, AViewOnlySheetShowsTheSettingsAndLetsNothingBeChanged) {
+    state_.canChange = 0;
+    struct Seen {
+        int id;
+        bool visible, enabled;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    static std::u16string shownPaper;
+    seen.clear();
+    RunSheet([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        // At the first activation, and again when the page comes back.
+        for (int round = 0; round < 2; ++round) {
+            for (int id :
+                 {fixture::kPaperCombo, fixture::kPortrait, fixture::kTrayCombo,
+                  fixture::kNestedButton, fixture::kMoreButton, fixture::kLooseScrollBar}) {
+                HWND control = GetDlgItem(page, id);
+                seen.push_back({id, dlg::Visible(control), dlg::Enabled(control)});
+            }
+            dlg::SelectTab(sheet, 1);
+            dlg::SelectTab(sheet, 0);
+        }
+        shownPaper = Selected(GetDlgItem(page, fixture::kPaperCombo));
+        dlg::PressCancel(sheet);
+    });
+    const std::vector<Seen> disabled = {
+        {fixture::kPaperCombo, true, false}, {fixture::kPortrait, true, false},
+        {fixture::kTrayCombo, true, false},  {fixture::kNestedButton, true, false},
+        {fixture::kMoreButton, true, false}, {fixture::kLooseScrollBar, true, false}};
+    std::vector<Seen> twice = disabled;
+    twice.insert(twice.end(), disabled.begin(), disabled.end());
+    EXPECT_EQ(seen, twice);
+    EXPECT_EQ(shownPaper, u"Letter");
+}
+
+// The per-model configuration decides the tray combo over the constraint engine: hidden,
+// dimmed, or shown with a value that a choice cannot change.
+TEST_F(FixtureSheet, TheConfigurationHidesDimsOrHoldsABoundControl) {
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    struct Case {
+        WORD flags;
+        bool visible, enabled;
+        int stored;  // what a choice of tray 2 answered; 0: no choice offered
+    } cases[] = {
+        {kCfgHide, false, false, 0},
+        {kCfgDimOut, true, false, 0},
+        {kCfgEnforced, true, true, 2},
+    };
+    void* own = state_.model->specialSettings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SpecialItem item{setting::kInputTray, modelgen::kSampleTray1, c.flags};
+        SpecialSettings configuration{1, 0, &item, nullptr};
+        state_.model->specialSettings = &configuration;
+        fixture::g_stores.clear();
+        static bool visible, enabled;
+        static std::u16string shown;
+        static bool offered;
+        RunSheet([](HWND sheet, const plat::ModalCall&) {
+            HWND tray = GetDlgItem(dlg::Page(sheet, 0), fixture::kTrayCombo);
+            visible = dlg::Visible(tray);
+            enabled = dlg::Enabled(tray);
+            const LRESULT row = SendMessageW(tray, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(u"Tray 2"));
+            offered = visible && enabled && row >= 0;
+            if (offered) dlg::ChooseEntry(tray, static_cast<int>(row));
+            shown = Selected(tray);
+            dlg::PressCancel(sheet);
+        });
+        state_.model->specialSettings = own;
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(offered, c.stored != 0);
+        if (c.stored) {
+            EXPECT_EQ(fixture::g_stores,
+                      (std::vector<std::pair<int, int>>{{fixture::kTrayCombo, c.stored}}));
+            EXPECT_EQ(shown, u"Tray 1");  // the refused choice is shown back
+        }
+        EXPECT_EQ(Current(setting::kInputTray), modelgen::kSampleTray1);
+    }
+}
+
+// The media type's list is empty and every colour mode is disabled: neither combo offers a
+// row, and neither a choice in it nor a step to the next value (a picture's click) stores
+// anything or refreshes the page.
+TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNothing) {
+    const LONG media = Current(setting::kMediaType);
+    const LONG colour = Current(setting::kColorMode);
+    static std::vector<std::vector<std::u16string>> rows;
+    static bool applyEnabled = true;
+    rows.clear();
+    plat::ClearMessageBoxCalls();
+    RunSheet([](HWND sheet, const plat::ModalCall&) {
+        dlg::SelectTab(sheet, 1);
+        HWND page = dlg::Page(sheet, 1);
+        for (int id : {fixture::kMediaCombo, fixture::kColourCombo}) {
+            HWND combo = GetDlgItem(page, id);
+            rows.push_back(Rows(combo));
+            dlg::ChooseEntry(combo, 0);
+            SendMessageW(page, kPictureClickMessage, id, 0);
+        }
+        applyEnabled = dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW));
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(rows, (std::vector<std::vector<std::u16string>>{{}, {}}));
+    EXPECT_TRUE(fixture::g_stores.empty());
+    EXPECT_TRUE(RefreshedItems(fixture::kFinishingPage).empty());
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(Current(setting::kMediaType), media);
+    EXPECT_EQ(Current(setting::kColorMode), colour);
+}
+
+// Pictures of the nested sheet's pages, the modal dialog, the sheet's pages before and after the
+// paper goes to A5 (from tray 1, which the rules accept without a question) and the whole frame
+// after it. They go to the folder in VQ_SHEET_PICTURES, else to the temporary folder.
+TEST_F(FixtureSheet, PagesArePicturedBeforeAndAfterAPaperChange) {
+    SetTray(&session_->current, modelgen::kSampleTray1);
+    SetTray(&session_->saved, modelgen::kSampleTray1);
+    static std::vector<std::string> written;
+    static std::filesystem::path dir;
+    written.clear();
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    dir = chosen && *chosen ? std::filesystem::path(chosen)
+                            : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    RunSheet([](HWND window, const plat::ModalCall& call) {
+        const auto picture = [](HWND shown, const std::string& name) {
+            const std::string path = (dir / (name + ".png")).string();
+            if (plat::WriteWindowPng(shown, path)) written.push_back(path);
+        };
+        if (call.caption == u"Nested") {
+            picture(dlg::Page(window, 0), "nested_a");
+            dlg::SelectTab(window, 1);
+            picture(dlg::Page(window, 1), "nested_b");
+            dlg::PressCancel(window);
+            return;
+        }
+        if (call.caption == u"More settings") {
+            picture(window, "more");
+            SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            dlg::Click(window, IDOK);
+            return;
+        }
+        HWND sheet = window;
+        HWND paper = dlg::Page(sheet, 0);
+        dlg::Click(paper, fixture::kNestedButton);
+        dlg::Click(paper, fixture::kMoreButton);
+        picture(paper, "paper_before");
+        dlg::SelectTab(sheet, 1);
+        picture(dlg::Page(sheet, 1), "finishing_before");
+        dlg::SelectTab(sheet, 0);
+        ChoosePaper(paper, u"A5");
+        picture(paper, "paper_after");
+        picture(sheet, "frame_after");
+        dlg::SelectTab(sheet, 1);
+        picture(dlg::Page(sheet, 1), "finishing_after");
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(written.size(), 8u);
     for (const std::string& path : written)
         EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
 }

@@ -2,7 +2,9 @@
 // settings in a SheetState and the sheet's SheetSession, and the static tables of two tab pages
 // (paper, finishing), a nested sheet of two pages opened by a button of the first page, and a
 // modal dialog opened by another. Every page's procedure follows the dispatch's contract; the
-// items' handlers record what they were sent and answer what a test asks.
+// items' handlers record what they were sent and answer what a test asks. Until the control
+// layer's behaviours exist, the bound controls' handlers show their settings and store what the
+// user chooses themselves, through the binding engine as those behaviours will.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 
 #include "build_paths.h"
 #include "core/model/model_file.h"
+#include "core/rules/option_lists.h"
 #include "core/settings/feature_defaults.h"
+#include "core/settings/option_list.h"
 #include "core/settings/settings_access.h"
 #include "dialog_helpers.h"
 #include "plat/library.h"
@@ -26,6 +30,9 @@
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "ui/base/keyed_list.h"
+#include "ui/sheet/binding_engine.h"
+#include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/settings_warnings.h"
@@ -51,8 +58,11 @@ inline constexpr int kPortrait = 3002;
 inline constexpr int kNestedButton = 3010;
 inline constexpr int kMoreButton = 3011;
 inline constexpr int kLooseScrollBar = 3020;  // no item of the page
+inline constexpr int kTrayCombo = 3004;
 inline constexpr int kDuplexCheck = 3101;
 inline constexpr int kCopiesEdit = 3102;
+inline constexpr int kMediaCombo = 3105;   // its option list is empty
+inline constexpr int kColourCombo = 3107;  // every value of its list is disabled
 inline constexpr int kInnerCheck = 3201;
 inline constexpr int kMoreCopies = 3301;
 // A pseudo setting of the nested page.
@@ -69,8 +79,10 @@ struct Call {
 inline std::vector<Call> g_calls;
 // Answers by (control id, message); a WM_NOTIFY answer by (control id, code).
 inline std::map<std::pair<int, UINT>, INT_PTR> g_answers;
-// Paper written by the paper combo's selection, as a control's store would write it.
-inline LONG g_chosenPaper = 11;
+// What each store of a bound control answered: (control id, answer).
+inline std::vector<std::pair<int, int>> g_stores;
+// The changed-settings lists the paper combo received with the refresh message.
+inline std::vector<std::vector<WORD>> g_refreshLists;
 
 inline UINT CodeOf(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && lParam) return reinterpret_cast<const NMHDR*>(lParam)->code;
@@ -86,17 +98,121 @@ inline INT_PTR Recorder(MessageContext* context, UINT message, WPARAM wParam, LP
     return answer == g_answers.end() ? 0 : answer->second;
 }
 
-// The paper combo: a selection stores the chosen paper into the current settings.
-inline INT_PTR PaperCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-                          const DialogItem* item, const void* data) {
-    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
+// Control types (behaviours of the control layer): 0 none, 1 combo box, 4 edit, 6 push button,
+// 7 check box, 9 radio group.
+inline constexpr WORD kCombo = 1;
+inline constexpr WORD kEdit = 4;
+inline constexpr WORD kCheck = 7;
+inline constexpr WORD kRadio = 9;
+
+// A list leaves out the values the constraint engine disabled or hid; the others may be picked
+// (some of them after a question).
+inline bool Listed(SHORT state) {
+    return state != kStateDisabled && state != kStateHidden;
+}
+
+// The control shows its setting's state (hidden, dimmed or usable) and current value.
+inline void ShowBound(MessageContext* context, const DialogItem* item) {
+    HWND dialog = Sht_GetContextWindow(context);
+    HWND control = GetDlgItem(dialog, item->controlId);
+    if (!control) return;
+    SHORT state = kStateAllowed;
+    if (!Sht_GetItemState(dialog, item, &state, nullptr)) state = kStateAllowed;
+    ShowWindow(control, state == kStateHidden ? SW_HIDE : SW_SHOW);
+    // A combo box is dimmed for state 14 too.
+    const bool dimmed = state == kStateDisabled || state == kStateHidden ||
+                        state == kStateUsableDimmed ||
+                        (item->controlType == kCombo && state == kStateUsable);
+    // A view-only sheet's controls stay as the framework left them.
+    if (Sht_GetCanChange(context)) EnableWindow(control, !dimmed);
+    const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
+    const LONG current = Sht_GetCurrentValueIndex(dialog, item);
+    const WORD ddmid = Sht_GetCurrentBindingId(dialog, item);
+    if (item->controlType == kCombo) {
+        SendMessageW(control, CB_RESETCONTENT, 0, 0);
+        for (LONG n = 0; list && n < Opt_GetCount(list); ++n) {
+            SHORT valueState = kStateDisabled;
+            if (!Sht_GetValueState(dialog, ddmid, n, &valueState, nullptr) || !Listed(valueState))
+                continue;
+            const LRESULT row = SendMessageW(control, CB_ADDSTRING, 0,
+                                             reinterpret_cast<LPARAM>(Opt_GetItemText(list, n)));
+            SendMessageW(control, CB_SETITEMDATA, row, n);
+            if (n == current) SendMessageW(control, CB_SETCURSEL, row, 0);
+        }
+    } else if (item->controlType == kCheck) {
+        CheckDlgButton(dialog, item->controlId, current == 0 ? BST_CHECKED : BST_UNCHECKED);
+    } else if (item->controlType == kRadio && (current == 0 || current == 1)) {
+        CheckRadioButton(dialog, item->controlId, item->controlId + 1,
+                         item->controlId + static_cast<int>(current));
+    } else if (item->controlType == kEdit) {
         BYTE* settings = nullptr;
         BYTE* printerData = nullptr;
-        Sht_GetContextSettings(context, &settings, &printerData);
-        const SHORT paper = static_cast<SHORT>(g_chosenPaper);
-        Ddm_SetValue(setting::kPaperSize, settings, printerData, kDdmInt16, sizeof paper, &paper);
+        LONG value = 0;
+        if (Sht_GetContextSettings(context, &settings, &printerData) &&
+            Ddm_GetInt(ddmid, settings, printerData, &value) == 1)
+            SetDlgItemInt(dialog, item->controlId, static_cast<UINT>(value), TRUE);
+    }
+}
+
+// Stores value n of the control's list; a store that changed settings asks for the refresh
+// that brings every control of the dialog up to date, a refused one shows the setting again.
+inline void StoreBound(MessageContext* context, const DialogItem* item, LONG n) {
+    HWND dialog = Sht_GetContextWindow(context);
+    const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
+    OptionItem* value = list ? Opt_GetItem(list, n) : nullptr;
+    BoundValue* bound = Sht_GetCurrentBoundValue(dialog, item);
+    if (!value || !bound) return;
+    WORD* changed = nullptr;
+    const int stored = Sht_SetSettingFromControl(context, item, bound,
+                                                 static_cast<WORD>(list->type), value, &changed);
+    g_stores.push_back({item->controlId, stored});
+    if (stored == 1) {
+        Sht_RequestRefresh(context, 1, changed, item);
+        return;
+    }
+    if (changed) GlobalFree(changed);
+    ShowBound(context, item);
+}
+
+// A bound control: shown at every activation and refresh, stored when the user picks a value.
+inline INT_PTR BoundControl(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const DialogItem* item, const void* data) {
+    const UINT code = CodeOf(message, wParam, lParam);
+    if (message == kRefreshMessage && item->controlId == kPaperCombo) {
+        std::vector<WORD> ids;
+        for (const WORD* id = reinterpret_cast<const WORD*>(lParam); id && *id; ++id)
+            ids.push_back(*id);
+        g_refreshLists.push_back(ids);
+    }
+    if ((message == WM_NOTIFY && code == PSN_SETACTIVE) || message == kRefreshMessage) {
+        ShowBound(context, item);
+    } else if (message == WM_COMMAND && item->controlType == kCombo && code == CBN_SELCHANGE) {
+        HWND combo = GetDlgItem(Sht_GetContextWindow(context), item->controlId);
+        const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (row >= 0)
+            StoreBound(context, item,
+                       static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, row, 0)));
+    } else if (message == WM_COMMAND && item->controlType == kCheck && code == BN_CLICKED) {
+        const bool checked =
+            IsDlgButtonChecked(Sht_GetContextWindow(context), item->controlId) == BST_CHECKED;
+        StoreBound(context, item, checked ? 0 : 1);
     }
     return Recorder(context, message, wParam, lParam, item, data);
+}
+
+// The colour combo's list stands for a model whose rules exclude every colour mode: at each
+// activation and refresh every value is marked disabled before the control is shown.
+inline INT_PTR ExcludedColours(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const DialogItem* item, const void* data) {
+    const UINT code = CodeOf(message, wParam, lParam);
+    if ((message == WM_NOTIFY && code == PSN_SETACTIVE) || message == kRefreshMessage) {
+        HWND dialog = Sht_GetContextWindow(context);
+        const WORD ddmid = Sht_GetCurrentBindingId(dialog, item);
+        const ValueStateArray* states = Sht_FindValueStates(dialog, ddmid);
+        for (LONG n = 0; states && n < states->valueCount; ++n)
+            Sht_SetValueState(dialog, ddmid, n, kStateDisabled);
+    }
+    return BoundControl(context, message, wParam, lParam, item, data);
 }
 
 INT_PTR OpenNested(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
@@ -116,20 +232,24 @@ inline constexpr SettingBinding kPaperBinding[] = {{setting::kPaperSize, 3}};
 inline constexpr SettingBinding kOrientationBinding[] = {{setting::kOrientation, 3}};
 inline constexpr SettingBinding kDuplexBinding[] = {{setting::kDuplex, 3}};
 inline constexpr SettingBinding kCopiesBinding[] = {{setting::kCopies, 3}};
+inline constexpr SettingBinding kTrayBinding[] = {{setting::kInputTray, 3}};
+inline constexpr SettingBinding kMediaBinding[] = {{setting::kMediaType, 3}};
+inline constexpr SettingBinding kColourBinding[] = {{setting::kColorMode, 3}};
 inline constexpr SettingBinding kPseudoBinding[] = {{kPseudoSetting, 0}};
 
-// Control types (behaviours of the control layer): 0 none, 1 combo box, 4 edit, 6 push button,
-// 7 check box, 9 radio group.
 inline constexpr DialogItem kPaperItems[] = {
     {kDialogItself, 0, nullptr, 0, Recorder, nullptr, -3, -3, nullptr},
-    {kPaperCombo, 1, kPaperBinding, 1, PaperCombo, nullptr, 3000, -3, nullptr},
-    {kPortrait, 1, kOrientationBinding, 9, Recorder, nullptr, -3, -3, nullptr},
+    {kPaperCombo, 1, kPaperBinding, kCombo, BoundControl, nullptr, 3000, -3, nullptr},
+    {kPortrait, 1, kOrientationBinding, kRadio, BoundControl, nullptr, -3, -3, nullptr},
     {kNestedButton, 0, nullptr, 6, OpenNested, nullptr, -3, -3, nullptr},
     {kMoreButton, 0, nullptr, 6, OpenMore, nullptr, -3, -3, nullptr},
+    {kTrayCombo, 1, kTrayBinding, kCombo, BoundControl, nullptr, 3005, -3, nullptr},
 };
 inline constexpr DialogItem kFinishingItems[] = {
-    {kDuplexCheck, 1, kDuplexBinding, 7, Recorder, nullptr, -3, -3, nullptr},
-    {kCopiesEdit, 1, kCopiesBinding, 4, Recorder, nullptr, 3103, -3, nullptr},
+    {kDuplexCheck, 1, kDuplexBinding, kCheck, BoundControl, nullptr, -3, -3, nullptr},
+    {kCopiesEdit, 1, kCopiesBinding, kEdit, BoundControl, nullptr, 3103, -3, nullptr},
+    {kMediaCombo, 1, kMediaBinding, kCombo, BoundControl, nullptr, 3106, -3, nullptr},
+    {kColourCombo, 1, kColourBinding, kCombo, ExcludedColours, nullptr, 3108, -3, nullptr},
 };
 inline constexpr DialogItem kInnerAItems[] = {
     {kInnerCheck, 1, kPseudoBinding, 7, Recorder, nullptr, -3, -3, nullptr},
@@ -138,15 +258,15 @@ inline constexpr DialogItem kInnerBItems[] = {
     {kDialogItself, 0, nullptr, 0, Recorder, nullptr, -3, -3, nullptr},
 };
 inline constexpr DialogItem kMoreItems[] = {
-    {kMoreCopies, 1, kCopiesBinding, 4, Recorder, nullptr, 3302, -3, nullptr},
+    {kMoreCopies, 1, kCopiesBinding, kEdit, BoundControl, nullptr, 3302, -3, nullptr},
     {IDOK, 0, nullptr, 6, MoreOk, nullptr, -3, -3, nullptr},
 };
 inline constexpr HelpMapEntry kHelpMap[] = {{kPaperCombo, 101}, {0, 0}};
 inline constexpr int kExtraControls[] = {kLooseScrollBar, -3};
 
-inline constexpr DialogLayout kPaperLayout = {kPaperItems,    5, kTabPageHelpContext, kHelpMap,
+inline constexpr DialogLayout kPaperLayout = {kPaperItems,    6, kTabPageHelpContext, kHelpMap,
                                               kExtraControls, 0};
-inline constexpr DialogLayout kFinishingLayout = {kFinishingItems, 2,       kTabPageHelpContext,
+inline constexpr DialogLayout kFinishingLayout = {kFinishingItems, 4,       kTabPageHelpContext,
                                                   nullptr,         nullptr, 0};
 inline constexpr DialogLayout kInnerALayout = {kInnerAItems, 1, 8888, nullptr, nullptr, 0};
 inline constexpr DialogLayout kInnerBLayout = {kInnerBItems, 1, 8888, nullptr, nullptr, 0};
@@ -267,7 +387,8 @@ class SheetTest : public ResourceModuleTest {
         fixture::g_calls.clear();
         fixture::g_answers.clear();
         fixture::g_results.clear();
-        fixture::g_chosenPaper = 11;
+        fixture::g_stores.clear();
+        fixture::g_refreshLists.clear();
         state_.printer = printer_;
         state_.creationWord = 1;
         state_.canChange = 1;
@@ -276,6 +397,16 @@ class SheetTest : public ResourceModuleTest {
         ASSERT_NE(state_.model, nullptr);
         state_.registry = Sht_CreateRegistry(fixture::kEntries, 5);
         ASSERT_NE(state_.registry, nullptr);
+        // The media type's list is empty: the model offers none at all. The model cannot say so
+        // (a feature without items has no list), so the sheet's cache holds it from the start,
+        // kept by a reference of the fixture's own; the registry frees it with the sheet.
+        auto* empty = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+        auto* entry =
+            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
+        ASSERT_TRUE(empty && entry);
+        *empty = {setting::kMediaType, nullptr, kStyleList, kDdmUint32, 0, nullptr};
+        *entry = {setting::kMediaType, empty, 1};
+        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, setting::kMediaType, kAnySubkey, entry));
         ASSERT_EQ(Sht_InitSnapshot(&opened_), 1);
         ASSERT_EQ(Ddm_FillDefaults(state_.model, opened_.settings, opened_.printerData, u"Office"),
                   1);
