@@ -167,7 +167,8 @@ uint32_t Lm_MapStatusCode(const uint8_t* block) {
     if (statusClass >= std::size(kClasses)) return LMCOND_NONE;
     const ClassRow& row = kClasses[statusClass];
     if (row.every >= 0) return static_cast<uint32_t>(row.every);
-    return index < row.count ? row.codes[index] : LMCOND_NONE;
+    if (index >= row.count) return LMCOND_NONE;
+    return static_cast<uint32_t>(row.codes[index]);
 }
 
 LmStatusRow Lm_StatusRowOf(uint32_t code) {

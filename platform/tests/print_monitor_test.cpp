@@ -97,7 +97,9 @@ TEST_F(PrintMonitorTest, SetPortTakesNamesAndStatusTextsUpTo256CharactersAndRead
         PORT_INFO_3W info{1, c.status, 0};
         EXPECT_EQ(SetPortW(nullptr, c.port, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE, c.ok)
             << c.what;
-        if (!c.ok) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+        }
     }
     plat::SpoolerPortStatus status;
     ASSERT_EQ(plat::ReadSpoolerPortStatus(longest, &status), 0u);

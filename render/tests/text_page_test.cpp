@@ -625,8 +625,11 @@ TEST_F(TextPage, EachPageDownloadsTheSixTablesAndOnlyTheGlyphsItsTextUses) {
         EXPECT_EQ(codes, expected) << "page " << p;
         EXPECT_EQ(glyphs.size(), distinct[p]) << "page " << p;
         if (p == 0) firstPageGlyphs = glyphs;
-        for (WORD g : glyphs)
-            if (p == 1) EXPECT_EQ(firstPageGlyphs.count(g), 0u) << "page 1 resends glyph " << g;
+        for (WORD g : glyphs) {
+            if (p == 1) {
+                EXPECT_EQ(firstPageGlyphs.count(g), 0u) << "page 1 resends glyph " << g;
+            }
+        }
     }
 }
 
