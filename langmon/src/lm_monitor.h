@@ -185,6 +185,9 @@ struct LmPortContext {
     // The Wake Ups that asked for polling, counted under the port lock: a poll thread ending
     // compares it, under that lock, with what it saw when it decided to end.
     std::atomic<uint32_t> wakeUps;
+    // wakeUps when a Stop Polling or a Suspend last took polling back: a Wake Up before it is
+    // not one to poll on for.
+    std::atomic<uint32_t> wakeUpsStopped;
     std::atomic<int32_t> suspendFlag;       // "Suspend" asked the poll thread to end
     std::atomic<int32_t> sendStatusOff;     // the printer is to be told to stop unsolicited status
     std::atomic<int32_t> jobWatch;          // the running poll thread is the job-watch form

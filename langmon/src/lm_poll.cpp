@@ -137,13 +137,16 @@ void SetOwnPriority(LmPortContext* c) {
 // report of the job's end. The record outlives the release, as the next start or the close
 // joins this thread by its handle first. A Wake Up after `wakeUps` (what the thread saw when it
 // decided to end) found the thread still running and started none: unless the thread was
-// stopped, it polls on for that Wake Up, which would otherwise be answered and lost.
+// stopped, or a Stop Polling or a Suspend came after that Wake Up, it polls on for it, which
+// would otherwise be answered and lost.
 bool FinishPoll(LmPortContext* c, LmPortMutex& mutex, uint32_t wakeUps) {
     Lm_EndPolling(c);
     if (!HasConnections(c) && Enabled(c)) status_ports::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
     LmPortLock lock(c);
-    const bool again = c->wakeUps != wakeUps && Enabled(c) && !(c->state & LMSTATE_CLOSING);
+    const uint32_t asked = c->wakeUps;
+    const bool again = asked != wakeUps && asked != c->wakeUpsStopped && Enabled(c) &&
+                       !(c->state & LMSTATE_CLOSING);
     c->pollingFlag = again ? 1 : 0;
     if (!again) c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
     lock.Unlock();
