@@ -181,7 +181,13 @@ struct LmPortContext {
     int32_t silentRefreshes;
     DWORD firstSilentTick;
     // Polling: the flags the printer-data queries and the poll threads share.
-    std::atomic<int32_t> pollingFlag;       // "Wake Up" asked for polling
+    std::atomic<int32_t> pollingFlag;  // "Wake Up" asked for polling
+    // The Wake Ups that asked for polling, counted under the port lock: a poll thread ending
+    // compares it, under that lock, with what it saw when it decided to end.
+    std::atomic<uint32_t> wakeUps;
+    // wakeUps when a Stop Polling or a Suspend last took polling back: a Wake Up before it is
+    // not one to poll on for.
+    std::atomic<uint32_t> wakeUpsStopped;
     std::atomic<int32_t> suspendFlag;       // "Suspend" asked the poll thread to end
     std::atomic<int32_t> sendStatusOff;     // the printer is to be told to stop unsolicited status
     std::atomic<int32_t> jobWatch;          // the running poll thread is the job-watch form

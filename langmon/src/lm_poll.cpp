@@ -131,32 +131,43 @@ void SetOwnPriority(LmPortContext* c) {
     SetThreadPriority(GetCurrentThread(), FlowControlled(c) ? -1 : -2);
 }
 
-// The poll thread's end, with the mutex held if it could be taken. The running bit goes before
-// the mutex:
-// a StartDocPort that takes the mutex next must see the thread gone and start its own, or its
-// job would have no one to read the printer's report of the job's end. The record outlives
-// the release, as the next start or the close joins this thread by its handle first.
-void FinishPoll(LmPortContext* c, LmPortMutex& mutex) {
+// The poll thread's end, with the mutex held if it could be taken; true when it polls on
+// instead. The running bit goes before the mutex: a StartDocPort that takes the mutex next must
+// see the thread gone and start its own, or its job would have no one to read the printer's
+// report of the job's end. The record outlives the release, as the next start or the close
+// joins this thread by its handle first. A Wake Up after `wakeUps` (what the thread saw when it
+// decided to end) found the thread still running and started none: unless the thread was
+// stopped, or a Stop Polling or a Suspend came after that Wake Up, it polls on for it, which
+// would otherwise be answered and lost.
+bool FinishPoll(LmPortContext* c, LmPortMutex& mutex, uint32_t wakeUps) {
     Lm_EndPolling(c);
     if (!HasConnections(c) && Enabled(c)) status_ports::ResetStatusDefaults(c, 0);
     Lm_ResetAfterPoll(c);
-    c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
-    SetEvent(c->pollExitEvent);
+    LmPortLock lock(c);
+    const uint32_t asked = c->wakeUps;
+    const bool again = asked != wakeUps && asked != c->wakeUpsStopped && Enabled(c) &&
+                       !(c->state & LMSTATE_CLOSING);
+    c->pollingFlag = again ? 1 : 0;
+    if (!again) c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
+    lock.Unlock();
+    if (!again) SetEvent(c->pollExitEvent);
     mutex.Release();
+    return again;
 }
 
-DWORD WINAPI PollThreadEntry(LPVOID parameter) {
-    auto* c = static_cast<LmPortContext*>(parameter);
-    SetOwnPriority(c);
+// One spell of polling, from the thread's start or a Wake Up that came as it was ending, to
+// its end; true when the thread polls on.
+bool PollUntilIdle(LmPortContext* c) {
+    uint32_t wakeUps = c->wakeUps;
     c->connectionRefreshCount = 0;
     RefreshWithPollingBit(c, true);
     if (Lm_IsPollIdle(c)) {
         LmPortMutex mutex(c);
-        FinishPoll(c, mutex);
-        return 0;
+        return FinishPoll(c, mutex, wakeUps);
     }
     LmPortMutex mutex(c, LmPortMutex::kNotYet);
     for (;;) {
+        wakeUps = c->wakeUps;
         bool refreshed = false;
         bool idle = false;
         if (Enabled(c)) {
@@ -210,7 +221,14 @@ DWORD WINAPI PollThreadEntry(LPVOID parameter) {
         }
         WaitForSingleObject(c->pollEvent, period);
     }
-    FinishPoll(c, mutex);
+    return FinishPoll(c, mutex, wakeUps);
+}
+
+DWORD WINAPI PollThreadEntry(LPVOID parameter) {
+    auto* c = static_cast<LmPortContext*>(parameter);
+    SetOwnPriority(c);
+    while (PollUntilIdle(c)) {
+    }
     return 0;
 }
 

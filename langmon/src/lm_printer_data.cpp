@@ -245,8 +245,14 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
         c->state &= ~LMSTATE_MANAGER_ENDED;
         if (returned) *returned = sizeof(DWORD);
         if (!out || outSize < sizeof(DWORD)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        // A poll thread found running may be ending: the flag, the count and the running bit
+        // are taken together under the port lock, under which the ending thread decides whether
+        // to poll on for this Wake Up.
+        LmPortLock lock(c);
         if (c->pollingFlag.exchange(1)) return AnswerNumber(kQueryNothing, out, outSize, returned);
+        ++c->wakeUps;
         if (!(c->state & LMSTATE_POLL_RUNNING)) Lm_StartPollThread(c);
+        lock.Unlock();
         if (c->kind & LMPORT_OTHER) {
             Lm_RefreshConnections(c);
             c->pollingFlag = 0;
@@ -256,6 +262,8 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
     if (Is(name, u"Stop Polling")) {
         if (returned) *returned = sizeof(DWORD);
         if (!out || outSize < sizeof(DWORD)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        LmPortLock lock(c);
+        c->wakeUpsStopped = c->wakeUps.load();
         return AnswerNumber(c->pollingFlag.exchange(0) ? 0 : kQueryNothing, out, outSize, returned);
     }
     if (Is(name, u"Suspend")) {
@@ -263,7 +271,10 @@ BOOL Lm_ValueQuery(LmPortContext* c, LPCWSTR name, BYTE* out, DWORD outSize, DWO
         if (!out || outSize < sizeof(DWORD)) return Fail(ERROR_INSUFFICIENT_BUFFER);
         if (c->state & LMSTATE_IN_JOB) return AnswerNumber(kQueryNothing, out, outSize, returned);
         if (c->state & LMSTATE_POLL_RUNNING) {
+            LmPortLock lock(c);
+            c->wakeUpsStopped = c->wakeUps.load();
             c->suspendFlag = 1;
+            lock.Unlock();
             SetEvent(c->pollEvent);
             WaitForSingleObject(c->pollExitEvent, kSuspendWaitMs);
         }

@@ -141,6 +141,47 @@ TEST_P(StatusBridgeTest, ThePollThreadPassesEveryFourSecondsOutOfAJob) {
     ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
 }
 
+// Control names that come while the poll thread ends find it still running. A Wake Up starts
+// no thread: the ending one must poll on for it, or the Wake Up is answered and lost (and with
+// its flag left set, every later one too); a Stop Polling after it takes it back.
+TEST_P(StatusBridgeTest, ControlNamesWhileThePollThreadEndsAreHeededInTheirOrder) {
+    const struct {
+        std::vector<const char16_t*> names;
+        bool polling;
+    } kCases[] = {{{u"Wake Up"}, true}, {{u"Wake Up", u"Stop Polling"}, false}};
+    for (const auto& k : kCases) {
+        Connect();
+        plat::SetClockAutoAdvance(false);
+        ASSERT_EQ(Query(u"Wake Up"), 0);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+        // Polling stopped, the thread wakes and, finding nothing to watch, waits for the port
+        // mutex to end: the watch thread and the poll thread are blocked again.
+        ASSERT_EQ(WaitForSingleObject(C()->portMutex, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(Query(u"Stop Polling"), 0);
+        SetEvent(C()->pollEvent);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs));
+        {
+            // With the mutex it ends, and is held at the port lock by the first step of its end.
+            lm::LmPortLock lock(C());
+            ReleaseMutex(C()->portMutex);
+            ASSERT_TRUE(plat::WaitForBlockedEnters(1, kRealMs));
+            for (const char16_t* name : k.names)
+                EXPECT_EQ(Query(name), 0);
+        }
+        // The thread lets the mutex go once it has ended or polls on.
+        ASSERT_EQ(WaitForSingleObject(C()->portMutex, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ((C()->state & lm::LMSTATE_POLL_RUNNING) != 0, k.polling) << k.names.size();
+        EXPECT_EQ(C()->pollingFlag.load(), k.polling ? 1 : 0) << k.names.size();
+        ReleaseMutex(C()->portMutex);
+        plat::SetClockAutoAdvance(true);
+        EXPECT_EQ(Query(u"Stop Polling"), k.polling ? 0 : lm::kQueryNothing);
+        SetEvent(C()->pollEvent);
+        ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0);
+        table_->pfnClosePort(port_);
+        port_ = nullptr;
+    }
+}
+
 // The spooler takes the printer off the port while its job runs: the refresh ends the printer's
 // connection, and neither the port nor the job keeps a pointer to it for the job's end.
 TEST_P(StatusBridgeTest, APrinterLeavingThePortMidJobTakesItsConnectionFromTheJob) {

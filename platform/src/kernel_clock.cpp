@@ -187,6 +187,10 @@ void WakeWaitsLocked() {
     DispatchSignal().notify_all();
 }
 
+void WakeWaitersOfLocked(const Waitable& object) {
+    if (object.waiters) WakeWaitsLocked();
+}
+
 ULONGLONG ClockNowLocked() {
     if (g_virtual) return g_virtualNow / kTicksPerMs;
     return static_cast<ULONGLONG>(

@@ -22,6 +22,9 @@ void WakeWaitsLocked();
 
 // A kernel object that WaitFor... can wait on. The methods run under the dispatcher lock.
 struct Waitable : KernelObject {
+    // The waits on this object now, dispatcher lock held: a change of an object no wait is on
+    // wakes nobody, so a wait counts itself here, under the lock, before it first looks.
+    size_t waiters = 0;
     virtual bool IsSignalled(DWORD thread) const = 0;
     // Takes what a satisfied wait consumes; true when the object was abandoned.
     virtual bool Acquire(DWORD thread) = 0;
@@ -29,6 +32,10 @@ struct Waitable : KernelObject {
     // from outside the process readies what will wake such a wait.
     virtual void BeforeBlocking() {}
 };
+
+// The same for a change of one object only: no wait is woken when none is on it, which spares
+// a lock that is taken and let go with nobody waiting a wake-up of every sleeping thread.
+void WakeWaitersOfLocked(const Waitable& object);
 
 // The clock, for callers holding the dispatcher lock. A point on it is in milliseconds.
 ULONGLONG ClockNowLocked();

@@ -212,7 +212,7 @@ BOOL WINAPI SetEvent(HANDLE handle) {
     if (!event) return FALSE;
     std::lock_guard lock(DispatchMutex());
     event->signalled = true;
-    kernel::WakeWaitsLocked();
+    kernel::WakeWaitersOfLocked(*event);
     return TRUE;
 }
 
@@ -246,7 +246,7 @@ BOOL WINAPI ReleaseMutex(HANDLE handle) {
             auto owned = weak.lock();
             return !owned || owned == mutex;
         });
-        kernel::WakeWaitsLocked();
+        kernel::WakeWaitersOfLocked(*mutex);
     }
     return TRUE;
 }
@@ -277,7 +277,7 @@ BOOL WINAPI ReleaseSemaphore(HANDLE handle, LONG releaseCount, LPLONG previousCo
     }
     if (previousCount) *previousCount = semaphore->count;
     semaphore->count += releaseCount;
-    kernel::WakeWaitsLocked();
+    kernel::WakeWaitersOfLocked(*semaphore);
     return TRUE;
 }
 
@@ -329,7 +329,12 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
         return false;
     };
     std::unique_lock lock(DispatchMutex());
-    return kernel::WaitLocked(lock, milliseconds, ready) ? result : WAIT_TIMEOUT;
+    for (auto& object : objects)
+        ++object->waiters;
+    const bool satisfied = kernel::WaitLocked(lock, milliseconds, ready);
+    for (auto& object : objects)
+        --object->waiters;
+    return satisfied ? result : WAIT_TIMEOUT;
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds) {
