@@ -278,8 +278,9 @@ constexpr double kAfterAWriteGoalSeconds = 150e-6;
 void BM_PrintDialogOpensAfterAWrite(benchmark::State& state) {
     Machine& m = TheMachine();
     // One of the printer-data values and one of the settings the dialog reads.
-    ForeignWriter writer(m.root.path(), {kPrinter, u"PrinterDriverData", u"Value7",
-                                         {u"Software", u"VQ", u"Dialog"}, u"Setting3"});
+    ForeignWriter writer(
+        m.root.path(),
+        {kPrinter, u"PrinterDriverData", u"Value7", {u"Software", u"VQ", u"Dialog"}, u"Setting3"});
     if (!writer.ready()) {
         state.SkipWithError("the stores cannot be written");
         return;

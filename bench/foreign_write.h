@@ -131,11 +131,11 @@ class ForeignWriter {
     sqlite3_int64 Child(sqlite3_int64 parent, const std::string& folded) {
         sqlite3_stmt* s = nullptr;
         sqlite3_int64 id = 0;
-        if (sqlite3_prepare_v2(registry_, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2",
-                               -1, &s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(registry_,
+                               "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", -1, &s,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(s, 1, parent);
-            sqlite3_bind_blob(s, 2, folded.data(), static_cast<int>(folded.size()),
-                              SQLITE_STATIC);
+            sqlite3_bind_blob(s, 2, folded.data(), static_cast<int>(folded.size()), SQLITE_STATIC);
             if (sqlite3_step(s) == SQLITE_ROW) id = sqlite3_column_int64(s, 0);
         }
         sqlite3_finalize(s);

@@ -229,8 +229,7 @@ std::string ValueItem(const ValueKey& key) {
 
 plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>& KeptValues() {
     static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>(
-        &plat::registry::TheStore, &plat::registry::Version, &plat::registry::Changes,
-        &ValueItem);
+        &plat::registry::TheStore, &plat::registry::Version, &plat::registry::Changes, &ValueItem);
     return *kept;
 }
 

@@ -317,7 +317,13 @@ LONG Transaction::DeleteKey(KeyId key) {
     // Its version becomes -1 for good (see Version).
     if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
         return static_cast<LONG>(error);
+    // Nor is its log read again: an id never comes back.
+    if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
+        return static_cast<LONG>(error);
     changed_.erase(std::remove(changed_.begin(), changed_.end(), key), changed_.end());
+    changedValues_.erase(std::remove_if(changedValues_.begin(), changedValues_.end(),
+                                        [key](const auto& value) { return value.first == key; }),
+                         changedValues_.end());
     Changed(kKeyTree);
     return ERROR_SUCCESS;
 }

@@ -312,8 +312,7 @@ class KeptReads {
     bool ReadVersion(const Scope& scope, Seen* seen) {
         Seen now;
         std::vector<Change<Item>> log;
-        const bool logged = changes_ && itemOf_ && seen->mark.connection != 0 &&
-                            seen->version >= 0;
+        const bool logged = changes_ && itemOf_ && seen->mark.connection != 0 && seen->version >= 0;
         {
             Transaction t(store_(), Access::kReadEach);
             if (t.status() != 0) return false;

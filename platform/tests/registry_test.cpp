@@ -637,14 +637,13 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
     const std::string user = plat::ToUtf8(plat::CurrentUser());
     struct Step {
         const char* what;
-        std::string sql;       // run by this test's own connection
-        const char* peerB;     // then written to B by another process; null: none
+        std::string sql;    // run by this test's own connection
+        const char* peerB;  // then written to B by another process; null: none
         const char16_t *a, *b;
     } steps[] = {
-        {"A and B rewritten, only A logged", set('A', "a2") + set('B', "b2") + logged('A'),
-         nullptr, u"a2", u"b1"},
-        {"A rewritten unlogged, then B set by another process", set('A', "a3"), "b4", u"a2",
-         u"b4"},
+        {"A and B rewritten, only A logged", set('A', "a2") + set('B', "b2") + logged('A'), nullptr,
+         u"a2", u"b1"},
+        {"A rewritten unlogged, then B set by another process", set('A', "a3"), "b4", u"a2", u"b4"},
         {"B rewritten, the version moved with no entry", set('B', "b5") + bump, nullptr, u"a3",
          u"b5"},
     };

@@ -337,16 +337,21 @@ TEST_F(SpoolerAdminTest, AnswersReadAgainFollowEveryWrite) {
 TEST_F(SpoolerAdminTest, ReadersAlongsideAWriterNeverGoBack) {
     constexpr DWORD kLast = 200;
     ASSERT_EQ(SetDword(admin_, u"Counter", 0), 0u);
+    // A value beside it that no write touches, answered from memory across the writes.
+    ASSERT_EQ(SetDword(admin_, u"Still", 7), 0u);
     std::atomic<bool> done{false};
     std::atomic<int> wentBack{0};
     auto reader = [&] {
         DWORD seen = 0;
         for (bool last = false; !last;) {
             last = done.load();
-            DWORD value = 0, type = 0, needed = 0;
+            DWORD value = 0, still = 0, type = 0, needed = 0;
             if (GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Counter"), &type,
                                 reinterpret_cast<BYTE*>(&value), 4, &needed) != ERROR_SUCCESS ||
-                value < seen || (last && value != kLast)) {
+                value < seen || (last && value != kLast) ||
+                GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Still"), &type,
+                                reinterpret_cast<BYTE*>(&still), 4, &needed) != ERROR_SUCCESS ||
+                still != 7) {
                 ++wentBack;
             }
             seen = value;
