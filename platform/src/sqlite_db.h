@@ -10,11 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -186,6 +186,39 @@ class Stmt {
 // commit moves. False where the store keeps none (a store older than its versions).
 template <class Scope>
 using VersionReader = bool (*)(Transaction& t, const Scope& scope, int64_t* version);
+
+// The hash of what kept answers are found by: numbers, texts, and lists and tuples of them. A
+// look-up compares a few hashes and one key, where an ordered map compared texts at each step.
+struct KeptHash {
+    template <class T>
+    size_t operator()(const T& value) const {
+        return Of(value);
+    }
+    static size_t Mix(size_t seed, size_t hash) {
+        return seed ^ (hash + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    }
+    template <class T>
+    static size_t Of(const T& value) {
+        return std::hash<T>{}(value);
+    }
+    template <class T>
+    static size_t Of(const std::vector<T>& values) {
+        size_t seed = values.size();
+        for (const T& value : values)
+            seed = Mix(seed, Of(value));
+        return seed;
+    }
+    template <class... T>
+    static size_t Of(const std::tuple<T...>& values) {
+        return std::apply(
+            [](const auto&... value) {
+                size_t seed = 0;
+                ((seed = Mix(seed, Of(value))), ...);
+                return seed;
+            },
+            values);
+    }
+};
 
 // One entry of a scope's change log: the version a commit moved the scope on to, and the item
 // (a row of the scope, named as the store names it) that the change touched.
@@ -381,8 +414,8 @@ class KeptReads {
     ChangeReader<Scope, Item> changes_;
     Item (*itemOf_)(const Key&);
     std::mutex lock_;
-    std::map<Key, Kept> kept_;
-    std::map<Scope, Seen> scopes_;
+    std::unordered_map<Key, Kept, KeptHash> kept_;
+    std::unordered_map<Scope, Seen, KeptHash> scopes_;
 };
 
 }  // namespace plat::db
