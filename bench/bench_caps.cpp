@@ -24,6 +24,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "core/storage/user_setting_store.h"
+#include "core/storage/user_store.h"
 #include "foreign_write.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -174,12 +175,13 @@ BENCHMARK(BM_DrvDeviceCapabilitiesPapersSaved)->ArgName("calls")->Arg(1);
 // The DC_PAPERS answer timed right after `change` (which answers false when it failed), each
 // iteration; the papers answered go beside.
 template <typename Change>
-void TimePapersAfter(benchmark::State& state, Machine& m, Change change) {
+void TimePapersAfter(benchmark::State& state, Machine& m, Change change, HANDLE printer = nullptr) {
+    if (!printer) printer = m.printer;
     int answer = 0;
     for (auto _ : state) {
         if (!change()) return;
         const auto start = std::chrono::steady_clock::now();
-        answer = static_cast<int>(m.caps(m.printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
+        answer = static_cast<int>(m.caps(printer, nullptr, DC_PAPERS, g_papers.data(), nullptr));
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(spent.count());
     }
@@ -187,21 +189,53 @@ void TimePapersAfter(benchmark::State& state, Machine& m, Change change) {
     state.counters["papers"] = answer;
 }
 
-// The same answer right after another process committed a write to both stores, as the spooler
-// does on every job: every answer kept in memory must be vouched for again. Shown beside the
-// warm answer of the same run.
+// What another process rewrites that the saved printer's answer reads: the first of its
+// printer-data values and the user's settings of it.
+ForeignWriter::Target SavedPrinterTarget(const Machine& m) {
+    ForeignWriter::Target target;
+    target.printer = u"Bench Stored";
+    target.dataKey = u"PrinterDriverData";
+    WCHAR name[256] = {};
+    std::vector<BYTE> data(1 << 16);
+    DWORD nameBytes = 0, type = 0, dataBytes = 0;
+    if (EnumPrinterDataW(m.stored, 0, name, sizeof name, &nameBytes, &type, data.data(),
+                         static_cast<DWORD>(data.size()), &dataBytes) == ERROR_SUCCESS)
+        target.dataValue = name;
+    WCHAR path[kUsrMaxKeyPath] = {};
+    if (Usr_GetPrinterKeyPath(m.stored, m.model, nullptr, 0, path, kUsrMaxKeyPath) == kUsrRead) {
+        std::u16string_view rest(path);
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find(u'\\'), rest.size());
+            if (end) target.userKey.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+    target.userValue = u"UserSettingInfo";
+    return target;
+}
+
+// The saved printer's answer right after another process rewrote one of its printer-data values
+// and the user's settings of it, which the answer reads: only what stands on the two values may
+// be read again. Shown beside the warm answer of the same printer in the same run.
 void BM_DrvDeviceCapabilitiesPapersAfterAWrite(benchmark::State& state) {
     Machine& m = TheMachine();
-    ForeignWriter writer(m.root.path());
-    if (!m.caps || !writer.ready()) {
-        state.SkipWithError("vqprnui.dll did not load or the stores cannot be written");
+    if (!m.caps || !m.stored) {
+        state.SkipWithError("vqprnui.dll did not load or the saved printer is missing");
         return;
     }
-    TimePapersAfter(state, m, [&] {
-        if (writer.Commit()) return true;
-        state.SkipWithError("the foreign commit failed");
-        return false;
-    });
+    ForeignWriter writer(m.root.path(), SavedPrinterTarget(m));
+    if (!writer.ready()) {
+        state.SkipWithError("the stores cannot be written");
+        return;
+    }
+    TimePapersAfter(
+        state, m,
+        [&] {
+            if (writer.Commit()) return true;
+            state.SkipWithError("the foreign commit failed");
+            return false;
+        },
+        m.stored);
 }
 BENCHMARK(BM_DrvDeviceCapabilitiesPapersAfterAWrite)
     ->UseManualTime()
@@ -295,7 +329,8 @@ int main(int argc, char** argv) {
          AtMost("DC_PAPERS of a printer with saved settings",
                 {{"BM_DrvDeviceCapabilitiesPapersSaved/calls:1"}}, kGoalSeconds, warm),
          AtMost("DC_PAPERS right after another process's write",
-                {{"BM_DrvDeviceCapabilitiesPapersAfterAWrite"}}, kGoalSeconds, warm),
+                {{"BM_DrvDeviceCapabilitiesPapersAfterAWrite"}}, kGoalSeconds,
+                {{"BM_DrvDeviceCapabilitiesPapersSaved/calls:1"}}),
          AtMost("DC_PAPERS after a write of another file in the driver folder",
                 {{"BM_DrvDeviceCapabilitiesPapersAfterAnUnrelatedWrite"}}, kGoalSeconds, warm)});
 }

@@ -272,11 +272,15 @@ std::vector<std::u16string> Names(const char16_t* stem, int count) {
 // The goal of the composite right after another process's commit.
 constexpr double kAfterAWriteGoalSeconds = 150e-6;
 
-// The composite right after another process committed a write to both stores, as the spooler
-// does on every job: nothing the process kept may be handed out without being vouched for again.
+// The composite right after another process rewrote one of the printer-data values and one of
+// the settings it reads: nothing the process kept may be handed out without being vouched for
+// again, and only what stands on the two values needs reading again.
 void BM_PrintDialogOpensAfterAWrite(benchmark::State& state) {
     Machine& m = TheMachine();
-    ForeignWriter writer(m.root.path());
+    // One of the printer-data values and one of the settings the dialog reads.
+    ForeignWriter writer(
+        m.root.path(),
+        {kPrinter, u"PrinterDriverData", u"Value7", {u"Software", u"VQ", u"Dialog"}, u"Setting3"});
     if (!writer.ready()) {
         state.SkipWithError("the stores cannot be written");
         return;

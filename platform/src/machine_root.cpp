@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -243,15 +244,37 @@ struct ResetRegistrar {
 
 }  // namespace
 
+namespace {
+
+// A root given relative to the host's working folder is taken as of the moment it is given: the
+// machine does not move when the working folder does, and the change watches, which must know
+// every folder above the root, can watch it.
+std::string Absolute(const std::string& folder) {
+    if (folder.empty() || folder[0] == '/') return folder;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(folder, ec);
+    if (ec) return folder;
+    // "." and empty components are dropped; ".." is kept, as only the disk can tell where it leads.
+    std::string out;
+    for (const std::filesystem::path& part : full.relative_path()) {
+        if (part.empty() || part == ".") continue;
+        out += '/';
+        out += part.string();
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
+}  // namespace
+
 std::string MachineRoot() {
     std::lock_guard lock(g_mutex);
-    if (g_root.empty()) g_root = DefaultRoot();
+    if (g_root.empty()) g_root = Absolute(DefaultRoot());
     return g_root;
 }
 
 void SetMachineRoot(const std::string& hostFolder) {
     std::lock_guard lock(g_mutex);
-    g_root = hostFolder;
+    g_root = Absolute(hostFolder);
     g_rootGeneration.fetch_add(1, std::memory_order_release);
 }
 

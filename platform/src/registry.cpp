@@ -223,9 +223,13 @@ struct ValueAnswer {
 // Larger values are read afresh each time rather than held in memory.
 constexpr size_t kMostKeptBytes = 64u << 10;
 
-plat::db::KeptReads<ValueKey, ValueAnswer, KeyId>& KeptValues() {
-    static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer, KeyId>(
-        &plat::registry::TheStore, &plat::registry::Version);
+std::string ValueItem(const ValueKey& key) {
+    return plat::registry::ValueItem(std::get<2>(key));
+}
+
+plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>& KeptValues() {
+    static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>(
+        &plat::registry::TheStore, &plat::registry::Version, &plat::registry::Changes, &ValueItem);
     return *kept;
 }
 

@@ -93,6 +93,11 @@ constexpr const char* kSchema[] = {
     "DROP TABLE reg_value;"
     "ALTER TABLE reg_value_3 RENAME TO reg_value;",
     // clang-format on
+    // Step 4: a log of the values each move of a key's version changed (by their folded names),
+    // written by the commit that moves it and keeping the key's last 256 versions: an answer
+    // kept of one value then outlives the changes of the key's others.
+    ("CREATE TABLE IF NOT EXISTS changes(scope INTEGER NOT NULL, n INTEGER NOT NULL,"
+     " item BLOB NOT NULL, PRIMARY KEY(scope, n, item)) WITHOUT ROWID;"),
 };
 
 constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
@@ -165,6 +170,21 @@ bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
     return true;
 }
 
+std::string ValueItem(std::u16string_view name) {
+    return FoldedName(name);
+}
+
+bool Changes(db::Transaction& t, const KeyId& scope, int64_t after, int64_t upTo,
+             std::vector<db::Change<std::string>>* changes) {
+    db::Stmt s(t, "SELECT n, item FROM changes WHERE scope = ?1 AND n > ?2 AND n <= ?3");
+    s.Int(1, scope).Int(2, after).Int(3, upTo);
+    while (s.Row()) {
+        const auto item = s.ColBytes(1);
+        changes->push_back({s.ColInt(0), std::string(item.begin(), item.end())});
+    }
+    return s.error() == ERROR_SUCCESS;
+}
+
 LONG Flush() {
     return static_cast<LONG>(TheStore().Flush());
 }
@@ -185,6 +205,14 @@ void Transaction::Changed(KeyId scope) {
     if (std::find(created_.begin(), created_.end(), scope) != created_.end()) return;
     if (std::find(changed_.begin(), changed_.end(), scope) == changed_.end())
         changed_.push_back(scope);
+}
+
+void Transaction::ChangedValue(KeyId key, std::string folded) {
+    if (std::find(created_.begin(), created_.end(), key) != created_.end()) return;
+    Changed(key);
+    const std::pair<KeyId, std::string> item(key, std::move(folded));
+    if (std::find(changedValues_.begin(), changedValues_.end(), item) == changedValues_.end())
+        changedValues_.push_back(item);
 }
 
 // Key ids and value order numbers go up from the highest ever handed out, read once a
@@ -289,7 +317,13 @@ LONG Transaction::DeleteKey(KeyId key) {
     // Its version becomes -1 for good (see Version).
     if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
         return static_cast<LONG>(error);
+    // Nor is its log read again: an id never comes back.
+    if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
+        return static_cast<LONG>(error);
     changed_.erase(std::remove(changed_.begin(), changed_.end(), key), changed_.end());
+    changedValues_.erase(std::remove_if(changedValues_.begin(), changedValues_.end(),
+                                        [key](const auto& value) { return value.first == key; }),
+                         changedValues_.end());
     Changed(kKeyTree);
     return ERROR_SUCCESS;
 }
@@ -341,7 +375,7 @@ LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, cons
         db::Stmt s(t_, "UPDATE reg_value SET type = ?, data = ? WHERE key = ? AND folded = ?");
         s.Int(1, type).Blob(2, data, size).Int(3, key).Blob(4, folded);
         const DWORD error = s.Change(ERROR_FILE_NOT_FOUND);
-        if (error == ERROR_SUCCESS) Changed(key);
+        if (error == ERROR_SUCCESS) ChangedValue(key, folded);
         if (error != ERROR_FILE_NOT_FOUND) return static_cast<LONG>(error);
     }
     // A new value goes after the key's others.
@@ -354,14 +388,15 @@ LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, cons
     s.Blob(5, data, size).Int(6, ++lastValueOrder_);
     marksChanged_ = true;
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
-    Changed(key);
+    ChangedValue(key, folded);
     return ERROR_SUCCESS;
 }
 
 LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
+    std::string folded = FoldedName(name);
     db::Stmt s(t_, "DELETE FROM reg_value WHERE key = ? AND folded = ?");
-    const DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Change(ERROR_FILE_NOT_FOUND);
-    if (error == ERROR_SUCCESS) Changed(key);
+    const DWORD error = s.Int(1, key).Blob(2, folded).Change(ERROR_FILE_NOT_FOUND);
+    if (error == ERROR_SUCCESS) ChangedValue(key, std::move(folded));
     return static_cast<LONG>(error);
 }
 
@@ -379,7 +414,23 @@ LONG Transaction::Commit() {
                    "ON CONFLICT(scope) DO UPDATE SET n = n + 1");
         if (DWORD error = s.Int(1, scope).Run()) return static_cast<LONG>(error);
     }
+    // Each changed value is logged at its key's new version. A key whose version moved with
+    // no value named (the tree) logs nothing, and its log then vouches for nothing across it.
+    KeyId trimmed = kKeyTree;
+    for (const auto& [key, folded] : changedValues_) {
+        db::Stmt log(t_,
+                     "INSERT INTO changes(scope, n, item) SELECT scope, n, ?2 FROM versions"
+                     " WHERE scope = ?1");
+        if (DWORD error = log.Int(1, key).Blob(2, folded).Run()) return static_cast<LONG>(error);
+        if (key == trimmed) continue;
+        trimmed = key;
+        db::Stmt trim(t_,
+                      "DELETE FROM changes WHERE scope = ?1 AND n <= (SELECT n FROM versions"
+                      " WHERE scope = ?1) - 256");
+        if (DWORD error = trim.Int(1, key).Run()) return static_cast<LONG>(error);
+    }
     changed_.clear();
+    changedValues_.clear();
     created_.clear();
     marksChanged_ = false;
     return static_cast<LONG>(t_.Commit());

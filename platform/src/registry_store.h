@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sqlite_db.h"
@@ -67,6 +68,9 @@ class Transaction {
 
   private:
     void Changed(KeyId scope);
+    // A value of `key` (by its folded name) changed: its key's version moves, and the value is
+    // logged at the new version.
+    void ChangedValue(KeyId key, std::string folded);
     LONG ReadMarks();
 
     db::Transaction t_;
@@ -74,6 +78,7 @@ class Transaction {
     // one can have read them before).
     std::vector<KeyId> changed_;
     std::vector<KeyId> created_;
+    std::vector<std::pair<KeyId, std::string>> changedValues_;
     // The last key id and value order number handed out, once read; stored back at the commit.
     KeyId lastKeyId_ = 0;
     int64_t lastValueOrder_ = 0;
@@ -88,6 +93,12 @@ db::Store& TheStore();
 // version is -1 for good, as its id never comes back.
 constexpr KeyId kKeyTree = 0;
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version);
+
+// A value's item in its key's change log: its folded name, as the rows key it.
+std::string ValueItem(std::u16string_view name);
+// The change log of a key's version (db::ChangeReader): the values each commit changed.
+bool Changes(db::Transaction& t, const KeyId& scope, int64_t after, int64_t upTo,
+             std::vector<db::Change<std::string>>* changes);
 
 // RegFlushKey's full sync of the registry.
 LONG Flush();

@@ -38,9 +38,14 @@ struct ValueAnswer {
     std::vector<BYTE> data;
 };
 
+// A value's item in its printer's change log.
+std::u16string ValueItem(const ValueKey& key) {
+    return std::get<1>(key) + u"\\" + std::get<2>(key);
+}
+
 db::KeptReads<ValueKey, ValueAnswer, std::u16string>& KeptValues() {
-    static auto* kept =
-        new db::KeptReads<ValueKey, ValueAnswer, std::u16string>(&SpoolerStore, &PrinterVersion);
+    static auto* kept = new db::KeptReads<ValueKey, ValueAnswer, std::u16string>(
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &ValueItem);
     return *kept;
 }
 

@@ -69,9 +69,14 @@ db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptPrinters() {
     return *kept;
 }
 
+// The driver's part stands on the printer's row alone, item '' of its change log.
+std::u16string RowItem(const std::u16string&) {
+    return {};
+}
+
 db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptDrivers() {
     static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
-        &SpoolerStore, &PrinterVersion);
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &RowItem);
     return *kept;
 }
 

@@ -32,6 +32,17 @@ namespace {
 #define VQ_VERSION_TRIGGERS2(table, op, first, second)                                      \
     "CREATE TRIGGER IF NOT EXISTS version_" table "_" op " AFTER " op " ON " table         \
     " BEGIN" VQ_VERSION_BUMP(first) VQ_VERSION_BUMP(second) " END;"
+// The same with the change log: after each move of the scope's version the item the change
+// touched is logged at the new version, and the scope's log keeps its last 256 versions.
+#define VQ_LOGGED_BUMP(scope, item)                                                         \
+    VQ_VERSION_BUMP(scope)                                                                  \
+    " INSERT INTO changes(scope, n, item) SELECT scope, n, " item " FROM versions"          \
+    " WHERE scope = " scope ";"                                                             \
+    " DELETE FROM changes WHERE scope = " scope " AND n <= (SELECT n FROM versions"         \
+    " WHERE scope = " scope ") - 256;"
+#define VQ_LOGGED_TRIGGERS(table, op, bumps)                                                \
+    "DROP TRIGGER IF EXISTS version_" table "_" op ";"                                     \
+    "CREATE TRIGGER version_" table "_" op " AFTER " op " ON " table " BEGIN" bumps " END;"
 // clang-format on
 
 // Step 1 of the schema is the first store's; step 2 records which process writes each job,
@@ -80,6 +91,25 @@ constexpr const char* kSchema[] = {
     // Step 5: the job controls a port's monitor sent (SetJobW), in order, kept after the job.
     "CREATE TABLE IF NOT EXISTS job_controls(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
     " job INTEGER NOT NULL, command INTEGER NOT NULL);",
+    // Step 6: a log of what each move of a printer's version changed, written by the triggers
+    // that move it, whoever writes: its row ('') or one printer-data value (its folded key, a
+    // backslash and its folded name). An answer kept of one value then outlives the changes of
+    // the others.
+    // clang-format off
+    "CREATE TABLE IF NOT EXISTS changes(scope TEXT NOT NULL, n INTEGER NOT NULL,"
+    " item TEXT NOT NULL, PRIMARY KEY(scope, n, item)) WITHOUT ROWID;"
+    VQ_LOGGED_TRIGGERS("printers", "INSERT", VQ_LOGGED_BUMP("'P' || NEW.key", "''"))
+    VQ_LOGGED_TRIGGERS("printers", "DELETE", VQ_LOGGED_BUMP("'P' || OLD.key", "''"))
+    VQ_LOGGED_TRIGGERS("printers", "UPDATE",
+                       VQ_LOGGED_BUMP("'P' || OLD.key", "''") VQ_LOGGED_BUMP("'P' || NEW.key", "''"))
+    VQ_LOGGED_TRIGGERS("printer_data", "INSERT",
+                       VQ_LOGGED_BUMP("'P' || NEW.printer", "NEW.key || '\\' || NEW.name_key"))
+    VQ_LOGGED_TRIGGERS("printer_data", "DELETE",
+                       VQ_LOGGED_BUMP("'P' || OLD.printer", "OLD.key || '\\' || OLD.name_key"))
+    VQ_LOGGED_TRIGGERS("printer_data", "UPDATE",
+                       VQ_LOGGED_BUMP("'P' || OLD.printer", "OLD.key || '\\' || OLD.name_key")
+                       VQ_LOGGED_BUMP("'P' || NEW.printer", "NEW.key || '\\' || NEW.name_key")),
+    // clang-format on
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.
@@ -205,6 +235,15 @@ bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_
     // Both only ever grow, so their sum moves whenever either does.
     *version = s.ColInt(0);
     return true;
+}
+
+bool PrinterChanges(db::Transaction& t, const std::u16string& key, int64_t after, int64_t upTo,
+                    std::vector<db::Change<std::u16string>>* changes) {
+    Stmt s(t, "SELECT n, item FROM changes WHERE scope = 'P' || ?1 AND n > ?2 AND n <= ?3");
+    s.Text(1, key).Int(2, after).Int(3, upTo);
+    while (s.Row())
+        changes->push_back({s.ColInt(0), s.ColText(1)});
+    return s.error() == ERROR_SUCCESS;
 }
 
 db::Store& SpoolerStore() {

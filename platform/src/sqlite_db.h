@@ -6,15 +6,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "win/types.h"
 
@@ -185,15 +187,68 @@ class Stmt {
 template <class Scope>
 using VersionReader = bool (*)(Transaction& t, const Scope& scope, int64_t* version);
 
+// The hash of what kept answers are found by: numbers, texts, and lists and tuples of them. A
+// look-up compares a few hashes and one key, where an ordered map compared texts at each step.
+struct KeptHash {
+    template <class T>
+    size_t operator()(const T& value) const {
+        return Of(value);
+    }
+    static size_t Mix(size_t seed, size_t hash) {
+        return seed ^ (hash + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    }
+    template <class T>
+    static size_t Of(const T& value) {
+        return std::hash<T>{}(value);
+    }
+    template <class T>
+    static size_t Of(const std::vector<T>& values) {
+        size_t seed = values.size();
+        for (const T& value : values)
+            seed = Mix(seed, Of(value));
+        return seed;
+    }
+    template <class... T>
+    static size_t Of(const std::tuple<T...>& values) {
+        return std::apply(
+            [](const auto&... value) {
+                size_t seed = 0;
+                ((seed = Mix(seed, Of(value))), ...);
+                return seed;
+            },
+            values);
+    }
+};
+
+// One entry of a scope's change log: the version a commit moved the scope on to, and the item
+// (a row of the scope, named as the store names it) that the change touched.
+template <class Item>
+struct Change {
+    int64_t version = 0;
+    Item item;
+};
+// Reads, in the caller's transaction, the change log of one scope between two of its versions
+// (after `after`, up to `upTo`). Every move of the scope's version is logged with at least one
+// item, so the log is whole exactly where it names each version in between; a move made without
+// logging leaves a gap, and nothing is then vouched for by the log. False where it cannot be read.
+template <class Scope, class Item>
+using ChangeReader = bool (*)(Transaction& t, const Scope& scope, int64_t after, int64_t upTo,
+                              std::vector<Change<Item>>* changes);
+
 // Answers of reads kept beside the commit mark they were read at and the version of the scope of
 // rows they stand on. One is handed out again while its store's mark is still that one, so no
 // commit of any process can have changed it since; after another commit, while its scope is
 // still at that version, which one read of the version (shared by every answer of the scope)
-// tells. The store answers from memory, as the Windows spooler and registry do, yet never stale.
-template <class Key, class Answer, class Scope>
+// tells; and where the scope has moved on, while the scope's change log names no change of the
+// answer's own item since (`changes` and `itemOf` given), which the same read tells. The store
+// answers from memory, as the Windows spooler and registry do, yet never stale, and a change of
+// one value of a scope has only that value read again.
+template <class Key, class Answer, class Scope, class Item = std::u16string>
 class KeptReads {
   public:
-    KeptReads(Store& (*store)(), VersionReader<Scope> version) : store_(store), version_(version) {}
+    KeptReads(Store& (*store)(), VersionReader<Scope> version,
+              ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr)
+        : store_(store), version_(version), changes_(changes), itemOf_(itemOf) {}
 
     // True with the kept answer while it still holds. The store is asked without this lock
     // held: a read keeps its answer while it holds the store's.
@@ -215,18 +270,21 @@ class KeptReads {
             return true;
         }
         // Another commit since: the answer holds while its scope is at the version it was read
-        // at, on the same connection (another machine root is another store).
+        // at, on the same connection (another machine root is another store), or while the
+        // scope's log names no change of its item since that version.
         if (!known || !store_().Unchanged(seen.mark)) {
             if (!ReadVersion(scope, &seen)) return false;
         }
-        if (seen.mark.connection != kept.mark.connection || seen.version != kept.version)
-            return false;
+        if (seen.mark.connection != kept.mark.connection) return false;
+        if (seen.version != kept.version && !UnchangedInLog(seen, key, kept.version)) return false;
         {
             std::lock_guard guard(lock_);
             auto it = kept_.find(key);
             if (it != kept_.end() && it->second.version == kept.version &&
-                it->second.mark.connection == seen.mark.connection)
+                it->second.mark.connection == seen.mark.connection) {
                 it->second.mark = seen.mark;
+                it->second.version = seen.version;
+            }
         }
         *answer = std::move(kept.answer);
         return true;
@@ -245,43 +303,119 @@ class KeptReads {
         if (kept_.size() >= kMostKept) kept_.clear();
         if (scopes_.size() >= kMostKept) scopes_.clear();
         kept_[key] = Kept{before, version, answer};
-        scopes_[scope] = Seen{before, version};
+        // What the scope's log told of the same version still holds.
+        Seen& seen = scopes_[scope];
+        if (seen.version != version || seen.mark.connection != before.connection) seen = Seen{};
+        seen.mark = before;
+        seen.version = version;
     }
 
   private:
     static constexpr size_t kMostKept = 1024;
+    // The most items of a scope's log held at once, and the most versions read of it in one go;
+    // beyond either the log starts afresh, at the version then seen.
+    static constexpr size_t kMostLogged = 64;
+    static constexpr int64_t kMostLogRead = 256;
     struct Kept {
         CommitMark mark;
         int64_t version = 0;
         Answer answer;
     };
-    // A scope's version as one read saw it, at that read's mark.
+    // A scope's version as one read saw it, at that read's mark, and, where its log was read, the
+    // items changed since an earlier version (`logFrom`, -1: none), each with the last version
+    // that changed it.
     struct Seen {
         CommitMark mark;
         int64_t version = 0;
+        int64_t logFrom = -1;
+        std::vector<Change<Item>> changed;
     };
+
+    // Whether the scope's log, as `seen` holds it, tells that the item of `key` is unchanged
+    // since the version `since` the answer was read at.
+    bool UnchangedInLog(const Seen& seen, const Key& key, int64_t since) const {
+        if (!itemOf_ || seen.logFrom < 0 || since < seen.logFrom || since > seen.version)
+            return false;
+        const Item item = itemOf_(key);
+        for (const Change<Item>& changed : seen.changed)
+            if (changed.item == item && changed.version > since) return false;
+        return true;
+    }
 
     bool ReadVersion(const Scope& scope, Seen* seen) {
         Seen now;
+        std::vector<Change<Item>> log;
+        const bool logged = changes_ && itemOf_ && seen->mark.connection != 0 && seen->version >= 0;
         {
             Transaction t(store_(), Access::kReadEach);
             if (t.status() != 0) return false;
             now.mark = t.Mark();
-            if (now.mark.empty() || !version_(t, scope, &now.version) || !(now.mark == t.Mark()))
-                return false;
+            if (now.mark.empty() || !version_(t, scope, &now.version)) return false;
+            // The log since the version last seen, where the scope has moved on from it.
+            const bool read = logged && now.mark.connection == seen->mark.connection &&
+                              now.version > seen->version &&
+                              now.version - seen->version <= kMostLogRead &&
+                              changes_(t, scope, seen->version, now.version, &log);
+            if (!(now.mark == t.Mark())) return false;
+            if (read && Whole(log, seen->version, now.version)) {
+                // Carried on from the earlier log where there was one and it stays small, else
+                // begun at the version last seen.
+                const auto add = [&](std::vector<Change<Item>>* items) {
+                    for (const Change<Item>& change : log) {
+                        auto at = std::find_if(items->begin(), items->end(), [&](const auto& c) {
+                            return c.item == change.item;
+                        });
+                        if (at == items->end())
+                            items->push_back(change);
+                        else
+                            at->version = std::max(at->version, change.version);
+                    }
+                };
+                if (seen->logFrom >= 0) {
+                    now.logFrom = seen->logFrom;
+                    now.changed = seen->changed;
+                    add(&now.changed);
+                }
+                if (now.logFrom < 0 || now.changed.size() > kMostLogged) {
+                    now.logFrom = seen->version;
+                    now.changed.clear();
+                    add(&now.changed);
+                }
+                if (now.changed.size() > kMostLogged) {
+                    now.logFrom = -1;
+                    now.changed.clear();
+                }
+            } else if (now.version == seen->version &&
+                       now.mark.connection == seen->mark.connection) {
+                now.logFrom = seen->logFrom;
+                now.changed = seen->changed;
+            }
         }
         std::lock_guard guard(lock_);
         if (scopes_.size() >= kMostKept) scopes_.clear();
         scopes_[scope] = now;
-        *seen = now;
+        *seen = std::move(now);
         return true;
+    }
+    // Whether the log names every version after `after` up to `upTo`.
+    static bool Whole(const std::vector<Change<Item>>& log, int64_t after, int64_t upTo) {
+        std::vector<int64_t> versions;
+        for (const Change<Item>& change : log) {
+            if (change.version <= after || change.version > upTo) return false;
+            versions.push_back(change.version);
+        }
+        std::sort(versions.begin(), versions.end());
+        versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
+        return static_cast<int64_t>(versions.size()) == upTo - after;
     }
 
     Store& (*store_)();
     VersionReader<Scope> version_;
+    ChangeReader<Scope, Item> changes_;
+    Item (*itemOf_)(const Key&);
     std::mutex lock_;
-    std::map<Key, Kept> kept_;
-    std::map<Scope, Seen> scopes_;
+    std::unordered_map<Key, Kept, KeptHash> kept_;
+    std::unordered_map<Scope, Seen, KeptHash> scopes_;
 };
 
 }  // namespace plat::db

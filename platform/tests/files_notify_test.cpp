@@ -104,6 +104,30 @@ TEST_F(ChangeNotifications, AFolderMovedAwayOrAnotherMachineRootStaysSignalled) 
     EXPECT_TRUE(FindCloseChangeNotification(other));
 }
 
+// A root given relative to the working folder (a relative TMPDIR makes one) names the same
+// folders as its absolute form: a watch on it waits for a change like any other, where it used to
+// be signalled for good and made everything kept under it be read again at every look.
+TEST_F(ChangeNotifications, AMachineRootGivenRelativeToTheWorkingFolderIsWatchedAlike) {
+    struct WorkingFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+    } restored;
+    const std::filesystem::path absolute(Root());
+    std::filesystem::current_path(absolute.parent_path());
+    plat::SetMachineRoot(absolute.filename().string());
+    HANDLE relative = FindFirstChangeNotificationW(u"C:\\Watched", FALSE, kEverything);
+    ASSERT_NE(relative, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(WaitForSingleObject(relative, 0), WAIT_TIMEOUT);
+    std::ofstream(Host("Watched/b.cfg")) << "x";
+    EXPECT_EQ(WaitForSingleObject(relative, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(FindNextChangeNotification(relative));
+    EXPECT_EQ(WaitForSingleObject(relative, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(FindCloseChangeNotification(relative));
+    // The machine stays where the root named it when it was given.
+    std::filesystem::current_path("/");
+    EXPECT_EQ(plat::MachineRoot(), Root());
+}
+
 TEST_F(ChangeNotifications, AFolderAboveThatChangesEndsTheWatch) {
     std::filesystem::create_directories(Host("Deep/Er"));
     auto watchDeep = [] {

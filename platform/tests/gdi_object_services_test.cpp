@@ -107,9 +107,12 @@ TEST_F(ObjectServices, ARegionsPathIsItsOutline) {
             EXPECT_FALSE(r.flags & PD_BEZIERS) << c.what;
         }
         // A touching corner may join two figures into one or keep them apart.
-        if (std::string(c.what) != "corners that touch") EXPECT_EQ(figures, c.figures) << c.what;
-        if (c.rectangles.size() == staircase.size())
+        if (std::string(c.what) != "corners that touch") {
+            EXPECT_EQ(figures, c.figures) << c.what;
+        }
+        if (c.rectangles.size() == staircase.size()) {
             EXPECT_EQ(corners, 4u * staircase.size()) << "two corners a side at each step";
+        }
     }
 }
 

@@ -605,6 +605,71 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
     RegCloseKey(key);
 }
 
+// After another writer's commit to a key, the answers kept of its values that the key's log
+// names no change of are handed out again without a read; the changes below that no log names
+// show which answers were read again. The registry's own writers log each value they change at
+// the key's new version; a writer that moves the version on without a log entry has every value
+// of the key read again.
+TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"A", u"a1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"B", u"b1"), ERROR_SUCCESS);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    // A value's text (two characters) rewritten, with no version moved and nothing logged.
+    auto set = [](char name, const char* text) {
+        std::string sql = "UPDATE reg_value SET data = x'";
+        for (const char* c = text; *c; ++c) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02x00", static_cast<unsigned char>(*c));
+            sql += hex;
+        }
+        return sql + "0000' WHERE folded = x'00" + std::to_string(41 + (name - 'A')) + "';";
+    };
+    const std::string key12 = "(SELECT key FROM reg_value WHERE folded = x'0041')";
+    const std::string bump = "INSERT INTO versions(scope, n) SELECT " + key12 +
+                             ", 1 WHERE true ON CONFLICT(scope) DO UPDATE SET n = n + 1;";
+    auto logged = [&](char name) {
+        return bump + "INSERT INTO changes(scope, n, item) SELECT scope, n, x'00" +
+               std::to_string(41 + (name - 'A')) + "' FROM versions WHERE scope = " + key12 + ";";
+    };
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    struct Step {
+        const char* what;
+        std::string sql;    // run by this test's own connection
+        const char* peerB;  // then written to B by another process; null: none
+        const char16_t *a, *b;
+    } steps[] = {
+        {"A and B rewritten, only A logged", set('A', "a2") + set('B', "b2") + logged('A'), nullptr,
+         u"a2", u"b1"},
+        {"A rewritten unlogged, then B set by another process", set('A', "a3"), "b4", u"a2", u"b4"},
+        {"B rewritten, the version moved with no entry", set('B', "b5") + bump, nullptr, u"a3",
+         u"b5"},
+    };
+    EXPECT_EQ(QueryText(key, u"A"), u"a1");
+    EXPECT_EQ(QueryText(key, u"B"), u"b1");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
+                               nullptr, &message),
+                  SQLITE_OK)
+            << (message ? message : "");
+        if (step.peerB) {
+            pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq", "B", step.peerB});
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(WaitPeer(pid), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(QueryText(key, u"A"), step.a);
+            EXPECT_EQ(QueryText(key, u"B"), step.b);
+        }
+    }
+    sqlite3_close(db);
+    RegCloseKey(key);
+}
+
 // A key made with its values in one transaction and a key deleted by another process: the
 // answers kept of each follow what the other process does.
 TEST_F(Registry, KeptAnswersFollowAKeyMadeInATransactionAndOneDeletedElsewhere) {

@@ -1,6 +1,7 @@
 // Two processes on one machine root: the test program starts itself again as the second
 // process (running only SpoolerChildProcess.Run), and both write printer data at the same time.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -336,16 +337,21 @@ TEST_F(SpoolerAdminTest, AnswersReadAgainFollowEveryWrite) {
 TEST_F(SpoolerAdminTest, ReadersAlongsideAWriterNeverGoBack) {
     constexpr DWORD kLast = 200;
     ASSERT_EQ(SetDword(admin_, u"Counter", 0), 0u);
+    // A value beside it that no write touches, answered from memory across the writes.
+    ASSERT_EQ(SetDword(admin_, u"Still", 7), 0u);
     std::atomic<bool> done{false};
     std::atomic<int> wentBack{0};
     auto reader = [&] {
         DWORD seen = 0;
         for (bool last = false; !last;) {
             last = done.load();
-            DWORD value = 0, type = 0, needed = 0;
+            DWORD value = 0, still = 0, type = 0, needed = 0;
             if (GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Counter"), &type,
                                 reinterpret_cast<BYTE*>(&value), 4, &needed) != ERROR_SUCCESS ||
-                value < seen || (last && value != kLast)) {
+                value < seen || (last && value != kLast) ||
+                GetPrinterDataW(admin_, const_cast<LPWSTR>(u"Still"), &type,
+                                reinterpret_cast<BYTE*>(&still), 4, &needed) != ERROR_SUCCESS ||
+                still != 7) {
                 ++wentBack;
             }
             seen = value;
@@ -405,4 +411,62 @@ TEST_F(SpoolerTest, JobsOfADeadWriterAreSettledWhenTheStoreOpens) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "partial");
     EXPECT_EQ(jobs[1].id, mine);
     EXPECT_EQ(jobs[1].status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
+}
+
+// Another writer changes the printer's values through its own connection; the spooler's triggers
+// log each change at the printer's new version, whoever writes. An answer kept of a value the
+// log names no change of is handed out again without a read, so the writes below that the log
+// misnames show which answers were read again: only those of the values it names, and every
+// one where the log misses a version.
+TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"A", 1), 0u);
+    ASSERT_EQ(SetDword(h, u"B", 1), 0u);
+    auto value = [&](const char16_t* name) {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), &type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    // The SQL that sets a value's bytes to n, and that renames B's changes as A's.
+    auto set = [](const char* name, int n) {
+        return "UPDATE printer_data SET data = x'0" + std::to_string(n) +
+               "000000' WHERE printer = 'OFFICE' AND name_key = '" + name + "';";
+    };
+    const std::string misnamed =
+        "UPDATE changes SET item = 'PRINTERDRIVERDATA\\A' WHERE scope = 'POFFICE'"
+        " AND item = 'PRINTERDRIVERDATA\\B';";
+    const std::string gap =
+        "DELETE FROM changes WHERE scope = 'POFFICE'"
+        " AND n = (SELECT max(n) FROM changes WHERE scope = 'POFFICE');";
+    struct Step {
+        const char* what;
+        std::string sql;
+        int a, b;
+    } steps[] = {
+        {"A rewritten, B's change logged as A's", set("A", 2) + set("B", 2) + misnamed, 2, 1},
+        {"B rewritten, its version missing from the log", set("B", 3) + gap, 2, 3},
+        {"B rewritten", set("B", 4), 2, 4},
+        {"A rewritten", set("A", 5), 5, 4},
+    };
+    EXPECT_EQ(value(u"A"), 1);
+    EXPECT_EQ(value(u"B"), 1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
+                               nullptr, &message),
+                  SQLITE_OK)
+            << (message ? message : "");
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(value(u"A"), step.a);
+            EXPECT_EQ(value(u"B"), step.b);
+        }
+    }
+    sqlite3_close(db);
+    ClosePrinter(h);
 }
