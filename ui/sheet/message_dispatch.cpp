@@ -50,109 +50,60 @@ static_assert(sizeof(MessageSlotRow) == 6);
 
 namespace {
 
-using HandlerTable = SlotHandler[kSlotCount + 1];
+struct HandlerTable {
+    SlotHandler slots[kSlotCount + 1];
+};
 
-// The slots every kind answers alike, then each kind's own rows: its command, initialisation
-// and destruction slots.
-constexpr HandlerTable kTabPageHandlers = {
-    Sht_OnPageCommand,
-    Sht_OnInitPage,
-    Sht_OnSetActive,
-    Sht_OnKillActive,
-    Sht_OnReset,
-    Sht_OnApply,
-    Sht_OnHelpSlot,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnHelpSlot,
-    Sht_OnHelpSlot,
-    Sht_OnMeasureItem,
-    Sht_DispatchToItem,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    nullptr,
-    Sht_OnDestroyPage,
-    Sht_OnQueryIndex,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnShowWarnings,
-    Sht_OnPictureClick,
-    Sht_DispatchToItem,
-    nullptr,
-};
-constexpr HandlerTable kNestedPageHandlers = {
-    Sht_DispatchToItem,
-    Sht_OnInitNestedPage,
-    Sht_OnSetActive,
-    Sht_OnKillActive,
-    Sht_OnReset,
-    Sht_OnApply,
-    Sht_OnHelpSlot,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnHelpSlot,
-    Sht_OnHelpSlot,
-    Sht_OnMeasureItem,
-    Sht_DispatchToItem,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    nullptr,
-    nullptr,
-    Sht_OnQueryIndex,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnShowWarnings,
-    Sht_OnPictureClick,
-    Sht_DispatchToItem,
-    nullptr,
-};
-constexpr HandlerTable kModalDialogHandlers = {
-    Sht_DispatchToItem,
-    Sht_OnInitModalDialog,
-    Sht_OnSetActive,
-    Sht_OnKillActive,
-    Sht_OnReset,
-    Sht_OnApply,
-    Sht_OnHelpSlot,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnHelpSlot,
-    Sht_OnHelpSlot,
-    Sht_OnMeasureItem,
-    Sht_DispatchToItem,
-    nullptr,
-    Sht_DispatchToItem,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    Sht_OnPaletteOrPaint,
-    nullptr,
-    nullptr,
-    Sht_OnQueryIndex,
-    Sht_DispatchToItem,
-    Sht_DispatchToItem,
-    Sht_OnShowWarnings,
-    Sht_OnPictureClick,
-    Sht_DispatchToItem,
-    nullptr,
-};
+// The slots every kind answers alike, with each kind's own command, initialisation and
+// destruction slots.
+constexpr HandlerTable KindHandlers(SlotHandler command, SlotHandler init, SlotHandler destroy) {
+    return {{
+        command,
+        init,
+        Sht_OnSetActive,
+        Sht_OnKillActive,
+        Sht_OnReset,
+        Sht_OnApply,
+        Sht_OnHelpSlot,
+        nullptr,
+        Sht_DispatchToItem,
+        Sht_DispatchToItem,
+        Sht_OnHelpSlot,
+        Sht_OnHelpSlot,
+        Sht_OnMeasureItem,
+        Sht_DispatchToItem,
+        nullptr,
+        Sht_DispatchToItem,
+        Sht_OnPaletteOrPaint,
+        Sht_OnPaletteOrPaint,
+        Sht_OnPaletteOrPaint,
+        nullptr,
+        destroy,
+        Sht_OnQueryIndex,
+        Sht_DispatchToItem,
+        Sht_DispatchToItem,
+        Sht_OnShowWarnings,
+        Sht_OnPictureClick,
+        Sht_DispatchToItem,
+        nullptr,
+    }};
+}
+
+constexpr HandlerTable kTabPageHandlers =
+    KindHandlers(Sht_OnPageCommand, Sht_OnInitPage, Sht_OnDestroyPage);
+constexpr HandlerTable kNestedPageHandlers =
+    KindHandlers(Sht_DispatchToItem, Sht_OnInitNestedPage, nullptr);
+constexpr HandlerTable kModalDialogHandlers =
+    KindHandlers(Sht_DispatchToItem, Sht_OnInitModalDialog, nullptr);
 
 const SlotHandler* HandlersOfKind(WORD kind) {
     switch (kind) {
         case kKindTabPage:
-            return kTabPageHandlers;
+            return kTabPageHandlers.slots;
         case kKindNestedPage:
-            return kNestedPageHandlers;
+            return kNestedPageHandlers.slots;
         case kKindModalDialog:
-            return kModalDialogHandlers;
+            return kModalDialogHandlers.slots;
         default:
             return nullptr;
     }

@@ -19,6 +19,7 @@
 #include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/script.h"
+#include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "ui/base/keyed_list.h"
 #include "ui/sheet/binding_engine.h"
@@ -56,16 +57,7 @@ class BindingEngine : public RulesTest {
   protected:
     void SetUp() override {
         RulesTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
-                                        folder + u"vqprnres.xrs", &error));
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnui_strings.xrs",
-                                        folder + u"vqprnui.dll", &error));
-        module_ =
-            LoadLibraryExW((folder + u"vqprnui.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-        Sys_SetModuleHandle(module_);
+        InstallResourceModule(&module_);
 
         lists_.controlValueStates = Lst_Create();
         lists_.valueStateArrays = Lst_Create();
@@ -76,11 +68,8 @@ class BindingEngine : public RulesTest {
         session_.current.settings = Settings();
         session_.current.printerData = Printer();
         session_.bindings = &lists_;
-        plat::WindowSetup setup;
-        setup.extraBytes = DLGWINDOWEXTRA;
-        window_ = plat::CreateTestWindow(setup);
+        window_ = CreateSessionWindow(&session_);
         ASSERT_NE(window_, nullptr);
-        SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&session_));
         context_.window = window_;
         context_.canChange = 1;
         context_.model = Model();
@@ -103,8 +92,7 @@ class BindingEngine : public RulesTest {
         if (context_.changedSettings) GlobalFree(context_.changedSettings);
         Model()->specialSettings = nullptr;
         DestroyWindow(window_);
-        Sys_SetModuleHandle(nullptr);
-        if (module_) FreeLibrary(module_);
+        RemoveResourceModule(module_);
         RulesTest::TearDown();
     }
 

@@ -363,10 +363,7 @@ TEST_F(FixtureSheet, TheCommonHostsPageOpensTheNestedSheetAndTheModalDialog) {
 }
 
 TEST_F(FixtureSheet, AMessageWithoutItsContextTakesTheDefaultAnswer) {
-    plat::WindowSetup setup;
-    setup.extraBytes = DLGWINDOWEXTRA;
-    HWND page = plat::CreateTestWindow(setup);
-    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session_));
+    HWND page = CreateSessionWindow(session_);
     int index = -1;
     plat::FailGlobalAllocationAfter(0);
     const INT_PTR answer =

@@ -23,11 +23,8 @@ class Dispatch : public SheetTest {
   protected:
     void SetUp() override {
         SheetTest::SetUp();
-        plat::WindowSetup setup;
-        setup.extraBytes = DLGWINDOWEXTRA;
-        page_ = plat::CreateTestWindow(setup);
+        page_ = CreateSessionWindow(session_);
         ASSERT_NE(page_, nullptr);
-        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(session_));
         Sht_InitContext(&context_, page_, nullptr, fixture::kPaperPage, 0, kKindTabPage);
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/script.h"
+#include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "ui/sheet/rules_ui.h"
 
@@ -32,27 +33,14 @@ class RulesUi : public RulesTest {
   protected:
     void SetUp() override {
         RulesTest::SetUp();
-        const std::u16string folder(plat::kDriverFolder);
-        DWORD error = 0;
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
-                                        folder + u"vqprnres.xrs", &error));
-        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnui_strings.xrs",
-                                        folder + u"vqprnui.dll", &error));
-        module_ =
-            LoadLibraryExW((folder + u"vqprnui.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-        Sys_SetModuleHandle(module_);
-        plat::WindowSetup setup;
-        setup.extraBytes = DLGWINDOWEXTRA;
-        window_ = plat::CreateTestWindow(setup);
+        InstallResourceModule(&module_);
+        window_ = CreateSessionWindow(&session_);
         ASSERT_NE(window_, nullptr);
-        SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&session_));
         plat::ClearMessageBoxCalls();
     }
     void TearDown() override {
         DestroyWindow(window_);
-        Sys_SetModuleHandle(nullptr);
-        if (module_) FreeLibrary(module_);
+        RemoveResourceModule(module_);
         RulesTest::TearDown();
     }
 

@@ -23,11 +23,10 @@ class SheetStateTest : public SheetTest {
   protected:
     void SetUp() override {
         SheetTest::SetUp();
+        page_ = CreateSessionWindow(session_);
+        ASSERT_NE(page_, nullptr);
         plat::WindowSetup setup;
         setup.extraBytes = DLGWINDOWEXTRA;
-        page_ = plat::CreateTestWindow(setup);
-        ASSERT_NE(page_, nullptr);
-        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(session_));
         bare_ = plat::CreateTestWindow(setup);  // a dialog window without a session
         ASSERT_NE(bare_, nullptr);
     }
