@@ -677,6 +677,20 @@ PROPSHEETPAGEW PageOf(HMODULE module, int id, LPARAM param) {
     return p;
 }
 
+// A sheet of the given pages under a parent window, with the given flags beside
+// PSH_PROPSHEETPAGE and a caption.
+PROPSHEETHEADERW SheetOf(HWND parent, const PROPSHEETPAGEW* pages, UINT count, DWORD flags = 0,
+                         LPCWSTR caption = nullptr) {
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | flags;
+    header.hwndParent = parent;
+    header.pszCaption = caption;
+    header.nPages = count;
+    header.ppsp = pages;
+    return header;
+}
+
 std::vector<std::pair<int, UINT>> Flow(const std::vector<HWND>& pages) {
     std::vector<std::pair<int, UINT>> out;
     for (const SheetNote& n : g_sheetNotes) {
@@ -688,14 +702,8 @@ std::vector<std::pair<int, UINT>> Flow(const std::vector<HWND>& pages) {
 
 TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.hwndParent = frame_;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 2, 0, u"Printing Preferences");
     header.hInstance = module_;
-    header.pszCaption = u"Printing Preferences";
-    header.nPages = 2;
-    header.ppsp = pages;
     static std::vector<std::vector<std::pair<int, UINT>>> flows;
     static std::vector<LPARAM> initParams;
     static std::vector<LPARAM> applyParams;
@@ -762,12 +770,7 @@ TEST_F(Dialogs, APropertySheetActivatesAppliesAndResetsItsPagesInOrder) {
 
 TEST_F(Dialogs, ASheetsPictureShowsItsCurrentPageAboveTheTabs) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.hwndParent = frame_;
-    header.nPages = 2;
-    header.ppsp = pages;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 2);
     static COLORREF inEdit;
     inEdit = 0;
     plat::SetDialogScript([](HWND sheet, const plat::ModalCall&) {
@@ -806,12 +809,7 @@ TEST_F(Dialogs, ASheetPassesThePaletteMessagesToThePageShown) {
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 7);
             return TRUE;
         };
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.hwndParent = frame_;
-    header.nPages = 2;
-    header.ppsp = pages;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 2);
     static LRESULT answer;
     static std::vector<HWND> made;
     static std::vector<std::pair<HWND, UINT>> seen;
@@ -836,13 +834,7 @@ TEST_F(Dialogs, ASheetPassesThePaletteMessagesToThePageShown) {
 TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10), PageOf(module_, 101, 11)};
     pages[0].dwFlags |= PSP_HASHELP;
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.hwndParent = frame_;
-    header.pszCaption = u"Help";
-    header.nPages = 2;
-    header.ppsp = pages;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 2, PSH_NOAPPLYNOW, u"Help");
     static int helps;
     static bool sawButton;
     helps = 0;
@@ -874,12 +866,7 @@ TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
 TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0),
                               PageOf(module_, 302, 0)};
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_WIZARD;
-    header.hwndParent = frame_;
-    header.nPages = 3;
-    header.ppsp = pages;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 3, PSH_WIZARD);
     static std::vector<int> visited;
     visited.clear();
     plat::SetDialogScript([](HWND wizard, const plat::ModalCall&) {
@@ -1082,13 +1069,7 @@ TEST_F(Dialogs, ATemplateGivenByAddressIsReadWithinTheBlockItCameIn) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 101, 1), PageOf(module_, 100, 2)};
     pages[1].dwFlags |= PSP_DLGINDIRECT;
     pages[1].pResource = cut;
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.hwndParent = frame_;
-    header.pszCaption = u"Sheet";
-    header.nPages = 2;
-    header.ppsp = pages;
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 2, PSH_NOAPPLYNOW, u"Sheet");
     PropertySheetW(&header);
     bool activated = false;
     for (const SheetNote& note : g_sheetNotes)
@@ -1114,13 +1095,7 @@ INT_PTR CALLBACK Opening(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 1010) {
         PROPSHEETPAGEW inner = PageOf(g_nestModule, 400, 0);
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-        header.hwndParent = page;
-        header.pszCaption = u"Nested";
-        header.nPages = 1;
-        header.ppsp = &inner;
+        PROPSHEETHEADERW header = SheetOf(page, &inner, 1, PSH_NOAPPLYNOW, u"Nested");
         g_nestedAnswer = PropertySheetW(&header);
         return TRUE;
     }
@@ -1132,13 +1107,7 @@ TEST_F(Dialogs, APageOpensAModalDialogAndANestedSheetWithinItsSheet) {
     g_nestedAnswer = g_modalAnswer = -5;
     PROPSHEETPAGEW page = PageOf(module_, 100, 0);
     page.pfnDlgProc = Opening;
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.hwndParent = frame_;
-    header.pszCaption = u"Outer";
-    header.nPages = 1;
-    header.ppsp = &page;
+    PROPSHEETHEADERW header = SheetOf(frame_, &page, 1, 0, u"Outer");
     plat::SetDialogScript([](HWND window, const plat::ModalCall& call) {
         if (call.caption == u"Outer") {
             HWND general = dlg::CurrentPage(window);
