@@ -628,8 +628,10 @@ INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* 
         binding = Ctl_FindBindingByName(context, item, data, text);
         GlobalFree(text);
         if (binding < 0) return -2;
+        // The store writes the current binding's setting, so the entry the key acts on
+        // becomes the current binding for space too.
+        Sht_SetCurrentBinding(dialog, item, binding);
         if (!space) {
-            Sht_SetCurrentBinding(dialog, item, binding);
             SendMessageW(control, LB_SETCURSEL, target, 0);
             Sht_RequestRefresh(context, 1, nullptr, item);
             return -2;
