@@ -785,7 +785,12 @@ INT_PTR Ctl_DrawListEntry(MessageContext* context, const DialogItem* item,
     if (drawText) {
         drawText(context, item, draw, column, x, y);
     } else if (text) {
-        TextOutW(dc, x, y, text, lstrlenW(text));
+        // A setting list's name and value are joined by a tab: an owner-drawn row expands it
+        // at the list's tab stop, as the list box itself would.
+        RECT stop{data->tabStop, 0, 0, 0};
+        MapDialogRect(Sht_GetContextWindow(context), &stop);
+        int stops[] = {stop.left};
+        TabbedTextOutW(dc, x, y, text, lstrlenW(text), 1, stops, x);
     }
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);

@@ -43,7 +43,7 @@ constexpr ListControlData kStapleData{kListOfValues, 0, 0, kListStateIcons, null
 constexpr ListControlData kColourData{kListOfValues, 0, 0, 0, nullptr, {}, nullptr};
 constexpr ListControlData kOptionData{kListOfSettings,
                                       kListTextName | kListTextValue,
-                                      60,
+                                      75,
                                       kListStepOnDoubleClick | kListOnOff,
                                       nullptr,
                                       {},
@@ -460,4 +460,52 @@ TEST_F(ValueControls, AValuePictureShowsTheValuesIconAndPaintsOncePerChange) {
     EXPECT_TRUE(seen.iconOfColour);
     EXPECT_EQ(seen.afterOwnNews, 0);
     EXPECT_EQ(seen.afterOtherNews, 1);
+}
+
+// Pictures of the page at its defaults, after a user's changes (both options turned on, Tray 2,
+// 1200 dpi, colour) and on a view-only sheet. The colour modes carry pictures, so the value
+// picture shows one. They go to the folder in VQ_SHEET_PICTURES, else to the temporary folder.
+TEST_F(ValueControls, ThePageIsPicturedAtItsDefaultsAfterChangesAndViewOnly) {
+    Set(setting::kInputTray, modelgen::kSampleTray1);
+    static std::vector<std::string> written;
+    static std::filesystem::path dir;
+    written.clear();
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    dir = chosen && *chosen ? std::filesystem::path(chosen)
+                            : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    static const auto picture = [](HWND shown, const std::string& name) {
+        const std::string path = (dir / (name + ".png")).string();
+        if (plat::WriteWindowPng(shown, path)) written.push_back(path);
+    };
+    // The pictures are given after the page was bound; a refresh shows the current one.
+    static const auto withPictures = [](HWND sheet, HWND page) {
+        GiveColourPictures(Sht_GetCurrentOptionList(page, &kValueItems[kNoteItem]));
+        MessageContext context{};
+        Sht_InitContext(&context, page, sheet, kValuePage, kRefreshMessage, kKindTabPage);
+        Ctl_ValuePictureBehaviour(&context, kRefreshMessage, 0, 0, &kValueItems[5], &kPictureData);
+        plat::PumpUntilIdle();
+    };
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        withPictures(sheet, page);
+        picture(sheet, "value_lists_defaults");
+        HWND options = GetDlgItem(page, kOptionList);
+        dlg::ChooseEntry(options, 1);
+        dlg::PressKey(options, VK_UP);
+        dlg::PressKey(options, VK_SPACE);
+        dlg::PressKey(GetDlgItem(page, kTrayList), VK_DOWN);
+        dlg::ChooseEntry(GetDlgItem(page, kResolutionCombo), 1);
+        HWND colours = GetDlgItem(page, kColourList);
+        dlg::ChooseEntry(colours, ListRow(colours, u"Color"));
+        picture(sheet, "value_lists_changed");
+        dlg::PressCancel(sheet);
+    });
+    state_.canChange = 0;
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        withPictures(sheet, dlg::Page(sheet, 0));
+        picture(sheet, "value_lists_view_only");
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(written.size(), 3u);
 }
