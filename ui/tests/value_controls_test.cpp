@@ -509,3 +509,30 @@ TEST_F(ValueControls, ThePageIsPicturedAtItsDefaultsAfterChangesAndViewOnly) {
     });
     EXPECT_EQ(written.size(), 3u);
 }
+
+// An owner-drawn entry longer than any row buffer is read and drawn whole.
+TEST_F(ValueControls, AnOwnerDrawnEntryLongerThanARowBufferIsDrawnWhole) {
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(
+        0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0, 0, 280,
+        80, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kColourList)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    const std::u16string longText(300, u'W');
+    ASSERT_EQ(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longText.c_str())), 0);
+    MessageContext context{};
+    context.window = parent;
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = kColourList;
+    draw.itemID = 0;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = list;
+    draw.hDC = GetDC(list);
+    draw.rcItem = {0, 0, 280, 15};
+    EXPECT_EQ(Ctl_ListBoxBehaviour(&context, WM_DRAWITEM, kColourList,
+                                   reinterpret_cast<LPARAM>(&draw), &kValueItems[1], &kColourData),
+              1);
+    ReleaseDC(list, draw.hDC);
+    DestroyWindow(parent);
+}
