@@ -529,7 +529,7 @@ int CheckComboEdit(MessageContext* context, UINT message, const DialogItem* item
 
 // Stores the value of a list entry and answers as the store did.
 int StoreEntryValue(MessageContext* context, const DialogItem* item, const ListControlData* data,
-                    int column, int binding, LONG value, bool invert, int previousBinding) {
+                    int column, LONG value, bool invert, int previousBinding) {
     HWND dialog = Sht_GetContextWindow(context);
     const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
     const OptionItem* option = Ctl_GetListOptionItem(list, value);
@@ -541,7 +541,6 @@ int StoreEntryValue(MessageContext* context, const DialogItem* item, const ListC
         if (data->kind != kListOfValues) Sht_SetCurrentBinding(dialog, item, previousBinding);
         Ctl_RefreshList(context, item, data, column, 0, 0);
     }
-    (void)binding;
     return stored;
 }
 
@@ -581,8 +580,8 @@ int Ctl_OnListSelect(MessageContext* context, const DialogItem* item, const List
         GlobalFree(text);
     }
     if (value < 0) return 0;
-    return StoreEntryValue(context, item, data, column, binding, value,
-                           data->entryFlags & kListOnOff, previous);
+    return StoreEntryValue(context, item, data, column, value, data->entryFlags & kListOnOff,
+                           previous);
 }
 
 INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* item,
@@ -644,7 +643,7 @@ INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* 
     }
     if (value < 0) return -2;
     const bool invert = space && (data->entryFlags & kListOnOff);
-    if (StoreEntryValue(context, item, data, column, binding, value, invert, previous) == 1)
+    if (StoreEntryValue(context, item, data, column, value, invert, previous) == 1)
         SendMessageW(control, LB_SETCURSEL, target, 0);
     return -2;
 }
@@ -676,7 +675,7 @@ int Ctl_OnListDoubleClick(MessageContext* context, const DialogItem* item,
             !Sht_GetValueState(dialog, ddmid, candidate, &valueState, nullptr) ||
             !Listed(valueState))
             continue;
-        return StoreEntryValue(context, item, data, column, binding, candidate, false, binding);
+        return StoreEntryValue(context, item, data, column, candidate, false, binding);
     }
     return 0;
 }

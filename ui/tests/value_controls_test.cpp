@@ -536,3 +536,45 @@ TEST_F(ValueControls, AnOwnerDrawnEntryLongerThanARowBufferIsDrawnWhole) {
     ReleaseDC(list, draw.hDC);
     DestroyWindow(parent);
 }
+
+// A double click on an entry of a settings list steps its setting to the next value, wrapping
+// after the last.
+TEST_F(ValueControls, ADoubleClickStepsTheSettingToItsNextValue) {
+    ASSERT_EQ(Current(setting::kBanner), 0);
+    static std::vector<LONG> banner;
+    banner.clear();
+    ValueControls* test = this;
+    RunPage([test](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND list = GetDlgItem(page, kOptionList);
+        dlg::PressKey(list, VK_HOME);
+        for (int n = 0; n < 2; ++n) {
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOptionList, LBN_DBLCLK),
+                         reinterpret_cast<LPARAM>(list));
+            plat::PumpUntilIdle();
+            banner.push_back(test->Now(setting::kBanner));
+        }
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(banner, (std::vector<LONG>{1, 0}));
+}
+
+// A choice the configuration refuses is not stored, and the list shows the setting's value
+// again.
+TEST_F(ValueControls, ARefusedChoiceShowsTheSettingsValueAgain) {
+    Set(setting::kInputTray, modelgen::kSampleTray1);
+    SpecialItem enforced{setting::kInputTray, modelgen::kSampleTray1, kCfgEnforced};
+    SpecialSettings configuration{1, 0, &enforced, nullptr};
+    void* own = state_.model->specialSettings;
+    state_.model->specialSettings = &configuration;
+    static std::u16string shown;
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND trays = GetDlgItem(dlg::Page(sheet, 0), kTrayList);
+        dlg::ChooseEntry(trays, ListRow(trays, u"Tray 2"));
+        shown = ListSelected(trays);
+        dlg::PressCancel(sheet);
+    });
+    state_.model->specialSettings = own;
+    EXPECT_EQ(shown, u"Tray 1");
+    EXPECT_EQ(Current(setting::kInputTray), modelgen::kSampleTray1);
+}
