@@ -146,3 +146,12 @@ inline constexpr WORD kRepaintAppliesState = 0x01;
 inline constexpr WORD kNoStateAtRepaint = 0x01;
 
 LRESULT CALLBACK Ctl_ValuePictureWndProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Helpers of the value note and the value picture.
+int Ctl_ShowValueNote(MessageContext* context, const DialogItem* item, const ValueNoteData* data);
+HICON Ctl_GetValueIcon(HWND dialog, const DialogItem* item, LONG value);
+int Ctl_PaintValuePicture(HWND dialog, const DialogItem* item);
+int Ctl_RealizeValuePalette(HWND dialog, const DialogItem* item);
+int Ctl_RepaintValuePicture(HWND dialog, const DialogItem* item, const ValuePictureData* data);
+int Ctl_SubclassValuePicture(HWND dialog, const DialogItem* item, const ValuePictureData* data);
+int Ctl_UnsubclassValuePicture(HWND dialog, int controlId);
