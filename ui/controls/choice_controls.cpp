@@ -26,7 +26,8 @@ UINT NotifyCode(UINT message, LPARAM lParam) {
 
 bool IsActivation(UINT message, LPARAM lParam) {
     return message == kRefreshMessage ||
-           (message == WM_NOTIFY && NotifyCode(message, lParam) == static_cast<UINT>(PSN_SETACTIVE));
+           (message == WM_NOTIFY &&
+            NotifyCode(message, lParam) == static_cast<UINT>(PSN_SETACTIVE));
 }
 
 // Stores option item n of the current list: the binding engine's answer, -1 when a piece is
@@ -183,19 +184,24 @@ INT_PTR Ctl_LabelBehaviour(MessageContext* context, UINT message, WPARAM, LPARAM
     if (!IsActivation(message, lParam) || !context || !item || !data) return 0;
     HWND dialog = context->window;
     switch (data->kind) {
-    case kLabelValueName: {
-        const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
-        const LONG current = Sht_GetCurrentValueIndex(dialog, item);
-        const WCHAR* text = list && current >= 0 ? Opt_GetItemText(list, current) : nullptr;
-        if (text) {
-            SetDlgItemTextW(dialog, item->controlId, text);
-            Ctl_ApplyItemState(dialog, item, nullptr);
+        case kLabelValueName: {
+            const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
+            const LONG current = Sht_GetCurrentValueIndex(dialog, item);
+            const WCHAR* text = list && current >= 0 ? Opt_GetItemText(list, current) : nullptr;
+            if (text) {
+                SetDlgItemTextW(dialog, item->controlId, text);
+                Ctl_ApplyItemState(dialog, item, nullptr);
+            }
+            break;
         }
-        break;
-    }
-    case kLabelFixedText: Ctl_ShowFixedLabel(dialog, item, data); break;
-    case kLabelStateOnly: Ctl_ApplyItemState(dialog, item, nullptr); break;
-    default: break;
+        case kLabelFixedText:
+            Ctl_ShowFixedLabel(dialog, item, data);
+            break;
+        case kLabelStateOnly:
+            Ctl_ApplyItemState(dialog, item, nullptr);
+            break;
+        default:
+            break;
     }
     return 0;
 }

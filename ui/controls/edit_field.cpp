@@ -20,6 +20,7 @@
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/edit_facts.h"
 #include "ui/sheet/message_dispatch.h"
+#include "ui/sheet/rules_ui.h"
 #include "ui/sheet/sheet_state.h"
 #include "win/prsht.h"
 
@@ -161,6 +162,17 @@ int StoreText(MessageContext* context, const DialogItem* item, const WCHAR* text
     return stored;
 }
 
+// A number outside the item's range for a setting whose store path checks no range (no range
+// rule of the dependency table).
+bool OutsideUncheckedRange(MessageContext* context, const DialogItem* item, ULONGLONG value) {
+    const BoundValue* bound = CurrentBound(context->window, item);
+    if (!bound || (Sht_RuleKindOf(bound->ddmid, true) & kRuleKindEditFacts)) return false;
+    LONG minimum = 0, maximum = 0;
+    if (!Sht_GetItemRange(context, item, &minimum, &maximum) || minimum > maximum) return false;
+    const LONG number = Ddm_ValueToInt(bound->type, &value);
+    return number < minimum || number > maximum;
+}
+
 }  // namespace
 
 const EditControlData* Ctl_GetEditData(const DialogItem* item) {
@@ -214,7 +226,8 @@ int Ctl_ConvertEditUnits(HWND dialog, int direction, WORD ddmid, WORD type, cons
     return 1;
 }
 
-int Ctl_ShowEditValue(MessageContext* context, const DialogItem* item, const EditControlData* data) {
+int Ctl_ShowEditValue(MessageContext* context, const DialogItem* item,
+                      const EditControlData* data) {
     if (!context || !item || !data) return 0;
     HWND dialog = context->window;
     const BoundValue* bound = CurrentBound(dialog, item);
@@ -228,10 +241,10 @@ int Ctl_ShowEditValue(MessageContext* context, const DialogItem* item, const Edi
         if (!ConvertNumber(dialog, kStoredToShown, ddmid, bound->type, &value, data)) return 0;
         const int decimals = Decimals(dialog, ddmid, data);
         const int isSigned = (flags & kEditSigned) ? 1 : 0;
-        const int made = (flags & kEditFixedDecimals)
-                             ? Utl_FormatFixedPoint(&text, decimals, isSigned, flags,
-                                                    static_cast<DWORD>(value))
-                             : Utl_FormatNumber(&text, decimals, isSigned, bound->type, value);
+        const int made =
+            (flags & kEditFixedDecimals)
+                ? Utl_FormatFixedPoint(&text, decimals, isSigned, flags, static_cast<DWORD>(value))
+                : Utl_FormatNumber(&text, decimals, isSigned, bound->type, value);
         if (!made) return 0;
     } else {
         const WCHAR* stored = SlotText(bound);
@@ -336,9 +349,8 @@ int Ctl_ReadEditValue(MessageContext* context, const DialogItem* item, ULONGLONG
         if (empty && (flags & kCheckEmptyPasses)) {
             valid = true;
         } else {
-            valid = Utl_ValidateText(typed, lists ? lists[0] : nullptr,
-                                     lists ? lists[1] : nullptr, lists ? lists[2] : nullptr,
-                                     lists ? lists[3] : nullptr, flags,
+            valid = Utl_ValidateText(typed, lists ? lists[0] : nullptr, lists ? lists[1] : nullptr,
+                                     lists ? lists[2] : nullptr, lists ? lists[3] : nullptr, flags,
                                      static_cast<WORD>(data->maximumLength)) != 0;
             const LONG bytes = static_cast<LONG>(ansi.size());
             valid = valid && bytes >= minimum && bytes <= maximum;
@@ -369,21 +381,24 @@ int Ctl_ShowRangeMessage(HWND dialog, MessageContext* context, const DialogItem*
         WCHAR* text = nullptr;
         const UINT uid = static_cast<UINT>(id);
         switch (id) {
-        case 425:
-            Utl_FormatResourceString(nullptr, &text, 0, uid, name, minimum, maximum, maximum,
-                                     maximum, maximum / 2);
-            break;
-        case 445:
-        case 447:
-        case 743:
-            Utl_FormatResourceString(nullptr, &text, 0, uid, name, minimum, maximum);
-            break;
-        case 737: Utl_FormatResourceString(nullptr, &text, 0, uid, name, maximum); break;
-        case 738:
-            Utl_FormatResourceString(nullptr, &text, 0, uid, name,
-                                     Sht_GetItemDdmid(item) == 5147 ? 1L : minimum, maximum);
-            break;
-        default: break;
+            case 425:
+                Utl_FormatResourceString(nullptr, &text, 0, uid, name, minimum, maximum, maximum,
+                                         maximum, maximum / 2);
+                break;
+            case 445:
+            case 447:
+            case 743:
+                Utl_FormatResourceString(nullptr, &text, 0, uid, name, minimum, maximum);
+                break;
+            case 737:
+                Utl_FormatResourceString(nullptr, &text, 0, uid, name, maximum);
+                break;
+            case 738:
+                Utl_FormatResourceString(nullptr, &text, 0, uid, name,
+                                         Sht_GetItemDdmid(item) == 5147 ? 1L : minimum, maximum);
+                break;
+            default:
+                break;
         }
         const int answer = text ? Utl_MessageBoxFromResources(dialog, kMessageCaption, nullptr,
                                                               MB_ICONWARNING, kTextGiven, text)
@@ -430,8 +445,8 @@ int Ctl_ReadEditField(MessageContext* context, UINT /*message*/, const DialogIte
     if (data->flags & kEditNumeric) {
         LONG number = 0;
         std::memcpy(&number, &read, sizeof number);
-        if (!bound || !ConvertNumber(dialog, kShownToStored, bound->ddmid, bound->type, &number,
-                                     data)) {
+        if (!bound ||
+            !ConvertNumber(dialog, kShownToStored, bound->ddmid, bound->type, &number, data)) {
             if (typed) GlobalFree(typed);
             return kEditFailed;
         }
@@ -450,8 +465,7 @@ int Ctl_ReadEditField(MessageContext* context, UINT /*message*/, const DialogIte
         }
         if (scratch) {
             Ctl_CopyBounded(scratch->storedText, StoredCapacity(data) - 1, stored);
-            if (scratch->shownText)
-                Ctl_CopyBounded(scratch->shownText, data->maximumLength, typed);
+            if (scratch->shownText) Ctl_CopyBounded(scratch->shownText, data->maximumLength, typed);
         }
         GlobalFree(typed);
         *value = reinterpret_cast<ULONGLONG>(stored);
@@ -468,6 +482,15 @@ int Ctl_StoreEditValue(MessageContext* context, UINT message, const DialogItem* 
     const int read = Ctl_ReadEditField(context, message, item, data, validate, &value);
     if (read != kEditRead) return read;
     const bool isText = !(data->flags & kEditNumeric);
+    if (!isText && OutsideUncheckedRange(context, item, value)) {
+        // The engine stores such a number as it is: the field refuses it, as a range check
+        // of the store path would.
+        HWND dialog = context->window;
+        Ctl_ShowRangeMessage(dialog, context, item, item->controlId, data);
+        if (!Ctl_ShowEditValue(context, item, data)) return kEditFailed;
+        SetFocus(GetDlgItem(dialog, item->controlId));
+        return kEditRefused;
+    }
     auto* text = isText ? reinterpret_cast<WCHAR*>(value) : nullptr;
     ULONGLONG slot = 0;
     if (isText)
@@ -538,26 +561,29 @@ int Ctl_OnEditCommand(MessageContext* context, WPARAM wParam, const DialogItem* 
                       const EditControlData* data) {
     if (!context || !item || !data) return 0;
     switch (HIWORD(wParam)) {
-    case EN_KILLFOCUS: {
-        if (item->controlId == kShortFileNameControl) {
-            WCHAR name[kFileNameChars + 1] = {};
-            GetDlgItemTextW(context->window, item->controlId, name, kFileNameChars + 1);
-            const std::u16string text(name);
-            const size_t slash = text.rfind(u'\\');
-            const bool tooLong = slash == std::u16string::npos
-                                     ? text.size() > kShortNameChars
-                                     : text.size() - slash > kShortNameChars + 1 ||
-                                           text.size() - slash == 1;
-            if (tooLong) return 0;
+        case EN_KILLFOCUS: {
+            if (item->controlId == kShortFileNameControl) {
+                WCHAR name[kFileNameChars + 1] = {};
+                GetDlgItemTextW(context->window, item->controlId, name, kFileNameChars + 1);
+                const std::u16string text(name);
+                const size_t slash = text.rfind(u'\\');
+                const bool tooLong =
+                    slash == std::u16string::npos
+                        ? text.size() > kShortNameChars
+                        : text.size() - slash > kShortNameChars + 1 || text.size() - slash == 1;
+                if (tooLong) return 0;
+            }
+            EditScratch* scratch = Ctl_FindEditScratch(context->window, item->controlId);
+            if (scratch && !scratch->busy)
+                Ctl_StoreEditValue(context, WM_COMMAND, item, data,
+                                   (data->events & kValidateOnKillFocus) ? 1 : 0);
+            return 0;
         }
-        EditScratch* scratch = Ctl_FindEditScratch(context->window, item->controlId);
-        if (scratch && !scratch->busy)
-            Ctl_StoreEditValue(context, WM_COMMAND, item, data,
-                               (data->events & kValidateOnKillFocus) ? 1 : 0);
-        return 0;
-    }
-    case EN_CHANGE: Ctl_OnEditChange(context, item, data); return 0;
-    default: return 1;
+        case EN_CHANGE:
+            Ctl_OnEditChange(context, item, data);
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -570,41 +596,49 @@ INT_PTR Ctl_EditBehaviour(MessageContext* context, UINT message, WPARAM wParam, 
     if (message == WM_NOTIFY && lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         switch (header->code) {
-        case static_cast<UINT>(PSN_SETACTIVE): Ctl_InitEditField(dialog, context, item, data); return 0;
-        case static_cast<UINT>(PSN_KILLACTIVE): {
-            const int refused = Ctl_CheckEditOnLeave(context, message, header, item, data,
-                                                     (data->events & kValidateOnLeave) ? 1 : 0);
-            Ctl_DropEditScratch(context, item);
-            return refused;
-        }
-        case static_cast<UINT>(PSN_RESET):
-            Ctl_CheckEditOnLeave(context, message, header, item, data,
-                                 (data->events & kValidateOnReset) ? 1 : 0);
-            Ctl_DropEditScratch(context, item);
-            return 0;
-        case static_cast<UINT>(PSN_APPLY): Ctl_DropEditScratch(context, item); return 0;
-        default: return 0;
+            case static_cast<UINT>(PSN_SETACTIVE):
+                Ctl_InitEditField(dialog, context, item, data);
+                return 0;
+            case static_cast<UINT>(PSN_KILLACTIVE): {
+                const int refused = Ctl_CheckEditOnLeave(context, message, header, item, data,
+                                                         (data->events & kValidateOnLeave) ? 1 : 0);
+                Ctl_DropEditScratch(context, item);
+                return refused;
+            }
+            case static_cast<UINT>(PSN_RESET):
+                Ctl_CheckEditOnLeave(context, message, header, item, data,
+                                     (data->events & kValidateOnReset) ? 1 : 0);
+                Ctl_DropEditScratch(context, item);
+                return 0;
+            case static_cast<UINT>(PSN_APPLY):
+                Ctl_DropEditScratch(context, item);
+                return 0;
+            default:
+                return 0;
         }
     }
     switch (message) {
-    case WM_COMMAND: return Ctl_OnEditCommand(context, wParam, item, data);
-    case kRefreshMessage: {
-        const DialogItem* requester = Sht_GetContextItem(context);
-        if (!requester) return 0;
-        if (!(data->flags & kEditScratchMode)) return Ctl_ShowEditValue(context, item, data);
-        if (requester == item) return 0;
-        EditScratch* scratch = Ctl_FindEditScratch(dialog, item->controlId);
-        const BoundValue* bound = CurrentBound(dialog, item);
-        const WCHAR* setting = bound ? SlotText(bound) : nullptr;
-        if (!scratch || !scratch->storedText || !setting) return 0;
-        Ctl_CopyBounded(scratch->storedText, StoredCapacity(data) - 1, setting);
-        return Ctl_ShowEditValue(context, item, data);
-    }
-    case kCheckBeforeOkMessage:
-        return Ctl_CheckEditOnLeave(context, message, nullptr, item, data,
-                                    (data->events & kValidateOnOk) ? 1 : 0);
-    case kCancelItemsMessage: return Ctl_ShowEditValue(context, item, data);
-    default: return 0;
+        case WM_COMMAND:
+            return Ctl_OnEditCommand(context, wParam, item, data);
+        case kRefreshMessage: {
+            const DialogItem* requester = Sht_GetContextItem(context);
+            if (!requester) return 0;
+            if (!(data->flags & kEditScratchMode)) return Ctl_ShowEditValue(context, item, data);
+            if (requester == item) return 0;
+            EditScratch* scratch = Ctl_FindEditScratch(dialog, item->controlId);
+            const BoundValue* bound = CurrentBound(dialog, item);
+            const WCHAR* setting = bound ? SlotText(bound) : nullptr;
+            if (!scratch || !scratch->storedText || !setting) return 0;
+            Ctl_CopyBounded(scratch->storedText, StoredCapacity(data) - 1, setting);
+            return Ctl_ShowEditValue(context, item, data);
+        }
+        case kCheckBeforeOkMessage:
+            return Ctl_CheckEditOnLeave(context, message, nullptr, item, data,
+                                        (data->events & kValidateOnOk) ? 1 : 0);
+        case kCancelItemsMessage:
+            return Ctl_ShowEditValue(context, item, data);
+        default:
+            return 0;
     }
 }
 

@@ -12,7 +12,8 @@ constexpr std::int64_t kHighest = INT32_MAX;
 
 std::int64_t PowerOfTen(int n) {
     std::int64_t p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 
@@ -90,7 +91,8 @@ int Ctl_ParseWholeNumber(const char* text, LONG* value) {
 int Ctl_CopyBounded(WCHAR* out, int maximum, const WCHAR* text) {
     if (!out || !text || maximum < 0) return -1;
     int n = 0;
-    while (n < maximum && text[n]) ++n;
+    while (n < maximum && text[n])
+        ++n;
     // A high surrogate at the cut would leave half a character.
     if (n > 0 && n == maximum && text[n] && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
     std::memcpy(out, text, static_cast<size_t>(n) * sizeof(WCHAR));

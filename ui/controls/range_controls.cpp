@@ -190,17 +190,18 @@ INT_PTR Ctl_TrackbarBehaviour(MessageContext* context, UINT message, WPARAM wPar
     }
     if (message != WM_HSCROLL && message != WM_VSCROLL) return 0;
     switch (LOWORD(wParam)) {
-    case TB_LINEUP:
-    case TB_LINEDOWN:
-    case TB_THUMBPOSITION:
-    case TB_THUMBTRACK:
-    case TB_ENDTRACK: break;
-    default: return 1;
+        case TB_LINEUP:
+        case TB_LINEDOWN:
+        case TB_THUMBPOSITION:
+        case TB_THUMBTRACK:
+        case TB_ENDTRACK:
+            break;
+        default:
+            return 1;
     }
     LONG position =
         static_cast<LONG>(SendDlgItemMessageW(dialog, item->controlId, TBM_GETPOS, 0, 0));
-    if (data->convert &&
-        !Convert(kShownToStored, Sht_GetCurrentBindingId(dialog, item), &position))
+    if (data->convert && !Convert(kShownToStored, Sht_GetCurrentBindingId(dialog, item), &position))
         return 0;
     if (StoreNumber(context, item, position) == 2) ShowTrackbarPos(context, item, data);
     return 0;
@@ -229,15 +230,19 @@ int Ctl_StepSpinValue(HWND dialog, MessageContext* context, WPARAM wParam, const
             *value = c;
             return 2;
         }
-        if (c == minimum) --pos;
-        else if (c == maximum) ++pos;
+        if (c == minimum)
+            --pos;
+        else if (c == maximum)
+            ++pos;
     }
     const WORD ddmid = Sht_GetCurrentBindingId(dialog, item);
     const LONG eStored = SpinToStored(e, inch, data, ddmid);
     const LONG base = readable && eStored >= minimum && eStored <= maximum ? e : (inch ? cIn : c);
     LONG next = SpinToStored(base + (pos - c), inch, data, ddmid);
-    if (next > maximum) next = maximum;
-    else if (next < minimum) next = minimum;
+    if (next > maximum)
+        next = maximum;
+    else if (next < minimum)
+        next = minimum;
     *value = next;
     return 1;
 }
@@ -252,7 +257,10 @@ INT_PTR Ctl_SpinBehaviour(MessageContext* context, UINT message, WPARAM wParam, 
         return 0;
     }
     if (message == kRefreshMessage) return ShowSpinPos(context, item, data);
+    // The control reports a click twice, the new position and then the end of the scroll; a
+    // step run for the end report as well would take the first one back.
     if (message != WM_VSCROLL) return 0;
+    if (LOWORD(wParam) != SB_THUMBPOSITION) return 1;
     const DialogItem* buddy = Sht_FindSiblingItem(context, dialog, item, kControlEdit);
     const EditControlData* edit = Ctl_GetEditData(buddy);
     HWND buddyControl = buddy ? GetDlgItem(dialog, buddy->controlId) : nullptr;
@@ -270,9 +278,9 @@ INT_PTR Ctl_SpinBehaviour(MessageContext* context, UINT message, WPARAM wParam, 
     } else if (step == 1) {
         ULONGLONG slot = 0;
         std::memcpy(&slot, &value, sizeof value);
-        const bool allowed = !(edit && edit->store) ||
-                             edit->store(context, static_cast<UINT>(context->message), buddy,
-                                         edit, 1, &slot) == 1;
+        const bool allowed =
+            !(edit && edit->store) ||
+            edit->store(context, static_cast<UINT>(context->message), buddy, edit, 1, &slot) == 1;
         if (!allowed || StoreNumber(context, item, value) != 1) {
             ShowSpinPos(context, item, data);
             if (buddy && edit) Ctl_ShowEditValue(context, buddy, edit);

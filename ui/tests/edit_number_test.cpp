@@ -68,9 +68,12 @@ TEST(FixedPointTest, WholeNumbersStayWithinTheSignedRange) {
         const char* text;
         int accepted;
         LONG value;
-    } cases[] = {{"2147483647", 1, 2147483647}, {"-2147483648", 1, -2147483647 - 1},
-                 {"2147483648", 0, 0},          {"4294967295", 0, 0},
-                 {"12a", 0, 0},                 {"", 0, 0}};
+    } cases[] = {{"2147483647", 1, 2147483647},
+                 {"-2147483648", 1, -2147483647 - 1},
+                 {"2147483648", 0, 0},
+                 {"4294967295", 0, 0},
+                 {"12a", 0, 0},
+                 {"", 0, 0}};
     for (const auto& c : cases) {
         LONG value = 0;
         EXPECT_EQ(Ctl_ParseWholeNumber(c.text, &value), c.accepted) << c.text;
@@ -80,7 +83,8 @@ TEST(FixedPointTest, WholeNumbersStayWithinTheSignedRange) {
 
 TEST(BoundedCopyTest, CutsAtTheMaximumAndTerminates) {
     WCHAR out[6];
-    for (WCHAR& w : out) w = u'#';
+    for (WCHAR& w : out)
+        w = u'#';
     EXPECT_EQ(Ctl_CopyBounded(out, 4, u"abcdefgh"), 4);
     EXPECT_EQ(std::u16string(out), u"abcd");
     EXPECT_EQ(out[5], u'#');
@@ -114,7 +118,8 @@ TEST(ValueRecordTest, CopiesNumberRecordsOnly) {
 
 TEST(ScrollCodesTest, CodesMoveTheValueByDirection) {
     const int table[16] = {6, 7, 7, 6, 0, 1, 1, 0, 2, 3, 3, 2, 4, 4, 5, 5};
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(kScrollCodes[n], table[n]) << n;
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(kScrollCodes[n], table[n]) << n;
     const struct {
         int code;
         WORD thumb;
@@ -122,12 +127,21 @@ TEST(ScrollCodesTest, CodesMoveTheValueByDirection) {
         DWORD growsDown;
         LONG expected;
     } cases[] = {
-        {SB_LINEUP, 0, 0, 0, 1},     {SB_LINEDOWN, 0, 0, 0, -1},   {SB_LINEDOWN, 0, 0, 1, 1},
-        {SB_LINEUP, 0, 0, 1, -1},    {SB_PAGEUP, 0, 0, 0, 4},      {SB_PAGEDOWN, 0, 0, 1, 4},
-        {SB_TOP, 0, 0, 0, 10},       {SB_BOTTOM, 0, 0, 0, -10},    {SB_TOP, 0, 0, 1, -10},
-        {SB_THUMBPOSITION, 15, 0, 0, 5}, {SB_THUMBTRACK, 0, 3, 1, -10},
+        {SB_LINEUP, 0, 0, 0, 1},
+        {SB_LINEDOWN, 0, 0, 0, -1},
+        {SB_LINEDOWN, 0, 0, 1, 1},
+        {SB_LINEUP, 0, 0, 1, -1},
+        {SB_PAGEUP, 0, 0, 0, 4},
+        {SB_PAGEDOWN, 0, 0, 1, 4},
+        {SB_TOP, 0, 0, 0, 10},
+        {SB_BOTTOM, 0, 0, 0, -10},
+        {SB_TOP, 0, 0, 1, -10},
+        {SB_THUMBPOSITION, 15, 0, 0, 5},
+        {SB_THUMBTRACK, 0, 3, 1, -10},
         // Past the ends the value stays at them.
-        {SB_LINEUP, 0, 10, 0, 10},   {SB_PAGEDOWN, 0, -8, 0, -10}, {SB_THUMBPOSITION, 400, 0, 0, 10},
+        {SB_LINEUP, 0, 10, 0, 10},
+        {SB_PAGEDOWN, 0, -8, 0, -10},
+        {SB_THUMBPOSITION, 400, 0, 0, 10},
     };
     for (const auto& c : cases) {
         LONG out = 99;
