@@ -4,6 +4,7 @@
 // user types, clicks, scrolls or drags, in the platform's sheet frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -281,27 +282,34 @@ TEST_F(ValueControls, SpinStepsFromTheTypedNumber) {
     }
 }
 
+// The banner's list in the model: "Off" (0) first, "On" (1) second. A checked box is the first
+// value; a cleared or indeterminate one the second.
 TEST_F(ValueControls, CheckBoxStoresIndexZeroOnlyWhenChecked) {
-    LONG on = -1, off = -1;
+    std::vector<UINT> shown;
+    std::vector<LONG> stored;
     RunValues([&](HWND, HWND page) {
         HWND box = GetDlgItem(page, kBannerCheck);
-        const auto banner = [&] {
+        const auto note = [&] {
+            shown.push_back(static_cast<UINT>(SendMessageW(box, BM_GETCHECK, 0, 0)));
             LONG v = -1;
             Ddm_GetInt(setting::kBanner, session_->current.settings, session_->current.printerData,
                        &v);
-            return v;
+            stored.push_back(v);
         };
+        note();
         dlg::Click(box);
-        on = banner();
-        // The indeterminate state stores the second value, as a cleared box does.
+        note();
+        dlg::Click(box);
+        note();
+        // The three-state box's third state, as the box reports it after a click.
         SendMessageW(box, BM_SETCHECK, BST_INDETERMINATE, 0);
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(kBannerCheck, BN_CLICKED),
                      reinterpret_cast<LPARAM>(box));
-        off = banner();
+        note();
     });
-    EXPECT_NE(on, off);
-    EXPECT_EQ(on, 1);  // the banner's on/off list: value 1 first, then 0
-    EXPECT_EQ(off, 0);
+    // After the indeterminate click the box shows the stored second value: cleared.
+    EXPECT_EQ(shown, (std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}));
+    EXPECT_EQ(stored, (std::vector<LONG>{0, 1, 0, 1}));
 }
 
 TEST_F(ValueControls, RadioGroupStoresTheClickedButtonsValue) {
@@ -320,6 +328,67 @@ TEST_F(ValueControls, RadioGroupStoresTheClickedButtonsValue) {
     EXPECT_EQ(after, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_EQ(label, u"Off");
     EXPECT_EQ(Current(setting::kColorMode), 2);
+}
+
+// The edit field keeps state 15 usable where the other controls show it dimmed.
+TEST_F(ValueControls, EditInStateFifteenStaysEnabled) {
+    bool field = false, bar = true;
+    RunValues([&](HWND, HWND page) {
+        Sht_SetSettingState(page, kScale, kStateUsableDimmed);
+        Sht_SetSettingState(page, kOffset, kStateUsableDimmed);
+        SHORT state = 0;
+        Ctl_ApplyItemState(page, &kValueItems[0], &state);
+        Ctl_ApplyItemState(page, &kValueItems[4], &state);
+        field = dlg::Enabled(GetDlgItem(page, kCopiesField));
+        bar = dlg::Enabled(GetDlgItem(page, kBrightnessBar));
+    });
+    EXPECT_TRUE(field);
+    EXPECT_FALSE(bar);
+}
+
+// Pictures of the page with the settings' defaults, after the user changed every control, and
+// on a view-only sheet; they go to the folder in VQ_SHEET_PICTURES, else to the temporary
+// folder.
+TEST_F(ValueControls, PageIsPicturedInThreeStates) {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> written;
+    const auto picture = [&](HWND page, const char* name) {
+        const std::string path = (dir / name).string();
+        if (plat::WriteWindowPng(page, path)) written.push_back(path);
+    };
+    RunValues([&](HWND, HWND page) { picture(page, "values_defaults.png"); });
+    RunValues([&](HWND, HWND page) {
+        dlg::Type(GetDlgItem(page, kCopiesField), u"12");
+        dlg::Leave(GetDlgItem(page, kCopiesField));
+        dlg::Type(GetDlgItem(page, kContrastField), u"6.5");
+        dlg::Leave(GetDlgItem(page, kContrastField));
+        ScrollReport(page, kBrightnessBar, WM_HSCROLL, SB_THUMBPOSITION, 15);
+        dlg::Click(page, kBannerCheck);
+        dlg::Click(page, kGrayscaleButton);
+        // A refused number leaves its message on record.
+        dlg::Type(GetDlgItem(page, kCopiesField), u"x");
+        dlg::Leave(GetDlgItem(page, kCopiesField));
+        picture(page, "values_changed.png");
+    });
+    EXPECT_EQ(Current(kScale), 12);
+    EXPECT_EQ(Current(kTenths), 65);
+    EXPECT_EQ(Current(kOffset), 5);
+    EXPECT_EQ(Current(setting::kColorMode), 1);
+    ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+    state_.canChange = 0;
+    bool anyEnabled = true;
+    RunValues([&](HWND, HWND page) {
+        picture(page, "values_view_only.png");
+        anyEnabled = false;
+        for (const DialogItem& item : kValueItems)
+            anyEnabled = anyEnabled || dlg::Enabled(GetDlgItem(page, item.controlId));
+    });
+    EXPECT_FALSE(anyEnabled);
+    EXPECT_EQ(written.size(), 3u);
 }
 
 }  // namespace
