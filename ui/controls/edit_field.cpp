@@ -162,6 +162,15 @@ int StoreText(MessageContext* context, const DialogItem* item, const WCHAR* text
     return stored;
 }
 
+// The characters a text setting's field holds with its terminator; 0 when it is no text.
+LONG TextFieldCharacters(WORD ddmid) {
+    const std::uint16_t cell = Ddm_Cell(Ddmid{ddmid});
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return 0;
+    const DdmAccess& access = kDdmIndex.access[cell - 1u];
+    if (access.kind != DdmAccessKind::kText) return 0;
+    return access.size / static_cast<LONG>(sizeof(WCHAR));
+}
+
 // A number outside the item's range for a setting whose store path checks no range (no range
 // rule of the dependency table).
 bool OutsideUncheckedRange(MessageContext* context, const DialogItem* item, ULONGLONG value) {
@@ -424,8 +433,8 @@ int Ctl_ReadEditField(MessageContext* context, UINT /*message*/, const DialogIte
         BoundValue* bound = Sht_GetCurrentBoundValue(dialog, item);
         auto* setting = bound ? const_cast<WCHAR*>(SlotText(bound)) : nullptr;
         if (!scratch || !scratch->storedText || !setting) return kEditFailed;
-        // The setting's text has room for its own size; the copy never passes it.
-        LONG room = bound->size / static_cast<LONG>(sizeof(WCHAR)) - 1;
+        // The copy never passes the setting's field in its record.
+        LONG room = TextFieldCharacters(bound->ddmid) - 1;
         if (room > StoredCapacity(data) - 1) room = StoredCapacity(data) - 1;
         if (room >= 0) Ctl_CopyBounded(setting, room, scratch->storedText);
     }

@@ -14,9 +14,11 @@
 #include <windows.h>
 
 #include "core/settings/typed_values.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "ui/base/text_checks.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/edit_field.h"
@@ -38,6 +40,7 @@ constexpr int kGrayscaleButton = 3408;
 constexpr int kColourButton = 3411;
 constexpr int kDuplexLabel = 3409;
 constexpr int kStapleButton = 3410;
+constexpr int kAccountField = 3412;
 
 // Numeric settings the sample model leaves without ranges of its own: the sheet's cache holds a
 // range list for each (AddRange), and no rule of the model limits them further.
@@ -52,6 +55,9 @@ constexpr SettingBinding kBanner[] = {{setting::kBanner, 3}};
 constexpr SettingBinding kColourMode[] = {{setting::kColorMode, 3}};
 constexpr SettingBinding kDuplex[] = {{setting::kDuplex, 3}};
 constexpr SettingBinding kStaple[] = {{setting::kStaple, 3}};
+// A text of 1-8 bytes, kept in a setting of 18 bytes (eight characters and the terminator).
+constexpr WORD kAccount = setting::kFilteredAccount;
+constexpr SettingBinding kAccountBinding[] = {{kAccount, 3}};
 
 constexpr EditTextRules kNoMessage = {{nullptr, nullptr, nullptr, nullptr}, kNoStringId};
 constexpr EditTextRules kNumberMessage = {{nullptr, nullptr, nullptr, nullptr}, 743};
@@ -66,6 +72,10 @@ const EditControlData kContrastData = {kEditNumeric | kEditFixedDecimals | kEdit
                                        &g_tenths,
                                        kAllEvents,
                                        nullptr};
+constexpr EditTextRules kLengthMessage = {{nullptr, nullptr, nullptr, nullptr}, 445};
+constexpr EditControlData kAccountData = {
+    kEditScratchMode | kCheckNotBlank, 8, &kLengthMessage, nullptr, kAllEvents, nullptr};
+constexpr EditItemData kAccountItem = {&kAccountData};
 constexpr EditItemData kCopiesItem = {&kCopiesData};
 const EditItemData kContrastItem = {&kContrastData};
 constexpr SpinData kSpin = {0};
@@ -87,8 +97,9 @@ constexpr DialogItem kValueItems[] = {
     {kColourButton, 1, kColourMode, kControlRadio, nullptr, &kRadio, -3, -3, nullptr},
     {kDuplexLabel, 1, kDuplex, kControlLabel, nullptr, &kValueName, -3, -3, nullptr},
     {kStapleButton, 1, kStaple, kControlConstraintState, nullptr, nullptr, -3, -3, nullptr},
+    {kAccountField, 1, kAccountBinding, kControlEdit, nullptr, &kAccountItem, 3424, -3, nullptr},
 };
-constexpr DialogLayout kValuesLayout = {kValueItems, 11, kTabPageHelpContext, nullptr, nullptr, 0};
+constexpr DialogLayout kValuesLayout = {kValueItems, 12, kTabPageHelpContext, nullptr, nullptr, 0};
 const DialogDescriptor kValuesDescriptor = {
     kValuesTemplate, fixture::Procedure<kValuesPage, kKindTabPage>, kValuesPage, -3, 0, nullptr, 0};
 const DialogEntry kValuesEntry = {kValuesPage, &kValuesLayout, &kValuesDescriptor};
@@ -109,6 +120,7 @@ class ValueControls : public SheetTest {
         AddRange(kOffset, kDdmInt32, -10, 10);
         AddRange(kTenths, kDdmUint16, 0, 100);
         AddRange(kScale, kDdmUint16, 1, 99);
+        AddRange(kAccount, kDdmText, 1, 8);
         SetCurrent(kScale, kDdmUint16, 1);
         SetCurrent(kTenths, kDdmUint16, 0);
         SetCurrent(kOffset, kDdmInt32, 0);
@@ -328,6 +340,49 @@ TEST_F(ValueControls, RadioGroupStoresTheClickedButtonsValue) {
     EXPECT_EQ(after, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_EQ(label, u"Off");
     EXPECT_EQ(Current(setting::kColorMode), 2);
+}
+
+std::u16string AccountOf(const SettingsSnapshot& snapshot) {
+    ULONGLONG slot = 0;
+    LONG size = 0;
+    WORD type = 0;
+    if (Ddm_GetValue(setting::kFilteredAccount, snapshot.settings, snapshot.printerData, &type,
+                     &size, &slot) != kDdmOk)
+        return u"?";
+    const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&slot));
+    return text ? std::u16string(text) : u"?";
+}
+
+// A text field in scratch mode under code page 932: each change within the byte limit is
+// stored at once; a change past it puts the last accepted text back; blanks only are refused
+// with the field's message when the field is left, and the last accepted text comes back.
+TEST_F(ValueControls, TextFieldKeepsItsByteLimit) {
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    std::vector<std::u16string> shown, stored;
+    RunValues([&](HWND, HWND page) {
+        HWND field = GetDlgItem(page, kAccountField);
+        const auto note = [&] {
+            shown.push_back(dlg::Text(field));
+            stored.push_back(AccountOf(session_->current));
+        };
+        dlg::Type(field, u"\u6f22\u5b57ab");  // six bytes
+        note();
+        dlg::Type(field, u"\u6f22\u5b57\u6f22\u5b57\u6f22");  // ten bytes
+        note();
+        dlg::Leave(field);
+        note();
+        dlg::Type(field, u"   ");
+        dlg::Leave(field);
+        note();
+    });
+    plat::SetActiveCodePage(1252);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"\u6f22\u5b57ab", u"\u6f22\u5b57ab",
+                                                  u"\u6f22\u5b57ab", u"\u6f22\u5b57ab"}));
+    EXPECT_EQ(stored, (std::vector<std::u16string>{u"\u6f22\u5b57ab", u"\u6f22\u5b57ab",
+                                                   u"\u6f22\u5b57ab", u"\u6f22\u5b57ab"}));
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"\nUse 1 to 8 characters.");
 }
 
 // The edit field keeps state 15 usable where the other controls show it dimmed.
