@@ -55,7 +55,8 @@ constexpr SettingBinding kBanner[] = {{setting::kBanner, 3}};
 constexpr SettingBinding kColourMode[] = {{setting::kColorMode, 3}};
 constexpr SettingBinding kDuplex[] = {{setting::kDuplex, 3}};
 constexpr SettingBinding kStaple[] = {{setting::kStaple, 3}};
-// A text of 1-8 bytes, kept in a setting of 18 bytes (eight characters and the terminator).
+// A text of 1-8 bytes (or none: the field lets an empty text pass), kept in a setting of 18
+// bytes (eight characters and the terminator).
 constexpr WORD kAccount = setting::kFilteredAccount;
 constexpr SettingBinding kAccountBinding[] = {{kAccount, 3}};
 
@@ -73,8 +74,12 @@ const EditControlData kContrastData = {kEditNumeric | kEditFixedDecimals | kEdit
                                        kAllEvents,
                                        nullptr};
 constexpr EditTextRules kLengthMessage = {{nullptr, nullptr, nullptr, nullptr}, 445};
-constexpr EditControlData kAccountData = {
-    kEditScratchMode | kCheckNotBlank, 8, &kLengthMessage, nullptr, kAllEvents, nullptr};
+constexpr EditControlData kAccountData = {kEditScratchMode | kCheckNotBlank | kCheckEmptyPasses,
+                                          8,
+                                          &kLengthMessage,
+                                          nullptr,
+                                          kAllEvents,
+                                          nullptr};
 constexpr EditItemData kAccountItem = {&kAccountData};
 constexpr EditItemData kCopiesItem = {&kCopiesData};
 const EditItemData kContrastItem = {&kContrastData};
