@@ -529,7 +529,7 @@ int CheckComboEdit(MessageContext* context, UINT message, const DialogItem* item
 
 // Stores the value of a list entry and answers as the store did.
 int StoreEntryValue(MessageContext* context, const DialogItem* item, const ListControlData* data,
-                    int column, int binding, LONG value, bool invert, int previousBinding) {
+                    int column, LONG value, bool invert, int previousBinding) {
     HWND dialog = Sht_GetContextWindow(context);
     const OptionList* list = Sht_GetCurrentOptionList(dialog, item);
     const OptionItem* option = Ctl_GetListOptionItem(list, value);
@@ -541,7 +541,6 @@ int StoreEntryValue(MessageContext* context, const DialogItem* item, const ListC
         if (data->kind != kListOfValues) Sht_SetCurrentBinding(dialog, item, previousBinding);
         Ctl_RefreshList(context, item, data, column, 0, 0);
     }
-    (void)binding;
     return stored;
 }
 
@@ -581,8 +580,8 @@ int Ctl_OnListSelect(MessageContext* context, const DialogItem* item, const List
         GlobalFree(text);
     }
     if (value < 0) return 0;
-    return StoreEntryValue(context, item, data, column, binding, value,
-                           data->entryFlags & kListOnOff, previous);
+    return StoreEntryValue(context, item, data, column, value, data->entryFlags & kListOnOff,
+                           previous);
 }
 
 INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* item,
@@ -628,8 +627,10 @@ INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* 
         binding = Ctl_FindBindingByName(context, item, data, text);
         GlobalFree(text);
         if (binding < 0) return -2;
+        // The store writes the current binding's setting, so the entry the key acts on
+        // becomes the current binding for space too.
+        Sht_SetCurrentBinding(dialog, item, binding);
         if (!space) {
-            Sht_SetCurrentBinding(dialog, item, binding);
             SendMessageW(control, LB_SETCURSEL, target, 0);
             Sht_RequestRefresh(context, 1, nullptr, item);
             return -2;
@@ -642,7 +643,7 @@ INT_PTR Ctl_OnListKey(MessageContext* context, WPARAM wParam, const DialogItem* 
     }
     if (value < 0) return -2;
     const bool invert = space && (data->entryFlags & kListOnOff);
-    if (StoreEntryValue(context, item, data, column, binding, value, invert, previous) == 1)
+    if (StoreEntryValue(context, item, data, column, value, invert, previous) == 1)
         SendMessageW(control, LB_SETCURSEL, target, 0);
     return -2;
 }
@@ -674,7 +675,7 @@ int Ctl_OnListDoubleClick(MessageContext* context, const DialogItem* item,
             !Sht_GetValueState(dialog, ddmid, candidate, &valueState, nullptr) ||
             !Listed(valueState))
             continue;
-        return StoreEntryValue(context, item, data, column, binding, candidate, false, binding);
+        return StoreEntryValue(context, item, data, column, candidate, false, binding);
     }
     return 0;
 }
@@ -783,7 +784,12 @@ INT_PTR Ctl_DrawListEntry(MessageContext* context, const DialogItem* item,
     if (drawText) {
         drawText(context, item, draw, column, x, y);
     } else if (text) {
-        TextOutW(dc, x, y, text, lstrlenW(text));
+        // A setting list's name and value are joined by a tab: an owner-drawn row expands it
+        // at the list's tab stop, as the list box itself would.
+        RECT stop{data->tabStop, 0, 0, 0};
+        MapDialogRect(Sht_GetContextWindow(context), &stop);
+        int stops[] = {stop.left};
+        TabbedTextOutW(dc, x, y, text, lstrlenW(text), 1, stops, x);
     }
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);

@@ -110,7 +110,8 @@ int Ctl_RepaintValuePicture(HWND dialog, const DialogItem* item, const ValuePict
     if ((data->repaintFlags & kRepaintAppliesState) && !(data->flags & kNoStateAtRepaint) &&
         !Ctl_ApplyItemState(dialog, item, nullptr))
         return 0;
-    Ctl_PaintValuePicture(dialog, item);
+    // A picture that is only sized is not painted by this behaviour: it keeps its own icon.
+    if (SavedProcedure(dialog, item->controlId)) Ctl_PaintValuePicture(dialog, item);
     InvalidateRect(control, nullptr, TRUE);
     return 1;
 }
