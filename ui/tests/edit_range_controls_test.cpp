@@ -19,6 +19,7 @@
 #include "plat/script.h"
 #include "sheet_fixture.h"
 #include "ui/base/text_checks.h"
+#include "ui/base/ui_utilities.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/edit_field.h"
@@ -449,6 +450,51 @@ TEST_F(EditAndRangeControls, PageIsPicturedInThreeStates) {
     });
     EXPECT_FALSE(anyEnabled);
     EXPECT_EQ(written.size(), 3u);
+}
+
+// Lengths in the sheet's unit mode: the first three margins keep their sign through inches and
+// are held to -19..19 hundredths there; the decimals follow the mode; other settings pass as
+// they are.
+TEST_F(EditAndRangeControls, LengthsConvertByTheUnitMode) {
+    struct Seen {
+        int converted;
+        DWORD value;
+        SHORT decimals;
+    };
+    std::vector<Seen> seen;
+    const auto convert = [&](HWND page, int direction, WORD ddmid, LONG value) {
+        EditNumberFormat format = {7, 0};
+        const EditControlData data = {
+            kEditNumeric | kEditUnits, 6, &kNoMessage, &format, 0, nullptr};
+        DWORD out = 0;
+        const int converted =
+            Ctl_ConvertEditUnits(page, direction, ddmid, kDdmInt16, &value, &out, &data);
+        seen.push_back({converted, out, format.decimals});
+    };
+    // The page's activation takes the mode from the locale; the user switches it afterwards.
+    RunValues([&](HWND, HWND page) {
+        Sht_SetUnitMode(Sht_GetWindowState(page), 1);
+        convert(page, kStoredToShown, 268, -50);  // -5 mm: -0.197 inch
+        convert(page, kStoredToShown, 268, 500);  // 50 mm: past 0.19 inch
+        convert(page, kShownToStored, 269, -19);  // -0.19 inch: -4.8 mm
+        convert(page, kStoredToShown, setting::kPatternScale, -50);
+    });
+    RunValues([&](HWND, HWND page) {
+        Sht_SetUnitMode(Sht_GetWindowState(page), 0);
+        convert(page, kStoredToShown, 324, -50);
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].converted, 1);
+    EXPECT_EQ(static_cast<LONG>(seen[0].value), -19);
+    EXPECT_EQ(seen[0].decimals, 1);
+    EXPECT_EQ(static_cast<LONG>(seen[1].value), 19);
+    EXPECT_EQ(static_cast<LONG>(seen[2].value), -48);
+    EXPECT_EQ(seen[3].converted, 0);
+    EXPECT_EQ(static_cast<LONG>(seen[3].value), -50);
+    EXPECT_EQ(seen[3].decimals, 7);
+    EXPECT_EQ(seen[4].converted, 1);
+    EXPECT_EQ(static_cast<LONG>(seen[4].value), -50);
+    EXPECT_EQ(seen[4].decimals, 0);
 }
 
 }  // namespace
