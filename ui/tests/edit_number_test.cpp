@@ -59,7 +59,9 @@ TEST(FixedPointTest, ReadsTypedNumbers) {
         DWORD value = 0xDEADBEEF;
         EXPECT_EQ(Ctl_ParseFixedPoint(text.data(), &value, c.decimals, c.flags), c.accepted)
             << c.text << " with " << c.decimals;
-        if (c.accepted) EXPECT_EQ(static_cast<LONG>(value), c.value) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(static_cast<LONG>(value), c.value) << c.text;
+        }
     }
 }
 
@@ -77,7 +79,9 @@ TEST(FixedPointTest, WholeNumbersStayWithinTheSignedRange) {
     for (const auto& c : cases) {
         LONG value = 0;
         EXPECT_EQ(Ctl_ParseWholeNumber(c.text, &value), c.accepted) << c.text;
-        if (c.accepted) EXPECT_EQ(value, c.value) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
