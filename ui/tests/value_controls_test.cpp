@@ -502,12 +502,19 @@ TEST_F(ValueControls, ThePageIsPicturedAtItsDefaultsAfterChangesAndViewOnly) {
         dlg::PressCancel(sheet);
     });
     state_.canChange = 0;
+    static std::vector<bool> enabled;
+    enabled.clear();
     RunPage([](HWND sheet, const plat::ModalCall&) {
-        withPictures(sheet, dlg::Page(sheet, 0));
+        HWND page = dlg::Page(sheet, 0);
+        withPictures(sheet, page);
         picture(sheet, "value_lists_view_only");
+        for (int id : {kStapleList, kColourList, kOptionList, kResolutionCombo, kTrayList})
+            enabled.push_back(dlg::Enabled(GetDlgItem(page, id)));
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(written.size(), 3u);
+    // A view-only sheet leaves every list and combo box dimmed.
+    EXPECT_EQ(enabled, std::vector<bool>(5, false));
 }
 
 // An owner-drawn entry longer than any row buffer is read and drawn whole.
