@@ -3,6 +3,7 @@
 // child that carries a page's picture.
 #include <cstdint>
 
+#include "core/rules/option_lists.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
@@ -196,5 +197,22 @@ int Pic_CreateStaticChild(HWND dialog, int controlId, int placeOf, POINT topLeft
     ShowWindow(child, SW_SHOW);
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     UpdateWindow(child);
+    return 1;
+}
+
+int Sht_ReloadItemInfo(HWND dialog, int, WORD ddmid) {
+    ModelHandle* model = Sht_GetWindowModel(dialog);
+    ValueStateArray* states = Sht_FindValueStates(dialog, ddmid);
+    if (!model || !states) return 0;
+    Sht_ReleaseOptionList(dialog, ddmid);
+    Sht_FreeValueStates(states);
+    OptionList* list = nullptr;
+    if (Sht_AcquireOptionList(dialog, Sys_GetResourceModule(), model, ddmid, 0, nullptr, &list) !=
+        0)
+        return 0;
+    if (!list || !Sht_AllocValueStates(states, Opt_GetCount(list))) {
+        Sht_ReleaseOptionList(dialog, ddmid);
+        return 0;
+    }
     return 1;
 }

@@ -99,6 +99,9 @@ int Ctl_FormatRangeText(HWND dialog, LPARAM unused, WORD ddmid, LONG maximum, LO
                         int unitMode, WCHAR** text);
 int Ctl_SetUnitLabels(HWND dialog, int inch, const int* controlIds);
 
+// After a setting's values changed: its option list and per-value states are made again.
+int Sht_ReloadItemInfo(HWND dialog, int dialogIndex, WORD ddmid);
+
 int Pic_CreateStaticChild(HWND dialog, int controlId, int placeOf, POINT topLeft, SIZE size,
                           DWORD extendedStyle);
 

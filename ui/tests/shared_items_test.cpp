@@ -459,6 +459,33 @@ TEST_F(SharedItemsSheet, StaticChildTakesThePlaceOfTheNamedControl) {
     EXPECT_NE(extended & WS_EX_CLIENTEDGE, 0);
 }
 
+TEST_F(SharedItemsSheet, ReloadMakesTheListAndItsValueStatesAgain) {
+    static std::vector<LONG> counts;
+    static std::vector<int> results;
+    counts.clear();
+    results.clear();
+    RunSheet([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        const ValueStateArray* states = Sht_FindValueStates(page, setting::kPaperSize);
+        results.push_back(Sht_ReloadItemInfo(page, fixture::kPaperPage, setting::kPaperSize));
+        const DialogItem& combo = fixture::kPaperItems[1];
+        const OptionList* list = Sht_GetCurrentOptionList(page, &combo);
+        counts.push_back(list ? Opt_GetCount(list) : -1);
+        counts.push_back(states ? states->valueCount : -1);
+        bool made = states && states->values;
+        for (LONG n = 0; made && n < states->valueCount; ++n)
+            made = states->values[n] != nullptr;
+        results.push_back(made ? 1 : 0);
+        // A setting no control of the page shows has nothing to reload.
+        results.push_back(Sht_ReloadItemInfo(page, fixture::kPaperPage, setting::kCopies));
+        dlg::PressOk(sheet);
+    });
+    EXPECT_EQ(results, (std::vector<int>{1, 1, 0}));
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);
+}
+
 TEST_F(SharedItemsSheet, BindingEngineWritesLabelsAtActivationAndAfterAChange) {
     // A5 feeds from tray 1 without a question.
     Set(setting::kInputTray, kDdmUint16, modelgen::kSampleTray1);
