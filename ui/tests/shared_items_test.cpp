@@ -19,6 +19,12 @@
 
 namespace {
 
+std::u16string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
 struct ShapeCase {
     const char* what;
     OutputShape shape;
@@ -203,6 +209,21 @@ TEST_F(LabelTexts, MnemonicExtraAndSuffixInTheirOrder) {
     EXPECT_EQ(std::u16string(out), std::u16string(kLabelChars - 1, u'x'));
 }
 
+TEST_F(LabelTexts, RangeTextInTheUnitMode) {
+    struct Case {
+        int inch;
+        const char16_t* text;
+    };
+    // A custom paper width from 127 to 254 mm: 5 to 10 inches, decimals 1 and 2 (format 730).
+    const Case cases[] = {{0, u"(127.0 - 254.0 mm)"}, {1, u"(5.00 - 10.00 inch)"}};
+    for (const Case& c : cases) {
+        WCHAR* text = nullptr;
+        ASSERT_EQ(Ctl_FormatRangeText(nullptr, 0, 0x1701, 2540, 1270, c.inch, &text), 1);
+        EXPECT_EQ(std::u16string(text), c.text);
+        GlobalFree(text);
+    }
+}
+
 TEST_F(LabelTexts, UnitLabelsNeedTheirList) {
     EXPECT_EQ(Ctl_SetUnitLabels(nullptr, 1, nullptr), 0);
 }
@@ -243,12 +264,6 @@ class SharedItemsSheet : public SheetTest {
     }
 };
 
-std::u16string TextOf(HWND window) {
-    WCHAR text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
 TEST_F(SharedItemsSheet, OutputSize267IsThePaperOnBothSides) {
     Set(setting::kPaperSize, kDdmInt16, modelgen::kSampleA4);
     Set(setting::kNupCount, kDdmByte, 1);
@@ -285,8 +300,9 @@ TEST_F(SharedItemsSheet, OutputSize267IsThePaperOnBothSides) {
 TEST_F(SharedItemsSheet, NupOrFitShowsTheFitTextAndSummaryStaysBounded) {
     Set(setting::kOutputPaper, kDdmUint16, 267);
     Set(setting::kNupCount, kDdmByte, 2);
-    static std::u16string nup;
+    static std::u16string nup, shownText;
     nup.clear();
+    shownText.clear();
     RunSheet([this](HWND sheet, const plat::ModalCall&) {
         MessageContext context = ContextOf(dlg::Page(sheet, 0));
         WCHAR text[kSummaryChars + 8];
@@ -296,10 +312,19 @@ TEST_F(SharedItemsSheet, NupOrFitShowsTheFitTextAndSummaryStaysBounded) {
         // Nothing beyond the caller's 128 characters was touched.
         for (int n = kSummaryChars; n < kSummaryChars + 8; ++n)
             EXPECT_EQ(text[n], u'#');
+        // The summary item writes the same text into its control at activation.
+        HWND page = dlg::Page(sheet, 0);
+        const DialogItem summary{3005,    0,  nullptr, 0,      Ctl_OutputSummaryHandler,
+                                 nullptr, -3, -3,      nullptr};
+        NMHDR active{page, 0, PSN_SETACTIVE};
+        Ctl_OutputSummaryHandler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active),
+                                 &summary, nullptr);
+        shownText = TextOf(GetDlgItem(page, 3005));
         dlg::PressOk(sheet);
     });
     ASSERT_GT(nup.size(), 12u);
     EXPECT_EQ(nup.substr(nup.size() - 12), u"Fit to paper");
+    EXPECT_EQ(shownText, nup);
 }
 
 TEST_F(SharedItemsSheet, VisibilityRulesFollowTheDecidingBinding) {
