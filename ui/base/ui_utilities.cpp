@@ -388,12 +388,16 @@ int Utl_ScaleForDpi(HDC dc, int value, int index) {
 }
 
 int Utl_IsFolderAccessible(const WCHAR* path) {
+    // Only a full path names a folder: a relative one would be found through the current
+    // directory, which is the whole process's and may change under another thread.
     if (!path) return 0;
-    WCHAR saved[MAX_PATH] = {};
-    if (GetCurrentDirectoryW(MAX_PATH, saved) == 0) return 0;
-    const bool entered = SetCurrentDirectoryW(path) != 0;
-    SetCurrentDirectoryW(saved);
-    return entered ? 1 : 0;
+    const bool drive =
+        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+        path[1] == u':' && path[2] == u'\\';
+    const bool network = path[0] == u'\\' && path[1] == u'\\';
+    if (!drive && !network) return 0;
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
 int Utl_CreateFolderPath(const WCHAR* path) {

@@ -70,6 +70,8 @@ int Utl_IsTallRowId(int id);
 // A pixel length of the 96-dpi design at the pixel density of `dc`: across for index
 // LOGPIXELSX, down for any other; unchanged before version 6.0 or without a context.
 int Utl_ScaleForDpi(HDC dc, int value, int index);
+// 1 when the full path (drive or network) names an existing folder; relative paths count as
+// not accessible. The current directory is neither used nor changed.
 int Utl_IsFolderAccessible(const WCHAR* path);
 int Utl_CreateFolderPath(const WCHAR* path);
 int Utl_CanWriteMachineKey();

@@ -201,6 +201,36 @@ TEST_F(ResourcesTest, ByteTablesTextsAndBoxesFromTheResourceModule) {
     EXPECT_EQ(boxes[1].text, u"Printer Settings");
 }
 
+// A folder counts only by its full path: what the current directory happens to be changes
+// nothing, and the test leaves the current directory alone.
+TEST_F(ResourcesTest, FolderAccessIsByFullPathOnly) {
+    ASSERT_EQ(Utl_CreateFolderPath(u"C:\\Forms\\Inner"), 1);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Forms"));
+    const struct {
+        const char16_t* path;
+        int accessible;
+    } cases[] = {
+        {u"C:\\Forms\\Inner", 1},
+        {u"C:\\Forms\\Inner\\", 1},
+        {u"C:\\Forms\\Missing", 0},
+        {u"Inner", 0},  // relative: found only through the current directory
+        {u".", 0},
+        {u"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utl_IsFolderAccessible(c.path), c.accessible) << plat::ToUtf8(c.path);
+        WCHAR current[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, current);
+        EXPECT_EQ(std::u16string(current), u"C:\\Forms");
+    }
+    // A file is no folder.
+    HANDLE file = CreateFileW(u"C:\\Forms\\note.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_EQ(Utl_IsFolderAccessible(u"C:\\Forms\\note.txt"), 0);
+}
+
 TEST_F(ResourcesTest, FoldersAndTheMachineKey) {
     EXPECT_EQ(Utl_IsFolderAccessible(u"C:\\Deep\\er\\still"), 0);
     EXPECT_EQ(Utl_CreateFolderPath(u"C:\\Deep\\er\\still"), 1);
