@@ -604,10 +604,15 @@ BOOL Lm_EndDocPort(HANDLE port) {
         Lm_DropPending(c);
     }
     if (c->kind & LMPORT_STD_TCP) {
+        // The poll thread writes and drops the pending bytes under the port mutex as well, when
+        // the printer stays silent; the mutex is given up only while this waits.
+        mutex.Take();
         DWORD began = GetTickCount();
         while (c->pendingCount && !(c->state & LMSTATE_JOB_CANCELLED) &&
                !(c->state & kStateJobsFinished) && GetTickCount() - began < kBoundedWaitMs) {
+            mutex.Release();
             Sleep(kPendingStepMs);
+            mutex.Take();
             Lm_WriteBuffered(c, nullptr, 0, &written, true, false);
         }
         if (c->state & LMSTATE_JOB_CANCELLED) {
@@ -617,6 +622,7 @@ BOOL Lm_EndDocPort(HANDLE port) {
         } else if (c->state & kStateJobsFinished) {
             Lm_FinishJobs(c, true);
         }
+        mutex.Release();
         if ((c->state & LMSTATE_PORT_STARTED) && Lm_EndUnderlyingPort(c))
             c->state &= ~LMSTATE_PORT_STARTED;
         Lm_UpdateJobStatus(c, kJobStatusEndClears, false);
