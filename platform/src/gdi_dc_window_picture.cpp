@@ -70,10 +70,42 @@ bool IsClass(const WindowView& view, std::u16string_view name) {
     return CompareNoCase(view.className, name) == 0;
 }
 
+// The font a control draws with: its own (WM_SETFONT), else the stand-in of the dialog font
+// that every control of a dialog is given.
+class ControlFont {
+  public:
+    explicit ControlFont(HWND window)
+        : font_(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))) {
+        if (!font_) {
+            const LOGFONTW plain{};
+            font_ = made_ = CreateFontIndirectW(&plain);
+        }
+    }
+    ControlFont(const ControlFont&) = delete;
+    ControlFont& operator=(const ControlFont&) = delete;
+    ~ControlFont() {
+        if (made_) DeleteObject(made_);
+    }
+    HFONT Handle() const { return font_; }
+
+  private:
+    HFONT font_ = nullptr;
+    HFONT made_ = nullptr;
+};
+
+LRESULT DrawItem(HWND window, DRAWITEMSTRUCT* item) {
+    HWND parent = GetParent(window);
+    if (!parent || !item || !item->hDC) return FALSE;
+    const ControlFont font(window);
+    const HGDIOBJ old = SelectObject(item->hDC, font.Handle());
+    const LRESULT drawn =
+        SendMessageW(parent, WM_DRAWITEM, item->CtlID, reinterpret_cast<LPARAM>(item));
+    SelectObject(item->hDC, old);
+    return drawn;
+}
+
 // WM_DRAWITEM to the parent for an owner-drawn button or static.
 void DrawOwnerItem(const WindowView& view, HDC dc, UINT type) {
-    HWND parent = GetParent(view.handle);
-    if (!parent) return;
     DRAWITEMSTRUCT item{};
     item.CtlType = type;
     item.CtlID = static_cast<UINT>(view.id);
@@ -83,7 +115,38 @@ void DrawOwnerItem(const WindowView& view, HDC dc, UINT type) {
     item.hwndItem = view.handle;
     item.hDC = dc;
     item.rcItem = {0, 0, view.rect.right - view.rect.left, view.rect.bottom - view.rect.top};
-    SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    DrawItem(view.handle, &item);
+}
+
+constexpr DWORD kComboType = 0x03;
+constexpr DWORD kComboOwnerDrawn = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE;
+
+// An owner-drawn combo box: the stock combo's sunken field and drop button, its selection
+// field drawn by the parent within the field, left of the button.
+void PaintOwnerCombo(const WindowView& view, HDC dc) {
+    RECT r{0, 0, view.rect.right - view.rect.left, view.rect.bottom - view.rect.top};
+    FillRect(dc, &r, GetSysColorBrush(view.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT button{r.right, r.top, r.right, r.bottom};
+    if ((view.style & kComboType) != CBS_SIMPLE) {
+        button.left = r.right - GetSystemMetrics(SM_CXVSCROLL);
+        DrawFrameControl(dc, &button, DFC_SCROLL,
+                         DFCS_SCROLLCOMBOBOX | (view.enabled ? 0u : DFCS_INACTIVE));
+    }
+    const bool chosen =
+        view.selection >= 0 && static_cast<size_t>(view.selection) < view.entries.size();
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(view.id);
+    item.itemID = chosen ? static_cast<UINT>(view.selection) : static_cast<UINT>(-1);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ODS_COMBOBOXEDIT | (view.focused ? ODS_FOCUS | ODS_SELECTED : 0u) |
+                     (view.enabled ? 0u : ODS_DISABLED);
+    item.hwndItem = view.handle;
+    item.hDC = dc;
+    item.rcItem = {r.left + 1, r.top + 1, button.left - 1, r.bottom - 1};
+    item.itemData = chosen ? view.entries[static_cast<size_t>(view.selection)].data : 0;
+    DrawItem(view.handle, &item);
 }
 
 // The WM_CTLCOLOR* message a control sends its parent before it paints, and the system
@@ -119,18 +182,14 @@ void PaintStockControl(HWND window, HDC dc) {
         return DrawOwnerItem(*view, dc, ODT_BUTTON);
     if (IsClass(*view, u"Static") && (view->style & kStaticType) == SS_OWNERDRAW)
         return DrawOwnerItem(*view, dc, ODT_STATIC);
+    if (IsClass(*view, u"ComboBox") && (view->style & kComboOwnerDrawn))
+        return PaintOwnerCombo(*view, dc);
     ControlPicture c;
     if (!DescribeControl(view->className, view->style, &c)) return;
     TakeState(*view, &c);
     c.rect = {0, 0, view->rect.right - view->rect.left, view->rect.bottom - view->rect.top};
-    // A control without a font of its own draws with the dialog font's stand-in.
-    HFONT made = nullptr;
-    HFONT font = view->font;
-    if (!font) {
-        const LOGFONTW plain{};
-        font = made = CreateFontIndirectW(&plain);
-    }
-    const HGDIOBJ oldFont = SelectObject(dc, font);
+    const ControlFont font(window);
+    const HGDIOBJ oldFont = SelectObject(dc, font.Handle());
     const ColourAsk ask = ColourAskOf(c);
     SetTextColor(dc, GetSysColor(ask.text));
     SetBkColor(dc, GetSysColor(ask.background));
@@ -145,7 +204,6 @@ void PaintStockControl(HWND window, HDC dc) {
     }
     PaintControl(dc, c);
     SelectObject(dc, oldFont);
-    if (made) DeleteObject(made);
 }
 
 BOOL FillBackground(HWND window, HDC dc, HBRUSH brush) {
@@ -193,26 +251,20 @@ void PaintFrame(HWND window) {
 
 SIZE MeasureText(HWND window, const std::u16string& text, int maxWidth) {
     HDC dc = CreateCompatibleDC(nullptr);
-    const auto view = ViewWindow(window);
-    HFONT made = nullptr;
-    HFONT font = view ? view->font : nullptr;
-    if (!font) {
-        const LOGFONTW plain{};
-        font = made = CreateFontIndirectW(&plain);
-    }
-    const HGDIOBJ old = SelectObject(dc, font);
+    const ControlFont font(window);
+    const HGDIOBJ old = SelectObject(dc, font.Handle());
     RECT r{0, 0, maxWidth >= 0 ? maxWidth : 0x7FFF, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CALCRECT | DT_NOPREFIX | (maxWidth >= 0 ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
-    if (made) DeleteObject(made);
     DeleteDC(dc);
     return {r.right - r.left, r.bottom - r.top};
 }
 
 constexpr WindowPainter kPainter{dc::WindowContext, dc::ReleaseWindowContext,
                                  PaintStockControl, FillBackground,
-                                 PaintFrame,        MeasureText};
+                                 PaintFrame,        MeasureText,
+                                 DrawItem};
 
 struct Registrar {
     Registrar() { SetWindowPainter(&kPainter); }

@@ -1,8 +1,11 @@
 // LISTBOX and COMBOBOX over one list model: entries with their data, sorted insertion, the
 // selection and the top index; owner-drawn lists ask their parent for item heights
-// (WM_MEASUREITEM) and draw through it (WM_DRAWITEM), and keyboard input goes to the parent
+// (WM_MEASUREITEM, offering the height of a line of the control's font) and draw through it
+// (WM_DRAWITEM, the control's font in the context), and keyboard input goes to the parent
 // first with WM_VKEYTOITEM. A combo box's dropped list shows every entry below its edit part:
-// a click there at (x, editHeight + i * itemHeight) picks entry i.
+// a click there at (x, editHeight + i * itemHeight) picks entry i. The window of an owner-drawn
+// drop-down combo box is its selection field's height, as on Windows: the height it was
+// created with is the dropped list's.
 #include <algorithm>
 #include <memory>
 
@@ -45,6 +48,31 @@ struct ListModel {
     }
 };
 
+// The height of a line of the control's font (of the dialog font's stand-in while it has
+// none), which an owner-drawn item is offered before its parent measures it.
+int LineHeight(HWND control) {
+    const plat::WindowPainter* painter = Painter();
+    const int height = painter ? static_cast<int>(painter->measureText(control, u"X", -1).cy) : 0;
+    return height > 0 ? height : kBaseUnitY;
+}
+
+UINT Measure(HWND control, UINT ctlType, UINT item, int offered, ULONG_PTR data) {
+    MEASUREITEMSTRUCT measure{ctlType, static_cast<UINT>(IdOf(control)), item,
+                              0,       static_cast<UINT>(offered),       data};
+    SendMessageW(GetParent(control), WM_MEASUREITEM, measure.CtlID,
+                 reinterpret_cast<LPARAM>(&measure));
+    return measure.itemHeight;
+}
+
+// WM_DRAWITEM through the painter, which selects the control's font into the context.
+void SendDrawItem(HWND control, DRAWITEMSTRUCT* draw) {
+    if (const plat::WindowPainter* painter = Painter(); painter && painter->drawItem) {
+        painter->drawItem(control, draw);
+        return;
+    }
+    SendMessageW(GetParent(control), WM_DRAWITEM, draw->CtlID, reinterpret_cast<LPARAM>(draw));
+}
+
 bool HasStrings(DWORD style, bool combo) {
     DWORD ownerDraw = combo ? (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)
                             : (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
@@ -73,14 +101,9 @@ int Insert(ListModel* list, HWND control, UINT ctlType, bool sorted, bool string
     }
     list->entries.insert(list->entries.begin() + static_cast<ptrdiff_t>(pos), std::move(e));
     if (list->current >= static_cast<int>(pos)) ++list->current;
-    if (variable) {
-        MEASUREITEMSTRUCT measure{
-            ctlType, static_cast<UINT>(IdOf(control)),    static_cast<UINT>(pos),
-            0,       static_cast<UINT>(list->itemHeight), list->entries[pos].data};
-        SendMessageW(GetParent(control), WM_MEASUREITEM, measure.CtlID,
-                     reinterpret_cast<LPARAM>(&measure));
-        list->entries[pos].height = static_cast<int>(measure.itemHeight);
-    }
+    if (variable)
+        list->entries[pos].height = static_cast<int>(Measure(
+            control, ctlType, static_cast<UINT>(pos), list->itemHeight, list->entries[pos].data));
     return static_cast<int>(pos);
 }
 
@@ -147,7 +170,7 @@ void DrawEntries(HWND control, const ListModel& list, UINT ctlType, HDC dc, int 
                             dc,
                             {0, y, client.right, y + h},
                             list.entries[i].data};
-        SendMessageW(GetParent(control), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+        SendDrawItem(control, &draw);
         y += h;
     }
 }
@@ -188,13 +211,12 @@ LRESULT CALLBACK ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
             SetState(box, std::make_unique<ListBoxState>());
             return DefWindowProcW(box, message, wParam, lParam);
         case WM_CREATE:
-            if (style & LBS_OWNERDRAWFIXED) {
-                MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(IdOf(box)),  0,
-                                          0,           static_cast<UINT>(kBaseUnitY), 0};
-                SendMessageW(GetParent(box), WM_MEASUREITEM, measure.CtlID,
-                             reinterpret_cast<LPARAM>(&measure));
-                if (auto* s = State<ListBoxState>(box))
-                    s->list.itemHeight = static_cast<int>(measure.itemHeight);
+            if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+                const int line = LineHeight(box);
+                const int height = (style & LBS_OWNERDRAWFIXED)
+                                       ? static_cast<int>(Measure(box, ODT_LISTBOX, 0, line, 0))
+                                       : line;
+                if (auto* s = State<ListBoxState>(box)) s->list.itemHeight = height;
             }
             return 0;
         case LB_ADDSTRING:
@@ -393,6 +415,7 @@ LRESULT CALLBACK ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
 
 struct ComboState : ControlState {
     ListModel list;
+    int fieldHeight = 0;  // the selection field's item height, of an owner-drawn combo box
     bool dropped = false;
     size_t limit = 0x7FFFFFFE;
     int minVisible = 30;
@@ -402,6 +425,22 @@ struct ComboState : ControlState {
         view->textLimit = static_cast<int>(limit);
     }
 };
+
+// The sunken edge and a pixel of margin above and below the selection field.
+constexpr int kFieldBorders = 6;
+
+bool OwnerDrawnCombo(DWORD style) {
+    return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// A closed drop-down combo box's window is its selection field within its borders.
+void FitField(HWND combo, int fieldHeight) {
+    if ((StyleOf(combo) & 3) == CBS_SIMPLE) return;
+    RECT window{};
+    GetWindowRect(combo, &window);
+    SetWindowPos(combo, nullptr, 0, 0, window.right - window.left, fieldHeight + kFieldBorders,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void ComboShowText(HWND combo, ComboState* state) {
     std::u16string text;
@@ -434,21 +473,20 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
             SetState(combo, std::make_unique<ComboState>());
             return DefWindowProcW(combo, message, wParam, lParam);
         case WM_CREATE:
-            if (style & CBS_OWNERDRAWFIXED) {
-                // The edit part (itemID -1), then the list's entries.
-                for (UINT item : {static_cast<UINT>(-1), 0u}) {
-                    MEASUREITEMSTRUCT measure{ODT_COMBOBOX,
-                                              static_cast<UINT>(IdOf(combo)),
-                                              item,
-                                              0,
-                                              static_cast<UINT>(kBaseUnitY),
-                                              0};
-                    SendMessageW(GetParent(combo), WM_MEASUREITEM, measure.CtlID,
-                                 reinterpret_cast<LPARAM>(&measure));
-                    if (item == 0)
-                        if (auto* s = State<ComboState>(combo))
-                            s->list.itemHeight = static_cast<int>(measure.itemHeight);
-                }
+            if (OwnerDrawnCombo(style)) {
+                // The selection field (itemID -1), offered the stock field's height, then the
+                // list's entries.
+                const int line = LineHeight(combo);
+                const auto field = static_cast<int>(
+                    Measure(combo, ODT_COMBOBOX, static_cast<UINT>(-1), line + 2, 0));
+                const int entries = (style & CBS_OWNERDRAWFIXED)
+                                        ? static_cast<int>(Measure(combo, ODT_COMBOBOX, 0, line, 0))
+                                        : line;
+                auto* s = State<ComboState>(combo);
+                if (!s) return 0;
+                s->fieldHeight = field;
+                s->list.itemHeight = entries;
+                FitField(combo, field);
             }
             return 0;
         case CB_ADDSTRING:
@@ -533,9 +571,15 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
         case CB_GETDROPPEDSTATE:
             return state->dropped ? TRUE : FALSE;
         case CB_GETITEMHEIGHT:
+            if (static_cast<int>(wParam) == -1 && state->fieldHeight) return state->fieldHeight;
             return list->itemHeight;
         case CB_SETITEMHEIGHT:
-            if (static_cast<int>(wParam) >= 0) list->itemHeight = LOWORD(lParam);
+            if (static_cast<int>(wParam) >= 0) {
+                list->itemHeight = LOWORD(lParam);
+            } else if (static_cast<int>(wParam) == -1 && OwnerDrawnCombo(style)) {
+                state->fieldHeight = LOWORD(lParam);
+                FitField(combo, state->fieldHeight);
+            }
             return 0;
         case WM_SETTEXT: {
             // The edit part of a drop-down list shows only its selection.
@@ -627,30 +671,15 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
             NotifyCommand(combo, CBN_KILLFOCUS);
             return 0;
         case WM_PAINT: {
+            // The field, its button and an owner-drawn selection field come from the painter.
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(combo, &paint);
-            if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+            if (const plat::WindowPainter* painter = Painter(); painter && dc)
+                painter->paintControl(combo, dc);
+            if (auto* s = State<ComboState>(combo); s && s->dropped && OwnerDrawnCombo(style)) {
                 RECT client;
                 GetClientRect(combo, &client);
-                ULONG_PTR data = list->Valid(static_cast<WPARAM>(list->current))
-                                     ? list->entries[static_cast<size_t>(list->current)].data
-                                     : 0;
-                DRAWITEMSTRUCT draw{
-                    ODT_COMBOBOX,
-                    static_cast<UINT>(IdOf(combo)),
-                    static_cast<UINT>(list->current),
-                    ODA_DRAWENTIRE,
-                    ODS_COMBOBOXEDIT | (GetFocus() == combo ? ODS_FOCUS | ODS_SELECTED : 0u),
-                    combo,
-                    dc,
-                    client,
-                    data};
-                SendMessageW(GetParent(combo), WM_DRAWITEM, draw.CtlID,
-                             reinterpret_cast<LPARAM>(&draw));
-                if (auto* s = State<ComboState>(combo); s && s->dropped)
-                    DrawEntries(combo, s->list, ODT_COMBOBOX, dc, client.bottom, false);
-            } else if (const plat::WindowPainter* painter = Painter(); painter && dc) {
-                painter->paintControl(combo, dc);
+                DrawEntries(combo, s->list, ODT_COMBOBOX, dc, client.bottom, false);
             }
             EndPaint(combo, &paint);
             return 0;

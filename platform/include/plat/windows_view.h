@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/types.h"
+#include "win/user_windows.h"
 
 namespace plat {
 
@@ -112,6 +113,9 @@ struct WindowPainter {
     // The size `text` takes in the window's font, its lines broken within `maxWidth` pixels
     // (no limit for a negative one).
     SIZE (*measureText)(HWND window, const std::u16string& text, int maxWidth);
+    // WM_DRAWITEM for one of the window's owner-drawn items, sent to its parent with the
+    // window's font selected into `item->hDC`, as the control's own paint would.
+    LRESULT (*drawItem)(HWND window, DRAWITEMSTRUCT* item);
 };
 void SetWindowPainter(const WindowPainter* painter);
 
