@@ -310,6 +310,41 @@ TEST_F(Dialogs, UserActionsNotifyInWindowsOrder) {
     EXPECT_TRUE(g_commands.empty());
 }
 
+// However the user clicks (the mouse, the space bar, BM_CLICK), an automatic check box toggles and
+// a three-state one runs checked, indeterminate, unchecked, each click telling the dialog.
+TEST_F(Dialogs, CheckBoxesMoveOnEveryKindOfClick) {
+    HWND page = Page(100);
+    struct Way {
+        const char* name;
+        std::function<void(HWND)> click;
+    } ways[] = {
+        {"mouse", [](HWND box) { dlg::Click(box); }},
+        {"space bar", [](HWND box) { dlg::PressKey(box, VK_SPACE); }},
+        {"BM_CLICK", [](HWND box) { SendMessageW(box, BM_CLICK, 0, 0); }},
+    };
+    struct Box {
+        int id;
+        std::vector<UINT> states;
+    } boxes[] = {
+        {1003, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+        {1004, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED}},
+    };
+    for (const Way& way : ways) {
+        for (const Box& box : boxes) {
+            CheckDlgButton(page, box.id, BST_UNCHECKED);
+            std::vector<UINT> seen;
+            g_commands.clear();
+            for (size_t i = 0; i < box.states.size(); ++i) {
+                way.click(GetDlgItem(page, box.id));
+                seen.push_back(IsDlgButtonChecked(page, box.id));
+            }
+            EXPECT_EQ(seen, box.states) << way.name << " " << box.id;
+            EXPECT_EQ(g_commands, std::vector<Note>(box.states.size(), Note{box.id, BN_CLICKED}))
+                << way.name << " " << box.id;
+        }
+    }
+}
+
 TEST_F(Dialogs, EditLimitPasswordReadOnlyAndOneStepUndo) {
     HWND page = Page(100);
     HWND edit = GetDlgItem(page, 1001);
