@@ -17,9 +17,8 @@ constexpr size_t kTexts = static_cast<size_t>(SystemText::kCount);
 struct LanguageTexts {
     LANGID language;
     std::array<const char16_t*, kTexts> texts;  // in SystemText's order
-    // PSH_PROPTITLE's caption is before + caption + after.
-    std::u16string_view propertiesBefore;
-    std::u16string_view propertiesAfter;
+    // What follows the caption with PSH_PROPTITLE: every language here names the thing first.
+    std::u16string_view properties;
 };
 
 constexpr LANGID kEnglish = 0x0409;
@@ -34,31 +33,26 @@ constexpr LanguageTexts kLanguages[] = {
     {kEnglish,
      {u"OK", u"Cancel", u"&Apply", u"Help", u"< &Back", u"&Next >", u"Finish", u"Close", u"&Abort",
       u"&Retry", u"&Ignore", u"&Yes", u"&No", u"&Try Again", u"&Continue", u"Error"},
-     u"Properties for ",
-     u""},
+     u" Properties"},
     {kJapanese,
      {u"OK", u"キャンセル", u"適用(&A)", u"ヘルプ", u"< 戻る(&B)", u"次へ(&N) >", u"完了",
       u"閉じる", u"中止(&A)", u"再試行(&R)", u"無視(&I)", u"はい(&Y)", u"いいえ(&N)", u"再実行(&T)",
       u"続行(&C)", u"エラー"},
-     u"",
      u"のプロパティ"},
     {kKorean,
      {u"확인", u"취소", u"적용(&A)", u"도움말", u"< 뒤로(&B)", u"다음(&N) >", u"마침", u"닫기",
       u"중단(&A)", u"다시 시도(&R)", u"무시(&I)", u"예(&Y)", u"아니요(&N)", u"다시 시도(&T)",
       u"계속(&C)", u"오류"},
-     u"",
      u" 속성"},
     {kChineseSimplified,
      {u"确定", u"取消", u"应用(&A)", u"帮助", u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"关闭",
       u"中止(&A)", u"重试(&R)", u"忽略(&I)", u"是(&Y)", u"否(&N)", u"重试(&T)", u"继续(&C)",
       u"错误"},
-     u"",
      u" 属性"},
     {kChineseTraditional,
      {u"確定", u"取消", u"套用(&A)", u"說明", u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"關閉",
       u"中止(&A)", u"重試(&R)", u"略過(&I)", u"是(&Y)", u"否(&N)", u"重試(&T)", u"繼續(&C)",
       u"錯誤"},
-     u"",
      u" 內容"},
 };
 
@@ -110,9 +104,8 @@ const char16_t* SystemTextOf(SystemText which) {
 
 std::u16string PropertiesTitle(std::u16string_view caption) {
     const LanguageTexts& l = TextsFor(plat::Locale().uiLanguage);
-    std::u16string title(l.propertiesBefore);
-    title += caption;
-    title += l.propertiesAfter;
+    std::u16string title(caption);
+    title += l.properties;
     return title;
 }
 

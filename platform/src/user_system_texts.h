@@ -35,8 +35,8 @@ enum class SystemText {
 const char16_t* SystemTextIn(LANGID language, SystemText which);
 // The same in the user's interface language (GetUserDefaultUILanguage).
 const char16_t* SystemTextOf(SystemText which);
-// A sheet's caption with PSH_PROPTITLE: "Properties for <caption>", or where the language puts
-// the word after the name, "<caption> Properties" in its own words.
+// A sheet's caption with PSH_PROPTITLE: "<caption> Properties" in the user's language, as
+// Windows since 2000 writes it (Windows 95 wrote "Properties for <caption>").
 std::u16string PropertiesTitle(std::u16string_view caption);
 
 }  // namespace plat::user

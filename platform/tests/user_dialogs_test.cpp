@@ -914,7 +914,7 @@ TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
         std::u16string boxCaption;        // for a null caption
     } cases[] = {
         {0x0409,
-         {u"Properties for Printer", u"OK", u"Cancel", u"&Apply", u"Help", u"Close", u"< &Back",
+         {u"Printer Properties", u"OK", u"Cancel", u"&Apply", u"Help", u"Close", u"< &Back",
           u"&Next >", u"Finish", u"Cancel"},
          {u"&Yes", u"&No", u"Cancel", u"Help"},
          u"Error"},
@@ -942,6 +942,7 @@ TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10)};
     PROPSHEETPAGEW wizardPages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0)};
     static Shown shown;
+    static std::u16string retitled;  // after PSM_SETTITLE with PSH_PROPTITLE
     for (const Case& c : cases) {
         plat::LocaleFacts locale = plat::Locale();
         locale.uiLanguage = c.language;
@@ -950,6 +951,8 @@ TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
         PROPSHEETHEADERW sheet = SheetOf(frame_, pages, 1, PSH_PROPTITLE | PSH_HASHELP, u"Printer");
         plat::SetDialogScript([](HWND frame, const plat::ModalCall&) {
             shown.caption = dlg::Text(frame);
+            SendMessageW(frame, PSM_SETTITLEW, PSH_PROPTITLE, reinterpret_cast<LPARAM>(u"P 5000"));
+            retitled = dlg::Text(frame);
             shown.ok = dlg::Text(frame, IDOK);
             shown.cancel = dlg::Text(frame, IDCANCEL);
             shown.apply = dlg::Text(frame, IDC_PS_APPLYNOW);
@@ -970,6 +973,9 @@ TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
         PropertySheetW(&wizard);
         const Shown& e = c.sheet;
         EXPECT_EQ(shown.caption, e.caption) << c.language;
+        std::u16string expected = e.caption;
+        expected.replace(expected.find(u"Printer"), 7, u"P 5000");
+        EXPECT_EQ(retitled, expected) << c.language;
         EXPECT_EQ(std::vector({shown.ok, shown.cancel, shown.apply, shown.help, shown.close}),
                   std::vector({e.ok, e.cancel, e.apply, e.help, e.close}))
             << c.language;
