@@ -2,16 +2,16 @@
 // vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module> <template>
 // vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> --sheet|--wizard
 //          <module> <template>...
-// The first draws a dialog template of a
-// resource module (a file our resource compiler made) as the dialog manager creates it and its
-// windows paint it, into a PNG, so that anyone can look at a settings page without Windows. The
-// template is a number or a name; a language (a decimal LANGID such as 1041) picks that
-// language's copy. The second opens the dialog and applies a script's lines as a user would
-// (tools/vqdialog_script.h), printing every control after each; with --proc the dialog runs with
-// the dialog procedure a library exports under that name. The third runs the templates as the
-// pages of a property sheet or a wizard, each with that procedure, and applies the script to
-// the sheet once it shows (its buttons are clicked by their ids). The dialog is made on a
-// machine root of its own, which goes when the tool ends.
+// The first draws a dialog template of a resource module (a file our resource compiler made)
+// as the dialog manager creates it and its windows paint it, into a PNG, so that anyone can
+// look at a settings page without Windows. The template is a number or a name; a language (a
+// decimal LANGID such as 1041) picks that language's copy and is the user's interface language,
+// in which a sheet's own buttons speak. The second opens the dialog and applies a script's lines
+// as a user would (tools/vqdialog_script.h), printing every control after each; with --proc the
+// dialog runs with the dialog procedure a library exports under that name. The third runs the
+// templates as the pages of a property sheet or a wizard, each with that procedure, and applies
+// the script to the sheet once it shows (its buttons are clicked by their ids). The dialog is
+// made on a machine root of its own, which goes when the tool ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -191,6 +192,13 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path(ec) / ("vqdialog-" + std::to_string(getpid()));
     std::filesystem::create_directories(root, ec);
     plat::SetMachineRoot(root.string());
+    if (language) {
+        // The sheet's own buttons and captions follow the user's interface language, as the
+        // page's texts follow the resource's.
+        plat::LocaleFacts locale = plat::Locale();
+        locale.uiLanguage = language;
+        plat::SetLocale(locale);
+    }
     const auto cleanUp = [&] { std::filesystem::remove_all(root, ec); };
 
     std::string host;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "test_hooks.h"
+#include "user_system_texts.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
 #include "win/user.h"
@@ -25,6 +26,31 @@ constexpr BoxButtons kButtons[] = {
     {2, {IDRETRY, IDCANCEL}},                 // MB_RETRYCANCEL
     {3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},  // MB_CANCELTRYCONTINUE
 };
+
+using plat::user::SystemText;
+
+// The words each button shows, by its id.
+struct ButtonText {
+    int id;
+    SystemText text;
+};
+constexpr ButtonText kButtonTexts[] = {
+    {IDOK, SystemText::Ok},
+    {IDCANCEL, SystemText::Cancel},
+    {IDABORT, SystemText::Abort},
+    {IDRETRY, SystemText::Retry},
+    {IDIGNORE, SystemText::Ignore},
+    {IDYES, SystemText::Yes},
+    {IDNO, SystemText::No},
+    {IDTRYAGAIN, SystemText::TryAgain},
+    {IDCONTINUE, SystemText::Continue},
+};
+
+const char16_t* TextOf(int id) {
+    for (const ButtonText& b : kButtonTexts)
+        if (b.id == id) return plat::user::SystemTextOf(b.text);
+    return u"";
+}
 
 std::atomic<plat::hooks::MessageBoxUser> g_user{nullptr};
 std::atomic<plat::hooks::BeepListener> g_beepListener{nullptr};
@@ -55,7 +81,15 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
     // A default button past the box's last one falls back to the first, as Windows does.
     UINT def = (type & MB_DEFMASK) >> 8;
     int answer = buttons.ids[def < static_cast<UINT>(buttons.count) ? def : 0];
+    // The box's words are the system's, in the user's language, as the user would read them.
+    const char16_t* shown[4];
+    int count = 0;
+    for (int i = 0; i < buttons.count; ++i)
+        shown[count++] = TextOf(buttons.ids[i]);
+    if (type & MB_HELP) shown[count++] = plat::user::SystemTextOf(SystemText::Help);
     if (auto user = g_user.load())
-        return user(owner, text ? text : u"", caption ? caption : u"Error", type, answer);
+        return user(owner, text ? text : u"",
+                    caption ? caption : plat::user::SystemTextOf(SystemText::Error), type, answer,
+                    shown, count);
     return answer;
 }

@@ -29,10 +29,11 @@ bool AwaitRunningThreads(size_t count, int timeoutMs);
 std::u16string DebugSink();
 void ClearDebugSink();
 
-// The user who answers each message box, handed the box and `answer`, the id of its default
-// button; without one the default button answers, as a user pressing Enter would.
+// The user who answers each message box, handed the box, `answer`, the id of its default
+// button, and the texts of its buttons in their order on the box; without one the default
+// button answers, as a user pressing Enter would.
 using MessageBoxUser = int (*)(HWND owner, const char16_t* text, const char16_t* caption, UINT type,
-                               int answer);
+                               int answer, const char16_t* const* buttons, int buttonCount);
 void SetMessageBoxUser(MessageBoxUser user);
 // Who hears each MessageBeep; without one a beep goes unheard.
 using BeepListener = void (*)(UINT type);

@@ -1,6 +1,6 @@
 // BUTTON and STATIC. A click is WM_LBUTTONDOWN (the button takes the focus) then WM_LBUTTONUP,
-// which moves an automatic button's state and sends BN_CLICKED; BM_CLICK plays both. A disabled
-// button ignores clicks.
+// or the space bar pressed and released on the focused button, which moves an automatic button's
+// state and sends BN_CLICKED; BM_CLICK plays the mouse's. A disabled button ignores clicks.
 #include <memory>
 
 #include "user_internal.h"
@@ -110,6 +110,15 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
             if (GetFocus() != button) SetFocus(button);
             if (state) state->pushed = true;
             return 0;
+        case WM_KEYDOWN:
+            // The space bar presses a button as the mouse does, and its release clicks it.
+            if (wParam != VK_SPACE) return DefWindowProcW(button, message, wParam, lParam);
+            if (!IsWindowEnabled(button) || Kind(button) == BS_GROUPBOX) return 0;
+            if (state) state->pushed = true;
+            return 0;
+        case WM_KEYUP:
+            if (wParam != VK_SPACE) return DefWindowProcW(button, message, wParam, lParam);
+            [[fallthrough]];
         case WM_LBUTTONUP: {
             if (!state || !state->pushed) return 0;
             state->pushed = false;

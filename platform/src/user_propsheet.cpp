@@ -14,6 +14,7 @@
 #include "user_dialogs.h"
 #include "user_internal.h"
 #include "user_modal.h"
+#include "user_system_texts.h"
 #include "win/commctrl.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -310,12 +311,15 @@ INT_PTR CALLBACK SheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
                         return Answer(frame, r);
             return Answer(frame, 0);
         case PSM_SETTITLEW:
-            if (lParam && !IS_INTRESOURCE(lParam))
-                SetWindowTextW(frame, reinterpret_cast<LPCWSTR>(lParam));
+            if (lParam && !IS_INTRESOURCE(lParam)) {
+                auto title = reinterpret_cast<LPCWSTR>(lParam);
+                SetWindowTextW(frame,
+                               (wParam & PSH_PROPTITLE) ? PropertiesTitle(title).c_str() : title);
+            }
             return Answer(frame, 0);
         case PSM_CANCELTOCLOSE:
             if (HWND ok = GetDlgItem(frame, IDOK)) EnableWindow(ok, FALSE);
-            SetDlgItemTextW(frame, IDCANCEL, u"Close");
+            SetDlgItemTextW(frame, IDCANCEL, SystemTextOf(SystemText::Close));
             return Answer(frame, 0);
         default:
             return FALSE;
@@ -408,7 +412,7 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
 
     std::u16string caption =
         header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? header->pszCaption : u"";
-    if ((header->dwFlags & PSH_PROPTITLE) && !sheet->wizard) caption = u"Properties for " + caption;
+    if ((header->dwFlags & PSH_PROPTITLE) && !sheet->wizard) caption = PropertiesTitle(caption);
     DialogTemplate frameTemplate;
     frameTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     frameTemplate.title = caption;
@@ -456,25 +460,27 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     for (PageHandle* h : sheet->pages)
         help = help || (h->page()->dwFlags & PSP_HASHELP) != 0;
     if (help) {
-        MakeButton(frame, IDHELP, u"&Help", x, buttonsY, true);
+        MakeButton(frame, IDHELP, SystemTextOf(SystemText::Help), x, buttonsY, true);
         x -= kButtonWidth + kGap;
     }
     if (sheet->wizard) {
-        MakeButton(frame, IDCANCEL, u"Cancel", x, buttonsY, true);
+        MakeButton(frame, IDCANCEL, SystemTextOf(SystemText::Cancel), x, buttonsY, true);
         x -= kButtonWidth + kGap;
-        MakeButton(frame, IDC_PS_NEXT, u"&Next >", x, buttonsY, true);
-        MakeButton(frame, IDC_PS_FINISH, u"Finish", x, buttonsY, false);
-        MakeButton(frame, IDC_PS_BACK, u"< &Back", x - kButtonWidth, buttonsY, true);
+        MakeButton(frame, IDC_PS_NEXT, SystemTextOf(SystemText::Next), x, buttonsY, true);
+        MakeButton(frame, IDC_PS_FINISH, SystemTextOf(SystemText::Finish), x, buttonsY, false);
+        MakeButton(frame, IDC_PS_BACK, SystemTextOf(SystemText::Back), x - kButtonWidth, buttonsY,
+                   true);
         ShowButtons(*sheet, PSWIZB_BACK | PSWIZB_NEXT);
     } else {
         if (!(header->dwFlags & PSH_NOAPPLYNOW)) {
-            HWND apply = MakeButton(frame, IDC_PS_APPLYNOW, u"&Apply", x, buttonsY, true);
+            HWND apply = MakeButton(frame, IDC_PS_APPLYNOW, SystemTextOf(SystemText::Apply), x,
+                                    buttonsY, true);
             EnableWindow(apply, FALSE);
             x -= kButtonWidth + kGap;
         }
-        MakeButton(frame, IDCANCEL, u"Cancel", x, buttonsY, true);
+        MakeButton(frame, IDCANCEL, SystemTextOf(SystemText::Cancel), x, buttonsY, true);
         x -= kButtonWidth + kGap;
-        MakeButton(frame, IDOK, u"OK", x, buttonsY, true);
+        MakeButton(frame, IDOK, SystemTextOf(SystemText::Ok), x, buttonsY, true);
     }
     UINT start = 0;
     if (header->dwFlags & PSH_USEPSTARTPAGE) {

@@ -25,7 +25,8 @@ void Reset() {
     g_beeps.clear();
 }
 
-int Answer(HWND owner, const char16_t* text, const char16_t* caption, UINT type, int answer) {
+int Answer(HWND owner, const char16_t* text, const char16_t* caption, UINT type, int answer,
+           const char16_t* const* buttons, int buttonCount) {
     std::function<int(const plat::MessageBoxCall&)> script;
     {
         std::lock_guard lock(g_mutex);
@@ -35,7 +36,8 @@ int Answer(HWND owner, const char16_t* text, const char16_t* caption, UINT type,
         }
         script = g_script;
     }
-    plat::MessageBoxCall call{owner, text, caption, type, answer};
+    plat::MessageBoxCall call{owner, text, caption, type, answer, {}};
+    call.buttons.assign(buttons, buttons + buttonCount);
     // The script runs without the lock, so that it may show boxes or act on windows itself.
     if (script)
         if (int scripted = script(call)) call.answer = scripted;

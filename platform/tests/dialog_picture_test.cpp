@@ -254,12 +254,13 @@ TEST(VqdialogTool, AScriptRunsTheTemplatesAsASheetOrAWizard) {
     std::filesystem::create_directories(dir);
     std::string out, err;
     const auto run = [&](const std::string& kind, const std::string& templates,
-                         const std::string& script) {
+                         const std::string& script, const std::string& language = "") {
         std::ofstream(dir / "script.txt") << script;
         const std::string command =
-            std::string(VQ_VQDIALOG_PATH) + " --script '" + (dir / "script.txt").string() + "' " +
-            kind + " " + VQ_DIALOG_RESOURCES + " " + templates + " > '" +
-            (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+            std::string(VQ_VQDIALOG_PATH) + (language.empty() ? "" : " --language " + language) +
+            " --script '" + (dir / "script.txt").string() + "' " + kind + " " +
+            VQ_DIALOG_RESOURCES + " " + templates + " > '" + (dir / "out.txt").string() + "' 2> '" +
+            (dir / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         std::ifstream in(dir / "out.txt"), errors(dir / "err.txt");
         out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -293,6 +294,14 @@ TEST(VqdialogTool, AScriptRunsTheTemplatesAsASheetOrAWizard) {
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_NE(out.find("  0 #32770 \"Step 3\" enabled\n", second), std::string::npos) << out;
     EXPECT_NE(out.find("> the sheet answered 0\n"), std::string::npos) << out;
+
+    // A Japanese user: the page's Japanese copy, and the wizard's own buttons in Japanese too.
+    ASSERT_EQ(run("--wizard", "300", "wait-idle\nclick 2\n", "1041"), 0) << err;
+    for (const char* line :
+         {"  0 #32770 \"手順 1\" enabled\n", "  2 Button \"キャンセル\" enabled\n",
+          "  12324 Button \"次へ(&N) >\" enabled\n", "  12325 Button \"完了\" disabled,hidden\n",
+          "  12323 Button \"< 戻る(&B)\" enabled\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
 
     struct Bad {
         const char* kind;

@@ -35,6 +35,28 @@ TEST_F(MessageBox, WithoutAScriptTheDefaultButtonAnswers) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MSGBOX_STYLE));
 }
 
+// What a user reads on each box, in the order of the buttons' ids the box answers with.
+TEST_F(MessageBox, EachBoxShowsItsButtonsInWindowsOrder) {
+    struct Case {
+        UINT type;
+        std::vector<std::u16string> buttons;
+    } cases[] = {
+        {MB_OK, {u"OK"}},
+        {MB_OKCANCEL, {u"OK", u"Cancel"}},
+        {MB_ABORTRETRYIGNORE, {u"&Abort", u"&Retry", u"&Ignore"}},
+        {MB_YESNOCANCEL, {u"&Yes", u"&No", u"Cancel"}},
+        {MB_YESNO | MB_HELP, {u"&Yes", u"&No", u"Help"}},
+        {MB_RETRYCANCEL, {u"&Retry", u"Cancel"}},
+        {MB_CANCELTRYCONTINUE | MB_HELP, {u"Cancel", u"&Try Again", u"&Continue", u"Help"}},
+    };
+    for (const auto& c : cases) {
+        plat::ClearMessageBoxCalls();
+        MessageBoxW(nullptr, u"t", u"c", c.type);
+        ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+        EXPECT_EQ(plat::MessageBoxCalls()[0].buttons, c.buttons) << std::hex << c.type;
+    }
+}
+
 TEST_F(MessageBox, ScriptedAnswersAreTakenInOrderAndEveryBoxIsRecorded) {
     plat::SetMessageBoxAnswers({IDCANCEL, IDNO});
     HWND owner = plat::CreateTestWindow({});

@@ -15,10 +15,12 @@
 #include "build_paths.h"
 #include "dialog_helpers.h"
 #include "machine_test.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 #include "plat/resource_container.h"
+#include "plat/script.h"
 #include "plat/windows_script.h"
 #include "plat/windows_view.h"
 #include "win/commctrl.h"
@@ -306,6 +308,41 @@ TEST_F(Dialogs, UserActionsNotifyInWindowsOrder) {
     g_commands.clear();
     dlg::Click(page, 1003);
     EXPECT_TRUE(g_commands.empty());
+}
+
+// However the user clicks (the mouse, the space bar, BM_CLICK), an automatic check box toggles and
+// a three-state one runs checked, indeterminate, unchecked, each click telling the dialog.
+TEST_F(Dialogs, CheckBoxesMoveOnEveryKindOfClick) {
+    HWND page = Page(100);
+    struct Way {
+        const char* name;
+        std::function<void(HWND)> click;
+    } ways[] = {
+        {"mouse", [](HWND box) { dlg::Click(box); }},
+        {"space bar", [](HWND box) { dlg::PressKey(box, VK_SPACE); }},
+        {"BM_CLICK", [](HWND box) { SendMessageW(box, BM_CLICK, 0, 0); }},
+    };
+    struct Box {
+        int id;
+        std::vector<UINT> states;
+    } boxes[] = {
+        {1003, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+        {1004, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED}},
+    };
+    for (const Way& way : ways) {
+        for (const Box& box : boxes) {
+            CheckDlgButton(page, box.id, BST_UNCHECKED);
+            std::vector<UINT> seen;
+            g_commands.clear();
+            for (size_t i = 0; i < box.states.size(); ++i) {
+                way.click(GetDlgItem(page, box.id));
+                seen.push_back(IsDlgButtonChecked(page, box.id));
+            }
+            EXPECT_EQ(seen, box.states) << way.name << " " << box.id;
+            EXPECT_EQ(g_commands, std::vector<Note>(box.states.size(), Note{box.id, BN_CLICKED}))
+                << way.name << " " << box.id;
+        }
+    }
 }
 
 TEST_F(Dialogs, EditLimitPasswordReadOnlyAndOneStepUndo) {
@@ -861,6 +898,120 @@ TEST_F(Dialogs, AHelpButtonServesThePagesThatAskForIt) {
     sawButton = true;
     PropertySheetW(&header);
     EXPECT_FALSE(sawButton);
+}
+
+// The frame's and the message box's own words follow the user's interface language, with the
+// mnemonics where that language's Windows shows them; a language without a table reads English.
+TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
+    struct Shown {
+        std::u16string caption, ok, cancel, apply, help, close;
+        std::u16string back, next, finish, wizardCancel;
+    };
+    struct Case {
+        LANGID language;
+        Shown sheet;
+        std::vector<std::u16string> box;  // MB_YESNOCANCEL | MB_HELP, in their order
+        std::u16string boxCaption;        // for a null caption
+    } cases[] = {
+        {0x0409,
+         {u"Printer Properties", u"OK", u"Cancel", u"&Apply", u"Help", u"Close", u"< &Back",
+          u"&Next >", u"Finish", u"Cancel"},
+         {u"&Yes", u"&No", u"Cancel", u"Help"},
+         u"Error"},
+        {0x0411,
+         {u"Printerのプロパティ", u"OK", u"キャンセル", u"適用(&A)", u"ヘルプ", u"閉じる",
+          u"< 戻る(&B)", u"次へ(&N) >", u"完了", u"キャンセル"},
+         {u"はい(&Y)", u"いいえ(&N)", u"キャンセル", u"ヘルプ"},
+         u"エラー"},
+        {0x0412,
+         {u"Printer 속성", u"확인", u"취소", u"적용(&A)", u"도움말", u"닫기", u"< 뒤로(&B)",
+          u"다음(&N) >", u"마침", u"취소"},
+         {u"예(&Y)", u"아니요(&N)", u"취소", u"도움말"},
+         u"오류"},
+        {0x0804,
+         {u"Printer 属性", u"确定", u"取消", u"应用(&A)", u"帮助", u"关闭", u"< 上一步(&B)",
+          u"下一步(&N) >", u"完成", u"取消"},
+         {u"是(&Y)", u"否(&N)", u"取消", u"帮助"},
+         u"错误"},
+        {0x0404,
+         {u"Printer 內容", u"確定", u"取消", u"套用(&A)", u"說明", u"關閉", u"< 上一步(&B)",
+          u"下一步(&N) >", u"完成", u"取消"},
+         {u"是(&Y)", u"否(&N)", u"取消", u"說明"},
+         u"錯誤"},
+    };
+    PROPSHEETPAGEW pages[] = {PageOf(module_, 100, 10)};
+    PROPSHEETPAGEW wizardPages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0)};
+    static Shown shown;
+    static std::u16string retitled;  // after PSM_SETTITLE with PSH_PROPTITLE
+    for (const Case& c : cases) {
+        plat::LocaleFacts locale = plat::Locale();
+        locale.uiLanguage = c.language;
+        plat::SetLocale(locale);
+        shown = {};
+        PROPSHEETHEADERW sheet = SheetOf(frame_, pages, 1, PSH_PROPTITLE | PSH_HASHELP, u"Printer");
+        plat::SetDialogScript([](HWND frame, const plat::ModalCall&) {
+            shown.caption = dlg::Text(frame);
+            SendMessageW(frame, PSM_SETTITLEW, PSH_PROPTITLE, reinterpret_cast<LPARAM>(u"P 5000"));
+            retitled = dlg::Text(frame);
+            shown.ok = dlg::Text(frame, IDOK);
+            shown.cancel = dlg::Text(frame, IDCANCEL);
+            shown.apply = dlg::Text(frame, IDC_PS_APPLYNOW);
+            shown.help = dlg::Text(frame, IDHELP);
+            SendMessageW(frame, PSM_CANCELTOCLOSE, 0, 0);
+            shown.close = dlg::Text(frame, IDCANCEL);
+            dlg::PressCancel(frame);
+        });
+        PropertySheetW(&sheet);
+        PROPSHEETHEADERW wizard = SheetOf(frame_, wizardPages, 2, PSH_WIZARD);
+        plat::SetDialogScript([](HWND frame, const plat::ModalCall&) {
+            shown.back = dlg::Text(frame, IDC_PS_BACK);
+            shown.next = dlg::Text(frame, IDC_PS_NEXT);
+            shown.finish = dlg::Text(frame, IDC_PS_FINISH);
+            shown.wizardCancel = dlg::Text(frame, IDCANCEL);
+            dlg::PressCancel(frame);
+        });
+        PropertySheetW(&wizard);
+        const Shown& e = c.sheet;
+        EXPECT_EQ(shown.caption, e.caption) << c.language;
+        std::u16string expected = e.caption;
+        expected.replace(expected.find(u"Printer"), 7, u"P 5000");
+        EXPECT_EQ(retitled, expected) << c.language;
+        EXPECT_EQ(std::vector({shown.ok, shown.cancel, shown.apply, shown.help, shown.close}),
+                  std::vector({e.ok, e.cancel, e.apply, e.help, e.close}))
+            << c.language;
+        EXPECT_EQ(std::vector({shown.back, shown.next, shown.finish, shown.wizardCancel}),
+                  std::vector({e.back, e.next, e.finish, e.wizardCancel}))
+            << c.language;
+
+        plat::ClearMessageBoxCalls();
+        MessageBoxW(nullptr, u"?", nullptr, MB_YESNOCANCEL | MB_HELP);
+        const auto calls = plat::MessageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].buttons, c.box) << c.language;
+        EXPECT_EQ(calls[0].caption, c.boxCaption) << c.language;
+    }
+    // Another region of a language reads that language; Chinese by its script; a language
+    // without a table, English.
+    struct Region {
+        LANGID language;
+        const char16_t* retry;
+    } regions[] = {
+        {0x1004, u"重试(&R)"},  // Chinese, Singapore: simplified
+        {0x0C04, u"重試(&R)"},  // Chinese, Hong Kong: traditional
+        {0x1404, u"重試(&R)"},  // Chinese, Macao: traditional
+        {0x0407, u"&Retry"},    // German
+        {0x0809, u"&Retry"},    // English, United Kingdom
+        {0x0000, u"&Retry"},    // no language at all
+    };
+    for (const Region& r : regions) {
+        plat::LocaleFacts locale = plat::Locale();
+        locale.uiLanguage = r.language;
+        plat::SetLocale(locale);
+        plat::ClearMessageBoxCalls();
+        MessageBoxW(nullptr, u"?", u"c", MB_RETRYCANCEL);
+        ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+        EXPECT_EQ(plat::MessageBoxCalls()[0].buttons[0], r.retry) << r.language;
+    }
 }
 
 TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {

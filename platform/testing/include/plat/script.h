@@ -22,6 +22,7 @@ struct MessageBoxCall {
     std::u16string caption;
     UINT type;
     int answer;
+    std::vector<std::u16string> buttons;  // their texts as the box shows them, in order
 };
 inline constexpr size_t kMessageBoxCallsKept = 1000;
 void SetMessageBoxAnswers(std::vector<int> answers);
