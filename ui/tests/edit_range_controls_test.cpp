@@ -190,11 +190,13 @@ class EditAndRangeControls : public SheetTest {
         ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
     }
     // Runs the values page alone in the sheet frame; `act` works on the page, then OK.
+    // How the sheet is closed after `act`: OK, Cancel, or by `act` itself.
+    enum class Close { kOk, kCancel, kByAct };
     void RunValues(const std::function<void(HWND sheet, HWND page)>& act, bool ok = true) {
-        RunPage(kValuesDescriptor, act, ok);
+        RunPage(kValuesDescriptor, act, ok ? Close::kOk : Close::kCancel);
     }
     void RunPage(const DialogDescriptor& descriptor,
-                 const std::function<void(HWND sheet, HWND page)>& act, bool ok = true) {
+                 const std::function<void(HWND sheet, HWND page)>& act, Close close = Close::kOk) {
         PROPSHEETPAGEW pages[] = {Page(descriptor)};
         PROPSHEETHEADERW header{};
         header.dwSize = sizeof header;
@@ -204,9 +206,9 @@ class EditAndRangeControls : public SheetTest {
         header.ppsp = pages;
         plat::SetDialogScript([&](HWND sheet, const plat::ModalCall&) {
             act(sheet, dlg::Page(sheet, 0));
-            if (ok)
+            if (close == Close::kOk)
                 dlg::PressOk(sheet);
-            else
+            else if (close == Close::kCancel)
                 dlg::PressCancel(sheet);
         });
         PropertySheetW(&header);
@@ -373,6 +375,25 @@ TEST_F(EditAndRangeControls, SpinStepOverAnOutOfRangeBuddyStaysInRange) {
     }
 }
 
+// A buddy made read-only by its setting's state (14): the spin's arrows change nothing.
+TEST_F(EditAndRangeControls, SpinOverAReadOnlyBuddyKeepsTheValue) {
+    SetCurrent(kScale, kDdmUint16, 50);
+    std::u16string shown;
+    bool readOnly = false;
+    RunValues([&](HWND, HWND page) {
+        Sht_SetSettingState(page, kScale, 14);
+        SHORT state = 0;
+        Ctl_ApplyItemState(page, &kValueItems[0], &state);
+        readOnly = (GetWindowLongW(GetDlgItem(page, kCopiesField), GWL_STYLE) & ES_READONLY) != 0;
+        dlg::ClickUpDown(GetDlgItem(page, kCopiesSpin), true);
+        dlg::ClickUpDown(GetDlgItem(page, kCopiesSpin), true);
+        shown = dlg::Text(page, kCopiesField);
+    });
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(Current(kScale), 50);
+    EXPECT_EQ(shown, u"50");
+}
+
 // The banner's list in the model: "Off" (0) first, "On" (1) second. A checked box is the first
 // value; a cleared or indeterminate one the second.
 TEST_F(EditAndRangeControls, CheckBoxStoresIndexZeroOnlyWhenChecked) {
@@ -496,6 +517,51 @@ TEST_F(EditAndRangeControls, EditableComboStoresAValidNumberAndRefusesOthers) {
         const auto boxes = plat::MessageBoxCalls();
         ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << label;
         if (c.message) EXPECT_EQ(boxes[0].text, c.message) << label;
+        SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);
+    }
+}
+
+// The combo's typed text is checked when the sheet is closed by Enter or Escape, the focus
+// staying in the combo: Enter stores a number, and keeps the page open on a text that is no
+// number (with one message); Escape drops the text without a word, the old value shown first.
+TEST_F(EditAndRangeControls, EditableComboTextIsCheckedWhenThePageCloses) {
+    const struct {
+        const char16_t* typed;
+        bool enter;
+        LONG stored;
+        size_t boxes;
+        bool closedByEnter;
+    } cases[] = {
+        {u"200", true, 200, 0, true},
+        {u"abc", true, 120, 1, false},
+        {u"abc", false, 120, 0, false},
+        {u"200", false, 120, 0, false},
+    };
+    // The dialog manager's answer to Enter and Escape: the default or cancel button's command,
+    // without a click that would move the focus.
+    const auto key = [](HWND sheet, int id) {
+        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        plat::PumpUntilIdle();
+    };
+    for (const auto& c : cases) {
+        plat::ClearMessageBoxCalls();
+        bool closedByEnter = false;
+        RunPage(
+            kMoreDescriptor,
+            [&](HWND sheet, HWND page) {
+                TypeIntoCombo(GetDlgItem(page, kFontSizeCombo), c.typed);
+                if (c.enter) {
+                    key(sheet, IDOK);
+                    // An ended sheet is hidden until its modal loop returns.
+                    closedByEnter = !IsWindowVisible(sheet);
+                }
+                if (!closedByEnter) key(sheet, IDCANCEL);
+            },
+            Close::kByAct);
+        const std::string label(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(Current(setting::kDefaultFontSize), c.stored) << label << c.enter;
+        EXPECT_EQ(plat::MessageBoxCalls().size(), c.boxes) << label << c.enter;
+        EXPECT_EQ(closedByEnter, c.closedByEnter) << label << c.enter;
         SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);
     }
 }
