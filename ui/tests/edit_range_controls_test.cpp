@@ -566,6 +566,28 @@ TEST_F(EditAndRangeControls, EditableComboTextIsCheckedWhenThePageCloses) {
     }
 }
 
+// A choice from the combo's list over a typed size: the chosen value is stored and its number
+// shown in the edit part, so leaving the combo afterwards refuses nothing.
+TEST_F(EditAndRangeControls, EditableComboChoiceFromTheListIsShownAsItsNumber) {
+    SetCurrent(setting::kDefaultFontSize, kDdmUint16, 200);
+    plat::ClearMessageBoxCalls();
+    std::u16string before, chosen, after;
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+        HWND combo = GetDlgItem(page, kFontSizeCombo);
+        before = dlg::Text(combo);
+        TypeIntoCombo(combo, u"abc");
+        dlg::ChooseEntry(combo, 0);
+        chosen = dlg::Text(combo);
+        dlg::Leave(combo);
+        after = dlg::Text(combo);
+    });
+    EXPECT_EQ(before, u"200");
+    EXPECT_EQ(chosen, u"120");
+    EXPECT_EQ(after, u"120");
+    EXPECT_EQ(Current(setting::kDefaultFontSize), 120);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
 std::u16string Protect(int mode, const char16_t* text) {
     char16_t* out = nullptr;
     if (!Scr_ProtectString(mode, text, &out)) return u"";
