@@ -503,12 +503,14 @@ TEST_F(EditAndRangeControls, EditableComboStoresAValidNumberAndRefusesOthers) {
     for (const auto& c : cases) {
         plat::ClearMessageBoxCalls();
         std::u16string before, after;
+        bool focusBack = false;
         RunPage(kMoreDescriptor, [&](HWND, HWND page) {
             HWND combo = GetDlgItem(page, kFontSizeCombo);
             before = dlg::Text(combo);
             TypeIntoCombo(combo, c.typed);
             dlg::Leave(combo);
             after = dlg::Text(combo);
+            focusBack = GetFocus() == combo;
         });
         const std::string label(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
         EXPECT_EQ(before, u"120") << label;
@@ -517,6 +519,8 @@ TEST_F(EditAndRangeControls, EditableComboStoresAValidNumberAndRefusesOthers) {
         const auto boxes = plat::MessageBoxCalls();
         ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << label;
         if (c.message) EXPECT_EQ(boxes[0].text, c.message) << label;
+        // A refused text sends the user back to the combo.
+        EXPECT_EQ(focusBack, c.message != nullptr) << label;
         SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);
     }
 }
