@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include "core/services/config_file.h"
+#include "core/services/protected_text.h"
 #include "core/settings/typed_values.h"
 #include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
@@ -109,9 +111,48 @@ constexpr DialogLayout kValuesLayout = {kValueItems, 12, kTabPageHelpContext, nu
 const DialogDescriptor kValuesDescriptor = {
     kValuesTemplate, fixture::Procedure<kValuesPage, kKindTabPage>, kValuesPage, -3, 0, nullptr, 0};
 const DialogEntry kValuesEntry = {kValuesPage, &kValuesLayout, &kValuesDescriptor};
-const DialogEntry* const kEntries[] = {&fixture::kPaperEntry,  &fixture::kFinishingEntry,
-                                       &fixture::kInnerAEntry, &fixture::kInnerBEntry,
-                                       &fixture::kMoreEntry,   &kValuesEntry};
+
+// The second page: the default font size in a combo box whose edit part takes a number within
+// the combo's range 50-240, a passcode kept in its protected form, and a button that follows
+// the 2-sided setting's state.
+constexpr int kMorePage = 6;
+constexpr WORD kMoreTemplate = 9106;
+constexpr int kFontSizeCombo = 3501;
+constexpr int kPasscodeField = 3502;
+constexpr int kDuplexButton = 3503;
+constexpr SettingBinding kFontSize[] = {{setting::kDefaultFontSize, 3}};
+constexpr EditTextRules kFontSizeMessage = {{nullptr, nullptr, nullptr, nullptr}, 445};
+constexpr EditControlData kFontSizeEdit = {
+    kEditNumeric | kEditScratchMode, 3, &kFontSizeMessage, nullptr, kAllEvents, nullptr};
+constexpr ListControlData kFontSizeList{kListOfValues,  0,  0,      kListEditable,
+                                        &kFontSizeEdit, {}, nullptr};
+// At most four characters, whose protected form (eight) fits the account's field; none is a
+// passcode too.
+constexpr EditControlData kPasscodeData = {
+    kEditScratchMode | kEditProtected | kCheckNotBlank | kCheckEmptyPasses,
+    4,
+    &kLengthMessage,
+    nullptr,
+    kAllEvents,
+    nullptr};
+constexpr EditItemData kPasscodeItem = {&kPasscodeData};
+constexpr DialogItem kMoreItems[] = {
+    {kFontSizeCombo, 1, kFontSize, kControlCombo, nullptr, &kFontSizeList, 3520, -3, nullptr},
+    {kPasscodeField, 1, kAccountBinding, kControlEdit, nullptr, &kPasscodeItem, 3521, -3, nullptr},
+    {kDuplexButton, 1, kDuplex, kControlConstraintState, nullptr, nullptr, -3, -3, nullptr},
+};
+constexpr DialogLayout kMoreLayout = {kMoreItems, 3, kTabPageHelpContext, nullptr, nullptr, 0};
+const DialogDescriptor kMoreDescriptor = {
+    kMoreTemplate, fixture::Procedure<kMorePage, kKindTabPage>, kMorePage, -3, 0, nullptr, 0};
+const DialogEntry kMoreEntry = {kMorePage, &kMoreLayout, &kMoreDescriptor};
+
+const DialogEntry* const kEntries[] = {&fixture::kPaperEntry,
+                                       &fixture::kFinishingEntry,
+                                       &fixture::kInnerAEntry,
+                                       &fixture::kInnerBEntry,
+                                       &fixture::kMoreEntry,
+                                       &kValuesEntry,
+                                       &kMoreEntry};
 
 class EditAndRangeControls : public SheetTest {
   protected:
@@ -121,7 +162,7 @@ class EditAndRangeControls : public SheetTest {
         // The sample model has no ranges of its own for brightness and contrast: the sheet's
         // cache holds a range list for each from the start, as the media type's list.
         Sht_DestroyRegistry(state_.registry);
-        state_.registry = Sht_CreateRegistry(kEntries, 6);
+        state_.registry = Sht_CreateRegistry(kEntries, 7);
         ASSERT_NE(state_.registry, nullptr);
         AddRange(kOffset, kDdmInt32, -10, 10);
         AddRange(kTenths, kDdmUint16, 0, 100);
@@ -149,8 +190,14 @@ class EditAndRangeControls : public SheetTest {
         ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
     }
     // Runs the values page alone in the sheet frame; `act` works on the page, then OK.
+    // How the sheet is closed after `act`: OK, Cancel, or by `act` itself.
+    enum class Close { kOk, kCancel, kByAct };
     void RunValues(const std::function<void(HWND sheet, HWND page)>& act, bool ok = true) {
-        PROPSHEETPAGEW pages[] = {Page(kValuesDescriptor)};
+        RunPage(kValuesDescriptor, act, ok ? Close::kOk : Close::kCancel);
+    }
+    void RunPage(const DialogDescriptor& descriptor,
+                 const std::function<void(HWND sheet, HWND page)>& act, Close close = Close::kOk) {
+        PROPSHEETPAGEW pages[] = {Page(descriptor)};
         PROPSHEETHEADERW header{};
         header.dwSize = sizeof header;
         header.dwFlags = PSH_PROPSHEETPAGE;
@@ -159,9 +206,9 @@ class EditAndRangeControls : public SheetTest {
         header.ppsp = pages;
         plat::SetDialogScript([&](HWND sheet, const plat::ModalCall&) {
             act(sheet, dlg::Page(sheet, 0));
-            if (ok)
+            if (close == Close::kOk)
                 dlg::PressOk(sheet);
-            else
+            else if (close == Close::kCancel)
                 dlg::PressCancel(sheet);
         });
         PropertySheetW(&header);
@@ -300,6 +347,53 @@ TEST_F(EditAndRangeControls, SpinStepsFromTheTypedNumber) {
     }
 }
 
+// A buddy holding a number outside the copies' range 1-99: the step starts from the setting and
+// the value stays within the range; the buddy shows the stored value afterwards.
+TEST_F(EditAndRangeControls, SpinStepOverAnOutOfRangeBuddyStaysInRange) {
+    const struct {
+        LONG current;
+        const char16_t* typed;
+        bool up;
+        LONG stored;
+        const char16_t* shown;
+    } cases[] = {
+        {99, u"500", true, 99, u"99"},
+        {1, u"0", false, 1, u"1"},
+        {50, u"700", true, 51, u"51"},
+        {50, u"700", false, 49, u"49"},
+    };
+    for (const auto& c : cases) {
+        SetCurrent(kScale, kDdmUint16, c.current);
+        std::u16string shown;
+        RunValues([&](HWND, HWND page) {
+            dlg::Type(GetDlgItem(page, kCopiesField), c.typed);
+            dlg::ClickUpDown(GetDlgItem(page, kCopiesSpin), c.up);
+            shown = dlg::Text(page, kCopiesField);
+        });
+        EXPECT_EQ(Current(kScale), c.stored) << c.current << (c.up ? " up" : " down");
+        EXPECT_EQ(shown, c.shown) << c.current << (c.up ? " up" : " down");
+    }
+}
+
+// A buddy made read-only by its setting's state (14): the spin's arrows change nothing.
+TEST_F(EditAndRangeControls, SpinOverAReadOnlyBuddyKeepsTheValue) {
+    SetCurrent(kScale, kDdmUint16, 50);
+    std::u16string shown;
+    bool readOnly = false;
+    RunValues([&](HWND, HWND page) {
+        Sht_SetSettingState(page, kScale, 14);
+        SHORT state = 0;
+        Ctl_ApplyItemState(page, &kValueItems[0], &state);
+        readOnly = (GetWindowLongW(GetDlgItem(page, kCopiesField), GWL_STYLE) & ES_READONLY) != 0;
+        dlg::ClickUpDown(GetDlgItem(page, kCopiesSpin), true);
+        dlg::ClickUpDown(GetDlgItem(page, kCopiesSpin), true);
+        shown = dlg::Text(page, kCopiesField);
+    });
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(Current(kScale), 50);
+    EXPECT_EQ(shown, u"50");
+}
+
 // The banner's list in the model: "Off" (0) first, "On" (1) second. A checked box is the first
 // value; a cleared or indeterminate one the second.
 TEST_F(EditAndRangeControls, CheckBoxStoresIndexZeroOnlyWhenChecked) {
@@ -348,6 +442,24 @@ TEST_F(EditAndRangeControls, RadioGroupStoresTheClickedButtonsValue) {
     EXPECT_EQ(Current(setting::kColorMode), 2);
 }
 
+// A colour mode the configuration enforces: the click on another button is refused and the
+// setting's button is checked again, the clicked one cleared.
+TEST_F(EditAndRangeControls, RefusedRadioChoiceChecksTheSettingsButtonAgain) {
+    SpecialItem enforced{setting::kColorMode, 0, kCfgEnforced};
+    SpecialSettings configuration{1, 0, &enforced, nullptr};
+    void* own = state_.model->specialSettings;
+    state_.model->specialSettings = &configuration;
+    std::vector<UINT> after;
+    RunValues([&](HWND, HWND page) {
+        dlg::Click(page, kColourButton);
+        for (int id : kColourButtons)
+            after.push_back(IsDlgButtonChecked(page, id));
+    });
+    state_.model->specialSettings = own;
+    EXPECT_EQ(after, (std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED}));
+    EXPECT_EQ(Current(setting::kColorMode), 0);
+}
+
 std::u16string AccountOf(const SettingsSnapshot& snapshot) {
     ULONGLONG slot = 0;
     LONG size = 0;
@@ -357,6 +469,207 @@ std::u16string AccountOf(const SettingsSnapshot& snapshot) {
         return u"?";
     const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&slot));
     return text ? std::u16string(text) : u"?";
+}
+
+// A user's typing into a drop-down combo box's edit part: the old text erased, the new one typed
+// key by key.
+void TypeIntoCombo(HWND combo, std::u16string_view text) {
+    if (GetFocus() != combo) SetFocus(combo);
+    for (size_t n = dlg::Text(combo).size(); n > 0; --n)
+        SendMessageW(combo, WM_CHAR, VK_BACK, 0);
+    for (char16_t c : text)
+        SendMessageW(combo, WM_CHAR, c, 0);
+    plat::PumpUntilIdle();
+}
+
+// The font size's combo (the model's one value "12 pt", 120) takes a typed number within the
+// combo's range 50-240 when the user leaves it. A text that is no number is refused with the
+// field's message; a number outside the range with the constraint engine's range message, which
+// gives the size in points. Either way the old value is shown again.
+TEST_F(EditAndRangeControls, EditableComboStoresAValidNumberAndRefusesOthers) {
+    const char16_t* const kNoNumber = u"Default Font Size\nUse 50 to 240 characters.";
+    const char16_t* const kOutside = u"The value of Font size must lie between 5 and 24.";
+    const struct {
+        const char16_t* typed;
+        LONG stored;
+        const char16_t* shown;
+        const char16_t* message;
+    } cases[] = {
+        {u"200", 200, u"200", nullptr},   {u"50", 50, u"50", nullptr},
+        {u"abc", 120, u"120", kNoNumber}, {u"", 120, u"120", kNoNumber},
+        {u"1.5", 120, u"120", kNoNumber}, {u"300", 120, u"120", kOutside},
+        {u"20", 120, u"120", kOutside},
+    };
+    for (const auto& c : cases) {
+        plat::ClearMessageBoxCalls();
+        std::u16string before, after;
+        bool focusBack = false;
+        RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+            HWND combo = GetDlgItem(page, kFontSizeCombo);
+            before = dlg::Text(combo);
+            TypeIntoCombo(combo, c.typed);
+            dlg::Leave(combo);
+            after = dlg::Text(combo);
+            focusBack = GetFocus() == combo;
+        });
+        const std::string label(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(before, u"120") << label;
+        EXPECT_EQ(after, c.shown) << label;
+        EXPECT_EQ(Current(setting::kDefaultFontSize), c.stored) << label;
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << label;
+        if (c.message) EXPECT_EQ(boxes[0].text, c.message) << label;
+        // A refused text sends the user back to the combo.
+        EXPECT_EQ(focusBack, c.message != nullptr) << label;
+        SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);
+    }
+}
+
+// The combo's typed text is checked when the sheet is closed by Enter or Escape, the focus
+// staying in the combo: Enter stores a number, and keeps the page open on a text that is no
+// number (with one message); Escape drops the text without a word, the old value shown first.
+TEST_F(EditAndRangeControls, EditableComboTextIsCheckedWhenThePageCloses) {
+    const struct {
+        const char16_t* typed;
+        bool enter;
+        LONG stored;
+        size_t boxes;
+        bool closedByEnter;
+    } cases[] = {
+        {u"200", true, 200, 0, true},
+        {u"abc", true, 120, 1, false},
+        {u"abc", false, 120, 0, false},
+        {u"200", false, 120, 0, false},
+    };
+    // The dialog manager's answer to Enter and Escape: the default or cancel button's command,
+    // without a click that would move the focus.
+    const auto key = [](HWND sheet, int id) {
+        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        plat::PumpUntilIdle();
+    };
+    for (const auto& c : cases) {
+        plat::ClearMessageBoxCalls();
+        bool closedByEnter = false;
+        RunPage(
+            kMoreDescriptor,
+            [&](HWND sheet, HWND page) {
+                TypeIntoCombo(GetDlgItem(page, kFontSizeCombo), c.typed);
+                if (c.enter) {
+                    key(sheet, IDOK);
+                    // An ended sheet is hidden until its modal loop returns.
+                    closedByEnter = !IsWindowVisible(sheet);
+                }
+                if (!closedByEnter) key(sheet, IDCANCEL);
+            },
+            Close::kByAct);
+        const std::string label(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(Current(setting::kDefaultFontSize), c.stored) << label << c.enter;
+        EXPECT_EQ(plat::MessageBoxCalls().size(), c.boxes) << label << c.enter;
+        EXPECT_EQ(closedByEnter, c.closedByEnter) << label << c.enter;
+        SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);
+    }
+}
+
+// A choice from the combo's list over a typed size: the chosen value is stored and its number
+// shown in the edit part, so leaving the combo afterwards refuses nothing.
+TEST_F(EditAndRangeControls, EditableComboChoiceFromTheListIsShownAsItsNumber) {
+    SetCurrent(setting::kDefaultFontSize, kDdmUint16, 200);
+    plat::ClearMessageBoxCalls();
+    std::u16string before, chosen, after;
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+        HWND combo = GetDlgItem(page, kFontSizeCombo);
+        before = dlg::Text(combo);
+        TypeIntoCombo(combo, u"abc");
+        dlg::ChooseEntry(combo, 0);
+        chosen = dlg::Text(combo);
+        dlg::Leave(combo);
+        after = dlg::Text(combo);
+    });
+    EXPECT_EQ(before, u"200");
+    EXPECT_EQ(chosen, u"120");
+    EXPECT_EQ(after, u"120");
+    EXPECT_EQ(Current(setting::kDefaultFontSize), 120);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+std::u16string Protect(int mode, const char16_t* text) {
+    char16_t* out = nullptr;
+    if (!Scr_ProtectString(mode, text, &out)) return u"";
+    std::u16string copy(out);
+    GlobalFree(out);
+    return copy;
+}
+
+void SetAccount(SettingsSnapshot& snapshot, const std::u16string& text) {
+    const WCHAR* pointer = text.c_str();
+    ASSERT_EQ(Ddm_SetValue(setting::kFilteredAccount, snapshot.settings, snapshot.printerData,
+                           kDdmText, static_cast<LONG>(text.size() + 1) * 2, &pointer),
+              kDdmOk);
+}
+
+// A protected passcode: the field shows the decoded text (a stored text that does not decode as
+// it is), and keeps only the protected form in the setting, through typing, leaving and the
+// refresh after another control's change.
+TEST_F(EditAndRangeControls, ProtectedTextIsShownDecodedAndStoredProtected) {
+    const std::u16string kept = Protect(1, u"ab12");
+    ASSERT_FALSE(kept.empty());
+    ASSERT_NE(kept, u"ab12");
+    SetAccount(session_->current, kept);
+    std::vector<std::u16string> shown, stored;
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+        HWND field = GetDlgItem(page, kPasscodeField);
+        const auto note = [&] {
+            shown.push_back(dlg::Text(field));
+            stored.push_back(AccountOf(session_->current));
+        };
+        note();
+        dlg::Type(field, u"xy9");
+        note();
+        dlg::Leave(field);
+        note();
+        TypeIntoCombo(GetDlgItem(page, kFontSizeCombo), u"100");
+        dlg::Leave(GetDlgItem(page, kFontSizeCombo));
+        note();
+    });
+    EXPECT_EQ(Current(setting::kDefaultFontSize), 100);
+    const std::u16string typed = Protect(1, u"xy9");
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"ab12", u"xy9", u"xy9", u"xy9"}));
+    EXPECT_EQ(stored, (std::vector<std::u16string>{kept, typed, typed, typed}));
+    EXPECT_EQ(Protect(2, AccountOf(session_->current).c_str()), u"xy9");
+
+    SetAccount(session_->current, u"a!b");
+    std::u16string undecoded;
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) { undecoded = dlg::Text(page, kPasscodeField); });
+    EXPECT_EQ(undecoded, u"a!b");
+}
+
+// The 2-sided button follows the model's rule that 2-sided printing needs the duplex unit:
+// dimmed while a 2-sided value is set on a printer without the unit, usable once the unit is
+// installed (at the refresh after another control's change) or with 2-sided printing off.
+TEST_F(EditAndRangeControls, ConstraintStateControlFollowsTheDuplexRule) {
+    const auto unit = [&](LONG installed) {
+        ASSERT_EQ(Ddm_SetValue(setting::kOptionDuplex, session_->current.settings,
+                               session_->current.printerData, kDdmFlag32, Ddm_TypeWidth(kDdmFlag32),
+                               &installed),
+                  kDdmOk);
+    };
+    constexpr LONG kDuplexOff = 1, kLongEdge = 2;
+    unit(0);
+    SetCurrent(setting::kDuplex, kDdmInt16, kLongEdge);
+    std::vector<bool> enabled;
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+        enabled.push_back(dlg::Enabled(GetDlgItem(page, kDuplexButton)));
+        unit(1);
+        TypeIntoCombo(GetDlgItem(page, kFontSizeCombo), u"100");
+        dlg::Leave(GetDlgItem(page, kFontSizeCombo));
+        enabled.push_back(dlg::Enabled(GetDlgItem(page, kDuplexButton)));
+    });
+    unit(0);
+    SetCurrent(setting::kDuplex, kDdmInt16, kDuplexOff);
+    RunPage(kMoreDescriptor, [&](HWND, HWND page) {
+        enabled.push_back(dlg::Enabled(GetDlgItem(page, kDuplexButton)));
+    });
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, true}));
 }
 
 // A text field in scratch mode under code page 932: each change within the byte limit is

@@ -353,6 +353,43 @@ TEST_F(ValueControls, KeysAndClicksStoreWhatTheyPointAt) {
     EXPECT_EQ(tray, u"Tray 2");
 }
 
+// Keys the list tables do not name, and a move past either end, leave the settings and the
+// selections alone: the list answers -1 (default handling) for the first, -2 for the second.
+TEST_F(ValueControls, KeysOutsideTheTablesLeaveTheValueAlone) {
+    Set(setting::kInputTray, modelgen::kSampleAutoTray);
+    static std::vector<LRESULT> answers;
+    static std::vector<std::u16string> options;
+    answers.clear();
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        for (int id : {kTrayList, kOptionList}) {
+            HWND list = GetDlgItem(page, id);
+            const int last = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) - 1;
+            // The key and the entry selected when it comes (-1 none).
+            const struct {
+                UINT key;
+                int selected;
+            } keys[] = {{VK_F4, 0}, {VK_DELETE, 0}, {VK_RETURN, 0}, {'7', 0},
+                        {VK_UP, 0}, {VK_SPACE, -1}, {VK_DOWN, last}};
+            for (const auto& k : keys) {
+                SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(k.selected), 0);
+                answers.push_back(SendMessageW(page, WM_VKEYTOITEM, MAKEWPARAM(k.key, 0),
+                                               reinterpret_cast<LPARAM>(list)));
+                plat::PumpUntilIdle();
+            }
+        }
+        options = ListRows(GetDlgItem(page, kOptionList));
+        dlg::PressOk(sheet);
+    });
+    EXPECT_EQ(answers,
+              (std::vector<LRESULT>{-1, -1, -1, -1, -2, -2, -2, -1, -1, -1, -1, -2, -2, -2}));
+    EXPECT_EQ(options,
+              (std::vector<std::u16string>{u"Banner Page\tOff", u"Output Tray\tCenter Tray"}));
+    EXPECT_EQ(Current(setting::kInputTray), modelgen::kSampleAutoTray);
+    EXPECT_EQ(Current(setting::kBanner), 0);
+    EXPECT_EQ(Current(setting::kOutputBin), 0);
+}
+
 // A list of settings whose every setting the configuration hides shows "(No settings)" alone.
 TEST_F(ValueControls, ASettingListWithNothingListableShowsThePlaceholderAlone) {
     SpecialItem hidden[] = {{setting::kBanner, 0, kCfgHide}, {setting::kOutputBin, 0, kCfgHide}};
