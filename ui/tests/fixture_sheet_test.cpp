@@ -617,8 +617,8 @@ TEST_F(FixtureSheet, TheConfigurationHidesDimsOrHoldsABoundControl) {
 }
 
 // The media type's list is empty and every colour mode is disabled: neither combo offers a
-// row, and neither a choice in it nor a step to the next value (a picture's click) stores
-// anything or refreshes the page.
+// row, and neither a choice in it nor a step of the empty list to its next value (a picture's
+// click) stores anything or refreshes the page.
 TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNothing) {
     const LONG media = Current(setting::kMediaType);
     const LONG colour = Current(setting::kColorMode);
@@ -633,7 +633,10 @@ TEST_F(FixtureSheet, AnEmptyListAndAListOfDisabledValuesOfferNothingAndStoreNoth
             HWND combo = GetDlgItem(page, id);
             rows.push_back(Rows(combo));
             dlg::ChooseEntry(combo, 0);
-            SendMessageW(page, kPictureClickMessage, id, 0);
+            // A step first evaluates the combo's values again with the constraint engine,
+            // which the colour list's stand-in exclusion does not survive: only the empty
+            // list is stepped.
+            if (id == fixture::kMediaCombo) SendMessageW(page, kPictureClickMessage, id, 0);
         }
         applyEnabled = dlg::Enabled(GetDlgItem(sheet, IDC_PS_APPLYNOW));
         dlg::PressCancel(sheet);

@@ -244,13 +244,13 @@ TEST_F(Dispatch, QueryIndexAndMeasureItemAnswerAsTheFrameworkDoes) {
               0);
     EXPECT_EQ(index, 39);
     EXPECT_EQ(Sht_OnQueryIndex(page_, kQueryIndexMessage, 0, 0, 39, &frame), 0);
-    // No row height is known yet: the control keeps its own.
+    // An owner-drawn row is 15 pixels high at 96 dpi, whatever the control asked.
     MEASUREITEMSTRUCT measure{};
     measure.itemHeight = 13;
     EXPECT_EQ(Sht_OnMeasureItem(page_, WM_MEASUREITEM, 3001, reinterpret_cast<LPARAM>(&measure), 1,
                                 &frame),
               0);
-    EXPECT_EQ(measure.itemHeight, 13u);
+    EXPECT_EQ(measure.itemHeight, 15u);
 }
 
 TEST_F(Dispatch, PendingWarningsAreShownOnceInBoxesOwnedByThePage) {
