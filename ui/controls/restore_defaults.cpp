@@ -165,8 +165,6 @@ int Sht_RestoreDialogDefaults(MessageContext* context, const DialogItem*) {
                 std::find(collected.begin(), collected.end(), *id) == collected.end())
                 collected.push_back(*id);
         }
-        // A verdict that names nothing to reset would repeat for ever.
-        if (ok && (!conflict || !*conflict)) ok = false;
     }
     ok = ok && Sht_UpdateOutputBin(model, settings, printerData);
     bool accepted = false;

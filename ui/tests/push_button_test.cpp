@@ -4,6 +4,7 @@
 // standard buttons every dialog answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,7 @@ constexpr WORD kButtonsTemplate = 9140;
 constexpr WORD kCopiesTemplate = 9141;
 constexpr WORD kLeftOutTemplate = 9142;
 
-constexpr int kPaperCombo = 3510;
+constexpr int kColourCombo = 3510;
 constexpr int kCopiesEdit = 3512;
 constexpr int kMoreButton = 3501;
 constexpr int kNestedButton = 3502;
@@ -135,7 +136,7 @@ constexpr ButtonAction kWebAction = {kButtonDocument, &kWebId};
 constexpr ButtonAction kOkAction = {kButtonOk, nullptr};
 constexpr ButtonAction kCancelAction = {kButtonCancel, nullptr};
 
-constexpr SettingBinding kPaperBinding[] = {{setting::kPaperSize, 3}};
+constexpr SettingBinding kColourBinding[] = {{setting::kColorMode, 3}};
 constexpr SettingBinding kCopiesBinding[] = {{setting::kCopies, 3}};
 
 constexpr DialogItem Button(int id, const ButtonAction* action) {
@@ -143,7 +144,7 @@ constexpr DialogItem Button(int id, const ButtonAction* action) {
 }
 
 constexpr DialogItem kButtonItems[] = {
-    {kPaperCombo, 1, kPaperBinding, fixture::kCombo, BoundControl, nullptr, 3500, -3, nullptr},
+    {kColourCombo, 1, kColourBinding, fixture::kCombo, BoundControl, nullptr, 3500, -3, nullptr},
     {kCopiesEdit, 1, kCopiesBinding, fixture::kEdit, BoundControl, nullptr, 3511, -3, nullptr},
     Button(kMoreButton, &kMoreAction),
     Button(kNestedButton, &kNestedAction),
@@ -516,4 +517,189 @@ TEST_F(PushButtons, RestoreDefaultsResetsThePageAndShowsIt) {
     // The sheet was cancelled; what the page showed is what the restore left.
     SettingsSnapshot* current = &session_->current;
     (void)current;
+}
+
+// Legal from tray 3 breaks a rule that the defaults of the page do not touch: the restore
+// resets the tray too and asks. Cancel leaves every setting as before the click (result 2);
+// OK keeps the defaults with the paper and tray the rules reset, and the refresh names them.
+TEST_F(PushButtons, RestoreAsksForTheFollowUpChangesAndCancelKeepsEverySetting) {
+    struct Case {
+        int answer;
+        int result;
+        bool restored;
+    };
+    const Case cases[] = {{IDCANCEL, 2, false}, {IDOK, 1, true}};
+    for (const Case& c : cases) {
+        Sht_CopySnapshot(&session_->current, &opened_);
+        SetInt(&session_->current, setting::kCopies, kDdmInt16, 3);
+        SetInt(&session_->current, setting::kPaperSize, kDdmInt16, modelgen::kSampleLegal);
+        SetInt(&session_->current, setting::kInputTray, kDdmUint16, modelgen::kSampleTray3);
+        static std::vector<BYTE> before;
+        static std::vector<BYTE> after;
+        static std::vector<WORD> refreshed;
+        static int result;
+        static LONG copies;
+        static LONG tray;
+        before.assign(session_->current.settings,
+                      session_->current.settings + kSettingsContainerBytes);
+        refreshed.clear();
+        plat::ClearMessageBoxCalls();
+        plat::SetMessageBoxAnswers({c.answer});
+        RunPage([](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            MessageContext context = ContextOf(page, sheet);
+            Sht_RunButtonAction(&context, WM_COMMAND, 0, nullptr, ItemOf(kRestoreButton),
+                                &kRestoreAction);
+            result = Sht_GetActionResult(&context);
+            Sht_GetSetting(&context, setting::kCopies, &copies);
+            Sht_GetSetting(&context, setting::kInputTray, &tray);
+            after.assign(context.settings, context.settings + kSettingsContainerBytes);
+            for (const WORD* id = context.changedSettings; id && *id; ++id)
+                refreshed.push_back(*id);
+            if (context.changedSettings) GlobalFree(context.changedSettings);
+            dlg::PressCancel(sheet);
+        });
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+        EXPECT_EQ(plat::MessageBoxCalls()[0].type & 0xF, static_cast<UINT>(MB_OKCANCEL));
+        if (!c.restored) {
+            EXPECT_TRUE(before == after);
+            EXPECT_TRUE(refreshed.empty());
+            continue;
+        }
+        EXPECT_EQ(copies, Of(opened_, setting::kCopies));
+        EXPECT_EQ(tray, Of(opened_, setting::kInputTray));
+        for (WORD id : {setting::kCopies, setting::kInputTray, setting::kPaperSize})
+            EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), id), refreshed.end()) << id;
+    }
+}
+
+// The open button stores folder + name, the name and the path without the extension; the save
+// button the path alone. Each runs its own kind of file dialog with the action's texts.
+TEST_F(PushButtons, AChosenFileIsStoredInTheSettingsTheActionNames) {
+    struct Case {
+        int button;
+        plat::ModalKind kind;
+        const char16_t* chosen;
+        const char16_t* title;
+        const char16_t* folderAndName;
+        const char16_t* name;
+        const char16_t* path;
+    };
+    const Case cases[] = {
+        {kOpenButton, plat::ModalKind::OpenFile, u"C:\\Forms\\letter.txt", u"Choose a file",
+         u"C:\\Forms\\letter", u"letter", u"C:\\Forms\\letter"},
+        {kSaveButton, plat::ModalKind::SaveFile, u"C:\\Out\\report.prn", u"", u"", u"",
+         u"C:\\Out\\report.prn"},
+    };
+    for (const Case& c : cases) {
+        Sht_CopySnapshot(&session_->current, &opened_);
+        plat::ClearModalCalls();
+        static const Case* now;
+        now = &c;
+        plat::SetFileDialogScript(
+            [](const plat::ModalCall&) -> std::optional<std::u16string> { return now->chosen; });
+        RunPage([](HWND sheet, const plat::ModalCall&) {
+            dlg::Click(dlg::Page(sheet, 0), now->button);
+            dlg::PressOk(sheet);
+        });
+        const auto files = CallsOf(c.kind);
+        ASSERT_EQ(files.size(), 1u) << c.button;
+        EXPECT_EQ(files[0].caption, c.title);
+        EXPECT_EQ(Text(session_->current, setting::kDocPropFile), c.folderAndName);
+        EXPECT_EQ(Text(session_->current, setting::kJobName), c.name);
+        EXPECT_EQ(Text(session_->current, setting::kOneTimeFile), c.path);
+        EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    }
+}
+
+// A name longer than the setting that receives it is refused with the length message and the
+// dialog is offered again; Cancel then leaves the settings as they were.
+TEST_F(PushButtons, AChosenNameLongerThanItsSettingIsRefused) {
+    static int offered;
+    offered = 0;
+    plat::SetFileDialogScript([](const plat::ModalCall&) -> std::optional<std::u16string> {
+        if (offered++ == 0) return u"C:\\Forms\\" + std::u16string(30, u'n') + u".txt";
+        return std::nullopt;
+    });
+    static int result;
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        MessageContext context = ContextOf(page, sheet);
+        Sht_RunButtonAction(&context, WM_COMMAND, 0, nullptr, ItemOf(kOpenButton), &kOpenAction);
+        result = Sht_GetActionResult(&context);
+        dlg::PressOk(sheet);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(offered, 2);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Printer Settings");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    for (WORD id : {setting::kDocPropFile, setting::kJobName, setting::kOneTimeFile})
+        EXPECT_EQ(Text(session_->current, id), Text(opened_, id)) << id;
+}
+
+// The folder setting is the initial folder only when the process can enter it; otherwise the
+// action's resource folder is. Flags -1 stand for the four default flags.
+TEST_F(PushButtons, AFolderTheProcessCannotEnterIsNotTheInitialFolder) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Forms", nullptr));
+    struct Case {
+        const char16_t* setting;
+        const char16_t* initial;
+    };
+    const Case cases[] = {{u"C:\\Forms", u"C:\\Forms"},
+                          {u"C:\\Nowhere", u"C:\\Forms\\Start"},
+                          {u"", u"C:\\Forms\\Start"}};
+    for (const Case& c : cases) {
+        const WCHAR* text = c.setting;
+        ASSERT_EQ(
+            Ddm_SetValue(setting::kDocPropFile, session_->current.settings,
+                         session_->current.printerData, kDdmText, (lstrlenW(text) + 1) * 2, &text),
+            kDdmOk);
+        MessageContext context{};
+        context.settings = session_->current.settings;
+        context.printerData = session_->current.printerData;
+        context.model = state_.model;
+        auto* dialog = static_cast<FileDialogState*>(GlobalAlloc(GPTR, sizeof(FileDialogState)));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(
+            Sht_PrepareFileDialog(nullptr, &context, ItemOf(kOpenButton), &kOpenAction, dialog), 1);
+        ASSERT_NE(dialog->dialog.lpstrInitialDir, nullptr) << std::u16string(c.setting).size();
+        EXPECT_EQ(std::u16string(dialog->dialog.lpstrInitialDir), c.initial);
+        EXPECT_EQ(dialog->dialog.Flags, static_cast<DWORD>(OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST |
+                                                           OFN_HIDEREADONLY | OFN_READONLY));
+        EXPECT_EQ(dialog->dialog.lStructSize, 152u);
+        EXPECT_EQ(std::u16string(dialog->dialog.lpstrFilter), u"Text files");
+        EXPECT_EQ(std::u16string(dialog->dialog.lpstrFilter + 11), u"*.txt");
+        GlobalFree(dialog->initialFolder);
+        GlobalFree(dialog);
+    }
+}
+
+TEST(FolderVariables, AVariableEndsTheTextWithItsExpansion) {
+    WCHAR system[MAX_PATH + 1] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH + 1), 0u);
+    const std::u16string sys(system);
+    struct Case {
+        const char16_t* text;
+        std::optional<std::u16string> expanded;
+    };
+    const Case cases[] = {
+        {u"%ICM%\\Profiles", sys + u"\\Spool\\Drivers\\Color"},
+        {u"%SYSTEM%", sys},
+        {u"%DRIVER%\\x", sys + u"\\Spool\\Drivers\\x64\\3"},
+        {u"C:\\Plain\\Folder", u"C:\\Plain\\Folder"},
+        {u"%icm%", std::nullopt},
+        {u"%%", std::nullopt},
+        {u"%ICM", std::nullopt},
+        {u"%WINDIR%", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WCHAR* out = nullptr;
+        const int ok = Sht_ExpandFolderPath(c.text, &out);
+        EXPECT_EQ(ok, c.expanded ? 1 : 0) << std::u16string(c.text).size();
+        if (c.expanded && out) EXPECT_EQ(std::u16string(out), *c.expanded);
+        if (out) GlobalFree(out);
+    }
 }
