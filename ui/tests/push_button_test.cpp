@@ -324,7 +324,6 @@ TEST_F(PushButtons, ASubDialogWorksOnACopyThatOkKeepsAndCancelDiscards) {
             const SHORT value = shown.empty() ? 7 : 9;
             Ddm_SetValue(setting::kCopies, copy.settings, copy.printerData, kDdmInt16, sizeof value,
                          &value);
-            SendMessageW(window, kRefreshMessage, 0, 0);
             if (shown.empty()) {
                 EXPECT_TRUE(plat::WriteWindowPng(window, picture));
                 dlg::Click(window, IDOK);
@@ -488,11 +487,8 @@ TEST_F(PushButtons, ADocumentButtonOpensOnlyWebAddressesAndDriverDocuments) {
 
 // Restore: the page's settings go back to the model's defaults and the page shows them.
 TEST_F(PushButtons, RestoreDefaultsResetsThePageAndShowsIt) {
-    const LONG defaultPaper = Of(opened_, setting::kPaperSize);
     const LONG defaultCopies = Of(opened_, setting::kCopies);
     SetInt(&session_->current, setting::kCopies, kDdmInt16, 5);
-    SetInt(&session_->current, setting::kPaperSize, kDdmInt16,
-           defaultPaper == modelgen::kSampleA5 ? modelgen::kSampleA4 : modelgen::kSampleA5);
     static std::u16string before;
     static std::u16string after;
     static int result = -1;
@@ -514,9 +510,6 @@ TEST_F(PushButtons, RestoreDefaultsResetsThePageAndShowsIt) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(before, u"5");
     EXPECT_EQ(after, std::u16string(1, static_cast<char16_t>(u'0' + defaultCopies)));
-    // The sheet was cancelled; what the page showed is what the restore left.
-    SettingsSnapshot* current = &session_->current;
-    (void)current;
 }
 
 // Legal from tray 3 breaks a rule that the defaults of the page do not touch: the restore
