@@ -54,6 +54,13 @@ bool Append(WCHAR* buffer, int* length, int capacity, const WCHAR* text) {
     return true;
 }
 
+// A folder that exists, asked of its attributes: changing the process's current folder to try
+// it would move every other thread's relative paths for that moment.
+bool IsFolder(const WCHAR* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int LoadText(int id, WCHAR* buffer, int capacity) {
     if (id == kNoStringId) return 0;
     return LoadStringW(Sys_GetResourceInstance(), static_cast<UINT>(id), buffer, capacity);
@@ -193,7 +200,7 @@ int Sht_PrepareFileDialog(HWND dialog, MessageContext* context, const DialogItem
                 if (*p == u'\\') slash = p;
             if (slash) *slash = 0;
         }
-        if (state->path[0] && Utl_IsFolderAccessible(state->path)) {
+        if (state->path[0] && IsFolder(state->path)) {
             const int n = lstrlenW(state->path);
             state->initialFolder = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
             if (!state->initialFolder) return 0;

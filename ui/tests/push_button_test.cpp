@@ -58,6 +58,7 @@ constexpr int kStartFolder = 9946;
 constexpr int kWebAddress = 9947;
 constexpr int kProgramName = 9948;
 constexpr int kClimbingPath = 9949;
+constexpr int kGuideName = 9950;
 constexpr int kLengthMessage = 448;
 
 constexpr SubDialogDescriptor kCopiesDescriptor = {
@@ -463,7 +464,13 @@ TEST_F(PushButtons, ADocumentButtonOpensOnlyWebAddressesAndDriverDocuments) {
         int id;
         const char16_t* opened;  // null: nothing
     };
+    // The guide is a file of the driver folder.
+    const std::u16string guide = std::u16string(plat::kDriverFolder) + u"guide.pdf";
+    HANDLE file = CreateFileW(guide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
     const Case cases[] = {{kWebAddress, u"http://192.168.0.10/"},
+                          {kGuideName, guide.c_str()},
                           {kProgramName, nullptr},
                           {kClimbingPath, nullptr},
                           {59999, nullptr}};
@@ -674,6 +681,9 @@ TEST(FolderVariables, AVariableEndsTheTextWithItsExpansion) {
     WCHAR system[MAX_PATH + 1] = {};
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH + 1), 0u);
     const std::u16string sys(system);
+    const std::u16string long259 = u"C:\\" + std::u16string(256, u'f');
+    const std::u16string long264 = long259 + u"\\more";
+    const std::u16string longVariable = long259 + u"%SYSTEM%";
     struct Case {
         const char16_t* text;
         std::optional<std::u16string> expanded;
@@ -687,6 +697,10 @@ TEST(FolderVariables, AVariableEndsTheTextWithItsExpansion) {
         {u"%%", std::nullopt},
         {u"%ICM", std::nullopt},
         {u"%WINDIR%", std::nullopt},
+        // The text and its expansion are held in 264 characters.
+        {long259.c_str(), long259},
+        {long264.c_str(), std::nullopt},
+        {longVariable.c_str(), std::nullopt},
     };
     for (const Case& c : cases) {
         WCHAR* out = nullptr;
@@ -695,4 +709,25 @@ TEST(FolderVariables, AVariableEndsTheTextWithItsExpansion) {
         if (c.expanded && out) EXPECT_EQ(std::u16string(out), *c.expanded);
         if (out) GlobalFree(out);
     }
+}
+
+// A DDMID of the second list stays only when the rules moved it away from its reference value.
+TEST_F(PushButtons, FilteredIdsKeepOnlyTheSecondListsChangedOnes) {
+    SettingsSnapshot& now = session_->current;
+    SetInt(&now, setting::kCopies, kDdmInt16, 4);
+    WORD ids[] = {setting::kPaperSize, setting::kCopies, setting::kDuplex};
+    const WORD second[] = {setting::kCopies, setting::kDuplex, 0};
+    int count = 3;
+    ASSERT_EQ(Sht_FilterChangedIds(ids, &count, second, &now, &opened_), 1);
+    EXPECT_EQ(std::vector<WORD>(ids, ids + count),
+              (std::vector<WORD>{setting::kPaperSize, setting::kCopies}));
+    // A setting that cannot be read leaves the list as it was.
+    WORD unreadable[] = {setting::kPaperSize, 0x7777};
+    const WORD both[] = {setting::kPaperSize, 0x7777, 0};
+    count = 2;
+    EXPECT_EQ(Sht_FilterChangedIds(unreadable, &count, both, &now, &opened_), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(unreadable[1], 0x7777);
+    count = 0;
+    EXPECT_EQ(Sht_FilterChangedIds(ids, &count, second, &now, &opened_), 1);
 }
