@@ -118,6 +118,9 @@ int Sht_RestoreDialogDefaults(MessageContext* context, const DialogItem*) {
     BYTE* settings = context->settings;
     BYTE* printerData = context->printerData;
     Sht_SetActionResult(context, 0);
+    // A sheet whose user may not change settings keeps them: the standard button reaches every
+    // dialog, the view-only ones too.
+    if (!state->canChange) return 1;
     Sht_ResetUnitMode(state);
 
     SnapshotHolder backup;

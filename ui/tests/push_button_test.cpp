@@ -731,3 +731,22 @@ TEST_F(PushButtons, FilteredIdsKeepOnlyTheSecondListsChangedOnes) {
     count = 0;
     EXPECT_EQ(Sht_FilterChangedIds(ids, &count, second, &now, &opened_), 1);
 }
+
+// A sheet whose user may not change settings is not reset by its restore button.
+TEST_F(PushButtons, AViewOnlySheetKeepsItsSettingsOnRestore) {
+    SetInt(&session_->current, setting::kCopies, kDdmInt16, 5);
+    state_.canChange = 0;
+    static LONG copies;
+    static int result;
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        MessageContext context = ContextOf(page, sheet);
+        Sht_RunButtonAction(&context, WM_COMMAND, 0, nullptr, ItemOf(kRestoreButton),
+                            &kRestoreAction);
+        result = Sht_GetActionResult(&context);
+        Sht_GetSetting(&context, setting::kCopies, &copies);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(copies, 5);
+    EXPECT_EQ(result, 0);
+}
