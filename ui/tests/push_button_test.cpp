@@ -635,6 +635,8 @@ TEST_F(PushButtons, AChosenNameLongerThanItsSettingIsRefused) {
     const auto boxes = plat::MessageBoxCalls();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"Printer Settings");
+    // Outside dialog 17 the message's first two numbers are 1 and the folder limit.
+    EXPECT_EQ(boxes[0].text, u"The name is not valid. Use 1 to 128 characters.");
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     for (WORD id : {setting::kDocPropFile, setting::kJobName, setting::kOneTimeFile})
         EXPECT_EQ(Text(session_->current, id), Text(opened_, id)) << id;
