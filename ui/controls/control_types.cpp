@@ -1,7 +1,8 @@
 // The control-type table: the default behaviour of each bound control type. Types 0 and 3 have
-// none (a type-3 item always carries its own handler); the push button and the picture have
-// no row until their behaviours are built, so the framework leaves them alone.
+// none (a type-3 item always carries its own handler); the picture has no row until its
+// behaviour is built, so the framework leaves them alone.
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/push_buttons.h"
 #include "ui/sheet/control_port.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr ControlTypeRow kControlTypeTable[] = {
     {kControlEdit, Ctl_EditBehaviour},
     {kControlRadio, Ctl_RadioGroupBehaviour},
     {kControlCheck, Ctl_CheckBoxBehaviour},
+    {kControlPushButton, Ctl_PushButtonBehaviour},
     {kControlScrollBar, Ctl_ScrollBarBehaviour},
     {kControlSpin, Ctl_SpinBehaviour},
     {kControlLabel, Ctl_LabelBehaviour},

@@ -17,8 +17,11 @@ constexpr int kActionOk = 1;
 constexpr int kActionClose = 2;
 constexpr int kActionDefaults = 3;
 constexpr int kActionAbout = 6;
-constexpr int kStandardActions[kStandardButtonCount] = {kActionOk, kActionClose, kActionClose,
-                                                        kActionDefaults, kActionAbout};
+constexpr ButtonAction kStandardActions[kStandardButtonCount] = {{kActionOk, nullptr},
+                                                                 {kActionClose, nullptr},
+                                                                 {kActionClose, nullptr},
+                                                                 {kActionDefaults, nullptr},
+                                                                 {kActionAbout, nullptr}};
 // The third runs the modal dialog's Cancel button (IDCANCEL) as the close action.
 constexpr DialogItem kStandardButtons[kStandardButtonCount] = {
     {1092, 0, nullptr, kControlPushButton, nullptr, &kStandardActions[0], kNoStringId, kNoStringId,
@@ -45,7 +48,7 @@ const DialogItem* Sht_GetStandardButtonItems() {
 }
 
 int Sht_GetPushButtonAction(const DialogItem* item) {
-    return item && item->typeData ? *static_cast<const int*>(item->typeData) : 0;
+    return item && item->typeData ? static_cast<const ButtonAction*>(item->typeData)->kind : 0;
 }
 
 INT_PTR Sht_NullHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*) {

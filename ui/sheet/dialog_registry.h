@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/sheet/message_context.h"
@@ -100,6 +101,14 @@ struct DialogRegistry {
     DialogLayout** layouts;  // kDialogSlots slots, each a private copy or null
     KeyedList* optionLists;  // key DDMID, subkey 0xFFFF: OptionListCacheEntry
 };
+
+// What a push button's click does: the action kind and its data (the per-type data of a
+// push-button item; the control layer reads the data by kind).
+struct ButtonAction {
+    int kind;
+    const void* data;
+};
+static_assert(offsetof(ButtonAction, data) == 8 && sizeof(ButtonAction) == 16);
 
 // The five push buttons searched in every dialog when none of its items has a command's
 // control id; their per-type data is the push-button action.

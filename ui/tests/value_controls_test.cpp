@@ -17,6 +17,7 @@
 #include "plat/gdi_dc_paint.h"
 #include "sheet_fixture.h"
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/push_buttons.h"
 #include "ui/sheet/control_port.h"
 #include "win/gdi_bitmaps.h"
 
@@ -187,7 +188,7 @@ TEST(ControlTypes, EveryBoundTypeHasItsBehaviourAndNoOtherTypeHasOne) {
         {3, nullptr},
         {4, Ctl_EditBehaviour},
         {5, Ctl_RadioGroupBehaviour},
-        {6, nullptr},
+        {6, Ctl_PushButtonBehaviour},
         {7, Ctl_CheckBoxBehaviour},
         {8, Ctl_ScrollBarBehaviour},
         {9, Ctl_SpinBehaviour},
