@@ -92,6 +92,12 @@ int ParseDecimal(const WCHAR* text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+// An ANSI copy in a new block.
+bool ToAnsi(const WCHAR* text, char** out) {
+    int length = 0;
+    return Utl_WideToAnsi(text, out, &length) == 1;
+}
+
 bool IsPseudo(const WCHAR* name, std::u16string_view pseudo) {
     return std::u16string_view(name) == pseudo;
 }
@@ -272,12 +278,12 @@ AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName,
     if (built) {
         std::u16string path(reinterpret_cast<const char16_t*>(folder));
         path += module;
-        built = Utl_WideToAnsi(portName, &request->portName, nullptr) &&
-                Utl_WideToAnsi(modelName, &request->modelName, nullptr) &&
-                Utl_WideToAnsi(path.c_str(), &request->modulePath, nullptr) &&
-                Utl_WideToAnsi(portLibrary, &request->portLibrary, nullptr) &&
-                Utl_WideToAnsi(rirLibrary, &request->rirLibrary, nullptr) &&
-                Utl_WideToAnsi(modelString, &request->modelString, nullptr);
+        built = ToAnsi(portName, &request->portName) &&
+                ToAnsi(modelName, &request->modelName) &&
+                ToAnsi(path.c_str(), &request->modulePath) &&
+                ToAnsi(portLibrary, &request->portLibrary) &&
+                ToAnsi(rirLibrary, &request->rirLibrary) &&
+                ToAnsi(modelString, &request->modelString);
     }
     for (WCHAR* text : {module, portLibrary, rirLibrary, modelString})
         Ddd_FreeBlock(text);
@@ -313,7 +319,7 @@ void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode,
     if (Dev_AdcSetAttribute(device, "_VUDOVA_Mode", &mode) != 0) return fail();
     if (mode == kAdcModeWebPage && tryAddress) {
         char* ansi = nullptr;
-        if (Utl_WideToAnsi(tryAddress, &ansi, nullptr)) {
+        if (ToAnsi(tryAddress, &ansi)) {
             Dev_AdcSetAttribute(device, "_VUDOVA_EWSTryAddress", ansi);
             FreeText(ansi);
         }
@@ -327,7 +333,7 @@ void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode,
         const WCHAR* community = Ddm_GetTypedText(settings, printerData, kCommunitySetting);
         if (!community) return fail();
         char* ansi = nullptr;
-        if (Utl_WideToAnsi(community, &ansi, nullptr)) {
+        if (ToAnsi(community, &ansi)) {
             Dev_AdcSetAttribute(device, "_VUDOVA_CommunityName", ansi);
             FreeText(ansi);
         }
@@ -348,7 +354,7 @@ int Dev_ReadDeviceAttribute(WORD readType, void* device, const WCHAR* name, WORD
     if (IsPseudo(name, u"EMU_InTrayEx2"))
         return EmuInTrayEx(device, index, true, static_cast<WORD*>(result));
     char* ansiName = nullptr;
-    if (!Utl_WideToAnsi(name, &ansiName, nullptr)) return 0;
+    if (!ToAnsi(name, &ansiName)) return 0;
     int read = 0;
     switch (readType) {
     case kReadBoolean:
@@ -365,10 +371,11 @@ int Dev_ReadDeviceAttribute(WORD readType, void* device, const WCHAR* name, WORD
         char answer[kAttributeTextChars + 1] = {};
         if (Dev_AdcGetValueString(device, ansiName, index, answer) != 0) break;
         WCHAR* wide = nullptr;
-        int length = 0;
-        if (Utl_AnsiToWide(answer, &wide, &length) && length < kAttributeTextChars &&
-            length < capacity) {
-            std::memcpy(result, wide, (static_cast<size_t>(length) + 1) * sizeof(WCHAR));
+        int converted = 0;
+        const size_t length =
+            Utl_AnsiToWide(answer, &wide, &converted) ? std::u16string_view(wide).size() : 0;
+        if (wide && length < kAttributeTextChars && length < static_cast<size_t>(capacity)) {
+            std::memcpy(result, wide, (length + 1) * sizeof(WCHAR));
             read = 1;
         }
         FreeText(wide);
