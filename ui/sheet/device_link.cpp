@@ -162,9 +162,8 @@ bool IsIpv6Literal(std::u16string_view host) {
 }  // namespace
 
 void* Dev_AdcOpenDevice(const char* portLibrary, const char* rirLibrary) {
-    return CallAdc<void* (*)(const char*, const char*)>("VUDOVA_OpenDevice",
-                                                         static_cast<void*>(nullptr), portLibrary,
-                                                         rirLibrary);
+    return CallAdc<void* (*)(const char*, const char*)>(
+        "VUDOVA_OpenDevice", static_cast<void*>(nullptr), portLibrary, rirLibrary);
 }
 
 int Dev_AdcCloseDevice(void* device) {
@@ -178,8 +177,8 @@ int Dev_AdcSelectDevice(void* device, HWND owner, const char* portName, const ch
 }
 
 int Dev_AdcSetAttribute(void* device, const char* name, const void* value) {
-    return CallAdc<int (*)(void*, const char*, const void*)>("VUDOVA_SetAttribute", 1, device,
-                                                             name, value);
+    return CallAdc<int (*)(void*, const char*, const void*)>("VUDOVA_SetAttribute", 1, device, name,
+                                                             value);
 }
 
 int Dev_AdcGetValueBoolean(void* device, const char* name, WORD index, WORD* value) {
@@ -193,8 +192,8 @@ int Dev_AdcGetValueInteger(void* device, const char* name, WORD index, LONG* val
 }
 
 int Dev_AdcGetValueUInteger(void* device, const char* name, WORD index, ULONG* value) {
-    return CallAdc<int (*)(void*, const char*, WORD, ULONG*)>("VUDOVA_GetValueUInteger", 1,
-                                                              device, name, index, value);
+    return CallAdc<int (*)(void*, const char*, WORD, ULONG*)>("VUDOVA_GetValueUInteger", 1, device,
+                                                              name, index, value);
 }
 
 int Dev_AdcGetValueString(void* device, const char* name, WORD index, char* text) {
@@ -257,8 +256,7 @@ int Dev_IsWebHost(const WCHAR* host) {
     return text.size() <= 253 ? 1 : 0;
 }
 
-AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName,
-                                const WCHAR* modelName) {
+AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName, const WCHAR* modelName) {
     if (!model || !portName || !modelName) return nullptr;
     WCHAR folder[MAX_PATH] = {};
     if (!Sys_GetDriverFolder(folder, sizeof folder)) return nullptr;
@@ -272,14 +270,12 @@ AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName,
                  Ddd_GetModelString(model->model, kRirLibraryEntry, &rirLibrary) == kDddOk &&
                  Ddd_ReadAttributeString(model->model, ddd::kAttrDeviceConfigText, 0,
                                          &modelString) == kDddOk &&
-                 module && portLibrary && rirLibrary && modelString &&
-                 Dev_IsBareFileName(module) && Dev_IsBareFileName(portLibrary) &&
-                 Dev_IsBareFileName(rirLibrary);
+                 module && portLibrary && rirLibrary && modelString && Dev_IsBareFileName(module) &&
+                 Dev_IsBareFileName(portLibrary) && Dev_IsBareFileName(rirLibrary);
     if (built) {
         std::u16string path(reinterpret_cast<const char16_t*>(folder));
         path += module;
-        built = ToAnsi(portName, &request->portName) &&
-                ToAnsi(modelName, &request->modelName) &&
+        built = ToAnsi(portName, &request->portName) && ToAnsi(modelName, &request->modelName) &&
                 ToAnsi(path.c_str(), &request->modulePath) &&
                 ToAnsi(portLibrary, &request->portLibrary) &&
                 ToAnsi(rirLibrary, &request->rirLibrary) &&
@@ -357,32 +353,33 @@ int Dev_ReadDeviceAttribute(WORD readType, void* device, const WCHAR* name, WORD
     if (!ToAnsi(name, &ansiName)) return 0;
     int read = 0;
     switch (readType) {
-    case kReadBoolean:
-        read = Dev_AdcGetValueBoolean(device, ansiName, index, static_cast<WORD*>(result)) == 0;
-        break;
-    case kReadInteger:
-        read = Dev_AdcGetValueInteger(device, ansiName, index, static_cast<LONG*>(result)) == 0;
-        break;
-    case kReadUInteger:
-        read = Dev_AdcGetValueUInteger(device, ansiName, index, static_cast<ULONG*>(result)) == 0;
-        break;
-    case kReadString: {
-        // One byte more than vqadc writes keeps the text terminated whatever it answers.
-        char answer[kAttributeTextChars + 1] = {};
-        if (Dev_AdcGetValueString(device, ansiName, index, answer) != 0) break;
-        WCHAR* wide = nullptr;
-        int converted = 0;
-        const size_t length =
-            Utl_AnsiToWide(answer, &wide, &converted) ? std::u16string_view(wide).size() : 0;
-        if (wide && length < kAttributeTextChars && length < static_cast<size_t>(capacity)) {
-            std::memcpy(result, wide, (length + 1) * sizeof(WCHAR));
-            read = 1;
+        case kReadBoolean:
+            read = Dev_AdcGetValueBoolean(device, ansiName, index, static_cast<WORD*>(result)) == 0;
+            break;
+        case kReadInteger:
+            read = Dev_AdcGetValueInteger(device, ansiName, index, static_cast<LONG*>(result)) == 0;
+            break;
+        case kReadUInteger:
+            read =
+                Dev_AdcGetValueUInteger(device, ansiName, index, static_cast<ULONG*>(result)) == 0;
+            break;
+        case kReadString: {
+            // One byte more than vqadc writes keeps the text terminated whatever it answers.
+            char answer[kAttributeTextChars + 1] = {};
+            if (Dev_AdcGetValueString(device, ansiName, index, answer) != 0) break;
+            WCHAR* wide = nullptr;
+            int converted = 0;
+            const size_t length =
+                Utl_AnsiToWide(answer, &wide, &converted) ? std::u16string_view(wide).size() : 0;
+            if (wide && length < kAttributeTextChars && length < static_cast<size_t>(capacity)) {
+                std::memcpy(result, wide, (length + 1) * sizeof(WCHAR));
+                read = 1;
+            }
+            FreeText(wide);
+            break;
         }
-        FreeText(wide);
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     FreeText(ansiName);
     return read;
@@ -411,9 +408,8 @@ int Dev_FindDeviceAddress(HWND owner, ModelHandle* model, const WCHAR* portName,
     void* device = Dev_OpenAdcSession(owner, request, kAdcModeWebPage, tryAddress);
     Dev_FreeAdcRequest(request);
     if (!device) return 0;
-    const int read =
-        Dev_ReadDeviceAttribute(kReadString, device, u"_VUDOVA_NetworkAddress", 0, address,
-                                capacity);
+    const int read = Dev_ReadDeviceAttribute(kReadString, device, u"_VUDOVA_NetworkAddress", 0,
+                                             address, capacity);
     Dev_AdcCloseDevice(device);
     return read;
 }
@@ -447,7 +443,7 @@ int Dev_OpenDeviceWebPage(HWND page) {
     else
         target += address;
     target += u"/";
-    const INT_PTR started = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(page, u"open", target.c_str(), u"", u"", SW_SHOW));
+    const INT_PTR started =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(page, u"open", target.c_str(), u"", u"", SW_SHOW));
     return started > 32 ? 1 : 0;
 }

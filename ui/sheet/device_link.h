@@ -81,11 +81,9 @@ int Dev_IsBareFileName(const WCHAR* name);
 // 1 when `host` is an IPv4 or IPv6 literal or a host name (letters, digits, '-' and '.').
 int Dev_IsWebHost(const WCHAR* host);
 
-AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName,
-                                const WCHAR* modelName);
+AdcRequest* Dev_BuildAdcRequest(ModelHandle* model, const WCHAR* portName, const WCHAR* modelName);
 void Dev_FreeAdcRequest(AdcRequest* request);
-void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode,
-                         const WCHAR* tryAddress);
+void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode, const WCHAR* tryAddress);
 
 // `result` receives a 16-bit boolean, a 32-bit number, or (type 6) a wide text into a buffer of
 // `capacity` characters. 1 read, 0 not read.

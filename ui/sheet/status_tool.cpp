@@ -69,8 +69,8 @@ bool BuildPrinterId(HANDLE printer, ModelHandle* model, bool create, std::u16str
         std::u16string_view(digits).size() != kPrinterIdHexChars - 1)
         return false;
     WCHAR* prefix = nullptr;
-    const bool read = model && Ddd_GetRegistryKeyPath(model->model, kUserKeyPrefix, &prefix) ==
-                                   kDddOk && prefix;
+    const bool read =
+        model && Ddd_GetRegistryKeyPath(model->model, kUserKeyPrefix, &prefix) == kDddOk && prefix;
     if (read) *text = std::u16string(prefix) + digits;
     Ddd_FreeBlock(prefix);
     return read;
@@ -322,9 +322,9 @@ int Dev_LaunchStatusTool(HANDLE printer, HWND owner, DWORD update) {
     const std::u16string file = std::u16string(program) + u".exe";
     // The program is named by its full path and file type, so the shell neither searches for it
     // nor picks another file of the same name; a quote in the name would end the one argument.
-    const bool safe = !name.empty() && name.find(u'"') == std::u16string::npos &&
-                      std::u16string_view(program).find_first_of(u"\\/:.") ==
-                          std::u16string_view::npos;
+    const bool safe =
+        !name.empty() && name.find(u'"') == std::u16string::npos &&
+        std::u16string_view(program).find_first_of(u"\\/:.") == std::u16string_view::npos;
     if (safe && Sys_GetDriverFolder(folder, sizeof folder)) {
         std::u16string path(folder);
         if (path.empty() || path.back() != u'\\') path += u'\\';
@@ -357,9 +357,9 @@ int Dev_IsStatusToolEnabled(HWND page) {
 
 void Dev_FreeStatusToolRegistration(StatusToolRegistration* registration) {
     if (!registration) return;
-    for (WCHAR* text : {registration->deviceAddress, registration->community,
-                        registration->dataFileName, registration->secondFileName,
-                        registration->helpReference})
+    for (WCHAR* text :
+         {registration->deviceAddress, registration->community, registration->dataFileName,
+          registration->secondFileName, registration->helpReference})
         if (text) GlobalFree(text);
     GlobalFree(registration);
 }

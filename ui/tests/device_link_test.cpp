@@ -120,8 +120,8 @@ class DeviceLink : public SheetTest {
         ASSERT_TRUE(psw_ && port_);
         reinterpret_cast<void (*)(uint16_t)>(GetProcAddress(psw_, "TestPsw_SetAgentPort"))(
             agent.port);
-        portScript_ = reinterpret_cast<TestPortScript* (*)()>(
-            GetProcAddress(port_, "TestPort_Script"))();
+        portScript_ =
+            reinterpret_cast<TestPortScript* (*)()>(GetProcAddress(port_, "TestPort_Script"))();
         portScript_->~TestPortScript();
         new (portScript_) TestPortScript;
         SetText(kCommunitySetting, plat::FromUtf8(agent.community).c_str());
@@ -220,10 +220,10 @@ TEST_F(DeviceLink, PseudoAttributesAnswerFromTheTrays) {
         ASSERT_NE(device, nullptr);
         for (size_t index = 0; index < c.levels.size(); ++index) {
             LONG level = -1;
-            EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, device,
-                                              u"EMU_InputTrayMaxCapacityLevel",
-                                              static_cast<WORD>(index), &level),
-                      1);
+            EXPECT_EQ(
+                Dev_ReadDeviceAttribute(kReadInteger, device, u"EMU_InputTrayMaxCapacityLevel",
+                                        static_cast<WORD>(index), &level),
+                1);
             EXPECT_EQ(level, c.levels[index]) << index;
         }
         // A tray the printer does not have: the pseudo attribute fails.
@@ -283,8 +283,7 @@ TEST_F(DeviceLink, WithoutTheModuleOrItsExportsEveryCallFailsQuietly) {
         EXPECT_EQ(Dev_AdcSetAttribute(fake, "_VUDOVA_Mode", &flag), 1);
         EXPECT_EQ(Dev_AdcCloseDevice(fake), 1);
         EXPECT_EQ(Dev_ReadDeviceAttribute(kReadBoolean, fake, u"HardDisk", 0, &flag), 0);
-        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, fake, u"NumberOfInputTray", 0, &number),
-                  0);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, fake, u"NumberOfInputTray", 0, &number), 0);
         EXPECT_EQ(Dev_ReadDeviceAttribute(kReadString, fake, u"SysName", 0, text), 0);
         EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, fake, u"EMU_InputTrayMaxCapacityLevel", 0,
                                           &number),
@@ -325,10 +324,18 @@ TEST(DeviceLinkNames, OnlyFileNamesAloneNameLibraries) {
         const char16_t* name;
         int bare;
     } cases[] = {
-        {u"vqautocfg.dll", 1}, {u"VQ SNMP.DLL", 1},         {u"", 0},
-        {u"..", 0},            {u"..\\vqadc.dll", 0},       {u"sub\\vqadc.dll", 0},
-        {u"sub/vqadc.dll", 0}, {u"C:vqadc.dll", 0},         {u"C:\\x\\vqadc.dll", 0},
-        {u"\\\\server\\share\\vqadc.dll", 0}, {u"a..dll", 0}, {u"tab\there.dll", 0},
+        {u"vqautocfg.dll", 1},
+        {u"VQ SNMP.DLL", 1},
+        {u"", 0},
+        {u"..", 0},
+        {u"..\\vqadc.dll", 0},
+        {u"sub\\vqadc.dll", 0},
+        {u"sub/vqadc.dll", 0},
+        {u"C:vqadc.dll", 0},
+        {u"C:\\x\\vqadc.dll", 0},
+        {u"\\\\server\\share\\vqadc.dll", 0},
+        {u"a..dll", 0},
+        {u"tab\there.dll", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dev_IsBareFileName(c.name), c.bare) << plat::ToUtf8(c.name);
@@ -367,9 +374,9 @@ class ModelNames : public ResourceModuleTest {
     AdcRequest* Build(const char* module, const char* port, const char* rir) {
         modelgen::ModelWriter w;
         w.modelName = "Crafted";
-        w.SetStrings(ddd::kAttrMoreStrings, {modelgen::Str::Inline(module),
-                                             modelgen::Str::Inline(port),
-                                             modelgen::Str::Inline(rir)});
+        w.SetStrings(ddd::kAttrMoreStrings,
+                     {modelgen::Str::Inline(module), modelgen::Str::Inline(port),
+                      modelgen::Str::Inline(rir)});
         w.SetStrings(ddd::kAttrDeviceConfigText, {modelgen::Str::Inline("1.3.6")});
         bytes_ = w.Build();
         model_ = OpenInMemory(bytes_);

@@ -70,8 +70,8 @@ class StatusTool : public SheetTest {
         bool read = RegQueryValueExW(key, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS;
         if (read) {
             bytes->assign(size, 0);
-            read = RegQueryValueExW(key, name, nullptr, type, bytes->data(), &size) ==
-                   ERROR_SUCCESS;
+            read =
+                RegQueryValueExW(key, name, nullptr, type, bytes->data(), &size) == ERROR_SUCCESS;
         }
         RegCloseKey(key);
         return read;
@@ -186,10 +186,10 @@ TEST_F(StatusTool, APrinterIdThatIsNotTheDriversOwnNamesNoKey) {
     // Printer data that points the user's key elsewhere, as another program could write it.
     std::u16string foreign = u"Software\\Victim";
     std::u16string name = u"PrinterID";
-    ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_SZ,
-                              reinterpret_cast<BYTE*>(foreign.data()),
-                              static_cast<DWORD>((foreign.size() + 1) * 2)),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(
+        SetPrinterDataW(printer_, name.data(), REG_SZ, reinterpret_cast<BYTE*>(foreign.data()),
+                        static_cast<DWORD>((foreign.size() + 1) * 2)),
+        static_cast<DWORD>(ERROR_SUCCESS));
     BYTE* value = nullptr;
     EXPECT_EQ(Dev_ReadStatusToolValue(printer_, &value, u"ReferenceCounter"), kHkcuNoPrinterId);
     ASSERT_EQ(OpenSheet(), 1);
