@@ -254,3 +254,27 @@ TEST_F(StatusTool, APrinterNameWithAQuoteIsNotLaunched) {
     EXPECT_TRUE(ShellCalls().empty());
     EXPECT_EQ(plat::MessageBoxCalls().size(), 1u);
 }
+
+TEST_F(StatusTool, TheToolIsEnabledBySettingAndNotByACapability) {
+    plat::WindowSetup setup;
+    setup.extraBytes = DLGWINDOWEXTRA;
+    HWND page = plat::CreateTestWindow(setup);
+    ASSERT_NE(page, nullptr);
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session_));
+    struct Case {
+        DWORD setting;
+        bool capability50;
+        int enabled;
+    } cases[] = {{1, false, 1}, {0, false, 0}, {1, true, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                               kDdmFlag32, sizeof c.setting, &c.setting),
+                  kDdmOk);
+        const DWORD bit = 1u << (50 - 32);
+        state_.capabilities[1] =
+            c.capability50 ? state_.capabilities[1] | bit : state_.capabilities[1] & ~bit;
+        EXPECT_EQ(Dev_IsStatusToolEnabled(page), c.enabled) << c.setting << c.capability50;
+    }
+    EXPECT_EQ(Dev_IsStatusToolEnabled(nullptr), 0);
+    DestroyWindow(page);
+}
