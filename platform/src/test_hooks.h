@@ -94,7 +94,8 @@ struct ModalRecord {
     std::u16string caption;       // the dialog's or sheet's title; the file of ShellExecuteW
     std::u16string text;          // file dialogs: the initial file; ShellExecuteW: verb
     INT_PTR answer = 0;
-    bool forced = false;  // the dialog stayed open and was ended with IDCANCEL
+    bool forced = false;        // the dialog stayed open and was ended with IDCANCEL
+    std::u16string parameters;  // ShellExecuteW: the parameters
 };
 struct ModalUser {
     void (*actOnDialog)(HWND window, const ModalRecord& call) = nullptr;

@@ -132,7 +132,6 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
 HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, INT show) {
     using namespace plat::user;
-    (void)parameters;
     (void)directory;
     (void)show;
     ModalCall call;
@@ -140,6 +139,7 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
     call.owner = owner;
     call.caption = Text(file);
     call.text = Text(verb);
+    call.parameters = Text(parameters);
     auto answer = User().shellAnswer;
     call.answer = answer ? answer(call) : kShellSuccess;
     RecordModalCall(call);

@@ -34,7 +34,8 @@ plat::ModalCall CallOf(const plat::hooks::ModalRecord& r) {
             r.caption,
             r.text,
             r.answer,
-            r.forced};
+            r.forced,
+            r.parameters};
 }
 
 void ActOnDialog(HWND window, const plat::hooks::ModalRecord& call) {

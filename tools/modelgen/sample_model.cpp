@@ -403,6 +403,9 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     m.SetArray(ddd::kAttrPageValues, {1, 2, 3});
     m.SetStrings(ddd::kAttrResourceLibraries, {S("P5000X1R.DLL")});
     m.SetStrings(ddd::kAttrMoreStrings, {S("vqautocfg.dll"), S("vqsnmp.dll"), S("vqstatus.dll")});
+    // The object identifier prefix of the model's printers, by which the auto-configuration
+    // module knows one when it finds it.
+    m.SetStrings(ddd::kAttrDeviceConfigText, {S("1.3.6.1.4.1.32473.1.11.93.1.27.35")});
     m.SetStrings(ddd::kAttrVersionModel, {S("P 5000/X-1")});
     m.SetArray(ddd::kAttrCapabilityWord1, {(1u << 0) | (1u << 2) | extra.word1});  // bits 32 and 34
     m.SetNumber(ddd::kAttrSecondBitmap, 1);

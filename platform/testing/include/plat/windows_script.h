@@ -43,6 +43,7 @@ struct ModalCall {
     std::u16string text;          // file dialogs: the initial file; ShellExecuteW: verb
     INT_PTR answer = 0;
     bool forced = false;
+    std::u16string parameters;  // ShellExecuteW: the parameters
 };
 using DialogScript = std::function<void(HWND window, const ModalCall& call)>;
 void SetDialogScript(DialogScript script);

@@ -1,0 +1,421 @@
+// The device link over the real vqadc and vqpsw, installed in the driver folder under the names
+// the sample model gives them (module "vqautocfg.dll", RIR library "vqstatus.dll", the port
+// library "vqsnmp.dll" a stand-in), with Debian's snmpd on loopback as the printer. Each device
+// session asks the printer again, so a test changes the agent's objects before it opens one.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/tests/model_test_support.h"
+#include "modelgen/model_writer.h"
+#include "modelgen/sample_model.h"
+#include "plat/blocked.h"
+#include "plat/script.h"
+#include "plat/windows_script.h"
+#include "sheet_fixture.h"
+#include "snmp_agent.h"
+#include "test_rir.h"
+#include "ui/sheet/device_link.h"
+
+namespace {
+
+constexpr char16_t kGetInfoDialog[] = u"Get Printer Information";
+constexpr char16_t kSearchingDialog[] = u"Searching for a Printer";
+
+// The printer's identity: the sample model's object identifier and a host name.
+constexpr char kIdentity[] =
+    ".1.3.6.1.2.1.1.2.0 objectid .1.3.6.1.4.1.32473.1.11.93.1.27.35.1.1\n"
+    ".1.3.6.1.2.1.1.5.0 string lab-printer\n"
+    ".1.3.6.1.2.1.25.2.2.0 integer 131072\n";
+
+struct Tray {
+    int sheets;
+    const char* model;
+};
+
+// The agent's objects for a printer with `trays` (the Printer MIB's input table).
+std::string PrinterData(const std::vector<Tray>& trays) {
+    std::string data = kIdentity;
+    int row = 1;
+    for (const Tray& tray : trays) {
+        const std::string at = ".1." + std::to_string(row);
+        auto line = [&](int column, const std::string& rest) {
+            data += ".1.3.6.1.2.1.43.8.2.1." + std::to_string(column) + at + " " + rest + "\n";
+        };
+        line(2, "integer 4");
+        line(3, "integer 4");
+        line(6, "integer 297000");
+        line(7, "integer 210000");
+        line(8, "integer 8");
+        line(9, "integer " + std::to_string(tray.sheets));
+        line(10, "integer 100");
+        line(13, "string Tray " + std::to_string(row));
+        line(15, std::string("string ") + tray.model);
+        line(18, "string cassette");
+        line(21, "string plain");
+        ++row;
+    }
+    return data;
+}
+
+void AwaitWorker() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (msg.message == WM_USER + 1) return;
+    }
+}
+
+class DeviceLink : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        agent = vqtest::TestSnmpAgent();
+        // The sample with capability bit 49: the sheet's community goes to vqadc.
+        sample_ = modelgen::BuildSampleModel(false, {0, 1u << (49 - 32)});
+        Ddd_CloseModel(state_.model);
+        state_.model = OpenInMemory(sample_.model, &sample_.base).release();
+        ASSERT_NE(state_.model, nullptr);
+        state_.portName = GlobalCopy(u"IP_127.0.0.1");
+        Install(VQ_TEST_PORT, u"vqsnmp.dll");
+        plat::WindowSetup setup;
+        setup.extraBytes = DLGWINDOWEXTRA;
+        page_ = plat::CreateTestWindow(setup);
+        ASSERT_NE(page_, nullptr);
+        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(session_));
+        plat::ClearModalCalls();
+        plat::ClearMessageBoxCalls();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(plat::WaitForThreadsEnded(5000));
+        if (page_) DestroyWindow(page_);
+        for (HMODULE module : {psw_, port_})
+            if (module) FreeLibrary(module);
+        SheetTest::TearDown();
+    }
+    static WCHAR* GlobalCopy(const char16_t* text) {
+        const size_t bytes = (std::u16string_view(text).size() + 1) * sizeof(WCHAR);
+        auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
+        std::memcpy(copy, text, bytes);
+        return copy;
+    }
+    static void Install(const std::string& host, const std::u16string& name) {
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(host, std::u16string(plat::kDriverFolder) + name, &error))
+            << host << " " << error;
+    }
+    // The real modules, vqpsw pointed at the agent's port; the stand-in port library finds
+    // nothing, so vqadc tries the address it is given.
+    void InstallRealModules() {
+        Install(VQADC_FILE, u"vqautocfg.dll");
+        Install(VQ_PSW_FILE, u"vqstatus.dll");
+        const std::u16string folder(plat::kDriverFolder);
+        psw_ = LoadLibraryW((folder + u"vqstatus.dll").c_str());
+        port_ = LoadLibraryW((folder + u"vqsnmp.dll").c_str());
+        ASSERT_TRUE(psw_ && port_);
+        reinterpret_cast<void (*)(uint16_t)>(GetProcAddress(psw_, "TestPsw_SetAgentPort"))(
+            agent.port);
+        portScript_ =
+            reinterpret_cast<TestPortScript* (*)()>(GetProcAddress(port_, "TestPort_Script"))();
+        portScript_->~TestPortScript();
+        new (portScript_) TestPortScript;
+        SetText(kCommunitySetting, plat::FromUtf8(agent.community).c_str());
+        plat::SetDialogScript([](HWND, const plat::ModalCall& call) {
+            if (call.caption == kGetInfoDialog || call.caption == kSearchingDialog) AwaitWorker();
+        });
+    }
+    void SetText(WORD ddmid, const char16_t* text) {
+        const WCHAR* value = text;
+        ASSERT_EQ(Ddm_SetValue(ddmid, session_->current.settings, session_->current.printerData,
+                               kDdmText, static_cast<LONG>((lstrlenW(text) + 1) * 2), &value),
+                  kDdmOk);
+    }
+    // A device session of the web-page lookup at the loopback address, or of the option query,
+    // in which vqadc reads the printer's options and finds it through the port.
+    void* Open(WORD mode = kAdcModeWebPage) {
+        if (portScript_ && mode == kAdcModeOptions) {
+            portScript_->kind = 0;
+            std::strcpy(portScript_->address, "127.0.0.1");
+        }
+        AdcRequest* request = Dev_BuildAdcRequest(state_.model, u"IP_127.0.0.1", u"P 5000/X-1");
+        EXPECT_NE(request, nullptr);
+        void* device = Dev_OpenAdcSession(page_, request, mode, u"127.0.0.1");
+        Dev_FreeAdcRequest(request);
+        return device;
+    }
+    std::vector<plat::ModalCall> ShellCalls() const {
+        std::vector<plat::ModalCall> calls;
+        for (const plat::ModalCall& call : plat::ModalCalls())
+            if (call.kind == plat::ModalKind::ShellExecute) calls.push_back(call);
+        return calls;
+    }
+
+    vqtest::SnmpAgent agent;
+    modelgen::SampleModel sample_;
+    HWND page_ = nullptr;
+    HMODULE psw_ = nullptr;
+    HMODULE port_ = nullptr;
+    TestPortScript* portScript_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DeviceLink, TheWebPageOpensTheAddressTheAgentAnswersFrom) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData({{500, "PF-100"}})));
+    SetText(kDeviceAddressSetting, u"127.0.0.1");
+    EXPECT_EQ(Dev_OpenDeviceWebPage(page_), 1);
+    const auto calls = ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].caption, u"http://127.0.0.1/");
+    EXPECT_EQ(calls[0].text, u"open");
+    EXPECT_EQ(calls[0].owner, page_);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+TEST_F(DeviceLink, AddressAndCommunityBecomeValueRecords) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData({{500, "PF-100"}})));
+    void* device = Open();
+    ASSERT_NE(device, nullptr);
+    DeviceValueRecord* address = Dev_ReadAdcNetworkAddress(device);
+    DeviceValueRecord* community = Dev_ReadAdcCommunity(device);
+    Dev_AdcCloseDevice(device);
+    ASSERT_TRUE(address && community);
+    EXPECT_EQ(address->ddmid, 8209);
+    EXPECT_EQ(address->valueType, 6);
+    EXPECT_EQ(address->byteSize, 2u * 9 + 2);
+    EXPECT_EQ(std::u16string(address->value.text), u"127.0.0.1");
+    EXPECT_EQ(community->ddmid, 8212);
+    EXPECT_EQ(std::u16string(community->value.text), plat::FromUtf8(agent.community));
+    Dev_FreeDeviceValueRecord(address);
+    Dev_FreeDeviceValueRecord(community);
+}
+
+TEST_F(DeviceLink, PseudoAttributesAnswerFromTheTrays) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    struct Case {
+        std::vector<Tray> trays;
+        std::vector<LONG> levels;  // EMU_InputTrayMaxCapacityLevel by index
+        WORD ex1, ex2;
+    } cases[] = {
+        // Index 1 turns a level into a flag: 250 sheets without "(L)" is 0, with it 1.
+        {{{250, "PF-1"}, {250, "PF-2"}}, {3, 0}, 0, 0},
+        {{{250, "PF-1(L)"}, {500, "PF-5"}, {300, "PF-3"}}, {4, 1, 0}, 1, 0},
+        {{{500, "PF-5"}, {300, "PF-3"}, {250, "PF-2"}, {250, "PF-2(L)"}}, {5, 0, 3, 4}, 0, 1},
+        {{{250, "A"}, {250, "B(L)"}, {250, "C"}, {250, "D"}, {250, "E"}}, {3, 1, 3, 3, 3}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trays.size());
+        ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData(c.trays)));
+        void* device = Open(kAdcModeOptions);
+        ASSERT_NE(device, nullptr);
+        for (size_t index = 0; index < c.levels.size(); ++index) {
+            LONG level = -1;
+            EXPECT_EQ(
+                Dev_ReadDeviceAttribute(kReadInteger, device, u"EMU_InputTrayMaxCapacityLevel",
+                                        static_cast<WORD>(index), &level),
+                1);
+            EXPECT_EQ(level, c.levels[index]) << index;
+        }
+        // A tray the printer does not have: the pseudo attribute fails.
+        LONG level = -1;
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, device, u"EMU_InputTrayMaxCapacityLevel",
+                                          static_cast<WORD>(c.trays.size()), &level),
+                  0);
+        // The read type is ignored for the pseudo attributes.
+        WORD ex1 = 9, ex2 = 9;
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadString, device, u"EMU_InTrayEx1", 0, &ex1), 1);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadBoolean, device, u"EMU_InTrayEx2", 0, &ex2), 1);
+        EXPECT_EQ(ex1, c.ex1);
+        EXPECT_EQ(ex2, c.ex2);
+        Dev_AdcCloseDevice(device);
+    }
+}
+
+TEST_F(DeviceLink, AStringLongerThanItsBufferIsNotRead) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    const std::string name(60, 'N');
+    ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData({{500, name.c_str()}})));
+    void* device = Open(kAdcModeOptions);
+    ASSERT_NE(device, nullptr);
+    // Sentinels after each buffer: nothing is written past the capacity it was given.
+    WCHAR small[kWebAddressChars + 1] = {};
+    small[kWebAddressChars] = u'#';
+    EXPECT_EQ(Dev_ReadDeviceAttribute(kReadString, device, u"InputTrayModelName", 0, small,
+                                      kWebAddressChars),
+              0);
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(small[kWebAddressChars], u'#');
+    WCHAR full[kAttributeTextChars] = {};
+    EXPECT_EQ(Dev_ReadDeviceAttribute(kReadString, device, u"InputTrayModelName", 0, full), 1);
+    EXPECT_EQ(std::u16string(full), plat::FromUtf8(name));
+    // Read types other than 1, 4, 5 and 6 are not read.
+    LONG number = 0;
+    EXPECT_EQ(Dev_ReadDeviceAttribute(2, device, u"NumberOfInputTray", 0, &number), 0);
+    EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, device, u"NumberOfInputTray", 0, &number), 1);
+    EXPECT_EQ(number, 1);
+    Dev_AdcCloseDevice(device);
+}
+
+TEST_F(DeviceLink, WithoutTheModuleOrItsExportsEveryCallFailsQuietly) {
+    SetText(kDeviceAddressSetting, u"127.0.0.1");
+    // No module at all, then a library that has none of the module's exports.
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        if (installed) Install(VQ_TEST_PORT, u"vqautocfg.dll");
+        void* device = Open();
+        EXPECT_EQ(device, nullptr);
+        void* fake = reinterpret_cast<void*>(0x1000);
+        WORD flag = 0;
+        LONG number = 0;
+        WCHAR text[kAttributeTextChars] = {};
+        EXPECT_EQ(Dev_AdcSelectDevice(fake, nullptr, "p", "m", "s"), 1);
+        EXPECT_EQ(Dev_AdcSetAttribute(fake, "_VUDOVA_Mode", &flag), 1);
+        EXPECT_EQ(Dev_AdcCloseDevice(fake), 1);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadBoolean, fake, u"HardDisk", 0, &flag), 0);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, fake, u"NumberOfInputTray", 0, &number), 0);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadString, fake, u"SysName", 0, text), 0);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadInteger, fake, u"EMU_InputTrayMaxCapacityLevel", 0,
+                                          &number),
+                  0);
+        EXPECT_EQ(Dev_ReadDeviceAttribute(kReadBoolean, fake, u"EMU_InTrayEx1", 0, &flag), 0);
+        EXPECT_EQ(Dev_ReadAdcNetworkAddress(fake), nullptr);
+        EXPECT_EQ(Dev_OpenDeviceWebPage(page_), 0);
+    }
+    EXPECT_TRUE(ShellCalls().empty());
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+TEST_F(DeviceLink, ASecondModulePathFailsBeforeAnythingLoads) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData({{500, "PF-100"}})));
+    void* device = Open();
+    ASSERT_NE(device, nullptr);
+    Dev_AdcCloseDevice(device);
+    // A second model's module in another folder, a working vqadc too.
+    DWORD error = 0;
+    ASSERT_TRUE(plat::InstallModule(VQADC_FILE, u"C:\\other\\vqautocfg.dll", &error));
+    plat::ClearModalCalls();
+    AdcRequest* request = Dev_BuildAdcRequest(state_.model, u"IP_127.0.0.1", u"P 5000/X-1");
+    ASSERT_NE(request, nullptr);
+    GlobalFree(request->modulePath);
+    request->modulePath = static_cast<char*>(GlobalAlloc(GPTR, 32));
+    std::strcpy(request->modulePath, "C:\\other\\vqautocfg.dll");
+    EXPECT_EQ(Dev_OpenAdcSession(page_, request, kAdcModeWebPage, u"127.0.0.1"), nullptr);
+    Dev_FreeAdcRequest(request);
+    EXPECT_EQ(GetModuleHandleW(u"C:\\other\\vqautocfg.dll"), nullptr);
+    EXPECT_TRUE(plat::ModalCalls().empty());
+    EXPECT_EQ(Dev_SetAdcPath(nullptr), 0);
+}
+
+TEST(DeviceLinkNames, OnlyFileNamesAloneNameLibraries) {
+    struct Case {
+        const char16_t* name;
+        int bare;
+    } cases[] = {
+        {u"vqautocfg.dll", 1},
+        {u"VQ SNMP.DLL", 1},
+        {u"", 0},
+        {u"..", 0},
+        {u"..\\vqadc.dll", 0},
+        {u"sub\\vqadc.dll", 0},
+        {u"sub/vqadc.dll", 0},
+        {u"C:vqadc.dll", 0},
+        {u"C:\\x\\vqadc.dll", 0},
+        {u"\\\\server\\share\\vqadc.dll", 0},
+        {u"a..dll", 0},
+        {u"tab\there.dll", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dev_IsBareFileName(c.name), c.bare) << plat::ToUtf8(c.name);
+    EXPECT_EQ(Dev_IsBareFileName(nullptr), 0);
+}
+
+TEST(DeviceLinkNames, OnlyAddressLiteralsAndHostNamesAreWebHosts) {
+    struct Case {
+        const char16_t* host;
+        int accepted;
+    } cases[] = {
+        {u"127.0.0.1", 1},
+        {u"printer-7.lab.example", 1},
+        {u"::1", 1},
+        {u"fe80::1:2", 1},
+        {u"", 0},
+        {u"evil.example/path", 0},
+        {u"host:8080", 0},
+        {u"javascript:alert(1)", 0},
+        {u"file://server/share", 0},
+        {u"a b", 0},
+        {u"-lead.example", 0},
+        {u"double..dot", 0},
+        {u"user@host", 0},
+        {u"C:\\Windows\\notepad.exe", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dev_IsWebHost(c.host), c.accepted) << plat::ToUtf8(c.host);
+}
+
+namespace {
+
+// A model whose file list (entries 6-8) a case names.
+class ModelNames : public ResourceModuleTest {
+  protected:
+    AdcRequest* Build(const char* module, const char* port, const char* rir) {
+        modelgen::ModelWriter w;
+        w.modelName = "Crafted";
+        w.SetStrings(ddd::kAttrMoreStrings,
+                     {modelgen::Str::Inline(module), modelgen::Str::Inline(port),
+                      modelgen::Str::Inline(rir)});
+        w.SetStrings(ddd::kAttrDeviceConfigText, {modelgen::Str::Inline("1.3.6")});
+        bytes_ = w.Build();
+        model_ = OpenInMemory(bytes_);
+        EXPECT_TRUE(model_);
+        return Dev_BuildAdcRequest(model_.get(), u"IP_1", u"Model");
+    }
+    modelgen::Bytes bytes_;
+    ModelPtr model_;
+};
+
+}  // namespace
+
+TEST_F(ModelNames, LibrariesOfTheModelDataMustBeFileNamesAlone) {
+    struct Case {
+        const char* module;
+        const char* port;
+        const char* rir;
+        bool built;
+    } cases[] = {
+        {"vqautocfg.dll", "vqsnmp.dll", "vqstatus.dll", true},
+        {"..\\..\\evil.dll", "vqsnmp.dll", "vqstatus.dll", false},
+        {"vqautocfg.dll", "C:\\evil\\port.dll", "vqstatus.dll", false},
+        {"vqautocfg.dll", "vqsnmp.dll", "\\\\server\\share\\rir.dll", false},
+        {"vqautocfg.dll", "sub/port.dll", "vqstatus.dll", false},
+        {"vqautocfg.dll", "vqsnmp.dll", "D:rir.dll", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.port + " " + c.rir);
+        AdcRequest* request = Build(c.module, c.port, c.rir);
+        EXPECT_EQ(request != nullptr, c.built);
+        if (!request) continue;
+        // The module is the driver folder joined to the file name; the others go to vqadc as
+        // they are, for it to join to its own folder.
+        EXPECT_EQ(std::string(request->modulePath),
+                  plat::ToUtf8(std::u16string(plat::kDriverFolder)) + c.module);
+        EXPECT_EQ(std::string(request->portLibrary), c.port);
+        EXPECT_EQ(std::string(request->rirLibrary), c.rir);
+        EXPECT_EQ(std::string(request->modelString), "1.3.6");
+        EXPECT_EQ(std::string(request->portName), "IP_1");
+        Dev_FreeAdcRequest(request);
+    }
+}
