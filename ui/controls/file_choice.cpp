@@ -11,6 +11,7 @@
 #include "setting_table.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
+#include "ui/controls/edit_field.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/sheet/message_dispatch.h"
 #include "win/commdlg.h"
@@ -26,20 +27,6 @@ constexpr int kNoMessage = -3;
 constexpr int kFileCheckDialog = 17;
 constexpr WORD kRuleFlags = 0x102;
 constexpr int kMessageChars = 1024;
-
-// The edit field's text rules as this code reads them: four character-set lists and the
-// message of a refused text.
-struct TextRulesView {
-    const UINT* lists[4];
-    int messageId;
-};
-static_assert(sizeof(TextRulesView) == 40);
-
-TextRulesView ViewOf(const EditTextRules* rules) {
-    TextRulesView view{};
-    std::memcpy(&view, static_cast<const void*>(rules), sizeof view);
-    return view;
-}
 
 const FileDialogAction* DataOf(const ButtonAction* action) {
     return action ? static_cast<const FileDialogAction*>(action->data) : nullptr;
@@ -107,7 +94,7 @@ int AnsiLength(const WCHAR* text) {
 }
 
 bool PassesRules(const EditTextRules* rules, const WCHAR* text, int limit, HWND dialog) {
-    const TextRulesView view = ViewOf(rules);
+    const EditTextRules& view = *rules;
     const WORD maximum = static_cast<WORD>(limit > 0 && limit < 0xFFFF ? limit : 0xFFFF);
     if (Utl_ValidateText(text, view.lists[0], view.lists[1], view.lists[2], view.lists[3],
                          kRuleFlags, maximum))

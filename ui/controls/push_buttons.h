@@ -53,7 +53,7 @@ static_assert(offsetof(NestedSheetAction, captionId) == 24 &&
 
 // The text rules of a file-name or folder part (the edit field's record): four character-set
 // lists for Utl_ValidateText and the message of a refused text (-3 none).
-struct EditTextRules;
+struct EditTextRules;  // edit_field.h
 
 typedef int (*FileCheckCallback)(MessageContext* context, const WCHAR* path, WORD nameOffset,
                                  WORD extensionOffset);
