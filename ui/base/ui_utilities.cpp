@@ -189,6 +189,17 @@ int Utl_FormatFixedPoint(WCHAR** out, int decimals, int isSigned, DWORD flags, D
     return *out ? 1 : 0;
 }
 
+int Utl_ReadLeadingNumber(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t')
+        ++text;
+    const bool negative = *text == u'-';
+    if (*text == u'-' || *text == u'+') ++text;
+    long long value = 0;
+    for (; *text >= u'0' && *text <= u'9' && value < 0x80000000LL; ++text)
+        value = value * 10 + (*text - u'0');
+    return static_cast<int>(negative ? -value : value);
+}
+
 int Utl_ParseInt32(const char* text, DWORD* value) {
     if (!text || !value) return 0;
     bool negative = false;

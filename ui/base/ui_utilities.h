@@ -49,6 +49,9 @@ WORD Sht_GetOutputColourClass(BYTE* container, BYTE* printerRecord, ModelHandle*
 int Utl_FormatFixedPoint(WCHAR** out, int decimals, int isSigned, DWORD flags, DWORD value);
 // 1 with the value of a decimal text of at most ten digits within 32 bits, 0 refused.
 int Utl_ParseInt32(const char* text, DWORD* value);
+// The leading decimal number of a text, as _wtoi reads it: blanks, a sign and digits, the
+// digits stopping once past 31 bits; 0 when there is none.
+int Utl_ReadLeadingNumber(const WCHAR* text);
 // The count of hexadecimal numbers in the text; their low bytes into `out` when given.
 int Utl_ParseHexByteList(const WCHAR* text, BYTE* out);
 // The bytes of the strings of a zero-ended id list, joined, ended by four zero bytes; a global

@@ -80,18 +80,6 @@ void FreeText(void* text) {
     if (text) GlobalFree(text);
 }
 
-// The leading decimal number of a text, as _wtoi reads it.
-int ParseDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t')
-        ++text;
-    const bool negative = *text == u'-';
-    if (*text == u'-' || *text == u'+') ++text;
-    long long value = 0;
-    for (; *text >= u'0' && *text <= u'9' && value < 0x80000000LL; ++text)
-        value = value * 10 + (*text - u'0');
-    return static_cast<int>(negative ? -value : value);
-}
-
 // An ANSI copy in a new block.
 bool ToAnsi(const WCHAR* text, char** out) {
     int length = 0;
@@ -310,7 +298,7 @@ void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode,
     WCHAR language[kLanguageIdChars] = {};
     if (LoadStringW(Sys_GetResourceModule(), kLanguageIdString, language, kLanguageIdChars) <= 0)
         return fail();
-    const WORD languageId = static_cast<WORD>(ParseDecimal(language));
+    const WORD languageId = static_cast<WORD>(Utl_ReadLeadingNumber(language));
     if (Dev_AdcSetAttribute(device, "_VUDOVA_LangId", &languageId) != 0) return fail();
     if (Dev_AdcSetAttribute(device, "_VUDOVA_Mode", &mode) != 0) return fail();
     if (mode == kAdcModeWebPage && tryAddress) {

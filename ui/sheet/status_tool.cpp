@@ -48,17 +48,6 @@ WCHAR* NewText(std::u16string_view text) {
     return block;
 }
 
-int ParseDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t')
-        ++text;
-    const bool negative = *text == u'-';
-    if (*text == u'-' || *text == u'+') ++text;
-    long long value = 0;
-    for (; *text >= u'0' && *text <= u'9' && value < 0x80000000LL; ++text)
-        value = value * 10 + (*text - u'0');
-    return static_cast<int>(negative ? -value : value);
-}
-
 // The text this driver builds for the printer: the model's per-printer key prefix and the PRNID
 // digits. With `create` a printer without a PRNID gets one; without it nothing is stored.
 bool BuildPrinterId(HANDLE printer, ModelHandle* model, bool create, std::u16string* text) {
@@ -267,7 +256,7 @@ int Dev_BuildStatusToolRegistration(HANDLE printer, ModelHandle* model, BYTE* se
     record->secondFileName = ModelFileName(model, kSecondFileEntry);
     WCHAR polling[kPollingChars] = {};
     if (LoadName(kPollingString, polling, kPollingChars))
-        record->pollingInterval = static_cast<DWORD>(ParseDecimal(polling));
+        record->pollingInterval = static_cast<DWORD>(Utl_ReadLeadingNumber(polling));
     if (WCHAR* help = Sht_GetDriverHelpFile(printer)) {
         record->helpReference =
             NewText(std::u16string(Utl_FileNamePart(help)) + std::u16string(kHelpTopic));

@@ -197,21 +197,13 @@ class EditAndRangeControls : public SheetTest {
     }
     void RunPage(const DialogDescriptor& descriptor,
                  const std::function<void(HWND sheet, HWND page)>& act, Close close = Close::kOk) {
-        PROPSHEETPAGEW pages[] = {Page(descriptor)};
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPSHEETPAGE;
-        header.pszCaption = u"Office Printing Preferences";
-        header.nPages = 1;
-        header.ppsp = pages;
-        plat::SetDialogScript([&](HWND sheet, const plat::ModalCall&) {
+        RunPages({&descriptor}, [&](HWND sheet, const plat::ModalCall&) {
             act(sheet, dlg::Page(sheet, 0));
             if (close == Close::kOk)
                 dlg::PressOk(sheet);
             else if (close == Close::kCancel)
                 dlg::PressCancel(sheet);
         });
-        PropertySheetW(&header);
     }
     void SetCurrent(WORD ddmid, WORD type, LONG value) {
         ASSERT_EQ(Ddm_SetValue(ddmid, session_->current.settings, session_->current.printerData,

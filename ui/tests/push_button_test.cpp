@@ -229,15 +229,7 @@ class PushButtons : public SheetTest {
         SheetTest::TearDown();
     }
     INT_PTR RunPage(plat::DialogScript script) {
-        PROPSHEETPAGEW page = Page(kButtonsDescriptor);
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPSHEETPAGE;
-        header.pszCaption = u"Office Printing Preferences";
-        header.nPages = 1;
-        header.ppsp = &page;
-        plat::SetDialogScript(std::move(script));
-        return PropertySheetW(&header);
+        return RunPages({&kButtonsDescriptor}, std::move(script));
     }
     static void SetInt(SettingsSnapshot* snapshot, WORD ddmid, WORD type, SHORT value) {
         ASSERT_EQ(Ddm_SetValue(ddmid, snapshot->settings, snapshot->printerData, type, sizeof value,

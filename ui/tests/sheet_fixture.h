@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -438,18 +439,25 @@ class SheetTest : public ResourceModuleTest {
         page.lParam = reinterpret_cast<LPARAM>(session_);
         return page;
     }
-    // Runs the two tab pages in the platform's sheet frame with the script; the frame's answer.
-    INT_PTR RunSheet(plat::DialogScript script) {
-        PROPSHEETPAGEW pages[] = {Page(fixture::kPaperDescriptor),
-                                  Page(fixture::kFinishingDescriptor)};
+    // Runs the pages in the platform's sheet frame with the script; the frame's answer.
+    INT_PTR RunPages(std::initializer_list<const DialogDescriptor*> descriptors,
+                     plat::DialogScript script) {
+        std::vector<PROPSHEETPAGEW> pages;
+        for (const DialogDescriptor* d : descriptors)
+            pages.push_back(Page(*d));
         PROPSHEETHEADERW header{};
         header.dwSize = sizeof header;
         header.dwFlags = PSH_PROPSHEETPAGE;
         header.pszCaption = u"Office Printing Preferences";
-        header.nPages = 2;
-        header.ppsp = pages;
+        header.nPages = static_cast<UINT>(pages.size());
+        header.ppsp = pages.data();
         plat::SetDialogScript(std::move(script));
         return PropertySheetW(&header);
+    }
+    // The two tab pages.
+    INT_PTR RunSheet(plat::DialogScript script) {
+        return RunPages({&fixture::kPaperDescriptor, &fixture::kFinishingDescriptor},
+                        std::move(script));
     }
     LONG Current(WORD ddmid) const {
         LONG value = -1;

@@ -163,15 +163,7 @@ class ValueControls : public SheetTest {
                 kDdmOk);
     }
     INT_PTR RunPage(plat::DialogScript script) {
-        PROPSHEETPAGEW page = Page(kValueDescriptor);
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPSHEETPAGE;
-        header.pszCaption = u"Office Printing Preferences";
-        header.nPages = 1;
-        header.ppsp = &page;
-        plat::SetDialogScript(std::move(script));
-        return PropertySheetW(&header);
+        return RunPages({&kValueDescriptor}, std::move(script));
     }
 };
 
