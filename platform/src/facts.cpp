@@ -71,6 +71,11 @@ DWORD UserNameError() {
     return g_facts.userNameError;
 }
 
+DWORD WindowsFolderError() {
+    std::lock_guard lock(g_mutex);
+    return g_facts.windowsFolderError;
+}
+
 std::u16string ComputerName() {
     std::lock_guard lock(g_mutex);
     return g_facts.computerName;

@@ -21,6 +21,7 @@ struct MachineFacts {
     UINT ansiCodePage = 1252;
     UINT oemCodePage = 437;
     DWORD userNameError = 0;
+    DWORD windowsFolderError = 0;
     std::u16string computerName = u"VQHOST";
     DWORD computerNameError = 0;
     int keyboardType = 4;  // enhanced 101/102 keys
@@ -37,6 +38,7 @@ void EditFacts(const std::function<void(MachineFacts& facts)>& edit);
 DWORD OsVersionError();
 DWORD LocaleInfoError();
 DWORD UserNameError();
+DWORD WindowsFolderError();
 DWORD ComputerNameError();
 // The keyboard's type and subtype.
 std::pair<int, int> KeyboardType();

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "facts_internal.h"
 #include "files_internal.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -238,6 +239,10 @@ using namespace plat::files;
 extern "C" {
 
 UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+    if (DWORD error = plat::WindowsFolderError()) {
+        SetLastError(error);
+        return 0;
+    }
     return FolderAnswer(kWindowsFolder, lpBuffer, uSize);
 }
 

@@ -70,6 +70,10 @@ void SetUserNameError(DWORD error) {
     EditFacts([&](MachineFacts& f) { f.userNameError = error; });
 }
 
+void SetWindowsFolderError(DWORD error) {
+    EditFacts([&](MachineFacts& f) { f.windowsFolderError = error; });
+}
+
 void SetComputerName(std::u16string_view name) {
     EditFacts([&](MachineFacts& f) { f.computerName = name; });
 }

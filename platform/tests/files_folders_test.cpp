@@ -223,3 +223,25 @@ TEST_F(Folders, FullPathNames) {
 }
 
 }  // namespace
+
+// The shell's folders of the current user: S_FALSE while a folder is missing unless it is to be
+// made or not verified, E_INVALIDARG for a folder this machine does not know.
+TEST_F(Folders, TheShellsFoldersOfTheUserAreUnderTheProfile) {
+    const std::u16string profile = u"C:\\Users\\" + plat::CurrentUser();
+    WCHAR path[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path), S_FALSE);
+    EXPECT_EQ(std::u16string(path), u"");
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY, nullptr, 0, path),
+              S_OK);
+    EXPECT_EQ(std::u16string(path), profile + u"\\Documents");
+    EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, path),
+              S_OK);
+    EXPECT_NE(GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, path), S_OK);
+    EXPECT_EQ(std::u16string(path), profile);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_WINDOWS, nullptr, 0, path), S_OK);
+    EXPECT_EQ(std::u16string(path), u"C:\\Windows");
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x001A, nullptr, 0, path), E_INVALIDARG);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, nullptr), E_INVALIDARG);
+}

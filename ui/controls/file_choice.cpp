@@ -112,11 +112,19 @@ int Sht_GetFormFolder(WCHAR* buffer, int capacity) {
     WCHAR windows[MAX_PATH + 1] = {};
     WCHAR tail[kFilePathChars + 1] = {};
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-    // Without the Windows folder there is no form folder: the dialog then starts where the
-    // user last was, never at a drive root nobody chose.
     buffer[0] = 0;
-    if (length == 0 || length > MAX_PATH || LoadText(kFormFolderString, tail, kFilePathChars) <= 0)
+    if (length == 0 || length > MAX_PATH) {
+        // Without the Windows folder the forms are looked for in the user's own folder, never
+        // in a folder at a drive root that anyone could have made.
+        for (int folder : {CSIDL_PERSONAL, CSIDL_PROFILE}) {
+            WCHAR own[MAX_PATH] = {};
+            if (SHGetFolderPathW(nullptr, folder, nullptr, 0, own) != S_OK) continue;
+            int used = 0;
+            return Append(buffer, &used, capacity, own) ? 1 : 0;
+        }
         return 0;
+    }
+    if (LoadText(kFormFolderString, tail, kFilePathChars) <= 0) return 0;
     buffer[0] = windows[0];
     buffer[1] = 0;
     int used = 1;

@@ -11,12 +11,15 @@
 #include "core/settings/typed_values.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
+#include "ui/controls/control_behaviours.h"
 #include "ui/controls/shared_items.h"
 #include "ui/sheet/binding_values.h"
+#include "ui/sheet/device_link.h"
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
+#include "ui/sheet/status_tool.h"
 #include "win/prsht.h"
 
 namespace {
@@ -176,6 +179,27 @@ INT_PTR Ctl_ResetSettingsButton(MessageContext* context, UINT message, WPARAM wP
         if (Ddm_ResetToDefault(context->model, settings, *id, printerData) != 1) return 1;
     Sht_RequestRefresh(context, kRefreshAll, nullptr, item);
     return 0;
+}
+
+INT_PTR Ctl_WebPageButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                          const DialogItem* item, const void* typeData) {
+    const INT_PTR result = CallDefault(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND || !context) return result;
+    return Dev_OpenDeviceWebPage(context->window) ? 0 : 1;
+}
+
+INT_PTR Ctl_StatusToolButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const DialogItem* item, const void* typeData) {
+    const INT_PTR result = CallDefault(context, message, wParam, lParam, item, typeData);
+    if (!context || !item) return result;
+    HWND page = context->window;
+    if (message == WM_COMMAND) {
+        const SheetState* state = Sht_GetWindowState(page);
+        if (state && Dev_IsStatusToolEnabled(page)) Dev_LaunchStatusTool(state->printer, page, 1);
+    } else if (IsShowMessage(message, lParam) && !Dev_IsStatusToolEnabled(page)) {
+        Ctl_ApplyState(GetDlgItem(page, item->controlId), kStateHidden);
+    }
+    return result;
 }
 
 int Pic_CreateStaticChild(HWND dialog, int controlId, int placeOf, POINT topLeft, SIZE size,

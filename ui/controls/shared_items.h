@@ -84,7 +84,14 @@ INT_PTR Ctl_UnitLabelHandler(MessageContext* context, UINT message, WPARAM wPara
                              const DialogItem* item, const void* typeData);
 INT_PTR Ctl_UnitRadioPair(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const DialogItem* item, const void* typeData);
-// Resets the listed settings (ended by 0) when the user may not change them one by one.
+// Resets the listed settings (ended by 0) on a sheet whose user may change settings; a view-only
+// sheet hands the click to the plain push button.
+// Open the printer's web page / launch the status tool for the sheet's printer at a click, after
+// the plain push button; the status tool's button is hidden where the tool is not enabled.
+INT_PTR Ctl_WebPageButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                          const DialogItem* item, const void* typeData);
+INT_PTR Ctl_StatusToolButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const DialogItem* item, const void* typeData);
 INT_PTR Ctl_ResetSettingsButton(MessageContext* context, UINT message, WPARAM wParam,
                                 const NMHDR* header, const DialogItem* item, const void* typeData,
                                 const WORD* ddmids);

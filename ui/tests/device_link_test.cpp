@@ -19,7 +19,9 @@
 #include "sheet_fixture.h"
 #include "snmp_agent.h"
 #include "test_rir.h"
+#include "ui/controls/shared_items.h"
 #include "ui/sheet/device_link.h"
+#include "ui/sheet/dialog_registry.h"
 
 namespace {
 
@@ -170,7 +172,15 @@ TEST_F(DeviceLink, TheWebPageOpensTheAddressTheAgentAnswersFrom) {
     InstallRealModules();
     ASSERT_TRUE(vqtest::SetSnmpAgentData(agent, PrinterData({{500, "PF-100"}})));
     SetText(kDeviceAddressSetting, u"127.0.0.1");
-    EXPECT_EQ(Dev_OpenDeviceWebPage(page_), 1);
+    // The page's web-page button clicked: its handler answers 0 when the page opened.
+    constexpr int kButton = 3601;
+    const DialogItem item{kButton, 0,           nullptr,     6,      Ctl_WebPageButton,
+                          nullptr, kNoStringId, kNoStringId, nullptr};
+    MessageContext context{};
+    context.window = page_;
+    EXPECT_EQ(
+        Ctl_WebPageButton(&context, WM_COMMAND, MAKEWPARAM(kButton, BN_CLICKED), 0, &item, nullptr),
+        0);
     const auto calls = ShellCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].caption, u"http://127.0.0.1/");

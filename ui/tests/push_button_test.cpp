@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "modelgen/sample_model.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
@@ -743,4 +744,35 @@ TEST_F(PushButtons, AViewOnlySheetKeepsItsSettingsOnRestore) {
     });
     EXPECT_EQ(copies, 5);
     EXPECT_EQ(result, 0);
+}
+
+// The forms are looked for under the Windows folder's drive; when that folder cannot be read, in
+// the user's own documents, else the profile, and never in a folder at a drive root.
+TEST_F(PushButtons, TheFormFolderFallsBackToTheUsersOwnFolder) {
+    const std::u16string profile = u"C:\\Users\\" + plat::CurrentUser();
+    WCHAR folder[kFilePathChars] = {};
+    ASSERT_EQ(Sht_GetFormFolder(folder, kFilePathChars), 1);
+    EXPECT_EQ(std::u16string(folder), u"C:\\QUORATEK\\Form");
+
+    plat::SetWindowsFolderError(ERROR_ACCESS_DENIED);
+    struct Case {
+        const char* what;
+        const char16_t* made;  // the folder made before asking, or none
+        int answer;
+        std::u16string folder;
+    } cases[] = {
+        {"no folder of the user's", nullptr, 0, u""},
+        {"the profile only", u"", 1, profile},
+        {"the documents too", u"\\Documents", 1, profile + u"\\Documents"},
+    };
+    for (const Case& c : cases) {
+        if (c.made) {
+            CreateDirectoryW(u"C:\\Users", nullptr);
+            ASSERT_TRUE(CreateDirectoryW((profile + c.made).c_str(), nullptr)) << c.what;
+        }
+        std::fill(std::begin(folder), std::end(folder), u'?');
+        EXPECT_EQ(Sht_GetFormFolder(folder, kFilePathChars), c.answer) << c.what;
+        EXPECT_EQ(std::u16string(folder), c.folder) << c.what;
+    }
+    plat::SetWindowsFolderError(0);
 }

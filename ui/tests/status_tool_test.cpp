@@ -11,6 +11,7 @@
 
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "ui/controls/shared_items.h"
 #include "ui/sheet/status_tool.h"
 
 namespace {
@@ -276,5 +277,47 @@ TEST_F(StatusTool, TheToolIsEnabledBySettingAndNotByACapability) {
         EXPECT_EQ(Dev_IsStatusToolEnabled(page), c.enabled) << c.setting << c.capability50;
     }
     EXPECT_EQ(Dev_IsStatusToolEnabled(nullptr), 0);
+    DestroyWindow(page);
+}
+
+// The status tool's button on a page: a click launches the tool for the sheet's printer with the
+// update flag where the tool is enabled; where it is not, the page's activation hides the button
+// and a click launches nothing.
+TEST_F(StatusTool, TheButtonLaunchesTheToolWhereEnabledAndIsHiddenWhereNot) {
+    constexpr int kButton = 3600;
+    HWND page = CreateSessionWindow(session_);
+    ASSERT_NE(page, nullptr);
+    HWND button = CreateWindowExW(
+        0, u"BUTTON", u"Status", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 50, 14, page,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton)), nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    const DialogItem item{kButton, 0,           nullptr,     6,      Ctl_StatusToolButton,
+                          nullptr, kNoStringId, kNoStringId, nullptr};
+    MessageContext context{};
+    Sht_InitContext(&context, page, nullptr, fixture::kPaperPage, WM_COMMAND, kKindTabPage);
+    struct Case {
+        DWORD setting;
+        size_t launches;
+        bool shown;
+    } cases[] = {{1, 1, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                               kDdmFlag32, sizeof c.setting, &c.setting),
+                  kDdmOk);
+        plat::ClearModalCalls();
+        NMHDR activation{page, 0, static_cast<UINT>(PSN_SETACTIVE)};
+        Ctl_StatusToolButton(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation), &item,
+                             nullptr);
+        EXPECT_EQ((GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) != 0, c.shown) << c.setting;
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, c.shown) << c.setting;
+        Ctl_StatusToolButton(&context, WM_COMMAND, MAKEWPARAM(kButton, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button), &item, nullptr);
+        const auto calls = ShellCalls();
+        ASSERT_EQ(calls.size(), c.launches) << c.setting;
+        if (c.launches) {
+            EXPECT_EQ(calls[0].caption, std::u16string(plat::kDriverFolder) + u"vqstmon.exe");
+            EXPECT_EQ(calls[0].parameters, u"\"Office\" -u");
+        }
+    }
     DestroyWindow(page);
 }

@@ -76,6 +76,15 @@ static_assert(offsetof(CHOOSECOLORW, rgbResult) == 3 * sizeof(void*));
 #define SE_ERR_FNF 2
 #define SE_ERR_NOASSOC 31
 
+// The shell's special folders (SHGetFolderPathW): the user's profile and documents, the Windows
+// folder; the high byte holds the flags.
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_WINDOWS 0x0024
+#define CSIDL_PROFILE 0x0028
+#define CSIDL_FLAG_DONT_VERIFY 0x4000
+#define CSIDL_FLAG_CREATE 0x8000
+#define CSIDL_FLAG_MASK 0xFF00
+
 extern "C" {
 BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn);
 BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW ofn);
@@ -83,4 +92,5 @@ DWORD WINAPI CommDlgExtendedError(void);
 BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc);
 HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, INT show);
+HRESULT WINAPI SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 }

@@ -28,6 +28,8 @@ bool SetActiveCodePage(UINT codePage);
 
 // GetUserNameW answers plat::CurrentUser(); a nonzero error makes it fail with that error.
 void SetUserNameError(DWORD error);
+// A nonzero error makes GetWindowsDirectoryW fail with it (a Windows folder that cannot be read).
+void SetWindowsFolderError(DWORD error);
 
 // GetComputerNameW/A answer this name; a nonzero error makes them fail.
 void SetComputerName(std::u16string_view name);
