@@ -38,14 +38,7 @@ int StoreOption(MessageContext* context, const DialogItem* item, LONG n) {
     const OptionItem* option = list ? Opt_GetItem(list, n) : nullptr;
     BoundValue* bound = Sht_GetCurrentBoundValue(dialog, item);
     if (!option || !bound) return -1;
-    WORD* changed = nullptr;
-    const int stored = Sht_SetSettingFromControl(context, item, bound,
-                                                 static_cast<WORD>(list->type), option, &changed);
-    if (stored == 1)
-        Sht_RequestRefresh(context, 1, changed, item);
-    else if (changed)
-        GlobalFree(changed);
-    return stored;
+    return Ctl_StoreChosenValue(context, item, bound, static_cast<WORD>(list->type), option);
 }
 
 int ButtonPosition(const DialogItem* item, const RadioGroupData* data) {

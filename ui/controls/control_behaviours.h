@@ -11,6 +11,7 @@
 #include "ui/sheet/message_context.h"
 
 struct OptionItem;
+struct BoundValue;
 struct EditControlData;
 struct ListControlData;
 
@@ -64,6 +65,11 @@ int Ctl_DropEditScratch(MessageContext* context, const DialogItem* item);
 
 // Constraint states applied to a control: 1 done, 0 for a null window.
 int Ctl_ApplyState(HWND control, SHORT state);
+// Stores a value chosen in the item's control into its bound setting; a store that changed
+// settings asks the dialog for its refresh. The store's answer: 1 stored, 2 refused, 3 the
+// current value, -1 failure.
+int Ctl_StoreChosenValue(MessageContext* context, const DialogItem* item, BoundValue* bound,
+                         WORD type, const void* value);
 int Ctl_ApplyComboState(HWND control, SHORT state);
 int Ctl_ApplyEditState(HWND control, int controlId, SHORT state);
 // The item's state applied by its type; the result of the apply, 0 when it cannot be read.

@@ -1,7 +1,20 @@
 // Constraint state codes applied to controls. State 15 dims a generic control and a combo box
 // but leaves an edit field usable; 14 leaves an edit field readable only.
 #include "ui/controls/control_behaviours.h"
+#include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
+#include "ui/sheet/message_dispatch.h"
+
+int Ctl_StoreChosenValue(MessageContext* context, const DialogItem* item, BoundValue* bound,
+                         WORD type, const void* value) {
+    WORD* changed = nullptr;
+    const int stored = Sht_SetSettingFromControl(context, item, bound, type, value, &changed);
+    if (stored == 1)
+        Sht_RequestRefresh(context, 1, changed, item);
+    else if (changed)
+        GlobalFree(changed);
+    return stored;
+}
 
 int Ctl_ApplyState(HWND control, SHORT state) {
     if (!control) return 0;

@@ -152,14 +152,7 @@ int StoreText(MessageContext* context, const DialogItem* item, const WCHAR* text
     if (!bound) return -1;
     ULONGLONG slot = 0;
     Ddm_SetSlotPointer(&slot, text);
-    WORD* changed = nullptr;
-    const int stored =
-        Sht_SetSettingFromControl(context, item, bound, bound->type, &slot, &changed);
-    if (stored == 1)
-        Sht_RequestRefresh(context, 1, changed, item);
-    else if (changed)
-        GlobalFree(changed);
-    return stored;
+    return Ctl_StoreChosenValue(context, item, bound, bound->type, &slot);
 }
 
 // The characters a text setting's field holds with its terminator; 0 when it is no text.

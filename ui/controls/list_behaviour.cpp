@@ -128,15 +128,7 @@ int StoreValue(MessageContext* context, const DialogItem* item, const OptionList
                const void* value) {
     BoundValue* bound = Sht_GetCurrentBoundValue(Sht_GetContextWindow(context), item);
     if (!bound || !list) return -1;
-    WORD* changed = nullptr;
-    const int stored = Sht_SetSettingFromControl(context, item, bound,
-                                                 static_cast<WORD>(list->type), value, &changed);
-    if (stored == 1) {
-        Sht_RequestRefresh(context, 1, changed, item);
-    } else if (changed) {
-        GlobalFree(changed);
-    }
-    return stored;
+    return Ctl_StoreChosenValue(context, item, bound, static_cast<WORD>(list->type), value);
 }
 
 int LoadString(UINT id, WCHAR* text, int capacity) {

@@ -40,14 +40,7 @@ int StoreNumber(MessageContext* context, const DialogItem* item, LONG value) {
     if (!bound) return -1;
     ULONGLONG slot = 0;
     std::memcpy(&slot, &value, sizeof value);
-    WORD* changed = nullptr;
-    const int stored =
-        Sht_SetSettingFromControl(context, item, bound, bound->type, &slot, &changed);
-    if (stored == 1)
-        Sht_RequestRefresh(context, 1, changed, item);
-    else if (changed)
-        GlobalFree(changed);
-    return stored;
+    return Ctl_StoreChosenValue(context, item, bound, bound->type, &slot);
 }
 
 int ShowScrollPos(MessageContext* context, const DialogItem* item) {
