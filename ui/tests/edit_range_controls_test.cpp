@@ -510,7 +510,9 @@ TEST_F(EditAndRangeControls, EditableComboStoresAValidNumberAndRefusesOthers) {
         EXPECT_EQ(Current(setting::kDefaultFontSize), c.stored) << label;
         const auto boxes = plat::MessageBoxCalls();
         ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << label;
-        if (c.message) EXPECT_EQ(boxes[0].text, c.message) << label;
+        if (c.message) {
+            EXPECT_EQ(boxes[0].text, c.message) << label;
+        }
         // A refused text sends the user back to the combo.
         EXPECT_EQ(focusBack, c.message != nullptr) << label;
         SetCurrent(setting::kDefaultFontSize, kDdmUint16, 120);

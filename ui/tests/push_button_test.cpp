@@ -418,9 +418,10 @@ TEST_F(PushButtons, ANestedSheetLeavesOutDialog39WithCapability51) {
                     dlg::SelectTab(window, n);
                     pages.push_back(Caption(dlg::Page(window, n)));
                 }
-                if (pictured)
+                if (pictured) {
                     EXPECT_TRUE(plat::WriteWindowPng(
                         window, (PictureFolder() / "button_nested_sheet.png").string()));
+                }
                 dlg::PressOk(window);
                 return;
             }
@@ -701,7 +702,9 @@ TEST(FolderVariables, AVariableEndsTheTextWithItsExpansion) {
         WCHAR* out = nullptr;
         const int ok = Sht_ExpandFolderPath(c.text, &out);
         EXPECT_EQ(ok, c.expanded ? 1 : 0) << std::u16string(c.text).size();
-        if (c.expanded && out) EXPECT_EQ(std::u16string(out), *c.expanded);
+        if (c.expanded && out) {
+            EXPECT_EQ(std::u16string(out), *c.expanded);
+        }
         if (out) GlobalFree(out);
     }
 }
