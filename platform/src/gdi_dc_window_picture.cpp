@@ -7,6 +7,7 @@
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
 #include "plat/windows_view.h"
+#include "win/kernel.h"
 #include "win/user.h"
 #include "win/user_controls.h"
 #include "win/user_windows.h"
@@ -261,10 +262,20 @@ SIZE MeasureText(HWND window, const std::u16string& text, int maxWidth) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
+HFONT CreateDialogFont(int pointSize, int weight, bool italic, const std::u16string& face) {
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(pointSize, ScreenDpi(), 72);
+    font.lfWeight = weight;
+    font.lfItalic = italic ? 1 : 0;
+    font.lfCharSet = DEFAULT_CHARSET;
+    face.copy(reinterpret_cast<char16_t*>(font.lfFaceName), LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
 constexpr WindowPainter kPainter{dc::WindowContext, dc::ReleaseWindowContext,
                                  PaintStockControl, FillBackground,
                                  PaintFrame,        MeasureText,
-                                 DrawItem};
+                                 DrawItem,          CreateDialogFont};
 
 struct Registrar {
     Registrar() { SetWindowPainter(&kPainter); }

@@ -12,6 +12,7 @@
 #include "user_modal.h"
 #include "user_table.h"
 #include "win/errors.h"
+#include "win/gdi_bitmaps.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
 #include "win/user.h"
@@ -24,11 +25,26 @@ namespace {
 constexpr char16_t kDialogClass[] = u"#32770";
 
 struct DialogState : ControlState {
+    DialogState() = default;
+    DialogState(const DialogState&) = delete;
+    DialogState& operator=(const DialogState&) = delete;
+    // The font made from the template lives as long as the dialog.
+    ~DialogState() override {
+        if (font) DeleteObject(font);
+    }
     bool ended = false;
     INT_PTR result = 0;
     int defaultId = IDOK;
+    HFONT font = nullptr;
     void Describe(WindowView*) const override {}
 };
+
+// The template's FONT line as a font; none where no painter can make one.
+HFONT CreateTemplateFont(const DialogTemplate& t) {
+    const plat::WindowPainter* painter = Painter();
+    if (!painter || !painter->createDialogFont) return nullptr;
+    return painter->createDialogFont(t.pointSize, t.weight, t.italic != 0, t.face);
+}
 
 // The messages whose answer is the dialog procedure's own value, not DWLP_MSGRESULT.
 bool AnswersDirectly(UINT message) {
@@ -118,6 +134,16 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, D
     // The dialog procedure takes over once the window exists, as on Windows: it never sees the
     // creation messages.
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+    // The dialog hears of its font before any control exists, and each control is given it as
+    // it is made.
+    HFONT font = nullptr;
+    if (t.style & DS_SETFONT) {
+        auto* state = State<DialogState>(dialog);
+        if (!state) return nullptr;
+        font = state->font = CreateTemplateFont(t);
+        if (font) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (!IsWindow(dialog)) return nullptr;
+    }
     for (const DialogItem& item : t.items) {
         std::u16string cls = ControlClassName(item.cls);
         std::u16string titleStorage;
@@ -132,6 +158,8 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, D
             DestroyWindow(dialog);
             return nullptr;
         }
+        if (control && font)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         // A title by number names an icon or bitmap of a static control's module.
         if (control && item.title.text.empty() && item.title.ordinal)
             SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title));

@@ -116,6 +116,9 @@ struct WindowPainter {
     // WM_DRAWITEM for one of the window's owner-drawn items, sent to its parent with the
     // window's font selected into `item->hDC`, as the control's own paint would.
     LRESULT (*drawItem)(HWND window, DRAWITEMSTRUCT* item);
+    // The font of a dialog template's FONT line, its point size taken at the screen's
+    // resolution; the caller deletes it.
+    HFONT (*createDialogFont)(int pointSize, int weight, bool italic, const std::u16string& face);
 };
 void SetWindowPainter(const WindowPainter* painter);
 
