@@ -150,6 +150,26 @@ void PaintOwnerCombo(const WindowView& view, HDC dc) {
     DrawItem(view.handle, &item);
 }
 
+constexpr DWORD kListOwnerDrawn = LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE;
+
+// An owner-drawn list box: over the rows its parent drew, the stock list's sunken edge (with
+// WS_BORDER) and its scroll bar (with WS_VSCROLL, while the rows overflow the page).
+void PaintOwnerListFrame(const WindowView& view, HDC dc) {
+    RECT r{0, 0, view.rect.right - view.rect.left, view.rect.bottom - view.rect.top};
+    if (view.style & WS_BORDER) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (!(view.style & WS_VSCROLL) || view.rangeMax - view.rangeMin + 1 <= view.pageSize) return;
+    ControlPicture bar;
+    bar.kind = ControlKind::ScrollBar;
+    bar.vertical = true;
+    bar.enabled = view.enabled;
+    bar.minimum = view.rangeMin;
+    bar.maximum = view.rangeMax;
+    bar.page = view.pageSize;
+    bar.position = view.position;
+    bar.rect = {r.right - GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
+    PaintControl(dc, bar);
+}
+
 // The WM_CTLCOLOR* message a control sends its parent before it paints, and the system
 // colours it paints with when the parent chooses none.
 struct ColourAsk {
@@ -185,6 +205,8 @@ void PaintStockControl(HWND window, HDC dc) {
         return DrawOwnerItem(*view, dc, ODT_STATIC);
     if (IsClass(*view, u"ComboBox") && (view->style & kComboOwnerDrawn))
         return PaintOwnerCombo(*view, dc);
+    if (IsClass(*view, u"ListBox") && (view->style & kListOwnerDrawn))
+        return PaintOwnerListFrame(*view, dc);
     ControlPicture c;
     if (!DescribeControl(view->className, view->style, &c)) return;
     TakeState(*view, &c);

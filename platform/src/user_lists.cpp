@@ -37,6 +37,22 @@ struct ListModel {
     std::vector<int> tabStops;
 
     bool Valid(WPARAM index) const { return index < entries.size(); }
+    int HeightOf(size_t i) const { return entries[i].height ? entries[i].height : itemHeight; }
+    // How many entries from the top show whole in `height` pixels.
+    int Fitting(int height) const {
+        int n = 0;
+        for (size_t i = static_cast<size_t>(std::max(top, 0)); i < entries.size(); ++i, ++n) {
+            height -= HeightOf(i);
+            if (height < 0) break;
+        }
+        return n;
+    }
+    int TotalHeight() const {
+        int total = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+            total += HeightOf(i);
+        return total;
+    }
     void DescribeInto(plat::WindowView* view, bool multiple) const {
         for (const Entry& e : entries)
             view->entries.push_back({e.text, e.data, multiple ? e.selected : false});
@@ -149,14 +165,12 @@ LRESULT CopyEntry(const ListModel& list, WPARAM index, LPARAM buffer, bool strin
     return static_cast<LRESULT>(e.text.size());
 }
 
-// Each shown entry drawn by the parent, as a paint of an owner-drawn list asks.
-void DrawEntries(HWND control, const ListModel& list, UINT ctlType, HDC dc, int firstY,
-                 bool focus) {
-    RECT client;
-    GetClientRect(control, &client);
-    int y = firstY;
+// Each entry shown within `area` (client coordinates) drawn by the parent, as a paint of an
+// owner-drawn list asks.
+void DrawEntries(HWND control, const ListModel& list, UINT ctlType, HDC dc, RECT area, bool focus) {
+    int y = area.top;
     for (size_t i = static_cast<size_t>(std::max(list.top, 0));
-         i < list.entries.size() && y < client.bottom; ++i) {
+         i < list.entries.size() && y < area.bottom; ++i) {
         int h = list.entries[i].height ? list.entries[i].height : list.itemHeight;
         bool selected = list.entries[i].selected || static_cast<int>(i) == list.current;
         DRAWITEMSTRUCT draw{ctlType,
@@ -168,7 +182,7 @@ void DrawEntries(HWND control, const ListModel& list, UINT ctlType, HDC dc, int 
                                 (IsWindowEnabled(control) ? 0u : ODS_DISABLED),
                             control,
                             dc,
-                            {0, y, client.right, y + h},
+                            {area.left, y, area.right, y + h},
                             list.entries[i].data};
         SendDrawItem(control, &draw);
         y += h;
@@ -177,11 +191,40 @@ void DrawEntries(HWND control, const ListModel& list, UINT ctlType, HDC dc, int 
 
 // ---- LISTBOX ----
 
+// The sunken edge WS_BORDER gives a list box and the width of its scroll bar, as the system
+// metrics SM_CXEDGE and SM_CXVSCROLL give them; the painter draws both with those metrics.
+constexpr int kListEdge = 2;
+constexpr int kListScrollWidth = 17;
+
+// Where an owner-drawn list's rows go in a client area of `width` by `height`: within the edge
+// of WS_BORDER, and left of the scroll bar of WS_VSCROLL when the rows overflow. `page` is how
+// many rows show from the top while the bar does, else every row.
+RECT OwnerListRows(const ListModel& list, DWORD style, int width, int height, int* page) {
+    RECT rows{0, 0, width, height};
+    if (style & WS_BORDER) rows = {kListEdge, kListEdge, width - kListEdge, height - kListEdge};
+    *page = static_cast<int>(list.entries.size());
+    if ((style & WS_VSCROLL) && list.TotalHeight() > rows.bottom - rows.top) {
+        rows.right -= kListScrollWidth;
+        *page = list.Fitting(rows.bottom - rows.top);
+    }
+    rows.right = std::max(rows.right, rows.left);
+    return rows;
+}
+
 struct ListBoxState : ControlState {
     ListModel list;
     void Describe(plat::WindowView* view) const override {
         // Called under the table's lock: the style comes from the view, already filled.
         list.DescribeInto(view, (view->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0);
+        // An owner-drawn list's scroll bar, for the painter: shown when the page is short of
+        // the rows.
+        if (view->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+            view->rangeMin = 0;
+            view->rangeMax = static_cast<int>(list.entries.size()) - 1;
+            view->position = list.top;
+            OwnerListRows(list, view->style, view->rect.right - view->rect.left,
+                          view->rect.bottom - view->rect.top, &view->pageSize);
+        }
     }
 };
 
@@ -397,10 +440,17 @@ LRESULT CALLBACK ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(box, &paint);
-            if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
-                DrawEntries(box, *list, ODT_LISTBOX, dc, 0, GetFocus() == box);
-            else if (const plat::WindowPainter* painter = Painter(); painter && dc)
-                painter->paintControl(box, dc);
+            const plat::WindowPainter* painter = dc ? Painter() : nullptr;
+            if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+                // The rows first: the painter's edge and scroll bar then lie over any row that
+                // reaches under them.
+                RECT client{};
+                GetClientRect(box, &client);
+                int page = 0;
+                const RECT rows = OwnerListRows(*list, style, client.right, client.bottom, &page);
+                DrawEntries(box, *list, ODT_LISTBOX, dc, rows, GetFocus() == box);
+            }
+            if (painter) painter->paintControl(box, dc);
             EndPaint(box, &paint);
             return 0;
         }
@@ -679,7 +729,8 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
             if (auto* s = State<ComboState>(combo); s && s->dropped && OwnerDrawnCombo(style)) {
                 RECT client;
                 GetClientRect(combo, &client);
-                DrawEntries(combo, s->list, ODT_COMBOBOX, dc, client.bottom, false);
+                const RECT below{0, client.bottom, client.right, client.bottom};
+                DrawEntries(combo, s->list, ODT_COMBOBOX, dc, below, false);
             }
             EndPaint(combo, &paint);
             return 0;

@@ -264,3 +264,52 @@ TEST_F(OwnerDrawnLists, ADisabledComboOrListIsDrawnDisabled) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(grey, 4);  // the arrow
 }
+
+// An owner-drawn list with WS_BORDER and WS_VSCROLL has the stock list's sunken edge and
+// scroll bar around the items its parent draws; without them the items fill the control.
+TEST_F(OwnerDrawnLists, ABorderedListHasTheStockEdgeAndScrollBar) {
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    const DWORD framed = WS_BORDER | WS_VSCROLL;
+    // Each 120 by 100, with more rows than it shows: a stock list, and owner-drawn ones with
+    // and without the frame styles.
+    HWND stock = Child(u"ListBox", LBS_HASSTRINGS | framed, 1, {10, 10, 130, 110});
+    HWND owned =
+        Child(u"ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | framed, 2, {150, 10, 270, 110});
+    HWND bare = Child(u"ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 3, {10, 120, 130, 220});
+    for (HWND list : {stock, owned, bare})
+        for (int i = 0; i < 12; ++i)
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray"));
+    const plat::Picture p = Take("owner_drawn_list_border");
+
+    // The first row lies inside the edge and left of the bar; a bare list's fills its width.
+    struct Case {
+        int id;
+        RECT want;
+    } const cases[] = {{2, {edge, edge, 120 - edge - bar, edge + kRowHeight}},
+                       {3, {0, 0, 120, kRowHeight}}};
+    for (const Case& c : cases) {
+        const Drawn* first = DrawnOf(c.id, 0);
+        ASSERT_NE(first, nullptr) << c.id;
+        EXPECT_TRUE(EqualRect(&first->item.rcItem, &c.want)) << c.id;
+    }
+    // The edge and the bar's two arrow buttons are the stock list's pixels, whatever the
+    // parent drew in its rows; a bare list's corner is its parent's row.
+    const RECT stockRect = WindowRectOn(stock, page_);
+    const RECT ownedRect = WindowRectOn(owned, page_);
+    const RECT bareRect = WindowRectOn(bare, page_);
+    const auto same = [&](int x, int y) {
+        return p.At(stockRect.left + x, stockRect.top + y) ==
+               p.At(ownedRect.left + x, ownedRect.top + y);
+    };
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool ring = x < edge || y < edge || x >= 120 - edge || y >= 100 - edge;
+            const bool arrows = x >= 120 - edge - bar && (y < edge + bar || y >= 100 - edge - bar);
+            if ((ring || arrows) && !same(x, y)) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(p.At(bareRect.left, bareRect.top), kCyan);
+    EXPECT_EQ(p.At(bareRect.right - 1, bareRect.top), kCyan);
+}
