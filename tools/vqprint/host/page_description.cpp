@@ -189,6 +189,23 @@ bool HexByte(char high, char low, uint8_t* out) {
     return true;
 }
 
+// One row of `bytes` bytes written as hexadecimal digits; `label` names the row in a refusal
+// ("pattern row 2"), `description` the word expected.
+bool ReadHexRow(Cursor* cursor, const char* description, const std::string& label, size_t bytes,
+                std::vector<uint8_t>* row) {
+    std::string hex;
+    if (!cursor->Keyword(&hex, description)) return false;
+    if (hex.size() != bytes * 2)
+        return cursor->Fail(label + " has " + std::to_string(hex.size()) + " hexadecimal digits, " +
+                            std::to_string(bytes * 2) + " expected");
+    row->assign(bytes, 0);
+    for (size_t k = 0; k < bytes; ++k) {
+        if (!HexByte(hex[2 * k], hex[2 * k + 1], &(*row)[k]))
+            return cursor->Fail(label + " is not hexadecimal");
+    }
+    return true;
+}
+
 // The four Béziers GDI builds for an ellipse in a box, starting at its right end and going
 // the way the box's corners go. kKappa is the control distance of a quarter circle.
 void AppendEllipse(const Rect& box, PathData* path) {
@@ -309,19 +326,10 @@ bool ReadPaint(Cursor* cursor, Paint* paint) {
             return false;
         const size_t bytes = static_cast<size_t>(paint->width + 7) / 8;
         for (int32_t r = 0; r < paint->height; ++r) {
-            std::string hex;
-            if (!cursor->Keyword(&hex, "a pattern row")) return false;
-            if (hex.size() != bytes * 2) {
-                return cursor->Fail("pattern row " + std::to_string(r + 1) + " has " +
-                                    std::to_string(hex.size()) + " hexadecimal digits, " +
-                                    std::to_string(bytes * 2) + " expected");
-            }
-            std::vector<uint8_t> row(bytes);
-            for (size_t i = 0; i < bytes; ++i) {
-                if (!HexByte(hex[2 * i], hex[2 * i + 1], &row[i]))
-                    return cursor->Fail("pattern row " + std::to_string(r + 1) +
-                                        " is not hexadecimal");
-            }
+            std::vector<uint8_t> row;
+            if (!ReadHexRow(cursor, "a pattern row", "pattern row " + std::to_string(r + 1), bytes,
+                            &row))
+                return false;
             paint->rows.push_back(std::move(row));
         }
         return true;
@@ -451,21 +459,13 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
     // The options before the rows, each once, in any order.
     auto hexRows = [&](const char* what, size_t bytes, std::vector<std::vector<uint8_t>>* out) {
         for (int32_t y = 0; y < rowCount; ++y) {
-            std::string hex;
             if (cursor->AtEnd())
                 return cursor->Fail("expected " + std::to_string(rowCount) + " " + what +
                                     "s, found " + std::to_string(y));
-            if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
-            if (hex.size() != bytes * 2)
-                return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) + " has " +
-                                    std::to_string(hex.size()) + " hexadecimal digits, " +
-                                    std::to_string(bytes * 2) + " expected");
-            std::vector<uint8_t> row(bytes);
-            for (size_t k = 0; k < bytes; ++k) {
-                if (!HexByte(hex[2 * k], hex[2 * k + 1], &row[k]))
-                    return cursor->Fail(std::string(what) + " " + std::to_string(y + 1) +
-                                        " is not hexadecimal");
-            }
+            std::vector<uint8_t> row;
+            if (!ReadHexRow(cursor, "a row of hexadecimal bytes",
+                            std::string(what) + " " + std::to_string(y + 1), bytes, &row))
+                return false;
             out->push_back(std::move(row));
         }
         return true;
@@ -508,24 +508,7 @@ bool ReadBitmap(Cursor* cursor, DrawCall* call) {
         if (width != bitmap.width || height != rowCount)
             return cursor->Fail("copybits draws the bitmap at its own size");
     }
-    for (int32_t y = 0; y < rowCount; ++y) {
-        std::string hex;
-        if (cursor->AtEnd())
-            return cursor->Fail("expected " + std::to_string(rowCount) + " rows, found " +
-                                std::to_string(y));
-        if (!cursor->Keyword(&hex, "a row of hexadecimal bytes")) return false;
-        if (hex.size() != rowBytes * 2)
-            return cursor->Fail("row " + std::to_string(y + 1) + " has " +
-                                std::to_string(hex.size()) + " hexadecimal digits, " +
-                                std::to_string(rowBytes * 2) + " expected");
-        std::vector<uint8_t> row(rowBytes);
-        for (size_t k = 0; k < rowBytes; ++k) {
-            if (!HexByte(hex[2 * k], hex[2 * k + 1], &row[k]))
-                return cursor->Fail("row " + std::to_string(y + 1) + " is not hexadecimal");
-        }
-        bitmap.rows.push_back(std::move(row));
-    }
-    if (!cursor->End()) return false;
+    if (!hexRows("row", rowBytes, &bitmap.rows) || !cursor->End()) return false;
     call->call = std::move(bitmap);
     return true;
 }
