@@ -85,9 +85,11 @@ int Rdr_TakeFaxDestinations(Pdev* pdev, DWORD length, const void* block) {
     return fax->sendList ? 0 : -1;
 }
 
-int Rdr_FaxSendListRefused(Pdev* pdev) {
+int Rdr_FaxSendListMissing(Pdev* pdev) {
     const FaxDestinations* fax = IsFax(pdev) ? pdev->faxDestinations : nullptr;
-    return fax && fax->sendListRefused ? 1 : 0;
+    // The interface library pushes no list it cannot take from the printer's store, so a list
+    // that never came is as untrustworthy as one refused.
+    return fax && (fax->sendListRefused || (!fax->sendList && fax->destinationCount > 0)) ? 1 : 0;
 }
 
 int Rdr_GetFaxRecipient(Pdev* pdev, WORD i, FaxRecipient* recipient) {

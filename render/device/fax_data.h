@@ -70,9 +70,10 @@ int Rdr_TakeFaxDestinations(Pdev* pdev, DWORD length, const void* block);
 // 0, or -1 when destination i is not in the send list.
 int Rdr_GetFaxRecipient(Pdev* pdev, WORD i, FaxRecipient* recipient);
 int Rdr_FreeFaxData(Pdev* pdev);
-// 1 when the send list handed over for a direct-fax job could not be taken: the job has no
-// destinations it can trust and must not print.
-int Rdr_FaxSendListRefused(Pdev* pdev);
+// 1 when the send list handed over for a direct-fax job could not be taken, or when the job
+// names destinations and none came: the job has no destinations it can trust and must not
+// print.
+int Rdr_FaxSendListMissing(Pdev* pdev);
 // 1 for a direct-fax job sent once per destination (its pages are held for the loop).
 int Rdr_FaxSendsPerDestination(Pdev* pdev);
 // 1 for a direct-fax job that is its cover page alone.

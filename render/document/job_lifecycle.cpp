@@ -326,8 +326,9 @@ int Rdr_JobBeginOutput(Pdev* pdev) {
     if (result == 0) result |= Rdr_ResetTransformState(pdev, TRUE);
     // The fax options as the job's output begins them, whether or not a send list came.
     if (result == 0 && pdev->directFax) result |= Rdr_LoadFaxOptions(pdev);
-    // A fax whose send list was refused would go out to nobody and still be reported printed.
-    if (result == 0 && Rdr_FaxSendListRefused(pdev)) {
+    // A fax without the send list of its destinations, refused or never handed over, would go
+    // out to nobody and still be reported printed.
+    if (result == 0 && Rdr_FaxSendListMissing(pdev)) {
         Trc_Printf(u"The fax send list could not be taken: the fax is not sent");
         result = -1;
     }
