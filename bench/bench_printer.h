@@ -1,5 +1,6 @@
-// The sample printer "Bench" on a machine root of its own, with vqrender, vqddm and the sample
-// model installed in its driver folder, for benchmarks that print through the driver host.
+// The sample printer "Bench" on a machine root of its own, with vqprnui, vqrender, vqddm and the
+// sample model installed in its driver folder, for benchmarks that print through the driver
+// host.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,10 @@ struct BenchPrinter {
         const std::u16string folder(plat::kDriverFolder);
         DWORD error = 0;
         bool installed = plat::InstallModule(VQRENDER_FILE, folder + u"vqrender.dll", &error) &&
-                         plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error);
+                         plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error) &&
+                         plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error) &&
+                         plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
+                                             folder + u"vqprnres.xrs", &error);
         for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"})
             installed =
                 installed && plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,

@@ -1,6 +1,6 @@
-// Direct-fax jobs of the sample's fax sister played by the driver host, which pushes the send
-// list, the destination owners and the destination information as the interface library does:
-// a job sent once per destination leaves one spool job per destination, each a whole PJL job
+// Direct-fax jobs of the sample's fax sister played by the driver host, whose send list is the
+// printer's stored one that the interface library pushes with the job's data: a job sent once
+// per destination leaves one spool job per destination, each a whole PJL job
 // with its own header line, its own recipient on its cover and every page of the document, and
 // each one the real PCL XL interpreter renders where VQ_PCL_RENDER names it.
 #include <windows.h>
@@ -105,31 +105,27 @@ class FaxJobHost : public HostJobTest {
         Set(setting::kOptionFaxKit, 1);
         Set(setting::kFaxCoverSheet, 1);
         Set(setting::kFaxDestinationCount, 3);
-        // The answer the fax front end left for the job, which every header of the job carries.
+        // The one-time file the application names for the job, of the form the fax front end
+        // leaves, whose answer every header of the job carries. Named in the DEVMODE, it takes
+        // the front end's place at the interface library's document start.
         const std::u16string answer = Dpf_DriverDataFolder() + u"\\QTF9.tmp";
         answerFile_ = plat::ToUtf8(answer.substr(3));
         std::replace(answerFile_.begin(), answerFile_.end(), '\\', '/');
         std::filesystem::create_directories(
             std::filesystem::path(Root() + "/c/" + answerFile_).parent_path());
         WriteDriveFile(answerFile_, kAnswer);
-        // And the codes its companion tool left beside it for the job-owner record.
-        WriteDriveFile(answerFile_ + ".cw", std::string(66, 'k'));
+        // Job-owner data is asked for, but its codes come with a front end's answer file
+        // (setting 1799) and a one-time file has none: the interface library writes the headers
+        // without owners and the job goes on.
         Set(setting::kOwnerDataSwitch, 1);
         const WCHAR* name = answer.c_str();
         ASSERT_EQ(
-            Ddm_SetValue(setting::kFaxAnswerFile, devmode_.data(), printerRecord_.data(), kDdmText,
+            Ddm_SetValue(setting::kOneTimeFile, devmode_.data(), printerRecord_.data(), kDdmText,
                          static_cast<LONG>((answer.size() + 1) * sizeof(WCHAR)), &name),
             0);
         setup_.printer = u"Fax";
         setup_.document = u"Figures";
-        setup_.faxSendList = SendList({std::begin(kDestinations), std::end(kDestinations)});
-        for (DWORD i = 1; i <= 3; ++i) {
-            std::vector<BYTE> record(68, 0);
-            std::memcpy(record.data(), &i, sizeof i);
-            setup_.destinationOwners.insert(setup_.destinationOwners.end(), record.begin(),
-                                            record.end());
-        }
-        setup_.destinationInfo = {0, 3};
+        faxSendList_ = SendList({std::begin(kDestinations), std::end(kDestinations)});
     }
 
     void WriteDriverFile(const std::string& name, const std::string& bytes) {
@@ -173,13 +169,13 @@ constexpr const char* kTwoPages =
 // both pages.
 TEST_F(FaxJobHost, EachDestinationIsASpoolJobWithItsOwnCover) {
     ASSERT_TRUE(Print(kTwoPages)) << Steps();
-    for (const char* pushed : {" 0x5024=1", " 0x502F=1", " 0x5030=1"})
-        EXPECT_NE(Steps().find(pushed), std::string::npos) << pushed << "\n" << Steps();
+    // The interface library pushes the printer's send list with the job's data.
+    EXPECT_NE(Steps().find("ExtEscape(0x5024, 3668 in, 0 out) answered 1"), std::string::npos)
+        << Steps();
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 3u) << Steps();
-    // The answer file and the code file went once, when the whole job had ended.
+    // The one-time file went once, when the whole job had ended.
     EXPECT_FALSE(DriveFileExists(answerFile_));
-    EXPECT_FALSE(DriveFileExists(answerFile_ + ".cw"));
     EXPECT_EQ(jobs[0].id, report_.spoolJob);
     const char* render = std::getenv("VQ_PCL_RENDER");
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -271,7 +267,7 @@ TEST_F(FaxJobHost, ACoverWithTheDocumentNameNamesItsFile) {
 // byte: it ends with the last text's own last byte.
 TEST_F(FaxJobHost, ADoubleByteRecipientsCoverIsAsLongAsItsStream) {
     ASSERT_TRUE(plat::SetActiveCodePage(932));
-    setup_.faxSendList =
+    faxSendList_ =
         SendList({{u"5550001", u"東京商事"}, {u"5550002", u"大阪"}, {u"5550003", u"京都"}});
     const bool printed = Print(kTwoPages);
     plat::SetActiveCodePage(1252);
@@ -297,7 +293,7 @@ TEST_F(FaxJobHost, ACoverOnlyFaxIsItsCover) {
 // A destination the send list does not hold is not sent, and never with the cover of the one
 // before it; the others go, and the job reports the failure.
 TEST_F(FaxJobHost, ADestinationMissingFromTheSendListIsNotSent) {
-    setup_.faxSendList = SendList({kDestinations[0], kDestinations[1]});
+    faxSendList_ = SendList({kDestinations[0], kDestinations[1]});
     Set(setting::kFaxDestinationCount, 3);
     EXPECT_FALSE(Print(kTwoPages));
     for (const plat::SpoolJob& job : Jobs()) {
@@ -322,13 +318,15 @@ class FaxSendListLimit : public FaxJobHost, public ::testing::WithParamInterface
         Set(setting::kFaxOneJobForAll, 1);
         Set(setting::kFaxDestinationCount, 87);
         Set(setting::kFaxCoverSheet, GetParam());
-        setup_.faxSendList = SendList(many);
+        faxSendList_ = SendList(many);
     }
 };
 
 TEST_P(FaxSendListLimit, TheFirstEightySixEntriesAreKept) {
     ASSERT_TRUE(Print(kTwoPages)) << Steps();
-    EXPECT_NE(Steps().find(" 0x5024=1"), std::string::npos) << Steps();
+    // The interface library pushes the head and the 86 entries it kept.
+    EXPECT_NE(Steps().find("ExtEscape(0x5024, 65254 in, 0 out) answered 1"), std::string::npos)
+        << Steps();
     ASSERT_EQ(Jobs().size(), 1u);
     const XldStream stream = Decode(Bytes(Jobs()[0].id));
     EXPECT_EQ(PjlLines(stream, "@FANU="), 86);
@@ -338,9 +336,11 @@ TEST_P(FaxSendListLimit, TheFirstEightySixEntriesAreKept) {
 }
 
 TEST_P(FaxSendListLimit, ARefusedListFailsTheJob) {
-    setup_.faxSendList[2] = 'G';  // no longer a "DFAX001" block
+    faxSendList_[2] = 'G';  // no longer a "DFAX001" block
     EXPECT_FALSE(Print(kTwoPages)) << Steps();
-    EXPECT_NE(Steps().find(" 0x5024=-1"), std::string::npos) << Steps();
+    // The interface library takes no such list from the printer's store and pushes none; the
+    // renderer fails the fax all the same, with or without a cover.
+    EXPECT_EQ(Steps().find("ExtEscape(0x5024, "), std::string::npos) << Steps();
     for (const plat::SpoolJob& job : Jobs())
         EXPECT_NE(job.status, 0u);
 }

@@ -1,4 +1,6 @@
-// Page descriptions printed through the driver host, as a user's job would be.
+// Page descriptions printed through the driver host, as a user's job would be: the printer's
+// interface library is installed beside its renderer and hears the job's document events, and
+// the test's settings are stored where that library reads them at the document's start.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,9 @@
 #include <vector>
 
 #include "build_paths.h"
+#include "core/storage/chunked_data.h"
+#include "core/storage/device_blobs.h"
+#include "core/storage/printer_record.h"
 #include "driver_host.h"
 #include "pdev_fixture.h"
 #include "spool_jobs.h"
@@ -21,10 +26,55 @@ inline std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A job played by the driver host through vqrender's entry points, as GDI plays one: the
-// renderer is the host's alone while the job runs, and the test reads back the spool jobs.
+// A job played by the driver host through the printer's device context, as an application
+// prints one: vqprnui hears its document events and pushes the job's data to vqrender, which is
+// the host's alone while the job runs, and the test reads back the spool jobs.
 class HostJobTest : public PdevTest {
   protected:
+    void SetUp() override {
+        PdevTest::SetUp();
+        Install(VQPRNUI_FILE, u"vqprnui.dll");
+        Install(VQ_PRNRES_FILE, u"vqprnres.xrs");
+    }
+
+    // The test's settings become the printer's own, as a user's settings sheet stores them:
+    // the printer-level record, the device record of the DEVMODE in both stores the job's
+    // settings may name, and the fax send list when the test gives one. The DEVMODE itself is
+    // the application's, handed to CreateDC.
+    void StoreSettings() {
+        // The store reads the model through the renderer's settings engine, which a job played
+        // before took back from the test: the test holds its own reference again until the
+        // next job starts.
+        if (!own_) {
+            own_ =
+                LoadLibraryExW(Driver(u"vqrender.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            ASSERT_NE(own_, nullptr);
+            Sys_SetModuleHandle(own_);
+            ASSERT_EQ(Rdr_BindDmaLibrary(own_), 1);
+        }
+        std::u16string name = setup_.printer;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
+        ModelHandle* model = Ddd_OpenModel(admin);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(Prd_SavePrinterData(admin, printerRecord_.data(), model, 1), 1);
+        for (int kind : {kStorePrinterData, kStorePerUser}) {
+            EXPECT_EQ(Prd_StoreNDevBlob(admin, model, kind, nullptr, 0,
+                                        devmode_.data() + kDriverDevmodeSize, kDeviceRecordSize),
+                      1);
+            EXPECT_EQ(Prd_StoreTmbInfoBlob(admin, model, kind, nullptr, 0), 1);
+        }
+        if (!faxSendList_.empty()) {
+            EXPECT_EQ(Prd_WriteChunkedData(admin, faxSendList_.data(),
+                                           static_cast<DWORD>(faxSendList_.size()), u"FaxSendList",
+                                           u"FaxSendListSize"),
+                      1);
+        }
+        Ddd_CloseModel(model);
+        ClosePrinter(admin);
+    }
+
     // Plays the pages of a page description as one job of setup_, with the fixture's settings;
     // true when the host saw the job complete.
     bool PlayJob(const std::string& text) {
@@ -35,6 +85,8 @@ class HostJobTest : public PdevTest {
     }
     bool PlayJob(const plat::host::PageDescription& pages) {
         report_ = {};
+        StoreSettings();
+        if (::testing::Test::HasFatalFailure()) return false;
         setup_.devmode = devmode_;
         setup_.printerSettings = printerRecord_;
         while (Rdr_DmaReferenceCount() > 0)
@@ -49,6 +101,16 @@ class HostJobTest : public PdevTest {
         for (const std::string& s : report_.steps)
             all += s + "\n";
         return all;
+    }
+    // The steps where the driver refused a call. A document event the interface library does
+    // not take answers 0 as well (DOCUMENTEVENT_UNSUPPORTED), which refuses nothing.
+    std::string Refusals() const {
+        std::string refused;
+        for (const std::string& s : report_.steps) {
+            if (s.find("answered 0") != std::string::npos && s.rfind("DrvDocumentEvent(", 0) != 0)
+                refused += s + "\n";
+        }
+        return refused;
     }
     std::vector<plat::SpoolJob> Jobs() const { return SpoolJobsOf(setup_.printer.c_str()); }
     static std::vector<BYTE> Bytes(DWORD job) { return SpoolJobBytes(job); }
@@ -70,6 +132,8 @@ class HostJobTest : public PdevTest {
 
     plat::host::JobSetup setup_;
     plat::host::JobReport report_;
+    // The printer's stored send list (a "DFAX001" block); none when empty.
+    std::vector<BYTE> faxSendList_;
 };
 
 class HostPageTest : public HostJobTest {

@@ -267,7 +267,7 @@ TEST_F(ImagePage, MasksAndBrushesOfBitmapLinesReachThePrinter) {
     const std::vector<BYTE> bytes = Print();
     ASSERT_FALSE(bytes.empty());
     const std::string steps = Steps();
-    EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_EQ(Refusals(), "") << steps;
     EXPECT_NE(steps.find("DrvStretchBltROP answered 1"), std::string::npos) << steps;
     int width = 0, height = 0;
     std::string rgb;

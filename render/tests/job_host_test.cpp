@@ -494,7 +494,8 @@ TEST_F(JobHost, ALayoutEscapeBeforeTheDocumentPutsTwoPagesOnASheet) {
               "escape 0x1074 0800000004130200\n"
               "page\npage\npage\npage\n"))
         << Steps();
-    EXPECT_NE(Steps().find("line 2: DrvEscape(0x1074, 8 bytes) answered 1"), std::string::npos)
+    // The application's escapes go through ExtEscape, whose answer is the driver's.
+    EXPECT_NE(Steps().find("line 2: ExtEscape(0x1074, 8 in, 0 out) answered 1"), std::string::npos)
         << Steps();
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -502,18 +503,27 @@ TEST_F(JobHost, ALayoutEscapeBeforeTheDocumentPutsTwoPagesOnASheet) {
     EXPECT_EQ(Count(Decode(Bytes(jobs[0].id)), "BeginPage"), 2);
 }
 
-// The interface library's push: the prepared job header stands in the stream for the one the
-// renderer would build, and every pushed record is taken.
+// The interface library's push: for a job spooled as EMF it prepares the job header itself,
+// which stands in the stream for the one the renderer would build, and every pushed record is
+// taken.
 TEST_F(JobHost, PushedJobHeaderOpensTheStream) {
-    const std::string header =
-        "\x1B%-12345X@PJL JOB NAME=\"Prepared\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
-    setup_.jobHeaders = {header};
+    Set(setting::kEmfSpooling, 1);
     ASSERT_TRUE(Print(1)) << Steps();
-    for (const char* taken : {" 0x5021=1", " 0x5023=1", " 0x500B=1", " 0x5025=1", " 0x502C=1"})
-        EXPECT_NE(Steps().find(taken), std::string::npos) << taken << "\n" << Steps();
+    const std::string steps = Steps();
+    for (const char* taken : {"ExtEscape(0x5021, ", "ExtEscape(0x5023, ", "ExtEscape(0x500B, ",
+                              "ExtEscape(0x5025, ", "ExtEscape(0x502C, "}) {
+        const size_t at = steps.find(taken);
+        ASSERT_NE(at, std::string::npos) << taken << "\n" << steps;
+        const std::string line = steps.substr(at, steps.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - 11), " answered 1") << line;
+    }
+    // The header names the job's document, and the stream's language follows it.
     const std::vector<BYTE> bytes = Bytes(Jobs().at(0).id);
-    ASSERT_GE(bytes.size(), header.size());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("\x1B%-12345X@PJL JOB", 0), 0u) << text.substr(0, 80);
+    const size_t named = text.find("@PJL COMMENT DNAME=Report");
+    ASSERT_NE(named, std::string::npos);
+    EXPECT_LT(named, text.find("@PJL ENTER LANGUAGE=PCLXL"));
 }
 
 TEST_F(JobHost, AnAbortedDocumentLeavesNoSpoolJob) {

@@ -61,7 +61,7 @@ TEST_F(TextPage, EveryRunReachesTheStreamWithItsFont) {
     const std::vector<BYTE> bytes = Print();
     ASSERT_FALSE(bytes.empty());
     const std::string steps = Steps();
-    EXPECT_EQ(steps.find("answered 0"), std::string::npos) << steps;
+    EXPECT_EQ(Refusals(), "") << steps;
     EXPECT_EQ(steps.find("left out"), std::string::npos) << steps;
     XldStream stream;
     XldError error;

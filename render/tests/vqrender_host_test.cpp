@@ -55,8 +55,12 @@ TEST_F(VqrenderHost, LoadsTheRendererByNameAndTakesItDownOnEveryPath) {
     EXPECT_EQ(report.steps[1], "DrvEnableDriver(0x30100) answered 1: version 0x20000, 25 entries");
     // The printer's model data is not in the driver folder.
     EXPECT_EQ(report.failure.rfind("DrvEnablePDEV answered no PDEV", 0), 0u) << report.failure;
-    EXPECT_EQ(report.steps[report.steps.size() - 2], "DrvDisableDriver");
-    EXPECT_EQ(report.steps.back(), "unloaded the driver");
+    // The printer's context says last that it was not made.
+    ASSERT_GE(report.steps.size(), 3u);
+    EXPECT_EQ(report.steps.end()[-3], "DrvDisableDriver");
+    EXPECT_EQ(report.steps.end()[-2], "unloaded the driver");
+    EXPECT_EQ(report.steps.back().rfind("the printer's context was not made: DrvEnablePDEV", 0), 0u)
+        << report.steps.back();
     EXPECT_EQ(GetModuleHandleW(u"vqrender.dll"), nullptr);
 
     // The glyph set built at enable went with the disable.

@@ -1,23 +1,25 @@
-// The driver host. The platform's DDI device plays GDI's side; the host plays the description
-// to it step by step and speaks for the interface library around the document start. Each step
-// and each answer of the driver goes into the report, or to the caller as it happens.
+// The driver host. The printer's device context plays GDI's side with the interface library's
+// document events around the renderer's entries; the host plays the description to it step by
+// step as an application would. Each step, event and answer of the driver goes into the report,
+// or to the caller as it happens.
 #include "driver_host.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <string_view>
+#include <variant>
 
-#include "protocol/renderer_escape.h"
+#include "plat/draw_calls.h"
+#include "plat/machine.h"
+#include "plat/printer_dc.h"
 #include "win/errors.h"
+#include "win/gdi.h"
+#include "win/gdi_dc.h"
+#include "win/gdi_print.h"
+#include "win/kernel_base.h"
 
 namespace plat::host {
 namespace {
-
-constexpr size_t kDeviceRecordOffset = 1556;
-constexpr size_t kDeviceRecordBytes = 3884;
-static_assert(kDeviceRecordOffset + kDeviceRecordBytes == kEscSettingsBytes);
 
 std::string Format(const char* format, ...) {
     char line[512];
@@ -83,55 +85,83 @@ class ReadPages : public PageSource {
     Page page_;
 };
 
+// The printer contexts' steps go to one job at a time: the sink is the job's from its
+// CreateDC to its DeleteDC.
+class StepSink {
+  public:
+    explicit StepSink(std::function<void(const std::string&)> sink) {
+        SetPrinterSteps(std::move(sink));
+    }
+    ~StepSink() { SetPrinterSteps({}); }
+    StepSink(const StepSink&) = delete;
+    StepSink& operator=(const StepSink&) = delete;
+};
+
+class PrinterContext {
+  public:
+    PrinterContext() = default;
+    ~PrinterContext() {
+        if (dc_) DeleteDC(dc_);
+    }
+    PrinterContext(const PrinterContext&) = delete;
+    PrinterContext& operator=(const PrinterContext&) = delete;
+    bool Create(const std::u16string& printer, const std::vector<BYTE>& devmode) {
+        dc_ = CreateDCW(
+            nullptr, printer.c_str(), nullptr,
+            devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+        return dc_ != nullptr;
+    }
+    HDC dc() const { return dc_; }
+
+  private:
+    HDC dc_ = nullptr;
+};
+
 class Job {
   public:
     Job(const JobSetup& setup, JobReport* report)
         : setup_(setup),
           report_(report),
           devmode_(setup.devmode),
-          printerSettings_(setup.printerSettings),
-          document_(setup.document) {}
+          printerSettings_(setup.printerSettings) {}
 
     bool Run(PageSource& pages) {
         const JobHead* head = nullptr;
         std::string failure;
         if (!pages.Head(&head, &failure)) return Fail(failure);
         if (!ApplySettings(head->settings)) return false;
-        ddi::DeviceSetup device;
-        device.printer = setup_.printer;
-        device.devmode = devmode_;
-        device.engineVersion = setup_.engineVersion;
-        device.onStep = [this](const std::string& step) { Step(step); };
-        if (!setup_.documentEvents) {
-            device.beforeStartDoc = [this](ddi::Device& d) { ReadBack(d); };
-            device.afterStartDoc = [this](ddi::Device& d) { PushJobData(d); };
-        }
-        device_ = ddi::Device::Open(std::move(device), &report_->failure);
-        if (!device_) return false;
+        // Declared before the context, so that the context's last steps (the delete event and
+        // the driver's unload) still reach the job.
+        StepSink sink([this](const std::string& step) { DeviceStep(step); });
+        if (!DevmodeFits()) return false;
+        PrinterContext context;
+        if (!context.Create(setup_.printer, devmode_)) return ContextFailed();
+        dc_ = context.dc();
         NotePage();
         // The application's escapes between CreateDC and StartDoc.
         for (const DrawCall& escape : head->escapes)
-            device_->Play(escape, Format("line %d: ", escape.line));
-        if (!device_->StartDoc(document_, &report_->spoolJob)) return DeviceFailed();
+            Escape(escape, Format("line %d: ", escape.line));
+        const DOCINFOW info{sizeof(DOCINFOW), setup_.document.c_str(), nullptr, nullptr, 0};
+        const int spoolJob = StartDocW(dc_, &info);
+        if (spoolJob <= 0) return CallFailed("StartDoc failed");
+        report_->spoolJob = static_cast<DWORD>(spoolJob);
         const Page* page = nullptr;
         for (int number = 1; pages.Next(&page, &failure); ++number) {
             if (page->reset) {
-                if (!ApplySettings(page->settings)) return false;
-                if (!device_->Reset(devmode_)) return DeviceFailed();
+                if (!ApplySettings(page->settings) || !DevmodeFits()) return Aborted();
+                if (!ResetDCW(dc_, Devmode()))
+                    return Aborted(CallFailed(Format("ResetDC failed before page %d", number)));
                 NotePage();
             }
-            if (!PlayPage(*page, number)) return false;
+            if (!PlayPage(*page, number)) return Aborted();
             if (number == setup_.abortAfterPage) {
-                device_->EndDoc(true);
+                AbortDoc(dc_);
                 return Fail(Format("the application aborted the document after page %d", number));
             }
         }
-        if (!failure.empty()) {
-            device_->EndDoc(true);
-            return Fail(failure);
-        }
-        report_->completed = device_->EndDoc(false);
-        if (!report_->completed) return DeviceFailed();
+        if (!failure.empty()) return Aborted(Fail(failure));
+        report_->completed = EndDoc(dc_) > 0;
+        if (!report_->completed) return CallFailed("EndDoc failed");
         return true;
     }
 
@@ -142,23 +172,62 @@ class Job {
         else
             report_->steps.push_back(std::move(line));
     }
+    // A step of the context: the device says why it stopped in a step of its own, which is
+    // the job's failure when a call of the context then fails.
+    void DeviceStep(const std::string& line) {
+        static constexpr std::string_view kStopped = "stopped: ";
+        if (line.rfind(kStopped, 0) == 0) stopped_ = line.substr(kStopped.size());
+        Step(where_ + line);
+    }
     bool Fail(std::string why) {
         report_->failure = why;
         Step("stopped: " + why);
         return false;
     }
-    // The device has told its failure as a step already.
-    bool DeviceFailed() {
-        report_->failure = device_->Failure();
-        return false;
+    // A call of the context failed: why the device stopped, when it did, else what failed.
+    bool CallFailed(const std::string& call) {
+        if (!stopped_.empty()) {
+            report_->failure = stopped_;
+            return false;
+        }
+        return Fail(Format("%s (error %u)", call.c_str(), GetLastError()));
     }
-    // The page the driver described at DrvEnablePDEV.
+    bool ContextFailed() {
+        if (!stopped_.empty()) {
+            report_->failure = stopped_;
+            return false;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_INVALID_PRINTER_NAME)
+            return Fail(
+                Format("no printer \"%s\" (error %u)", ToUtf8(setup_.printer).c_str(), error));
+        return Fail(Format("the interface library refused the device context (error %u)", error));
+    }
+    // A document that cannot go on is taken back from the spooler.
+    bool Aborted(bool result = false) {
+        AbortDoc(dc_);
+        return result;
+    }
+    // GDI reads a DEVMODE as far as its own sizes say, so they must stay within its bytes.
+    bool DevmodeFits() {
+        if (devmode_.empty()) return true;
+        const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+        if (devmode_.size() >= sizeof(DEVMODEW) &&
+            size_t{devmode->dmSize} + devmode->dmDriverExtra <= devmode_.size())
+            return true;
+        return Fail(Format("the DEVMODE's sizes reach past its %zu bytes", devmode_.size()));
+    }
+    const DEVMODEW* Devmode() const {
+        return devmode_.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    }
+    // The page the driver described at DrvEnablePDEV, as the context tells it.
     void NotePage() {
-        report_->dpi = device_->Info().ulLogPixelsX;
-        report_->printableOffset = device_->Info().ptlPhysOffset;
+        report_->dpi = static_cast<ULONG>(GetDeviceCaps(dc_, LOGPIXELSX));
+        report_->printableOffset = {GetDeviceCaps(dc_, PHYSICALOFFSETX),
+                                    GetDeviceCaps(dc_, PHYSICALOFFSETY)};
     }
 
-    // The settings go into the DEVMODE the next PDEV is enabled with.
+    // The settings go into the DEVMODE the next CreateDC or ResetDC is given.
     bool ApplySettings(const std::vector<SettingLine>& settings) {
         for (const SettingLine& setting : settings) {
             std::string why = "the host cannot change settings";
@@ -170,123 +239,38 @@ class Job {
         return true;
     }
 
-    // GDI's StartPage and EndPage: the spooler counts each page of the job around the driver's
-    // own page.
+    // An application's escape goes through ExtEscape, whose answer is a step; a refusal does
+    // not stop the job, as an application goes on after one.
+    void Escape(const DrawCall& call, const std::string& where) {
+        const auto& escape = std::get<EscapeCall>(call.call);
+        where_ = where;
+        ExtEscape(dc_, static_cast<int>(escape.code), static_cast<int>(escape.data.size()),
+                  reinterpret_cast<const char*>(escape.data.data()), 0, nullptr);
+        where_.clear();
+    }
+
+    // GDI's StartPage and EndPage: the interface library hears each, and the spooler counts
+    // each page of the job around the driver's own page.
     bool PlayPage(const Page& page, int number) {
-        if (!device_->StartPage(number)) {
-            report_->failure = device_->Failure();
-            device_->EndDoc(true);
-            return false;
+        if (StartPage(dc_) <= 0) return CallFailed(Format("StartPage failed on page %d", number));
+        for (const DrawCall& call : page.calls) {
+            const std::string where = Format("page %d, line %d: ", number, call.line);
+            if (std::holds_alternative<EscapeCall>(call.call))
+                Escape(call, where);
+            else
+                DrawOnPrinter(dc_, call, where);
         }
-        for (const DrawCall& call : page.calls)
-            device_->Play(call, Format("page %d, line %d: ", number, call.line));
-        if (!device_->EndPage(number)) {
-            report_->failure = device_->Failure();
-            device_->EndDoc(true);
-            return false;
-        }
+        if (EndPage(dc_) <= 0) return CallFailed(Format("EndPage failed on page %d", number));
         return true;
-    }
-
-    // What the interface library reads back with the spool job started, before the document
-    // starts: it attaches itself and reads the settings and the application state.
-    void ReadBack(ddi::Device& device) {
-        const DWORD attached = 1;
-        settings_.assign(devmode_.begin(),
-                         devmode_.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
-                                                devmode_.size(), kEscSettingsBytes)));
-        settings_.resize(kEscSettingsBytes);
-        appState_.assign(sizeof(AppEscapeSnapshot), 0);
-        const ULONG attach =
-            device.Escape(RDRESC_ATTACH_UI, sizeof attached, &attached, 0, nullptr);
-        const ULONG got =
-            device.Escape(RDRESC_GET_SETTINGS, 0, nullptr, settings_.size(), settings_.data());
-        const ULONG state =
-            device.Escape(RDRESC_GET_APP_STATE, 0, nullptr, appState_.size(), appState_.data());
-        DWORD faxModel = 0;
-        const ULONG fax =
-            device.Escape(RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof faxModel, &faxModel);
-        faxModel_ = static_cast<LONG>(fax) > 0 && faxModel != 0;
-        Step(
-            Format("before the document: attach %d, settings %d, application state %d, fax model "
-                   "%d",
-                   static_cast<LONG>(attach), static_cast<LONG>(got), static_cast<LONG>(state),
-                   faxModel_ ? 1 : 0));
-    }
-
-    // The prepared headers as the interface library lays them out: the head (count, stride, the
-    // offset of the entries, the offset of the trailing array); each entry a u32 length and its
-    // bytes, stride bytes apart; then a u32 placeholder position per entry (none here).
-    static std::vector<BYTE> JobHeaderTable(const std::vector<std::string>& headers) {
-        constexpr DWORD kHead = sizeof(JobHeaderTableHead);
-        size_t longest = 0;
-        for (const std::string& h : headers)
-            longest = std::max(longest, h.size());
-        const DWORD count = static_cast<DWORD>(headers.size());
-        const DWORD stride = static_cast<DWORD>(longest + 4);
-        std::vector<BYTE> table(kHead + static_cast<size_t>(count) * (stride + 4), 0);
-        const JobHeaderTableHead head{count, stride, kHead, kHead + count * stride};
-        std::memcpy(table.data(), &head, sizeof head);
-        for (DWORD i = 0; i < count; ++i) {
-            const DWORD length = static_cast<DWORD>(headers[i].size());
-            BYTE* entry = table.data() + kHead + static_cast<size_t>(i) * stride;
-            std::memcpy(entry, &length, sizeof length);
-            std::memcpy(entry + 4, headers[i].data(), length);
-        }
-        return table;
-    }
-
-    // The job-data push that follows the document start, in the interface library's order.
-    void PushJobData(ddi::Device& device) {
-        std::vector<WCHAR> name(kEscDocumentNameChars, 0);
-        std::copy_n(document_.begin(),
-                    std::min<size_t>(document_.size(), kEscDocumentNameChars - 1), name.begin());
-        const std::vector<BYTE> annotation(sizeof(AnnotationBlock), 0),
-            origin(sizeof(JobOriginInfo), 0);
-        std::string answers;
-        auto send = [&](ULONG code, size_t size, const void* data) {
-            answers += Format(" 0x%X=%d", code,
-                              static_cast<LONG>(device.Escape(code, size, data, 0, nullptr)));
-        };
-        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataBegin, &kJobDataBegin);
-        send(RDRESC_SET_DOCUMENT_NAME, name.size() * sizeof(WCHAR), name.data());
-        // The interface library pushes its own device record with the settings it read back:
-        // the one of the job's DEVMODE.
-        if (devmode_.size() >= kEscSettingsBytes)
-            std::copy(devmode_.begin() + kDeviceRecordOffset, devmode_.begin() + kEscSettingsBytes,
-                      settings_.begin() + kDeviceRecordOffset);
-        send(RDRESC_SET_SETTINGS, settings_.size(), settings_.data());
-        if (!printerSettings_.empty())
-            send(RDRESC_SET_PRINTER_SETTINGS, printerSettings_.size(), printerSettings_.data());
-        send(RDRESC_SET_ANNOTATION, annotation.size(), annotation.data());
-        send(RDRESC_SET_APP_STATE, appState_.size(), appState_.data());
-        if (!setup_.jobHeaders.empty()) {
-            const std::vector<BYTE> table = JobHeaderTable(setup_.jobHeaders);
-            send(RDRESC_SET_JOB_HEADERS, table.size(), table.data());
-        }
-        // A fax model's destinations, after the settings that the renderer reads with them.
-        if (faxModel_ && !setup_.faxSendList.empty())
-            send(RDRESC_SET_FAX_DESTINATIONS, setup_.faxSendList.size(), setup_.faxSendList.data());
-        if (!setup_.destinationOwners.empty())
-            send(RDRESC_SET_DESTINATION_OWNERS, setup_.destinationOwners.size(),
-                 setup_.destinationOwners.data());
-        if (!setup_.destinationInfo.empty())
-            send(RDRESC_SET_DESTINATION_INFO, setup_.destinationInfo.size() * sizeof(DWORD),
-                 setup_.destinationInfo.data());
-        send(RDRESC_SET_JOB_ORIGIN, origin.size(), origin.data());
-        send(RDRESC_JOB_DATA_BRACKET, sizeof kJobDataEnd, &kJobDataEnd);
-        Step("job data pushed:" + answers);
     }
 
     const JobSetup& setup_;
     JobReport* report_;
-    std::unique_ptr<ddi::Device> device_;
-    bool faxModel_ = false;              // the driver's answer before the document
-    std::vector<BYTE> devmode_;          // the JobDevmode with the description's settings
-    std::vector<BYTE> printerSettings_;  // likewise the printer-level settings
-    std::vector<BYTE> settings_;
-    std::vector<BYTE> appState_;
-    std::u16string document_;
+    HDC dc_ = nullptr;
+    std::vector<BYTE> devmode_;  // the application's DEVMODE with the description's settings
+    std::vector<BYTE> printerSettings_;  // what the setting writer reads them against
+    std::string stopped_;                // why the device last stopped
+    std::string where_;                  // the line an escape under way stands on
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
-// A driver host: plays a page description to a printer's rendering library as one print job,
-// through the platform's DDI device (plat/gdi_ddi_device.h), which loads the library named by
-// the printer's driver information and plays GDI's steps. Around the document start the host
-// speaks for the interface library: it reads the settings and the application state back and
-// pushes the job data through DrvEscape. Pages are taken one at a time, from a description held
-// whole or from a reader.
+// A driver host: plays a page description to a printer as one print job, as an application
+// prints through the printer's device context (plat/printer_dc.h). The context loads the
+// printer's interface library, which hears every document event and pushes the job's data
+// itself, and the rendering library behind the platform's DDI device. Drawing lines go to the
+// renderer as GDI hands over calls it has realised. Pages are taken one at a time, from a
+// description held whole or from a reader.
 #pragma once
 
 #include <functional>
@@ -12,38 +12,28 @@
 #include <vector>
 
 #include "page_description.h"
-#include "plat/gdi_ddi_device.h"
+#include "win/types.h"
 
 namespace plat::host {
 
 struct JobSetup {
     std::u16string printer;
-    // The DEVMODE GDI hands DrvEnablePDEV: the JobDevmode the interface library builds.
+    // The application's DEVMODE at CreateDC; none when empty. The interface library builds the
+    // one the renderer is enabled with, and takes a whole JobDevmode as it stands.
     std::vector<BYTE> devmode;
-    // The printer-level settings pushed with the job data; not pushed when empty.
+    // The printer-level record a setting writer reads the settings against. The job's own
+    // printer-level settings are the printer's stored ones, which the interface library loads.
     std::vector<BYTE> printerSettings;
-    // Job headers the interface library prepared, one per destination; not pushed when empty.
-    std::vector<std::string> jobHeaders;
-    // The fax data the interface library pushes when the driver drives a fax model: the send
-    // list (a "DFAX001" block), the destinations' job owners (68-byte records) and the two
-    // words of the destination information; each pushed only when present.
-    std::vector<BYTE> faxSendList;
-    std::vector<BYTE> destinationOwners;
-    std::vector<DWORD> destinationInfo;
     std::u16string document = u"Document";
-    ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01;
     // The application aborts the document after this page (1-based; 0: none).
     int abortAfterPage = 0;
-    // Writes a description's setting into the DEVMODE and the printer-level settings, which
-    // the host cannot read; false with the reason. Without it a setting stops the job.
+    // Writes a description's setting into the application's DEVMODE, which the host cannot
+    // read; false with the reason. Without it a setting stops the job.
     std::function<bool(const SettingLine& setting, std::vector<BYTE>* devmode,
                        std::vector<BYTE>* printerSettings, std::string* why)>
         applySetting;
     // Takes each step as it happens instead of the report, so a long job keeps none of them.
     std::function<void(const std::string& step)> onStep;
-    // The interface library's document events speak to the renderer; the host pushes no job
-    // data of its own.
-    bool documentEvents = false;
 };
 
 struct JobReport {
@@ -57,7 +47,8 @@ struct JobReport {
     POINTL printableOffset{};
 };
 
-// True when the job completed. The driver is disabled and unloaded on every path.
+// True when the job completed. The context is deleted, and with it the driver disabled and
+// unloaded, on every path. The printer contexts' step sink is the job's while it runs.
 bool PrintJob(const JobSetup& setup, const PageDescription& pages, JobReport* report);
 // The same with the pages read one at a time; a fault of the reader stops the job, which is
 // then taken back from the spooler.

@@ -13,6 +13,7 @@
 #include "machine_test.h"
 #include "plat/engine.h"
 #include "plat/library.h"
+#include "plat/machine.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -34,9 +35,22 @@ class DriverHost : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqtestdrv.dll";
+        const std::u16string folder(plat::kDriverFolder);
+        const std::u16string path = folder + u"vqtestdrv.dll";
         DWORD error = 0;
         ASSERT_TRUE(plat::InstallModule(VQ_TESTDRV_PATH, path, &error)) << error;
+        // The interface library, which hears the job's document events, and what it reads: the
+        // settings library, its resources and the model.
+        ASSERT_TRUE(plat::InstallModule(VQ_DDM_FILE, folder + u"vqddm.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error)) << error;
+        ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
+                                        folder + u"vqprnres.xrs", &error))
+            << error;
+        for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
+            ASSERT_TRUE(plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                            folder + plat::FromUtf8(file), &error))
+                << error;
+        }
         plat::PrinterSetup printer;
         printer.name = u"Office";
         printer.dataFile = u"P5000X1.DDD";
@@ -110,6 +124,13 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "page\n");
     ASSERT_TRUE(report.completed) << report.failure;
     const std::string job = std::to_string(report.spoolJob);
+    // The escapes around the driver's entries are the interface library's, sent from its
+    // document events: at STARTDOCPRE it attaches and reads the settings, the application state
+    // and whether the driver drives a fax model, and hands back the settings with the job's
+    // device record; after DrvStartDoc it reads the document state and the settings again and
+    // pushes the job data inside its bracket; at each STARTPAGE it reads the settings and sets
+    // the page's margins; at each ENDPAGE, and once more at ENDDOCPRE, it asks for the page
+    // decorations.
     const Lines expected = {
         "EnableDriver 0x30100 16",
         "EnablePDEV devmode 5464 port LPT1: patterns 6 caps 320 info 312 name Office printer 1",
@@ -119,8 +140,12 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "Escape 0x5002 in 0 out 5440",
         "Escape 0x5028 in 0 out 12",
         "Escape 0x5009 in 0 out 4",
+        "Escape 0x5005 in 5440 out 0",
         "StartDoc Report job " + job + " pdev 1",
+        "Escape 0x502A in 0 out 4",
+        "Escape 0x5002 in 0 out 5440",
         "Escape 0x5021 in 2 out 0",
+        "Escape 0x5100 in 2 out 0",
         "Escape 0x5023 in 522 out 0",
         "Escape 0x5005 in 5440 out 0",
         "Escape 0x500B in 4744 out 0",
@@ -128,6 +153,8 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "Escape 0x5029 in 12 out 0",
         "Escape 0x502C in 2112 out 0",
         "Escape 0x5021 in 2 out 0",
+        "Escape 0x5002 in 0 out 5440",
+        "Escape 0x5010 in 10 out 0",
         "StartPage 1",
         // A closed figure of two lines and its closing one, with whole-pixel points.
         "FillPath ff0000 mode 1 mix d0d clip 0 0,0,1000,800 fl 4 curves 2: [11 10,10 110,10 "
@@ -147,9 +174,14 @@ TEST_F(DriverHost, PlaysAJobInGdisOrderWithTheDrawingAsEngineObjects) {
         "QueryAdvanceWidths face 1 mode 0 count 2",
         "TextOut 102030 face 1 type 2 style 6 glyphs 2 box 100,150,152,200 clip 0 0,0,1000,800 "
         "72@100,200 105@140,200",
+        "Escape 0x5001 in 4 out 44",
         "SendPage 1",
+        "Escape 0x5002 in 0 out 5440",
+        "Escape 0x5010 in 10 out 0",
         "StartPage 2",
+        "Escape 0x5001 in 4 out 44",
         "SendPage 2",
+        "Escape 0x5001 in 4 out 44",
         "EndDoc 0",
         "DisableSurface",
         "DisablePDEV",
@@ -228,9 +260,11 @@ TEST_F(DriverHost, AFailedPageStartAbortsTheDocumentAndTakesEverythingDown) {
     const JobReport report = Print("page\npage\nfill #000000 M 0 0 L 1 1\npage\n");
     EXPECT_FALSE(report.completed);
     EXPECT_EQ(report.failure.rfind("DrvStartPage failed on page 2", 0), 0u) << report.failure;
+    // Between the pages the interface library's STARTPAGE event sets the second page's margins.
     const Lines tail(log_->end() - 8, log_->end());
-    EXPECT_EQ(tail, (Lines{"Escape 0x5021 in 2 out 0", "StartPage 1", "SendPage 1", "StartPage 2",
-                           "EndDoc 1", "DisableSurface", "DisablePDEV", "DisableDriver"}));
+    EXPECT_EQ(tail,
+              (Lines{"SendPage 1", "Escape 0x5002 in 0 out 5440", "Escape 0x5010 in 10 out 0",
+                     "StartPage 2", "EndDoc 1", "DisableSurface", "DisablePDEV", "DisableDriver"}));
     std::vector<plat::SpoolJob> jobs;
     ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
     EXPECT_TRUE(jobs.empty()) << "the aborted job stayed in the spooler";
@@ -244,7 +278,9 @@ TEST_F(DriverHost, ARefusedPdevDisablesAndUnloadsTheDriver) {
     EXPECT_EQ(report.failure.rfind("DrvEnablePDEV answered no PDEV", 0), 0u) << report.failure;
     ASSERT_EQ(log_->size(), 3u);
     EXPECT_EQ(log_->back(), "DisableDriver");
-    EXPECT_EQ(report.steps.back(), "unloaded the driver");
+    // The interface library hears the context go after the driver is unloaded.
+    EXPECT_TRUE(Holds(report.steps, "unloaded the driver"));
+    EXPECT_EQ(report.steps.back(), "DrvDocumentEvent(DELETEDC) answered 1");
     ExpectNothingLeft();
 }
 
@@ -294,8 +330,9 @@ TEST_F(DriverHost, TextTheDriversGlyphSetCannotShowIsReported) {
     EXPECT_FALSE(Holds(*log_, "937@10,10"));
 }
 
-// An application's escapes reach DrvEscape where they stand: those before the first page
-// between CreateDC and StartDoc, the others inside their page.
+// An application's escapes reach DrvEscape through ExtEscape where they stand: those before the
+// first page between CreateDC and StartDoc, the others inside their page, before the interface
+// library's ENDPAGE event asks for the page's decorations.
 TEST_F(DriverHost, EscapesReachTheDriverWhereTheyStand) {
     const JobReport report = Print(
         "escape 0x1071 0800000001000000\n"
@@ -314,29 +351,14 @@ TEST_F(DriverHost, EscapesReachTheDriverWhereTheyStand) {
     EXPECT_LT(head, at("Escape 0x5020 in 4 out 0")) << "before the document starts";
     EXPECT_LT(at("StartPage 1"), inPage);
     EXPECT_EQ(log_->at(static_cast<size_t>(inPage) - 1).rfind("FillPath", 0), 0u);
-    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 1), "SendPage 1");
-    EXPECT_TRUE(Holds(report.steps, "line 1: DrvEscape(0x1071, 8 bytes) answered 1"));
-    EXPECT_TRUE(Holds(report.steps, "page 1, line 4: DrvEscape(0x1003, 2 bytes) answered 1"));
-}
-
-// The fax data goes with the job data: the destination owners and information whenever they
-// are given, the send list only to a driver that answers that it drives a fax model (this one
-// does not).
-TEST_F(DriverHost, TheSendListGoesOnlyToAFaxModel) {
-    setup_.faxSendList.assign(1442, 0);
-    setup_.destinationOwners.assign(2 * 68, 0);
-    setup_.destinationInfo = {0, 2};
-    const JobReport report = Print("page\n");
-    ASSERT_TRUE(report.completed) << report.failure;
-    EXPECT_TRUE(Holds(*log_, "Escape 0x502F in 136 out 0"));
-    EXPECT_TRUE(Holds(*log_, "Escape 0x5030 in 8 out 0"));
-    EXPECT_FALSE(Holds(*log_, "Escape 0x5024 in 1442 out 0"));
-    EXPECT_TRUE(Holds(report.steps, "fax model 0"));
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 1), "Escape 0x5001 in 4 out 44");
+    EXPECT_EQ(log_->at(static_cast<size_t>(inPage) + 2), "SendPage 1");
+    EXPECT_TRUE(Holds(report.steps, "line 1: ExtEscape(0x1071, 8 in, 0 out) answered 1"));
+    EXPECT_TRUE(Holds(report.steps, "page 1, line 4: ExtEscape(0x1003, 2 in, 0 out) answered 1"));
 }
 
 // The host has no settings model: a description's settings go through the caller's writer into
-// the DEVMODE the PDEV is enabled with, and without one they stop the job before anything is
-// loaded.
+// the application's DEVMODE, and without one they stop the job before anything is loaded.
 TEST_F(DriverHost, SettingsGoThroughTheCallersWriterIntoTheDevmode) {
     JobReport report = Print("set 7 2\npage\n");
     EXPECT_FALSE(report.completed);
@@ -344,7 +366,9 @@ TEST_F(DriverHost, SettingsGoThroughTheCallersWriterIntoTheDevmode) {
     EXPECT_TRUE(log_->empty());
 
     std::vector<int> lines;
-    // The writer puts the value into dmDriverExtra, which the driver's log shows.
+    // The writer puts the value into dmDriverExtra. No longer a whole JobDevmode, the DEVMODE is
+    // built again by the interface library at CreateDC, so the driver is enabled with a whole
+    // one all the same.
     setup_.applySetting = [&](const plat::host::SettingLine& setting, std::vector<BYTE>* devmode,
                               std::vector<BYTE>*, std::string* why) {
         lines.push_back(setting.line);
@@ -359,9 +383,15 @@ TEST_F(DriverHost, SettingsGoThroughTheCallersWriterIntoTheDevmode) {
     report = Print("set 7 100\nset 7 1000\npage\n");
     EXPECT_TRUE(report.completed) << report.failure;
     EXPECT_EQ(lines, (std::vector<int>{1, 2}));
-    EXPECT_TRUE(Holds(*log_, "EnablePDEV devmode 1220 "));
+    EXPECT_TRUE(Holds(*log_, "EnablePDEV devmode 5464 "));
     report = Print("set 7 -1\npage\n");
     EXPECT_EQ(report.failure, "line 1: no such value");
+    // A DEVMODE whose sizes the writer took past its bytes never reaches CreateDC, which would
+    // read beyond them.
+    const size_t before = log_->size();
+    report = Print("set 7 6000\npage\n");
+    EXPECT_EQ(report.failure, "the DEVMODE's sizes reach past its 5464 bytes");
+    EXPECT_EQ(log_->size(), before);
 }
 
 // Read a page at a time, a description's fault after the first page cancels the job, which the
@@ -403,6 +433,7 @@ TEST_F(DriverHost, AMissingPrinterOrRendererIsAClearFailure) {
     EXPECT_EQ(report.failure, "no printer \"Nowhere\" (error 1801)");
     plat::PrinterSetup other;
     other.name = u"Other";
+    other.dataFile = u"P5000X1.DDD";
     other.driverPath = u"absent.dll";
     ASSERT_EQ(plat::AddTestPrinter(other), 0u);
     setup_.printer = u"Other";
