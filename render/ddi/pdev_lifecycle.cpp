@@ -30,6 +30,7 @@
 #include "render/job/escape_port.h"
 #include "render/job/job_information.h"
 #include "render/output/spool_temp_file.h"
+#include "render/text/text_output.h"
 #include "render/xl/ctm_state.h"
 #include "setting_ids.h"
 
@@ -65,7 +66,7 @@ void FreePdev(Pdev* pdev) {
     Rdr_JobInfoDestroy(pdev);
     Gfx_FreeBandBuffer(pdev->bandBuffer);
     pdev->bandBuffer = nullptr;
-    Fnt_FreeSoftFonts(pdev);
+    Fnt_FreeSoftFonts(Rdr_SoftFontsOf(pdev));
     if (pdev->fontSubstitution) GlobalFree(pdev->fontSubstitution);
     for (PaperForm* form : {&pdev->documentPaper, &pdev->outputPaper})
         if (form->paper) Ddd_FreeRecord(&form->paper, -1);

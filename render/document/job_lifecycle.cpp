@@ -5,6 +5,7 @@
 #include "render/document/job_lifecycle.h"
 #include "render/font/soft_fonts.h"
 #include "render/font/substitution.h"
+#include "render/text/text_output.h"
 
 #include <cstring>
 
@@ -540,7 +541,7 @@ BOOL Rdr_StartPage(SURFOBJ* surface) {
     if (pdev->ddiFlags & kPdevPageOpen) return TRUE;
     if (!(Flags(pdev) & kJobOutputBegun)) pdev->ddiFlags |= kPdevPageBeforeOutput;
     Gfx_ResetPathCache(pdev);
-    Fnt_StartPage(pdev);
+    Fnt_StartPage(Rdr_SoftFontsOf(pdev));
     pdev->ddiFlags |= kPdevPageOpen;
     pdev->ddiFlags &= ~kPdevResetInDocument;
     return TRUE;
@@ -551,7 +552,7 @@ BOOL Rdr_SendPage(SURFOBJ* surface) {
     if (!pdev) return FALSE;
     int result = 0;
     if (!Aborted(pdev)) result |= Clr_FlushImages(pdev->colourEngine, pdev->imageQueue, TRUE);
-    if (!Aborted(pdev)) result |= Fnt_EndPage(pdev);
+    if (!Aborted(pdev)) result |= Fnt_EndPage(Rdr_SoftFontsOf(pdev));
     result |= Rdr_JobEndPage(pdev);
     pdev->ddiFlags &= ~kPdevPageOpen;
     return result == 0 ? TRUE : FALSE;
@@ -561,8 +562,8 @@ BOOL Rdr_EndDoc(SURFOBJ* surface, FLONG flags) {
     Pdev* pdev = PdevOf(surface);
     if (!pdev) return FALSE;
     int result = 0;
-    if (!(flags & kEndDocAbort)) result |= Fnt_EndPage(pdev);
-    Fnt_FreeSoftFonts(pdev);
+    if (!(flags & kEndDocAbort)) result |= Fnt_EndPage(Rdr_SoftFontsOf(pdev));
+    Fnt_FreeSoftFonts(Rdr_SoftFontsOf(pdev));
     if (flags & kEndDocAbort) {
         Rdr_JobAbort(pdev);
     } else if (pdev->ddiFlags & kPdevPageBeforeOutput) {

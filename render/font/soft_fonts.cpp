@@ -1,5 +1,6 @@
 // The soft-font cache and the downloads. Entries are zero-filled global blocks; the most
-// recently used font stands first. Font names are compared byte for byte.
+// recently used font stands first. Font names are compared byte for byte. The cache works on
+// the records it is handed, never on the Pdev that holds them.
 #include "render/font/soft_fonts.h"
 
 #include <algorithm>
@@ -8,11 +9,11 @@
 
 #include "core/services/sys_locale.h"
 #include "render/device/dma_binding.h"
-#include "render/device/pdev.h"
 #include "render/font/font_header_store.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_text.h"
 #include "setting_ids.h"
+#include "value_access.h"
 #include "win/gdi_font_engine.h"
 
 namespace {
@@ -30,9 +31,9 @@ WORD NameLength(const char* name) {
     return static_cast<WORD>(strnlen(name, kStreamFontNameBytes));
 }
 
-SoftFont* Find(Pdev* pdev, const char* name, SoftFont** previous) {
+SoftFont* Find(const SoftFontCache& cache, const char* name, SoftFont** previous) {
     SoftFont* before = nullptr;
-    for (SoftFont* f = pdev->softFonts; f; before = f, f = f->next) {
+    for (SoftFont* f = *cache.fonts; f; before = f, f = f->next) {
         if (std::strncmp(f->name, name, kStreamFontNameBytes) == 0) {
             if (previous) *previous = before;
             return f;
@@ -47,14 +48,14 @@ void FreeEntry(SoftFont* font) {
 }
 
 // Unlinks the entry, tells the printer, frees it.
-int Remove(Pdev* pdev, SoftFont* font, SoftFont* previous) {
+int Remove(const SoftFontCache& cache, SoftFont* font, SoftFont* previous) {
     if (previous)
         previous->next = font->next;
     else
-        pdev->softFonts = font->next;
+        *cache.fonts = font->next;
     const int sent =
-        Xl_RemoveFont(&pdev->xl, NameLength(font->name), reinterpret_cast<const BYTE*>(font->name));
-    if (pdev->softFontCount) --pdev->softFontCount;
+        Xl_RemoveFont(cache.xl, NameLength(font->name), reinterpret_cast<const BYTE*>(font->name));
+    if (*cache.count) --*cache.count;
     FreeEntry(font);
     return sent == 0 ? 0 : -1;
 }
@@ -68,24 +69,32 @@ void Put16(std::vector<BYTE>* out, DWORD v) {
     out->push_back(static_cast<BYTE>(v));
 }
 
-int SendHeader(Pdev* pdev, const char* name, const std::vector<BYTE>& header) {
+int SendHeader(const SoftFontCache& cache, const char* name, const std::vector<BYTE>& header) {
     const auto* bytes = reinterpret_cast<const BYTE*>(name);
-    if (Xl_BeginFontHeader(&pdev->xl, NameLength(name), bytes) != 0) return -1;
+    if (Xl_BeginFontHeader(cache.xl, NameLength(name), bytes) != 0) return -1;
     for (size_t at = 0; at < header.size(); at += kMaxHeaderPiece) {
         const WORD piece = static_cast<WORD>(std::min<size_t>(kMaxHeaderPiece, header.size() - at));
-        if (Xl_ReadFontHeader(&pdev->xl, piece, header.data() + at) != 0) return -1;
+        if (Xl_ReadFontHeader(cache.xl, piece, header.data() + at) != 0) return -1;
     }
-    return Xl_EndFontHeader(&pdev->xl);
+    return Xl_EndFontHeader(cache.xl);
 }
 
-LONG Resolution(Pdev* pdev, WORD ddmid) {
-    return Rdr_GetSettingShort(pdev, ddmid);
+// A resolution setting, read as the job's settings hold it; 0 when it cannot be read.
+LONG Resolution(const SoftFontCache& cache, WORD ddmid) {
+    WORD type = 0;
+    LONG size = 0;
+    ULONGLONG slot = 0;
+    if (Rdr_DmaGetValue(ddmid, cache.settings, cache.printerData, &type, &size, &slot) != kDdmOk)
+        return 0;
+    SHORT value = 0;
+    std::memcpy(&value, &slot, sizeof value);
+    return value;
 }
 
 // The bitmap glyph's character data: its rows, grown by the bold margins where the system did
 // not embolden them, each position the OR of the glyph placed along the margin's edges.
-int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT charSize,
-                    std::vector<BYTE>* data) {
+int BitmapCharacter(const SoftFontCache& cache, FONTOBJ* font, const GLYPHPOS& position,
+                    FLOAT charSize, std::vector<BYTE>* data) {
     const GLYPHBITS* bits = nullptr;
     if (position.pgdf && position.pgdf->pgb) {
         bits = position.pgdf->pgb;
@@ -100,7 +109,7 @@ int BitmapCharacter(Pdev* pdev, FONTOBJ* font, const GLYPHPOS& position, FLOAT c
     if (width < 0 || height < 0 || width > 0x7FFF || height > 0x7FFF) return -1;
     BoldMargins m{0, 0, 0, 0};
     if ((font->flFontType & FO_SIM_BOLD) && !Sys_IsOs51OrLater()) {
-        LONG resolution = Resolution(pdev, setting::kPrintQuality);
+        LONG resolution = Resolution(cache, setting::kPrintQuality);
         if (resolution <= 0) resolution = kDefaultResolution;
         m = Fnt_BoldMargins(static_cast<LONG>(charSize * kPointsHundredthsPerInch / resolution));
     }
@@ -172,38 +181,38 @@ BoldMargins Fnt_BoldMargins(LONG b) {
 
 namespace {
 
-void FreeEntries(Pdev* pdev) {
-    while (SoftFont* font = pdev->softFonts) {
-        pdev->softFonts = font->next;
+void FreeEntries(const SoftFontCache& cache) {
+    while (SoftFont* font = *cache.fonts) {
+        *cache.fonts = font->next;
         FreeEntry(font);
     }
-    pdev->softFontCount = 0;
+    *cache.count = 0;
 }
 
 }  // namespace
 
-int Fnt_StartPage(Pdev* pdev) {
-    FreeEntries(pdev);
+int Fnt_StartPage(const SoftFontCache& cache) {
+    FreeEntries(cache);
     return 0;
 }
 
-void Fnt_FreeSoftFonts(Pdev* pdev) {
-    FreeEntries(pdev);
-    Fnt_FreeHeaderStore(&pdev->fontHeaders);
+void Fnt_FreeSoftFonts(const SoftFontCache& cache) {
+    FreeEntries(cache);
+    Fnt_FreeHeaderStore(cache.headers);
 }
 
-int Fnt_EndPage(Pdev* pdev) {
-    return Fnt_RemoveAllSoftFonts(pdev);
+int Fnt_EndPage(const SoftFontCache& cache) {
+    return Fnt_RemoveAllSoftFonts(cache);
 }
 
-int Fnt_FindOrAddSoftFont(Pdev* pdev, BYTE kind, DWORD large, DWORD capacity, const char* name,
-                          DWORD* found) {
+int Fnt_FindOrAddSoftFont(const SoftFontCache& cache, BYTE kind, DWORD large, DWORD capacity,
+                          const char* name, DWORD* found) {
     SoftFont* previous = nullptr;
-    if (SoftFont* font = Find(pdev, name, &previous)) {
+    if (SoftFont* font = Find(cache, name, &previous)) {
         if (previous) {
             previous->next = font->next;
-            font->next = pdev->softFonts;
-            pdev->softFonts = font;
+            font->next = *cache.fonts;
+            *cache.fonts = font;
         }
         *found = 1;
         return 0;
@@ -223,15 +232,15 @@ int Fnt_FindOrAddSoftFont(Pdev* pdev, BYTE kind, DWORD large, DWORD capacity, co
     }
     std::strncpy(font->name, name, kStreamFontNameBytes);
     font->kind = kind;
-    font->next = pdev->softFonts;
-    pdev->softFonts = font;
-    ++pdev->softFontCount;
+    font->next = *cache.fonts;
+    *cache.fonts = font;
+    ++*cache.count;
     *found = 0;
     return 0;
 }
 
-int Fnt_SoftFontIsFull(Pdev* pdev, const char* name, DWORD n) {
-    const SoftFont* font = Find(pdev, name, nullptr);
+int Fnt_SoftFontIsFull(const SoftFontCache& cache, const char* name, DWORD n) {
+    const SoftFont* font = Find(cache, name, nullptr);
     return font && !font->large && font->glyphCount + n >= kSmallGlyphTable ? 1 : 0;
 }
 
@@ -256,50 +265,51 @@ int GlyphCodeIn(SoftFont* font, DWORD glyph, WORD* code, DWORD* found) {
 
 }  // namespace
 
-int Fnt_GetGlyphCode(Pdev* pdev, DWORD glyph, WORD* code, const char* name, DWORD* found) {
-    SoftFont* font = Find(pdev, name, nullptr);
+int Fnt_GetGlyphCode(const SoftFontCache& cache, DWORD glyph, WORD* code, const char* name,
+                     DWORD* found) {
+    SoftFont* font = Find(cache, name, nullptr);
     return font ? GlyphCodeIn(font, glyph, code, found) : -1;
 }
 
-int Fnt_RemoveSoftFont(Pdev* pdev, const char* name) {
+int Fnt_RemoveSoftFont(const SoftFontCache& cache, const char* name) {
     SoftFont* previous = nullptr;
-    SoftFont* font = Find(pdev, name, &previous);
-    return font ? Remove(pdev, font, previous) : -1;
+    SoftFont* font = Find(cache, name, &previous);
+    return font ? Remove(cache, font, previous) : -1;
 }
 
-int Fnt_RemoveLeastRecentSoftFont(Pdev* pdev) {
+int Fnt_RemoveLeastRecentSoftFont(const SoftFontCache& cache) {
     SoftFont* previous = nullptr;
-    SoftFont* last = pdev->softFonts;
+    SoftFont* last = *cache.fonts;
     if (!last) return -1;
     while (last->next) {
         previous = last;
         last = last->next;
     }
     const bool only = previous == nullptr;
-    const int result = Remove(pdev, last, previous);
-    if (only) Xl_ResetFontState(&pdev->xl);
+    const int result = Remove(cache, last, previous);
+    if (only) Xl_ResetFontState(cache.xl);
     return result;
 }
 
-int Fnt_RemoveAllSoftFonts(Pdev* pdev) {
+int Fnt_RemoveAllSoftFonts(const SoftFontCache& cache) {
     int result = 0;
-    while (pdev->softFontCount && pdev->softFonts)
-        if (Fnt_RemoveLeastRecentSoftFont(pdev) != 0 && result == 0) result = -1;
+    while (*cache.count && *cache.fonts)
+        if (Fnt_RemoveLeastRecentSoftFont(cache) != 0 && result == 0) result = -1;
     return result;
 }
 
-int Fnt_ReadTrueTypeTables(Pdev*, FONTOBJ* font, const WCHAR* face, TrueTypeFontInfo* info) {
+int Fnt_ReadTrueTypeTables(FONTOBJ* font, const WCHAR* face, TrueTypeFontInfo* info) {
     ULONG size = 0;
     const auto* file = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(font, &size));
     if (!file || size == 0) return -1;
     return Fnt_ParseTrueType(file, size, face, info);
 }
 
-int Fnt_DownloadFont(Pdev* pdev, FONTOBJ*, const char* name, DWORD count, BYTE kind,
+int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ*, const char* name, DWORD count, BYTE kind,
                      const TrueTypeFontInfo* info) {
-    if (Fnt_SoftFontIsFull(pdev, name, count)) {
-        if (Fnt_RemoveSoftFont(pdev, name) != 0) return -1;
-        Xl_ResetFontState(&pdev->xl);
+    if (Fnt_SoftFontIsFull(cache, name, count)) {
+        if (Fnt_RemoveSoftFont(cache, name) != 0) return -1;
+        Xl_ResetFontState(cache.xl);
     }
     DWORD large = 0, capacity = kSmallGlyphTable;
     if (count >= kSmallGlyphTable) {
@@ -312,17 +322,16 @@ int Fnt_DownloadFont(Pdev* pdev, FONTOBJ*, const char* name, DWORD count, BYTE k
         }
     }
     DWORD found = 0;
-    if (Fnt_FindOrAddSoftFont(pdev, kind, large, capacity, name, &found) != 0) return -1;
+    if (Fnt_FindOrAddSoftFont(cache, kind, large, capacity, name, &found) != 0) return -1;
     if (found) return 0;
     const WORD announced = static_cast<WORD>(std::min<DWORD>(capacity, 0xFFFF));
     if (kind == kSoftFontTrueType) {
         if (!info) return -1;
-        const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
+        const bool withMetrics = cache.capabilities & kCapGlyphsCarryMetrics;
         const std::vector<BYTE>* stored = nullptr;
-        if (Fnt_StoredTrueTypeHeader(&pdev->fontHeaders, *info, announced, withMetrics, &stored) !=
-            0)
+        if (Fnt_StoredTrueTypeHeader(cache.headers, *info, announced, withMetrics, &stored) != 0)
             return -1;
-        return SendHeader(pdev, name, *stored);
+        return SendHeader(cache, name, *stored);
     }
     std::vector<BYTE> header;
     header.push_back(kBitmapFormat);
@@ -334,25 +343,25 @@ int Fnt_DownloadFont(Pdev* pdev, FONTOBJ*, const char* name, DWORD count, BYTE k
     Put16(&header, kSegmentBr);
     Put16(&header, 0);
     Put16(&header, 4);
-    Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kPrintQuality)));
-    Put16(&header, static_cast<WORD>(Resolution(pdev, setting::kYResolution)));
+    Put16(&header, static_cast<WORD>(Resolution(cache, setting::kPrintQuality)));
+    Put16(&header, static_cast<WORD>(Resolution(cache, setting::kYResolution)));
     Put16(&header, kNullSegment);
     Put16(&header, 0);
     Put16(&header, 0);
     if (header.size() != kBitmapHeaderSize) return -1;
-    return SendHeader(pdev, name, header);
+    return SendHeader(cache, name, header);
 }
 
-int Fnt_DownloadGlyphs(Pdev* pdev, FONTOBJ* font, const char* name, DWORD count,
+int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
                        const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
                        const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes) {
     const auto* nameBytes = reinterpret_cast<const BYTE*>(name);
     bool begun = false;
-    const bool withMetrics = pdev->capabilities[0] & kCapGlyphsCarryMetrics;
+    const bool withMetrics = cache.capabilities & kCapGlyphsCarryMetrics;
     std::vector<GlyphRecord> records;
     std::vector<BYTE> data;
     // The run's font is found by its name once, not again for every glyph.
-    SoftFont* cached = Find(pdev, name, nullptr);
+    SoftFont* cached = Find(cache, name, nullptr);
     if (!cached) return -1;
     for (DWORD i = 0; i < count; ++i) {
         WORD code = 0;
@@ -360,7 +369,7 @@ int Fnt_DownloadGlyphs(Pdev* pdev, FONTOBJ* font, const char* name, DWORD count,
         if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return -1;
         if (!found) {
             if (!begun) {
-                if (Xl_BeginChar(&pdev->xl, NameLength(name), nameBytes) != 0) return -1;
+                if (Xl_BeginChar(cache.xl, NameLength(name), nameBytes) != 0) return -1;
                 begun = true;
             }
             if (kind == kSoftFontTrueType) {
@@ -369,17 +378,17 @@ int Fnt_DownloadGlyphs(Pdev* pdev, FONTOBJ* font, const char* name, DWORD count,
                                            &records) != 0)
                     return -1;
                 for (const GlyphRecord& r : records)
-                    if (Xl_ReadChar(&pdev->xl, r.code, static_cast<DWORD>(r.data.size()),
+                    if (Xl_ReadChar(cache.xl, r.code, static_cast<DWORD>(r.data.size()),
                                     r.data.data()) != 0)
                         return -1;
             } else {
-                if (BitmapCharacter(pdev, font, positions[i], charSize, &data) != 0) return -1;
-                if (Xl_ReadChar(&pdev->xl, code, static_cast<DWORD>(data.size()), data.data()) != 0)
+                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return -1;
+                if (Xl_ReadChar(cache.xl, code, static_cast<DWORD>(data.size()), data.data()) != 0)
                     return -1;
             }
         }
         codes[i] = code;
     }
-    if (begun && Xl_EndChar(&pdev->xl) != 0) return -1;
+    if (begun && Xl_EndChar(cache.xl) != 0) return -1;
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "render/device/pdev.h"
 #include "render/draw/paths.h"
 #include "render/font/soft_fonts.h"
+#include "render/text/text_output.h"
 #include "setting_ids.h"
 #include "setting_table.h"
 #include "xl_stream_fixture.h"
@@ -104,7 +105,7 @@ class PdevDrawTest : public XlWriterTest {
             Clr_Close(&pdev()->colourEngine);
             Clr_FreePageColourCheck(&pdev()->pageColourCheck);
             Gfx_FreeImageQueue(&pdev()->imageQueue);
-            Fnt_FreeSoftFonts(pdev());  // as the Pdev's end does
+            Fnt_FreeSoftFonts(Rdr_SoftFontsOf(pdev()));  // as the Pdev's end does
         }
         while (Rdr_DmaReferenceCount() > 0)
             Rdr_UnbindDmaLibrary();

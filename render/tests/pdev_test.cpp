@@ -22,6 +22,7 @@
 #include "render/font/font_header_store.h"
 #include "render/font/soft_fonts.h"
 #include "render/job/job_stream.h"
+#include "render/text/text_output.h"
 #include "truetype_builder.h"
 
 namespace {
@@ -354,7 +355,8 @@ TEST_F(Pdevs, WhatAResetHandsOnOutlivesTheOldPdevsHeap) {
     Gfx_ResetPathCache(old);
     ASSERT_NE(old->pathCache, nullptr);
     DWORD found = 1;
-    ASSERT_EQ(Fnt_FindOrAddSoftFont(old, kSoftFontTrueType, 0, 0, "Face:OL", &found), 0);
+    ASSERT_EQ(
+        Fnt_FindOrAddSoftFont(Rdr_SoftFontsOf(old), kSoftFontTrueType, 0, 0, "Face:OL", &found), 0);
     // So are the job's font headers.
     ttb::Font font;
     font.glyphs = {ttb::SimpleGlyph(0xAA)};

@@ -13,6 +13,7 @@
 #include "render/font/font_header_store.h"
 #include "render/font/soft_fonts.h"
 #include "render/font/truetype_subset.h"
+#include "render/text/text_output.h"
 #include "truetype_builder.h"
 #include "win/gdi_font_engine.h"
 
@@ -240,12 +241,12 @@ class SoftFontDownload : public PdevDrawTest {
     std::vector<WORD> Run(const char* name, const TrueTypeFontInfo& info,
                           const std::vector<DWORD>& glyphs, int* result = nullptr) {
         std::vector<WORD> codes(glyphs.size());
-        int r = Fnt_DownloadFont(pdev(), nullptr, name, static_cast<DWORD>(glyphs.size()),
-                                 kSoftFontTrueType, &info);
+        int r = Fnt_DownloadFont(Rdr_SoftFontsOf(pdev()), nullptr, name,
+                                 static_cast<DWORD>(glyphs.size()), kSoftFontTrueType, &info);
         if (r == 0)
-            r = Fnt_DownloadGlyphs(pdev(), nullptr, name, static_cast<DWORD>(glyphs.size()),
-                                   nullptr, kSoftFontTrueType, 0, &info, glyphs.data(),
-                                   codes.data());
+            r = Fnt_DownloadGlyphs(Rdr_SoftFontsOf(pdev()), nullptr, name,
+                                   static_cast<DWORD>(glyphs.size()), nullptr, kSoftFontTrueType, 0,
+                                   &info, glyphs.data(), codes.data());
         if (result) *result = r;
         EXPECT_EQ(r, 0);
         return codes;
@@ -278,7 +279,7 @@ TEST_F(SoftFontDownload, HeaderAndGlyphsGoOutOnceAPageAndFontsLeaveAtItsEnd) {
     EXPECT_EQ(pdev()->softFontCount, 2u);
 
     // Least recent first: "Face:OL" was used before "Other:OL".
-    ASSERT_EQ(Fnt_EndPage(pdev()), 0);
+    ASSERT_EQ(Fnt_EndPage(Rdr_SoftFontsOf(pdev())), 0);
     const Lines removed = Take();
     ASSERT_EQ(Count(removed, "RemoveFont"), 2u);
     EXPECT_NE(removed[0].find("Face:OL"), std::string::npos) << removed[0];
@@ -325,7 +326,7 @@ TEST_F(SoftFontDownload, AFullFontIsDownloadedAfreshAndALongRunGetsALargeTable) 
     const BYTE announce[] = {0, 0, 0x02, 0x4E, 1, 0, 0x0B, 0xB8, 'G', 'T'};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(announce), std::end(announce)),
               bytes.end());
-    Fnt_FreeSoftFonts(pdev());
+    Fnt_FreeSoftFonts(Rdr_SoftFontsOf(pdev()));
 }
 
 TEST_F(SoftFontDownload, AHeaderBeyondOneReadGoesOutInPiecesAndAFailedPageIsFreedAtTheNext) {
@@ -340,7 +341,7 @@ TEST_F(SoftFontDownload, AHeaderBeyondOneReadGoesOutInPiecesAndAFailedPageIsFree
     // The page fails before its end: the next page start frees what it left (the leak check of
     // the sanitizer build sees the rest).
     EXPECT_EQ(pdev()->softFontCount, 1u);
-    EXPECT_EQ(Fnt_StartPage(pdev()), 0);
+    EXPECT_EQ(Fnt_StartPage(Rdr_SoftFontsOf(pdev())), 0);
     EXPECT_EQ(pdev()->softFonts, nullptr);
     EXPECT_EQ(pdev()->softFontCount, 0u);
     EXPECT_TRUE(Take().empty());
@@ -372,9 +373,11 @@ TEST_F(SoftFontDownload, ABitmapGlyphGoesOutWithItsBoldMarginsFilledIn) {
     constexpr FLOAT kCharSize = 150;  // 1,800 hundredths of a point at 600 dpi
     const DWORD glyph = 5;
     WORD code = 0xFFFF;
-    ASSERT_EQ(Fnt_DownloadFont(pdev(), &font, "Bold:BM", 1, kSoftFontBitmap, nullptr), 0);
-    ASSERT_EQ(Fnt_DownloadGlyphs(pdev(), &font, "Bold:BM", 1, &position, kSoftFontBitmap, kCharSize,
-                                 nullptr, &glyph, &code),
+    ASSERT_EQ(
+        Fnt_DownloadFont(Rdr_SoftFontsOf(pdev()), &font, "Bold:BM", 1, kSoftFontBitmap, nullptr),
+        0);
+    ASSERT_EQ(Fnt_DownloadGlyphs(Rdr_SoftFontsOf(pdev()), &font, "Bold:BM", 1, &position,
+                                 kSoftFontBitmap, kCharSize, nullptr, &glyph, &code),
               0);
     const std::vector<BYTE> bytes = TakeBytes();
     XldStream stream;
@@ -500,15 +503,15 @@ TEST_F(SoftFontDownload, EveryPageSendsTheSameHeaderAndTheJobEndFreesTheStore) {
     ASSERT_EQ(Fnt_ParseTrueType(file.data(), static_cast<DWORD>(file.size()), nullptr, &info), 0);
     std::vector<std::vector<BYTE>> pages;
     for (int page = 0; page < 3; ++page) {
-        ASSERT_EQ(Fnt_StartPage(pdev()), 0);
+        ASSERT_EQ(Fnt_StartPage(Rdr_SoftFontsOf(pdev())), 0);
         EXPECT_EQ(Run("Face:OL", info, {1, 2}), (std::vector<WORD>{0, 1}));
-        ASSERT_EQ(Fnt_EndPage(pdev()), 0);
+        ASSERT_EQ(Fnt_EndPage(Rdr_SoftFontsOf(pdev())), 0);
         pages.push_back(TakeBytes());
     }
     EXPECT_EQ(pages[1], pages[0]);
     EXPECT_EQ(pages[2], pages[0]);
     EXPECT_EQ(Fnt_StoredHeaderCount(pdev()->fontHeaders), 1u);
-    Fnt_FreeSoftFonts(pdev());
+    Fnt_FreeSoftFonts(Rdr_SoftFontsOf(pdev()));
     EXPECT_EQ(pdev()->fontHeaders, nullptr);
 }
 

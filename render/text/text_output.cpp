@@ -174,7 +174,7 @@ bool PrepareTextFont(Pdev* pdev, FONTOBJ* font, WORD index, BYTE* kind, TextRunS
     }
     const WCHAR* face = FaceOf(ifi);
     const bool vertical = face[0] == kVerticalMark;
-    if (*kind == kTextTrueType && (vertical || Fnt_ReadTrueTypeTables(pdev, font, face, info) != 0))
+    if (*kind == kTextTrueType && (vertical || Fnt_ReadTrueTypeTables(font, face, info) != 0))
         *kind = kTextBitmap;
     if (*kind == kTextDevice) {
         const DeviceFontInfo* device = pdev->fontInfos[index];
@@ -282,8 +282,9 @@ BOOL TextRun(Pdev* pdev, BRUSHOBJ* brush, DWORD count, GLYPHPOS* glyphs, FONTOBJ
         for (DWORD i = 0; i < count; ++i)
             handles[i] = kind == kTextTrueType ? (glyphs[i].hg & 0xFFFF) : glyphs[i].hg;
         const BYTE softKind = kind == kTextTrueType ? kSoftFontTrueType : kSoftFontBitmap;
-        if (Fnt_DownloadFont(pdev, font, state.fontName, count, softKind, &info) != 0 ||
-            Fnt_DownloadGlyphs(pdev, font, state.fontName, count, glyphs, softKind, state.charSize,
+        const SoftFontCache fonts = Rdr_SoftFontsOf(pdev);
+        if (Fnt_DownloadFont(fonts, font, state.fontName, count, softKind, &info) != 0 ||
+            Fnt_DownloadGlyphs(fonts, font, state.fontName, count, glyphs, softKind, state.charSize,
                                &info, handles.data(), codes.data()) != 0)
             return FALSE;
     }
@@ -303,6 +304,11 @@ bool SelectFill(Pdev* pdev, POINTL* origin, BRUSHOBJ* brush, MIX mix) {
 }
 
 }  // namespace
+
+SoftFontCache Rdr_SoftFontsOf(Pdev* pdev) {
+    return {&pdev->softFonts,      &pdev->softFontCount, &pdev->fontHeaders, &pdev->xl,
+            pdev->capabilities[0], pdev->settings,       pdev->printerData};
+}
 
 BOOL Fnt_TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                  RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,

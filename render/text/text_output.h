@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+#include "render/font/soft_fonts.h"
+
+struct Pdev;
+
 enum TextFontKind : BYTE { kTextDevice = 0, kTextTrueType = 1, kTextBitmap = 2 };
 
 // The values the text operators send for one run.
@@ -48,3 +52,7 @@ FLOAT Fnt_Cos(FLOAT x);
 FLOAT Fnt_Sqrt(FLOAT x);
 FLOAT Fnt_Atan(FLOAT x);
 FLOAT Fnt_Asin(FLOAT x);
+
+// The Pdev's soft-font cache as the font layer takes it, for the text runs and for the page's
+// and the document's ends.
+SoftFontCache Rdr_SoftFontsOf(Pdev* pdev);
