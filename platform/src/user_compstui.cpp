@@ -37,9 +37,9 @@ LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPAR
         }
         case CPSFUNC_SET_RESULT: {
             // The page named must be one of this sheet's (none names the sheet itself).
-            if (lParam1 && std::find(host->pages.begin(), host->pages.end(),
-                                     reinterpret_cast<HPROPSHEETPAGE>(lParam1)) ==
-                               host->pages.end()) {
+            if (lParam1 &&
+                std::find(host->pages.begin(), host->pages.end(),
+                          reinterpret_cast<HPROPSHEETPAGE>(lParam1)) == host->pages.end()) {
                 return -1;
             }
             SETRESULT_INFO set{sizeof(SETRESULT_INFO), 0,
