@@ -210,8 +210,9 @@ int RunPrinterSheet(bool document, const std::string& printerName, std::istream*
         shown = true;
         SetWindowTextW(frame, title.c_str());
         if (script) scriptResult = RunDialogScript(frame, *script, stdout, error);
-        // A script that leaves the sheet open ends with OK.
-        if (IsWindow(frame)) {
+        // A script that leaves the sheet open ends with OK; one the script closed is hidden
+        // until the host takes it down.
+        if (IsWindow(frame) && IsWindowVisible(frame)) {
             SendMessageW(frame, PSM_PRESSBUTTON, PSBTN_OK, 0);
             plat::PumpUntilIdle();
         }
