@@ -444,6 +444,19 @@ TEST_F(PropertySheets, DeviceSheetOkStoresThePrinterSettings) {
     EXPECT_EQ(DsValue(u"printDuplexSupported", &value), 0u);
     EXPECT_EQ(DsValue(u"printStaplingSupported", &value), 0u);
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
+
+    // The right taken away while the sheet is open: nothing can be stored, OK fails and the
+    // user hears why.
+    length = kPrinterDataRecordSize;
+    ASSERT_EQ(Prd_ReadIndexedData(printer_, kPrdPrinterData, stored.data(), &length), 1);
+    EXPECT_FALSE(Device([&](HWND sheet, const plat::ModalCall&) {
+        ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), true), 0u);
+        dlg::PressOk(sheet);
+    }));
+    ASSERT_EQ(Prd_ReadIndexedData(printer_, kPrdPrinterData, after.data(), &length), 1);
+    EXPECT_EQ(after, stored);
+    ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(plat::MessageBoxCalls()[0].text, u"The printer settings could not be saved.");
 }
 
 // The order of the host's calls of the sheet exports and the sheets' calls of the host, for
