@@ -309,6 +309,13 @@ TEST_F(PropertySheets, DocumentPropertiesAnswerTheSpoolersConventions) {
     EXPECT_TRUE(plat::ModalCalls().empty());
     auto advanced = Entry<AdvancedProperties>("DrvAdvancedDocumentProperties");
     EXPECT_EQ(advanced(nullptr, nullptr, nullptr, nullptr, nullptr), TRUE);
+    // The sheet export without the host's record: document properties without a sheet.
+    auto sheets = Entry<SheetExport>("DrvDocumentPropertySheets");
+    DOCUMENTPROPERTYHEADER query{sizeof query, 0, printer_, nullptr, nullptr, nullptr, 0, 0};
+    EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&query)), 1556);
+    EXPECT_EQ(query.cbOut, 1556u);
+    EXPECT_EQ(sheets(nullptr, 0), -1);
+    EXPECT_EQ(Entry<SheetExport>("DrvDevicePropertySheets")(nullptr, 0), -1);
 
     // The advanced properties prompt and copy (DM_ADVANCED | DM_PROMPT | DM_COPY).
     bool shown = false;
