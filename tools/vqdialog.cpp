@@ -2,6 +2,7 @@
 // vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> <module> <template>
 // vqdialog [--language <id>] [--proc <library> <export>] --script <file|-> --sheet|--wizard
 //          <module> <template>...
+// vqdialog sheet document|device <printer> [script|-] [--job <file>]
 // The first draws a dialog template of a resource module (a file our resource compiler made)
 // as the dialog manager creates it and its windows paint it, into a PNG, so that anyone can
 // look at a settings page without Windows. The template is a number or a name; a language (a
@@ -11,7 +12,8 @@
 // dialog runs with the dialog procedure a library exports under that name. The third runs the
 // templates as the pages of a property sheet or a wizard, each with that procedure, and applies
 // the script to the sheet once it shows (its buttons are clicked by their ids). The dialog is
-// made on a machine root of its own, which goes when the tool ends.
+// made on a machine root of its own, which goes when the tool ends. The fourth opens an installed
+// printer's own sheet on the machine root (vqdialog_sheet.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "plat/windows_view.h"
 #include "tool_cli.h"
 #include "vqdialog_script.h"
+#include "vqdialog_sheet.h"
 #include "win/prsht.h"
 #include "win/user_dialogs.h"
 
@@ -50,6 +53,12 @@ constexpr const char* kUsage =
     "  --sheet, --wizard   the templates are the pages of a property sheet or a wizard; its\n"
     "                      buttons: OK 1, Cancel 2, Help 9, Apply 12321, Back 12323,\n"
     "                      Next 12324, Finish 12325\n"
+    "       vqdialog sheet document|device <printer> [script|-] [--job <file>]\n"
+    "  opens the printer's document sheet (as Printing Preferences) or device sheet (as its\n"
+    "  Properties) through its interface library and the common property-sheet host, runs\n"
+    "  the script on it, presses OK and prints each setting that changed as\n"
+    "  <identifier>=<value> (decimal) and each public DEVMODE field that changed;\n"
+    "  --job <file> writes the document sheet's DEVMODE for vqprint --devmode\n"
     "  --help   this text\n";
 
 constexpr const char16_t* kModulePath = u"C:\\vqdialog\\module.xrs";
@@ -152,10 +161,41 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+// vqdialog sheet document|device <printer> [script|-] [--job <file>], on the machine root.
+int PrinterSheet(int argc, char** argv) {
+    std::vector<std::string> operands;
+    std::string jobFile;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--job") {
+            if (i + 1 >= argc) return tool::Usage(kUsage, "vqdialog: --job needs a file");
+            jobFile = argv[++i];
+        } else {
+            operands.push_back(argv[i]);
+        }
+    }
+    if (operands.size() < 2 || operands.size() > 3 ||
+        (operands[0] != "document" && operands[0] != "device"))
+        return tool::Usage(kUsage, "vqdialog: sheet takes document or device and a printer");
+    const bool document = operands[0] == "document";
+    std::string error;
+    int result = 1;
+    if (operands.size() == 2) {
+        result = RunPrinterSheet(document, operands[1], nullptr, jobFile, &error);
+    } else if (operands[2] == "-") {
+        result = RunPrinterSheet(document, operands[1], &std::cin, jobFile, &error);
+    } else if (std::ifstream script(operands[2]); script) {
+        result = RunPrinterSheet(document, operands[1], &script, jobFile, &error);
+    } else {
+        error = "cannot read " + operands[2];
+    }
+    return result ? Fail(error) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
+    if (argc >= 2 && std::string(argv[1]) == "sheet") return PrinterSheet(argc, argv);
     WORD language = 0;
     if (argc >= 3 && std::string(argv[1]) == "--language") {
         language = static_cast<WORD>(std::strtoul(argv[2], nullptr, 10));

@@ -1,8 +1,10 @@
 // The common property-sheet host (compstui.dll's CommonPropertySheetUIW), served by the module
 // table under its name: it calls the caller's sheet function with INIT (the function adds its
-// pages through the host's callback), GET_INFO_HEADER, shows the sheet, then SET_RESULT and
-// DESTROY. The sheet's result is what the function reported with CPSFUNC_SET_RESULT, else
-// CPSUI_CANCEL.
+// pages through the host's callback), GET_INFO_HEADER, shows the sheet and DESTROY. A page that
+// reports a result (CPSFUNC_SET_RESULT) has the sheet function called with SET_RESULT at once,
+// while the sheet is still shown, as Windows does; the sheet's result is the Result the function
+// left in its PROPSHEETUI_INFO.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +17,8 @@ namespace {
 
 struct Host {
     std::vector<HPROPSHEETPAGE> pages;
-    LRESULT result = CPSUI_CANCEL;
+    PFNPROPSHEETUI sheet = nullptr;
+    PROPSHEETUI_INFO* info = nullptr;
 };
 
 LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPARAM lParam2) {
@@ -32,9 +35,22 @@ LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPAR
             if (page) host->pages.push_back(page);
             return reinterpret_cast<LONG_PTR>(page);
         }
-        case CPSFUNC_SET_RESULT:
-            host->result = lParam2;
+        case CPSFUNC_SET_RESULT: {
+            // The page named must be one of this sheet's (none names the sheet itself).
+            if (lParam1 &&
+                std::find(host->pages.begin(), host->pages.end(),
+                          reinterpret_cast<HPROPSHEETPAGE>(lParam1)) == host->pages.end()) {
+                return -1;
+            }
+            SETRESULT_INFO set{sizeof(SETRESULT_INFO), 0,
+                               lParam1 ? reinterpret_cast<HANDLE>(lParam1) : sheet, lParam2};
+            const WORD reason = host->info->Reason;
+            host->info->Reason = PROPSHEETUI_REASON_SET_RESULT;
+            host->sheet(host->info, reinterpret_cast<LPARAM>(&set));
+            host->info->Reason = reason;
+            // The number of sheet functions called: this host has one.
             return 1;
+        }
         default:
             return 0;
     }
@@ -65,6 +81,7 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI propShe
         return ERR_CPSUI_GETLASTERROR;
     }
     Host host;
+    host.sheet = propSheetUi;
     PROPSHEETUI_INFO info{sizeof(PROPSHEETUI_INFO),
                           PROPSHEETUI_INFO_VERSION,
                           0,
@@ -74,6 +91,7 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI propShe
                           lParam,
                           0,
                           0};
+    host.info = &info;
     auto destroy = [&](LPARAM closedWithOk) {
         info.Reason = PROPSHEETUI_REASON_DESTROY;
         propSheetUi(&info, closedWithOk);
@@ -107,11 +125,9 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI propShe
     sheet.phpage = host.pages.data();
     // The sheet destroys its pages when it closes.
     INT_PTR shown = PropertySheetW(&sheet);
-    SETRESULT_INFO set{sizeof(SETRESULT_INFO), 0, &host, host.result};
-    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    propSheetUi(&info, reinterpret_cast<LPARAM>(&set));
-    destroy(host.result == CPSUI_OK ? TRUE : FALSE);
+    const ULONG_PTR final = info.Result;
+    destroy(final == CPSUI_OK ? TRUE : FALSE);
     if (shown < 0) return ERR_CPSUI_GETLASTERROR;
-    if (result) *result = static_cast<DWORD>(host.result);
+    if (result) *result = static_cast<DWORD>(final);
     return 1;
 }

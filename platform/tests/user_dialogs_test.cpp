@@ -1071,6 +1071,8 @@ struct HostRecord {
     HPROPSHEETPAGE page = nullptr;
     LRESULT resultSeen = -1;
     HMODULE module = nullptr;
+    HWND frame = nullptr;
+    bool shownAtResult = false;
 } g_host;
 
 LONG CALLBACK SheetExport(PPROPSHEETUI_INFO info, LPARAM lParam) {
@@ -1090,6 +1092,9 @@ LONG CALLBACK SheetExport(PPROPSHEETUI_INFO info, LPARAM lParam) {
             return 1;
         case PROPSHEETUI_REASON_SET_RESULT:
             g_host.resultSeen = reinterpret_cast<PSETRESULT_INFO>(lParam)->Result;
+            g_host.shownAtResult = g_host.frame && IsWindow(g_host.frame);
+            // A sheet function passes the result on as the sheet's own.
+            info->Result = static_cast<ULONG_PTR>(g_host.resultSeen);
             return 1;
         default:
             return 1;
@@ -1107,25 +1112,35 @@ TEST_F(Dialogs, TheCommonSheetHostRunsTheDriversSheetFunctionByItsReasons) {
     // The page's apply reports OK through the host's callback, as a driver's sheet does.
     plat::SetDialogScript([](HWND sheet, const plat::ModalCall& call) {
         EXPECT_EQ(call.caption, u"Office Colour");
-        g_host.callback(g_host.sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(g_host.page),
-                        CPSUI_OK);
+        g_host.frame = sheet;
+        // The sheet function hears of the result at once, while its sheet is shown; the host
+        // answers the number of sheet functions it called. A page not of this sheet is refused.
+        EXPECT_EQ(g_host.callback(g_host.sheet, CPSFUNC_SET_RESULT, 0x4321, CPSUI_OK), -1);
+        EXPECT_EQ(g_host.callback(g_host.sheet, CPSFUNC_SET_RESULT,
+                                  reinterpret_cast<LPARAM>(g_host.page), CPSUI_OK),
+                  1);
         dlg::PressOk(sheet);
     });
     DWORD result = 0xFFFF;
     EXPECT_EQ(host(frame_, SheetExport, 0x77, &result), 1);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
     EXPECT_EQ(g_host.resultSeen, CPSUI_OK);
+    EXPECT_TRUE(g_host.shownAtResult);
     EXPECT_EQ(g_host.reasons,
               (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
                                  PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
     FreeLibrary(compstui);
 
-    // Cancelled without a reported result, the sheet answers CPSUI_CANCEL.
+    // Cancelled without a reported result, the sheet answers CPSUI_CANCEL and its function hears
+    // of no result.
     g_host = {};
     g_host.module = module_;
     plat::SetDialogScript(nullptr);
     EXPECT_EQ(CommonPropertySheetUIW(frame_, SheetExport, 0, &result), 1);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+    EXPECT_EQ(g_host.reasons,
+              (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                 PROPSHEETUI_REASON_DESTROY}));
 }
 
 }  // namespace

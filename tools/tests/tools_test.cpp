@@ -424,3 +424,50 @@ TEST_F(Tools, DefaultNamesAnInstalledPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// vqdialog sheet opens the demo printer's own sheets: the document sheet as the user's
+// Printing Preferences, whose OK stores in the user's own store (setting 439 becomes 1) and
+// whose DEVMODE vqprint then prints with; Cancel stores nothing; the device sheet's OK stores
+// the printer's settings.
+TEST_F(Tools, TheDialogToolRunsAPrintersOwnSheets) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string job = Root() + "/job.devmode";
+
+    const Outcome document =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, "tab 1\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("> tab 1\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("> OK\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n439=1\n"), std::string::npos) << document.out;
+    std::ifstream written(job, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(static_cast<size_t>(written.tellg()), kDriverDevmodeSize);
+    written.close();
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"With the sheet's DEVMODE\"\n";
+    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("printed "), std::string::npos) << printed.out;
+
+    const Outcome cancelled =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "click 2\n");
+    EXPECT_EQ(cancelled.status, 0) << cancelled.err;
+    EXPECT_NE(cancelled.out.find("> the sheet closed without storing\n"), std::string::npos)
+        << cancelled.out;
+
+    const Outcome device = Run(VQDIALOG_FILE, {"sheet", "device", "Office Colour"});
+    EXPECT_EQ(device.status, 0) << device.err;
+    EXPECT_NE(device.out.find("> OK\n"), std::string::npos) << device.out;
+
+    const Outcome noPrinter = Run(VQDIALOG_FILE, {"sheet", "device", "Nobody"});
+    EXPECT_EQ(noPrinter.status, 1);
+    EXPECT_NE(noPrinter.err.find("no printer \"Nobody\""), std::string::npos) << noPrinter.err;
+    const Outcome notAKind = Run(VQDIALOG_FILE, {"sheet", "both", "Office Colour"});
+    EXPECT_EQ(notAKind.status, 2);
+}
+
+}  // namespace

@@ -162,7 +162,8 @@ bool ApplyJobSetting(const plat::host::SettingLine& setting, std::vector<BYTE>* 
     return true;
 }
 
-bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why) {
+bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why,
+                      const DEVMODEW* application) {
     Sys_InitAllLocks();
     HANDLE handle = nullptr;
     if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &handle, nullptr)) {
@@ -182,7 +183,7 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
     DEVMODEW* job = nullptr;
     if (!Prd_LoadPrinterData(handle, printerRecord, model)) {
         *why = "the printer's settings cannot be loaded";
-    } else if (Ui_BuildJobDevmode(handle, nullptr, &job) != 1 || !job) {
+    } else if (Ui_BuildJobDevmode(handle, application, &job) != 1 || !job) {
         *why = "the printer's DEVMODE cannot be loaded";
     } else {
         std::memcpy(settings->devmode.data(), job, kJobDevmodeSize);

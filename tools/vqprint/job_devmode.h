@@ -15,8 +15,10 @@ struct JobSettings {
     std::vector<BYTE> printerSettings;  // the 4744-byte printer-level record
 };
 
-// False with the reason when the printer's model data cannot be opened or filled.
-bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why);
+// False with the reason when the printer's model data cannot be opened or filled. An
+// application's DEVMODE, when given, is merged in as the driver merges one at CreateDC.
+bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std::string* why,
+                      const DEVMODEW* application = nullptr);
 
 // Where a description changed the device record, the interface library must take the job's own
 // record instead of the printer's stored one, which it loads at the document's start: the

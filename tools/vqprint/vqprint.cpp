@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -27,6 +29,7 @@
 #include "plat/machine.h"
 #include "plat/printer_dc.h"
 #include "plat/spooler.h"
+#include "setting_table.h"
 #include "tool_cli.h"
 #include "win/gdi_print.h"
 
@@ -38,11 +41,14 @@ std::string g_where;
 bool g_quiet = false;
 
 constexpr const char* kUsage =
-    "usage: vqprint [--quiet] <printer> <page description file> [document name]\n"
+    "usage: vqprint [--quiet] [--devmode <file>] <printer> <page description file>\n"
+    "               [document name]\n"
     "  prints the description's pages to the printer through its device context, showing\n"
     "  each step and the driver's answers, and ends with one line saying what became of the\n"
     "  job. The file \"-\" is standard input. The document name is the file's by default.\n"
     "  -q, --quiet   only the closing line\n"
+    "  --devmode <file>   the job starts from this DEVMODE (as vqdialog sheet --job writes\n"
+    "                     it) instead of the printer's\n"
     "  --help        this text\n";
 
 int Usage(const std::string& why) {
@@ -152,7 +158,28 @@ void SayPrinted(const std::string& document, const std::string& printer, int spo
                 pages == 1 ? "" : "s", static_cast<unsigned long long>(bytes));
 }
 
-int Print(const char* printerName, const char* path, const char* documentName) {
+// The DEVMODE an application kept from the driver's document sheet: this driver's whole
+// DEVMODE, its public and private parts of the sizes the driver gives them.
+bool ReadDevmodeFile(const char* path, std::vector<BYTE>* devmode, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = "cannot read " + tool::Quoted(path);
+        return false;
+    }
+    devmode->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DEVMODEW head{};
+    if (devmode->size() >= offsetof(DEVMODEW, dmFields))
+        std::memcpy(&head, devmode->data(), offsetof(DEVMODEW, dmFields));
+    if (devmode->size() != kDriverDevmodeSize || head.dmSize != sizeof(DEVMODEW) ||
+        size_t{head.dmSize} + head.dmDriverExtra != kDriverDevmodeSize) {
+        *why = tool::Quoted(path) + " is no DEVMODE of this driver";
+        return false;
+    }
+    return true;
+}
+
+int Print(const char* printerName, const char* path, const char* documentName,
+          const char* devmodeFile) {
     const std::u16string printer = plat::FromUtf8(printerName);
     const bool standardInput = std::strcmp(path, "-") == 0;
     const std::string source = standardInput ? "standard input" : path;
@@ -166,7 +193,14 @@ int Print(const char* printerName, const char* path, const char* documentName) {
     std::streambuf* in = standardInput ? std::cin.rdbuf() : &file;
     Job job;
     std::string why;
-    if (!BuildJobSettings(printer, &job.settings, &why)) return tool::Fail("vqprint", why);
+    std::vector<BYTE> devmode;
+    if (devmodeFile && !ReadDevmodeFile(devmodeFile, &devmode, &why))
+        return tool::Fail("vqprint", why);
+    // A DEVMODE from the document sheet is the application's: merged as CreateDC merges it.
+    if (!BuildJobSettings(
+            printer, &job.settings, &why,
+            devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data())))
+        return tool::Fail("vqprint", why);
     job.printerDevmode = job.settings.devmode;
     plat::host::PageReader pages(in);
     plat::host::JobHead head;
@@ -231,9 +265,13 @@ int Print(const char* printerName, const char* path, const char* documentName) {
 int main(int argc, char** argv) {
     if (tool::AsksForHelp(argc, argv)) return tool::Help(kUsage);
     std::vector<const char*> operands;
+    const char* devmodeFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-q") == 0 || std::strcmp(argv[i], "--quiet") == 0) {
             g_quiet = true;
+        } else if (std::strcmp(argv[i], "--devmode") == 0) {
+            if (i + 1 >= argc) return Usage("--devmode needs a file");
+            devmodeFile = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return Usage(std::string("unknown option ") + argv[i]);
         } else {
@@ -244,7 +282,8 @@ int main(int argc, char** argv) {
         return Usage("a printer and a page description file are needed");
     // A read that fails half-way (a device, a pipe that breaks) is said like any other fault.
     try {
-        return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr);
+        return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr,
+                     devmodeFile);
     } catch (const std::exception& e) {
         return tool::Fail(
             "vqprint", std::string("cannot read ") + tool::Quoted(operands[1]) + ": " + e.what());

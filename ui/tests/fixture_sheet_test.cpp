@@ -87,7 +87,11 @@ class FixtureSheet : public SheetTest {
         static HPROPSHEETPAGE handles[2] = {};
         test = this;
         struct Host {
-            static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM) {
+            static LONG CALLBACK Sheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
+                // A sheet function passes a page's result on as the sheet's own.
+                if (info->Reason == PROPSHEETUI_REASON_SET_RESULT)
+                    info->Result = static_cast<ULONG_PTR>(
+                        reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
                 if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
                 SheetState* state = test->State();
                 state->compstuiCallback = info->pfnComPropSheet;

@@ -38,12 +38,15 @@ class Vqprnui : public VqprnuiTest {
 TEST_F(Vqprnui, ExportsItsEntryPointsAndNothingElse) {
     for (const char* entry :
          {"DllMain", "DllInitialize", "GetUpgradedPrinterData", "DrvDeviceCapabilities",
-          "DrvQueryColorProfile", "DrvConvertDevMode", "DevQueryPrintEx"})
+          "DrvQueryColorProfile", "DrvConvertDevMode", "DevQueryPrintEx",
+          "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "PrinterProperties",
+          "DrvDocumentProperties", "DrvAdvancedDocumentProperties"})
         EXPECT_NE(GetProcAddress(module_, entry), nullptr) << entry;
     for (const char* internal :
          {"Prd_LoadPrinterData", "Usr_CreatePrnId", "Sys_InitLock",
           "_Z19Prd_LoadPrinterDataPvPhP11ModelHandle", "Cap_DeviceCapabilities",
-          "Ui_FormatErrorText", "Ui_DocumentPropertiesNoUi"})
+          "Ui_FormatErrorText", "Ui_DocumentPropertiesNoUi", "Ui_SheetCallback",
+          "Ui_CreateSheetContext"})
         EXPECT_EQ(GetProcAddress(module_, internal), nullptr) << internal;
 }
 

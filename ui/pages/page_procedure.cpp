@@ -1,0 +1,14 @@
+// The plain dialog procedure's work: the dispatch looks up the message's slot for the dialog's
+// kind and runs its handler with a fresh context for the dialog's index.
+#include "ui/pages/page_procedure.h"
+
+#include "ui/sheet/message_dispatch.h"
+
+INT_PTR Pg_RunDialogContract(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                             int dialogIndex, WORD kind) {
+    SlotHandler handler = nullptr;
+    int slot = -1;
+    const int found = Sht_LookupSlotHandler(message, wParam, lParam, kind, &handler, &slot);
+    if (!found || !handler) return FALSE;
+    return Sht_CallSlotHandler(window, message, wParam, lParam, dialogIndex, kind, handler);
+}
