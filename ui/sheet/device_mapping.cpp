@@ -184,8 +184,10 @@ bool ChooseByMapping(WORD mapping, const DeviceQuery& query, const DeviceAttribu
             BYTE slot[8] = {};
             const DWORD number = readType == kReadBoolean ? (answer & 0xFFFFu) : answer;
             std::memcpy(slot, &number, sizeof number);
+            // Each pair compares as its own type; a text pair would take the number for a
+            // pointer.
             for (const ValueMapPair& pair : pairs)
-                if (Ddm_CompareValues(pair.deviceType, pair.device, slot) == 0) {
+                if (Numeric(pair) && Ddm_CompareValues(pair.deviceType, pair.device, slot) == 0) {
                     choice->pair = &pair;
                     choice->width = 8;
                     return true;

@@ -164,6 +164,13 @@ TEST(DeviceMapping, EachMappingFlagChoosesItsPair) {
         // Typed: read by the first pair's device type, compared as that type.
         {"typed", MapQuery(kMapTyped, {u"A"}, Pairs({{7, 70}, {9, 90}})), {{u"A", 9}}, 1, 90},
         {"typed none", MapQuery(kMapTyped, {u"A"}, Pairs({{7, 70}})), {{u"A", 8}}, 0, 0},
+        // A later pair whose device value is a text is never compared with the number read.
+        {"typed text pair",
+         MapQuery(kMapTyped, {u"A"},
+                  {Slot(kDdmUint32, 7), Slot(kDdmUint32, 70), TextSlot(u"x"), Slot(kDdmUint32, 1)}),
+         {{u"A", 8}},
+         0,
+         0},
         // The first flag of the order 0x40, 0x80, 0x100, 0x400, 0x200, 0x800 decides.
         {"order",
          MapQuery(kMapBitMask | kMapAtLeast, {u"A"}, Pairs({{0, 10}, {1, 20}})),
