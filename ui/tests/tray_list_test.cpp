@@ -12,6 +12,7 @@
 
 #include "core/rules/option_lists.h"
 #include "core/services/sys_locks.h"
+#include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
@@ -469,4 +470,98 @@ TEST_F(TrayList, ATraysTipNamesItsPaperAndFeed) {
     });
     EXPECT_EQ(tip, u"A4Short Edge");
     EXPECT_TRUE(pictured);
+}
+
+namespace {
+
+// A model whose tray 1 has its place in the device picture: feature 4609's item names the
+// size pair {10, 20}-{50, 40}. Tray 1 takes A4 (code 9) in any feed; tray 3 lists no paper.
+modelgen::Bytes PictureModel() {
+    using modelgen::Str;
+    modelgen::ModelWriter w;
+    w.modelName = "P 5000/X-1";
+    w.Add(ddd::kKindSizePair, 5, modelgen::SizePair{10, 20, 50, 40});
+    w.Add(ddd::kKindSizePair, 6, modelgen::SizePair{1000, 1480, 2970, 4200});
+    w.Add(ddd::kKindItem, 1,
+          modelgen::Item{Str::Inline("Tray 1 place"),
+                         ddd::kKindSizePair,
+                         5,
+                         0,
+                         {},
+                         {},
+                         modelgen::Value::Flag(true),
+                         0});
+    w.Add(ddd::kKindFeature, 4609,
+          modelgen::Feature{Str::Inline("Tray 1 installed"), 2, 1, 0, {1}, {}, {}, 0, {}});
+    w.Add(ddd::kKindTrayA, 1,
+          modelgen::Tray{Str::Inline("Tray 1"), 6, 4, {9}, {3}, 1, Str::Inline("TRAY1")});
+    w.Add(ddd::kKindTrayA, 3,
+          modelgen::Tray{Str::Inline("Tray 2"), 6, 5, {}, {}, 1, Str::Inline("TRAY2")});
+    return w.Build();
+}
+
+}  // namespace
+
+TEST_F(TrayList, AnInstalledTraysTipLiesOverItsPlaceInTheDevicePicture) {
+    static TrayList* test;
+    test = this;
+    static modelgen::Bytes bytes;
+    bytes = PictureModel();
+    static ModelHandle* crafted;
+    crafted = Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
+    ASSERT_NE(crafted, nullptr);
+    Set(4609, 1);
+    struct Seen {
+        int updated = -1;
+        RECT picture{}, tool{}, other{};
+        std::u16string text;
+        bool pictured = false;
+    };
+    static Seen seen;
+    seen = {};
+    RunPage([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        SheetState* state = Sht_GetWindowState(page);
+        ModelHandle* sample = state->model;
+        state->model = crafted;
+        HWND tips = Ctl_CreateTooltipWindow(page, 300);
+        Sht_SetTooltipWindow(state, kKindTabPage, tips);
+        EXPECT_EQ(Sht_CreateOptionIconData(page), 1);
+        EXPECT_EQ(Ctl_AddOptionIconTooltips(page), 1);
+        MessageContext context = test->Context(page);
+        context.model = crafted;
+        seen.updated = Ctl_UpdateOptionIconTooltips(&context, page);
+        GetWindowRect(GetDlgItem(page, kDevicePictureControl), &seen.picture);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&seen.picture), 2);
+        const auto tools = dlg::View(tips).tools;
+        if (tools.size() == 2) {
+            seen.tool = tools[0].rect;
+            seen.other = tools[1].rect;
+        }
+        seen.text = dlg::TooltipText(tips, page, 1);
+        // The tip shown where the mouse would rest over the tray's place.
+        Ctl_AddTooltip(page, tips, 99, TTF_TRACK | TTF_ABSOLUTE, seen.text.c_str());
+        POINT at{seen.tool.left, seen.tool.bottom};
+        ClientToScreen(page, &at);
+        SendMessageW(tips, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + 2));
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = page;
+        info.uId = 99;
+        SendMessageW(tips, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+        plat::PumpUntilIdle();
+        seen.pictured = plat::WriteWindowPng(tips, PicturePath("tray_option_tip"));
+        Sht_FreeOptionIconData(state);
+        state->model = sample;
+        dlg::PressCancel(sheet);
+    });
+    Ddd_CloseModel(crafted);
+    EXPECT_EQ(seen.updated, 1);
+    const RECT expected{seen.picture.left + 10, seen.picture.top + 20, seen.picture.left + 50,
+                        seen.picture.top + 40};
+    EXPECT_TRUE(EqualRect(&seen.tool, &expected));
+    EXPECT_EQ(seen.text, u"A4Short Edge");
+    // Tray code 3 is not installed (4610 is 0): no tip shows over it.
+    EXPECT_TRUE(IsRectEmpty(&seen.other));
+    EXPECT_TRUE(seen.pictured);
 }
