@@ -21,6 +21,7 @@
 #include "ui/controls/tooltips.h"
 #include "ui/controls/tray_list.h"
 #include "ui/sheet/control_port.h"
+#include "ui/sheet/device_options.h"
 #include "ui/sheet/option_icons.h"
 #include "win/commctrl.h"
 
@@ -564,4 +565,33 @@ TEST_F(TrayList, AnInstalledTraysTipLiesOverItsPlaceInTheDevicePicture) {
     // Tray code 3 is not installed (4610 is 0): no tip shows over it.
     EXPECT_TRUE(IsRectEmpty(&seen.other));
     EXPECT_TRUE(seen.pictured);
+}
+
+// The custom paper slots of the printer's record: row i has code 262 + i up to row 5, then
+// 282 + i, and its width, length and name in 5889 + i, 5909 + i and 5929 + i.
+TEST_F(TrayList, CustomPaperSlotsReadTheirRowOfThePrinterRecord) {
+    BYTE* record = session_->current.printerData;
+    Set(5889 + 5, 1200);
+    Set(5909 + 5, 1800);
+    const WCHAR* name = u"Postcard";
+    ASSERT_EQ(Ddm_SetValue(5929 + 5, nullptr, record, kDdmText, 18, &name), kDdmOk);
+    struct Case {
+        WORD index;
+        int answer;
+        WORD code;
+    } cases[] = {{1, 1, 262}, {5, 1, 266}, {6, 1, 287}, {20, 1, 301}, {21, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        WORD index = c.index, code = 0, width = 0, height = 0;
+        const WCHAR* text = nullptr;
+        EXPECT_EQ(Dev_GetCustomPaperEntry(&index, record, &code, &width, &height, &text), c.answer);
+        EXPECT_EQ(code, c.code);
+        if (c.index == 6) {
+            EXPECT_EQ(width, 1200);
+            EXPECT_EQ(height, 1800);
+            EXPECT_EQ(std::u16string(text), u"Postcard");
+        }
+    }
+    WORD zero = 0, code = 0;
+    EXPECT_EQ(Dev_GetCustomPaperEntry(&zero, record, &code, nullptr, nullptr, nullptr), 0);
 }
