@@ -606,6 +606,8 @@ TEST_F(DeviceOptions, WhatThePrinterSaysOfItsTraysIsBounded) {
         {"no trays", {}, true, {}},
         // More trays than the model has: nothing is believed.
         {"three trays", {{1, "A"}, {1, "B"}, {1, "C"}}, false, {}},
+        // vqpsw keeps the first 20 rows of 25, still more than the model has.
+        {"25 trays", std::vector<Tray>(25, Tray{1, "A"}), false, {}},
         {"unknown media",
          {{1, "A", "GLOSSY"}},
          true,
