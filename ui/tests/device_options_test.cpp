@@ -416,7 +416,9 @@ TEST(DeviceMapping, TrayRecordsNameThePaperFeedAndMediaOfEachDeviceTray) {
         EXPECT_EQ(m.trays.records[i].ddmid, expected[i].ddmid);
         if (i == 5) continue;
         EXPECT_EQ(m.trays.records[i].value.number, expected[i].value);
-        if (expected[i].ddmid) EXPECT_EQ(m.trays.records[i].valueType, kDdmUint16);
+        if (expected[i].ddmid) {
+            EXPECT_EQ(m.trays.records[i].valueType, kDdmUint16);
+        }
     }
     // "name(text)" of a user type gives its text in a sixth record; "name()" gives none.
     EXPECT_EQ(m.trays.records[5].valueType, kDdmText);
@@ -521,7 +523,9 @@ TEST(DeviceMapping, UnmappedTraysLeaveTheirSixSlotsEmpty) {
             const bool filled = duplex && i < 5;
             EXPECT_EQ(m.trays.records[i].ddmid != 0, filled) << i;
         }
-        if (duplex) EXPECT_EQ(m.trays.records[4].value.number, 1u);  // PLAIN
+        if (duplex) {
+            EXPECT_EQ(m.trays.records[4].value.number, 1u);  // PLAIN
+        }
     }
 }
 
@@ -558,7 +562,9 @@ TEST(DeviceLookups, TrayNumbersItemIdsAndOptionItems) {
         WORD item = 0;
         const int expected = media >= 13 && media <= 17;
         EXPECT_EQ(Dev_TrayNumberToItem(media, &item), expected) << media;
-        if (expected) EXPECT_EQ(item, 6401 + (media - 13));
+        if (expected) {
+            EXPECT_EQ(item, 6401 + (media - 13));
+        }
     }
     WORD ids[3] = {};
     ASSERT_EQ(Dev_GetTrayItemIds(2, ids), 1);

@@ -259,8 +259,9 @@ TEST_F(TrayList, ARowTextLongerThanItsColumnEndsInTheEllipsis) {
         // A lead surrogate never ends the kept part.
         const std::u16string kept(shown);
         const size_t dots = kept.rfind(u"...");
-        if (dots != std::u16string::npos && dots > 0)
+        if (dots != std::u16string::npos && dots > 0) {
             EXPECT_FALSE(kept[dots - 1] >= 0xD800 && kept[dots - 1] <= 0xDBFF);
+        }
     }
     SelectObject(dc, old);
     DeleteObject(font);
