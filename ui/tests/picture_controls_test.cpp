@@ -577,7 +577,8 @@ TEST_F(PicturePage, IllustrationsShowTheBitmapOfTheCurrentValue) {
             test->State()->capabilities[0] = c.capability31 ? 0x80000000u : 0;
             Reload(sheet, page, indexes[c.page], tables[c.page], counts[c.page]);
             const IllustratedItem* row = nullptr;
-            for (const char* where : {"Main page", "Dialog 54", "Image quality 2231"})
+            for (const char* where :
+                 {"Main page", "Main page 580", "Dialog 54", "Image quality 2231"})
                 if (!row) row = Pic_FindIllustratedItem(where, c.control);
             if (c.page == 2) row = Pic_FindIllustratedItem("Image quality 2561", c.control);
             PictureTable table = nullptr;
@@ -595,4 +596,210 @@ TEST_F(PicturePage, IllustrationsShowTheBitmapOfTheCurrentValue) {
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+// A click on the colour mode's illustration posts 2532 with the combo box's id to the page,
+// which steps the setting to its next value; over it the hand cursor shows. A picture without a
+// click id keeps the static's cursor and posts nothing.
+TEST_F(PicturePage, AClickOnAnIllustrationPostsItsComboIdAndStepsTheSetting) {
+    Set(setting::kColorMode, 0);
+    struct Seen {
+        UINT message = 0;
+        WPARAM wParam = 0;
+        LPARAM lParam = -1;
+        LRESULT cursorAnswer = 0;
+        HCURSOR cursor = nullptr;
+        bool fixedPosted = false;
+        HCURSOR fixedCursor = nullptr;
+        LONG after = -1;
+    };
+    static Seen seen;
+    seen = {};
+    PicturePage* test = this;
+    RunPictures([test](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND picture = GetDlgItem(page, 3849);
+        SetCursor(nullptr);
+        seen.cursorAnswer = SendMessageW(picture, WM_SETCURSOR, reinterpret_cast<WPARAM>(picture),
+                                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        seen.cursor = GetCursor();
+        SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        MSG posted{};
+        if (PeekMessageW(&posted, page, kPictureClickMessage, kPictureClickMessage, PM_NOREMOVE))
+            seen = {posted.message, posted.wParam, posted.lParam, seen.cursorAnswer, seen.cursor};
+        plat::PumpUntilIdle();
+        seen.after = [&] {
+            LONG v = -1;
+            Ddm_GetInt(setting::kColorMode, test->Session()->current.settings,
+                       test->Session()->current.printerData, &v);
+            return v;
+        }();
+        HWND fixed = GetDlgItem(page, 3837);
+        SetCursor(nullptr);
+        SendMessageW(fixed, WM_SETCURSOR, reinterpret_cast<WPARAM>(fixed),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        seen.fixedCursor = GetCursor();
+        SendMessageW(fixed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        MSG other{};
+        seen.fixedPosted =
+            PeekMessageW(&other, page, kPictureClickMessage, kPictureClickMessage, PM_NOREMOVE);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(seen.message, kPictureClickMessage);
+    EXPECT_EQ(seen.wParam, 1615u);
+    EXPECT_EQ(seen.lParam, 0);
+    EXPECT_EQ(seen.cursorAnswer, 1);
+    EXPECT_EQ(seen.cursor, LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_NE(seen.after, 0);  // stepped on from Monochrome
+    EXPECT_FALSE(seen.fixedPosted);
+    EXPECT_NE(seen.fixedCursor, LoadCursorW(nullptr, IDC_HAND));
+}
+
+// Asked to erase its background, a picture answers 1 and leaves the context as it was, so
+// nothing flickers between the erase and the paint: a type-14 item and a page picture alike.
+// Subclassing a control twice keeps one procedure in the chain.
+TEST_F(PicturePage, AnEraseRequestIsAnsweredWithoutErasing) {
+    struct Seen {
+        int id;
+        LRESULT answer;
+        bool unchanged;
+    };
+    static std::vector<Seen> seen;
+    static bool subclassedOnce = false;
+    seen.clear();
+    PicturePage* test = this;
+    RunPictures([test](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        EXPECT_EQ(Pic_SubclassPicture(page, 3849), 1);  // again
+        subclassedOnce = test->State()->savedStaticProc != Pic_PictureWndProc &&
+                         reinterpret_cast<WNDPROC>(GetWindowLongPtrW(
+                             GetDlgItem(page, 3849), GWLP_WNDPROC)) == Pic_PictureWndProc;
+        for (int id : {3849, 3837, kModelPictureControl}) {
+            HDC screen = PatternedScreen(80, 80);
+            const plat::Picture before = Read(screen);
+            const LRESULT answer = SendMessageW(GetDlgItem(page, id), WM_ERASEBKGND,
+                                                reinterpret_cast<WPARAM>(screen), 0);
+            seen.push_back({id, answer, Read(screen).pixels == before.pixels});
+            DeleteDC(screen);
+        }
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_TRUE(subclassedOnce);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.id);
+        EXPECT_EQ(s.answer, 1);
+        EXPECT_TRUE(s.unchanged);
+    }
+}
+
+// A type-14 item whose current binding is the empty binding is hidden and disabled at every
+// activation and refresh, even after something showed it in between.
+TEST_F(PicturePage, APictureBoundToTheEmptyBindingIsHiddenAndDisabledAtEveryActivation) {
+    struct Seen {
+        bool visible, enabled;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    RunPictures([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND picture = GetDlgItem(page, kEmptyBoundPicture);
+        const auto look = [&] { seen.push_back({dlg::Visible(picture), dlg::Enabled(picture)}); };
+        look();
+        ShowWindow(picture, SW_SHOW);
+        EnableWindow(picture, TRUE);
+        dlg::SelectTab(sheet, 1);
+        dlg::SelectTab(sheet, 0);
+        look();
+        ShowWindow(picture, SW_SHOW);
+        EnableWindow(picture, TRUE);
+        MessageContext context{};
+        Sht_InitContext(&context, page, sheet, kPicturesPage, kRefreshMessage, kKindTabPage);
+        Ctl_PictureBehaviour(&context, kRefreshMessage, 0, 0, &kPicturesItems[12], nullptr);
+        look();
+        // An illustration bound to a setting stays as its setting's state has it.
+        seen.push_back(
+            {dlg::Visible(GetDlgItem(page, 3849)), dlg::Enabled(GetDlgItem(page, 3849))});
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(seen,
+              (std::vector<Seen>{{false, false}, {false, false}, {false, false}, {true, true}}));
+}
+
+// A provider that answers anything but 0 leaves the control unpainted (the page shows through)
+// and the table it built is freed all the same; the model's picture of a model without one is
+// missing. The page is pictured as the screen shows it.
+TEST_F(PicturePage, AFailingProviderLeavesItsControlUnpainted) {
+    static plat::Picture shown;
+    static RECT broken{}, model{}, colour{};
+    static int painted = -1;
+    RunPictures([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        const auto place = [&](int id, RECT* r) {
+            GetWindowRect(GetDlgItem(page, id), r);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(r), 2);
+        };
+        place(kBrokenPicture, &broken);
+        place(kModelPictureControl, &model);
+        place(3849, &colour);
+        painted = Pic_PaintPictureItem(page, GetDlgItem(page, kBrokenPicture), &kBrokenData);
+        HDC dc = plat::PaintWindow(page);
+        plat::ReadPicture(dc, &shown);
+        DeleteDC(dc);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(painted, 0);
+    ASSERT_GT(shown.width, 0);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto plain = [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (shown.At(x, y) != face) return false;
+        return true;
+    };
+    EXPECT_TRUE(plain(broken));
+    // The colour mode's illustration beside it did paint: not all of it is the dialog's face.
+    EXPECT_FALSE(plain(colour));
+}
+
+// The saved background of a picture is taken at its first erase; a re-save of one never
+// repainted marks it pending, and the next repaint of the picture first has the dialog drawn
+// behind it and then takes the background clean.
+TEST_F(PicturePage, SavedBackgroundsAreTakenAgainOnceTheDialogIsRepaintedBehindThem) {
+    if (!Sys_IsOs51OrLater()) GTEST_SKIP() << "backgrounds are kept from system 5.1 on";
+    struct Flags {
+        bool present;
+        int pending, repainted;
+        bool operator==(const Flags&) const = default;
+    };
+    static std::vector<Flags> seen;
+    seen.clear();
+    PicturePage* test = this;
+    RunPictures([test](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND picture = GetDlgItem(page, 3849);
+        const auto look = [&] {
+            const SavedBackground* e = Pic_FindSavedBackground(picture);
+            seen.push_back({e != nullptr, e ? e->flags[0] : -1, e ? e->flags[1] : -1});
+        };
+        Pic_RemoveSavedBackground(test->State(), 3849);
+        look();
+        EXPECT_EQ(Pic_ResaveBackground(test->State(), 3849, picture, 0), 1);
+        look();  // the first save
+        const SavedBackground* first = Pic_FindSavedBackground(picture);
+        Pic_ResaveBackground(test->State(), 3849, picture, 0);
+        EXPECT_EQ(Pic_FindSavedBackground(picture), first);  // kept without the re-save flag
+        Pic_ResaveBackground(test->State(), 3849, picture, 1);
+        look();  // taken again before any repaint: pending
+        EXPECT_EQ(Pic_InvalidatePicture(page, 3849), 0);
+        look();  // the repaint is asked for
+        Pic_ResaveBackground(test->State(), 3849, picture, 1);
+        look();  // taken clean
+        EXPECT_EQ(Pic_ResaveBackground(nullptr, 3849, picture, 1), 0);
+        EXPECT_EQ(Pic_InvalidatePicture(nullptr, 3849), 6);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(seen, (std::vector<Flags>{
+                        {false, -1, -1}, {true, 0, 0}, {true, 1, 0}, {true, 0, 1}, {true, 0, 0}}));
 }
