@@ -803,3 +803,134 @@ TEST_F(PicturePage, SavedBackgroundsAreTakenAgainOnceTheDialogIsRepaintedBehindT
     EXPECT_EQ(seen, (std::vector<Flags>{
                         {false, -1, -1}, {true, 0, 0}, {true, 1, 0}, {true, 0, 1}, {true, 0, 0}}));
 }
+
+// ---- Gallery ----
+
+namespace {
+
+struct GallerySetting {
+    WORD ddmid;
+    USHORT value;
+};
+struct GalleryRow {
+    const char* name;
+    int page;
+    std::vector<GallerySetting> settings;
+    std::vector<int> controls;
+    bool capability31 = false;
+    int binding390 = -1;  // 2235's current binding, when set
+};
+
+std::filesystem::path GalleryFolder() {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    std::filesystem::path dir = chosen && *chosen
+                                    ? std::filesystem::path(chosen)
+                                    : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+const std::vector<GalleryRow>& GalleryRows() {
+    static const std::vector<GalleryRow> rows = {
+        {"main_defaults", 0, {}, {3849, 3836, 3838, 3850, 3851, 3465, 3772, 3852, 3837, 1217}},
+        {"colour_mode_0", 0, {{setting::kColorMode, 0}}, {3849}},
+        {"colour_mode_1", 0, {{setting::kColorMode, 1}}, {3849}},
+        {"colour_mode_2", 0, {{setting::kColorMode, 2}}, {3849}},
+        {"job_type_3", 0, {{334, 3}}, {3836}},
+        {"job_type_4", 0, {{334, 4}}, {3836}},
+        {"job_type_5", 0, {{334, 5}}, {3836}},
+        {"duplex_1_portrait", 0, {{setting::kDuplex, 1}, {setting::kOrientation, 1}}, {3838}},
+        {"duplex_1_landscape", 0, {{setting::kDuplex, 1}, {setting::kOrientation, 2}}, {3838}},
+        {"duplex_3_landscape", 0, {{setting::kDuplex, 3}, {setting::kOrientation, 2}}, {3838}},
+        {"feed_1", 0, {{438, 1}}, {3465}},
+        {"feed_2_bit31", 0, {{438, 2}}, {3465}, true},
+        {"stamp_448_0", 0, {{448, 0}}, {3772}},
+        {"stamp_448_5", 0, {{448, 5}}, {3772}},
+        {"quality_defaults", 1, {}, {2232, 2233, 2234, 2235, 2236}},
+        {"quality_271_1025", 1, {{271, 1025}}, {2233}},
+        {"quality_271_8", 1, {{271, 8}}, {2233}},
+        {"quality_293_3", 1, {{293, 3}}, {2234}},
+        {"quality_390_2", 1, {{390, 2}}, {2235}, false, 1},
+        {"quality_390_as_pseudo", 1, {{390, 2}}, {2235}, false, 0},
+        {"quality_291_1_none", 1, {{291, 1}}, {2236}},
+        {"quality_291_5", 1, {{291, 5}}, {2236}},
+        {"quality2_defaults", 2, {}, {2233, 2234, 1100, 1110}},
+        {"quality2_271_1025", 2, {{271, 1025}}, {2233}},
+        {"quality2_1346_0", 2, {{1346, 0}}, {2234}},
+    };
+    return rows;
+}
+
+}  // namespace
+
+// Every illustration and fixed picture of the fixture pages for a table of settings, each
+// control alone and on its page, written as PNG files to the folder in VQ_SHEET_PICTURES (else
+// the temporary folder). The colour mode's picture for value 1 is compared with a reference
+// drawn from the resource module's bitmap file: bitmap 5315 at the top left, its magenta and
+// the rest of the control in the dialog's face colour, within 8 of each channel at every pixel.
+TEST_F(PicturePage, GalleryOfEveryPictureForATableOfSettings) {
+    static std::vector<std::string> written;
+    static std::filesystem::path dir;
+    static plat::Picture colourOne;
+    written.clear();
+    dir = GalleryFolder();
+    PicturePage* test = this;
+    RunPictures([test](HWND sheet, const plat::ModalCall&) {
+        const DialogItem* tables[] = {kPicturesItems, kQualityItems, kQuality2Items};
+        const int counts[] = {std::size(kPicturesItems), std::size(kQualityItems),
+                              std::size(kQuality2Items)};
+        const int indexes[] = {kPicturesPage, kQualityPage, kQuality2Page};
+        for (const GalleryRow& row : GalleryRows()) {
+            dlg::SelectTab(sheet, row.page);
+            HWND page = dlg::Page(sheet, row.page);
+            for (const GallerySetting& s : row.settings)
+                test->Set(s.ddmid, s.value);
+            test->State()->capabilities[0] = row.capability31 ? 0x80000000u : 0;
+            Reload(sheet, page, indexes[row.page], tables[row.page], counts[row.page]);
+            if (row.binding390 >= 0) Sht_SetCurrentBinding(page, &kQualityItems[3], row.binding390);
+            const std::string base = (dir / row.name).string();
+            if (plat::WriteWindowPng(page, base + "_page.png")) written.push_back(base + "_page");
+            for (int id : row.controls) {
+                const std::string path = base + "_" + std::to_string(id) + ".png";
+                if (plat::WriteWindowPng(GetDlgItem(page, id), path)) written.push_back(path);
+            }
+            if (std::string(row.name) == "colour_mode_1") {
+                HDC dc = plat::PaintWindow(page);
+                plat::Picture whole;
+                plat::ReadPicture(dc, &whole);
+                DeleteDC(dc);
+                RECT r{};
+                GetWindowRect(GetDlgItem(page, 3849), &r);
+                MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+                colourOne.width = r.right - r.left;
+                colourOne.height = r.bottom - r.top;
+                colourOne.pixels.clear();
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        colourOne.pixels.push_back(whole.At(x, y));
+                plat::WritePng(colourOne, (dir / "colour_mode_1_cut.png").string());
+            }
+        }
+        dlg::PressCancel(sheet);
+    });
+    size_t pictures = 0;
+    for (const GalleryRow& row : GalleryRows())
+        pictures += 1 + row.controls.size();
+    EXPECT_EQ(written.size(), pictures);
+    plat::Picture reference;
+    ASSERT_TRUE(plat::ReadPng(VQ_ILLUSTRATION_REFERENCE, &reference));
+    ASSERT_EQ(colourOne.width, reference.width);
+    ASSERT_EQ(colourOne.height, reference.height);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int differing = 0;
+    for (int y = 0; y < reference.height; ++y)
+        for (int x = 0; x < reference.width; ++x) {
+            const COLORREF want = reference.At(x, y) == kMagenta ? face : reference.At(x, y);
+            const COLORREF got = colourOne.At(x, y);
+            const auto far = [](BYTE a, BYTE b) { return (a > b ? a - b : b - a) > 8; };
+            if (far(GetRValue(want), GetRValue(got)) || far(GetGValue(want), GetGValue(got)) ||
+                far(GetBValue(want), GetBValue(got)))
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
