@@ -220,6 +220,26 @@ TEST_F(PictureLoaders, DibsAreMeasuredAgainstTheirBytesBeforeABitmapIsMade) {
     EXPECT_EQ(Pic_CreateDibPalette(nullptr, 0), nullptr);
 }
 
+// A colour table shorter than the pixels can index: the values past it are black, read from
+// no byte after the table (the DIB ends right after its one row).
+TEST_F(PictureLoaders, PixelValuesPastAShortColourTableAreBlack) {
+    const std::vector<BYTE> dib =
+        MakeDib(2, 1, 8, 2, 2, {kRed, kBlue}, [](int x, int) -> COLORREF { return x ? 200 : 1; });
+    ASSERT_EQ(dib.size(), sizeof(BITMAPINFOHEADER) + 8 + 4);
+    HPALETTE palette = nullptr;
+    HBITMAP bitmap = nullptr;
+    ASSERT_EQ(Pic_CreateBitmapFromDib(nullptr, window_,
+                                      reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
+                                      static_cast<DWORD>(dib.size()), &palette, &bitmap),
+              0);
+    const plat::Picture pixels = PixelsOf(bitmap);
+    ASSERT_EQ(pixels.width, 2);
+    EXPECT_EQ(pixels.At(0, 0), kBlue);
+    EXPECT_EQ(pixels.At(1, 0), RGB(0, 0, 0));
+    DeleteObject(bitmap);
+    DeleteObject(palette);
+}
+
 // A palette given in is used and kept; the 256-colour picture is drawn in its colours.
 TEST_F(PictureLoaders, AGivenPaletteIsReusedForAPalettedDib) {
     const std::vector<BYTE> dib =
