@@ -14,6 +14,7 @@
 
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc.h"
 #include "plat/gdi_dc_paint.h"
 #include "setting_ids.h"
@@ -953,4 +954,60 @@ TEST_F(PicturePage, GalleryOfEveryPictureForATableOfSettings) {
                 ++differing;
         }
     EXPECT_EQ(differing, 0);
+}
+
+// Background mode 1 copies the saved background on systems 5.1 and later; earlier systems keep
+// none and fill with the button face instead.
+TEST_F(PicturePage, ASavedBackgroundIsUsedOnlyFromSystem51On) {
+    struct Case {
+        DWORD major, minor;
+        bool savedUsed;
+    };
+    static const Case cases[] = {{6, 1, true}, {5, 1, true}, {5, 0, false}};
+    static std::vector<std::string> failures;
+    failures.clear();
+    PicturePage* test = this;
+    for (const Case& c : cases) {
+        plat::OsVersionFacts facts;
+        facts.major = c.major;
+        facts.minor = c.minor;
+        plat::SetOsVersion(facts);
+        Sys_ResetLocaleFacts();
+        RunPictures([test, &c](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            HWND picture = GetDlgItem(page, 3849);
+            Pic_RemoveSavedBackground(test->State(), 3849);
+            EXPECT_EQ(Pic_SaveControlBackground(picture, 0, 0), 0);
+            if ((Pic_FindSavedBackground(picture) != nullptr) != c.savedUsed)
+                failures.push_back(std::to_string(c.major) + "." + std::to_string(c.minor) +
+                                   ": saved or not as it should not be");
+            // A saved background of red, as if the dialog were red behind the picture.
+            Pic_RemoveSavedBackground(test->State(), 3849);
+            HDC memory = CreateCompatibleDC(nullptr);
+            HDC screen = plat::CreateScreenDC(20, 20);
+            HBITMAP red = CreateCompatibleBitmap(screen, 20, 20);
+            SelectObject(memory, red);
+            const RECT all{0, 0, 20, 20};
+            HBRUSH brush = CreateSolidBrush(kRed);
+            FillRect(memory, &all, brush);
+            DeleteObject(brush);
+            ASSERT_EQ(Pic_AddSavedBackground(picture, memory, red, 0, 0), 1);
+            PictureTable table =
+                TableOf({{MakeBitmap(8, 8, [](int, int) { return kIndexMagenta; }), 0, 0}});
+            EXPECT_EQ(Pic_DrawBitmapTable(Sys_GetResourceInstance(), picture, screen, &all, table,
+                                          nullptr, 1, 1, kPictureBackgroundSaved),
+                      0u);
+            const COLORREF want = c.savedUsed ? kRed : GetSysColor(COLOR_BTNFACE);
+            const plat::Picture shown = Read(screen);
+            if (shown.At(4, 4) != want || shown.At(15, 15) != want)
+                failures.push_back(std::to_string(c.major) + "." + std::to_string(c.minor) +
+                                   ": background " + std::to_string(shown.At(4, 4)));
+            Pic_FreeBitmapTable(table);
+            DeleteDC(screen);
+            dlg::PressCancel(sheet);
+        });
+    }
+    plat::SetOsVersion({});
+    Sys_ResetLocaleFacts();
+    EXPECT_EQ(failures, std::vector<std::string>{});
 }
