@@ -421,6 +421,14 @@ DialogItem Picture(int id, int count, const SettingBinding* bindings, const void
     return {id, count, bindings, kControlPicture, nullptr, data, -3, -3, nullptr};
 }
 
+constexpr int kSummaryPicture = 1186;
+constexpr PictureData kSummaryData{nullptr, 5350, nullptr, 0, 1, kPictureBackgroundSaved, 1};
+// The summary picture's own handler, as its page calls it.
+INT_PTR SummaryHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                       const DialogItem* item, const void* data) {
+    return Ctl_SummaryPictureBehaviour(context, message, wParam, lParam, item, data, 0);
+}
+
 const DialogItem kPicturesItems[] = {
     {kColourCombo, 1, kColour, fixture::kCombo, fixture::BoundControl, nullptr, -3, -3, nullptr},
     Picture(3849, 1, kColour, DataOf("Main page", 3849)),
@@ -435,6 +443,7 @@ const DialogItem kPicturesItems[] = {
     Picture(kBrokenPicture, 0, nullptr, &kBrokenData),
     {kModelPictureControl, 0, nullptr, 0, Pic_PictureItemHandler, nullptr, -3, -3, nullptr},
     Picture(kEmptyBoundPicture, 1, kEmpty, &kEmptyBoundData),
+    {kSummaryPicture, 0, nullptr, kControlPicture, SummaryHandler, &kSummaryData, -3, -3, nullptr},
 };
 const DialogItem kQualityItems[] = {
     Picture(2232, 1, kColour, DataOf("Image quality 2231", 2232)),
@@ -1010,4 +1019,40 @@ TEST_F(PicturePage, ASavedBackgroundIsUsedOnlyFromSystem51On) {
     plat::SetOsVersion({});
     Sys_ResetLocaleFacts();
     EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+// The settings-summary picture is made at initialisation in the place of control 3620, with a
+// sunken edge on a model without the fax function, and is a picture control like the others:
+// it carries its item and paints its bitmap.
+TEST_F(PicturePage, TheSummaryPictureIsMadeInThePlaceOfItsPlaceholder) {
+    struct Seen {
+        bool made = false;
+        RECT place{}, placeholder{};
+        DWORD exStyle = 0;
+        const void* item = nullptr;
+        bool painted = false;
+    };
+    static Seen seen;
+    seen = {};
+    RunPictures([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND summary = GetDlgItem(page, kSummaryPicture);
+        seen.made = summary != nullptr;
+        if (!summary) return dlg::PressCancel(sheet);
+        GetWindowRect(summary, &seen.place);
+        GetWindowRect(GetDlgItem(page, kSummaryPlaceControl), &seen.placeholder);
+        seen.exStyle = static_cast<DWORD>(GetWindowLongPtrW(summary, GWL_EXSTYLE));
+        seen.item = GetPropW(summary, kPictureItemProperty);
+        seen.painted = Pic_PaintPictureItem(page, summary, &kSummaryData) == 1;
+        dlg::PressCancel(sheet);
+    });
+    ASSERT_TRUE(seen.made);
+    EXPECT_EQ(seen.place.left, seen.placeholder.left);
+    EXPECT_EQ(seen.place.top, seen.placeholder.top);
+    EXPECT_EQ(seen.place.right, seen.placeholder.right);
+    EXPECT_EQ(seen.place.bottom, seen.placeholder.bottom);
+    const bool fax = Ddd_HasFaxFunction(state_.model) != 0;
+    EXPECT_EQ((seen.exStyle & WS_EX_CLIENTEDGE) != 0, !fax);
+    EXPECT_EQ(seen.item, &kPicturesItems[std::size(kPicturesItems) - 1]);
+    EXPECT_TRUE(seen.painted);
 }
