@@ -101,6 +101,13 @@ void DibColour(const BYTE* row, const BITMAPINFO* info, LONG x, BYTE rgb[3]) {
     if (bitsPixel <= 8) {
         const unsigned value =
             (row[bit / 8] >> (8 - bitsPixel - bit % 8)) & ((1u << bitsPixel) - 1);
+        // The table holds biClrUsed entries when it names a count: a value past them has no
+        // colour there to read, and shows black.
+        const DWORD used = info->bmiHeader.biClrUsed;
+        if (used != 0 && value >= used) {
+            rgb[0] = rgb[1] = rgb[2] = 0;
+            return;
+        }
         const BYTE* quad = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize + value * 4;
         rgb[0] = quad[2], rgb[1] = quad[1], rgb[2] = quad[0];
     } else if (bitsPixel == 16) {

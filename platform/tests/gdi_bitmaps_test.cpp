@@ -93,3 +93,36 @@ TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
 }
+
+// A DIB whose table names fewer colours than its pixels reach: the pixels past the table have
+// no colour to read there and come out black, not from the bytes after the table.
+TEST_F(GdiBitmaps, PixelsPastAShortColourTableAreBlack) {
+    struct ShortTable {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    };
+    auto* info = new ShortTable{};  // on the heap alone, so a read past it is seen
+    info->header.biSize = sizeof(BITMAPINFOHEADER);
+    info->header.biWidth = 4;
+    info->header.biHeight = 1;
+    info->header.biPlanes = 1;
+    info->header.biBitCount = 8;
+    info->header.biClrUsed = 2;
+    info->colours[0] = {0, 0, 255, 0};  // red
+    info->colours[1] = {255, 0, 0, 0};  // blue
+    const BYTE row[4] = {0, 1, 2, 255};
+    BITMAPINFOHEADER deep = info->header;
+    deep.biBitCount = 32;
+    deep.biClrUsed = 0;
+    HBITMAP bitmap = CreateDIBitmap(dc_, &deep, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(SetDIBits(dc_, bitmap, 0, 1, row, reinterpret_cast<const BITMAPINFO*>(info),
+                        DIB_RGB_COLORS),
+              1);
+    BYTE read[16] = {};
+    ASSERT_EQ(GetBitmapBits(bitmap, sizeof read, read), 16);
+    const BYTE expected[16] = {0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<BYTE>(read, read + 16), std::vector<BYTE>(expected, expected + 16));
+    DeleteObject(bitmap);
+    delete info;
+}
