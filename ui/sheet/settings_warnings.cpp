@@ -270,6 +270,15 @@ int Sht_FormatMarginWarning(HMODULE resources, const RuleContext* context, int m
         *text = copy;
         return 1;
     }
+    // Lines for many papers can outgrow the message: they are cut to the room its own text
+    // leaves, so that the warning is still made.
+    const size_t own = Resource(resources, static_cast<UINT>(messageId)).size();
+    const size_t room = own + 2 < kWarningTextChars ? kWarningTextChars - 2 - own : 0;
+    if (lines.size() > room) {
+        size_t cut = room;
+        if (cut > 0 && lines[cut - 1] >= 0xD800 && lines[cut - 1] <= 0xDBFF) --cut;
+        lines.resize(cut);
+    }
     return Rule_FormatResourceString(resources, text, kWarningTextChars,
                                      static_cast<UINT>(messageId), lines.c_str());
 }

@@ -211,3 +211,27 @@ TEST_F(OpeningWarnings, APendingLayoutTextAloneShowsOneBox) {
     EXPECT_EQ(state_.warnings, nullptr);
     DestroyWindow(page);
 }
+
+TEST_F(OpeningWarnings, MarginLinesOfManyPapersStillMakeAWarningWithinItsBuffer) {
+    // A long slot name and every slot of the list: the lines outgrow any warning.
+    const std::u16string name(30, u'n');
+    ASSERT_EQ(
+        Ddm_SetValueOfType(settings_, printerData_, setting::kSlotName, kDdmText, name.c_str()), 0);
+    ASSERT_EQ(std::u16string(Ddm_GetTypedText(settings_, printerData_, setting::kSlotName)), name);
+    CustomSize(2100, 2970);
+    WORD codes[kMarginPaperSlots];
+    std::fill(std::begin(codes), std::end(codes), kCustomPaper);
+    const RuleContext context{state_.model, settings_, printerData_};
+    for (int messageId : {711, -3}) {
+        WCHAR* text = nullptr;
+        ASSERT_EQ(
+            Sht_FormatMarginWarning(Sys_GetResourceModule(), &context, messageId, codes, &text, 0),
+            1)
+            << messageId;
+        ASSERT_NE(text, nullptr);
+        const std::u16string made(text);
+        EXPECT_LT(made.size(), static_cast<size_t>(kWarningTextChars)) << messageId;
+        EXPECT_NE(made.find(name + u" (210 x 297mm)"), std::u16string::npos) << messageId;
+        GlobalFree(text);
+    }
+}
