@@ -14,6 +14,8 @@
 #include "core/rules/rule_values.h"
 #include "core/rules/rule_vocabulary.h"
 #include "core/services/sys_locks.h"
+#include "core/storage/user_setting_store.h"
+#include "ddm/shared/user_setting_info.h"
 #include "sheet_fixture.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/sheet/rules_ui.h"
@@ -234,4 +236,36 @@ TEST_F(OpeningWarnings, MarginLinesOfManyPapersStillMakeAWarningWithinItsBuffer)
         EXPECT_NE(made.find(name + u" (210 x 297mm)"), std::u16string::npos) << messageId;
         GlobalFree(text);
     }
+}
+
+TEST_F(OpeningWarnings, ADeviceSheetWithoutItsOwnUserBlockTakesTheStoredOneFirst) {
+    // The printer's stored UserSettingInfo names another user.
+    BYTE record[kUserSettingInfoSize] = {};
+    ASSERT_EQ(Usr_BuildUserSettingInfo(printer_, state_.model, printerData_, record), 1);
+    const std::u16string stored = u"Kim";
+    std::memset(record + kUsiBlock1Offset, 0, 50);
+    std::memcpy(record + kUsiBlock1Offset, stored.data(), stored.size() * sizeof(WCHAR));
+    ASSERT_EQ(Usr_SaveUserSettingInfo(printer_, state_.model, record, kUsiAdministrator), 1);
+
+    state_.sheetFlags = kSheetDevice;
+    HWND page = CreateSessionWindow(session_);
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        LONG ownBlock;  // setting 439
+        bool takesStored;
+    };
+    for (const Case& c : {Case{1, false}, Case{0, true}}) {
+        ASSERT_EQ(
+            Ddm_SetValueOfType(settings_, printerData_, setting::kStoredUserName, kDdmText, u"Ann"),
+            0);
+        Set(439, kDdmByte, c.ownBlock);
+        state_.warningsBuilt = 0;
+        Sht_InitialSettingsCheck(page, session_);
+        EXPECT_EQ(state_.warningsBuilt, 1);
+        EXPECT_EQ(
+            std::u16string(Ddm_GetTypedText(settings_, printerData_, setting::kStoredUserName)),
+            c.takesStored ? stored : u"Ann")
+            << c.ownBlock;
+    }
+    DestroyWindow(page);
 }
