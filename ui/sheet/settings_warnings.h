@@ -5,10 +5,14 @@
 
 #include <windows.h>
 
+#include "core/rules/setting_texts.h"
 #include "core/services/sheet_services.h"
 
 struct RuleContext;
 struct MarginQuad;
+struct MarginHolder;
+struct MessageContext;
+struct ModelHandle;
 
 // Every warning text is built in, or copied into, a buffer of this many characters.
 inline constexpr int kWarningTextChars = 1024;
@@ -20,10 +24,57 @@ struct WarningPair {
     WCHAR* text[2];
 };
 
+// Range tables of the conflict check: {first, last} pairs ended by {0, 0}.
+struct SettingRange {
+    WORD first;
+    WORD last;
+};
+// What Sht_BuildChangeWarnings checks.
+inline constexpr int kCheckConflicts = 0x1;
+inline constexpr int kCheckLayout = 0x2;
+// Answers of the checks.
+inline constexpr int kConflictText = 4;
+inline constexpr int kNothingToReport = 3;
+inline constexpr int kCheckFailed = 1;
+inline constexpr int kLayoutText = 11;
+inline constexpr int kLayoutFits = 12;
+
 // 0 when the warnings were already built for this sheet or one was posted, 1 otherwise.
 int Sht_InitialSettingsCheck(HWND window, SheetSession* session);
+// 1 with the pair (or null when nothing is to be said), 0 on failure (pair null).
+int Sht_BuildChangeWarnings(HMODULE resources, HANDLE printer, ModelHandle* model, BYTE* settings,
+                            BYTE* printerData, int conflictMode, int what, int paperCheck,
+                            int messageId, const UnitMode& unit, HWND window, WarningPair** pair);
+// 4 a conflict text was made, 3 nothing to report, 1 failure.
+int Sht_CheckConflicts(int conflictMode, HMODULE resources, HANDLE printer, ModelHandle* model,
+                       BYTE* settings, BYTE* printerData, int messageId, const UnitMode& unit,
+                       WCHAR** text);
+// 0 the paper setting is usable or was reset (8 listed), 1 failure.
+int Sht_CheckPaperSetting(int reconcile, HANDLE printer, const RuleContext* context, WORD** ids,
+                          WORD* count);
 // 0 usable or replaced, 1 failure, 2 no form name.
 int Sht_ReconcilePaperSize(HANDLE printer, RuleContext* context);
+// 0 or the first failure code; changed settings are listed.
+int Sht_ReapplyItemRules(HANDLE printer, const RuleContext* context, WORD** ids, WORD* count,
+                         const SettingRange* ranges);
+// 11 a text was made, 12 the layout fits, 1 failure.
+int Sht_CheckLayoutFit(HMODULE resources, HANDLE printer, ModelHandle* model, BYTE* settings,
+                       BYTE* printerData, const UnitMode& unit, WCHAR** text);
+// 1 all fit, -1 some do not (listed at their positions), 0 failure.
+int Sht_CheckPaperMargins(HANDLE printer, BYTE* settings, BYTE* printerData, ModelHandle* model,
+                          int perUser, WORD codes[kMarginPaperSlots]);
+// 1 fits, -1 does not, 0 failure. Stored flag set: the paper's stored margins against the
+// given size {width, length}; clear: the given margins against the paper's size.
+int Sht_CheckMarginFit(HANDLE printer, const RuleContext* context, WORD paperCode, int which,
+                       const MarginQuad* margins, const LONG paperSize[2],
+                       const MarginHolder* holder, int perUser, int stored);
+// The custom-paper and margin dialogs' test of one edited value: 1 fits, -1 does not, 0 failure.
+int Sht_CheckMarginsFitPaper(const MessageContext* context, const MarginQuad* margins,
+                             WORD paperCode, int side, LONG value, int stored);
+// The default margins written for every listed paper, per user or in the administrator's array,
+// and setting 463 set to the per-user flag: 1/0.
+int Sht_ResetPaperMargins(HANDLE printer, const RuleContext* context, int perUser,
+                          const WORD codes[kMarginPaperSlots]);
 // Text n (0 or 1) with status 0; null with status 1 for n above 1, null with status 0 for a
 // null pair.
 const WCHAR* Sht_GetWarningText(const WarningPair* pair, int n, int* status);
@@ -32,10 +83,6 @@ const WCHAR* Sht_GetWarningText(const WarningPair* pair, int n, int* status);
 // strictly smaller; -1 when it does not; 0 for a bad argument.
 int Sht_MarginPairFits(const MarginQuad* margins, LONG orientation, int which, LONG width,
                        LONG length);
-// The given margins (stored flag clear) tested against the paper's size and the current
-// orientation: 1 fits, -1 does not, 0 failure.
-int Sht_CheckMarginFit(HANDLE printer, const RuleContext* context, WORD paperCode, int which,
-                       const MarginQuad* margins, int stored);
 // The default margin with its unit ("4.6 mm"): 1 with a global block in *text, else 0.
 int Sht_FormatDefaultMargin(HMODULE resources, WCHAR** text);
 // A user paper size as its name and size: 1 with a global block in *text, else 0.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "plat/script.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "sheet_fixture.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_list.h"
 
@@ -189,4 +191,46 @@ TEST_F(PageList, PageRecordsAreMadeForTheTabsOnly) {
     EXPECT_EQ(state_.pageTitles, nullptr);
     GlobalFree(records);
     GlobalFree(list);
+}
+
+namespace {
+
+// Pages named by a resource string or by a feature of the sample model.
+class PageTitles : public SheetTest {};
+
+}  // namespace
+
+TEST_F(PageTitles, APageTakesItsTitleFromItsStringOrItsModelFeature) {
+    static const DialogLayout layout = {nullptr, 0, kTabPageHelpContext, nullptr, nullptr, 0};
+    static const DialogDescriptor byString = {566, Pg_PaperPageProc, 2, 9108, 0, nullptr, 0};
+    static const DialogDescriptor byFeature = {
+        503, Pg_OptionsPageProc, 6, kNoStringId, setting::kOutputPaper, nullptr, 0};
+    static const DialogDescriptor untitled = {504, Pg_Page13Proc, 13, kNoStringId, 0, nullptr, 0};
+    // A feature the model does not have leaves the template's caption.
+    static const DialogDescriptor missing = {
+        501, Pg_AccountPageProc, 5, kNoStringId, 0x9001, nullptr, 0};
+    static const DialogEntry entries[] = {{2, &layout, &byString},
+                                          {6, &layout, &byFeature},
+                                          {13, &layout, &untitled},
+                                          {5, &layout, &missing}};
+    const DialogEntry* list[] = {&entries[0], &entries[1], &kDialog4Entry, &entries[2],
+                                 &entries[3]};
+    int pages = 0;
+    SheetPageRecord* records = Sht_BuildPropSheetPages(list, &state_, 5, &pages);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(pages, 4);
+    EXPECT_EQ(records[0].dwFlags, static_cast<DWORD>(PSP_USETITLE));
+    EXPECT_EQ(records[0].pszTitle, MAKEINTRESOURCEW(9108));
+    EXPECT_EQ(records[1].dwFlags, static_cast<DWORD>(PSP_USETITLE));
+    ASSERT_NE(records[1].pszTitle, nullptr);
+    EXPECT_EQ(std::u16string(records[1].pszTitle), u"Output Paper Size");
+    EXPECT_EQ(records[2].dwFlags, 0u);
+    EXPECT_EQ(records[3].dwFlags, 0u);
+    EXPECT_EQ(records[3].pszTitle, nullptr);
+    // The title stays with the sheet until it closes, the array ended by a null.
+    ASSERT_NE(state_.pageTitles, nullptr);
+    EXPECT_EQ(state_.pageTitles[0], records[1].pszTitle);
+    EXPECT_EQ(state_.pageTitles[1], nullptr);
+    GlobalFree(records);
+    Sht_FreePageTitles(&state_);
 }

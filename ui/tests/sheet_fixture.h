@@ -394,6 +394,9 @@ class SheetTest : public ResourceModuleTest {
         state_.creationWord = 1;
         state_.canChange = 1;
         state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+        // The opening repairs and warnings have their own tests; here the settings a test gives
+        // are the ones the sheet opens with.
+        state_.warningsBuilt = 1;
         state_.model = Ddd_OpenModel(printer_);
         ASSERT_NE(state_.model, nullptr);
         state_.registry = Sht_CreateRegistry(fixture::kEntries, 5);
