@@ -153,14 +153,23 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
             {Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
              Item{T("On"), 0, 0, 0, {22}, {}, Value::U16(1), 0}},
             {}, "BANNER");
-    // The job owner's details that the print-time prompt asks for: the two items of each text
-    // setting give its shortest and longest entry in bytes.
+    // The job owner's details that the print-time prompt asks for: the first two items of each
+    // text setting give its shortest and longest entry in bytes.
     const auto textLimits = [&](std::uint16_t ddmid, const char* name, std::uint16_t longest,
                                 const char* deviceName) {
-        feature(ddmid, name, 0, 0,
-                {Item{T("Shortest"), 0, 0, 0, {}, {}, Value::U16(1), 0},
-                 Item{T("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0}},
-                {}, deviceName);
+        // The third item is the default: an empty text, not one of the limits.
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{T(name),
+                      0,
+                      3,
+                      0,
+                      items({Item{T("Shortest"), 0, 0, 0, {}, {}, Value::U16(1), 0},
+                             Item{T("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
+                             Item{T("None"), 0, 0, 0, {}, {}, Value::Text(S("")), 0}}),
+                      {},
+                      {},
+                      0,
+                      S(deviceName)});
     };
     textLimits(0x1436, "User Name", 32, "OWNERNAME");
     textLimits(0x1437, "Password", 12, "OWNERPASSWORD");
