@@ -157,15 +157,16 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
     // text setting give its shortest and longest entry in bytes.
     const auto textLimits = [&](std::uint16_t ddmid, const char* name, std::uint16_t longest,
                                 const char* deviceName) {
-        // The third item is the default: an empty text, not one of the limits.
+        // A range (style 6) of its two limits; the third item, the default, holds no value, so
+        // the text has no default in the model and starts empty.
         m.Add(ddd::kKindFeature, ddmid,
               Feature{T(name),
-                      0,
+                      6,
                       3,
                       0,
                       items({Item{T("Shortest"), 0, 0, 0, {}, {}, Value::U16(1), 0},
                              Item{T("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
-                             Item{T("None"), 0, 0, 0, {}, {}, Value::Text(S("")), 0}}),
+                             Item{T("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
                       {},
                       {},
                       0,
