@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "dialog_helpers.h"
 #include "modelgen/sample_model.h"
 #include "plat/facts.h"
+#include "plat/gdi_dc_paint.h"
 #include "plat/windows_script.h"
 #include "resource_module_fixture.h"
 #include "ui/library/print_time_prompt.h"
@@ -254,6 +256,8 @@ TEST_F(UserDetailsDialog, TypedDetailsGoIntoTheJobAndThePasswordStaysMasked) {
         dlg::Type(GetDlgItem(dialog, kPromptUserName), u"Alice");
         dlg::Type(GetDlgItem(dialog, kPromptPassword), u"pw12");
         dlg::Type(GetDlgItem(dialog, kPromptAccount), u"A42");
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS"))
+            plat::WriteWindowPng(dialog, std::string(keep) + "/user-details-typed.png");
         dlg::Click(dialog, IDOK);
     });
     ASSERT_EQ(Run(), 1);
