@@ -301,7 +301,9 @@ TEST_F(UserDetailsDialog, OnlyOkLetsTheDocumentGoOn) {
         EXPECT_EQ(container_, before);
         const auto boxes = plat::MessageBoxCalls();
         ASSERT_EQ(boxes.size(), c.boxes);
-        if (c.boxes) EXPECT_EQ(boxes[0].text, u"Printing is cancelled.");
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].text, u"Printing is cancelled.");
+        }
     }
 }
 
