@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/services/com_probe.h"
 #include "dialog_helpers.h"
 #include "modelgen/sample_model.h"
 #include "plat/gdi_dc.h"
@@ -18,6 +21,7 @@
 #include "plat/windows_script.h"
 #include "printer_context_fixture.h"
 #include "spool_jobs.h"
+#include "ui/library/print_time_prompt.h"
 #include "ui/library/user_details_prompt.h"
 
 namespace {
@@ -30,8 +34,10 @@ class PromptedJob : public PrinterContextTest {
     void SetUp() override {
         PrinterContextTest::SetUp();
         // The sample with capability bit 25: the owner's text comes from the settings the
-        // prompt fills. Its header extension is the stand-in, under the name the model gives.
-        const modelgen::SampleModel sample = modelgen::BuildSampleModel(true, {1u << 25, 0});
+        // prompt fills; and bit 43: a prompt component may be installed. Its header extension
+        // is the stand-in, under the name the model gives.
+        const modelgen::SampleModel sample =
+            modelgen::BuildSampleModel(true, {1u << 25, 1u << (43 - 32)});
         std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
         std::replace(folder.begin(), folder.end(), '\\', '/');
         WriteDriveFile(folder + "P5000X1.DDD",
@@ -47,6 +53,7 @@ class PromptedJob : public PrinterContextTest {
     }
     void TearDown() override {
         plat::SetDialogScript(nullptr);
+        plat::UnregisterComClass(kJobOwnerToolClass);
         PrinterContextTest::TearDown();
     }
     // Prints one page with a word on it; the job's id, or what StartDocW answered.
@@ -116,6 +123,50 @@ TEST_F(PromptedJob, TheTypedOwnerGoesIntoTheJobHeader) {
     for (size_t i = 0; i < printed.pixels.size(); ++i)
         ink += (printed.pixels[i] & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_GT(ink, 0u);
+}
+
+// The maker's component, where installed, asks instead of the dialog, on a thread of its own;
+// its answers reach the header as the dialog's do.
+class Component final : public IPrintTimePrompt {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != kJobOwnerToolInterface) return E_NOINTERFACE;
+        AddRef();
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddField(const char*, const char*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Show(HWND, const char*, char* answer, DWORD bytes) override {
+        static const char kAnswer[] = "user=Carol\0account=9\0password=x";
+        std::memcpy(answer, kAnswer, std::min<size_t>(sizeof kAnswer, bytes));
+        return 0;
+    }
+
+  private:
+    ~Component() = default;
+    std::atomic<ULONG> refs_{1};
+};
+
+TEST_F(PromptedJob, TheComponentsOwnerGoesIntoTheJobHeader) {
+    plat::RegisterComClass(
+        kJobOwnerToolClass,
+        {plat::ComClassKind::Present, {kJobOwnerToolInterface}, [] { return new Component; }});
+    SetPrinterLevel(0x1442, kDdmFlag32, 1);
+    const int job = PrintPage();
+    ASSERT_GT(job, 0) << Steps();
+    EXPECT_TRUE(plat::ModalCalls().empty());
+    const std::string stream = SpoolJobText(static_cast<DWORD>(job));
+    const std::string header = stream.substr(0, stream.find(") HP-PCL XL"));
+    EXPECT_NE(header.find("@JOBO=3:1:0:Carol\""), std::string::npos) << header;
 }
 
 TEST_F(PromptedJob, CancelCancelsTheDocument) {
