@@ -226,10 +226,22 @@ void InitModeChoice(HWND window, PromptParams* b) {
     }
 }
 
+// A detail back at its default. Where the model gives it none, its default is the empty text
+// the defaults' fill leaves, which Ddm_ResetToDefault would not write.
+bool ResetField(PromptParams* b, WORD setting) {
+    ULONGLONG slot = 0;
+    WORD type = 0;
+    LONG size = 0;
+    if (Ddm_GetDefault(b->model, setting, &type, &size, &slot) == kDefaultFound) {
+        Ddm_FreeDefault(setting, &slot, type);
+        return Ddm_ResetToDefault(b->model, b->settings, setting, b->printerSettings) != 0;
+    }
+    return StoreText(b, setting, u"");
+}
+
 void ResetFields(PromptParams* b, int which) {
     for (const FieldRow& row : kFields)
-        if (which == 2 || row.mode == which)
-            Ddm_ResetToDefault(b->model, b->settings, row.setting, b->printerSettings);
+        if (which == 2 || row.mode == which) ResetField(b, row.setting);
 }
 
 int ShowFieldError(HWND window, PromptParams* b, WORD setting, const PromptField& field) {
@@ -357,9 +369,7 @@ void OnOk(HWND window, PromptParams* b) {
     if (!Ddm_GetInt(kModeSetting, b->settings, b->printerSettings, &mode)) return;
     const int other = mode == 1 ? 0 : 1;
     for (const FieldRow& row : kFields) {
-        if (row.mode == other &&
-            !Ddm_ResetToDefault(b->model, b->settings, row.setting, b->printerSettings))
-            return;
+        if (row.mode == other && !ResetField(b, row.setting)) return;
     }
     EndDialog(window, IDOK);
 }

@@ -359,6 +359,78 @@ TEST_F(UserDetailsDialog, AFaxJobWithoutCoverOnlyOpensInTheFixedMode) {
     EXPECT_TRUE(departmentHidden);
 }
 
+// The keep-entries setting that a variant selector of 0 picks (0x1430): off, every prompt starts
+// from the defaults; on, the last entries are shown again.
+TEST_F(UserDetailsDialog, KeptEntriesAreShownAgainAndOthersStartEmpty) {
+    for (const DWORD keep : {0u, 1u}) {
+        SCOPED_TRACE(keep);
+        const WCHAR* last = u"Alice";
+        ASSERT_EQ(Ddm_SetValue(kUserName, container_.data(), record_.data(), kDdmText, 12, &last),
+                  kDdmOk);
+        Set(0x1430, kDdmFlag32, keep);
+        std::u16string shown;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            shown = dlg::Text(dialog, kPromptUserName);
+            dlg::Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(shown, keep ? u"Alice" : u"");
+    }
+}
+
+// OK leaves the details of the mode not chosen at their defaults.
+TEST_F(UserDetailsDialog, OkClearsTheDetailsOfTheOtherMode) {
+    const struct {
+        int radio, field;
+        WORD kept, cleared;
+    } cases[] = {{kPromptModeDepartment, kPromptDepartmentName, 0x1440, kUserName},
+                 {kPromptModeUser, kPromptUserName, kUserName, 0x1440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        Set(0x1430, kDdmFlag32, 1);
+        for (WORD ddmid : {kUserName, WORD{0x1440}}) {
+            const WCHAR* old = u"Old";
+            ASSERT_EQ(Ddm_SetValue(ddmid, container_.data(), record_.data(), kDdmText, 8, &old),
+                      kDdmOk);
+        }
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            dlg::Click(dialog, c.radio);
+            dlg::Type(GetDlgItem(dialog, c.field), u"Sales");
+            dlg::Click(dialog, IDOK);
+        });
+        ASSERT_EQ(Run(), 1);
+        EXPECT_EQ(Text(c.kept), u"Sales");
+        EXPECT_EQ(Text(c.cleared), u"");
+    }
+}
+
+// Capability bit 44 takes the mode choice away; bit 52 the account field.
+TEST_F(UserDetailsDialog, TheModelsCapabilitiesHideTheModeChoiceOrTheAccount) {
+    const struct {
+        int bit;
+        bool choiceShown, accountShown;
+    } cases[] = {{0, true, true}, {44, false, true}, {52, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bit);
+        UseModel(modelgen::BuildSampleModel(false, {0, c.bit ? 1u << (c.bit - 32) : 0u}));
+        Set(kPromptSwitch, kDdmFlag32, 1);
+        Set(kAskEachTime, kDdmByte, 1);
+        bool choice = false, account = false, accountLabel = false;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            choice = dlg::Visible(GetDlgItem(dialog, kPromptModeUser)) &&
+                     dlg::Visible(GetDlgItem(dialog, kPromptModeDepartment)) &&
+                     dlg::Visible(GetDlgItem(dialog, kPromptModeLabel));
+            account = dlg::Visible(GetDlgItem(dialog, kPromptAccount));
+            accountLabel = dlg::Visible(GetDlgItem(dialog, 3522));
+            dlg::Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(choice, c.choiceShown);
+        EXPECT_EQ(account, c.accountShown);
+        EXPECT_EQ(accountLabel, c.accountShown);
+    }
+}
+
 TEST_F(UserDetailsDialog, SecretsAreMaskedWhateverTheTemplateSays) {
     HMODULE fixture = LoadLibraryExW(u"C:\\res\\sheet.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!fixture) {
@@ -367,13 +439,14 @@ TEST_F(UserDetailsDialog, SecretsAreMaskedWhateverTheTemplateSays) {
         fixture = LoadLibraryExW(u"C:\\res\\sheet.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }
     ASSERT_NE(fixture, nullptr);
-    // The masking settings of the default variant: the names (0x1433) and the account (0x1435).
+    // The settings a variant flag of 0 picks: keep the entries (0x1431), mask the names (0x1433)
+    // and the account (0x1435).
     const struct {
         DWORD maskNames, maskAccount;
         WCHAR userName, account, departmentName;
     } cases[] = {{0, 0, 0, 0, 0}, {1, 0, u'*', 0, u'*'}, {0, 1, 0, u'*', 0}};
     for (const auto& c : cases) {
-        Set(0x1431, kDdmFlag32, 1);  // keep the entries
+        Set(0x1431, kDdmFlag32, 1);
         Set(0x1433, kDdmFlag32, c.maskNames);
         Set(0x1435, kDdmFlag32, c.maskAccount);
         PromptParams params{printer_, container_.data(), record_.data(), model_.get(), 0, 0, 0};
