@@ -107,6 +107,29 @@ std::u16string DriverFilePath(const plat::PrinterSetup& setup, const std::u16str
     return setup.driverFolder + u"\\" + file;
 }
 
+// Tells the printer's interface library of an event, as the spooler does once a printer is
+// installed and before it is deleted; a driver whose library cannot be loaded or has no
+// DrvPrinterEvent hears nothing, as with the spooler.
+void SendPrinterEvent(const char* name, INT event) {
+    const PrinterPtr printer = OpenNamed(name, PRINTER_ALL_ACCESS);
+    if (!printer) return;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> driver(needed);
+    if (!needed || !GetPrinterDriverW(printer.get(), nullptr, 2, driver.data(), needed, &needed))
+        return;
+    const WCHAR* config = reinterpret_cast<DRIVER_INFO_2W*>(driver.data())->pConfigFile;
+    HMODULE library = config ? LoadLibraryW(config) : nullptr;
+    if (!library) return;
+    using PrinterEventProc = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    if (auto proc =
+            reinterpret_cast<PrinterEventProc>(GetProcAddress(library, "DrvPrinterEvent"))) {
+        std::u16string n = W(name);
+        proc(n.data(), event, PRINTER_EVENT_FLAG_NO_UI, 0);
+    }
+    FreeLibrary(library);
+}
+
 int Add(int argc, char** argv) {
     if (argc < 1) return Usage("add: no printer named");
     plat::PrinterSetup setup;
@@ -151,11 +174,13 @@ int Add(int argc, char** argv) {
     }
     DWORD error = plat::AddTestPrinter(setup);
     if (error) return tool::Fail(kTool, "adding " + Printer(argv[0]), error);
+    SendPrinterEvent(argv[0], PRINTER_EVENT_INITIALIZE);
     std::printf("added %s\n", Printer(argv[0]).c_str());
     return 0;
 }
 
 int Delete(const char* printer) {
+    SendPrinterEvent(printer, PRINTER_EVENT_DELETE);
     DWORD error = plat::DeletePrinterByName(W(printer));
     if (error) return tool::Fail(kTool, "deleting " + Printer(printer), error);
     std::printf("deleted %s\n", Printer(printer).c_str());

@@ -153,6 +153,30 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
             {Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
              Item{T("On"), 0, 0, 0, {22}, {}, Value::U16(1), 0}},
             {}, "BANNER");
+    // The job owner's details that the print-time prompt asks for: the first two items of each
+    // text setting give its shortest and longest entry in bytes.
+    const auto textLimits = [&](std::uint16_t ddmid, const char* name, std::uint16_t longest,
+                                const char* deviceName) {
+        // A range (style 6) of its two limits; the third item, the default, holds no value, so
+        // the text has no default in the model and starts empty.
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{T(name),
+                      6,
+                      3,
+                      0,
+                      items({Item{T("Shortest"), 0, 0, 0, {}, {}, Value::U16(1), 0},
+                             Item{T("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
+                             Item{T("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
+                      {},
+                      {},
+                      0,
+                      S(deviceName)});
+    };
+    textLimits(0x1436, "User Name", 32, "OWNERNAME");
+    textLimits(0x1437, "Password", 12, "OWNERPASSWORD");
+    textLimits(0x1438, "Account", 32, "OWNERACCOUNT");
+    textLimits(0x1440, "Department Name", 24, "DEPARTMENTNAME");
+    textLimits(0x1441, "Department Code", 12, "DEPARTMENTCODE");
 
     const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
                           const char* message, std::vector<Condition> conditions,

@@ -255,6 +255,44 @@ TEST_F(Tools, TheMonitorKeepsAnExistingPrinterAndFailsWhenThePrinterFileIsFull) 
     EXPECT_NE(full.out.find("the port received 0 bytes"), std::string::npos) << full.out;
 }
 
+// vqprinter add installs a printer as the spooler does, telling the printer's interface
+// library: vqprnui stores the printer's identifier, its job-owner flag and the form of the
+// model's custom paper. delete tells it again before the printer goes.
+TEST_F(Tools, AddedPrintersAreInitialisedByTheirInterfaceLibrary) {
+    const std::u16string folder(plat::kDriverFolder);
+    DWORD error = 0;
+    ASSERT_TRUE(plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error)) << error;
+    ASSERT_TRUE(plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs",
+                                    folder + u"vqprnres.xrs", &error))
+        << error;
+    for (const char* file : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
+        ASSERT_TRUE(plat::InstallModule(std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                                        folder + plat::FromUtf8(file), &error))
+            << file;
+    }
+    const Outcome added = Run(VQPRINTER_FILE, {"add", "Q", "--data-file", "P5000X1.DDD"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "added printer \"Q\"\n");
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"Q"), &h, nullptr));
+    const PrinterPtr printer(h);
+    const auto value = [&](const char16_t* name) {
+        DWORD type = 0, needed = 0;
+        std::vector<BYTE> bytes(64);
+        const DWORD read = GetPrinterDataW(h, const_cast<WCHAR*>(name), &type, bytes.data(),
+                                           static_cast<DWORD>(bytes.size()), &needed);
+        bytes.resize(read == ERROR_SUCCESS ? needed : 0);
+        return bytes;
+    };
+    EXPECT_EQ(value(u"PRNID").size(), 16u);
+    EXPECT_EQ(value(u"SupportJobOwnerTool"), std::vector<BYTE>(4, 0));
+    DWORD needed = 0;
+    GetFormW(h, const_cast<WCHAR*>(u"Custom1"), 1, nullptr, 0, &needed);
+    EXPECT_GT(needed, 0u);
+    const Outcome deleted = Run(VQPRINTER_FILE, {"delete", "Q"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+}
+
 // vqprinter's jobs name each job's state; one that ended in error says "error" whatever bits
 // it still carries. cancel deletes a job with its bytes, whatever its state.
 TEST_F(Tools, JobsShowTheirStateAndCancelDeletesThem) {

@@ -32,6 +32,7 @@
 #include "ui/library/fax_front_end.h"
 #include "ui/library/job_devmode_build.h"
 #include "ui/library/page_decoration.h"
+#include "ui/library/print_time_prompt.h"
 
 namespace {
 
@@ -228,10 +229,12 @@ int Ui_StartDocPre(HANDLE printer, HDC dc, const DOCINFOW* const* info) {
     LoadDeviceRecord(r);
     if (Ui_Escape(dc, RDRESC_QUERY_FAX_MODEL, 0, nullptr, sizeof r->faxModel, &r->faxModel) <= 0)
         return kUiFailed;
-    // The first of the three that does not answer 1 decides; the print-time prompt has no
-    // component here and lets every document go on.
+    // The first of the three that does not answer 1 decides.
     int result = Ui_StartDocFax(dc, printer, doc);
     if (result == 1) result = Ui_CheckRequiredAccountText(dc, printer);
+    if (result == 1 &&
+        Ui_RunPrintTimePrompt(printer, dc, r->jobSettings, r->printerSettings, r->model) == -1)
+        result = -1;
     Ui_NormalizeJobSettings(r->model, r->jobSettings, r->printerSettings);
     if (Ui_Escape(dc, RDRESC_SET_SETTINGS, kEscSettingsBytes, r->jobSettings, 0, nullptr) < 1)
         result = kUiFailed;
