@@ -18,6 +18,7 @@
 #include "plat/owners.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "ui/base/ui_utilities.h"
 #include "ui/library/host_kind.h"
 #include "ui/library/sheet_context.h"
 #include "ui/sheet/sheet_state.h"
@@ -30,9 +31,9 @@ constexpr WORD kSecondStaplerSetting = 0x1014;
 // A document-property file for an application's DEVMODE.
 constexpr int kStoreFile = 1;
 
-constexpr WCHAR kNewerRecordText[] =
-    u"The settings were not saved: the printer keeps settings of a newer driver version.";
-constexpr WCHAR kSaveFailedText[] = u"The printer settings could not be saved.";
+// Texts of the resource module the user is told an OK stored nothing with.
+constexpr int kNewerRecordText = 266;
+constexpr int kSaveFailedText = 267;
 
 // A printer opened by name for one apply, closed with it.
 struct OpenedPrinter {
@@ -78,8 +79,9 @@ bool StoredRecordIsNewer(HANDLE printer, BYTE* printerData) {
            sheetVersion < storedVersion;
 }
 
-void Tell(const SheetState* state, HWND owner, const WCHAR* text) {
-    MessageBoxW(owner, text, state->printerName, MB_OK | MB_ICONWARNING);
+void Tell(const SheetState* state, HWND owner, int text) {
+    Utl_MessageBoxFromResources(owner, kTextGiven, state->printerName, MB_OK | MB_ICONWARNING,
+                                text, nullptr);
 }
 
 }  // namespace
