@@ -80,8 +80,8 @@ bool StoredRecordIsNewer(HANDLE printer, BYTE* printerData) {
 }
 
 void Tell(const SheetState* state, HWND owner, int text) {
-    Utl_MessageBoxFromResources(owner, kTextGiven, state->printerName, MB_OK | MB_ICONWARNING,
-                                text, nullptr);
+    Utl_MessageBoxFromResources(owner, kTextGiven, state->printerName, MB_OK | MB_ICONWARNING, text,
+                                nullptr);
 }
 
 }  // namespace
