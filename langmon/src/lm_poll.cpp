@@ -252,6 +252,24 @@ bool AnyWaitingJob(LmPortContext* c) {
     return waiting;
 }
 
+// At the watch's end, under the port lock: whether the thread polls on for a Wake Up that came
+// while it watched; not when a Stop Polling or a Suspend took that Wake Up back, nor when the
+// thread was stopped or the port closes. Nor in a job: its StartDocPort, about to stop this
+// thread, starts the job's poll thread, which polls for the Wake Up; a thread polling on here
+// would be stopped instead, and its end would reset the port's job state under the job. A Suspend
+// asked this thread to end, and its watch ends either way: left set, it would end the next poll
+// thread at its first look, losing the Wake Up that started it. A Wake Up the Suspend took back
+// goes too, as at a poll thread's end, or its flag would be left set and every later Wake Up
+// refused.
+bool PollOnAfterWatch(LmPortContext* c) {
+    c->suspendFlag = 0;
+    const uint32_t asked = c->wakeUps;
+    const bool again = c->pollingFlag && asked != c->wakeUpsStopped && Enabled(c) &&
+                       !(c->state & (LMSTATE_CLOSING | LMSTATE_IN_JOB));
+    if (!again && asked == c->wakeUpsStopped) c->pollingFlag = 0;
+    return again;
+}
+
 DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
     auto* c = static_cast<LmPortContext*>(parameter);
     SetOwnPriority(c);
@@ -272,12 +290,33 @@ DWORD WINAPI JobWatchThreadEntry(LPVOID parameter) {
         Lm_ReconnectStatusManagers(c);
         Lm_RefreshStatus(c);
     }
+    // A Wake Up that came while this thread watched found a thread running and started none:
+    // the thread polls on for it, or the Wake Up is answered and lost, and with its flag left
+    // set every later one too. The decision and the running bit's end are taken under the port
+    // lock, under which a Wake Up looks at both; the polling bit's refresh takes that lock
+    // itself and comes before the running bit goes, as a StartThread joins this thread holding
+    // the lock.
     LmPortMutex mutex(c);
-    c->state &= ~LMSTATE_POLL_ENABLED;
-    RefreshWithPollingBit(c, false);
+    LmPortLock lock(c);
+    bool again = PollOnAfterWatch(c);
+    lock.Unlock();
+    if (!again) {
+        RefreshWithPollingBit(c, false);
+        lock.Lock();
+        again = PollOnAfterWatch(c);
+        if (!again) {
+            c->jobWatch = 0;
+            c->state &= ~(LMSTATE_POLL_ENABLED | LMSTATE_POLL_RUNNING);
+            lock.Unlock();
+            SetEvent(c->pollExitEvent);
+            return 0;
+        }
+        lock.Unlock();
+    }
     c->jobWatch = 0;
-    c->state &= ~LMSTATE_POLL_RUNNING;
-    SetEvent(c->pollExitEvent);
+    mutex.Release();
+    while (PollUntilIdle(c)) {
+    }
     return 0;
 }
 

@@ -6,12 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "langmon_fixture.h"
 #include "lm_job_wrap.h"
+#include "lm_poll.h"
 #include "lm_printer_data.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
 #include "lm_vocabulary.h"
 #include "plat/blocked.h"
@@ -180,6 +183,108 @@ TEST_P(StatusBridgeTest, ControlNamesWhileThePollThreadEndsAreHeededInTheirOrder
         table_->pfnClosePort(port_);
         port_ = nullptr;
     }
+}
+
+// The job-watch thread of a printer in trouble, and control names that come while it watches
+// or as it ends: a Wake Up finds a thread running and starts none, so when the watch ends the
+// thread must poll on for it, or the Wake Up is answered and lost (and with its flag left set,
+// every later one too); a Stop Polling or a Suspend after it takes it back. The watch heeds no
+// Suspend out of a job, and one left standing would end the next Wake Up's thread at once.
+TEST_P(StatusBridgeTest, ControlNamesWhileTheJobWatchRunsAreHeededWhenItEnds) {
+    const struct {
+        bool atTheEnd;  // the names come while the watch's end is held at the port lock
+        std::vector<const char16_t*> names;
+        bool polling;
+    } kCases[] = {{false, {u"Wake Up"}, true},
+                  {true, {u"Wake Up"}, true},
+                  {false, {u"Wake Up", u"Stop Polling"}, false},
+                  {true, {u"Wake Up", u"Stop Polling"}, false},
+                  {true, {u"Wake Up", u"Suspend"}, false},
+                  {true, {u"Suspend"}, false},
+                  {true, {u"Suspend", u"Wake Up"}, true}};
+    HANDLE jobEvent = CreateEventW(nullptr, FALSE, FALSE, u"Global\\PWDJOBEVENT:Office");
+    for (const auto& k : kCases) {
+        std::string what = k.atTheEnd ? "at the end:" : "while watching:";
+        for (const char16_t* name : k.names)
+            for (const char16_t* ch = name; *ch; ++ch)
+                what += static_cast<char>(*ch);
+        Connect();
+        plat::SetClockAutoAdvance(false);
+        const DWORD id = SpoolJob();
+        ASSERT_NE(id, 0u);
+        // The printer never answers its device ID: every job event refreshes it, and the last,
+        // kSilentAfterMs after the first, finds it silent, an error on the port, and starts the
+        // job-watch thread for the waiting job. It waits on the poll event beside the watch
+        // thread.
+        for (int i = 0; i < lm::kSilentAfterRefreshes; ++i) {
+            if (i) plat::AdvanceClock(lm::kSilentAfterMs / (lm::kSilentAfterRefreshes - 1));
+            ASSERT_TRUE(plat::WaitForBlockedWaits(1, kRealMs)) << what;
+            SetEvent(jobEvent);
+            ASSERT_TRUE(
+                plat::WaitForBlockedWaits(i + 1 < lm::kSilentAfterRefreshes ? 1 : 2, kRealMs))
+                << what;
+        }
+        ASSERT_TRUE(C()->state & lm::LMSTATE_POLL_RUNNING) << what;
+        ASSERT_EQ(C()->jobWatch.load(), 1) << what;
+        if (!k.atTheEnd)
+            for (const char16_t* name : k.names)
+                EXPECT_EQ(Query(name), 0) << what;
+        // No job waits any more: at its next look the watch ends, and waits for the port mutex
+        // to do so.
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(W(u"Office"), &printer, nullptr));
+        ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE));
+        ClosePrinter(printer);
+        ASSERT_EQ(WaitForSingleObject(C()->portMutex, INFINITE), WAIT_OBJECT_0);
+        plat::AdvanceClock(lm::kJobWatchPeriodMs);
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << what;
+        {
+            // With the mutex it ends, and is held at the port lock by the first step of its end.
+            lm::LmPortLock lock(C());
+            ReleaseMutex(C()->portMutex);
+            ASSERT_TRUE(plat::WaitForBlockedEnters(1, kRealMs)) << what;
+            // A Suspend waits for the thread's end, which cannot come under the lock: the
+            // clock runs its wait out.
+            if (k.atTheEnd)
+                for (const char16_t* name : k.names) {
+                    plat::SetClockAutoAdvance(name == std::u16string_view(u"Suspend"));
+                    EXPECT_EQ(Query(name), 0) << what;
+                    plat::SetClockAutoAdvance(false);
+                }
+        }
+        // The thread lets the mutex go once it has ended or polls on.
+        ASSERT_EQ(WaitForSingleObject(C()->portMutex, INFINITE), WAIT_OBJECT_0);
+        const bool running = (C()->state & lm::LMSTATE_POLL_RUNNING) != 0;
+        EXPECT_EQ(running, k.polling) << what;
+        EXPECT_EQ(C()->pollingFlag.load(), k.polling ? 1 : 0) << what;
+        EXPECT_EQ(C()->jobWatch.load(), 0) << what;
+        ReleaseMutex(C()->portMutex);
+        if (running) {
+            // It polls the printer every four seconds, as a thread a Wake Up started would.
+            ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << what;
+            const size_t calls = plat::ReadPortRecord(u"USB001").calls.size();
+            plat::AdvanceClock(lm::kPollPeriodIdleMs);
+            ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << what;
+            EXPECT_GT(plat::ReadPortRecord(u"USB001").calls.size(), calls) << what;
+            plat::SetClockAutoAdvance(true);
+            EXPECT_EQ(Query(u"Stop Polling"), 0) << what;
+            SetEvent(C()->pollEvent);
+            ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0) << what;
+        }
+        // Polling taken back or ended, the next Wake Up starts a thread that polls: neither the
+        // Wake Up's flag nor a Suspend is left over from the watch.
+        plat::SetClockAutoAdvance(false);
+        EXPECT_EQ(Query(u"Wake Up"), 0) << what;
+        ASSERT_TRUE(plat::WaitForBlockedWaits(2, kRealMs)) << what;
+        EXPECT_TRUE(C()->state & lm::LMSTATE_POLL_RUNNING) << what;
+        plat::SetClockAutoAdvance(true);
+        EXPECT_EQ(Query(u"Stop Polling"), 0) << what;
+        SetEvent(C()->pollEvent);
+        ASSERT_EQ(WaitForSingleObject(C()->pollExitEvent, INFINITE), WAIT_OBJECT_0) << what;
+        table_->pfnClosePort(port_);
+        port_ = nullptr;
+    }
+    CloseHandle(jobEvent);
 }
 
 // The spooler takes the printer off the port while its job runs: the refresh ends the printer's
