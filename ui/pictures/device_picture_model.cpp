@@ -31,13 +31,8 @@ DevicePictureRead RecordApplies(ModelFile* model, PictureRecord* record, int con
     return DevicePictureRead::kCollected;
 }
 
-}  // namespace
-
-DevicePictureRead Pic_CollectDevicePictures(ModelHandle* model, int controlId, BYTE* settings,
-                                            BYTE* printerData,
-                                            std::vector<DevicePicturePart>* parts) {
-    if (!model || !settings || !parts) return DevicePictureRead::kNullArgument;
-    parts->clear();
+DevicePictureRead Collect(ModelHandle* model, int controlId, BYTE* settings, BYTE* printerData,
+                          std::vector<DevicePicturePart>* parts) {
     const DWORD attribute26 = Ddd_GetAttributeNumber(model->model, ddd::kAttrCapabilityWord0, 4, 0);
     for (WORD n = 1; n != 0; ++n) {
         ModelRecord* found = nullptr;
@@ -62,4 +57,17 @@ DevicePictureRead Pic_CollectDevicePictures(ModelHandle* model, int controlId, B
         parts->push_back({std::vector<BYTE>(dib.get(), dib.get() + size), x, y});
     }
     return DevicePictureRead::kCollected;
+}
+
+}  // namespace
+
+DevicePictureRead Pic_CollectDevicePictures(ModelHandle* model, int controlId, BYTE* settings,
+                                            BYTE* printerData,
+                                            std::vector<DevicePicturePart>* parts) {
+    if (!model || !settings || !parts) return DevicePictureRead::kNullArgument;
+    parts->clear();
+    const DevicePictureRead read = Collect(model, controlId, settings, printerData, parts);
+    // A failure takes nothing: no part of a picture is drawn.
+    if (read != DevicePictureRead::kCollected) parts->clear();
+    return read;
 }
