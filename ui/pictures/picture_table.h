@@ -1,5 +1,5 @@
-// Picture records: the table of bitmaps a picture provider builds for one paint, the per-type
-// data of a picture control, and the loaders that make bitmaps from the resource module's DIBs
+// Picture records: the table of bitmaps a picture provider builds for one paint, the provider's
+// form and answers, and the loaders that make bitmaps from the resource module's DIBs
 // and the model's pictures. A table lives from the start of one WM_PAINT to its end; nothing of
 // it is kept between paints, so a repaint after a settings change is all an update needs.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct DialogItem;
+#include "win/gdi_dc.h"
 
 // One bitmap of a picture at its offset (pixels from the drawing area's top-left corner).
 struct PictureEntry {
@@ -38,10 +38,6 @@ inline constexpr WORD kPictureFailed = 6;
 typedef WORD (*PictureProvider)(HINSTANCE resources, HWND dialog, int controlId,
                                 PictureTable* table, HPALETTE* palette);
 
-// A control's own message handler, in place of Pic_DefaultPictureProc.
-typedef LRESULT (*PictureMessageHook)(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                      const DialogItem* item);
-
 // Backgrounds of a picture (PictureData::background); 1 to 3 are also the fill kinds.
 inline constexpr std::int32_t kPictureBackgroundNone = 0;
 inline constexpr std::int32_t kPictureBackgroundSaved = 1;
@@ -52,22 +48,6 @@ inline constexpr std::int32_t kPictureBackgroundPattern = 3;
 inline constexpr COLORREF kPictureKeyColour = 0xFF00FF;
 // The bitmap resource whose pattern fills background kind 3.
 inline constexpr int kPicturePatternBitmap = 374;
-
-// The per-type data of a control-type-14 DialogItem.
-struct PictureData {
-    PictureProvider provider;        // null: the bitmap id is drawn
-    std::int32_t bitmapId;           // 0: none
-    PictureMessageHook messageHook;  // null: Pic_DefaultPictureProc
-    std::int32_t clickId;            // non-zero: hand cursor; a left click posts 2532 with it
-    std::int32_t transparent;        // non-zero: magenta is transparent, composed off-screen
-    std::int32_t background;         // kPictureBackground*
-    std::int32_t resaveBackground;   // an erase request takes the saved background again
-};
-static_assert(offsetof(PictureData, bitmapId) == sizeof(void*));
-static_assert(offsetof(PictureData, messageHook) == 2 * sizeof(void*));
-static_assert(offsetof(PictureData, clickId) == 3 * sizeof(void*));
-static_assert(offsetof(PictureData, resaveBackground) == 3 * sizeof(void*) + 12);
-static_assert(sizeof(PictureData) == (sizeof(void*) == 8 ? 40 : 28));
 
 // Deletes every bitmap up to the terminator and frees the array: 0, 1 for a null table.
 int Pic_FreeBitmapTable(PictureTable table);
