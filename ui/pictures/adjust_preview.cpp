@@ -109,7 +109,7 @@ std::vector<AdjustGroup> Pic_AdjustGroupsFor(LONG perGroup) {
     return {std::begin(kWhole), std::end(kWhole)};
 }
 
-WORD Pic_LoadAdjustPreviewBase(HINSTANCE resources, AdjustPreviewData** data) {
+WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data) {
     if (!data) return kPictureNullArgument;
     *data = nullptr;
     HGLOBAL resource = nullptr;
@@ -139,7 +139,7 @@ WORD Pic_LoadAdjustPreviewBase(HINSTANCE resources, AdjustPreviewData** data) {
         made->copy.assign(reinterpret_cast<const BYTE*>(dib),
                           reinterpret_cast<const BYTE*>(dib) + headerBytes);
     } catch (const std::bad_alloc&) {
-        Pic_FreeAdjustPreview(made);
+        Pic_FreeAdjustPreviewData(made);
         return kPictureNoMemory;
     }
     // The copy says how many colours it holds, whatever the resource left at 0.
@@ -148,28 +148,26 @@ WORD Pic_LoadAdjustPreviewBase(HINSTANCE resources, AdjustPreviewData** data) {
     return kPictureBuilt;
 }
 
-void Pic_FreeAdjustPreview(AdjustPreviewData* data) {
+void Pic_FreeAdjustPreviewData(AdjustPreviewData* data) {
     if (!data) return;
     Pic_FreeBitmapResource(data->resource);
     delete data;
 }
 
-int Pic_LoadSheetAdjustPreview(HINSTANCE resources, HWND dialog) {
-    SheetState* state = Sht_GetWindowState(dialog);
-    if (!state) return 0;
-    if (state->colourPreview) return 1;
+WORD Pic_LoadAdjustPreviewBase(HINSTANCE resources, SheetState* state) {
+    if (!state) return kPictureNullArgument;
+    if (state->colourPreview) return kPictureBuilt;
     AdjustPreviewData* data = nullptr;
-    if (Pic_LoadAdjustPreviewBase(resources, &data) != kPictureBuilt) return 0;
+    const WORD made = Pic_MakeAdjustPreview(resources, &data);
+    if (made != kPictureBuilt) return made;
     state->colourPreview = data;
-    return 1;
+    return kPictureBuilt;
 }
 
-int Pic_FreeSheetAdjustPreview(HWND dialog) {
-    SheetState* state = Sht_GetWindowState(dialog);
-    if (!state) return 0;
-    Pic_FreeAdjustPreview(static_cast<AdjustPreviewData*>(state->colourPreview));
+void Pic_FreeAdjustPreview(SheetState* state) {
+    if (!state) return;
+    Pic_FreeAdjustPreviewData(static_cast<AdjustPreviewData*>(state->colourPreview));
     state->colourPreview = nullptr;
-    return 1;
 }
 
 WORD Pic_AdjustPreviewProvider(HINSTANCE, HWND dialog, int, PictureTable* table,

@@ -8,9 +8,9 @@
 
 #include <vector>
 
+#include "ui/pictures/device_picture_port.h"
 #include "ui/pictures/picture_table.h"
 
-inline constexpr int kAdjustPreviewControl = 1282;
 inline constexpr int kAdjustPreviewBitmap = 373;
 inline constexpr int kMaxPreviewColours = 256;
 
@@ -60,13 +60,7 @@ WORD Pic_ApplyAdjustGroup(AdjustPreviewData* data, BYTE* settings, BYTE* printer
 std::vector<AdjustGroup> Pic_AdjustGroupsFor(LONG perGroup);
 
 // Status 0 with new data, 5 when the bitmap is missing or its header and colour table do not fit
-// its resource, 2 out of memory.
-WORD Pic_LoadAdjustPreviewBase(HINSTANCE resources, AdjustPreviewData** data);
-void Pic_FreeAdjustPreview(AdjustPreviewData* data);
-// Page-level: loads into the SheetState of the dialog unless it already holds data; frees it.
-int Pic_LoadSheetAdjustPreview(HINSTANCE resources, HWND dialog);
-int Pic_FreeSheetAdjustPreview(HWND dialog);
-
-// Provider of control 1282.
-WORD Pic_AdjustPreviewProvider(HINSTANCE resources, HWND dialog, int controlId, PictureTable* table,
-                               HPALETTE* palette);
+// its resource, 2 out of memory. (Pic_LoadAdjustPreviewBase keeps what this makes in the
+// SheetState, Pic_FreeAdjustPreview frees it there; device_picture_port.h.)
+WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data);
+void Pic_FreeAdjustPreviewData(AdjustPreviewData* data);

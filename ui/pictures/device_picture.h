@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "ui/pictures/device_picture_port.h"
 #include "ui/pictures/picture_table.h"
 
 // A PictureTable being built: its room (terminator included) and the entries in use.
@@ -18,11 +19,9 @@ struct GrowingPictureTable {
 inline constexpr std::size_t kDevicePictureFirstRoom = 10;
 inline constexpr std::size_t kDevicePictureGrowth = 5;
 
+// Pic_DevicePictureProvider is declared in device_picture_port.h.
+
 // A provider status: 0 appended, or left out when the bitmap cannot be made (a picture of a
 // depth or size the display refuses is not drawn, the others are); 2 when the table cannot grow.
 WORD Pic_AppendDibToTable(HINSTANCE resources, HWND window, const BITMAPINFOHEADER* dib, DWORD size,
                           LONG x, LONG y, HPALETTE* palette, GrowingPictureTable* table);
-
-// Provider of controls 1187 and 1310.
-WORD Pic_DevicePictureProvider(HINSTANCE resources, HWND dialog, int controlId, PictureTable* table,
-                               HPALETTE* palette);

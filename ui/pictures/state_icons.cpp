@@ -4,6 +4,7 @@
 
 #include "core/settings/settings_access.h"
 #include "setting_ids.h"
+#include "ui/sheet/sheet_queries.h"
 
 namespace {
 
@@ -80,8 +81,11 @@ int Pic_StateIconFor(BYTE* settings, BYTE* printerData, int controlId) {
     return -kIconNoneForValues;
 }
 
-int Pic_ShowStateIcon(HINSTANCE resources, HWND dialog, BYTE* settings, BYTE* printerData,
-                      int controlId) {
+int Pic_ShowStateIcon(HINSTANCE resources, HWND dialog, BYTE* settings, int controlId) {
+    // The printer-level half of the pair the dialog's settings belong to.
+    BYTE* current = nullptr;
+    BYTE* printerData = nullptr;
+    if (!Sht_GetWindowSettings(dialog, &current, &printerData)) printerData = nullptr;
     const int icon = Pic_StateIconFor(settings, printerData, controlId);
     if (icon < 0) return -icon;
     HICON loaded = LoadIconW(resources, MAKEINTRESOURCEW(icon));

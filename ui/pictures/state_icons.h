@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "ui/pictures/device_picture_port.h"
+
 inline constexpr int kBindingIconA = 1199;
 inline constexpr int kBindingIconB = 1205;
 inline constexpr int kBookletIconA = 1508;
@@ -22,7 +24,5 @@ int Pic_LookupStateIcon(BYTE type, WORD key, int controlId, int* iconId);
 // The icon number of a state-icon control for the current settings, or a status above (> 0
 // numbers are icons, so statuses come back negated).
 int Pic_StateIconFor(BYTE* settings, BYTE* printerData, int controlId);
-// Loads the icon from the resource module and sets it into the control; a failure leaves the
-// previous icon.
-int Pic_ShowStateIcon(HINSTANCE resources, HWND dialog, BYTE* settings, BYTE* printerData,
-                      int controlId);
+// Pic_ShowStateIcon (device_picture_port.h) loads the icon from the resource module and sets it
+// into the control; a failure leaves the previous icon.
