@@ -114,9 +114,8 @@ int Pic_SubclassPicture(HWND dialog, int controlId) {
     HWND control = dialog ? GetDlgItem(dialog, controlId) : nullptr;
     if (!Sys_GetResourceInstance() || !state || !control) return 0;
     const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-    // A control subclassed already keeps its procedure: taking ours as the saved one would
-    // have every message call itself.
-    if (current == Pic_PictureWndProc) return 1;
+    // The static's procedure is taken once per sheet, so a control subclassed again keeps the
+    // one chain.
     if (!state->savedStaticProc) {
         state->savedStaticProc = current;
         state->pictureProc = Pic_PictureWndProc;

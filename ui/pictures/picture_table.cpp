@@ -4,6 +4,7 @@
 // rather than a read past its end.
 #include "ui/pictures/picture_table.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,21 +71,46 @@ class WindowDc {
     HDC dc_;
 };
 
+// A DIB of 8 bits or fewer whose colour table is shorter than its pixels can index, copied
+// with the table filled up (the missing entries black): GDI looks a pixel's value up in the
+// table it is given, so a value past a short table would be read from the bytes after it.
+struct FullTable {
+    std::vector<BYTE> header;  // header and full colour table
+    const BITMAPINFOHEADER* dib;
+};
+
+void FillUpTable(const BITMAPINFOHEADER* dib, const DibLayout& layout, FullTable* out) {
+    out->dib = dib;
+    if (dib->biBitCount > 8) return;
+    const DWORD full = 1u << dib->biBitCount;
+    if (layout.colours >= full) return;
+    out->header.assign(sizeof(BITMAPINFOHEADER) + full * sizeof(RGBQUAD), 0);
+    std::memcpy(out->header.data(), dib, sizeof(BITMAPINFOHEADER));
+    std::memcpy(out->header.data() + sizeof(BITMAPINFOHEADER),
+                reinterpret_cast<const BYTE*>(dib) + dib->biSize, layout.colours * sizeof(RGBQUAD));
+    auto* copy = reinterpret_cast<BITMAPINFOHEADER*>(out->header.data());
+    copy->biSize = sizeof(BITMAPINFOHEADER);
+    copy->biClrUsed = full;
+    out->dib = copy;
+}
+
 // 0 with the bitmap, 2 without a palette, 6 on failure; the common end of both loaders.
 int MakeBitmap(HWND window, const BITMAPINFOHEADER* dib, DWORD size, HPALETTE* palette,
                HBITMAP* bitmap, bool byPalette) {
     DibLayout layout{};
+    FullTable table{};
     if (!MeasureDib(dib, size, &layout)) return 6;
+    FillUpTable(dib, layout, &table);
     if (byPalette) {
         if (!*palette) *palette = Pic_CreateDibPalette(dib, size);
         if (!*palette) return 2;
-        *bitmap = Pic_CreateBitmapViaPalette(window, dib, layout.bits, *palette);
+        *bitmap = Pic_CreateBitmapViaPalette(window, table.dib, layout.bits, *palette);
         return *bitmap ? 0 : 6;
     }
     WindowDc dc(window);
     if (!dc.get()) return 6;
-    *bitmap = CreateDIBitmap(dc.get(), dib, CBM_INIT, layout.bits,
-                             reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
+    *bitmap = CreateDIBitmap(dc.get(), table.dib, CBM_INIT, layout.bits,
+                             reinterpret_cast<const BITMAPINFO*>(table.dib), DIB_RGB_COLORS);
     return *bitmap ? 0 : 6;
 }
 

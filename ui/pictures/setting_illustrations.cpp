@@ -58,12 +58,13 @@ constexpr int Count(const Row (&)[N]) {
     return N;
 }
 
-// The item of `controlId` on the dialog (whose index the dialog answers to 2529); null when the
-// dialog has no index or no such item.
+// The item of `controlId` on the dialog (whose index the dialog writes where 2529 points); null
+// when the dialog gives no index or has no such item.
 const DialogItem* FindDialogItem(HWND dialog, int controlId) {
-    const LRESULT index = SendMessageW(dialog, kQueryIndexMessage, 0, 0);
+    int index = kNoDialogIndex;
+    SendMessageW(dialog, kQueryIndexMessage, 0, reinterpret_cast<LPARAM>(&index));
     if (index == kNoDialogIndex) return nullptr;
-    return Sht_FindItem(dialog, static_cast<int>(index), controlId);
+    return Sht_FindItem(dialog, index, controlId);
 }
 
 // The item's current value as a 16-bit number; false when it cannot be read.
