@@ -130,6 +130,18 @@ WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data) {
         Pic_FreeBitmapResource(resource);
         return kPictureMissing;
     }
+    // The pixel rows too: the copy takes them with the table, so that the palette and the
+    // bitmap are made from one block whose every byte was read from the resource.
+    const unsigned long long width =
+        dib->biWidth > 0 ? static_cast<unsigned long long>(dib->biWidth) : 0;
+    const unsigned long long height =
+        dib->biHeight < 0 ? 0ull - static_cast<long long>(dib->biHeight) : dib->biHeight;
+    const unsigned long long bitsBytes = (width * dib->biBitCount + 31) / 32 * 4 * height;
+    if (width == 0 || height == 0 || bitsBytes > size - headerBytes) {
+        Pic_FreeBitmapResource(resource);
+        return kPictureMissing;
+    }
+    const DWORD copyBytes = headerBytes + static_cast<DWORD>(bitsBytes);
     auto* made = new (std::nothrow) AdjustPreviewData{resource, dib, size, {}, colours};
     if (!made) {
         Pic_FreeBitmapResource(resource);
@@ -137,7 +149,7 @@ WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data) {
     }
     try {
         made->copy.assign(reinterpret_cast<const BYTE*>(dib),
-                          reinterpret_cast<const BYTE*>(dib) + headerBytes);
+                          reinterpret_cast<const BYTE*>(dib) + copyBytes);
     } catch (const std::bad_alloc&) {
         Pic_FreeAdjustPreviewData(made);
         return kPictureNoMemory;
@@ -190,20 +202,10 @@ WORD Pic_AdjustPreviewProvider(HINSTANCE, HWND dialog, int, PictureTable* table,
         if (applied != kPictureBuilt) return applied;
     }
     const BITMAPINFOHEADER* header = Header(data);
-    const DWORD copySize = static_cast<DWORD>(data->copy.size());
-    if (!*palette) *palette = Pic_CreateDibPalette(header, copySize);
+    if (!*palette) *palette = Pic_CreateDibPalette(header, static_cast<DWORD>(data->copy.size()));
     if (!*palette) return kPictureFailed;
-    const DWORD bitsOffset = static_cast<DWORD>(data->copy.size());
-    const BYTE* bits = reinterpret_cast<const BYTE*>(data->dib) + bitsOffset;
-    // The pixel rows must lie inside the locked resource too.
-    const LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    const unsigned long long rowBytes =
-        (static_cast<unsigned long long>(header->biWidth > 0 ? header->biWidth : 0) *
-             header->biBitCount +
-         31) /
-        32 * 4;
-    if (rowBytes * static_cast<unsigned long long>(height) > data->dibSize - bitsOffset)
-        return kPictureMissing;
+    const BYTE* bits =
+        data->copy.data() + header->biSize + static_cast<DWORD>(data->colours) * sizeof(RGBQUAD);
     HBITMAP bitmap = Pic_CreateBitmapViaPalette(dialog, header, bits, *palette);
     if (!bitmap) return kPictureFailed;
     TableOwner built;
