@@ -13,6 +13,9 @@
 #include <windows.h>
 
 #include "core/services/sys_locks.h"
+#include "core/tests/model_test_support.h"
+#include "ddm/shared/model_vocabulary.h"
+#include "modelgen/model_writer.h"
 #include "plat/gdi_dc.h"
 #include "plat/gdi_dc_paint.h"
 #include "setting_ids.h"
@@ -149,6 +152,9 @@ class DevicePicturePage : public SheetTest {
         }
     }
 
+    ModelHandle* Model() { return state_.model; }
+    void UseModel(ModelHandle* model) { state_.model = model; }
+
   protected:
     void SetUp() override {
         SheetTest::SetUp();
@@ -232,6 +238,58 @@ TEST_F(DevicePicturePage, TheDevicePictureShowsTheInstalledOptions) {
     for (const Case& c : cases)
         want.push_back("0 " + std::to_string(c.main) + " / 0 " + std::to_string(c.options));
     EXPECT_EQ(seen, want);
+}
+
+// A model whose pictures all lack their blob, or whose one picture is a DIB that cannot be made
+// into a bitmap, has nothing to draw: status 5 and no table. Without the fax function the layout
+// picture is not drawn (5) either; a null argument is 1.
+TEST_F(DevicePicturePage, NothingToDrawIsStatusFiveWithNoTable) {
+    const auto crafted = [](bool badDib) {
+        modelgen::ModelWriter w;
+        w.modelName = "Pictureless";
+        modelgen::Bytes dib = modelgen::MakeDib(4, 4, 0);
+        dib[14] = 7;  // 7 bits per pixel
+        if (badDib) w.Add(ddd::kKindBitmap, 1, modelgen::Bitmap{1, 0, 0, dib});
+        w.Add(ddd::kKindPicture, 1, modelgen::Picture{{}, 0, 0, 1});
+        w.Add(ddd::kKindPicture, 2, modelgen::Picture{{}, 0, 0, 5});
+        return w.Build();
+    };
+    static std::vector<WORD> statuses;
+    static std::vector<bool> tables;
+    statuses.clear();
+    tables.clear();
+    const modelgen::Bytes missing = crafted(false), broken = crafted(true);
+    ModelPtr models[] = {OpenInMemory(missing), OpenInMemory(broken)};
+    ASSERT_TRUE(models[0] && models[1]);
+    static ModelHandle* crafts[2];
+    crafts[0] = models[0].get();
+    crafts[1] = models[1].get();
+    DevicePicturePage* test = this;
+    RunDevicePage([test](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        const auto ask = [page](PictureProvider provider, int id) {
+            PictureTable table = reinterpret_cast<PictureTable>(1);
+            HPALETTE palette = nullptr;
+            statuses.push_back(provider(Sys_GetResourceInstance(), page, id, &table, &palette));
+            tables.push_back(table != nullptr);
+            if (statuses.back() == kPictureBuilt) Pic_FreeBitmapTable(table);
+            if (palette) DeleteObject(palette);
+        };
+        ModelHandle* own = test->Model();
+        for (ModelHandle* model : crafts) {
+            test->UseModel(model);
+            ask(Pic_DevicePictureProvider, 1187);
+        }
+        test->UseModel(own);
+        ask(Pic_LayoutPictureProvider, kLayoutControl);
+        HPALETTE palette = nullptr;
+        statuses.push_back(
+            Pic_DevicePictureProvider(Sys_GetResourceInstance(), page, 1187, nullptr, &palette));
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(statuses, (std::vector<WORD>{kPictureMissing, kPictureMissing, kPictureMissing,
+                                           kPictureNullArgument}));
+    EXPECT_EQ(tables, (std::vector<bool>{false, false, false}));
 }
 
 // The preview's colours as the adjustment's definition gives them for the resource colour, done
