@@ -109,6 +109,33 @@ std::vector<AdjustGroup> Pic_AdjustGroupsFor(LONG perGroup) {
     return {std::begin(kWhole), std::end(kWhole)};
 }
 
+// The header, the colour table and the pixel rows must lie inside the locked resource: they are
+// copied, and the copy is what the palette and the bitmap are made from at every paint. Only a
+// paletted picture (1, 4 or 8 bits) has colours to adjust, and a table of none or of more than
+// 256 colours makes no palette.
+bool Pic_MeasurePreviewDib(const BITMAPINFOHEADER* dib, DWORD size, int* colours,
+                           DWORD* copyBytes) {
+    if (!dib || !colours || !copyBytes) return false;
+    if (size < sizeof(BITMAPINFOHEADER) || dib->biSize < sizeof(BITMAPINFOHEADER) ||
+        dib->biSize > size)
+        return false;
+    if (dib->biBitCount != 1 && dib->biBitCount != 4 && dib->biBitCount != 8) return false;
+    if (dib->biClrUsed > static_cast<DWORD>(kMaxPreviewColours)) return false;
+    const int count = ColourCount(*dib);
+    const DWORD headerBytes = dib->biSize + static_cast<DWORD>(count) * sizeof(RGBQUAD);
+    if (count <= 0 || headerBytes > size) return false;
+    const unsigned long long width =
+        dib->biWidth > 0 ? static_cast<unsigned long long>(dib->biWidth) : 0;
+    const unsigned long long height =
+        dib->biHeight < 0 ? 0ull - static_cast<long long>(dib->biHeight) : dib->biHeight;
+    const unsigned long long rowBytes = (width * dib->biBitCount + 31) / 32 * 4;
+    // Divided, not multiplied: a huge height times the row cannot wrap past the check.
+    if (rowBytes == 0 || height == 0 || height > (size - headerBytes) / rowBytes) return false;
+    *colours = count;
+    *copyBytes = headerBytes + static_cast<DWORD>(rowBytes * height);
+    return true;
+}
+
 WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data) {
     if (!data) return kPictureNullArgument;
     *data = nullptr;
@@ -117,31 +144,12 @@ WORD Pic_MakeAdjustPreview(HINSTANCE resources, AdjustPreviewData** data) {
     const BITMAPINFOHEADER* dib =
         Pic_LockBitmapResource(resources, kAdjustPreviewBitmap, &resource, &size);
     if (!dib) return kPictureMissing;
-    // The header and the colour table must lie inside the locked resource: they are copied and
-    // read at every paint. A table of none or of more than 256 colours has no palette to adjust.
-    if (size < sizeof(BITMAPINFOHEADER) || dib->biSize < sizeof(BITMAPINFOHEADER) ||
-        dib->biSize > size) {
+    int colours = 0;
+    DWORD copyBytes = 0;
+    if (!Pic_MeasurePreviewDib(dib, size, &colours, &copyBytes)) {
         Pic_FreeBitmapResource(resource);
         return kPictureMissing;
     }
-    const int colours = ColourCount(*dib);
-    const DWORD headerBytes = dib->biSize + static_cast<DWORD>(colours) * sizeof(RGBQUAD);
-    if (colours <= 0 || colours > kMaxPreviewColours || headerBytes > size) {
-        Pic_FreeBitmapResource(resource);
-        return kPictureMissing;
-    }
-    // The pixel rows too: the copy takes them with the table, so that the palette and the
-    // bitmap are made from one block whose every byte was read from the resource.
-    const unsigned long long width =
-        dib->biWidth > 0 ? static_cast<unsigned long long>(dib->biWidth) : 0;
-    const unsigned long long height =
-        dib->biHeight < 0 ? 0ull - static_cast<long long>(dib->biHeight) : dib->biHeight;
-    const unsigned long long bitsBytes = (width * dib->biBitCount + 31) / 32 * 4 * height;
-    if (width == 0 || height == 0 || bitsBytes > size - headerBytes) {
-        Pic_FreeBitmapResource(resource);
-        return kPictureMissing;
-    }
-    const DWORD copyBytes = headerBytes + static_cast<DWORD>(bitsBytes);
     auto* made = new (std::nothrow) AdjustPreviewData{resource, dib, size, {}, colours};
     if (!made) {
         Pic_FreeBitmapResource(resource);

@@ -59,6 +59,9 @@ WORD Pic_ApplyAdjustGroup(AdjustPreviewData* data, BYTE* settings, BYTE* printer
 // The groups a paint applies: three when 1314 is 1 (per-object adjustment), else one.
 std::vector<AdjustGroup> Pic_AdjustGroupsFor(LONG perGroup);
 
+// True with the colour count and the bytes of header, colour table and pixel rows when all of
+// them lie inside the `size` bytes of the DIB and it is paletted with 1 to 256 colours.
+bool Pic_MeasurePreviewDib(const BITMAPINFOHEADER* dib, DWORD size, int* colours, DWORD* copyBytes);
 // Status 0 with new data, 5 when the bitmap is missing or its header and colour table do not fit
 // its resource, 2 out of memory. (Pic_LoadAdjustPreviewBase keeps what this makes in the
 // SheetState, Pic_FreeAdjustPreview frees it there; device_picture_port.h.)

@@ -3,6 +3,7 @@
 // formulas give by hand; and the layout snapshot read from the sample model's settings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include <windows.h>
@@ -220,6 +221,54 @@ TEST(AdjustPreview, GroupsByPerObjectSetting) {
         EXPECT_EQ(whole[0].type, 3);
         EXPECT_EQ(whole[0].first, 2);
         EXPECT_EQ(whole[0].last, 127);
+    }
+}
+
+// The preview bitmap is read only inside its resource: a header, colour table or pixel rows
+// past the resource's bytes, a table of no or of more than 256 colours, or a picture without a
+// colour table gives no preview data.
+TEST(AdjustPreview, ThePreviewBitmapIsMeasuredAgainstItsResource) {
+    struct Case {
+        const char* what;
+        LONG width, height;
+        WORD bits;
+        DWORD clrUsed;
+        LONG size;  // the resource's bytes; -1: exactly header, table and rows
+        bool usable;
+        int colours;
+    };
+    const Case cases[] = {
+        {"8 bits, 256 colours", 96, 64, 8, 256, -1, true, 256},
+        {"8 bits, count 0 means 256", 96, 64, 8, 0, -1, true, 256},
+        {"4 bits, 16 colours", 7, 3, 4, 0, -1, true, 16},
+        {"top-down rows", 96, -64, 8, 0, -1, true, 256},
+        {"one byte short of the rows", 96, 64, 8, 0, 40 + 1024 + 96 * 64 - 1, false, 0},
+        {"table past the resource", 96, 64, 8, 0, 40 + 1000, false, 0},
+        {"300 colours", 96, 64, 8, 300, 40 + 1200 + 96 * 64, false, 0},
+        {"24 bits has no table", 96, 64, 24, 0, 40 + 96 * 64 * 3, false, 0},
+        {"height that would wrap", 96, 0x7FFFFFFF, 8, 0, 40 + 1024 + 96 * 64, false, 0},
+        {"no width", 0, 64, 8, 0, 40 + 1024, false, 0},
+        {"header alone", 96, 64, 8, 0, 40, false, 0},
+    };
+    for (const Case& c : cases) {
+        const DWORD colours = c.clrUsed ? c.clrUsed : c.bits <= 8 ? 1u << c.bits : 0;
+        const DWORD row = (static_cast<DWORD>(c.width) * c.bits + 31) / 32 * 4;
+        const unsigned long long rows = c.height < 0 ? -static_cast<long long>(c.height) : c.height;
+        const unsigned long long whole = 40 + colours * 4 + row * rows;
+        const DWORD size = static_cast<DWORD>(c.size < 0 ? whole : c.size);
+        std::vector<BYTE> bytes(size < 40 ? 40 : size);
+        BITMAPINFOHEADER header{40, c.width, c.height, 1, c.bits, BI_RGB, 0, 0, 0, c.clrUsed, 0};
+        std::memcpy(bytes.data(), &header, sizeof header);
+        int counted = 0;
+        DWORD copy = 0;
+        EXPECT_EQ(Pic_MeasurePreviewDib(reinterpret_cast<BITMAPINFOHEADER*>(bytes.data()), size,
+                                        &counted, &copy),
+                  c.usable)
+            << c.what;
+        if (c.usable) {
+            EXPECT_EQ(counted, c.colours) << c.what;
+            EXPECT_EQ(copy, whole) << c.what;
+        }
     }
 }
 
