@@ -9,8 +9,11 @@
 
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/picture_port.h"
+#include "ui/controls/shared_items.h"
+#include "ui/controls/summary_tooltips.h"
 #include "ui/pictures/device_picture_port.h"
 #include "ui/pictures/model_pictures.h"
 #include "ui/sheet/binding_values.h"
@@ -210,6 +213,24 @@ INT_PTR Ctl_PictureBehaviour(MessageContext* context, UINT message, WPARAM wPara
         Pic_InvalidatePicture(dialog, item->controlId);
     }
     return 0;
+}
+
+INT_PTR Ctl_SummaryPictureBehaviour(MessageContext* context, UINT message, WPARAM wParam,
+                                    LPARAM lParam, const DialogItem* item, const void* typeData,
+                                    LONG_PTR) {
+    HWND dialog = Sht_GetContextWindow(context);
+    if (!dialog || !item) return 0;
+    // Models with the fax function show the summary without an edge and without its tips.
+    const bool fax = Ddd_HasFaxFunction(Sht_GetContextModel(context)) != 0;
+    const UINT code = NotifyCode(message, lParam);
+    if (message == WM_INITDIALOG) {
+        Pic_CreateStaticChild(dialog, item->controlId, kSummaryPlaceControl, {}, {},
+                              fax ? 0 : WS_EX_CLIENTEDGE);
+        if (!fax) Ctl_CreateSummaryTooltips(context);
+    } else if (!fax && (code == PSN_SETACTIVE || message == kRefreshMessage)) {
+        Ctl_UpdateSummaryTooltips(context, item->controlId);
+    }
+    return Ctl_PictureBehaviour(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Pic_PictureItemHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

@@ -23,6 +23,14 @@ inline constexpr int kAdjustPreviewControl = 1282;
 INT_PTR Pic_PictureItemHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData);
 
+// The settings-summary pictures 1186, 1212, 1534 and 1556, created by their own handler in the
+// place of control 3620; `extra` is the item's extra value, which the summary's own handlers do
+// not read. The answer of Ctl_PictureBehaviour.
+inline constexpr int kSummaryPlaceControl = 3620;
+INT_PTR Ctl_SummaryPictureBehaviour(MessageContext* context, UINT message, WPARAM wParam,
+                                    LPARAM lParam, const DialogItem* item, const void* typeData,
+                                    LONG_PTR extra);
+
 // 1, 0 without resource module, SheetState or control.
 int Pic_SubclassPicture(HWND dialog, int controlId);
 LRESULT CALLBACK Pic_PictureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,6 +15,7 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "plat/facts.h"
+#include "plat/gdi_bitmaps.h"
 #include "plat/gdi_dc.h"
 #include "plat/gdi_dc_paint.h"
 #include "setting_ids.h"
@@ -288,6 +289,33 @@ TEST_F(PictureLoaders, ResourceBitmapsLoadByNumberIntoAOneEntryTable) {
     EXPECT_EQ(palette, nullptr);  // a 16-colour picture needs none
 }
 
+// Background kind 3 tiles the module's pattern bitmap 374 over the whole rectangle, from its
+// corner, under a picture whose pixels are all magenta.
+TEST_F(PictureLoaders, ThePatternBackgroundTilesBitmap374) {
+    const plat::Picture pattern = [] {
+        HBITMAP b = LoadBitmapW(Sys_GetResourceInstance(), MAKEINTRESOURCEW(374));
+        plat::Picture p = PixelsOf(b);
+        DeleteObject(b);
+        return p;
+    }();
+    ASSERT_EQ(pattern.width, 8);
+    HDC target = PatternedScreen(20, 12);
+    PictureTable table =
+        TableOf({{MakeBitmap(6, 6, [](int, int) { return kIndexMagenta; }), 3, 3}});
+    const RECT all{0, 0, 20, 12};
+    EXPECT_EQ(Pic_DrawBitmapTable(Sys_GetResourceInstance(), window_, target, &all, table, nullptr,
+                                  1, 1, kPictureBackgroundPattern),
+              0u);
+    const plat::Picture shown = Read(target);
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (shown.At(x, y) != pattern.At(x % 8, y % 8)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    Pic_FreeBitmapTable(table);
+    DeleteDC(target);
+}
+
 // ---- Drawing ----
 
 // Transparent pictures show what lies behind their magenta pixels: the target as it was when
@@ -393,6 +421,19 @@ WORD Answers(HINSTANCE resources, HWND dialog, int id, PictureTable* table, HPAL
     const WORD built = Pic_LoadControlBitmap(resources, dialog, id, 5343, table, palette);
     return built == kPictureBuilt ? Status : built;
 }
+// A provider of a 256-colour picture, which makes the painter's palette.
+WORD GreyPicture(HINSTANCE resources, HWND dialog, int, PictureTable* table, HPALETTE* palette) {
+    const std::vector<BYTE> dib = MakeDib(16, 16, 8, 256, 256, Grey256(),
+                                          [](int x, int y) -> COLORREF { return (x + y) * 8; });
+    HBITMAP bitmap = nullptr;
+    if (Pic_CreateBitmapFromDib(resources, dialog,
+                                reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
+                                static_cast<DWORD>(dib.size()), palette, &bitmap) != 0)
+        return kPictureFailed;
+    *table = Pic_NewSingleTable(bitmap);
+    return kPictureBuilt;
+}
+constexpr PictureData kGreyData{GreyPicture, 0, nullptr, 0, 0, kPictureBackgroundNone, 0};
 constexpr PictureData kBrokenData{Answers<kPictureMissing>, 0, nullptr, 0, 1,
                                   kPictureBackgroundSaved,  1};
 constexpr PictureData kEmptyBoundData{Pic_IllustrateSetting270, 0, nullptr, 0, 1,
@@ -421,6 +462,14 @@ DialogItem Picture(int id, int count, const SettingBinding* bindings, const void
     return {id, count, bindings, kControlPicture, nullptr, data, -3, -3, nullptr};
 }
 
+constexpr int kSummaryPicture = 1186;
+constexpr PictureData kSummaryData{nullptr, 5350, nullptr, 0, 1, kPictureBackgroundSaved, 1};
+// The summary picture's own handler, as its page calls it.
+INT_PTR SummaryHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                       const DialogItem* item, const void* data) {
+    return Ctl_SummaryPictureBehaviour(context, message, wParam, lParam, item, data, 0);
+}
+
 const DialogItem kPicturesItems[] = {
     {kColourCombo, 1, kColour, fixture::kCombo, fixture::BoundControl, nullptr, -3, -3, nullptr},
     Picture(3849, 1, kColour, DataOf("Main page", 3849)),
@@ -435,6 +484,7 @@ const DialogItem kPicturesItems[] = {
     Picture(kBrokenPicture, 0, nullptr, &kBrokenData),
     {kModelPictureControl, 0, nullptr, 0, Pic_PictureItemHandler, nullptr, -3, -3, nullptr},
     Picture(kEmptyBoundPicture, 1, kEmpty, &kEmptyBoundData),
+    {kSummaryPicture, 0, nullptr, kControlPicture, SummaryHandler, &kSummaryData, -3, -3, nullptr},
 };
 const DialogItem kQualityItems[] = {
     Picture(2232, 1, kColour, DataOf("Image quality 2231", 2232)),
@@ -749,12 +799,13 @@ TEST_F(PicturePage, APictureBoundToTheEmptyBindingIsHiddenAndDisabledAtEveryActi
 }
 
 // A provider that answers anything but 0 leaves the control unpainted (the page shows through)
-// and the table it built is freed all the same; the model's picture of a model without one is
-// missing. The page is pictured as the screen shows it.
+// and the table it built is freed all the same, as is a palette after a paint; the model's picture
+// of a model without one is missing. The page is pictured as the screen shows it.
 TEST_F(PicturePage, AFailingProviderLeavesItsControlUnpainted) {
     static plat::Picture shown;
     static RECT broken{}, model{}, colour{};
-    static int painted = -1;
+    static int painted = -1, greyPainted = -1;
+    static bool leftOver = true;
     RunPictures([](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
         const auto place = [&](int id, RECT* r) {
@@ -764,13 +815,20 @@ TEST_F(PicturePage, AFailingProviderLeavesItsControlUnpainted) {
         place(kBrokenPicture, &broken);
         place(kModelPictureControl, &model);
         place(3849, &colour);
+        const plat::GdiObjectCounts before = plat::LiveGdiObjects();
         painted = Pic_PaintPictureItem(page, GetDlgItem(page, kBrokenPicture), &kBrokenData);
+        greyPainted = Pic_PaintPictureItem(page, GetDlgItem(page, kBrokenPicture), &kGreyData);
+        const plat::GdiObjectCounts after = plat::LiveGdiObjects();
+        leftOver = after.bitmaps != before.bitmaps || after.palettes != before.palettes;
         HDC dc = plat::PaintWindow(page);
         plat::ReadPicture(dc, &shown);
         DeleteDC(dc);
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(painted, 0);
+    // A picture with a palette paints; neither paint leaves a bitmap or palette behind.
+    EXPECT_EQ(greyPainted, 1);
+    EXPECT_FALSE(leftOver);
     ASSERT_GT(shown.width, 0);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const auto plain = [&](const RECT& r) {
@@ -1010,4 +1068,40 @@ TEST_F(PicturePage, ASavedBackgroundIsUsedOnlyFromSystem51On) {
     plat::SetOsVersion({});
     Sys_ResetLocaleFacts();
     EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+// The settings-summary picture is made at initialisation in the place of control 3620, with a
+// sunken edge on a model without the fax function, and is a picture control like the others:
+// it carries its item and paints its bitmap.
+TEST_F(PicturePage, TheSummaryPictureIsMadeInThePlaceOfItsPlaceholder) {
+    struct Seen {
+        bool made = false;
+        RECT place{}, placeholder{};
+        DWORD exStyle = 0;
+        const void* item = nullptr;
+        bool painted = false;
+    };
+    static Seen seen;
+    seen = {};
+    RunPictures([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND summary = GetDlgItem(page, kSummaryPicture);
+        seen.made = summary != nullptr;
+        if (!summary) return dlg::PressCancel(sheet);
+        GetWindowRect(summary, &seen.place);
+        GetWindowRect(GetDlgItem(page, kSummaryPlaceControl), &seen.placeholder);
+        seen.exStyle = static_cast<DWORD>(GetWindowLongPtrW(summary, GWL_EXSTYLE));
+        seen.item = GetPropW(summary, kPictureItemProperty);
+        seen.painted = Pic_PaintPictureItem(page, summary, &kSummaryData) == 1;
+        dlg::PressCancel(sheet);
+    });
+    ASSERT_TRUE(seen.made);
+    EXPECT_EQ(seen.place.left, seen.placeholder.left);
+    EXPECT_EQ(seen.place.top, seen.placeholder.top);
+    EXPECT_EQ(seen.place.right, seen.placeholder.right);
+    EXPECT_EQ(seen.place.bottom, seen.placeholder.bottom);
+    const bool fax = Ddd_HasFaxFunction(state_.model) != 0;
+    EXPECT_EQ((seen.exStyle & WS_EX_CLIENTEDGE) != 0, !fax);
+    EXPECT_EQ(seen.item, &kPicturesItems[std::size(kPicturesItems) - 1]);
+    EXPECT_TRUE(seen.painted);
 }
