@@ -83,60 +83,101 @@ int Sht_ReadSettingPlain(const LayoutSource& source, WORD ddmid, WORD* field) {
     return ReadValue(source, ddmid, field, nullptr);
 }
 
+namespace {
+
+// How a field is read: in force (the default kept otherwise), always, or one of the fields
+// with a rule of its own.
+enum class FieldRead {
+    kInForce,
+    kPlain,
+    kIsOne,         // 1 when the setting is 1, else 0
+    kFirstByte,     // the first byte of the value
+    kText,          // the stamp's text, by pointer
+    kBooklet,       // 1328, or with capability bit 45 whether 465 asks for a booklet
+    kFirstNonZero,  // the first of a run of settings that is not 0
+};
+struct SnapshotField {
+    WORD ddmid;
+    WORD LayoutSnapshot::*field;
+    FieldRead read;
+    WORD runLast = 0;  // kFirstNonZero: the last setting of the run
+};
+// The fields in the order they are read.
+constexpr SnapshotField kFields[] = {
+    {setting::kOrientation, &LayoutSnapshot::orientation, FieldRead::kInForce},
+    {setting::kCollate, &LayoutSnapshot::flag18, FieldRead::kIsOne},
+    {setting::kSecondSourceOn, &LayoutSnapshot::value1313, FieldRead::kInForce},
+    {setting::kNupCount, &LayoutSnapshot::pagesPerSheet, FieldRead::kInForce},
+    {setting::kNupOrder, &LayoutSnapshot::pageOrder, FieldRead::kInForce},
+    {setting::kCellBorders, &LayoutSnapshot::value1337, FieldRead::kInForce},
+    {setting::kPageLayout, &LayoutSnapshot::layoutKind, FieldRead::kPlain},
+    {setting::kLayoutGrid, &LayoutSnapshot::tiling, FieldRead::kPlain},
+    {setting::kPosterCropMarks, &LayoutSnapshot::value1285, FieldRead::kInForce},
+    {setting::kStampName, nullptr, FieldRead::kText},
+    {setting::kStaple, &LayoutSnapshot::value320, FieldRead::kInForce},
+    {setting::kPunch, &LayoutSnapshot::value341, FieldRead::kInForce},
+    {setting::kBookletDirection, &LayoutSnapshot::value322, FieldRead::kInForce},
+    {setting::kSignatureMode, &LayoutSnapshot::value446, FieldRead::kInForce},
+    {setting::kRotate180, &LayoutSnapshot::value437, FieldRead::kFirstByte},
+    {setting::kBooklet, &LayoutSnapshot::value1328, FieldRead::kBooklet},
+    {setting::kBanner, &LayoutSnapshot::value332, FieldRead::kInForce},
+    {kSnapshotSetting458, &LayoutSnapshot::value458, FieldRead::kInForce},
+    {setting::kFormMode, &LayoutSnapshot::value339, FieldRead::kInForce},
+    {kSnapshotSetting1330, &LayoutSnapshot::value1330, FieldRead::kInForce},
+    {setting::kDestinationInput448, &LayoutSnapshot::value448, FieldRead::kInForce},
+    {setting::kCoverSetFromDevice, &LayoutSnapshot::value404, FieldRead::kInForce},
+    {setting::kBackCover, &LayoutSnapshot::value405, FieldRead::kInForce},
+    {setting::kInsertSheets, &LayoutSnapshot::value406, FieldRead::kInForce},
+    {setting::kAnnotationSwitchFirst, &LayoutSnapshot::firstAnnotation, FieldRead::kFirstNonZero,
+     setting::kAnnotationSwitchLast},
+};
+
+int ReadField(const LayoutSource& source, const SnapshotField& f, LayoutSnapshot* s) {
+    WORD value = 0;
+    int r = kSnapshotRead;
+    switch (f.read) {
+        case FieldRead::kInForce:
+            return ReadIfInForce(source, f.ddmid, &(s->*f.field));
+        case FieldRead::kPlain:
+            return Sht_ReadSettingPlain(source, f.ddmid, &(s->*f.field));
+        case FieldRead::kIsOne:
+            r = ReadIfInForce(source, f.ddmid, &value);
+            s->*f.field = r == kSnapshotRead && value == 1 ? 1 : 0;
+            return r;
+        case FieldRead::kFirstByte:
+            r = ReadIfInForce(source, f.ddmid, &value);
+            if (r == kSnapshotRead) s->*f.field = value & 0xFF;
+            return r;
+        case FieldRead::kText:
+            return ReadIfInForce(source, f.ddmid, &value, &s->stampText);
+        case FieldRead::kBooklet:
+            if (!source.bookletBySelection) return ReadIfInForce(source, f.ddmid, &(s->*f.field));
+            r = ReadIfInForce(source, setting::kBookletSelect, &value);
+            if (r == kSnapshotRead) s->*f.field = value == kBookletSelectDouble ? 1 : 0;
+            return r;
+        case FieldRead::kFirstNonZero:
+            for (WORD ddmid = f.ddmid; ddmid <= f.runLast; ++ddmid) {
+                r = ReadIfInForce(source, ddmid, &value);
+                if (Ends(r)) return r;
+                if (r == kSnapshotRead && value != 0) {
+                    s->*f.field = value;
+                    break;
+                }
+            }
+            return kSnapshotRead;
+    }
+    return kSnapshotRead;
+}
+
+}  // namespace
+
 int Sht_ReadLayoutSnapshotFrom(const LayoutSource& source, LayoutSnapshot* snapshot) {
     if (!snapshot || !source.settings) return kSnapshotNoSettings;
     *snapshot = kDefaults;
-    LayoutSnapshot& s = *snapshot;
-    WORD scratch = 0;
-    int r = 0;
-#define VQ_READ(call)          \
-    do {                       \
-        r = (call);            \
-        if (Ends(r)) return r; \
-    } while (0)
-    VQ_READ(ReadIfInForce(source, setting::kOrientation, &s.orientation));
-    WORD collate = 0;
-    VQ_READ(ReadIfInForce(source, setting::kCollate, &collate));
-    s.flag18 = r == kSnapshotRead && collate == 1 ? 1 : 0;
-    VQ_READ(ReadIfInForce(source, setting::kSecondSourceOn, &s.value1313));
-    VQ_READ(ReadIfInForce(source, setting::kNupCount, &s.pagesPerSheet));
-    VQ_READ(ReadIfInForce(source, setting::kNupOrder, &s.pageOrder));
-    VQ_READ(ReadIfInForce(source, setting::kCellBorders, &s.value1337));
-    VQ_READ(Sht_ReadSettingPlain(source, setting::kPageLayout, &s.layoutKind));
-    VQ_READ(Sht_ReadSettingPlain(source, setting::kLayoutGrid, &s.tiling));
-    VQ_READ(ReadIfInForce(source, setting::kPosterCropMarks, &s.value1285));
-    VQ_READ(ReadIfInForce(source, setting::kStampName, &scratch, &s.stampText));
-    VQ_READ(ReadIfInForce(source, setting::kStaple, &s.value320));
-    VQ_READ(ReadIfInForce(source, setting::kPunch, &s.value341));
-    VQ_READ(ReadIfInForce(source, setting::kBookletDirection, &s.value322));
-    VQ_READ(ReadIfInForce(source, setting::kSignatureMode, &s.value446));
-    VQ_READ(ReadIfInForce(source, setting::kRotate180, &s.value437));
-    s.value437 &= 0xFF;
-    if (source.bookletBySelection) {
-        WORD selection = 0;
-        VQ_READ(ReadIfInForce(source, setting::kBookletSelect, &selection));
-        if (r == kSnapshotRead) s.value1328 = selection == kBookletSelectDouble ? 1 : 0;
-    } else {
-        VQ_READ(ReadIfInForce(source, setting::kBooklet, &s.value1328));
+    for (const SnapshotField& f : kFields) {
+        const int r = ReadField(source, f, snapshot);
+        if (Ends(r)) return r;
     }
-    VQ_READ(ReadIfInForce(source, setting::kBanner, &s.value332));
-    VQ_READ(ReadIfInForce(source, kSnapshotSetting458, &s.value458));
-    VQ_READ(ReadIfInForce(source, setting::kFormMode, &s.value339));
-    VQ_READ(ReadIfInForce(source, kSnapshotSetting1330, &s.value1330));
-    VQ_READ(ReadIfInForce(source, setting::kDestinationInput448, &s.value448));
-    VQ_READ(ReadIfInForce(source, setting::kCoverSetFromDevice, &s.value404));
-    VQ_READ(ReadIfInForce(source, setting::kBackCover, &s.value405));
-    VQ_READ(ReadIfInForce(source, setting::kInsertSheets, &s.value406));
-    for (WORD ddmid = setting::kAnnotationSwitchFirst; ddmid <= setting::kAnnotationSwitchLast;
-         ++ddmid) {
-        WORD value = 0;
-        VQ_READ(ReadIfInForce(source, ddmid, &value));
-        if (r == kSnapshotRead && value != 0) {
-            s.firstAnnotation = value;
-            break;
-        }
-    }
-#undef VQ_READ
     return kSnapshotRead;
 }
 
