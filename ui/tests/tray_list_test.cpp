@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kTrayPage = 31;
-constexpr WORD kTrayTemplate = 9160;
+constexpr WORD kTrayTemplate = 9170;
 constexpr int kSourceList = 1739;
 
 constexpr ListControlData kTrayListData{
