@@ -28,6 +28,7 @@
 #include "ui/library/doc_prop_file.h"
 #include "ui/library/model_forms.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/sheet/option_icons.h"
 #include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_state.h"
 
@@ -88,6 +89,7 @@ void ReleaseState(SheetState* state) {
     if (!state) return;
     Sht_FreePortName(state);
     Fav_FreeSessionList(state);
+    Sht_FreeOptionIconData(state);
     GlobalFree(state->printerName);
     Ddd_FreeBlock(state->modelTitle);
     state->~SheetState();
@@ -236,6 +238,7 @@ void Ui_FreeSheetContext(SheetSession* context) {
         Sht_FreeWarnings(&state->warnings);
         Pic_FreeBackgroundList(state->savedBackgrounds);
         state->savedBackgrounds = nullptr;
+        Sht_FreeOptionIconData(state);
         Sht_FreePageTitles(state);
         Sht_FreeSpareBuffer(state);
         state->~SheetState();

@@ -20,6 +20,7 @@
 #include "ui/pages/favorites_session.h"
 #include "ui/pages/page_list.h"
 #include "ui/sheet/dialog_registry.h"
+#include "ui/sheet/option_icons.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
 #include "ui/sheet/status_tool.h"
@@ -149,6 +150,7 @@ LONG Destroy(int kind, SheetSession* context) {
                               state->appliedFlag);
         Sht_DestroyRegistry(state->registry);
         state->registry = nullptr;
+        Sht_FreeOptionIconData(state);
     }
     Ui_FreeSheetContext(context);
     Sys_ReleaseResourceModule();
