@@ -206,5 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngDeleteSurface(surface);
     plat::DeleteEngineDevice(device);
     HeapDestroy(pdev->heap);
+    // The engine keeps a log of its calls for tests; kept from input to input it would grow
+    // until full, and every input that grew it would cost a leak check.
+    plat::ClearEngineCalls();
     return 0;
 }

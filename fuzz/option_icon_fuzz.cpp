@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (palette) DeleteObject(palette);
     }
     const plat::GdiObjectCounts live = plat::LiveGdiObjects();
-    if (live.icons || live.bitmaps || live.palettes) std::abort();
+    if (live.icons || live.bitmaps || live.palettes || live.selections) std::abort();
     return 0;
 }

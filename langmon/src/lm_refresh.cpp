@@ -518,10 +518,18 @@ void Lm_ResetStatusDefaults(LmPortContext* c, bool publish) {
         auto force = [&](size_t slot) {
             LmStatusVariable* r = HeldAt(table, model, slot);
             if (!r || r->size != sizeof(uint32_t)) return;
+            forced = true;
+            // Every reply of a printer not known comes here. With no connection to send to, a
+            // record already holding unknown and published, its data kept, would leave its
+            // publication just as it is now: the mark and the pass over it are skipped.
+            const uint64_t bit = uint64_t{1} << slot;
+            if (publish && !c->connections && !r->changed && (c->defaultSlots & bit) &&
+                (r->flags & LMVAR_KEEP_DATA) && r->publishKind == LMVAR_PUBLISH_ALL &&
+                memcmp(r->data, &kNoErrorPattern[0], sizeof(uint32_t)) == 0)
+                return;
             memcpy(r->data, &kNoErrorPattern[0], sizeof(uint32_t));
             Lm_MarkChanged(c, r);
-            c->defaultSlots |= uint64_t{1} << slot;  // its row's default
-            forced = true;
+            c->defaultSlots |= bit;  // its row's default
         };
         [&]<size_t... I>(std::index_sequence<I...>) {
             (force(kPrinterReported[I]), ...);

@@ -10,6 +10,7 @@
 #include "inner_fixture.h"
 #include "lm_job_wrap.h"
 #include "lm_port_status.h"
+#include "lm_refresh.h"
 #include "lm_status_connection.h"
 #include "lm_status_publish.h"
 #include "lm_status_vars.h"
@@ -312,4 +313,38 @@ TEST_F(StatusPublishTest, PortStatusComesFromTheFirstMatchingRowForThePortsModel
     ASSERT_EQ(plat::ReadSpoolerPortStatus(u"LPT1:", &status), 0u);
     EXPECT_EQ(status.status, static_cast<DWORD>(PORT_STATUS_DOOR_OPEN));
     n->printer = nullptr;
+}
+
+// While the printer does not answer, every reset sends its three printer-reported error
+// variables as unknown to the connections again; with none to send to, they keep the unknown
+// value and nothing stays pending.
+TEST_F(StatusPublishTest, AnUnansweringPrintersUnknownErrorsGoOutAtEveryResetToEachConnection) {
+    const char* const forced[] = {"ErrPeriodicChange", "ErrSupplies", "ErrCoverOpen"};
+    c_->state |= LMSTATE_NO_ANSWER;
+    for (int round = 0; round < 2; ++round) {
+        Lm_ResetStatusDefaults(c_, true);
+        for (const char* name : forced) {
+            LmStatusVariable* r = Var(name);
+            ASSERT_NE(r, nullptr);
+            ASSERT_NE(r->data, nullptr);
+            uint32_t value = 0;
+            memcpy(&value, r->data, sizeof value);
+            EXPECT_EQ(value, 0xFFFFFFFFu) << name;
+            EXPECT_EQ(r->changed, 0u) << name;
+        }
+    }
+    EXPECT_EQ(c_->changedSlots, 0u);
+
+    Connect(1, kPortModel);
+    for (int round = 0; round < 2; ++round) {
+        g_sent.clear();
+        Lm_ResetStatusDefaults(c_, round == 0);
+        std::vector<Sent> unknowns;
+        for (const Sent& s : g_sent)
+            if (s.name.rfind("Err", 0) == 0) unknowns.push_back(s);
+        EXPECT_EQ(unknowns, (std::vector<Sent>{{1, "ErrPeriodicChange", Words({0xFFFFFFFF})},
+                                               {1, "ErrSupplies", Words({0xFFFFFFFF})},
+                                               {1, "ErrCoverOpen", Words({0xFFFFFFFF})}}))
+            << "round " << round;
+    }
 }

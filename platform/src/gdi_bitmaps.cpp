@@ -250,6 +250,12 @@ void MarkIconShared(HICON icon) {
     if (Find<IconData>(icon)) g_sharedIcons.insert(reinterpret_cast<uintptr_t>(icon));
 }
 
+void ForgetContextSelections(HDC dc) {
+    std::lock_guard lock(g_mutex);
+    g_selected.erase(reinterpret_cast<uintptr_t>(dc));
+    g_background.erase(reinterpret_cast<uintptr_t>(dc));
+}
+
 }  // namespace plat::gdi
 
 namespace plat {
@@ -286,6 +292,7 @@ GdiObjectCounts LiveGdiObjects() {
         if (std::holds_alternative<Bitmap>(object)) ++counts.bitmaps;
         if (std::holds_alternative<IconData>(object)) ++counts.icons;
     }
+    counts.selections = g_selected.size();
     return counts;
 }
 

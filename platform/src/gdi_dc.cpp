@@ -104,6 +104,9 @@ HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR /*port*/, const DEV
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
+    // A context's handle is never given out again, so its palette selection would be held for
+    // good.
+    ForgetContextSelections(dc);
     if (const DcExtension* extension = CurrentDcExtension()) {
         const int answer = extension->deleteContext(dc);
         if (answer >= 0) return answer;

@@ -18,6 +18,9 @@ struct DeviceContext {
 
 std::shared_ptr<const DeviceContext> FindDeviceContext(HDC dc);
 
+// Drops what a deleted context had selected apart from the context itself (its palette).
+void ForgetContextSelections(HDC dc);
+
 // The machine's fonts: the root's font table when it has one, else fontconfig's list.
 std::shared_ptr<const std::vector<FontFace>> MachineFonts();
 

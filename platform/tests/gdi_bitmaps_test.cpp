@@ -52,6 +52,26 @@ TEST_F(GdiBitmaps, APaletteIsSelectedRealisedAndGivenBack) {
     EXPECT_EQ(RealizePalette(reinterpret_cast<HDC>(8)), GDI_ERROR);
 }
 
+// Handles of contexts are never given out again, so a selection a deleted context kept would
+// be held for the life of the process: one for every icon an option list ever made.
+TEST_F(GdiBitmaps, ADeletedContextKeepsNoPaletteSelection) {
+    std::vector<BYTE> block(sizeof(LOGPALETTE));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 1;
+    HPALETTE palette = CreatePalette(logical);
+    ASSERT_NE(palette, nullptr);
+    for (const BOOL background : {FALSE, TRUE}) {
+        HDC other = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(SelectPalette(other, palette, background), nullptr);
+        EXPECT_EQ(plat::LiveGdiObjects().selections, 1u);
+        EXPECT_TRUE(DeleteDC(other));
+        EXPECT_EQ(plat::LiveGdiObjects().selections, 0u);
+    }
+    EXPECT_TRUE(DeleteObject(palette));
+}
+
 TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
     // A 10 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 32 bits (12 bytes).
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * 4);

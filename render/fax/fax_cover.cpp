@@ -269,10 +269,14 @@ class CoverFont {
   public:
     ~CoverFont() { Ddd_FreeRecord(&record_, ddd::kKindDeviceFont); }
     bool Open(const CoverFontSource* source, SHORT font) {
+        // Items mostly share a font: the record found for the last one serves them all, where
+        // searching the model again for each item read and decoded every record before it.
+        const int element = font == 2 ? 1 : 0;
+        if (record_ && element == element_) return true;
         Ddd_FreeRecord(&record_, ddd::kKindDeviceFont);
+        element_ = -1;
         WORD id = 0;
-        if (Ddd_ReadAttribute(source->model, kAttrCoverFonts, sizeof id, font == 2 ? 1 : 0, &id) !=
-            kDddOk)
+        if (Ddd_ReadAttribute(source->model, kAttrCoverFonts, sizeof id, element, &id) != kDddOk)
             return false;
         for (WORD n = 1;; ++n) {
             ModelRecord* record = nullptr;
@@ -284,8 +288,11 @@ class CoverFont {
                 (metrics->at(0) | metrics->at(1) << 8) == id) {
                 record_ = record;
                 word_ = id;
-                return Fnt_OpenMetrics(metrics->data() + kFontMetricsHead, &reader_,
-                                       static_cast<DWORD>(metrics->size() - kFontMetricsHead)) == 0;
+                if (Fnt_OpenMetrics(metrics->data() + kFontMetricsHead, &reader_,
+                                    static_cast<DWORD>(metrics->size() - kFontMetricsHead)) != 0)
+                    return false;
+                element_ = element;
+                return true;
             }
             Ddd_FreeRecord(&record, ddd::kKindDeviceFont);
         }
@@ -296,6 +303,7 @@ class CoverFont {
   private:
     static constexpr WORD kAttrCoverFonts = 27;
     ModelRecord* record_ = nullptr;
+    int element_ = -1;  // the attribute's element record_ was found by, once its metrics opened
     WORD word_ = 0;
     FontMetricsReader reader_{};
 };

@@ -23,6 +23,7 @@ struct GdiObjectCounts {
     size_t palettes = 0;
     size_t bitmaps = 0;
     size_t icons = 0;
+    size_t selections = 0;  // contexts that have had a palette selected
 };
 GdiObjectCounts LiveGdiObjects();
 
