@@ -329,61 +329,49 @@ INT_PTR Pg_SummaryButton(MessageContext* context, UINT message, WPARAM wParam, L
 // favorites work joins; what it keeps here is the Escape rule of its drop-down list: a list
 // dropped down and closed with Cancel applies nothing.
 namespace {
-struct FavoritesTracking {
-    bool dropped;
-    bool cancelled;
-    bool ignore;
-};
-FavoritesTracking* Tracking(HWND page) {
-    constexpr int kTrackingKey = 1013;
-    auto* tracking = static_cast<FavoritesTracking*>(
-        Sht_FindWindowData(kEditScratchList, page, kTrackingKey, reinterpret_cast<HWND>(1)));
-    if (tracking) return tracking;
-    tracking = static_cast<FavoritesTracking*>(GlobalAlloc(GPTR, sizeof(FavoritesTracking)));
-    if (tracking && !Sht_AddWindowData(kEditScratchList, page, kTrackingKey,
-                                       reinterpret_cast<HWND>(1), tracking)) {
-        GlobalFree(tracking);
-        return nullptr;
-    }
-    return tracking;
+// The three selection-tracking flags live in a property of the combo itself.
+constexpr const WCHAR* kTrackingProperty = u"VqFavoritesTracking";
+constexpr UINT_PTR kDropped = 1;
+constexpr UINT_PTR kCancelled = 2;
+constexpr UINT_PTR kIgnore = 4;
+UINT_PTR TrackingOf(HWND combo) {
+    return reinterpret_cast<UINT_PTR>(GetPropW(combo, kTrackingProperty));
+}
+void SetTracking(HWND combo, UINT_PTR flags) {
+    if (flags)
+        SetPropW(combo, kTrackingProperty, reinterpret_cast<HANDLE>(flags));
+    else
+        RemovePropW(combo, kTrackingProperty);
 }
 }  // namespace
 
 INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const DialogItem* item, const void* typeData) {
-    HWND page = Sht_GetContextWindow(context);
-    if (message == WM_DESTROY) {
-        if (void* tracking =
-                Sht_FindWindowData(kEditScratchList, page, 1013, reinterpret_cast<HWND>(1))) {
-            Sht_RemoveWindowData(kEditScratchList, page, 1013, reinterpret_cast<HWND>(1));
-            GlobalFree(tracking);
-        }
-        return Chain(context, message, wParam, lParam, item, typeData);
-    }
-    FavoritesTracking* tracking = Tracking(page);
-    if (IsActivation(message, wParam, lParam) && tracking) *tracking = {};
-    if (message == WM_COMMAND && tracking) {
+    HWND combo = GetDlgItem(Sht_GetContextWindow(context), item->controlId);
+    if (!combo) return Chain(context, message, wParam, lParam, item, typeData);
+    if (message == WM_DESTROY || IsActivation(message, wParam, lParam)) SetTracking(combo, 0);
+    if (message == WM_COMMAND) {
+        const UINT_PTR flags = TrackingOf(combo);
         switch (HIWORD(wParam)) {
-            case CBN_SELCHANGE: {
-                const bool ignore = tracking->ignore;
-                tracking->ignore = false;
-                if (ignore) return 0;
+            case CBN_SELCHANGE:
+                SetTracking(combo, flags & ~kIgnore);
+                if (flags & kIgnore) return 0;
                 break;
-            }
             case CBN_DROPDOWN:
-                *tracking = {true, false, false};
+                SetTracking(combo, kDropped);
                 break;
             case CBN_SELENDCANCEL:
-                tracking->cancelled = true;
+                SetTracking(combo, flags | kCancelled);
                 break;
             case CBN_CLOSEUP:
-                if (tracking->dropped && tracking->cancelled) {
-                    tracking->ignore = true;
-                    // The list showed another line while it was down: the combo shows the
-                    // current value again.
+                if ((flags & kDropped) && (flags & kCancelled)) {
+                    SetTracking(combo, kIgnore);
+                    // The list may have shown another line while it was down: the combo shows
+                    // the current value again.
                     Chain(context, kRefreshMessage, 0, 0, item, typeData);
+                } else {
+                    SetTracking(combo, flags & kIgnore);
                 }
-                tracking->dropped = tracking->cancelled = false;
                 break;
             default:
                 break;
