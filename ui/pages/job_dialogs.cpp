@@ -316,6 +316,37 @@ LONG Job_NumberMaximum(MessageContext* context) {
     return digits && !*tail && value > 0 ? value : 500;
 }
 
+namespace {
+// The box number the field last accepted, kept on the field: the scratch store writes every
+// keystroke into the setting, so the setting no longer holds it when the check fails. Kept as
+// the number plus one; 1 stands for an empty field, 0 for none recorded.
+constexpr const WCHAR* kAcceptedProperty = u"VqAcceptedNumber";
+void KeepAccepted(HWND edit, const WCHAR* text) {
+    if (!edit || !text) return;
+    UINT_PTR number = 0;
+    for (const WCHAR* c = text; *c; ++c) {
+        if (*c < u'0' || *c > u'9' || number > 99999) return;
+        number = number * 10 + static_cast<UINT_PTR>(*c - u'0');
+    }
+    SetPropW(edit, kAcceptedProperty, reinterpret_cast<HANDLE>(number + 1));
+}
+void ShowAccepted(HWND edit) {
+    const auto kept = reinterpret_cast<UINT_PTR>(GetPropW(edit, kAcceptedProperty));
+    if (!kept) return;
+    WCHAR text[12] = {};
+    UINT_PTR number = kept - 1;
+    if (kept > 1) {
+        WCHAR digits[12] = {};
+        int n = 0;
+        for (; number && n < 11; number /= 10)
+            digits[n++] = static_cast<WCHAR>(u'0' + number % 10);
+        for (int k = 0; k < n; ++k)
+            text[k] = digits[n - 1 - k];
+    }
+    SetWindowTextW(edit, text);
+}
+}  // namespace
+
 int Job_CheckNumber(MessageContext* context, const DialogItem* item, const EditControlData*) {
     HWND dialog = Sht_GetContextWindow(context);
     HWND edit = GetDlgItem(dialog, item->controlId);
@@ -334,7 +365,10 @@ int Job_CheckNumber(MessageContext* context, const DialogItem* item, const EditC
         }
         value = value * 10 + (*c - u'0');
     }
-    if (digitsOnly && value >= 1 && value <= maximum) return 1;
+    if (digitsOnly && value >= 1 && value <= maximum) {
+        KeepAccepted(edit, text);
+        return 1;
+    }
     EditScratch* scratch = Ctl_FindEditScratch(dialog, item->controlId);
     if (scratch && scratch->messageGuard) return 0;
     if (scratch) scratch->messageGuard = 1;
@@ -344,13 +378,8 @@ int Job_CheckNumber(MessageContext* context, const DialogItem* item, const EditC
         WarningBox(context, message);
         GlobalFree(message);
     }
-    // The edit shows the stored value again: the last one that passed.
-    BYTE* settings = nullptr;
-    BYTE* printerData = nullptr;
-    const WCHAR* stored = Sht_GetContextSettings(context, &settings, &printerData)
-                              ? Ddm_GetTypedText(settings, printerData, 435)
-                              : nullptr;
-    SetWindowTextW(edit, stored ? stored : u"");
+    // The field, and through its store the setting, show the last accepted number again.
+    ShowAccepted(edit);
     SetFocus(edit);
     if (scratch) scratch->messageGuard = 0;
     return 0;
@@ -367,7 +396,31 @@ INT_PTR Job_NumberEdit(MessageContext* context, UINT message, WPARAM wParam, LPA
     const bool check = message == kCheckBeforeOkMessage ||
                        (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS);
     if (check && !Job_CheckNumber(context, item, data->edit)) return 1;
-    return Chain(context, message, wParam, lParam, item, data);
+    const INT_PTR result = Chain(context, message, wParam, lParam, item, data);
+    HWND edit = GetDlgItem(Sht_GetContextWindow(context), item->controlId);
+    // Not at a refresh: the field's own store at every keystroke asks for one.
+    if (IsShowTime(message, wParam, lParam) && message != kRefreshMessage) {
+        BYTE* settings = nullptr;
+        BYTE* printerData = nullptr;
+        if (Sht_GetContextSettings(context, &settings, &printerData))
+            KeepAccepted(edit, Ddm_GetTypedText(settings, printerData, 435));
+    } else if (message == WM_COMMAND && HIWORD(wParam) == EN_SETFOCUS) {
+        // The focus also comes back after the refusal's box: only a number that passes is the
+        // one to go back to.
+        WCHAR text[16] = {};
+        GetWindowTextW(edit, text, 16);
+        LONG value = 0;
+        bool digits = true;
+        for (const WCHAR* c = text; *c && digits; ++c) {
+            digits = *c >= u'0' && *c <= u'9' && value < 100000;
+            if (digits) value = value * 10 + (*c - u'0');
+        }
+        if (digits && (!text[0] || (value >= 1 && value <= Job_NumberMaximum(context))))
+            KeepAccepted(edit, text);
+    } else if (message == WM_DESTROY) {
+        RemovePropW(edit, kAcceptedProperty);
+    }
+    return result;
 }
 
 INT_PTR Job_Dialog44OkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -414,6 +467,13 @@ INT_PTR Job_TimeEdit(MessageContext* context, UINT message, WPARAM wParam, LPARA
     return result;
 }
 
+LONG Job_WrapSpinPosition(LONG position, LONG current, LONG minimum, LONG maximum) {
+    if (minimum >= maximum) return position;
+    if (position == minimum && current == minimum) return maximum;
+    if (position == maximum && current == maximum) return minimum;
+    return position;
+}
+
 INT_PTR Job_TimeSpin(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                      const DialogItem* item, const void* typeData) {
     if (message == WM_VSCROLL && LOWORD(wParam) == SB_THUMBPOSITION) {
@@ -422,12 +482,8 @@ INT_PTR Job_TimeSpin(MessageContext* context, UINT message, WPARAM wParam, LPARA
         const WORD ddmid = Sht_GetCurrentBindingId(Sht_GetContextWindow(context), item);
         const LONG current = Setting(context, ddmid, -1);
         const LONG position = static_cast<SHORT>(HIWORD(wParam));
-        if (Sht_GetItemRange(context, item, &minimum, &maximum) == 1 && minimum < maximum) {
-            LONG wrapped = position;
-            if (position == minimum && current == minimum)
-                wrapped = maximum;
-            else if (position == maximum && current == maximum)
-                wrapped = minimum;
+        if (Sht_GetItemRange(context, item, &minimum, &maximum) == 1) {
+            const LONG wrapped = Job_WrapSpinPosition(position, current, minimum, maximum);
             if (wrapped != position) {
                 SendDlgItemMessageW(Sht_GetContextWindow(context), item->controlId, UDM_SETPOS, 0,
                                     MAKELPARAM(wrapped, 0));

@@ -71,6 +71,9 @@ int Job_ClearCode(MessageContext* context);
 int Job_ResetJobTypeOnCancel(MessageContext* context);
 int Job_WarnMissingText(MessageContext* context);
 int Job_OptionName(const WCHAR* optionText, WCHAR** out);
+// The position a time spin goes to: at an end of its range while the setting already holds that
+// end, the other end; otherwise where it is.
+LONG Job_WrapSpinPosition(LONG position, LONG current, LONG minimum, LONG maximum);
 
 // The label id of the feed direction for paper l, orientation, setting 328, setting 437 (t)
 // and capability bit 5 (h); -3 none.
