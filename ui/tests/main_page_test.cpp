@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "core/settings/typed_values.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
@@ -141,7 +142,11 @@ class MainPage : public SheetTest {
                 else
                     dlg::PressCancel(window);
             } else if (call.kind == plat::ModalKind::Dialog && onDialog) {
-                onDialog(window, std::stoi(plat::ToUtf8(call.templateName.substr(1))));
+                const std::u16string& name = call.templateName;
+                const int id = name.size() > 1 && name[0] == u'#'
+                                   ? std::atoi(plat::ToUtf8(name.substr(1)).c_str())
+                                   : 0;
+                onDialog(window, id);
             }
         });
         PropertySheetW(&header);
@@ -486,4 +491,113 @@ TEST_F(MainPage, FavoritesEscapeLeavesTheValue) {
     }
     DestroyWindow(page);
     DestroyWindow(frame);
+}
+
+namespace {
+
+// A user's change of a dialog: another entry of the first combo box that offers one, else the
+// first check box.
+void ChangeSomething(HWND dialog) {
+    for (const plat::WindowView& v : plat::ViewWindowTree(dialog)) {
+        if (v.handle == dialog || !v.enabled || !v.visible) continue;
+        if (v.className == u"ComboBox" && SendMessageW(v.handle, CB_GETCOUNT, 0, 0) >= 2) {
+            const LRESULT current = SendMessageW(v.handle, CB_GETCURSEL, 0, 0);
+            dlg::ChooseEntry(v.handle, current == 0 ? 1 : 0);
+            return;
+        }
+    }
+    for (const plat::WindowView& v : plat::ViewWindowTree(dialog)) {
+        if (v.handle == dialog || !v.enabled || !v.visible || v.className != u"Button") continue;
+        if ((GetWindowLongW(v.handle, GWL_STYLE) & 0x0F) == BS_AUTOCHECKBOX) {
+            dlg::Click(v.handle);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+// Every layout of the page and every dialog it opens, pictured with their defaults and after a
+// change, as the user reaches them: the paper and trays dialog opens the second-source and
+// banner dialogs, the set-up button the job type's dialog.
+TEST_F(MainPage, EveryLayoutAndDialogIsPictured) {
+    std::set<int> pictured;
+    const auto onDialog = [&](HWND dialog, int templateId) {
+        const std::string name = "dialog_" + std::to_string(templateId);
+        Picture(dialog, name + "_defaults.png");
+        ChangeSomething(dialog);
+        Picture(dialog, name + "_changed.png");
+        pictured.insert(templateId);
+        if (templateId == 3731) {
+            dlg::Click(dialog, 1001);  // second source: dialog 10
+            dlg::Click(dialog, 1004);  // page list of mode 0: dialog 21
+        }
+        dlg::Click(dialog, 1092);
+    };
+    const struct {
+        const DialogEntry* entry;
+        std::vector<int> buttons;
+    } layouts[] = {{&kMainPageEntry, {1003, 3855}},
+                   {&kMainPageVariant2Entry, {3859}},
+                   {&kMainPageVariant3Entry, {}}};
+    for (const auto& layout : layouts) {
+        UseLayout(layout.entry);
+        const std::string name = "main_" + std::to_string(layout.entry->descriptor->templateId);
+        Run(
+            [&](HWND sheet, HWND page) {
+                Picture(sheet, name + "_defaults.png");
+                ChangeSomething(page);
+                Picture(sheet, name + "_changed.png");
+                pictured.insert(layout.entry->descriptor->templateId);
+                for (int button : layout.buttons)
+                    dlg::Click(page, button);
+            },
+            onDialog, false);
+    }
+    UseLayout(&kMainPageEntry);
+    SetText(5129, u"ANNA");
+    SetText(435, u"12");
+    SetText(1831, u"report");
+    for (LONG jobType = 1; jobType <= 4; ++jobType) {
+        SetCurrent(334, kDdmByte, jobType);
+        Run([&](HWND, HWND page) { dlg::Click(page, kJobTypeButton); }, onDialog, false);
+    }
+    const std::set<int> expected = {518, 3856, 580, 532,  3731, 509,
+                                    534, 3771, 533, 3340, 3400, 3377};
+    EXPECT_EQ(pictured, expected);
+}
+
+// The Japanese interface: the sheet's frame and the delayed job's dialog from its Japanese copy,
+// run by the dialog's own procedure.
+TEST_F(MainPage, JapaneseInterfaceIsPictured) {
+    plat::LocaleFacts locale = plat::Locale();
+    const plat::LocaleFacts before = locale;
+    locale.uiLanguage = 1041;
+    plat::SetLocale(locale);
+    SetCurrent(334, kDdmByte, 4);
+    SetCurrent(451, kDdmByte, 7);
+    SetCurrent(452, kDdmByte, 30);
+    std::u16string hour;
+    Run(
+        [&](HWND sheet, HWND page) {
+            Picture(sheet, "main_518_1041.png");
+            HRSRC found =
+                FindResourceExW(Sys_GetResourceModule(), RT_DIALOG, MAKEINTRESOURCEW(3377), 1041);
+            ASSERT_NE(found, nullptr);
+            const void* bytes = LockResource(LoadResource(Sys_GetResourceModule(), found));
+            SheetSession* opener = Sht_GetWindowSession(page);
+            SheetSession* session =
+                Sht_CreateSession(page, opener->state, &opener->current, nullptr);
+            DialogBoxIndirectParamW(Sys_GetResourceModule(), static_cast<LPCDLGTEMPLATEW>(bytes),
+                                    page, Job_Dialog43Proc, reinterpret_cast<LPARAM>(session));
+            Sht_DestroySession(&session);
+        },
+        [&](HWND dialog, int) {
+            hour = dlg::Text(dialog, 3371);
+            Picture(dialog, "dialog_3377_1041.png");
+            dlg::Click(dialog, 1091);
+        },
+        false);
+    plat::SetLocale(before);
+    EXPECT_EQ(hour, u"07");
 }
