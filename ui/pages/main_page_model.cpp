@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/model/model_file.h"
+#include "core/model/model_owners.h"
 #include "core/model/model_queries.h"
 #include "core/services/config_file.h"
 #include "ui/pages/main_page.h"
@@ -57,7 +58,9 @@ int Pg_GetMediaFlagOf(ModelHandle* model, LONG media, BYTE* flag) {
             kDddOk ||
         !record)
         return 0;
-    return Ddd_GetMediaFlag(record, flag) == kDddOk ? 1 : 0;
+    // The record is the caller's: given back on every path.
+    const RecordPtr owned(record);
+    return Ddd_GetMediaFlag(owned.get(), flag) == kDddOk ? 1 : 0;
 }
 
 int Pg_GetSpecialFlags(ModelHandle* model, WORD ddmid, WORD* flags) {

@@ -348,7 +348,21 @@ TEST_F(MainPage, JobTypeOneTakesItsTextAndCode) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(TextOf(5129), u"ANNA");
     EXPECT_EQ(Current(334), 1);
-    // The code field is masked.
+    EXPECT_EQ(TextOf(5130), u"1234");
+}
+
+// The job types' codes never show in clear: their fields are masked.
+TEST_F(MainPage, JobTypeCodesAreMasked) {
+    for (const int templateId : {533, 3400}) {
+        const int field = templateId == 533 ? 1550 : 1558;
+        HWND dialog = CreateDialogParamW(
+            Sys_GetResourceModule(), MAKEINTRESOURCEW(templateId), nullptr,
+            [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, field), GWL_STYLE) & ES_PASSWORD)
+            << templateId;
+        DestroyWindow(dialog);
+    }
 }
 
 // The box number of job type 3: "0", a number above the maximum and a non-digit are refused
@@ -600,4 +614,56 @@ TEST_F(MainPage, JapaneseInterfaceIsPictured) {
         false);
     plat::SetLocale(before);
     EXPECT_EQ(hour, u"07");
+}
+
+// The status icon's 5-second timer runs while the page is shown, and not at all with capability
+// bit 50 (the device button then opens the printer's web page).
+TEST_F(MainPage, StatusIconTimerRunsWhileThePageIsShown) {
+    const struct {
+        DWORD highBits;
+        bool timed;
+    } rows[] = {{0, true}, {1u << (50 - 32), false}};
+    for (const auto& row : rows) {
+        state_.capabilities[1] = row.highBits;
+        bool timed = false;
+        HWND icon = nullptr;
+        Run([&](HWND, HWND page) {
+            icon = GetDlgItem(page, 3856);
+            for (const auto& [window, id] : plat::ActiveTimers())
+                if (window == icon && id == kStatusIconTimer) timed = true;
+        });
+        EXPECT_EQ(timed, row.timed);
+        for (const auto& [window, id] : plat::ActiveTimers())
+            EXPECT_FALSE(window == icon && id == kStatusIconTimer) << "left running";
+    }
+}
+
+// With capability bit 37 the banner dialog's media note shows for a banner on tray 4 printed
+// on two sides, and hides when the job is one-sided.
+TEST_F(MainPage, BannerMediaNoteFollowsDuplex) {
+    state_.capabilities[1] = 1u << (37 - 32);
+    SetCurrent(332, kDdmByte, 1);
+    SetCurrent(333, kDdmUint16, 4);
+    const struct {
+        LONG duplex;
+        bool shown;
+    } rows[] = {{2, true}, {1, false}};
+    for (const auto& row : rows) {
+        SetCurrent(setting::kDuplex, kDdmInt16, row.duplex);
+        bool note = !row.shown, icon = !row.shown;
+        Run([&](HWND, HWND page) { dlg::Click(page, 3855); },
+            [&](HWND dialog, int templateId) {
+                if (templateId == 3731) {
+                    dlg::Click(dialog, 1004);
+                    dlg::Click(dialog, 1091);
+                } else if (templateId == 534) {
+                    note = dlg::Visible(GetDlgItem(dialog, 1572));
+                    icon = dlg::Visible(GetDlgItem(dialog, 1573));
+                    dlg::Click(dialog, 1091);
+                }
+            },
+            false);
+        EXPECT_EQ(note, row.shown) << row.duplex;
+        EXPECT_EQ(icon, row.shown) << row.duplex;
+    }
 }
