@@ -108,7 +108,7 @@ class MainPage : public SheetTest {
         const char16_t* texts[] = {u"Normal Print\r\nPrints the job at once.",
                                    u"Secure Print\r\nHolds the job until its user releases it.",
                                    u"Hold Print\r\nHolds the job at the printer.",
-                                   u"Store in Box\r\nStores the job in a box.\r\n500",
+                                   u"Store in Box\r\nStores the job in a box.",
                                    u"Delayed Print\r\nPrints the job at the time given."};
         OptionList* list = NewList(334, kStyleList, kDdmByte, 5);
         list->name = Copy(u"Job Type");
@@ -569,10 +569,11 @@ TEST_F(MainPage, EveryLayoutAndDialogIsPictured) {
             onDialog, false);
     }
     UseLayout(&kMainPageEntry);
-    SetText(5129, u"ANNA");
-    SetText(435, u"12");
-    SetText(1831, u"report");
     for (LONG jobType = 1; jobType <= 4; ++jobType) {
+        // A cancelled sheet goes back to the settings it was made with: set them each time.
+        SetText(5129, u"ANNA");
+        SetText(435, u"12");
+        SetText(1831, u"report");
         SetCurrent(334, kDdmByte, jobType);
         Run([&](HWND, HWND page) { dlg::Click(page, kJobTypeButton); }, onDialog, false);
     }
