@@ -398,7 +398,9 @@ TEST_F(MainPage, BoxNumberOutsideItsRangeIsRefused) {
         } else {
             for (const std::u16string& box : boxes)
                 EXPECT_EQ(box.find(u"Enter a number"), std::u16string::npos);
-            if (row.typed[0]) EXPECT_EQ(shown, row.typed);
+            if (row.typed[0]) {
+                EXPECT_EQ(shown, row.typed);
+            }
         }
     }
 }
