@@ -670,3 +670,32 @@ TEST_F(MainPage, BannerMediaNoteFollowsDuplex) {
         EXPECT_EQ(icon, row.shown) << row.duplex;
     }
 }
+
+// With capability bit 46, leaving the page with job type 1 and no user name shows string 4727,
+// opens dialog 22 and keeps the page; without the bit the page is left as it is.
+TEST_F(MainPage, LeavingWithoutJobTypeDetailsOpensTheirDialog) {
+    const struct {
+        DWORD highBits;
+        bool kept;
+    } rows[] = {{1u << (46 - 32), true}, {0, false}};
+    for (const auto& row : rows) {
+        state_.capabilities[1] = row.highBits;
+        SetCurrent(334, kDdmByte, 1);
+        SetText(5129, u"");
+        plat::ClearMessageBoxCalls();
+        bool opened = false;
+        Run([&](HWND, HWND) {},
+            [&](HWND dialog, int templateId) {
+                opened = opened || templateId == 533;
+                dlg::Click(dialog, 1091);
+            });
+        EXPECT_EQ(opened, row.kept);
+        const std::vector<std::u16string> boxes = Boxes();
+        if (row.kept) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0], Load(4727));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
