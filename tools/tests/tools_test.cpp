@@ -508,4 +508,52 @@ TEST_F(Tools, TheDialogToolRunsAPrintersOwnSheets) {
     EXPECT_EQ(notAKind.status, 2);
 }
 
+// The Main page of the demo printer's document sheet: duplex chosen on the page and the paper in
+// the paper and trays dialog its button opens; the sheet's DEVMODE prints a job whose header
+// and page carry them, and the interpreter renders an A4 page.
+TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string job = Root() + "/main.devmode";
+    const Outcome document =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job},
+            "choose 1012 Short Edge\nclick 3855\nchoose 1006 A4\nclick 1092\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n8=9\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n16=3\n"), std::string::npos) << document.out;
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Paper and duplex\"\n";
+    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const size_t as = printed.out.find("as spool job ");
+    ASSERT_NE(as, std::string::npos) << printed.out;
+    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
+    const std::string stream = Root() + "/main.prn";
+    const Outcome dumped = Run(VQPRINTER_FILE, {"dump", number, stream});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    std::ifstream in(stream, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("@PJL SET DUPLEX=ON\n"), std::string::npos)
+        << number << " " << stream << " " << bytes.size() << dumped.out;
+    EXPECT_NE(bytes.find("@PJL SET PAPER=A4\n"), std::string::npos);
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    const std::string raster = Root() + "/main.ppm";
+    ASSERT_EQ(Run(render, {stream, raster, "50", "ppmraw"}).status, 0);
+    std::ifstream picture(raster, std::ios::binary);
+    std::string magic, line;
+    int width = 0, height = 0;
+    std::getline(picture, magic);
+    // Comment lines may follow the magic number.
+    while (picture.peek() == '#')
+        std::getline(picture, line);
+    picture >> width >> height;
+    EXPECT_EQ(magic, "P6");
+    // A4 at 50 dpi: 8.27 by 11.69 inches.
+    EXPECT_NEAR(width, 413, 2);
+    EXPECT_NEAR(height, 585, 2);
+}
+
 }  // namespace
