@@ -39,6 +39,8 @@ constexpr DWORD kDetailsDialogBit = Capability(25);
 constexpr DWORD kProtectedPasswordBit = Capability(30);
 constexpr DWORD kNoSecondUserBit = Capability(44);
 
+// Characters of the widest text setting these pages write (66 bytes).
+constexpr int kWidestTextChars = 33;
 constexpr WORD kOwnerModeSet0 = 5127;
 constexpr WORD kOwnerModeSet1 = 5178;
 constexpr WORD kAccountFieldsOn = 5203;
@@ -300,7 +302,8 @@ INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wPa
          Sht_IsSettingChanged(context, kOwnerModeSet1))) {
         // A new owner mode starts with an empty password.
         BoundValue* value = Sht_GetCurrentBoundValue(dialog, item);
-        static constexpr WCHAR kEmpty[] = u"";
+        // The store copies the whole field, so the empty text is as wide as the widest.
+        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
         WORD* changed = nullptr;
         const int stored =
             value ? Sht_SetSettingFromControl(context, item, value, value->type, kEmpty, &changed)
@@ -345,7 +348,8 @@ void ClearSecondPassword(MessageContext* context, WORD user) {
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (Sht_GetContextSettings(context, &settings, &printerData)) {
-        static constexpr WCHAR kEmpty[] = u"";
+        // The store copies the whole field, so the empty text is as wide as the widest.
+        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
         Ddm_SetValue(user == 5179 ? 5181 : 5182, settings, printerData, 6, 2, kEmpty);
         const DialogItem* password =
             Sht_FindItem(dialog, Sht_GetDialogIndex(context), kSecondPasswordEdit);

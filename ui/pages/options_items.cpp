@@ -48,6 +48,7 @@ constexpr int kThirdTrayCombo = 1741;
 constexpr int kTrayNameLabel = 1748;
 constexpr LONG kAddressBytes = 44;
 constexpr LONG kCommunityBytes = 66;
+constexpr int kWidestTextChars = kCommunityBytes / 2;
 
 bool IsActivation(UINT message, LPARAM lParam) {
     return message == WM_NOTIFY && lParam &&
@@ -72,7 +73,8 @@ void ClearDeviceIdentity(MessageContext* context) {
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (!Sht_GetContextSettings(context, &settings, &printerData)) return;
-    static constexpr WCHAR kEmpty[] = u"";
+    // The store copies the whole field, so the empty text is as wide as the widest.
+        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
     HWND dialog = Sht_GetContextWindow(context);
     const DialogItem* address = Sht_FindItem(dialog, kOptionsDialog, kAddressEdit);
     for (WORD ddmid : {kAddress, kCommunity}) {
