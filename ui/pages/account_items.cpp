@@ -39,8 +39,6 @@ constexpr DWORD kDetailsDialogBit = Capability(25);
 constexpr DWORD kProtectedPasswordBit = Capability(30);
 constexpr DWORD kNoSecondUserBit = Capability(44);
 
-// Characters of the widest text setting these pages write (66 bytes).
-constexpr int kWidestTextChars = 33;
 constexpr WORD kOwnerModeSet0 = 5127;
 constexpr WORD kOwnerModeSet1 = 5178;
 constexpr WORD kAccountFieldsOn = 5203;
@@ -302,11 +300,12 @@ INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wPa
          Sht_IsSettingChanged(context, kOwnerModeSet1))) {
         // A new owner mode starts with an empty password.
         BoundValue* value = Sht_GetCurrentBoundValue(dialog, item);
-        // The store copies the whole field, so the empty text is as wide as the widest.
-        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
+        // Texts go by their slot, which holds the text's address.
+        static constexpr WCHAR kEmpty[] = u"";
+        ULONGLONG slot = reinterpret_cast<ULONG_PTR>(kEmpty);
         WORD* changed = nullptr;
         const int stored =
-            value ? Sht_SetSettingFromControl(context, item, value, value->type, kEmpty, &changed)
+            value ? Sht_SetSettingFromControl(context, item, value, value->type, &slot, &changed)
                   : -1;
         if (changed) GlobalFree(changed);
         if (stored == 2 || stored < 0) return 1;
@@ -348,9 +347,9 @@ void ClearSecondPassword(MessageContext* context, WORD user) {
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (Sht_GetContextSettings(context, &settings, &printerData)) {
-        // The store copies the whole field, so the empty text is as wide as the widest.
-        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
-        Ddm_SetValue(user == 5179 ? 5181 : 5182, settings, printerData, 6, 2, kEmpty);
+        static constexpr WCHAR kEmpty[] = u"";
+        const WCHAR* empty = kEmpty;
+        Ddm_SetValue(user == 5179 ? 5181 : 5182, settings, printerData, 6, 2, &empty);
         const DialogItem* password =
             Sht_FindItem(dialog, Sht_GetDialogIndex(context), kSecondPasswordEdit);
         if (password) Sht_ReloadItemValue(context, password);

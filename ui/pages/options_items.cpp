@@ -4,6 +4,7 @@
 // the device's address and community are kept only as long as the settings came from it.
 #include "ui/pages/options_items.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -48,7 +49,6 @@ constexpr int kThirdTrayCombo = 1741;
 constexpr int kTrayNameLabel = 1748;
 constexpr LONG kAddressBytes = 44;
 constexpr LONG kCommunityBytes = 66;
-constexpr int kWidestTextChars = kCommunityBytes / 2;
 
 bool IsActivation(UINT message, LPARAM lParam) {
     return message == WM_NOTIFY && lParam &&
@@ -73,12 +73,12 @@ void ClearDeviceIdentity(MessageContext* context) {
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (!Sht_GetContextSettings(context, &settings, &printerData)) return;
-    // The store copies the whole field, so the empty text is as wide as the widest.
-        static constexpr WCHAR kEmpty[kWidestTextChars] = {};
+    static constexpr WCHAR kEmpty[] = u"";
+    const WCHAR* empty = kEmpty;
     HWND dialog = Sht_GetContextWindow(context);
     const DialogItem* address = Sht_FindItem(dialog, kOptionsDialog, kAddressEdit);
     for (WORD ddmid : {kAddress, kCommunity}) {
-        if (Ddm_SetValue(ddmid, settings, printerData, kDdmText, 2, kEmpty) == kDdmOk && address)
+        if (Ddm_SetValue(ddmid, settings, printerData, kDdmText, 2, &empty) == kDdmOk && address)
             Sht_ReloadItemValue(context, address);
     }
 }
@@ -103,6 +103,14 @@ bool InTrayTable(WORD ddmid) {
     return false;
 }
 
+// The bytes of a text setting's field in its record; 0 for no text setting.
+LONG TextFieldBytes(WORD ddmid) {
+    const std::uint16_t cell = Ddm_Cell(Ddmid{ddmid});
+    if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return 0;
+    const DdmAccess& access = kDdmIndex.access[cell - 1u];
+    return access.kind == DdmAccessKind::kText ? static_cast<LONG>(access.size) : 0;
+}
+
 // Stores a tray record the device answered, when the tray table and the setting allow it.
 int StoreTrayRecord(MessageContext* context, BYTE* settings, BYTE* printerData,
                     const DeviceValueRecord& record) {
@@ -110,6 +118,7 @@ int StoreTrayRecord(MessageContext* context, BYTE* settings, BYTE* printerData,
     LONG size = 0;
     ULONGLONG slot = 0;
     if (Ddm_GetValue(record.ddmid, settings, printerData, &type, &size, &slot) != kDdmOk) return 0;
+    if (type == kDdmText) size = TextFieldBytes(record.ddmid);
     const OptionList* list = Sht_LookupOptionList(context, record.ddmid);
     ULONGLONG allowed[64] = {};
     LONG count = 0;
@@ -120,7 +129,7 @@ int StoreTrayRecord(MessageContext* context, BYTE* settings, BYTE* printerData,
         return 0;
     if (record.valueType == kDdmText)
         return Ddm_PutValue(record.ddmid, settings, printerData, static_cast<LONG>(record.byteSize),
-                            record.valueType, record.value.text);
+                            record.valueType, &record.value.text);
     return Ddm_PutValue(record.ddmid, settings, printerData, static_cast<LONG>(record.byteSize),
                         record.valueType, &record.value.number);
 }
@@ -131,8 +140,8 @@ int StoreIdentity(BYTE* settings, BYTE* printerData, const DeviceValueRecord* re
     if (!record || record->ddmid != ddmid || record->valueType != kDdmText || !record->value.text)
         return 0;
     const LONG bytes = (lstrlenW(record->value.text) + 1) * static_cast<LONG>(sizeof(WCHAR));
-    if (bytes > fieldBytes) return 0;
-    return Ddm_PutValue(ddmid, settings, printerData, bytes, kDdmText, record->value.text);
+    if (bytes > fieldBytes || bytes > TextFieldBytes(ddmid)) return 0;
+    return Ddm_PutValue(ddmid, settings, printerData, bytes, kDdmText, &record->value.text);
 }
 
 void ApplyOptions(MessageContext* context, const DialogItem* item, BYTE* settings,

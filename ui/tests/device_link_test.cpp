@@ -20,6 +20,7 @@
 #include "snmp_agent.h"
 #include "test_rir.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/options_items.h"
 #include "ui/sheet/device_link.h"
 #include "ui/sheet/device_options.h"
 #include "ui/sheet/dialog_registry.h"
@@ -644,4 +645,72 @@ TEST_F(DeviceOptions, WhatThePrinterSaysOfItsTraysIsBounded) {
             EXPECT_EQ(Describe(result->trays[i]), c.first[i]) << i;
         Dev_FreeOptionsResult(result);
     }
+}
+
+// The Options page's read: what the printer answers enters the printer's settings, the trays
+// directly, the address always, the community only where the model keeps it.
+class OptionsPageRead : public DeviceOptions {
+  protected:
+    MessageContext Context() {
+        // vqadc finds the printer through the port at the loopback address.
+        if (portScript_) {
+            portScript_->kind = 0;
+            std::strcpy(portScript_->address, "127.0.0.1");
+        }
+        MessageContext context{};
+        context.message = WM_COMMAND;
+        context.window = page_;
+        context.canChange = 1;
+        context.dialogIndex = 6;
+        context.model = state_.model;
+        context.settings = session_->current.settings;
+        context.printerData = session_->current.printerData;
+        return context;
+    }
+    std::u16string Text(WORD ddmid) {
+        const WCHAR* text =
+            Ddm_GetTypedText(session_->current.settings, session_->current.printerData, ddmid);
+        return text ? text : u"";
+    }
+    LONG Number(WORD ddmid) {
+        LONG value = -1;
+        Ddm_GetInt(ddmid, session_->current.settings, session_->current.printerData, &value);
+        return value;
+    }
+    const DialogItem button_{1749, 0, nullptr, kControlPushButton, nullptr, nullptr, -3, -3,
+                             nullptr};
+};
+
+TEST_F(OptionsPageRead, TheAgentsTraysAndAddressAreStored) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    Serve({{500, "PF-1", "plain"},
+           {250, "PF-2", "USER2(Letterhead)", "integer 210000", "integer 148000"}});
+    SetText(kDeviceAddressSetting, u"");
+    MessageContext context = Context();
+    ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    // Printer tray 1 is model tray 1, printer tray 2 model tray 3, as the device link maps them.
+    EXPECT_EQ(Number(6145), 9);
+    EXPECT_EQ(Number(6190), 2100);
+    EXPECT_EQ(Number(6205), 2970);
+    EXPECT_EQ(Number(6146), 5);
+    EXPECT_EQ(Number(6176), 14);
+    EXPECT_EQ(Text(6402), u"Letterhead");
+}
+
+// A printer that answers with more trays than the model has is not believed: the read fails
+// before any setting is written.
+TEST_F(OptionsPageRead, AnAnswerNotBelievedWritesNothing) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    Serve({{1, "A"}, {1, "B"}, {1, "C"}});
+    SetText(kDeviceAddressSetting, u"10.0.0.9");
+    const LONG tray = Number(6145);
+    MessageContext context = Context();
+    EXPECT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 0);
+    EXPECT_EQ(Number(6145), tray);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"10.0.0.9");
 }
