@@ -207,7 +207,10 @@ WORD Pg_AccountLookupMode(int controlId, LONG ownerMode, LONG set, int modeZeroU
         }
     }
     if (ownerMode == 0 && !modeZeroUsed) bound = kNoValueSetting;
-    if (password && protectedForm) {
+    // A password is never kept in plain form: the protected settings take it whether or not
+    // the model asks for them (capability bit 30).
+    (void)protectedForm;
+    if (password) {
         if (bound == 5148) bound = 5161;
         if (bound == 5152) bound = 5160;
     }
@@ -320,7 +323,7 @@ INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wPa
         ShowWindow(edit, SW_HIDE);
         if (item->labelId != kNoStringId) ShowWindow(GetDlgItem(dialog, item->labelId), SW_HIDE);
     } else if (Ctl_TestVisibilityRule(context, dialog, item, &rule, &shown) && shown &&
-               bound != 5148 && bound != 5161) {
+               bound != 5161) {
         EnableWithLabel(dialog, item, item->controlId, FALSE);
     }
     return result;
@@ -499,6 +502,10 @@ constexpr EditControlData kPasswordRecord{
     kEditScratchMode, 12, &kPasswordRules, nullptr, kValidateOnOk, nullptr};
 constexpr EditControlData kSecondUserData{
     kEditScratchMode, 24, &kNameRules, nullptr, kValidateOnOk, nullptr};
+// The second user's password field holds the protected form (34 bytes) too.
+constexpr EditControlData kSecondPasswordRecord{kEditScratchMode | kEditProtected, 12,
+                                                &kPasswordRules, nullptr, kValidateOnOk, nullptr};
+constexpr EditItemData kSecondPasswordEditData{&kSecondPasswordRecord};
 constexpr EditItemData kNameEditData{&kNameEdit};
 constexpr EditItemData kPasswordEditData{&kPasswordRecord};
 constexpr EditItemData kSecondUserEditData{&kSecondUserData};
@@ -576,7 +583,7 @@ const DialogItem kAccountDetailsItems[] = {
            9305),
     DETAIL(3531, 2, kSecondUsers, kControlEdit, Pg_AccountSetBinding, &kSecondUserEditData, 3529,
            9252),
-    DETAIL(3532, 2, kSecondPasswords, kControlEdit, Pg_AccountSetBinding, &kPasswordEditData,
+    DETAIL(3532, 2, kSecondPasswords, kControlEdit, Pg_AccountSetBinding, &kSecondPasswordEditData,
            3530, 9253),
     DETAIL(3524, 2, kChoices, kControlRadio, Pg_AccountSetBinding, &kChoiceData, kNoStringId,
            9306),

@@ -29,7 +29,8 @@ inline constexpr int kUserNameEdit = 1343;
 inline constexpr int kPasswordEdit = 1347;
 
 // The setting the edit shows for that owner mode and set (36907 when none), and its show rule.
-// `protectedForm` is capability bit 30, `modeZeroUsed` capability bit 24.
+// `modeZeroUsed` is capability bit 24; `protectedForm` (bit 30) is no longer needed, as a
+// password is always kept protected.
 WORD Pg_AccountLookupMode(int controlId, LONG ownerMode, LONG set, int modeZeroUsed,
                           int protectedForm, ShowRule* rule);
 // The login name as the edit may show it: "UnknownUser" when the name cannot be had or has a

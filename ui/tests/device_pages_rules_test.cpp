@@ -30,10 +30,11 @@ TEST(AccountModes, TheOwnerModeAndSetChooseTheEditsSetting) {
         {"mode 0 without bit 24: password unused", kPasswordEdit, 0, 1, 0, 0, kNoValueSetting},
         {"mode 0 with bit 24: the login name", kUserNameEdit, 0, 0, 1, 0, kLoginUserName},
         {"mode 0 with bit 24, set 1: the login name", kUserNameEdit, 0, 1, 1, 0, kLoginUserName},
-        {"mode 0 with bit 24: set 0's password", kPasswordEdit, 0, 0, 1, 0, 5152},
+        // Passwords are kept only in their protected form, with or without bit 30.
+        {"mode 0 with bit 24: set 0's password", kPasswordEdit, 0, 0, 1, 0, 5160},
         {"mode 7, set 0: stored name", kUserNameEdit, 7, 0, 0, 0, 5121},
         {"mode 7, set 1: stored name", kUserNameEdit, 7, 1, 0, 0, 5150},
-        {"mode 7, set 1: plain password", kPasswordEdit, 7, 1, 0, 0, 5148},
+        {"mode 7, set 1 without bit 30: protected password", kPasswordEdit, 7, 1, 0, 0, 5161},
         {"mode 7, set 1, bit 30: protected password", kPasswordEdit, 7, 1, 0, 1, 5161},
         {"mode 7, set 0, bit 30: protected password", kPasswordEdit, 7, 0, 0, 1, 5160},
         {"bit 30 leaves the name alone", kUserNameEdit, 7, 0, 0, 1, 5121},
