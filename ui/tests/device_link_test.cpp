@@ -714,3 +714,33 @@ TEST_F(OptionsPageRead, AnAnswerNotBelievedWritesNothing) {
     EXPECT_EQ(Number(6145), tray);
     EXPECT_EQ(Text(kDeviceAddressSetting), u"10.0.0.9");
 }
+
+// A hand-made change of an installable option or a tray forgets the device the values came
+// from; a change of the address itself, or of another setting, does not.
+TEST_F(OptionsPageRead, AHandChangeOfAnOptionForgetsTheDevice) {
+    struct Case {
+        const char* name;
+        WORD changed;
+        std::u16string address;
+    };
+    const Case cases[] = {
+        {"an installable option", 4097, u""},
+        {"a tray's third setting", 6175, u""},
+        {"a media name", 6401, u""},
+        {"the address", kDeviceAddressSetting, u"10.0.0.9"},
+        {"the tray shown", 8208, u"10.0.0.9"},
+    };
+    const DialogItem address{1750, 0, nullptr, 4, nullptr, nullptr, -3, -3, nullptr};
+    for (const Case& c : cases) {
+        SetText(kDeviceAddressSetting, u"10.0.0.9");
+        SetText(kCommunitySetting, u"public");
+        MessageContext context = Context();
+        context.message = kRefreshMessage;
+        WORD changed[] = {c.changed, 0};
+        context.changedSettings = changed;
+        Pg_OptionsAddressEdit(&context, kRefreshMessage, 0, 0, &address, nullptr);
+        context.changedSettings = nullptr;
+        EXPECT_EQ(Text(kDeviceAddressSetting), c.address) << c.name;
+        EXPECT_EQ(Text(kCommunitySetting), c.address.empty() ? u"" : u"public") << c.name;
+    }
+}

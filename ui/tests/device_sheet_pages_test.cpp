@@ -14,6 +14,7 @@
 #include "core/storage/font_sub_table.h"
 #include "dialog_helpers.h"
 #include "modelgen/sample_model.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
@@ -137,8 +138,7 @@ TEST_F(DeviceSheetPages, TabsAndDialogsArePictured) {
         dlg::SelectTab(sheet, 1);
         HWND options = dlg::Page(sheet, 1);
         Picture(options, "device_tab6_default");
-        HWND trays = GetDlgItem(options, 1739);
-        if (SendMessageW(trays, LB_GETCOUNT, 0, 0) > 1) dlg::ChooseEntry(trays, 1);
+        dlg::ChooseEntry(GetDlgItem(options, 1046), 1);
         Picture(options, "device_tab6_changed");
         dlg::PressCancel(sheet);
     }));
@@ -166,6 +166,25 @@ TEST_F(DeviceSheetPages, TabsAndDialogsArePictured) {
         dlg::PressCancel(window);
     }));
     EXPECT_NE(std::find(opened.begin(), opened.end(), u"#3520"), opened.end());
+}
+
+// The Account page and the font substitution dialog under a Japanese user interface.
+TEST_F(DeviceSheetPages, JapanesePictures) {
+    plat::SetLocale(plat::JapanLocale());
+    bool opened = false;
+    Device([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#513") {
+            opened = true;
+            Picture(window, "device_dialog23_1041");
+            dlg::Click(window, 1308);
+            return;
+        }
+        Picture(dlg::Page(window, 0), "device_tab5_1041");
+        dlg::Click(dlg::Page(window, 0), kFontSubButton);
+        dlg::PressCancel(window);
+    });
+    plat::SetLocale(plat::UnitedStatesLocale());
+    EXPECT_TRUE(opened);
 }
 
 // A double click steps a face through the device fonts and, past the last, back to none; OK
