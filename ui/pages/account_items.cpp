@@ -33,7 +33,9 @@ extern const SubDialogDescriptor kDialog47Descriptor;
 
 namespace {
 
-constexpr DWORD Capability(int bit) { return 0xFFFF0000u + static_cast<DWORD>(bit); }
+constexpr DWORD Capability(int bit) {
+    return 0xFFFF0000u + static_cast<DWORD>(bit);
+}
 constexpr DWORD kModeZeroUsedBit = Capability(24);
 constexpr DWORD kDetailsDialogBit = Capability(25);
 constexpr DWORD kProtectedPasswordBit = Capability(30);
@@ -81,7 +83,8 @@ LONG ReadSetting(const MessageContext* context, WORD ddmid, LONG otherwise) {
 
 void EnableWithLabel(HWND dialog, const DialogItem* item, int controlId, BOOL enable) {
     EnableWindow(GetDlgItem(dialog, controlId), enable);
-    if (item && item->labelId != kNoStringId) EnableWindow(GetDlgItem(dialog, item->labelId), enable);
+    if (item && item->labelId != kNoStringId)
+        EnableWindow(GetDlgItem(dialog, item->labelId), enable);
 }
 
 int SelectBinding(HWND dialog, const DialogItem* item, WORD ddmid) {
@@ -116,11 +119,11 @@ struct SetRow {
     int controlId;
     WORD ddmid;
 };
-constexpr SetRow kSetRows[] = {
-    {0, 3521, 5164}, {0, 3524, 5164}, {0, 1061, 5127}, {0, 3523, 5166}, {0, 3531, 5179},
-    {0, 3532, 5181}, {0, 3525, 5168}, {0, 3526, 5170}, {0, 3527, 5172}, {1, 3521, 5165},
-    {1, 3524, 5165}, {1, 1061, 5178}, {1, 3523, 5167}, {1, 3531, 5180}, {1, 3532, 5182},
-    {1, 3525, 5169}, {1, 3526, 5171}, {1, 3527, 5173}};
+constexpr SetRow kSetRows[] = {{0, 3521, 5164}, {0, 3524, 5164}, {0, 1061, 5127}, {0, 3523, 5166},
+                               {0, 3531, 5179}, {0, 3532, 5181}, {0, 3525, 5168}, {0, 3526, 5170},
+                               {0, 3527, 5172}, {1, 3521, 5165}, {1, 3524, 5165}, {1, 1061, 5178},
+                               {1, 3523, 5167}, {1, 3531, 5180}, {1, 3532, 5182}, {1, 3525, 5169},
+                               {1, 3526, 5171}, {1, 3527, 5173}};
 static_assert(std::size(kSetRows) == 18);
 
 WORD SetBinding(LONG set, int controlId) {
@@ -152,8 +155,8 @@ struct EditCopy {
     EditItemData item;
 };
 
-void MakeEditCopy(const MessageContext* context, const DialogItem* item, WORD bound,
-                  LONG ownerMode, const void* typeData, EditCopy* copy) {
+void MakeEditCopy(const MessageContext* context, const DialogItem* item, WORD bound, LONG ownerMode,
+                  const void* typeData, EditCopy* copy) {
     const EditControlData* source =
         typeData ? static_cast<const EditItemData*>(typeData)->edit : nullptr;
     copy->data = source ? *source : EditControlData{};
@@ -179,9 +182,9 @@ int BindModeEdit(MessageContext* context, UINT message, LPARAM lParam, const Dia
         ShowWindow(GetDlgItem(dialog, item->controlId), SW_HIDE);
         return 0;
     }
-    *bound = Pg_AccountLookupMode(item->controlId, *mode, *set,
-                                  HasCapability(context, kModeZeroUsedBit),
-                                  HasCapability(context, kProtectedPasswordBit), rule);
+    *bound =
+        Pg_AccountLookupMode(item->controlId, *mode, *set, HasCapability(context, kModeZeroUsedBit),
+                             HasCapability(context, kProtectedPasswordBit), rule);
     rule->buddyId = item->labelId;
     if (IsActivationOrRefresh(message, lParam)) {
         Sht_SetRememberedValue(StateOf(context), static_cast<SHORT>(*mode));
@@ -225,10 +228,10 @@ int Pg_AccountLoginUserName(WCHAR* name, int capacity, WORD maximum) {
     if (!name || capacity < static_cast<int>(std::size(kUnknown))) return 0;
     WCHAR user[257] = {};
     const WCHAR* got = Sys_GetUserName(user, 257);
-    const WCHAR* chosen = got && *got && Utl_ValidateText(got, kSingles, kDoubles, nullptr,
-                                                          nullptr, 0, 256)
-                              ? got
-                              : kUnknown;
+    const WCHAR* chosen =
+        got && *got && Utl_ValidateText(got, kSingles, kDoubles, nullptr, nullptr, 0, 256)
+            ? got
+            : kUnknown;
     lstrcpynW(name, chosen, capacity);
     if (!Utl_TruncateToAnsiBytes(maximum, name)) lstrcpynW(name, kUnknown, capacity);
     return 1;
@@ -259,11 +262,10 @@ INT_PTR Pg_AccountUserEdit(MessageContext* context, UINT message, WPARAM wParam,
             return 1;
         }
     }
-    const INT_PTR result =
-        bound == kLoginUserName && message != kCheckBeforeOkMessage &&
-                !IsActivationOrRefresh(message, lParam)
-            ? 0  // the login name is shown, never stored
-            : Chain(context, message, wParam, lParam, item, &copy.item);
+    const INT_PTR result = bound == kLoginUserName && message != kCheckBeforeOkMessage &&
+                                   !IsActivationOrRefresh(message, lParam)
+                               ? 0  // the login name is shown, never stored
+                               : Chain(context, message, wParam, lParam, item, &copy.item);
     if (!IsActivationOrRefresh(message, lParam)) return result;
     HWND edit = GetDlgItem(dialog, item->controlId);
     if (bound == kLoginUserName) {
@@ -285,8 +287,8 @@ INT_PTR Pg_AccountUserEdit(MessageContext* context, UINT message, WPARAM wParam,
     return result;
 }
 
-INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wParam,
-                               LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const DialogItem* item, const void* typeData) {
     if (!context || !item) return 0;
     HWND dialog = Sht_GetContextWindow(context);
     WORD bound = kNoValueSetting;
@@ -334,9 +336,11 @@ namespace {
 void ChoiceStates(HWND dialog, LONG choice) {
     static constexpr int kDetails[] = {1061, 1343, 1347, 3523, 3531};
     static constexpr int kOptions[] = {3525, 3526, 3527};
-    for (int id : kDetails) EnableWindow(GetDlgItem(dialog, id), choice == 0);
+    for (int id : kDetails)
+        EnableWindow(GetDlgItem(dialog, id), choice == 0);
     if (choice != 0) EnableWindow(GetDlgItem(dialog, kSecondPasswordEdit), FALSE);
-    for (int id : kOptions) EnableWindow(GetDlgItem(dialog, id), choice != 0);
+    for (int id : kOptions)
+        EnableWindow(GetDlgItem(dialog, id), choice != 0);
 }
 
 void ClearSecondPassword(MessageContext* context, WORD user) {
@@ -394,16 +398,16 @@ INT_PTR Pg_AccountPassThrough(MessageContext* context, UINT message, WPARAM wPar
 INT_PTR Pg_AccountDmeCheck(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const DialogItem* item, const void* typeData) {
     if (context && item && IsActivationOrRefresh(message, lParam)) {
-        const SHORT state =
-            Dmv_HasDmeFieldMap(Dme_FieldMapOf(Sht_GetContextModel(context))) ? kStateAllowed
-                                                                              : kStateHidden;
+        const SHORT state = Dmv_HasDmeFieldMap(Dme_FieldMapOf(Sht_GetContextModel(context)))
+                                ? kStateAllowed
+                                : kStateHidden;
         Sht_SetSettingState(Sht_GetContextWindow(context), Sht_GetItemDdmid(item), state);
     }
     return Chain(context, message, wParam, lParam, item, typeData);
 }
 
-INT_PTR Pg_AccountDetailsButton(MessageContext* context, UINT message, WPARAM wParam,
-                                LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_AccountDetailsButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const DialogItem* item, const void* typeData) {
     const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
     if (!context || !item || !IsActivationOrRefresh(message, lParam)) return result;
     BOOL enable = ReadSetting(context, kAccountFieldsOn, 0) != 0;
@@ -433,8 +437,8 @@ INT_PTR Pg_AccountDefaultsButton(MessageContext* context, UINT message, WPARAM w
     return 0;
 }
 
-INT_PTR Pg_AccountDialogRules(MessageContext* context, UINT message, WPARAM wParam,
-                              LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_AccountDialogRules(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const DialogItem* item, const void* typeData) {
     (void)wParam;
     (void)typeData;
     if (!context || !item) return 0;
@@ -443,7 +447,8 @@ INT_PTR Pg_AccountDialogRules(MessageContext* context, UINT message, WPARAM wPar
         ReadSetting(context, kSetSelector, 0) == 0) {
         static constexpr int kAll[] = {1061, 1343, 1347, 3523, 3531, 3532, 3525,
                                        3526, 3527, 3521, 3524, 3533, 3534};
-        for (int id : kAll) EnableWindow(GetDlgItem(dialog, id), FALSE);
+        for (int id : kAll)
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
     }
     if (IsActivationOrRefresh(message, lParam) && HasCapability(context, kNoSecondUserBit)) {
         ShowWindow(GetDlgItem(dialog, 3528), SW_HIDE);
@@ -496,15 +501,15 @@ constexpr UINT kNameSingles[] = {9219, 9220, 9221, 0};
 constexpr UINT kNameDoubles[] = {9222, 0};
 constexpr EditTextRules kNameRules{{kNameSingles, kNameDoubles, nullptr, nullptr}, kNoStringId};
 constexpr EditTextRules kPasswordRules{{kNameSingles, nullptr, nullptr, nullptr}, kNoStringId};
-constexpr EditControlData kNameEdit{kEditScratchMode, 32, &kNameRules, nullptr, kValidateOnOk,
-                                    nullptr};
-constexpr EditControlData kPasswordRecord{
-    kEditScratchMode, 12, &kPasswordRules, nullptr, kValidateOnOk, nullptr};
-constexpr EditControlData kSecondUserData{
-    kEditScratchMode, 24, &kNameRules, nullptr, kValidateOnOk, nullptr};
+constexpr EditControlData kNameEdit{kEditScratchMode, 32,     &kNameRules, nullptr,
+                                    kValidateOnOk,    nullptr};
+constexpr EditControlData kPasswordRecord{kEditScratchMode, 12,     &kPasswordRules, nullptr,
+                                          kValidateOnOk,    nullptr};
+constexpr EditControlData kSecondUserData{kEditScratchMode, 24,     &kNameRules, nullptr,
+                                          kValidateOnOk,    nullptr};
 // The second user's password field holds the protected form (34 bytes) too.
-constexpr EditControlData kSecondPasswordRecord{kEditScratchMode | kEditProtected, 12,
-                                                &kPasswordRules, nullptr, kValidateOnOk, nullptr};
+constexpr EditControlData kSecondPasswordRecord{
+    kEditScratchMode | kEditProtected, 12, &kPasswordRules, nullptr, kValidateOnOk, nullptr};
 constexpr EditItemData kSecondPasswordEditData{&kSecondPasswordRecord};
 constexpr EditItemData kNameEditData{&kNameEdit};
 constexpr EditItemData kPasswordEditData{&kPasswordRecord};
@@ -521,9 +526,9 @@ constexpr ButtonAction kOkButton{kButtonOk, nullptr};
 
 }  // namespace
 
-#define ITEM(id, n, bindings, type, handler, data, label, format)                          \
-    DialogItem {                                                                          \
-        id, n, bindings, type, handler, data, label, format, nullptr                      \
+#define ITEM(id, n, bindings, type, handler, data, label, format)    \
+    DialogItem {                                                     \
+        id, n, bindings, type, handler, data, label, format, nullptr \
     }
 
 const DialogItem kAccountPageItems[] = {
@@ -535,8 +540,7 @@ const DialogItem kAccountPageItems[] = {
                kNoStringId, kViewOnlyToo},
     ITEM(1065, 0, nullptr, kControlPushButton, nullptr, &kCustomPaperButton, kNoStringId,
          kNoStringId),
-    ITEM(1347, 5, kPasswords, kControlEdit, Pg_AccountPasswordEdit, &kPasswordEditData, 1300,
-         9062),
+    ITEM(1347, 5, kPasswords, kControlEdit, Pg_AccountPasswordEdit, &kPasswordEditData, 1300, 9062),
     ITEM(1090, 0, nullptr, kControlPushButton, Pg_AccountDefaultsButton, &kDefaultsButton,
          kNoStringId, kNoStringId),
     ITEM(1063, 1, k5138, kControlCombo, nullptr, &kComboData, 1301, 9063),
@@ -567,44 +571,40 @@ const DialogItem kAccountVariantItems[] = {
 };
 static_assert(std::size(kAccountVariantItems) == kAccountVariantItemCount);
 
-#define DETAIL(id, n, bindings, type, handler, data, label, format)                           \
-    DialogItem {                                                                             \
-        id, n, bindings, type, handler, data, label, format, kLabelAfter                     \
+#define DETAIL(id, n, bindings, type, handler, data, label, format)      \
+    DialogItem {                                                         \
+        id, n, bindings, type, handler, data, label, format, kLabelAfter \
     }
 
 const DialogItem kAccountDetailsItems[] = {
-    DETAIL(3521, 2, kChoices, kControlRadio, Pg_AccountSetBinding, &kChoiceData, kNoStringId,
-           9301),
+    DETAIL(3521, 2, kChoices, kControlRadio, Pg_AccountSetBinding, &kChoiceData, kNoStringId, 9301),
     DETAIL(1061, 2, kOwnerModes, kControlCombo, Pg_AccountSetBinding, &kComboData, 1298, 9302),
     DETAIL(1343, 4, kUserNames, kControlEdit, Pg_AccountUserEdit, &kNameEditData, 1299, 9303),
     DETAIL(1347, 5, kPasswords, kControlEdit, Pg_AccountPasswordEdit, &kPasswordEditData, 1300,
            9304),
-    DETAIL(3523, 2, kFurtherNames, kControlEdit, Pg_AccountSetBinding, &kNameEditData, 3522,
-           9305),
+    DETAIL(3523, 2, kFurtherNames, kControlEdit, Pg_AccountSetBinding, &kNameEditData, 3522, 9305),
     DETAIL(3531, 2, kSecondUsers, kControlEdit, Pg_AccountSetBinding, &kSecondUserEditData, 3529,
            9252),
     DETAIL(3532, 2, kSecondPasswords, kControlEdit, Pg_AccountSetBinding, &kSecondPasswordEditData,
            3530, 9253),
-    DETAIL(3524, 2, kChoices, kControlRadio, Pg_AccountSetBinding, &kChoiceData, kNoStringId,
-           9306),
+    DETAIL(3524, 2, kChoices, kControlRadio, Pg_AccountSetBinding, &kChoiceData, kNoStringId, 9306),
     DETAIL(3525, 2, kOption1, kControlCheck, Pg_AccountSetBinding, nullptr, 3525, 9307),
     DETAIL(3526, 2, kOption2, kControlCheck, Pg_AccountSetBinding, nullptr, 3526, 9308),
     DETAIL(3527, 2, kOption3, kControlCheck, Pg_AccountSetBinding, nullptr, 3527, 9309),
     DETAIL(3534, 0, nullptr, kControlPushButton, nullptr, &kOkButton, kNoStringId, kNoStringId),
     DETAIL(3533, 0, nullptr, kControlPushButton, nullptr, &kDefaultsButton, kNoStringId,
            kNoStringId),
-    DETAIL(kDialogItself, 0, nullptr, 0, Pg_AccountDialogRules, nullptr, kNoStringId,
-           kNoStringId),
+    DETAIL(kDialogItself, 0, nullptr, 0, Pg_AccountDialogRules, nullptr, kNoStringId, kNoStringId),
 };
 static_assert(std::size(kAccountDetailsItems) == kAccountDetailsItemCount);
 
 #undef ITEM
 #undef DETAIL
 
-const HelpMapEntry kAccountPageHelp[] = {
-    {3484, 42470}, {3474, 42420}, {1061, 40070}, {1343, 40080}, {1064, 4030},
-    {1065, 4040},  {1347, 40090}, {1090, 1190},  {1063, 40100}, {3470, 40110},
-    {3483, 42440}, {3480, 42450}, {3481, 42460}, {0, 0}};
+const HelpMapEntry kAccountPageHelp[] = {{3484, 42470}, {3474, 42420}, {1061, 40070}, {1343, 40080},
+                                         {1064, 4030},  {1065, 4040},  {1347, 40090}, {1090, 1190},
+                                         {1063, 40100}, {3470, 40110}, {3483, 42440}, {3480, 42450},
+                                         {3481, 42460}, {0, 0}};
 const HelpMapEntry kAccountVariantHelp[] = {
     {3484, 42470}, {3474, 42420}, {1064, 4030},  {1065, 4040},  {1090, 1190},
     {1063, 40100}, {3470, 40110}, {3483, 42440}, {3480, 42450}, {3481, 42460},

@@ -37,8 +37,7 @@ WORD Pg_AccountLookupMode(int controlId, LONG ownerMode, LONG set, int modeZeroU
 // character outside the edit's sets, cut to `maximum` system-code-page bytes.
 int Pg_AccountLoginUserName(WCHAR* name, int capacity, WORD maximum);
 
-INT_PTR Pg_AccountSetBinding(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
-                             const void*);
+INT_PTR Pg_AccountSetBinding(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_AccountUserEdit(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_AccountPasswordEdit(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                                const void*);

@@ -25,16 +25,17 @@ INT_PTR CALLBACK Cpd_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 namespace {
 
-const DialogLayout kDialog47Layout = {kAccountDetailsItems, kAccountDetailsItemCount, 42570,
-                                     kAccountDetailsHelp, nullptr,
-                                     0};
+const DialogLayout kDialog47Layout = {
+    kAccountDetailsItems, kAccountDetailsItemCount, 42570, kAccountDetailsHelp, nullptr, 0};
 constexpr DialogLayout kDialog24Layout = {nullptr, 0, 4270, nullptr, nullptr, 0};
-const DialogLayout kAccountPageLayout = {kAccountPageItems, kAccountPageItemCount,
-                                        kTabPageHelpContext, kAccountPageHelp,
-                                        nullptr, 0};
-const DialogLayout kAccountVariantLayout = {kAccountVariantItems, kAccountVariantItemCount,
-                                           kTabPageHelpContext, kAccountVariantHelp,
-                                           nullptr, 0};
+const DialogLayout kAccountPageLayout = {
+    kAccountPageItems, kAccountPageItemCount, kTabPageHelpContext, kAccountPageHelp, nullptr, 0};
+const DialogLayout kAccountVariantLayout = {kAccountVariantItems,
+                                            kAccountVariantItemCount,
+                                            kTabPageHelpContext,
+                                            kAccountVariantHelp,
+                                            nullptr,
+                                            0};
 
 constexpr const DialogEntry* kAccountSubDialogs[] = {&kDialog23Entry, &kDialog24Entry};
 constexpr const DialogEntry* kAccountVariantSubDialogs[] = {&kDialog47Entry, &kDialog23Entry,

@@ -35,7 +35,9 @@ void FreeList(HWND dialog) {
     Pg_FontSubFreeList(static_cast<FontSubList*>(RemovePropW(dialog, kListProperty)));
 }
 
-SheetState* StateOf(HWND dialog) { return Sht_GetWindowState(dialog); }
+SheetState* StateOf(HWND dialog) {
+    return Sht_GetWindowState(dialog);
+}
 
 int CanChange(HWND dialog) {
     const SheetState* state = StateOf(dialog);
@@ -64,7 +66,8 @@ void SetRowText(HWND dialog, const FontSubList* list, int row, bool insert) {
 void FillList(HWND dialog, const FontSubList* list) {
     HWND box = GetDlgItem(dialog, kFaceList);
     SendMessageW(box, LB_RESETCONTENT, 0, 0);
-    for (int row = 0; row < list->faceCount; ++row) SetRowText(dialog, list, row, true);
+    for (int row = 0; row < list->faceCount; ++row)
+        SetRowText(dialog, list, row, true);
 }
 
 INT_PTR OnInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
@@ -88,7 +91,8 @@ INT_PTR OnInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dial
     FillList(window, list);
     SendDlgItemMessageW(window, kFaceList, LB_SETCURSEL, 0, 0);
     ShowRow(window, list, 0);
-    const INT_PTR result = Sht_OnInitModalDialog(window, message, wParam, lParam, dialogIndex, frame);
+    const INT_PTR result =
+        Sht_OnInitModalDialog(window, message, wParam, lParam, dialogIndex, frame);
     EnableWindow(combo, CanChange(window));
     return result;
 }
@@ -116,7 +120,8 @@ FontSubList* Pg_FontSubBuildList(ModelHandle* model, HANDLE printer) {
         list->faces =
             static_cast<FontSubFace*>(GlobalAlloc(GPTR, sizeof(FontSubFace) * (faces ? faces : 1)));
         list->deviceFonts = static_cast<WCHAR(*)[kModelFontNameChars]>(GlobalAlloc(
-            GPTR, sizeof(*list->deviceFonts) * (fonts->modelFontCount ? fonts->modelFontCount : 1)));
+            GPTR,
+            sizeof(*list->deviceFonts) * (fonts->modelFontCount ? fonts->modelFontCount : 1)));
     }
     if (!list || !table || !list->faces || !list->deviceFonts) {
         Utl_FreeFontList(fonts);
@@ -224,8 +229,8 @@ INT_PTR Pg_FontSubCombo(MessageContext* context, UINT message, WPARAM wParam, LP
     return 0;
 }
 
-INT_PTR Pg_FontSubDefaults(MessageContext* context, UINT message, WPARAM, LPARAM,
-                           const DialogItem*, const void*) {
+INT_PTR Pg_FontSubDefaults(MessageContext* context, UINT message, WPARAM, LPARAM, const DialogItem*,
+                           const void*) {
     if (!context || message != WM_COMMAND) return 0;
     HWND dialog = Sht_GetContextWindow(context);
     SetFocus(GetDlgItem(dialog, kDefaultsButton));
@@ -286,8 +291,7 @@ constexpr BYTE kViewOnlyToo[] = {kOptionEnabledViewOnly};
 
 constexpr DialogItem kFontSubItems[] = {
     {kFaceList, 0, nullptr, 0, Pg_FontSubList, nullptr, kNoStringId, kNoStringId, kViewOnlyToo},
-    {kDeviceFontCombo, 0, nullptr, 0, Pg_FontSubCombo, nullptr, kNoStringId, kNoStringId,
-     nullptr},
+    {kDeviceFontCombo, 0, nullptr, 0, Pg_FontSubCombo, nullptr, kNoStringId, kNoStringId, nullptr},
     {kOkButton, 0, nullptr, 0, Pg_FontSubOk, nullptr, kNoStringId, kNoStringId, kViewOnlyToo},
     {kCancelButton, 0, nullptr, 0, Pg_FontSubCancel, nullptr, kNoStringId, kNoStringId,
      kViewOnlyToo},

@@ -42,5 +42,4 @@ INT_PTR Pg_FontSubList(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
 INT_PTR Pg_FontSubCombo(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_FontSubOk(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_FontSubCancel(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
-INT_PTR Pg_FontSubDefaults(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
-                           const void*);
+INT_PTR Pg_FontSubDefaults(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);

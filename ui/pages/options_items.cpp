@@ -123,7 +123,8 @@ int StoreTrayRecord(MessageContext* context, BYTE* settings, BYTE* printerData,
     ULONGLONG allowed[64] = {};
     LONG count = 0;
     if (list && list->items && type != kDdmText) {
-        for (LONG n = 0; n < list->count && count < 64; ++n) allowed[count++] = list->items[n].value;
+        for (LONG n = 0; n < list->count && count < 64; ++n)
+            allowed[count++] = list->items[n].value;
     }
     if (!Pg_OptionsTrayRecordAllowed(&record, type, size, list ? allowed : nullptr, count))
         return 0;
@@ -168,8 +169,8 @@ void ReloadTrayLists(HWND dialog) {
 
 }  // namespace
 
-int Pg_OptionsTrayRecordAllowed(const DeviceValueRecord* record, WORD settingType,
-                                LONG settingSize, const ULONGLONG* allowed, LONG allowedCount) {
+int Pg_OptionsTrayRecordAllowed(const DeviceValueRecord* record, WORD settingType, LONG settingSize,
+                                const ULONGLONG* allowed, LONG allowedCount) {
     if (!record || record->ddmid == 0 || !InTrayTable(record->ddmid)) return 0;
     if (record->valueType != settingType) return 0;
     if (settingType == kDdmText) {
@@ -216,7 +217,8 @@ int Pg_OptionsReadFromDevice(MessageContext* context, const DialogItem* item) {
     WORD count = 0;
     if (!Dev_GetCustomPaperEntry(&count, nullptr, nullptr, nullptr, nullptr, nullptr) || !count)
         return 0;
-    auto* custom = static_cast<CustomPaperEntry*>(GlobalAlloc(GPTR, sizeof(CustomPaperEntry) * count));
+    auto* custom =
+        static_cast<CustomPaperEntry*>(GlobalAlloc(GPTR, sizeof(CustomPaperEntry) * count));
     if (!custom) return 0;
     for (WORD n = 1; n <= count; ++n) {
         WORD index = n;
@@ -226,8 +228,8 @@ int Pg_OptionsReadFromDevice(MessageContext* context, const DialogItem* item) {
                                 &name);
     }
     DeviceOptionsResult* result = nullptr;
-    const int queried = Dev_QueryDeviceOptions(dialog, model, state->portName, modelName, count,
-                                               custom, &result);
+    const int queried =
+        Dev_QueryDeviceOptions(dialog, model, state->portName, modelName, count, custom, &result);
     GlobalFree(custom);
     if (!queried || !result) return 0;
     StoreIdentity(settings, printerData, result->address, kAddress, kAddressBytes);
@@ -236,7 +238,8 @@ int Pg_OptionsReadFromDevice(MessageContext* context, const DialogItem* item) {
     ApplyOptions(context, item, settings, printerData, result->conditions, result->conditionCount);
     ApplyOptions(context, item, settings, printerData, result->options, result->optionCount);
     for (WORD n = 0; result->trays && n < result->trayCount; ++n)
-        if (result->trays[n].ddmid) StoreTrayRecord(context, settings, printerData, result->trays[n]);
+        if (result->trays[n].ddmid)
+            StoreTrayRecord(context, settings, printerData, result->trays[n]);
     if (result->address && result->address->ddmid == kAddress && result->address->value.text)
         SetDlgItemTextW(dialog, kAddressEdit, Ddm_GetTypedText(settings, printerData, kAddress));
     ReloadTrayLists(dialog);
@@ -318,8 +321,8 @@ INT_PTR Pg_OptionsTrayCombo(MessageContext* context, UINT message, WPARAM wParam
     return Chain(context, message, wParam, lParam, item, typeData);
 }
 
-INT_PTR Pg_OptionsTrayNameEdit(MessageContext* context, UINT message, WPARAM wParam,
-                               LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_OptionsTrayNameEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const DialogItem* item, const void* typeData) {
     if (!context || !item || !IsActivationOrRefresh(message, lParam))
         return Chain(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
@@ -344,8 +347,8 @@ INT_PTR Pg_OptionsTrayNameEdit(MessageContext* context, UINT message, WPARAM wPa
     return result;
 }
 
-INT_PTR Pg_OptionsAddressEdit(MessageContext* context, UINT message, WPARAM wParam,
-                              LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_OptionsAddressEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const DialogItem* item, const void* typeData) {
     if (context && message == kRefreshMessage) {
         WORD* changed = Sht_GetChangedList(context);
         if (changed && Dev_IsDeviceOptionItem(changed)) ClearDeviceIdentity(context);
@@ -391,4 +394,3 @@ INT_PTR Pg_OptionsStatusCheck(MessageContext* context, UINT message, WPARAM wPar
     if (message == kRefreshMessage) Pg_OptionsClearStatusWithoutAddress(context);
     return Chain(context, message, wParam, lParam, item, typeData);
 }
-

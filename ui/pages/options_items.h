@@ -17,22 +17,19 @@ extern const int kOptionsExtraControls[];
 // 1 when a tray record the device answered may be stored: a setting of the tray table or a
 // user media name (6401-6410), of the setting's own type, its text within the setting's field,
 // its number among the values the setting offers (`allowed`, null: the setting has no list).
-int Pg_OptionsTrayRecordAllowed(const DeviceValueRecord* record, WORD settingType,
-                                LONG settingSize, const ULONGLONG* allowed, LONG allowedCount);
+int Pg_OptionsTrayRecordAllowed(const DeviceValueRecord* record, WORD settingType, LONG settingSize,
+                                const ULONGLONG* allowed, LONG allowedCount);
 
 int Pg_OptionsReadFromDevice(MessageContext* context, const DialogItem* item);
 int Pg_OptionsClearStatusWithoutAddress(MessageContext* context);
 
-INT_PTR Pg_OptionsValueCombo(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
-                             const void*);
+INT_PTR Pg_OptionsValueCombo(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_OptionsTrayList(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
-INT_PTR Pg_OptionsTrayCombo(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
-                            const void*);
+INT_PTR Pg_OptionsTrayCombo(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_OptionsTrayNameEdit(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                                const void*);
 INT_PTR Pg_OptionsAddressEdit(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                               const void*);
-INT_PTR Pg_OptionsReadButton(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
-                             const void*);
+INT_PTR Pg_OptionsReadButton(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Pg_OptionsStatusCheck(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                               const void*);

@@ -3,11 +3,11 @@
 
 #include <iterator>
 
-#include "ui/pages/options_items.h"
-#include "ui/pages/page_procedure.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/edit_field.h"
 #include "ui/controls/push_buttons.h"
+#include "ui/pages/options_items.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/pictures/picture_control.h"
 
 INT_PTR CALLBACK Pg_OptionsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -18,7 +18,10 @@ namespace {
 
 constexpr WORD kBoth = kCheckAtActivation | kCheckAfterChange;
 
-#define B(id) SettingBinding{id, kBoth}
+#define B(id)        \
+    SettingBinding { \
+        id, kBoth    \
+    }
 constexpr SettingBinding kInstallable[] = {
     B(4355), B(4097), B(4362), B(4098), B(4359), B(4099), B(4100), B(4101), B(4102),
     B(4103), B(4105), B(4106), B(4107), B(4108), B(4109), B(4110), B(4111), B(4112),
@@ -104,8 +107,8 @@ const int kOptionsExtraControls[] = {1050, 3740, 1748, kNoStringId};
 namespace {
 
 const DialogLayout kOptionsPageLayout = {kOptionsPageItems,     kOptionsPageItemCount,
-                                        kTabPageHelpContext,   kOptionsPageHelp,
-                                        kOptionsExtraControls, 0};
+                                         kTabPageHelpContext,   kOptionsPageHelp,
+                                         kOptionsExtraControls, 0};
 
 const DialogDescriptor kOptionsPageDescriptor = {
     503, Pg_OptionsPageProc, 6, kNoStringId, 0, nullptr, 0};

@@ -677,8 +677,8 @@ class OptionsPageRead : public DeviceOptions {
         Ddm_GetInt(ddmid, session_->current.settings, session_->current.printerData, &value);
         return value;
     }
-    const DialogItem button_{1749, 0, nullptr, kControlPushButton, nullptr, nullptr, -3, -3,
-                             nullptr};
+    const DialogItem button_{1749, 0,  nullptr, kControlPushButton, nullptr, nullptr,
+                             -3,   -3, nullptr};
 };
 
 TEST_F(OptionsPageRead, TheAgentsTraysAndAddressAreStored) {
@@ -724,10 +724,8 @@ TEST_F(OptionsPageRead, AHandChangeOfAnOptionForgetsTheDevice) {
         std::u16string address;
     };
     const Case cases[] = {
-        {"an installable option", 4097, u""},
-        {"a tray's third setting", 6175, u""},
-        {"a media name", 6401, u""},
-        {"the address", kDeviceAddressSetting, u"10.0.0.9"},
+        {"an installable option", 4097, u""},  {"a tray's third setting", 6175, u""},
+        {"a media name", 6401, u""},           {"the address", kDeviceAddressSetting, u"10.0.0.9"},
         {"the tray shown", 8208, u"10.0.0.9"},
     };
     const DialogItem address{1750, 0, nullptr, 4, nullptr, nullptr, -3, -3, nullptr};
@@ -742,5 +740,35 @@ TEST_F(OptionsPageRead, AHandChangeOfAnOptionForgetsTheDevice) {
         context.changedSettings = nullptr;
         EXPECT_EQ(Text(kDeviceAddressSetting), c.address) << c.name;
         EXPECT_EQ(Text(kCommunitySetting), c.address.empty() ? u"" : u"public") << c.name;
+    }
+}
+
+// A read that fails switches the status tool off (unless the model hides it, bit 50) and forgets
+// the device's address and community.
+TEST_F(OptionsPageRead, AFailedReadSwitchesTheStatusToolOffAndForgetsTheDevice) {
+    struct Case {
+        const char* name;
+        DWORD capabilities1;
+        LONG status;
+    };
+    const Case cases[] = {
+        {"bit 50 clear", 0, 0},
+        {"bit 50 set: the switch is not used", 1u << (50 - 32), 1},
+    };
+    for (const Case& c : cases) {
+        state_.capabilities[1] = c.capabilities1;
+        SetText(kDeviceAddressSetting, u"10.0.0.9");
+        SetText(kCommunitySetting, u"public");
+        const DWORD on = 1;
+        ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                               kDdmFlag32, 4, &on),
+                  kDdmOk);
+        // No device module is installed: the query cannot be made.
+        MessageContext context = Context();
+        Pg_OptionsReadButton(&context, WM_COMMAND, MAKEWPARAM(1749, BN_CLICKED), 0, &button_,
+                             nullptr);
+        EXPECT_EQ(Number(5199), c.status) << c.name;
+        EXPECT_EQ(Text(kDeviceAddressSetting), u"") << c.name;
+        EXPECT_EQ(Text(kCommunitySetting), u"") << c.name;
     }
 }

@@ -43,9 +43,9 @@ TEST(AccountModes, TheOwnerModeAndSetChooseTheEditsSetting) {
     };
     for (const Case& c : cases) {
         ShowRule rule{};
-        EXPECT_EQ(Pg_AccountLookupMode(c.control, c.mode, c.set, c.modeZeroUsed, c.protectedForm,
-                                       &rule),
-                  c.bound)
+        EXPECT_EQ(
+            Pg_AccountLookupMode(c.control, c.mode, c.set, c.modeZeroUsed, c.protectedForm, &rule),
+            c.bound)
             << c.name;
         EXPECT_EQ(rule.controlId, 1061) << c.name;
         EXPECT_EQ(rule.value, c.mode) << c.name;

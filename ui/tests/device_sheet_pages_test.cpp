@@ -196,9 +196,9 @@ TEST_F(DeviceSheetPages, FontSubstitutionStepsWrapsAndStores) {
     Device([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#513") {
             HWND list = GetDlgItem(window, kFaceList);
-            deviceFonts = static_cast<int>(
-                              SendDlgItemMessageW(window, kDeviceFontCombo, CB_GETCOUNT, 0, 0)) -
-                          1;
+            deviceFonts =
+                static_cast<int>(SendDlgItemMessageW(window, kDeviceFontCombo, CB_GETCOUNT, 0, 0)) -
+                1;
             ASSERT_GT(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
             const std::u16string row = RowText(list, 0);
             face = row.substr(0, row.find(u'\t'));
@@ -221,7 +221,8 @@ TEST_F(DeviceSheetPages, FontSubstitutionStepsWrapsAndStores) {
     ASSERT_GE(deviceFonts, 2) << "the sample model offers device fonts";
     ASSERT_EQ(seen.size(), static_cast<size_t>(deviceFonts) + 3);
     EXPECT_EQ(seen[0], u"No substitute");
-    for (int n = 1; n <= deviceFonts; ++n) EXPECT_NE(seen[n], u"No substitute") << n;
+    for (int n = 1; n <= deviceFonts; ++n)
+        EXPECT_NE(seen[n], u"No substitute") << n;
     EXPECT_NE(seen[1], seen[2]);
     // Past the last device font: none, then the first again.
     EXPECT_EQ(seen[deviceFonts + 1], u"No substitute");
