@@ -523,6 +523,7 @@ constexpr ButtonAction kCustomPaperButton{kButtonSubDialog, &kOpenCustomPaper};
 constexpr ButtonAction kDetailsButton{kButtonSubDialog, &kOpenDetails};
 constexpr ButtonAction kDefaultsButton{kButtonRestoreDefaults, nullptr};
 constexpr ButtonAction kOkButton{kButtonOk, nullptr};
+constexpr ButtonAction kCancelButton{kButtonCancel, nullptr};
 
 }  // namespace
 
@@ -595,6 +596,10 @@ const DialogItem kAccountDetailsItems[] = {
     DETAIL(3533, 0, nullptr, kControlPushButton, nullptr, &kDefaultsButton, kNoStringId,
            kNoStringId),
     DETAIL(kDialogItself, 0, nullptr, 0, Pg_AccountDialogRules, nullptr, kNoStringId, kNoStringId),
+    // Cancel stays usable on a view-only sheet, where the framework dims the standard buttons:
+    // the user must be able to leave the dialog without storing.
+    DialogItem{IDCANCEL, 0, nullptr, kControlPushButton, nullptr, &kCancelButton, kNoStringId,
+               kNoStringId, kViewOnlyToo},
 };
 static_assert(std::size(kAccountDetailsItems) == kAccountDetailsItemCount);
 

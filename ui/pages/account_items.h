@@ -16,7 +16,7 @@ extern const DialogItem kAccountVariantItems[];
 inline constexpr DWORD kAccountVariantItemCount = 12;
 extern const HelpMapEntry kAccountVariantHelp[];
 extern const DialogItem kAccountDetailsItems[];
-inline constexpr DWORD kAccountDetailsItemCount = 14;
+inline constexpr DWORD kAccountDetailsItemCount = 15;
 extern const HelpMapEntry kAccountDetailsHelp[];
 
 // Owner-mode settings of the two sets and the pseudo settings the edits bind.

@@ -187,6 +187,31 @@ TEST_F(DeviceSheetPages, JapanesePictures) {
     EXPECT_TRUE(opened);
 }
 
+// On a view-only sheet the account details open, set 0's details are disabled, and the dialog
+// can still be closed.
+TEST_F(DeviceSheetPages, TheDetailsOfAViewOnlySheetCanBeClosed) {
+    UseModel({1u << 25, 0});
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), true), 0u);
+    bool opened = false, cancelOn = false, okOn = true, accountOn = true;
+    Device([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#3520") {
+            opened = true;
+            cancelOn = dlg::Enabled(GetDlgItem(window, IDCANCEL));
+            okOn = dlg::Enabled(GetDlgItem(window, 3534));
+            accountOn = dlg::Enabled(GetDlgItem(window, 3523));
+            Picture(window, "device_dialog47_view_only");
+            dlg::Click(window, IDCANCEL);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), 3581);
+        dlg::PressCancel(window);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(cancelOn);
+    EXPECT_FALSE(okOn);
+    EXPECT_FALSE(accountOn);
+}
+
 // A double click steps a face through the device fonts and, past the last, back to none; OK
 // stores the table the dialog shows.
 TEST_F(DeviceSheetPages, FontSubstitutionStepsWrapsAndStores) {
