@@ -772,3 +772,31 @@ TEST_F(OptionsPageRead, AFailedReadSwitchesTheStatusToolOffAndForgetsTheDevice) 
         EXPECT_EQ(Text(kCommunitySetting), u"") << c.name;
     }
 }
+
+// Checking the status tool's box while the printer cannot be reached leaves it unchecked, the
+// switch as it was and the address empty; with an empty address a refresh turns it off.
+TEST_F(OptionsPageRead, TheStatusToolNeedsAReachablePrinter) {
+    HWND box =
+        CreateWindowExW(0, u"Button", u"", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, page_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(1753)), nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    const SettingBinding binding{5199, 3};
+    const DialogItem check{1753, 1, &binding, 7, nullptr, nullptr, -3, -3, nullptr};
+    SetText(kDeviceAddressSetting, u"10.0.0.9");
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    MessageContext context = Context();
+    EXPECT_EQ(Pg_OptionsStatusCheck(&context, WM_COMMAND, MAKEWPARAM(1753, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(box), &check, nullptr),
+              0);
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Number(5199), 0);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"");
+
+    const DWORD on = 1;
+    ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                           kDdmFlag32, 4, &on),
+              kDdmOk);
+    EXPECT_EQ(Pg_OptionsClearStatusWithoutAddress(&context), 1);
+    EXPECT_EQ(Number(5199), 0);
+    DestroyWindow(box);
+}
