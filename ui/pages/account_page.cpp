@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "ui/pages/account_items.h"
 #include "ui/pages/page_procedure.h"
 
 INT_PTR CALLBACK Pg_AccountPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -18,22 +19,23 @@ INT_PTR CALLBACK Pg_AccountDetailsProc(HWND window, UINT message, WPARAM wParam,
     return Pg_RunDialogContract(window, message, wParam, lParam, 47, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Pg_FontSubDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 23, kKindModalDialog);
-}
-
 INT_PTR CALLBACK Cpd_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 24, kKindModalDialog);
 }
 
 namespace {
 
-constexpr DialogLayout kDialog47Layout = {nullptr, 0, 42570, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog23Layout = {nullptr, 0, 4150, nullptr, nullptr, 0};
+const DialogLayout kDialog47Layout = {
+    kAccountDetailsItems, kAccountDetailsItemCount, 42570, kAccountDetailsHelp, nullptr, 0};
 constexpr DialogLayout kDialog24Layout = {nullptr, 0, 4270, nullptr, nullptr, 0};
-constexpr DialogLayout kAccountPageLayout = {nullptr, 0, kTabPageHelpContext, nullptr, nullptr, 0};
-constexpr DialogLayout kAccountVariantLayout = {nullptr, 0,       kTabPageHelpContext,
-                                                nullptr, nullptr, 0};
+const DialogLayout kAccountPageLayout = {
+    kAccountPageItems, kAccountPageItemCount, kTabPageHelpContext, kAccountPageHelp, nullptr, 0};
+const DialogLayout kAccountVariantLayout = {kAccountVariantItems,
+                                            kAccountVariantItemCount,
+                                            kTabPageHelpContext,
+                                            kAccountVariantHelp,
+                                            nullptr,
+                                            0};
 
 constexpr const DialogEntry* kAccountSubDialogs[] = {&kDialog23Entry, &kDialog24Entry};
 constexpr const DialogEntry* kAccountVariantSubDialogs[] = {&kDialog47Entry, &kDialog23Entry,
@@ -58,8 +60,6 @@ const DialogDescriptor kAccountVariantDescriptor = {
 
 const DialogEntry kDialog47Entry = {47, &kDialog47Layout, nullptr};
 const SubDialogDescriptor kDialog47Descriptor = {3520, Pg_AccountDetailsProc, 47, kNoStringId, 0};
-const DialogEntry kDialog23Entry = {23, &kDialog23Layout, nullptr};
-const SubDialogDescriptor kDialog23Descriptor = {513, Pg_FontSubDialogProc, 23, kNoStringId, 0};
 const DialogEntry kDialog24Entry = {24, &kDialog24Layout, nullptr};
 const SubDialogDescriptor kDialog24Descriptor = {514, Cpd_DialogProc, 24, kNoStringId, 0};
 const DialogEntry kAccountPageEntry = {5, &kAccountPageLayout, &kAccountPageDescriptor};

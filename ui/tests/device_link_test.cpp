@@ -20,6 +20,7 @@
 #include "snmp_agent.h"
 #include "test_rir.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/options_items.h"
 #include "ui/sheet/device_link.h"
 #include "ui/sheet/device_options.h"
 #include "ui/sheet/dialog_registry.h"
@@ -644,4 +645,158 @@ TEST_F(DeviceOptions, WhatThePrinterSaysOfItsTraysIsBounded) {
             EXPECT_EQ(Describe(result->trays[i]), c.first[i]) << i;
         Dev_FreeOptionsResult(result);
     }
+}
+
+// The Options page's read: what the printer answers enters the printer's settings, the trays
+// directly, the address always, the community only where the model keeps it.
+class OptionsPageRead : public DeviceOptions {
+  protected:
+    MessageContext Context() {
+        // vqadc finds the printer through the port at the loopback address.
+        if (portScript_) {
+            portScript_->kind = 0;
+            std::strcpy(portScript_->address, "127.0.0.1");
+        }
+        MessageContext context{};
+        context.message = WM_COMMAND;
+        context.window = page_;
+        context.canChange = 1;
+        context.dialogIndex = 6;
+        context.model = state_.model;
+        context.settings = session_->current.settings;
+        context.printerData = session_->current.printerData;
+        return context;
+    }
+    std::u16string Text(WORD ddmid) {
+        const WCHAR* text =
+            Ddm_GetTypedText(session_->current.settings, session_->current.printerData, ddmid);
+        return text ? text : u"";
+    }
+    LONG Number(WORD ddmid) {
+        LONG value = -1;
+        Ddm_GetInt(ddmid, session_->current.settings, session_->current.printerData, &value);
+        return value;
+    }
+    const DialogItem button_{1749, 0,  nullptr, kControlPushButton, nullptr, nullptr,
+                             -3,   -3, nullptr};
+};
+
+TEST_F(OptionsPageRead, TheAgentsTraysAndAddressAreStored) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    Serve({{500, "PF-1", "plain"},
+           {250, "PF-2", "USER2(Letterhead)", "integer 210000", "integer 148000"}});
+    SetText(kDeviceAddressSetting, u"");
+    MessageContext context = Context();
+    ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    // Printer tray 1 is model tray 1, printer tray 2 model tray 3, as the device link maps them.
+    EXPECT_EQ(Number(6145), 9);
+    EXPECT_EQ(Number(6190), 2100);
+    EXPECT_EQ(Number(6205), 2970);
+    EXPECT_EQ(Number(6146), 5);
+    EXPECT_EQ(Number(6176), 14);
+    EXPECT_EQ(Text(6402), u"Letterhead");
+}
+
+// A printer that answers with more trays than the model has is not believed: the read fails
+// before any setting is written.
+TEST_F(OptionsPageRead, AnAnswerNotBelievedWritesNothing) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    Serve({{1, "A"}, {1, "B"}, {1, "C"}});
+    SetText(kDeviceAddressSetting, u"10.0.0.9");
+    const LONG tray = Number(6145);
+    MessageContext context = Context();
+    EXPECT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 0);
+    EXPECT_EQ(Number(6145), tray);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"10.0.0.9");
+}
+
+// A hand-made change of an installable option or a tray forgets the device the values came
+// from; a change of the address itself, or of another setting, does not.
+TEST_F(OptionsPageRead, AHandChangeOfAnOptionForgetsTheDevice) {
+    struct Case {
+        const char* name;
+        WORD changed;
+        std::u16string address;
+    };
+    const Case cases[] = {
+        {"an installable option", 4097, u""},  {"a tray's third setting", 6175, u""},
+        {"a media name", 6401, u""},           {"the address", kDeviceAddressSetting, u"10.0.0.9"},
+        {"the tray shown", 8208, u"10.0.0.9"},
+    };
+    const DialogItem address{1750, 0, nullptr, 4, nullptr, nullptr, -3, -3, nullptr};
+    for (const Case& c : cases) {
+        SetText(kDeviceAddressSetting, u"10.0.0.9");
+        SetText(kCommunitySetting, u"public");
+        MessageContext context = Context();
+        context.message = kRefreshMessage;
+        WORD changed[] = {c.changed, 0};
+        context.changedSettings = changed;
+        Pg_OptionsAddressEdit(&context, kRefreshMessage, 0, 0, &address, nullptr);
+        context.changedSettings = nullptr;
+        EXPECT_EQ(Text(kDeviceAddressSetting), c.address) << c.name;
+        EXPECT_EQ(Text(kCommunitySetting), c.address.empty() ? u"" : u"public") << c.name;
+    }
+}
+
+// A read that fails switches the status tool off (unless the model hides it, bit 50) and forgets
+// the device's address and community.
+TEST_F(OptionsPageRead, AFailedReadSwitchesTheStatusToolOffAndForgetsTheDevice) {
+    struct Case {
+        const char* name;
+        DWORD capabilities1;
+        LONG status;
+    };
+    const Case cases[] = {
+        {"bit 50 clear", 0, 0},
+        {"bit 50 set: the switch is not used", 1u << (50 - 32), 1},
+    };
+    for (const Case& c : cases) {
+        state_.capabilities[1] = c.capabilities1;
+        SetText(kDeviceAddressSetting, u"10.0.0.9");
+        SetText(kCommunitySetting, u"public");
+        const DWORD on = 1;
+        ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                               kDdmFlag32, 4, &on),
+                  kDdmOk);
+        // No device module is installed: the query cannot be made.
+        MessageContext context = Context();
+        Pg_OptionsReadButton(&context, WM_COMMAND, MAKEWPARAM(1749, BN_CLICKED), 0, &button_,
+                             nullptr);
+        EXPECT_EQ(Number(5199), c.status) << c.name;
+        EXPECT_EQ(Text(kDeviceAddressSetting), u"") << c.name;
+        EXPECT_EQ(Text(kCommunitySetting), u"") << c.name;
+    }
+}
+
+// Checking the status tool's box while the printer cannot be reached leaves it unchecked, the
+// switch as it was and the address empty; with an empty address a refresh turns it off.
+TEST_F(OptionsPageRead, TheStatusToolNeedsAReachablePrinter) {
+    HWND box =
+        CreateWindowExW(0, u"Button", u"", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, page_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(1753)), nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    const SettingBinding binding{5199, 3};
+    const DialogItem check{1753, 1, &binding, 7, nullptr, nullptr, -3, -3, nullptr};
+    SetText(kDeviceAddressSetting, u"10.0.0.9");
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    MessageContext context = Context();
+    EXPECT_EQ(Pg_OptionsStatusCheck(&context, WM_COMMAND, MAKEWPARAM(1753, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(box), &check, nullptr),
+              0);
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Number(5199), 0);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"");
+
+    const DWORD on = 1;
+    ASSERT_EQ(Ddm_SetValue(5199, session_->current.settings, session_->current.printerData,
+                           kDdmFlag32, 4, &on),
+              kDdmOk);
+    EXPECT_EQ(Pg_OptionsClearStatusWithoutAddress(&context), 1);
+    EXPECT_EQ(Number(5199), 0);
+    DestroyWindow(box);
 }
