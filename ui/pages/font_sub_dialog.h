@@ -10,7 +10,7 @@
 struct ModelHandle;
 
 // Told when the printer's table could not be stored.
-inline constexpr int kFontTableNotStored = 9380;
+inline constexpr int kFontTableNotStored = 268;
 
 struct FontSubFace {
     WCHAR name[LF_FACESIZE];
