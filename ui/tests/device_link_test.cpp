@@ -21,6 +21,7 @@
 #include "test_rir.h"
 #include "ui/controls/shared_items.h"
 #include "ui/sheet/device_link.h"
+#include "ui/sheet/device_options.h"
 #include "ui/sheet/dialog_registry.h"
 
 namespace {
@@ -37,6 +38,9 @@ constexpr char kIdentity[] =
 struct Tray {
     int sheets;
     const char* model;
+    std::string media = "plain";  // prtInputMediaType
+    std::string feed = "integer 297000";
+    std::string crossFeed = "integer 210000";
 };
 
 // The agent's objects for a printer with `trays` (the Printer MIB's input table).
@@ -50,15 +54,15 @@ std::string PrinterData(const std::vector<Tray>& trays) {
         };
         line(2, "integer 4");
         line(3, "integer 4");
-        line(6, "integer 297000");
-        line(7, "integer 210000");
+        line(6, tray.feed);
+        line(7, tray.crossFeed);
         line(8, "integer 8");
         line(9, "integer " + std::to_string(tray.sheets));
         line(10, "integer 100");
         line(13, "string Tray " + std::to_string(row));
         line(15, std::string("string ") + tray.model);
         line(18, "string cassette");
-        line(21, "string plain");
+        line(21, "string " + tray.media);
         ++row;
     }
     return data;
@@ -427,5 +431,217 @@ TEST_F(ModelNames, LibrariesOfTheModelDataMustBeFileNamesAlone) {
         EXPECT_EQ(std::string(request->modelString), "1.3.6");
         EXPECT_EQ(std::string(request->portName), "IP_1");
         Dev_FreeAdcRequest(request);
+    }
+}
+
+namespace {
+
+using modelgen::Condition;
+using modelgen::Str;
+using modelgen::Term;
+using modelgen::Value;
+
+// A model of the sample's printers (its object identifier prefix and libraries) whose device
+// queries name what vqpsw reads: the duplex unit (a condition record), the memory through an
+// "at least" value map, and a value map of three entries that yields nothing. Its tray map gives
+// the printer's trays 1 and 2 to the model's trays 1 and 3 when the duplex unit is installed.
+modelgen::Bytes OptionModel() {
+    modelgen::ModelWriter w;
+    w.modelName = "P 5000/X-1";
+    const auto S = [](const char* text) { return Str::Inline(text); };
+    w.SetStrings(ddd::kAttrMoreStrings, {S("vqautocfg.dll"), S("vqsnmp.dll"), S("vqstatus.dll")});
+    w.SetStrings(ddd::kAttrDeviceConfigText, {S("1.3.6.1.4.1.32473.1.11.93.1.27.35")});
+    w.SetNumber(ddd::kAttrCapabilityWord0, 0);
+    w.SetArray(ddd::kAttrCapabilityWord1, {1u << (49 - 32)});
+    w.Add(ddd::kKindSizePair, 1, modelgen::SizePair{2100, 2970, 2100, 2970});
+    w.Add(ddd::kKindSizePair, 2, modelgen::SizePair{1480, 2100, 1480, 2100});
+    w.Add(ddd::kKindSizePair, 3, modelgen::SizePair{1000, 1480, 2970, 4200});
+    w.Add(ddd::kKindPaper, 9, modelgen::Paper{S("A4"), 0, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Add(ddd::kKindPaper, 5, modelgen::Paper{S("A5"), 0, 2, 2, 2, 0, 0, 0, 0, 0});
+    w.Add(ddd::kKindMedia, 1, modelgen::Media{S("Plain"), 0, S("plain")});
+    w.Add(ddd::kKindMedia, 14, modelgen::Media{S("User Type 2"), 0, S("USER2")});
+    w.Add(ddd::kKindTrayA, 1, modelgen::Tray{S("Tray 1"), 3, 4, {9, 5}, {3, 3}, 1, S("TRAY1")});
+    w.Add(ddd::kKindTrayA, 3, modelgen::Tray{S("Tray 2"), 3, 5, {5}, {3}, 1, S("TRAY2")});
+    w.Add(ddd::kKindDeviceQuery, 1,
+          modelgen::DeviceQuery{
+              3, 0x1007, ddd::kTypeFlag32, 4, kReadBoolean, 0x0001, 0, {S("DuplexModule")}, {}});
+    w.Add(ddd::kKindDeviceQuery, 2,
+          modelgen::DeviceQuery{1,
+                                0x1002,
+                                ddd::kTypeUint16,
+                                2,
+                                kReadThroughMap,
+                                kMapAtLeast,
+                                0,
+                                {S("MemorySizeInMByte")},
+                                {Value::U32(64), Value::U16(1), Value::U32(128), Value::U16(2),
+                                 Value::U32(256), Value::U16(3)}});
+    w.Add(ddd::kKindDeviceQuery, 3,
+          modelgen::DeviceQuery{1,
+                                0x1003,
+                                ddd::kTypeUint16,
+                                2,
+                                kReadThroughMap,
+                                kMapAtLeast,
+                                0,
+                                {S("MemorySizeInMByte")},
+                                {Value::U32(64), Value::U16(1), Value::U32(128)}});
+    w.Add(ddd::kKindTrayMap, 1,
+          modelgen::TrayMap{{Condition{Term{1, 0x1007, Value::Flag(true)}, 0}},
+                            {{0, 1, 1}, {0, 3, 2}}});
+    return w.Build();
+}
+
+std::string Describe(const DeviceValueRecord& r) {
+    if (!r.ddmid) return "{}";
+    std::string value = r.valueType == kDdmText
+                            ? "\"" + (r.value.text ? plat::ToUtf8(r.value.text) : "") + "\""
+                            : std::to_string(r.value.number);
+    return "{" + std::to_string(r.ddmid) + ", " + std::to_string(r.valueType) + ", " +
+           std::to_string(r.byteSize) + ", " + value + "}";
+}
+
+std::string Describe(const DeviceOptionsResult& result) {
+    std::string out = "address " + Describe(*result.address) + "\ncommunity " +
+                      (result.community ? Describe(*result.community) : "none") + "\n";
+    const auto list = [&](const char* name, WORD count, const DeviceValueRecord* records) {
+        out += std::string(name) + " (" + std::to_string(count) + "):";
+        for (WORD i = 0; i < count; ++i)
+            out += " " + Describe(records[i]);
+        out += "\n";
+    };
+    list("conditions", result.conditionCount, result.conditions);
+    list("options", result.optionCount, result.options);
+    list("trays", result.trayCount, result.trays);
+    return out;
+}
+
+class DeviceOptions : public DeviceLink {
+  protected:
+    void UseOptionModel() {
+        model_ = OptionModel();
+        Ddd_CloseModel(state_.model);
+        state_.model = OpenInMemory(model_).release();
+        ASSERT_NE(state_.model, nullptr);
+    }
+    // The printer's trays, with a duplex unit in its media path.
+    void Serve(const std::vector<Tray>& trays) {
+        ASSERT_TRUE(vqtest::SetSnmpAgentData(
+            agent, PrinterData(trays) + ".1.3.6.1.2.1.43.13.4.1.9.1.1 integer 3\n"));
+    }
+    DeviceOptionsResult* Query() {
+        if (portScript_) {
+            portScript_->kind = 0;
+            std::strcpy(portScript_->address, "127.0.0.1");
+        }
+        DeviceOptionsResult* result = nullptr;
+        const int ok = Dev_QueryDeviceOptions(page_, state_.model, u"IP_127.0.0.1", u"P 5000/X-1",
+                                              0, nullptr, &result);
+        EXPECT_EQ(ok != 0, result != nullptr);
+        return result;
+    }
+    modelgen::Bytes model_;
+};
+
+}  // namespace
+
+TEST_F(DeviceOptions, APrinterOfTheSampleModelGivesItsAddressOptionsAndTrays) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    Serve({{500, "PF-1", "plain"},
+           {250, "PF-2", "USER2(Letterhead)", "integer 210000", "integer 148000"}});
+    DeviceOptionsResult* result = Query();
+    ASSERT_NE(result, nullptr);
+    std::cout << Describe(*result);
+    EXPECT_EQ(Describe(*result->address), "{8209, 6, 20, \"127.0.0.1\"}");
+    ASSERT_NE(result->community, nullptr);
+    EXPECT_EQ(std::u16string(result->community->value.text), plat::FromUtf8(agent.community));
+    ASSERT_EQ(result->conditionCount, 1);
+    EXPECT_EQ(Describe(result->conditions[0]), "{4103, 1, 4, 1}");
+    // 128 MB meets the pair of 128; the map of three entries yields no record.
+    ASSERT_EQ(result->optionCount, 1);
+    EXPECT_EQ(Describe(result->options[0]), "{4098, 3, 2, 2}");
+    // Printer tray 1 is model tray 1 (settings 6145...), printer tray 2 model tray 3 (6146...).
+    const char* expected[] = {
+        "{6145, 3, 2, 9}", "{6190, 3, 2, 2100}", "{6205, 3, 2, 2970}",
+        "{6160, 3, 2, 1}", "{6175, 3, 2, 1}",    "{}",
+        "{6146, 3, 2, 5}", "{6191, 3, 2, 1480}", "{6206, 3, 2, 2100}",
+        "{6161, 3, 2, 1}", "{6176, 3, 2, 14}",   "{6402, 6, 22, \"Letterhead\"}",
+    };
+    ASSERT_EQ(result->trayCount, 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(Describe(result->trays[i]), expected[i]) << i;
+    EXPECT_EQ(Dev_FreeOptionsResult(result), 1);
+}
+
+TEST_F(DeviceOptions, TheSampleModelItselfMapsNoTrayWithoutItsFinisherRecord) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    Serve({{500, "PF-1"}, {250, "PF-2"}});
+    // The sample's one query names an attribute vqpsw does not know, and its tray map tests a
+    // setting no query fills: the trays have their slots, all empty.
+    DeviceOptionsResult* result = Query();
+    ASSERT_NE(result, nullptr);
+    std::cout << Describe(*result);
+    EXPECT_EQ(result->conditionCount + result->optionCount, 0);
+    ASSERT_EQ(result->trayCount, 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(result->trays[i].ddmid, 0) << i;
+    ASSERT_NE(result->community, nullptr);
+    Dev_FreeOptionsResult(result);
+}
+
+TEST_F(DeviceOptions, WhatThePrinterSaysOfItsTraysIsBounded) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    const std::string longMedia(300, 'M');
+    struct Case {
+        const char* what;
+        std::vector<Tray> trays;
+        bool ok;
+        std::vector<std::string> first;  // the first tray's five records
+    } cases[] = {
+        {"no trays", {}, true, {}},
+        // More trays than the model has: nothing is believed.
+        {"three trays", {{1, "A"}, {1, "B"}, {1, "C"}}, false, {}},
+        // vqpsw keeps the first 20 rows of 25, still more than the model has.
+        {"25 trays", std::vector<Tray>(25, Tray{1, "A"}), false, {}},
+        {"unknown media",
+         {{1, "A", "GLOSSY"}},
+         true,
+         {"{6145, 3, 2, 9}", "{6190, 3, 2, 2100}", "{6205, 3, 2, 2970}", "{6160, 3, 2, 1}",
+          "{6175, 3, 2, 28}"}},
+        // A size vqpsw cannot place leaves the direction at 1, so the feed is judged by the two
+        // dimensions: -1 (or a text read as 0) along the feed is not longer than across it.
+        {"negative size",
+         {{1, "A", "plain", "integer -1"}},
+         true,
+         {"{6145, 3, 2, 273}", "{6190, 3, 2, 0}", "{6205, 3, 2, 0}", "{6160, 3, 2, 2}",
+          "{6175, 3, 2, 1}"}},
+        {"text size",
+         {{1, "A", "plain", "string abc"}},
+         true,
+         {"{6145, 3, 2, 273}", "{6190, 3, 2, 0}", "{6205, 3, 2, 0}", "{6160, 3, 2, 2}",
+          "{6175, 3, 2, 1}"}},
+        // vqpsw keeps 255 characters of a longer text; no media has that name.
+        {"long media",
+         {{1, "A", longMedia}},
+         true,
+         {"{6145, 3, 2, 9}", "{6190, 3, 2, 2100}", "{6205, 3, 2, 2970}", "{6160, 3, 2, 1}",
+          "{6175, 3, 2, 28}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(c.trays);
+        DeviceOptionsResult* result = Query();
+        EXPECT_EQ(result != nullptr, c.ok);
+        if (!result) continue;
+        std::cout << c.what << ":\n" << Describe(*result);
+        ASSERT_EQ(result->trayCount, kTraySlots * c.trays.size());
+        for (size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(Describe(result->trays[i]), c.first[i]) << i;
+        Dev_FreeOptionsResult(result);
     }
 }
