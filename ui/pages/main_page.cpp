@@ -36,10 +36,6 @@ INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam,
     return Pg_RunDialogContract(window, message, wParam, lParam, 36, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Pg_PageListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 37, kKindModalDialog);
-}
-
 INT_PTR CALLBACK Job_Dialog42Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 42, kKindModalDialog);
 }
@@ -50,14 +46,6 @@ INT_PTR CALLBACK Job_Dialog43Proc(HWND window, UINT message, WPARAM wParam, LPAR
 
 INT_PTR CALLBACK Job_Dialog44Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 44, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Pg_PageListDialog48Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 48, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Pg_RangeDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 55, kKindModalDialog);
 }
 
 namespace {
@@ -80,15 +68,12 @@ constexpr DialogLayout kDialog53Layout = {nullptr, 0, 43100, nullptr, nullptr, 0
 constexpr DialogLayout kDialog54Layout = {nullptr, 0, 43200, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog40Layout = {nullptr, 0, 96050, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog21Layout = {nullptr, 0, 91030, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog37Layout = {nullptr, 0, 1295, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog48Layout = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog10Layout = {nullptr, 0, 1550, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog41Layout = {nullptr, 0, 97030, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog22Layout = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog42Layout = {nullptr, 0, 90150, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog44Layout = {nullptr, 0, 90170, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog43Layout = {nullptr, 0, 90160, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog55Layout = {nullptr, 0, 43200, nullptr, nullptr, 0};
 constexpr DialogLayout kMainPageLayout = {kMainPageItems, 1,       kTabPageHelpContext,
                                           nullptr,        nullptr, 0};
 constexpr DialogLayout kMainPageVariant2Layout = {
@@ -149,10 +134,6 @@ const DialogEntry kDialog40Entry = {40, &kDialog40Layout, nullptr};
 const SubDialogDescriptor kDialog40Descriptor = {3460, Sht_SubDialog40Proc, 40, kNoStringId, 0};
 const DialogEntry kDialog21Entry = {21, &kDialog21Layout, nullptr};
 const SubDialogDescriptor kDialog21Descriptor = {534, Pg_Dialog21Proc, 21, kNoStringId, 0};
-const DialogEntry kDialog37Entry = {37, &kDialog37Layout, nullptr};
-const SubDialogDescriptor kDialog37Descriptor = {867, Pg_PageListDialogProc, 37, kNoStringId, 0};
-const DialogEntry kDialog48Entry = {48, &kDialog48Layout, nullptr};
-const SubDialogDescriptor kDialog48Descriptor = {3670, Pg_PageListDialog48Proc, 48, kNoStringId, 0};
 const DialogEntry kDialog10Entry = {10, &kDialog10Layout, nullptr};
 const SubDialogDescriptor kDialog10Descriptor = {509, Pg_Dialog10Proc, 10, kNoStringId, 0};
 const DialogEntry kDialog41Entry = {41, &kDialog41Layout, nullptr};
@@ -165,8 +146,6 @@ const DialogEntry kDialog44Entry = {44, &kDialog44Layout, nullptr};
 const SubDialogDescriptor kDialog44Descriptor = {3400, Job_Dialog44Proc, 44, kNoStringId, 0};
 const DialogEntry kDialog43Entry = {43, &kDialog43Layout, nullptr};
 const SubDialogDescriptor kDialog43Descriptor = {3377, Job_Dialog43Proc, 43, kNoStringId, 0};
-const DialogEntry kDialog55Entry = {55, &kDialog55Layout, nullptr};
-const SubDialogDescriptor kDialog55Descriptor = {3790, Pg_RangeDialogProc, 55, kNoStringId, 0};
 const DialogEntry kMainPageEntry = {1, &kMainPageLayout, &kMainPageDescriptor};
 const DialogEntry kMainPageVariant2Entry = {1, &kMainPageVariant2Layout,
                                             &kMainPageVariant2Descriptor};
