@@ -22,6 +22,72 @@ Condition When(std::uint16_t ddmid, std::uint8_t op, Value v, std::uint8_t conne
     return Condition{Term{op, ddmid, std::move(v)}, connector};
 }
 
+// --- device pictures ---
+// The printer as the device picture shows it: the body always, the duplex unit and the
+// finisher when they are installed, each a 24-bit picture whose magenta pixels are clear,
+// placed by its bitmap record's two values.
+struct DevicePen {
+    std::uint8_t red, green, blue;
+};
+constexpr DevicePen kClear = {255, 0, 255};
+constexpr DevicePen kBody = {200, 200, 196};
+constexpr DevicePen kEdge = {90, 90, 96};
+constexpr DevicePen kPanel = {40, 90, 160};
+constexpr DevicePen kPaper = {250, 250, 250};
+constexpr DevicePen kUnit = {150, 150, 146};
+
+struct DeviceBox {
+    int x0, y0, x1, y1;  // inclusive
+    DevicePen pen;
+};
+
+Bytes DrawDevicePicture(int width, int height, const std::vector<DeviceBox>& boxes) {
+    Bytes dib = MakeDib(width, height, 0);
+    const int stride = (width * 3 + 3) & ~3;
+    auto put = [&](int x, int y, DevicePen pen) {
+        // Bottom-up rows behind the 40-byte header; blue, green, red.
+        std::uint8_t* p = dib.data() + 40 + (height - 1 - y) * stride + x * 3;
+        p[0] = pen.blue;
+        p[1] = pen.green;
+        p[2] = pen.red;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            put(x, y, kClear);
+    for (const DeviceBox& b : boxes)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                put(x, y, b.pen);
+    return dib;
+}
+
+void AddSampleDevicePictures(ModelWriter& m) {
+    m.Add(ddd::kKindBitmap, 2,
+          Bitmap{1, 8, 4,
+                 DrawDevicePicture(64, 44,
+                                   {{0, 8, 63, 43, kEdge},
+                                    {1, 9, 62, 42, kBody},
+                                    {8, 0, 47, 9, kEdge},
+                                    {9, 1, 46, 9, kPaper},
+                                    {46, 14, 59, 19, kPanel},
+                                    {4, 28, 59, 29, kEdge},
+                                    {4, 36, 59, 37, kEdge}})});
+    m.Add(ddd::kKindBitmap, 3,
+          Bitmap{1, 8, 48,
+                 DrawDevicePicture(64, 12, {{0, 0, 63, 11, kEdge}, {1, 0, 62, 10, kUnit}})});
+    m.Add(ddd::kKindBitmap, 4,
+          Bitmap{1, 72, 16,
+                 DrawDevicePicture(20, 44,
+                                   {{0, 0, 19, 43, kEdge},
+                                    {0, 1, 18, 42, kUnit},
+                                    {4, 6, 19, 8, kPaper},
+                                    {4, 14, 19, 16, kPaper}})});
+    m.Add(ddd::kKindPicture, 2, Picture{{}, 0, 0, 2});
+    m.Add(ddd::kKindPicture, 3, Picture{{When(0x1007, 1, Value::Flag(true))}, 0, 0, 3});
+    m.Add(ddd::kKindPicture, 4, Picture{{When(0x1107, 2, Value::Byte(0))}, 0, 0, 4});
+}
+// --- end of device pictures ---
+
 struct PaperEntry {
     std::uint16_t code;
     const char* name;
@@ -723,6 +789,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     m.Add(ddd::kKindBitmap, 1, Bitmap{1, 64, 48, MakeDib(4, 3, 0x80)});
     m.Add(ddd::kKindPicture, 1, Picture{{When(0x010e, 1, Value::U16(2))}, 1, 2, 1});
     m.Add(ddd::kKindItemPicture, 1, ItemPicture{{0x01, 0x02, 0x03, 0x04}});
+    AddSampleDevicePictures(m);
     m.Add(ddd::kKindValueArray, 1, ValueArray{0, 3, 2, {{1, 0}, {5, 0}, {9, 0}}});
     m.Add(ddd::kKindPreset, 1,
           Preset{S("Eco"), {{0x0010, Value::U16(2, ddd::kTypeInt16)}, {0x010e, Value::U16(1)}}});

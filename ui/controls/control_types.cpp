@@ -1,7 +1,8 @@
 // The control-type table: the default behaviour of each bound control type. Types 0 and 3 have
-// none (a type-3 item always carries its own handler); the picture has no row until its
-// behaviour is built, so the framework leaves them alone.
+// none (a type-3 item always carries its own handler), so the framework leaves them alone. The
+// picture's behaviour is the pictures layer's, named through its port.
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/picture_port.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/sheet/control_port.h"
 
@@ -25,6 +26,7 @@ constexpr ControlTypeRow kControlTypeTable[] = {
     {kControlValueNote, Ctl_ValueNoteBehaviour},
     {kControlTrackbar, Ctl_TrackbarBehaviour},
     {kControlValuePicture, Ctl_ValuePictureBehaviour},
+    {kControlPicture, Ctl_PictureBehaviour},
     {kControlConstraintState, Ctl_ConstraintStateBehaviour},
     {0, nullptr},
 };

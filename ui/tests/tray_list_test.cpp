@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kTrayPage = 31;
-constexpr WORD kTrayTemplate = 9150;
+constexpr WORD kTrayTemplate = 9165;
 constexpr int kSourceList = 1739;
 
 constexpr ListControlData kTrayListData{

@@ -17,6 +17,7 @@
 #include "plat/gdi_dc_paint.h"
 #include "sheet_fixture.h"
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/picture_port.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/sheet/control_port.h"
 #include "win/gdi_bitmaps.h"
@@ -188,7 +189,7 @@ TEST(ControlTypes, EveryBoundTypeHasItsBehaviourAndNoOtherTypeHasOne) {
         {11, Ctl_ValueNoteBehaviour},
         {12, Ctl_TrackbarBehaviour},
         {13, Ctl_ValuePictureBehaviour},
-        {14, nullptr},
+        {14, Ctl_PictureBehaviour},
         {15, Ctl_ConstraintStateBehaviour},
         {16, nullptr},
         {0xFFFF, nullptr},
