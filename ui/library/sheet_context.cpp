@@ -28,6 +28,7 @@
 #include "ui/library/doc_prop_file.h"
 #include "ui/library/model_forms.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/pictures/summary_texts.h"
 #include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_state.h"
 
@@ -236,6 +237,7 @@ void Ui_FreeSheetContext(SheetSession* context) {
         Sht_FreeWarnings(&state->warnings);
         Pic_FreeBackgroundList(state->savedBackgrounds);
         state->savedBackgrounds = nullptr;
+        Sht_FreeSummaryIconData(state);
         Sht_FreePageTitles(state);
         Sht_FreeSpareBuffer(state);
         state->~SheetState();
