@@ -81,12 +81,12 @@ bool PaperCanTake(MessageContext* context, const DialogItem* item, LONG value) {
 constexpr WORD kBoth = kCheckAtActivation | kCheckAfterChange;
 constexpr SettingBinding kLower[] = {{1863, kBoth}};
 constexpr SettingBinding kUpper[] = {{1864, kBoth}};
-// The decimals of a length are the unit mode's; every sheet writes the same ones.
-EditNumberFormat g_lengthFormat = {1, 0};
+// No number format of its own: the lengths take their decimals from the unit mode, so nothing
+// of the record changes while a sheet is open and sheets never share a written value.
 const EditControlData kRangeEdit = {kEditNumeric | kEditUnits | 0x60,
                                     5,
                                     nullptr,
-                                    &g_lengthFormat,
+                                    nullptr,
                                     kValidateOnLeave | kValidateOnKillFocus | kValidateOnOk,
                                     Pg_RangePairCheck};
 const EditItemData kRangeEditItem = {&kRangeEdit};
