@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
@@ -394,4 +395,55 @@ TEST_F(PageDialogs, TheRangeDialogIsDrawnInMillimetresAndInches) {
     });
     EXPECT_EQ(lowerInMm, u"50.0");
     EXPECT_EQ(lowerInInch, u"1.97");
+}
+
+// Inch input is converted to tenths of a millimetre: a typed value inside the inch range whose
+// conversion falls just outside the range is clamped to it, not refused; one that matches the
+// stored value converted to inches keeps the stored value.
+TEST_F(PageDialogs, InchInputIsClampedToTheRangeAndKeepsTheStoredValue) {
+    Store(kLower, 500);
+    Store(kUpper, 800);
+    struct Case {
+        const char* what;
+        LONG typed;  // 1/100 inch
+        LONG value;  // the conversion, 1/10 mm
+        int answer;
+        LONG adjusted;
+    };
+    static const Case cases[] = {
+        {"the lowest inch value converts below the range", Sys_TenthMmToHundredthInch(100),
+         Sys_HundredthInchToTenthMm(Sys_TenthMmToHundredthInch(100)), 1, 100},
+        {"the highest inch value converts above the range", Sys_TenthMmToHundredthInch(2000), 2001,
+         1, 2000},
+        {"the stored value shown in inches", Sys_TenthMmToHundredthInch(500),
+         Sys_HundredthInchToTenthMm(Sys_TenthMmToHundredthInch(500)), 1, 500},
+        {"any other value stays", 300, Sys_HundredthInchToTenthMm(300), 0,
+         Sys_HundredthInchToTenthMm(300)},
+    };
+    static std::vector<std::pair<int, LONG>> seen;
+    seen.clear();
+    Run([](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#3790") {
+            dlg::Click(window, 3805);
+            MessageContext context{};
+            Sht_InitContext(&context, window, nullptr, 55, WM_COMMAND, kKindModalDialog);
+            const DialogItem* item = Sht_FindItem(window, 55, kRangeLowerEdit);
+            for (const Case& c : cases) {
+                LONG value = c.value;
+                const int answer =
+                    Pg_RangeInchAdjust(&value, window, &context, item, c.typed, kRangeLowerEdit);
+                seen.push_back({answer, value});
+            }
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kRangeButton);
+        dlg::PressCancel(window);
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t n = 0; n < seen.size(); ++n) {
+        SCOPED_TRACE(cases[n].what);
+        EXPECT_EQ(seen[n].first, cases[n].answer);
+        EXPECT_EQ(seen[n].second, cases[n].adjusted);
+    }
 }
