@@ -1,6 +1,6 @@
 // The tooltips over the settings-summary picture, which summarise groups of the page's layout and
-// finishing settings in words. The picture's behaviour asks for them here; until they are built,
-// summary_tooltip_stubs.cpp answers that none were made.
+// finishing settings in words. The picture's behaviour asks for them here; they are built from
+// the layout snapshot of the pictures layer (ui/pictures/summary_tooltips.cpp).
 #pragma once
 
 #include <windows.h>

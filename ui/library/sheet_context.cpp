@@ -29,6 +29,7 @@
 #include "ui/library/model_forms.h"
 #include "ui/pages/favorites_session.h"
 #include "ui/sheet/option_icons.h"
+#include "ui/pictures/summary_texts.h"
 #include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_state.h"
 
@@ -239,6 +240,7 @@ void Ui_FreeSheetContext(SheetSession* context) {
         Pic_FreeBackgroundList(state->savedBackgrounds);
         state->savedBackgrounds = nullptr;
         Sht_FreeOptionIconData(state);
+        Sht_FreeSummaryIconData(state);
         Sht_FreePageTitles(state);
         Sht_FreeSpareBuffer(state);
         state->~SheetState();

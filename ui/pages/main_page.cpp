@@ -899,27 +899,12 @@ INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam,
     return Pg_RunDialogContract(window, message, wParam, lParam, 36, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Pg_PageListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 37, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Pg_PageListDialog48Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 48, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Pg_RangeDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 55, kKindModalDialog);
-}
-
 namespace {
 
 constexpr DialogLayout kDialog35Layout = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog36Layout = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog40Layout = {nullptr, 0, 96050, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog37Layout = {nullptr, 0, 1295, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog48Layout = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog41Layout = {nullptr, 0, 97030, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog55Layout = {nullptr, 0, 43200, nullptr, nullptr, 0};
 
 constexpr const DialogEntry* kMainSubDialogs[] = {
     &kDialog20Entry, &kDialog35Entry, &kDialog36Entry, &kDialog53Entry, &kDialog40Entry,
@@ -966,14 +951,8 @@ const DialogEntry kDialog36Entry = {36, &kDialog36Layout, nullptr};
 const SubDialogDescriptor kDialog36Descriptor = {930, Fav_ManagerDialogProc, 36, kNoStringId, 0};
 const DialogEntry kDialog40Entry = {40, &kDialog40Layout, nullptr};
 const SubDialogDescriptor kDialog40Descriptor = {3460, Sht_SubDialog40Proc, 40, kNoStringId, 0};
-const DialogEntry kDialog37Entry = {37, &kDialog37Layout, nullptr};
-const SubDialogDescriptor kDialog37Descriptor = {867, Pg_PageListDialogProc, 37, kNoStringId, 0};
-const DialogEntry kDialog48Entry = {48, &kDialog48Layout, nullptr};
-const SubDialogDescriptor kDialog48Descriptor = {3670, Pg_PageListDialog48Proc, 48, kNoStringId, 0};
 const DialogEntry kDialog41Entry = {41, &kDialog41Layout, nullptr};
 const SubDialogDescriptor kDialog41Descriptor = {3490, Sht_SubDialog41Proc, 41, kNoStringId, 0};
-const DialogEntry kDialog55Entry = {55, &kDialog55Layout, nullptr};
-const SubDialogDescriptor kDialog55Descriptor = {3790, Pg_RangeDialogProc, 55, kNoStringId, 0};
 const DialogEntry kMainPageEntry = {1, &kMainPageLayout, &kMainPageDescriptor};
 const DialogEntry kMainPageVariant2Entry = {1, &kMainPageVariant2Layout,
                                             &kMainPageVariant2Descriptor};
