@@ -47,6 +47,9 @@ constexpr UINT kNoAreaLeft = 727;
 constexpr UINT kOutOfRange = 700;
 constexpr UINT kWriteFailed = 9291;
 constexpr int kUnitLabels[] = {1668, 1678, 1683, 1688, 0};
+// Set while a refused margin is told and its field takes the focus back: the field that loses
+// the focus then must not refuse in its turn, or the two would hand the focus to and fro.
+bool g_refusing = false;
 
 // Caller order (Usr_GetEffectiveMargin, Usr_WriteUserMargin) holds the settings 1827, 1828,
 // 1825, 1826; a MarginQuad holds 1825, 1827, 1826, 1828.
@@ -339,7 +342,7 @@ const EditControlData* EditData(const void* typeData) {
 int Pg_MarginCheckValue(MessageContext* context, const DialogItem* item) {
     HWND dialog = context ? context->window : nullptr;
     HWND control = dialog && item ? GetDlgItem(dialog, item->controlId) : nullptr;
-    if (!control || !IsWindowEnabled(control)) return 1;
+    if (!control || !IsWindowEnabled(control) || g_refusing) return 1;
     const EditControlData* data = Ctl_GetEditData(item);
     const MarginEditState* state = Pg_MarginGetState(dialog);
     int side = -1;
@@ -371,6 +374,7 @@ int Pg_MarginCheckValue(MessageContext* context, const DialogItem* item) {
         }
         result = -1;
     }
+    g_refusing = true;
     Ctl_ShowEditValue(context, item, data);
     if (result == -1)
         Utl_MessageBoxFromResources(dialog, kCaption, nullptr, MB_ICONWARNING, kNoAreaLeft,
@@ -378,6 +382,7 @@ int Pg_MarginCheckValue(MessageContext* context, const DialogItem* item) {
     else
         ShowOutOfRange(context, item, side);
     SetFocus(control);
+    g_refusing = false;
     return result;
 }
 
@@ -658,8 +663,8 @@ constexpr SettingBinding kTop[] = {{setting::kMarginTop, kChecks}};
 constexpr SettingBinding kBottom[] = {{setting::kMarginBottom, kChecks}};
 constexpr ListControlData kPaperList{kListOfValues, 0, 0, 0, nullptr, {}, nullptr};
 // Checked by the dialog itself (Pg_MarginCheckValue), never by the plain field's store.
-constexpr EditControlData kMarginEditData{kEditNumeric | kEditUnits, 6, nullptr, nullptr, 0,
-                                          nullptr};
+constexpr EditControlData kMarginEditData{kEditNumeric | kEditUnits | kEditFixedDecimals, 6,
+                                          nullptr, nullptr, 0, nullptr};
 constexpr EditItemData kMarginEditItem{&kMarginEditData};
 constexpr SpinData kSpin{0};
 constexpr int kUnitIds[] = {1674, 1690};
