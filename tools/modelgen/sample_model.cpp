@@ -181,12 +181,14 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
         choice(0x0183, "Custom Margins", 1, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}}, 2);
         std::vector<Item> papers;
         for (const auto& p : kPapers)
-            papers.push_back(Item{S(p.name), ddd::kKindPaper, p.code, 0, {}, {}, Value::U16(p.code), 0});
+            papers.push_back(
+                Item{S(p.name), ddd::kKindPaper, p.code, 0, {}, {}, Value::U16(p.code), 0});
         m.Add(ddd::kKindFeature, 0x0720,
               Feature{S("Paper"), 2, 1, 0, items(std::move(papers)), {}, {}, 0, {}});
-        const std::pair<std::uint16_t, const char*> sides[] = {
-            {0x0721, "Left Margin"}, {0x0722, "Right Margin"}, {0x0723, "Top Margin"},
-            {0x0724, "Bottom Margin"}};
+        const std::pair<std::uint16_t, const char*> sides[] = {{0x0721, "Left Margin"},
+                                                               {0x0722, "Right Margin"},
+                                                               {0x0723, "Top Margin"},
+                                                               {0x0724, "Bottom Margin"}};
         for (const auto& [ddmid, name] : sides)
             choice(ddmid, name, 4,
                    {{"0", Value::I32(0, ddd::kTypeInt32)},

@@ -185,12 +185,13 @@ int Pg_MarginWriteCurrentSet(HANDLE printer, HANDLE adminPrinter, ModelHandle* m
         if (!adminPrinter) return 0;
         // A replacing write starts from an empty array, so the old one goes only with the save
         // that puts the new one in its place.
-        HolderPtr holder(replace ? static_cast<MarginHolder*>(GlobalAlloc(GPTR, sizeof(MarginHolder)))
-                                 : Usr_LoadMarginArray(adminPrinter));
+        HolderPtr holder(replace
+                             ? static_cast<MarginHolder*>(GlobalAlloc(GPTR, sizeof(MarginHolder)))
+                             : Usr_LoadMarginArray(adminPrinter));
         if (!holder) return 0;
         for (int n = 0; n < set->count; ++n)
-            if (Usr_SetArrayMargin(adminPrinter, set->entries[n].paperCode,
-                                   set->entries[n].margins, holder.get(), order) != kMarginOk)
+            if (Usr_SetArrayMargin(adminPrinter, set->entries[n].paperCode, set->entries[n].margins,
+                                   holder.get(), order) != kMarginOk)
                 return 0;
         if (Usr_SaveMarginArray(adminPrinter, holder.get()) != kMarginOk) return 0;
     }
@@ -237,8 +238,9 @@ int Pg_MarginBuildState(MessageContext* context) {
     if (!state->modelMargins) return 0;
     for (WORD n = 1; n <= records; ++n) {
         ModelRecord* raw = nullptr;
-        if (Ddd_GetRecordByIndex(0, context->model->model, context->model->base, ddd::kKindPaper,
-                                 n, &raw) != kDddOk || !raw)
+        if (Ddd_GetRecordByIndex(0, context->model->model, context->model->base, ddd::kKindPaper, n,
+                                 &raw) != kDddOk ||
+            !raw)
             return 0;
         const auto* paper = static_cast<const PaperRecord*>(raw);
         std::int32_t stored[4] = {paper->marginLeftTop.height, paper->marginRightBottom.height,
@@ -405,8 +407,8 @@ INT_PTR Pg_MarginEdit(MessageContext* context, UINT message, WPARAM wParam, LPAR
                 const PaperMarginEntry* model =
                     FindEntry(state->modelMargins, state->modelCount, entry->paperCode);
                 shown = Setting(context, setting::kMarginMode, 0) == 1 ? 0
-                        : model                                         ? model->margins[side]
-                                                                        : 0;
+                        : model                                        ? model->margins[side]
+                                                                       : 0;
             }
             PutSide(context, side, shown);
             Sht_ReloadItemValue(context, item);
@@ -454,7 +456,8 @@ INT_PTR Pg_MarginSpin(MessageContext* context, UINT message, WPARAM wParam, LPAR
     PaperMarginEntry* entry = CurrentEntry(context, item, &side);
     const DialogItem* buddy = Sht_FindSiblingItem(context, dialog, item, kControlEdit);
     EditScratch* scratch = buddy ? Ctl_FindEditScratch(dialog, buddy->controlId) : nullptr;
-    if (!entry || !custom) return Ctl_SpinBehaviour(context, message, wParam, lParam, item, typeData);
+    if (!entry || !custom)
+        return Ctl_SpinBehaviour(context, message, wParam, lParam, item, typeData);
     if (scratch) scratch->busy = 1;
     const auto* spin = static_cast<const SpinData*>(typeData);
     const EditControlData* edit = Ctl_GetEditData(buddy);
@@ -470,15 +473,14 @@ INT_PTR Pg_MarginSpin(MessageContext* context, UINT message, WPARAM wParam, LPAR
             // The step is taken back: the control shows the old value again.
             LONG old = 0;
             Ctl_GetItemNumber(dialog, item, 0, &old);
-            const bool inch = Sht_GetWindowState(dialog)->unitMode == 1 && edit &&
-                              (edit->flags & kEditUnits);
-            SendDlgItemMessageW(dialog, item->controlId, UDM_SETPOS, 0,
-                                MAKELPARAM(inch ? Utl_MmToInchValue(old, kMarginSideIds[side])
-                                                : old,
-                                           0));
+            const bool inch =
+                Sht_GetWindowState(dialog)->unitMode == 1 && edit && (edit->flags & kEditUnits);
+            SendDlgItemMessageW(
+                dialog, item->controlId, UDM_SETPOS, 0,
+                MAKELPARAM(inch ? Utl_MmToInchValue(old, kMarginSideIds[side]) : old, 0));
             if (fits == -1)
-                Utl_MessageBoxFromResources(dialog, kCaption, nullptr, MB_ICONWARNING,
-                                            kNoAreaLeft, nullptr);
+                Utl_MessageBoxFromResources(dialog, kCaption, nullptr, MB_ICONWARNING, kNoAreaLeft,
+                                            nullptr);
             if (scratch) scratch->busy = 0;
             return 0;
         }
@@ -544,16 +546,16 @@ INT_PTR Pg_MarginUnitPair(MessageContext* context, UINT message, WPARAM wParam, 
                           const DialogItem* item, const void* typeData) {
     const INT_PTR result = Ctl_UnitRadioPair(context, message, wParam, lParam, item, typeData);
     const SheetState* sheet = context ? Sht_GetWindowState(context->window) : nullptr;
-    if (sheet && (message == WM_COMMAND || message == kRefreshMessage ||
-                  (message == WM_NOTIFY && lParam &&
-                   reinterpret_cast<const NMHDR*>(lParam)->code ==
-                       static_cast<UINT>(PSN_SETACTIVE))))
+    if (sheet &&
+        (message == WM_COMMAND || message == kRefreshMessage ||
+         (message == WM_NOTIFY && lParam &&
+          reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE))))
         Ctl_SetUnitLabels(context->window, sheet->unitMode == 1 ? 1 : 0, kUnitLabels);
     return result;
 }
 
-INT_PTR Pg_MarginDefaultsButton(MessageContext* context, UINT message, WPARAM wParam,
-                                LPARAM lParam, const DialogItem* item, const void* typeData) {
+INT_PTR Pg_MarginDefaultsButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const DialogItem* item, const void* typeData) {
     const INT_PTR result =
         Ctl_PushButtonBehaviour(context, message, wParam, lParam, item, typeData);
     MarginEditState* state = context ? Pg_MarginGetState(context->window) : nullptr;
@@ -617,9 +619,9 @@ INT_PTR Pg_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
                           state->editedCount, entries};
             // Defaults pressed: the new margins replace the whole array in one save; the
             // user's own store is overwritten paper by paper.
-            written = Pg_MarginWriteCurrentSet(sheet->printer, admin, context->model,
-                                               context->settings, context->printerData, &set,
-                                               perUser, state->cleared);
+            written =
+                Pg_MarginWriteCurrentSet(sheet->printer, admin, context->model, context->settings,
+                                         context->printerData, &set, perUser, state->cleared);
             GlobalFree(entries);
         }
     } else if (state->cleared) {
@@ -663,8 +665,8 @@ constexpr SettingBinding kTop[] = {{setting::kMarginTop, kChecks}};
 constexpr SettingBinding kBottom[] = {{setting::kMarginBottom, kChecks}};
 constexpr ListControlData kPaperList{kListOfValues, 0, 0, 0, nullptr, {}, nullptr};
 // Checked by the dialog itself (Pg_MarginCheckValue), never by the plain field's store.
-constexpr EditControlData kMarginEditData{kEditNumeric | kEditUnits | kEditFixedDecimals, 6,
-                                          nullptr, nullptr, 0, nullptr};
+constexpr EditControlData kMarginEditData{
+    kEditNumeric | kEditUnits | kEditFixedDecimals, 6, nullptr, nullptr, 0, nullptr};
 constexpr EditItemData kMarginEditItem{&kMarginEditData};
 constexpr SpinData kSpin{0};
 constexpr int kUnitIds[] = {1674, 1690};
@@ -699,12 +701,12 @@ constexpr DialogItem kDialog28Items[] = {
     {1675, 1, kTop, 0, Ctl_RangeLabelHandler, nullptr, kNoStringId, 9041, nullptr},
     {1680, 1, kRight, 0, Ctl_RangeLabelHandler, nullptr, kNoStringId, 9042, nullptr},
     {1685, 1, kBottom, 0, Ctl_RangeLabelHandler, nullptr, kNoStringId, 9043, nullptr},
-    {1090, 0, nullptr, kControlPushButton, Pg_MarginDefaultsButton, &kRestoreDefaults,
-     kNoStringId, kNoStringId, nullptr},
+    {1090, 0, nullptr, kControlPushButton, Pg_MarginDefaultsButton, &kRestoreDefaults, kNoStringId,
+     kNoStringId, nullptr},
 };
 constexpr int kDialog28Extra[] = {1652, 1659, 1665, 1680, 1675, 1685, kNoStringId};
-constexpr DialogLayout kDialog28Layout = {kDialog28Items, std::size(kDialog28Items), 9060,
-                                          nullptr,        kDialog28Extra,           0};
+constexpr DialogLayout kDialog28Layout = {
+    kDialog28Items, std::size(kDialog28Items), 9060, nullptr, kDialog28Extra, 0};
 
 }  // namespace
 

@@ -237,7 +237,8 @@ struct IconPair {
     WORD plain;
     WORD turned;
 };
-constexpr IconPair kCornerIcons[] = {{893, 1003}, {875, 1001}, {896, 1004}, {890, 1002}, {887, 1005}};
+constexpr IconPair kCornerIcons[] = {
+    {893, 1003}, {875, 1001}, {896, 1004}, {890, 1002}, {887, 1005}};
 constexpr IconPair kDirectionIcons[] = {{891, 892}, {897, 898}, {894, 895}, {888, 889}, {885, 886}};
 constexpr int kCornerIcon = 1645;
 constexpr int kDirectionIcon = 1646;
@@ -337,7 +338,7 @@ constexpr SubDialogDescriptor kNestedPages[] = {
 };
 // The nested sheet has no caption string of its own: the button's model feature names it.
 constexpr NestedSheetAction kOpenNested{
-    kNestedPages, static_cast<WORD>(std::size(kNestedPages)), 2590, 0, 0, kNoStringId,
+    kNestedPages,      static_cast<WORD>(std::size(kNestedPages)), 2590, 0, 0, kNoStringId,
     kNestedSheetButton};
 constexpr ButtonAction kNestedAction{kButtonNestedSheet, &kOpenNested};
 
@@ -354,8 +355,8 @@ constexpr DialogItem kPaperPageItems[] = {
      nullptr},
     {kZoomByHandCheck, 1, kZoomOn, kControlCheck, nullptr, nullptr, kZoomByHandCheck, 9110,
      nullptr},
-    {kZoomEdit, 1, kZoom, kControlEdit, Pg_PaperZoomEdit, &kZoomEditItem, kNoStringId,
-     kNoStringId, nullptr},
+    {kZoomEdit, 1, kZoom, kControlEdit, Pg_PaperZoomEdit, &kZoomEditItem, kNoStringId, kNoStringId,
+     nullptr},
     {1177, 1, kZoom, kControlLabel, nullptr, &kStateLabel, 1177, 9111, nullptr},
     {1185, 1, kZoom, kControlLabel, nullptr, &kStateLabel, kNoStringId, kNoStringId, nullptr},
     {1354, 1, kNestedButton, kControlPushButton, nullptr, &kNestedAction, 1354, 9108, nullptr},
@@ -367,12 +368,11 @@ constexpr HelpMapEntry kPaperPageHelp[] = {
 
 // Dialog 14: output size, binding edge and binding margins.
 constexpr SettingBinding kSizeDialogBindings[] = {
-    {8, 0},    {262, 0},  {294, 0},  {7, 0},    {18, 0},   {16, 0},   {270, 0},  {1313, 0},
-    {295, 0},  {264, 0},  {321, 0},  {296, 0},  {1285, 0}, {297, 0},  {322, 0},  {446, 0},
-    {320, 0},  {341, 0},  {342, 0},  {343, 0},  {327, 0},  {328, 0},  {437, 0},  {441, 0},
-    {5154, 0}, {445, 0},  {1328, 0}, {332, 0},  {458, 0},  {339, 0},  {1330, 0}, {448, 0},
-    {449, 0},  {450, 0},  {404, 0},  {1340, 0}, {405, 0},  {406, 0},  {1296, 0}, {1297, 0},
-    {1298, 0}, {1299, 0}, {1300, 0}, {1301, 0}};
+    {8, 0},   {262, 0}, {294, 0},  {7, 0},    {18, 0},   {16, 0},   {270, 0},  {1313, 0}, {295, 0},
+    {264, 0}, {321, 0}, {296, 0},  {1285, 0}, {297, 0},  {322, 0},  {446, 0},  {320, 0},  {341, 0},
+    {342, 0}, {343, 0}, {327, 0},  {328, 0},  {437, 0},  {441, 0},  {5154, 0}, {445, 0},  {1328, 0},
+    {332, 0}, {458, 0}, {339, 0},  {1330, 0}, {448, 0},  {449, 0},  {450, 0},  {404, 0},  {1340, 0},
+    {405, 0}, {406, 0}, {1296, 0}, {1297, 0}, {1298, 0}, {1299, 0}, {1300, 0}, {1301, 0}};
 static_assert(std::size(kSizeDialogBindings) == 44);
 constexpr SettingBinding kBindingEdge[] = {{setting::kBindingPosition, kChecks}};
 constexpr SettingBinding kFitOption[] = {{setting::kFitOption, kChecks}};
@@ -456,8 +456,7 @@ constexpr BYTE kSummaryOption = 4;
 constexpr DialogItem kDialog16Items[] = {
     {kDialogItself, 0, nullptr, kControlNone, Pg_PaperLayoutRules, nullptr, kNoStringId,
      kNoStringId, nullptr},
-    {1476, 1, kLayoutGrid, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId,
-     nullptr},
+    {1476, 1, kLayoutGrid, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId, nullptr},
     {1477, 1, kCropMarks, kControlCheck, nullptr, nullptr, kNoStringId, kNoStringId, nullptr},
     {1513, 1, kPageLayout, kControlRadio, nullptr, &kPageLayoutButtons, kNoStringId, kNoStringId,
      nullptr},
@@ -469,12 +468,12 @@ constexpr DialogItem kDialog16Items[] = {
      kNoStringId, nullptr},
     {1497, 1, kBookletDirection, kControlRadio, nullptr, &kDirectionButtons, kNoStringId,
      kNoStringId, nullptr},
-    {1507, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId,
-     kNoStringId, nullptr},
-    {1517, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId,
-     kNoStringId, nullptr},
-    {1518, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId,
-     kNoStringId, nullptr},
+    {1507, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId, kNoStringId,
+     nullptr},
+    {1517, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId, kNoStringId,
+     nullptr},
+    {1518, 1, kSignatureMode, kControlRadio, nullptr, &kSignatureButtons, kNoStringId, kNoStringId,
+     nullptr},
     {1520, 2, kSignatureAndDirection, kControlConstraintState, nullptr, nullptr, kNoStringId,
      kNoStringId, nullptr},
     {2980, 1, kBooklet, kControlConstraintState, nullptr, nullptr, kNoStringId, kNoStringId,
@@ -513,8 +512,7 @@ constexpr DialogItem kDialog16Items[] = {
     {2982, 1, kRotate, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId, nullptr},
     {2984, 1, kNupOrientation, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId,
      nullptr},
-    {2986, 1, kOption1330, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId,
-     nullptr},
+    {2986, 1, kOption1330, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId, nullptr},
     {2987, 1, kBookletSelect, kControlCombo, nullptr, &kValueCombo, kNoStringId, kNoStringId,
      nullptr},
     {3838, 0, nullptr, kControlLabel, Ctl_OutputSummaryHandler, &kPaperSummaryKind, kNoStringId,
@@ -539,8 +537,8 @@ constexpr EditControlData kShiftEditData{kEditNumeric | kEditUnits | kEditSigned
 constexpr EditItemData kShiftEdit{&kShiftEditData};
 
 constexpr DialogItem kDialog29Items[] = {
-    {kDialogItself, 0, nullptr, kControlNone, Pg_PaperEdgeRules, nullptr, kNoStringId,
-     kNoStringId, nullptr},
+    {kDialogItself, 0, nullptr, kControlNone, Pg_PaperEdgeRules, nullptr, kNoStringId, kNoStringId,
+     nullptr},
     {1648, 1, kStartCorner, kControlCombo, nullptr, &kValueCombo, 1651, kNoStringId, nullptr},
     {kCornerIcon, 1, kStartCorner, kControlNone, Pg_PaperEdgeIcon, nullptr, kNoStringId,
      kNoStringId, nullptr},
@@ -570,20 +568,19 @@ constexpr DialogItem kDialog29Items[] = {
      nullptr},
 };
 
-constexpr DialogLayout kDialog16Layout = {kDialog16Items, std::size(kDialog16Items), 1730,
-                                          nullptr,        nullptr,                  0};
-constexpr DialogLayout kDialog14Layout = {kDialog14Items, std::size(kDialog14Items), 1630,
-                                          nullptr,        kDialog14Extra,           0};
-constexpr DialogLayout kDialog29Layout = {kDialog29Items, std::size(kDialog29Items), 8040,
-                                          nullptr,        nullptr,                  0};
+constexpr DialogLayout kDialog16Layout = {
+    kDialog16Items, std::size(kDialog16Items), 1730, nullptr, nullptr, 0};
+constexpr DialogLayout kDialog14Layout = {
+    kDialog14Items, std::size(kDialog14Items), 1630, nullptr, kDialog14Extra, 0};
+constexpr DialogLayout kDialog29Layout = {
+    kDialog29Items, std::size(kDialog29Items), 8040, nullptr, nullptr, 0};
 // The nested sheet's last page: control 3434 receives every message sent to all items.
 constexpr DialogItem kDialog39Items[] = {
     {3434, 0, nullptr, 0, Sht_NullHandler, nullptr, kNoStringId, kNoStringId, nullptr},
 };
 constexpr DialogLayout kDialog39Layout = {kDialog39Items, 1, 95050, nullptr, nullptr, 0};
-constexpr DialogLayout kPaperPageLayout = {kPaperPageItems, std::size(kPaperPageItems),
-                                           kTabPageHelpContext, kPaperPageHelp,
-                                           nullptr, 0};
+constexpr DialogLayout kPaperPageLayout = {
+    kPaperPageItems, std::size(kPaperPageItems), kTabPageHelpContext, kPaperPageHelp, nullptr, 0};
 
 constexpr const DialogEntry* kPaperSubDialogs[] = {
     &kDialog16Entry, &kDialog14Entry, &kDialog29Entry, &kDialog28Entry, &kDialog39Entry};

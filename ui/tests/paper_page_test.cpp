@@ -17,11 +17,12 @@
 
 #include "core/settings/settings_access.h"
 #include "core/storage/paper_margins.h"
-#include "plat/machine.h"
 #include "core/storage/printer_id.h"
 #include "dialog_helpers.h"
 #include "modelgen/sample_model.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
+#include "plat/machine.h"
 #include "plat/script.h"
 #include "plat/windows_script.h"
 #include "setting_ids.h"
@@ -155,21 +156,22 @@ std::vector<std::int32_t> ArrayMargins(WORD paper) {
 TEST_F(PaperPage, ZoomByHandStartsAtFullSizeAndOtherwiseFollowsPaperAndOutput) {
     std::vector<std::u16string> shown;
     const LONG answer = Run({[&](HWND sheet) {
-        HWND page = dlg::CurrentPage(sheet);
-        // Output on Custom Paper 1: the zoom fits A4 onto it.
-        dlg::ChooseEntry(GetDlgItem(page, 1008), 1);
-        shown.push_back(dlg::Text(page, 1010));
-        dlg::Click(page, 1184);
-        shown.push_back(dlg::Text(page, 1010));
-        dlg::Type(GetDlgItem(page, 1010), u"150");
-        dlg::Leave(GetDlgItem(page, 1010));
-        shown.push_back(dlg::Text(page, 1010));
-        // Past the zoom's range: the field keeps what was stored.
-        dlg::Type(GetDlgItem(page, 1010), u"401");
-        dlg::Leave(GetDlgItem(page, 1010));
-        shown.push_back(dlg::Text(page, 1010));
-        dlg::PressOk(sheet);
-    }, nullptr, nullptr});
+                                 HWND page = dlg::CurrentPage(sheet);
+                                 // Output on Custom Paper 1: the zoom fits A4 onto it.
+                                 dlg::ChooseEntry(GetDlgItem(page, 1008), 1);
+                                 shown.push_back(dlg::Text(page, 1010));
+                                 dlg::Click(page, 1184);
+                                 shown.push_back(dlg::Text(page, 1010));
+                                 dlg::Type(GetDlgItem(page, 1010), u"150");
+                                 dlg::Leave(GetDlgItem(page, 1010));
+                                 shown.push_back(dlg::Text(page, 1010));
+                                 // Past the zoom's range: the field keeps what was stored.
+                                 dlg::Type(GetDlgItem(page, 1010), u"401");
+                                 dlg::Leave(GetDlgItem(page, 1010));
+                                 shown.push_back(dlg::Text(page, 1010));
+                                 dlg::PressOk(sheet);
+                             },
+                             nullptr, nullptr});
     ASSERT_EQ(answer, IDOK);
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_NE(shown[0], u"100");
@@ -263,6 +265,44 @@ TEST_F(PaperPage, AMarginTypedInInchesIsStoredInTenthsOfAMillimetre) {
              dlg::PressCancel(nested);
          }});
     EXPECT_EQ(mmShown, u"12.7");
+}
+
+// The defaults button puts 4.6 mm on every side of every paper; applied with custom margins on,
+// the new array replaces the old one in one save, and 463 tells that the array holds them.
+TEST_F(PaperPage, DefaultMarginsReplaceThePrintersArrayWhole) {
+    {
+        std::u16string name = u"Office";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
+        MarginHolder* holder = Usr_LoadMarginArray(admin);
+        ASSERT_NE(holder, nullptr);
+        const std::int32_t wide[4] = {100, 110, 120, 130};
+        EXPECT_EQ(Usr_SetArrayMargin(admin, modelgen::kSampleLegal, wide, holder, 1), kMarginOk);
+        EXPECT_EQ(Usr_SaveMarginArray(admin, holder), kMarginOk);
+        Usr_FreeMarginArray(holder);
+        ClosePrinter(admin);
+    }
+    ASSERT_EQ(ArrayMargins(modelgen::kSampleLegal),
+              (std::vector<std::int32_t>{100, 110, 120, 130}));
+    std::u16string legalShown;
+    ASSERT_EQ(Run({[](HWND sheet) {
+                       dlg::Click(dlg::CurrentPage(sheet), 1354);
+                       dlg::PressOk(sheet);
+                   },
+                   nullptr,
+                   [&](HWND nested) {
+                       HWND margins = OpenMargins(nested, true, 1);
+                       legalShown = dlg::Text(margins, kLeftEdit);
+                       dlg::Click(margins, 1090);
+                       if (!IsDlgButtonChecked(margins, 1658)) dlg::Click(margins, 1658);
+                       dlg::PressOk(nested);
+                   }}),
+              IDOK);
+    EXPECT_EQ(legalShown, u"12.0");
+    EXPECT_EQ(ArrayMargins(modelgen::kSampleLegal), (std::vector<std::int32_t>{46, 46, 46, 46}));
+    EXPECT_EQ(ArrayMargins(kLetterCode), (std::vector<std::int32_t>{46, 46, 46, 46}));
+    EXPECT_EQ(Setting(devmode_, setting::kMarginOrientation), 0);
 }
 
 // A5 is 148 mm wide: with the right margin at 4.6 mm a left margin of 143.4 mm or more leaves
@@ -359,6 +399,23 @@ TEST_F(PaperPage, TabAndDialogsArePicturedBeforeAndAfterAChange) {
                                  Picture(margins, "margins_28_default.png");
                                  dlg::Click(margins, 1658);
                                  Picture(margins, "margins_28_custom.png");
+                                 dlg::PressOk(nested);
+                             }});
+    EXPECT_EQ(answer, IDOK);
+}
+
+// The same tab and margins with the Japanese user interface (UI language 1041, code page 932).
+TEST_F(PaperPage, TabAndMarginsArePicturedInJapanese) {
+    plat::SetLocale(plat::JapanLocale());
+    const LONG answer = Run({[](HWND sheet) {
+                                 Picture(dlg::CurrentPage(sheet), "paper_tab_566_1041.png");
+                                 dlg::Click(dlg::CurrentPage(sheet), 1354);
+                                 dlg::PressOk(sheet);
+                             },
+                             nullptr,
+                             [](HWND nested) {
+                                 HWND margins = OpenMargins(nested, true, kA5Row);
+                                 Picture(margins, "margins_28_1041.png");
                                  dlg::PressOk(nested);
                              }});
     EXPECT_EQ(answer, IDOK);
