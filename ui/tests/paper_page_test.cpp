@@ -95,8 +95,9 @@ class PaperPage : public VqprnuiTest {
         plat::SetMessageBoxScript(nullptr);
         VqprnuiTest::TearDown();
     }
-    // The document sheet of DocumentProperties with the Paper tab chosen; the entry's answer.
-    LONG Run(const Steps& steps) {
+    // The document sheet of DocumentProperties with the Paper tab chosen, opened on `input`
+    // when given; the entry's answer.
+    LONG Run(const Steps& steps, const std::vector<BYTE>* input = nullptr) {
         plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
             if (call.kind == plat::ModalKind::Dialog && call.templateName == u"#529") {
                 if (steps.layout) steps.layout(window);
@@ -110,11 +111,13 @@ class PaperPage : public VqprnuiTest {
             dlg::SelectTab(window, kPaperTab);
             if (steps.sheet) steps.sheet(window);
         });
+        std::vector<BYTE> given = input ? *input : std::vector<BYTE>();
         devmode_.assign(kDriverDevmodeBytes + 5464, 0xEE);
         std::u16string name = u"Office";
         return Entry<DocumentProperties>("DrvDocumentProperties")(
-            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr,
-            DM_PROMPT | DM_COPY);
+            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(devmode_.data()),
+            input ? reinterpret_cast<DEVMODEW*>(given.data()) : nullptr,
+            DM_PROMPT | DM_COPY | (input ? DM_MODIFY : 0));
     }
     std::vector<BYTE> devmode_;
 };
@@ -265,6 +268,39 @@ TEST_F(PaperPage, AMarginTypedInInchesIsStoredInTenthsOfAMillimetre) {
              dlg::PressCancel(nested);
          }});
     EXPECT_EQ(mmShown, u"12.7");
+}
+
+// A user who may not change the printer's settings keeps margins of his own: 463 says so, the
+// printer's array stays as it was, and his next sheet shows what he typed.
+TEST_F(PaperPage, WithoutTheRightToChangeThePrinterTheMarginsAreTheUsersOwn) {
+    WCHAR user[257] = {};
+    DWORD size = 257;
+    ASSERT_TRUE(GetUserNameW(user, &size));
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", user, true), 0u);
+    const auto open = [](HWND sheet) {
+        dlg::Click(dlg::CurrentPage(sheet), 1354);
+        dlg::PressOk(sheet);
+    };
+    ASSERT_EQ(Run({open, nullptr,
+                   [&](HWND nested) {
+                       HWND margins = OpenMargins(nested, true, kLetterRow);
+                       dlg::Type(GetDlgItem(margins, kLeftEdit), u"20.0");
+                       dlg::Leave(GetDlgItem(margins, kLeftEdit));
+                       dlg::PressOk(nested);
+                   }}),
+              IDOK);
+    EXPECT_EQ(Setting(devmode_, setting::kMarginOrientation), 1);
+    EXPECT_EQ(ArrayMargins(kLetterCode), (std::vector<std::int32_t>{-1, -1, -1, -1}));
+    std::u16string shown;
+    const std::vector<BYTE> first = devmode_;
+    Run({open, nullptr,
+         [&](HWND nested) {
+             HWND margins = OpenMargins(nested, false, kLetterRow);
+             shown = dlg::Text(margins, kLeftEdit);
+             dlg::PressCancel(nested);
+         }},
+        &first);
+    EXPECT_EQ(shown, u"20.0");
 }
 
 // The defaults button puts 4.6 mm on every side of every paper; applied with custom margins on,
