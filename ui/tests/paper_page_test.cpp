@@ -157,7 +157,7 @@ std::vector<std::int32_t> ArrayMargins(WORD paper) {
 }
 
 TEST_F(PaperPage, ZoomByHandStartsAtFullSizeAndOtherwiseFollowsPaperAndOutput) {
-    std::vector<std::u16string> shown;
+    std::vector<std::u16string> shown, boxes;
     const LONG answer = Run({[&](HWND sheet) {
                                  HWND page = dlg::CurrentPage(sheet);
                                  // Output on Custom Paper 1: the zoom fits A4 onto it.
@@ -169,9 +169,19 @@ TEST_F(PaperPage, ZoomByHandStartsAtFullSizeAndOtherwiseFollowsPaperAndOutput) {
                                  dlg::Leave(GetDlgItem(page, 1010));
                                  shown.push_back(dlg::Text(page, 1010));
                                  // Past the zoom's range: the field keeps what was stored.
+                                 plat::ClearMessageBoxCalls();
                                  dlg::Type(GetDlgItem(page, 1010), u"401");
                                  dlg::Leave(GetDlgItem(page, 1010));
                                  shown.push_back(dlg::Text(page, 1010));
+                                 for (const auto& box : plat::MessageBoxCalls())
+                                     boxes.push_back(box.text);
+                                 // The top of the range is taken; one page on one sheet
+                                 // needs no layout warning.
+                                 plat::ClearMessageBoxCalls();
+                                 dlg::Type(GetDlgItem(page, 1010), u"400");
+                                 dlg::Leave(GetDlgItem(page, 1010));
+                                 for (const auto& box : plat::MessageBoxCalls())
+                                     boxes.push_back(box.text);
                                  dlg::PressOk(sheet);
                              },
                              nullptr, nullptr});
@@ -183,7 +193,9 @@ TEST_F(PaperPage, ZoomByHandStartsAtFullSizeAndOtherwiseFollowsPaperAndOutput) {
     EXPECT_EQ(shown[2], u"150");
     EXPECT_EQ(shown[3], u"150");
     EXPECT_EQ(Setting(devmode_, setting::kZoomOn), 1);
-    EXPECT_EQ(Setting(devmode_, setting::kZoomPercent), 150);
+    EXPECT_EQ(Setting(devmode_, setting::kZoomPercent), 400);
+    EXPECT_EQ(boxes,
+              (std::vector<std::u16string>{u"The value of Zoom must lie between 25 and 400."}));
 }
 
 TEST_F(PaperPage, TheOutputPictureAndTheShiftFieldsFollowTheirSettings) {
