@@ -437,6 +437,9 @@ TEST_F(PaperPage, TabAndDialogsArePicturedBeforeAndAfterAChange) {
                              },
                              [](HWND nested) {
                                  Picture(dlg::CurrentPage(nested), "output_size_14_default.png");
+                                 HWND size = dlg::CurrentPage(nested);
+                                 dlg::ChooseEntry(GetDlgItem(size, 1006), 1);
+                                 Picture(size, "output_size_14_left_edge.png");
                                  dlg::SelectTab(nested, 1);
                                  HWND edge = dlg::CurrentPage(nested);
                                  Picture(edge, "edge_29_default.png");
