@@ -265,7 +265,7 @@
     N(0x052f, kGraphicsToneCurve,     kDdmFlag32,  0,            292) \
     N(0x0530, kBooklet,               kDdmFlag32,  0,            292) \
     D(0x0531, ,                       kDdmFlag32,  0,            292) \
-    D(0x0532, ,                       kDdmFlag32,  0,            292) \
+    N(0x0532, kLayoutOption1330,      kDdmFlag32,  0,            292) \
     N(0x0533, kPaperSizeInUse,        kDdmFlag32,  0,            292) \
     N(0x0534, kAppInterfaceOn,        kDdmFlag32,  kDdmUint16,   292) \
     N(0x0535, kEmfSpooling,           kDdmFlag32,  0,            292) \
@@ -347,10 +347,10 @@
     N(0x071e, kFaxSenderPhone,        kDdmText,    0,           1924,  62) \
     N(0x071f, kFaxSenderFax,          kDdmText,    0,           1986,  62) \
     N(0x0720, kMarginPaperCode,       kDdmUint16,  0,           2048) \
-    D(0x0721, ,                       kDdmInt32,   0,           2052) \
-    D(0x0722, ,                       kDdmInt32,   0,           2056) \
-    D(0x0723, ,                       kDdmInt32,   0,           2060) \
-    D(0x0724, ,                       kDdmInt32,   0,           2064) \
+    N(0x0721, kMarginLeft,            kDdmInt32,   0,           2052) \
+    N(0x0722, kMarginRight,           kDdmInt32,   0,           2056) \
+    N(0x0723, kMarginTop,             kDdmInt32,   0,           2060) \
+    N(0x0724, kMarginBottom,          kDdmInt32,   0,           2064) \
     N(0x0725, kFormsFolder,           kDdmText,    0,           2072, 256) \
     N(0x0726, kFaxCoverDocument,      kDdmText,    0,           2328, 258) \
     N(0x0727, kJobName,               kDdmText,    0,           2586,  50) \

@@ -128,7 +128,7 @@ const PaperRules& RulesOfPaper(std::uint16_t code) {
 // operator, connector and fit-check group. Rule numbers are positions in their kind's table,
 // and equal the rules' keys.
 template <class TextFn>
-void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
+void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool paperPageFeatures) {
     using namespace setting;
     constexpr std::uint16_t kAsPaperSize = ddd::kPaperAsDocument;
 
@@ -243,6 +243,48 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey) {
     textLimits(0x1438, "Account", 32, "OWNERACCOUNT");
     textLimits(0x1440, "Department Name", 24, "DEPARTMENTNAME");
     textLimits(0x1441, "Department Code", 12, "DEPARTMENTCODE");
+    // Texts given inline, so that the resource library of the model without them serves.
+    if (paperPageFeatures) {
+        const auto choice = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
+                                std::vector<std::pair<const char*, Value>> values,
+                                std::uint16_t defaultItem = 1) {
+            std::vector<Item> list;
+            for (auto& [text, value] : values)
+                list.push_back(Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+            m.Add(ddd::kKindFeature, ddmid,
+                  Feature{S(name), style, defaultItem, 0, items(std::move(list)), {}, {}, 0, {}});
+        };
+        // An on/off pair lists "On" first; these default to "Off".
+        choice(0x0007, "Orientation", 2,
+               {{"Portrait", Value::U16(1, ddd::kTypeInt16)},
+                {"Landscape", Value::U16(2, ddd::kTypeInt16)}});
+        // Ranges: minimum, maximum and step.
+        choice(0x0107, "Zoom", 4,
+               {{"25", Value::U16(25)}, {"400", Value::U16(400)}, {"1", Value::U16(1)}});
+        choice(0x0501, "Zoom by Hand", 1, {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}},
+               2);
+        choice(0x010b, "Binding Edge", 2,
+               {{"None", Value::Byte(0)}, {"Left", Value::Byte(1)}, {"Top", Value::Byte(2)}});
+        // The nested sheet of the paper details takes its caption from this pseudo setting.
+        choice(0x9010, "Paper Details", 1, {{"On", Value::U16(1)}, {"Off", Value::U16(0)}}, 2);
+        choice(0x01cb, "Image Shift", 2, {{"Off", Value::Byte(0)}, {"On", Value::Byte(1)}});
+        choice(0x0183, "Custom Margins", 1, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}}, 2);
+        std::vector<Item> papers;
+        for (const auto& p : kPapers)
+            papers.push_back(
+                Item{S(p.name), ddd::kKindPaper, p.code, 0, {}, {}, Value::U16(p.code), 0});
+        m.Add(ddd::kKindFeature, 0x0720,
+              Feature{S("Paper"), 2, 1, 0, items(std::move(papers)), {}, {}, 0, {}});
+        const std::pair<std::uint16_t, const char*> sides[] = {{0x0721, "Left Margin"},
+                                                               {0x0722, "Right Margin"},
+                                                               {0x0723, "Top Margin"},
+                                                               {0x0724, "Bottom Margin"}};
+        for (const auto& [ddmid, name] : sides)
+            choice(ddmid, name, 4,
+                   {{"0", Value::I32(0, ddd::kTypeInt32)},
+                    {"1500", Value::I32(1500, ddd::kTypeInt32)},
+                    {"1", Value::I32(1, ddd::kTypeInt32)}});
+    }
 
     const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
                           const char* message, std::vector<Condition> conditions,
@@ -822,7 +864,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     m.Add(ddd::kKindTrayMap, 1, TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
     m.Add(ddd::kKindDataBlock, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
-    AddSampleConstraints(m, T, pairKey);
+    AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures);
     out.model = m.Build();
     return out;
 }

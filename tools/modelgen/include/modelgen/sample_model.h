@@ -55,6 +55,10 @@ inline constexpr std::uint16_t kSampleModelCode = 0x41;
 struct SampleCapabilities {
     std::uint32_t word0 = 0;
     std::uint32_t word1 = 0;
+    // The features of the Paper tab and its margins: orientation, zoom (25-400), zoom by hand,
+    // binding edge, image shift, custom margins, the margin paper and the four margins
+    // (0-150 mm), and the paper-details button's name.
+    bool paperPageFeatures = false;
 };
 
 // The direct-fax sister of the sample: fax class 2 (stored as 1) sends every job as a fax.
