@@ -1,6 +1,7 @@
 #include "ui/pages/favorites_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,8 @@ constexpr WORD kLeftMarginId = 1825;
 // one by one), the document-property file, the chosen favorite's position, the margin settings
 // (the margins travel in their own section), and the job codes and passwords, which a file
 // handed to another user must not reveal.
-constexpr WORD kSkipped[] = {1, 6, 260, 261, 374, 439, 442, 1824, 1825, 1826, 1827, 1828,
-                             436, 1858, 1865};
+constexpr WORD kSkipped[] = {1,    6,    260,  261,  374, 439,  442, 1824,
+                             1825, 1826, 1827, 1828, 436, 1858, 1865};
 // Paths of this computer: a file from elsewhere must not point the driver at them.
 constexpr WORD kPathSettings[] = {1829, 1832, 1833, 1857};
 
@@ -54,16 +55,14 @@ bool IsSkipped(WORD ddmid) {
            Contains(std::begin(kPathSettings), std::end(kPathSettings), ddmid);
 }
 
-// The section (0, 1, 2) of the identifier range holding the DDMID; -1 when none does.
-int SectionOf(WORD ddmid) {
-    for (int row = 0; row < 12; ++row) {
-        WORD section = 0;
-        if (!Ddm_GetRangeSection(row, &section)) break;
-        const WORD count = Ddm_GetRangeEntryCount(row);
-        for (int n = 0; n < count; ++n)
-            if (Ddm_GetRangeEntryId(row, n) == ddmid) return section;
-    }
-    return -1;
+// The identifier table's descriptor of a setting and the section (0, 1, 2) of its record.
+const DdmidDescriptor* Describe(WORD ddmid, int* section) {
+    const int row = Ddm_FindRangeIndex(Ddmid{ddmid});
+    const DdmidDescriptor* descriptor = row < 0 ? nullptr : Ddm_FindDescriptor(row, Ddmid{ddmid});
+    WORD rowSection = 0;
+    if (!descriptor || !Ddm_GetRangeSection(row, &rowSection)) return nullptr;
+    *section = rowSection;
+    return descriptor;
 }
 
 struct GlobalFreer {
@@ -73,6 +72,20 @@ struct GlobalFreer {
 };
 template <class T>
 using GlobalPtr = std::unique_ptr<T, GlobalFreer>;
+
+// A text setting's value: some texts of the record lie at odd offsets, so it is copied out
+// character by character rather than read in place.
+std::u16string SlotText(const void* slot, LONG size) {
+    const auto* bytes = static_cast<const BYTE*>(Ddm_SlotPointer(slot));
+    std::u16string text;
+    for (LONG i = 0; bytes && i + 1 < size; i += 2) {
+        WCHAR c = 0;
+        std::memcpy(&c, bytes + i, sizeof c);
+        if (!c) break;
+        text += c;
+    }
+    return text;
+}
 
 std::u16string Number(LONG value) {
     WCHAR text[16];
@@ -149,14 +162,19 @@ bool ParseWord(const std::u16string& text, WORD* value) {
 bool FitsType(WORD type, DWORD raw) {
     const auto value = static_cast<LONG>(raw);
     switch (type) {
-    case 2: return value >= -32768 && value <= 32767;
-    case 3: return raw <= 0xFFFF;
-    case 8: return raw <= 0xFF;
-    case 1:
-    case 4:
-    case 5:
-    case 10: return true;
-    default: return false;
+        case 2:
+            return value >= -32768 && value <= 32767;
+        case 3:
+            return raw <= 0xFFFF;
+        case 8:
+            return raw <= 0xFF;
+        case 1:
+        case 4:
+        case 5:
+        case 10:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -168,8 +186,12 @@ std::u16string FavoriteKeyName(int number) {
 
 bool IsStored(const FavoriteFileScope& scope, int number) {
     const std::u16string sub = std::u16string(kUsrFavoriteKey) + u"\\" + FavoriteKeyName(number);
+    WCHAR path[kUsrMaxKeyPath];
+    if (Usr_GetPrinterKeyPath(scope.printer, scope.model, sub.c_str(), 0, path, kUsrMaxKeyPath) !=
+        kUsrRead)
+        return false;
     HKEY key = nullptr;
-    if (!Usr_OpenPrinterSubKey(scope.printer, scope.model, sub.c_str(), &key)) return false;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
 }
@@ -203,6 +225,15 @@ int Orientation(void* container) {
     return value == 2 ? 2 : 1;
 }
 
+bool HasFeature(ModelHandle* model, WORD ddmid) {
+    ModelRecord* feature = nullptr;
+    int error = 0;
+    if (Ddd_GetFeatureInfo(model, ddmid, nullptr, nullptr, nullptr, &feature, &error) != 1)
+        return false;
+    Ddd_FreeFeatureInfo(feature);
+    return true;
+}
+
 // The margins of a paper code in the order the file writes them: left, top, right, bottom as
 // the store's caller order holds them.
 struct PaperMargins {
@@ -216,7 +247,11 @@ bool MarginInRange(ModelHandle* model, int side, std::int32_t value) {
     static constexpr WORD kSideSetting[4] = {kLeftMarginId, kLeftMarginId + 2, kLeftMarginId + 1,
                                              kLeftMarginId + 3};
     if (value < 0) return false;
-    return Ddd_IsValueInModel(model, kSideSetting[side], static_cast<DWORD>(value)) == 1;
+    // A model that gives the margin setting a range or list decides; otherwise the setting's own
+    // width (unsigned 16 bits) bounds it.
+    if (HasFeature(model, kSideSetting[side]))
+        return Ddd_IsValueInModel(model, kSideSetting[side], static_cast<DWORD>(value)) == 1;
+    return value <= 0xFFFF;
 }
 
 bool IsPaperCode(ModelHandle* model, WORD code) {
@@ -319,16 +354,19 @@ bool WriteSettings(void* favorite, void* reference, const WCHAR* path) {
                 return false;
             if (type == kTypeFont || IsSkipped(ddmid) || (noStamp && Ddm_IsStampSettingId(ddmid)))
                 continue;
-            const SHORT compared = Ddm_CompareValues(type, &value, &refValue);
-            if (compared == kNotComparable) return false;
-            if (compared == 0) continue;
+            if (type == kTypeText) {
+                if (SlotText(&value, size) == SlotText(&refValue, refSize)) continue;
+            } else {
+                const SHORT compared = Ddm_CompareValues(type, &value, &refValue);
+                if (compared == kNotComparable) return false;
+                if (compared == 0) continue;
+            }
             Dmaid dmaid{};
             if (!Ddm_DdmidToDmaid(Ddmid{ddmid}, &dmaid)) return false;
             const std::u16string name = Number(static_cast<LONG>(dmaid));
             // A setting section that cannot be written leaves that setting out, not the file.
             if (type == kTypeText) {
-                Fav_WriteTextLines(name.c_str(), type,
-                                   static_cast<const WCHAR*>(Ddm_SlotPointer(&value)), path);
+                Fav_WriteTextLines(name.c_str(), type, SlotText(&value, size).c_str(), path);
             } else {
                 WCHAR text[kNumberChars] = {};
                 if (Opt_FormatValue(type, &value, text, kNumberChars))
@@ -343,11 +381,9 @@ bool WriteSettings(void* favorite, void* reference, const WCHAR* path) {
 bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileVersion,
                   void* container, const void* reference) {
     std::vector<WCHAR> names;
-    if (!ReadList(
-            [&](WCHAR* buffer, DWORD size) {
-                return GetPrivateProfileSectionNamesW(buffer, size, path);
-            },
-            &names))
+    if (!ReadList([&](WCHAR* buffer,
+                      DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, path); },
+                  &names))
         return false;
     const std::vector<std::u16string> sections = SplitList(names);
     for (size_t i = 2; i < sections.size(); ++i) {
@@ -355,13 +391,15 @@ bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileV
         if (section == kFavMarginSection) break;
         WORD dmaid = 0;
         Ddmid translated{};
-        if (!ParseWord(section, &dmaid) || !Ddm_DmaidToDdmid(Dmaid{dmaid}, &translated, fileVersion))
+        if (!ParseWord(section, &dmaid) ||
+            !Ddm_DmaidToDdmid(Dmaid{dmaid}, &translated, fileVersion))
             return false;
         const auto ddmid = static_cast<WORD>(translated);
         // Only what an export writes is taken: settings of the document and device records,
         // no fonts, nothing of the skip list.
-        const int recordSection = SectionOf(ddmid);
-        if (recordSection != 0 && recordSection != 1) return false;
+        int recordSection = -1;
+        const DdmidDescriptor* descriptor = Describe(ddmid, &recordSection);
+        if (!descriptor || (recordSection != 0 && recordSection != 1)) return false;
         if (IsSkipped(ddmid)) return false;
         WORD type = 0;
         LONG size = 0;
@@ -372,7 +410,7 @@ bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileV
             GlobalPtr<WCHAR> text(Fav_ReadTextLines(section.c_str(), path));
             if (!text) return false;
             const LONG bytes = (lstrlenW(text.get()) + 1) * 2;
-            if (bytes > size) return false;
+            if (bytes > static_cast<LONG>(descriptor->size)) return false;
             const WCHAR* value = text.get();
             if (Ddm_SetValue(ddmid, container, nullptr, type, bytes, &value) != kDdmOk)
                 return false;
@@ -382,9 +420,10 @@ bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileV
         if (!Fav_ReadNumber(section.c_str(), u"Data", path, &raw) || !FitsType(type, raw))
             return false;
         if (Ddm_SetValue(ddmid, container, nullptr, type, size, &raw) != kDdmOk) return false;
-        // A value the model does not offer (a file of another version of the model) leaves the
-        // setting as the reference favorite has it.
-        if (Ddm_ValidateValue(scope.model, ddmid, container, scope.printerRecord, kOpCheck) != 1) {
+        // A value the model's option list or range does not offer (a file of another version of
+        // the model) leaves the setting as the reference favorite has it.
+        if (HasFeature(scope.model, ddmid) &&
+            Ddm_ValidateValue(scope.model, ddmid, container, scope.printerRecord, kOpCheck) != 1) {
             ULONGLONG refSlot = 0;
             WORD refType = 0;
             LONG refSize = 0;
@@ -494,11 +533,11 @@ int Fav_WriteExportFile(const FavoriteFileScope& scope, void* favorite, int numb
         return 0;
     const std::u16string temporary = TemporaryPath(path);
     DeleteFileW(temporary.c_str());
-    const bool written = WriteHeader(scope, favorite, name, temporary.c_str()) &&
-                         Fav_WriteTextLines(kFavCommentSection, kTypeText, comment,
-                                            temporary.c_str()) &&
-                         WriteSettings(favorite, reference.get(), temporary.c_str()) &&
-                         WriteMargins(scope, favorite, number, temporary.c_str());
+    const bool written =
+        WriteHeader(scope, favorite, name, temporary.c_str()) &&
+        Fav_WriteTextLines(kFavCommentSection, kTypeText, comment, temporary.c_str()) &&
+        WriteSettings(favorite, reference.get(), temporary.c_str()) &&
+        WriteMargins(scope, favorite, number, temporary.c_str());
     // The old file stays until the new one is whole.
     if (!written || !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
@@ -519,8 +558,8 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
 
     const WCHAR* currentModel = Ddm_GetTypedText(scope.current, nullptr, kModelNameId);
     std::u16string model;
-    if (!currentModel || !ReadString(kFavHeaderSection, u"Model Name", path, kModelNameChars,
-                                     &model) ||
+    if (!currentModel ||
+        !ReadString(kFavHeaderSection, u"Model Name", path, kModelNameChars, &model) ||
         model != currentModel)
         return 0;
     DWORD drv = 0, ddm = 0;
@@ -568,8 +607,8 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     lstrcpynW(name, selName.c_str(), kFavNameLimit + 1);
     lstrcpynW(comment, selComment.get(), kFavCommentLimit + 1);
     const DWORD flag = 1;
-    bool stored = Usr_WriteFavorite(scope.printer, scope.model, chosen, container, name, comment,
-                                    &flag) == 1;
+    bool stored =
+        Usr_WriteFavorite(scope.printer, scope.model, chosen, container, name, comment, &flag) == 1;
     if (stored && !margins.empty()) {
         const int order = Orientation(container);
         // The number holds no stored favorite, so it has no old margins to clear.
@@ -580,7 +619,7 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
                                              paper.code.c_str(), paper.margins) == 1;
         }
         stored = stored && Usr_WriteFavoriteMarginCount(scope.printer, scope.model, chosen,
-                                                         static_cast<DWORD>(margins.size())) == 1;
+                                                        static_cast<DWORD>(margins.size())) == 1;
     }
     if (!stored) {
         // The number was free of any stored favorite, so nothing of another is removed.

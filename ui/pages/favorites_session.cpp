@@ -68,11 +68,10 @@ int WriteSelPosition(HANDLE printer, ModelHandle* model, int position) {
                                  kSelPositionValue);
 }
 
-int MakePresets(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData,
-                WORD* list, int maxCount) {
+int MakePresets(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData, WORD* list,
+                int maxCount) {
     const WCHAR* device = Ddm_GetTypedText(settings, printerData, kDeviceNameId);
-    if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount))
-        return 0;
+    if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount)) return 0;
     return WriteDriverVersion(printer, model, Setting(settings, printerData, kDriverVersionId));
 }
 
