@@ -23,8 +23,6 @@ namespace {
 constexpr WORD kTypeText = 6;
 constexpr WORD kTypeFont = 9;
 constexpr int kNumberChars = 64;
-constexpr int kModelNameChars = 42;
-constexpr WCHAR kMissing[] = u"\xFFFF";
 
 // DDMIDs by their decimal numbers as the file's readers and writers know them.
 constexpr WORD kDeviceName = 1;
@@ -107,27 +105,17 @@ int AnsiBytes(const WCHAR* text) {
     return length;
 }
 
-// A profile string of at most `chars` characters; false when missing or longer.
-bool ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* path, DWORD chars,
-                std::u16string* out) {
-    std::vector<WCHAR> buffer(chars + 2);
-    const DWORD got = GetPrivateProfileStringW(section, key, kMissing, buffer.data(),
-                                               static_cast<DWORD>(buffer.size()), path);
-    if (got > chars) return false;
-    out->assign(buffer.data(), got);
-    return *out != kMissing;
-}
-
 // A list read by `read` (section names or a section's lines), grown until it fits; false when
 // it will not fit kFavMaxSectionChars.
 template <class Read>
 bool ReadList(Read read, std::vector<WCHAR>* out) {
     for (DWORD size = 2048; size <= kFavMaxSectionChars; size *= 2) {
-        out->assign(size, 0);
-        const DWORD got = read(out->data(), size);
+        // Left unfilled: the call writes the list and its two closing zeros.
+        const auto buffer = std::make_unique_for_overwrite<WCHAR[]>(size);
+        const DWORD got = read(buffer.get(), size);
         // A list that filled the buffer was cut (Windows answers size - 2 then).
         if (got + 2 < size) {
-            out->resize(got + 1);
+            out->assign(buffer.get(), buffer.get() + got + 1);
             out->push_back(0);
             return true;
         }
@@ -143,6 +131,91 @@ std::vector<std::u16string> SplitList(const std::vector<WCHAR>& list) {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+// A section's keys and values read at once, looked up as GetPrivateProfileStringW would: the key
+// without case and blanks, the value without its surrounding blanks and quotes, the first line
+// of a key counting. One read of the file serves every key of the section.
+class SectionValues {
+  public:
+    bool Read(const WCHAR* section, const WCHAR* path) {
+        std::vector<WCHAR> lines;
+        if (!ReadList(
+                [&](WCHAR* buffer, DWORD size) {
+                    return GetPrivateProfileSectionW(section, buffer, size, path);
+                },
+                &lines))
+            return false;
+        for (const std::u16string& line : SplitList(lines)) {
+            const size_t equals = line.find(u'=');
+            if (equals == std::u16string::npos) continue;
+            pairs_.emplace_back(Fold(Trim(line.substr(0, equals))),
+                                Unquote(Trim(line.substr(equals + 1))));
+        }
+        return true;
+    }
+    // The value of `key`, or null when the section has no such key.
+    const std::u16string* Find(const WCHAR* key) const {
+        const std::u16string folded = Fold(key);
+        for (const auto& [k, v] : pairs_)
+            if (k == folded) return &v;
+        return nullptr;
+    }
+
+  private:
+    static std::u16string Trim(const std::u16string& text) {
+        const size_t first = text.find_first_not_of(u" \t");
+        if (first == std::u16string::npos) return u"";
+        return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+    }
+    static std::u16string Unquote(const std::u16string& v) {
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            return v.substr(1, v.size() - 2);
+        return v;
+    }
+    static std::u16string Fold(std::u16string text) {
+        for (WCHAR& c : text)
+            if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - u'a' + u'A');
+        return text;
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> pairs_;
+};
+
+// A number text as the file holds it: a sign and one to ten digits within 32 bits.
+bool ParseNumber(const std::u16string* text, DWORD* value) {
+    if (!text || text->empty() || text->size() >= kNumberChars) return false;
+    char ascii[kNumberChars] = {};
+    for (size_t i = 0; i < text->size(); ++i) {
+        if ((*text)[i] == 0 || (*text)[i] > 0x7F) return false;
+        ascii[i] = static_cast<char>((*text)[i]);
+    }
+    return Utl_ParseInt32(ascii, value) != 0;
+}
+
+// The multi-line text of a section already read; null as Fav_ReadTextLines answers it.
+WCHAR* TextLines(const SectionValues& values) {
+    DWORD size = 0, count = 0;
+    if (!ParseNumber(values.Find(u"Size"), &size) || !ParseNumber(values.Find(u"Num"), &count) ||
+        size == 0 || count == 0 || size > 0xFFFF || count > size)
+        return nullptr;
+    std::u16string joined;
+    for (DWORD i = 1; i <= count; ++i) {
+        WCHAR key[24];
+        wsprintfW(key, u"String%d", static_cast<int>(i));
+        const std::u16string* line = values.Find(key);
+        if (!line) return nullptr;
+        if (i > 1) joined += u"\r\n";
+        joined += *line;
+        // Every character takes at least one byte, so a text longer than "Size" says is no text
+        // of this file.
+        if (joined.size() >= size) return nullptr;
+    }
+    const int bytes = AnsiBytes(joined.c_str());
+    if (bytes < 0 || static_cast<DWORD>(bytes) + 1 > size) return nullptr;
+    auto* out = static_cast<WCHAR*>(GlobalAlloc(GPTR, (joined.size() + 1) * sizeof(WCHAR)));
+    if (!out) return nullptr;
+    std::copy(joined.begin(), joined.end(), out);
+    return out;
 }
 
 // A decimal number of the ASCII digits only, within a u16.
@@ -462,41 +535,15 @@ int Fav_WriteTextLines(const WCHAR* section, WORD type, const WCHAR* text, const
 }
 
 WCHAR* Fav_ReadTextLines(const WCHAR* section, const WCHAR* path) {
-    DWORD size = 0, count = 0;
-    if (!Fav_ReadNumber(section, u"Size", path, &size) ||
-        !Fav_ReadNumber(section, u"Num", path, &count) || size == 0 || count == 0 ||
-        size > 0xFFFF || count > size)
-        return nullptr;
-    std::u16string joined;
-    for (DWORD i = 1; i <= count; ++i) {
-        WCHAR key[24];
-        wsprintfW(key, u"String%d", static_cast<int>(i));
-        std::u16string line;
-        // Every character takes at least one byte, so a line longer than "Size" says is no
-        // line of this text.
-        if (!ReadString(section, key, path, size, &line)) return nullptr;
-        if (i > 1) joined += u"\r\n";
-        joined += line;
-        if (joined.size() >= size) return nullptr;
-    }
-    const int bytes = AnsiBytes(joined.c_str());
-    if (bytes < 0 || static_cast<DWORD>(bytes) + 1 > size) return nullptr;
-    auto* out = static_cast<WCHAR*>(GlobalAlloc(GPTR, (joined.size() + 1) * sizeof(WCHAR)));
-    if (!out) return nullptr;
-    std::copy(joined.begin(), joined.end(), out);
-    return out;
+    SectionValues values;
+    if (!section || !path || !values.Read(section, path)) return nullptr;
+    return TextLines(values);
 }
 
 int Fav_ReadNumber(const WCHAR* section, const WCHAR* key, const WCHAR* path, DWORD* value) {
-    if (!value) return 0;
-    std::u16string text;
-    if (!ReadString(section, key, path, kNumberChars - 1, &text) || text.empty()) return 0;
-    char* ansi = nullptr;
-    int length = 0;
-    if (!Utl_WideToAnsi(text.c_str(), &ansi, &length)) return 0;
-    const int ok = Utl_ParseInt32(ansi, value);
-    GlobalFree(ansi);
-    return ok ? 1 : 0;
+    SectionValues values;
+    if (!section || !key || !path || !value || !values.Read(section, path)) return 0;
+    return ParseNumber(values.Find(key), value) ? 1 : 0;
 }
 
 int Fav_ParseMarginPart(const WCHAR* text, WCHAR letter, WCHAR separator, std::int32_t* value) {
@@ -552,27 +599,27 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     if (!number) return 0;
     *number = 0;
     if (!container || !name || !comment || !path || !scope.model || !scope.current) return 0;
-    const int chosen = FreeNumber(scope, listed, listedCount);
-    if (!chosen) return 0;
-    *number = static_cast<WORD>(chosen);
+    // A full list takes no file; the number itself is chosen once the file was read, right before
+    // it is stored.
+    if (listedCount >= scope.maxCount) return 0;
 
     const WCHAR* currentModel = Ddm_GetTypedText(scope.current, nullptr, kModelNameId);
-    std::u16string model;
-    if (!currentModel ||
-        !ReadString(kFavHeaderSection, u"Model Name", path, kModelNameChars, &model) ||
-        model != currentModel)
-        return 0;
+    SectionValues header;
+    if (!currentModel || !header.Read(kFavHeaderSection, path)) return 0;
+    const std::u16string* model = header.Find(u"Model Name");
+    if (!model || *model != currentModel) return 0;
     DWORD drv = 0, ddm = 0;
-    if (!Fav_ReadNumber(kFavHeaderSection, u"DRVVersion", path, &drv) ||
-        !Fav_ReadNumber(kFavHeaderSection, u"DDMVersion", path, &ddm) || drv > 0xFFFF ||
-        ddm > 0xFFFF)
+    if (!ParseNumber(header.Find(u"DRVVersion"), &drv) ||
+        !ParseNumber(header.Find(u"DDMVersion"), &ddm) || drv > 0xFFFF || ddm > 0xFFFF)
         return 0;
 
     // A name or comment past its limit is refused rather than cut.
-    std::u16string selName;
-    if (!ReadString(kFavHeaderSection, u"Sel Name", path, kFavNameLimit, &selName) ||
-        selName.empty() || selName.find_first_not_of(u' ') == std::u16string::npos)
+    const std::u16string* found = header.Find(u"Sel Name");
+    if (!found || found->empty() || found->size() > kFavNameLimit ||
+        found->find_first_not_of(u' ') == std::u16string::npos ||
+        found->find(u'\0') != std::u16string::npos)
         return 0;
+    const std::u16string selName = *found;
     const int nameBytes = AnsiBytes(selName.c_str());
     if (nameBytes < 0 || nameBytes > kFavNameLimit) return 0;
     GlobalPtr<WCHAR> selComment(Fav_ReadTextLines(kFavCommentSection, path));
@@ -604,6 +651,9 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     std::vector<PaperMargins> margins;
     if (!ReadMargins(scope, path, &margins)) return 0;
 
+    const int chosen = FreeNumber(scope, listed, listedCount);
+    if (!chosen) return 0;
+    *number = static_cast<WORD>(chosen);
     lstrcpynW(name, selName.c_str(), kFavNameLimit + 1);
     lstrcpynW(comment, selComment.get(), kFavCommentLimit + 1);
     const DWORD flag = 1;

@@ -50,7 +50,8 @@ int Fav_WriteExportFile(const FavoriteFileScope& scope, void* favorite, int numb
 // Reads the file into a new favorite stored under the first number that neither `listed` (the
 // manager's lines), the stored index nor an existing stored favorite holds. `container` (full
 // kind) receives the settings, `name` 33 and `comment` 256 characters. 1 stored; 0 refused,
-// with nothing left in the store. `number` is the chosen number, 0 when none was free.
+// with nothing left in the store (a list of the maximum count refuses before the file is read).
+// `number` is the chosen number, 0 when none was chosen.
 int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int listedCount,
                        const WCHAR* path, void* container, WCHAR* name, WCHAR* comment,
                        WORD* number);
