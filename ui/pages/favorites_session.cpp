@@ -116,7 +116,7 @@ void Fav_FreeSessionList(SheetState* state) {
     if (session->managerSettings) GlobalFree(session->managerSettings);
     if (session->deleted) GlobalFree(session->deleted);
     GlobalFree(session);
-    Sht_SetFavoritesSession(state, nullptr);
+    state->favorites = nullptr;
 }
 
 void Fav_StoreOnSheetClose(SheetState* state, BYTE* settings, BYTE* printerData, DWORD applied) {

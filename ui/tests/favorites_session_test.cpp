@@ -1,0 +1,216 @@
+// The sheet's list of favorites on a printer "Fav" of a small crafted model with the presets
+// "Eco" and "Draft" (the model's list closes with an item that is no preset): the presets made on
+// first use, the list read back in index order, the maximum count, a driver update that drops a
+// preset no longer of the model, and the last-used favorite kept when a sheet closes.
+#include "ui/pages/favorites_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/model/model_file.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
+#include "core/storage/user_store.h"
+#include "ddm/shared/model_vocabulary.h"
+#include "modelgen/model_writer.h"
+#include "resource_module_fixture.h"
+#include "setting_ids.h"
+#include "ui/base/keyed_list.h"
+#include "ui/sheet/sheet_state.h"
+
+namespace {
+
+modelgen::Bytes BuildModel(std::vector<const char*> presetTexts) {
+    using namespace modelgen;
+    ModelWriter m;
+    m.modelName = "VQ Fav 1";
+    m.versionText = "VQ:1:0:1";
+    m.SetStrings(ddd::kAttrRegistryKeyPath, {Str::Inline("Software\\VQ\\Fav")});
+    m.SetStrings(ddd::kAttrUserKeyPrefix, {Str::Inline("Software\\VQ\\FavUsers")});
+    std::uint16_t item = 1;
+    m.Add(17, 1, SizePair{2100, 2970, 2100, 2970});
+    m.Add(17, 2, SizePair{2016, 2886, 2016, 2886});
+    m.Add(17, 3, SizePair{42, 42, 42, 42});
+    m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
+    m.Add(14, item, Item{Str::Inline("p"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    m.Add(4, setting::kPaperSize,
+          Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
+    std::vector<std::uint16_t> presets;
+    std::uint16_t record = 1;
+    for (const char* text : presetTexts) {
+        m.Add(14, item, Item{Str::Inline(text), 0, 0, 0, {}, {}, Value::U16(record++), 0});
+        presets.push_back(item++);
+    }
+    m.Add(21, 1, Preset{Str::Inline("Eco"), {{setting::kDuplex, Value::U16(2, ddd::kTypeInt16)}}});
+    m.Add(21, 2, Preset{Str::Inline("Draft"), {{setting::kColorMode, Value::U16(1)}}});
+    m.Add(21, 3, Preset{Str::Inline("Last"), {}});
+    m.Add(4, kFavoritePresetSetting,
+          Feature{Str::Inline("Favorites"), 1, 1, 0, presets, {}, {}, 0, Str{}});
+    return m.Build();
+}
+
+class FavoritesSessionTest : public ResourceModuleTest {
+  protected:
+    void SetUp() override {
+        ResourceModuleTest::SetUp();
+        Sys_InitAllLocks();
+        DWORD error = 0;
+        for (const char* file : {"VQBASE.DDD", "P5000X1.DDD", "P5000X1R.DLL"})
+            ASSERT_TRUE(plat::InstallModule(
+                std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                std::u16string(plat::kDriverFolder) + plat::FromUtf8(file), &error));
+        Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}));
+        plat::PrinterSetup setup;
+        setup.name = u"Fav";
+        setup.dataFile = u"VQFAV.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        std::u16string name = u"Fav";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &fav_, &rights));
+        Reopen();
+        session_ = static_cast<FavoritesSession*>(GlobalAlloc(GPTR, sizeof(FavoritesSession)));
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(Sht_SetFavoritesSession(&state_, session_), 1);
+        session_->entries = Lst_Create();
+    }
+    void TearDown() override {
+        Fav_FreeSessionList(&state_);
+        if (model_) Ddd_CloseModel(model_);
+        if (fav_) ClosePrinter(fav_);
+        ResourceModuleTest::TearDown();
+    }
+    static void Install(const modelgen::Bytes& bytes) {
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(
+            plat::MapPath(std::u16string(plat::kDriverFolder) + u"VQFAV.DDD", &host, &error));
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        ASSERT_TRUE(modelgen::WriteFile(host, bytes));
+    }
+    void Reopen() {
+        if (model_) Ddd_CloseModel(model_);
+        model_ = Ddd_OpenModel(fav_);
+        ASSERT_NE(model_, nullptr);
+        settings_.assign(kSettingsContainerSize, 0);
+        ASSERT_EQ(Ddm_FillDefaults(model_, settings_.data(), nullptr, u"Fav"), 1);
+    }
+    std::vector<std::u16string> Names() {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < Fav_EntryCount(session_); ++i)
+            names.push_back(Fav_GetEntry(session_, i)->name);
+        return names;
+    }
+    LONG Get(WORD ddmid) {
+        LONG v = -1;
+        EXPECT_EQ(Ddm_GetInt(ddmid, settings_.data(), nullptr, &v), 1);
+        return v;
+    }
+    void Set(WORD ddmid, WORD type, LONG value) {
+        Ddm_SetValueOfType(settings_.data(), nullptr, ddmid, type, value);
+    }
+
+    HANDLE fav_ = nullptr;
+    ModelHandle* model_ = nullptr;
+    std::vector<BYTE> settings_;
+    SheetState state_{};
+    FavoritesSession* session_ = nullptr;
+};
+
+TEST_F(FavoritesSessionTest, FirstUseMakesThePresetsAndTheStoreKeepsTheUsersOwnInIndexOrder) {
+    Set(442, kDdmByte, 3);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
+    // M is the model's favorites items (three) plus 23.
+    EXPECT_EQ(session_->maxCount, 26);
+    EXPECT_EQ(Get(442), 0);
+    BYTE version[2] = {};
+    EXPECT_EQ(
+        Usr_ReadPrinterValue(fav_, model_, version, 2, nullptr, kUsrFavoriteKey, u"DriverVersion"),
+        kUsrRead);
+    EXPECT_EQ(version[0] | (version[1] << 8), Get(setting::kLayoutId));
+    const FavoriteEntry* eco = Fav_GetEntry(session_, 0);
+    EXPECT_EQ(std::u16string(eco->comment), u"Saves toner");
+    EXPECT_EQ(eco->flag, 0);
+    EXPECT_EQ(eco->picture, 1);
+    EXPECT_EQ(Fav_GetEntry(session_, 1)->picture, 2);
+
+    // The user's own favorite first in the index, a position kept by the store.
+    const DWORD own = 1;
+    ASSERT_EQ(Usr_WriteFavorite(fav_, model_, 7, settings_.data(), u"Mine", u"note", &own), 1);
+    std::vector<WORD> index(26, 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    index.insert(index.begin(), 7);
+    index.resize(26);
+    ASSERT_EQ(Usr_WriteFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    const BYTE position = 2;
+    ASSERT_EQ(Usr_WritePrinterValue(fav_, model_, &position, 1, REG_BINARY, kUsrFavoriteKey,
+                                    u"SelPosition"),
+              1);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    EXPECT_EQ(Fav_GetEntry(session_, 0)->picture, 3);  // an own favorite: the item count
+    EXPECT_EQ(Get(442), 2);
+}
+
+TEST_F(FavoritesSessionTest, ADriverUpdateDropsAPresetTheModelNoLongerHasAndKeepsTheChoice) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    const DWORD own = 1;
+    ASSERT_EQ(Usr_WriteFavorite(fav_, model_, 9, settings_.data(), u"Mine", u"", &own), 1);
+    std::vector<WORD> index(26, 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    const WORD eco = index[0], draft = index[1];
+    index[2] = 9;
+    ASSERT_EQ(Usr_WriteFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    // "Mine" (position 2) is chosen.
+    const BYTE position = 2;
+    Set(442, kDdmByte, 2);
+    ASSERT_EQ(Usr_WritePrinterValue(fav_, model_, &position, 1, REG_BINARY, kUsrFavoriteKey,
+                                    u"SelPosition"),
+              1);
+
+    // The new model data no longer has "Eco"; its driver-settings version rose.
+    Install(BuildModel({"Draft", "Last"}));
+    Reopen();
+    Set(setting::kLayoutId, kDdmUint16, Get(setting::kLayoutId) + 1);
+    Set(442, kDdmByte, 2);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Draft", u"Mine"}));
+    std::fill(index.begin(), index.end(), 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    EXPECT_EQ(index[0], draft);
+    EXPECT_EQ(index[1], 9);
+    EXPECT_EQ(index[2], 0);
+    (void)eco;
+    // The chosen favorite is still "Mine", now one place up.
+    EXPECT_EQ(Get(442), 1);
+}
+
+TEST_F(FavoritesSessionTest, AClosingSheetKeepsItsAppliedSettingsAsFavoriteTwo) {
+    state_.printer = fav_;
+    state_.model = model_;
+    Set(setting::kDuplex, kDdmInt16, 3);
+    struct Case {
+        DWORD applied;
+        bool stored;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        if (!Sht_GetFavoritesSession(&state_)) ASSERT_EQ(Fav_CreateSessionList(&state_), 1);
+        Fav_StoreOnSheetClose(&state_, settings_.data(), nullptr, c.applied);
+        EXPECT_EQ(Sht_GetFavoritesSession(&state_), nullptr);
+        std::vector<BYTE> stored(kSettingsContainerSize);
+        const int read = Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, 2, stored.data(),
+                                          nullptr, nullptr, nullptr, 26);
+        EXPECT_EQ(read == 1, c.stored) << c.applied;
+        if (read == 1)
+            EXPECT_EQ(Ddm_CompareContainers(stored.data(), settings_.data(), nullptr), 1);
+    }
+    session_ = nullptr;
+    state_.model = nullptr;
+}
+
+}  // namespace
