@@ -17,6 +17,7 @@
 #include "setting_ids.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
+#include "ui/pages/favorites_session.h"
 
 namespace {
 
@@ -249,47 +250,6 @@ bool FitsType(WORD type, DWORD raw) {
         default:
             return false;
     }
-}
-
-std::u16string FavoriteKeyName(int number) {
-    WCHAR name[16];
-    wsprintfW(name, u"UserSel%02d", number);
-    return name;
-}
-
-bool IsStored(const FavoriteFileScope& scope, int number) {
-    const std::u16string sub = std::u16string(kUsrFavoriteKey) + u"\\" + FavoriteKeyName(number);
-    WCHAR path[kUsrMaxKeyPath];
-    if (Usr_GetPrinterKeyPath(scope.printer, scope.model, sub.c_str(), 0, path, kUsrMaxKeyPath) !=
-        kUsrRead)
-        return false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-void DeleteStored(const FavoriteFileScope& scope, int number) {
-    HKEY key = nullptr;
-    if (!Usr_OpenPrinterSubKey(scope.printer, scope.model, kUsrFavoriteKey, &key)) return;
-    Usr_DeleteRegistryTree(key, FavoriteKeyName(number).c_str());
-    RegCloseKey(key);
-}
-
-// One number for every new favorite: free in the manager's list, the stored index and the
-// store itself, so an import never lands on a favorite that is still kept (deleted in this
-// opening of the manager, or imported before and not yet listed).
-int FreeNumber(const FavoriteFileScope& scope, const WORD* listed, int listedCount) {
-    std::vector<WORD> index(static_cast<size_t>(scope.maxCount), 0);
-    Usr_ReadFavoriteIndex(scope.printer, scope.model, index.data(), scope.maxCount);
-    for (int n = 1; n <= scope.maxCount; ++n) {
-        const auto number = static_cast<WORD>(n);
-        if (listed && Contains(listed, listed + listedCount, number)) continue;
-        if (Contains(index.data(), index.data() + index.size(), number)) continue;
-        if (IsStored(scope, n)) continue;
-        return n;
-    }
-    return 0;
 }
 
 int Orientation(void* container) {
@@ -651,7 +611,8 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     std::vector<PaperMargins> margins;
     if (!ReadMargins(scope, path, &margins)) return 0;
 
-    const int chosen = FreeNumber(scope, listed, listedCount);
+    const int chosen =
+        Fav_FirstFreeNumber(scope.printer, scope.model, scope.maxCount, listed, listedCount);
     if (!chosen) return 0;
     *number = static_cast<WORD>(chosen);
     lstrcpynW(name, selName.c_str(), kFavNameLimit + 1);
@@ -673,7 +634,7 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     }
     if (!stored) {
         // The number was free of any stored favorite, so nothing of another is removed.
-        DeleteStored(scope, chosen);
+        Fav_DeleteStoredFavorite(scope.printer, scope.model, chosen);
         return 0;
     }
     return 1;

@@ -308,3 +308,178 @@ int Fav_RemoveEntry(FavoritesSession* session, int position) {
     FreeEntry(entry);
     return 1;
 }
+
+namespace {
+
+bool IsDeleted(const FavoritesSession* session, int position) {
+    for (int i = 0; i < session->deletedCount; ++i)
+        if (session->deleted[i] == position) return true;
+    return false;
+}
+
+int DeletedBelow(const FavoritesSession* session, int position) {
+    int below = 0;
+    for (int i = 0; i < session->deletedCount; ++i)
+        if (session->deleted[i] < position) ++below;
+    return below;
+}
+
+int LineOf(const int* lineNumbers, int lineCount, int number) {
+    for (int i = 0; i < lineCount; ++i)
+        if (lineNumbers[i] == number) return i;
+    return -1;
+}
+
+}  // namespace
+
+int Fav_RemoveSameName(HANDLE printer, ModelHandle* model, FavoritesSession* session,
+                       const WCHAR* name, int* removed) {
+    if (removed) *removed = 0;
+    if (!session || !name) return 0;
+    for (int i = 0; i < Fav_EntryCount(session); ++i) {
+        const FavoriteEntry* entry = Fav_GetEntry(session, i);
+        if (lstrcmpW(entry->name, name) != 0) continue;
+        if (entry->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
+        const int number = entry->number;
+        std::vector<WORD> list(static_cast<size_t>(session->maxCount), 0);
+        if (!Usr_ReadFavoriteIndex(printer, model, list.data(), session->maxCount)) return 0;
+        const auto end = std::remove(list.begin(), list.end(), static_cast<WORD>(number));
+        std::fill(end, list.end(), 0);
+        if (!Usr_WriteFavoriteIndex(printer, model, list.data(), session->maxCount)) return 0;
+        Fav_RemoveEntry(session, i);
+        if (removed) *removed = number;
+        return 1;
+    }
+    return 1;
+}
+
+int Fav_SaveNew(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData,
+                FavoritesSession* session) {
+    if (!session || !settings || session->maxCount <= 0) return 0;
+    std::vector<WORD> list(static_cast<size_t>(session->maxCount), 0);
+    if (!Usr_ReadFavoriteIndex(printer, model, list.data(), session->maxCount)) return 0;
+    const int number = Fav_FirstFreeNumber(printer, model, session->maxCount, nullptr, 0);
+    if (number <= 0) return 0;
+    list.insert(list.begin(), static_cast<WORD>(number));
+    list.resize(static_cast<size_t>(session->maxCount));
+    if (!Usr_WriteFavoriteIndex(printer, model, list.data(), session->maxCount)) return 0;
+    const DWORD flag = kOwnFavoriteFlag;
+    if (!Usr_WriteFavorite(printer, model, number, settings, session->saveName, session->comment,
+                           &flag))
+        return 0;
+    if (Setting(settings, printerData, kCustomMarginsId) == 1) {
+        const int order = Setting(settings, printerData, kOrientationId) == 2 ? 2 : 1;
+        if (!Usr_SaveFavoriteMargins(printer, model, Setting(settings, printerData, kMarginStoreId),
+                                     number, order))
+            return 0;
+    } else {
+        Usr_DeleteFavoriteMargins(printer, model, number);
+    }
+    int picture = 0;
+    PictureOf(model, static_cast<int>(kOwnFavoriteFlag), session->saveName, &picture);
+    if (!Fav_InsertEntry(session, 0, session->saveName, session->comment,
+                         static_cast<int>(kOwnFavoriteFlag), number, picture))
+        return 0;
+    session->modified = 0;
+    Ddm_SetValueOfType(settings, printerData, kChosenFavoriteId, kTypeByte, 0);
+    return 1;
+}
+
+int Fav_SaveFavorite(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData,
+                     FavoritesSession* session) {
+    if (!session) return kFavStoreFailed;
+    int replaced = 0;
+    if (!Fav_RemoveSameName(printer, model, session, session->saveName, &replaced))
+        return kFavNameOfPreset;
+    if (Fav_EntryCount(session) >= session->maxCount) return kFavListFull;
+    if (!Fav_SaveNew(printer, model, settings, printerData, session)) return kFavStoreFailed;
+    // The new favorite took a number no stored favorite holds; the one it replaces is in no list
+    // and no index any more, and would hold its number for good.
+    if (replaced) Fav_DeleteStoredFavorite(printer, model, replaced);
+    return kFavSaved;
+}
+
+int Fav_ClearDeletedPositions(FavoritesSession* session) {
+    if (!session) return 0;
+    session->deletedCount = 0;
+    return 1;
+}
+
+int Fav_AddDeletedPosition(FavoritesSession* session, int position) {
+    if (!session) return 0;
+    // Every line can be deleted in one opening of the manager, so the array grows with them.
+    if (session->deletedCount == session->deletedCapacity) {
+        const int capacity = std::max(24, session->deletedCapacity * 2);
+        auto* grown = static_cast<int*>(GlobalAlloc(GPTR, capacity * sizeof(int)));
+        if (!grown) return 0;
+        if (session->deleted) {
+            std::copy(session->deleted, session->deleted + session->deletedCount, grown);
+            GlobalFree(session->deleted);
+        }
+        session->deleted = grown;
+        session->deletedCapacity = capacity;
+    }
+    session->deleted[session->deletedCount++] = position;
+    return 1;
+}
+
+int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,
+                        int lineCount) {
+    const int reference = LineOf(lineNumbers, lineCount, kReferenceFavorite);
+    if (!session || IsDeleted(session, oldPosition)) return std::max(reference, 0);
+    // The entry the position named before the manager opened, less the deleted ones below it.
+    const int entry = oldPosition - DeletedBelow(session, oldPosition);
+    const FavoriteEntry* chosen = Fav_GetEntry(const_cast<FavoritesSession*>(session), entry);
+    if (!chosen) return std::max(reference, 0);
+    const int line = LineOf(lineNumbers, lineCount, chosen->number);
+    return line >= 0 ? line : std::max(reference, 0);
+}
+
+int Fav_PositionAfterCancel(const FavoritesSession* session, int oldPosition,
+                            const int* lineNumbers, int lineCount, int* moved) {
+    if (moved) *moved = 0;
+    if (!session) return oldPosition;
+    if (IsDeleted(session, oldPosition)) {
+        if (moved) *moved = 1;
+        const int reference = LineOf(lineNumbers, lineCount, kReferenceFavorite);
+        return lineCount == 0 || reference < 0 ? oldPosition : reference;
+    }
+    const int below = DeletedBelow(session, oldPosition);
+    if (moved) *moved = below > 0;
+    return oldPosition - below;
+}
+
+int Fav_IsStoredFavorite(HANDLE printer, ModelHandle* model, int number) {
+    WCHAR sub[32];
+    wsprintfW(sub, u"%s\\UserSel%02d", kUsrFavoriteKey, number);
+    WCHAR path[kUsrMaxKeyPath];
+    if (Usr_GetPrinterKeyPath(printer, model, sub, 0, path, kUsrMaxKeyPath) != kUsrRead) return 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    RegCloseKey(key);
+    return 1;
+}
+
+void Fav_DeleteStoredFavorite(HANDLE printer, ModelHandle* model, int number) {
+    HKEY key = nullptr;
+    if (!Usr_OpenPrinterSubKey(printer, model, kUsrFavoriteKey, &key)) return;
+    WCHAR name[16];
+    wsprintfW(name, u"UserSel%02d", number);
+    Usr_DeleteRegistryTree(key, name);
+    RegCloseKey(key);
+}
+
+int Fav_FirstFreeNumber(HANDLE printer, ModelHandle* model, int maxCount, const WORD* listed,
+                        int listedCount) {
+    std::vector<WORD> index(static_cast<size_t>(std::max(maxCount, 0)), 0);
+    Usr_ReadFavoriteIndex(printer, model, index.data(), maxCount);
+    for (int n = 1; n <= maxCount; ++n) {
+        const auto number = static_cast<WORD>(n);
+        if (listed && std::find(listed, listed + listedCount, number) != listed + listedCount)
+            continue;
+        if (std::find(index.begin(), index.end(), number) != index.end()) continue;
+        if (Fav_IsStoredFavorite(printer, model, n)) continue;
+        return n;
+    }
+    return 0;
+}

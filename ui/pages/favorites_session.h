@@ -77,3 +77,41 @@ int Fav_EntryCount(FavoritesSession* session);
 int Fav_InsertEntry(FavoritesSession* session, int position, const WCHAR* name,
                     const WCHAR* comment, int flag, int number, int picture);
 int Fav_RemoveEntry(FavoritesSession* session, int position);
+
+// Saving the current settings as a favorite (the save dialog's OK), by the session's saveName
+// and comment.
+inline constexpr int kFavSaved = 1;
+inline constexpr int kFavNameOfPreset = 0;  // a preset has the name: nothing is saved
+inline constexpr int kFavListFull = -1;     // the list holds the maximum count
+inline constexpr int kFavStoreFailed = -2;
+// Takes a user favorite of the same name out of the list and the index (its stored values stay);
+// 0 when a preset has the name.
+int Fav_RemoveSameName(HANDLE printer, ModelHandle* model, FavoritesSession* session,
+                       const WCHAR* name, int* removed);
+// The one allocator of favorite numbers: the smallest from 1 to maxCount that neither `listed`,
+// the stored index nor a stored favorite holds (one deleted in the manager before its OK, one
+// imported and not yet listed); 0 when none.
+int Fav_FirstFreeNumber(HANDLE printer, ModelHandle* model, int maxCount, const WORD* listed,
+                        int listedCount);
+int Fav_IsStoredFavorite(HANDLE printer, ModelHandle* model, int number);
+void Fav_DeleteStoredFavorite(HANDLE printer, ModelHandle* model, int number);
+// The favorite under the first free number, first in the index and the list, with its margins
+// when custom margins are on; it becomes the chosen one (setting 442 = 0). 1 or 0. Saving under
+// the name of an own favorite (Fav_SaveFavorite) replaces it: the old one's stored values are
+// removed once the new one is stored.
+int Fav_SaveNew(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData,
+                FavoritesSession* session);
+int Fav_SaveFavorite(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData,
+                     FavoritesSession* session);
+
+// The manager's deleted positions (positions in the favorites list as it was when the manager
+// opened): as many as there are lines. 1 or 0 when memory runs out.
+int Fav_ClearDeletedPositions(FavoritesSession* session);
+int Fav_AddDeletedPosition(FavoritesSession* session, int position);
+// The chosen position once the manager's OK stored its lines: `lineNumbers` are the favorite
+// numbers of the lines in their new order.
+int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,
+                        int lineCount);
+// The chosen position after Cancel, and whether it moved.
+int Fav_PositionAfterCancel(const FavoritesSession* session, int oldPosition,
+                            const int* lineNumbers, int lineCount, int* moved);

@@ -213,4 +213,88 @@ TEST_F(FavoritesSessionTest, AClosingSheetKeepsItsAppliedSettingsAsFavoriteTwo) 
     state_.model = nullptr;
 }
 
+TEST_F(FavoritesSessionTest, SavingPutsTheFavoriteFirstAndReplacesAnOwnOfTheSameName) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    auto save = [&](const char16_t* name, LONG duplex) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"c", 256);
+        Set(setting::kDuplex, kDdmInt16, duplex);
+        Set(442, kDdmByte, 1);
+        return Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_);
+    };
+    auto index = [&] {
+        std::vector<WORD> list(26, 0);
+        EXPECT_EQ(Usr_ReadFavoriteIndex(fav_, model_, list.data(), 26), 1);
+        while (!list.empty() && list.back() == 0)
+            list.pop_back();
+        return list;
+    };
+    const std::vector<WORD> presets = index();
+    ASSERT_EQ(save(u"Mine", 2), kFavSaved);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    EXPECT_EQ(Get(442), 0);
+    const int first = Fav_GetEntry(session_, 0)->number;
+    EXPECT_EQ(index(), (std::vector<WORD>{static_cast<WORD>(first), presets[0], presets[1]}));
+
+    // The same name again: the old one leaves list and index, the new one is first.
+    ASSERT_EQ(save(u"Mine", 3), kFavSaved);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    const int second = Fav_GetEntry(session_, 0)->number;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(index(), (std::vector<WORD>{static_cast<WORD>(second), presets[0], presets[1]}));
+    // The replaced favorite is not kept behind the list's back.
+    WCHAR old[kFavoriteNameChars + 1] = {};
+    EXPECT_EQ(
+        Usr_ReadFavorite(fav_, model_, nullptr, nullptr, first, nullptr, old, nullptr, nullptr, 26),
+        0);
+    std::vector<BYTE> stored(kSettingsContainerSize);
+    ASSERT_EQ(Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, second, stored.data(),
+                               nullptr, nullptr, nullptr, 26),
+              1);
+    LONG duplex = 0;
+    EXPECT_EQ(Ddm_GetInt(setting::kDuplex, stored.data(), nullptr, &duplex), 1);
+    EXPECT_EQ(duplex, 3);
+
+    // A preset's name saves nothing; a full list saves nothing.
+    EXPECT_EQ(save(u"Eco", 2), kFavNameOfPreset);
+    EXPECT_EQ(Fav_EntryCount(session_), 3);
+    session_->maxCount = 3;
+    EXPECT_EQ(save(u"Other", 2), kFavListFull);
+    EXPECT_EQ(Fav_EntryCount(session_), 3);
+}
+
+TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
+    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 deleted.
+    FavoritesSession session{};
+    session.entries = Lst_Create();
+    for (int number : {1, 2, 4, 5, 6})  // the list after the deletion of number 3
+        ASSERT_EQ(Fav_InsertEntry(&session, -1, u"n", u"", 1, number, 0), 1);
+    ASSERT_EQ(Fav_AddDeletedPosition(&session, 2), 1);
+    const int lines[] = {1, 2, 4, 5, 6};
+    int moved = 0;
+    // Cancel: position 5 (number 6) is now position 4.
+    EXPECT_EQ(Fav_PositionAfterCancel(&session, 5, lines, 5, &moved), 4);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(Fav_PositionAfterCancel(&session, 1, lines, 5, &moved), 1);
+    EXPECT_EQ(moved, 0);
+    // The chosen one deleted: favorite number 1's line.
+    const int moved1[] = {4, 1, 2, 5, 6};
+    EXPECT_EQ(Fav_PositionAfterCancel(&session, 2, moved1, 5, &moved), 1);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 2, moved1, 5), 1);
+    // OK after a move: number 6 now on the first line.
+    const int reordered[] = {6, 1, 2, 4, 5};
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 5, reordered, 5), 0);
+
+    // More deletions than the record's first room of 24.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(Fav_AddDeletedPosition(&session, 100 + i), 1);
+    EXPECT_EQ(session.deletedCount, 41);
+    EXPECT_EQ(Fav_PositionAfterCancel(&session, 140, lines, 5, &moved), 140 - 41);
+    while (Fav_EntryCount(&session) > 0)
+        Fav_RemoveEntry(&session, 0);
+    Lst_Destroy(&session.entries);
+    GlobalFree(session.deleted);
+}
+
 }  // namespace
