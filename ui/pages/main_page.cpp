@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "ui/pages/favorites_dialogs.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/sheet/message_dispatch.h"
 
@@ -26,10 +27,6 @@ INT_PTR CALLBACK Pg_Dialog21Proc(HWND window, UINT message, WPARAM wParam, LPARA
 
 INT_PTR CALLBACK Job_Dialog22Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 22, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Fav_SaveDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 35, kKindModalDialog);
 }
 
 INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -74,7 +71,6 @@ constexpr DialogItem kMainPageVariant3Items[] = {
     {kDialogItself, 0, nullptr, 0, Sht_NullHandler, nullptr, kNoStringId, kNoStringId, nullptr},
 };
 constexpr DialogLayout kDialog20Layout = {nullptr, 0, 1990, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog35Layout = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog36Layout = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog53Layout = {nullptr, 0, 43100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog54Layout = {nullptr, 0, 43200, nullptr, nullptr, 0};
@@ -137,7 +133,7 @@ const DialogDescriptor kMainPageVariant3Descriptor = {
 
 const DialogEntry kDialog20Entry = {20, &kDialog20Layout, nullptr};
 const SubDialogDescriptor kDialog20Descriptor = {532, Pg_Dialog20Proc, 20, kNoStringId, 0};
-const DialogEntry kDialog35Entry = {35, &kDialog35Layout, nullptr};
+const DialogEntry kDialog35Entry = {35, &kFavSaveLayout, nullptr};
 const SubDialogDescriptor kDialog35Descriptor = {929, Fav_SaveDialogProc, 35, kNoStringId, 0};
 const DialogEntry kDialog36Entry = {36, &kDialog36Layout, nullptr};
 const SubDialogDescriptor kDialog36Descriptor = {930, Fav_ManagerDialogProc, 36, kNoStringId, 0};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,10 +19,15 @@
 #include "core/storage/favourites_store.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "dialog_helpers.h"
 #include "modelgen/model_writer.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "plat/windows_script.h"
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "ui/base/keyed_list.h"
+#include "ui/pages/page_entries.h"
 #include "ui/sheet/sheet_state.h"
 
 namespace {
@@ -52,6 +59,13 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts) {
     m.Add(4, kFavoritePresetSetting,
           Feature{Str::Inline("Favorites"), 1, 1, 0, presets, {}, {}, 0, Str{}});
     return m.Build();
+}
+
+std::string Ascii(const std::u16string& text) {
+    std::string out;
+    for (WCHAR c : text)
+        out += static_cast<char>(c);
+    return out;
 }
 
 class FavoritesSessionTest : public ResourceModuleTest {
@@ -261,6 +275,93 @@ TEST_F(FavoritesSessionTest, SavingPutsTheFavoriteFirstAndReplacesAnOwnOfTheSame
     session_->maxCount = 3;
     EXPECT_EQ(save(u"Other", 2), kFavListFull);
     EXPECT_EQ(Fav_EntryCount(session_), 3);
+}
+
+// The save dialog opened on a sheet's session as the Main page's button opens it: a name and a
+// comment typed, OK pressed; the dialog's pictures before and after go to VQ_SHEET_PICTURES.
+TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPresetsName) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    state_.printer = fav_;
+    state_.model = model_;
+    state_.canChange = 1;
+    state_.creationWord = 1;
+    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+    state_.warningsBuilt = 1;
+    const DialogEntry* entries[] = {&kDialog35Entry};
+    state_.registry = Sht_CreateRegistry(entries, 1);
+    ASSERT_NE(state_.registry, nullptr);
+    SettingsSnapshot opened;
+    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
+    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HMODULE resources =
+        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<std::u16string> boxes;
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+
+    struct Case {
+        const char16_t* name;
+        bool saved;
+        const char* picture;
+    };
+    for (const Case& c : {Case{u"Eco", false, nullptr}, Case{u"Trip", true, "favorite_save"}}) {
+        boxes.clear();
+        session_->saveName[0] = 0;
+        session_->comment[0] = 0;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            if (c.picture)
+                plat::WriteWindowPng(dialog,
+                                     (dir / (std::string(c.picture) + "_default.png")).string());
+            // Typed into the combo box's edit part, key by key.
+            HWND combo = GetDlgItem(dialog, 1698);
+            SetFocus(combo);
+            for (const char16_t* ch = c.name; *ch; ++ch)
+                SendMessageW(combo, WM_CHAR, *ch, 0);
+            dlg::Leave(combo);
+            dlg::Type(GetDlgItem(dialog, 1700), u"Two-sided\r\nfor travel");
+            if (c.picture)
+                plat::WriteWindowPng(dialog,
+                                     (dir / (std::string(c.picture) + "_typed.png")).string());
+            dlg::Click(dialog, 1092);
+            if (!c.saved) dlg::Click(dialog, 1091);
+        });
+        const INT_PTR answer = DialogBoxParamW(resources, MAKEINTRESOURCEW(929), nullptr,
+                                               Fav_SaveDialogProc, reinterpret_cast<LPARAM>(sheet));
+        EXPECT_EQ(answer == IDOK, c.saved) << static_cast<char>(c.name[0]) << " " << answer;
+        if (c.saved) {
+            ASSERT_GT(Fav_EntryCount(session_), 0);
+            EXPECT_EQ(std::u16string(Fav_GetEntry(session_, 0)->name), u"Trip");
+            EXPECT_EQ(std::u16string(Fav_GetEntry(session_, 0)->comment),
+                      u"Two-sided\r\nfor travel");
+            EXPECT_TRUE(boxes.empty());
+            for (const auto& b : boxes)
+                ADD_FAILURE() << Ascii(b);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
+            // Leaving the name field with a preset's name says so.
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find(u"Eco"), std::u16string::npos) << Ascii(boxes[0]);
+        }
+    }
+    plat::SetDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
+    FreeLibrary(resources);
+    Sht_DestroySession(&sheet);
+    Sht_FreeSnapshot(&opened);
+    Sht_DestroyRegistry(state_.registry);
+    state_.registry = nullptr;
+    state_.model = nullptr;
 }
 
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
