@@ -381,7 +381,9 @@ TEST(FavoritesFileNumbers, MarginPartsAndNumbersParseStrictly) {
         std::int32_t value = 0;
         EXPECT_EQ(Fav_ParseMarginPart(c.text, c.letter, u',', &value), c.ok)
             << static_cast<char>(c.letter);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 

@@ -213,15 +213,18 @@ TEST_F(FavoritesSessionTest, AClosingSheetKeepsItsAppliedSettingsAsFavoriteTwo) 
         bool stored;
     };
     for (const Case c : {Case{0, false}, Case{1, true}}) {
-        if (!Sht_GetFavoritesSession(&state_)) ASSERT_EQ(Fav_CreateSessionList(&state_), 1);
+        if (!Sht_GetFavoritesSession(&state_)) {
+            ASSERT_EQ(Fav_CreateSessionList(&state_), 1);
+        }
         Fav_StoreOnSheetClose(&state_, settings_.data(), nullptr, c.applied);
         EXPECT_EQ(Sht_GetFavoritesSession(&state_), nullptr);
         std::vector<BYTE> stored(kSettingsContainerSize);
         const int read = Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, 2, stored.data(),
                                           nullptr, nullptr, nullptr, 26);
         EXPECT_EQ(read == 1, c.stored) << c.applied;
-        if (read == 1)
+        if (read == 1) {
             EXPECT_EQ(Ddm_CompareContainers(stored.data(), settings_.data(), nullptr), 1);
+        }
     }
     session_ = nullptr;
     state_.model = nullptr;
