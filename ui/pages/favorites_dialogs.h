@@ -1,7 +1,10 @@
-// The favorites dialogs of the Main page: saving the current settings as a favorite.
+// The favorites dialogs of the Main page: saving the current settings as a favorite, and the
+// manager of the list of favorites.
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
 
 #include "ui/pages/page_procedure.h"
 #include "ui/sheet/dialog_registry.h"
@@ -21,3 +24,36 @@ INT_PTR Fav_SaveOkButton(MessageContext* context, UINT message, WPARAM wParam, L
 extern const DialogItem kFavSaveItems[];
 extern const DWORD kFavSaveItemCount;
 extern const DialogLayout kFavSaveLayout;
+
+// A line of the manager's list.
+struct ManagerItem {
+    void* settings;  // null: the favorite is read by its number when shown
+    WCHAR name[36];
+    WCHAR* comment;  // a global block
+    int flag;
+    int number;
+    int picture;
+};
+static_assert(sizeof(ManagerItem) == 104);
+static_assert(offsetof(ManagerItem, comment) == 80 && offsetof(ManagerItem, number) == 92);
+
+INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DialogItem* item, const void* typeData);
+INT_PTR Fav_MoveUpButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                         const DialogItem* item, const void* typeData);
+INT_PTR Fav_MoveDownButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                           const DialogItem* item, const void* typeData);
+INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                         const DialogItem* item, const void* typeData);
+INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const DialogItem* item, const void* typeData);
+INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const DialogItem* item, const void* typeData);
+INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const DialogItem* item, const void* typeData);
+INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const DialogItem* item, const void* typeData);
+
+extern const DialogItem kFavManagerItems[];
+extern const DWORD kFavManagerItemCount;
+extern const DialogLayout kFavManagerLayout;

@@ -435,20 +435,6 @@ int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const 
     return line >= 0 ? line : std::max(reference, 0);
 }
 
-int Fav_PositionAfterCancel(const FavoritesSession* session, int oldPosition,
-                            const int* lineNumbers, int lineCount, int* moved) {
-    if (moved) *moved = 0;
-    if (!session) return oldPosition;
-    if (IsDeleted(session, oldPosition)) {
-        if (moved) *moved = 1;
-        const int reference = LineOf(lineNumbers, lineCount, kReferenceFavorite);
-        return lineCount == 0 || reference < 0 ? oldPosition : reference;
-    }
-    const int below = DeletedBelow(session, oldPosition);
-    if (moved) *moved = below > 0;
-    return oldPosition - below;
-}
-
 int Fav_IsStoredFavorite(HANDLE printer, ModelHandle* model, int number) {
     WCHAR sub[32];
     wsprintfW(sub, u"%s\\UserSel%02d", kUsrFavoriteKey, number);

@@ -112,6 +112,3 @@ int Fav_AddDeletedPosition(FavoritesSession* session, int position);
 // numbers of the lines in their new order.
 int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,
                         int lineCount);
-// The chosen position after Cancel, and whether it moved.
-int Fav_PositionAfterCancel(const FavoritesSession* session, int oldPosition,
-                            const int* lineNumbers, int lineCount, int* moved);

@@ -29,10 +29,6 @@ INT_PTR CALLBACK Job_Dialog22Proc(HWND window, UINT message, WPARAM wParam, LPAR
     return Pg_RunDialogContract(window, message, wParam, lParam, 22, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 36, kKindModalDialog);
-}
-
 INT_PTR CALLBACK Pg_PageListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 37, kKindModalDialog);
 }
@@ -71,7 +67,6 @@ constexpr DialogItem kMainPageVariant3Items[] = {
     {kDialogItself, 0, nullptr, 0, Sht_NullHandler, nullptr, kNoStringId, kNoStringId, nullptr},
 };
 constexpr DialogLayout kDialog20Layout = {nullptr, 0, 1990, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog36Layout = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog53Layout = {nullptr, 0, 43100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog54Layout = {nullptr, 0, 43200, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog40Layout = {nullptr, 0, 96050, nullptr, nullptr, 0};
@@ -135,7 +130,7 @@ const DialogEntry kDialog20Entry = {20, &kDialog20Layout, nullptr};
 const SubDialogDescriptor kDialog20Descriptor = {532, Pg_Dialog20Proc, 20, kNoStringId, 0};
 const DialogEntry kDialog35Entry = {35, &kFavSaveLayout, nullptr};
 const SubDialogDescriptor kDialog35Descriptor = {929, Fav_SaveDialogProc, 35, kNoStringId, 0};
-const DialogEntry kDialog36Entry = {36, &kDialog36Layout, nullptr};
+const DialogEntry kDialog36Entry = {36, &kFavManagerLayout, nullptr};
 const SubDialogDescriptor kDialog36Descriptor = {930, Fav_ManagerDialogProc, 36, kNoStringId, 0};
 const DialogEntry kDialog53Entry = {53, &kDialog53Layout, nullptr};
 const SubDialogDescriptor kDialog53Descriptor = {3731, Ui_Dialog53Proc, 53, kNoStringId, 0};

@@ -367,6 +367,101 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
     state_.model = nullptr;
 }
 
+// The manager on a sheet's session: a rename, a move and a deletion, kept by OK and dropped by
+// Cancel, with the dialog's pictures going to VQ_SHEET_PICTURES.
+TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    for (const char16_t* name : {u"Trip", u"Mine"}) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"", 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
+    const int trip = Fav_GetEntry(session_, 1)->number;
+    state_.printer = fav_;
+    state_.model = model_;
+    state_.canChange = 1;
+    state_.creationWord = 1;
+    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+    state_.warningsBuilt = 1;
+    const DialogEntry* entries[] = {&kDialog36Entry};
+    state_.registry = Sht_CreateRegistry(entries, 1);
+    ASSERT_NE(state_.registry, nullptr);
+    SettingsSnapshot opened;
+    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
+    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HMODULE resources =
+        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
+    auto index = [&] {
+        std::vector<WORD> list(26, 0);
+        EXPECT_EQ(Usr_ReadFavoriteIndex(fav_, model_, list.data(), 26), 1);
+        while (!list.empty() && list.back() == 0)
+            list.pop_back();
+        return list;
+    };
+    const std::vector<WORD> before = index();
+
+    for (const bool ok : {false, true}) {
+        session_->managerPosition = 0;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            if (ok) plat::WriteWindowPng(dialog, (dir / "favorite_manager_default.png").string());
+            HWND list = GetDlgItem(dialog, 1707);
+            EXPECT_EQ(dlg::Text(dialog, 1705), u"Mine");
+            // A preset cannot be renamed or deleted.
+            dlg::ChooseEntry(list, 2);
+            EXPECT_FALSE(dlg::Enabled(GetDlgItem(dialog, 1708)));
+            EXPECT_FALSE(dlg::Enabled(GetDlgItem(dialog, 1705)));
+            // "Mine" renamed and moved below "Trip"; "Trip" (now first) deleted.
+            dlg::ChooseEntry(list, 0);
+            dlg::Type(GetDlgItem(dialog, 1705), u"Mine 2");
+            dlg::Leave(GetDlgItem(dialog, 1705));
+            dlg::Click(dialog, 1709);
+            EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+            dlg::ChooseEntry(list, 0);
+            dlg::Click(dialog, 1708);
+            EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+            if (ok) plat::WriteWindowPng(dialog, (dir / "favorite_manager_changed.png").string());
+            dlg::Click(dialog, ok ? 1092 : 1091);
+        });
+        DialogBoxParamW(resources, MAKEINTRESOURCEW(930), nullptr, Fav_ManagerDialogProc,
+                        reinterpret_cast<LPARAM>(sheet));
+        WCHAR name[kFavoriteNameChars + 1] = {};
+        const int tripStored = Usr_ReadFavorite(fav_, model_, nullptr, nullptr, trip, nullptr, name,
+                                                nullptr, nullptr, 26);
+        if (!ok) {
+            EXPECT_EQ(index(), before);
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
+            EXPECT_EQ(tripStored, 1);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine 2", u"Eco", u"Draft"}));
+            EXPECT_EQ(index(), (std::vector<WORD>{before[0], before[2], before[3]}));
+            EXPECT_EQ(tripStored, 0);
+            ASSERT_EQ(Usr_ReadFavorite(fav_, model_, nullptr, nullptr, before[0], nullptr, name,
+                                       nullptr, nullptr, 26),
+                      1);
+            EXPECT_EQ(std::u16string(name), u"Mine 2");
+        }
+    }
+    plat::SetDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
+    FreeLibrary(resources);
+    Sht_DestroySession(&sheet);
+    Sht_FreeSnapshot(&opened);
+    Sht_DestroyRegistry(state_.registry);
+    state_.registry = nullptr;
+    state_.model = nullptr;
+}
+
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
     // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 deleted.
     FavoritesSession session{};
@@ -375,16 +470,11 @@ TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsA
         ASSERT_EQ(Fav_InsertEntry(&session, -1, u"n", u"", 1, number, 0), 1);
     ASSERT_EQ(Fav_AddDeletedPosition(&session, 2), 1);
     const int lines[] = {1, 2, 4, 5, 6};
-    int moved = 0;
-    // Cancel: position 5 (number 6) is now position 4.
-    EXPECT_EQ(Fav_PositionAfterCancel(&session, 5, lines, 5, &moved), 4);
-    EXPECT_EQ(moved, 1);
-    EXPECT_EQ(Fav_PositionAfterCancel(&session, 1, lines, 5, &moved), 1);
-    EXPECT_EQ(moved, 0);
+    // Position 5 (number 6) is now line 4; position 1 stays.
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 5, lines, 5), 4);
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 1, lines, 5), 1);
     // The chosen one deleted: favorite number 1's line.
     const int moved1[] = {4, 1, 2, 5, 6};
-    EXPECT_EQ(Fav_PositionAfterCancel(&session, 2, moved1, 5, &moved), 1);
-    EXPECT_EQ(moved, 1);
     EXPECT_EQ(Fav_PositionAfterOk(&session, 2, moved1, 5), 1);
     // OK after a move: number 6 now on the first line.
     const int reordered[] = {6, 1, 2, 4, 5};
@@ -394,7 +484,9 @@ TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsA
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(Fav_AddDeletedPosition(&session, 100 + i), 1);
     EXPECT_EQ(session.deletedCount, 41);
-    EXPECT_EQ(Fav_PositionAfterCancel(&session, 140, lines, 5, &moved), 140 - 41);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(Fav_AddDeletedPosition(&session, 200 + i), 1);
+    EXPECT_EQ(session.deletedCount, 46);
     while (Fav_EntryCount(&session) > 0)
         Fav_RemoveEntry(&session, 0);
     Lst_Destroy(&session.entries);
