@@ -49,6 +49,12 @@ INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam
                             const DialogItem* item, const void* typeData);
 INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData);
+INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                         const DialogItem* item, const void* typeData);
+INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                         const DialogItem* item, const void* typeData);
+// Imports the chosen file as a new line at the end of the list. 1 or 0 (the user was told).
+int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path);
 INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData);
 INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_data.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/favourites_store.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/push_buttons.h"
+#include "ui/pages/favorites_file.h"
 #include "ui/pages/favorites_session.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
@@ -42,6 +44,14 @@ constexpr UINT kCommentRuleText = 4713;
 constexpr UINT kFavoritesText = 4714;
 constexpr WORD kChosenFavoriteId = 442;
 constexpr int kMessageChars = 1024;
+constexpr UINT kImportFailedFormat = 4716;
+constexpr UINT kFilterName = 4707;
+constexpr UINT kFilterPattern = 4708;
+constexpr UINT kImportTitle = 4709;
+constexpr UINT kExportTitle = 4710;
+constexpr UINT kDefaultExtension = 4711;
+// Characters a file name cannot hold, taken out of the proposed export file name.
+constexpr const WCHAR* kNotInFileNames = u"\\/:,;*?\"<>|";
 constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
 constexpr UINT kCommentSingles[] = {9231, 9235, 9220, 9221, 0};
 constexpr UINT kDoubles[] = {9222, 0};
@@ -211,6 +221,37 @@ std::vector<int> LineNumbers(HWND dialog) {
     std::vector<int> numbers;
     for (int i = 0; i < LineCount(dialog); ++i)
         numbers.push_back(ItemAt(dialog, i)->number);
+    return numbers;
+}
+
+// The path the user chose in the favorites file dialog; empty when cancelled.
+std::u16string ChooseFile(HWND dialog, bool save, const std::u16string& proposed) {
+    const std::u16string name = ResourceText(kFilterName);
+    const std::u16string pattern = ResourceText(kFilterPattern);
+    std::u16string filter = name + u'\0' + pattern + u'\0' + u'\0';
+    const std::u16string title = ResourceText(save ? kExportTitle : kImportTitle);
+    const std::u16string extension = ResourceText(kDefaultExtension);
+    WCHAR file[kFilePathChars] = {};
+    lstrcpynW(file, proposed.c_str(), kFilePathChars);
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = dialog;
+    chooser.lpstrFilter = filter.c_str();
+    chooser.nFilterIndex = 1;
+    chooser.lpstrFile = file;
+    chooser.nMaxFile = kFilePathChars;
+    chooser.lpstrTitle = title.c_str();
+    chooser.lpstrDefExt = extension.c_str();
+    chooser.Flags =
+        OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser);
+    return chosen ? std::u16string(file) : std::u16string();
+}
+
+std::vector<WORD> LineWords(HWND dialog) {
+    std::vector<WORD> numbers;
+    for (int i = 0; i < LineCount(dialog); ++i)
+        numbers.push_back(static_cast<WORD>(ItemAt(dialog, i)->number));
     return numbers;
 }
 
@@ -384,6 +425,104 @@ INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wPa
     return 0;
 }
 
+int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    SheetState* state = Sht_GetWindowState(dialog);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (!session || !state || !path || !Sht_GetContextSettings(context, &settings, &printerData))
+        return 0;
+    struct Freer {
+        void operator()(void* p) const {
+            if (p) GlobalFree(p);
+        }
+    };
+    std::unique_ptr<void, Freer> container(Ddm_AllocContainer(kContainerFull));
+    const std::vector<WORD> listed = LineWords(dialog);
+    const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
+                                  session->maxCount};
+    WCHAR name[kFavNameChars + 1] = {};
+    WCHAR comment[kFavCommentChars + 1] = {};
+    WORD number = 0;
+    if (!container || !Fav_ReadImportFile(scope, listed.data(), static_cast<int>(listed.size()),
+                                          path, container.get(), name, comment, &number)) {
+        WCHAR* raw = nullptr;
+        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kImportFailedFormat, path);
+        const GlobalText text(raw);
+        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        return 0;
+    }
+    Fav_AddImportedNumber(session, number);
+    WORD picture = 0;
+    Ddd_GetFeatureItemCount(state->model, kFavoritePresetSetting, &picture);
+    ManagerItem* item = NewItem(name, comment, static_cast<int>(kOwnFavoriteFlag), number, picture);
+    if (!item) return 0;
+    if (InsertLine(dialog, -1, item) < 0) {
+        FreeItem(item);
+        return 0;
+    }
+    return 1;
+}
+
+INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !CheckName(dialog)) return 0;
+    const std::u16string path = ChooseFile(dialog, false, u"");
+    if (path.empty() || !Fav_ImportChosenFile(context, path.c_str())) return 0;
+    const int last = LineCount(dialog) - 1;
+    const ManagerItem* added = ItemAt(dialog, last);
+    if (added && NameTakenByAnother(dialog, added->name, last)) {
+        WCHAR* raw = nullptr;
+        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
+                                 ResourceText(kFavoritesText).c_str(), added->name);
+        const GlobalText text(raw);
+        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+        ShowSelected(dialog);
+        SetFocus(GetDlgItem(dialog, kNameEdit));
+        return 0;
+    }
+    UpdateButtons(dialog);
+    return 0;
+}
+
+INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    SheetState* state = Sht_GetWindowState(dialog);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !session || !state ||
+        !Sht_GetContextSettings(context, &settings, &printerData) || !CheckName(dialog))
+        return 0;
+    const int line = Selected(dialog);
+    const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item) return 0;
+    WCHAR proposed[kFavoriteEntryNameChars] = {};
+    lstrcpynW(proposed, item->name, kFavoriteEntryNameChars);
+    Utl_StripCharacters(proposed, kNotInFileNames);
+    const std::u16string path = ChooseFile(dialog, true, proposed);
+    if (path.empty()) return 0;
+    struct Freer {
+        void operator()(void* p) const {
+            if (p) GlobalFree(p);
+        }
+    };
+    std::unique_ptr<void, Freer> favorite(Ddm_AllocContainer(kContainerFull));
+    if (!favorite ||
+        !Usr_ReadFavorite(state->printer, state->model, settings, printerData, item->number,
+                          favorite.get(), nullptr, nullptr, nullptr, session->maxCount))
+        return 0;
+    const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
+                                  session->maxCount};
+    Fav_WriteExportFile(scope, favorite.get(), item->number, ControlText(dialog, kNameEdit).c_str(),
+                        ControlText(dialog, kCommentEdit).c_str(), path.c_str());
+    return 0;
+}
+
 INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                             const DialogItem* item, const void*) {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
@@ -418,6 +557,11 @@ INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam
         if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
             Fav_DeleteStoredFavorite(state->printer, state->model, number);
     }
+    for (int i = 0; i < session->importedCount; ++i) {
+        const int number = session->imported[i];
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            Fav_DeleteStoredFavorite(state->printer, state->model, number);
+    }
     while (Fav_EntryCount(session) > 0)
         Fav_RemoveEntry(session, 0);
     for (int i = 0; i < LineCount(dialog); ++i) {
@@ -438,7 +582,12 @@ INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wP
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (!session || !Sht_GetContextSettings(context, &settings, &printerData)) return 0;
-    // Nothing was written: the Main page keeps its favorite where the list still has it.
+    // Nothing but the imported favorites was written: they go again, and the Main page keeps
+    // its favorite where the list still has it.
+    if (SheetState* state = Sht_GetWindowState(dialog)) {
+        for (int i = 0; i < session->importedCount; ++i)
+            Fav_DeleteStoredFavorite(state->printer, state->model, session->imported[i]);
+    }
     Fav_ClearDeletedPositions(session);
     FreeLines(dialog);
     return Sht_RunButtonAction(context, message, wParam, nullptr, item, &kCancelAction);
@@ -456,6 +605,8 @@ const DialogItem kFavManagerItems[] = {
     {kNameEdit, 0, nullptr, 4, Fav_ManagerNameEdit, nullptr, kNoStringId, kNoStringId, nullptr},
     {kCommentEdit, 0, nullptr, 4, Fav_ManagerCommentEdit, nullptr, kNoStringId, kNoStringId,
      nullptr},
+    {kImportButton, 0, nullptr, 6, Fav_ImportButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kExportButton, 0, nullptr, 6, Fav_ExportButton, nullptr, kNoStringId, kNoStringId, nullptr},
     {kOkButton, 0, nullptr, 6, Fav_ManagerOkButton, &kOkAction, kNoStringId, kNoStringId, nullptr},
     {kCancelButton, 0, nullptr, 6, Fav_ManagerCancelButton, &kCancelAction, kNoStringId,
      kNoStringId, nullptr},

@@ -115,6 +115,7 @@ void Fav_FreeSessionList(SheetState* state) {
     Lst_Destroy(&session->entries);
     if (session->managerSettings) GlobalFree(session->managerSettings);
     if (session->deleted) GlobalFree(session->deleted);
+    if (session->imported) GlobalFree(session->imported);
     GlobalFree(session);
     state->favorites = nullptr;
 }
@@ -402,25 +403,42 @@ int Fav_SaveFavorite(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* p
 int Fav_ClearDeletedPositions(FavoritesSession* session) {
     if (!session) return 0;
     session->deletedCount = 0;
+    session->importedCount = 0;
     return 1;
 }
 
-int Fav_AddDeletedPosition(FavoritesSession* session, int position) {
-    if (!session) return 0;
-    // Every line can be deleted in one opening of the manager, so the array grows with them.
-    if (session->deletedCount == session->deletedCapacity) {
-        const int capacity = std::max(24, session->deletedCapacity * 2);
-        auto* grown = static_cast<int*>(GlobalAlloc(GPTR, capacity * sizeof(int)));
-        if (!grown) return 0;
-        if (session->deleted) {
-            std::copy(session->deleted, session->deleted + session->deletedCount, grown);
-            GlobalFree(session->deleted);
+namespace {
+
+// Appends to a growing array of the session.
+int Append(int** array, int* count, int* capacity, int value) {
+    if (*count == *capacity) {
+        const int grown = std::max(24, *capacity * 2);
+        auto* bigger = static_cast<int*>(GlobalAlloc(GPTR, grown * sizeof(int)));
+        if (!bigger) return 0;
+        if (*array) {
+            std::copy(*array, *array + *count, bigger);
+            GlobalFree(*array);
         }
-        session->deleted = grown;
-        session->deletedCapacity = capacity;
+        *array = bigger;
+        *capacity = grown;
     }
-    session->deleted[session->deletedCount++] = position;
+    (*array)[(*count)++] = value;
     return 1;
+}
+
+}  // namespace
+
+int Fav_AddDeletedPosition(FavoritesSession* session, int position) {
+    // Every line can be deleted in one opening of the manager, so the array grows with them.
+    return session ? Append(&session->deleted, &session->deletedCount, &session->deletedCapacity,
+                            position)
+                   : 0;
+}
+
+int Fav_AddImportedNumber(FavoritesSession* session, int number) {
+    return session ? Append(&session->imported, &session->importedCount, &session->importedCapacity,
+                            number)
+                   : 0;
 }
 
 int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,

@@ -47,6 +47,10 @@ struct FavoritesSession {
     int* deleted;
     int deletedCount;
     int deletedCapacity;
+    // Favorites the manager imported since it opened: stored at once, dropped again by Cancel.
+    int* imported;
+    int importedCount;
+    int importedCapacity;
 };
 
 int Fav_CreateSessionList(SheetState* state);
@@ -108,6 +112,7 @@ int Fav_SaveFavorite(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* p
 // opened): as many as there are lines. 1 or 0 when memory runs out.
 int Fav_ClearDeletedPositions(FavoritesSession* session);
 int Fav_AddDeletedPosition(FavoritesSession* session, int position);
+int Fav_AddImportedNumber(FavoritesSession* session, int number);
 // The chosen position once the manager's OK stored its lines: `lineNumbers` are the favorite
 // numbers of the lines in their new order.
 int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,

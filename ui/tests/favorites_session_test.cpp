@@ -27,6 +27,7 @@
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "ui/base/keyed_list.h"
+#include "ui/pages/favorites_dialogs.h"
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/sheet_state.h"
 
@@ -126,6 +127,40 @@ class FavoritesSessionTest : public ResourceModuleTest {
     }
     void Set(WORD ddmid, WORD type, LONG value) {
         Ddm_SetValueOfType(settings_.data(), nullptr, ddmid, type, value);
+    }
+
+    // Runs a favorites dialog on a sheet's session of the printer, as the Main page's buttons
+    // open it, with the script acting in it; the dialog's answer.
+    INT_PTR RunDialog(const DialogEntry* entry, WORD templateId, DLGPROC procedure,
+                      plat::DialogScript script) {
+        state_.printer = fav_;
+        state_.model = model_;
+        state_.canChange = 1;
+        state_.creationWord = 1;
+        state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+        state_.warningsBuilt = 1;
+        const DialogEntry* entries[] = {entry};
+        state_.registry = Sht_CreateRegistry(entries, 1);
+        SettingsSnapshot opened;
+        Sht_InitSnapshot(&opened);
+        std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+        SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+        HMODULE resources =
+            LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                           LOAD_LIBRARY_AS_DATAFILE);
+        plat::SetDialogScript(std::move(script));
+        const INT_PTR answer =
+            sheet && resources ? DialogBoxParamW(resources, MAKEINTRESOURCEW(templateId), nullptr,
+                                                 procedure, reinterpret_cast<LPARAM>(sheet))
+                               : -1;
+        plat::SetDialogScript(nullptr);
+        if (resources) FreeLibrary(resources);
+        Sht_DestroySession(&sheet);
+        Sht_FreeSnapshot(&opened);
+        Sht_DestroyRegistry(state_.registry);
+        state_.registry = nullptr;
+        state_.model = nullptr;
+        return answer;
     }
 
     HANDLE fav_ = nullptr;
@@ -460,6 +495,68 @@ TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
     Sht_DestroyRegistry(state_.registry);
     state_.registry = nullptr;
     state_.model = nullptr;
+}
+
+TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANewNumber) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"A/B:C", 33);
+    lstrcpynW(session_->comment, u"note", 256);
+    Set(setting::kDuplex, kDdmInt16, 3);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const int own = Fav_GetEntry(session_, 0)->number;
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\fav\\x.fav", &host, &error));
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::vector<std::u16string> proposed, boxes;
+    plat::SetFileDialogScript([&](const plat::ModalCall& call) -> std::optional<std::u16string> {
+        proposed.push_back(call.text);
+        return u"C:\\fav\\x.fav";
+    });
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    int imported = 0;
+    for (const bool ok : {false, true}) {
+        boxes.clear();
+        session_->managerPosition = 0;
+        RunDialog(&kDialog36Entry, 930, Fav_ManagerDialogProc,
+                  [&](HWND dialog, const plat::ModalCall&) {
+                      HWND list = GetDlgItem(dialog, 1707);
+                      dlg::Click(dialog, 1716);
+                      dlg::Click(dialog, 1715);
+                      EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+                      // The same name twice: the new line is chosen for renaming.
+                      EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+                      imported = static_cast<int>(
+                          reinterpret_cast<ManagerItem*>(SendMessageW(list, LB_GETITEMDATA, 3, 0))
+                              ->number);
+                      dlg::Type(GetDlgItem(dialog, 1705), u"Copy");
+                      dlg::Leave(GetDlgItem(dialog, 1705));
+                      dlg::Click(dialog, ok ? 1092 : 1091);
+                  });
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_NE(imported, own);
+        std::vector<BYTE> stored(kSettingsContainerSize);
+        WCHAR name[kFavoriteNameChars + 1] = {};
+        const int read = Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, imported,
+                                          stored.data(), name, nullptr, nullptr, 26);
+        EXPECT_EQ(read == 1, ok) << ok;
+        if (ok) {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A/B:C", u"Eco", u"Draft", u"Copy"}));
+            EXPECT_EQ(std::u16string(name), u"Copy");
+            LONG duplex = 0;
+            EXPECT_EQ(Ddm_GetInt(setting::kDuplex, stored.data(), nullptr, &duplex), 1);
+            EXPECT_EQ(duplex, 3);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A/B:C", u"Eco", u"Draft"}));
+        }
+    }
+    ASSERT_FALSE(proposed.empty());
+    EXPECT_EQ(proposed[0], u"ABC");
+    plat::SetFileDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
 }
 
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
