@@ -20,6 +20,7 @@
 #include "ui/controls/picture_port.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/favorites_dialogs.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/pictures/device_picture_port.h"
@@ -891,18 +892,8 @@ const SubDialogDescriptor kDialog53Descriptor = {3731, Ui_Dialog53Proc, 53, kNoS
 const DialogEntry kDialog54Entry = {54, &kDialog54Layout, nullptr};
 const SubDialogDescriptor kDialog54Descriptor = {3771, Ui_Dialog54Proc, 54, kNoStringId, 0};
 
-INT_PTR CALLBACK Fav_SaveDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 35, kKindModalDialog);
-}
-
-INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 36, kKindModalDialog);
-}
-
 namespace {
 
-constexpr DialogLayout kDialog35Layout = {nullptr, 0, 92030, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog36Layout = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog40Layout = {nullptr, 0, 96050, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog41Layout = {nullptr, 0, 97030, nullptr, nullptr, 0};
 
@@ -945,9 +936,9 @@ const DialogDescriptor kMainPageVariant3Descriptor = {
 
 }  // namespace
 
-const DialogEntry kDialog35Entry = {35, &kDialog35Layout, nullptr};
+const DialogEntry kDialog35Entry = {35, &kFavSaveLayout, nullptr};
 const SubDialogDescriptor kDialog35Descriptor = {929, Fav_SaveDialogProc, 35, kNoStringId, 0};
-const DialogEntry kDialog36Entry = {36, &kDialog36Layout, nullptr};
+const DialogEntry kDialog36Entry = {36, &kFavManagerLayout, nullptr};
 const SubDialogDescriptor kDialog36Descriptor = {930, Fav_ManagerDialogProc, 36, kNoStringId, 0};
 const DialogEntry kDialog40Entry = {40, &kDialog40Layout, nullptr};
 const SubDialogDescriptor kDialog40Descriptor = {3460, Sht_SubDialog40Proc, 40, kNoStringId, 0};

@@ -1,0 +1,623 @@
+// The favorites manager: the list of favorites to rename, comment, reorder and delete. Nothing is
+// written before OK: Cancel leaves the store as the manager found it.
+#include "ui/pages/favorites_dialogs.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/model_data.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
+#include "ui/base/text_checks.h"
+#include "ui/base/ui_utilities.h"
+#include "ui/controls/push_buttons.h"
+#include "ui/pages/favorites_file.h"
+#include "ui/pages/favorites_session.h"
+#include "ui/sheet/message_dispatch.h"
+#include "ui/sheet/sheet_queries.h"
+#include "ui/sheet/sheet_state.h"
+
+namespace {
+
+constexpr int kList = 1707;
+constexpr int kUpButton = 1710;
+constexpr int kDownButton = 1709;
+constexpr int kDeleteButton = 1708;
+constexpr int kNameEdit = 1705;
+constexpr int kCommentEdit = 1702;
+constexpr int kNameLabel = 1704;
+constexpr int kCommentLabel = 1703;
+constexpr int kImportButton = 1715;
+constexpr int kExportButton = 1716;
+constexpr int kOkButton = 1092;
+constexpr int kCancelButton = 1091;
+constexpr int kCaptionString = 265;
+constexpr UINT kRuleFormat = 425;
+constexpr UINT kDeleteFormat = 484;
+constexpr UINT kNameTakenFormat = 4717;
+constexpr UINT kNameRuleText = 4712;
+constexpr UINT kCommentRuleText = 4713;
+constexpr UINT kFavoritesText = 4714;
+constexpr WORD kChosenFavoriteId = 442;
+constexpr int kMessageChars = 1024;
+constexpr UINT kImportFailedFormat = 4716;
+constexpr UINT kFilterName = 4707;
+constexpr UINT kFilterPattern = 4708;
+constexpr UINT kImportTitle = 4709;
+constexpr UINT kExportTitle = 4710;
+constexpr UINT kDefaultExtension = 4711;
+// Characters a file name cannot hold, taken out of the proposed export file name.
+constexpr const WCHAR* kNotInFileNames = u"\\/:,;*?\"<>|";
+constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
+constexpr UINT kCommentSingles[] = {9231, 9235, 9220, 9221, 0};
+constexpr UINT kDoubles[] = {9222, 0};
+
+struct GlobalFreer {
+    void operator()(void* p) const {
+        if (p) GlobalFree(p);
+    }
+};
+using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
+
+FavoritesSession* SessionOf(const MessageContext* context) {
+    return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
+}
+
+HWND ListOf(HWND dialog) {
+    return GetDlgItem(dialog, kList);
+}
+
+int LineCount(HWND dialog) {
+    return static_cast<int>(SendMessageW(ListOf(dialog), LB_GETCOUNT, 0, 0));
+}
+
+int Selected(HWND dialog) {
+    return static_cast<int>(SendMessageW(ListOf(dialog), LB_GETCURSEL, 0, 0));
+}
+
+ManagerItem* ItemAt(HWND dialog, int line) {
+    const LRESULT data = SendMessageW(ListOf(dialog), LB_GETITEMDATA, line, 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<ManagerItem*>(data);
+}
+
+void FreeItem(ManagerItem* item) {
+    if (!item) return;
+    if (item->comment) GlobalFree(item->comment);
+    GlobalFree(item);
+}
+
+ManagerItem* NewItem(const WCHAR* name, const WCHAR* comment, int flag, int number, int picture) {
+    auto* item = static_cast<ManagerItem*>(GlobalAlloc(GPTR, sizeof(ManagerItem)));
+    if (!item) return nullptr;
+    lstrcpynW(item->name, name, kFavoriteEntryNameChars);
+    const int chars = comment ? lstrlenW(comment) : 0;
+    item->comment = static_cast<WCHAR*>(GlobalAlloc(GPTR, (chars + 1) * sizeof(WCHAR)));
+    if (!item->comment) {
+        GlobalFree(item);
+        return nullptr;
+    }
+    if (comment) lstrcpynW(item->comment, comment, chars + 1);
+    item->flag = flag;
+    item->number = number;
+    item->picture = picture;
+    return item;
+}
+
+// A line at `line` (-1 the end) showing the item's name.
+int InsertLine(HWND dialog, int line, ManagerItem* item) {
+    const LRESULT at = SendMessageW(ListOf(dialog), LB_INSERTSTRING, static_cast<WPARAM>(line),
+                                    reinterpret_cast<LPARAM>(item->name));
+    if (at < 0) return -1;
+    SendMessageW(ListOf(dialog), LB_SETITEMDATA, static_cast<WPARAM>(at),
+                 reinterpret_cast<LPARAM>(item));
+    return static_cast<int>(at);
+}
+
+std::u16string ControlText(HWND dialog, int id) {
+    WCHAR text[300] = {};
+    GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
+    return text;
+}
+
+bool FocusWentToCancel(HWND dialog) {
+    const HWND focus = GetFocus();
+    return focus && focus == GetDlgItem(dialog, kCancelButton);
+}
+
+std::u16string ResourceText(UINT id) {
+    WCHAR text[256] = {};
+    LoadStringW(Sys_GetResourceModule(), id, text, static_cast<int>(std::size(text)));
+    return text;
+}
+
+void ShowFormatted(HWND owner, UINT style, const WCHAR* text) {
+    if (text) Utl_MessageBoxFromResources(owner, kCaptionString, nullptr, style, kTextGiven, text);
+}
+
+void ShowRule(HWND owner, UINT ruleText, int minimum, int maximum) {
+    WCHAR* raw = nullptr;
+    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kRuleFormat,
+                             ResourceText(ruleText).c_str(), minimum, maximum, maximum,
+                             maximum / 2);
+    const GlobalText text(raw);
+    ShowFormatted(owner, MB_OK | MB_ICONEXCLAMATION, text.get());
+}
+
+bool NameTakenByAnother(HWND dialog, const WCHAR* name, int line) {
+    for (int i = 0; i < LineCount(dialog); ++i) {
+        const ManagerItem* item = ItemAt(dialog, i);
+        if (i != line && item && lstrcmpW(item->name, name) == 0) return true;
+    }
+    return false;
+}
+
+bool NameAcceptable(HWND dialog, const WCHAR* name, int line) {
+    return Utl_ValidateText(name, kNameSingles, kDoubles, nullptr, nullptr, kCheckNotBlank,
+                            kFavNameChars) == 1 &&
+           Utl_AnsiByteLength(name) <= kFavNameChars && !NameTakenByAnother(dialog, name, line);
+}
+
+void UpdateButtons(HWND dialog) {
+    const int line = Selected(dialog);
+    const int count = LineCount(dialog);
+    const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    const bool own = item && item->flag == static_cast<int>(kOwnFavoriteFlag);
+    if (!item) {
+        SetDlgItemTextW(dialog, kNameEdit, u"");
+        SetDlgItemTextW(dialog, kCommentEdit, u"");
+    }
+    for (int id : {kNameEdit, kCommentEdit, kNameLabel, kCommentLabel, kDeleteButton})
+        EnableWindow(GetDlgItem(dialog, id), own);
+    EnableWindow(GetDlgItem(dialog, kExportButton), item != nullptr);
+    EnableWindow(GetDlgItem(dialog, kUpButton), item && line > 0);
+    EnableWindow(GetDlgItem(dialog, kDownButton), item && line + 1 < count);
+    const FavoritesSession* session =
+        static_cast<FavoritesSession*>(Sht_GetWindowFavorites(dialog));
+    EnableWindow(GetDlgItem(dialog, kImportButton), session && count < session->maxCount);
+}
+
+void ShowSelected(HWND dialog) {
+    const int line = Selected(dialog);
+    if (const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr) {
+        SetDlgItemTextW(dialog, kNameEdit, item->name);
+        SetDlgItemTextW(dialog, kCommentEdit, item->comment);
+    }
+    UpdateButtons(dialog);
+}
+
+// The name field checked before a button acts: the rule and no other line's name.
+bool CheckName(HWND dialog) {
+    const int line = Selected(dialog);
+    const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return true;
+    const std::u16string name = ControlText(dialog, kNameEdit);
+    if (NameAcceptable(dialog, name.c_str(), line)) return true;
+    SetFocus(GetDlgItem(dialog, kCommentEdit));
+    return false;
+}
+
+void MoveLine(HWND dialog, int step) {
+    const int line = Selected(dialog);
+    const int target = line + step;
+    if (line < 0 || target < 0 || target >= LineCount(dialog)) return;
+    ManagerItem* item = ItemAt(dialog, line);
+    SendMessageW(ListOf(dialog), LB_DELETESTRING, static_cast<WPARAM>(line), 0);
+    InsertLine(dialog, target, item);
+    SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+    UpdateButtons(dialog);
+}
+
+void FreeLines(HWND dialog) {
+    for (int i = 0; i < LineCount(dialog); ++i)
+        FreeItem(ItemAt(dialog, i));
+    SendMessageW(ListOf(dialog), LB_RESETCONTENT, 0, 0);
+}
+
+std::vector<int> LineNumbers(HWND dialog) {
+    std::vector<int> numbers;
+    for (int i = 0; i < LineCount(dialog); ++i)
+        numbers.push_back(ItemAt(dialog, i)->number);
+    return numbers;
+}
+
+// The path the user chose in the favorites file dialog; empty when cancelled.
+std::u16string ChooseFile(HWND dialog, bool save, const std::u16string& proposed) {
+    const std::u16string name = ResourceText(kFilterName);
+    const std::u16string pattern = ResourceText(kFilterPattern);
+    std::u16string filter = name + u'\0' + pattern + u'\0' + u'\0';
+    const std::u16string title = ResourceText(save ? kExportTitle : kImportTitle);
+    const std::u16string extension = ResourceText(kDefaultExtension);
+    WCHAR file[kFilePathChars] = {};
+    lstrcpynW(file, proposed.c_str(), kFilePathChars);
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = dialog;
+    chooser.lpstrFilter = filter.c_str();
+    chooser.nFilterIndex = 1;
+    chooser.lpstrFile = file;
+    chooser.nMaxFile = kFilePathChars;
+    chooser.lpstrTitle = title.c_str();
+    chooser.lpstrDefExt = extension.c_str();
+    chooser.Flags =
+        OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser);
+    return chosen ? std::u16string(file) : std::u16string();
+}
+
+std::vector<WORD> LineWords(HWND dialog) {
+    std::vector<WORD> numbers;
+    for (int i = 0; i < LineCount(dialog); ++i)
+        numbers.push_back(static_cast<WORD>(ItemAt(dialog, i)->number));
+    return numbers;
+}
+
+constexpr ButtonAction kOkAction = {kButtonOk, nullptr};
+constexpr ButtonAction kCancelAction = {kButtonCancel, nullptr};
+
+}  // namespace
+
+INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    if (!session) return 0;
+    if (message == WM_INITDIALOG) {
+        for (int i = 0; i < Fav_EntryCount(session); ++i) {
+            const FavoriteEntry* entry = Fav_GetEntry(session, i);
+            ManagerItem* item =
+                NewItem(entry->name, entry->comment, entry->flag, entry->number, entry->picture);
+            if (!item) return 0;
+            if (InsertLine(dialog, -1, item) < 0) {
+                FreeItem(item);
+                return 0;
+            }
+        }
+        SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(session->managerPosition),
+                     0);
+        Fav_ClearDeletedPositions(session);
+        ShowSelected(dialog);
+        return 0;
+    }
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if ((message == WM_NOTIFY && header && header->code == static_cast<UINT>(PSN_SETACTIVE)) ||
+        (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE))
+        ShowSelected(dialog);
+    return 0;
+}
+
+INT_PTR Fav_MoveUpButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && CheckName(dialog))
+        MoveLine(dialog, -1);
+    return 0;
+}
+
+INT_PTR Fav_MoveDownButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                           const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && CheckName(dialog))
+        MoveLine(dialog, 1);
+    return 0;
+}
+
+INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !session || !CheckName(dialog))
+        return 0;
+    const int line = Selected(dialog);
+    ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
+    WCHAR* raw = nullptr;
+    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kDeleteFormat,
+                             ResourceText(kFavoritesText).c_str());
+    const GlobalText text(raw);
+    if (!text || Utl_MessageBoxFromResources(dialog, kCaptionString, nullptr,
+                                             MB_OKCANCEL | MB_ICONINFORMATION, kTextGiven,
+                                             text.get()) != IDOK)
+        return 0;
+    // The position it had in the list when the manager opened, for the Main page's choice.
+    for (int i = 0; i < Fav_EntryCount(session); ++i) {
+        if (Fav_GetEntry(session, i)->number != item->number) continue;
+        int original = i;
+        for (int d = 0; d < session->deletedCount; ++d)
+            if (session->deleted[d] <= original) ++original;
+        Fav_AddDeletedPosition(session, original);
+        break;
+    }
+    SendMessageW(ListOf(dialog), LB_DELETESTRING, static_cast<WPARAM>(line), 0);
+    FreeItem(item);
+    const std::vector<int> numbers = LineNumbers(dialog);
+    const auto reference = std::find(numbers.begin(), numbers.end(), kReferenceFavorite);
+    SendMessageW(ListOf(dialog), LB_SETCURSEL,
+                 reference == numbers.end() ? 0 : reference - numbers.begin(), 0);
+    ShowSelected(dialog);
+    return 0;
+}
+
+INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                            const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    HWND edit = GetDlgItem(dialog, kNameEdit);
+    if (message == WM_INITDIALOG) {
+        SendMessageW(edit, EM_LIMITTEXT, kFavNameChars, 0);
+        return 0;
+    }
+    const bool check = message == kCheckBeforeOkMessage;
+    const bool leaving =
+        message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && !FocusWentToCancel(dialog);
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+        if (Utl_AnsiByteLength(ControlText(dialog, kNameEdit).c_str()) > kFavNameChars)
+            SendMessageW(edit, EM_UNDO, 0, 0);
+        return 0;
+    }
+    if (!check && !leaving) return 0;
+    const int line = Selected(dialog);
+    ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
+    const std::u16string name = ControlText(dialog, kNameEdit);
+    if (NameAcceptable(dialog, name.c_str(), line)) {
+        if (name != item->name) {
+            lstrcpynW(item->name, name.c_str(), kFavoriteEntryNameChars);
+            SendMessageW(ListOf(dialog), LB_DELETESTRING, static_cast<WPARAM>(line), 0);
+            InsertLine(dialog, line, item);
+            SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+        }
+        return 0;
+    }
+    if (check) {
+        SetFocus(GetDlgItem(dialog, kCommentEdit));
+        return 1;
+    }
+    if (NameTakenByAnother(dialog, name.c_str(), line)) {
+        WCHAR* raw = nullptr;
+        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
+                                 ResourceText(kFavoritesText).c_str(), name.c_str());
+        const GlobalText text(raw);
+        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+    } else {
+        ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
+    }
+    SetWindowTextW(edit, item->name);
+    SetFocus(edit);
+    return 0;
+}
+
+INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                               const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    HWND edit = GetDlgItem(dialog, kCommentEdit);
+    if (message == WM_INITDIALOG) {
+        SendMessageW(edit, EM_LIMITTEXT, kFavCommentChars, 0);
+        return 0;
+    }
+    if (message != WM_COMMAND) return 0;
+    if (HIWORD(wParam) == EN_CHANGE) {
+        if (Utl_AnsiByteLength(ControlText(dialog, kCommentEdit).c_str()) > kFavCommentChars) {
+            SendMessageW(edit, EM_UNDO, 0, 0);
+            SendMessageW(edit, EM_SETSEL, kFavCommentChars, kFavCommentChars);
+        }
+        return 0;
+    }
+    if (HIWORD(wParam) != EN_KILLFOCUS || FocusWentToCancel(dialog)) return 0;
+    const int line = Selected(dialog);
+    ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
+    const std::u16string text = ControlText(dialog, kCommentEdit);
+    if (!text.empty() && Utl_ValidateText(text.c_str(), kCommentSingles, kDoubles, nullptr, nullptr,
+                                          0, kFavCommentChars) != 1) {
+        ShowRule(dialog, kCommentRuleText, 0, kFavCommentChars);
+        SetWindowTextW(edit, item->comment);
+        SetFocus(edit);
+        return 0;
+    }
+    auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
+    if (!copy) return 0;
+    std::copy(text.begin(), text.end(), copy);
+    GlobalFree(item->comment);
+    item->comment = copy;
+    return 0;
+}
+
+int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    SheetState* state = Sht_GetWindowState(dialog);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (!session || !state || !path || !Sht_GetContextSettings(context, &settings, &printerData))
+        return 0;
+    struct Freer {
+        void operator()(void* p) const {
+            if (p) GlobalFree(p);
+        }
+    };
+    std::unique_ptr<void, Freer> container(Ddm_AllocContainer(kContainerFull));
+    const std::vector<WORD> listed = LineWords(dialog);
+    const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
+                                  session->maxCount};
+    WCHAR name[kFavNameChars + 1] = {};
+    WCHAR comment[kFavCommentChars + 1] = {};
+    WORD number = 0;
+    if (!container || !Fav_ReadImportFile(scope, listed.data(), static_cast<int>(listed.size()),
+                                          path, container.get(), name, comment, &number)) {
+        WCHAR* raw = nullptr;
+        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kImportFailedFormat, path);
+        const GlobalText text(raw);
+        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        return 0;
+    }
+    Fav_AddImportedNumber(session, number);
+    WORD picture = 0;
+    Ddd_GetFeatureItemCount(state->model, kFavoritePresetSetting, &picture);
+    ManagerItem* item = NewItem(name, comment, static_cast<int>(kOwnFavoriteFlag), number, picture);
+    if (!item) return 0;
+    if (InsertLine(dialog, -1, item) < 0) {
+        FreeItem(item);
+        return 0;
+    }
+    return 1;
+}
+
+INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !CheckName(dialog)) return 0;
+    const std::u16string path = ChooseFile(dialog, false, u"");
+    if (path.empty() || !Fav_ImportChosenFile(context, path.c_str())) return 0;
+    const int last = LineCount(dialog) - 1;
+    const ManagerItem* added = ItemAt(dialog, last);
+    if (added && NameTakenByAnother(dialog, added->name, last)) {
+        WCHAR* raw = nullptr;
+        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
+                                 ResourceText(kFavoritesText).c_str(), added->name);
+        const GlobalText text(raw);
+        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+        ShowSelected(dialog);
+        SetFocus(GetDlgItem(dialog, kNameEdit));
+        return 0;
+    }
+    UpdateButtons(dialog);
+    return 0;
+}
+
+INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                         const DialogItem*, const void*) {
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    SheetState* state = Sht_GetWindowState(dialog);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !session || !state ||
+        !Sht_GetContextSettings(context, &settings, &printerData) || !CheckName(dialog))
+        return 0;
+    const int line = Selected(dialog);
+    const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    if (!item) return 0;
+    WCHAR proposed[kFavoriteEntryNameChars] = {};
+    lstrcpynW(proposed, item->name, kFavoriteEntryNameChars);
+    Utl_StripCharacters(proposed, kNotInFileNames);
+    const std::u16string path = ChooseFile(dialog, true, proposed);
+    if (path.empty()) return 0;
+    struct Freer {
+        void operator()(void* p) const {
+            if (p) GlobalFree(p);
+        }
+    };
+    std::unique_ptr<void, Freer> favorite(Ddm_AllocContainer(kContainerFull));
+    if (!favorite ||
+        !Usr_ReadFavorite(state->printer, state->model, settings, printerData, item->number,
+                          favorite.get(), nullptr, nullptr, nullptr, session->maxCount))
+        return 0;
+    const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
+                                  session->maxCount};
+    Fav_WriteExportFile(scope, favorite.get(), item->number, ControlText(dialog, kNameEdit).c_str(),
+                        ControlText(dialog, kCommentEdit).c_str(), path.c_str());
+    return 0;
+}
+
+INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                            const DialogItem* item, const void*) {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    SheetState* state = Sht_GetWindowState(dialog);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (!session || !state || !Sht_GetContextSettings(context, &settings, &printerData)) return 0;
+    if (Sht_SendToAllItems(context, kCheckBeforeOkMessage, 0, 0, kFavManagerItems,
+                           static_cast<int>(kFavManagerItemCount), 0))
+        return 0;
+    // The names, comments and order of the lines, then the favorites deleted in this opening.
+    const std::vector<int> numbers = LineNumbers(dialog);
+    LONG chosen = 0;
+    Ddm_GetInt(kChosenFavoriteId, settings, printerData, &chosen);
+    const int position = Fav_PositionAfterOk(session, static_cast<int>(chosen), numbers.data(),
+                                             static_cast<int>(numbers.size()));
+    std::vector<WORD> index(static_cast<size_t>(session->maxCount), 0);
+    for (size_t i = 0; i < numbers.size() && i < index.size(); ++i) {
+        const ManagerItem* line = ItemAt(dialog, static_cast<int>(i));
+        index[i] = static_cast<WORD>(line->number);
+        if (line->flag == static_cast<int>(kOwnFavoriteFlag) &&
+            !Usr_WriteFavorite(state->printer, state->model, line->number, nullptr, line->name,
+                               line->comment, nullptr))
+            return 0;
+    }
+    if (!Usr_WriteFavoriteIndex(state->printer, state->model, index.data(), session->maxCount))
+        return 0;
+    for (int i = 0; i < Fav_EntryCount(session); ++i) {
+        const int number = Fav_GetEntry(session, i)->number;
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            Fav_DeleteStoredFavorite(state->printer, state->model, number);
+    }
+    for (int i = 0; i < session->importedCount; ++i) {
+        const int number = session->imported[i];
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            Fav_DeleteStoredFavorite(state->printer, state->model, number);
+    }
+    while (Fav_EntryCount(session) > 0)
+        Fav_RemoveEntry(session, 0);
+    for (int i = 0; i < LineCount(dialog); ++i) {
+        const ManagerItem* line = ItemAt(dialog, i);
+        Fav_InsertEntry(session, -1, line->name, line->comment, line->flag, line->number,
+                        line->picture);
+    }
+    Ddm_SetValueOfType(settings, printerData, kChosenFavoriteId, 8, position);
+    FreeLines(dialog);
+    return Sht_RunButtonAction(context, message, wParam, nullptr, item, &kOkAction);
+}
+
+INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
+                                const DialogItem* item, const void*) {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
+    HWND dialog = Sht_GetContextWindow(context);
+    FavoritesSession* session = SessionOf(context);
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+    if (!session || !Sht_GetContextSettings(context, &settings, &printerData)) return 0;
+    // Nothing but the imported favorites was written: they go again, and the Main page keeps
+    // its favorite where the list still has it.
+    if (SheetState* state = Sht_GetWindowState(dialog)) {
+        for (int i = 0; i < session->importedCount; ++i)
+            Fav_DeleteStoredFavorite(state->printer, state->model, session->imported[i]);
+    }
+    Fav_ClearDeletedPositions(session);
+    FreeLines(dialog);
+    return Sht_RunButtonAction(context, message, wParam, nullptr, item, &kCancelAction);
+}
+
+INT_PTR CALLBACK Fav_ManagerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Pg_RunDialogContract(window, message, wParam, lParam, 36, kKindModalDialog);
+}
+
+const DialogItem kFavManagerItems[] = {
+    {kList, 0, nullptr, 2, Fav_ManagerList, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kUpButton, 0, nullptr, 6, Fav_MoveUpButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kDownButton, 0, nullptr, 6, Fav_MoveDownButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kDeleteButton, 0, nullptr, 6, Fav_DeleteButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kNameEdit, 0, nullptr, 4, Fav_ManagerNameEdit, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kCommentEdit, 0, nullptr, 4, Fav_ManagerCommentEdit, nullptr, kNoStringId, kNoStringId,
+     nullptr},
+    {kImportButton, 0, nullptr, 6, Fav_ImportButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kExportButton, 0, nullptr, 6, Fav_ExportButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kOkButton, 0, nullptr, 6, Fav_ManagerOkButton, &kOkAction, kNoStringId, kNoStringId, nullptr},
+    {kCancelButton, 0, nullptr, 6, Fav_ManagerCancelButton, &kCancelAction, kNoStringId,
+     kNoStringId, nullptr},
+};
+const DWORD kFavManagerItemCount = static_cast<DWORD>(std::size(kFavManagerItems));
+namespace {
+constexpr HelpMapEntry kFavManagerHelp[] = {
+    {1707, 93010}, {1710, 93020}, {1709, 93030}, {1708, 93040}, {1705, 93050},
+    {1702, 93060}, {1715, 93070}, {1716, 93080}, {1092, 1520},  {1091, 1530},
+    {1706, 93010}, {1704, 93050}, {1703, 93060}, {1759, 93090}, {1713, 93090},
+    {1711, 93110}, {1090, 1190},  {1341, 7777},  {0, 0}};
+}  // namespace
+const DialogLayout kFavManagerLayout = {
+    kFavManagerItems, kFavManagerItemCount, 93100, kFavManagerHelp, nullptr, 0};

@@ -1,0 +1,593 @@
+// The sheet's list of favorites on a printer "Fav" of a small crafted model with the presets
+// "Eco" and "Draft" (the model's list closes with an item that is no preset): the presets made on
+// first use, the list read back in index order, the maximum count, a driver update that drops a
+// preset no longer of the model, and the last-used favorite kept when a sheet closes.
+#include "ui/pages/favorites_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/model/model_file.h"
+#include "core/services/sys_locks.h"
+#include "core/settings/feature_defaults.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
+#include "core/storage/user_store.h"
+#include "ddm/shared/model_vocabulary.h"
+#include "dialog_helpers.h"
+#include "modelgen/model_writer.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "plat/windows_script.h"
+#include "resource_module_fixture.h"
+#include "setting_ids.h"
+#include "ui/base/keyed_list.h"
+#include "ui/pages/favorites_dialogs.h"
+#include "ui/pages/page_entries.h"
+#include "ui/sheet/sheet_state.h"
+
+namespace {
+
+modelgen::Bytes BuildModel(std::vector<const char*> presetTexts) {
+    using namespace modelgen;
+    ModelWriter m;
+    m.modelName = "VQ Fav 1";
+    m.versionText = "VQ:1:0:1";
+    m.SetStrings(ddd::kAttrRegistryKeyPath, {Str::Inline("Software\\VQ\\Fav")});
+    m.SetStrings(ddd::kAttrUserKeyPrefix, {Str::Inline("Software\\VQ\\FavUsers")});
+    std::uint16_t item = 1;
+    m.Add(17, 1, SizePair{2100, 2970, 2100, 2970});
+    m.Add(17, 2, SizePair{2016, 2886, 2016, 2886});
+    m.Add(17, 3, SizePair{42, 42, 42, 42});
+    m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
+    m.Add(14, item, Item{Str::Inline("p"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    m.Add(4, setting::kPaperSize,
+          Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
+    std::vector<std::uint16_t> presets;
+    std::uint16_t record = 1;
+    for (const char* text : presetTexts) {
+        m.Add(14, item, Item{Str::Inline(text), 0, 0, 0, {}, {}, Value::U16(record++), 0});
+        presets.push_back(item++);
+    }
+    m.Add(21, 1, Preset{Str::Inline("Eco"), {{setting::kDuplex, Value::U16(2, ddd::kTypeInt16)}}});
+    m.Add(21, 2, Preset{Str::Inline("Draft"), {{setting::kColorMode, Value::U16(1)}}});
+    m.Add(21, 3, Preset{Str::Inline("Last"), {}});
+    m.Add(4, kFavoritePresetSetting,
+          Feature{Str::Inline("Favorites"), 1, 1, 0, presets, {}, {}, 0, Str{}});
+    return m.Build();
+}
+
+std::string Ascii(const std::u16string& text) {
+    std::string out;
+    for (WCHAR c : text)
+        out += static_cast<char>(c);
+    return out;
+}
+
+class FavoritesSessionTest : public ResourceModuleTest {
+  protected:
+    void SetUp() override {
+        ResourceModuleTest::SetUp();
+        Sys_InitAllLocks();
+        DWORD error = 0;
+        for (const char* file : {"VQBASE.DDD", "P5000X1.DDD", "P5000X1R.DLL"})
+            ASSERT_TRUE(plat::InstallModule(
+                std::string(VQ_SAMPLE_MODEL_DIR) + "/" + file,
+                std::u16string(plat::kDriverFolder) + plat::FromUtf8(file), &error));
+        Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}));
+        plat::PrinterSetup setup;
+        setup.name = u"Fav";
+        setup.dataFile = u"VQFAV.DDD";
+        ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+        std::u16string name = u"Fav";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &fav_, &rights));
+        Reopen();
+        session_ = static_cast<FavoritesSession*>(GlobalAlloc(GPTR, sizeof(FavoritesSession)));
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(Sht_SetFavoritesSession(&state_, session_), 1);
+        session_->entries = Lst_Create();
+    }
+    void TearDown() override {
+        Fav_FreeSessionList(&state_);
+        if (model_) Ddd_CloseModel(model_);
+        if (fav_) ClosePrinter(fav_);
+        ResourceModuleTest::TearDown();
+    }
+    static void Install(const modelgen::Bytes& bytes) {
+        std::string host;
+        DWORD error = 0;
+        ASSERT_TRUE(
+            plat::MapPath(std::u16string(plat::kDriverFolder) + u"VQFAV.DDD", &host, &error));
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        ASSERT_TRUE(modelgen::WriteFile(host, bytes));
+    }
+    void Reopen() {
+        if (model_) Ddd_CloseModel(model_);
+        model_ = Ddd_OpenModel(fav_);
+        ASSERT_NE(model_, nullptr);
+        settings_.assign(kSettingsContainerSize, 0);
+        ASSERT_EQ(Ddm_FillDefaults(model_, settings_.data(), nullptr, u"Fav"), 1);
+    }
+    std::vector<std::u16string> Names() {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < Fav_EntryCount(session_); ++i)
+            names.push_back(Fav_GetEntry(session_, i)->name);
+        return names;
+    }
+    LONG Get(WORD ddmid) {
+        LONG v = -1;
+        EXPECT_EQ(Ddm_GetInt(ddmid, settings_.data(), nullptr, &v), 1);
+        return v;
+    }
+    void Set(WORD ddmid, WORD type, LONG value) {
+        Ddm_SetValueOfType(settings_.data(), nullptr, ddmid, type, value);
+    }
+
+    // Runs a favorites dialog on a sheet's session of the printer, as the Main page's buttons
+    // open it, with the script acting in it; the dialog's answer.
+    INT_PTR RunDialog(const DialogEntry* entry, WORD templateId, DLGPROC procedure,
+                      plat::DialogScript script) {
+        state_.printer = fav_;
+        state_.model = model_;
+        state_.canChange = 1;
+        state_.creationWord = 1;
+        state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+        state_.warningsBuilt = 1;
+        const DialogEntry* entries[] = {entry};
+        state_.registry = Sht_CreateRegistry(entries, 1);
+        SettingsSnapshot opened;
+        Sht_InitSnapshot(&opened);
+        std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+        SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+        HMODULE resources =
+            LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                           LOAD_LIBRARY_AS_DATAFILE);
+        plat::SetDialogScript(std::move(script));
+        const INT_PTR answer =
+            sheet && resources ? DialogBoxParamW(resources, MAKEINTRESOURCEW(templateId), nullptr,
+                                                 procedure, reinterpret_cast<LPARAM>(sheet))
+                               : -1;
+        plat::SetDialogScript(nullptr);
+        if (resources) FreeLibrary(resources);
+        Sht_DestroySession(&sheet);
+        Sht_FreeSnapshot(&opened);
+        Sht_DestroyRegistry(state_.registry);
+        state_.registry = nullptr;
+        state_.model = nullptr;
+        return answer;
+    }
+
+    HANDLE fav_ = nullptr;
+    ModelHandle* model_ = nullptr;
+    std::vector<BYTE> settings_;
+    SheetState state_{};
+    FavoritesSession* session_ = nullptr;
+};
+
+TEST_F(FavoritesSessionTest, FirstUseMakesThePresetsAndTheStoreKeepsTheUsersOwnInIndexOrder) {
+    Set(442, kDdmByte, 3);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
+    // M is the model's favorites items (three) plus 23.
+    EXPECT_EQ(session_->maxCount, 26);
+    EXPECT_EQ(Get(442), 0);
+    BYTE version[2] = {};
+    EXPECT_EQ(
+        Usr_ReadPrinterValue(fav_, model_, version, 2, nullptr, kUsrFavoriteKey, u"DriverVersion"),
+        kUsrRead);
+    EXPECT_EQ(version[0] | (version[1] << 8), Get(setting::kLayoutId));
+    const FavoriteEntry* eco = Fav_GetEntry(session_, 0);
+    EXPECT_EQ(std::u16string(eco->comment), u"Saves toner");
+    EXPECT_EQ(eco->flag, 0);
+    EXPECT_EQ(eco->picture, 1);
+    EXPECT_EQ(Fav_GetEntry(session_, 1)->picture, 2);
+
+    // The user's own favorite first in the index, a position kept by the store.
+    const DWORD own = 1;
+    ASSERT_EQ(Usr_WriteFavorite(fav_, model_, 7, settings_.data(), u"Mine", u"note", &own), 1);
+    std::vector<WORD> index(26, 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    index.insert(index.begin(), 7);
+    index.resize(26);
+    ASSERT_EQ(Usr_WriteFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    const BYTE position = 2;
+    ASSERT_EQ(Usr_WritePrinterValue(fav_, model_, &position, 1, REG_BINARY, kUsrFavoriteKey,
+                                    u"SelPosition"),
+              1);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    EXPECT_EQ(Fav_GetEntry(session_, 0)->picture, 3);  // an own favorite: the item count
+    EXPECT_EQ(Get(442), 2);
+}
+
+TEST_F(FavoritesSessionTest, ADriverUpdateDropsAPresetTheModelNoLongerHasAndKeepsTheChoice) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    const DWORD own = 1;
+    ASSERT_EQ(Usr_WriteFavorite(fav_, model_, 9, settings_.data(), u"Mine", u"", &own), 1);
+    std::vector<WORD> index(26, 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    const WORD eco = index[0], draft = index[1];
+    index[2] = 9;
+    ASSERT_EQ(Usr_WriteFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    // "Mine" (position 2) is chosen.
+    const BYTE position = 2;
+    Set(442, kDdmByte, 2);
+    ASSERT_EQ(Usr_WritePrinterValue(fav_, model_, &position, 1, REG_BINARY, kUsrFavoriteKey,
+                                    u"SelPosition"),
+              1);
+
+    // The new model data no longer has "Eco"; its driver-settings version rose.
+    Install(BuildModel({"Draft", "Last"}));
+    Reopen();
+    Set(setting::kLayoutId, kDdmUint16, Get(setting::kLayoutId) + 1);
+    Set(442, kDdmByte, 2);
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Draft", u"Mine"}));
+    std::fill(index.begin(), index.end(), 0);
+    ASSERT_EQ(Usr_ReadFavoriteIndex(fav_, model_, index.data(), 26), 1);
+    EXPECT_EQ(index[0], draft);
+    EXPECT_EQ(index[1], 9);
+    EXPECT_EQ(index[2], 0);
+    (void)eco;
+    // The chosen favorite is still "Mine", now one place up.
+    EXPECT_EQ(Get(442), 1);
+}
+
+TEST_F(FavoritesSessionTest, AClosingSheetKeepsItsAppliedSettingsAsFavoriteTwo) {
+    state_.printer = fav_;
+    state_.model = model_;
+    Set(setting::kDuplex, kDdmInt16, 3);
+    struct Case {
+        DWORD applied;
+        bool stored;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        if (!Sht_GetFavoritesSession(&state_)) {
+            ASSERT_EQ(Fav_CreateSessionList(&state_), 1);
+        }
+        Fav_StoreOnSheetClose(&state_, settings_.data(), nullptr, c.applied);
+        EXPECT_EQ(Sht_GetFavoritesSession(&state_), nullptr);
+        std::vector<BYTE> stored(kSettingsContainerSize);
+        const int read = Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, 2, stored.data(),
+                                          nullptr, nullptr, nullptr, 26);
+        EXPECT_EQ(read == 1, c.stored) << c.applied;
+        if (read == 1) {
+            EXPECT_EQ(Ddm_CompareContainers(stored.data(), settings_.data(), nullptr), 1);
+        }
+    }
+    session_ = nullptr;
+    state_.model = nullptr;
+}
+
+TEST_F(FavoritesSessionTest, SavingPutsTheFavoriteFirstAndReplacesAnOwnOfTheSameName) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    auto save = [&](const char16_t* name, LONG duplex) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"c", 256);
+        Set(setting::kDuplex, kDdmInt16, duplex);
+        Set(442, kDdmByte, 1);
+        return Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_);
+    };
+    auto index = [&] {
+        std::vector<WORD> list(26, 0);
+        EXPECT_EQ(Usr_ReadFavoriteIndex(fav_, model_, list.data(), 26), 1);
+        while (!list.empty() && list.back() == 0)
+            list.pop_back();
+        return list;
+    };
+    const std::vector<WORD> presets = index();
+    ASSERT_EQ(save(u"Mine", 2), kFavSaved);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    EXPECT_EQ(Get(442), 0);
+    const int first = Fav_GetEntry(session_, 0)->number;
+    EXPECT_EQ(index(), (std::vector<WORD>{static_cast<WORD>(first), presets[0], presets[1]}));
+
+    // The same name again: the old one leaves list and index, the new one is first.
+    ASSERT_EQ(save(u"Mine", 3), kFavSaved);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    const int second = Fav_GetEntry(session_, 0)->number;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(index(), (std::vector<WORD>{static_cast<WORD>(second), presets[0], presets[1]}));
+    // The replaced favorite is not kept behind the list's back.
+    WCHAR old[kFavoriteNameChars + 1] = {};
+    EXPECT_EQ(
+        Usr_ReadFavorite(fav_, model_, nullptr, nullptr, first, nullptr, old, nullptr, nullptr, 26),
+        0);
+    std::vector<BYTE> stored(kSettingsContainerSize);
+    ASSERT_EQ(Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, second, stored.data(),
+                               nullptr, nullptr, nullptr, 26),
+              1);
+    LONG duplex = 0;
+    EXPECT_EQ(Ddm_GetInt(setting::kDuplex, stored.data(), nullptr, &duplex), 1);
+    EXPECT_EQ(duplex, 3);
+
+    // A preset's name saves nothing; a full list saves nothing.
+    EXPECT_EQ(save(u"Eco", 2), kFavNameOfPreset);
+    EXPECT_EQ(Fav_EntryCount(session_), 3);
+    session_->maxCount = 3;
+    EXPECT_EQ(save(u"Other", 2), kFavListFull);
+    EXPECT_EQ(Fav_EntryCount(session_), 3);
+}
+
+// The save dialog opened on a sheet's session as the Main page's button opens it: a name and a
+// comment typed, OK pressed; the dialog's pictures before and after go to VQ_SHEET_PICTURES.
+TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPresetsName) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    state_.printer = fav_;
+    state_.model = model_;
+    state_.canChange = 1;
+    state_.creationWord = 1;
+    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+    state_.warningsBuilt = 1;
+    const DialogEntry* entries[] = {&kDialog35Entry};
+    state_.registry = Sht_CreateRegistry(entries, 1);
+    ASSERT_NE(state_.registry, nullptr);
+    SettingsSnapshot opened;
+    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
+    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HMODULE resources =
+        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<std::u16string> boxes;
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+
+    struct Case {
+        const char16_t* name;
+        bool saved;
+        const char* picture;
+    };
+    for (const Case& c : {Case{u"Eco", false, nullptr}, Case{u"Trip", true, "favorite_save"}}) {
+        boxes.clear();
+        session_->saveName[0] = 0;
+        session_->comment[0] = 0;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            if (c.picture)
+                plat::WriteWindowPng(dialog,
+                                     (dir / (std::string(c.picture) + "_default.png")).string());
+            // Typed into the combo box's edit part, key by key.
+            HWND combo = GetDlgItem(dialog, 1698);
+            SetFocus(combo);
+            for (const char16_t* ch = c.name; *ch; ++ch)
+                SendMessageW(combo, WM_CHAR, *ch, 0);
+            dlg::Leave(combo);
+            dlg::Type(GetDlgItem(dialog, 1700), u"Two-sided\r\nfor travel");
+            if (c.picture)
+                plat::WriteWindowPng(dialog,
+                                     (dir / (std::string(c.picture) + "_typed.png")).string());
+            dlg::Click(dialog, 1092);
+            if (!c.saved) dlg::Click(dialog, 1091);
+        });
+        const INT_PTR answer = DialogBoxParamW(resources, MAKEINTRESOURCEW(929), nullptr,
+                                               Fav_SaveDialogProc, reinterpret_cast<LPARAM>(sheet));
+        EXPECT_EQ(answer == IDOK, c.saved) << static_cast<char>(c.name[0]) << " " << answer;
+        if (c.saved) {
+            ASSERT_GT(Fav_EntryCount(session_), 0);
+            EXPECT_EQ(std::u16string(Fav_GetEntry(session_, 0)->name), u"Trip");
+            EXPECT_EQ(std::u16string(Fav_GetEntry(session_, 0)->comment),
+                      u"Two-sided\r\nfor travel");
+            EXPECT_TRUE(boxes.empty());
+            for (const auto& b : boxes)
+                ADD_FAILURE() << Ascii(b);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
+            // Leaving the name field with a preset's name says so.
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find(u"Eco"), std::u16string::npos) << Ascii(boxes[0]);
+        }
+    }
+    plat::SetDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
+    FreeLibrary(resources);
+    Sht_DestroySession(&sheet);
+    Sht_FreeSnapshot(&opened);
+    Sht_DestroyRegistry(state_.registry);
+    state_.registry = nullptr;
+    state_.model = nullptr;
+}
+
+// The manager on a sheet's session: a rename, a move and a deletion, kept by OK and dropped by
+// Cancel, with the dialog's pictures going to VQ_SHEET_PICTURES.
+TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    for (const char16_t* name : {u"Trip", u"Mine"}) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"", 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
+    const int trip = Fav_GetEntry(session_, 1)->number;
+    state_.printer = fav_;
+    state_.model = model_;
+    state_.canChange = 1;
+    state_.creationWord = 1;
+    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+    state_.warningsBuilt = 1;
+    const DialogEntry* entries[] = {&kDialog36Entry};
+    state_.registry = Sht_CreateRegistry(entries, 1);
+    ASSERT_NE(state_.registry, nullptr);
+    SettingsSnapshot opened;
+    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
+    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HMODULE resources =
+        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
+    auto index = [&] {
+        std::vector<WORD> list(26, 0);
+        EXPECT_EQ(Usr_ReadFavoriteIndex(fav_, model_, list.data(), 26), 1);
+        while (!list.empty() && list.back() == 0)
+            list.pop_back();
+        return list;
+    };
+    const std::vector<WORD> before = index();
+
+    for (const bool ok : {false, true}) {
+        session_->managerPosition = 0;
+        plat::SetDialogScript([&](HWND dialog, const plat::ModalCall&) {
+            if (ok) plat::WriteWindowPng(dialog, (dir / "favorite_manager_default.png").string());
+            HWND list = GetDlgItem(dialog, 1707);
+            EXPECT_EQ(dlg::Text(dialog, 1705), u"Mine");
+            // A preset cannot be renamed or deleted.
+            dlg::ChooseEntry(list, 2);
+            EXPECT_FALSE(dlg::Enabled(GetDlgItem(dialog, 1708)));
+            EXPECT_FALSE(dlg::Enabled(GetDlgItem(dialog, 1705)));
+            // "Mine" renamed and moved below "Trip"; "Trip" (now first) deleted.
+            dlg::ChooseEntry(list, 0);
+            dlg::Type(GetDlgItem(dialog, 1705), u"Mine 2");
+            dlg::Leave(GetDlgItem(dialog, 1705));
+            dlg::Click(dialog, 1709);
+            EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+            dlg::ChooseEntry(list, 0);
+            dlg::Click(dialog, 1708);
+            EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+            if (ok) plat::WriteWindowPng(dialog, (dir / "favorite_manager_changed.png").string());
+            dlg::Click(dialog, ok ? 1092 : 1091);
+        });
+        DialogBoxParamW(resources, MAKEINTRESOURCEW(930), nullptr, Fav_ManagerDialogProc,
+                        reinterpret_cast<LPARAM>(sheet));
+        WCHAR name[kFavoriteNameChars + 1] = {};
+        const int tripStored = Usr_ReadFavorite(fav_, model_, nullptr, nullptr, trip, nullptr, name,
+                                                nullptr, nullptr, 26);
+        if (!ok) {
+            EXPECT_EQ(index(), before);
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
+            EXPECT_EQ(tripStored, 1);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine 2", u"Eco", u"Draft"}));
+            EXPECT_EQ(index(), (std::vector<WORD>{before[0], before[2], before[3]}));
+            EXPECT_EQ(tripStored, 0);
+            ASSERT_EQ(Usr_ReadFavorite(fav_, model_, nullptr, nullptr, before[0], nullptr, name,
+                                       nullptr, nullptr, 26),
+                      1);
+            EXPECT_EQ(std::u16string(name), u"Mine 2");
+        }
+    }
+    plat::SetDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
+    FreeLibrary(resources);
+    Sht_DestroySession(&sheet);
+    Sht_FreeSnapshot(&opened);
+    Sht_DestroyRegistry(state_.registry);
+    state_.registry = nullptr;
+    state_.model = nullptr;
+}
+
+TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANewNumber) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"A/B:C", 33);
+    lstrcpynW(session_->comment, u"note", 256);
+    Set(setting::kDuplex, kDdmInt16, 3);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const int own = Fav_GetEntry(session_, 0)->number;
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\fav\\x.fav", &host, &error));
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::vector<std::u16string> proposed, boxes;
+    plat::SetFileDialogScript([&](const plat::ModalCall& call) -> std::optional<std::u16string> {
+        proposed.push_back(call.text);
+        return u"C:\\fav\\x.fav";
+    });
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    int imported = 0;
+    for (const bool ok : {false, true}) {
+        boxes.clear();
+        session_->managerPosition = 0;
+        RunDialog(&kDialog36Entry, 930, Fav_ManagerDialogProc,
+                  [&](HWND dialog, const plat::ModalCall&) {
+                      HWND list = GetDlgItem(dialog, 1707);
+                      dlg::Click(dialog, 1716);
+                      dlg::Click(dialog, 1715);
+                      EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+                      // The same name twice: the new line is chosen for renaming.
+                      EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+                      imported = static_cast<int>(
+                          reinterpret_cast<ManagerItem*>(SendMessageW(list, LB_GETITEMDATA, 3, 0))
+                              ->number);
+                      dlg::Type(GetDlgItem(dialog, 1705), u"Copy");
+                      dlg::Leave(GetDlgItem(dialog, 1705));
+                      dlg::Click(dialog, ok ? 1092 : 1091);
+                  });
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_NE(imported, own);
+        std::vector<BYTE> stored(kSettingsContainerSize);
+        WCHAR name[kFavoriteNameChars + 1] = {};
+        const int read = Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, imported,
+                                          stored.data(), name, nullptr, nullptr, 26);
+        EXPECT_EQ(read == 1, ok) << ok;
+        if (ok) {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A/B:C", u"Eco", u"Draft", u"Copy"}));
+            EXPECT_EQ(std::u16string(name), u"Copy");
+            LONG duplex = 0;
+            EXPECT_EQ(Ddm_GetInt(setting::kDuplex, stored.data(), nullptr, &duplex), 1);
+            EXPECT_EQ(duplex, 3);
+        } else {
+            EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A/B:C", u"Eco", u"Draft"}));
+        }
+    }
+    ASSERT_FALSE(proposed.empty());
+    EXPECT_EQ(proposed[0], u"ABC");
+    plat::SetFileDialogScript(nullptr);
+    plat::SetMessageBoxScript(nullptr);
+}
+
+TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
+    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 deleted.
+    FavoritesSession session{};
+    session.entries = Lst_Create();
+    for (int number : {1, 2, 4, 5, 6})  // the list after the deletion of number 3
+        ASSERT_EQ(Fav_InsertEntry(&session, -1, u"n", u"", 1, number, 0), 1);
+    ASSERT_EQ(Fav_AddDeletedPosition(&session, 2), 1);
+    const int lines[] = {1, 2, 4, 5, 6};
+    // Position 5 (number 6) is now line 4; position 1 stays.
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 5, lines, 5), 4);
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 1, lines, 5), 1);
+    // The chosen one deleted: favorite number 1's line.
+    const int moved1[] = {4, 1, 2, 5, 6};
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 2, moved1, 5), 1);
+    // OK after a move: number 6 now on the first line.
+    const int reordered[] = {6, 1, 2, 4, 5};
+    EXPECT_EQ(Fav_PositionAfterOk(&session, 5, reordered, 5), 0);
+
+    // More deletions than the record's first room of 24.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(Fav_AddDeletedPosition(&session, 100 + i), 1);
+    EXPECT_EQ(session.deletedCount, 41);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(Fav_AddDeletedPosition(&session, 200 + i), 1);
+    EXPECT_EQ(session.deletedCount, 46);
+    while (Fav_EntryCount(&session) > 0)
+        Fav_RemoveEntry(&session, 0);
+    Lst_Destroy(&session.entries);
+    GlobalFree(session.deleted);
+}
+
+}  // namespace
