@@ -1,5 +1,6 @@
 // The Account page, the device sheet's first tab, and its variant (page 46, capability bit 25)
-// with the account details; both open the font substitution and custom paper dialogs.
+// with the account details; both open the font substitution and custom paper dialogs (the
+// custom paper dialog's tables are in custom_paper.cpp).
 #include "ui/pages/page_entries.h"
 
 #include <iterator>
@@ -22,15 +23,10 @@ INT_PTR CALLBACK Pg_FontSubDialogProc(HWND window, UINT message, WPARAM wParam, 
     return Pg_RunDialogContract(window, message, wParam, lParam, 23, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Cpd_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 24, kKindModalDialog);
-}
-
 namespace {
 
 constexpr DialogLayout kDialog47Layout = {nullptr, 0, 42570, nullptr, nullptr, 0};
 constexpr DialogLayout kDialog23Layout = {nullptr, 0, 4150, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog24Layout = {nullptr, 0, 4270, nullptr, nullptr, 0};
 constexpr DialogLayout kAccountPageLayout = {nullptr, 0, kTabPageHelpContext, nullptr, nullptr, 0};
 constexpr DialogLayout kAccountVariantLayout = {nullptr, 0,       kTabPageHelpContext,
                                                 nullptr, nullptr, 0};
@@ -60,7 +56,5 @@ const DialogEntry kDialog47Entry = {47, &kDialog47Layout, nullptr};
 const SubDialogDescriptor kDialog47Descriptor = {3520, Pg_AccountDetailsProc, 47, kNoStringId, 0};
 const DialogEntry kDialog23Entry = {23, &kDialog23Layout, nullptr};
 const SubDialogDescriptor kDialog23Descriptor = {513, Pg_FontSubDialogProc, 23, kNoStringId, 0};
-const DialogEntry kDialog24Entry = {24, &kDialog24Layout, nullptr};
-const SubDialogDescriptor kDialog24Descriptor = {514, Cpd_DialogProc, 24, kNoStringId, 0};
 const DialogEntry kAccountPageEntry = {5, &kAccountPageLayout, &kAccountPageDescriptor};
 const DialogEntry kAccountVariantEntry = {46, &kAccountVariantLayout, &kAccountVariantDescriptor};
