@@ -67,9 +67,13 @@ constexpr int kMillimetreUnitString = 460;
 constexpr int kInchUnitString = 461;
 constexpr int kSaveFailedString = 267;
 
-bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(WCHAR c) {
+    return c >= u'0' && c <= u'9';
+}
 
-WORD SettingOf(WORD first, int slot) { return static_cast<WORD>(first + slot); }
+WORD SettingOf(WORD first, int slot) {
+    return static_cast<WORD>(first + slot);
+}
 
 CustomPaperList* ListOf(HWND dialog) {
     SheetState* state = Sht_GetWindowState(dialog);
@@ -81,7 +85,9 @@ int SelectedSlot(HWND dialog) {
     return row >= 0 && row < kCustomPaperSlots ? static_cast<int>(row) : 0;
 }
 
-HMODULE Resources() { return Sys_GetResourceModule(); }
+HMODULE Resources() {
+    return Sys_GetResourceModule();
+}
 
 void LoadText(int id, WCHAR* out, int capacity) {
     if (LoadStringW(Resources(), static_cast<UINT>(id), out, capacity) <= 0) out[0] = 0;
@@ -230,8 +236,7 @@ void ShowRangeMessage(HWND dialog, const CustomPaperList* list, int dimension) {
 int CommitField(MessageContext* context, HWND dialog, CustomPaperList* list, int dimension) {
     const int slot = SelectedSlot(dialog);
     WCHAR text[kCustomPaperValueChars + 1] = {};
-    GetDlgItemTextW(dialog, dimension ? kLengthEdit : kWidthEdit, text,
-                    kCustomPaperValueChars + 1);
+    GetDlgItemTextW(dialog, dimension ? kLengthEdit : kWidthEdit, text, kCustomPaperValueChars + 1);
     const WORD before = Dimension(list->slots[slot], dimension);
     int result = Cpd_CommitValue(list, slot, dimension, text);
     if (result == kCommitStored && list->slots[slot].paperCode &&
@@ -247,18 +252,18 @@ int CommitField(MessageContext* context, HWND dialog, CustomPaperList* list, int
     }
     list->guard = 1;
     switch (result) {
-    case kCommitWidthAboveLength:
-        Warn(dialog, kWidthAboveLengthString);
-        break;
-    case kCommitLengthBelowWidth:
-        Warn(dialog, kLengthBelowWidthString);
-        break;
-    case kCommitMarginsDoNotFit:
-        Warn(dialog, kMarginString);
-        break;
-    default:
-        ShowRangeMessage(dialog, list, dimension);
-        break;
+        case kCommitWidthAboveLength:
+            Warn(dialog, kWidthAboveLengthString);
+            break;
+        case kCommitLengthBelowWidth:
+            Warn(dialog, kLengthBelowWidthString);
+            break;
+        case kCommitMarginsDoNotFit:
+            Warn(dialog, kMarginString);
+            break;
+        default:
+            ShowRangeMessage(dialog, list, dimension);
+            break;
     }
     ShowValue(dialog, list, slot, dimension);
     SetFocus(GetDlgItem(dialog, dimension ? kLengthEdit : kWidthEdit));
@@ -337,8 +342,7 @@ INT_PTR Cpd_SpinHandler(MessageContext* context, UINT message, WPARAM wParam, LP
     last = static_cast<WORD>(position);
     const int slot = SelectedSlot(dialog);
     WCHAR text[kCustomPaperValueChars + 1] = {};
-    GetDlgItemTextW(dialog, dimension ? kLengthEdit : kWidthEdit, text,
-                    kCustomPaperValueChars + 1);
+    GetDlgItemTextW(dialog, dimension ? kLengthEdit : kWidthEdit, text, kCustomPaperValueChars + 1);
     LONG value = Cpd_ParseValue(text, list->unitMode);
     if (value < 0) value = ToUnit(Dimension(list->slots[slot], dimension), list->unitMode, 0);
     // One unit: a tenth of a millimetre or a hundredth (a tenth when rounded) of an inch.
@@ -428,8 +432,7 @@ INT_PTR Cpd_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam
     CustomPaperList* list = ListOf(dialog);
     if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
     const HWND focus = GetFocus();
-    if (focus == GetDlgItem(dialog, kWidthEdit) && !CommitField(context, dialog, list, 0))
-        return 0;
+    if (focus == GetDlgItem(dialog, kWidthEdit) && !CommitField(context, dialog, list, 0)) return 0;
     if (focus == GetDlgItem(dialog, kLengthEdit) && !CommitField(context, dialog, list, 1))
         return 0;
     SheetState* state = Sht_GetWindowState(dialog);
@@ -470,16 +473,16 @@ constexpr DialogItem kDialog24Items[] = {
      nullptr},
     {kMillimetreRadio, 0, nullptr, kControlRadio, Cpd_UnitRadioHandler, nullptr, kNoStringId,
      kNoStringId, kViewOnlyOption},
-    {kInchRadio, 0, nullptr, kControlRadio, Cpd_UnitRadioHandler, nullptr, kNoStringId,
-     kNoStringId, kViewOnlyOption},
+    {kInchRadio, 0, nullptr, kControlRadio, Cpd_UnitRadioHandler, nullptr, kNoStringId, kNoStringId,
+     kViewOnlyOption},
     {kNameCheck, 0, nullptr, kControlCheck, Cpd_NameCheckBoxHandler, nullptr, kNoStringId,
      kNoStringId, nullptr},
     {kNameLabel, 0, nullptr, kControlLabel, Cpd_NameEditHandler, nullptr, kNoStringId, kNoStringId,
      nullptr},
     {kNameEdit, 0, nullptr, kControlEdit, Cpd_NameEditHandler, nullptr, kNoStringId, kNoStringId,
      nullptr},
-    {kRestoreButton, 0, nullptr, kControlPushButton, Cpd_RestoreButtonHandler, nullptr,
-     kNoStringId, kNoStringId, nullptr},
+    {kRestoreButton, 0, nullptr, kControlPushButton, Cpd_RestoreButtonHandler, nullptr, kNoStringId,
+     kNoStringId, nullptr},
     {kOkButton, 0, nullptr, kControlPushButton, Cpd_OkButtonHandler, nullptr, kNoStringId,
      kNoStringId, nullptr},
     {kCloseButton, 0, nullptr, kControlPushButton, Cpd_CloseButtonHandler, nullptr, kNoStringId,
@@ -491,12 +494,10 @@ constexpr HelpMapEntry kDialog24Help[] = {
     {1274, 4230}, {1204, 4230}, {1564, 42000}, {1565, 42010}, {1566, 42020}, {1304, 4240},
     {1306, 4250}, {1305, 4260}, {1341, 7777},  {0, 0}};
 constexpr int kDialog24Extra[] = {1320, kNoStringId};
-constexpr DialogLayout kDialog24Layout = {kDialog24Items,
-                                          static_cast<DWORD>(std::size(kDialog24Items)),
-                                          4270,
-                                          kDialog24Help,
-                                          kDialog24Extra,
-                                          0};
+constexpr DialogLayout kDialog24Layout = {
+    kDialog24Items, static_cast<DWORD>(std::size(kDialog24Items)),
+    4270,           kDialog24Help,
+    kDialog24Extra, 0};
 
 void OnInitDialog(HWND dialog) {
     SheetState* state = Sht_GetWindowState(dialog);
@@ -611,8 +612,8 @@ CustomPaperList* Cpd_BuildSizeList(SheetState* state, BYTE* settings, BYTE* prin
                 slot.length = static_cast<WORD>(form->Size.cy / kFormUnitsPerTenthMm);
             }
         }
-        const WCHAR* name = Ddm_GetTypedText(settings, printerData,
-                                             SettingOf(setting::kSlotName, i));
+        const WCHAR* name =
+            Ddm_GetTypedText(settings, printerData, SettingOf(setting::kSlotName, i));
         if (name) lstrcpynW(slot.name, name, kCustomPaperNameChars + 1);
         slot.minWidth = range[0];
         slot.minLength = range[1];
@@ -665,7 +666,8 @@ int Cpd_CommitValue(CustomPaperList* list, int slot, int dimension, const WCHAR*
 }
 
 int Cpd_SaveSizes(SheetState* state, BYTE* settings, BYTE* printerData) {
-    const auto* list = state ? static_cast<const CustomPaperList*>(state->customPaperData) : nullptr;
+    const auto* list =
+        state ? static_cast<const CustomPaperList*>(state->customPaperData) : nullptr;
     if (!list || !state->printerName) return 0;
     PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE full = nullptr;
@@ -717,7 +719,8 @@ int Cpd_SaveSizes(SheetState* state, BYTE* settings, BYTE* printerData) {
             FORM_INFO_1W form{};
             form.Flags = FORM_PRINTER;
             form.pName = name;
-            form.Size = SIZEL{slot.width * kFormUnitsPerTenthMm, slot.length * kFormUnitsPerTenthMm};
+            form.Size =
+                SIZEL{slot.width * kFormUnitsPerTenthMm, slot.length * kFormUnitsPerTenthMm};
             form.ImageableArea = RECTL{0, 0, form.Size.cx, form.Size.cy};
             const BOOL stored = held[written]
                                     ? SetFormW(full, name, 1, reinterpret_cast<BYTE*>(&form))

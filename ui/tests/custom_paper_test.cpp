@@ -1,0 +1,223 @@
+// The custom paper sizes of the sample printer: typed values in millimetres and inches, the
+// checks of a slot's width against its length and range, and the save into the printer's forms
+// (read back in thousandths of a millimetre), its printer-level record and the sheet's pair.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/model_file.h"
+#include "core/services/sheet_services.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/printer_record.h"
+#include "core/tests/printer_fixture.h"
+#include "plat/spooler.h"
+#include "setting_ids.h"
+#include "ui/pages/custom_paper.h"
+#include "ui/sheet/sheet_state.h"
+
+namespace {
+
+TEST(CustomPaperValues, TypedTextsParseInTheirUnit) {
+    struct Case {
+        const char16_t* text;
+        int unit;
+        LONG value;
+    };
+    const Case cases[] = {
+        {u"210.0", kCustomPaperMillimetres, 2100},
+        {u"210", kCustomPaperMillimetres, 2100},
+        {u"210.", kCustomPaperMillimetres, 2100},
+        {u"99.5", kCustomPaperMillimetres, 995},
+        {u"210.05", kCustomPaperMillimetres, -1},
+        {u"", kCustomPaperMillimetres, -1},
+        {u".5", kCustomPaperMillimetres, -1},
+        {u"-210", kCustomPaperMillimetres, -1},
+        {u"21a", kCustomPaperMillimetres, -1},
+        {u"210.0 ", kCustomPaperMillimetres, -1},
+        {u"8.27", kCustomPaperInches, 827},
+        {u"8.2", kCustomPaperInches, 820},
+        {u"8", kCustomPaperInches, 800},
+        {u"8.275", kCustomPaperInches, -1},
+        {u"99999999999", kCustomPaperMillimetres, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cpd_ParseValue(c.text, c.unit), c.value)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+    WCHAR text[24] = {};
+    Cpd_FormatValue(2100, text, kCustomPaperMillimetres);
+    EXPECT_EQ(std::u16string(text), u"210.0");
+    Cpd_FormatValue(827, text, kCustomPaperInches);
+    EXPECT_EQ(std::u16string(text), u"8.27");
+    Cpd_FormatValue(805, text, kCustomPaperInches);
+    EXPECT_EQ(std::u16string(text), u"8.05");
+}
+
+class CustomPaperTest : public SamplePrinterTest {
+  protected:
+    void SetUp() override {
+        SamplePrinterTest::SetUp();
+        state_.printer = printer_;
+        state_.printerName = name_.data();
+        state_.model = Ddd_OpenModel(printer_);
+        ASSERT_NE(state_.model, nullptr);
+        record_.assign(kPrinterDataRecordSize, 0);
+        ASSERT_TRUE(Prd_LoadPrinterData(printer_, record_.data(), state_.model));
+        settings_.assign(kSettingsContainerBytes, 0);
+    }
+    void TearDown() override {
+        Cpd_FreeSizeList(&state_);
+        Ddd_CloseModel(state_.model);
+        SamplePrinterTest::TearDown();
+    }
+    CustomPaperList* Build() {
+        return Cpd_BuildSizeList(&state_, settings_.data(), record_.data());
+    }
+    // The form's size and imageable area, in thousandths of a millimetre; {0} for none.
+    std::vector<LONG> Form(const std::u16string& name) const {
+        std::u16string n = name;
+        DWORD needed = 0;
+        GetFormW(printer_, n.data(), 1, nullptr, 0, &needed);
+        if (needed < sizeof(FORM_INFO_1W)) return {0};
+        std::vector<BYTE> bytes(needed);
+        if (!GetFormW(printer_, n.data(), 1, bytes.data(), needed, &needed)) return {0};
+        const auto* form = reinterpret_cast<const FORM_INFO_1W*>(bytes.data());
+        return {form->Size.cx,
+                form->Size.cy,
+                form->ImageableArea.left,
+                form->ImageableArea.top,
+                form->ImageableArea.right,
+                form->ImageableArea.bottom};
+    }
+    std::vector<BYTE> StoredRecord() const {
+        std::vector<BYTE> record(kPrinterDataRecordSize, 0);
+        EXPECT_TRUE(Prd_LoadPrinterData(printer_, record.data(), state_.model));
+        return record;
+    }
+    static std::u16string User() {
+        WCHAR user[257] = {};
+        DWORD size = 257;
+        GetUserNameW(user, &size);
+        return user;
+    }
+
+    std::u16string name_ = u"Office";
+    SheetState state_{};
+    std::vector<BYTE> settings_, record_;
+};
+
+// The sample's one variable-size paper takes 90.0-300.0 mm across and 140.0-480.0 mm down.
+TEST_F(CustomPaperTest, EverySlotSharesTheVariablePapersRangeAndStartsAtA4) {
+    CustomPaperList* list = Build();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(state_.customPaperData, list);
+    EXPECT_EQ(list->mayChangeForms, 1u);
+    EXPECT_NE(list->slots[0].paperCode, 0);
+    EXPECT_EQ(list->slots[1].paperCode, 0);
+    for (int i = 0; i < kCustomPaperSlots; ++i) {
+        const CustomPaperSlot& slot = list->slots[i];
+        EXPECT_EQ(std::u16string(slot.formName), u"Custom" + plat::FromUtf8(std::to_string(i + 1)));
+        EXPECT_EQ(slot.width, 2100);
+        EXPECT_EQ(slot.length, 2970);
+        EXPECT_EQ(slot.minWidth, 900u);
+        EXPECT_EQ(slot.maxWidth, 3000u);
+        EXPECT_EQ(slot.minLength, 1400u);
+        EXPECT_EQ(slot.maxLength, 4800u);
+    }
+    list->unitMode = kCustomPaperInches;
+    LONG range[4] = {};
+    ASSERT_EQ(Cpd_GetRanges(list, 1, &range[0], &range[1], &range[2], &range[3]), 1);
+    // 90 mm is 3.54 in, 300 mm 11.81 in: rounded to tenths 3.50 and 11.80.
+    EXPECT_EQ(range[0], 350);
+    EXPECT_EQ(range[1], 1180);
+}
+
+TEST_F(CustomPaperTest, TypedSizesAreCheckedAgainstTheRangeAndEachOther) {
+    CustomPaperList* list = Build();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int unit;
+        int dimension;
+        const char16_t* text;
+        int result;
+        WORD width, length;  // the slot afterwards
+    };
+    const Case cases[] = {
+        {kCustomPaperMillimetres, 0, u"200", kCommitStored, 2000, 2970},
+        {kCustomPaperMillimetres, 0, u"89.9", kCommitOutOfRange, 2000, 2970},
+        {kCustomPaperMillimetres, 0, u"300.1", kCommitOutOfRange, 2000, 2970},
+        {kCustomPaperMillimetres, 0, u"210.05", kCommitOutOfRange, 2000, 2970},
+        {kCustomPaperMillimetres, 1, u"250", kCommitStored, 2000, 2500},
+        // A width above the length, and a length below the width, are refused.
+        {kCustomPaperMillimetres, 0, u"260", kCommitWidthAboveLength, 2000, 2500},
+        {kCustomPaperMillimetres, 1, u"199.9", kCommitLengthBelowWidth, 2000, 2500},
+        {kCustomPaperMillimetres, 1, u"297", kCommitStored, 2000, 2970},
+        // 8.27 in is 210.1 mm (the conversion of Sys_HundredthInchToTenthMm).
+        {kCustomPaperInches, 0, u"8.27", kCommitStored, 2101, 2970},
+        {kCustomPaperInches, 0, u"8.275", kCommitOutOfRange, 2101, 2970},
+        {kCustomPaperInches, 1, u"3", kCommitOutOfRange, 2101, 2970},
+    };
+    for (const Case& c : cases) {
+        list->unitMode = static_cast<SHORT>(c.unit);
+        EXPECT_EQ(Cpd_CommitValue(list, 0, c.dimension, c.text), c.result)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(list->slots[0].width, c.width);
+        EXPECT_EQ(list->slots[0].length, c.length);
+    }
+    EXPECT_EQ(Cpd_CommitValue(list, kCustomPaperSlots, 0, u"200"), kCommitOutOfRange);
+}
+
+TEST_F(CustomPaperTest, SavedSizesAreTheFormsTheRecordAndTheSheetsSettings) {
+    CustomPaperList* list = Build();
+    ASSERT_NE(list, nullptr);
+    list->slots[0].width = 2100;
+    list->slots[0].length = 2970;
+    list->slots[3].width = 1000;
+    list->slots[3].length = 1480;
+    lstrcpynW(list->slots[3].name, u"Postcard", kCustomPaperNameChars + 1);
+    ASSERT_EQ(Cpd_SaveSizes(&state_, settings_.data(), record_.data()), 1);
+
+    EXPECT_EQ(Form(u"Custom1"), (std::vector<LONG>{210000, 297000, 0, 0, 210000, 297000}));
+    EXPECT_EQ(Form(u"Custom4"), (std::vector<LONG>{100000, 148000, 0, 0, 100000, 148000}));
+    std::vector<BYTE> stored = StoredRecord();
+    LONG value = 0;
+    ASSERT_TRUE(Ddm_GetInt(setting::kSlotWidth + 3, nullptr, stored.data(), &value));
+    EXPECT_EQ(value, 1000);
+    ASSERT_TRUE(Ddm_GetInt(setting::kSlotLength + 3, nullptr, stored.data(), &value));
+    EXPECT_EQ(value, 1480);
+    const WCHAR* name = Ddm_GetTypedText(settings_.data(), stored.data(), setting::kSlotName + 3);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::u16string(name), u"Postcard");
+    ASSERT_TRUE(Ddm_GetInt(setting::kSlotWidth + 3, settings_.data(), record_.data(), &value));
+    EXPECT_EQ(value, 1000);
+
+    // The next opening of the dialog reads the saved forms back.
+    Cpd_FreeSizeList(&state_);
+    list = Build();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->slots[3].width, 1000);
+    EXPECT_EQ(list->slots[3].length, 1480);
+}
+
+TEST_F(CustomPaperTest, AUserRefusedFullAccessChangesNothing) {
+    CustomPaperList* list = Build();
+    ASSERT_NE(list, nullptr);
+    const std::vector<LONG> before = Form(u"Custom2");
+    const std::vector<BYTE> storedBefore = StoredRecord();
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), true), 0u);
+    EXPECT_EQ(Cpd_MayChangeForms(&state_), 0);
+    list->slots[1].width = 1000;
+    lstrcpynW(list->slots[1].name, u"Mine", kCustomPaperNameChars + 1);
+    EXPECT_EQ(Cpd_SaveSizes(&state_, settings_.data(), record_.data()), 0);
+    EXPECT_EQ(Form(u"Custom2"), before);
+    EXPECT_EQ(StoredRecord(), storedBefore);
+    // A list built for that user keeps its sizes: it may look but not change them.
+    Cpd_FreeSizeList(&state_);
+    list = Build();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->mayChangeForms, 0u);
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), false), 0u);
+}
+
+}  // namespace
