@@ -20,6 +20,7 @@
 #include "setting_ids.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/shared_items.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/sheet/message_dispatch.h"
@@ -61,6 +62,9 @@ constexpr int kRangeString = 700;
 constexpr int kMarginString = 728;
 constexpr int kWidthNameString = 372;
 constexpr int kLengthNameString = 373;
+constexpr int kWidthMnemonicString = 9214;
+constexpr int kLengthMnemonicString = 9213;
+constexpr int kLabelSuffixString = 466;
 constexpr int kMillimetreSizeString = 9254;
 constexpr int kInchSizeString = 9255;
 constexpr int kMillimetreUnitString = 460;
@@ -205,11 +209,15 @@ void ShowRanges(HWND dialog, const CustomPaperList* list) {
     LONG range[4] = {};
     Cpd_GetRanges(list, WholeTenths(dialog), &range[0], &range[1], &range[2], &range[3]);
     const int labels[2] = {kWidthRange, kLengthRange};
+    const int names[2][2] = {{kWidthNameString, kWidthMnemonicString},
+                             {kLengthNameString, kLengthMnemonicString}};
     for (int n = 0; n < 2; ++n) {
         Cpd_FormatValue(range[2 * n], minimum, list->unitMode);
         Cpd_FormatValue(range[2 * n + 1], maximum, list->unitMode);
-        wsprintfW(text, u"(%s - %s)", minimum, maximum);
-        SetDlgItemTextW(dialog, labels[n], text);
+        wsprintfW(text, u" (%s - %s)", minimum, maximum);
+        WCHAR label[kLabelChars] = {};
+        Utl_LoadLabelText(Resources(), label, names[n][0], names[n][1], kLabelSuffixString, text);
+        SetDlgItemTextW(dialog, labels[n], label);
     }
     CheckRadioButton(dialog, kMillimetreRadio, kInchRadio,
                      list->unitMode == kCustomPaperInches ? kInchRadio : kMillimetreRadio);
