@@ -76,10 +76,24 @@ int CanChange(const MessageContext* context) {
     return state && state->canChange ? 1 : 0;
 }
 
-const WCHAR* OptionName(HWND dialog, int controlId) {
+// The setting's display name; without an option list, its label as the user reads it.
+void OptionName(HWND dialog, int controlId, WCHAR* out, int capacity) {
+    out[0] = 0;
     const DialogItem* item = Sht_FindItem(dialog, kPage13, controlId);
     const OptionList* list = item ? Sht_GetCurrentOptionList(dialog, item) : nullptr;
-    return list && Opt_GetName(list) ? Opt_GetName(list) : u"";
+    if (list && Opt_GetName(list)) {
+        lstrcpynW(out, Opt_GetName(list), capacity);
+        return;
+    }
+    if (!item || item->labelId <= 0) return;
+    WCHAR label[128] = {};
+    GetDlgItemTextW(dialog, item->labelId, label, 128);
+    int n = 0;
+    for (const WCHAR* c = label; *c && n < capacity - 1; ++c)
+        if (*c != u'&') out[n++] = *c;
+    while (n > 0 && (out[n - 1] == u':' || out[n - 1] == u' '))
+        --n;
+    out[n] = 0;
 }
 
 void LoadText(int id, WCHAR* out, int capacity) {
@@ -104,9 +118,12 @@ int Pg_Page13TextMissingMessage(HWND dialog) {
     LoadText(kTextMissingJoin, join, 128);
     LoadText(kTextMissingEnd, end, 256);
     LoadText(kCaptionString, caption, 128);
+    WCHAR switchName[128] = {}, textName[128] = {};
+    OptionName(dialog, kTextCheck, switchName, 128);
+    OptionName(dialog, kTextEdit, textName, 128);
     WCHAR* text = nullptr;
-    Utl_FormatResourceString(nullptr, &text, 0, kTextMissingString, OptionName(dialog, kTextCheck),
-                             join, OptionName(dialog, kTextEdit), end);
+    Utl_FormatResourceString(nullptr, &text, 0, kTextMissingString, switchName, join, textName,
+                             end);
     if (!text) return 0;
     MessageBoxW(dialog, text, caption, MB_OK | MB_ICONWARNING);
     GlobalFree(text);
@@ -156,7 +173,10 @@ int Pg_Page13ReadScale(MessageContext* context, LONG* stored) {
 INT_PTR Pg_Page13TextEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (IsPageExit(message, lParam) && IsWindowEnabled(GetDlgItem(dialog, kTextEdit))) {
+    // A model whose rules do not disable the text with its switch off would otherwise hold the
+    // user on the page for a text nothing prints.
+    if (IsPageExit(message, lParam) && IsWindowEnabled(GetDlgItem(dialog, kTextEdit)) &&
+        IsDlgButtonChecked(dialog, kTextCheck) == BST_CHECKED) {
         SheetState* state = Sht_GetWindowState(dialog);
         if (state && Sht_GetLeaveCheckFlag(state)) {
             Sht_SetLeaveCheckFlag(state, 0);
@@ -237,9 +257,10 @@ INT_PTR Pg_Page13ScaleEdit(MessageContext* context, UINT message, WPARAM wParam,
             WCHAR low[16] = {}, high[16] = {}, caption[128] = {};
             wsprintfW(low, u"%ld", minimum);
             wsprintfW(high, u"%ld", maximum);
+            WCHAR name[128] = {};
+            OptionName(dialog, kScaleEdit, name, 128);
             WCHAR* text = nullptr;
-            Utl_FormatResourceString(nullptr, &text, 0, kScaleRangeString,
-                                     OptionName(dialog, kScaleEdit), low, high);
+            Utl_FormatResourceString(nullptr, &text, 0, kScaleRangeString, name, low, high);
             LoadText(kCaptionString, caption, 128);
             if (text) {
                 MessageBoxW(dialog, text, caption, MB_OK | MB_ICONWARNING);
