@@ -54,6 +54,7 @@ constexpr int kLengthUnit = 1279;
 constexpr int kRestoreButton = 1304;
 constexpr int kCloseButton = 1305;
 constexpr int kOkButton = 1306;
+constexpr int kViewOnlyNote = 1320;
 
 constexpr int kCaptionString = 265;
 constexpr int kWidthAboveLengthString = 379;
@@ -296,22 +297,26 @@ int StoreName(HWND dialog, CustomPaperList* list, int slot) {
 
 // --- item handlers -----------------------------------------------------------------------
 
+// What a handler answers for a message it leaves alone: a nonzero answer would claim it (a
+// paint or background erase among them) for the whole dialog.
+constexpr INT_PTR kNotMine = 0;
+
 INT_PTR Cpd_ListHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                         const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list) return 1;
+    if (!list) return kNotMine;
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) {
         ShowSlot(dialog, list, SelectedSlot(dialog));
         return 0;
     }
-    return 1;
+    return kNotMine;
 }
 
 INT_PTR EditHandler(MessageContext* context, UINT message, WPARAM wParam, int dimension) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list) return 1;
+    if (!list) return kNotMine;
     if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
         if (list->guard) {
             list->guard = 0;
@@ -320,7 +325,7 @@ INT_PTR EditHandler(MessageContext* context, UINT message, WPARAM wParam, int di
         CommitField(context, dialog, list, dimension);
         return 0;
     }
-    return 1;
+    return kNotMine;
 }
 
 INT_PTR Cpd_WidthEditHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
@@ -337,13 +342,13 @@ INT_PTR Cpd_SpinHandler(MessageContext* context, UINT message, WPARAM wParam, LP
                         const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || message != WM_VSCROLL) return 1;
+    if (!list || message != WM_VSCROLL) return kNotMine;
     const int dimension = reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kLengthSpin);
     if (LOWORD(wParam) == SB_ENDSCROLL) {
         FillList(dialog, list);
         return 0;
     }
-    if (LOWORD(wParam) != SB_THUMBPOSITION) return 1;
+    if (LOWORD(wParam) != SB_THUMBPOSITION) return kNotMine;
     WORD& last = dimension ? list->lastLengthPosition : list->lastWidthPosition;
     const SHORT position = static_cast<SHORT>(HIWORD(wParam));
     const int step = position > 0 && position >= static_cast<SHORT>(last) ? -1 : 1;
@@ -370,7 +375,7 @@ INT_PTR Cpd_UnitRadioHandler(MessageContext* context, UINT message, WPARAM wPara
                              const DialogItem* item, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
+    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     list->unitMode = item->controlId == kInchRadio ? kCustomPaperInches : kCustomPaperMillimetres;
     ShowRanges(dialog, list);
     ShowSlot(dialog, list, SelectedSlot(dialog));
@@ -382,7 +387,7 @@ INT_PTR Cpd_NameCheckBoxHandler(MessageContext* context, UINT message, WPARAM wP
                                 const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
+    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     const int slot = SelectedSlot(dialog);
     const BOOL ticked = IsDlgButtonChecked(dialog, kNameCheck) == BST_CHECKED;
     if (!ticked) list->slots[slot].name[0] = 0;
@@ -397,20 +402,20 @@ INT_PTR Cpd_NameEditHandler(MessageContext* context, UINT message, WPARAM wParam
                             const DialogItem* item, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || item->controlId != kNameEdit || message != WM_COMMAND) return 1;
+    if (!list || item->controlId != kNameEdit || message != WM_COMMAND) return kNotMine;
     if (HIWORD(wParam) == EN_CHANGE) {
         StoreName(dialog, list, SelectedSlot(dialog));
         FillList(dialog, list);
         return 0;
     }
-    return 1;
+    return kNotMine;
 }
 
 INT_PTR Cpd_RestoreButtonHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                                  const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
+    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     SetFocus(GetDlgItem(dialog, kRestoreButton));
     list->guard = 0;
     list->lastWidthPosition = list->lastLengthPosition = 0;
@@ -438,7 +443,7 @@ INT_PTR Cpd_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam
                             const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
-    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
+    if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     const HWND focus = GetFocus();
     if (focus == GetDlgItem(dialog, kWidthEdit) && !CommitField(context, dialog, list, 0)) return 0;
     if (focus == GetDlgItem(dialog, kLengthEdit) && !CommitField(context, dialog, list, 1))
@@ -460,7 +465,7 @@ INT_PTR Cpd_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam
 INT_PTR Cpd_CloseButtonHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                                const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     Cpd_FreeSizeList(Sht_GetWindowState(dialog));
     EndDialog(dialog, kCloseButton);
     return 0;
@@ -501,7 +506,7 @@ constexpr HelpMapEntry kDialog24Help[] = {
     {1278, 4210}, {1276, 4220}, {1011, 4220},  {1030, 4220},  {1279, 4220},  {1014, 4230},
     {1274, 4230}, {1204, 4230}, {1564, 42000}, {1565, 42010}, {1566, 42020}, {1304, 4240},
     {1306, 4250}, {1305, 4260}, {1341, 7777},  {0, 0}};
-constexpr int kDialog24Extra[] = {1320, kNoStringId};
+constexpr int kDialog24Extra[] = {kViewOnlyNote, kNoStringId};
 constexpr DialogLayout kDialog24Layout = {
     kDialog24Items, static_cast<DWORD>(std::size(kDialog24Items)),
     4270,           kDialog24Help,
@@ -523,6 +528,8 @@ void OnInitDialog(HWND dialog) {
     FillList(dialog, list);
     SendDlgItemMessageW(dialog, kListControl, LB_SETCURSEL, 0, 0);
     ShowSlot(dialog, list, 0);
+    // The note says why the sizes cannot be edited; it has nothing to say otherwise.
+    ShowWindow(GetDlgItem(dialog, kViewOnlyNote), list->mayChangeForms ? SW_HIDE : SW_SHOW);
     if (!list->mayChangeForms) {
         for (int id : {kWidthEdit, kWidthSpin, kLengthEdit, kLengthSpin})
             EnableWindow(GetDlgItem(dialog, id), FALSE);

@@ -3,6 +3,8 @@
 // (read back in thousandths of a millimetre), its printer-level record and the sheet's pair.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,16 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "core/tests/printer_fixture.h"
+#include "dialog_helpers.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
 #include "plat/spooler.h"
+#include "plat/windows_script.h"
+#include "resource_module_fixture.h"
 #include "setting_ids.h"
 #include "ui/pages/custom_paper.h"
+#include "ui/pages/page_entries.h"
+#include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/sheet_state.h"
 
 namespace {
@@ -218,6 +227,110 @@ TEST_F(CustomPaperTest, AUserRefusedFullAccessChangesNothing) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->mayChangeForms, 0u);
     ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), false), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog itself, opened as the Account page's button opens it, with the resource module
+// in place: what the user sees and what OK stores.
+class CustomPaperDialogTest : public CustomPaperTest {
+  protected:
+    void SetUp() override {
+        CustomPaperTest::SetUp();
+        InstallResourceModule(&resources_);
+        static const DialogEntry* const entries[] = {&kDialog24Entry};
+        state_.registry = Sht_CreateRegistry(entries, 1);
+        ASSERT_NE(state_.registry, nullptr);
+        state_.canChange = 1;
+        plat::ClearMessageBoxCalls();
+    }
+    void TearDown() override {
+        plat::SetDialogScript(nullptr);
+        Sht_DestroyRegistry(state_.registry);
+        state_.registry = nullptr;
+        RemoveResourceModule(resources_);
+        CustomPaperTest::TearDown();
+    }
+    INT_PTR Open(plat::DialogScript script) {
+        SettingsSnapshot view{settings_.data(), record_.data(), 0, nullptr};
+        SheetSession* opener = Sht_CreateSession(nullptr, &state_, &view, nullptr);
+        HWND owner = CreateSessionWindow(opener);
+        SheetSession* session = Sht_CreateSession(owner, &state_, &view, nullptr);
+        plat::SetDialogScript(std::move(script));
+        const INT_PTR answer =
+            DialogBoxParamW(Sys_GetResourceInstance(), MAKEINTRESOURCEW(514), owner,
+                            kDialog24Descriptor.procedure, reinterpret_cast<LPARAM>(session));
+        // The dialog's settings become the opener's, as the button does it.
+        Sht_CopySnapshot(&opener->current, &session->current);
+        settings_.assign(opener->current.settings, opener->current.settings + settings_.size());
+        record_.assign(opener->current.printerData, opener->current.printerData + record_.size());
+        Sht_DestroySession(&session);
+        DestroyWindow(owner);
+        Sht_DestroySession(&opener);
+        return answer;
+    }
+    static std::string PicturePath(const std::string& name) {
+        const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+        const std::filesystem::path dir =
+            chosen && *chosen ? std::filesystem::path(chosen)
+                              : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+        std::filesystem::create_directories(dir);
+        return (dir / (name + ".png")).string();
+    }
+    static std::u16string Row(HWND dialog, int n) {
+        WCHAR text[256] = {};
+        SendDlgItemMessageW(dialog, 1286, LB_GETTEXT, n, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    HMODULE resources_ = nullptr;
+};
+
+TEST_F(CustomPaperDialogTest, ATypedSizeIsCheckedShownAndSavedAsTheForm) {
+    static std::vector<std::u16string> rows;
+    static std::u16string widthAfterRefusal;
+    rows.clear();
+    const INT_PTR answer = Open([](HWND dialog, const plat::ModalCall&) {
+        EXPECT_TRUE(plat::WriteWindowPng(dialog, PicturePath("custom_paper_24_default")));
+        rows.push_back(Row(dialog, 0));
+        SendDlgItemMessageW(dialog, 1286, LB_SETCURSEL, 3, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1286, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1286)));
+        // A width above the length is refused and the field shows the slot's width again.
+        HWND width = GetDlgItem(dialog, 1010);
+        SetFocus(width);
+        dlg::Type(width, u"298");
+        SetFocus(GetDlgItem(dialog, 1011));
+        widthAfterRefusal = dlg::Text(dialog, 1010);
+        // The width first: a length below the width would be refused.
+        SetFocus(width);
+        SetWindowTextW(width, u"");
+        dlg::Type(width, u"100");
+        HWND length = GetDlgItem(dialog, 1011);
+        SetFocus(length);
+        SetWindowTextW(length, u"");
+        dlg::Type(length, u"148");
+        SetFocus(GetDlgItem(dialog, 1286));
+        dlg::Click(dialog, 1014);
+        SetWindowTextW(GetDlgItem(dialog, 1204), u"Postcard");
+        rows.push_back(Row(dialog, 3));
+        EXPECT_TRUE(plat::WriteWindowPng(dialog, PicturePath("custom_paper_24_changed")));
+        dlg::Click(dialog, 1306);
+    });
+    EXPECT_EQ(answer, 1306);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], u"Custom1\t210 x 297 mm\t");
+    EXPECT_EQ(rows[1], u"Custom4\t100 x 148 mm\tPostcard");
+    EXPECT_EQ(widthAfterRefusal, u"210.0");
+    const std::vector<plat::MessageBoxCall> boxes = plat::MessageBoxCalls();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, u"The maximum width must not be less than the minimum width.");
+    EXPECT_EQ(boxes.back().caption, u"Printer Settings");
+    EXPECT_EQ(Form(u"Custom4"), (std::vector<LONG>{100000, 148000, 0, 0, 100000, 148000}));
+    LONG value = 0;
+    ASSERT_TRUE(Ddm_GetInt(setting::kSlotWidth + 3, settings_.data(), record_.data(), &value));
+    EXPECT_EQ(value, 1000);
 }
 
 }  // namespace
