@@ -9,7 +9,6 @@
 #include "core/model/model_format.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
-#include "core/services/admin_check.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
@@ -190,7 +189,8 @@ void ShowName(HWND dialog, const CustomPaperList* list, int slot) {
     const bool named = name[0] != 0;
     CheckDlgButton(dialog, kNameCheck, named ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextW(dialog, kNameEdit, name);
-    const BOOL enable = named && Sys_IsUserAdmin() ? TRUE : FALSE;
+    // Names are saved with the forms, so the one right to change forms decides here too.
+    const BOOL enable = named && list->mayChangeForms ? TRUE : FALSE;
     EnableWindow(GetDlgItem(dialog, kNameLabel), enable);
     EnableWindow(GetDlgItem(dialog, kNameEdit), enable);
 }
@@ -390,6 +390,10 @@ INT_PTR Cpd_NameCheckBoxHandler(MessageContext* context, UINT message, WPARAM wP
     if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
     const int slot = SelectedSlot(dialog);
     const BOOL ticked = IsDlgButtonChecked(dialog, kNameCheck) == BST_CHECKED;
+    if (!list->mayChangeForms) {
+        CheckDlgButton(dialog, kNameCheck, list->slots[slot].name[0] ? BST_CHECKED : BST_UNCHECKED);
+        return kNotMine;
+    }
     if (!ticked) list->slots[slot].name[0] = 0;
     SetDlgItemTextW(dialog, kNameEdit, list->slots[slot].name);
     EnableWindow(GetDlgItem(dialog, kNameLabel), ticked);
@@ -696,8 +700,11 @@ int Cpd_SaveSizes(SheetState* state, BYTE* settings, BYTE* printerData) {
     if (!Prd_LoadPrinterData(full, record.get(), state->model)) return 0;
     for (int i = 0; i < kCustomPaperSlots; ++i) {
         const CustomPaperSlot& slot = list->slots[i];
+        // The record's field is read whole from the source: a zero-padded copy of its size.
+        WCHAR name[kNameRecordBytes / sizeof(WCHAR) + 1] = {};
+        lstrcpynW(name, slot.name, kCustomPaperNameChars + 1);
         ULONGLONG text = 0;
-        Ddm_SetSlotPointer(&text, slot.name);
+        Ddm_SetSlotPointer(&text, name);
         if ((list->mayChangeForms &&
              (Ddm_SetValue(SettingOf(setting::kSlotWidth, i), nullptr, record.get(), kDdmUint16,
                            sizeof(WORD), &slot.width) != kDdmOk ||
@@ -753,8 +760,11 @@ int Cpd_SaveSizes(SheetState* state, BYTE* settings, BYTE* printerData) {
     // The sheet's own pair follows the stores once they hold the new values.
     for (int i = 0; i < kCustomPaperSlots; ++i) {
         const CustomPaperSlot& slot = list->slots[i];
+        // The record's field is read whole from the source: a zero-padded copy of its size.
+        WCHAR name[kNameRecordBytes / sizeof(WCHAR) + 1] = {};
+        lstrcpynW(name, slot.name, kCustomPaperNameChars + 1);
         ULONGLONG text = 0;
-        Ddm_SetSlotPointer(&text, slot.name);
+        Ddm_SetSlotPointer(&text, name);
         if (list->mayChangeForms) {
             Ddm_SetValue(SettingOf(setting::kSlotWidth, i), settings, printerData, kDdmUint16,
                          sizeof(WORD), &slot.width);

@@ -11,6 +11,7 @@
 #include "core/model/model_file.h"
 #include "core/services/sheet_services.h"
 #include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
 #include "core/storage/printer_record.h"
 #include "core/tests/printer_fixture.h"
 #include "dialog_helpers.h"
@@ -331,6 +332,33 @@ TEST_F(CustomPaperDialogTest, ATypedSizeIsCheckedShownAndSavedAsTheForm) {
     LONG value = 0;
     ASSERT_TRUE(Ddm_GetInt(setting::kSlotWidth + 3, settings_.data(), record_.data(), &value));
     EXPECT_EQ(value, 1000);
+}
+
+// The name follows the sizes' rule: a user the spooler refuses full access cannot name a slot.
+TEST_F(CustomPaperDialogTest, AUserRefusedFullAccessCannotEditNames) {
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), true), 0u);
+    struct Seen {
+        bool nameEnabled = true, widthEnabled = true, noteShown = false, enabledAfterTick = true;
+    };
+    static Seen seen;
+    seen = Seen{};
+    Open([](HWND dialog, const plat::ModalCall&) {
+        seen.nameEnabled = dlg::Enabled(GetDlgItem(dialog, 1204));
+        seen.widthEnabled = dlg::Enabled(GetDlgItem(dialog, 1010));
+        seen.noteShown = dlg::Visible(GetDlgItem(dialog, 1320));
+        EXPECT_TRUE(plat::WriteWindowPng(dialog, PicturePath("custom_paper_24_view_only")));
+        SendDlgItemMessageW(dialog, 1286, LB_SETCURSEL, 1, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1286, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1286)));
+        dlg::Click(dialog, 1014);
+        seen.enabledAfterTick = dlg::Enabled(GetDlgItem(dialog, 1204));
+        dlg::Click(dialog, 1305);
+    });
+    ASSERT_EQ(plat::SetPrinterAccessRefused(u"Office", User(), false), 0u);
+    EXPECT_FALSE(seen.nameEnabled);
+    EXPECT_FALSE(seen.widthEnabled);
+    EXPECT_TRUE(seen.noteShown);
+    EXPECT_FALSE(seen.enabledAfterTick);
 }
 
 }  // namespace
