@@ -15,6 +15,7 @@
 #include "core/storage/printer_record.h"
 #include "core/tests/printer_fixture.h"
 #include "dialog_helpers.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
@@ -359,6 +360,44 @@ TEST_F(CustomPaperDialogTest, AUserRefusedFullAccessCannotEditNames) {
     EXPECT_FALSE(seen.widthEnabled);
     EXPECT_TRUE(seen.noteShown);
     EXPECT_FALSE(seen.enabledAfterTick);
+}
+
+// Names are counted in bytes of the ANSI code page: in code page 932 seven double-byte
+// characters fit, eight do not, and the field takes no fifteenth single-byte character.
+TEST_F(CustomPaperDialogTest, ANameIsAtMost14BytesOfTheCodePage) {
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    struct Seen {
+        std::u16string afterEight, afterSeven, afterFifteen;
+    };
+    static Seen seen;
+    seen = Seen{};
+    const INT_PTR answer = Open([](HWND dialog, const plat::ModalCall&) {
+        SendDlgItemMessageW(dialog, 1286, LB_SETCURSEL, 2, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1286, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1286)));
+        dlg::Click(dialog, 1014);
+        HWND name = GetDlgItem(dialog, 1204);
+        SetFocus(name);
+        dlg::Type(name, u"ABCDEFGHIJKLMNO");
+        seen.afterFifteen = dlg::Text(dialog, 1204);
+        SetWindowTextW(name, u"\u5927\u962A\u672C\u793E\u4F1A\u8B70\u5BA4");
+        seen.afterSeven = dlg::Text(dialog, 1204);
+        SetWindowTextW(name, u"\u5927\u962A\u672C\u793E\u4F1A\u8B70\u5BA4\u5BA4");
+        seen.afterEight = dlg::Text(dialog, 1204);
+        SetFocus(GetDlgItem(dialog, 1286));
+        EXPECT_TRUE(plat::WriteWindowPng(dialog, PicturePath("custom_paper_24_name_932")));
+        dlg::Click(dialog, 1306);
+    });
+    plat::SetActiveCodePage(1252);
+    EXPECT_EQ(answer, 1306);
+    const std::u16string seven = u"\u5927\u962A\u672C\u793E\u4F1A\u8B70\u5BA4";
+    EXPECT_EQ(seen.afterFifteen, u"ABCDEFGHIJKLMN");
+    EXPECT_EQ(seen.afterSeven, seven);
+    EXPECT_EQ(seen.afterEight, seven);
+    const WCHAR* stored =
+        Ddm_GetTypedText(settings_.data(), record_.data(), setting::kSlotName + 2);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::u16string(stored), seven);
 }
 
 }  // namespace
