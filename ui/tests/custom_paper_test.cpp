@@ -400,4 +400,27 @@ TEST_F(CustomPaperDialogTest, ANameIsAtMost14BytesOfTheCodePage) {
     EXPECT_EQ(std::u16string(stored), seven);
 }
 
+// The spin arrows step a value by one unit of the field, here a tenth of a millimetre, and
+// stop at the range's end.
+TEST_F(CustomPaperDialogTest, TheArrowsStepByATenthOfAMillimetre) {
+    static std::vector<std::u16string> shown;
+    shown.clear();
+    Open([](HWND dialog, const plat::ModalCall&) {
+        HWND spin = GetDlgItem(dialog, 1029);
+        dlg::ClickUpDown(spin, true);
+        shown.push_back(dlg::Text(dialog, 1010));
+        dlg::ClickUpDown(spin, false);
+        shown.push_back(dlg::Text(dialog, 1010));
+        dlg::ClickUpDown(spin, false);
+        shown.push_back(dlg::Text(dialog, 1010));
+        SetWindowTextW(GetDlgItem(dialog, 1011), u"480.0");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
+        dlg::ClickUpDown(GetDlgItem(dialog, 1030), true);
+        shown.push_back(dlg::Text(dialog, 1011));
+        dlg::Click(dialog, 1305);
+    });
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"210.1", u"210.0", u"209.9", u"480.0"}));
+}
+
 }  // namespace
