@@ -17,6 +17,7 @@
 #include "core/settings/typed_values.h"
 #include "core/storage/printer_record.h"
 #include "setting_ids.h"
+#include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/shared_items.h"
@@ -295,6 +296,50 @@ int StoreName(HWND dialog, CustomPaperList* list, int slot) {
     return 1;
 }
 
+// The name's characters: digits, letters, the printable single bytes and the double-byte
+// range; an empty name passes.
+constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
+constexpr UINT kNameDoubles[] = {9222, 0};
+constexpr WORD kNameCheckFlags = 0x202;
+constexpr int kNameRuleString = 425;
+constexpr int kNameString = 374;
+
+// Nonzero when the name field's text may be kept; a refused one is told, undone and focused.
+int ValidateName(HWND dialog, CustomPaperList* list, int slot) {
+    if (list->guard) {
+        list->guard = 0;
+        return 1;
+    }
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, kNameEdit, text, 64);
+    if (Utl_ValidateText(text, kNameSingles, kNameDoubles, nullptr, nullptr, kNameCheckFlags,
+                         kCustomPaperNameChars))
+        return 1;
+    WCHAR name[64] = {}, caption[128] = {};
+    LoadText(kNameString, name, 64);
+    LoadText(kCaptionString, caption, 128);
+    WCHAR* message = nullptr;
+    Utl_FormatResourceString(
+        nullptr, &message, 0, kNameRuleString, name, 0L, static_cast<LONG>(kCustomPaperNameChars),
+        static_cast<LONG>(kCustomPaperNameChars), static_cast<LONG>(kCustomPaperNameChars / 2));
+    list->guard = 1;
+    if (message) {
+        MessageBoxW(dialog, message, caption, MB_OK | MB_ICONWARNING);
+        GlobalFree(message);
+    }
+    HWND edit = GetDlgItem(dialog, kNameEdit);
+    SetFocus(edit);
+    if (SendMessageW(edit, EM_CANUNDO, 0, 0)) SendMessageW(edit, EM_UNDO, 0, 0);
+    GetWindowTextW(edit, text, 64);
+    // What the undo could not take back is not kept either.
+    if (!Utl_ValidateText(text, kNameSingles, kNameDoubles, nullptr, nullptr, kNameCheckFlags,
+                          kCustomPaperNameChars))
+        SetWindowTextW(edit, u"");
+    StoreName(dialog, list, slot);
+    FillList(dialog, list);
+    return 0;
+}
+
 // --- item handlers -----------------------------------------------------------------------
 
 // What a handler answers for a message it leaves alone: a nonzero answer would claim it (a
@@ -412,6 +457,10 @@ INT_PTR Cpd_NameEditHandler(MessageContext* context, UINT message, WPARAM wParam
         FillList(dialog, list);
         return 0;
     }
+    if (HIWORD(wParam) == EN_KILLFOCUS) {
+        ValidateName(dialog, list, SelectedSlot(dialog));
+        return 0;
+    }
     return kNotMine;
 }
 
@@ -448,9 +497,17 @@ INT_PTR Cpd_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam
     HWND dialog = Sht_GetContextWindow(context);
     CustomPaperList* list = ListOf(dialog);
     if (!list || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return kNotMine;
+    // The field that lost the focus to this button was just refused: the user sees it again
+    // before anything is saved.
+    if (list->guard) {
+        list->guard = 0;
+        return kNotMine;
+    }
     const HWND focus = GetFocus();
     if (focus == GetDlgItem(dialog, kWidthEdit) && !CommitField(context, dialog, list, 0)) return 0;
     if (focus == GetDlgItem(dialog, kLengthEdit) && !CommitField(context, dialog, list, 1))
+        return 0;
+    if (focus == GetDlgItem(dialog, kNameEdit) && !ValidateName(dialog, list, SelectedSlot(dialog)))
         return 0;
     SheetState* state = Sht_GetWindowState(dialog);
     BYTE* settings = nullptr;

@@ -423,4 +423,34 @@ TEST_F(CustomPaperDialogTest, TheArrowsStepByATenthOfAMillimetre) {
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"210.1", u"210.0", u"209.9", u"480.0"}));
 }
 
+// A name with a character outside the allowed sets is refused at OK with the rule, the dialog
+// stays open and the last typing is undone; a valid one is then saved.
+TEST_F(CustomPaperDialogTest, ANameOutsideTheCharacterSetsIsRefused) {
+    static std::u16string afterRefusal;
+    static bool stayed = false;
+    const INT_PTR answer = Open([](HWND dialog, const plat::ModalCall&) {
+        dlg::Click(dialog, 1014);
+        HWND name = GetDlgItem(dialog, 1204);
+        SetFocus(name);
+        dlg::Type(name, u"A4\u20AC");
+        dlg::Click(dialog, 1306);
+        stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+        afterRefusal = dlg::Text(dialog, 1204);
+        SetWindowTextW(name, u"Letter-A");
+        SetFocus(name);
+        dlg::Click(dialog, 1306);
+    });
+    EXPECT_EQ(answer, 1306);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(afterRefusal.find(u'\u20AC'), std::u16string::npos);
+    const std::vector<plat::MessageBoxCall> boxes = plat::MessageBoxCalls();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text,
+              u"Name\nUse 0 to 14 characters (at most 14 single-byte or 7 double-byte "
+              u"characters).");
+    const WCHAR* stored = Ddm_GetTypedText(settings_.data(), record_.data(), setting::kSlotName);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::u16string(stored), u"Letter-A");
+}
+
 }  // namespace
