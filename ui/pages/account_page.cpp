@@ -1,5 +1,6 @@
 // The Account page, the device sheet's first tab, and its variant (page 46, capability bit 25)
-// with the account details; both open the font substitution and custom paper dialogs.
+// with the account details; both open the font substitution and custom paper dialogs (the
+// custom paper dialog's tables are in custom_paper.cpp).
 #include "ui/pages/page_entries.h"
 
 #include <iterator>
@@ -19,15 +20,10 @@ INT_PTR CALLBACK Pg_AccountDetailsProc(HWND window, UINT message, WPARAM wParam,
     return Pg_RunDialogContract(window, message, wParam, lParam, 47, kKindModalDialog);
 }
 
-INT_PTR CALLBACK Cpd_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 24, kKindModalDialog);
-}
-
 namespace {
 
 const DialogLayout kDialog47Layout = {
     kAccountDetailsItems, kAccountDetailsItemCount, 42570, kAccountDetailsHelp, nullptr, 0};
-constexpr DialogLayout kDialog24Layout = {nullptr, 0, 4270, nullptr, nullptr, 0};
 const DialogLayout kAccountPageLayout = {
     kAccountPageItems, kAccountPageItemCount, kTabPageHelpContext, kAccountPageHelp, nullptr, 0};
 const DialogLayout kAccountVariantLayout = {kAccountVariantItems,
@@ -60,7 +56,5 @@ const DialogDescriptor kAccountVariantDescriptor = {
 
 const DialogEntry kDialog47Entry = {47, &kDialog47Layout, nullptr};
 const SubDialogDescriptor kDialog47Descriptor = {3520, Pg_AccountDetailsProc, 47, kNoStringId, 0};
-const DialogEntry kDialog24Entry = {24, &kDialog24Layout, nullptr};
-const SubDialogDescriptor kDialog24Descriptor = {514, Cpd_DialogProc, 24, kNoStringId, 0};
 const DialogEntry kAccountPageEntry = {5, &kAccountPageLayout, &kAccountPageDescriptor};
 const DialogEntry kAccountVariantEntry = {46, &kAccountVariantLayout, &kAccountVariantDescriptor};
