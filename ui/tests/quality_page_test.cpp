@@ -95,21 +95,22 @@ class QualityPage : public SheetTest {
         SheetTest::SetUp();
         if (HasFatalFailure()) return;
         Sht_DestroyRegistry(state_.registry);
-        const DialogEntry* entries[] = {&kQualityPageEntry, &kDialog11Entry, &kDialog26Entry,
+        const DialogEntry* entries[] = {PageEntry(), &kDialog11Entry, &kDialog26Entry,
                                         &kDialog27Entry};
         state_.registry = Sht_CreateRegistry(entries, 4);
         ASSERT_NE(state_.registry, nullptr);
         // The sample model offers few of the page's settings: the sheet's cache holds lists for
         // the others, as a model of this class would give them.
-        Cache(quality::kQuality, {{264, u"Standard"}, {1032, u"Draft"}, {1288, u"Fine"}});
+        Cache(quality::kQuality,
+              {{1, u"Standard"}, {8, u"Photo"}, {1032, u"Draft"}, {1288, u"Fine"}});
         Cache(quality::kImageMode, {{1, u"Photo"}, {2, u"Graphics"}, {3, u"Text"}, {4, u"CAD"}});
         Cache(quality::kPrintMode, {{0, u"Halftone"}, {1, u"Smooth"}, {2, u"Detail"}});
         Cache(quality::kQualityMode, {{1, u"Speed"}, {2, u"Quality"}});
         Cache(quality::kScreening, {{0, u"Auto"}, {3, u"Pattern"}, {4, u"Error diffusion"}});
-        Cache(1289, {{0, u"Off"}, {1, u"On"}});
-        Cache(quality::kPerTargetAdjust, {{0, u"Off"}, {1, u"On"}});
+        Cache(1289, {{1, u"On"}, {0, u"Off"}});
+        Cache(quality::kPerTargetAdjust, {{1, u"On"}, {0, u"Off"}});
         Cache(quality::kAdjustTarget, {{0, u"Text"}, {1, u"Graphics"}, {2, u"Photos"}});
-        Cache(quality::kDensityInUse, {{0, u"Off"}, {1, u"On"}});
+        Cache(quality::kDensityInUse, {{1, u"On"}, {0, u"Off"}});
         Cache(quality::kDensityColour,
               {{0, u"Black"}, {1, u"Cyan"}, {2, u"Magenta"}, {3, u"Yellow"}});
         Cache(quality::kProfileIntent,
@@ -122,6 +123,8 @@ class QualityPage : public SheetTest {
             AddRange(ddmid, 0, 0x7F7F7F);
         plat::ClearMessageBoxCalls();
     }
+    // The first layout, or the second that models of colour class 2 show.
+    virtual const DialogEntry* PageEntry() const { return &kQualityPageEntry; }
     void TearDown() override {
         plat::SetMessageBoxScript(nullptr);
         plat::SetFileDialogScript(nullptr);
@@ -164,8 +167,10 @@ class QualityPage : public SheetTest {
         auto* entry =
             static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
         ASSERT_TRUE(items && list && entry);
-        items[0].value = static_cast<ULONGLONG>(static_cast<ULONG>(low));
-        items[1].value = static_cast<ULONGLONG>(static_cast<ULONG>(high));
+        // Bounds are kept in the width of their type.
+        const bool narrow = Ddm_TypeWidth(TypeOf(ddmid)) == 2;
+        items[0].value = narrow ? static_cast<WORD>(low) : static_cast<ULONG>(low);
+        items[1].value = narrow ? static_cast<WORD>(high) : static_cast<ULONG>(high);
         *list = {ddmid, nullptr, kStyleMinMax, static_cast<SHORT>(ReportedType(ddmid)), 2, items};
         *entry = {ddmid, list, 1};
         ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
@@ -220,6 +225,39 @@ class QualityPage : public SheetTest {
         Sht_InitContext(&context, page, nullptr, dialogIndex, kRefreshMessage, kind);
         EXPECT_EQ(Sht_RefreshDialog(&context, nullptr), 1);
         if (context.changedSettings) GlobalFree(context.changedSettings);
+    }
+    // The middle of each cell as the page's diagram paints it, row by row.
+    static std::vector<std::vector<COLORREF>> Cells(HWND page) {
+        HWND diagram = GetDlgItem(page, kDensityDiagramControl);
+        RECT size{};
+        GetClientRect(diagram, &size);
+        HDC screen = GetDC(diagram);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, size.right, size.bottom);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_STATIC;
+        draw.CtlID = kDensityDiagramControl;
+        draw.hwndItem = diagram;
+        draw.hDC = memory;
+        draw.rcItem = size;
+        SendMessageW(page, WM_DRAWITEM, kDensityDiagramControl, reinterpret_cast<LPARAM>(&draw));
+        std::vector<std::vector<COLORREF>> rows;
+        for (int row = 0; row < kDensityRows; ++row) {
+            rows.emplace_back();
+            for (int cell = 0; cell < kDensityCells; ++cell) {
+                RECT place{};
+                GetWindowRect(GetDlgItem(page, Pg_DensityCellControl(row, cell)), &place);
+                MapWindowPoints(nullptr, diagram, reinterpret_cast<POINT*>(&place), 2);
+                rows.back().push_back(GetPixel(memory, (place.left + place.right) / 2,
+                                               (place.top + place.bottom) / 2));
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(diagram, screen);
+        return rows;
     }
     void PutFile(const std::u16string& path, const std::string& bytes) {
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -362,6 +400,139 @@ TEST_F(QualityPage, TheProfilePageKeepsOnlyUsableFiles) {
     EXPECT_EQ(boxes[1].text, u"The colour profile cannot be read.");
     EXPECT_EQ(boxes[0].caption, u"Printer Settings");
     EXPECT_EQ(boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+}
+
+// The diagram paints each row up to its lowest set bit in the row's shade of the chosen colour;
+// nothing while the curves are off.
+TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
+    Set(quality::kDensityInUse, 1);
+    Set(quality::kDensityColour, 0);
+    // Black's rows, each its own byte of one word: row 0 none, row 1 bit 6 alone (all seven),
+    // row 2 bit 2 and above (three).
+    Set(401, 0x00);
+    Set(402, 0x4000);
+    Set(403, 0x740000);
+    static std::vector<std::vector<COLORREF>> black, cyan, off;
+    black.clear();
+    cyan.clear();
+    off.clear();
+    Run(512, Pg_DensityDialogProc, [this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26")));
+        black = Cells(page);
+        // The user picks cyan, whose rows hold their own word.
+        Set(392, 0x03);
+        Set(393, 0x0200);
+        Set(394, 0x010000);
+        dlg::ChooseEntry(GetDlgItem(page, 1228), 1);
+        cyan = Cells(page);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26_cyan")));
+        dlg::Click(page, 1227);
+        off = Cells(page);
+        dlg::PressCancel(sheet);
+    });
+    constexpr COLORREF W = 0xFFFFFF;
+    const std::vector<std::vector<COLORREF>> expectBlack = {
+        {W, W, W, W, W, W, W},
+        {0x464646, 0x464646, 0x464646, 0x464646, 0x464646, 0x464646, 0x464646},
+        {0x000000, 0x000000, 0x000000, W, W, W, W}};
+    EXPECT_EQ(black, expectBlack);
+    // Cyan: row 0 bits 0 and 1 (one cell), row 1 bit 1 (two), row 2 bit 0 (one).
+    const std::vector<std::vector<COLORREF>> expectCyan = {{0xF9F9A4, W, W, W, W, W, W},
+                                                           {0xFFFF00, 0xFFFF00, W, W, W, W, W},
+                                                           {0xCDCD30, W, W, W, W, W, W}};
+    EXPECT_EQ(cyan, expectCyan);
+    const std::vector<std::vector<COLORREF>> allWhite(3, std::vector<COLORREF>(7, W));
+    EXPECT_EQ(off, allWhite);
+}
+
+// Every adjustment control edits the target that 272 names while 1314 is set, and the common
+// value of its adjustment while it is clear, on the nested page and on the second layout.
+TEST_F(QualityPage, TheAdjustmentControlsFollowTheTarget) {
+    struct Case {
+        LONG perTarget;
+        LONG target;
+        WORD first, second, third;
+    };
+    static const Case kCases[] = {{0, 0, 274, 278, 282},
+                                  {0, 2, 274, 278, 282},
+                                  {1, 0, 275, 279, 283},
+                                  {1, 1, 276, 280, 284},
+                                  {1, 2, 277, 281, 285}};
+    struct Seen {
+        std::vector<WORD> page11;
+    };
+    static std::vector<Seen> seen;
+    static std::u16string shownFirst;
+    seen.clear();
+    Set(quality::kPerTargetAdjust, 0);
+    Set(quality::kAdjustTarget, 1);
+    Set(275, 40);
+    Set(274, -20);
+    seen.resize(std::size(kCases));
+    Run(506, Pg_AdjustDialogProc, [this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_adjust_11")));
+        for (size_t n = 0; n < std::size(kCases); ++n) {
+            Set(quality::kPerTargetAdjust, kCases[n].perTarget);
+            Set(quality::kAdjustTarget, kCases[n].target);
+            Refresh(page, 11, kKindNestedPage);
+            for (int id : {1094, 3531, 1097, 1099, 3533, 1101, 1103, 3532, 1104})
+                seen[n].page11.push_back(Bound(page, id, 11));
+        }
+        // The user edits text objects on their own: the controls move to their values.
+        dlg::Click(page, 1311);
+        dlg::ChooseEntry(GetDlgItem(page, 1098), 0);
+        shownFirst = dlg::Text(page, 1094);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_adjust_11_changed")));
+        dlg::PressOk(sheet);
+    });
+    EXPECT_EQ(Current(quality::kPerTargetAdjust), 1);
+    EXPECT_EQ(Current(quality::kAdjustTarget), 0);
+    EXPECT_EQ(shownFirst, u"40");
+    for (size_t n = 0; n < std::size(kCases); ++n) {
+        const Case& c = kCases[n];
+        EXPECT_EQ(seen[n].page11, (std::vector<WORD>{c.first, c.first, c.first, c.second, c.second,
+                                                     c.second, c.third, c.third, c.third}))
+            << n;
+    }
+}
+
+class QualityPageVariant : public QualityPage {
+  protected:
+    const DialogEntry* PageEntry() const override { return &kQualityPageVariantEntry; }
+};
+
+TEST_F(QualityPageVariant, TheAdjustmentControlsFollowTheTarget) {
+    struct Case {
+        LONG perTarget;
+        LONG target;
+        WORD first, third;
+    };
+    static const Case kCases[] = {
+        {0, 0, 274, 282}, {0, 2, 274, 282}, {1, 0, 275, 283}, {1, 2, 277, 285}};
+    static std::vector<std::vector<WORD>> seen;
+    seen.clear();
+    Run(2561, Pg_QualityPageProc, [this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2561")));
+        for (size_t n = 0; n < std::size(kCases); ++n) {
+            Set(quality::kPerTargetAdjust, kCases[n].perTarget);
+            Set(quality::kAdjustTarget, kCases[n].target);
+            Refresh(page, 3, kKindTabPage);
+            seen.emplace_back();
+            for (int id : {1094, 3563, 1097, 1147, 1103, 3562, 1104, 1150})
+                seen[n].push_back(Bound(page, id, 3));
+        }
+        dlg::PressCancel(sheet);
+    });
+    ASSERT_EQ(seen.size(), std::size(kCases));
+    for (size_t n = 0; n < std::size(kCases); ++n) {
+        const Case& c = kCases[n];
+        EXPECT_EQ(seen[n], (std::vector<WORD>{c.first, c.first, c.first, c.first, c.third, c.third,
+                                              c.third, c.third}))
+            << n;
+    }
 }
 
 }  // namespace
