@@ -10,6 +10,7 @@
 #include "core/services/sys_locks.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/control_behaviours.h"
+#include "ui/controls/push_buttons.h"
 #include "ui/pages/quality_items.h"
 #include "ui/pictures/picture_control.h"
 #include "ui/pictures/picture_data.h"
@@ -157,6 +158,31 @@ INT_PTR Pg_QualityDefaultsButtonPlain(MessageContext* context, UINT message, WPA
     if (IsClick(message, wParam))
         return Pg_QualityRestore(context, message, wParam, lParam, item, typeData);
     return Chain(context, message, wParam, lParam, item, typeData);
+}
+
+INT_PTR Pg_QualityNestedButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const DialogItem* item, const void* typeData) {
+    const auto* action = static_cast<const ButtonAction*>(typeData);
+    const auto* nested = action ? static_cast<const NestedSheetAction*>(action->data) : nullptr;
+    if (!IsClick(message, wParam) || !nested || !nested->captionDdmid)
+        return Chain(context, message, wParam, lParam, item, typeData);
+    // The model names the sheet; a model without that name leaves the resource module's
+    // caption of the same number, so the pages stay reachable.
+    BYTE style = 0;
+    WORD count = 0;
+    const WCHAR* name = nullptr;
+    ModelRecord* record = nullptr;
+    int error = 0;
+    const bool named = Ddd_GetFeatureInfo(Sht_GetContextModel(context), nested->captionDdmid,
+                                          &style, &count, &name, &record, &error) &&
+                       name && *name;
+    if (record) Ddd_FreeFeatureInfo(record);
+    if (named) return Chain(context, message, wParam, lParam, item, typeData);
+    NestedSheetAction own = *nested;
+    own.captionDdmid = 0;
+    own.captionId = nested->captionDdmid;
+    const ButtonAction ownAction = {action->kind, &own};
+    return Chain(context, message, wParam, lParam, item, &ownAction);
 }
 
 INT_PTR Pg_AdjustTargetBinding(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

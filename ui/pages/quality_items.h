@@ -72,6 +72,7 @@ VQ_QUALITY_HANDLER(Pg_QualityDependentCombo);
 VQ_QUALITY_HANDLER(Pg_QualityDependentPicture);
 VQ_QUALITY_HANDLER(Pg_QualityDefaultsButton);
 VQ_QUALITY_HANDLER(Pg_QualityDefaultsButtonPlain);
+VQ_QUALITY_HANDLER(Pg_QualityNestedButton);
 VQ_QUALITY_HANDLER(Pg_AdjustTargetBinding);
 VQ_QUALITY_HANDLER(Pg_DensityRowBinding);
 VQ_QUALITY_HANDLER(Pg_DensityDiagram);

@@ -160,9 +160,9 @@ const DialogItem kQualityPageItems[] = {
     {1225, 1, kScreening, kControlCombo, nullptr, &kValueList, 1170, 9053, nullptr},
     {2236, 1, kScreening, kPicture, nullptr, Illustration("Image quality 2231", 2236), kNone, kNone,
      nullptr},
-    {1087, 0, nullptr, kButton, nullptr, &kAdjustButton, kNone, kNone, nullptr},
-    {1091, 0, nullptr, kButton, nullptr, &kDensityButton, kNone, kNone, nullptr},
-    {1088, 0, nullptr, kButton, nullptr, &kProfileButton, kNone, kNone, nullptr},
+    {1087, 0, nullptr, kButton, Pg_QualityNestedButton, &kAdjustButton, kNone, kNone, nullptr},
+    {1091, 0, nullptr, kButton, Pg_QualityNestedButton, &kDensityButton, kNone, kNone, nullptr},
+    {1088, 0, nullptr, kButton, Pg_QualityNestedButton, &kProfileButton, kNone, kNone, nullptr},
     {1090, 0, nullptr, kButton, Pg_QualityDefaultsButton, &kRestore, kNone, kNone, nullptr},
 };
 constexpr HelpMapEntry kQualityPageHelp[] = {

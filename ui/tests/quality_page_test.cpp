@@ -15,7 +15,9 @@
 #include "core/rules/option_lists.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/colour_adjust.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
+#include "plat/machine_facts.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
 #include "ui/pages/page_entries.h"
@@ -117,6 +119,7 @@ class QualityPage : public SheetTest {
               {{0, u"Perceptual"}, {1, u"Saturation"}, {2, u"Colorimetric"}});
         Cache(quality::kFirstRendering, {{0, u"Perceptual"}, {1, u"Saturation"}});
         Cache(quality::kSecondRendering, {{0, u"Perceptual"}, {1, u"Saturation"}});
+        Set(quality::kQuality, 264);
         for (WORD ddmid = 274; ddmid <= 285; ++ddmid)
             AddRange(ddmid, -100, 100);
         for (WORD ddmid = 392; ddmid <= 403; ++ddmid)
@@ -199,11 +202,21 @@ class QualityPage : public SheetTest {
         return text ? text : u"<none>";
     }
     // Runs one page of the resource module in the sheet frame.
-    INT_PTR Run(WORD templateId, DLGPROC procedure, plat::DialogScript script) {
+    INT_PTR Run(WORD templateId, DLGPROC procedure, plat::DialogScript script,
+                LANGID language = 0) {
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
         page.hInstance = Sys_GetResourceInstance();
         page.pszTemplate = MAKEINTRESOURCEW(templateId);
+        if (language) {
+            // The language's own copy of the template.
+            HRSRC found =
+                FindResourceExW(page.hInstance, RT_DIALOG, MAKEINTRESOURCEW(templateId), language);
+            EXPECT_NE(found, nullptr);
+            page.dwFlags = PSP_DLGINDIRECT;
+            page.pResource =
+                static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(page.hInstance, found)));
+        }
         page.pfnDlgProc = procedure;
         page.lParam = reinterpret_cast<LPARAM>(session_);
         PROPSHEETHEADERW header{};
@@ -220,6 +233,11 @@ class QualityPage : public SheetTest {
         return item ? Sht_GetCurrentBindingId(page, item) : 0;
     }
     // The framework's refresh of every control, as after a change of settings.
+    static int IndexOf(HWND page) {
+        int index = -1;
+        SendMessageW(page, kQueryIndexMessage, 0, reinterpret_cast<LPARAM>(&index));
+        return index;
+    }
     static void Refresh(HWND page, int dialogIndex, WORD kind) {
         MessageContext context{};
         Sht_InitContext(&context, page, nullptr, dialogIndex, kRefreshMessage, kind);
@@ -284,7 +302,9 @@ TEST_F(QualityPage, TheDependentComboFollowsTheImageMode) {
                                   {1, quality::kNoValue, quality::kNoValue, false},
                                   {4, quality::kNoValue, quality::kNoValue, false}};
     static std::vector<std::string> seen;
+    static bool photoHides;
     seen.clear();
+    photoHides = false;
     Set(quality::kImageMode, 2);
     Run(2231, Pg_QualityPageProc, [this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
@@ -298,11 +318,15 @@ TEST_F(QualityPage, TheDependentComboFollowsTheImageMode) {
             seen.push_back(line);
             if (c.imageMode == 2)
                 EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231")));
-            if (c.imageMode == 1)
-                EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231_mode1")));
         }
-        dlg::PressCancel(sheet);
+        // The user picks the photo mode (value 1): the print mode goes away with its picture.
+        dlg::ChooseEntry(GetDlgItem(page, 1093), 0);
+        photoHides = !dlg::Visible(GetDlgItem(page, 1224)) && !dlg::Visible(GetDlgItem(page, 2235));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231_photo")));
+        dlg::PressOk(sheet);
     });
+    EXPECT_TRUE(photoHides);
+    EXPECT_EQ(Current(quality::kImageMode), 1);
     ASSERT_EQ(seen.size(), std::size(kCases));
     for (size_t n = 0; n < seen.size(); ++n) {
         const Case& c = kCases[n];
@@ -533,6 +557,98 @@ TEST_F(QualityPageVariant, TheAdjustmentControlsFollowTheTarget) {
                                               c.third, c.third}))
             << n;
     }
+}
+
+// The first layout's restore button is off while the job type is 5; a restore made while the
+// quality was 1032 puts the print quality back too and says so.
+TEST_F(QualityPage, RestoreDefaultsFollowsTheJobTypeAndTheDraftQuality) {
+    static std::vector<bool> enabled;
+    static LONG restored;
+    enabled.clear();
+    restored = -1;
+    Set(quality::kJobType, 5);
+    Set(quality::kQuality, quality::kDraftQuality);
+    const LONG standard = Current(quality::kPrintQuality);
+    Run(2231, Pg_QualityPageProc, [this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        enabled.push_back(dlg::Enabled(GetDlgItem(page, 1090)));
+        Set(quality::kJobType, 0);
+        Set(quality::kPrintQuality, 150);
+        Refresh(page, 3, kKindTabPage);
+        enabled.push_back(dlg::Enabled(GetDlgItem(page, 1090)));
+        dlg::Click(page, 1090);
+        restored = Current(quality::kPrintQuality);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(restored, standard);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    // String 707 with the sample model's name of setting 14 and its default.
+    EXPECT_EQ(boxes[0].text, u"Resolution: 600 dpi");
+    EXPECT_EQ(boxes[0].caption, u"Printer Settings");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+}
+
+// Each of the three buttons opens the one nested sheet of adjustment, density and profile pages
+// on its own page.
+TEST_F(QualityPage, EachButtonOpensTheNestedSheetOnItsPage) {
+    struct Case {
+        int button;
+        int startIndex;
+    };
+    static const Case kCases[] = {{1087, 11}, {1091, 26}, {1088, 27}};
+    static std::vector<std::vector<int>> pages;
+    static std::vector<int> starts;
+    static std::vector<std::u16string> captions;
+    pages.clear();
+    starts.clear();
+    captions.clear();
+    Run(2231, Pg_QualityPageProc, [](HWND window, const plat::ModalCall& call) {
+        if (call.kind == plat::ModalKind::PropertySheet &&
+            call.caption != u"Office Printing Preferences") {
+            captions.push_back(call.caption);
+            starts.push_back(IndexOf(dlg::CurrentPage(window)));
+            pages.emplace_back();
+            if (starts.size() == 2)
+                EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("quality_nested_26")));
+            for (int n = 0; n < 3; ++n) {
+                dlg::SelectTab(window, n);
+                pages.back().push_back(IndexOf(dlg::Page(window, n)));
+            }
+            dlg::PressCancel(window);
+            return;
+        }
+        for (const Case& c : kCases)
+            dlg::Click(dlg::Page(window, 0), c.button);
+        dlg::PressCancel(window);
+    });
+    ASSERT_EQ(starts.size(), std::size(kCases));
+    for (size_t n = 0; n < std::size(kCases); ++n) {
+        EXPECT_EQ(starts[n], kCases[n].startIndex);
+        EXPECT_EQ(pages[n], (std::vector<int>{11, 26, 27}));
+        EXPECT_FALSE(captions[n].empty());
+    }
+}
+
+// A Japanese user sees the page's own Japanese copy.
+TEST_F(QualityPage, TheProfilePageIsPicturedInJapanese) {
+    plat::LocaleFacts locale = plat::Locale();
+    const plat::LocaleFacts before = locale;
+    locale.uiLanguage = 1041;
+    plat::SetLocale(locale);
+    static std::u16string caption;
+    Run(
+        507, Pg_ProfileDialogProc,
+        [](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            caption = dlg::Text(page, 1000);
+            EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_profile_27_ja")));
+            dlg::PressCancel(sheet);
+        },
+        1041);
+    plat::SetLocale(before);
+    EXPECT_EQ(caption, u"参照...");
 }
 
 }  // namespace
