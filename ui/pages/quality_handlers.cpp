@@ -148,7 +148,7 @@ INT_PTR Pg_QualityDefaultsButton(MessageContext* context, UINT message, WPARAM w
                             jobType == quality::kLockedJobType;
         HWND button = GetDlgItem(dialog, item->controlId);
         ShowWindow(button, SW_SHOW);
-        EnableWindow(button, !locked && Sht_GetCanChange(context));
+        EnableWindow(button, !locked);
     }
     return result;
 }

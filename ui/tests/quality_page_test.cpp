@@ -590,6 +590,40 @@ TEST_F(QualityPage, RestoreDefaultsFollowsTheJobTypeAndTheDraftQuality) {
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
 }
 
+// The second profile's three entries store the two flags as "same as the first", "none" and
+// "its own file".
+TEST_F(QualityPage, TheSecondProfileEntriesStoreTheirFlags) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\prof", nullptr));
+    PutFile(u"C:\\prof\\good.icm", ProfileHeader());
+    SetText(quality::kSecondProfilePath, u"C:\\prof\\good.icm");
+    Set(quality::kSecondProfileOn, 0);
+    Set(quality::kSecondProfileOwn, 0);
+    struct Case {
+        int entry;
+        LONG on, own;
+    };
+    static const Case kCases[] = {{0, 1, 1}, {2, 1, 0}, {1, 0, 0}};
+    static std::vector<std::pair<LONG, LONG>> stored;
+    static int initial;
+    stored.clear();
+    Run(507, Pg_ProfileDialogProc, [this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND combo = GetDlgItem(page, 1082);
+        initial = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        for (const Case& c : kCases) {
+            dlg::ChooseEntry(combo, c.entry);
+            stored.emplace_back(Current(quality::kSecondProfileOn),
+                                Current(quality::kSecondProfileOwn));
+        }
+        dlg::PressCancel(sheet);
+    });
+    // Both flags clear: "none".
+    EXPECT_EQ(initial, 1);
+    ASSERT_EQ(stored.size(), std::size(kCases));
+    for (size_t n = 0; n < stored.size(); ++n)
+        EXPECT_EQ(stored[n], std::make_pair(kCases[n].on, kCases[n].own)) << kCases[n].entry;
+}
+
 // Each of the three buttons opens the one nested sheet of adjustment, density and profile pages
 // on its own page.
 TEST_F(QualityPage, EachButtonOpensTheNestedSheetOnItsPage) {
