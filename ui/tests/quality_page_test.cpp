@@ -316,8 +316,9 @@ TEST_F(QualityPage, TheDependentComboFollowsTheImageMode) {
                                std::to_string(Bound(page, 2235, 3)) + " " +
                                (dlg::Visible(GetDlgItem(page, 1224)) ? "shown" : "hidden");
             seen.push_back(line);
-            if (c.imageMode == 2)
+            if (c.imageMode == 2) {
                 EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231")));
+            }
         }
         // The user picks the photo mode (value 1): the print mode goes away with its picture.
         dlg::ChooseEntry(GetDlgItem(page, 1093), 0);
@@ -644,8 +645,9 @@ TEST_F(QualityPage, EachButtonOpensTheNestedSheetOnItsPage) {
             captions.push_back(call.caption);
             starts.push_back(IndexOf(dlg::CurrentPage(window)));
             pages.emplace_back();
-            if (starts.size() == 2)
+            if (starts.size() == 2) {
                 EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("quality_nested_26")));
+            }
             for (int n = 0; n < 3; ++n) {
                 dlg::SelectTab(window, n);
                 pages.back().push_back(IndexOf(dlg::Page(window, n)));
