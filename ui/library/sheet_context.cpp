@@ -28,8 +28,8 @@
 #include "ui/library/doc_prop_file.h"
 #include "ui/library/model_forms.h"
 #include "ui/pages/favorites_session.h"
-#include "ui/sheet/option_icons.h"
 #include "ui/pictures/summary_texts.h"
+#include "ui/sheet/option_icons.h"
 #include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_state.h"
 
