@@ -1,6 +1,8 @@
 // The Watermark tab, listed after tab 13 of the document sheet, with the dialogs it opens: the
 // text watermark dialogs (18 new, 19 edit), the image watermark dialogs (50 new, 51 edit) and
 // the annotation dialog (25).
+#include "ui/pages/watermark_page.h"
+
 #include <iterator>
 
 #include "ui/pages/page_entries.h"
@@ -28,6 +30,18 @@ INT_PTR CALLBACK Wmk_Dialog51Proc(HWND window, UINT message, WPARAM wParam, LPAR
 
 INT_PTR CALLBACK Ann_Dialog25Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Pg_RunDialogContract(window, message, wParam, lParam, 25, kKindModalDialog);
+}
+
+bool Wmk_FormsFolderNameFits(const WCHAR* text) {
+    constexpr size_t kMaxFolderChars = 260, kMaxLastName = 8;
+    if (!text) return true;
+    size_t length = 0, lastSlash = kMaxFolderChars + 1;
+    for (; length < kMaxFolderChars && text[length]; ++length)
+        if (text[length] == u'\\') lastSlash = length;
+    if (text[length]) return false;
+    if (lastSlash > kMaxFolderChars) return length <= kMaxLastName;
+    const size_t last = length - lastSlash - 1;
+    return last >= 1 && last <= kMaxLastName;
 }
 
 namespace {

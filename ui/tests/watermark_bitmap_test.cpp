@@ -315,6 +315,33 @@ TEST_F(BitmapWatermarkDrawing, ABlackAndWhiteJobPrintsTheBitmapGrey) {
     EXPECT_EQ(colour.right - colour.left + 1, 99);
 }
 
+// Without a block the destination is filled by PatBlt with the raster operation; with one, the
+// DIB is stretched onto it.
+TEST_F(BitmapWatermarkDrawing, DrawingANullBlockFillsTheRectangle) {
+    HDC page = plat::CreateScreenDC(20, 20);
+    RECT all{0, 0, 20, 20};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(page, &all, white);
+    DeleteObject(white);
+    EXPECT_NE(Wmk_DrawDib(page, 2, 2, 5, 5, nullptr, 0, 0, 0, 0, BLACKNESS), 0);
+    std::vector<BYTE> file = BitmapFile(1, 1, 24, 0);
+    file[54 + 2] = 0xFF;  // one red pixel
+    UINT note = 0;
+    HGLOBAL red = Wmk_ReadDibFromBytes(file.data(), file.size(), FALSE, &note);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(Wmk_DrawDib(page, 10, 10, 4, 4, red, 0, 0, 1, 1, SRCCOPY), 1);
+    GlobalFree(red);
+    plat::Picture picture;
+    ASSERT_TRUE(plat::ReadPicture(page, &picture));
+    DeleteDC(page);
+    EXPECT_EQ(picture.At(2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(picture.At(6, 6), RGB(0, 0, 0));
+    EXPECT_EQ(picture.At(7, 7), RGB(255, 255, 255));
+    EXPECT_EQ(picture.At(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(picture.At(13, 13), RGB(255, 0, 0));
+    EXPECT_EQ(picture.At(14, 14), RGB(255, 255, 255));
+}
+
 // The loader's boxes: once for the file named last, with the strings of the resource module.
 class BitmapWarnings : public ResourceModuleTest {
   protected:

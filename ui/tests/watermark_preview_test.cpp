@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include <string>
+
+#include "ui/pages/watermark_page.h"
 #include "ui/pictures/watermark_preview.h"
 
 namespace {
@@ -111,3 +114,23 @@ TEST(WatermarkPreview, ImagesAreSizedPlacedAndTiled) {
 }
 
 }  // namespace
+
+// The forms folder must end in a name of 1 to 8 characters (a plain 8.3 form name).
+TEST(WatermarkFormsFolder, TheLastNameHasAtMostEightCharacters) {
+    const std::u16string long261(261, u'a');
+    const struct {
+        const char16_t* text;
+        bool fits;
+    } cases[] = {
+        {u"", true},
+        {u"FORMS123", true},
+        {u"C:\\Data\\FORMS123", true},
+        {u"FORMS1234", false},
+        {u"C:\\Data\\FORMS1234", false},
+        {u"C:\\Data\\", false},
+        {u"\\", false},
+        {long261.c_str(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Wmk_FormsFolderNameFits(c.text), c.fits) << std::u16string(c.text).size();
+}
