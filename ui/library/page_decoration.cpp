@@ -32,6 +32,7 @@ constexpr UINT kStringTime = 5178;
 constexpr UINT kStringDateFirst = 5179;  // month-day-year; then day-month-year, year-month-day
 constexpr int kDateOrders = 3;
 constexpr int kPixelsPerMetreDefault = 3780;
+constexpr LONG kColourModeMono = 1;
 constexpr double kItalicSlant = 0.2679492;
 // Settings of the decorations that have no name in the settings vocabulary.
 constexpr WORD kStampFrame = 0x012E;            // 302
@@ -175,7 +176,8 @@ int Ui_GetDecorationArea(const PageDecorationInfo* info, BOOL areaFlag, float* w
 }
 
 int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolution, WORD layout,
-                           const WCHAR* fileName, BOOL andFlag, int scale, BOOL areaFlag) {
+                           const WCHAR* fileName, BOOL andFlag, int scale, BOOL areaFlag,
+                           BOOL grey) {
     if (!dc) return kFailed;
     const int saved = SaveDC(dc);
     if (!saved) return kFailed;
@@ -184,26 +186,27 @@ int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolutio
     SelectClipRgn(dc, nullptr);
     float areaWidth = 0, areaHeight = 0;
     Ui_GetDecorationArea(info, areaFlag, &areaWidth, &areaHeight);
-    WatermarkDib dib;
-    if (!fileName || !Ui_LoadWatermarkBitmap(fileName, &dib)) {
+    // No owner: an unusable file is traced, and the page goes on without it.
+    HGLOBAL dib = fileName ? Wmk_LoadBitmapFile(fileName, nullptr, grey) : nullptr;
+    if (!dib) {
         RestoreDC(dc, saved);
         return 1;
     }
-    const auto* bitmap = reinterpret_cast<const BITMAPINFO*>(dib.bytes.data());
-    const BITMAPINFOHEADER& h = bitmap->bmiHeader;
+    BITMAPINFOHEADER h{};
+    Wmk_GetDibHeader(dib, &h);
     const double xPerMetre = h.biXPelsPerMeter < 1 ? kPixelsPerMetreDefault : h.biXPelsPerMeter;
     const double yPerMetre = h.biYPelsPerMeter < 1 ? kPixelsPerMetreDefault : h.biYPelsPerMeter;
     const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const int w = static_cast<int>(h.biWidth / xPerMetre * scale * resolution / 25.4);
     const int ht = static_cast<int>(rows / yPerMetre * scale * resolution / 25.4);
     const DWORD rop = andFlag ? SRCAND : SRCCOPY;
-    const BYTE* bits = dib.bytes.data() + dib.bitsOffset;
     int result = 1;
     if (w > 0 && ht > 0) {
         if (layout == kStampTiled) {
             const double columns = std::ceil(areaWidth / w), down = std::ceil(areaHeight / ht);
             // A tiny bitmap on a large page would otherwise ask for millions of tiles.
             if (columns * down > kMaxWatermarkTiles) {
+                GlobalFree(dib);
                 RestoreDC(dc, saved);
                 return 1;
             }
@@ -213,8 +216,7 @@ int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolutio
                         result = kFailed;
                         break;
                     }
-                    StretchDIBits(dc, 0, 0, w, ht, 0, 0, h.biWidth, rows, bits, bitmap,
-                                  DIB_RGB_COLORS, rop);
+                    Wmk_DrawDib(dc, 0, 0, w, ht, dib, 0, 0, h.biWidth, rows, rop);
                 }
             }
         } else {
@@ -226,10 +228,10 @@ int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolutio
             const int y = vertical == kStampMiddle   ? static_cast<int>((areaHeight - ht) * 0.5)
                           : vertical == kStampBottom ? static_cast<int>(areaHeight - ht)
                                                      : 0;
-            StretchDIBits(dc, x, y, w, ht, 0, 0, h.biWidth, rows, bits, bitmap, DIB_RGB_COLORS,
-                          rop);
+            Wmk_DrawDib(dc, x, y, w, ht, dib, 0, 0, h.biWidth, rows, rop);
         }
     }
+    GlobalFree(dib);
     RestoreDC(dc, saved);
     return result;
 }
@@ -397,7 +399,8 @@ int Ui_DrawWatermarkOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* inf
     if (!name[0]) {
         result = Ui_DrawBitmapWatermark(
             dc, info, resolution, layout, image, Number(setting::kStampSecondPass, settings) != 0,
-            static_cast<int>(Number(kStampImageScale, settings) & 0xFFFF), areaFlag);
+            static_cast<int>(Number(kStampImageScale, settings) & 0xFFFF), areaFlag,
+            Number(setting::kColorMode, settings) == kColourModeMono);
     } else {
         LOGFONTW font{};
         if (Font(settings, kStampTextFont, &font))

@@ -10,7 +10,7 @@
 
 #include "core/layout/stamp_placement.h"
 #include "protocol/renderer_escape.h"
-#include "ui/library/watermark_bitmap.h"
+#include "ui/base/bitmap_file.h"
 #include "win/gdi_print.h"
 
 struct ModelHandle;
@@ -28,8 +28,10 @@ int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE printer, HDC dc, BYTE
 int Ui_DecoratePage(HDC dc, DWORD kind);
 int Ui_DrawWatermarkOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* info);
 int Ui_DrawAnnotationOnPage(HDC dc, BYTE* settings, const PageDecorationInfo* info);
+// `grey`: the job prints in black and white, so the bitmap's colours are turned grey.
 int Ui_DrawBitmapWatermark(HDC dc, const PageDecorationInfo* info, int resolution, WORD layout,
-                           const WCHAR* fileName, BOOL andFlag, int scale, BOOL areaFlag);
+                           const WCHAR* fileName, BOOL andFlag, int scale, BOOL areaFlag,
+                           BOOL grey);
 int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD layout,
                     const LOGFONTW* font, const WCHAR* text, COLORREF colour, int frameKind,
                     BOOL areaFlag);

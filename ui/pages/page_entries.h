@@ -16,6 +16,7 @@ extern const DialogEntry kPaperPageEntry;           // 2, template 566
 extern const DialogEntry kQualityPageEntry;         // 3, template 2231
 extern const DialogEntry kQualityPageVariantEntry;  // 3, template 2561
 extern const DialogEntry kPage13Entry;              // 13, template 504
+extern const DialogEntry kWatermarkPageEntry;       // 17, template 538
 extern const DialogEntry kFaxPageEntry;             // 52, template 517
 extern const DialogEntry kFaxPageVariantEntry;      // 52, template 6011
 // Device sheet tabs.
@@ -37,6 +38,10 @@ extern const DialogEntry kDialog14Entry;
 extern const SubDialogDescriptor kDialog14Descriptor;
 extern const DialogEntry kDialog16Entry;
 extern const SubDialogDescriptor kDialog16Descriptor;
+extern const DialogEntry kDialog18Entry;
+extern const SubDialogDescriptor kDialog18Descriptor;
+extern const DialogEntry kDialog19Entry;
+extern const SubDialogDescriptor kDialog19Descriptor;
 extern const DialogEntry kDialog20Entry;
 extern const SubDialogDescriptor kDialog20Descriptor;
 extern const DialogEntry kDialog21Entry;
@@ -47,6 +52,8 @@ extern const DialogEntry kDialog23Entry;
 extern const SubDialogDescriptor kDialog23Descriptor;
 extern const DialogEntry kDialog24Entry;
 extern const SubDialogDescriptor kDialog24Descriptor;
+extern const DialogEntry kDialog25Entry;
+extern const SubDialogDescriptor kDialog25Descriptor;
 extern const DialogEntry kDialog26Entry;
 extern const SubDialogDescriptor kDialog26Descriptor;
 extern const DialogEntry kDialog27Entry;
@@ -77,6 +84,10 @@ extern const DialogEntry kDialog47Entry;
 extern const SubDialogDescriptor kDialog47Descriptor;
 extern const DialogEntry kDialog48Entry;
 extern const SubDialogDescriptor kDialog48Descriptor;
+extern const DialogEntry kDialog50Entry;
+extern const SubDialogDescriptor kDialog50Descriptor;
+extern const DialogEntry kDialog51Entry;
+extern const SubDialogDescriptor kDialog51Descriptor;
 extern const DialogEntry kDialog53Entry;
 extern const SubDialogDescriptor kDialog53Descriptor;
 extern const DialogEntry kDialog54Entry;
@@ -89,6 +100,7 @@ INT_PTR CALLBACK Pg_MainPageProc(HWND, UINT, WPARAM, LPARAM);          // 1 (eve
 INT_PTR CALLBACK Pg_PaperPageProc(HWND, UINT, WPARAM, LPARAM);         // 2
 INT_PTR CALLBACK Pg_QualityPageProc(HWND, UINT, WPARAM, LPARAM);       // 3 (both variants)
 INT_PTR CALLBACK Pg_Page13Proc(HWND, UINT, WPARAM, LPARAM);            // 13
+INT_PTR CALLBACK Wmk_PageProc(HWND, UINT, WPARAM, LPARAM);             // 17
 INT_PTR CALLBACK Ui_FaxPageProc(HWND, UINT, WPARAM, LPARAM);           // 52 (both variants)
 INT_PTR CALLBACK Pg_AccountPageProc(HWND, UINT, WPARAM, LPARAM);       // 5
 INT_PTR CALLBACK Pg_AccountVariantProc(HWND, UINT, WPARAM, LPARAM);    // 46
@@ -99,11 +111,14 @@ INT_PTR CALLBACK Pg_Dialog10Proc(HWND, UINT, WPARAM, LPARAM);          // 10
 INT_PTR CALLBACK Pg_AdjustDialogProc(HWND, UINT, WPARAM, LPARAM);      // 11
 INT_PTR CALLBACK Pg_PaperSizeProc(HWND, UINT, WPARAM, LPARAM);         // 14
 INT_PTR CALLBACK Pg_PaperLayoutProc(HWND, UINT, WPARAM, LPARAM);       // 16
+INT_PTR CALLBACK Wmk_Dialog18Proc(HWND, UINT, WPARAM, LPARAM);         // 18
+INT_PTR CALLBACK Wmk_Dialog19Proc(HWND, UINT, WPARAM, LPARAM);         // 19
 INT_PTR CALLBACK Pg_Dialog20Proc(HWND, UINT, WPARAM, LPARAM);          // 20
 INT_PTR CALLBACK Pg_Dialog21Proc(HWND, UINT, WPARAM, LPARAM);          // 21
 INT_PTR CALLBACK Job_Dialog22Proc(HWND, UINT, WPARAM, LPARAM);         // 22
 INT_PTR CALLBACK Pg_FontSubDialogProc(HWND, UINT, WPARAM, LPARAM);     // 23
 INT_PTR CALLBACK Cpd_DialogProc(HWND, UINT, WPARAM, LPARAM);           // 24
+INT_PTR CALLBACK Ann_Dialog25Proc(HWND, UINT, WPARAM, LPARAM);         // 25
 INT_PTR CALLBACK Pg_DensityDialogProc(HWND, UINT, WPARAM, LPARAM);     // 26
 INT_PTR CALLBACK Pg_ProfileDialogProc(HWND, UINT, WPARAM, LPARAM);     // 27
 INT_PTR CALLBACK Pg_MarginDialogProc(HWND, UINT, WPARAM, LPARAM);      // 28
@@ -116,6 +131,8 @@ INT_PTR CALLBACK Job_Dialog43Proc(HWND, UINT, WPARAM, LPARAM);         // 43
 INT_PTR CALLBACK Job_Dialog44Proc(HWND, UINT, WPARAM, LPARAM);         // 44
 INT_PTR CALLBACK Pg_AccountDetailsProc(HWND, UINT, WPARAM, LPARAM);    // 47
 INT_PTR CALLBACK Pg_PageListDialog48Proc(HWND, UINT, WPARAM, LPARAM);  // 48
+INT_PTR CALLBACK Wmk_Dialog50Proc(HWND, UINT, WPARAM, LPARAM);         // 50
+INT_PTR CALLBACK Wmk_Dialog51Proc(HWND, UINT, WPARAM, LPARAM);         // 51
 INT_PTR CALLBACK Ui_Dialog53Proc(HWND, UINT, WPARAM, LPARAM);          // 53
 INT_PTR CALLBACK Ui_Dialog54Proc(HWND, UINT, WPARAM, LPARAM);          // 54
 INT_PTR CALLBACK Pg_RangeDialogProc(HWND, UINT, WPARAM, LPARAM);       // 55

@@ -20,11 +20,12 @@ constexpr int kFaxPageIndex = 52;
 constexpr WORD kFaxClassWithPage = 4;
 
 constexpr const DialogEntry* kDeviceTabs[] = {&kAccountPageEntry, &kOptionsPageEntry};
-constexpr const DialogEntry* kDocumentTabs[] = {&kMainPageEntry, &kPaperPageEntry,
-                                                &kQualityPageEntry, &kPage13Entry};
+constexpr const DialogEntry* kDocumentTabs[] = {
+    &kMainPageEntry, &kPaperPageEntry, &kQualityPageEntry, &kPage13Entry, &kWatermarkPageEntry};
 // Models with a fax function show the quality page before the paper page, and the fax page.
-constexpr const DialogEntry* kFaxDocumentTabs[] = {&kMainPageEntry, &kQualityPageEntry,
-                                                   &kPaperPageEntry, &kPage13Entry, &kFaxPageEntry};
+constexpr const DialogEntry* kFaxDocumentTabs[] = {&kMainPageEntry,      &kQualityPageEntry,
+                                                   &kPaperPageEntry,     &kPage13Entry,
+                                                   &kWatermarkPageEntry, &kFaxPageEntry};
 
 // The variants: a tab's dialog index, what chooses the replacement, and the replacement.
 enum class VariantTest { MainPage2, MainPage3, ColourClass2, Capability };
@@ -44,13 +45,14 @@ constexpr VariantRow kVariants[] = {
 
 constexpr const SubDialogDescriptor* kSubDialogs[] = {
     &kDialog4Descriptor,  &kDialog8Descriptor,  &kDialog10Descriptor, &kDialog11Descriptor,
-    &kDialog14Descriptor, &kDialog16Descriptor, &kDialog20Descriptor, &kDialog21Descriptor,
-    &kDialog22Descriptor, &kDialog23Descriptor, &kDialog24Descriptor, &kDialog26Descriptor,
-    &kDialog27Descriptor, &kDialog28Descriptor, &kDialog29Descriptor, &kDialog35Descriptor,
-    &kDialog36Descriptor, &kDialog37Descriptor, &kDialog39Descriptor, &kDialog40Descriptor,
-    &kDialog41Descriptor, &kDialog42Descriptor, &kDialog43Descriptor, &kDialog44Descriptor,
-    &kDialog47Descriptor, &kDialog48Descriptor, &kDialog53Descriptor, &kDialog54Descriptor,
-    &kDialog55Descriptor};
+    &kDialog14Descriptor, &kDialog16Descriptor, &kDialog18Descriptor, &kDialog19Descriptor,
+    &kDialog20Descriptor, &kDialog21Descriptor, &kDialog22Descriptor, &kDialog23Descriptor,
+    &kDialog24Descriptor, &kDialog25Descriptor, &kDialog26Descriptor, &kDialog27Descriptor,
+    &kDialog28Descriptor, &kDialog29Descriptor, &kDialog35Descriptor, &kDialog36Descriptor,
+    &kDialog37Descriptor, &kDialog39Descriptor, &kDialog40Descriptor, &kDialog41Descriptor,
+    &kDialog42Descriptor, &kDialog43Descriptor, &kDialog44Descriptor, &kDialog47Descriptor,
+    &kDialog48Descriptor, &kDialog50Descriptor, &kDialog51Descriptor, &kDialog53Descriptor,
+    &kDialog54Descriptor, &kDialog55Descriptor};
 
 int SubDialogCount(const DialogEntry* entry) {
     return entry && entry->descriptor ? entry->descriptor->subDialogCount : 0;
@@ -236,9 +238,10 @@ const DialogDescriptor* const* Pg_GetTabDescriptors(int* count) {
         kMainPageEntry.descriptor,         kMainPageVariant2Entry.descriptor,
         kMainPageVariant3Entry.descriptor, kPaperPageEntry.descriptor,
         kQualityPageEntry.descriptor,      kQualityPageVariantEntry.descriptor,
-        kPage13Entry.descriptor,           kFaxPageEntry.descriptor,
-        kFaxPageVariantEntry.descriptor,   kAccountPageEntry.descriptor,
-        kAccountVariantEntry.descriptor,   kOptionsPageEntry.descriptor};
+        kPage13Entry.descriptor,           kWatermarkPageEntry.descriptor,
+        kFaxPageEntry.descriptor,          kFaxPageVariantEntry.descriptor,
+        kAccountPageEntry.descriptor,      kAccountVariantEntry.descriptor,
+        kOptionsPageEntry.descriptor};
     if (count) *count = static_cast<int>(std::size(tabs));
     return tabs;
 }

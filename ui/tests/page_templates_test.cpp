@@ -71,31 +71,33 @@ class PageTemplates : public ResourceModuleTest {
 TEST_F(PageTemplates, EveryPageAndDialogOpensWithTheControlsItsTablesName) {
     int tabs = 0;
     const DialogDescriptor* const* descriptors = Pg_GetTabDescriptors(&tabs);
-    EXPECT_EQ(tabs, 12);
+    EXPECT_EQ(tabs, 13);
     std::set<int> indexes;
     for (int n = 0; n < tabs; ++n)
         indexes.insert(descriptors[n]->dialogIndex);
     int subCount = 0;
     const SubDialogDescriptor* const* subs = Pg_GetSubDialogDescriptors(&subCount);
-    EXPECT_EQ(subCount, 29);
-    EXPECT_EQ(indexes, (std::set<int>{1, 2, 3, 5, 6, 13, 46, 52}));
+    EXPECT_EQ(subCount, 34);
+    EXPECT_EQ(indexes, (std::set<int>{1, 2, 3, 5, 6, 13, 17, 46, 52}));
 
     // Each tab entry with its layout, the variants included.
     const DialogEntry* tabEntries[] = {
-        &kMainPageEntry,    &kMainPageVariant2Entry, &kMainPageVariant3Entry,
-        &kPaperPageEntry,   &kQualityPageEntry,      &kQualityPageVariantEntry,
-        &kPage13Entry,      &kFaxPageEntry,          &kFaxPageVariantEntry,
-        &kAccountPageEntry, &kAccountVariantEntry,   &kOptionsPageEntry};
+        &kMainPageEntry,       &kMainPageVariant2Entry, &kMainPageVariant3Entry,
+        &kPaperPageEntry,      &kQualityPageEntry,      &kQualityPageVariantEntry,
+        &kPage13Entry,         &kWatermarkPageEntry,    &kFaxPageEntry,
+        &kFaxPageVariantEntry, &kAccountPageEntry,      &kAccountVariantEntry,
+        &kOptionsPageEntry};
     for (const DialogEntry* entry : tabEntries)
         Check(entry->descriptor->templateId, entry->layout, true);
     // Each sub-dialog: its descriptor's template with the layout of its entry.
     const DialogEntry* subEntries[] = {
         &kDialog4Entry,  &kDialog8Entry,  &kDialog10Entry, &kDialog11Entry, &kDialog14Entry,
-        &kDialog16Entry, &kDialog20Entry, &kDialog21Entry, &kDialog22Entry, &kDialog23Entry,
-        &kDialog24Entry, &kDialog26Entry, &kDialog27Entry, &kDialog28Entry, &kDialog29Entry,
-        &kDialog35Entry, &kDialog36Entry, &kDialog37Entry, &kDialog39Entry, &kDialog40Entry,
-        &kDialog41Entry, &kDialog42Entry, &kDialog43Entry, &kDialog44Entry, &kDialog47Entry,
-        &kDialog48Entry, &kDialog53Entry, &kDialog54Entry, &kDialog55Entry};
+        &kDialog16Entry, &kDialog18Entry, &kDialog19Entry, &kDialog20Entry, &kDialog21Entry,
+        &kDialog22Entry, &kDialog23Entry, &kDialog24Entry, &kDialog25Entry, &kDialog26Entry,
+        &kDialog27Entry, &kDialog28Entry, &kDialog29Entry, &kDialog35Entry, &kDialog36Entry,
+        &kDialog37Entry, &kDialog39Entry, &kDialog40Entry, &kDialog41Entry, &kDialog42Entry,
+        &kDialog43Entry, &kDialog44Entry, &kDialog47Entry, &kDialog48Entry, &kDialog50Entry,
+        &kDialog51Entry, &kDialog53Entry, &kDialog54Entry, &kDialog55Entry};
     ASSERT_EQ(static_cast<int>(std::size(subEntries)), subCount);
     for (int n = 0; n < subCount; ++n) {
         ASSERT_EQ(static_cast<int>(subEntries[n]->dialogIndex), subs[n]->dialogIndex);

@@ -150,7 +150,7 @@ TEST_F(PropertySheets, EachSheetShowsItsTabs) {
         std::vector<int> tabs;
     };
     const Case cases[] = {
-        {"document", {}, true, {1, 2, 3, 13}},
+        {"document", {}, true, {1, 2, 3, 13, 17}},
         {"device", {}, false, {5, 6}},
         {"device, capability bit 25", {1u << 25, 0}, false, {46, 6}},
     };
@@ -516,7 +516,7 @@ TEST_F(PropertySheets, HostCallOrder) {
                                        : reinterpret_cast<LPARAM>(&deviceHeader);
         EXPECT_EQ(CommonPropertySheetUIW(nullptr, Recorder::Sheet, header, &result), 1);
         EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
-        const size_t pages = document ? 4 : 2;
+        const size_t pages = document ? 5 : 2;
         std::vector<std::string> expected = {};
         expected.insert(expected.end(), pages, "host ADD_HPROPSHEETPAGE");
         expected.insert(expected.end(),
