@@ -50,8 +50,18 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows =
     m.Add(17, 3, SizePair{42, 42, 42, 42});
     m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
     m.Add(14, item, Item{Str::Inline("p"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    // In the tree's model the paper size is a hidden setting, so the one group holding only it
+    // is not shown.
     m.Add(4, setting::kPaperSize,
-          Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
+          Feature{Str::Inline(treeRows ? "!Paper Size" : "Paper Size"),
+                  1,
+                  1,
+                  0,
+                  {item++},
+                  {},
+                  {},
+                  0,
+                  Str{}});
     if (treeRows) {
         const auto list = [&](std::uint16_t ddmid, const char* name,
                               std::vector<std::pair<const char*, Value>> entries) {
@@ -67,6 +77,30 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows =
               {"Long edge\rBound on the long side", Value::U16(2, ddd::kTypeInt16)},
               {"Short edge", Value::U16(3, ddd::kTypeInt16)}});
         list(334, "Job type\nof the job", {{"Normal", Value::Byte(1)}, {"Secure", Value::Byte(3)}});
+        list(36880, "Paper details", {{"On", Value::U16(1)}});
+        list(setting::kCustomMargins, "Custom Margins\nfor each paper",
+             {{"Off", Value::Byte(0)}, {"On", Value::Byte(1)}});
+        for (auto [ddmid, name] :
+             std::vector<std::pair<std::uint16_t, const char*>>{{1825, "Left Margin"},
+                                                                {1826, "Right Margin"},
+                                                                {1827, "Top Margin"},
+                                                                {1828, "Bottom Margin"}}) {
+            const std::uint16_t low = item;
+            for (std::int32_t v : {0, 1500, 1})
+                m.Add(14, item++,
+                      Item{Str::Inline("n"), 0, 0, 0, {}, {}, Value::I32(v, ddd::kTypeInt32), 0});
+            m.Add(4, ddmid,
+                  Feature{Str::Inline(name),
+                          4,
+                          1,
+                          0,
+                          {low, static_cast<std::uint16_t>(low + 1),
+                           static_cast<std::uint16_t>(low + 2)},
+                          {},
+                          {},
+                          0,
+                          Str{}});
+        }
         // A text's range: its two limits, and a default item without a value (an empty text).
         const std::uint16_t first = item;
         for (auto [text, value] : std::vector<std::pair<const char*, Value>>{
@@ -686,7 +720,7 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
                : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
     std::filesystem::create_directories(dir);
     session_->managerPosition = 1;
-    std::vector<TreeLine> plain, eco, secure;
+    std::vector<TreeLine> plain, eco, secure, margins;
     std::u16string codeAfter;
     RunDialog(
         &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
@@ -708,12 +742,25 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
             context.printerData = sheet->current.printerData;
             ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(), 1, 1759), 1);
             secure = TreeLines(tree);
+            // Custom margins on, and the favorite's stored margins of paper 9 with the left one
+            // changed (the store's order: top, bottom, left, right).
+            Ddm_SetValueOfType(favorite.data(), nullptr, setting::kCustomMargins, kDdmByte, 1);
+            const std::int32_t stored[4] = {0, 0, 46, 0};
+            const int eco = Fav_GetEntry(session_, 0)->number;
+            ASSERT_EQ(Usr_WriteFavoriteMargin(fav_, model_, eco, 1, u"9", stored), 1);
+            ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(),
+                                           static_cast<WORD>(eco), 1759),
+                      1);
+            margins = TreeLines(tree);
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_margins.png").string());
             codeAfter = Ddm_GetTypedText(favorite.data(), nullptr, 436);
             dlg::Click(dialog, 1091);
         });
     // Main holds the job type and the duplex rows; empty groups are not shown.
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(plain[0].text, "Main");
+    for (const TreeLine& line : plain)
+        EXPECT_NE(line.text, "Layout");
     EXPECT_TRUE(Marked(plain).empty());
     EXPECT_TRUE(Opened(plain).empty());
     bool duplexShown = false;
@@ -723,11 +770,20 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
     EXPECT_EQ(Marked(eco), (std::vector<std::string>{"*Duplex : Long edge"}));
     EXPECT_EQ(Opened(eco), (std::vector<std::string>{"Main"}));
     // The code has no model default to differ from: masked, but not marked.
-    ASSERT_EQ(secure.size(), 6u);
+    ASSERT_GE(secure.size(), 3u);
     EXPECT_EQ(secure[1].text, "*Job type : Secure");
     EXPECT_EQ(secure[2].text, "Code : ****");
     EXPECT_EQ(secure[2].depth, 2);
     EXPECT_EQ(Marked(secure), (std::vector<std::string>{"*Job type : Secure"}));
     EXPECT_EQ(Opened(secure), (std::vector<std::string>{"Main"}));
     EXPECT_EQ(codeAfter, u"1234");
+    // Only the changed margin is marked; its paper, the margins group and their parents open.
+    std::vector<std::string> marginMarks;
+    for (const std::string& line : Marked(margins))
+        if (line.find("Margin") != std::string::npos) marginMarks.push_back(line);
+    ASSERT_EQ(marginMarks.size(), 2u);
+    EXPECT_EQ(marginMarks[0], "*Custom Margins : On");
+    EXPECT_EQ(marginMarks[1].rfind("*Left Margin : 4", 0), 0u) << marginMarks[1];
+    EXPECT_EQ(Opened(margins), (std::vector<std::string>{"Main", "Paper", "Paper details",
+                                                         "Margins", "Custom margins", "p"}));
 }
