@@ -787,3 +787,46 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
     EXPECT_EQ(Opened(margins), (std::vector<std::string>{"Main", "Paper", "Paper details",
                                                          "Margins", "Custom margins", "p"}));
 }
+
+// The tree over the sample model's full settings: every row kind it lists is built from real
+// option lists (under the sanitizers), and only the changed setting is marked.
+TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedSetting) {
+    plat::PrinterSetup setup;
+    setup.name = u"Sample";
+    setup.dataFile = u"P5000X1.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    std::u16string name = u"Sample";
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE sample = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &sample, &rights));
+    ClosePrinter(fav_);
+    fav_ = sample;
+    Reopen();
+    std::vector<BYTE> favorite = settings_;
+    Set(setting::kDuplex, kDdmInt16, 1);
+    Ddm_SetValueOfType(favorite.data(), nullptr, setting::kDuplex, kDdmInt16, 3);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<TreeLine> lines;
+    RunDialog(
+        &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
+            SheetSession* sheet = Sht_GetWindowSession(dialog);
+            ASSERT_NE(sheet, nullptr);
+            MessageContext context{};
+            context.window = dialog;
+            context.settings = sheet->current.settings;
+            context.printerData = sheet->current.printerData;
+            ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(), 1, 1759), 1);
+            lines = TreeLines(GetDlgItem(dialog, 1759));
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_sample.png").string());
+            dlg::Click(dialog, 1091);
+        });
+    EXPECT_GT(lines.size(), 10u);
+    EXPECT_EQ(Marked(lines), (std::vector<std::string>{"*2-Sided Printing : Short Edge"}));
+    EXPECT_EQ(Opened(lines), (std::vector<std::string>{"Main"}));
+    for (const TreeLine& line : lines)
+        EXPECT_EQ(line.text.find('!'), std::string::npos) << line.text;
+}
