@@ -605,6 +605,10 @@ int Tree_MarginRows(const TreeBuild& b, HTREEITEM parent, int* marked) {
         }
     }
     if (key) RegCloseKey(key);
+    if (!SendMessageW(b.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group))) {
+        SendMessageW(b.tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(group));
+        return kRowLeftOut;
+    }
     if (anyOpened) {
         Expand(b.tree, group);
         *marked = 1;
