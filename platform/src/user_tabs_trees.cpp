@@ -289,6 +289,22 @@ LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         case TVM_SELECTITEM:
+            if (wParam == TVGN_FIRSTVISIBLE) {
+                // Scrolls so the item is the top row, as far as the rows below it allow; an
+                // item under a closed parent cannot be the top row.
+                const UINT_PTR wanted = Handle(reinterpret_cast<HTREEITEM>(lParam));
+                const std::vector<UINT_PTR> shown = s->Shown();
+                auto at = std::find(shown.begin(), shown.end(), wanted);
+                if (!wanted || at == shown.end()) return FALSE;
+                RECT client{};
+                GetClientRect(tree, &client);
+                const ptrdiff_t rows = std::max<ptrdiff_t>(1, client.bottom / kBaseUnitY);
+                const ptrdiff_t last =
+                    std::max<ptrdiff_t>(0, static_cast<ptrdiff_t>(shown.size()) - rows);
+                s->top = shown[static_cast<size_t>(std::min(at - shown.begin(), last))];
+                InvalidateRect(tree, nullptr, TRUE);
+                return TRUE;
+            }
             if (wParam != TVGN_CARET) return FALSE;
             return Select(tree, Handle(reinterpret_cast<HTREEITEM>(lParam)), TVC_UNKNOWN) ? TRUE
                                                                                           : FALSE;

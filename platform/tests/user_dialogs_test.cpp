@@ -453,6 +453,22 @@ TEST_F(Dialogs, ATreeScrollsAndExpandsToShowAnItem) {
     SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(roots[3]));
     EXPECT_EQ(first(), roots[3]);
     EXPECT_EQ(dlg::View(tree).topIndex, 3);
+    // Selecting a first visible item makes it the top row, as far as the rows below allow.
+    const auto top = [&](HTREEITEM item) {
+        return SendMessageW(tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE,
+                            reinterpret_cast<LPARAM>(item));
+    };
+    EXPECT_TRUE(top(roots[1]));
+    EXPECT_EQ(first(), roots[1]);
+    EXPECT_TRUE(top(roots[10]));
+    EXPECT_EQ(first(), roots[4]);
+    EXPECT_TRUE(top(roots[0]));
+    EXPECT_EQ(first(), roots[0]);
+    EXPECT_FALSE(top(hidden));
+    EXPECT_EQ(first(), roots[0]);
+    // The caret stays where it was.
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0),
+              reinterpret_cast<LRESULT>(hidden));
 }
 
 TEST_F(Dialogs, ListsAnswerTheirErrorsAndKeepTheirData) {

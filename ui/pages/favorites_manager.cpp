@@ -17,6 +17,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/favorites_file.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/pages/favorites_tree.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
@@ -189,6 +190,20 @@ void ShowSelected(HWND dialog) {
     UpdateButtons(dialog);
 }
 
+// The selected line's favorite shown as the settings tree.
+void ShowTree(MessageContext* context, HWND dialog) {
+    const int line = Selected(dialog);
+    const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
+    const SheetState* state = Sht_GetWindowState(dialog);
+    if (!item || !state) {
+        SendMessageW(GetDlgItem(dialog, kSettingsTreeControl), TVM_DELETEITEM, 0,
+                     reinterpret_cast<LPARAM>(TVI_ROOT));
+        return;
+    }
+    Fav_ShowSettingsTree(context, dialog, state->model, nullptr, static_cast<WORD>(item->number),
+                         kSettingsTreeControl);
+}
+
 // The name field checked before a button acts: the rule and no other line's name.
 bool CheckName(HWND dialog) {
     const int line = Selected(dialog);
@@ -284,8 +299,10 @@ INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LP
     }
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if ((message == WM_NOTIFY && header && header->code == static_cast<UINT>(PSN_SETACTIVE)) ||
-        (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE))
+        (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE)) {
+        ShowTree(context, dialog);
         ShowSelected(dialog);
+    }
     return 0;
 }
 
@@ -337,6 +354,7 @@ INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, L
     const auto reference = std::find(numbers.begin(), numbers.end(), kReferenceFavorite);
     SendMessageW(ListOf(dialog), LB_SETCURSEL,
                  reference == numbers.end() ? 0 : reference - numbers.begin(), 0);
+    ShowTree(context, dialog);
     ShowSelected(dialog);
     return 0;
 }
@@ -480,6 +498,7 @@ INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, L
         const GlobalText text(raw);
         ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
         SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+        ShowTree(context, dialog);
         ShowSelected(dialog);
         SetFocus(GetDlgItem(dialog, kNameEdit));
         return 0;

@@ -28,12 +28,16 @@
 #include "setting_ids.h"
 #include "ui/base/keyed_list.h"
 #include "ui/pages/favorites_dialogs.h"
+#include "ui/pages/favorites_tree.h"
 #include "ui/pages/page_entries.h"
+#include "ui/sheet/message_context.h"
 #include "ui/sheet/sheet_state.h"
 
 namespace {
 
-modelgen::Bytes BuildModel(std::vector<const char*> presetTexts) {
+// With `treeRows` the model also lists duplex, a job type and a code text, so the settings tree
+// has rows of its own to show: Duplex (default Off), Job type (default Normal) and Code.
+modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows = false) {
     using namespace modelgen;
     ModelWriter m;
     m.modelName = "VQ Fav 1";
@@ -46,8 +50,74 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts) {
     m.Add(17, 3, SizePair{42, 42, 42, 42});
     m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
     m.Add(14, item, Item{Str::Inline("p"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    // In the tree's model the paper size is a hidden setting, so the one group holding only it
+    // is not shown.
     m.Add(4, setting::kPaperSize,
-          Feature{Str::Inline("Paper Size"), 1, 1, 0, {item++}, {}, {}, 0, Str{}});
+          Feature{Str::Inline(treeRows ? "!Paper Size" : "Paper Size"),
+                  1,
+                  1,
+                  0,
+                  {item++},
+                  {},
+                  {},
+                  0,
+                  Str{}});
+    if (treeRows) {
+        const auto list = [&](std::uint16_t ddmid, const char* name,
+                              std::vector<std::pair<const char*, Value>> entries) {
+            std::vector<std::uint16_t> items;
+            for (auto& [text, value] : entries) {
+                m.Add(14, item, Item{Str::Inline(text), 0, 0, 0, {}, {}, value, 0});
+                items.push_back(item++);
+            }
+            m.Add(4, ddmid, Feature{Str::Inline(name), 2, 1, 0, items, {}, {}, 0, Str{}});
+        };
+        list(setting::kDuplex, "Duplex",
+             {{"Off", Value::U16(1, ddd::kTypeInt16)},
+              {"Long edge\rBound on the long side", Value::U16(2, ddd::kTypeInt16)},
+              {"Short edge", Value::U16(3, ddd::kTypeInt16)}});
+        list(334, "Job type\nof the job", {{"Normal", Value::Byte(1)}, {"Secure", Value::Byte(3)}});
+        list(36880, "Paper details", {{"On", Value::U16(1)}});
+        list(setting::kCustomMargins, "Custom Margins\nfor each paper",
+             {{"Off", Value::Byte(0)}, {"On", Value::Byte(1)}});
+        for (auto [ddmid, name] :
+             std::vector<std::pair<std::uint16_t, const char*>>{{1825, "Left Margin"},
+                                                                {1826, "Right Margin"},
+                                                                {1827, "Top Margin"},
+                                                                {1828, "Bottom Margin"}}) {
+            const std::uint16_t low = item;
+            for (std::int32_t v : {0, 1500, 1})
+                m.Add(14, item++,
+                      Item{Str::Inline("n"), 0, 0, 0, {}, {}, Value::I32(v, ddd::kTypeInt32), 0});
+            m.Add(4, ddmid,
+                  Feature{Str::Inline(name),
+                          4,
+                          1,
+                          0,
+                          {low, static_cast<std::uint16_t>(low + 1),
+                           static_cast<std::uint16_t>(low + 2)},
+                          {},
+                          {},
+                          0,
+                          Str{}});
+        }
+        // A text's range: its two limits, and a default item without a value (an empty text).
+        const std::uint16_t first = item;
+        for (auto [text, value] : std::vector<std::pair<const char*, Value>>{
+                 {"min", Value::U16(0)}, {"max", Value::U16(8)}, {"none", Value::None()}})
+            m.Add(14, item++, Item{Str::Inline(text), 0, 0, 0, {}, {}, value, 0});
+        m.Add(4, 436,
+              Feature{Str::Inline("Code"),
+                      6,
+                      3,
+                      0,
+                      {first, static_cast<std::uint16_t>(first + 1),
+                       static_cast<std::uint16_t>(first + 2)},
+                      {},
+                      {},
+                      0,
+                      Str{}});
+    }
     std::vector<std::uint16_t> presets;
     std::uint16_t record = 1;
     for (const char* text : presetTexts) {
@@ -591,3 +661,172 @@ TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsA
 }
 
 }  // namespace
+
+namespace {
+
+struct TreeLine {
+    std::string text;
+    int depth;
+    bool expanded;
+};
+
+std::vector<TreeLine> TreeLines(HWND tree, LPARAM parent = 0, int depth = 0) {
+    std::vector<TreeLine> lines;
+    LRESULT item = parent ? SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, parent)
+                          : SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    for (; item; item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, item)) {
+        WCHAR text[256] = {};
+        TVITEMW get{};
+        get.mask = TVIF_TEXT | TVIF_STATE;
+        get.hItem = reinterpret_cast<HTREEITEM>(item);
+        get.stateMask = TVIS_EXPANDED;
+        get.pszText = text;
+        get.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get));
+        lines.push_back({Ascii(text), depth, (get.state & TVIS_EXPANDED) != 0});
+        for (const TreeLine& below : TreeLines(tree, item, depth + 1))
+            lines.push_back(below);
+    }
+    return lines;
+}
+
+std::vector<std::string> Marked(const std::vector<TreeLine>& lines) {
+    std::vector<std::string> marked;
+    for (const TreeLine& line : lines)
+        if (!line.text.empty() && line.text[0] == '*') marked.push_back(line.text);
+    return marked;
+}
+
+std::vector<std::string> Opened(const std::vector<TreeLine>& lines) {
+    std::vector<std::string> opened;
+    for (const TreeLine& line : lines)
+        if (line.expanded) opened.push_back(line.text);
+    return opened;
+}
+
+}  // namespace
+
+// The manager's tree: the preset equal to the model's defaults shows its groups closed and no
+// mark; "Eco" (duplex on the long edge) marks exactly that row and opens the Main group; a
+// favorite with a secure job and a code shows the code masked and leaves the code as it was.
+TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults) {
+    Install(BuildModel({"Eco", "Draft", "Last"}, true));
+    Reopen();
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    session_->managerPosition = 1;
+    std::vector<TreeLine> plain, eco, secure, margins;
+    std::u16string codeAfter;
+    RunDialog(
+        &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
+            HWND tree = GetDlgItem(dialog, 1759);
+            plain = TreeLines(tree);
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_closed.png").string());
+            dlg::ChooseEntry(GetDlgItem(dialog, 1707), 0);
+            eco = TreeLines(tree);
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_expanded.png").string());
+            // A favorite handed over as a container, as the import shows one.
+            std::vector<BYTE> favorite = settings_;
+            Ddm_SetValueOfType(favorite.data(), nullptr, 334, kDdmByte, 3);
+            Ddm_SetValueV(favorite.data(), nullptr, 436, kDdmText, 10, u"1234");
+            SheetSession* sheet = Sht_GetWindowSession(dialog);
+            ASSERT_NE(sheet, nullptr);
+            MessageContext context{};
+            context.window = dialog;
+            context.settings = sheet->current.settings;
+            context.printerData = sheet->current.printerData;
+            ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(), 1, 1759), 1);
+            secure = TreeLines(tree);
+            // Custom margins on, and the favorite's stored margins of paper 9 with the left one
+            // changed (the store's order: top, bottom, left, right).
+            Ddm_SetValueOfType(favorite.data(), nullptr, setting::kCustomMargins, kDdmByte, 1);
+            const std::int32_t stored[4] = {0, 0, 46, 0};
+            const int eco = Fav_GetEntry(session_, 0)->number;
+            ASSERT_EQ(Usr_WriteFavoriteMargin(fav_, model_, eco, 1, u"9", stored), 1);
+            ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(),
+                                           static_cast<WORD>(eco), 1759),
+                      1);
+            margins = TreeLines(tree);
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_margins.png").string());
+            codeAfter = Ddm_GetTypedText(favorite.data(), nullptr, 436);
+            dlg::Click(dialog, 1091);
+        });
+    // Main holds the job type and the duplex rows; empty groups are not shown.
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain[0].text, "Main");
+    for (const TreeLine& line : plain)
+        EXPECT_NE(line.text, "Layout");
+    EXPECT_TRUE(Marked(plain).empty());
+    EXPECT_TRUE(Opened(plain).empty());
+    bool duplexShown = false;
+    for (const TreeLine& line : plain)
+        if (line.text == "Duplex : Off") duplexShown = line.depth == 1;
+    EXPECT_TRUE(duplexShown);
+    EXPECT_EQ(Marked(eco), (std::vector<std::string>{"*Duplex : Long edge"}));
+    EXPECT_EQ(Opened(eco), (std::vector<std::string>{"Main"}));
+    // The code has no model default to differ from: masked, but not marked.
+    ASSERT_GE(secure.size(), 3u);
+    EXPECT_EQ(secure[1].text, "*Job type : Secure");
+    EXPECT_EQ(secure[2].text, "Code : ****");
+    EXPECT_EQ(secure[2].depth, 2);
+    EXPECT_EQ(Marked(secure), (std::vector<std::string>{"*Job type : Secure"}));
+    EXPECT_EQ(Opened(secure), (std::vector<std::string>{"Main"}));
+    EXPECT_EQ(codeAfter, u"1234");
+    // Only the changed margin is marked; its paper, the margins group and their parents open.
+    std::vector<std::string> marginMarks;
+    for (const std::string& line : Marked(margins))
+        if (line.find("Margin") != std::string::npos) marginMarks.push_back(line);
+    ASSERT_EQ(marginMarks.size(), 2u);
+    EXPECT_EQ(marginMarks[0], "*Custom Margins : On");
+    EXPECT_EQ(marginMarks[1].rfind("*Left Margin : 4", 0), 0u) << marginMarks[1];
+    EXPECT_EQ(Opened(margins), (std::vector<std::string>{"Main", "Paper", "Paper details",
+                                                         "Margins", "Custom margins", "p"}));
+}
+
+// The tree over the sample model's full settings: every row kind it lists is built from real
+// option lists (under the sanitizers), and only the changed setting is marked.
+TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedSetting) {
+    plat::PrinterSetup setup;
+    setup.name = u"Sample";
+    setup.dataFile = u"P5000X1.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    std::u16string name = u"Sample";
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE sample = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &sample, &rights));
+    ClosePrinter(fav_);
+    fav_ = sample;
+    Reopen();
+    std::vector<BYTE> favorite = settings_;
+    Set(setting::kDuplex, kDdmInt16, 1);
+    Ddm_SetValueOfType(favorite.data(), nullptr, setting::kDuplex, kDdmInt16, 3);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<TreeLine> lines;
+    RunDialog(
+        &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
+            SheetSession* sheet = Sht_GetWindowSession(dialog);
+            ASSERT_NE(sheet, nullptr);
+            MessageContext context{};
+            context.window = dialog;
+            context.settings = sheet->current.settings;
+            context.printerData = sheet->current.printerData;
+            ASSERT_EQ(Fav_ShowSettingsTree(&context, dialog, model_, favorite.data(), 1, 1759), 1);
+            lines = TreeLines(GetDlgItem(dialog, 1759));
+            plat::WriteWindowPng(dialog, (dir / "favorite_tree_sample.png").string());
+            dlg::Click(dialog, 1091);
+        });
+    EXPECT_GT(lines.size(), 10u);
+    EXPECT_EQ(Marked(lines), (std::vector<std::string>{"*2-Sided Printing : Short Edge"}));
+    EXPECT_EQ(Opened(lines), (std::vector<std::string>{"Main"}));
+    for (const TreeLine& line : lines)
+        EXPECT_EQ(line.text.find('!'), std::string::npos) << line.text;
+}
