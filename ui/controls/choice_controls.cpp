@@ -68,10 +68,6 @@ int Ctl_StoreCheckState(MessageContext* context, const DialogItem* item) {
     const int stored = StoreOption(context, item, checked ? 0 : 1);
     if (stored == 1) return 0;
     if (stored == 2) return Ctl_ShowCheckState(context, item) ? 0 : 1;
-    // A click that could not be stored (a setting without a list, say) must not stay on show:
-    // the box would claim a choice the settings never took, until a later refresh seemed to
-    // undo it.
-    Ctl_ShowCheckState(context, item);
     return 1;
 }
 

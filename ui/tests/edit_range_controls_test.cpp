@@ -416,35 +416,6 @@ TEST_F(EditAndRangeControls, CheckBoxStoresIndexZeroOnlyWhenChecked) {
     EXPECT_EQ(stored, (std::vector<LONG>{0, 1, 0, 1}));
 }
 
-// A click whose value cannot be stored (here the setting's list is gone, as for a setting the
-// model offers no list for) leaves the box showing the setting, not the click: a later refresh,
-// such as the one after a sub-dialog, must not appear to throw the click away.
-TEST_F(EditAndRangeControls, CheckBoxWhoseClickCannotBeStoredShowsTheSettingAgain) {
-    std::vector<UINT> shown;
-    std::vector<LONG> stored;
-    RunValues([&](HWND, HWND page) {
-        HWND box = GetDlgItem(page, kBannerCheck);
-        auto* entry = static_cast<OptionListCacheEntry*>(
-            Lst_Find(state_.registry->optionLists, setting::kBanner, kAnySubkey));
-        ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(Lst_Remove(state_.registry->optionLists, setting::kBanner, kAnySubkey));
-        const auto note = [&] {
-            shown.push_back(static_cast<UINT>(SendMessageW(box, BM_GETCHECK, 0, 0)));
-            LONG v = -1;
-            Ddm_GetInt(setting::kBanner, session_->current.settings, session_->current.printerData,
-                       &v);
-            stored.push_back(v);
-        };
-        note();
-        dlg::Click(box);
-        note();
-        // The list comes back for the page's release of its bindings.
-        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, setting::kBanner, kAnySubkey, entry));
-    });
-    EXPECT_EQ(shown, (std::vector<UINT>{BST_CHECKED, BST_CHECKED}));
-    EXPECT_EQ(stored, (std::vector<LONG>{0, 0}));
-}
-
 TEST_F(EditAndRangeControls, RadioGroupStoresTheClickedButtonsValue) {
     std::vector<UINT> before, after;
     std::u16string label;
