@@ -211,10 +211,26 @@ void PaintEdit(HDC dc, const ControlPicture& c) {
         Fill(dc, r, c.enabled && !c.readOnly ? COLOR_WINDOW : COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     RECT text{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
-    Text(dc, c.text, text,
-         DT_LEFT | DT_SINGLELINE | DT_NOPREFIX |
-             (r.bottom - r.top < 2 * LineHeight(dc) ? DT_VCENTER : 0),
-         c.enabled, COLOR_WINDOWTEXT, c.textColour);
+    if (!c.multiLine) {
+        Text(dc, c.text, text,
+             DT_LEFT | DT_SINGLELINE | DT_NOPREFIX |
+                 (r.bottom - r.top < 2 * LineHeight(dc) ? DT_VCENTER : 0),
+             c.enabled, COLOR_WINDOWTEXT, c.textColour);
+        return;
+    }
+    // A multi-line edit's hard line break is a CR LF pair; a lone CR or LF is a character of
+    // its line, drawn as the font draws it.
+    const LONG height = LineHeight(dc);
+    size_t from = 0;
+    for (LONG top = text.top; top < text.bottom; top += height) {
+        const size_t end = c.text.find(u"\r\n", from);
+        const size_t length = end == std::u16string::npos ? std::u16string::npos : end - from;
+        RECT line{text.left, top, text.right, std::min(top + height, text.bottom)};
+        Text(dc, c.text.substr(from, length), line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX,
+             c.enabled, COLOR_WINDOWTEXT, c.textColour);
+        if (end == std::u16string::npos) break;
+        from = end + 2;
+    }
 }
 
 void PaintScrollBar(HDC dc, const ControlPicture& c, RECT r) {
@@ -540,6 +556,7 @@ constexpr DWORD kStaticCenter = 0x01, kStaticRight = 0x02, kStaticIcon = 0x03,
                 kStaticLastEtched = 0x12;
 constexpr DWORD kStaticCenterImage = 0x0200;
 constexpr DWORD kEditReadOnly = 0x0800;
+constexpr DWORD kEditMultiLine = 0x0004;
 constexpr DWORD kListTabStops = 0x0080;
 constexpr DWORD kScrollVertical = 0x0001;
 constexpr DWORD kTrackVertical = 0x0002;
@@ -620,6 +637,7 @@ bool DescribeControl(std::u16string_view className, DWORD style, ControlPicture*
         }
         case ControlKind::Edit:
             c.readOnly = (style & kEditReadOnly) != 0;
+            c.multiLine = (style & kEditMultiLine) != 0;
             break;
         case ControlKind::ListBox:
             c.tabbed = (style & kListTabStops) != 0;

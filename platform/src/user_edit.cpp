@@ -197,8 +197,13 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             if (state) state->modified = wParam != 0;
             return 0;
         case EM_GETLINECOUNT: {
-            std::u16string text = TextOf(edit);
-            return 1 + std::count(text.begin(), text.end(), u'\n');
+            // Lines end at a CR LF pair only, as the edit paints them.
+            const std::u16string text = TextOf(edit);
+            LRESULT lines = 1;
+            for (size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+                 at = text.find(u"\r\n", at + 2))
+                ++lines;
+            return lines;
         }
         case WM_CLEAR:
             if (state && !(style & ES_READONLY) && state->selStart != state->selEnd)

@@ -398,3 +398,54 @@ TEST_F(WindowPictures, AProgressBarKeepsItsPositionInItsRangeAndShowsItsShare) {
     EXPECT_EQ(p.At(11 + 25, 15), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(p.At(100, 15), GetSysColor(COLOR_BTNFACE));
 }
+
+// A multi-line edit ends a line at a CR LF pair only: "AB" CR LF "CD" shows "AB" as an edit
+// holding "AB" alone shows it, and "CD" on the line below; a lone LF is no line break, so "AB"
+// LF "CD" keeps to one line. The line count follows the same rule.
+TEST_F(WindowPictures, AMultiLineEditBreaksItsLinesAtCrLfOnly) {
+    plat::SetFontFiles({{u"Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}});
+    const DWORD multi = ES_MULTILINE | ES_AUTOVSCROLL;
+    const RECT alone{10, 10, 140, 80}, pair{150, 10, 280, 80}, lone{10, 100, 140, 170};
+    HWND ab = Child(u"Edit", u"AB", multi, kLabel, alone);
+    HWND crlf = Child(u"Edit", u"AB\r\nCD", multi, kBigText, pair);
+    HWND lf = Child(u"Edit", u"AB\nCD", multi, kPlainText, lone);
+    EXPECT_EQ(SendMessageW(ab, EM_GETLINECOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(crlf, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(lf, EM_GETLINECOUNT, 0, 0), 1);
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    // The inked pixels inside an edit's sunken edge, as (x, y) from the edit's corner.
+    const auto ink = [&p](RECT r) {
+        std::vector<std::pair<int, int>> dots;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 2; x < r.right - 2; ++x)
+                if (GetGValue(p.At(x, y)) < 128) dots.push_back({x - r.left, y - r.top});
+        return dots;
+    };
+    const auto lowest = [](const std::vector<std::pair<int, int>>& dots) {
+        int y = -1;
+        for (const auto& d : dots)
+            y = std::max(y, d.second);
+        return y;
+    };
+    const auto above = [](const std::vector<std::pair<int, int>>& dots, int row) {
+        std::vector<std::pair<int, int>> kept;
+        for (const auto& d : dots)
+            if (d.second <= row) kept.push_back(d);
+        return kept;
+    };
+    const std::vector<std::pair<int, int>> first = ink(alone);
+    ASSERT_FALSE(first.empty());
+    const int firstBottom = lowest(first);
+    const std::vector<std::pair<int, int>> two = ink(pair);
+    // The first line is "AB" and nothing more; the second line stands below it.
+    EXPECT_EQ(above(two, firstBottom), first);
+    int secondTop = 1000;
+    for (const auto& d : two)
+        if (d.second > firstBottom) secondTop = std::min(secondTop, d.second);
+    ASSERT_LT(secondTop, 1000) << "no second line";
+    EXPECT_GT(secondTop, firstBottom + 1);
+    // A lone LF leaves "CD" on the first line (the LF drawn as a character of it): nothing
+    // where the second line stands.
+    EXPECT_LT(lowest(ink(lone)), secondTop);
+}

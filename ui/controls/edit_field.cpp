@@ -546,7 +546,14 @@ int Ctl_OnEditChange(MessageContext* context, const DialogItem* item, const Edit
             Ctl_CopyBounded(scratch->shownText, data->maximumLength, typed);
         if (stored) GlobalFree(stored);
     } else {
-        SetWindowTextW(control, scratch->shownText);
+        // Putting the last accepted text back changes the control and so comes back here; when
+        // that text is itself past the limit (a setting without a range, or one whose text was
+        // longer than its range when the page opened) the control already shows it, and a
+        // second put-back would recurse without end.
+        if (!typed || std::char_traits<char16_t>::compare(
+                          typed, scratch->shownText,
+                          std::char_traits<char16_t>::length(scratch->shownText) + 1) != 0)
+            SetWindowTextW(control, scratch->shownText);
         SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(maximum), maximum);
     }
     if (typed) GlobalFree(typed);

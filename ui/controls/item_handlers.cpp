@@ -167,8 +167,9 @@ INT_PTR Ctl_ResetSettingsButton(MessageContext* context, UINT message, WPARAM wP
     HWND dialog = context ? context->window : nullptr;
     const SheetState* state = Sht_GetWindowState(dialog);
     if (!state || !item) return 0;
-    // A view-only sheet keeps its settings: the click goes to the plain push button then.
-    if (!state->canChange)
+    // A user who may change settings gets the button's own action (the restore of the whole
+    // dialog); one who may not gets back only the listed settings, those his own rights cover.
+    if (state->canChange)
         return CallDefault(context, message, wParam, reinterpret_cast<LPARAM>(header), item,
                            typeData);
     SetFocus(GetDlgItem(dialog, item->controlId));

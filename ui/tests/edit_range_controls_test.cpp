@@ -698,6 +698,46 @@ TEST_F(EditAndRangeControls, TextFieldKeepsItsByteLimit) {
     EXPECT_EQ(boxes[0].text, u"\nUse 1 to 8 characters.");
 }
 
+// A scratch-mode text field puts the last accepted text back when a change is too long, and
+// that put-back is itself a change of the control: when the last accepted text is itself past
+// the limit (a setting without a range, whose texts the sheet cannot store, or one whose text
+// was longer than its range when the page opened), the field keeps it and takes no further
+// turn. A text within the range is still taken after that.
+TEST_F(EditAndRangeControls, TextFieldPastItsRangeKeepsItsTextWithoutEndlessPutBacks) {
+    struct Case {
+        const char* what;
+        bool range;  // 1-4 bytes; none otherwise
+        std::u16string opened, typed, shown, stored;
+    };
+    const Case cases[] = {
+        {"no range", false, u"abc", u"abcd", u"abc", u"abc"},
+        {"range below the opened text", true, u"abcdef", u"abcdefg", u"abcdef", u"abcdef"},
+        {"range, a text within it", true, u"abcdef", u"ab", u"ab", u"ab"},
+    };
+    for (const Case& c : cases) {
+        auto* entry = static_cast<OptionListCacheEntry*>(
+            Lst_Find(state_.registry->optionLists, kAccount, kAnySubkey));
+        if (entry) {
+            ASSERT_TRUE(Lst_Remove(state_.registry->optionLists, kAccount, kAnySubkey));
+            Opt_FreeList(entry->list);
+            GlobalFree(entry);
+        }
+        if (c.range) AddRange(kAccount, kDdmText, 1, 4);
+        SetAccount(session_->current, c.opened);
+        std::u16string shown, stored;
+        RunValues(
+            [&](HWND, HWND page) {
+                HWND field = GetDlgItem(page, kAccountField);
+                dlg::Type(field, c.typed);
+                shown = dlg::Text(field);
+                stored = AccountOf(session_->current);
+            },
+            false);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(stored, c.stored) << c.what;
+    }
+}
+
 // The edit field keeps state 15 usable where the other controls show it dimmed.
 TEST_F(EditAndRangeControls, EditInStateFifteenStaysEnabled) {
     bool field = false, bar = true;

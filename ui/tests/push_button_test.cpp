@@ -345,6 +345,56 @@ TEST_F(PushButtons, ASubDialogWorksOnACopyThatOkKeepsAndCancelDiscards) {
     EXPECT_FALSE(dialogs[0].forced || dialogs[1].forced);
 }
 
+// What the user changed on the page before the click stays the page's: through a refused page
+// exit (the dialog does not open and the page shows its settings again) and through the
+// dialog's Cancel and OK, both in the settings and on the page's control.
+TEST_F(PushButtons, ASubDialogKeepsThePagesEarlierChanges) {
+    struct Seen {
+        LONG colour;
+        LRESULT row;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    static LONG chosen;
+    static LRESULT chosenRow;
+    seen.clear();
+    static SheetSession* opener;
+    opener = session_;
+    static int dialogs;
+    dialogs = 0;
+    RunPage([](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#9141") {
+            dlg::Click(window, dialogs++ == 0 ? IDCANCEL : IDOK);
+            return;
+        }
+        HWND page = dlg::Page(window, 0);
+        HWND combo = GetDlgItem(page, kColourCombo);
+        const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        dlg::ChooseEntry(combo, row == 0 ? 1 : 0);
+        chosenRow = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        Ddm_GetInt(setting::kColorMode, opener->current.settings, opener->current.printerData,
+                   &chosen);
+        const auto note = [&] {
+            LONG colour = -1;
+            Ddm_GetInt(setting::kColorMode, opener->current.settings, opener->current.printerData,
+                       &colour);
+            seen.push_back({colour, SendMessageW(combo, CB_GETCURSEL, 0, 0)});
+        };
+        fixture::g_answers[{kCopiesEdit, static_cast<UINT>(PSN_KILLACTIVE)}] = 1;
+        dlg::Click(page, kMoreButton);
+        note();
+        fixture::g_answers.clear();
+        dlg::Click(page, kMoreButton);
+        note();
+        dlg::Click(page, kMoreButton);
+        note();
+        dlg::PressCancel(window);
+    });
+    ASSERT_EQ(dialogs, 2);  // not opened while the page refused to be left
+    EXPECT_NE(chosen, Of(opened_, setting::kColorMode));
+    EXPECT_EQ(seen, (std::vector<Seen>(3, Seen{chosen, chosenRow})));
+}
+
 // The standard buttons answer in a dialog that lists none of them.
 // The standard buttons answer in a dialog that lists none of them: OK and Close end it, About
 // (help) shows nothing, Restore Defaults resets the dialog's copy of the settings.

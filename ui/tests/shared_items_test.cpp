@@ -15,7 +15,9 @@
 #include "core/services/sys_locks.h"
 #include "modelgen/sample_model.h"
 #include "sheet_fixture.h"
+#include "ui/controls/push_buttons.h"
 #include "ui/controls/shared_items.h"
+#include "ui/sheet/control_port.h"
 
 namespace {
 
@@ -376,34 +378,44 @@ TEST_F(SharedItemsSheet, VisibilityRulesFollowTheDecidingBinding) {
     }
 }
 
-TEST_F(SharedItemsSheet, ResetListRunsOnlyWhenTheUserMayChangeSettings) {
+// A user who may change settings gets the button's own action, the restore of the dialog's
+// settings (here the paper page's paper size, not copies); one who may not gets only the listed
+// settings back to their defaults (copies, not the paper size), and a refresh.
+TEST_F(SharedItemsSheet, ResetListRunsOnlyWhenTheUserMayNotChangeSettings) {
     const LONG copies = Of(opened_, setting::kCopies);
-    const LONG changed = copies + 4;
+    const LONG paper = Of(opened_, setting::kPaperSize);
+    ASSERT_NE(paper, modelgen::kSampleA5);
+    const LONG changedCopies = copies + 4;
     const WORD list[] = {setting::kCopies, 0};
-    static std::vector<LONG> after;
-    static std::vector<INT_PTR> results;
+    struct After {
+        LONG copies, paper;
+        INT_PTR result;
+        bool operator==(const After&) const = default;
+    };
+    static std::vector<After> after;
     after.clear();
-    results.clear();
     RunSheet([&](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
+        static constexpr ButtonAction kRestore{kButtonRestoreDefaults, nullptr};
         const DialogItem button{
-            fixture::kMoreButton, 0, nullptr, 6, nullptr, nullptr, -3, -3, nullptr};
+            fixture::kMoreButton, 0, nullptr, 6, nullptr, &kRestore, -3, -3, nullptr};
         for (int may : {1, 0}) {
             state_.canChange = may;
-            Set(setting::kCopies, kDdmInt16, changed);
+            Set(setting::kCopies, kDdmInt16, changedCopies);
+            Set(setting::kInputTray, kDdmUint16, modelgen::kSampleTray1);
+            Set(setting::kPaperSize, kDdmInt16, modelgen::kSampleA5);
             MessageContext context = ContextOf(page);
-            results.push_back(Ctl_ResetSettingsButton(&context, WM_COMMAND, fixture::kMoreButton,
-                                                      nullptr, &button, nullptr, list));
-            after.push_back(Current(setting::kCopies));
+            // As the dispatch hands the click on: the push button's own behaviour is the default.
+            context.defaultBehaviour = Ctl_FindControlType(kControlPushButton);
+            const INT_PTR result = Ctl_ResetSettingsButton(
+                &context, WM_COMMAND, fixture::kMoreButton, nullptr, &button, &kRestore, list);
+            after.push_back({Current(setting::kCopies), Current(setting::kPaperSize), result});
         }
         state_.canChange = 1;
         dlg::PressOk(sheet);
     });
-    // May change: the list went back to its defaults and a refresh was asked for (result 0).
-    // May not: the settings stay as they were.
-    EXPECT_EQ(after, (std::vector<LONG>{copies, changed}));
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(after,
+              (std::vector<After>{{changedCopies, paper, 0}, {copies, modelgen::kSampleA5, 0}}));
 }
 
 TEST_F(SharedItemsSheet, UnitPairSwitchesTheModeAndTheLabelsFollow) {

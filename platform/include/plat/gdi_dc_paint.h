@@ -48,10 +48,11 @@ struct ControlPicture {
     bool focused = false;
     bool pressed = false;
     bool defaultButton = false;
-    int check = 0;          // check boxes and radio buttons: 0 clear, 1 checked, 2 indeterminate
-    UINT align = DT_LEFT;   // texts: DT_LEFT, DT_CENTER or DT_RIGHT
-    bool vertical = false;  // scroll bars and trackbars
-    bool readOnly = false;  // edits
+    int check = 0;           // check boxes and radio buttons: 0 clear, 1 checked, 2 indeterminate
+    UINT align = DT_LEFT;    // texts: DT_LEFT, DT_CENTER or DT_RIGHT
+    bool vertical = false;   // scroll bars and trackbars
+    bool readOnly = false;   // edits
+    bool multiLine = false;  // edits of ES_MULTILINE: a CR LF pair ends a line
     std::vector<std::u16string> items;  // list and combo entries, tab captions
     int selected = -1;                  // the selected entry or tab
     int top = 0;                        // a list's first visible entry
