@@ -89,22 +89,6 @@ void PostJobTypeClick(const MessageContext* context) {
 
 }  // namespace
 
-// --- Start and activation, shared with the second tab ---
-
-INT_PTR Pg_PageInitWithOptionIcons(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   int dialogIndex, HandlerFrame* frame) {
-    const INT_PTR result = Sht_OnInitPage(window, message, wParam, lParam, dialogIndex, frame);
-    // The installed-option icon tooltips are the tray list's work (Ctl_AddOptionIconTooltips);
-    // they join here once that work is merged.
-    return result;
-}
-
-INT_PTR Pg_PageActivateWithOptionIcons(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       int dialogIndex, HandlerFrame* frame) {
-    // Ctl_UpdateOptionIconTooltips joins here with the tray list's work.
-    return Sht_OnSetActive(window, message, wParam, lParam, dialogIndex, frame);
-}
-
 INT_PTR CALLBACK Pg_MainPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SlotHandler handler = nullptr;
     int slot = -1;
