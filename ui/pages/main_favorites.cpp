@@ -11,12 +11,15 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/favourites_store.h"
 #include "ddm/include/setting_table.h"
+#include "ui/controls/tooltips.h"
 #include "ui/pages/favorites_session.h"
 #include "ui/pages/main_page.h"
+#include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/message_context.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
+#include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/gdi_dc.h"
 #include "win/prsht.h"
@@ -50,8 +53,10 @@ FavoritesSession* SessionOf(const MessageContext* context) {
     return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
 }
 
+constexpr int kFavoritesCombo = 1013;
+
 HWND ComboOf(const MessageContext* context) {
-    return GetDlgItem(Sht_GetContextWindow(context), 1013);
+    return GetDlgItem(Sht_GetContextWindow(context), kFavoritesCombo);
 }
 
 struct Settings {
@@ -76,6 +81,21 @@ void SetChosenPosition(const Settings& current, int position) {
 void CopyComment(FavoritesSession* session, const FavoriteEntry* entry) {
     lstrcpynW(session->comment, entry && entry->comment ? entry->comment : u"",
               static_cast<int>(std::size(session->comment)));
+}
+
+// The combo's tip, a tool of the sheet's tooltip window for pages over the combo's place, is
+// added at the first activation of the sheet's Main page.
+void AddComboTooltip(const MessageContext* context, FavoritesSession* session) {
+    if (session->comboTooltip) return;
+    HWND page = Sht_GetContextWindow(context);
+    HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
+    RECT place{};
+    HWND combo = ComboOf(context);
+    if (!tips || !combo || !GetWindowRect(combo, &place)) return;
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+    if (!Ctl_AddTooltip(page, tips, kFavoritesCombo, TTF_SUBCLASS, session->comment)) return;
+    Ctl_SetTooltipRect(page, tips, kFavoritesCombo, TTF_SUBCLASS, &place);
+    session->comboTooltip = tips;
 }
 
 struct ContainerFreer {
@@ -108,6 +128,12 @@ int PositionOfNumber(FavoritesSession* session, int number) {
 
 }  // namespace
 
+int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session) {
+    if (!session || !session->comboTooltip) return 0;
+    return Ctl_UpdateTooltipText(Sht_GetContextWindow(context), session->comboTooltip,
+                                 kFavoritesCombo, TTF_SUBCLASS, session->comment);
+}
+
 int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified) {
     Settings current;
     const int position = PositionOfNumber(session, kReferenceFavorite);
@@ -115,6 +141,7 @@ int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session,
     SetChosenPosition(current, position);
     session->modified = modified;
     CopyComment(session, Fav_GetEntry(session, position));
+    Pg_SetFavoriteTooltip(context, session);
     HWND combo = ComboOf(context);
     if (SendMessageW(combo, CB_GETCOUNT, 0, 0) > position)
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
@@ -158,6 +185,7 @@ int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const Dialog
     }
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
     CopyComment(session, Fav_GetEntry(session, position));
+    Pg_SetFavoriteTooltip(context, session);
     return 1;
 }
 
@@ -187,6 +215,7 @@ int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item) {
     Ddm_CopyContainer(current.settings, favorite.get(), kContainerFull);
     SetChosenPosition(current, static_cast<int>(line));
     CopyComment(session, entry);
+    Pg_SetFavoriteTooltip(context, session);
     Sht_RequestRefresh(context, kRefreshAll, nullptr, item);
     return 1;
 }
@@ -244,6 +273,7 @@ INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, 
         return 0;
     }
     if (session && (IsActivation(message, lParam) || message == kRefreshMessage)) {
+        if (IsActivation(message, lParam)) AddComboTooltip(context, session);
         Pg_RefreshFavoritesCombo(context, message, item);
         return 0;
     }

@@ -32,6 +32,7 @@ int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const Dialog
 int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item);
 int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified);
 int Pg_DrawFavoriteItem(MessageContext* context, const DRAWITEMSTRUCT* draw);
+int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session);
 
 #define VQ_ITEM_HANDLER(name)                                                         \
     INT_PTR name(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam, \

@@ -609,8 +609,9 @@ std::vector<std::u16string> ComboLines(HWND combo) {
 
 }  // namespace
 
-// The Main page's favorites combo on the printer's first use lists the model's presets; choosing
-// "Draft" applies its colour mode and makes it the chosen one; Save offers no preset's name,
+// The Main page's favorites combo on the printer's first use lists the model's presets with the
+// chosen one's comment as its tip; choosing "Draft" applies its colour mode and makes it the
+// chosen one; Save offers no preset's name,
 // stores the settings under the name typed, and the new favorite then shows first and chosen.
 TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedOneFirst) {
     state_.printer = fav_;
@@ -635,13 +636,17 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     LRESULT chosenAfterApply = -1, chosenAfterSave = -1;
     LONG colour = -1, position = -1;
     std::u16string offered = u"<none>";
+    std::u16string tipBefore = u"<none>", tipAfter = u"<none>";
     plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
         if (call.kind == plat::ModalKind::PropertySheet) {
             HWND page = dlg::Page(window, 0);
             HWND combo = GetDlgItem(page, 1013);
             first = ComboLines(combo);
+            HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
+            tipBefore = dlg::TooltipText(tips, page, 1013);
             dlg::ChooseEntry(combo, 1);
             chosenAfterApply = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            tipAfter = dlg::TooltipText(tips, page, 1013);
             Ddm_GetInt(setting::kColorMode, sheet->current.settings, sheet->current.printerData,
                        &colour);
             Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &position);
@@ -679,6 +684,9 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     EXPECT_EQ(first, (std::vector<std::u16string>{u"Eco", u"Draft"}));
     EXPECT_EQ(chosenAfterApply, 1);
     EXPECT_EQ(position, 1);
+    // The combo's tip is the chosen favorite's comment.
+    EXPECT_EQ(tipBefore, u"Saves toner");
+    EXPECT_EQ(tipAfter, u"");
     EXPECT_EQ(colour, 1);
     EXPECT_EQ(offered, u"");
     EXPECT_EQ(afterSave, (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
