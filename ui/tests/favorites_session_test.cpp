@@ -622,6 +622,8 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     state_.warningsBuilt = 1;
     const DialogEntry* entries[] = {&kMainPageEntry, &kDialog35Entry, &kDialog36Entry};
     state_.registry = Sht_CreateRegistry(entries, 3);
+    // A chosen position beyond the list: favorite 1 is chosen instead.
+    Set(442, kDdmByte, 9);
     SettingsSnapshot opened;
     Sht_InitSnapshot(&opened);
     std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
@@ -633,8 +635,8 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     ASSERT_NE(resources, nullptr);
 
     std::vector<std::u16string> first, afterSave;
-    LRESULT chosenAfterApply = -1, chosenAfterSave = -1;
-    LONG colour = -1, position = -1;
+    LRESULT chosenAtStart = -1, chosenAfterApply = -1, chosenAfterSave = -1;
+    LONG colour = -1, position = -1, positionAtStart = -1;
     std::u16string offered = u"<none>";
     std::u16string tipBefore = u"<none>", tipAfter = u"<none>";
     plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
@@ -642,6 +644,8 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
             HWND page = dlg::Page(window, 0);
             HWND combo = GetDlgItem(page, 1013);
             first = ComboLines(combo);
+            chosenAtStart = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &positionAtStart);
             HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
             tipBefore = dlg::TooltipText(tips, page, 1013);
             dlg::ChooseEntry(combo, 1);
@@ -682,6 +686,8 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     state_.model = nullptr;
 
     EXPECT_EQ(first, (std::vector<std::u16string>{u"Eco", u"Draft"}));
+    EXPECT_EQ(chosenAtStart, 0);
+    EXPECT_EQ(positionAtStart, 0);
     EXPECT_EQ(chosenAfterApply, 1);
     EXPECT_EQ(position, 1);
     // The combo's tip is the chosen favorite's comment.
