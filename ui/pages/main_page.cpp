@@ -89,22 +89,6 @@ void PostJobTypeClick(const MessageContext* context) {
 
 }  // namespace
 
-// --- Start and activation, shared with the second tab ---
-
-INT_PTR Pg_PageInitWithOptionIcons(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   int dialogIndex, HandlerFrame* frame) {
-    const INT_PTR result = Sht_OnInitPage(window, message, wParam, lParam, dialogIndex, frame);
-    // The installed-option icon tooltips are the tray list's work (Ctl_AddOptionIconTooltips);
-    // they join here once that work is merged.
-    return result;
-}
-
-INT_PTR Pg_PageActivateWithOptionIcons(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       int dialogIndex, HandlerFrame* frame) {
-    // Ctl_UpdateOptionIconTooltips joins here with the tray list's work.
-    return Sht_OnSetActive(window, message, wParam, lParam, dialogIndex, frame);
-}
-
 INT_PTR CALLBACK Pg_MainPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SlotHandler handler = nullptr;
     int slot = -1;
@@ -273,18 +257,6 @@ INT_PTR Pg_MainDialog20Button(MessageContext* context, UINT message, WPARAM wPar
     return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
 }
 
-INT_PTR Pg_SaveFavoriteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-                              const DialogItem* item, const void* typeData) {
-    // The favorites record's name and comment are the favorites work's; the click marks the
-    // leave check and opens dialog 35.
-    return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
-}
-
-INT_PTR Pg_ManageFavoritesButton(MessageContext* context, UINT message, WPARAM wParam,
-                                 LPARAM lParam, const DialogItem* item, const void* typeData) {
-    return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
-}
-
 INT_PTR Pg_SummaryItem(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                        const DialogItem* item, const void* typeData) {
     if (IsActivation(message, wParam, lParam)) {
@@ -324,61 +296,6 @@ INT_PTR Pg_SummaryButton(MessageContext* context, UINT message, WPARAM wParam, L
         EnableWindow(GetDlgItem(Sht_GetContextWindow(context), item->controlId),
                      Setting(context, 334, 0) != 5);
     return result;
-}
-
-// The favorites combo shows the model's presets through its default behaviour until the
-// favorites work joins; what it keeps here is the Escape rule of its drop-down list: a list
-// dropped down and closed with Cancel applies nothing.
-namespace {
-// The three selection-tracking flags live in a property of the combo itself.
-constexpr const WCHAR* kTrackingProperty = u"VqFavoritesTracking";
-constexpr UINT_PTR kDropped = 1;
-constexpr UINT_PTR kCancelled = 2;
-constexpr UINT_PTR kIgnore = 4;
-UINT_PTR TrackingOf(HWND combo) {
-    return reinterpret_cast<UINT_PTR>(GetPropW(combo, kTrackingProperty));
-}
-void SetTracking(HWND combo, UINT_PTR flags) {
-    if (flags)
-        SetPropW(combo, kTrackingProperty, reinterpret_cast<HANDLE>(flags));
-    else
-        RemovePropW(combo, kTrackingProperty);
-}
-}  // namespace
-
-INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-                          const DialogItem* item, const void* typeData) {
-    HWND combo = GetDlgItem(Sht_GetContextWindow(context), item->controlId);
-    if (!combo) return Chain(context, message, wParam, lParam, item, typeData);
-    if (message == WM_DESTROY || IsActivation(message, wParam, lParam)) SetTracking(combo, 0);
-    if (message == WM_COMMAND) {
-        const UINT_PTR flags = TrackingOf(combo);
-        switch (HIWORD(wParam)) {
-            case CBN_SELCHANGE:
-                SetTracking(combo, flags & ~kIgnore);
-                if (flags & kIgnore) return 0;
-                break;
-            case CBN_DROPDOWN:
-                SetTracking(combo, kDropped);
-                break;
-            case CBN_SELENDCANCEL:
-                SetTracking(combo, flags | kCancelled);
-                break;
-            case CBN_CLOSEUP:
-                if ((flags & kDropped) && (flags & kCancelled)) {
-                    SetTracking(combo, kIgnore);
-                    // The list may have shown another line while it was down: the combo shows
-                    // the current value again.
-                    Chain(context, kRefreshMessage, 0, 0, item, typeData);
-                } else {
-                    SetTracking(combo, flags & kIgnore);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return Chain(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Pg_CopiesEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

@@ -25,6 +25,14 @@ int Pg_ReloadOptionList(MessageContext* context, WORD ddmid);
 int Pg_OfferTrayValue(MessageContext* context, const DialogItem* item, WORD ddmid, HWND combo,
                       LONG trayValue, UINT questionId);
 int Pg_UpdateStatusIcon(HWND dialog, HWND icon);
+// The favorites combo: its lines made again from the sheet's favorites with the chosen one
+// selected; the chosen line's favorite copied over the settings; favorite 1 made the chosen one.
+struct FavoritesSession;
+int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const DialogItem* item);
+int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item);
+int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified);
+int Pg_DrawFavoriteItem(MessageContext* context, const DRAWITEMSTRUCT* draw);
+int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session);
 
 #define VQ_ITEM_HANDLER(name)                                                         \
     INT_PTR name(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam, \

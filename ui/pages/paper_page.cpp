@@ -19,11 +19,12 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/controls/setting_icon.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/main_page.h"
 #include "ui/pages/margin_dialog.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
-#include "ui/pages/paper_page_placeholders.h"
 #include "ui/pictures/picture_control.h"
+#include "ui/pictures/printer_picture.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/message_dispatch.h"
@@ -287,8 +288,8 @@ INT_PTR CALLBACK Pg_PaperPageProc(HWND window, UINT message, WPARAM wParam, LPAR
     int slot = -1;
     if (!Sht_LookupSlotHandler(message, wParam, lParam, kKindTabPage, &handler, &slot))
         return FALSE;
-    Sht_OverrideSlot(Pg_MainPageInitPlaceholder, 1, &handler, slot);
-    Sht_OverrideSlot(Pg_MainPageSetActivePlaceholder, 2, &handler, slot);
+    Sht_OverrideSlot(Pg_PageInitWithOptionIcons, 1, &handler, slot);
+    Sht_OverrideSlot(Pg_PageActivateWithOptionIcons, 2, &handler, slot);
     if (!handler) return FALSE;
     return Sht_CallSlotHandler(window, message, wParam, lParam, 2, kKindTabPage, handler);
 }
@@ -343,16 +344,15 @@ constexpr NestedSheetAction kOpenNested{
 constexpr ButtonAction kNestedAction{kButtonNestedSheet, &kOpenNested};
 
 constexpr DialogItem kPaperPageItems[] = {
-    {1186, 0, nullptr, kControlPicture, Pic_PrinterPictureHandler, nullptr, kNoStringId,
-     kNoStringId, nullptr},
+    {1186, 0, nullptr, kControlPicture, Pic_PrinterPictureHandler, &kPrinterPictureData,
+     kNoStringId, kNoStringId, nullptr},
     {1355, 1, kOrientation, kControlCombo, nullptr, &kValueCombo, 1178, 9117, nullptr},
     {1351, 1, kNupCount, kControlCombo, nullptr, &kValueCombo, 1350, 9115, nullptr},
     {1107, 1, kNupOrder, kControlCombo, Pg_PaperFilteredCombo, &kValueCombo, 1176, 9116, nullptr},
     {3834, 1, kCellBorders, kControlCheck, nullptr, nullptr, 3834, 9282, nullptr},
     {1352, 1, kLayoutButtonBinding, kControlPushButton, nullptr, &kLayoutAction, 1352, 9120,
      nullptr},
-    {1008, 1, kOutputPaper, kControlCombo, Pg_MainOutputSizeCombo, &kValueCombo, 1175, 9114,
-     nullptr},
+    {1008, 1, kOutputPaper, kControlCombo, Pg_PaperSizeCombo, &kValueCombo, 1175, 9114, nullptr},
     {kZoomByHandCheck, 1, kZoomOn, kControlCheck, nullptr, nullptr, kZoomByHandCheck, 9110,
      nullptr},
     {kZoomEdit, 1, kZoom, kControlEdit, Pg_PaperZoomEdit, &kZoomEditItem, kNoStringId, kNoStringId,
@@ -497,8 +497,8 @@ constexpr DialogItem kDialog16Items[] = {
     {1509, 1, kCreep, kControlEdit, nullptr, &kLengthEdit, kNoStringId, kNoStringId, nullptr},
     {1510, 1, kCreep, kControlSpin, nullptr, &kSpin, kNoStringId, kNoStringId, nullptr},
     {1506, 1, kOption1292, kControlCheck, nullptr, nullptr, kNoStringId, kNoStringId, nullptr},
-    {1534, 0, nullptr, kControlPicture, Pic_PrinterPictureHandler, nullptr, kNoStringId,
-     kNoStringId, nullptr},
+    {1534, 0, nullptr, kControlPicture, Pic_PrinterPictureHandler, &kPrinterPictureData,
+     kNoStringId, kNoStringId, nullptr},
     {1531, 0, nullptr, kControlNone, Pic_PictureItemHandler, nullptr, kNoStringId, kNoStringId,
      nullptr},
     {1508, 0, nullptr, kControlNone, Pic_PictureItemHandler, nullptr, kNoStringId, kNoStringId,

@@ -32,6 +32,8 @@
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/message_context.h"
 #include "ui/sheet/sheet_state.h"
+#include "win/prsht.h"
+#include "win/commctrl.h"
 
 namespace {
 
@@ -829,4 +831,109 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedS
     EXPECT_EQ(Opened(lines), (std::vector<std::string>{"Main"}));
     for (const TreeLine& line : lines)
         EXPECT_EQ(line.text.find('!'), std::string::npos) << line.text;
+}
+
+namespace {
+
+std::vector<std::u16string> ComboLines(HWND combo) {
+    std::vector<std::u16string> lines;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT n = 0; n < count; ++n) {
+        WCHAR text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The Main page's favorites combo on the printer's first use lists the model's presets with the
+// chosen one's comment as its tip; choosing "Draft" applies its colour mode and makes it the
+// chosen one; Save offers no preset's name,
+// stores the settings under the name typed, and the new favorite then shows first and chosen.
+TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedOneFirst) {
+    state_.printer = fav_;
+    state_.model = model_;
+    state_.canChange = 1;
+    state_.creationWord = 1;
+    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+    state_.warningsBuilt = 1;
+    const DialogEntry* entries[] = {&kMainPageEntry, &kDialog35Entry, &kDialog36Entry};
+    state_.registry = Sht_CreateRegistry(entries, 3);
+    // A chosen position beyond the list: favorite 1 is chosen instead.
+    Set(442, kDdmByte, 9);
+    SettingsSnapshot opened;
+    Sht_InitSnapshot(&opened);
+    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HMODULE resources =
+        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+
+    std::vector<std::u16string> first, afterSave;
+    LRESULT chosenAtStart = -1, chosenAfterApply = -1, chosenAfterSave = -1;
+    LONG colour = -1, position = -1, positionAtStart = -1;
+    std::u16string offered = u"<none>";
+    std::u16string tipBefore = u"<none>", tipAfter = u"<none>";
+    plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
+        if (call.kind == plat::ModalKind::PropertySheet) {
+            HWND page = dlg::Page(window, 0);
+            HWND combo = GetDlgItem(page, 1013);
+            first = ComboLines(combo);
+            chosenAtStart = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &positionAtStart);
+            HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
+            tipBefore = dlg::TooltipText(tips, page, 1013);
+            dlg::ChooseEntry(combo, 1);
+            chosenAfterApply = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            tipAfter = dlg::TooltipText(tips, page, 1013);
+            Ddm_GetInt(setting::kColorMode, sheet->current.settings, sheet->current.printerData,
+                       &colour);
+            Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &position);
+            dlg::Click(page, 1355);
+            afterSave = ComboLines(combo);
+            chosenAfterSave = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            dlg::PressCancel(window);
+        } else if (call.kind == plat::ModalKind::Dialog) {
+            offered = dlg::Text(window, 1698);
+            SetDlgItemTextW(window, 1698, u"Mine");
+            dlg::Click(window, 1092);
+        }
+    });
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.hInstance = resources;
+    page.pszTemplate = MAKEINTRESOURCEW(kMainPageEntry.descriptor->templateId);
+    page.pfnDlgProc = kMainPageEntry.descriptor->procedure;
+    page.lParam = reinterpret_cast<LPARAM>(sheet);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.pszCaption = u"Fav Printing Preferences";
+    header.nPages = 1;
+    header.ppsp = &page;
+    PropertySheetW(&header);
+    plat::SetDialogScript(nullptr);
+    FreeLibrary(resources);
+    Sht_DestroySession(&sheet);
+    Sht_FreeSnapshot(&opened);
+    Sht_DestroyRegistry(state_.registry);
+    state_.registry = nullptr;
+    state_.model = nullptr;
+
+    EXPECT_EQ(first, (std::vector<std::u16string>{u"Eco", u"Draft"}));
+    EXPECT_EQ(chosenAtStart, 0);
+    EXPECT_EQ(positionAtStart, 0);
+    EXPECT_EQ(chosenAfterApply, 1);
+    EXPECT_EQ(position, 1);
+    // The combo's tip is the chosen favorite's comment.
+    EXPECT_EQ(tipBefore, u"Saves toner");
+    EXPECT_EQ(tipAfter, u"");
+    EXPECT_EQ(colour, 1);
+    EXPECT_EQ(offered, u"");
+    EXPECT_EQ(afterSave, (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
+    EXPECT_EQ(chosenAfterSave, 0);
 }

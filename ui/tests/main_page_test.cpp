@@ -17,12 +17,16 @@
 #include <windows.h>
 
 #include "core/settings/typed_values.h"
+#include "modelgen/model_writer.h"
 #include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/page_entries.h"
+#include "ui/sheet/device_options.h"
+#include "ui/sheet/option_icons.h"
+#include "ui/sheet/sheet_state.h"
 #include "win/commctrl.h"
 
 namespace {
@@ -698,4 +702,88 @@ TEST_F(MainPage, LeavingWithoutJobTypeDetailsOpensTheirDialog) {
             EXPECT_TRUE(boxes.empty());
         }
     }
+}
+
+namespace {
+
+// A model whose tray 1 has its place in the device picture, {10, 20}-{50, 40}, and takes A4
+// (code 9) in any feed; tray 3 has no place and lists no paper.
+modelgen::Bytes TrayPlaceModel() {
+    using modelgen::Str;
+    modelgen::ModelWriter w;
+    w.modelName = "P 5000/X-1";
+    w.Add(ddd::kKindSizePair, 5, modelgen::SizePair{10, 20, 50, 40});
+    w.Add(ddd::kKindSizePair, 6, modelgen::SizePair{1000, 1480, 2970, 4200});
+    w.Add(ddd::kKindItem, 1,
+          modelgen::Item{Str::Inline("Tray 1 place"),
+                         ddd::kKindSizePair,
+                         5,
+                         0,
+                         {},
+                         {},
+                         modelgen::Value::Flag(true),
+                         0});
+    w.Add(ddd::kKindFeature, 4609,
+          modelgen::Feature{Str::Inline("Tray 1 installed"), 2, 1, 0, {1}, {}, {}, 0, {}});
+    w.Add(ddd::kKindTrayA, 1,
+          modelgen::Tray{Str::Inline("Tray 1"), 6, 4, {9}, {3}, 1, Str::Inline("TRAY1")});
+    w.Add(ddd::kKindTrayA, 3,
+          modelgen::Tray{Str::Inline("Tray 2"), 6, 5, {}, {}, 1, Str::Inline("TRAY2")});
+    return w.Build();
+}
+
+}  // namespace
+
+// The page's start adds a tip for each tray of the model and its activation places the installed
+// one over the device picture (1187), naming the paper and feed the tray holds; the tray that is
+// not installed has no place.
+TEST_F(MainPage, TheDevicePictureTipNamesTheInstalledTraysPaper) {
+    const modelgen::Bytes bytes = TrayPlaceModel();
+    ModelHandle* crafted =
+        Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
+    ASSERT_NE(crafted, nullptr);
+    WORD ids[3] = {};
+    ASSERT_EQ(Dev_GetTrayItemIds(1, ids), 1);
+    for (const auto& [ddmid, value] :
+         std::map<WORD, LONG>{{4609, 1}, {4610, 0}, {ids[0], 9}, {ids[1], 1}}) {
+        WORD type = 0;
+        LONG length = 8;
+        BYTE slot[8] = {};
+        ASSERT_EQ(Ddm_GetValue(ddmid, session_->current.settings, session_->current.printerData,
+                               &type, &length, slot),
+                  kDdmOk)
+            << ddmid;
+        SetCurrent(ddmid, type, value);
+    }
+    OptionList* papers = NewList(ids[0], kStyleList, kDdmUint16, 1);
+    papers->items[0] = {9, Copy(u"A4"), nullptr, nullptr};
+    OptionList* feeds = NewList(ids[1], kStyleList, kDdmUint16, 1);
+    feeds->items[0] = {1, Copy(u"Short Edge"), nullptr, nullptr};
+    ModelHandle* sample = state_.model;
+    state_.model = crafted;
+    RECT picture{}, tray1{}, tray3{};
+    std::u16string tip;
+    size_t tools = 0;
+    Run([&](HWND sheet, HWND page) {
+        auto* data = static_cast<OptionIconData*>(Sht_GetOptionIconData(Sht_GetWindowState(page)));
+        if (data) {
+            const auto seen = dlg::View(data->tooltip).tools;
+            tools = seen.size();
+            if (tools == 2) {
+                tray1 = seen[0].rect;
+                tray3 = seen[1].rect;
+            }
+            tip = dlg::TooltipText(data->tooltip, page, 1);
+        }
+        GetWindowRect(GetDlgItem(page, kDevicePictureControl), &picture);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&picture), 2);
+        (void)sheet;
+    });
+    state_.model = sample;
+    Ddd_CloseModel(crafted);
+    ASSERT_EQ(tools, 2u);
+    EXPECT_EQ(tip, u"A4Short Edge");
+    const RECT expected{picture.left + 10, picture.top + 20, picture.left + 50, picture.top + 40};
+    EXPECT_TRUE(EqualRect(&tray1, &expected));
+    EXPECT_TRUE(IsRectEmpty(&tray3));
 }

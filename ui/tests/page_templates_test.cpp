@@ -13,6 +13,8 @@
 #include "resource_module_fixture.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_list.h"
+#include "ui/pictures/picture_control.h"
+#include "ui/pictures/printer_picture.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ std::set<int> ExpectedControls(const DialogLayout* layout) {
         ids.insert(static_cast<int>(row->controlId));
     for (const int* id = layout->extraControls; id && *id != -3; ++id)
         ids.insert(*id);
+    // A printer picture is made by its handler in the place of the template's frame.
+    for (DWORD n = 0; n < layout->itemCount; ++n)
+        if (layout->items[n].handler == Pic_PrinterPictureHandler) {
+            ids.erase(layout->items[n].controlId);
+            ids.insert(kSummaryPlaceControl);
+        }
     return ids;
 }
 

@@ -28,6 +28,7 @@
 #include "setting_ids.h"
 #include "ui/pages/margin_dialog.h"
 #include "ui/pages/paper_page.h"
+#include "ui/pictures/picture_control.h"
 #include "vqprnui_fixture.h"
 #include "win/commctrl.h"
 #include "win/printer_ui.h"
@@ -473,3 +474,27 @@ TEST_F(PaperPage, TabAndMarginsArePicturedInJapanese) {
 }
 
 }  // namespace
+
+// The tab's printer picture is the settings summary's picture: made at the start in the place of
+// the template's frame 3620, carrying its item for its paints.
+TEST_F(PaperPage, ThePrinterPictureIsMadeInThePlaceOfItsFrame) {
+    RECT picture{}, frame{};
+    bool made = false, carriesItem = false;
+    Run({[&](HWND sheet) {
+             HWND page = dlg::CurrentPage(sheet);
+             HWND summary = GetDlgItem(page, 1186);
+             HWND placeholder = GetDlgItem(page, kSummaryPlaceControl);
+             made = summary && placeholder;
+             if (made) {
+                 GetWindowRect(summary, &picture);
+                 GetWindowRect(placeholder, &frame);
+                 carriesItem = GetPropW(summary, kPictureItemProperty) != nullptr;
+             }
+             dlg::PressCancel(sheet);
+         },
+         nullptr, nullptr});
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(EqualRect(&picture, &frame));
+    EXPECT_FALSE(IsRectEmpty(&picture));
+    EXPECT_TRUE(carriesItem);
+}

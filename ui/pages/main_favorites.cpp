@@ -1,0 +1,357 @@
+// The Main page's favorites: the combo that lists the printer's favorites and applies the one
+// chosen, and the buttons that save the current settings as a favorite and open the manager.
+// The list itself is the sheet's favorites session; the combo shows it, one line per favorite
+// with its entry as the line's data.
+#include <windows.h>
+
+#include <iterator>
+#include <memory>
+
+#include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
+#include "ddm/include/setting_table.h"
+#include "ui/controls/tooltips.h"
+#include "ui/pages/favorites_session.h"
+#include "ui/pages/main_page.h"
+#include "ui/sheet/dialog_registry.h"
+#include "ui/sheet/message_context.h"
+#include "ui/sheet/message_dispatch.h"
+#include "ui/sheet/sheet_queries.h"
+#include "ui/sheet/sheet_state.h"
+#include "win/commctrl.h"
+#include "win/gdi.h"
+#include "win/gdi_dc.h"
+#include "win/prsht.h"
+
+namespace {
+
+constexpr WORD kChosenFavorite = 442;
+constexpr WORD kDeviceName = 1;
+constexpr WORD kTypeByte = 8;
+constexpr int kRestoreDefaultsButton = 1090;
+constexpr int kRefreshAll = 1;
+constexpr UINT kModifiedPrefix = 4715;
+constexpr UINT kHeldTextChars = 33;
+
+INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+              const DialogItem* item, const void* typeData) {
+    ItemHandler behaviour = Sht_GetDefaultHandler(context);
+    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
+}
+
+bool IsActivation(UINT message, LPARAM lParam) {
+    return message == WM_NOTIFY && lParam &&
+           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
+}
+
+bool IsClick(UINT message, WPARAM wParam) {
+    return message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
+}
+
+FavoritesSession* SessionOf(const MessageContext* context) {
+    return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
+}
+
+constexpr int kFavoritesCombo = 1013;
+
+HWND ComboOf(const MessageContext* context) {
+    return GetDlgItem(Sht_GetContextWindow(context), kFavoritesCombo);
+}
+
+struct Settings {
+    BYTE* settings = nullptr;
+    BYTE* printerData = nullptr;
+};
+
+bool Current(const MessageContext* context, Settings* out) {
+    return Sht_GetContextSettings(context, &out->settings, &out->printerData) != 0;
+}
+
+int ChosenPosition(const Settings& current) {
+    LONG value = 0;
+    if (!Ddm_GetInt(kChosenFavorite, current.settings, current.printerData, &value)) return -1;
+    return static_cast<int>(value);
+}
+
+void SetChosenPosition(const Settings& current, int position) {
+    Ddm_SetValueOfType(current.settings, current.printerData, kChosenFavorite, kTypeByte, position);
+}
+
+void CopyComment(FavoritesSession* session, const FavoriteEntry* entry) {
+    lstrcpynW(session->comment, entry && entry->comment ? entry->comment : u"",
+              static_cast<int>(std::size(session->comment)));
+}
+
+// The combo's tip, a tool of the sheet's tooltip window for pages over the combo's place, is
+// added at the first activation of the sheet's Main page.
+void AddComboTooltip(const MessageContext* context, FavoritesSession* session) {
+    if (session->comboTooltip) return;
+    HWND page = Sht_GetContextWindow(context);
+    HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
+    RECT place{};
+    HWND combo = ComboOf(context);
+    if (!tips || !combo || !GetWindowRect(combo, &place)) return;
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+    if (!Ctl_AddTooltip(page, tips, kFavoritesCombo, TTF_SUBCLASS, session->comment)) return;
+    Ctl_SetTooltipRect(page, tips, kFavoritesCombo, TTF_SUBCLASS, &place);
+    session->comboTooltip = tips;
+}
+
+struct ContainerFreer {
+    void operator()(void* p) const {
+        if (p) GlobalFree(p);
+    }
+};
+using Container = std::unique_ptr<void, ContainerFreer>;
+
+// The favorite of a list entry read as it is stored, into a new container.
+Container ReadFavorite(const MessageContext* context, const Settings& current,
+                       FavoritesSession* session, const FavoriteEntry* entry) {
+    SheetState* state = Sht_GetWindowState(Sht_GetContextWindow(context));
+    Container favorite(Ddm_AllocContainer(kContainerFull));
+    if (!state || !entry || !favorite) return nullptr;
+    WCHAR name[kFavoriteNameChars + 1] = {};
+    WCHAR comment[kFavoriteCommentChars + 1] = {};
+    DWORD flag = 0;
+    if (!Usr_ReadFavorite(state->printer, state->model, current.settings, current.printerData,
+                          entry->number, favorite.get(), name, comment, &flag, session->maxCount))
+        return nullptr;
+    return favorite;
+}
+
+int PositionOfNumber(FavoritesSession* session, int number) {
+    for (int n = 0; n < Fav_EntryCount(session); ++n)
+        if (Fav_GetEntry(session, n)->number == number) return n;
+    return -1;
+}
+
+}  // namespace
+
+int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session) {
+    if (!session || !session->comboTooltip) return 0;
+    return Ctl_UpdateTooltipText(Sht_GetContextWindow(context), session->comboTooltip,
+                                 kFavoritesCombo, TTF_SUBCLASS, session->comment);
+}
+
+int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified) {
+    Settings current;
+    const int position = PositionOfNumber(session, kReferenceFavorite);
+    if (position < 0 || !Current(context, &current)) return 0;
+    SetChosenPosition(current, position);
+    session->modified = modified;
+    CopyComment(session, Fav_GetEntry(session, position));
+    Pg_SetFavoriteTooltip(context, session);
+    HWND combo = ComboOf(context);
+    if (SendMessageW(combo, CB_GETCOUNT, 0, 0) > position)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    return 1;
+}
+
+int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const DialogItem* item) {
+    FavoritesSession* session = SessionOf(context);
+    HWND combo = ComboOf(context);
+    Settings current;
+    if (!session || !combo || !Current(context, &current)) return 0;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    const DialogItem* requester =
+        message == kRefreshMessage ? Sht_GetContextItem(context) : nullptr;
+    if (requester && requester->controlId != item->controlId) {
+        if (requester->controlId != kRestoreDefaultsButton)
+            session->modified = 1;
+        else if (Sht_GetActionResult(context) == 1 &&
+                 !Pg_SelectDefaultFavorite(context, session, 0))
+            return 0;
+    }
+    int position = ChosenPosition(current);
+    if (position < 0 || position >= Fav_EntryCount(session)) {
+        Pg_SelectDefaultFavorite(context, session, session->modified);
+        position = ChosenPosition(current);
+    }
+    if (!session->modified) {
+        Container favorite =
+            ReadFavorite(context, current, session, Fav_GetEntry(session, position));
+        if (favorite &&
+            !Ddm_CompareContainers(favorite.get(), current.settings, current.printerData))
+            session->modified = 1;
+    }
+    for (int n = 0; n < Fav_EntryCount(session); ++n) {
+        FavoriteEntry* entry = Fav_GetEntry(session, n);
+        const LRESULT line =
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry->name));
+        if (line < 0) return 0;
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(line),
+                     reinterpret_cast<LPARAM>(entry));
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    CopyComment(session, Fav_GetEntry(session, position));
+    Pg_SetFavoriteTooltip(context, session);
+    return 1;
+}
+
+int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item) {
+    FavoritesSession* session = SessionOf(context);
+    HWND combo = ComboOf(context);
+    Settings current;
+    if (!session || !combo || !Current(context, &current)) return 0;
+    const LRESULT line = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const auto* entry = line < 0 ? nullptr
+                                 : reinterpret_cast<const FavoriteEntry*>(SendMessageW(
+                                       combo, CB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+    Container favorite = ReadFavorite(context, current, session, entry);
+    if (!favorite) {
+        // The settings stay as they were, and so does the combo.
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(ChosenPosition(current)), 0);
+        return 0;
+    }
+    session->modified = 0;
+    // A favorite names the device it was saved on; the sheet's printer stays its own.
+    const WCHAR* device = Ddm_GetTypedText(current.settings, current.printerData, kDeviceName);
+    if (device) {
+        WCHAR held[kHeldTextChars] = {};
+        lstrcpynW(held, device, kHeldTextChars);
+        Ddm_SetValueOfType(favorite.get(), current.printerData, kDeviceName, kDdmText, held);
+    }
+    Ddm_CopyContainer(current.settings, favorite.get(), kContainerFull);
+    SetChosenPosition(current, static_cast<int>(line));
+    CopyComment(session, entry);
+    Pg_SetFavoriteTooltip(context, session);
+    Sht_RequestRefresh(context, kRefreshAll, nullptr, item);
+    return 1;
+}
+
+int Pg_DrawFavoriteItem(MessageContext* context, const DRAWITEMSTRUCT* draw) {
+    FavoritesSession* session = SessionOf(context);
+    if (!session || !draw || draw->itemID == static_cast<UINT>(-1)) return 0;
+    const auto* entry = reinterpret_cast<const FavoriteEntry*>(draw->itemData);
+    if (!entry) return 0;
+    WCHAR text[kFavoriteEntryNameChars + 64] = {};
+    if ((draw->itemState & ODS_COMBOBOXEDIT) && session->modified)
+        LoadStringW(Sys_GetResourceModule(), kModifiedPrefix, text, 64);
+    lstrcatW(text, entry->name);
+    const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+    HBRUSH back = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    FillRect(draw->hDC, &draw->rcItem, back);
+    SetBkMode(draw->hDC, TRANSPARENT);
+    SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT place = draw->rcItem;
+    place.left += 2;
+    DrawTextW(draw->hDC, text, -1, &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    return 1;
+}
+
+// A list dropped down and closed with Cancel applies nothing: the three selection-tracking
+// flags live in a property of the combo itself.
+namespace {
+constexpr const WCHAR* kTrackingProperty = u"VqFavoritesTracking";
+constexpr UINT_PTR kDropped = 1;
+constexpr UINT_PTR kCancelled = 2;
+constexpr UINT_PTR kIgnore = 4;
+UINT_PTR TrackingOf(HWND combo) {
+    return reinterpret_cast<UINT_PTR>(GetPropW(combo, kTrackingProperty));
+}
+void SetTracking(HWND combo, UINT_PTR flags) {
+    if (flags)
+        SetPropW(combo, kTrackingProperty, reinterpret_cast<HANDLE>(flags));
+    else
+        RemovePropW(combo, kTrackingProperty);
+}
+}  // namespace
+
+INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                          const DialogItem* item, const void* typeData) {
+    HWND page = Sht_GetContextWindow(context);
+    HWND combo = GetDlgItem(page, item->controlId);
+    if (!combo) return Chain(context, message, wParam, lParam, item, typeData);
+    // With the sheet's favorites the combo lists them; the value-list behaviour of the control
+    // type would replace those lines by the values of a setting the combo does not have.
+    FavoritesSession* session = SessionOf(context);
+    if (message == WM_DESTROY || IsActivation(message, lParam)) SetTracking(combo, 0);
+    if (message == WM_INITDIALOG && session) {
+        SheetState* state = Sht_GetWindowState(page);
+        Fav_LoadSessionList(context, page, item, state, state ? state->printer : nullptr, session);
+        return 0;
+    }
+    if (session && (IsActivation(message, lParam) || message == kRefreshMessage)) {
+        if (IsActivation(message, lParam)) AddComboTooltip(context, session);
+        Pg_RefreshFavoritesCombo(context, message, item);
+        return 0;
+    }
+    if (session && message == WM_DRAWITEM)
+        return Pg_DrawFavoriteItem(context, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    if (message == WM_COMMAND) {
+        const UINT_PTR flags = TrackingOf(combo);
+        switch (HIWORD(wParam)) {
+            case CBN_SELCHANGE:
+                SetTracking(combo, flags & ~kIgnore);
+                if (flags & kIgnore) {
+                    if (session) Pg_RefreshFavoritesCombo(context, message, item);
+                    return 0;
+                }
+                if (session) {
+                    Pg_ApplyFavorite(context, item);
+                    return 0;
+                }
+                break;
+            case CBN_DROPDOWN:
+                SetTracking(combo, kDropped);
+                break;
+            case CBN_SELENDCANCEL:
+                SetTracking(combo, flags | kCancelled);
+                break;
+            case CBN_CLOSEUP:
+                if ((flags & kDropped) && (flags & kCancelled)) {
+                    SetTracking(combo, kIgnore);
+                    // The list may have shown another line while it was down: the combo shows
+                    // the chosen favorite again.
+                    if (session)
+                        Pg_RefreshFavoritesCombo(context, message, item);
+                    else
+                        Chain(context, kRefreshMessage, 0, 0, item, typeData);
+                } else {
+                    SetTracking(combo, flags & kIgnore);
+                }
+                break;
+            default:
+                break;
+        }
+        if (session) return 0;
+    }
+    return Chain(context, message, wParam, lParam, item, typeData);
+}
+
+INT_PTR Pg_SaveFavoriteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const DialogItem* item, const void* typeData) {
+    FavoritesSession* session = SessionOf(context);
+    if (!session || !IsClick(message, wParam))
+        return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
+    HWND combo = ComboOf(context);
+    const LRESULT line = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const auto* entry = line < 0 ? nullptr
+                                 : reinterpret_cast<const FavoriteEntry*>(SendMessageW(
+                                       combo, CB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+    // A preset's name cannot be saved under: the dialog starts with an empty name then.
+    lstrcpynW(session->saveName, entry && entry->flag == 1 ? entry->name : u"",
+              static_cast<int>(std::size(session->saveName)));
+    CopyComment(session, entry);
+    const INT_PTR result = Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
+    // A saved favorite is the chosen one now, first in the list.
+    Pg_RefreshFavoritesCombo(context, message, item);
+    return result;
+}
+
+INT_PTR Pg_ManageFavoritesButton(MessageContext* context, UINT message, WPARAM wParam,
+                                 LPARAM lParam, const DialogItem* item, const void* typeData) {
+    FavoritesSession* session = SessionOf(context);
+    if (!session || !IsClick(message, wParam))
+        return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
+    session->managerSettings = Ddm_AllocContainer(kContainerFull);
+    if (!session->managerSettings) return 0;
+    const LRESULT line = SendMessageW(ComboOf(context), CB_GETCURSEL, 0, 0);
+    session->managerPosition = session->modified || line < 0 ? 0 : static_cast<int>(line);
+    const INT_PTR result = Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
+    GlobalFree(session->managerSettings);
+    session->managerSettings = nullptr;
+    Pg_RefreshFavoritesCombo(context, message, item);
+    return result;
+}
