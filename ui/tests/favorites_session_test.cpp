@@ -32,8 +32,8 @@
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/message_context.h"
 #include "ui/sheet/sheet_state.h"
-#include "win/prsht.h"
 #include "win/commctrl.h"
+#include "win/prsht.h"
 
 namespace {
 
