@@ -41,6 +41,20 @@ constexpr IdRange kWithoutDefault[] = {
     {20, 21},   {304, 304}, {309, 310},   {312, 319},   {329, 329},   {362, 372},
     {442, 442}, {466, 466}, {1295, 1295}, {5633, 5654}, {6190, 6219}, {6265, 6294},
 };
+// Settings whose only valid values exclude the 0 a fill leaves: where the model gives no default
+// the driver's own stands, or every DEVMODE handed out would carry an orientation, scale or
+// page count that no application can print with and that the driver's own checks refuse.
+struct DriverDefault {
+    WORD ddmid;
+    WORD type;
+    SHORT value;
+};
+constexpr DriverDefault kDriverDefaults[] = {
+    {setting::kOrientation, kDdmInt16, DMORIENT_PORTRAIT},
+    {setting::kScale, kDdmInt16, 100},
+    {setting::kNupCount, kDdmUint16, 1},
+};
+
 // Listed twice in its group, and so filled twice.
 constexpr WORD kListedTwice = setting::kUserPaperLength;
 
@@ -84,6 +98,13 @@ DefaultTable BuildTable() {
 const DefaultTable& Table() {
     static const DefaultTable table = BuildTable();
     return table;
+}
+
+const DriverDefault* FindDriverDefault(WORD ddmid) {
+    for (const DriverDefault& d : kDriverDefaults) {
+        if (d.ddmid == ddmid) return &d;
+    }
+    return nullptr;
 }
 
 bool GivesDefaults(const DefaultEntry* entry) {
@@ -159,11 +180,16 @@ int Ddm_GetDefaultFromEntry(ModelHandle* model, void* printerRecord, const WCHAR
     } else {
         DWORD_PTR value = 0;
         int error = 0;
-        if (!Ddd_GetFeatureDefault(model, entry->ddmid, &value, type, &error)) {
+        const DriverDefault* own = nullptr;
+        if (Ddd_GetFeatureDefault(model, entry->ddmid, &value, type, &error)) {
+            std::memcpy(slot, &value, sizeof value);
+        } else if (error == kNoModelDefault && (own = FindDriverDefault(entry->ddmid))) {
+            *type = own->type;
+            if (!Ddm_StoreValue(own->type, slot, &own->value)) return 0;
+        } else {
             *status = static_cast<WORD>(error);
             return 0;
         }
-        std::memcpy(slot, &value, sizeof value);
         *size = Ddm_ValueSize(slot, *type, -1);
     }
     *status = kDefaultObtained;

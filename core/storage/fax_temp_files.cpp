@@ -1,17 +1,20 @@
 // Direct-fax temporary files. Registry and file failures are silent: a record that cannot be
 // written is missing, a file that cannot be deleted stays. The records are the user's own
-// registry values and could name any file, so the purge opens and deletes only files that lie
-// directly in the user's temporary folder, where the sheets create theirs; the record of any
-// other file stays while its owner lives.
+// registry values and could name any file, so the purge opens and deletes only files where the
+// sheets create theirs: directly in the user's temporary folder, or in the user's driver data
+// folder by the rule every reader of a document-property file keeps; the record of any other
+// file stays while its owner lives.
 #include "core/storage/fax_temp_files.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "ddm/doc_prop_split.h"
+#include "ddm/shared/driver_data_path.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "plat/le_bytes.h"
 #include "plat/owners.h"
@@ -70,6 +73,17 @@ bool InTempFolder(const WCHAR* path) {
     return name != u"." && name != u".." && name.find_first_of(u"\\/:") == name.npos;
 }
 
+// Where the sheets make their files: the temporary folder, and the driver data folder, which
+// holds the document-property files the sheets register on OK. `*file` is the name to open and
+// delete: a name in the driver data folder as that folder's rule resolved it.
+bool SheetsOwnFile(const WCHAR* path, std::u16string* file) {
+    if (InTempFolder(path)) {
+        file->assign(path);
+        return true;
+    }
+    return Dpf_AllowedPath(path, file);
+}
+
 bool OwnerAlive(const DFaxInfo& info) {
     const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(info.window));
     return IsWindow(window) &&
@@ -85,18 +99,19 @@ bool YoungerThanAWeek(HANDLE file) {
     return w > t || (t - w) < kFaxTempFileKeepSeconds * kFileTimeUnitsPerSecond;
 }
 
-// Whether the entry goes; its file goes with it when `deleteFile` is set.
-bool IsStale(const DFaxInfo& info, bool* deleteFile) {
-    *deleteFile = false;
+// Whether the entry goes; the file `*deleteFile` names goes with it when that is not empty.
+bool IsStale(const DFaxInfo& info, std::u16string* deleteFile) {
+    deleteFile->clear();
+    std::u16string name;
     // A file elsewhere is never looked at, so its record is judged by its owner alone: kept
     // while the owner may still need it, dropped (the file left alone) once the owner is gone.
-    if (!InTempFolder(info.fileName)) return !OwnerAlive(info);
-    const FileHandle file(CreateFileW(info.fileName, GENERIC_READ,
+    if (!SheetsOwnFile(info.fileName, &name)) return !OwnerAlive(info);
+    const FileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return true;
     if (OwnerAlive(info) || YoungerThanAWeek(file.get())) return false;
-    *deleteFile = true;
+    *deleteFile = std::move(name);
     return true;
 }
 
@@ -162,13 +177,13 @@ void Fax_PurgeTempFiles(const WCHAR* keyPath) {
     DWORD index = 0;
     while (ValueNameAt(key.get(), index, name, &skip)) {
         DFaxInfo info{};
-        bool deleteFile = false;
+        std::u16string deleteFile;
         if (skip || !ReadEntry(key.get(), name, &info) || !IsStale(info, &deleteFile) ||
             RegDeleteValueW(key.get(), name) != ERROR_SUCCESS) {
             ++index;
             continue;
         }
-        if (deleteFile) DeleteFileW(info.fileName);
+        if (!deleteFile.empty()) DeleteFileW(deleteFile.c_str());
         index = 0;  // the values after the deleted one have moved
     }
 }

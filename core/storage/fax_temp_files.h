@@ -43,8 +43,8 @@ void Fax_AddTempFileRecord(const WCHAR* keyPath, const WCHAR* fileName, HWND win
                            HINSTANCE instance);
 // Deletes the records whose file is gone, and those whose owner is gone and whose file is at
 // least a week old together with the file. Only files directly in the user's temporary folder
-// are ever opened or deleted; a record naming any other path stays while its owner lives and
-// is then dropped alone.
+// and the document-property files in the user's driver data folder are ever opened or deleted;
+// a record naming any other path stays while its owner lives and is then dropped alone.
 void Fax_PurgeTempFiles(const WCHAR* keyPath);
 // Model path `which` (0 or 1) + suffix into `path` (`length` characters with terminator). 1, or
 // 0 without a buffer, a model path or room.

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ddm/doc_prop_split.h"
+#include "ddm/shared/driver_data_path.h"
 #include "plat/clock.h"
 #include "plat/le_bytes.h"
 #include "plat/script.h"
@@ -190,6 +192,42 @@ TEST_F(FaxTempFilesTest, PurgeNeverTouchesFilesOutsideTheTemporaryFolder) {
     EXPECT_TRUE(Entries().empty());
     EXPECT_EQ(ReadDriveFile("Users/keep.txt"), "mine");
     EXPECT_TRUE(DriveFileExists("Windows/Temp/sub/nested.tmp"));
+}
+
+// The document sheets' property files lie in the user's driver data folder: the purge ages and
+// deletes those as it does the temporary folder's, and no other file that merely names the
+// folder on its way somewhere else.
+TEST_F(FaxTempFilesTest, PurgeDeletesTheSheetsFilesInTheDriverDataFolder) {
+    const std::u16string folder = Dpf_DriverDataFolder() + u"\\";
+    std::string onDrive = plat::ToUtf8(folder.substr(3));
+    std::replace(onDrive.begin(), onDrive.end(), '\\', '/');
+    std::filesystem::create_directories(Root() + "/c/" + onDrive);
+    WriteDriveFile("Users/keep.txt", "mine");
+    const std::u16string owned = folder + u"owned.dpf";
+    const std::u16string orphan = folder + u"orphan.dpf";
+    const std::u16string escape = folder + u"..\\..\\..\\..\\..\\keep.txt";
+    MakeFile(owned);
+    MakeFile(orphan);
+    const HWND open = plat::CreateTestWindow({nullptr, nullptr, instance_, 0});
+    const HWND closed = plat::CreateTestWindow({nullptr, nullptr, instance_, 0});
+    ASSERT_TRUE(plat::DestroyTestWindow(closed));
+    PutEntry(u"DFaxInfo_1", owned, open, instance_);
+    PutEntry(u"DFaxInfo_2", orphan, closed, instance_);
+    PutEntry(u"DFaxInfo_3", folder + u"gone.dpf", open, instance_);
+    PutEntry(u"DFaxInfo_4", escape, closed, instance_);
+
+    Fax_PurgeTempFiles(kList);  // a file that is gone loses its record at once
+    EXPECT_EQ(Entries().count(u"DFaxInfo_3"), 0u);
+    EXPECT_EQ(Entries().count(u"DFaxInfo_2"), 1u);
+
+    plat::AdvanceClock(8 * kDayMs);
+    Fax_PurgeTempFiles(kList);
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(std::u16string(entries.begin()->second.fileName), owned);
+    EXPECT_TRUE(FileExists(owned));
+    EXPECT_FALSE(FileExists(orphan));
+    EXPECT_EQ(ReadDriveFile("Users/keep.txt"), "mine");
 }
 
 TEST_F(FaxTempFilesTest, RegisteringRecordsTheTopLevelWindowInListB) {

@@ -50,6 +50,10 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {kDevmodeSize, LONG{220}},
         {kDriverExtra, LONG{1336}},
         {kFields, static_cast<LONG>(kAllFields)},
+        // The model gives no orientation, scale or page count: the driver's own stand.
+        {kOrientation, LONG{DMORIENT_PORTRAIT}},
+        {kScale, LONG{100}},
+        {kNupCount, LONG{1}},
         {kPaperSize, LONG{DMPAPER_LETTER}},  // a letter country overrides the model's A4
         {kPaperLength, LONG{2794}},
         {kPaperWidth, LONG{2159}},

@@ -242,6 +242,29 @@ DWORD CheckRefusal(db::Transaction& t, std::u16string_view printerKey) {
     return s.error();
 }
 
+// Whether the current user may hold a DEVMODE of the printer's own. Opening the user's registry
+// is the dearest step of a new process's first answer, so it is taken only for a user the
+// spooler has noted; a store that cannot say (one set up before the note was kept) says yes.
+bool MayHaveUserDevmode(const std::u16string& printerKey) {
+    bool noted = true;
+    WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
+        Stmt s(t, "SELECT 1 FROM user_devmodes WHERE printer = ?1 AND user = ?2");
+        noted = s.Text(1, printerKey).Text(2, FoldedText(CurrentUser())).Row() || s.error();
+        return ERROR_SUCCESS;
+    });
+    return noted;
+}
+
+DWORD NoteUserDevmode(const std::u16string& printerKey, bool held) {
+    return WithDb(Access::kWrite, [&](Transaction& t) -> DWORD {
+        return Stmt(t, held ? "INSERT OR IGNORE INTO user_devmodes(printer, user) VALUES(?1, ?2)"
+                            : "DELETE FROM user_devmodes WHERE printer = ?1 AND user = ?2")
+            .Text(1, printerKey)
+            .Text(2, FoldedText(CurrentUser()))
+            .Run();
+    });
+}
+
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
     auto handle = FindHandle(h);
     return handle && !handle->server ? handle : nullptr;
@@ -295,7 +318,8 @@ DWORD DeletePrinterByName(std::u16string_view name) {
         if (DWORD failed = del.Text(1, key).Change(ERROR_INVALID_PRINTER_NAME)) return failed;
         for (const char* sql :
              {"DELETE FROM printer_data WHERE printer = ?1",
-              "DELETE FROM refusals WHERE printer = ?1", "DELETE FROM jobs WHERE printer = ?1"}) {
+              "DELETE FROM refusals WHERE printer = ?1", "DELETE FROM jobs WHERE printer = ?1",
+              "DELETE FROM user_devmodes WHERE printer = ?1"}) {
             if (DWORD failed = Stmt(t, sql).Text(1, key).Run()) return failed;
         }
         return ERROR_SUCCESS;
@@ -379,7 +403,8 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     DWORD error = LoadPrinter(handle->key, &row);
     if (error != ERROR_SUCCESS) return Fail(error);
     std::vector<BYTE> userDevmode;
-    if (Level == 2 || Level == 9) ReadUserDevmode(row.name, &userDevmode);
+    if ((Level == 2 || Level == 9) && MayHaveUserDevmode(handle->key))
+        ReadUserDevmode(row.name, &userDevmode);
     return PackAnswer(pPrinter, cbBuf, pcbNeeded, fixed,
                       [&](Packer& p) { FillPrinter(p, 0, Level, row, userDevmode); });
 }
@@ -427,7 +452,12 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
     }
     // Level 2 sets the user's defaults with the printer's; level 8 sets the user's back to the
     // printer's, by removing the user's own.
-    error = WriteUserDevmode(row.name, Level == 8 ? std::vector<BYTE>() : devmode);
+    // The note comes before the user's DEVMODE and goes after it, so that no DEVMODE is ever
+    // stored without one.
+    const bool held = Level != 8 && !devmode.empty();
+    if (held && (error = NoteUserDevmode(handle->key, true)) != ERROR_SUCCESS) return Fail(error);
+    error = WriteUserDevmode(row.name, held ? devmode : std::vector<BYTE>());
+    if (error == ERROR_SUCCESS && !held) error = NoteUserDevmode(handle->key, false);
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 

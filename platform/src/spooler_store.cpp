@@ -110,6 +110,10 @@ constexpr const char* kSchema[] = {
                        VQ_LOGGED_BUMP("'P' || OLD.printer", "OLD.key || '\\' || OLD.name_key")
                        VQ_LOGGED_BUMP("'P' || NEW.printer", "NEW.key || '\\' || NEW.name_key")),
     // clang-format on
+    // Step 7: which users hold a DEVMODE of their own of a printer (kept in their registry
+    // hive), so that a printer's answer opens no user's registry for the many users without one.
+    "CREATE TABLE IF NOT EXISTS user_devmodes(printer TEXT NOT NULL, user TEXT NOT NULL,"
+    " PRIMARY KEY(printer, user));",
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.

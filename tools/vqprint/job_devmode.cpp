@@ -24,30 +24,6 @@
 
 namespace {
 
-// The public fields every DEVMODE of the interface library carries, where a model leaves them
-// without a default: upright pages at full scale, one page a sheet.
-struct PublicDefault {
-    WORD ddmid;
-    LONG value;
-};
-constexpr PublicDefault kPublicDefaults[] = {
-    {setting::kOrientation, DMORIENT_PORTRAIT},
-    {setting::kScale, 100},
-    {setting::kNupCount, 1},
-};
-
-void FillPublicDefaults(BYTE* container, BYTE* printerRecord) {
-    for (const PublicDefault& d : kPublicDefaults) {
-        WORD type = 0;
-        LONG size = 0;
-        ULONGLONG value = 0;
-        if (Ddm_GetValue(d.ddmid, container, printerRecord, &type, &size, &value) != 0 ||
-            value != 0)
-            continue;
-        Ddm_SetValueOfType(container, printerRecord, d.ddmid, type, d.value);
-    }
-}
-
 // The numbers a setting of each stored type can hold. A value given in a wider reported type
 // would be cut to the stored width, so the stored type bounds it.
 struct NumberRange {
@@ -188,7 +164,6 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
     } else {
         std::memcpy(settings->devmode.data(), job, kJobDevmodeSize);
         GlobalFree(job);
-        FillPublicDefaults(settings->devmode.data(), printerRecord);
         built = true;
     }
     Ddd_CloseModel(model);

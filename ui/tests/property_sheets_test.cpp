@@ -211,6 +211,28 @@ TEST_F(PropertySheets, DocumentSheetOkStoresTheDevmodeAndCancelNothing) {
     EXPECT_EQ(output_, std::vector<BYTE>(kDriverDevmodeSize, 0xEE));
 }
 
+// An application asking for the printer's DEVMODE, with or without the sheet, reads upright
+// pages at full scale even where the model gives neither a default: a DEVMODE of orientation 0
+// or scale 0 is one no application can print with.
+TEST_F(PropertySheets, TheDevmodeHandedOutHasUprightPagesAtFullScale) {
+    struct Case {
+        const char* name;
+        DWORD mode;
+        plat::DialogScript script;
+        LONG answer;
+    };
+    const Case cases[] = {
+        {"no sheet", DM_OUT_BUFFER, nullptr, 1},
+        {"sheet", DM_IN_PROMPT | DM_OUT_BUFFER,
+         [](HWND sheet, const plat::ModalCall&) { dlg::PressOk(sheet); }, IDOK},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Document(c.mode, c.script), c.answer) << c.name;
+        EXPECT_EQ(Out()->dmOrientation, DMORIENT_PORTRAIT) << c.name;
+        EXPECT_EQ(Out()->dmScale, 100) << c.name;
+    }
+}
+
 // The shell's two document sheets store the device record where their host says: the
 // printer's defaults in the printer's data (only for a user who may change them), the user's
 // preferences in the user's own key. An application's DEVMODE names no file then.
