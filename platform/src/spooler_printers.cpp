@@ -244,11 +244,12 @@ DWORD CheckRefusal(db::Transaction& t, std::u16string_view printerKey) {
 
 // Whether the current user may hold a DEVMODE of the printer's own. Opening the user's registry
 // is the dearest step of a new process's first answer, so it is taken only for a user the
-// spooler has noted; a store that cannot say (one set up before the note was kept) says yes.
+// spooler has noted, or for anyone where it noted '*' (a printer of a store taken up from before
+// the notes were kept); a store that cannot say says yes.
 bool MayHaveUserDevmode(const std::u16string& printerKey) {
     bool noted = true;
     WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
-        Stmt s(t, "SELECT 1 FROM user_devmodes WHERE printer = ?1 AND user = ?2");
+        Stmt s(t, "SELECT 1 FROM user_devmodes WHERE printer = ?1 AND user IN (?2, '*')");
         noted = s.Text(1, printerKey).Text(2, FoldedText(CurrentUser())).Row() || s.error();
         return ERROR_SUCCESS;
     });

@@ -112,8 +112,11 @@ constexpr const char* kSchema[] = {
     // clang-format on
     // Step 7: which users hold a DEVMODE of their own of a printer (kept in their registry
     // hive), so that a printer's answer opens no user's registry for the many users without one.
+    // The printers of a store taken up here may have users who set one before it was noted:
+    // each gets the row '*' (no user's name), which sends every user to the registry.
     "CREATE TABLE IF NOT EXISTS user_devmodes(printer TEXT NOT NULL, user TEXT NOT NULL,"
-    " PRIMARY KEY(printer, user));",
+    " PRIMARY KEY(printer, user));"
+    "INSERT OR IGNORE INTO user_devmodes(printer, user) SELECT key, '*' FROM printers;",
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.

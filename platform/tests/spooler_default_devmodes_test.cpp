@@ -2,6 +2,7 @@
 // pDevMode), and each user's own (level 9), which stands for the global one for that user only
 // and which a new global one replaces.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "spooler_fixture.h"
 
@@ -170,3 +171,30 @@ TEST_F(DefaultDevmodes, ARemovedPrinterTakesTheUsersDefaultsWithIt) {
 }
 
 }  // namespace
+
+// A store from before the spooler noted which users hold a DEVMODE of their own: the users who
+// set one then still see it once the store is taken up, as nothing tells which of them did.
+TEST_F(DefaultDevmodes, AUsersOwnDevmodeOfAnEarlierStoreIsStillSeen) {
+    plat::SetCurrentUser(u"alice");
+    HANDLE alice = Open(u"Office", PRINTER_ACCESS_USE);
+    ASSERT_NE(alice, nullptr);
+    ASSERT_TRUE(Set(alice, 9, DMPAPER_A3));
+    ClosePrinter(alice);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE user_devmodes; PRAGMA user_version=6;", nullptr, nullptr,
+                           &message),
+              SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    // A new process takes the store up.
+    plat::ResetAll();
+    plat::SetCurrentUser(u"alice");
+    alice = Open(u"Office", PRINTER_ACCESS_USE);
+    ASSERT_NE(alice, nullptr);
+    EXPECT_EQ(Look(alice), (Seen{DMPAPER_A3, DMPAPER_A4, DMPAPER_A3}));
+    ClosePrinter(alice);
+}
