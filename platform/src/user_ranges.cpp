@@ -455,6 +455,25 @@ void WriteBuddy(HWND updown, const UpDownState& s) {
     SetWindowTextW(s.buddy, text.c_str());
 }
 
+// UDS_ALIGNRIGHT and UDS_ALIGNLEFT: the control takes the buddy's height and stands at its right
+// (left) edge, inside what the buddy covered, and the buddy gives up the control's width there.
+void AlignToBuddy(HWND updown, HWND buddy) {
+    const DWORD style = StyleOf(updown);
+    if (!buddy || !(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return;
+    HWND parent = GetParent(updown);
+    RECT b{}, u{};
+    if (!GetWindowRect(buddy, &b) || !GetWindowRect(updown, &u)) return;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&b), 2);
+    const int width = u.right - u.left;
+    const int height = b.bottom - b.top;
+    const int left = (style & UDS_ALIGNRIGHT) ? b.right - width : b.left;
+    const int buddyLeft = (style & UDS_ALIGNRIGHT) ? b.left : b.left + width;
+    constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(buddy, nullptr, buddyLeft, b.top, std::max(0, b.right - b.left - width), height,
+                 kKeep);
+    SetWindowPos(updown, nullptr, left, b.top, width, height, kKeep);
+}
+
 LRESULT CALLBACK UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = State<UpDownState>(updown);
     if (!s && message != WM_NCCREATE) return DefWindowProcW(updown, message, wParam, lParam);
@@ -499,6 +518,7 @@ LRESULT CALLBACK UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lPa
         case UDM_SETBUDDY: {
             HWND old = s->buddy;
             s->buddy = reinterpret_cast<HWND>(wParam);
+            AlignToBuddy(updown, s->buddy);
             WriteBuddy(updown, *s);
             return reinterpret_cast<LRESULT>(old);
         }

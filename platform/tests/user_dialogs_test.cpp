@@ -1318,3 +1318,38 @@ TEST_F(Dialogs, APageOpensAModalDialogAndANestedSheetWithinItsSheet) {
 }
 
 }  // namespace
+
+// An up-down control aligned to its automatic buddy stands inside the buddy's old place, at its
+// right or left edge, at the buddy's height; the buddy gives up the control's width.
+TEST_F(Dialogs, AnAlignedUpDownStandsAtItsBuddysEdge) {
+    struct Case {
+        DWORD align;
+        RECT edit, spin;
+    } cases[] = {
+        {UDS_ALIGNRIGHT, {10, 20, 94, 42}, {94, 20, 110, 42}},
+        {UDS_ALIGNLEFT, {26, 20, 110, 42}, {10, 20, 26, 42}},
+        {0, {10, 20, 110, 42}, {300, 200, 316, 210}},
+    };
+    for (const Case& c : cases) {
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 20, 100, 22, frame_,
+                                    nullptr, nullptr, nullptr);
+        HWND spin = CreateWindowExW(0, u"msctls_updown32", nullptr,
+                                    WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | c.align, 300, 200, 16,
+                                    10, frame_, nullptr, nullptr, nullptr);
+        ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);
+        auto placed = [&](HWND w) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&r), 2);
+            return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+        };
+        EXPECT_EQ(placed(edit),
+                  (std::vector<LONG>{c.edit.left, c.edit.top, c.edit.right, c.edit.bottom}))
+            << c.align;
+        EXPECT_EQ(placed(spin),
+                  (std::vector<LONG>{c.spin.left, c.spin.top, c.spin.right, c.spin.bottom}))
+            << c.align;
+        DestroyWindow(spin);
+        DestroyWindow(edit);
+    }
+}
