@@ -1,0 +1,221 @@
+// The watermark edit dialogs (18, 19, 50, 51) and the annotation dialog (25): the name a new
+// text watermark takes from its text, the image file name's limit, what OK does for each answer
+// of the stamp store, and the dialogs opened from a page's buttons, drawn before and after a
+// change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/services/sys_locks.h"
+#include "core/storage/stamp_store.h"
+#include "dialog_helpers.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "sheet_fixture.h"
+#include "ui/controls/push_buttons.h"
+#include "ui/pages/page_entries.h"
+#include "ui/pages/watermark_dialogs.h"
+
+namespace {
+
+TEST(WatermarkName, ANewTextWatermarkIsNamedAfterTheFirst32BytesOfItsText) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        UINT codePage;
+        std::u16string name;
+    };
+    const std::u16string forty = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    // Sixteen double-byte characters fill 32 bytes exactly; one byte more in front leaves
+    // room for fifteen, as the sixteenth would be split.
+    const std::u16string kana16 = u"あいうえおかきくけこさしすせそた";
+    const Case kCases[] = {
+        {"40 ASCII characters", forty, 1252, forty.substr(0, 32)},
+        {"a short text whole", u"DRAFT", 1252, u"DRAFT"},
+        {"exactly 32 bytes", forty.substr(0, 32), 1252, forty.substr(0, 32)},
+        {"16 double-byte characters", kana16, 932, kana16},
+        {"a split double-byte character", u"A" + kana16, 932, u"A" + kana16.substr(0, 15)},
+        {"empty", u"", 1252, u""},
+    };
+    for (const Case& c : kCases) {
+        WCHAR name[kWatermarkNameChars + 1];
+        std::fill(std::begin(name), std::end(name), u'#');
+        ASSERT_EQ(Wmk_NameFromText(c.text.c_str(), c.codePage, name), 1) << c.what;
+        EXPECT_EQ(std::u16string(name), c.name) << c.what;
+    }
+}
+
+TEST(WatermarkFile, ANameOver260BytesOrOfBlanksIsRefused) {
+    const std::u16string folder = u"C:\\images\\";
+    auto path = [&](size_t bytes) {
+        return folder + std::u16string(bytes - folder.size() - 4, u'a') + u".bmp";
+    };
+    EXPECT_EQ(Wmk_FileNameFits(path(260).c_str()), 1);
+    EXPECT_EQ(Wmk_FileNameFits(path(261).c_str()), 0);
+    EXPECT_EQ(Wmk_FileNameFits(path(300).c_str()), 0);
+    EXPECT_EQ(Wmk_IsBlankText(u""), 1);
+    EXPECT_EQ(Wmk_IsBlankText(u"   "), 1);
+    EXPECT_EQ(Wmk_IsBlankText(u" a "), 0);
+}
+
+// What OK does after the stamp store judged the name: message, stored, kept open or asked.
+TEST(WatermarkOk, EachAnswerOfTheStoreLeadsToItsMessage) {
+    struct Case {
+        const char* what;
+        int check;
+        int editing;
+        int same;
+        WmkOkVerdict verdict;
+    };
+    const UINT warn = MB_ICONWARNING;
+    const Case kCases[] = {
+        {"a new name is stored", kStampOk, 0, 0, {0, 0, 1, 0, 0}},
+        {"a taken name asks to replace", kStampNameTaken, 0, 0, {428, MB_OKCANCEL | warn, 0, 0, 1}},
+        {"the edited watermark's own name is stored", kStampNameTaken, 1, 1, {0, 0, 1, 0, 0}},
+        {"another taken name in the edit dialog asks",
+         kStampNameTaken,
+         1,
+         0,
+         {428, MB_OKCANCEL | warn, 0, 0, 1}},
+        {"a text watermark's name in the image dialog",
+         kStampNameTakenWithText,
+         0,
+         0,
+         {9360, warn, 0, 1, 0}},
+        {"a built-in name in the image dialog",
+         kStampNameBuiltinKind1,
+         0,
+         0,
+         {9360, warn, 0, 1, 0}},
+        {"an image watermark's name in the text dialog",
+         kStampNameTakenEmptyText,
+         0,
+         0,
+         {9361, warn, 0, 1, 0}},
+        {"the 33rd watermark", kStampFull, 0, 0, {427, warn, 0, 1, 0}},
+        // The store could not be read: the user is told and the dialog stays open.
+        {"no key", kStampNoKey, 0, 0, {kWatermarkNotStoredString, warn, 0, 1, 0}},
+        {"enumeration failed", kStampEnumError, 0, 0, {kWatermarkNotStoredString, warn, 0, 1, 0}},
+        {"failed", kStampFailed, 0, 0, {kWatermarkNotStoredString, warn, 0, 1, 0}},
+    };
+    for (const Case& c : kCases) {
+        const WmkOkVerdict v = Wmk_DecideOk(c.check, c.editing, c.same);
+        EXPECT_EQ(v.messageId, c.verdict.messageId) << c.what;
+        EXPECT_EQ(v.style, c.verdict.style) << c.what;
+        EXPECT_EQ(v.store, c.verdict.store) << c.what;
+        EXPECT_EQ(v.keepOpen, c.verdict.keepOpen) << c.what;
+        EXPECT_EQ(v.askReplace, c.verdict.askReplace) << c.what;
+    }
+}
+
+constexpr int kPage = 30;
+constexpr WORD kPageTemplate = 9180;
+constexpr int kTextButton = 9171, kImageButton = 9172, kAnnotationButton = 9173;
+
+constexpr SubDialogAction kTextAction = {&kDialog18Descriptor, 0, 0};
+constexpr SubDialogAction kImageAction = {&kDialog50Descriptor, 0, 0};
+constexpr SubDialogAction kAnnotationAction = {&kDialog25Descriptor, 0, 0};
+constexpr ButtonAction kOpenText = {kButtonSubDialog, &kTextAction};
+constexpr ButtonAction kOpenImage = {kButtonSubDialog, &kImageAction};
+constexpr ButtonAction kOpenAnnotation = {kButtonSubDialog, &kAnnotationAction};
+constexpr DialogItem kPageItems[] = {
+    {kTextButton, 0, nullptr, kControlPushButton, nullptr, &kOpenText, -3, -3, nullptr},
+    {kImageButton, 0, nullptr, kControlPushButton, nullptr, &kOpenImage, -3, -3, nullptr},
+    {kAnnotationButton, 0, nullptr, kControlPushButton, nullptr, &kOpenAnnotation, -3, -3, nullptr},
+};
+constexpr DialogLayout kPageLayout = {kPageItems, 3, kTabPageHelpContext, nullptr, nullptr, 0};
+constexpr const DialogEntry* kPageSubDialogs[] = {&kDialog18Entry, &kDialog50Entry,
+                                                  &kDialog25Entry};
+const DialogDescriptor kPageDescriptor = {
+    kPageTemplate, fixture::Procedure<kPage, kKindTabPage>, kPage, -3, 0, kPageSubDialogs, 3};
+const DialogEntry kPageEntry = {kPage, &kPageLayout, &kPageDescriptor};
+
+std::string PicturePath(const std::string& name) {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen && *chosen ? std::filesystem::path(chosen)
+                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
+class WatermarkDialogs : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        Sys_ReleaseResourceModule();
+        DWORD error = 0;
+        ASSERT_TRUE(plat::InstallModule(
+            VQ_BUTTON_RESOURCES, std::u16string(plat::kDriverFolder) + u"vqprnres.xrs", &error));
+        Sht_DestroyRegistry(state_.registry);
+        const DialogEntry* entries[] = {&kPageEntry, &kDialog18Entry, &kDialog50Entry,
+                                        &kDialog25Entry};
+        state_.registry = Sht_CreateRegistry(entries, 4);
+        ASSERT_NE(state_.registry, nullptr);
+        plat::ClearModalCalls();
+        plat::ClearMessageBoxCalls();
+    }
+    void TearDown() override {
+        plat::SetMessageBoxScript(nullptr);
+        SheetTest::TearDown();
+    }
+    INT_PTR Run(plat::DialogScript script) {
+        return RunPages({&kPageDescriptor}, std::move(script));
+    }
+};
+
+std::vector<std::u16string> BoxTexts() {
+    std::vector<std::u16string> texts;
+    for (const plat::MessageBoxCall& box : plat::MessageBoxCalls())
+        texts.push_back(box.text);
+    return texts;
+}
+
+}  // namespace
+
+// OK in a new image watermark without a file, or with blanks only, says so and keeps the
+// dialog open; the dialogs are drawn before and after a change.
+TEST_F(WatermarkDialogs, ANewImageWatermarkWithoutAFileStaysOpen) {
+    int oks = 0;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#526") {
+            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("watermark_image_dialog50")));
+            dlg::Click(window, 1486);
+            ++oks;
+            HWND file = GetDlgItem(window, 1474);
+            dlg::Type(file, u"   ");
+            dlg::Click(window, 1486);
+            ++oks;
+            EXPECT_TRUE(
+                plat::WriteWindowPng(window, PicturePath("watermark_image_dialog50_changed")));
+            dlg::Click(window, 1091);
+            return;
+        }
+        if (call.templateName == u"#525") {
+            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("watermark_text_dialog18")));
+            dlg::Type(GetDlgItem(window, 1388), u"CONFIDENTIAL");
+            EXPECT_TRUE(
+                plat::WriteWindowPng(window, PicturePath("watermark_text_dialog18_changed")));
+            dlg::Click(window, 1091);
+            return;
+        }
+        if (call.templateName == u"#536") {
+            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("annotation_dialog25")));
+            dlg::Click(window, 1584);
+            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("annotation_dialog25_changed")));
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kImageButton);
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::Click(dlg::Page(window, 0), kAnnotationButton);
+        dlg::PressOk(window);
+    });
+    const std::vector<std::u16string> boxes = BoxTexts();
+    ASSERT_EQ(static_cast<int>(boxes.size()), oks);
+    for (const std::u16string& text : boxes)
+        EXPECT_EQ(text.rfind(u"Choose an image file for the watermark", 0), 0u)
+            << std::string(text.begin(), text.end());
+}
