@@ -82,14 +82,15 @@ int WriteNumber(MessageContext* context, WORD ddmid, DWORD value) {
     WORD type = 0;
     LONG length = 0;
     BYTE scratch[8] = {};
-    if (!Ddm_GetValue(ddmid, context->settings, context->printerData, &type, &length, scratch))
+    if (Ddm_GetValue(ddmid, context->settings, context->printerData, &type, &length, scratch) !=
+        kDdmOk)
         return 0;
     return Ddm_SetValueOfType(context->settings, context->printerData, ddmid, type, value) == 0;
 }
 
 int WriteText(MessageContext* context, WORD ddmid, const WCHAR* text) {
     return Ddm_SetValue(ddmid, context->settings, context->printerData, kDdmText,
-                        static_cast<LONG>((lstrlenW(text) + 1) * sizeof(WCHAR)), text) != 0;
+                        static_cast<LONG>((lstrlenW(text) + 1) * sizeof(WCHAR)), &text) == kDdmOk;
 }
 
 int ShowMessage(HWND owner, int messageId, UINT style, const WCHAR* name) {

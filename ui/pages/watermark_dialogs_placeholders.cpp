@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/settings/settings_access.h"
+#include "value_access.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ int Wmk_BuildStampRecord(HWND, void*, BYTE* settings, BYTE* printerData, StampRe
     WORD type = 0;
     LONG length = 0;
     const LOGFONTW* font = nullptr;
-    if (!Ddm_GetValue(304, settings, printerData, &type, &length, &font) || !font) return 0;
+    if (Ddm_GetValue(304, settings, printerData, &type, &length, &font) != kDdmOk || !font)
+        return 0;
     record->font = *font;
     return 1;
 }

@@ -154,8 +154,23 @@ class WatermarkDialogs : public SheetTest {
                                         &kDialog25Entry};
         state_.registry = Sht_CreateRegistry(entries, 4);
         ASSERT_NE(state_.registry, nullptr);
+        // Texts are offered with their length limits, as a model lists them.
+        AddRange(297, kDdmText, 0, 32);
+        AddRange(299, kDdmText, 0, 64);
         plat::ClearModalCalls();
         plat::ClearMessageBoxCalls();
+    }
+    void AddRange(WORD ddmid, WORD type, SHORT low, SHORT high) {
+        auto* items = static_cast<OptionItem*>(GlobalAlloc(GPTR, 2 * sizeof(OptionItem)));
+        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+        auto* entry =
+            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
+        ASSERT_TRUE(items && list && entry);
+        items[0].value = static_cast<WORD>(low);
+        items[1].value = static_cast<WORD>(high);
+        *list = {ddmid, nullptr, kStyleMinMax, static_cast<SHORT>(type), 2, items};
+        *entry = {ddmid, list, 1};
+        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
     }
     void TearDown() override {
         plat::SetMessageBoxScript(nullptr);
@@ -218,4 +233,34 @@ TEST_F(WatermarkDialogs, ANewImageWatermarkWithoutAFileStaysOpen) {
     for (const std::u16string& text : boxes)
         EXPECT_EQ(text.rfind(u"Choose an image file for the watermark", 0), 0u)
             << std::string(text.begin(), text.end());
+}
+
+// A new text watermark is named after the first 32 characters of a 40-character text until
+// the user types a name of his own.
+TEST_F(WatermarkDialogs, ANewTextWatermarkTakesItsNameFromItsText) {
+    const std::u16string forty = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    std::u16string named, kept;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            HWND name = GetDlgItem(window, 1369), text = GetDlgItem(window, 1388);
+            WCHAR shown[64] = {};
+            dlg::Type(text, forty);
+            SetFocus(name);
+            GetWindowTextW(name, shown, 64);
+            named = shown;
+            SetWindowTextW(name, u"");
+            dlg::Type(name, u"Mine");
+            SetFocus(text);
+            dlg::Type(text, u"XYZ");
+            SetFocus(name);
+            GetWindowTextW(name, shown, 64);
+            kept = shown;
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::PressOk(window);
+    });
+    EXPECT_EQ(named, forty.substr(0, 32));
+    EXPECT_EQ(kept, u"Mine");
 }
