@@ -109,7 +109,10 @@ int Ann_FillItemList(MessageContext* context, const DialogItem* item, const List
         if (!options || Opt_GetStyle(options) == 0 || valueIndex == -1) break;
         WCHAR value[kEntryChars], where[kEntryChars] = {};
         ValueText(Opt_GetItemText(options, valueIndex), value);
-        if (valueIndex != 0) {
+        LONG on = 0;
+        if (Ddm_GetInt(Sht_GetBindingIdAt(dialog, item, n), context->settings, context->printerData,
+                       &on) &&
+            on) {
             const DialogItem* position = PositionItem();
             const OptionList* places = Sht_GetOptionListAt(dialog, position, n);
             const LONG place = Sht_GetValueIndexAt(dialog, position, n);

@@ -17,6 +17,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_dialogs.h"
+#include "value_access.h"
 
 namespace {
 
@@ -176,6 +177,51 @@ class WatermarkDialogs : public SheetTest {
         plat::SetMessageBoxScript(nullptr);
         SheetTest::TearDown();
     }
+    WORD TypeOf(WORD ddmid) {
+        WORD type = 0;
+        LONG length = 8;
+        BYTE slot[8] = {};
+        Ddm_GetValue(ddmid, session_->current.settings, session_->current.printerData, &type,
+                     &length, slot);
+        return type;
+    }
+    // A named list of values with their texts, as the model gives it.
+    void AddList(WORD ddmid, WORD style, const std::u16string& name,
+                 const std::vector<std::pair<LONG, std::u16string>>& values) {
+        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+        auto* items =
+            static_cast<OptionItem*>(GlobalAlloc(GPTR, values.size() * sizeof(OptionItem)));
+        auto* entry =
+            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
+        ASSERT_TRUE(list && items && entry);
+        for (size_t n = 0; n < values.size(); ++n)
+            items[n] = {static_cast<ULONGLONG>(values[n].first), Copy(values[n].second), nullptr,
+                        nullptr};
+        const WORD type = TypeOf(ddmid);
+        *list = {ddmid,
+                 Copy(name),
+                 style,
+                 static_cast<SHORT>(type == kDdmByte ? kDdmUint16 : type),
+                 static_cast<LONG>(values.size()),
+                 items};
+        *entry = {ddmid, list, 1};
+        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
+    }
+    void Set(WORD ddmid, LONG value) {
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            const WORD type = TypeOf(ddmid);
+            ASSERT_NE(type, 0) << ddmid;
+            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
+                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
+                      kDdmOk)
+                << ddmid;
+        }
+    }
+    static WCHAR* Copy(const std::u16string& text) {
+        auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
+        std::char_traits<char16_t>::copy(copy, text.data(), text.size());
+        return copy;
+    }
     INT_PTR Run(plat::DialogScript script) {
         return RunPages({&kPageDescriptor}, std::move(script));
     }
@@ -263,4 +309,41 @@ TEST_F(WatermarkDialogs, ANewTextWatermarkTakesItsNameFromItsText) {
     });
     EXPECT_EQ(named, forty.substr(0, 32));
     EXPECT_EQ(kept, u"Mine");
+}
+
+// The list shows each of the six items with its state and, when it is printed, its place.
+TEST_F(WatermarkDialogs, TheAnnotationListShowsEachItemAndWhereItIsPrinted) {
+    const std::u16string names[] = {
+        u"User name", u"User and computer", u"Document name", u"Page number", u"Date", u"Time"};
+    const std::vector<std::pair<LONG, std::u16string>> places = {
+        {0, u"Top left"},    {1, u"Top centre"},    {2, u"Top right"},
+        {3, u"Bottom left"}, {4, u"Bottom centre"}, {5, u"Bottom right"}};
+    for (int k = 0; k < 6; ++k) {
+        AddList(static_cast<WORD>(1296 + k), kStyleOnOff, names[k], {{1, u"On"}, {0, u"Off"}});
+        AddList(static_cast<WORD>(351 + k), kStyleList, u"Position", places);
+        Set(static_cast<WORD>(1296 + k), k == 2 || k == 4 ? 1 : 0);
+        Set(static_cast<WORD>(351 + k), k == 2 ? 5 : 0);
+    }
+    std::vector<std::u16string> rows;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#536") {
+            HWND list = GetDlgItem(window, 1578);
+            const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+            for (LRESULT n = 0; n < count; ++n) {
+                WCHAR row[512] = {};
+                SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(n),
+                             reinterpret_cast<LPARAM>(row));
+                rows.push_back(row);
+            }
+            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("annotation_dialog25_items")));
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kAnnotationButton);
+        dlg::PressOk(window);
+    });
+    const std::vector<std::u16string> expected = {
+        u"User name\tOff\t",   u"User and computer\tOff\t", u"Document name\tOn\tBottom right",
+        u"Page number\tOff\t", u"Date\tOn\tTop left",       u"Time\tOff\t"};
+    EXPECT_EQ(rows, expected);
 }
