@@ -347,3 +347,34 @@ TEST_F(WatermarkDialogs, TheAnnotationListShowsEachItemAndWhereItIsPrinted) {
         u"Page number\tOff\t", u"Date\tOn\tTop left",       u"Time\tOff\t"};
     EXPECT_EQ(rows, expected);
 }
+
+// An administrator's lock (setting 5138 = 1) leaves every annotation control disabled; without
+// it they can be used.
+TEST_F(WatermarkDialogs, TheAnnotationLockDisablesEveryControl) {
+    for (int k = 0; k < 6; ++k) {
+        AddList(static_cast<WORD>(1296 + k), kStyleOnOff, u"Item", {{1, u"On"}, {0, u"Off"}});
+        AddList(static_cast<WORD>(351 + k), kStyleList, u"Position", {{0, u"Top"}, {1, u"Foot"}});
+    }
+    const int controls[] = {1369, 1603, 1604, 1605, 1606, 1607, 1608, 1584, 1585, 1614};
+    for (LONG lock : {1, 0}) {
+        Set(5138, lock);
+        std::vector<int> enabled;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#536") {
+                for (int id : controls)
+                    if (IsWindowEnabled(GetDlgItem(window, id))) enabled.push_back(id);
+                if (lock)
+                    EXPECT_TRUE(
+                        plat::WriteWindowPng(window, PicturePath("annotation_dialog25_locked")));
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), kAnnotationButton);
+            dlg::PressOk(window);
+        });
+        if (lock)
+            EXPECT_TRUE(enabled.empty()) << enabled.size() << " controls usable under the lock";
+        else
+            EXPECT_EQ(enabled.size(), std::size(controls));
+    }
+}
