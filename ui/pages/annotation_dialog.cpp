@@ -195,6 +195,38 @@ INT_PTR Ann_PositionRadioHandler(MessageContext* context, UINT message, WPARAM w
 
 namespace {
 
+// The font fields follow the face: group 2 is the annotation font.
+void FollowFace(MessageContext* context) {
+    WORD* written = nullptr;
+    int count = 0;
+    if (Wmk_ApplyFontFace(context, &written, &count, context->settings, context->printerData, 2) &&
+        written) {
+        Sht_AddChangedSettings(context, written, count);
+        GlobalFree(written);
+    }
+}
+
+}  // namespace
+
+INT_PTR Ann_FaceComboHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const DialogItem* item, const void* typeData) {
+    if (message == kRefreshMessage && !Sht_IsSettingChanged(context, 358)) return 0;
+    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    if (message == WM_COMMAND && Sht_GetRefreshRequest(context) == 1) FollowFace(context);
+    if (IsActivationOrRefresh(message, lParam))
+        Ann_ApplyLock(context, GetDlgItem(Sht_GetContextWindow(context), item->controlId));
+    return result;
+}
+
+INT_PTR Ann_RestoreButtonHandler(MessageContext* context, UINT message, WPARAM wParam,
+                                 LPARAM lParam, const DialogItem* item, const void* typeData) {
+    const INT_PTR result = Ann_ItemHandler(context, message, wParam, lParam, item, typeData);
+    if (message == WM_COMMAND) FollowFace(context);
+    return result;
+}
+
+namespace {
+
 constexpr WORD kChecks = kCheckAtActivation | kCheckAfterChange;
 constexpr SettingBinding kItems[] = {{1296, kChecks}, {1297, kChecks}, {1298, kChecks},
                                      {1299, kChecks}, {1300, kChecks}, {1301, kChecks}};
@@ -236,11 +268,12 @@ constexpr DialogItem kAnnotationItems[] = {
     {1608, 6, kPositions, kControlRadio, Ann_PositionRadioHandler, &kPositionRadio, kNone, kNone,
      nullptr},
     {1587, 1, kColour, kControlCombo, Ann_ItemHandler, &kValueList, 1586, 9058, nullptr},
-    {1581, 1, kFace, kControlCombo, Ann_ItemHandler, &kValueList, kNone, kNone, nullptr},
+    {1581, 1, kFace, kControlCombo, Ann_FaceComboHandler, &kValueList, kNone, kNone, nullptr},
     {1583, 1, kSize, kControlCombo, Ann_ItemHandler, &kValueList, 1582, 9196, nullptr},
     {1584, 1, kBold, kControlCheck, Ann_ItemHandler, nullptr, kNone, kNone, nullptr},
     {1585, 1, kItalic, kControlCheck, Ann_ItemHandler, nullptr, kNone, kNone, nullptr},
-    {1614, 0, nullptr, kControlPushButton, Ann_ItemHandler, &kRestore, kNone, kNone, nullptr},
+    {1614, 0, nullptr, kControlPushButton, Ann_RestoreButtonHandler, &kRestore, kNone, kNone,
+     nullptr},
 };
 
 const DialogItem* PositionItem() {

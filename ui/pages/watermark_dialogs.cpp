@@ -20,9 +20,11 @@
 #include "ui/pages/watermark_dialogs_placeholders.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/dialog_registry.h"
+#include "ui/sheet/font_list.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
+#include "value_access.h"
 #include "win/commdlg.h"
 #include "win/gdi_dc.h"
 #include "win/prsht.h"
@@ -416,6 +418,77 @@ INT_PTR Wmk_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam
     return 1;
 }
 
+int Wmk_ApplyFontFace(MessageContext* context, WORD** written, int* count, BYTE* settings,
+                      BYTE* printerData, int group) {
+    if (written) *written = nullptr;
+    if (count) *count = 0;
+    if (!context || !written || !count || (group != 1 && group != 2)) return 0;
+    static constexpr WORD kGroupIds[2][9] = {{305, 312, 313, 314, 315, 316, 317, 318, 319},
+                                             {358, 365, 366, 367, 368, 369, 370, 371, 372}};
+    const WORD* ids = kGroupIds[group - 1];
+    HWND dialog = Sht_GetContextWindow(context);
+    const SheetState* state = Sht_GetWindowState(dialog);
+    WORD kind = kFontKindNone;
+    BYTE charSet = 0, pitchAndFamily = 0;
+    const LOGFONTW* found =
+        Utl_ResolveFontSetting(dialog, state, ids[0], &kind, &charSet, &pitchAndFamily);
+    if (!found && state && state->installedFonts && state->installedFontCount > 0)
+        found = &state->installedFonts[0];
+    if (!found) return 1;
+    LOGFONTW font = *found;
+    const bool modelFont = kind == kFontKindDeviceFont || kind == kFontKindDefaultAfterDevice;
+    if (modelFont) {
+        font.lfCharSet = charSet;
+        font.lfPitchAndFamily = pitchAndFamily;
+    }
+    auto* list = static_cast<WORD*>(GlobalAlloc(GPTR, 9 * sizeof(WORD)));
+    if (!list) return 0;
+    const BYTE bytes[7] = {font.lfUnderline,     font.lfStrikeOut,     font.lfCharSet,
+                           font.lfOutPrecision,  font.lfClipPrecision, font.lfQuality,
+                           font.lfPitchAndFamily};
+    int n = 0;
+    bool failed = false;
+    // A face found among the model's fonts keeps the name the user chose.
+    if (!modelFont) {
+        const WCHAR* face = font.lfFaceName;
+        failed =
+            Ddm_SetValue(ids[0], settings, printerData, kDdmText,
+                         static_cast<LONG>((lstrlenW(face) + 1) * sizeof(WCHAR)), &face) != kDdmOk;
+        if (!failed) list[n++] = ids[0];
+    }
+    for (int k = 0; k < 7 && !failed; ++k) {
+        failed = Ddm_SetValue(ids[k + 1], settings, printerData, kDdmByte, 1, &bytes[k]) != kDdmOk;
+        if (!failed) list[n++] = ids[k + 1];
+    }
+    if (!failed) {
+        const LONG width = font.lfWidth;
+        failed = Ddm_SetValue(ids[8], settings, printerData, kDdmLong32, 4, &width) != kDdmOk;
+        if (!failed) list[n++] = ids[8];
+    }
+    if (failed) {
+        GlobalFree(list);
+        return 0;
+    }
+    *written = list;
+    *count = n;
+    return 1;
+}
+
+INT_PTR Wmk_FaceComboHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const DialogItem* item, const void* typeData) {
+    if (message == kRefreshMessage && !Sht_IsSettingChanged(context, kFace)) return 0;
+    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND || Sht_GetRefreshRequest(context) != 1) return result;
+    WORD* written = nullptr;
+    int count = 0;
+    if (Wmk_ApplyFontFace(context, &written, &count, context->settings, context->printerData, 1) &&
+        written) {
+        Sht_AddChangedSettings(context, written, count);
+        GlobalFree(written);
+    }
+    return result;
+}
+
 namespace {
 
 constexpr WORD kChecks = kCheckAtActivation | kCheckAfterChange;
@@ -463,7 +536,7 @@ constexpr DialogItem kTextDialogItems[] = {
     {kDialogItself, 0, nullptr, 0, Wmk_EditDialogHandler, nullptr, kNone, kNone, nullptr},
     {1369, 1, kNameBinding, kControlEdit, nullptr, &kNameEdit, 1370, 9032, nullptr},
     {1388, 1, kTextBinding, kControlEdit, Wmk_TextEditHandler, &kTextEdit, 1389, 9033, nullptr},
-    {1371, 1, kFaceBinding, kControlCombo, nullptr, &kValueList, 1393, kNone, nullptr},
+    {1371, 1, kFaceBinding, kControlCombo, Wmk_FaceComboHandler, &kValueList, 1393, kNone, nullptr},
     {1390, 1, kSizeBinding, kControlCombo, nullptr, &kValueList, 1394, 9202, nullptr},
     {1435, 1, kBoldBinding, kControlCheck, nullptr, nullptr, kNone, kNone, nullptr},
     {1436, 1, kItalicBinding, kControlCheck, nullptr, nullptr, kNone, kNone, nullptr},

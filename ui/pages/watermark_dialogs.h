@@ -36,6 +36,13 @@ WmkOkVerdict Wmk_DecideOk(int nameCheck, int editing, int sameAsSaved);
 int Wmk_CreateCheckBoxFonts(HWND dialog, int firstControl, int secondControl);
 void Wmk_DeleteCheckBoxFonts(HWND dialog);
 
+// Writes the font fields of group 1 (the watermark font) or 2 (the annotation font) from the
+// LOGFONTW its face names: 1 with a new list of the settings written (freed by the caller) and
+// their count, 1 with no list when no font is known, 0 for another group or a failed write.
+int Wmk_ApplyFontFace(MessageContext* context, WORD** written, int* count, BYTE* settings,
+                      BYTE* printerData, int group);
+
+INT_PTR Wmk_FaceComboHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Wmk_EditDialogHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                               const void*);
 INT_PTR Wmk_NewImageInitHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,

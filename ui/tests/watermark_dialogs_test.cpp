@@ -17,6 +17,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_dialogs.h"
+#include "ui/sheet/message_dispatch.h"
 #include "value_access.h"
 
 namespace {
@@ -377,4 +378,56 @@ TEST_F(WatermarkDialogs, TheAnnotationLockDisablesEveryControl) {
         else
             EXPECT_EQ(enabled.size(), std::size(controls));
     }
+}
+
+// The face's installed font gives the watermark font its fields; another group is refused.
+TEST_F(WatermarkDialogs, TheFontFieldsFollowTheChosenFace) {
+    LOGFONTW installed[2] = {};
+    lstrcpynW(installed[0].lfFaceName, u"Arial", LF_FACESIZE);
+    lstrcpynW(installed[1].lfFaceName, u"Century", LF_FACESIZE);
+    installed[1].lfCharSet = 128;
+    installed[1].lfPitchAndFamily = 0x22;
+    installed[1].lfQuality = 4;
+    installed[1].lfWidth = 7;
+    state_.installedFonts = installed;
+    state_.installedFontCount = 2;
+    const WCHAR* face = u"Century";
+    for (SettingsSnapshot* snap : {&session_->current, &session_->saved})
+        ASSERT_EQ(Ddm_SetValue(305, snap->settings, snap->printerData, kDdmText, 16, &face),
+                  kDdmOk);
+    std::vector<WORD> written;
+    int refused = -1;
+    LONG charSet = -1, pitch = -1, quality = -1, width = -1;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            MessageContext context{};
+            Sht_InitContext(&context, window, nullptr, 18, WM_COMMAND, kKindModalDialog);
+            WORD* list = nullptr;
+            int count = 0;
+            EXPECT_EQ(Wmk_ApplyFontFace(&context, &list, &count, context.settings,
+                                        context.printerData, 1),
+                      1);
+            if (list) written.assign(list, list + count);
+            if (list) GlobalFree(list);
+            refused = Wmk_ApplyFontFace(&context, &list, &count, context.settings,
+                                        context.printerData, 3);
+            Ddm_GetInt(314, context.settings, context.printerData, &charSet);
+            Ddm_GetInt(318, context.settings, context.printerData, &pitch);
+            Ddm_GetInt(317, context.settings, context.printerData, &quality);
+            Ddm_GetInt(319, context.settings, context.printerData, &width);
+            if (context.changedSettings) GlobalFree(context.changedSettings);
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::PressCancel(window);
+    });
+    state_.installedFonts = nullptr;
+    state_.installedFontCount = 0;
+    EXPECT_EQ(written, (std::vector<WORD>{305, 312, 313, 314, 315, 316, 317, 318, 319}));
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(charSet, 128);
+    EXPECT_EQ(pitch, 0x22);
+    EXPECT_EQ(quality, 4);
+    EXPECT_EQ(width, 7);
 }
