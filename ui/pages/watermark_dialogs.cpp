@@ -19,6 +19,7 @@
 #include "ui/pages/page_procedure.h"
 #include "ui/pages/watermark_dialogs_placeholders.h"
 #include "ui/sheet/binding_engine.h"
+#include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/font_list.h"
 #include "ui/sheet/message_dispatch.h"
@@ -489,6 +490,51 @@ INT_PTR Wmk_FaceComboHandler(MessageContext* context, UINT message, WPARAM wPara
     return result;
 }
 
+INT_PTR Wmk_RestoreButtonHandler(MessageContext* context, UINT message, WPARAM wParam,
+                                 LPARAM lParam, const DialogItem* item, const void* typeData) {
+    if (message != WM_COMMAND) return Chain(context, message, wParam, lParam, item, typeData);
+    HWND dialog = Sht_GetContextWindow(context);
+    SetFocus(GetDlgItem(dialog, item->controlId));
+    const int index = Sht_GetDialogIndex(context);
+    const bool image = IsImageDialog(index);
+    WCHAR name[kWatermarkNameChars + 1] = {}, file[kWatermarkFileBytes + 1] = {};
+    if (const WCHAR* kept = Ddm_GetTypedText(context->settings, context->printerData, kName))
+        lstrcpynW(name, kept, kWatermarkNameChars + 1);
+    if (const WCHAR* kept = Ddm_GetTypedText(context->settings, context->printerData, kImageFile))
+        lstrcpynW(file, kept, kWatermarkFileBytes + 1);
+    if (Wmk_LoadStampIntoSettings(index == 18 ? nullptr : name, dialog, 2, context->model,
+                                  context->settings, context->printerData) != 0)
+        return 0;
+    WriteText(context, kName, name);
+    // The stamp's settings: name to font (297-319), tint and repeat, custom colour, scale and
+    // image file.
+    WORD stamp[28];
+    int count = 0;
+    for (WORD id = 297; id <= 319; ++id)
+        stamp[count++] = id;
+    for (WORD id : {kTint, kRepeat, kCustomColour, kScale, kImageFile})
+        stamp[count++] = id;
+    Sht_AddChangedSettings(context, stamp, count);
+    if (image) {
+        WriteText(context, kText, u"");
+        WriteText(context, kImageFile, file);
+    }
+    Sht_RequestRefresh(context, 1, Sht_GetChangedList(context), item);
+    return 0;
+}
+
+INT_PTR Wmk_PositionRadioHandler(MessageContext* context, UINT message, WPARAM wParam,
+                                 LPARAM lParam, const DialogItem* item, const void* typeData) {
+    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    if (!IsActivationOrRefresh(message, lParam) || !Sht_GetCanChange(context)) return result;
+    HWND dialog = Sht_GetContextWindow(context);
+    SHORT state = kStateAllowed;
+    if (Ctl_ApplyItemState(dialog, item, &state))
+        for (int frame : {1385, 1367, 1386, 1387, 1365})
+            Ctl_ApplyState(GetDlgItem(dialog, frame), state);
+    return result;
+}
+
 namespace {
 
 constexpr WORD kChecks = kCheckAtActivation | kCheckAfterChange;
@@ -552,7 +598,8 @@ constexpr DialogItem kTextDialogItems[] = {
     {1383, 1, kAngleBinding, kControlTrackbar, nullptr, &kAngleTrack, kNone, kNone, nullptr},
     {1399, 1, kAngleBinding, kControlSpin, nullptr, &kSpin, kNone, kNone, nullptr},
     {1397, 1, kAngleBinding, kControlEdit, nullptr, &kAngleEdit, kNone, kNone, nullptr},
-    {1437, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
+    {1437, 1, kPositionBinding, kControlRadio, Wmk_PositionRadioHandler, &kPositionRadio, kNone,
+     kNone, nullptr},
     {1438, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1439, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1440, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
@@ -561,6 +608,8 @@ constexpr DialogItem kTextDialogItems[] = {
     {1443, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1444, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1445, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
+    {1406, 0, nullptr, kControlPushButton, Wmk_RestoreButtonHandler, &kNoAction, kNone, kNone,
+     nullptr},
     {1408, 0, nullptr, kControlPushButton, Wmk_OkButtonHandler, &kOkAction, kNone, kNone,
      kViewOnlyToo},
 };
@@ -576,7 +625,8 @@ constexpr DialogItem kImageDialogItems[] = {
     {1478, 1, kScaleBinding, kControlTrackbar, nullptr, &kScaleTrack, kNone, kNone, nullptr},
     {1485, 1, kScaleBinding, kControlSpin, nullptr, &kSpin, kNone, kNone, nullptr},
     {1484, 1, kScaleBinding, kControlEdit, nullptr, &kScaleEdit, kNone, kNone, nullptr},
-    {1437, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
+    {1437, 1, kPositionBinding, kControlRadio, Wmk_PositionRadioHandler, &kPositionRadio, kNone,
+     kNone, nullptr},
     {1438, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1439, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1440, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
@@ -585,6 +635,8 @@ constexpr DialogItem kImageDialogItems[] = {
     {1443, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1444, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
     {1445, 1, kPositionBinding, kControlRadio, nullptr, &kPositionRadio, kNone, kNone, nullptr},
+    {1487, 0, nullptr, kControlPushButton, Wmk_RestoreButtonHandler, &kNoAction, kNone, kNone,
+     nullptr},
     {1486, 0, nullptr, kControlPushButton, Wmk_OkButtonHandler, &kOkAction, kNone, kNone,
      kViewOnlyToo},
     {kDialogItself, 0, nullptr, 0, Wmk_NewImageInitHandler, nullptr, kNone, kNone, nullptr},

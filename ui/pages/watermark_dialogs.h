@@ -55,6 +55,10 @@ INT_PTR Wmk_CustomColourHandler(MessageContext*, UINT, WPARAM, LPARAM, const Dia
 INT_PTR Wmk_FileEditHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 INT_PTR Wmk_BrowseButtonHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                                 const void*);
+INT_PTR Wmk_RestoreButtonHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
+                                 const void*);
+INT_PTR Wmk_PositionRadioHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
+                                 const void*);
 INT_PTR Wmk_OkButtonHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
 
 // The annotation lock: 1 locked, 0 not, -1 no decision.
