@@ -250,6 +250,8 @@ TEST_F(WatermarkDialogs, ANewImageWatermarkWithoutAFileStaysOpen) {
             dlg::Type(file, u"   ");
             dlg::Click(window, 1486);
             ++oks;
+            SetWindowTextW(GetDlgItem(window, 1472), u"");
+            dlg::Type(GetDlgItem(window, 1472), u"Company logo");
             EXPECT_TRUE(
                 plat::WriteWindowPng(window, PicturePath("watermark_image_dialog50_changed")));
             dlg::Click(window, 1091);
@@ -258,6 +260,7 @@ TEST_F(WatermarkDialogs, ANewImageWatermarkWithoutAFileStaysOpen) {
         if (call.templateName == u"#525") {
             EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("watermark_text_dialog18")));
             dlg::Type(GetDlgItem(window, 1388), u"CONFIDENTIAL");
+            SetFocus(GetDlgItem(window, 1369));
             EXPECT_TRUE(
                 plat::WriteWindowPng(window, PicturePath("watermark_text_dialog18_changed")));
             dlg::Click(window, 1091);
