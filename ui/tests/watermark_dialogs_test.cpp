@@ -11,6 +11,7 @@
 #include "core/services/sys_locks.h"
 #include "core/storage/stamp_store.h"
 #include "dialog_helpers.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
@@ -176,6 +177,7 @@ class WatermarkDialogs : public SheetTest {
     }
     void TearDown() override {
         plat::SetMessageBoxScript(nullptr);
+        plat::SetFileDialogScript(nullptr);
         SheetTest::TearDown();
     }
     WORD TypeOf(WORD ddmid) {
@@ -433,4 +435,35 @@ TEST_F(WatermarkDialogs, TheFontFieldsFollowTheChosenFace) {
     EXPECT_EQ(pitch, 0x22);
     EXPECT_EQ(quality, 4);
     EXPECT_EQ(width, 7);
+}
+
+// A chosen image file whose name takes over 260 bytes in the ANSI code page (147 characters,
+// 287 bytes in code page 932) is refused with a warning and the file dialog opens again; the
+// next usable name is taken.
+TEST_F(WatermarkDialogs, AnOverlongImageFileNameIsChosenAgain) {
+    const UINT previous = GetACP();
+    ASSERT_TRUE(plat::SetActiveCodePage(932));
+    const std::u16string tooLong = u"C:\\" + std::u16string(140, u'あ') + u".bmp";
+    const std::u16string usable = u"C:\\images\\logo.bmp";
+    int asked = 0;
+    plat::SetFileDialogScript([&](const plat::ModalCall&) -> std::optional<std::u16string> {
+        return ++asked == 1 ? tooLong : usable;
+    });
+    std::u16string shown;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#526") {
+            dlg::Click(window, 1475);
+            WCHAR text[300] = {};
+            GetDlgItemTextW(window, 1474, text, 300);
+            shown = text;
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kImageButton);
+        dlg::PressCancel(window);
+    });
+    plat::SetActiveCodePage(previous);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shown, usable);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"The file is not a bitmap file."}));
 }
