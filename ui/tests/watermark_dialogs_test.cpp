@@ -467,3 +467,45 @@ TEST_F(WatermarkDialogs, AnOverlongImageFileNameIsChosenAgain) {
     EXPECT_EQ(shown, usable);
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"The file is not a bitmap file."}));
 }
+
+// A stored text watermark's name (not a built-in one): the image dialog refuses it (9360) and keeps
+// the focus on the name; the text dialog asks to replace it (428), and Cancel keeps the dialog
+// open.
+TEST_F(WatermarkDialogs, ATakenNameIsRefusedOrAskedAbout) {
+    plat::SetMessageBoxScript(
+        [](const plat::MessageBoxCall& box) { return (box.type & MB_OKCANCEL) ? IDCANCEL : 0; });
+    int textVisits = 0;
+    bool imageOpenAfterOk = false, textOpenAfterOk = false, nameFocused = false;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            dlg::Type(GetDlgItem(window, 1388), u"Office copy 7");
+            SetFocus(GetDlgItem(window, 1369));
+            dlg::Click(window, 1408);
+            if (++textVisits == 2) {
+                textOpenAfterOk = IsWindow(window) && IsWindowVisible(window);
+                dlg::Click(window, 1091);
+            }
+            return;
+        }
+        if (call.templateName == u"#526") {
+            SetWindowTextW(GetDlgItem(window, 1472), u"");
+            dlg::Type(GetDlgItem(window, 1472), u"Office copy 7");
+            dlg::Type(GetDlgItem(window, 1474), u"C:\\logo.bmp");
+            dlg::Click(window, 1486);
+            imageOpenAfterOk = IsWindow(window) && IsWindowVisible(window);
+            nameFocused = GetFocus() == GetDlgItem(window, 1472);
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::Click(dlg::Page(window, 0), kImageButton);
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::PressCancel(window);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
+                              u"The watermark \"Office copy 7\" cannot be stored under this name.",
+                              u"A watermark with this name exists. Replace it?"}));
+    EXPECT_TRUE(imageOpenAfterOk);
+    EXPECT_TRUE(nameFocused);
+    EXPECT_TRUE(textOpenAfterOk);
+}
