@@ -509,3 +509,36 @@ TEST_F(WatermarkDialogs, ATakenNameIsRefusedOrAskedAbout) {
     EXPECT_TRUE(nameFocused);
     EXPECT_TRUE(textOpenAfterOk);
 }
+
+// With 32 watermarks stored, OK in a new text watermark says so (427) and keeps the dialog open.
+TEST_F(WatermarkDialogs, The33rdWatermarkIsRefused) {
+    int added = 0;
+    for (int n = 0; n < 40; ++n) {
+        StampRecord record{};
+        const std::u16string name = u"Stored " + std::u16string(1, static_cast<char16_t>(u'A' + n));
+        lstrcpynW(record.name, name.c_str(), 33);
+        lstrcpynW(record.text, name.c_str(), 65);
+        if (Usr_AddStamp(state_.printer, &record, state_.model) != kStampOk) break;
+        ++added;
+    }
+    ASSERT_LT(added, 40) << "the store took every watermark";
+    bool openAfterOk = false;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            dlg::Type(GetDlgItem(window, 1388), u"One too many");
+            SetFocus(GetDlgItem(window, 1369));
+            dlg::Click(window, 1408);
+            openAfterOk = IsWindow(window) && IsWindowVisible(window);
+            dlg::Click(window, 1091);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), kTextButton);
+        dlg::PressCancel(window);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
+                              u"No more watermarks can be stored. Delete a watermark first."}));
+    EXPECT_TRUE(openAfterOk);
+    DWORD count = 0;
+    EXPECT_EQ(Usr_CountStamps(state_.printer, &count, state_.model), kStampOk);
+    EXPECT_EQ(count, static_cast<DWORD>(kStampMaxCount));
+}
