@@ -178,6 +178,7 @@ class WatermarkDialogs : public SheetTest {
     void TearDown() override {
         plat::SetMessageBoxScript(nullptr);
         plat::SetFileDialogScript(nullptr);
+        plat::SetColorDialogScript(nullptr);
         SheetTest::TearDown();
     }
     WORD TypeOf(WORD ddmid) {
@@ -541,4 +542,35 @@ TEST_F(WatermarkDialogs, The33rdWatermarkIsRefused) {
     DWORD count = 0;
     EXPECT_EQ(Usr_CountStamps(state_.printer, &count, state_.model), kStampOk);
     EXPECT_EQ(count, static_cast<DWORD>(kStampMaxCount));
+}
+
+// The colour dialog starts from the custom colour and writes the chosen one to the custom and
+// the watermark colour; Cancel in it changes nothing.
+TEST_F(WatermarkDialogs, TheColourDialogSetsTheCustomColour) {
+    Set(1855, 0x123456);
+    for (bool choose : {true, false}) {
+        DWORD initial = 0;
+        plat::SetColorDialogScript([&](DWORD start) -> std::optional<DWORD> {
+            initial = start;
+            if (!choose) return std::nullopt;
+            return 0x0000FF;
+        });
+        LONG custom = -1, colour = -1;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#525") {
+                dlg::Click(window, 1424);
+                MessageContext context{};
+                Sht_InitContext(&context, window, nullptr, 18, WM_COMMAND, kKindModalDialog);
+                Ddm_GetInt(1855, context.settings, context.printerData, &custom);
+                Ddm_GetInt(301, context.settings, context.printerData, &colour);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), kTextButton);
+            dlg::PressCancel(window);
+        });
+        EXPECT_EQ(initial, 0x123456u) << choose;
+        EXPECT_EQ(custom, choose ? 0xFF : 0x123456) << choose;
+        if (choose) EXPECT_EQ(colour, 0xFF);
+    }
 }
