@@ -289,10 +289,10 @@ TEST_F(SharedItemsSheet, OutputSize267IsThePaperOnBothSides) {
         dlg::PressOk(sheet);
     });
     EXPECT_EQ(zoom, 100);
-    // Paper name then "100%" (9243 "%d%%"), with no output part between.
-    ASSERT_GT(same.size(), 4u);
-    EXPECT_EQ(same.substr(same.size() - 4), u"100%");
-    const std::u16string paper = same.substr(0, same.size() - 4);
+    // Paper name then ", 100%" (9243 ", %d%%"), with no output part between.
+    ASSERT_GT(same.size(), 6u);
+    EXPECT_EQ(same.substr(same.size() - 6), u", 100%");
+    const std::u16string paper = same.substr(0, same.size() - 6);
     EXPECT_NE(paper.find(u"A4"), std::u16string::npos) << std::string(paper.begin(), paper.end());
     // Another output paper adds its part (9242 ", " and the value's name).
     EXPECT_EQ(explicitOutput.rfind(paper + u", Custom", 0), 0u) << plat::ToUtf8(explicitOutput);
@@ -324,8 +324,8 @@ TEST_F(SharedItemsSheet, NupOrFitShowsTheFitTextAndSummaryStaysBounded) {
         shownText = TextOf(GetDlgItem(page, 3005));
         dlg::PressOk(sheet);
     });
-    ASSERT_GT(nup.size(), 12u);
-    EXPECT_EQ(nup.substr(nup.size() - 12), u"Fit to paper");
+    ASSERT_GT(nup.size(), 14u);
+    EXPECT_EQ(nup.substr(nup.size() - 14), u", Fit to paper");
     EXPECT_EQ(shownText, nup);
 }
 
