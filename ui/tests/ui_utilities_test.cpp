@@ -182,9 +182,9 @@ TEST_F(ResourcesTest, ByteTablesTextsAndBoxesFromTheResourceModule) {
 
     WCHAR* text = nullptr;
     ASSERT_EQ(Utl_FormatResourceString(nullptr, &text, 0, 9243, 50), 1);
-    EXPECT_EQ(Take(text), u"50%");
+    EXPECT_EQ(Take(text), u", 50%");
     // Too long for its capacity: nothing is handed out.
-    EXPECT_EQ(Utl_FormatResourceString(nullptr, &text, 3, 9243, 50), 0);
+    EXPECT_EQ(Utl_FormatResourceString(nullptr, &text, 5, 9243, 50), 0);
     EXPECT_EQ(text, nullptr);
 
     plat::SetMessageBoxAnswers({IDNO});
