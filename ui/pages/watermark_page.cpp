@@ -7,9 +7,13 @@
 
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
+#include "ui/pages/watermark_items.h"
 
 INT_PTR CALLBACK Wmk_PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 17, kKindTabPage);
+    const INT_PTR answer = Pg_RunDialogContract(window, message, wParam, lParam, 17, kKindTabPage);
+    // A favorite or a document may bring a watermark the user's store does not hold as it is.
+    if (message == WM_INITDIALOG) Wmk_SyncWatermarkWithStamps(window);
+    return answer;
 }
 
 INT_PTR CALLBACK Wmk_Dialog18Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,7 +86,8 @@ constexpr HelpMapEntry kAnnotationHelp[] = {
     {1091, 1530}, {1614, 1190}, {1341, 7777}, {0, 0}};
 constexpr int kAnnotationExtras[] = {1396, 1609, 1612, 1610, 1611, 1613, kEndOfControls};
 
-constexpr DialogLayout kPage17Layout = {nullptr, 0, kTabPageHelpContext, kPageHelp, kPageExtras, 0};
+const DialogLayout kPage17Layout = {kWatermarkPageItems, 18,          kTabPageHelpContext,
+                                    kPageHelp,           kPageExtras, 0};
 constexpr DialogLayout kTextDialogLayout = {nullptr, 0, 7250, kEditHelp, kEditExtras, 0};
 constexpr DialogLayout kImageDialogLayout = {nullptr, 0, 17120, kEditHelp, kEditExtras, 0};
 constexpr DialogLayout kDialog25Layout = {nullptr, 0, 9260, kAnnotationHelp, kAnnotationExtras, 0};
