@@ -345,8 +345,7 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
         const bool kept = !(list->style == kStyleMinMax && n == 1);
         if (kept && raw.type == kDdmText) {
             const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&raw.slot));
-            // An empty text is a value too (the stamp list's "none" is the empty name).
-            if (text) {
+            if (text && *text) {
                 WCHAR* owned = CopyOwned(text);
                 if (!owned) return 0;
                 Ddm_SetSlotPointer(&item.value, owned);
