@@ -142,7 +142,9 @@ void DrawImage(HWND control, HDC dc, const RECT& client, BYTE* settings, BYTE* p
                            static_cast<WORD>(position), repeat != 0, &place)) {
             const int w = static_cast<int>(place.width), h = static_cast<int>(place.height);
             const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-            if (place.columns > 0) {
+            // A drawn size under a pixel shows nothing; the device is not asked to stretch to it.
+            if (w < 1 || h < 1) {
+            } else if (place.columns > 0) {
                 for (int c = 0; c < place.columns; ++c)
                     for (int r = 0; r < place.rows; ++r)
                         Wmk_DrawDib(dc, static_cast<int>(client.left + origin.x + place.width * c),

@@ -279,3 +279,156 @@ TEST_F(WatermarkTab, ThePreviewPaintsEachWatermarkOnThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string g_sentPath;
+int g_sendAnswer = 0;
+
+int RecordSend(HWND, const WCHAR* path) {
+    g_sentPath = path;
+    return g_sendAnswer;
+}
+
+// Send Form builds <forms folder>\<form name>.frm (one backslash between them) and hands it to
+// the printer; a missing file is told with message 458, other failures end silently, and no
+// form name sends nothing.
+TEST_F(WatermarkTab, SendFormNamesTheFormFileInTheFormsFolder) {
+    struct Case {
+        const char16_t* folder;
+        const char16_t* form;
+        int answer;
+        const char16_t* path;  // sent; empty for none
+        size_t boxes;
+    };
+    const Case kCases[] = {
+        {u"C:\\forms", u"LETTER", 0, u"C:\\forms\\LETTER.frm", 0},
+        {u"C:\\forms\\", u"LETTER", 0, u"C:\\forms\\LETTER.frm", 0},
+        {u"C:\\forms", u"GONE", -2, u"C:\\forms\\GONE.frm", 1},
+        {u"C:\\forms", u"BROKEN", -1, u"C:\\forms\\BROKEN.frm", 0},
+        {u"C:\\forms", u"", 0, u"", 0},
+    };
+    Wmk_SetFormFileSender(RecordSend);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(plat::ToUtf8(std::u16string(c.form)));
+        g_sentPath.clear();
+        g_sendAnswer = c.answer;
+        plat::ClearMessageBoxCalls();
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            const WCHAR* folder = c.folder;
+            const WCHAR* form = c.form;
+            ASSERT_EQ(Ddm_SetValue(1829, s->settings, s->printerData, kDdmText,
+                                   static_cast<LONG>((lstrlenW(folder) + 1) * 2), &folder),
+                      kDdmOk);
+            ASSERT_EQ(Ddm_SetValue(338, s->settings, s->printerData, kDdmText,
+                                   static_cast<LONG>((lstrlenW(form) + 1) * 2), &form),
+                      kDdmOk);
+        }
+        Run([](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(1543, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, 1543)));
+            dlg::PressCancel(sheet);
+        });
+        EXPECT_EQ(g_sentPath, std::u16string(c.path));
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].text, u"The form file cannot be found.");
+        }
+    }
+    Wmk_SetFormFileSender(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit bitmap file of w x h pixels of one colour (blue, green, red), rows padded to 4 bytes.
+std::string SolidBitmap(LONG w, LONG h, BYTE b, BYTE g, BYTE r, LONG pixelsPerMetre) {
+    const DWORD stride = static_cast<DWORD>((24 * w + 31) / 32 * 4);
+    std::string file(14 + 40 + stride * h, '\0');
+    auto put = [&](size_t at, DWORD value, int bytes) {
+        for (int n = 0; n < bytes; ++n)
+            file[at + n] = static_cast<char>(value >> (8 * n));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<DWORD>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<DWORD>(w), 4);
+    put(22, static_cast<DWORD>(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(38, static_cast<DWORD>(pixelsPerMetre), 4);
+    put(42, static_cast<DWORD>(pixelsPerMetre), 4);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            const size_t at = 54 + y * stride + x * 3;
+            file[at] = static_cast<char>(b);
+            file[at + 1] = static_cast<char>(g);
+            file[at + 2] = static_cast<char>(r);
+        }
+    return file;
+}
+
+// An image watermark: the image is drawn on the page at its size (scale 100 %), once where the
+// position code puts it or repeated; a scale of 0 draws nothing even when repeated.
+TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
+    const std::string bytes = SolidBitmap(16, 16, 255, 0, 0, 0);  // 0: counted as 3780
+    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+    struct Case {
+        const char* name;
+        WORD scale;
+        DWORD repeat;
+        bool drawn;
+    };
+    const Case kCases[] = {{"image_once", 1000, 0, true},
+                           {"image_repeated", 1000, 1, true},
+                           {"image_scale_0", 0, 1, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StampRecord record = Stored(u"Logo", u"");
+        const std::u16string path = u"C:\\logo.bmp";
+        std::memcpy(record.imageFile, path.c_str(), (path.size() + 1) * 2);
+        record.scale = c.scale;
+        record.flag1288 = c.repeat;
+        record.setting303 = 0x202;  // centre, middle
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        // The tab stores a watermark it has not seen; each case starts without it.
+        Usr_DeleteStamp(printer_, u"Logo", state_.model);
+        static int blue;
+        blue = 0;
+        Run([&](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            HWND preview = GetDlgItem(page, 1451);
+            EXPECT_TRUE(
+                plat::WriteWindowPng(sheet, PicturePath(std::string("watermark_") + c.name)));
+            RECT size{};
+            GetClientRect(preview, &size);
+            HDC dc = plat::PaintWindow(preview);
+            ASSERT_NE(dc, nullptr);
+            for (int y = 0; y < size.bottom; ++y)
+                for (int x = 0; x < size.right; ++x) {
+                    const COLORREF p = GetPixel(dc, x, y);
+                    if (GetBValue(p) > 200 && GetRValue(p) < 80 && GetGValue(p) < 80) ++blue;
+                }
+            DeleteDC(dc);
+            dlg::PressCancel(sheet);
+        });
+        if (c.drawn) {
+            EXPECT_GT(blue, 0);
+        } else {
+            EXPECT_EQ(blue, 0);
+        }
+    }
+}
+
+}  // namespace
