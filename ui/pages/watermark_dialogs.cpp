@@ -17,7 +17,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
-#include "ui/pages/watermark_dialogs_placeholders.h"
+#include "ui/pages/watermark_items.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"

@@ -7,9 +7,13 @@
 
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
+#include "ui/pages/watermark_items.h"
 
 INT_PTR CALLBACK Wmk_PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Pg_RunDialogContract(window, message, wParam, lParam, 17, kKindTabPage);
+    const INT_PTR answer = Pg_RunDialogContract(window, message, wParam, lParam, 17, kKindTabPage);
+    // A favorite or a document may bring a watermark the user's store does not hold as it is.
+    if (message == WM_INITDIALOG) Wmk_SyncWatermarkWithStamps(window);
+    return answer;
 }
 
 bool Wmk_FormsFolderNameFits(const WCHAR* text) {
@@ -37,7 +41,8 @@ constexpr HelpMapEntry kPageHelp[] = {
     {1090, 1190},  {0, 0}};
 constexpr int kPageExtras[] = {1363, 1364, kEndOfControls};
 
-constexpr DialogLayout kPage17Layout = {nullptr, 0, kTabPageHelpContext, kPageHelp, kPageExtras, 0};
+const DialogLayout kPage17Layout = {kWatermarkPageItems, 18,          kTabPageHelpContext,
+                                    kPageHelp,           kPageExtras, 0};
 
 constexpr const DialogEntry* kPage17SubDialogs[] = {
     &kDialog18Entry, &kDialog19Entry, &kDialog25Entry, &kDialog50Entry, &kDialog51Entry};

@@ -86,10 +86,16 @@ const WCHAR* Sht_GetOptionListName(HWND window, const DialogItem* item, int n) {
 
 int Sht_FindValueIndex(const OptionList* list, const void* value, WORD valueType) {
     if (!list || !value) return -1;
+    // A list keeps an empty text value as no string at all (the stamp list's "none"); an empty
+    // current text is that entry.
+    const bool emptyText =
+        valueType == kDdmText &&
+        (!Ddm_SlotPointer(value) || !*static_cast<const WCHAR*>(Ddm_SlotPointer(value)));
     const LONG count = Opt_GetCount(list);
     for (LONG n = 0; n < count; ++n) {
         const OptionItem* item = Opt_GetItem(list, n);
         if (!item) continue;
+        if (emptyText && !Ddm_SlotPointer(&item->value)) return static_cast<int>(n);
         if (Ddm_CompareValues(valueType, value, &item->value) == 0) return static_cast<int>(n);
     }
     return -1;

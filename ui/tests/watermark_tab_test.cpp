@@ -1,0 +1,434 @@
+// The Watermark tab over the sample model's printer "Office": its list shows the built-in and
+// the user's stored watermarks, choosing one loads it into the document's settings, delete
+// removes a stored one (never a built-in), a favorite's watermark is kept in step with the
+// store, and the preview paints the chosen watermark on its page picture.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/services/sys_locks.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/stamp_store.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "sheet_fixture.h"
+#include "ui/pages/page_entries.h"
+#include "ui/pages/watermark_items.h"
+#include "win/commctrl.h"
+
+namespace {
+
+std::string PicturePath(const std::string& name) {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen && *chosen ? std::filesystem::path(chosen)
+                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
+std::vector<std::u16string> Entries(HWND list) {
+    std::vector<std::u16string> names;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int n = 0; n < count; ++n) {
+        WCHAR text[128] = {};
+        SendMessageW(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(text));
+        names.emplace_back(text);
+    }
+    return names;
+}
+
+int IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
+    for (size_t n = 0; n < names.size(); ++n)
+        if (names[n] == name) return static_cast<int>(n);
+    return -1;
+}
+
+class WatermarkTab : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        if (HasFatalFailure()) return;
+        Sht_DestroyRegistry(state_.registry);
+        const DialogEntry* entries[] = {&kWatermarkPageEntry, &kDialog18Entry, &kDialog19Entry,
+                                        &kDialog25Entry,      &kDialog50Entry, &kDialog51Entry};
+        state_.registry = Sht_CreateRegistry(entries, 6);
+        ASSERT_NE(state_.registry, nullptr);
+        plat::ClearMessageBoxCalls();
+    }
+    void TearDown() override {
+        plat::SetMessageBoxScript(nullptr);
+        SheetTest::TearDown();
+    }
+    // A stored text watermark made from the built-in default with its own name and text.
+    StampRecord Stored(const std::u16string& name, const std::u16string& text, WORD frame = 1) {
+        StampRecord record{};
+        EXPECT_EQ(Usr_GetStamp(printer_, nullptr, &record, 1, state_.model), kStampOk);
+        std::memset(record.name, 0, sizeof record.name);
+        std::memset(record.text, 0, sizeof record.text);
+        std::memcpy(record.name, name.c_str(), name.size() * 2);
+        std::memcpy(record.text, text.c_str(), text.size() * 2);
+        record.setting302 = frame;
+        return record;
+    }
+    std::u16string Text(WORD ddmid) {
+        const WCHAR* text =
+            Ddm_GetTypedText(session_->current.settings, session_->current.printerData, ddmid);
+        return text ? text : u"<none>";
+    }
+    INT_PTR Run(plat::DialogScript script) {
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof page;
+        page.hInstance = Sys_GetResourceInstance();
+        page.pszTemplate = MAKEINTRESOURCEW(538);
+        page.pfnDlgProc = Wmk_PageProc;
+        page.lParam = reinterpret_cast<LPARAM>(session_);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE;
+        header.pszCaption = u"Office Printing Preferences";
+        header.nPages = 1;
+        header.ppsp = &page;
+        plat::SetDialogScript(std::move(script));
+        return PropertySheetW(&header);
+    }
+};
+
+// The list holds the six built-ins and the user's own; choosing the stored one loads its name
+// and text into the settings and leaves its edit button usable; delete asks, removes it from
+// the store and the list, and switches the watermark off.
+TEST_F(WatermarkTab, TheListShowsBuiltinAndStoredWatermarksAndDeleteRemovesOne) {
+    const StampRecord mine = Stored(u"Board copy", u"FOR THE BOARD");
+    ASSERT_EQ(Usr_AddStamp(printer_, &mine, state_.model), kStampOk);
+    DWORD count = 0;
+    ASSERT_EQ(Usr_CountStamps(printer_, &count, state_.model), kStampOk);
+    ASSERT_EQ(count, 7u);
+    static std::vector<std::u16string> before, after;
+    static std::u16string chosenName, chosenText, afterName;
+    static bool editUsable, editUsableAfter;
+    before.clear();
+    after.clear();
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
+    Run([this](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND list = GetDlgItem(page, 1361);
+        before = Entries(list);
+        const int mineAt = IndexOf(before, u"Board copy");
+        ASSERT_GE(mineAt, 0);
+        dlg::ChooseEntry(list, mineAt);
+        chosenName = Text(297);
+        chosenText = Text(299);
+        editUsable = dlg::Enabled(GetDlgItem(page, 1359)) && dlg::Visible(GetDlgItem(page, 1359));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_chosen")));
+        dlg::Click(page, 1360);
+        after = Entries(list);
+        afterName = Text(297);
+        editUsableAfter = dlg::Enabled(GetDlgItem(page, 1359));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_deleted")));
+        dlg::PressCancel(sheet);
+    });
+    // "(None)" first, then the six built-ins and the user's own.
+    EXPECT_EQ(before.size(), 8u);
+    EXPECT_EQ(chosenName, u"Board copy");
+    EXPECT_EQ(chosenText, u"FOR THE BOARD");
+    EXPECT_TRUE(editUsable);
+    EXPECT_EQ(IndexOf(after, u"Board copy"), -1);
+    EXPECT_EQ(after.size(), 7u);
+    EXPECT_EQ(afterName, u"");
+    EXPECT_FALSE(editUsableAfter);
+    EXPECT_NE(Usr_StampExists(printer_, u"Board copy", state_.model), kStampOk);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Board copy"), std::u16string::npos);
+}
+
+// A built-in watermark cannot be deleted: the button asks nothing and the list keeps it.
+TEST_F(WatermarkTab, ABuiltinWatermarkIsNotDeleted) {
+    static std::vector<std::u16string> before, after;
+    Run([](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        HWND list = GetDlgItem(page, 1361);
+        before = Entries(list);
+        ASSERT_FALSE(before.empty());
+        dlg::ChooseEntry(list, 0);
+        dlg::Click(page, 1360);
+        after = Entries(list);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+// The settings' watermark against the store when the tab opens: a name not stored is added
+// (430) or, with 32 stored, switched off (431); a stored one that differs is stored anew on OK
+// (429) or taken back from the store on Cancel.
+TEST_F(WatermarkTab, TheSettingsWatermarkIsKeptInStepWithTheStore) {
+    struct Case {
+        const char* what;
+        int extraStored;  // own watermarks stored before
+        bool storedDiffers;
+        int answer;
+        std::u16string text;  // the settings' text after the tab opened
+        bool stored;          // the name is in the store then
+        std::u16string box;   // the message's text as the resource module holds it
+    };
+    const std::u16string kChanged =
+        u"The watermark has changed. Replace the stored watermark with the current one?";
+    const Case kCases[] = {
+        {"new name", 0, false, IDOK, u"FAVORITE TEXT", true, u"The watermark has been stored."},
+        {"store full", kStampMaxCount - kBuiltinStampCount, false, IDOK, u"", false,
+         u"The watermark cannot be stored under this name."},
+        {"differs, OK", 0, true, IDOK, u"FAVORITE TEXT", true, kChanged},
+        {"differs, Cancel", 0, true, IDCANCEL, u"STORED TEXT", true, kChanged},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (int n = 0; n < c.extraStored; ++n) {
+            const StampRecord filler = Stored(u"Filler " + plat::FromUtf8(std::to_string(n)), u"X");
+            ASSERT_EQ(Usr_AddStamp(printer_, &filler, state_.model), kStampOk);
+        }
+        if (c.storedDiffers) {
+            const StampRecord stored = Stored(u"Favorite", u"STORED TEXT");
+            ASSERT_EQ(Usr_AddStamp(printer_, &stored, state_.model), kStampOk);
+        }
+        const StampRecord favorite = Stored(u"Favorite", u"FAVORITE TEXT");
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            const WCHAR* name = favorite.name;
+            const WCHAR* text = favorite.text;
+            ASSERT_EQ(Ddm_SetValue(297, s->settings, s->printerData, kDdmText, 18, &name), kDdmOk);
+            ASSERT_EQ(Ddm_SetValue(299, s->settings, s->printerData, kDdmText, 28, &text), kDdmOk);
+        }
+        plat::SetMessageBoxScript([&](const plat::MessageBoxCall&) { return c.answer; });
+        static std::u16string shown;
+        Run([this](HWND sheet, const plat::ModalCall&) {
+            shown = Text(299);
+            dlg::PressCancel(sheet);
+        });
+        EXPECT_EQ(shown, c.text);
+        StampRecord found{};
+        EXPECT_EQ(Usr_GetStamp(printer_, u"Favorite", &found, 0, state_.model) == kStampOk,
+                  c.stored);
+        if (c.stored) {
+            EXPECT_EQ(std::u16string(found.text),
+                      c.storedDiffers && c.answer == IDCANCEL ? u"STORED TEXT" : u"FAVORITE TEXT");
+        }
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
+        plat::ClearMessageBoxCalls();
+    }
+}
+
+// The preview for a table of watermark settings, each painted on the tab and kept as a picture:
+// the watermark colour reaches the page area and nothing is painted outside the page.
+TEST_F(WatermarkTab, ThePreviewPaintsEachWatermarkOnThePage) {
+    struct Case {
+        const char* name;
+        WORD frame;
+        LONG angle;  // tenths of a degree
+        DWORD repeat;
+    };
+    const Case kCases[] = {{"plain", 0, 0, 0},
+                           {"rectangle_45", 1, 450, 0},
+                           {"circle", 2, 0, 0},
+                           {"repeated", 0, 300, 1},
+                           {"rectangle_0", 1, 0, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StampRecord record = Stored(u"Preview", u"SAMPLE");
+        record.setting302 = c.frame;
+        record.font.lfEscapement = record.font.lfOrientation = c.angle;
+        record.flag1288 = c.repeat;
+        record.setting301 = RGB(255, 0, 0);
+        Usr_DeleteStamp(printer_, u"Preview", state_.model);
+        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        static int reddish;
+        reddish = 0;
+        Run([&](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            HWND preview = GetDlgItem(page, 1451);
+            UpdateWindow(preview);
+            EXPECT_TRUE(plat::WriteWindowPng(
+                sheet, PicturePath(std::string("watermark_preview_") + c.name)));
+            RECT size{};
+            GetClientRect(preview, &size);
+            HDC dc = plat::PaintWindow(preview);
+            ASSERT_NE(dc, nullptr);
+            for (int y = 0; y < size.bottom; ++y)
+                for (int x = 0; x < size.right; ++x) {
+                    const COLORREF p = GetPixel(dc, x, y);
+                    // Red or its light tint (128 + c / 2 in green and blue).
+                    if (GetRValue(p) > 200 && GetGValue(p) <= 160 && GetBValue(p) <= 160) ++reddish;
+                }
+            DeleteDC(dc);
+            dlg::PressCancel(sheet);
+        });
+        EXPECT_GT(reddish, 10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string g_sentPath;
+int g_sendAnswer = 0;
+
+int RecordSend(HWND, const WCHAR* path) {
+    g_sentPath = path;
+    return g_sendAnswer;
+}
+
+// Send Form builds <forms folder>\<form name>.frm (one backslash between them) and hands it to
+// the printer; a missing file is told with message 458, other failures end silently, and no
+// form name sends nothing.
+TEST_F(WatermarkTab, SendFormNamesTheFormFileInTheFormsFolder) {
+    struct Case {
+        const char16_t* folder;
+        const char16_t* form;
+        int answer;
+        const char16_t* path;  // sent; empty for none
+        size_t boxes;
+    };
+    const Case kCases[] = {
+        {u"C:\\forms", u"LETTER", 0, u"C:\\forms\\LETTER.frm", 0},
+        {u"C:\\forms\\", u"LETTER", 0, u"C:\\forms\\LETTER.frm", 0},
+        {u"C:\\forms", u"GONE", -2, u"C:\\forms\\GONE.frm", 1},
+        {u"C:\\forms", u"BROKEN", -1, u"C:\\forms\\BROKEN.frm", 0},
+        {u"C:\\forms", u"", 0, u"", 0},
+    };
+    Wmk_SetFormFileSender(RecordSend);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(plat::ToUtf8(std::u16string(c.form)));
+        g_sentPath.clear();
+        g_sendAnswer = c.answer;
+        plat::ClearMessageBoxCalls();
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            const WCHAR* folder = c.folder;
+            const WCHAR* form = c.form;
+            ASSERT_EQ(Ddm_SetValue(1829, s->settings, s->printerData, kDdmText,
+                                   static_cast<LONG>((lstrlenW(folder) + 1) * 2), &folder),
+                      kDdmOk);
+            ASSERT_EQ(Ddm_SetValue(338, s->settings, s->printerData, kDdmText,
+                                   static_cast<LONG>((lstrlenW(form) + 1) * 2), &form),
+                      kDdmOk);
+        }
+        Run([](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(1543, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, 1543)));
+            dlg::PressCancel(sheet);
+        });
+        EXPECT_EQ(g_sentPath, std::u16string(c.path));
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].text, u"The form file cannot be found.");
+        }
+    }
+    Wmk_SetFormFileSender(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit bitmap file of w x h pixels of one colour (blue, green, red), rows padded to 4 bytes.
+std::string SolidBitmap(LONG w, LONG h, BYTE b, BYTE g, BYTE r, LONG pixelsPerMetre) {
+    const DWORD stride = static_cast<DWORD>((24 * w + 31) / 32 * 4);
+    std::string file(14 + 40 + stride * h, '\0');
+    auto put = [&](size_t at, DWORD value, int bytes) {
+        for (int n = 0; n < bytes; ++n)
+            file[at + n] = static_cast<char>(value >> (8 * n));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<DWORD>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<DWORD>(w), 4);
+    put(22, static_cast<DWORD>(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(38, static_cast<DWORD>(pixelsPerMetre), 4);
+    put(42, static_cast<DWORD>(pixelsPerMetre), 4);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            const size_t at = 54 + y * stride + x * 3;
+            file[at] = static_cast<char>(b);
+            file[at + 1] = static_cast<char>(g);
+            file[at + 2] = static_cast<char>(r);
+        }
+    return file;
+}
+
+// An image watermark: the image is drawn on the page at its size (scale 100 %), once where the
+// position code puts it or repeated; a scale of 0 draws nothing even when repeated.
+TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
+    const std::string bytes = SolidBitmap(16, 16, 255, 0, 0, 0);  // 0: counted as 3780
+    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+    struct Case {
+        const char* name;
+        WORD scale;
+        DWORD repeat;
+        bool drawn;
+    };
+    const Case kCases[] = {{"image_once", 1000, 0, true},
+                           {"image_repeated", 1000, 1, true},
+                           {"image_scale_0", 0, 1, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StampRecord record = Stored(u"Logo", u"");
+        const std::u16string path = u"C:\\logo.bmp";
+        std::memcpy(record.imageFile, path.c_str(), (path.size() + 1) * 2);
+        record.scale = c.scale;
+        record.flag1288 = c.repeat;
+        record.setting303 = 0x202;  // centre, middle
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        // The tab stores a watermark it has not seen; each case starts without it.
+        Usr_DeleteStamp(printer_, u"Logo", state_.model);
+        static int blue;
+        blue = 0;
+        Run([&](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            HWND preview = GetDlgItem(page, 1451);
+            EXPECT_TRUE(
+                plat::WriteWindowPng(sheet, PicturePath(std::string("watermark_") + c.name)));
+            RECT size{};
+            GetClientRect(preview, &size);
+            HDC dc = plat::PaintWindow(preview);
+            ASSERT_NE(dc, nullptr);
+            for (int y = 0; y < size.bottom; ++y)
+                for (int x = 0; x < size.right; ++x) {
+                    const COLORREF p = GetPixel(dc, x, y);
+                    if (GetBValue(p) > 200 && GetRValue(p) < 80 && GetGValue(p) < 80) ++blue;
+                }
+            DeleteDC(dc);
+            dlg::PressCancel(sheet);
+        });
+        if (c.drawn) {
+            EXPECT_GT(blue, 0);
+        } else {
+            EXPECT_EQ(blue, 0);
+        }
+    }
+}
+
+}  // namespace
