@@ -370,9 +370,10 @@ TEST_F(WatermarkDialogs, TheAnnotationLockDisablesEveryControl) {
             if (call.templateName == u"#536") {
                 for (int id : controls)
                     if (IsWindowEnabled(GetDlgItem(window, id))) enabled.push_back(id);
-                if (lock)
+                if (lock) {
                     EXPECT_TRUE(
                         plat::WriteWindowPng(window, PicturePath("annotation_dialog25_locked")));
+                }
                 dlg::Click(window, 1091);
                 return;
             }
@@ -397,10 +398,6 @@ TEST_F(WatermarkDialogs, TheFontFieldsFollowTheChosenFace) {
     installed[1].lfWidth = 7;
     state_.installedFonts = installed;
     state_.installedFontCount = 2;
-    const WCHAR* face = u"Century";
-    for (SettingsSnapshot* snap : {&session_->current, &session_->saved})
-        ASSERT_EQ(Ddm_SetValue(305, snap->settings, snap->printerData, kDdmText, 16, &face),
-                  kDdmOk);
     std::vector<WORD> written;
     int refused = -1;
     LONG charSet = -1, pitch = -1, quality = -1, width = -1;
@@ -408,6 +405,11 @@ TEST_F(WatermarkDialogs, TheFontFieldsFollowTheChosenFace) {
         if (call.templateName == u"#525") {
             MessageContext context{};
             Sht_InitContext(&context, window, nullptr, 18, WM_COMMAND, kKindModalDialog);
+            // A new text watermark opens with the model's defaults; the user then chooses the
+            // face.
+            const WCHAR* face = u"Century";
+            EXPECT_EQ(Ddm_SetValue(305, context.settings, context.printerData, kDdmText, 16, &face),
+                      kDdmOk);
             WORD* list = nullptr;
             int count = 0;
             EXPECT_EQ(Wmk_ApplyFontFace(&context, &list, &count, context.settings,
@@ -571,6 +573,8 @@ TEST_F(WatermarkDialogs, TheColourDialogSetsTheCustomColour) {
         });
         EXPECT_EQ(initial, 0x123456u) << choose;
         EXPECT_EQ(custom, choose ? 0xFF : 0x123456) << choose;
-        if (choose) EXPECT_EQ(colour, 0xFF);
+        if (choose) {
+            EXPECT_EQ(colour, 0xFF);
+        }
     }
 }
