@@ -20,6 +20,7 @@
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/edit_field.h"
 #include "ui/controls/push_buttons.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
@@ -54,14 +55,6 @@ constexpr int kMessageCaption = 265;
 constexpr int kNameRequired = 5191;
 // Owner modes 4 and 6 leave room for the nine bytes the job header adds to the name.
 constexpr LONG kHeaderRoom = 9;
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-bool IsActivationOrRefresh(UINT message, LPARAM lParam) {
-    return message == kRefreshMessage || IsActivation(message, lParam);
-}
 
 INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
               const DialogItem* item, const void* typeData) {
@@ -186,7 +179,7 @@ int BindModeEdit(MessageContext* context, UINT message, LPARAM lParam, const Dia
         Pg_AccountLookupMode(item->controlId, *mode, *set, HasCapability(context, kModeZeroUsedBit),
                              HasCapability(context, kProtectedPasswordBit), rule);
     rule->buddyId = item->labelId;
-    if (IsActivationOrRefresh(message, lParam)) {
+    if (Pg_IsSetActiveOrRefresh(message, lParam)) {
         Sht_SetRememberedValue(StateOf(context), static_cast<SHORT>(*mode));
         SelectBinding(dialog, item, *bound);
         Ctl_ApplyVisibilityRule(context, dialog, item, rule);
@@ -247,7 +240,7 @@ INT_PTR Pg_AccountUserEdit(MessageContext* context, UINT message, WPARAM wParam,
     if (!BindModeEdit(context, message, lParam, item, &bound, &mode, &set, &rule)) return 0;
     EditCopy copy{};
     MakeEditCopy(context, item, bound, mode, typeData, &copy);
-    if (IsActivationOrRefresh(message, lParam) && bound != kNoValueSetting)
+    if (Pg_IsSetActiveOrRefresh(message, lParam) && bound != kNoValueSetting)
         SendMessageW(GetDlgItem(dialog, item->controlId), EM_LIMITTEXT,
                      static_cast<WPARAM>(copy.data.maximumLength), 0);
     if (message == kCheckBeforeOkMessage && HasCapability(context, kDetailsDialogBit)) {
@@ -263,10 +256,10 @@ INT_PTR Pg_AccountUserEdit(MessageContext* context, UINT message, WPARAM wParam,
         }
     }
     const INT_PTR result = bound == kLoginUserName && message != kCheckBeforeOkMessage &&
-                                   !IsActivationOrRefresh(message, lParam)
+                                   !Pg_IsSetActiveOrRefresh(message, lParam)
                                ? 0  // the login name is shown, never stored
                                : Chain(context, message, wParam, lParam, item, &copy.item);
-    if (!IsActivationOrRefresh(message, lParam)) return result;
+    if (!Pg_IsSetActiveOrRefresh(message, lParam)) return result;
     HWND edit = GetDlgItem(dialog, item->controlId);
     if (bound == kLoginUserName) {
         WCHAR name[257] = {};
@@ -316,7 +309,7 @@ INT_PTR Pg_AccountPasswordEdit(MessageContext* context, UINT message, WPARAM wPa
         if (stored == 2 || stored < 0) return 1;
     }
     const INT_PTR result = Chain(context, message, wParam, lParam, item, &copy.item);
-    if (!IsActivationOrRefresh(message, lParam) || Sht_GetCanChange(context)) return result;
+    if (!Pg_IsSetActiveOrRefresh(message, lParam) || Sht_GetCanChange(context)) return result;
     SHORT state = kStateAllowed;
     DWORD extra = 0;
     Sht_GetItemState(dialog, item, &state, &extra);
@@ -373,7 +366,7 @@ INT_PTR Pg_AccountSetBinding(MessageContext* context, UINT message, WPARAM wPara
     HWND dialog = Sht_GetContextWindow(context);
     const LONG set = ReadSetting(context, kSetSelector, 0);
     const WORD ddmid = SetBinding(set, item->controlId);
-    const bool update = IsActivationOrRefresh(message, lParam);
+    const bool update = Pg_IsSetActiveOrRefresh(message, lParam);
     if (update && ddmid) SelectBinding(dialog, item, ddmid);
     if (item->controlId == kSecondPasswordEdit)
         SendMessageW(GetDlgItem(dialog, item->controlId), EM_SETPASSWORDCHAR, '*', 0);
@@ -397,7 +390,7 @@ INT_PTR Pg_AccountPassThrough(MessageContext* context, UINT message, WPARAM wPar
 
 INT_PTR Pg_AccountDmeCheck(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const DialogItem* item, const void* typeData) {
-    if (context && item && IsActivationOrRefresh(message, lParam)) {
+    if (context && item && Pg_IsSetActiveOrRefresh(message, lParam)) {
         const SHORT state = Dmv_HasDmeFieldMap(Dme_FieldMapOf(Sht_GetContextModel(context)))
                                 ? kStateAllowed
                                 : kStateHidden;
@@ -409,7 +402,7 @@ INT_PTR Pg_AccountDmeCheck(MessageContext* context, UINT message, WPARAM wParam,
 INT_PTR Pg_AccountDetailsButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
     const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (!context || !item || !IsActivationOrRefresh(message, lParam)) return result;
+    if (!context || !item || !Pg_IsSetActiveOrRefresh(message, lParam)) return result;
     BOOL enable = ReadSetting(context, kAccountFieldsOn, 0) != 0;
     if (enable && Sht_GetComProbeResult(StateOf(context)))
         enable = ReadSetting(context, kPromptAtPrint, 0) == 0;
@@ -443,14 +436,14 @@ INT_PTR Pg_AccountDialogRules(MessageContext* context, UINT message, WPARAM wPar
     (void)typeData;
     if (!context || !item) return 0;
     HWND dialog = Sht_GetContextWindow(context);
-    if (IsActivation(message, lParam) && !Sht_GetCanChange(context) &&
+    if (Pg_IsSetActive(message, lParam) && !Sht_GetCanChange(context) &&
         ReadSetting(context, kSetSelector, 0) == 0) {
         static constexpr int kAll[] = {1061, 1343, 1347, 3523, 3531, 3532, 3525,
                                        3526, 3527, 3521, 3524, 3533, 3534};
         for (int id : kAll)
             EnableWindow(GetDlgItem(dialog, id), FALSE);
     }
-    if (IsActivationOrRefresh(message, lParam) && HasCapability(context, kNoSecondUserBit)) {
+    if (Pg_IsSetActiveOrRefresh(message, lParam) && HasCapability(context, kNoSecondUserBit)) {
         ShowWindow(GetDlgItem(dialog, 3528), SW_HIDE);
         for (WORD ddmid : {WORD{5179}, WORD{5180}, WORD{5181}, WORD{5182}})
             Sht_SetSettingState(dialog, ddmid, kStateHidden);

@@ -36,16 +36,6 @@ bool IsNotify(UINT message, LPARAM lParam, int code) {
     return message == WM_NOTIFY && lParam &&
            reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(code);
 }
-bool IsActivationOrRefresh(UINT message, LPARAM lParam) {
-    return message == kRefreshMessage || IsNotify(message, lParam, PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
-
 // The value's text up to its last line break.
 void ValueText(const WCHAR* text, WCHAR* out) {
     out[0] = 0;
@@ -144,13 +134,13 @@ INT_PTR Ann_DialogHandler(MessageContext* context, UINT message, WPARAM wParam, 
     if (IsNotify(message, lParam, PSN_KILLACTIVE) || IsNotify(message, lParam, PSN_APPLY) ||
         IsNotify(message, lParam, PSN_RESET) || message == WM_DESTROY)
         Wmk_DeleteCheckBoxFonts(dialog);
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Ann_ItemHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                         const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (IsActivationOrRefresh(message, lParam))
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (Pg_IsSetActiveOrRefresh(message, lParam))
         Ann_ApplyLock(context, GetDlgItem(Sht_GetContextWindow(context), item->controlId));
     return result;
 }
@@ -159,13 +149,13 @@ INT_PTR Ann_ListHandler(MessageContext* context, UINT message, WPARAM wParam, LP
                         const DialogItem* item, const void* typeData) {
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_DBLCLK && Ann_GetLockState(context) == 1)
         return 0;
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Ann_SwitchHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (IsActivationOrRefresh(message, lParam))
+    if (Pg_IsSetActiveOrRefresh(message, lParam))
         Sht_SelectBindingByControl(dialog, context, item, Sht_GetDialogIndex(context), kItemList);
     return Ann_ItemHandler(context, message, wParam, lParam, item, typeData);
 }
@@ -174,12 +164,12 @@ INT_PTR Ann_PositionRadioHandler(MessageContext* context, UINT message, WPARAM w
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
     // Item 1296+k of the list places its text by position setting 351+k.
-    if (IsActivationOrRefresh(message, lParam)) {
+    if (Pg_IsSetActiveOrRefresh(message, lParam)) {
         const int k = Sht_GetCurrentBinding(dialog, ListItem());
         if (k >= 0) Sht_SetCurrentBinding(dialog, item, k);
     }
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (!IsActivationOrRefresh(message, lParam)) return result;
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (!Pg_IsSetActiveOrRefresh(message, lParam)) return result;
     if (Sht_GetCanChange(context)) {
         SHORT state = kStateAllowed;
         if (Ctl_ApplyItemState(dialog, item, &state)) {
@@ -211,9 +201,9 @@ void FollowFace(MessageContext* context) {
 INT_PTR Ann_FaceComboHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void* typeData) {
     if (message == kRefreshMessage && !Sht_IsSettingChanged(context, 358)) return 0;
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message == WM_COMMAND && Sht_GetRefreshRequest(context) == 1) FollowFace(context);
-    if (IsActivationOrRefresh(message, lParam))
+    if (Pg_IsSetActiveOrRefresh(message, lParam))
         Ann_ApplyLock(context, GetDlgItem(Sht_GetContextWindow(context), item->controlId));
     return result;
 }

@@ -10,6 +10,7 @@
 #include "setting_table.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/control_behaviours.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/pages/quality_items.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/message_dispatch.h"
@@ -26,18 +27,6 @@ constexpr int kUnreadableString = 388;
 constexpr int kFirstCombo = 1081;
 constexpr int kSecondCombo = 1082;
 constexpr int kEntryChars = 260;
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    if (message == kRefreshMessage) return true;
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
 
 struct GlobalFreer {
     void operator()(void* block) const { GlobalFree(block); }
@@ -177,7 +166,7 @@ INT_PTR Pg_ProfileCombo(MessageContext* context, UINT message, WPARAM wParam, LP
     constexpr int kFixed[] = {kNoneString};
     const bool own =
         message == WM_COMMAND && LOWORD(wParam) == kFirstCombo && HIWORD(wParam) == CBN_SELCHANGE;
-    const bool activation = IsActivation(message, lParam);
+    const bool activation = Pg_IsSetActiveOrRefresh(message, lParam);
     if (message == WM_INITDIALOG) {
         const WCHAR* path = StoredPath(context, quality::kFirstProfilePath);
         const int count = BuildList(combo, kFixed, 1, path);
@@ -214,7 +203,7 @@ INT_PTR Pg_SecondProfileCombo(MessageContext* context, UINT message, WPARAM wPar
     constexpr int kFixed[] = {kSameAsFirstString, kNoneString};
     const bool own =
         message == WM_COMMAND && LOWORD(wParam) == kSecondCombo && HIWORD(wParam) == CBN_SELCHANGE;
-    const bool activation = IsActivation(message, lParam);
+    const bool activation = Pg_IsSetActiveOrRefresh(message, lParam);
     const auto fromSettings = [&] {
         const LONG on = ReadFlag(context, quality::kSecondProfileOn);
         const LONG same = ReadFlag(context, quality::kSecondProfileOwn);
@@ -255,14 +244,14 @@ INT_PTR Pg_SecondProfileCombo(MessageContext* context, UINT message, WPARAM wPar
 
 INT_PTR Pg_ProfileLabel(MessageContext* context, UINT message, WPARAM, LPARAM lParam,
                         const DialogItem* item, const void*) {
-    if (item && Sht_GetContextWindow(context) && IsActivation(message, lParam))
+    if (item && Sht_GetContextWindow(context) && Pg_IsSetActiveOrRefresh(message, lParam))
         ApplyBindingState(context, item);
     return 0;
 }
 
 INT_PTR Pg_ProfileDefaultsButton(MessageContext* context, UINT message, WPARAM wParam,
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     if (dialog && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         SendDlgItemMessageW(dialog, kFirstCombo, CB_SETCURSEL, 0, 0);

@@ -1,6 +1,7 @@
 // The density page: the row edits and spins that follow the chosen colour, and the diagram of
 // three rows of seven cells that shows how far each row's curve reaches.
 #include "ui/controls/control_behaviours.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/pages/quality_items.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/message_dispatch.h"
@@ -30,18 +31,6 @@ constexpr WORD kRowSettings[kDensityRows][kDensityColours] = {
     {402, 393, 396, 399},
     {403, 394, 397, 400},
 };
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    if (message == kRefreshMessage) return true;
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
 
 // Paints the whole diagram into `target`, whose client area is `size`.
 void PaintDiagram(MessageContext* context, HWND dialog, HWND diagram, HDC target,
@@ -126,7 +115,7 @@ int Pg_DensityCell(HDC dc, const RECT* cell, COLORREF fill) {
 INT_PTR Pg_DensityRowBinding(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (dialog && item && IsActivation(message, lParam)) {
+    if (dialog && item && Pg_IsSetActiveOrRefresh(message, lParam)) {
         LONG inUse = 0;
         LONG colour = 0;
         if (Sht_GetSetting(context, quality::kDensityInUse, &inUse) &&
@@ -138,7 +127,7 @@ INT_PTR Pg_DensityRowBinding(MessageContext* context, UINT message, WPARAM wPara
                 Sht_SetSettingState(dialog, item->bindings[colour].ddmid, state);
         }
     }
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Pg_DensityDiagram(MessageContext* context, UINT message, WPARAM, LPARAM lParam,
@@ -155,6 +144,6 @@ INT_PTR Pg_DensityDiagram(MessageContext* context, UINT message, WPARAM, LPARAM 
         return TRUE;
     }
     // Each change of the settings the diagram shows asks for a new picture.
-    if (IsActivation(message, lParam)) InvalidateRect(diagram, nullptr, FALSE);
+    if (Pg_IsSetActiveOrRefresh(message, lParam)) InvalidateRect(diagram, nullptr, FALSE);
     return 0;
 }

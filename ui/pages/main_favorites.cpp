@@ -14,6 +14,7 @@
 #include "ui/controls/tooltips.h"
 #include "ui/pages/favorites_session.h"
 #include "ui/pages/main_page.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/message_context.h"
 #include "ui/sheet/message_dispatch.h"
@@ -38,11 +39,6 @@ INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lPara
               const DialogItem* item, const void* typeData) {
     ItemHandler behaviour = Sht_GetDefaultHandler(context);
     return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
 }
 
 bool IsClick(UINT message, WPARAM wParam) {
@@ -266,14 +262,14 @@ INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, 
     // With the sheet's favorites the combo lists them; the value-list behaviour of the control
     // type would replace those lines by the values of a setting the combo does not have.
     FavoritesSession* session = SessionOf(context);
-    if (message == WM_DESTROY || IsActivation(message, lParam)) SetTracking(combo, 0);
+    if (message == WM_DESTROY || Pg_IsSetActive(message, lParam)) SetTracking(combo, 0);
     if (message == WM_INITDIALOG && session) {
         SheetState* state = Sht_GetWindowState(page);
         Fav_LoadSessionList(context, page, item, state, state ? state->printer : nullptr, session);
         return 0;
     }
-    if (session && (IsActivation(message, lParam) || message == kRefreshMessage)) {
-        if (IsActivation(message, lParam)) AddComboTooltip(context, session);
+    if (session && (Pg_IsSetActive(message, lParam) || message == kRefreshMessage)) {
+        if (Pg_IsSetActive(message, lParam)) AddComboTooltip(context, session);
         Pg_RefreshFavoritesCombo(context, message, item);
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "ui/controls/edit_field.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/device_options.h"
@@ -49,14 +50,6 @@ constexpr int kThirdTrayCombo = 1741;
 constexpr int kTrayNameLabel = 1748;
 constexpr LONG kAddressBytes = 44;
 constexpr LONG kCommunityBytes = 66;
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-bool IsActivationOrRefresh(UINT message, LPARAM lParam) {
-    return message == kRefreshMessage || IsActivation(message, lParam);
-}
 
 INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
               const DialogItem* item, const void* typeData) {
@@ -263,7 +256,7 @@ int Pg_OptionsClearStatusWithoutAddress(MessageContext* context) {
 
 INT_PTR Pg_OptionsValueCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void* typeData) {
-    if (context && item && IsActivationOrRefresh(message, lParam))
+    if (context && item && Pg_IsSetActiveOrRefresh(message, lParam))
         Sht_SelectBindingByControl(Sht_GetContextWindow(context), context, item, kOptionsDialog,
                                    1046);
     return Chain(context, message, wParam, lParam, item, typeData);
@@ -271,7 +264,7 @@ INT_PTR Pg_OptionsValueCombo(MessageContext* context, UINT message, WPARAM wPara
 
 INT_PTR Pg_OptionsTrayList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const DialogItem* item, const void* typeData) {
-    if (!context || !item || !IsActivation(message, lParam))
+    if (!context || !item || !Pg_IsSetActive(message, lParam))
         return Chain(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     ReloadTrayLists(dialog);
@@ -296,7 +289,7 @@ INT_PTR Pg_OptionsTrayList(MessageContext* context, UINT message, WPARAM wParam,
 
 INT_PTR Pg_OptionsTrayCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
-    if (!context || !item || !IsActivationOrRefresh(message, lParam))
+    if (!context || !item || !Pg_IsSetActiveOrRefresh(message, lParam))
         return Chain(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     LONG tray = 0;
@@ -323,7 +316,7 @@ INT_PTR Pg_OptionsTrayCombo(MessageContext* context, UINT message, WPARAM wParam
 
 INT_PTR Pg_OptionsTrayNameEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData) {
-    if (!context || !item || !IsActivationOrRefresh(message, lParam))
+    if (!context || !item || !Pg_IsSetActiveOrRefresh(message, lParam))
         return Chain(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     const DialogItem* third = Sht_FindItem(dialog, kOptionsDialog, kThirdTrayCombo);
@@ -379,7 +372,7 @@ INT_PTR Pg_OptionsStatusCheck(MessageContext* context, UINT message, WPARAM wPar
     HWND dialog = Sht_GetContextWindow(context);
     if (HasCapability(context, kStatusToolHiddenBit)) {
         const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-        if (IsActivationOrRefresh(message, lParam))
+        if (Pg_IsSetActiveOrRefresh(message, lParam))
             Sht_SetSettingState(dialog, Sht_GetItemDdmid(item), kStateHidden);
         return result;
     }

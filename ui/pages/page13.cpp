@@ -59,18 +59,6 @@ bool IsPageExit(UINT message, LPARAM lParam) {
            reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_KILLACTIVE);
 }
 
-bool IsActivationOrRefresh(UINT message, LPARAM lParam) {
-    if (message == kRefreshMessage) return true;
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
-
 int CanChange(const MessageContext* context) {
     const SheetState* state = Sht_GetWindowState(Sht_GetContextWindow(context));
     return state && state->canChange ? 1 : 0;
@@ -187,8 +175,8 @@ INT_PTR Pg_Page13TextEdit(MessageContext* context, UINT message, WPARAM wParam, 
             return 1;
         }
     }
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (IsActivationOrRefresh(message, lParam) && !CanChange(context))
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (Pg_IsSetActiveOrRefresh(message, lParam) && !CanChange(context))
         Ctl_ApplyItemState(dialog, item, nullptr);
     return result;
 }
@@ -197,9 +185,9 @@ INT_PTR Pg_Page13SettingList(MessageContext* context, UINT message, WPARAM wPara
                              const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_DBLCLK && !CanChange(context)) return 0;
-    const bool showing = IsActivationOrRefresh(message, lParam);
+    const bool showing = Pg_IsSetActiveOrRefresh(message, lParam);
     if (showing) Sht_SetSettingState(dialog, kHiddenSetting, kStateHidden);
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (showing || (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE))
         Pg_Page13ScaleStates(context);
     return result;
@@ -208,7 +196,7 @@ INT_PTR Pg_Page13SettingList(MessageContext* context, UINT message, WPARAM wPara
 INT_PTR Pg_Page13ValueCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    const bool showing = IsActivationOrRefresh(message, lParam);
+    const bool showing = Pg_IsSetActiveOrRefresh(message, lParam);
     WORD chosen = 0;
     int index = -1;
     bool madeCurrent = false;
@@ -221,7 +209,7 @@ INT_PTR Pg_Page13ValueCombo(MessageContext* context, UINT message, WPARAM wParam
         const ShowRule rule = {kSettingList, chosen, 0, 0, kValueLabel};
         Ctl_ApplyVisibilityRule(context, dialog, item, &rule);
     }
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (!showing) return result;
     if (index >= 0 && !madeCurrent) {
         SendDlgItemMessageW(dialog, kValueCombo, CB_RESETCONTENT, 0, 0);
@@ -270,8 +258,8 @@ INT_PTR Pg_Page13ScaleEdit(MessageContext* context, UINT message, WPARAM wParam,
             return 1;
         }
     }
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (IsActivationOrRefresh(message, lParam) && !CanChange(context))
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (Pg_IsSetActiveOrRefresh(message, lParam) && !CanChange(context))
         Ctl_ApplyItemState(dialog, item, nullptr);
     return result;
 }
@@ -285,7 +273,7 @@ INT_PTR Pg_Page13DialogButton(MessageContext* context, UINT message, WPARAM wPar
         FocusTextEdit(dialog);
         return 0;
     }
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Pg_Page13AboutButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -297,14 +285,15 @@ INT_PTR Pg_Page13AboutButton(MessageContext* context, UINT message, WPARAM wPara
     // Going to the About dialog is no leaving of the page: the text check waits until it
     // closes, and only for that one time.
     if (opening) Sht_SetLeaveCheckFlag(state, 1);
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (opening) Sht_SetLeaveCheckFlag(state, 0);
     return result;
 }
 
 INT_PTR Pg_Page13DefaultsButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
-    if (message != WM_COMMAND) return Chain(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND)
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     if (!CanChange(context)) {
         // A user who may not change settings gets back only the printer-level pair.
@@ -317,7 +306,7 @@ INT_PTR Pg_Page13DefaultsButton(MessageContext* context, UINT message, WPARAM wP
         Sht_RequestRefresh(context, 1, nullptr, item);
         return 0;
     }
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (Sht_GetActionResult(context) == 1) Sht_SyncResolutionFromQuality(context, 443);
     return result;
 }

@@ -12,3 +12,18 @@ INT_PTR Pg_RunDialogContract(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (!found || !handler) return FALSE;
     return Sht_CallSlotHandler(window, message, wParam, lParam, dialogIndex, kind, handler);
 }
+
+INT_PTR Pg_ChainDefault(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DialogItem* item, const void* typeData) {
+    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
+    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
+}
+
+bool Pg_IsSetActive(UINT message, LPARAM lParam) {
+    return message == WM_NOTIFY && lParam &&
+           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
+}
+
+bool Pg_IsSetActiveOrRefresh(UINT message, LPARAM lParam) {
+    return message == kRefreshMessage || Pg_IsSetActive(message, lParam);
+}

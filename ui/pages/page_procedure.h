@@ -8,3 +8,15 @@
 // The slot handler's answer; FALSE for a message without a slot or handler.
 INT_PTR Pg_RunDialogContract(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                              int dialogIndex, WORD kind);
+
+struct MessageContext;
+struct DialogItem;
+
+// The default behaviour of the item's control type, which the pages' item handlers chain to
+// after their own work; 0 for a type without one.
+INT_PTR Pg_ChainDefault(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DialogItem* item, const void* typeData);
+// Whether a message is the page's activation (PSN_SETACTIVE), or that or the framework's
+// refresh.
+bool Pg_IsSetActive(UINT message, LPARAM lParam);
+bool Pg_IsSetActiveOrRefresh(UINT message, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/push_buttons.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/pages/quality_items.h"
 #include "ui/pictures/picture_control.h"
 #include "ui/pictures/picture_data.h"
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr int kCaptionString = 265;
-
-bool IsActivation(UINT message, LPARAM lParam) {
-    if (message == kRefreshMessage) return true;
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
 
 bool IsClick(UINT message, WPARAM wParam) {
     return message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
@@ -75,13 +64,13 @@ LONG ModelDefault(ModelHandle* model, WORD ddmid, bool* known) {
 INT_PTR Pg_QualityDependentCombo(MessageContext* context, UINT message, WPARAM wParam,
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (!dialog || !item || !IsActivation(message, lParam))
-        return Chain(context, message, wParam, lParam, item, typeData);
+    if (!dialog || !item || !Pg_IsSetActiveOrRefresh(message, lParam))
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     LONG mode = 0;
     if (!Sht_GetSetting(context, quality::kImageMode, &mode)) mode = 0;
     const int binding = DependentBinding(item, mode);
     Sht_SetCurrentBinding(dialog, item, binding);
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (item->bindings[binding].ddmid == quality::kNoValue) {
         Ctl_ApplyState(GetDlgItem(dialog, item->controlId), kStateHidden);
         if (item->labelId != kNoStringId)
@@ -95,13 +84,13 @@ INT_PTR Pg_QualityDependentCombo(MessageContext* context, UINT message, WPARAM w
 INT_PTR Pg_QualityDependentPicture(MessageContext* context, UINT message, WPARAM wParam,
                                    LPARAM lParam, const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (dialog && item && IsActivation(message, lParam)) {
+    if (dialog && item && Pg_IsSetActiveOrRefresh(message, lParam)) {
         LONG mode = 0;
         if (!Sht_GetSetting(context, quality::kImageMode, &mode)) mode = 0;
         // The picture shows the print mode only: image mode 3 leaves it without a picture.
         Sht_SetCurrentBinding(dialog, item, DependentBinding(item, mode == 2 ? 2 : 0));
     }
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 int Pg_QualityRestore(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -110,7 +99,7 @@ int Pg_QualityRestore(MessageContext* context, UINT message, WPARAM wParam, LPAR
     ModelHandle* model = Sht_GetContextModel(context);
     LONG before = 0;
     if (!dialog || !model || !Sht_GetSetting(context, quality::kQuality, &before)) return 1;
-    Chain(context, message, wParam, lParam, item, typeData);
+    Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (Sht_GetActionResult(context) == 1) {
         Sht_SyncResolutionFromQuality(context, quality::kQuality);
         if (before == quality::kDraftQuality) {
@@ -141,8 +130,8 @@ INT_PTR Pg_QualityDefaultsButton(MessageContext* context, UINT message, WPARAM w
     HWND dialog = Sht_GetContextWindow(context);
     if (IsClick(message, wParam))
         return Pg_QualityRestore(context, message, wParam, lParam, item, typeData);
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (dialog && item && IsActivation(message, lParam)) {
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (dialog && item && Pg_IsSetActiveOrRefresh(message, lParam)) {
         LONG jobType = 0;
         const bool locked = Sht_GetSetting(context, quality::kJobType, &jobType) &&
                             jobType == quality::kLockedJobType;
@@ -157,7 +146,7 @@ INT_PTR Pg_QualityDefaultsButtonPlain(MessageContext* context, UINT message, WPA
                                       LPARAM lParam, const DialogItem* item, const void* typeData) {
     if (IsClick(message, wParam))
         return Pg_QualityRestore(context, message, wParam, lParam, item, typeData);
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Pg_QualityNestedButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -165,7 +154,7 @@ INT_PTR Pg_QualityNestedButton(MessageContext* context, UINT message, WPARAM wPa
     const auto* action = static_cast<const ButtonAction*>(typeData);
     const auto* nested = action ? static_cast<const NestedSheetAction*>(action->data) : nullptr;
     if (!IsClick(message, wParam) || !nested || !nested->captionDdmid)
-        return Chain(context, message, wParam, lParam, item, typeData);
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     // The model names the sheet; a model without that name leaves the resource module's
     // caption of the same number, so the pages stay reachable.
     BYTE style = 0;
@@ -177,18 +166,18 @@ INT_PTR Pg_QualityNestedButton(MessageContext* context, UINT message, WPARAM wPa
                                           &style, &count, &name, &record, &error) &&
                        name && *name;
     if (record) Ddd_FreeFeatureInfo(record);
-    if (named) return Chain(context, message, wParam, lParam, item, typeData);
+    if (named) return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     NestedSheetAction own = *nested;
     own.captionDdmid = 0;
     own.captionId = nested->captionDdmid;
     const ButtonAction ownAction = {action->kind, &own};
-    return Chain(context, message, wParam, lParam, item, &ownAction);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, &ownAction);
 }
 
 INT_PTR Pg_AdjustTargetBinding(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (dialog && item && item->bindingCount > 0 && IsActivation(message, lParam)) {
+    if (dialog && item && item->bindingCount > 0 && Pg_IsSetActiveOrRefresh(message, lParam)) {
         LONG perTarget = 0;
         LONG target = 0;
         if (Sht_GetSetting(context, quality::kPerTargetAdjust, &perTarget) &&
@@ -197,7 +186,7 @@ INT_PTR Pg_AdjustTargetBinding(MessageContext* context, UINT message, WPARAM wPa
             Sht_SetCurrentBinding(dialog, item,
                                   perTarget ? static_cast<int>(target) : item->bindingCount - 1);
     }
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 LRESULT Pg_StretchedPictureProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,

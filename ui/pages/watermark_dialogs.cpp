@@ -62,16 +62,6 @@ bool IsNotify(UINT message, LPARAM lParam, int code) {
     return message == WM_NOTIFY && lParam &&
            reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(code);
 }
-bool IsActivationOrRefresh(UINT message, LPARAM lParam) {
-    return message == kRefreshMessage || IsNotify(message, lParam, PSN_SETACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
-}
-
 bool IsImageDialog(int dialogIndex) {
     return dialogIndex == 50 || dialogIndex == 51;
 }
@@ -209,12 +199,12 @@ INT_PTR Wmk_EditDialogHandler(MessageContext* context, UINT message, WPARAM wPar
     if (IsNotify(message, lParam, PSN_KILLACTIVE) || IsNotify(message, lParam, PSN_APPLY) ||
         IsNotify(message, lParam, PSN_RESET) || message == WM_DESTROY)
         Wmk_DeleteCheckBoxFonts(dialog);
-    return Chain(context, message, wParam, lParam, item, typeData);
+    return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
 }
 
 INT_PTR Wmk_NewImageInitHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_INITDIALOG || Sht_GetDialogIndex(context) != 50) return result;
     WCHAR untitled[33] = {};
     if (LoadStringW(Sys_GetResourceModule(), 1791, untitled, 33)) {
@@ -230,7 +220,7 @@ INT_PTR Wmk_NewImageInitHandler(MessageContext* context, UINT message, WPARAM wP
 INT_PTR Wmk_TextEditHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
     if (message == kRefreshMessage && !Sht_IsSettingChanged(context, kText)) return 0;
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS) return result;
     HWND dialog = Sht_GetContextWindow(context);
     if (GetFocus() == GetDlgItem(dialog, kRestoreButton)) return result;
@@ -251,7 +241,7 @@ INT_PTR Wmk_TextEditHandler(MessageContext* context, UINT message, WPARAM wParam
 
 INT_PTR Wmk_ColourChoiceHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_COMMAND || Sht_GetRefreshRequest(context) != 1) return result;
     LONG choice = 0, colour = 0;
     if (!Sht_GetSetting(context, kColourChoice, &choice)) return result;
@@ -270,7 +260,8 @@ INT_PTR Wmk_ColourChoiceHandler(MessageContext* context, UINT message, WPARAM wP
 
 INT_PTR Wmk_CustomColourHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
-    if (message != WM_COMMAND) return Chain(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND)
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     const DialogItem* items = nullptr;
     int count = 0;
@@ -306,7 +297,7 @@ INT_PTR Wmk_CustomColourHandler(MessageContext* context, UINT message, WPARAM wP
 
 INT_PTR Wmk_FileEditHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     HWND edit = GetDlgItem(dialog, kFileEdit);
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
@@ -320,7 +311,7 @@ INT_PTR Wmk_FileEditHandler(MessageContext* context, UINT message, WPARAM wParam
         } else {
             SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
         }
-    } else if (IsActivationOrRefresh(message, lParam)) {
+    } else if (Pg_IsSetActiveOrRefresh(message, lParam)) {
         const WCHAR* file = Ddm_GetTypedText(context->settings, context->printerData, kImageFile);
         SetWindowTextW(edit, file ? file : u"");
     } else if (IsNotify(message, lParam, PSN_KILLACTIVE) ||
@@ -338,7 +329,7 @@ INT_PTR Wmk_FileEditHandler(MessageContext* context, UINT message, WPARAM wParam
 
 INT_PTR Wmk_BrowseButtonHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_COMMAND) return result;
     HWND dialog = Sht_GetContextWindow(context);
     static constexpr WCHAR kFilter[] = u"Bitmap File (*.Bmp)\0*.bmp\0";
@@ -374,7 +365,7 @@ INT_PTR Wmk_BrowseButtonHandler(MessageContext* context, UINT message, WPARAM wP
 INT_PTR Wmk_OkButtonHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
     if (message != kCheckBeforeOkMessage)
-        return Chain(context, message, wParam, lParam, item, typeData);
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (Sht_GetButtonActionKind(context) != kButtonOk) return 0;
     HWND dialog = Sht_GetContextWindow(context);
     const int index = Sht_GetDialogIndex(context);
@@ -478,7 +469,7 @@ int Wmk_ApplyFontFace(MessageContext* context, WORD** written, int* count, BYTE*
 INT_PTR Wmk_FaceComboHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void* typeData) {
     if (message == kRefreshMessage && !Sht_IsSettingChanged(context, kFace)) return 0;
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_COMMAND || Sht_GetRefreshRequest(context) != 1) return result;
     WORD* written = nullptr;
     int count = 0;
@@ -492,7 +483,8 @@ INT_PTR Wmk_FaceComboHandler(MessageContext* context, UINT message, WPARAM wPara
 
 INT_PTR Wmk_RestoreButtonHandler(MessageContext* context, UINT message, WPARAM wParam,
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
-    if (message != WM_COMMAND) return Chain(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND)
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND dialog = Sht_GetContextWindow(context);
     SetFocus(GetDlgItem(dialog, item->controlId));
     const int index = Sht_GetDialogIndex(context);
@@ -525,8 +517,8 @@ INT_PTR Wmk_RestoreButtonHandler(MessageContext* context, UINT message, WPARAM w
 
 INT_PTR Wmk_PositionRadioHandler(MessageContext* context, UINT message, WPARAM wParam,
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
-    const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
-    if (!IsActivationOrRefresh(message, lParam) || !Sht_GetCanChange(context)) return result;
+    const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (!Pg_IsSetActiveOrRefresh(message, lParam) || !Sht_GetCanChange(context)) return result;
     HWND dialog = Sht_GetContextWindow(context);
     SHORT state = kStateAllowed;
     if (Ctl_ApplyItemState(dialog, item, &state))

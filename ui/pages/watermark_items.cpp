@@ -15,6 +15,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/controls/shared_items.h"
 #include "ui/pages/page_entries.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/pages/watermark_page.h"
 #include "ui/pictures/watermark_paint.h"
 #include "ui/sheet/binding_engine.h"
@@ -45,21 +46,9 @@ constexpr int kStampList = 1361, kEditImage = 1356, kEditText = 1359, kPreview =
 
 FormFileSender gFormSender = nullptr;
 
-bool IsActivation(UINT message, LPARAM lParam) {
-    if (message == kRefreshMessage) return true;
-    return message == WM_NOTIFY && lParam &&
-           reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE);
-}
-
 bool IsKillActive(UINT message, LPARAM lParam) {
     return message == WM_NOTIFY && lParam &&
            reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_KILLACTIVE);
-}
-
-INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-              const DialogItem* item, const void* typeData) {
-    const ItemHandler behaviour = Sht_GetDefaultHandler(context);
-    return behaviour ? behaviour(context, message, wParam, lParam, item, typeData) : 0;
 }
 
 void Show(HWND dialog, int id, bool shown, bool enabled) {
@@ -144,7 +133,7 @@ int ShowBox(HWND owner, UINT style, int textId, const WCHAR* argument) {
 
 INT_PTR HideWithoutForms(MessageContext* context, UINT message, LPARAM lParam,
                          const DialogItem* item) {
-    if (!item || !IsActivation(message, lParam)) return 1;
+    if (!item || !Pg_IsSetActiveOrRefresh(message, lParam)) return 1;
     HWND page = Sht_GetContextWindow(context);
     SheetState* state = Sht_GetWindowState(page);
     if (Sht_TestCapability(state, kFormCapability)) return 1;
@@ -402,7 +391,7 @@ namespace {
 
 INT_PTR OpenAndReload(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const DialogItem* item, const void* typeData) {
-    const INT_PTR answer = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR answer = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message != WM_COMMAND) return answer;
     HWND page = Sht_GetContextWindow(context);
     if (SheetState* state = Sht_GetWindowState(page); state && state->watermarkText) {
@@ -433,14 +422,15 @@ INT_PTR Wmk_TextButtonHandler(MessageContext* context, UINT message, WPARAM wPar
 INT_PTR Wmk_ImageButtonHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData) {
     const INT_PTR answer = OpenAndReload(context, message, wParam, lParam, item, typeData);
-    if (item && item->controlId == 1357 && IsActivation(message, lParam))
+    if (item && item->controlId == 1357 && Pg_IsSetActiveOrRefresh(message, lParam))
         DisableWhileLocked(context, 1357);
     return answer;
 }
 
 INT_PTR Wmk_DeleteStampHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const DialogItem* item, const void* typeData) {
-    if (message != WM_COMMAND) return Chain(context, message, wParam, lParam, item, typeData);
+    if (message != WM_COMMAND)
+        return Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND page = Sht_GetContextWindow(context);
     SheetState* state = Sht_GetWindowState(page);
     ModelHandle* model = Sht_GetContextModel(context);
@@ -465,8 +455,8 @@ INT_PTR Wmk_AnnotationButtonHandler(MessageContext* context, UINT message, WPARA
                                     LPARAM lParam, const DialogItem* item, const void* typeData) {
     if (message == WM_COMMAND)
         Sht_SetLeaveCheckFlag(Sht_GetWindowState(Sht_GetContextWindow(context)), 1);
-    const INT_PTR answer = Chain(context, message, wParam, lParam, item, typeData);
-    if (IsActivation(message, lParam)) DisableWhileLocked(context, 1091);
+    const INT_PTR answer = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
+    if (Pg_IsSetActiveOrRefresh(message, lParam)) DisableWhileLocked(context, 1091);
     return answer;
 }
 
@@ -485,14 +475,14 @@ INT_PTR Wmk_FormItemHandler(MessageContext* context, UINT message, WPARAM wParam
             return TRUE;
         }
     }
-    const INT_PTR answer = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR answer = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HideWithoutForms(context, message, lParam, item);
     return answer;
 }
 
 INT_PTR Wmk_SendFormHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
-    const INT_PTR answer = Chain(context, message, wParam, lParam, item, typeData);
+    const INT_PTR answer = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     HWND page = Sht_GetContextWindow(context);
     BYTE *settings = nullptr, *printerData = nullptr;
     if (message == WM_COMMAND && Sht_GetContextSettings(context, &settings, &printerData)) {
