@@ -286,6 +286,21 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                     {"1", Value::I32(1, ddd::kTypeInt32)}});
     }
 
+    // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
+    // items, so the range the model's most copies (header attribute 4) gives stands here too.
+    m.Add(ddd::kKindFeature, setting::kCopies,
+          Feature{S("Copies"),
+                  4,
+                  1,
+                  0,
+                  items({Item{S("1"), 0, 0, 0, {}, {}, Value::U16(1, ddd::kTypeInt16), 0},
+                         Item{S("999"), 0, 0, 0, {}, {}, Value::U16(999, ddd::kTypeInt16), 0},
+                         Item{S("1"), 0, 0, 0, {}, {}, Value::U16(1, ddd::kTypeInt16), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
+
     const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
                           const char* message, std::vector<Condition> conditions,
                           std::vector<Term> actions = {}) {

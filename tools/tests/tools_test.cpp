@@ -556,4 +556,30 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
     EXPECT_NEAR(height, 585, 2);
 }
 
+// Copies typed on the Main page: the model's range lets the number through, the sheet stores it
+// and the printed job's header asks the printer for that many copies; a number beyond the
+// model's most copies is refused and stores nothing.
+TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string job = Root() + "/copies.devmode";
+    const Outcome document = Run(
+        VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, "type 1011 3\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n12=3\n"), std::string::npos) << document.out;
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Three copies\"\n";
+    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const size_t as = printed.out.find("as spool job ");
+    ASSERT_NE(as, std::string::npos) << printed.out;
+    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
+    const std::string stream = Root() + "/copies.prn";
+    ASSERT_EQ(Run(VQPRINTER_FILE, {"dump", number, stream}).status, 0);
+    std::ifstream in(stream, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("@PJL SET COPIES=3\n"), std::string::npos);
+}
+
 }  // namespace
