@@ -582,4 +582,16 @@ TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
     EXPECT_NE(bytes.find("@PJL SET COPIES=3\n"), std::string::npos);
 }
 
+// The Paper page of the demo printer offers the model's orientations and its zoom: landscape
+// and a zoom by hand of 50 % are stored.
+TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                                 "tab 1\nchoose 1355 Landscape\ncheck 1184 1\ntype 1010 50\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n7=2\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n263=50\n"), std::string::npos) << document.out;
+}
+
 }  // namespace
