@@ -75,6 +75,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0504, LONG{1}},       // its bit stays clear, which this setting reads as 1
         {0x0107, LONG{25}},      // zoom: the first item of its range, used only by hand
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
+        {0x0127, LONG{1}},       // pages per sheet: one
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
     };

@@ -243,6 +243,15 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
     textLimits(0x1438, "Account", 32, "OWNERACCOUNT");
     textLimits(0x1440, "Department Name", 24, "DEPARTMENTNAME");
     textLimits(0x1441, "Department Code", 12, "DEPARTMENTCODE");
+    // A list feature of inline texts whose first item is the default.
+    const auto choiceList = [&](std::uint16_t ddmid, const char* name,
+                                std::vector<std::pair<const char*, Value>> values) {
+        std::vector<Item> list;
+        for (auto& [text, value] : values)
+            list.push_back(Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name), 2, 1, 0, items(std::move(list)), {}, {}, 0, {}});
+    };
     // Texts given inline, so that the resource library of the model without them serves.
     if (paperPageFeatures) {
         const auto choice = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
@@ -285,6 +294,17 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                     {"1500", Value::I32(1500, ddd::kTypeInt32)},
                     {"1", Value::I32(1, ddd::kTypeInt32)}});
     }
+
+    // Pages per sheet (295): the counts the page pipeline imposes. Their class (1, 4 and 16 keep
+    // the page's direction, 2, 8 and 32 turn it) places the staples and holes, so a model without
+    // the setting leaves no finishing position to map.
+    choiceList(0x0127, "Pages per Sheet",
+               {{"1", Value::U16(1)},
+                {"2", Value::U16(2)},
+                {"4", Value::U16(4)},
+                {"8", Value::U16(8)},
+                {"16", Value::U16(16)},
+                {"32", Value::U16(32)}});
 
     // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
     // items, so the range the model's most copies (header attribute 4) gives stands here too.

@@ -594,4 +594,22 @@ TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
     EXPECT_NE(document.out.find("\n263=50\n"), std::string::npos) << document.out;
 }
 
+// Pages per sheet and stapling on the demo printer: two pages a sheet are stored, and a staple
+// position chosen on the Main page is stored with the position the finisher works with (the
+// user's "Top Left" on a portrait sheet of one page is device position 0x0303).
+TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome stapled =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "choose 1018 Top Left\n");
+    ASSERT_EQ(stapled.status, 0) << stapled.err;
+    EXPECT_NE(stapled.out.find("\n320=1\n"), std::string::npos) << stapled.out;
+    EXPECT_NE(stapled.out.find("\n326=771\n"), std::string::npos) << stapled.out;
+
+    const Outcome twoUp =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 1\nchoose 1351 2\n");
+    ASSERT_EQ(twoUp.status, 0) << twoUp.err;
+    EXPECT_NE(twoUp.out.find("\n295=2\n"), std::string::npos) << twoUp.out;
+}
+
 }  // namespace
