@@ -76,6 +76,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0107, LONG{25}},      // zoom: the first item of its range, used only by hand
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
+        {0x010f, LONG{257}},     // print quality: "Standard"
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
     };

@@ -612,4 +612,20 @@ TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
     EXPECT_NE(twoUp.out.find("\n295=2\n"), std::string::npos) << twoUp.out;
 }
 
+// The Image quality page of the demo printer offers the model's qualities and image modes; the
+// photo mode brings its own choice.
+TEST_F(Tools, TheImageQualityPageOffersQualityAndImageMode) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                                 "tab 2\nchoose 1080 Fine\nchoose 1093 Photo\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(
+        document.out.find("1224 ComboBox \"Natural\" enabled selected=0 \"Natural\" entries=2"),
+        std::string::npos)
+        << document.out;
+    EXPECT_NE(document.out.find("\n271=776\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n293=2\n"), std::string::npos) << document.out;
+}
+
 }  // namespace
