@@ -57,6 +57,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {kPaperSize, LONG{DMPAPER_LETTER}},  // a letter country overrides the model's A4
         {kPaperLength, LONG{2794}},
         {kPaperWidth, LONG{2159}},
+        {kOrientation, LONG{DMORIENT_PORTRAIT}},
         {kCopies, LONG{1}},
         {kResolution, kDpi600},
         {kColor, LONG{DMCOLOR_COLOR}},  // colour mode "Auto Color" is not greyscale
@@ -76,6 +77,10 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x019a, LONG{9}},       // cover paper: A4
         {0x019b, LONG{9}},       // insert paper: A4
         {0x0504, LONG{1}},       // its bit stays clear, which this setting reads as 1
+        {0x0107, LONG{25}},      // zoom: the first item of its range, used only by hand
+        {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
+        {0x0127, LONG{1}},       // pages per sheet: one
+        {0x010f, LONG{257}},     // print quality: "Standard"
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
     };

@@ -243,6 +243,15 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
     textLimits(0x1438, "Account", 32, "OWNERACCOUNT");
     textLimits(0x1440, "Department Name", 24, "DEPARTMENTNAME");
     textLimits(0x1441, "Department Code", 12, "DEPARTMENTCODE");
+    // A list feature of inline texts whose first item is the default.
+    const auto choiceList = [&](std::uint16_t ddmid, const char* name,
+                                std::vector<std::pair<const char*, Value>> values) {
+        std::vector<Item> list;
+        for (auto& [text, value] : values)
+            list.push_back(Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name), 2, 1, 0, items(std::move(list)), {}, {}, 0, {}});
+    };
     // Texts given inline, so that the resource library of the model without them serves.
     if (paperPageFeatures) {
         const auto choice = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
@@ -285,6 +294,102 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                     {"1500", Value::I32(1500, ddd::kTypeInt32)},
                     {"1", Value::I32(1, ddd::kTypeInt32)}});
     }
+
+    // Pages per sheet (295): the counts the page pipeline imposes. Their class (1, 4 and 16 keep
+    // the page's direction, 2, 8 and 32 turn it) places the staples and holes, so a model without
+    // the setting leaves no finishing position to map.
+    choiceList(0x0127, "Pages per Sheet",
+               {{"1", Value::U16(1)},
+                {"2", Value::U16(2)},
+                {"4", Value::U16(4)},
+                {"8", Value::U16(8)},
+                {"16", Value::U16(16)},
+                {"32", Value::U16(32)}});
+
+    // Image quality. The qualities are those the resolution follows (257, 776 and 1288 print at
+    // 600 dpi, 264 at 300 dpi) and the draft quality 1032.
+    choiceList(0x010f, "Print Quality",
+               {{"Standard", Value::U16(257)},
+                {"Fine", Value::U16(776)},
+                {"Super Fine", Value::U16(1288)},
+                {"Fast", Value::U16(264)},
+                {"Draft", Value::U16(1032)}});
+    // The image mode (293): the photo mode has its own choice (390).
+    choiceList(0x0125, "Image Mode",
+               {{"Auto", Value::U16(0)},
+                {"Text", Value::U16(1)},
+                {"Photo", Value::U16(2)},
+                {"Graphics", Value::U16(3)}});
+    choiceList(0x0186, "Photo Mode", {{"Natural", Value::U16(0)}, {"Vivid", Value::U16(1)}});
+    choiceList(0x0123, "Screening",
+               {{"Auto", Value::U16(0)}, {"Smooth", Value::U16(1)}, {"Detail", Value::U16(2)}});
+    // Grey text (1346) and smoothing (1289), off by default.
+    for (const auto& [ddmid, name] :
+         {std::pair<std::uint16_t, const char*>{0x0542, "Gray Text"}, {0x0509, "Smooth Edges"}}) {
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name),
+                      1,
+                      2,
+                      0,
+                      items({Item{S("On"), 0, 0, 0, {}, {}, Value::Flag(true), 0},
+                             Item{S("Off"), 0, 0, 0, {}, {}, Value::Flag(false), 0}}),
+                      {},
+                      {},
+                      0,
+                      {}});
+    }
+    // The colour adjustments: the target (272) they apply to, and brightness, saturation and
+    // contrast for each target and in common (274-285), from -100 to 100 around 0.
+    choiceList(0x0110, "Adjust",
+               {{"Text", Value::U16(0)}, {"Graphics", Value::U16(1)}, {"Photo", Value::U16(2)}});
+    const char* const adjustments[] = {"Brightness", "Saturation", "Contrast"};
+    for (std::uint16_t ddmid = 0x0112; ddmid <= 0x011d; ++ddmid) {
+        m.Add(
+            ddd::kKindFeature, ddmid,
+            Feature{S(adjustments[(ddmid - 0x0112) / 4]),
+                    6,
+                    3,
+                    0,
+                    items({Item{S("-100"), 0, 0, 0, {}, {}, Value::U16(0xFF9C, ddd::kTypeInt16), 0},
+                           Item{S("100"), 0, 0, 0, {}, {}, Value::U16(100, ddd::kTypeInt16), 0},
+                           Item{S("0"), 0, 0, 0, {}, {}, Value::U16(0, ddd::kTypeInt16), 0}}),
+                    {},
+                    {},
+                    0,
+                    {}});
+    }
+    // Colour matching: the intent (286) and the renderings of the two profiles (287, 288); the
+    // density curves' colour (391).
+    choiceList(0x011e, "Matching Intent",
+               {{"Perceptual", Value::U16(0)},
+                {"Saturation", Value::U16(1)},
+                {"Colorimetric", Value::U16(2)}});
+    for (std::uint16_t ddmid : {std::uint16_t{0x011f}, std::uint16_t{0x0120}})
+        choiceList(ddmid, "Rendering",
+                   {{"Perceptual", Value::U16(0)},
+                    {"Saturation", Value::U16(1)},
+                    {"Relative Colorimetric", Value::U16(2)},
+                    {"Absolute Colorimetric", Value::U16(3)}});
+    choiceList(0x0187, "Density Color",
+               {{"Black", Value::U16(0)},
+                {"Cyan", Value::U16(1)},
+                {"Magenta", Value::U16(2)},
+                {"Yellow", Value::U16(3)}});
+
+    // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
+    // items, so the range the model's most copies (header attribute 4) gives stands here too.
+    m.Add(ddd::kKindFeature, setting::kCopies,
+          Feature{S("Copies"),
+                  4,
+                  1,
+                  0,
+                  items({Item{S("1"), 0, 0, 0, {}, {}, Value::U16(1, ddd::kTypeInt16), 0},
+                         Item{S("999"), 0, 0, 0, {}, {}, Value::U16(999, ddd::kTypeInt16), 0},
+                         Item{S("1"), 0, 0, 0, {}, {}, Value::U16(1, ddd::kTypeInt16), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
 
     const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
                           const char* message, std::vector<Condition> conditions,

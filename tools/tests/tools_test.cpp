@@ -556,4 +556,76 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
     EXPECT_NEAR(height, 585, 2);
 }
 
+// Copies typed on the Main page: the model's range lets the number through, the sheet stores it
+// and the printed job's header asks the printer for that many copies; a number beyond the
+// model's most copies is refused and stores nothing.
+TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string job = Root() + "/copies.devmode";
+    const Outcome document = Run(
+        VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, "type 1011 3\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n12=3\n"), std::string::npos) << document.out;
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Three copies\"\n";
+    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const size_t as = printed.out.find("as spool job ");
+    ASSERT_NE(as, std::string::npos) << printed.out;
+    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
+    const std::string stream = Root() + "/copies.prn";
+    ASSERT_EQ(Run(VQPRINTER_FILE, {"dump", number, stream}).status, 0);
+    std::ifstream in(stream, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("@PJL SET COPIES=3\n"), std::string::npos);
+}
+
+// The Paper page of the demo printer offers the model's orientations and its zoom: landscape
+// and a zoom by hand of 50 % are stored.
+TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                                 "tab 1\nchoose 1355 Landscape\ncheck 1184 1\ntype 1010 50\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n7=2\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n263=50\n"), std::string::npos) << document.out;
+}
+
+// Pages per sheet and stapling on the demo printer: two pages a sheet are stored, and a staple
+// position chosen on the Main page is stored with the position the finisher works with (the
+// user's "Top Left" on a portrait sheet of one page is device position 0x0303).
+TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome stapled =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "choose 1018 Top Left\n");
+    ASSERT_EQ(stapled.status, 0) << stapled.err;
+    EXPECT_NE(stapled.out.find("\n320=1\n"), std::string::npos) << stapled.out;
+    EXPECT_NE(stapled.out.find("\n326=771\n"), std::string::npos) << stapled.out;
+
+    const Outcome twoUp =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 1\nchoose 1351 2\n");
+    ASSERT_EQ(twoUp.status, 0) << twoUp.err;
+    EXPECT_NE(twoUp.out.find("\n295=2\n"), std::string::npos) << twoUp.out;
+}
+
+// The Image quality page of the demo printer offers the model's qualities and image modes; the
+// photo mode brings its own choice.
+TEST_F(Tools, TheImageQualityPageOffersQualityAndImageMode) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                                 "tab 2\nchoose 1080 Fine\nchoose 1093 Photo\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(
+        document.out.find("1224 ComboBox \"Natural\" enabled selected=0 \"Natural\" entries=2"),
+        std::string::npos)
+        << document.out;
+    EXPECT_NE(document.out.find("\n271=776\n"), std::string::npos) << document.out;
+    EXPECT_NE(document.out.find("\n293=2\n"), std::string::npos) << document.out;
+}
+
 }  // namespace

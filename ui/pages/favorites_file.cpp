@@ -282,9 +282,29 @@ bool MarginInRange(ModelHandle* model, int side, std::int32_t value) {
     if (value < 0) return false;
     // A model that gives the margin setting a range or list decides; otherwise the setting's own
     // width (unsigned 16 bits) bounds it.
-    if (HasFeature(model, kSideSetting[side]))
-        return Ddd_IsValueInModel(model, kSideSetting[side], static_cast<DWORD>(value)) == 1;
-    return value <= 0xFFFF;
+    const WORD ddmid = kSideSetting[side];
+    BYTE style = 0;
+    ModelRecord* feature = nullptr;
+    int error = 0;
+    if (Ddd_GetFeatureInfo(model, ddmid, &style, nullptr, nullptr, &feature, &error) != 1)
+        return value <= 0xFFFF;
+    Ddd_FreeFeatureInfo(feature);
+    if (style != kStyleMinMaxStep && style != kStyleMinMax)
+        return Ddd_IsValueInModel(model, ddmid, static_cast<DWORD>(value)) == 1;
+    // A range lists its least and greatest value first, not every value it takes.
+    LONG limits[2] = {};
+    for (WORD n = 0; n < 2; ++n) {
+        ItemCopy* copy = nullptr;
+        if (Ddd_GetFeatureItem(model, ddmid, static_cast<WORD>(n + 1), &copy, &error) != 1)
+            return false;
+        void* limit = nullptr;
+        WORD type = 0;
+        const bool read = Ddd_ReadFeatureItem(copy, &limit, nullptr, &type, nullptr) == 1 && limit;
+        if (read) limits[n] = Ddm_ValueToInt(type, limit);
+        Ddd_FreeFeatureItem(&copy);
+        if (!read) return false;
+    }
+    return value >= limits[0] && value <= limits[1];
 }
 
 bool IsPaperCode(ModelHandle* model, WORD code) {

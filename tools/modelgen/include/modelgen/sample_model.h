@@ -57,8 +57,9 @@ struct SampleCapabilities {
     std::uint32_t word1 = 0;
     // The features of the Paper tab and its margins: orientation, zoom (25-400), zoom by hand,
     // binding edge, image shift, custom margins, the margin paper and the four margins
-    // (0-150 mm), and the paper-details button's name.
-    bool paperPageFeatures = false;
+    // (0-150 mm), and the paper-details button's name. The sample has them; a test of a model
+    // without them turns them off.
+    bool paperPageFeatures = true;
 };
 
 // The direct-fax sister of the sample: fax class 2 (stored as 1) sends every job as a fax.
