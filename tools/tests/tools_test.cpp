@@ -88,7 +88,7 @@ struct Tool {
 const Tool kTools[] = {
     {"vqdemo", VQDEMO_FILE},       {"vqprint", VQPRINT_FILE},   {"vqprinter", VQPRINTER_FILE},
     {"vqmonitor", VQMONITOR_FILE}, {"vqdevice", VQDEVICE_FILE}, {"xldump", XLDUMP_FILE},
-    {"vqmodel", VQMODEL_FILE},     {"vqdialog", VQDIALOG_FILE},
+    {"vqmodel", VQMODEL_FILE},     {"vqdialog", VQDIALOG_FILE}, {"vqmkmodel", VQMKMODEL_FILE},
 };
 
 // --help answers the usage on standard output and does nothing else: vqdemo's sets up no
@@ -111,6 +111,8 @@ TEST_F(Tools, AWrongArgumentAnswersTheUsageWithStatus2) {
         const char* reason;
     } cases[] = {
         {VQDEMO_FILE, {"--bogus"}, "--bogus"},
+        {VQMKMODEL_FILE, {"--bogus"}, "--bogus"},
+        {VQMKMODEL_FILE, {}, "one output folder"},
         {VQPRINT_FILE, {"P"}, "a printer and a page description file"},
         {VQPRINT_FILE, {"-x", "P", "pages.txt"}, "-x"},
         {VQPRINTER_FILE, {}, "no command"},
