@@ -122,14 +122,14 @@ std::string RangeList(const UINT* ids, bool doubleByte, bool* ok) {
     return list;
 }
 
-std::string CharacterSpec(const FieldTexts& field, bool* ok) {
-    std::string spec = LoadAnsi(kCharactersTitle, ok);
+std::string AllowedCharacters(const FieldTexts& field, bool* ok) {
+    std::string allowed = LoadAnsi(kCharactersTitle, ok);
     const std::string singles = RangeList(field.singles, false, ok);
     const std::string doubles = RangeList(field.doubles, true, ok);
-    spec += singles;
-    if (!singles.empty() && !doubles.empty()) spec += ',';
-    spec += doubles;
-    return spec;
+    allowed += singles;
+    if (!singles.empty() && !doubles.empty()) allowed += ',';
+    allowed += doubles;
+    return allowed;
 }
 
 // What the worker thread needs and answers.
@@ -219,10 +219,10 @@ int Ui_RunPromptComponent(HWND, BYTE* jobSettings, BYTE* printerSettings, ModelH
     for (int i = 0; i < 3; ++i) {
         const FieldTexts& f = kComponentFields[i];
         block->names[i] = LoadAnsi(f.name, &ok);
-        const std::string spec = CharacterSpec(f, &ok);
+        const std::string allowed = AllowedCharacters(f, &ok);
         const std::string second = LoadAnsi(f.second, &ok);
         const std::string third = LoadAnsi(f.third, &ok);
-        block->descriptions[i] = JoinThree(spec, second, third);
+        block->descriptions[i] = JoinThree(allowed, second, third);
     }
     block->titles = JoinThree(block->names[0], block->names[1], block->names[2]);
     if (!ok) return -1;
