@@ -17,6 +17,7 @@
 #include "ui/controls/shared_items.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/page_entries.h"
+#include "ui/pages/page_procedure.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/sheet_queries.h"
@@ -25,13 +26,6 @@
 
 namespace {
 
-constexpr DWORD Capability(int bit) {
-    return 0xFFFF0000u + static_cast<DWORD>(bit);
-}
-bool HasCapability(const MessageContext* context, int bit) {
-    return Sht_TestCapability(Sht_GetWindowState(Sht_GetContextWindow(context)), Capability(bit)) ==
-           1;
-}
 UINT CodeOf(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && lParam) return reinterpret_cast<const NMHDR*>(lParam)->code;
     if (message == WM_COMMAND) return HIWORD(wParam);
@@ -182,7 +176,7 @@ int Job_ClearCode(MessageContext* context) {
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (!Sht_GetContextSettings(context, &settings, &printerData)) return 0;
-    const WORD ddmid = HasCapability(context, 30) ? 5159 : 5130;
+    const WORD ddmid = Pg_HasCapability(context, 30) ? 5159 : 5130;
     return Ddm_SetValueOfType(settings, printerData, ddmid, kDdmText, u"") == 0 ? 1 : 0;
 }
 
@@ -248,8 +242,8 @@ int Job_ShowTimes(MessageContext* context) {
 
 INT_PTR Job_RequiredTextEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void*) {
-    const EditItemData* data = HasCapability(context, 1) ? &kUserLongItem : &kUserShortItem;
-    const bool enforced = !HasCapability(context, 46);
+    const EditItemData* data = Pg_HasCapability(context, 1) ? &kUserLongItem : &kUserShortItem;
+    const bool enforced = !Pg_HasCapability(context, 46);
     if (IsCancel(message, wParam, lParam) && enforced && Job_IsEditEmpty(context, item->controlId))
         Job_ResetJobTypeOnCancel(context);
     if (message == kCheckBeforeOkMessage && enforced && Job_IsEditEmpty(context, item->controlId)) {
@@ -268,7 +262,7 @@ namespace {
 INT_PTR CodeEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                  const DialogItem* item, const EditItemData* longData,
                  const EditItemData* shortData, WORD longId, WORD shortId) {
-    const bool wide = HasCapability(context, 30);
+    const bool wide = Pg_HasCapability(context, 30);
     const EditItemData* data = wide ? longData : shortData;
     if (IsShowTime(message, wParam, lParam) || message == WM_INITDIALOG) {
         ChooseBinding(context, item, wide ? longId : shortId);
@@ -292,7 +286,7 @@ INT_PTR Job_SecondCodeEdit(MessageContext* context, UINT message, WPARAM wParam,
 
 INT_PTR Job_CommonTextEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const DialogItem* item, const void*) {
-    const bool wide = Setting(context, 334, 0) == 3 || HasCapability(context, 1);
+    const bool wide = Setting(context, 334, 0) == 3 || Pg_HasCapability(context, 1);
     const EditItemData* data = wide ? &kCommonLongItem : &kCommonShortItem;
     if (IsShowTime(message, wParam, lParam)) LimitText(context, item, data);
     return Chain(context, message, wParam, lParam, item, data);
@@ -387,8 +381,8 @@ int Job_CheckNumber(MessageContext* context, const DialogItem* item, const EditC
 
 INT_PTR Job_NumberEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                        const DialogItem* item, const void*) {
-    const bool relaxed = HasCapability(context, 46);
-    // With capability bit 46 an empty number passes; the sheet chooses its own specification
+    const bool relaxed = Pg_HasCapability(context, 46);
+    // With capability bit 46 an empty number passes; the sheet chooses its own field record
     // rather than changing one that every sheet shares.
     const EditItemData* data = relaxed ? &kNumberEmptyPassesItem : &kNumberItem;
     if (IsCancel(message, wParam, lParam) && !relaxed && Job_IsEditEmpty(context, item->controlId))

@@ -34,15 +34,6 @@
 
 namespace {
 
-constexpr DWORD Capability(int bit) {
-    return 0xFFFF0000u + static_cast<DWORD>(bit);
-}
-
-bool HasCapability(const MessageContext* context, int bit) {
-    return Sht_TestCapability(Sht_GetWindowState(Sht_GetContextWindow(context)), Capability(bit)) ==
-           1;
-}
-
 UINT CodeOf(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && lParam) return reinterpret_cast<const NMHDR*>(lParam)->code;
     if (message == WM_COMMAND) return HIWORD(wParam);
@@ -103,7 +94,7 @@ INT_PTR CALLBACK Pg_MainPageProc(HWND window, UINT message, WPARAM wParam, LPARA
 // --- Helpers ---
 
 int Pg_MarkLeaveCheck(SheetState* state) {
-    if (Sht_TestCapability(state, Capability(46)) == 1) Sht_SetLeaveCheckFlag(state, 1);
+    if (Sht_TestCapability(state, Pg_CapabilityBit(46)) == 1) Sht_SetLeaveCheckFlag(state, 1);
     return 1;
 }
 
@@ -226,7 +217,7 @@ INT_PTR Pg_JobTypeButton(MessageContext* context, UINT message, WPARAM wParam, L
     LONG jobType = Setting(context, 334, 0);
     if (jobType < 0 || jobType > 4) jobType = 0;
     const DialogItem* current = byType ? &byType[jobType] : item;
-    if (IsDeactivation(message, wParam, lParam) && HasCapability(context, 46)) {
+    if (IsDeactivation(message, wParam, lParam) && Pg_HasCapability(context, 46)) {
         SheetState* state = Sht_GetWindowState(Sht_GetContextWindow(context));
         if (Sht_GetLeaveCheckFlag(state)) {
             Sht_SetLeaveCheckFlag(state, 0);
@@ -237,7 +228,7 @@ INT_PTR Pg_JobTypeButton(MessageContext* context, UINT message, WPARAM wParam, L
     } else if (IsActivation(message, wParam, lParam)) {
         if (Pg_JobTypeNeedsDetails(context)) PostJobTypeClick(context);
     } else if (message == kRefreshMessage) {
-        if (HasCapability(context, 28) && Sht_IsSettingChanged(context, 334))
+        if (Pg_HasCapability(context, 28) && Sht_IsSettingChanged(context, 334))
             PostJobTypeClick(context);
     } else if (IsClick(message, wParam)) {
         Pg_MarkLeaveCheck(Sht_GetWindowState(Sht_GetContextWindow(context)));
@@ -318,7 +309,7 @@ INT_PTR Pg_CopiesEdit(MessageContext* context, UINT message, WPARAM wParam, LPAR
 
 INT_PTR Pg_MainDeviceButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const DialogItem* item, const void* typeData) {
-    if (HasCapability(context, 50))
+    if (Pg_HasCapability(context, 50))
         return Ctl_WebPageButton(context, message, wParam, lParam, item, typeData);
     return Ctl_StatusToolButton(context, message, wParam, lParam, item, typeData);
 }
@@ -392,7 +383,7 @@ INT_PTR Pg_StatusIcon(MessageContext* context, UINT message, WPARAM wParam, LPAR
     const INT_PTR result = Chain(context, message, wParam, lParam, item, typeData);
     HWND page = Sht_GetContextWindow(context);
     HWND icon = GetDlgItem(page, item->controlId);
-    const bool timed = !HasCapability(context, 50);
+    const bool timed = !Pg_HasCapability(context, 50);
     if (IsActivation(message, wParam, lParam)) {
         if (timed) SetTimer(icon, kStatusIconTimer, kStatusIconPeriod, nullptr);
         Pg_UpdateStatusIcon(page, icon);

@@ -3,6 +3,8 @@
 #include "ui/pages/page_procedure.h"
 
 #include "ui/sheet/message_dispatch.h"
+#include "ui/sheet/sheet_queries.h"
+#include "ui/sheet/sheet_state.h"
 
 INT_PTR Pg_RunDialogContract(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                              int dialogIndex, WORD kind) {
@@ -26,4 +28,9 @@ bool Pg_IsSetActive(UINT message, LPARAM lParam) {
 
 bool Pg_IsSetActiveOrRefresh(UINT message, LPARAM lParam) {
     return message == kRefreshMessage || Pg_IsSetActive(message, lParam);
+}
+
+bool Pg_HasCapability(const MessageContext* context, int bit) {
+    return Sht_TestCapability(Sht_GetWindowState(Sht_GetContextWindow(context)),
+                              Pg_CapabilityBit(bit)) == 1;
 }

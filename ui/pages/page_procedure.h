@@ -20,3 +20,9 @@ INT_PTR Pg_ChainDefault(MessageContext* context, UINT message, WPARAM wParam, LP
 // refresh.
 bool Pg_IsSetActive(UINT message, LPARAM lParam);
 bool Pg_IsSetActiveOrRefresh(UINT message, LPARAM lParam);
+// The capability test's name of model capability bit `bit` (0-63), and whether the model of the
+// context's sheet has it.
+constexpr DWORD Pg_CapabilityBit(int bit) {
+    return 0xFFFF0000u + static_cast<DWORD>(bit);
+}
+bool Pg_HasCapability(const MessageContext* context, int bit);
