@@ -70,17 +70,27 @@ TEST(OptionIcons, AnIconCarriesTheColourImageAndTheMaskTopDown) {
     ASSERT_TRUE(plat::GetIconData(icon, &data));
     EXPECT_EQ(data.width, 32);
     EXPECT_EQ(data.height, 32);
-    EXPECT_EQ(data.bitsPixel, 4);
+    // The colour image is the display's (32 bits a pixel), holding the colours the picture's
+    // own table gives its indexes.
+    EXPECT_EQ(data.bitsPixel, 32);
     EXPECT_EQ(data.planes, 1);
     // Mask row 0 of the icon is the last row of the picture's mask.
     ASSERT_EQ(data.mask.size(), 32u * 4);
     EXPECT_EQ(data.mask[0], 31);
     EXPECT_EQ(data.mask[31 * 4], 0);
     EXPECT_EQ(data.mask[1], 0xF0);
-    // Colour rows top-down, 16 bytes each: the first byte of a row is its picture row number.
-    ASSERT_EQ(data.colour.size(), 32u * 16);
-    EXPECT_EQ(data.colour[0], 31);
-    EXPECT_EQ(data.colour[31 * 16], 0);
+    // Colour rows top-down, 128 bytes each, blue, green, red a pixel: the first byte of a
+    // picture row is its row number, so the top row (picture row 31, 0x1F) starts with
+    // indexes 1 and 15 and the bottom row with 0 and 0; index i is (i, 2i, 255 - i).
+    ASSERT_EQ(data.colour.size(), 32u * 128);
+    const auto pixel = [&](size_t row, size_t x) {
+        const size_t at = row * 128 + x * 4;
+        return std::vector<BYTE>(data.colour.begin() + at, data.colour.begin() + at + 3);
+    };
+    EXPECT_EQ(pixel(0, 0), (std::vector<BYTE>{1, 2, 254}));
+    EXPECT_EQ(pixel(0, 1), (std::vector<BYTE>{15, 30, 240}));
+    EXPECT_EQ(pixel(31, 0), (std::vector<BYTE>{0, 0, 255}));
+    EXPECT_EQ(pixel(31, 1), (std::vector<BYTE>{0, 0, 255}));
     const plat::GdiObjectCounts live = plat::LiveGdiObjects();
     EXPECT_EQ(live.bitmaps, 0u);  // the temporary bitmap is gone
     EXPECT_EQ(live.icons, 1u);
@@ -105,8 +115,10 @@ TEST(OptionIcons, A256ColourPictureGetsItsPalette) {
     EXPECT_EQ(entries[3].peFlags, 0);
     plat::IconData data;
     ASSERT_TRUE(plat::GetIconData(icon, &data));
-    EXPECT_EQ(data.bitsPixel, 8);
-    EXPECT_EQ(data.colour[0], 15);  // top row: picture row 15, x 0
+    EXPECT_EQ(data.bitsPixel, 32);
+    // Top row: picture row 15, x 0, index 15 in its colours.
+    EXPECT_EQ(std::vector<BYTE>(data.colour.begin(), data.colour.begin() + 3),
+              (std::vector<BYTE>{15, 30, 240}));
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_TRUE(DeleteObject(palette));
     EXPECT_EQ(plat::LiveGdiObjects().palettes, 0u);

@@ -1,7 +1,7 @@
 // GDI palettes, bitmaps and icons, held in memory: a table of objects behind their handles and
-// the palette each device context has selected. Bitmaps keep the format of the DIB they were
-// made from (the display here takes any of the DIB formats), rows top-down and padded to 16
-// bits as Windows keeps device-dependent bitmaps. A DIB section's pixels live twice: in the
+// the palette each device context has selected. A bitmap made from a DIB takes the format of
+// the context's device and the DIB's colours, as Windows makes it; rows top-down and padded
+// to 16 bits as Windows keeps device-dependent bitmaps. A DIB section's pixels live twice: in the
 // caller's memory, in the DIB's own row order, and in the bitmap every GDI call works on; each
 // use under the table's lock copies the caller's rows in first and the result back after, so a
 // direct write is seen by the next call and a call's drawing is in the memory when it returns.
@@ -173,6 +173,16 @@ int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITM
 
 constexpr DWORD ColourRef(BYTE red, BYTE green, BYTE blue) {
     return red | static_cast<DWORD>(green) << 8 | static_cast<DWORD>(blue) << 16;
+}
+
+// The display's depth, for vqplatform's own contexts where the window side is not loaded:
+// the same the window side answers for its screen.
+constexpr WORD kDisplayBitsPixel = 32;
+
+WORD DeviceBitsPixel(HDC dc) {
+    const auto* extension = plat::gdi::CurrentDcExtension();
+    const int bits = extension && extension->bitsPixel ? extension->bitsPixel(dc) : 0;
+    return bits > 0 && bits <= 32 ? static_cast<WORD>(bits) : kDisplayBitsPixel;
 }
 
 DibSection* SectionOf(const void* handle) {
@@ -358,15 +368,18 @@ UINT WINAPI RealizePalette(HDC dc) {
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                               const BITMAPINFO* info, UINT /*usage*/) {
     if (!plat::gdi::IsContext(dc) || !header || header->biSize < sizeof(BITMAPINFOHEADER) ||
-        header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == LONG(0x80000000) ||
+        header->biWidth <= 0 || header->biWidth > 0x8000 || header->biHeight == 0 ||
+        header->biHeight < -0x8000 || header->biHeight > 0x8000 ||
         header->biCompression != BI_RGB || !ValidBitCount(header->biBitCount)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // The bitmap is the device's: a DIB's colour indexes would name colours of a palette the
+    // device does not hold, so its pixels go in by colour.
     Bitmap bitmap;
     bitmap.width = header->biWidth;
     bitmap.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    bitmap.bitsPixel = header->biBitCount;
+    bitmap.bitsPixel = DeviceBitsPixel(dc);
     bitmap.bits.assign(RowBytes16(bitmap.width, bitmap.bitsPixel) * bitmap.height, 0);
     if ((init & CBM_INIT) &&
         (!info || SetRows(&bitmap, 0, static_cast<UINT>(bitmap.height), bits, info) == 0)) {

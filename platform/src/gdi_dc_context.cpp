@@ -250,8 +250,13 @@ HWND WindowOfContext(HDC dc) {
     return context && context->screen ? context->screen->window : nullptr;
 }
 
-constexpr gdi::DcExtension kExtension{IsOurContext, DeleteOurContext,   DeleteOurObject,
-                                      GetOurObject, OpenPrinterContext, WindowOfContext};
+int BitsPixelOfContext(HDC dc) {
+    return GetDeviceCaps(dc, BITSPIXEL);
+}
+
+constexpr gdi::DcExtension kExtension{IsOurContext,      DeleteOurContext,   DeleteOurObject,
+                                      GetOurObject,      OpenPrinterContext, WindowOfContext,
+                                      BitsPixelOfContext};
 
 void Reset() {
     std::lock_guard lock(g_mutex);

@@ -10,6 +10,7 @@
 
 #include "machine_test.h"
 #include "plat/gdi_bitmaps.h"
+#include "win/gdi_dc.h"
 
 class GdiBitmaps : public MachineTest {
   protected:
@@ -72,8 +73,12 @@ TEST_F(GdiBitmaps, ADeletedContextKeepsNoPaletteSelection) {
     EXPECT_TRUE(DeleteObject(palette));
 }
 
-TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
-    // A 10 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 32 bits (12 bytes).
+// A bitmap made from a DIB is the device's (32 bits a pixel on the display), holding the
+// colours the DIB's own table gives its indexes, not the indexes: they would name another
+// palette's colours. Rows go top-down; an icon keeps the parts it was given.
+TEST_F(GdiBitmaps, ABitmapFromADibTakesTheDevicesFormatWithTheDibsColours) {
+    // A 10 x 3 DIB of 8 bits a pixel, bottom-up, rows padded to 32 bits (12 bytes); its table
+    // gives indexes 1, 2, 3 colours no standard palette has at those places.
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * 4);
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -82,6 +87,8 @@ TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
     h.biPlanes = 1;
     h.biBitCount = 8;
     std::memcpy(info.data(), &h, sizeof h);
+    const RGBQUAD table[4] = {{0, 0, 0, 0}, {10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}};
+    std::memcpy(info.data() + sizeof h, table, sizeof table);
     std::vector<BYTE> bits(12 * 3);
     for (int row = 0; row < 3; ++row)
         bits[static_cast<size_t>(row) * 12] = static_cast<BYTE>(row + 1);
@@ -92,18 +99,25 @@ TEST_F(GdiBitmaps, ABitmapFromADibHoldsItsRowsTopDownAndAnIconItsParts) {
     ASSERT_EQ(GetObjectW(bitmap, sizeof shape, &shape), static_cast<int>(sizeof shape));
     EXPECT_EQ(shape.bmWidth, 10);
     EXPECT_EQ(shape.bmHeight, 3);
-    EXPECT_EQ(shape.bmWidthBytes, 10);  // padded to 16 bits, not 32
-    EXPECT_EQ(shape.bmBitsPixel, 8);
-    std::vector<BYTE> read(30);
-    ASSERT_EQ(GetBitmapBits(bitmap, 30, read.data()), 30);
-    EXPECT_EQ(read[0], 3);
-    EXPECT_EQ(read[10], 2);
-    EXPECT_EQ(read[20], 1);
+    EXPECT_EQ(shape.bmBitsPixel, GetDeviceCaps(dc_, BITSPIXEL));
+    EXPECT_EQ(shape.bmBitsPixel, 32);
+    EXPECT_EQ(shape.bmWidthBytes, 40);
+    std::vector<BYTE> read(120);
+    ASSERT_EQ(GetBitmapBits(bitmap, 120, read.data()), 120);
+    // Blue, green, red of the first pixel of each row, top row first: the DIB's last row.
+    const BYTE expected[3][3] = {{70, 80, 90}, {40, 50, 60}, {10, 20, 30}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(read[row * 40], expected[row][0]);
+        EXPECT_EQ(read[row * 40 + 1], expected[row][1]);
+        EXPECT_EQ(read[row * 40 + 2], expected[row][2]);
+        EXPECT_EQ(read[row * 40 + 4], 0);  // index 0: black
+    }
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_EQ(plat::LiveGdiObjects().bitmaps, 0u);
 
     const BYTE mask[6] = {1, 2, 3, 4, 5, 6};  // three rows of 16 bits
-    HICON icon = CreateIcon(nullptr, 10, 3, 1, 8, mask, read.data());
+    HICON icon = CreateIcon(nullptr, 10, 3, 1, 32, mask, read.data());
     ASSERT_NE(icon, nullptr);
     plat::IconData data;
     ASSERT_TRUE(plat::GetIconData(icon, &data));

@@ -422,11 +422,9 @@ TEST_F(GdiDc, APaletteSelectedInAMemoryContextGivesItsBitmapsColours) {
     HDC memory = CreateCompatibleDC(screen_);
     ASSERT_NE(SelectPalette(memory, palette, FALSE), nullptr);
     EXPECT_EQ(RealizePalette(memory), 4u);
-    // An 8-bit bitmap holds palette indexes.
-    const DibInfo info = Dib(2, 1, 8);
-    const BYTE values[4] = {1, 3, 0, 0};
-    HBITMAP bitmap =
-        CreateDIBitmap(memory, &info.header, CBM_INIT, values, AsInfo(info), DIB_RGB_COLORS);
+    // A bitmap of 8 bits a pixel, as a palette device's, holds palette indexes.
+    const BYTE values[2] = {1, 3};
+    HBITMAP bitmap = CreateBitmap(2, 1, 1, 8, values);
     ASSERT_NE(bitmap, nullptr);
     SelectObject(memory, bitmap);
     ASSERT_TRUE(BitBlt(screen_, 0, 0, 2, 1, memory, 0, 0, SRCCOPY));

@@ -242,6 +242,33 @@ TEST_F(PictureLoaders, PixelValuesPastAShortColourTableAreBlack) {
     DeleteObject(palette);
 }
 
+// A model's picture of 16 colours brings its own table, whose colours stand at other places
+// than in the resource module's pictures: each pixel shows its table's colour, whatever index
+// holds it.
+TEST_F(PictureLoaders, AModelPictureShowsTheColoursOfItsOwnTable) {
+    std::vector<COLORREF> own;
+    for (int n = 0; n < 16; ++n)
+        own.push_back(RGB(n * 16 + 5, 255 - n * 16, (n * 7) % 16 * 16));
+    const auto index = [](int x, int y) -> COLORREF { return (x + 4 * y) % 16; };
+    for (const DWORD clrUsed : {DWORD{16}, DWORD{0}}) {
+        SCOPED_TRACE(clrUsed);
+        const std::vector<BYTE> dib = MakeDib(4, 4, 4, clrUsed, 16, own, index);
+        HPALETTE palette = nullptr;
+        HBITMAP bitmap = nullptr;
+        ASSERT_EQ(Pic_CreateBitmapFromDib(nullptr, window_,
+                                          reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
+                                          static_cast<DWORD>(dib.size()), &palette, &bitmap),
+                  0);
+        EXPECT_EQ(palette, nullptr);
+        const plat::Picture pixels = PixelsOf(bitmap);
+        ASSERT_EQ(pixels.width, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(pixels.At(x, y), own[index(x, y)]) << x << ", " << y;
+        DeleteObject(bitmap);
+    }
+}
+
 // A palette given in is used and kept; the 256-colour picture is drawn in its colours.
 TEST_F(PictureLoaders, AGivenPaletteIsReusedForAPalettedDib) {
     const std::vector<BYTE> dib =

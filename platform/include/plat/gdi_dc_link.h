@@ -43,6 +43,9 @@ struct DcExtension {
     // The window a screen context draws in: null for the desktop's or another context, or a
     // handle not its own.
     HWND (*windowOf)(HDC dc);
+    // The bits a pixel of the device behind a context (GetDeviceCaps's BITSPIXEL): the
+    // format CreateDIBitmap makes its bitmaps in; 0 for a handle it does not know.
+    int (*bitsPixel)(HDC dc);
 };
 void SetDcExtension(const DcExtension* extension);
 const DcExtension* CurrentDcExtension();
