@@ -82,10 +82,14 @@ constexpr BYTE kEditEvents = kValidateOnLeave | kValidateOnKillFocus | kValidate
 constexpr EditControlData kSignedNumber = {
     kEditNumeric | kEditSigned, 4, &kNumberRules, nullptr, kEditEvents, nullptr};
 constexpr EditItemData kSignedEdit = {&kSignedNumber};
-constexpr EditControlData kDensityNumber = {kEditNumeric, 3,           &kNumberRules,
-                                            nullptr,      kEditEvents, nullptr};
+// A density row is stored as one bit of its byte of the word and shown as that bit's exponent
+// code (-4 for none, -3 to 3 for the first to the seventh cell), so edit and spin convert.
+EditNumberFormat g_densityFormat = {0, 1};
+constexpr EditControlData kDensityNumber = {kEditNumeric | kEditSigned, 3,           &kNumberRules,
+                                            &g_densityFormat,           kEditEvents, nullptr};
 constexpr EditItemData kDensityEdit = {&kDensityNumber};
 constexpr SpinData kSpin = {0};
+constexpr SpinData kDensitySpin = {1};
 constexpr TrackbarData kTrack = {10, 10, 0};
 constexpr LabelData kStateLabel = {kLabelStateOnly, 0};
 constexpr int kTargetButtons[] = {1311, 1317};
@@ -241,9 +245,12 @@ const DialogItem kDialog26Items[] = {
      nullptr},
     {2602, 4, kDensityRow2, kControlEdit, Pg_DensityRowBinding, &kDensityEdit, 1262, kNone,
      nullptr},
-    {2603, 4, kDensityRow0, kControlSpin, Pg_DensityRowBinding, &kSpin, kNone, kNone, nullptr},
-    {2604, 4, kDensityRow1, kControlSpin, Pg_DensityRowBinding, &kSpin, kNone, kNone, nullptr},
-    {2605, 4, kDensityRow2, kControlSpin, Pg_DensityRowBinding, &kSpin, kNone, kNone, nullptr},
+    {2603, 4, kDensityRow0, kControlSpin, Pg_DensityRowBinding, &kDensitySpin, kNone, kNone,
+     nullptr},
+    {2604, 4, kDensityRow1, kControlSpin, Pg_DensityRowBinding, &kDensitySpin, kNone, kNone,
+     nullptr},
+    {2605, 4, kDensityRow2, kControlSpin, Pg_DensityRowBinding, &kDensitySpin, kNone, kNone,
+     nullptr},
     {kDensityDiagramControl, 0, nullptr, kOwnerPainted, Pg_DensityDiagram, nullptr, kNone, kNone,
      nullptr},
 };

@@ -471,6 +471,35 @@ TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
     EXPECT_EQ(off, allWhite);
 }
 
+// A row's edit shows the exponent code of the row's bit on its base (1, 256 or 65536 by row),
+// not the stored word: -4 for none, -3 to 3 for the first to the seventh cell, and a value
+// between two bits the code of the bit above it.
+TEST_F(QualityPage, TheDensityRowsShowTheCodeOfTheirBit) {
+    Set(quality::kDensityInUse, 1);
+    Set(quality::kDensityColour, 0);
+    Set(401, 0x00);
+    Set(402, 0x4000);
+    Set(403, 0x740000);
+    Set(392, 0x01);
+    Set(393, 0x0800);
+    Set(394, 0x400000);
+    static std::vector<std::u16string> black, cyan;
+    black.clear();
+    cyan.clear();
+    Run(512, Pg_DensityDialogProc, [](HWND sheet, const plat::ModalCall&) {
+        HWND page = dlg::Page(sheet, 0);
+        for (int id : {2600, 2601, 2602})
+            black.push_back(dlg::Text(page, id));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26_codes")));
+        dlg::ChooseEntry(GetDlgItem(page, 1228), 1);
+        for (int id : {2600, 2601, 2602})
+            cyan.push_back(dlg::Text(page, id));
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(black, (std::vector<std::u16string>{u"-4", u"3", u"4"}));
+    EXPECT_EQ(cyan, (std::vector<std::u16string>{u"-3", u"0", u"3"}));
+}
+
 // Every adjustment control edits the target that 272 names while 1314 is set, and the common
 // value of its adjustment while it is clear, on the nested page and on the second layout.
 TEST_F(QualityPage, TheAdjustmentControlsFollowTheTarget) {
