@@ -42,6 +42,7 @@ constexpr int kValueCombo = 3303;
 constexpr int kValueLabel = 3304;
 constexpr int kScaleEdit = 1010;
 constexpr int kScaleFocus = 1185;
+constexpr int kScaleSpinControl = 1760;
 constexpr int kTextChars = 128;
 
 constexpr int kCaptionString = 265;
@@ -133,7 +134,11 @@ int Pg_Page13ScaleStates(MessageContext* context) {
         state = !on || !CanChange(context) ? kStateDisabled : kStateAllowed;
     }
     Sht_SetSettingState(dialog, kScale, state);
-    for (int id : {3305, 1185})
+    // The edit and spin take the state through the scale's own state record; a model without
+    // the scale's feature has none, and they would stand as the template has them beside
+    // hidden labels. The four controls go as one.
+    Ctl_ApplyEditState(GetDlgItem(dialog, kScaleEdit), kScaleEdit, state);
+    for (int id : {kScaleSpinControl, 3305, 1185})
         Ctl_ApplyState(GetDlgItem(dialog, id), state);
     Ctl_ApplyState(GetDlgItem(dialog, 3302),
                    chosen == kHiddenSetting ? kStateAllowed : kStateHidden);

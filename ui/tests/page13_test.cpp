@@ -177,3 +177,21 @@ TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
 }
 
 }  // namespace
+
+// The scale's edit, spin and labels show and hide as one, following the setting chosen in
+// the feature list: on the sample model, whose list does not hold the scale switch, none of
+// them shows, not an edit without the label that names it.
+TEST_F(Page13, TheScaleFieldAndItsLabelsShowAsOne) {
+    static std::vector<bool> shown;
+    shown.clear();
+    Document([](HWND sheet, const plat::ModalCall&) {
+        const int tab = SelectPage13(sheet);
+        ASSERT_GE(tab, 0);
+        HWND page = dlg::Page(sheet, tab);
+        for (int id : {3305, 1010, 1760, 1185})
+            shown.push_back(dlg::Visible(GetDlgItem(page, id)));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("page13_scale")));
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false}));
+}
