@@ -10,6 +10,7 @@
 
 #include "win/prsht.h"
 
+#include "core/services/protected_text.h"
 #include "core/services/sheet_services.h"
 #include "core/services/spooler_forms.h"
 #include "core/settings/feature_defaults.h"
@@ -138,6 +139,25 @@ int StoreIdentity(BYTE* settings, BYTE* printerData, const DeviceValueRecord* re
     return Ddm_PutValue(ddmid, settings, printerData, bytes, kDdmText, &record->value.text);
 }
 
+// The community is a password of the printer: it is kept only in its protected form, never
+// plain in the printer's data. An empty one has nothing to hide; a text that cannot be
+// protected, or whose protected form passes the field, is not stored.
+int StoreCommunity(BYTE* settings, BYTE* printerData, const DeviceValueRecord* record) {
+    if (!record || record->ddmid != kCommunity || record->valueType != kDdmText ||
+        !record->value.text)
+        return 0;
+    if (!record->value.text[0])
+        return StoreIdentity(settings, printerData, record, kCommunity, kCommunityBytes);
+    WCHAR* kept = nullptr;
+    if (!Scr_ProtectString(1, record->value.text, &kept)) return 0;
+    DeviceValueRecord protectedRecord = *record;
+    protectedRecord.value.text = kept;
+    const int stored =
+        StoreIdentity(settings, printerData, &protectedRecord, kCommunity, kCommunityBytes);
+    GlobalFree(kept);
+    return stored;
+}
+
 void ApplyOptions(MessageContext* context, const DialogItem* item, BYTE* settings,
                   BYTE* printerData, const DeviceValueRecord* records, WORD count) {
     for (WORD n = 0; records && n < count; ++n) {
@@ -227,7 +247,7 @@ int Pg_OptionsReadFromDevice(MessageContext* context, const DialogItem* item) {
     if (!queried || !result) return 0;
     StoreIdentity(settings, printerData, result->address, kAddress, kAddressBytes);
     if (HasCapability(context, kCommunityBit))
-        StoreIdentity(settings, printerData, result->community, kCommunity, kCommunityBytes);
+        StoreCommunity(settings, printerData, result->community);
     ApplyOptions(context, item, settings, printerData, result->conditions, result->conditionCount);
     ApplyOptions(context, item, settings, printerData, result->options, result->optionCount);
     for (WORD n = 0; result->trays && n < result->trayCount; ++n)

@@ -2,7 +2,8 @@
 // itself loaded while a device is open, so a device handle outlives the module's reference of
 // this library. The module and the libraries it loads in turn are named by the model data;
 // every one of those names must be a file name alone, joined to the driver folder, so that
-// model data can never point the library at code elsewhere.
+// model data can never point the library at code elsewhere. The printer's SNMP community is
+// kept protected in the settings; it is made plain only to be handed to vqadc for the wire.
 #include "ui/sheet/device_link.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
 #include "core/services/capability_bits.h"
+#include "core/services/protected_text.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
@@ -84,6 +86,31 @@ void FreeText(void* text) {
 bool ToAnsi(const WCHAR* text, char** out) {
     int length = 0;
     return Utl_WideToAnsi(text, out, &length) == 1;
+}
+
+// Overwrites a block that held the plain community before it is freed.
+void Wipe(void* data, size_t bytes) {
+    volatile BYTE* p = static_cast<volatile BYTE*>(data);
+    for (size_t n = 0; n < bytes; ++n)
+        p[n] = 0;
+}
+
+// Hands the stored community to vqadc in plain form: an empty one as it is (the user's or the
+// printer's choice), a protected one unprotected. A text that does not unprotect is no
+// community this driver stored, so none is given and vqadc asks with the printer's default.
+void GiveCommunity(void* device, const WCHAR* stored) {
+    WCHAR* plain = nullptr;
+    if (stored[0] && !Scr_ProtectString(2, stored, &plain)) return;
+    char* ansi = nullptr;
+    if (ToAnsi(plain ? plain : stored, &ansi)) {
+        Dev_AdcSetAttribute(device, "_VUDOVA_CommunityName", ansi);
+        Wipe(ansi, std::strlen(ansi));
+        FreeText(ansi);
+    }
+    if (plain) {
+        Wipe(plain, std::char_traits<char16_t>::length(plain) * sizeof(WCHAR));
+        FreeText(plain);
+    }
 }
 
 bool IsPseudo(const WCHAR* name, std::u16string_view pseudo) {
@@ -316,11 +343,7 @@ void* Dev_OpenAdcSession(HWND owner, const AdcRequest* request, WORD mode,
         if (!Sht_GetWindowSettings(owner, &settings, &printerData)) return fail();
         const WCHAR* community = Ddm_GetTypedText(settings, printerData, kCommunitySetting);
         if (!community) return fail();
-        char* ansi = nullptr;
-        if (ToAnsi(community, &ansi)) {
-            Dev_AdcSetAttribute(device, "_VUDOVA_CommunityName", ansi);
-            FreeText(ansi);
-        }
+        GiveCommunity(device, community);
     }
     if (Dev_AdcSelectDevice(device, owner, request->portName, request->modelName,
                             request->modelString) != 0)

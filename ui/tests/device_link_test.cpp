@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/services/protected_text.h"
 #include "core/tests/model_test_support.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "plat/blocked.h"
 #include "plat/script.h"
 #include "plat/windows_script.h"
+#include "setting_table.h"
 #include "sheet_fixture.h"
 #include "snmp_agent.h"
 #include "test_rir.h"
@@ -131,10 +133,25 @@ class DeviceLink : public SheetTest {
             reinterpret_cast<TestPortScript* (*)()>(GetProcAddress(port_, "TestPort_Script"))();
         portScript_->~TestPortScript();
         new (portScript_) TestPortScript;
-        SetText(kCommunitySetting, plat::FromUtf8(agent.community).c_str());
+        // The printer's settings keep the community in its protected form only.
+        SetText(kCommunitySetting, Protect(plat::FromUtf8(agent.community)).c_str());
         plat::SetDialogScript([](HWND, const plat::ModalCall& call) {
             if (call.caption == kGetInfoDialog || call.caption == kSearchingDialog) AwaitWorker();
         });
+    }
+    static std::u16string Protect(const std::u16string& plain) {
+        char16_t* made = nullptr;
+        EXPECT_EQ(Scr_ProtectString(1, plain.c_str(), &made), 1);
+        const std::u16string kept = made ? made : u"";
+        if (made) GlobalFree(made);
+        return kept;
+    }
+    static std::u16string Unprotect(const std::u16string& kept) {
+        char16_t* plain = nullptr;
+        if (!Scr_ProtectString(2, kept.c_str(), &plain)) return u"<not protected>";
+        const std::u16string text = plain;
+        GlobalFree(plain);
+        return text;
     }
     void SetText(WORD ddmid, const char16_t* text) {
         const WCHAR* value = text;
@@ -698,6 +715,34 @@ TEST_F(OptionsPageRead, TheAgentsTraysAndAddressAreStored) {
     EXPECT_EQ(Number(6146), 5);
     EXPECT_EQ(Number(6176), 14);
     EXPECT_EQ(Text(6402), u"Letterhead");
+}
+
+// The community is a password of the printer: the read hands it to the device in plain form
+// (the agent answers only to it), and what comes back is kept protected, so the printer's
+// data, which is what the spooler stores, holds it in no plain form; a second read with the
+// kept form reaches the printer again.
+TEST_F(OptionsPageRead, TheCommunityIsKeptProtectedAndGoesPlainOnlyToThePrinter) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    UseOptionModel();
+    state_.capabilities[1] |= 1u << (49 - 32);
+    Serve({{500, "PF-1", "plain"}});
+    const std::u16string plain = plat::FromUtf8(agent.community);
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(read);
+        SetText(kDeviceAddressSetting, u"");
+        MessageContext context = Context();
+        ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
+        EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+        const std::u16string kept = Text(kCommunitySetting);
+        EXPECT_NE(kept, plain);
+        EXPECT_EQ(Unprotect(kept), plain);
+        const BYTE* record = session_->current.printerData;
+        const std::string bytes(reinterpret_cast<const char*>(record), kPrinterDataRecordSize);
+        const std::string wide(reinterpret_cast<const char*>(plain.data()), plain.size() * 2);
+        EXPECT_EQ(bytes.find(wide), std::string::npos);
+        EXPECT_EQ(bytes.find(agent.community), std::string::npos);
+    }
 }
 
 // A printer that answers with more trays than the model has is not believed: the read fails
