@@ -84,7 +84,17 @@ int Utl_ConvertSettingValue(int direction, WORD ddmid, WORD, const void* in, DWO
     const std::int64_t base = ExponentBase(ddmid);
     if (direction == kShownToStored) {
         const std::int32_t code = value;
-        *out = static_cast<DWORD>(code < -3 ? base >> 1 : base << (code + 3));
+        if (code < -3) {
+            *out = static_cast<DWORD>(base >> 1);
+            return 1;
+        }
+        // A typed code whose value passes the 32-bit word has no stored form: it is not
+        // converted, rather than cut to its low bits or shifted past the register.
+        if (code + 3 >= 32 || (base << (code + 3)) > 0xFFFFFFFF) {
+            *out = static_cast<DWORD>(value);
+            return 0;
+        }
+        *out = static_cast<DWORD>(base << (code + 3));
         return 1;
     }
     const std::int64_t stored = static_cast<DWORD>(value);

@@ -38,12 +38,24 @@ TEST(UiUtilities, SettingValuesBetweenTheirShownAndStoredForms) {
         std::int32_t out;
     };
     const Case cases[] = {
-        {kShownToStored, 393, -4, 1, 128}, {kStoredToShown, 393, 128, 1, -4},
-        {kStoredToShown, 393, 256, 1, -3}, {kStoredToShown, 393, 257, 1, -2},
-        {kShownToStored, 393, -3, 1, 256}, {kShownToStored, 394, 0, 1, 8 * 65536},
-        {kStoredToShown, 392, 8, 1, 0},    {kShownToStored, 268, -15, 1, -150},
-        {kStoredToShown, 268, -15, 1, -1}, {kStoredToShown, 1856, 99, 1, 9},
-        {kShownToStored, 20, 600, 0, 600}, {kShownToStored, 20, 0x12345, 0, 0x2345},
+        {kShownToStored, 393, -4, 1, 128},
+        {kStoredToShown, 393, 128, 1, -4},
+        {kStoredToShown, 393, 256, 1, -3},
+        {kStoredToShown, 393, 257, 1, -2},
+        {kShownToStored, 393, -3, 1, 256},
+        {kShownToStored, 394, 0, 1, 8 * 65536},
+        {kStoredToShown, 392, 8, 1, 0},
+        {kShownToStored, 268, -15, 1, -150},
+        {kStoredToShown, 268, -15, 1, -1},
+        {kStoredToShown, 1856, 99, 1, 9},
+        {kShownToStored, 20, 600, 0, 600},
+        {kShownToStored, 20, 0x12345, 0, 0x2345},
+        // A typed code whose value passes 32 bits has no stored form: not converted.
+        {kShownToStored, 392, 28, 1, INT32_MIN},
+        {kShownToStored, 392, 29, 0, 29},
+        {kShownToStored, 394, 12, 1, INT32_MIN},
+        {kShownToStored, 394, 13, 0, 13},
+        {kShownToStored, 393, 99, 0, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ddmid << " " << c.in);
