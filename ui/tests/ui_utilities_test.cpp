@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/services/sys_locale.h"
+#include "core/services/sys_locks.h"
 #include "plat/facts.h"
 #include "plat/gdi_dc.h"
 #include "plat/script.h"
@@ -167,6 +168,8 @@ TEST(UiUtilities, PixelLengthsScaleWithTheScreensDensity) {
         {6, 120, -15, LOGPIXELSY, -18}, {6, 200, 14, LOGPIXELSX, 29},  // 29.17
         {5, 144, 26, LOGPIXELSX, 26},  // before 6.0 the design's pixels stay
     };
+    // The locale facts sit behind a lock slot that the library's start creates.
+    ASSERT_TRUE(Sys_InitAllLocks());
     for (const Case& c : cases) {
         plat::OsVersionFacts version;
         version.major = c.major;
