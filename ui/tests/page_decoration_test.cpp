@@ -383,6 +383,28 @@ TEST_F(PageDecoration, ATiledTextWatermarkSitsInEveryCircle) {
     EXPECT_GE(cells, 9);
 }
 
+// The administrator's annotation lock holds also for an application that hands the printer a
+// whole JobDevmode of its own, which is never merged: its annotation is not printed while the
+// lock is on (the printer's own settings have none), and is once the lock is off.
+TEST_F(PageDecoration, TheAnnotationLockHoldsForAJobDevmodeHandedInWhole) {
+    SetText(setting::kStampText, u"");
+    SetText(setting::kStampName, u"");
+    for (const LONG lock : {1, 0}) {
+        ASSERT_NO_FATAL_FAILURE(SetPrinterLevel(5138, kDdmByte, lock));
+        steps_.clear();
+        HDC dc = Create();
+        ASSERT_NE(dc, nullptr);
+        ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
+        ASSERT_GT(EndPage(dc), 0) << Steps();
+        ASSERT_GT(EndDoc(dc), 0) << Steps();
+        DeleteDC(dc);
+        const std::vector<std::string> exchange = Exchange();
+        const bool annotated =
+            std::find(exchange.begin(), exchange.end(), "0x5008") != exchange.end();
+        EXPECT_EQ(annotated, lock == 0) << "lock " << lock << "\n" << Steps();
+    }
+}
+
 // An annotation line of one item or of items sharing a place prints that item's text at the top
 // left of the page: the date alone, the time alone, the page number with its blank before the
 // suffix, and the date and time joined. The texts are those of the resource module's formats
