@@ -200,14 +200,14 @@ class WatermarkPrint : public MachineTest {
     }
 
     // The job's first page at kRenderDpi; false when the interpreter is missing or refused it.
-    bool Render(const Printed& printed, plat::Picture* page) {
+    bool Render(const Printed& printed, plat::Picture* page, const std::string& suffix = "") {
         const char* render = std::getenv("VQ_PCL_RENDER");
         const std::string png = Root() + "/page-%d.png";
         if (Run(render, {printed.stream, png, std::to_string(kRenderDpi), "png16m"}).status != 0)
             return false;
         if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
             const std::string name =
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
             std::ofstream(std::string(keep) + "/" + name + "-printed.png", std::ios::binary)
                 << std::ifstream(Root() + "/page-1.png", std::ios::binary).rdbuf();
             std::ofstream(std::string(keep) + "/" + name + "-preview.png", std::ios::binary)
@@ -263,40 +263,57 @@ class WatermarkPrint : public MachineTest {
     }
 };
 
-// The built-in "Confidential": its text at 45 degrees in a circle, centred, in the light tint of
-// its colour.
-TEST_F(WatermarkPrint, ATextWatermarkPrintsWhereItsPreviewShowsIt) {
-    const std::string devmode = Root() + "/text.devmode";
-    ASSERT_NO_FATAL_FAILURE(Sheet(
-        "tab 4\nchoose 1361 Confidential\npicture " + Root() + "/preview.png 1451\n", devmode));
-    ASSERT_NO_FATAL_FAILURE(AddAnnotation(devmode));
-    Printed printed;
-    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
-    EXPECT_NE(printed.decoded.find(CodesOf("CONFIDENTIAL")), std::string::npos) << printed.decoded;
-    EXPECT_NE(printed.decoded.find("CharAngle:uint16=45"), std::string::npos);
-    EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
-
+// Built-in text watermarks: "Confidential" at 45 degrees in a circle, centred, in the light tint
+// of its colour; "Draft" upright in a rectangle at the top right, in its full colour.
+TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* angle;  // in the stream
+        bool tinted;
+    } cases[] = {{"Confidential", "CONFIDENTIAL", "CharAngle:uint16=45", true},
+                 {"Draft", "DRAFT", "CharAngle:uint16=0", false}};
     const char* render = std::getenv("VQ_PCL_RENDER");
-    if (!render || !*render)
+    const bool canRender = render && *render;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = Root() + "/text.devmode";
+        ASSERT_NO_FATAL_FAILURE(Sheet(std::string("tab 4\nchoose 1361 ") + c.name + "\npicture " +
+                                          Root() + "/preview.png 1451\n",
+                                      devmode));
+        ASSERT_NO_FATAL_FAILURE(AddAnnotation(devmode));
+        Printed printed;
+        ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+        EXPECT_NE(printed.decoded.find(CodesOf(c.text)), std::string::npos) << printed.decoded;
+        EXPECT_NE(printed.decoded.find(c.angle), std::string::npos);
+        EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
+        if (!canRender) continue;
+        plat::Picture page;
+        ASSERT_TRUE(Render(printed, &page, c.name));
+        // The watermark's orange-red, full or tinted; not the annotation's blue nor the body's
+        // black.
+        const auto reddish = [](COLORREF colour) {
+            return GetRValue(colour) > 200 &&
+                   GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+        };
+        CompareWithPreview(page, printed.printable, reddish);
+        // Light tint: the printed watermark is as light as the preview's tint (every channel at
+        // least half way to white); else its full colour (green 51, blue 0).
+        long sum = 0, count = 0;
+        for (COLORREF colour : page.pixels)
+            if (reddish(colour)) {
+                sum += std::min(GetGValue(colour), GetBValue(colour));
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        if (c.tinted)
+            EXPECT_GE(sum / count, 100);
+        else
+            EXPECT_LT(sum / count, 40);
+        ExpectAnnotationAtTopLeft(page);
+    }
+    if (!canRender)
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
-    plat::Picture page;
-    ASSERT_TRUE(Render(printed, &page));
-    // The watermark's orange-red, full or tinted; not the annotation's blue nor the body's black.
-    const auto reddish = [](COLORREF c) {
-        return GetRValue(c) > 200 && GetRValue(c) - std::max(GetGValue(c), GetBValue(c)) > 40;
-    };
-    CompareWithPreview(page, printed.printable, reddish);
-    // Light tint: the printed watermark is as light as the preview's tint (every channel at
-    // least half way to white), not its full colour.
-    long sum = 0, count = 0;
-    for (COLORREF c : page.pixels)
-        if (reddish(c)) {
-            sum += std::min(GetGValue(c), GetBValue(c));
-            ++count;
-        }
-    ASSERT_GT(count, 0);
-    EXPECT_GE(sum / count, 100);
-    ExpectAnnotationAtTopLeft(page);
 }
 
 // An image watermark made in the New Image dialog from a 2 x 1 inch green bitmap at full scale,
