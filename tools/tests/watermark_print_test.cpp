@@ -98,6 +98,22 @@ bool IsWhite(COLORREF c) {
     return GetRValue(c) > 245 && GetGValue(c) > 245 && GetBValue(c) > 245;
 }
 
+// The box of the ink inside `area`, as shares of the area's width and height.
+template <class Ink>
+Area InkBox(const plat::Picture& picture, const Area& area, Ink ink) {
+    int left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.top + area.height); ++y)
+        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.left + area.width); ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                ink(picture.At(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < left) return {};
+    return {(left - area.left) / area.width, (top - area.top) / area.height,
+            (right - left + 1) / area.width, (bottom - top + 1) / area.height};
+}
+
 class WatermarkPrint : public MachineTest {
   protected:
     Outcome Run(const char* program, std::vector<std::string> args,
@@ -217,8 +233,10 @@ class WatermarkPrint : public MachineTest {
     }
 
     // The printed watermark's ink against the preview's, cell by cell.
+    // With `boxBound`, the box of the ink too, as shares of the area, within that bound.
     template <class Ink>
-    void CompareWithPreview(const plat::Picture& page, const Area& printable, Ink ink) {
+    void CompareWithPreview(const plat::Picture& page, const Area& printable, Ink ink,
+                            double boxBound = 0) {
         plat::Picture preview;
         ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
         const Area previewArea = PreviewPageArea(preview);
@@ -235,6 +253,14 @@ class WatermarkPrint : public MachineTest {
         }
         EXPECT_GE(inked, 2) << "preview\n" << GridText(want);
         EXPECT_EQ(mismatched, 0) << "preview\n" << GridText(want) << "printed\n" << GridText(got);
+        if (boxBound > 0) {
+            const Area a = InkBox(preview, previewArea, [](COLORREF c) { return !IsWhite(c); });
+            const Area b = InkBox(page, printable, ink);
+            EXPECT_NEAR(a.left, b.left, boxBound);
+            EXPECT_NEAR(a.top, b.top, boxBound);
+            EXPECT_NEAR(a.width, b.width, boxBound);
+            EXPECT_NEAR(a.height, b.height, boxBound);
+        }
     }
 
     // The annotation's blue ink lies in the top left corner of the sheet.
@@ -316,10 +342,10 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
 }
 
-// An image watermark made in the New Image dialog from a 2 x 1 inch green bitmap at full scale,
-// centred.
+// An image watermark made in the New Image dialog from a 4 x 2 inch green bitmap at full scale,
+// centred: half the area wide on the page and in the preview.
 TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
-    constexpr LONG kWidth = 200, kHeight = 100, kPerMetre = 3937;  // 100 pixels an inch
+    constexpr LONG kWidth = 400, kHeight = 200, kPerMetre = 3937;  // 100 pixels an inch
     const DWORD rowBytes = kWidth * 3;
     std::vector<BYTE> file(54 + rowBytes * kHeight, 0);
     const auto put = [&file](size_t at, DWORD value, int bytes) {
@@ -356,9 +382,9 @@ TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
     Printed printed;
     ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
     // The image goes out whole, turned or not.
-    EXPECT_TRUE(printed.decoded.find("SourceWidth:uint16=200 SourceHeight:uint16=100") !=
+    EXPECT_TRUE(printed.decoded.find("SourceWidth:uint16=400 SourceHeight:uint16=200") !=
                     std::string::npos ||
-                printed.decoded.find("SourceWidth:uint16=100 SourceHeight:uint16=200") !=
+                printed.decoded.find("SourceWidth:uint16=200 SourceHeight:uint16=400") !=
                     std::string::npos)
         << printed.decoded;
     EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
@@ -371,7 +397,9 @@ TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
     const auto green = [](COLORREF c) {
         return GetGValue(c) > 100 && GetGValue(c) - std::max(GetRValue(c), GetBValue(c)) > 60;
     };
-    CompareWithPreview(page, printed.printable, green);
+    // The preview places a centred image a pixel left of and above the middle: one preview
+    // pixel and a half is the bound.
+    CompareWithPreview(page, printed.printable, green, 0.015);
     ExpectAnnotationAtTopLeft(page);
 }
 

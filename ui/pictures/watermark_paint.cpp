@@ -135,8 +135,10 @@ void DrawImage(HWND control, HDC dc, const RECT& client, BYTE* settings, BYTE* p
     if (!image) return;
     BITMAPINFOHEADER header{};
     if (Wmk_GetDibHeader(image, &header)) {
-        // The page picture is an A4 sheet of 210 mm across its short side.
-        const double mmPerPixel = 210.0 / kPreviewPageShort;
+        // The page picture is an A4 sheet across the whole picture, its 2-pixel edges with it:
+        // 210 mm across in portrait, 297 in landscape. The text path's scale is the same.
+        const bool portrait = page.cx == kPreviewPageShort;
+        const double mmPerPixel = (portrait ? 210.0 : 297.0) / (page.cx + 4);
         ImagePlacement place{};
         if (Wmk_PlaceImage(&header, static_cast<int>(scale), mmPerPixel, page.cx, page.cy,
                            static_cast<WORD>(position), repeat != 0, &place)) {
