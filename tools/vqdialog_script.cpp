@@ -130,7 +130,13 @@ class Runner {
             std::string file;
             words >> file;
             if (file.empty()) return Fail("picture needs a file");
-            return plat::WriteWindowPng(dialog_, file) || Fail("cannot write " + file);
+            // With a control's id, that control alone (a preview, say).
+            HWND window = dialog_;
+            if (int id = 0; words >> id) {
+                window = FindId(id);
+                if (!window) return Fail("no control " + std::to_string(id));
+            }
+            return plat::WriteWindowPng(window, file) || Fail("cannot write " + file);
         }
         if (verb == "tab") {
             int index = -1;
@@ -231,7 +237,8 @@ class Runner {
 
 }  // namespace
 
-int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::string* error) {
+int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::string* error,
+                    bool endsWithDialog) {
     Runner runner(dialog, error);
     plat::PumpUntilIdle();
     std::fprintf(out, "> open\n");
@@ -252,10 +259,12 @@ int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::stri
         }
         plat::PumpUntilIdle();
         std::fprintf(out, "> %s\n", line.c_str());
-        if (Open(dialog))
+        if (Open(dialog)) {
             PrintControls(dialog, out);
-        else
+        } else {
             std::fprintf(out, "  (closed)\n");
+            if (endsWithDialog) break;
+        }
     }
     return 0;
 }

@@ -206,10 +206,18 @@ int RunPrinterSheet(bool document, const std::string& printerName, std::istream*
     const std::u16string title = name + (document ? u" Printing Preferences" : u" Properties");
     int scriptResult = 0;
     bool shown = false;
+    int depth = 0;
     plat::SetDialogScript([&](HWND frame, const plat::ModalCall&) {
+        // A dialog a line of the sheet opened takes the lines up to the one that closes it.
+        if (depth > 0) {
+            if (script && !scriptResult)
+                scriptResult = RunDialogScript(frame, *script, stdout, error, true);
+            return;
+        }
+        ++depth;
         shown = true;
         SetWindowTextW(frame, title.c_str());
-        if (script) scriptResult = RunDialogScript(frame, *script, stdout, error);
+        if (script && RunDialogScript(frame, *script, stdout, error)) scriptResult = 1;
         // A script that leaves the sheet open ends with OK; one the script closed is hidden
         // until the host takes it down.
         if (IsWindow(frame) && IsWindowVisible(frame)) {

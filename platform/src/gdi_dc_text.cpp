@@ -433,6 +433,76 @@ void DrawRun(Canvas& canvas, const Context& context, Face& face, int x, int y,
     }
 }
 
+// Draws a run turned by `tenths` of a degree counter-clockwise about the reference point (x, y),
+// the run's box placed against it at (left, top) before the turn, as a font's escapement turns
+// text. The glyphs are laid out upright into a coverage block first, and each pixel of the
+// turned box takes the coverage at its place in the block, so the turn leaves no gaps.
+void DrawTurnedRun(Canvas& canvas, const Context& context, Face& face, int x, int y, int left,
+                   int top, std::u16string_view text, LONG tenths, bool opaque) {
+    const int width = Width(face, text), height = face.metrics.tmHeight;
+    if (width <= 0 || height <= 0) return;
+    std::vector<BYTE> cover(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    int pen = 0;
+    for (char16_t c : text) {
+        Face& drawn = GlyphFace(face, c);
+        if (!BindTextLibraries()->loadChar(drawn.face, c, FT_LOAD_RENDER)) {
+            const FT_GlyphSlot g = drawn.face->glyph;
+            const FT_Bitmap& b = g->bitmap;
+            const size_t pitch = static_cast<size_t>(b.pitch < 0 ? -b.pitch : b.pitch);
+            for (int strike = 0; strike < (drawn.emboldened ? 2 : 1); ++strike)
+                for (unsigned row = 0; row < b.rows; ++row)
+                    for (unsigned at = 0; at < b.width; ++at) {
+                        const int u = pen + strike + g->bitmap_left + static_cast<int>(at);
+                        const int v = face.metrics.tmAscent - g->bitmap_top + static_cast<int>(row);
+                        if (u < 0 || v < 0 || u >= width || v >= height) continue;
+                        BYTE& kept = cover[static_cast<size_t>(v) * width + u];
+                        kept = std::max(kept, b.buffer[row * pitch + at]);
+                    }
+        }
+        pen += Advance(face, c);
+    }
+    const double turn = tenths * 3.14159265358979323846 / 1800.0;
+    const double cs = std::cos(turn), sn = std::sin(turn);
+    // Upright (X, Y) from the reference point lands at (X cos + Y sin, Y cos - X sin): y runs
+    // down the page, so a positive turn lifts the run's end.
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (const auto& [cx, cy] :
+         {std::pair{left, top}, std::pair{left + width, top}, std::pair{left, top + height},
+          std::pair{left + width, top + height}}) {
+        const double tx = cx * cs + cy * sn, ty = cy * cs - cx * sn;
+        minX = std::min(minX, tx);
+        maxX = std::max(maxX, tx);
+        minY = std::min(minY, ty);
+        maxY = std::max(maxY, ty);
+    }
+    const COLORREF colour = context.state.text;
+    const bool mono = canvas.BitsPixel() == 1;
+    for (int py = static_cast<int>(std::floor(minY)); py <= static_cast<int>(std::ceil(maxY));
+         ++py) {
+        for (int px = static_cast<int>(std::floor(minX)); px <= static_cast<int>(std::ceil(maxX));
+             ++px) {
+            if (!canvas.Inside(x + px, y + py)) continue;
+            const double dx = px + 0.5, dy = py + 0.5;
+            const double u = dx * cs - dy * sn - left, v = dx * sn + dy * cs - top;
+            if (u < 0 || v < 0 || u >= width || v >= height) continue;
+            const unsigned a = cover[static_cast<size_t>(v) * width + static_cast<size_t>(u)];
+            COLORREF under = canvas.Colour(canvas.Get(x + px, y + py));
+            if (opaque) under = context.state.background;
+            if (mono) {
+                canvas.Put(x + px, y + py, canvas.Value(a >= 128 ? colour : under));
+                continue;
+            }
+            const auto mix = [a](unsigned from, unsigned to) {
+                return static_cast<BYTE>((from * (255 - a) + to * a + 127) / 255);
+            };
+            canvas.Put(x + px, y + py,
+                       canvas.Value(RGB(mix(GetRValue(under), GetRValue(colour)),
+                                        mix(GetGValue(under), GetGValue(colour)),
+                                        mix(GetBValue(under), GetBValue(colour)))));
+        }
+    }
+}
+
 // ---- DrawTextW's layout -----------------------------------------------------------------------
 
 struct Line {
@@ -617,6 +687,13 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
         top -= face->metrics.tmAscent;
     else if (align & TA_BOTTOM)
         top -= face->metrics.tmHeight;
+    const Font* font = FindFont(context->state.font);
+    const LONG escapement = font ? font->logFont.lfEscapement % 3600 : 0;
+    if (escapement && !dx && !(rect && (options & (ETO_CLIPPED | ETO_OPAQUE))))
+        return Draw(dc, [&](Canvas& canvas, Context& ctx) {
+            DrawTurnedRun(canvas, ctx, *face, x + ctx.state.origin.x, y + ctx.state.origin.y,
+                          left - x, top - y, run, escapement, ctx.state.bkMode == OPAQUE);
+        });
     return Draw(dc, [&](Canvas& canvas, Context& ctx) {
         const POINT o = ctx.state.origin;
         const RECT kept = canvas.Bounds();

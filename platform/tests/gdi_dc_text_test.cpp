@@ -433,3 +433,53 @@ TEST_F(GdiDcText, TabsGoToTheirStops) {
     EXPECT_GE(ink.left, 30);
     EXPECT_LT(ink.left, 30 + x.cx);
 }
+
+namespace {
+
+// A font's escapement turns the run counter-clockwise about its reference point: a quarter turn
+// stands the run upright, going up from the point with its cell to the right; half a turn
+// runs it leftwards and upside down, its cell above the point.
+TEST_F(GdiDcText, AnEscapementTurnsTheRunAboutItsReferencePoint) {
+    for (const LONG escapement : {900, 1800}) {
+        const bool upright = escapement == 900;
+        HDC page = plat::CreateScreenDC(240, 240);
+        ASSERT_NE(page, nullptr);
+        RECT all{0, 0, 240, 240};
+        FillRect(page, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        LOGFONTW logical{};
+        logical.lfHeight = -20;
+        logical.lfEscapement = logical.lfOrientation = escapement;
+        std::copy_n(u"Test Sans", 9, logical.lfFaceName);
+        HFONT font = CreateFontIndirectW(&logical);
+        HGDIOBJ old = SelectObject(page, font);
+        SetBkMode(page, TRANSPARENT);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(page, u"HHHH", 4, &size));
+        ASSERT_TRUE(TextOutW(page, 120, 120, u"HHHH", 4));
+        plat::Picture picture;
+        ASSERT_TRUE(plat::ReadPicture(page, &picture));
+        SelectObject(page, old);
+        DeleteObject(font);
+        DeleteDC(page);
+        int left = 240, top = 240, right = -1, bottom = -1;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (GetRValue(picture.At(x, y)) < 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << escapement;
+        // The turned cell: the run's width w along it, its height h across it.
+        EXPECT_GE(left, 120 - (upright ? 0 : size.cx) - 1) << escapement;
+        EXPECT_LE(right, 120 + (upright ? size.cy : 0) + 1) << escapement;
+        EXPECT_GE(top, 120 - (upright ? size.cx : size.cy) - 1) << escapement;
+        EXPECT_LE(bottom, 120 + 1) << escapement;
+        // The run is longer than it is high: the long side of the ink follows the turn.
+        if (upright)
+            EXPECT_GT(bottom - top, 2 * (right - left));
+        else
+            EXPECT_GT(right - left, 2 * (bottom - top));
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "ui/library/job_devmode_build.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/model/form_papers.h"
 #include "core/model/model_file.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr DWORD kDumpBothRecords = 0x30000;
 constexpr WORD kAnnotationFirst = 0x0510;
 constexpr WORD kAnnotationLast = 0x0515;
+constexpr WORD kAnnotationLock = 5138;  // printer-level: 1 locks the annotation for users
+// What the annotation lock keeps: the six items, their places, the font (whose fields 358 to
+// 372 are parts of 357) and the colour.
+constexpr WORD kAnnotationSettings[] = {1296, 1297, 1298, 1299, 1300, 1301, 351,
+                                        352,  353,  354,  355,  356,  357,  373};
 
 const SpecialSettings* Special(const ModelHandle* model) {
     return static_cast<const SpecialSettings*>(model->specialSettings);
@@ -79,6 +85,28 @@ int Ui_NormalizeJobSettings(ModelHandle* model, BYTE* container, BYTE* printerRe
     return 1;
 }
 
+int Ui_ApplyAnnotationLock(HANDLE printer, ModelHandle* model, BYTE* container,
+                           BYTE* printerRecord) {
+    if (!container || !printerRecord) return kUiFailed;
+    if ((Number(kAnnotationLock, container, printerRecord) & 0xFF) != 1) return 1;
+    std::vector<BYTE> own(kSettingsContainerSize, 0);
+    int ok = 0;
+    PRINTER_INFO_2W* info = Dmv_LoadPrinterDevmode(printer, model, own.data(), printerRecord, &ok);
+    if (!info) return kUiFailed;
+    GlobalFree(info);
+    if (!ok) return kUiFailed;
+    for (WORD ddmid : kAnnotationSettings) {
+        // Texts and fonts travel as a pointer into `own`, which outlives the write.
+        ULONGLONG slot = 0;
+        WORD type = 0;
+        LONG length = 0;
+        if (Ddm_GetValue(ddmid, own.data(), printerRecord, &type, &length, &slot) != kDdmOk ||
+            Ddm_SetValue(ddmid, container, printerRecord, type, length, &slot) != kDdmOk)
+            return kUiFailed;
+    }
+    return 1;
+}
+
 int Ui_BuildMarginBlock(HANDLE printer, BYTE* container, MarginRecord* record) {
     if ((Number(setting::kCustomMargins, container, nullptr) & 0xFF) == 0) return 1;
     const auto paper = static_cast<SHORT>(Number(setting::kPaperSize, container, nullptr));
@@ -109,6 +137,8 @@ int Ui_BuildJobSettings(HANDLE printer, ModelHandle* model, BYTE* printerRecord,
     if (application &&
         Dmv_MergeDevmodeTraced(model, target, application, printerRecord, printer, 2) == 0)
         return kUiFailed;
+    if (application && Ui_ApplyAnnotationLock(printer, model, target, printerRecord) != 1)
+        return kUiFailed;
     Ui_NormalizeJobSettings(model, target, printerRecord);
     if (application)
         Trc_DumpDdmids(kDumpBothRecords, u"<INPUT  DEVMODE>", application, printerRecord);
@@ -118,13 +148,21 @@ int Ui_BuildJobSettings(HANDLE printer, ModelHandle* model, BYTE* printerRecord,
 
 int Ui_BuildJobDevmode(HANDLE printer, const DEVMODEW* application, DEVMODEW** out) {
     if (!out) return kUiFailed;
-    if (Ui_IsJobDevmode(application)) return 1;
+    // GDI keeps a JobDevmode as it is, unless the annotation is locked: then it is merged as any
+    // application's DEVMODE is, so that the lock holds for it too.
+    const bool whole = Ui_IsJobDevmode(application);
     ModelHandle* model = Ddd_OpenModel(printer);
-    if (!model) return kUiFailed;
+    if (!model) return whole ? 1 : kUiFailed;
     auto* printerRecord = static_cast<BYTE*>(GlobalAlloc(GPTR, kPrinterDataRecordSize));
+    const bool loaded = printerRecord && Prd_LoadPrinterData(printer, printerRecord, model);
+    if (whole && (!loaded || (Number(kAnnotationLock, nullptr, printerRecord) & 0xFF) != 1)) {
+        if (printerRecord) GlobalFree(printerRecord);
+        Ddd_CloseModel(model);
+        return 1;
+    }
     auto* job = static_cast<BYTE*>(GlobalAlloc(GPTR, kJobDevmodeSize));
     int result = kUiFailed;
-    if (printerRecord && job && Prd_LoadPrinterData(printer, printerRecord, model) &&
+    if (loaded && job &&
         Ui_BuildJobSettings(printer, model, printerRecord, application, job) == 1) {
         JobDevmodeTail tail{};
         Ui_BuildMarginBlock(printer, job, &tail.margins);

@@ -325,13 +325,16 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
                                               frameKind, layout, &placement)
                     : -1;
     if (count < 0) result = kFailed;
+    // A box under a pixel draws nothing; a small box tiled over a large page draws no more than
+    // the tiles the preview shows, the first rows of them.
+    const int tilesDrawn = box.x < 1 || box.y < 1 ? 0 : std::min(count, kMaxWatermarkTiles);
     placement.offsetX += static_cast<float>(window.x);
     placement.offsetY += static_cast<float>(window.y);
     SetROP2(dc, R2_COPYPEN);
     SetTextColor(dc, colour);
     FloatPair first{};
     Lay_MapStampPoint(&placement, &textAt, 0, &first);
-    for (int i = 0; result == 1 && i < count; ++i) {
+    for (int i = 0; result == 1 && i < tilesDrawn; ++i) {
         FloatPair at{};
         Lay_MapStampPoint(&placement, &textAt, i, &at);
         FloatPair origin{0, 0};

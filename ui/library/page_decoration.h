@@ -20,7 +20,8 @@ inline constexpr DWORD kDecorateEndOfDocument = 1;
 inline constexpr int kFrameNone = 0;
 inline constexpr int kFrameRectangle = 1;
 inline constexpr int kFrameCircle = 2;
-// The most tiles a bitmap watermark is drawn in, whatever the page and bitmap sizes.
+// The most tiles a watermark is drawn in, whatever the page and watermark sizes: a bitmap with
+// more is not drawn, a text draws its first rows up to this many (as its preview does).
 inline constexpr int kMaxWatermarkTiles = 4096;
 
 int Ui_BuildAnnotationBlock(AnnotationBlock* block, HANDLE printer, HDC dc, BYTE* jobSettings,

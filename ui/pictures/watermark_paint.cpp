@@ -135,8 +135,10 @@ void DrawImage(HWND control, HDC dc, const RECT& client, BYTE* settings, BYTE* p
     if (!image) return;
     BITMAPINFOHEADER header{};
     if (Wmk_GetDibHeader(image, &header)) {
-        // The page picture is an A4 sheet of 210 mm across its short side.
-        const double mmPerPixel = 210.0 / kPreviewPageShort;
+        // The page picture is an A4 sheet across the whole picture, its 2-pixel edges with it:
+        // 210 mm across in portrait, 297 in landscape. The text path's scale is the same.
+        const bool portrait = page.cx == kPreviewPageShort;
+        const double mmPerPixel = (portrait ? 210.0 : 297.0) / (page.cx + 4);
         ImagePlacement place{};
         if (Wmk_PlaceImage(&header, static_cast<int>(scale), mmPerPixel, page.cx, page.cy,
                            static_cast<WORD>(position), repeat != 0, &place)) {
@@ -174,9 +176,12 @@ int Wmk_BuildPreviewFont(HDC, BYTE* settings, BYTE* printerData, COLORREF colour
     const LONG italic = Number(settings, printerData, 308, &ok);
     if (!ok || resolution <= 0) return 0;
     const float scale = 106.0f / (static_cast<float>(resolution) * 202.0f / 25.4f);
-    const float dots = static_cast<float>(MulDiv(size, resolution, 72));
+    // Stored sizes are a LOGFONTW's: a negative one is the characters' height, and the printed
+    // page takes it with its sign turned, as the cell's height. The preview draws the same.
+    const float dots = static_cast<float>(MulDiv(size < 0 ? -size : size, resolution, 72));
     *font = source ? *source : LOGFONTW{};
-    font->lfHeight = -std::max(4, static_cast<int>(dots * scale));
+    const LONG height = std::max(4, static_cast<int>(dots * scale));
+    font->lfHeight = size < 0 ? height : -height;
     font->lfWidth = static_cast<LONG>(static_cast<float>(MulDiv(width, resolution, 72)) * scale);
     font->lfEscapement = font->lfOrientation = angle;
     font->lfWeight = weight;

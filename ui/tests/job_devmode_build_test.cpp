@@ -17,6 +17,7 @@
 namespace {
 
 constexpr size_t kDriverExtraOffset = 70, kTail = 5440;
+constexpr DWORD kBlue = 0xFF0000;  // a COLORREF
 
 class JobDevmodeTest : public SamplePrinterTest {
   protected:
@@ -113,5 +114,42 @@ TEST_F(JobDevmodeTest, EmfSpoolingIsTurnedOffWhereTheApplicationsProcessIsNeeded
     EXPECT_EQ(Ui_NormalizeJobSettings(model, c, r), 1);
     EXPECT_EQ(emf(), 1);
     EXPECT_EQ(std::u16string(Ddm_GetTypedText(c, r, setting::kStampImage)), u"");
+    Ddd_CloseModel(model);
+}
+
+// The administrator's annotation lock holds where the application's DEVMODE is merged: an
+// application asking for the user name at the bottom right in blue prints the printer's own
+// annotation while the lock is on, and its own once the lock is off.
+TEST_F(JobDevmodeTest, TheAnnotationLockKeepsThePrintersAnnotation) {
+    ModelHandle* model = Ddd_OpenModel(printer_);
+    ASSERT_NE(model, nullptr);
+    std::vector<BYTE> record(kPrinterDataRecordSize);
+    ASSERT_TRUE(Prd_LoadPrinterData(printer_, record.data(), model));
+    std::vector<BYTE> application = Build();
+    ASSERT_FALSE(application.empty());
+    // Not a JobDevmode any more: it is merged like any application's DEVMODE.
+    le::Store16(application.data() + kTail, 23);
+    BYTE* a = application.data();
+    ASSERT_EQ(Ddm_SetValueOfType(a, nullptr, setting::kAnnotationSwitchFirst, kDdmFlag32, 1), 0);
+    ASSERT_EQ(Ddm_SetValueOfType(a, nullptr, setting::kAnnotationValueFirst, kDdmUint16, 0x303), 0);
+    ASSERT_EQ(Ddm_SetValueOfType(a, nullptr, 373, kDdmUint32, kBlue), 0);
+    const auto annotation = [](std::vector<BYTE>& job) {
+        return std::vector<DWORD>{
+            Ddm_GetTypedValue(job.data(), nullptr, setting::kAnnotationSwitchFirst, kDdmByte),
+            Ddm_GetTypedValue(job.data(), nullptr, setting::kAnnotationValueFirst, kDdmUint16),
+            Ddm_GetTypedValue(job.data(), nullptr, 373, kDdmUint32)};
+    };
+    std::vector<BYTE> printers = Build();
+    const std::vector<DWORD> own = annotation(printers);
+    ASSERT_NE(own, (std::vector<DWORD>{1, 0x303, kBlue}));
+
+    for (const BYTE lock : {1, 0}) {
+        ASSERT_EQ(Ddm_SetValueOfType(printers.data(), record.data(), 5138, kDdmByte, lock), 0);
+        ASSERT_TRUE(Prd_SavePrinterData(printer_, record.data(), model, 1));
+        std::vector<BYTE> job = Build(reinterpret_cast<DEVMODEW*>(a));
+        ASSERT_FALSE(job.empty());
+        EXPECT_EQ(annotation(job), lock ? own : (std::vector<DWORD>{1, 0x303, kBlue}))
+            << "lock " << int(lock);
+    }
     Ddd_CloseModel(model);
 }

@@ -17,6 +17,7 @@
 #include "plat/spooler.h"
 #include "printer_context_fixture.h"
 #include "spool_jobs.h"
+#include "ui/library/page_decoration.h"
 
 namespace {
 
@@ -381,6 +382,46 @@ TEST_F(PageDecoration, ATiledTextWatermarkSitsInEveryCircle) {
         }
     }
     EXPECT_GE(cells, 9);
+}
+
+// A text watermark of a few points tiled over the page would be drawn in thousands of places:
+// it is drawn in no more than kMaxWatermarkTiles of them, each announced by its origin.
+TEST_F(PageDecoration, ATinyTiledTextIsDrawnInAtMostTheMostTiles) {
+    SetText(setting::kStampText, u"WWWW");
+    Set(kStampLayout, 0);
+    SetFont(kStampTextFont, FontOf(4, FW_NORMAL));
+    Set(setting::kAnnotationSwitchFirst, 0);
+    Set(setting::kAnnotationSwitchFirst + 2, 0);
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
+    ASSERT_GT(EndPage(dc), 0) << Steps();
+    ASSERT_GT(EndDoc(dc), 0) << Steps();
+    DeleteDC(dc);
+    const std::vector<std::string> exchange = Exchange();
+    EXPECT_EQ(std::count(exchange.begin(), exchange.end(), "0x5004"), kMaxWatermarkTiles);
+}
+
+// The administrator's annotation lock holds also for an application that hands the printer a
+// whole JobDevmode of its own, which is never merged: its annotation is not printed while the
+// lock is on (the printer's own settings have none), and is once the lock is off.
+TEST_F(PageDecoration, TheAnnotationLockHoldsForAJobDevmodeHandedInWhole) {
+    SetText(setting::kStampText, u"");
+    SetText(setting::kStampName, u"");
+    for (const LONG lock : {1, 0}) {
+        ASSERT_NO_FATAL_FAILURE(SetPrinterLevel(5138, kDdmByte, lock));
+        steps_.clear();
+        HDC dc = Create();
+        ASSERT_NE(dc, nullptr);
+        ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
+        ASSERT_GT(EndPage(dc), 0) << Steps();
+        ASSERT_GT(EndDoc(dc), 0) << Steps();
+        DeleteDC(dc);
+        const std::vector<std::string> exchange = Exchange();
+        const bool annotated =
+            std::find(exchange.begin(), exchange.end(), "0x5008") != exchange.end();
+        EXPECT_EQ(annotated, lock == 0) << "lock " << lock << "\n" << Steps();
+    }
 }
 
 // An annotation line of one item or of items sharing a place prints that item's text at the top

@@ -294,6 +294,16 @@ TEST_F(BitmapWatermarkDrawing, TheBitmapTakesItsOwnSizeWhereTheLayoutPutsIt) {
     }
 }
 
+// Tiled over the page, a bitmap drawn under a pixel, or in more than kMaxWatermarkTiles tiles,
+// draws nothing and announces no tile (an announcement on this screen context would fail).
+TEST_F(BitmapWatermarkDrawing, ATiledBitmapUnderAPixelOrOfTooManyTilesDrawsNothing) {
+    const std::u16string file = RedSquare(96, 3780);
+    for (int scale : {1, 20}) {  // 0.1 and 1.99 pixels a side: none, and 935,000 tiles
+        const Box box = Draw(file, 0, scale);
+        EXPECT_EQ(box.right, -1) << scale;
+    }
+}
+
 // A file that is no usable bitmap draws nothing and is no failure; at print time no box shows.
 TEST_F(BitmapWatermarkDrawing, AnUnusableFileDrawsNothing) {
     plat::ClearMessageBoxCalls();

@@ -1,0 +1,406 @@
+// A watermark chosen on the demo printer's Watermark tab, printed with an annotation line
+// through vqprint, as the interpreter renders the page beside the tab's own preview of the same
+// settings. The job's stream must carry the watermark's text (at its angle) or image and the
+// annotation's text; the printed watermark must have ink where the preview has it, on a coarse
+// grid over the area both place it on, and be as light as the preview when its light tint is
+// on. The annotation is not in the preview; it is looked for at the page's top left.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "build_paths.h"
+#include "child_process.h"
+#include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
+#include "machine_test.h"
+#include "plat/gdi_dc.h"
+#include "setting_ids.h"
+#include "setting_table.h"
+#include "win/files.h"
+
+namespace {
+
+// The watermark's light tint is a screen of dots a few printer pixels wide: below 300 dpi the
+// interpreter blends it into another colour.
+constexpr int kRenderDpi = 300;
+constexpr COLORREF kAnnotationColour = RGB(0, 0, 255);
+constexpr WORD kAnnotationColourSetting = 373;
+constexpr WORD kAnnotationUser = 1296, kAnnotationDocument = 1298;
+constexpr WORD kAnnotationUserPlace = 351, kAnnotationDocumentPlace = 353;
+constexpr WORD kLeftTop = 0x101;
+constexpr const char* kDocument = "Quarterly";
+// The grid over the watermark's area, and the share of a cell's pixels that is ink: a cell
+// clearly inked on one picture may not be clearly blank on the other.
+constexpr int kColumns = 6, kRows = 8;
+constexpr double kClearlyInked = 0.03, kClearlyBlank = 0.002;
+
+using Outcome = ProgramRun;
+
+struct Area {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// The share of ink in each cell of a kColumns x kRows grid over `area`, row by row.
+template <class Ink>
+std::vector<double> InkGrid(const plat::Picture& picture, const Area& area, Ink ink) {
+    std::vector<double> cells(kColumns * kRows, 0);
+    std::vector<int> counted(kColumns * kRows, 0);
+    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.top + area.height); ++y) {
+        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.left + area.width);
+             ++x) {
+            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
+            const int column =
+                std::min(kColumns - 1, static_cast<int>((x - area.left) * kColumns / area.width));
+            const int row =
+                std::min(kRows - 1, static_cast<int>((y - area.top) * kRows / area.height));
+            ++counted[row * kColumns + column];
+            if (ink(picture.At(x, y))) cells[row * kColumns + column] += 1;
+        }
+    }
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (counted[i]) cells[i] /= counted[i];
+    return cells;
+}
+
+std::string GridText(const std::vector<double>& cells) {
+    std::string text;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const double v = cells[r * kColumns + c];
+            text += v >= kClearlyInked ? '#' : v >= kClearlyBlank ? '+' : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The page picture of a preview: its grey edge (128, 128, 128), the area a watermark may cover
+// two pixels inside it.
+Area PreviewPageArea(const plat::Picture& preview) {
+    int left = preview.width, top = preview.height, right = -1, bottom = -1;
+    for (int y = 0; y < preview.height; ++y)
+        for (int x = 0; x < preview.width; ++x)
+            if (preview.At(x, y) == RGB(128, 128, 128)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    if (right < left) return {};
+    return {left + 2.0, top + 2.0, right - left - 3.0, bottom - top - 3.0};
+}
+
+bool IsWhite(COLORREF c) {
+    return GetRValue(c) > 245 && GetGValue(c) > 245 && GetBValue(c) > 245;
+}
+
+// The box of the ink inside `area`, as shares of the area's width and height.
+template <class Ink>
+Area InkBox(const plat::Picture& picture, const Area& area, Ink ink) {
+    int left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.top + area.height); ++y)
+        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.left + area.width); ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                ink(picture.At(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < left) return {};
+    return {(left - area.left) / area.width, (top - area.top) / area.height,
+            (right - left + 1) / area.width, (bottom - top + 1) / area.height};
+}
+
+class WatermarkPrint : public MachineTest {
+  protected:
+    Outcome Run(const char* program, std::vector<std::string> args,
+                const std::string& input = std::string()) {
+        const std::string in = Root() + "/in.txt";
+        std::ofstream(in, std::ios::binary) << input;
+        args.insert(args.begin(), program);
+        return RunProgram(std::move(args), Root(), in);
+    }
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        const Outcome demo = Run(VQDEMO_FILE, {});
+        ASSERT_EQ(demo.status, 0) << demo.err;
+    }
+
+    // The document sheet of the demo printer run with `script` (after A4 is chosen, so that the
+    // printed sheet is the preview's); its DEVMODE is left in `devmode`.
+    void Sheet(const std::string& script, const std::string& devmode) {
+        const Outcome sheet =
+            Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", devmode},
+                "click 3855\nchoose 1006 A4\nclick 1092\n" + script);
+        ASSERT_EQ(sheet.status, 0) << sheet.err << sheet.out;
+    }
+
+    // The user name and the document name on one line at the page's top left, in blue, written
+    // into the DEVMODE file as a settings script would leave them.
+    static void AddAnnotation(const std::string& devmode) {
+        std::vector<BYTE> container(kSettingsContainerSize, 0);
+        std::vector<BYTE> record(kPrinterDataRecordSize, 0);
+        {
+            std::ifstream in(devmode, std::ios::binary);
+            in.read(reinterpret_cast<char*>(container.data()), kDriverDevmodeSize);
+            ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(kDriverDevmodeSize));
+        }
+        const auto set = [&](WORD ddmid, LONG value) {
+            WORD type = 0;
+            LONG size = 0;
+            ULONGLONG slot = 0;
+            ASSERT_EQ(Ddm_GetValue(ddmid, container.data(), record.data(), &type, &size, &slot),
+                      kDdmOk)
+                << ddmid;
+            ASSERT_EQ(Ddm_SetValue(ddmid, container.data(), record.data(), type, size, &value),
+                      kDdmOk)
+                << ddmid;
+        };
+        set(kAnnotationUser, 1);
+        set(kAnnotationDocument, 1);
+        set(kAnnotationUserPlace, kLeftTop);
+        set(kAnnotationDocumentPlace, kLeftTop);
+        set(kAnnotationColourSetting, static_cast<LONG>(kAnnotationColour));
+        LOGFONTW font{};
+        font.lfHeight = 14;
+        font.lfWeight = FW_NORMAL;
+        const char16_t face[] = u"DejaVu Sans";
+        std::copy(std::begin(face), std::end(face), font.lfFaceName);
+        ULONGLONG slot = 0;
+        Ddm_SetSlotPointer(&slot, &font);
+        ASSERT_EQ(Ddm_SetValue(setting::kStampFont, container.data(), record.data(), kDdmFont,
+                               sizeof font, &slot),
+                  kDdmOk);
+        std::ofstream(devmode, std::ios::binary)
+            .write(reinterpret_cast<const char*>(container.data()), kDriverDevmodeSize);
+    }
+
+    struct Printed {
+        std::string stream;   // the job's bytes
+        std::string decoded;  // xldump's reading of them
+        Area printable;       // in the rendered page's pixels
+    };
+
+    // A page with a line of black text printed with `devmode` as the document kDocument.
+    void Print(const std::string& devmode, Printed* printed) {
+        const std::string page = Root() + "/page.txt";
+        std::ofstream(page) << "page\ntext #000000 2400 6000 150 device 1 \"Body\"\n";
+        const Outcome run =
+            Run(VQPRINT_FILE, {"--devmode", devmode, "Office Colour", page, kDocument});
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        const size_t as = run.out.find("as spool job ");
+        ASSERT_NE(as, std::string::npos) << run.out;
+        // "page 4960x7016 pixels, printable 202x289 mm from (99, 99)"
+        int width = 0, height = 0, wideMm = 0, highMm = 0, x = 0, y = 0;
+        const size_t at = run.out.find("page ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        ASSERT_EQ(
+            std::sscanf(run.out.c_str() + at, "page %dx%d pixels, printable %dx%d mm from (%d, %d)",
+                        &width, &height, &wideMm, &highMm, &x, &y),
+            6)
+            << run.out;
+        const double scale = kRenderDpi / 600.0;
+        printed->printable = {x * scale, y * scale, wideMm / 25.4 * kRenderDpi,
+                              highMm / 25.4 * kRenderDpi};
+        printed->stream = Root() + "/job.pxl";
+        const std::string number = std::to_string(std::atoi(run.out.c_str() + as + 13));
+        const Outcome dumped = Run(VQPRINTER_FILE, {"dump", number, printed->stream});
+        ASSERT_EQ(dumped.status, 0) << dumped.err;
+        const Outcome decoded = Run(XLDUMP_FILE, {printed->stream});
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        printed->decoded = decoded.out;
+    }
+
+    // The job's first page at kRenderDpi; false when the interpreter is missing or refused it.
+    bool Render(const Printed& printed, plat::Picture* page, const std::string& suffix = "") {
+        const char* render = std::getenv("VQ_PCL_RENDER");
+        const std::string png = Root() + "/page-%d.png";
+        if (Run(render, {printed.stream, png, std::to_string(kRenderDpi), "png16m"}).status != 0)
+            return false;
+        if (const char* keep = std::getenv("VQ_KEEP_RASTERS")) {
+            const std::string name =
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+            std::ofstream(std::string(keep) + "/" + name + "-printed.png", std::ios::binary)
+                << std::ifstream(Root() + "/page-1.png", std::ios::binary).rdbuf();
+            std::ofstream(std::string(keep) + "/" + name + "-preview.png", std::ios::binary)
+                << std::ifstream(Root() + "/preview.png", std::ios::binary).rdbuf();
+        }
+        return plat::ReadPng(Root() + "/page-1.png", page);
+    }
+
+    // The printed watermark's ink against the preview's, cell by cell.
+    // With `boxBound`, the box of the ink too, as shares of the area, within that bound.
+    template <class Ink>
+    void CompareWithPreview(const plat::Picture& page, const Area& printable, Ink ink,
+                            double boxBound = 0) {
+        plat::Picture preview;
+        ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
+        const Area previewArea = PreviewPageArea(preview);
+        ASSERT_GT(previewArea.width, 0) << "no page picture in the preview";
+        const std::vector<double> want =
+            InkGrid(preview, previewArea, [](COLORREF c) { return !IsWhite(c); });
+        const std::vector<double> got = InkGrid(page, printable, ink);
+        int inked = 0, mismatched = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (want[i] >= kClearlyInked) ++inked;
+            if ((want[i] >= kClearlyInked && got[i] < kClearlyBlank) ||
+                (got[i] >= kClearlyInked && want[i] < kClearlyBlank))
+                ++mismatched;
+        }
+        EXPECT_GE(inked, 2) << "preview\n" << GridText(want);
+        EXPECT_EQ(mismatched, 0) << "preview\n" << GridText(want) << "printed\n" << GridText(got);
+        if (boxBound > 0) {
+            const Area a = InkBox(preview, previewArea, [](COLORREF c) { return !IsWhite(c); });
+            const Area b = InkBox(page, printable, ink);
+            EXPECT_NEAR(a.left, b.left, boxBound);
+            EXPECT_NEAR(a.top, b.top, boxBound);
+            EXPECT_NEAR(a.width, b.width, boxBound);
+            EXPECT_NEAR(a.height, b.height, boxBound);
+        }
+    }
+
+    // The annotation's blue ink lies in the top left corner of the sheet.
+    static void ExpectAnnotationAtTopLeft(const plat::Picture& page) {
+        int left = page.width, top = page.height, count = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const COLORREF c = page.At(x, y);
+                if (GetBValue(c) > 160 && GetRValue(c) < 120 && GetGValue(c) < 120) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    ++count;
+                }
+            }
+        EXPECT_GT(count, 20) << "no annotation printed";
+        EXPECT_LT(left, page.width / 8);
+        EXPECT_LT(top, page.height / 12);
+    }
+
+    // A Text operator's character codes as xldump writes them: "67,79,..." for "CO...".
+    static std::string CodesOf(const std::string& text) {
+        std::string codes;
+        for (char c : text)
+            codes += (codes.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+        return codes;
+    }
+};
+
+// Built-in text watermarks: "Confidential" at 45 degrees in a circle, centred, in the light tint
+// of its colour; "Draft" upright in a rectangle at the top right, in its full colour.
+TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* angle;  // in the stream
+        bool tinted;
+    } cases[] = {{"Confidential", "CONFIDENTIAL", "CharAngle:uint16=45", true},
+                 {"Draft", "DRAFT", "CharAngle:uint16=0", false}};
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    const bool canRender = render && *render;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = Root() + "/text.devmode";
+        ASSERT_NO_FATAL_FAILURE(Sheet(std::string("tab 4\nchoose 1361 ") + c.name + "\npicture " +
+                                          Root() + "/preview.png 1451\n",
+                                      devmode));
+        ASSERT_NO_FATAL_FAILURE(AddAnnotation(devmode));
+        Printed printed;
+        ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+        EXPECT_NE(printed.decoded.find(CodesOf(c.text)), std::string::npos) << printed.decoded;
+        EXPECT_NE(printed.decoded.find(c.angle), std::string::npos);
+        EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
+        if (!canRender) continue;
+        plat::Picture page;
+        ASSERT_TRUE(Render(printed, &page, c.name));
+        // The watermark's orange-red, full or tinted; not the annotation's blue nor the body's
+        // black.
+        const auto reddish = [](COLORREF colour) {
+            return GetRValue(colour) > 200 &&
+                   GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+        };
+        CompareWithPreview(page, printed.printable, reddish);
+        // Light tint: the printed watermark is as light as the preview's tint (every channel at
+        // least half way to white); else its full colour (green 51, blue 0).
+        long sum = 0, count = 0;
+        for (COLORREF colour : page.pixels)
+            if (reddish(colour)) {
+                sum += std::min(GetGValue(colour), GetBValue(colour));
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        if (c.tinted)
+            EXPECT_GE(sum / count, 100);
+        else
+            EXPECT_LT(sum / count, 40);
+        ExpectAnnotationAtTopLeft(page);
+    }
+    if (!canRender)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+}
+
+// An image watermark made in the New Image dialog from a 4 x 2 inch green bitmap at full scale,
+// centred: half the area wide on the page and in the preview.
+TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
+    constexpr LONG kWidth = 400, kHeight = 200, kPerMetre = 3937;  // 100 pixels an inch
+    const DWORD rowBytes = kWidth * 3;
+    std::vector<BYTE> file(54 + rowBytes * kHeight, 0);
+    const auto put = [&file](size_t at, DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<DWORD>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kWidth, 4);
+    put(22, kHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, rowBytes * kHeight, 4);
+    put(38, kPerMetre, 4);
+    put(42, kPerMetre, 4);
+    for (size_t at = 54; at < file.size(); at += 3)
+        file[at + 1] = 0xA0;  // blue, green, red
+    HANDLE out = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    CloseHandle(out);
+
+    const std::string devmode = Root() + "/image.devmode";
+    ASSERT_NO_FATAL_FAILURE(
+        Sheet("tab 4\nclick 1357\ntype 1474 C:\\logo.bmp\nclick 1486\npicture " + Root() +
+                  "/preview.png 1451\n",
+              devmode));
+    // The annotation also keeps the job from EMF spooling, which would leave the image out.
+    ASSERT_NO_FATAL_FAILURE(AddAnnotation(devmode));
+    Printed printed;
+    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+    // The image goes out whole, turned or not.
+    EXPECT_TRUE(printed.decoded.find("SourceWidth:uint16=400 SourceHeight:uint16=200") !=
+                    std::string::npos ||
+                printed.decoded.find("SourceWidth:uint16=200 SourceHeight:uint16=400") !=
+                    std::string::npos)
+        << printed.decoded;
+    EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    plat::Picture page;
+    ASSERT_TRUE(Render(printed, &page));
+    const auto green = [](COLORREF c) {
+        return GetGValue(c) > 100 && GetGValue(c) - std::max(GetRValue(c), GetBValue(c)) > 60;
+    };
+    // The preview places a centred image a pixel left of and above the middle: one preview
+    // pixel and a half is the bound.
+    CompareWithPreview(page, printed.printable, green, 0.015);
+    ExpectAnnotationAtTopLeft(page);
+}
+
+}  // namespace
