@@ -269,12 +269,17 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
     const std::uint16_t customRange = pairKey++;
     m.Add(ddd::kKindSizePair, customRange, SizePair{1480, 2100, 2970, 4200});
 
-    // The user-defined size shares the custom paper's limits.
+    // Papers of a size range go to the printer by their dimensions (media code 81, 'Q'). The
+    // user-defined size shares the custom paper's limits. The custom paper's record is named as
+    // the spooler form the driver keeps slot 0's size in ("Custom1"), by which the renderer finds
+    // that size for the output paper.
+    constexpr std::uint16_t kByDimensions = 81;
     if (deviceSheetFeatures)
         m.Add(ddd::kKindPaper, kSampleUserSize,
-              Paper{T("User Size"), 0, userSizes, userPrintable, userMargins, 0, 0, 0, 0, 0});
+              Paper{T("User Size"), 0, userSizes, userPrintable, userMargins, kByDimensions, 0, 0,
+                    0, 0});
     m.Add(ddd::kKindPaper, kSampleCustomPaper,
-          Paper{T("Custom Paper 1"), 0, userSizes, userPrintable, userMargins, 0, 0, 0, 0, 0});
+          Paper{T("Custom1"), 0, userSizes, userPrintable, userMargins, kByDimensions, 0, 0, 0, 0});
     m.Add(ddd::kKindTrayA, kSampleFeeder,
           Tray{T("Multi-Size Feeder"), feeder, 0, {1, 9, 262}, {3, 3, 3}, 0, S("FEEDER")});
     m.Add(ddd::kKindTrayA, kSampleInserter,
