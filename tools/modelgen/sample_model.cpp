@@ -208,7 +208,7 @@ void AddDeviceSheetFeatures(ModelWriter& m, ItemsFn items) {
               {"Not Recognized", Value::U16(273)},
               {"Device Size", Value::U16(275)}});
         list(static_cast<std::uint16_t>(6160 + row), "Direction",
-             {{"Short Edge First", Value::U16(1)}, {"Long Edge First", Value::U16(2)}});
+             {{"Short Edge", Value::U16(1)}, {"Long Edge", Value::U16(2)}});
         list(static_cast<std::uint16_t>(6175 + row), "Paper Type",
              {{"Plain", Value::U16(1)},
               {"Thick", Value::U16(2)},

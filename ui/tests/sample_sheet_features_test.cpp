@@ -276,9 +276,9 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         dlg::PressOk(sheet);
     }));
     EXPECT_EQ(trays, (std::vector<std::u16string>{u"Tray 1", u"Tray 2", u"Tray 3 (L)"}));
-    EXPECT_EQ(firstTray, (std::vector<std::u16string>{u"A4", u"Short Edge First", u"Plain"}));
+    EXPECT_EQ(firstTray, (std::vector<std::u16string>{u"A4", u"Short Edge", u"Plain"}));
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(secondTray, (std::vector<std::u16string>{u"A4", u"Long Edge First", u"User Type 1"}));
+    EXPECT_EQ(secondTray, (std::vector<std::u16string>{u"A4", u"Long Edge", u"User Type 1"}));
     // The name is the device's to give: shown, never edited here.
     EXPECT_FALSE(nameOn);
     EXPECT_EQ(nameAfterPlain, u"");
