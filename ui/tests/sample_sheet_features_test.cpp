@@ -247,7 +247,7 @@ TEST_F(SampleSheets, TheAccountDetailsOfTheVariantFollowTheirSet) {
 // The Options page lists the model's trays and shows the chosen tray's paper, direction and
 // type; a user-defined type binds its name, another type leaves the name empty and locked.
 TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
-    std::vector<std::u16string> trays, firstTray, secondTray;
+    std::vector<std::u16string> trays, firstTray, secondTray, firstPapers;
     LONG shown = 0;
     bool nameOn = true;
     std::u16string nameAfterPlain = u"?";
@@ -259,6 +259,9 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         firstTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                      Chosen(GetDlgItem(options, 1741))};
         Picture(options, "sample_tab6_default");
+        // A size of the device's own (275) is the device's to set: while the tray holds
+        // another, the value is disabled, and the combo leaves disabled values out.
+        firstPapers = ComboTexts(GetDlgItem(options, 1743));
         // The third tray (code 3) gets the user type 1 and a landscape feed.
         dlg::ChooseEntry(list, 2);
         shown = Current(sheet, 8208);
@@ -277,6 +280,9 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
     }));
     EXPECT_EQ(trays, (std::vector<std::u16string>{u"Tray 1", u"Tray 2", u"Tray 3 (L)"}));
     EXPECT_EQ(firstTray, (std::vector<std::u16string>{u"A4", u"Short Edge", u"Plain"}));
+    EXPECT_EQ(firstPapers,
+              (std::vector<std::u16string>{u"A4", u"Letter", u"Legal", u"Executive", u"A3", u"A5",
+                                           u"Custom1 210 x 297 mm", u"Not Recognized"}));
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(secondTray, (std::vector<std::u16string>{u"A4", u"Long Edge", u"User Type 1"}));
     // The name is the device's to give: shown, never edited here.
