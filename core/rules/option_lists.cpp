@@ -342,7 +342,9 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
         item.text = CopyOwned(raw.text);
         if (!item.text) return 0;
         list->type = static_cast<SHORT>(raw.type);
-        const bool kept = !(list->style == kStyleMinMax && n == 1);
+        // A range of two limits keeps both (items 0 and 1 are what the sheets read as its
+        // range); its third item, the default, is the value not kept.
+        const bool kept = !(list->style == kStyleMinMax && n == 2);
         if (kept && raw.type == kDdmText) {
             const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&raw.slot));
             if (text && *text) {

@@ -83,6 +83,20 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x010f, LONG{257}},     // print quality: "Standard"
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
+        {0x0747, LONG{2100}},  // the user-defined size's width and length: their range's
+        {0x0748, LONG{2970}},  // third items
+        // PrinterDataRecord: the Options page's trays 1-3 (rows 0-2 of the tray table) hold
+        // A4, fed short edge first, of plain paper; the tray shown is tray 1.
+        {0x1801, LONG{9}},
+        {0x1802, LONG{9}},
+        {0x1803, LONG{9}},
+        {0x1810, LONG{1}},
+        {0x1811, LONG{1}},
+        {0x1812, LONG{1}},
+        {0x181f, LONG{1}},
+        {0x1820, LONG{1}},
+        {0x1821, LONG{1}},
+        {0x2010, LONG{1}},
     };
     // The stamp font's face and weight are views into that font.
     LOGFONTW font{};
@@ -377,14 +391,18 @@ TEST_F(HandlerLists, PaperSizesComeFromTheModel) {
     HandlerBlock block;
     ASSERT_EQ(Ask(kPaperSize, kOpListHeader, &block), 1);
     EXPECT_EQ(list_.style, kStyleList);
-    EXPECT_EQ(list_.count, 6);
+    // The six papers and, last, the user-defined size.
+    EXPECT_EQ(list_.count, 7);
     ASSERT_NE(list_.name, nullptr);
     EXPECT_EQ(std::u16string(list_.name), u"Paper Size");
     GlobalFree(list_.name);
     ASSERT_EQ(Item(kPaperSize, 4, &block), 1);
     EXPECT_EQ(std::u16string(text_), u"A4");
     EXPECT_EQ(Ddm_ValueToInt(block.type, &block.value), DMPAPER_A4);
-    EXPECT_EQ(Item(kPaperSize, 6, &block), 0);
+    ASSERT_EQ(Item(kPaperSize, 6, &block), 1);
+    EXPECT_EQ(std::u16string(text_), u"User Size");
+    EXPECT_EQ(Ddm_ValueToInt(block.type, &block.value), DMPAPER_USER);
+    EXPECT_EQ(Item(kPaperSize, 7, &block), 0);
 }
 
 TEST_F(HandlerLists, StampNamesFollowANoStampItem) {

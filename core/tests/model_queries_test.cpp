@@ -125,7 +125,7 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
     ModelRecord* info = nullptr;
     int error = -1;
     ASSERT_EQ(Ddd_GetFeatureInfo(h_.get(), 8, &style, &count, &name, &info, &error), 1);
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, 7);  // six papers and the user-defined size
     EXPECT_EQ(std::u16string(name), u"Paper Size");
     EXPECT_EQ(Ddd_FreeFeatureInfo(info), 1);
 
@@ -141,7 +141,7 @@ TEST_F(SampleQueries, FeatureInfoItemsAndDefaults) {
     EXPECT_EQ(*static_cast<SHORT*>(value), 9);
     EXPECT_EQ(Ddd_FreeFeatureItem(&copy), 1);
     EXPECT_EQ(copy, nullptr);
-    EXPECT_EQ(Ddd_GetFeatureItem(h_.get(), 8, 7, &copy, &error), 0);
+    EXPECT_EQ(Ddd_GetFeatureItem(h_.get(), 8, 8, &copy, &error), 0);
     EXPECT_EQ(error, 2);
 
     DWORD_PTR def = 0;

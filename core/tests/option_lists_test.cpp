@@ -175,6 +175,27 @@ TEST_F(OptionLists, CopiesGiveMinimumMaximumAndStep) {
     EXPECT_EQ(Opt_FreeList(list), 1);
 }
 
+// A range of two limits and a default (style 6) keeps its two limits, items 0 and 1, which the
+// sheets read as the range; the third item's value, the default, is not kept. Ranges of numbers
+// (the user-defined width, 900 to 3000) and of text lengths (a user name, 0 to 32 bytes) alike.
+TEST_F(OptionLists, ARangeOfTwoLimitsKeepsBothAndDropsItsDefault) {
+    struct Case {
+        WORD ddmid;
+        SHORT low, high;
+    };
+    for (const Case& c : {Case{setting::kUserPaperWidth, 900, 3000}, Case{5121, 0, 32}}) {
+        SCOPED_TRACE(c.ddmid);
+        OptionList* list = Build(c.ddmid);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Opt_GetStyle(list), kStyleMinMax);
+        ASSERT_EQ(Opt_GetCount(list), 3);
+        EXPECT_EQ(static_cast<SHORT>(Opt_GetItem(list, 0)->value), c.low);
+        EXPECT_EQ(static_cast<SHORT>(Opt_GetItem(list, 1)->value), c.high);
+        EXPECT_EQ(Opt_GetItem(list, 2)->value, 0u);
+        EXPECT_EQ(Opt_FreeList(list), 1);
+    }
+}
+
 TEST_F(OptionLists, ModelItemsCarryTheirTextsAndValues) {
     OptionList* list = Build(setting::kInputTray);
     ASSERT_NE(list, nullptr);

@@ -182,11 +182,13 @@ TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
          setting::kUnconstrained, kDdmByte, Number(1), kOk, kOutcomeNone, {}},
         {"job-owner prompt without the component", {}, u"", u"", {},
          setting::kJobOwnerPrompt, 0, None(), kOk, kOutcomeBlocked, {}},
+        // Not covered by the built-in rules: the sample's features of 5186 and 5163 carry no
+        // rule, so the model's step finds no constraint.
         {"job-owner prompt changed: not covered", {}, u"", u"", {},
-         setting::kJobOwnerPrompt, kDdmFlag32, Number(1), kOk, kPrevious, {}},
+         setting::kJobOwnerPrompt, kDdmFlag32, Number(1), kOk, kOutcomeNone, {}},
         {"account mode without the component: not covered",
          {{setting::kJobOwnerPrompt, kDdmFlag32, 1}}, u"", u"", {},
-         setting::kAccountMode, 0, None(), kOk, kPrevious, {}},
+         setting::kAccountMode, 0, None(), kOk, kOutcomeNone, {}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -202,6 +204,24 @@ TEST_F(BuiltinRules, StampPaperOsAndJobOwnerRules) {
         EXPECT_EQ(list_->outcome, c.outcome);
         EXPECT_EQ(out, c.out);
     }
+}
+
+// A job-owner setting the built-in rules do not cover, on a model without features for the
+// job owner's settings: no rule concerns the change, and the caller's list stays as it was.
+TEST_F(BuiltinRules, NotCoveredJobOwnerSettingsOfAModelWithoutThemKeepTheList) {
+    modelgen::SampleCapabilities without;
+    without.deviceSheetFeatures = false;
+    sample_ = BuildSampleModel(false, without);
+    model_ = OpenInMemory(sample_.model, &sample_.base);
+    ASSERT_TRUE(model_);
+    ASSERT_EQ(Ddm_FillDefaults(Model(), C(), P(), u"Office"), 1);
+    std::vector<WORD> out;
+    ASSERT_EQ(Ask(setting::kJobOwnerPrompt, kDdmFlag32, Number(1), &out), kOk);
+    EXPECT_EQ(list_->outcome, kPrevious);
+    SetInt(setting::kJobOwnerPrompt, kDdmFlag32, 1);
+    ASSERT_EQ(Ask(setting::kAccountMode, 0, None(), &out), kOk);
+    EXPECT_EQ(list_->outcome, kPrevious);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(BuiltinRules, CoveredRulesMarkTheirDependentsForReevaluation) {
@@ -293,7 +313,8 @@ TEST_F(BuiltinRules, JobOwnerSettingsFollowTheComponent) {
 }
 
 // Printable sizes of the sample: papers shrink by margins of 42 on each side; custom paper 262
-// (slot 0) is limited to 816-2916 x 1316-4716; the user-defined size has no paper record.
+// (slot 0) and the user-defined size (its width and length settings) are limited to 816-2916 x
+// 1316-4716; a code without a paper record has none.
 TEST_F(BuiltinRules, PrintableSizes) {
     const RuleContext context = Context();
     struct Case {
@@ -308,12 +329,17 @@ TEST_F(BuiltinRules, PrintableSizes) {
         {kSampleCustomPaper, 2100, 2970, kOk, 2016, 2886},
         {kSampleCustomPaper, 5000, 5000, kOk, 2916, 4716},
         {kSampleCustomPaper, 100, 100, kOk, 816, 1316},
-        {kSampleUserSize, 2100, 2970, kFailed, 0, 0},
+        {kSampleUserSize, 2000, 2500, kOk, 1916, 2416},
+        {kSampleUserSize, 5000, 5000, kOk, 2916, 4716},
         {999, 0, 0, kFailed, 0, 0},
     };
     for (const Case& c : cases) {
-        SetInt(setting::kSlotWidth, kDdmUint16, c.slotWidth);
-        SetInt(setting::kSlotLength, kDdmUint16, c.slotLength);
+        // The slot's size for the custom paper, the user size's own settings for 256.
+        const bool user = c.code == kSampleUserSize;
+        SetInt(user ? setting::kUserPaperWidth : setting::kSlotWidth, user ? kDdmInt16 : kDdmUint16,
+               c.slotWidth);
+        SetInt(user ? setting::kUserPaperLength : setting::kSlotLength,
+               user ? kDdmInt16 : kDdmUint16, c.slotLength);
         LONG w = 0, l = 0;
         ASSERT_EQ(Rule_GetPrintableSize(&context, c.code, &w, &l), c.result) << c.code;
         if (c.result != kOk) continue;

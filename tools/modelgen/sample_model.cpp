@@ -122,13 +122,130 @@ const PaperRules& RulesOfPaper(std::uint16_t code) {
     return none;
 }
 
+// The settings of the device sheet and of the user-defined size, with texts given inline:
+// - the job owner's and the account details, in two sets (5163 chooses the set the pages
+//   show): the owner modes (0 the login name, 7 a name typed here), the choices, switches and
+//   the limits of the texts;
+// - the trays the Options page shows (8208: the tray codes 1, 2 and 3 of trays 1-3) with the
+//   paper, direction and type of each (6145-6147, 6160-6162, 6175-6177; the tray table lists
+//   the codes in the order 1, 3, 2), the papers the device alone may report (273 not
+//   recognised, 275 a size of its own) and the five user types 13-17;
+// - the user-defined size's width and length (1863, 1864) within the custom paper's limits.
+template <class ItemsFn>
+void AddDeviceSheetFeatures(ModelWriter& m, ItemsFn items) {
+    const auto list = [&](std::uint16_t ddmid, const char* name,
+                          std::vector<std::pair<const char*, Value>> values,
+                          std::uint16_t defaultItem = 1, std::uint8_t style = 2) {
+        std::vector<Item> entries;
+        for (auto& [text, value] : values)
+            entries.push_back(Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name), style, defaultItem, 0, items(std::move(entries)), {}, {}, 0, {}});
+    };
+    // A text's shortest and longest entry in bytes; the third item, its default, holds none.
+    const auto text = [&](std::uint16_t ddmid, const char* name, std::uint16_t longest) {
+        list(ddmid, name,
+             {{"Shortest", Value::U16(0)},
+              {"Longest", Value::U16(longest)},
+              {"None", Value::None()}},
+             3, 6);
+    };
+    // On/off pairs list "On" first and default to "Off".
+    const auto flag = [&](std::uint16_t ddmid, const char* name) {
+        list(ddmid, name, {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}}, 2, 1);
+    };
+    const auto byteSwitch = [&](std::uint16_t ddmid, const char* name) {
+        list(ddmid, name, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}}, 2, 1);
+    };
+
+    for (std::uint16_t ddmid : {std::uint16_t{5127}, std::uint16_t{5178}})
+        list(ddmid, "Owner Mode",
+             {{"Login User Name", Value::U16(0)}, {"Specified User Name", Value::U16(7)}});
+    list(5163, "Details Set", {{"Shared Details", Value::Byte(0)}, {"My Details", Value::Byte(1)}});
+    flag(5203, "Job Accounting");
+    for (std::uint16_t ddmid : {std::uint16_t{5164}, std::uint16_t{5165}})
+        list(ddmid, "Account Choice",
+             {{"Specify the User", Value::Byte(0)}, {"Printer's Setting", Value::Byte(1)}});
+    for (std::uint16_t ddmid = 5168; ddmid <= 5173; ++ddmid)
+        flag(ddmid, "Account Option");
+    list(5138, "Account",
+         {{"None", Value::Byte(0)},
+          {"Department Code", Value::Byte(1)},
+          {"Account Code", Value::Byte(2)}});
+    byteSwitch(5153, "Ask at Every Job");
+    list(5202, "Pass-through", {{"Off", Value::Byte(0)}, {"On", Value::Byte(1)}});
+    flag(5201, "Send to DME");
+    flag(5200, "Accept User-Defined Sizes");
+    flag(5186, "Ask at Printing");
+    // The limits are the texts' fields less their terminator, in bytes of the system code page;
+    // a protected password takes the plain one's.
+    for (std::uint16_t ddmid : {std::uint16_t{5121}, std::uint16_t{5150}})
+        text(ddmid, "User Name", 32);
+    for (std::uint16_t ddmid :
+         {std::uint16_t{5148}, std::uint16_t{5152}, std::uint16_t{5160}, std::uint16_t{5161}})
+        text(ddmid, "Password", 12);
+    for (std::uint16_t ddmid : {std::uint16_t{5166}, std::uint16_t{5167}})
+        text(ddmid, "Account", 32);
+    for (std::uint16_t ddmid : {std::uint16_t{5179}, std::uint16_t{5180}})
+        text(ddmid, "User ID", 24);
+    for (std::uint16_t ddmid : {std::uint16_t{5181}, std::uint16_t{5182}})
+        text(ddmid, "Password", 16);
+
+    list(8208, "Input Trays",
+         {{"Tray 1", Value::U16(kSampleTray1)},
+          {"Tray 2", Value::U16(kSampleTray2)},
+          {"Tray 3 (L)", Value::U16(kSampleTray3)}});
+    // Tray codes 1, 3 and 2 stand in rows 0, 1 and 2 of the tray table.
+    for (std::uint16_t row = 0; row < 3; ++row) {
+        list(static_cast<std::uint16_t>(6145 + row), "Paper Size",
+             {{"A4", Value::U16(kSampleA4)},
+              {"Letter", Value::U16(kSampleLetter)},
+              {"Legal", Value::U16(kSampleLegal)},
+              {"Executive", Value::U16(kSampleExecutive)},
+              {"A3", Value::U16(kSampleA3)},
+              {"A5", Value::U16(kSampleA5)},
+              {"Custom Paper 1", Value::U16(kSampleCustomPaper)},
+              {"Not Recognized", Value::U16(273)},
+              {"Device Size", Value::U16(275)}});
+        list(static_cast<std::uint16_t>(6160 + row), "Direction",
+             {{"Short Edge", Value::U16(1)}, {"Long Edge", Value::U16(2)}});
+        list(static_cast<std::uint16_t>(6175 + row), "Paper Type",
+             {{"Plain", Value::U16(1)},
+              {"Thick", Value::U16(2)},
+              {"Transparency", Value::U16(3)},
+              {"Labels", Value::U16(4)},
+              {"Recycled", Value::U16(5)},
+              {"User Type 1", Value::U16(13)},
+              {"User Type 2", Value::U16(14)},
+              {"User Type 3", Value::U16(15)},
+              {"User Type 4", Value::U16(16)},
+              {"User Type 5", Value::U16(17)},
+              {"Not Specified", Value::U16(28)}});
+    }
+    for (std::uint16_t ddmid = 6401; ddmid <= 6405; ++ddmid)
+        text(ddmid, "Type Name", 24);
+
+    // Ranges: the smallest, the largest and the default, in tenths of a millimetre.
+    list(setting::kUserPaperWidth, "User Size Width",
+         {{"900", Value::U16(900, ddd::kTypeInt16)},
+          {"3000", Value::U16(3000, ddd::kTypeInt16)},
+          {"2100", Value::U16(2100, ddd::kTypeInt16)}},
+         3, 6);
+    list(setting::kUserPaperLength, "User Size Length",
+         {{"1400", Value::U16(1400, ddd::kTypeInt16)},
+          {"4800", Value::U16(4800, ddd::kTypeInt16)},
+          {"2970", Value::U16(2970, ddd::kTypeInt16)}},
+         3, 6);
+}
+
 // The rules between settings beyond the first three, and what they test: the output paper
 // (setting 262) with a custom and a user-defined size, a feeder and an inserter that take user
 // sizes, two output bins, cover, insert and banner pages. Together they use every comparison
 // operator, connector and fit-check group. Rule numbers are positions in their kind's table,
 // and equal the rules' keys.
 template <class TextFn>
-void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool paperPageFeatures) {
+void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool paperPageFeatures,
+                          bool deviceSheetFeatures) {
     using namespace setting;
     constexpr std::uint16_t kAsPaperSize = ddd::kPaperAsDocument;
 
@@ -152,8 +269,17 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
     const std::uint16_t customRange = pairKey++;
     m.Add(ddd::kKindSizePair, customRange, SizePair{1480, 2100, 2970, 4200});
 
+    // Papers of a size range go to the printer by their dimensions (media code 81, 'Q'). The
+    // user-defined size shares the custom paper's limits. The custom paper's record is named as
+    // the spooler form the driver keeps slot 0's size in ("Custom1"), by which the renderer finds
+    // that size for the output paper.
+    constexpr std::uint16_t kByDimensions = 81;
+    if (deviceSheetFeatures)
+        m.Add(ddd::kKindPaper, kSampleUserSize,
+              Paper{T("User Size"), 0, userSizes, userPrintable, userMargins, kByDimensions, 0, 0,
+                    0, 0});
     m.Add(ddd::kKindPaper, kSampleCustomPaper,
-          Paper{T("Custom Paper 1"), 0, userSizes, userPrintable, userMargins, 0, 0, 0, 0, 0});
+          Paper{T("Custom1"), 0, userSizes, userPrintable, userMargins, kByDimensions, 0, 0, 0, 0});
     m.Add(ddd::kKindTrayA, kSampleFeeder,
           Tray{T("Multi-Size Feeder"), feeder, 0, {1, 9, 262}, {3, 3, 3}, 0, S("FEEDER")});
     m.Add(ddd::kKindTrayA, kSampleInserter,
@@ -390,6 +516,8 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                   {},
                   0,
                   {}});
+
+    if (deviceSheetFeatures) AddDeviceSheetFeatures(m, items);
 
     const auto rule = [&](std::uint16_t number, Term trigger, std::uint16_t flags,
                           const char* message, std::vector<Condition> conditions,
@@ -708,6 +836,16 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
             list.push_back(Item{T(p.name), ddd::kKindPaper, p.code, 0, RulesOfPaper(p.code).kind7,
                                 RulesOfPaper(p.code).kind8, Value::U16(p.code, ddd::kTypeInt16),
                                 0});
+        // The user-defined size, whose width and length the user types (settings 1863, 1864).
+        if (extra.deviceSheetFeatures)
+            list.push_back(Item{T("User Size"),
+                                ddd::kKindPaper,
+                                kSampleUserSize,
+                                0,
+                                {},
+                                {},
+                                Value::U16(kSampleUserSize, ddd::kTypeInt16),
+                                0});
         m.Add(ddd::kKindFeature, 8,
               Feature{T("Paper Size"), 2, 5, 0, items(std::move(list)), {}, {}, 0, S("PAPERSIZE")});
     }
@@ -966,10 +1104,17 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
           Preset{S("Eco"), {{0x0010, Value::U16(2, ddd::kTypeInt16)}, {0x010e, Value::U16(1)}}});
     m.Add(ddd::kKindDeviceQuery, 1,
           DeviceQuery{3, 0x1007, 1, 1, 1, 0x0001, 0, {S("duplexUnit")}, {Value::Flag(true)}});
-    m.Add(ddd::kKindTrayMap, 1, TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
+    // The printer's trays 1-3 are the model's trays 1-3 whatever it has installed. The map of
+    // the automatic and bypass trays asks for a finisher, which no query of the sample reads:
+    // its condition cannot be judged, and the search ends there.
+    std::uint16_t trayMap = 1;
+    if (extra.deviceSheetFeatures)
+        m.Add(ddd::kKindTrayMap, trayMap++, TrayMap{{}, {{0, 1, 1}, {0, 2, 2}, {0, 3, 3}}});
+    m.Add(ddd::kKindTrayMap, trayMap,
+          TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
     m.Add(ddd::kKindDataBlock, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
-    AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures);
+    AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
     out.model = m.Build();
     return out;
 }

@@ -584,6 +584,75 @@ TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
     EXPECT_NE(bytes.find("@PJL SET COPIES=3\n"), std::string::npos);
 }
 
+// A custom paper from end to end: the device sheet's custom paper dialog saves slot 0 as
+// 200 x 250 mm (spooler form "Custom1" of 200000 x 250000), the document sheet's Paper tab
+// chooses it as the output paper, where it is listed by its name and size, and the printed
+// page begins with that size as a custom media size in millimetres (two real32 values, 200.0
+// and 250.0), which the interpreter renders at that size. The header names no paper for it.
+TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome device =
+        Run(VQDIALOG_FILE, {"sheet", "device", "Office Colour", "-"},
+            "click 1065\nclick 1565\ntype 1010 200.0\ntype 1011 250.0\nclick 1306\n");
+    ASSERT_EQ(device.status, 0) << device.err << device.out;
+    EXPECT_NE(device.out.find("> OK\n"), std::string::npos) << device.out;
+    {
+        HANDLE printer = nullptr;
+        std::u16string name = u"Office Colour";
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        DWORD needed = 0;
+        std::u16string formName = u"Custom1";
+        GetFormW(printer, formName.data(), 1, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed ? needed : 1);
+        ASSERT_TRUE(GetFormW(printer, formName.data(), 1, buffer.data(), needed, &needed));
+        const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+        EXPECT_EQ(form->Size.cx, 200000);
+        EXPECT_EQ(form->Size.cy, 250000);
+        ClosePrinter(printer);
+    }
+
+    const std::string job = Root() + "/custom.devmode";
+    const Outcome document =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job},
+            "tab 1\nchoose 1008 Custom1 200 x 250 mm\n");
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_NE(document.out.find("\n262=262\n"), std::string::npos) << document.out;
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Custom paper\"\n";
+    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const size_t as = printed.out.find("as spool job ");
+    ASSERT_NE(as, std::string::npos) << printed.out;
+    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
+    const std::string stream = Root() + "/custom.prn";
+    ASSERT_EQ(Run(VQPRINTER_FILE, {"dump", number, stream}).status, 0);
+    std::ifstream in(stream, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // real32_xy 200.0 250.0, CustomMediaSize (47); ubyte 1, CustomMediaSizeUnits (48).
+    const std::string customSize("\xD5\x00\x00\x48\x43\x00\x00\x7A\x43\xF8\x2F\xC0\x01\xF8\x30",
+                                 15);
+    EXPECT_NE(bytes.find(customSize), std::string::npos) << stream;
+    EXPECT_EQ(bytes.find("@PJL SET PAPER="), std::string::npos);
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    const std::string raster = Root() + "/custom.ppm";
+    ASSERT_EQ(Run(render, {stream, raster, "50", "ppmraw"}).status, 0);
+    std::ifstream picture(raster, std::ios::binary);
+    std::string magic, line;
+    int width = 0, height = 0;
+    std::getline(picture, magic);
+    while (picture.peek() == '#')
+        std::getline(picture, line);
+    picture >> width >> height;
+    EXPECT_EQ(magic, "P6");
+    // 200 by 250 mm at 50 dpi.
+    EXPECT_NEAR(width, 394, 2);
+    EXPECT_NEAR(height, 492, 2);
+}
+
 // The Paper page of the demo printer offers the model's orientations and its zoom: landscape
 // and a zoom by hand of 50 % are stored.
 TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {

@@ -380,6 +380,13 @@ INT_PTR Pg_AccountSetBinding(MessageContext* context, UINT message, WPARAM wPara
         }
     }
     if (ddmid == 5179 || ddmid == 5180) ClearSecondPassword(context, ddmid);
+    // The password's own update comes after its user's in the table and would enable it again:
+    // without a second user there is no password to type.
+    if (item->controlId == kSecondPasswordEdit) {
+        WCHAR user[26] = {};
+        if (ControlText(dialog, kSecondUserEdit, user, 26) == 0)
+            EnableWindow(GetDlgItem(dialog, kSecondPasswordEdit), FALSE);
+    }
     return result;
 }
 

@@ -593,19 +593,27 @@ TEST_F(DeviceOptions, APrinterOfTheSampleModelGivesItsAddressOptionsAndTrays) {
     EXPECT_EQ(Dev_FreeOptionsResult(result), 1);
 }
 
-TEST_F(DeviceOptions, TheSampleModelItselfMapsNoTrayWithoutItsFinisherRecord) {
+// The sample model's first tray map gives the printer's trays 1-3 to its own trays 1-3 without
+// a condition: tray code 1 stands in row 0 of the tray table (6145...), code 2 in row 2
+// (6147...). Its one query names an attribute vqpsw does not know, so no option comes back.
+TEST_F(DeviceOptions, TheSampleModelMapsThePrintersTraysToItsOwn) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     InstallRealModules();
-    Serve({{500, "PF-1"}, {250, "PF-2"}});
-    // The sample's one query names an attribute vqpsw does not know, and its tray map tests a
-    // setting no query fills: the trays have their slots, all empty.
+    Serve({{500, "PF-1", "PLAIN"}, {250, "PF-2", "GLOSSY", "integer 279400", "integer 215900"}});
     DeviceOptionsResult* result = Query();
     ASSERT_NE(result, nullptr);
     std::cout << Describe(*result);
     EXPECT_EQ(result->conditionCount + result->optionCount, 0);
+    // A4 of plain paper; Letter of a type the model does not know (28).
+    const char* expected[] = {
+        "{6145, 3, 2, 9}", "{6190, 3, 2, 2100}", "{6205, 3, 2, 2970}",
+        "{6160, 3, 2, 1}", "{6175, 3, 2, 1}",    "{}",
+        "{6147, 3, 2, 1}", "{6192, 3, 2, 2159}", "{6207, 3, 2, 2794}",
+        "{6162, 3, 2, 1}", "{6177, 3, 2, 28}",   "{}",
+    };
     ASSERT_EQ(result->trayCount, 12);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(result->trays[i].ddmid, 0) << i;
+        EXPECT_EQ(Describe(result->trays[i]), expected[i]) << i;
     ASSERT_NE(result->community, nullptr);
     Dev_FreeOptionsResult(result);
 }
@@ -743,6 +751,24 @@ TEST_F(OptionsPageRead, TheCommunityIsKeptProtectedAndGoesPlainOnlyToThePrinter)
         EXPECT_EQ(bytes.find(wide), std::string::npos);
         EXPECT_EQ(bytes.find(agent.community), std::string::npos);
     }
+}
+
+// The sample's own trays, read through the page: each record lands in the tray's settings,
+// whose option lists the model now gives.
+TEST_F(OptionsPageRead, TheSampleModelsTraysAreStoredFromTheAgent) {
+    VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
+    InstallRealModules();
+    Serve({{500, "PF-1", "PLAIN"}, {250, "PF-2", "GLOSSY", "integer 279400", "integer 215900"}});
+    SetText(kDeviceAddressSetting, u"");
+    MessageContext context = Context();
+    ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
+    EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    EXPECT_EQ(Number(6145), 9);
+    EXPECT_EQ(Number(6175), 1);
+    EXPECT_EQ(Number(6147), 1);
+    EXPECT_EQ(Number(6192), 2159);
+    EXPECT_EQ(Number(6207), 2794);
+    EXPECT_EQ(Number(6177), 28);
 }
 
 // A printer that answers with more trays than the model has is not believed: the read fails

@@ -159,8 +159,7 @@ TEST_F(DeviceSheetPages, TabsAndDialogsArePictured) {
         Picture(variant, "device_tab46_default");
         dlg::Click(variant, 3484);
         Picture(variant, "device_tab46_changed");
-        // The sample model offers no account switch, so the button stays disabled; the
-        // dialog is opened as its click would.
+        // The dialog is opened as the button's click would.
         SendMessageW(variant, WM_COMMAND, MAKEWPARAM(3581, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(variant, 3581)));
         dlg::PressCancel(window);

@@ -15,8 +15,8 @@
 
 namespace {
 
-// The sample model's paper records: six papers and Custom Paper 1.
-constexpr size_t kPaperRecords = 7;
+// The sample model's paper records: six papers, the user-defined size and Custom Paper 1.
+constexpr size_t kPaperRecords = 8;
 
 class MarginSetStore : public SheetTest {
   protected:

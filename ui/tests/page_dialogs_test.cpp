@@ -298,11 +298,13 @@ TEST_F(PageDialogs, TheRangePairIsCheckedTogether) {
     const std::u16string cannotTake = u"The user-defined paper size cannot take this value.";
     // Leaving the typed edit checks it; OK then checks every edit, the lower first, so a pair
     // out of order shows each edit's message once.
+    // The values lie within the sample model's own ranges of the user-defined size (width 90
+    // to 300 mm, length 140 to 480 mm), which the store checks, and the fixture's.
     const Case cases[] = {
-        {"equal values", kRangeUpperEdit, u"50.0", true, {}},
-        {"the upper raised", kRangeUpperEdit, u"120.0", true, {}},
-        {"the upper below the lower", kRangeUpperEdit, u"40.0", false, {upperBelow, lowerAbove}},
-        {"the lower above the upper", kRangeLowerEdit, u"90.0", false, {lowerAbove, lowerAbove}},
+        {"equal values", kRangeUpperEdit, u"150.0", true, {}},
+        {"the upper raised", kRangeUpperEdit, u"190.0", true, {}},
+        {"the upper below the lower", kRangeUpperEdit, u"140.0", false, {upperBelow, lowerAbove}},
+        {"the lower above the upper", kRangeLowerEdit, u"190.0", false, {lowerAbove, lowerAbove}},
         {"a length the paper cannot take",
          kRangeUpperEdit,
          u"300.0",
@@ -311,8 +313,8 @@ TEST_F(PageDialogs, TheRangePairIsCheckedTogether) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Store(kLower, 500);
-        Store(kUpper, 800);
+        Store(kLower, 1500);
+        Store(kUpper, 1800);
         plat::ClearMessageBoxCalls();
         plat::ClearModalCalls();
         static const Case* at;
@@ -332,8 +334,8 @@ TEST_F(PageDialogs, TheRangePairIsCheckedTogether) {
         EXPECT_EQ(BoxTexts(), c.boxes);
         // Refused pairs leave the settings as they were.
         if (!c.closedByOk) {
-            EXPECT_EQ(Current(kLower), 500);
-            EXPECT_EQ(Current(kUpper), 800);
+            EXPECT_EQ(Current(kLower), 1500);
+            EXPECT_EQ(Current(kUpper), 1800);
         }
     }
 }

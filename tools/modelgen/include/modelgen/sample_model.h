@@ -60,6 +60,10 @@ struct SampleCapabilities {
     // (0-150 mm), and the paper-details button's name. The sample has them; a test of a model
     // without them turns them off.
     bool paperPageFeatures = true;
+    // The device sheet's settings: the job owner's and account details, the trays of the
+    // Options page with their paper, direction and type, and the user-defined size (paper size
+    // 256 with its width and length). A test of a model without them turns them off.
+    bool deviceSheetFeatures = true;
 };
 
 // The direct-fax sister of the sample: fax class 2 (stored as 1) sends every job as a fax.

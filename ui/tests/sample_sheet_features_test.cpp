@@ -1,0 +1,399 @@
+// What the sample model's account, tray and user-size features give the printer's own sheets
+// (opened through vqprnui's exports as the spooler and an application open them): the Account
+// page's lists and the owner's details it stores, the Options page's trays, the user-defined
+// size through the value range dialog, and the tray offers of the paper dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "core/model/model_file.h"
+#include "core/services/sheet_services.h"
+#include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
+#include "core/storage/printer_id.h"
+#include "core/storage/printer_record.h"
+#include "dialog_helpers.h"
+#include "modelgen/sample_model.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "plat/spooler.h"
+#include "plat/windows_script.h"
+#include "setting_ids.h"
+#include "setting_table.h"
+#include "vqprnui_fixture.h"
+#include "win/commctrl.h"
+#include "win/printer_ui.h"
+#include "win/prsht.h"
+
+namespace {
+
+using Properties = BOOL(WINAPI*)(HWND, HANDLE);
+using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+
+std::string PictureFolder() {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    if (chosen && *chosen) return chosen;
+    return ::testing::TempDir();
+}
+
+void Picture(HWND window, const std::string& name) {
+    const std::string path = PictureFolder() + "/" + name + ".png";
+    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
+}
+
+std::vector<std::u16string> ComboTexts(HWND combo) {
+    std::vector<std::u16string> texts;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT n = 0; n < count; ++n) {
+        WCHAR text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+std::u16string Chosen(HWND combo) {
+    const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (row < 0) return u"<none>";
+    WCHAR text[128] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int RowOf(HWND combo, const std::u16string& text) {
+    const std::vector<std::u16string> texts = ComboTexts(combo);
+    const auto at = std::find(texts.begin(), texts.end(), text);
+    return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
+}
+
+std::vector<std::u16string> ListTexts(HWND list) {
+    std::vector<std::u16string> texts;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT n = 0; n < count; ++n) {
+        WCHAR text[128] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+void TypeAndLeave(HWND dialog, int id, std::u16string_view text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    dlg::Type(edit, text);
+    dlg::Leave(edit);
+}
+
+SheetSession* SessionOf(HWND sheet) {
+    return reinterpret_cast<SheetSession*>(GetWindowLongPtrW(dlg::Page(sheet, 0), DWLP_USER));
+}
+
+class SampleSheets : public VqprnuiTest {
+  protected:
+    void SetUp() override {
+        VqprnuiTest::SetUp();
+        // An installed printer has its identifier, which names the user's own key of it.
+        std::u16string name = u"Office";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
+        BYTE id[16] = {};
+        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
+        ClosePrinter(admin);
+        plat::ClearModalCalls();
+        plat::ClearMessageBoxCalls();
+    }
+    void TearDown() override {
+        plat::SetDialogScript(nullptr);
+        plat::SetMessageBoxScript(nullptr);
+        VqprnuiTest::TearDown();
+    }
+    BOOL Device(plat::DialogScript script) {
+        plat::SetDialogScript(std::move(script));
+        return Entry<Properties>("PrinterProperties")(nullptr, printer_);
+    }
+    LONG Document(plat::DialogScript script) {
+        plat::SetDialogScript(std::move(script));
+        output_.assign(kDriverDevmodeSize, 0);
+        std::u16string name = u"Office";
+        return Entry<DocumentProperties>("DrvDocumentProperties")(
+            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
+            DM_PROMPT | DM_COPY);
+    }
+    // The printer-level record as the device sheet stored it.
+    std::vector<BYTE> Stored() {
+        std::vector<BYTE> record(kPrinterDataRecordSize);
+        ModelHandle* model = Ddd_OpenModel(printer_);
+        EXPECT_EQ(Prd_LoadPrinterData(printer_, record.data(), model), 1);
+        Ddd_CloseModel(model);
+        return record;
+    }
+    static LONG Number(std::vector<BYTE>& record, WORD ddmid) {
+        LONG value = -1;
+        Ddm_GetInt(ddmid, nullptr, record.data(), &value);
+        return value;
+    }
+    static std::u16string Text(std::vector<BYTE>& record, WORD ddmid) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG value = 0;
+        if (Ddm_GetValue(ddmid, nullptr, record.data(), &type, &length, &value) != kDdmOk ||
+            type != kDdmText)
+            return u"<none>";
+        const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&value));
+        return text ? text : u"<none>";
+    }
+    static LONG Current(HWND sheet, WORD ddmid) {
+        const SheetSession* session = SessionOf(sheet);
+        LONG value = -1;
+        Ddm_GetInt(ddmid, session->current.settings, session->current.printerData, &value);
+        return value;
+    }
+
+    std::vector<BYTE> output_;
+};
+
+// The Account page lists the model's owner modes, sets, accounts and pass-through choices; a
+// typed owner is shown and stored once the mode asks for one, its password only protected.
+TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
+    std::vector<std::u16string> modes, sets, accounts, passThrough;
+    bool nameOnBefore = true, nameOnAfter = false, passwordOnAfter = false;
+    ASSERT_TRUE(Device([&](HWND sheet, const plat::ModalCall&) {
+        HWND account = dlg::Page(sheet, 0);
+        modes = ComboTexts(GetDlgItem(account, 1061));
+        sets = ComboTexts(GetDlgItem(account, 3474));
+        accounts = ComboTexts(GetDlgItem(account, 1063));
+        passThrough = ComboTexts(GetDlgItem(account, 3483));
+        // The login name (mode 0) is not used by this model (capability bit 24 clear), and
+        // the account fields are off: nothing to type.
+        nameOnBefore = dlg::Enabled(GetDlgItem(account, 1343));
+        Picture(account, "sample_tab5_default");
+        dlg::Click(account, 3484);
+        dlg::ChooseEntry(GetDlgItem(account, 1061),
+                         RowOf(GetDlgItem(account, 1061), u"Specified User Name"));
+        nameOnAfter =
+            dlg::Visible(GetDlgItem(account, 1343)) && dlg::Enabled(GetDlgItem(account, 1343));
+        passwordOnAfter = dlg::Enabled(GetDlgItem(account, 1347));
+        TypeAndLeave(account, 1343, u"alice");
+        TypeAndLeave(account, 1347, u"s3cret");
+        Picture(account, "sample_tab5_changed");
+        dlg::PressOk(sheet);
+    }));
+    EXPECT_EQ(modes, (std::vector<std::u16string>{u"Login User Name", u"Specified User Name"}));
+    EXPECT_EQ(sets, (std::vector<std::u16string>{u"Shared Details", u"My Details"}));
+    EXPECT_EQ(accounts,
+              (std::vector<std::u16string>{u"None", u"Department Code", u"Account Code"}));
+    EXPECT_EQ(passThrough, (std::vector<std::u16string>{u"Off", u"On"}));
+    EXPECT_FALSE(nameOnBefore);
+    EXPECT_TRUE(nameOnAfter);
+    EXPECT_TRUE(passwordOnAfter);
+
+    std::vector<BYTE> stored = Stored();
+    EXPECT_EQ(Number(stored, 5203), 1);
+    EXPECT_EQ(Number(stored, 5127), 7);
+    EXPECT_EQ(Text(stored, 5121), u"alice");
+    // Never in plain form: the plain setting stays empty, the protected one holds another text.
+    EXPECT_EQ(Text(stored, 5152), u"");
+    EXPECT_NE(Text(stored, 5160), u"");
+    EXPECT_EQ(Text(stored, 5160).find(u"s3cret"), std::u16string::npos);
+}
+
+// The variant page (capability bit 25) opens the details of the chosen set; the second user's
+// password empties and locks with its user.
+TEST_F(SampleSheets, TheAccountDetailsOfTheVariantFollowTheirSet) {
+    const modelgen::SampleModel sample = modelgen::BuildSampleModel(false, {1u << 25, 0});
+    std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    WriteDriveFile(folder + sample.modelFileName,
+                   std::string(sample.model.begin(), sample.model.end()));
+    bool opened = false, buttonOn = false, secondOnWithUser = false, secondOnEmpty = true;
+    std::vector<std::u16string> modes;
+    ASSERT_TRUE(Device([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#3520") {
+            opened = true;
+            modes = ComboTexts(GetDlgItem(window, 1061));
+            TypeAndLeave(window, 3531, u"bob");
+            secondOnWithUser = dlg::Enabled(GetDlgItem(window, 3532));
+            TypeAndLeave(window, 3532, u"pw");
+            Picture(window, "sample_dialog47_changed");
+            TypeAndLeave(window, 3531, u"");
+            secondOnEmpty = dlg::Enabled(GetDlgItem(window, 3532));
+            dlg::Click(window, 3534);
+            return;
+        }
+        HWND variant = dlg::Page(window, 0);
+        Picture(variant, "sample_tab46_default");
+        dlg::Click(variant, 3484);
+        buttonOn = dlg::Enabled(GetDlgItem(variant, 3581));
+        Picture(variant, "sample_tab46_changed");
+        dlg::Click(variant, 3581);
+        dlg::PressOk(window);
+    }));
+    EXPECT_TRUE(buttonOn);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(modes, (std::vector<std::u16string>{u"Login User Name", u"Specified User Name"}));
+    EXPECT_TRUE(secondOnWithUser);
+    EXPECT_FALSE(secondOnEmpty);
+    std::vector<BYTE> stored = Stored();
+    EXPECT_EQ(Text(stored, 5179), u"");
+    EXPECT_EQ(Text(stored, 5181), u"");
+}
+
+// The Options page lists the model's trays and shows the chosen tray's paper, direction and
+// type; a user-defined type binds its name, another type leaves the name empty and locked.
+TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
+    std::vector<std::u16string> trays, firstTray, secondTray, firstPapers;
+    LONG shown = 0;
+    bool nameOn = true;
+    std::u16string nameAfterPlain = u"?";
+    ASSERT_TRUE(Device([&](HWND sheet, const plat::ModalCall&) {
+        dlg::SelectTab(sheet, 1);
+        HWND options = dlg::Page(sheet, 1);
+        HWND list = GetDlgItem(options, 1739);
+        trays = ListTexts(list);
+        firstTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
+                     Chosen(GetDlgItem(options, 1741))};
+        Picture(options, "sample_tab6_default");
+        // A size of the device's own (275) is the device's to set: while the tray holds
+        // another, the value is disabled, and the combo leaves disabled values out.
+        firstPapers = ComboTexts(GetDlgItem(options, 1743));
+        // The third tray (code 3) gets the user type 1 and a landscape feed.
+        dlg::ChooseEntry(list, 2);
+        shown = Current(sheet, 8208);
+        dlg::ChooseEntry(GetDlgItem(options, 1744), 1);
+        dlg::ChooseEntry(GetDlgItem(options, 1741),
+                         RowOf(GetDlgItem(options, 1741), u"User Type 1"));
+        secondTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
+                      Chosen(GetDlgItem(options, 1741))};
+        nameOn = dlg::Enabled(GetDlgItem(options, 1752));
+        Picture(options, "sample_tab6_changed");
+        dlg::ChooseEntry(GetDlgItem(options, 1741), RowOf(GetDlgItem(options, 1741), u"Plain"));
+        nameAfterPlain = dlg::Text(options, 1752);
+        dlg::ChooseEntry(GetDlgItem(options, 1741),
+                         RowOf(GetDlgItem(options, 1741), u"User Type 1"));
+        dlg::PressOk(sheet);
+    }));
+    EXPECT_EQ(trays, (std::vector<std::u16string>{u"Tray 1", u"Tray 2", u"Tray 3 (L)"}));
+    EXPECT_EQ(firstTray, (std::vector<std::u16string>{u"A4", u"Short Edge", u"Plain"}));
+    EXPECT_EQ(firstPapers,
+              (std::vector<std::u16string>{u"A4", u"Letter", u"Legal", u"Executive", u"A3", u"A5",
+                                           u"Custom1 210 x 297 mm", u"Not Recognized"}));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(secondTray, (std::vector<std::u16string>{u"A4", u"Long Edge", u"User Type 1"}));
+    // The name is the device's to give: shown, never edited here.
+    EXPECT_FALSE(nameOn);
+    EXPECT_EQ(nameAfterPlain, u"");
+    // Tray code 3 stands in row 1 of the tray table: settings 6146, 6161, 6176.
+    std::vector<BYTE> stored = Stored();
+    EXPECT_EQ(Number(stored, 6161), 2);
+    EXPECT_EQ(Number(stored, 6176), 13);
+    EXPECT_EQ(Number(stored, 6160), 1);
+    EXPECT_EQ(Number(stored, 6175), 1);
+}
+
+// Paper size 256 in the paper dialog opens the value range dialog: an upper value below the
+// lower is refused with its message and not stored; equal values pass, and OK keeps the pair.
+TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
+    bool rangeOpened = false;
+    std::u16string userEntry;
+    std::vector<std::u16string> boxes;
+    LONG width = -1, length = -1, paper = -1;
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    const LONG answer = Document([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#3790") {
+            rangeOpened = true;
+            Picture(window, "sample_dialog55_default");
+            dlg::Click(window, 3804);  // millimetres
+            TypeAndLeave(window, 3791, u"200.0");
+            TypeAndLeave(window, 3792, u"150.0");
+            Picture(window, "sample_dialog55_refused");
+            TypeAndLeave(window, 3792, u"200.0");
+            dlg::Click(window, 1092);
+            return;
+        }
+        if (call.templateName == u"#3731") {
+            HWND combo = GetDlgItem(window, 1006);
+            // The entry names the size it has: "User Size 210 x 297 mm".
+            userEntry = ComboTexts(combo).back();
+            dlg::ChooseEntry(combo, static_cast<int>(ComboTexts(combo).size()) - 1);
+            Picture(window, "sample_dialog53_user_size");
+            dlg::Click(window, 1092);
+            return;
+        }
+        if (call.kind != plat::ModalKind::PropertySheet) {
+            dlg::Click(window, IDCANCEL);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), 3855);
+        width = Current(window, setting::kUserPaperWidth);
+        length = Current(window, setting::kUserPaperLength);
+        paper = Current(window, setting::kPaperSize);
+        dlg::PressOk(window);
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(userEntry, u"User Size 210 x 297 mm");
+    EXPECT_TRUE(rangeOpened);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"The maximum length must not be less than the minimum length.");
+    EXPECT_EQ(paper, 256);
+    EXPECT_EQ(width, 2000);
+    EXPECT_EQ(length, 2000);
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(output_.data())->dmPaperSize, DMPAPER_USER);
+}
+
+// The bypass tray's button in the paper dialog first offers the bypass tray as the paper
+// source: No leaves the source, Yes sets it, and a source already on the bypass tray is not
+// asked about again. The settings dialog opens each time.
+TEST_F(SampleSheets, TheBypassButtonOffersItsTrayFirst) {
+    std::vector<std::u16string> questions;
+    std::vector<int> answers = {IDNO, IDYES};
+    plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+        questions.push_back(box.text);
+        const int answer = answers.empty() ? IDNO : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return answer;
+    });
+    std::vector<LONG> sources;
+    int settingsOpened = 0;
+    Document([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#3731") {
+            for (int n = 0; n < 3; ++n) {
+                dlg::Click(window, 2832);
+                sources.push_back(
+                    static_cast<LONG>(SendDlgItemMessageW(window, 1016, CB_GETCURSEL, 0, 0)));
+            }
+            Picture(window, "sample_dialog53_bypass");
+            dlg::Click(window, 1092);
+            return;
+        }
+        if (call.kind != plat::ModalKind::PropertySheet) {
+            ++settingsOpened;
+            dlg::Click(window, IDCANCEL);
+            return;
+        }
+        dlg::Click(dlg::Page(window, 0), 3855);
+        sources.push_back(Current(window, 265));
+        dlg::PressOk(window);
+    });
+    const std::u16string question =
+        u"The bypass tray settings apply when Paper Source is \"Bypass Tray\". Set Paper "
+        u"Source to \"Bypass Tray\" now?";
+    EXPECT_EQ(questions, (std::vector<std::u16string>{question, question}));
+    EXPECT_EQ(settingsOpened, 3);
+    // The combo's rows follow the model's order: Auto Select, Tray 1-3, Bypass Tray.
+    ASSERT_EQ(sources.size(), 4u);
+    EXPECT_EQ(sources[0], 0);
+    EXPECT_EQ(sources[1], 4);
+    EXPECT_EQ(sources[2], 4);
+    EXPECT_EQ(sources[3], modelgen::kSampleBypass);
+}
+
+}  // namespace
