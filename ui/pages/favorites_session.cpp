@@ -116,6 +116,7 @@ void Fav_FreeSessionList(SheetState* state) {
     if (session->managerSettings) GlobalFree(session->managerSettings);
     if (session->deleted) GlobalFree(session->deleted);
     if (session->imported) GlobalFree(session->imported);
+    Fav_DropPendingMargins(session);
     GlobalFree(session);
     state->favorites = nullptr;
 }
@@ -137,6 +138,12 @@ void Fav_StoreOnSheetClose(SheetState* state, BYTE* settings, BYTE* printerData,
         }
     }
     Fav_FreeSessionList(state);
+}
+
+void Fav_DropPendingMargins(FavoritesSession* session) {
+    if (!session) return;
+    Pg_MarginFreeSet(&session->pendingMargins);
+    session->pendingMarginsHeld = 0;
 }
 
 int Fav_FindPresetIndex(ModelHandle* model, const WCHAR* name, WORD* item) {
