@@ -339,13 +339,11 @@ INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, L
                                              MB_OKCANCEL | MB_ICONINFORMATION, kTextGiven,
                                              text.get()) != IDOK)
         return 0;
-    // The position it had in the list when the manager opened, for the Main page's choice.
+    // The position it had in the list when the manager opened, for the Main page's choice: the
+    // favorites list keeps every entry until the manager's OK.
     for (int i = 0; i < Fav_EntryCount(session); ++i) {
         if (Fav_GetEntry(session, i)->number != item->number) continue;
-        int original = i;
-        for (int d = 0; d < session->deletedCount; ++d)
-            if (session->deleted[d] <= original) ++original;
-        Fav_AddDeletedPosition(session, original);
+        Fav_AddDeletedPosition(session, i);
         break;
     }
     SendMessageW(ListOf(dialog), LB_DELETESTRING, static_cast<WPARAM>(line), 0);

@@ -325,13 +325,6 @@ bool IsDeleted(const FavoritesSession* session, int position) {
     return false;
 }
 
-int DeletedBelow(const FavoritesSession* session, int position) {
-    int below = 0;
-    for (int i = 0; i < session->deletedCount; ++i)
-        if (session->deleted[i] < position) ++below;
-    return below;
-}
-
 int LineOf(const int* lineNumbers, int lineCount, int number) {
     for (int i = 0; i < lineCount; ++i)
         if (lineNumbers[i] == number) return i;
@@ -452,9 +445,9 @@ int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const 
                         int lineCount) {
     const int reference = LineOf(lineNumbers, lineCount, kReferenceFavorite);
     if (!session || IsDeleted(session, oldPosition)) return std::max(reference, 0);
-    // The entry the position named before the manager opened, less the deleted ones below it.
-    const int entry = oldPosition - DeletedBelow(session, oldPosition);
-    const FavoriteEntry* chosen = Fav_GetEntry(const_cast<FavoritesSession*>(session), entry);
+    // The manager writes nothing before its OK, so the favorites list still holds every entry it
+    // had when the manager opened, the deleted ones too: the old position names the entry.
+    const FavoriteEntry* chosen = Fav_GetEntry(const_cast<FavoritesSession*>(session), oldPosition);
     if (!chosen) return std::max(reference, 0);
     const int line = LineOf(lineNumbers, lineCount, chosen->number);
     return line >= 0 ? line : std::max(reference, 0);

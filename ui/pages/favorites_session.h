@@ -124,6 +124,7 @@ int Fav_ClearDeletedPositions(FavoritesSession* session);
 int Fav_AddDeletedPosition(FavoritesSession* session, int position);
 int Fav_AddImportedNumber(FavoritesSession* session, int number);
 // The chosen position once the manager's OK stored its lines: `lineNumbers` are the favorite
-// numbers of the lines in their new order.
+// numbers of the lines in their new order; the session's list is still the one the manager
+// opened with.
 int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,
                         int lineCount);

@@ -278,7 +278,8 @@ class FavoritesSessionTest : public ResourceModuleTest {
     // Opens the Main page alone in a property sheet on the fixture's settings, as the document
     // sheet shows it, with `body` acting in it (it presses OK or Cancel); the sheet's session
     // is handed to the body for the settings it holds.
-    void RunMainPage(const std::function<void(HWND sheet, HWND page, SheetSession*)>& body) {
+    void RunMainPage(const std::function<void(HWND sheet, HWND page, SheetSession*)>& body,
+                     const std::function<void(HWND dialog)>& inDialog = nullptr) {
         state_.printer = fav_;
         state_.model = model_;
         state_.canChange = 1;
@@ -299,6 +300,8 @@ class FavoritesSessionTest : public ResourceModuleTest {
         plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
             if (call.kind == plat::ModalKind::PropertySheet)
                 body(window, dlg::Page(window, 0), sheet);
+            else if (call.kind == plat::ModalKind::Dialog && inDialog)
+                inDialog(window);
         });
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
@@ -720,10 +723,11 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
 }
 
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
-    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 deleted.
+    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 (number 3)
+    // deleted. The favorites list keeps every entry until the OK has stored the lines.
     FavoritesSession session{};
     session.entries = Lst_Create();
-    for (int number : {1, 2, 4, 5, 6})  // the list after the deletion of number 3
+    for (int number : {1, 2, 3, 4, 5, 6})
         ASSERT_EQ(Fav_InsertEntry(&session, -1, u"n", u"", 1, number, 0), 1);
     ASSERT_EQ(Fav_AddDeletedPosition(&session, 2), 1);
     const int lines[] = {1, 2, 4, 5, 6};
@@ -1232,4 +1236,49 @@ TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
         EXPECT_TRUE(!seen[2].red && !seen[2].green && seen[2].blue);
     }
     plat::SetLocale(before);
+}
+
+// The manager opened from the Main page with favorite 5 ("Draft") chosen: deleting the lines at
+// positions 2 and 3 ("B", then "A", the second found at line 2 once "B" went) and pressing
+// Cancel leaves the list whole, so the Main page still shows "Draft" at 5; with OK the
+// deletions stand and "Draft" is chosen at 3.
+TEST_F(FavoritesSessionTest, TheMainPageKeepsItsFavoriteThroughTheManagersDeletion) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"", 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::u16string>{u"D", u"C", u"B", u"A", u"Eco", u"Draft"}));
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Set(442, kDdmByte, 5);
+        LRESULT chosen = -1;
+        std::u16string shown;
+        LONG position = -1;
+        RunMainPage(
+            [&](HWND window, HWND page, SheetSession* sheet) {
+                HWND combo = GetDlgItem(page, 1013);
+                dlg::ChooseEntry(combo, 5);
+                dlg::Click(page, 1356);
+                chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                const auto* entry = reinterpret_cast<const FavoriteEntry*>(
+                    SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+                if (chosen >= 0 && entry) shown = entry->name;
+                Ddm_GetInt(442, sheet->current.settings, nullptr, &position);
+                dlg::PressCancel(window);
+            },
+            [&](HWND manager) {
+                for (int deletion = 0; deletion < 2; ++deletion) {
+                    dlg::ChooseEntry(GetDlgItem(manager, 1707), 2);
+                    dlg::Click(manager, 1708);
+                }
+                dlg::Click(manager, ok ? 1092 : 1091);
+            });
+        EXPECT_EQ(shown, u"Draft");
+        EXPECT_EQ(chosen, ok ? 3 : 5);
+        EXPECT_EQ(position, ok ? 3 : 5);
+    }
+    plat::SetMessageBoxScript(nullptr);
 }
