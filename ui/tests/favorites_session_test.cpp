@@ -33,6 +33,7 @@
 #include "ui/pages/favorites_tree.h"
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/message_context.h"
+#include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
@@ -64,13 +65,14 @@ modelgen::Bytes PlainPicture(BYTE red, BYTE green, BYTE blue) {
 }
 
 modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows = false,
-                           std::uint16_t draftPaper = 0) {
+                           std::uint16_t draftPaper = 0, std::uint8_t storedFaxClass = 0) {
     using namespace modelgen;
     ModelWriter m;
     m.modelName = "VQ Fav 1";
     m.versionText = "VQ:1:0:1";
     m.SetStrings(ddd::kAttrRegistryKeyPath, {Str::Inline("Software\\VQ\\Fav")});
     m.SetStrings(ddd::kAttrUserKeyPrefix, {Str::Inline("Software\\VQ\\FavUsers")});
+    if (storedFaxClass) m.SetNumber(ddd::kAttrFaxClass, storedFaxClass);
     std::uint16_t item = 1;
     m.Add(17, 1, SizePair{2100, 2970, 2100, 2970});
     m.Add(17, 2, SizePair{2016, 2886, 2016, 2886});
@@ -672,8 +674,16 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
     ASSERT_TRUE(plat::MapPath(u"C:\\fav\\x.fav", &host, &error));
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::vector<std::u16string> proposed, boxes;
+    // The export's file name lives in setting 375 while its dialog is up.
+    std::vector<std::u16string> held;
     plat::SetFileDialogScript([&](const plat::ModalCall& call) -> std::optional<std::u16string> {
         proposed.push_back(call.text);
+        BYTE* settings = nullptr;
+        BYTE* printerData = nullptr;
+        const WCHAR* name = nullptr;
+        if (Sht_GetWindowSettings(call.owner, &settings, &printerData))
+            name = Ddm_GetTypedText(settings, printerData, 375);
+        held.push_back(name ? name : u"<none>");
         return u"C:\\fav\\x.fav";
     });
     plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
@@ -718,6 +728,8 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
     }
     ASSERT_FALSE(proposed.empty());
     EXPECT_EQ(proposed[0], u"ABC");
+    EXPECT_EQ(held[0], u"ABC");
+    EXPECT_EQ(std::u16string(Ddm_GetTypedText(settings_.data(), nullptr, 375)), u"");
     plat::SetFileDialogScript(nullptr);
     plat::SetMessageBoxScript(nullptr);
 }
@@ -1281,4 +1293,20 @@ TEST_F(FavoritesSessionTest, TheMainPageKeepsItsFavoriteThroughTheManagersDeleti
         EXPECT_EQ(position, ok ? 3 : 5);
     }
     plat::SetMessageBoxScript(nullptr);
+}
+
+// The favorites file dialogs start in a folder that is made first: for a fax model the forms
+// folder on the Windows drive; a model without the folder feature has none to make.
+TEST_F(FavoritesSessionTest, TheExportFolderIsMadeForAFaxModelOnly) {
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\QUORATEK\\Form", &host, &error));
+    for (const std::uint8_t stored : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(stored);
+        std::filesystem::remove_all(host);
+        Install(BuildModel({"Eco", "Draft", "Last"}, false, 0, stored));
+        Reopen();
+        EXPECT_EQ(Fav_PrepareExportFolder(model_), stored ? 1 : 0);
+        EXPECT_EQ(std::filesystem::is_directory(host), stored != 0);
+    }
 }
