@@ -70,8 +70,16 @@ int WriteSelPosition(HANDLE printer, ModelHandle* model, int position) {
 
 int MakePresets(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData, WORD* list,
                 int maxCount) {
-    const WCHAR* device = Ddm_GetTypedText(settings, printerData, kDeviceNameId);
-    if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount)) return 0;
+    // A model without a favorites list has no presets to make: the user's own favorites are
+    // listed alone, under the index as it stands.
+    WORD items = 0;
+    if (Ddd_GetFeatureItemCount(model, kFavoritePresetSetting, &items) != 1) {
+        if (!Usr_WriteFavoriteIndex(printer, model, list, maxCount)) return 0;
+    } else {
+        const WCHAR* device = Ddm_GetTypedText(settings, printerData, kDeviceNameId);
+        if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount))
+            return 0;
+    }
     return WriteDriverVersion(printer, model, Setting(settings, printerData, kDriverVersionId));
 }
 
