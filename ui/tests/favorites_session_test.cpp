@@ -18,6 +18,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/favourites_store.h"
+#include "core/storage/stamp_store.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "dialog_helpers.h"
@@ -1308,5 +1309,47 @@ TEST_F(FavoritesSessionTest, TheExportFolderIsMadeForAFaxModelOnly) {
         Reopen();
         EXPECT_EQ(Fav_PrepareExportFolder(model_), stored ? 1 : 0);
         EXPECT_EQ(std::filesystem::is_directory(host), stored != 0);
+    }
+}
+
+// A favorite whose watermark the user's stamp store lacks: choosing it stores nothing; the
+// sheet's OK stores the watermark and says so (430), Cancel leaves the store as it was.
+TEST_F(FavoritesSessionTest, AChosenFavoritesWatermarkReachesTheStampStoreOnlyAtOk) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"Marked", 33);
+    lstrcpynW(session_->comment, u"", 256);
+    const WCHAR mark[] = u"Mark";
+    const WCHAR hello[] = u"Hello";
+    Ddm_SetValueOfType(settings_.data(), nullptr, 297, kDdmText, mark);
+    Ddm_SetValueOfType(settings_.data(), nullptr, 299, kDdmText, hello);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const WCHAR none[] = u"";
+    Ddm_SetValueOfType(settings_.data(), nullptr, 297, kDdmText, none);
+    Ddm_SetValueOfType(settings_.data(), nullptr, 299, kDdmText, none);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Set(442, kDdmByte, 1);
+        std::vector<std::u16string> boxes;
+        plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
+        int storedAtChoice = -1;
+        size_t boxesAtChoice = 99;
+        RunMainPage([&](HWND window, HWND page, SheetSession*) {
+            dlg::ChooseEntry(GetDlgItem(page, 1013), 0);
+            storedAtChoice = Usr_StampExists(fav_, u"Mark", model_);
+            boxesAtChoice = boxes.size();
+            if (ok)
+                dlg::PressOk(window);
+            else
+                dlg::PressCancel(window);
+        });
+        plat::SetMessageBoxScript(nullptr);
+        EXPECT_NE(storedAtChoice, kStampOk);
+        EXPECT_EQ(boxesAtChoice, 0u);
+        EXPECT_EQ(Usr_StampExists(fav_, u"Mark", model_) == kStampOk, ok);
+        EXPECT_EQ(boxes, ok ? std::vector<std::u16string>{u"The watermark has been stored."}
+                            : std::vector<std::u16string>{});
     }
 }
