@@ -423,21 +423,32 @@ std::shared_ptr<const ParsedProfile> ReadParsed(LPCWSTR fileName, DWORD* error) 
     // the full mapping. A model's open reads its configuration file several times.
     const std::u16string name = fileName ? std::u16string(fileName) : std::u16string();
     const uint64_t generation = plat::MachineRootGeneration();
+    std::string host;
+    plat::PathLookup lookup;
+    bool mapped = false;
     if (const auto known = g_hostOf.find(name);
         fileName && known != g_hostOf.end() && known->second.generation == generation) {
         struct stat st, folder;
         const std::string& knownHost = known->second.host;
-        const auto kept = g_parsed.find(knownHost);
-        if (kept != g_parsed.end() && lstat(FolderOf(knownHost).c_str(), &folder) == 0 &&
-            StampOf(folder) == known->second.folder && lstat(knownHost.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode) && kept->second.first == StampOf(st)) {
-            return kept->second.second;
+        if (lstat(FolderOf(knownHost).c_str(), &folder) == 0 &&
+            StampOf(folder) == known->second.folder) {
+            // The folder is as it was, so the name still leads to the same file: a file that
+            // keeps changing (written again between reads) is read again without mapping its
+            // name afresh.
+            const int looked = lstat(knownHost.c_str(), &st);
+            if (looked == 0 && S_ISREG(st.st_mode)) {
+                const auto kept = g_parsed.find(knownHost);
+                if (kept != g_parsed.end() && kept->second.first == StampOf(st))
+                    return kept->second.second;
+                host = knownHost;
+                lookup.found = true;
+                lookup.facts = st;
+                mapped = true;
+            }
         }
     }
-    std::string host;
     bool inWindows = false;
-    plat::PathLookup lookup;
-    if (!HostPathOf(fileName, &host, &inWindows, &lookup, error)) return nullptr;
+    if (!mapped && !HostPathOf(fileName, &host, &inWindows, &lookup, error)) return nullptr;
     const bool stamped = lookup.found && S_ISREG(lookup.facts.st_mode);
     const auto kept = g_parsed.find(host);
     if (kept != g_parsed.end()) {
@@ -447,16 +458,19 @@ std::shared_ptr<const ParsedProfile> ReadParsed(LPCWSTR fileName, DWORD* error) 
     auto parsed = std::make_shared<ParsedProfile>();
     if (!Load(host, !lookup.missing, &parsed->profile, error)) return nullptr;
     parsed->sections = Parse(parsed->profile);
+    if (!mapped && stamped && fileName) {
+        if (g_hostOf.size() >= kMaxParsed) g_hostOf.clear();
+        // The folder is looked at after the mapping, so only a settled one vouches that no name
+        // came in between.
+        struct stat folder;
+        if (lstat(FolderOf(host).c_str(), &folder) == 0 && plat::HasSettled(folder))
+            g_hostOf.insert_or_assign(name, KnownHost{generation, host, StampOf(folder)});
+    }
     if (stamped && parsed->profile.exists && plat::HasSettled(lookup.facts)) {
         if (g_parsed.size() >= kMaxParsed) {
             g_parsed.clear();
             g_hostOf.clear();
         }
-        // The folder is looked at after the mapping, so only a settled one vouches that no name
-        // came in between.
-        struct stat folder;
-        if (fileName && lstat(FolderOf(host).c_str(), &folder) == 0 && plat::HasSettled(folder))
-            g_hostOf.insert_or_assign(name, KnownHost{generation, host, StampOf(folder)});
         g_parsed.emplace(host, std::pair{StampOf(lookup.facts), parsed});
     }
     return parsed;

@@ -401,3 +401,24 @@ TEST_F(Profile, AFileChangedAfterItWasReadIsReadAgain) {
         EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 2u);
     }
 }
+
+// A file written again between every read, in a folder that has settled, is read afresh each
+// time: what the name led to may be remembered, what the file holds may not.
+TEST_F(Profile, AFileWrittenBetweenEveryReadIsReadAfreshEachTime) {
+    const std::u16string file = PutFile("busy.ini", "[S]\nK=0\n");
+    const std::string host = Root() + "/c/cfg/busy.ini";
+    SettleFile(Root() + "/c/cfg");
+    for (char value = '1'; value <= '6'; ++value) {
+        const int fd = open(host.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, &value, 1, 6), 1);
+        close(fd);
+        EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), UINT(value - '0'));
+    }
+    // Gone, then back under another case of its name: the folder changed, so the name is
+    // looked up again.
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 7, file.c_str()), 7u);
+    WriteDriveFile("cfg/BUSY.INI", "[S]\nK=8\n");
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, file.c_str()), 8u);
+}

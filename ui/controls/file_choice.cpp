@@ -214,15 +214,17 @@ int Sht_PrepareFileDialog(HWND dialog, MessageContext* context, const DialogItem
             DWORD_PTR value = 0;
             WORD type = 0;
             int error = 0;
-            if (!Ddd_GetFeatureDefault(context->model, static_cast<WORD>(data->folderFeature),
-                                       &value, &type, &error))
-                return 0;
-            if (type == kDdmText && value)
-                lstrcpynW(state->path, reinterpret_cast<const WCHAR*>(value), kFilePathChars);
-            Ddd_FreeFeatureDefault(value, type);
+            // A model without the folder feature still has its dialog, opened where the system
+            // opens it (or in the forms folder).
+            if (Ddd_GetFeatureDefault(context->model, static_cast<WORD>(data->folderFeature),
+                                      &value, &type, &error)) {
+                if (type == kDdmText && value)
+                    lstrcpynW(state->path, reinterpret_cast<const WCHAR*>(value), kFilePathChars);
+                Ddd_FreeFeatureDefault(value, type);
+            }
             if (data->folderFeature == kFormFolderFeature)
                 Sht_GetFormFolder(state->path, kFilePathChars);
-            expand = true;
+            expand = state->path[0] != 0;
         }
         if (expand && !Sht_ExpandFolderPath(state->path, &state->initialFolder)) return 0;
     }

@@ -10,6 +10,8 @@
 #include "ui/sheet/dialog_registry.h"
 #include "ui/sheet/message_context.h"
 
+struct ModelHandle;
+
 // Limits of a favorite's name and comment (characters, and bytes of their ANSI form).
 inline constexpr int kFavNameChars = 32;
 inline constexpr int kFavCommentChars = 255;
@@ -53,6 +55,9 @@ INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, L
                          const DialogItem* item, const void* typeData);
 INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                          const DialogItem* item, const void* typeData);
+// Makes every folder of the path the favorites file dialogs start in: the forms folder for a fax
+// model, else the folder the model's folder feature names. 1 when the folder is there.
+int Fav_PrepareExportFolder(ModelHandle* model);
 // Imports the chosen file as a new line at the end of the list. 1 or 0 (the user was told).
 int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path);
 INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

@@ -430,9 +430,20 @@ bool WriteSettings(void* favorite, void* reference, const WCHAR* path) {
     return true;
 }
 
-// Sets every setting section of the file (up to "Paper Margin") in the container.
-bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileVersion,
-                  void* container, const void* reference) {
+// A setting section of the file as its name translates: the setting, its value type and size.
+struct SettingSection {
+    std::u16string name;
+    WORD ddmid;
+    WORD type;
+    LONG size;
+    DWORD maximumBytes;
+};
+
+// The setting sections of the file (up to "Paper Margin"), each a setting an export writes:
+// of the document and device records, no font, nothing of the skip list. Looked at before any
+// value is read, so a file that names a setting it may not hold costs no more reads.
+bool ListSettings(const WCHAR* path, DWORD fileVersion, void* layout,
+                  std::vector<SettingSection>* out) {
     std::vector<WCHAR> names;
     if (!ReadList([&](WCHAR* buffer,
                       DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, path); },
@@ -448,8 +459,6 @@ bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileV
             !Ddm_DmaidToDdmid(Dmaid{dmaid}, &translated, fileVersion))
             return false;
         const auto ddmid = static_cast<WORD>(translated);
-        // Only what an export writes is taken: settings of the document and device records,
-        // no fonts, nothing of the skip list.
         int recordSection = -1;
         const DdmidDescriptor* descriptor = Describe(ddmid, &recordSection);
         if (!descriptor || (recordSection != 0 && recordSection != 1)) return false;
@@ -457,22 +466,35 @@ bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path, DWORD fileV
         WORD type = 0;
         LONG size = 0;
         ULONGLONG slot = 0;
-        if (Ddm_GetValue(ddmid, container, nullptr, &type, &size, &slot) != kDdmOk) return false;
+        if (Ddm_GetValue(ddmid, layout, nullptr, &type, &size, &slot) != kDdmOk) return false;
         if (type == kTypeFont) return false;
+        out->push_back({section, ddmid, type, size, descriptor->size});
+    }
+    return true;
+}
+
+// Sets every listed setting section's value in the container.
+bool ReadSettings(const FavoriteFileScope& scope, const WCHAR* path,
+                  const std::vector<SettingSection>& settings, void* container,
+                  const void* reference) {
+    for (const SettingSection& setting : settings) {
+        const WORD ddmid = setting.ddmid;
+        const WORD type = setting.type;
         if (type == kTypeText) {
-            GlobalPtr<WCHAR> text(Fav_ReadTextLines(section.c_str(), path));
+            GlobalPtr<WCHAR> text(Fav_ReadTextLines(setting.name.c_str(), path));
             if (!text) return false;
             const LONG bytes = (lstrlenW(text.get()) + 1) * 2;
-            if (bytes > static_cast<LONG>(descriptor->size)) return false;
+            if (bytes > static_cast<LONG>(setting.maximumBytes)) return false;
             const WCHAR* value = text.get();
             if (Ddm_SetValue(ddmid, container, nullptr, type, bytes, &value) != kDdmOk)
                 return false;
             continue;
         }
         DWORD raw = 0;
-        if (!Fav_ReadNumber(section.c_str(), u"Data", path, &raw) || !FitsType(type, raw))
+        if (!Fav_ReadNumber(setting.name.c_str(), u"Data", path, &raw) || !FitsType(type, raw))
             return false;
-        if (Ddm_SetValue(ddmid, container, nullptr, type, size, &raw) != kDdmOk) return false;
+        if (Ddm_SetValue(ddmid, container, nullptr, type, setting.size, &raw) != kDdmOk)
+            return false;
         // A value the model's option list or range does not offer (a file of another version of
         // the model) leaves the setting as the reference favorite has it.
         if (HasFeature(scope.model, ddmid) &&
@@ -602,6 +624,10 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     const std::u16string selName = *found;
     const int nameBytes = AnsiBytes(selName.c_str());
     if (nameBytes < 0 || nameBytes > kFavNameLimit) return 0;
+    // The setting sections are named in the current settings' layout; their values are read
+    // once the rest of the file passed.
+    std::vector<SettingSection> settings;
+    if (!ListSettings(path, ddm, scope.current, &settings)) return 0;
     GlobalPtr<WCHAR> selComment(Fav_ReadTextLines(kFavCommentSection, path));
     if (!selComment) return 0;
     const int commentChars = lstrlenW(selComment.get());
@@ -618,7 +644,7 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     const WCHAR* device = Ddm_GetTypedText(scope.current, nullptr, kDeviceName);
     if (!device || Ddm_SetValueOfType(container, nullptr, kDeviceName, kTypeText, device) != 0)
         return 0;
-    if (!ReadSettings(scope, path, ddm, container, reference.get())) return 0;
+    if (!ReadSettings(scope, path, settings, container, reference.get())) return 0;
     // The settings now stand in the current layout, so the favorite carries the current
     // versions: the file's would have the store upgrade them a second time.
     LONG currentDrv = 0, currentDdm = 0;

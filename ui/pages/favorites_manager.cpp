@@ -51,6 +51,8 @@ constexpr UINT kFilterPattern = 4708;
 constexpr UINT kImportTitle = 4709;
 constexpr UINT kExportTitle = 4710;
 constexpr UINT kDefaultExtension = 4711;
+// "The name is not valid. Use %1d to %2d characters.", said of a chosen path too long to keep.
+constexpr int kLengthMessageId = 448;
 // Characters a file name cannot hold, taken out of the proposed export file name.
 constexpr const WCHAR* kNotInFileNames = u"\\/:,;*?\"<>|";
 constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
@@ -240,29 +242,6 @@ std::vector<int> LineNumbers(HWND dialog) {
 }
 
 // The path the user chose in the favorites file dialog; empty when cancelled.
-std::u16string ChooseFile(HWND dialog, bool save, const std::u16string& proposed) {
-    const std::u16string name = ResourceText(kFilterName);
-    const std::u16string pattern = ResourceText(kFilterPattern);
-    std::u16string filter = name + u'\0' + pattern + u'\0' + u'\0';
-    const std::u16string title = ResourceText(save ? kExportTitle : kImportTitle);
-    const std::u16string extension = ResourceText(kDefaultExtension);
-    WCHAR file[kFilePathChars] = {};
-    lstrcpynW(file, proposed.c_str(), kFilePathChars);
-    OPENFILENAMEW chooser{};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = dialog;
-    chooser.lpstrFilter = filter.c_str();
-    chooser.nFilterIndex = 1;
-    chooser.lpstrFile = file;
-    chooser.nMaxFile = kFilePathChars;
-    chooser.lpstrTitle = title.c_str();
-    chooser.lpstrDefExt = extension.c_str();
-    chooser.Flags =
-        OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    const BOOL chosen = save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser);
-    return chosen ? std::u16string(file) : std::u16string();
-}
-
 std::vector<WORD> LineWords(HWND dialog) {
     std::vector<WORD> numbers;
     for (int i = 0; i < LineCount(dialog); ++i)
@@ -273,7 +252,98 @@ std::vector<WORD> LineWords(HWND dialog) {
 constexpr ButtonAction kOkAction = {kButtonOk, nullptr};
 constexpr ButtonAction kCancelAction = {kButtonCancel, nullptr};
 
+int ImportChosen(MessageContext* context, const WCHAR* path, WORD, WORD) {
+    return Fav_ImportChosenFile(context, path);
+}
+
+// The export's file name, proposed and chosen, lives in this setting while the export runs.
+constexpr WORD kExportFileSetting = setting::kOneTimeFile;
+constexpr int kExportFileChars = 128;
+// The file dialogs start in the folder of the model's folder feature. Beside the default flags,
+// an existing file is confirmed before an export replaces it, and an import takes only a file
+// that exists.
+constexpr FileDialogAction kImportFile = {
+    kFilterName,
+    kFilterPattern,
+    1,
+    0,
+    0,
+    0,
+    kNoStringId,
+    0,
+    0,
+    kNoStringId,
+    kFormFolderFeature,
+    kImportTitle,
+    static_cast<int>(kDefaultFileDialogFlags | OFN_FILEMUSTEXIST),
+    kDefaultExtension,
+    ImportChosen,
+    0,
+    0,
+    0,
+    0,
+    nullptr,
+    nullptr};
+constexpr FileDialogAction kExportFile = {
+    kFilterName,
+    kFilterPattern,
+    1,
+    0,
+    kExportFileChars,
+    kExportFileChars,
+    kLengthMessageId,
+    0,
+    kExportFileSetting,
+    kNoStringId,
+    kFormFolderFeature,
+    kExportTitle,
+    static_cast<int>(kDefaultFileDialogFlags | OFN_OVERWRITEPROMPT),
+    kDefaultExtension,
+    nullptr,
+    0,
+    0,
+    kExportFileSetting,
+    kFileCheckPathLength,
+    nullptr,
+    nullptr};
+constexpr ButtonAction kImportAction = {kButtonOpenFile, &kImportFile};
+constexpr ButtonAction kExportAction = {kButtonSaveFile, &kExportFile};
+
+bool SetFileSetting(BYTE* settings, BYTE* printerData, const WCHAR* text) {
+    WCHAR held[kExportFileChars + 1] = {};
+    lstrcpynW(held, text, kExportFileChars + 1);
+    const WCHAR* value = held;
+    return Ddm_SetValue(kExportFileSetting, settings, printerData, kDdmText,
+                        (lstrlenW(held) + 1) * static_cast<LONG>(sizeof(WCHAR)), &value) == kDdmOk;
+}
+
 }  // namespace
+
+int Fav_PrepareExportFolder(ModelHandle* model) {
+    if (!model) return 0;
+    WCHAR folder[kFilePathChars] = {};
+    if (Ddd_HasFaxFunction(model)) {
+        // The forms folder on the Windows drive; without a Windows folder the user's own, never
+        // a folder at a drive root that anyone could have made.
+        if (!Sht_GetFormFolder(folder, kFilePathChars)) return 0;
+    } else {
+        DWORD_PTR value = 0;
+        WORD type = 0;
+        int error = 0;
+        if (!Ddd_GetFeatureDefault(model, static_cast<WORD>(kFormFolderFeature), &value, &type,
+                                   &error))
+            return 0;
+        if (type == kDdmText && value)
+            lstrcpynW(folder, reinterpret_cast<const WCHAR*>(value), kFilePathChars);
+        Ddd_FreeFeatureDefault(value, type);
+    }
+    if (!folder[0]) return 0;
+    WCHAR* expanded = nullptr;
+    if (!Sht_ExpandFolderPath(folder, &expanded) || !expanded) return 0;
+    const int made = Utl_CreateFolderPath(expanded);
+    GlobalFree(expanded);
+    return made == 1 ? 1 : 0;
+}
 
 INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                         const DialogItem*, const void*) {
@@ -339,13 +409,11 @@ INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, L
                                              MB_OKCANCEL | MB_ICONINFORMATION, kTextGiven,
                                              text.get()) != IDOK)
         return 0;
-    // The position it had in the list when the manager opened, for the Main page's choice.
+    // The position it had in the list when the manager opened, for the Main page's choice: the
+    // favorites list keeps every entry until the manager's OK.
     for (int i = 0; i < Fav_EntryCount(session); ++i) {
         if (Fav_GetEntry(session, i)->number != item->number) continue;
-        int original = i;
-        for (int d = 0; d < session->deletedCount; ++d)
-            if (session->deleted[d] <= original) ++original;
-        Fav_AddDeletedPosition(session, original);
+        Fav_AddDeletedPosition(session, i);
         break;
     }
     SendMessageW(ListOf(dialog), LB_DELETESTRING, static_cast<WPARAM>(line), 0);
@@ -484,11 +552,14 @@ int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
 }
 
 INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
-                         const DialogItem*, const void*) {
+                         const DialogItem* item, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !CheckName(dialog)) return 0;
-    const std::u16string path = ChooseFile(dialog, false, u"");
-    if (path.empty() || !Fav_ImportChosenFile(context, path.c_str())) return 0;
+    SheetState* state = Sht_GetWindowState(dialog);
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !state || !CheckName(dialog))
+        return 0;
+    Fav_PrepareExportFolder(state->model);
+    Sht_RunButtonAction(context, message, wParam, nullptr, item, &kImportAction);
+    if (Sht_GetActionResult(context) != 1) return 0;
     const int last = LineCount(dialog) - 1;
     const ManagerItem* added = ItemAt(dialog, last);
     if (added && NameTakenByAnother(dialog, added->name, last)) {
@@ -508,7 +579,7 @@ INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, L
 }
 
 INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
-                         const DialogItem*, const void*) {
+                         const DialogItem* button, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     FavoritesSession* session = SessionOf(context);
     SheetState* state = Sht_GetWindowState(dialog);
@@ -523,8 +594,15 @@ INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, L
     WCHAR proposed[kFavoriteEntryNameChars] = {};
     lstrcpynW(proposed, item->name, kFavoriteEntryNameChars);
     Utl_StripCharacters(proposed, kNotInFileNames);
-    const std::u16string path = ChooseFile(dialog, true, proposed);
-    if (path.empty()) return 0;
+    if (!SetFileSetting(settings, printerData, proposed)) return 0;
+    Fav_PrepareExportFolder(state->model);
+    Sht_RunButtonAction(context, message, wParam, nullptr, button, &kExportAction);
+    WCHAR path[kExportFileChars + 1] = {};
+    const WCHAR* chosen = Ddm_GetTypedText(settings, printerData, kExportFileSetting);
+    if (chosen) lstrcpynW(path, chosen, kExportFileChars + 1);
+    // The setting holds the name only while the export runs.
+    SetFileSetting(settings, printerData, u"");
+    if (Sht_GetActionResult(context) != 1 || !path[0]) return 0;
     struct Freer {
         void operator()(void* p) const {
             if (p) GlobalFree(p);
@@ -538,7 +616,7 @@ INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, L
     const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
                                   session->maxCount};
     Fav_WriteExportFile(scope, favorite.get(), item->number, ControlText(dialog, kNameEdit).c_str(),
-                        ControlText(dialog, kCommentEdit).c_str(), path.c_str());
+                        ControlText(dialog, kCommentEdit).c_str(), path);
     return 0;
 }
 
@@ -624,8 +702,10 @@ const DialogItem kFavManagerItems[] = {
     {kNameEdit, 0, nullptr, 4, Fav_ManagerNameEdit, nullptr, kNoStringId, kNoStringId, nullptr},
     {kCommentEdit, 0, nullptr, 4, Fav_ManagerCommentEdit, nullptr, kNoStringId, kNoStringId,
      nullptr},
-    {kImportButton, 0, nullptr, 6, Fav_ImportButton, nullptr, kNoStringId, kNoStringId, nullptr},
-    {kExportButton, 0, nullptr, 6, Fav_ExportButton, nullptr, kNoStringId, kNoStringId, nullptr},
+    {kImportButton, 0, nullptr, 6, Fav_ImportButton, &kImportAction, kNoStringId, kNoStringId,
+     nullptr},
+    {kExportButton, 0, nullptr, 6, Fav_ExportButton, &kExportAction, kNoStringId, kNoStringId,
+     nullptr},
     {kOkButton, 0, nullptr, 6, Fav_ManagerOkButton, &kOkAction, kNoStringId, kNoStringId, nullptr},
     {kCancelButton, 0, nullptr, 6, Fav_ManagerCancelButton, &kCancelAction, kNoStringId,
      kNoStringId, nullptr},

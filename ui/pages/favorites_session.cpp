@@ -70,8 +70,16 @@ int WriteSelPosition(HANDLE printer, ModelHandle* model, int position) {
 
 int MakePresets(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* printerData, WORD* list,
                 int maxCount) {
-    const WCHAR* device = Ddm_GetTypedText(settings, printerData, kDeviceNameId);
-    if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount)) return 0;
+    // A model without a favorites list has no presets to make: the user's own favorites are
+    // listed alone, under the index as it stands.
+    WORD items = 0;
+    if (Ddd_GetFeatureItemCount(model, kFavoritePresetSetting, &items) != 1) {
+        if (!Usr_WriteFavoriteIndex(printer, model, list, maxCount)) return 0;
+    } else {
+        const WCHAR* device = Ddm_GetTypedText(settings, printerData, kDeviceNameId);
+        if (!Usr_CreatePresetFavorites(printer, model, device ? device : u"", list, maxCount))
+            return 0;
+    }
     return WriteDriverVersion(printer, model, Setting(settings, printerData, kDriverVersionId));
 }
 
@@ -116,6 +124,7 @@ void Fav_FreeSessionList(SheetState* state) {
     if (session->managerSettings) GlobalFree(session->managerSettings);
     if (session->deleted) GlobalFree(session->deleted);
     if (session->imported) GlobalFree(session->imported);
+    Fav_DropPendingMargins(session);
     GlobalFree(session);
     state->favorites = nullptr;
 }
@@ -137,6 +146,12 @@ void Fav_StoreOnSheetClose(SheetState* state, BYTE* settings, BYTE* printerData,
         }
     }
     Fav_FreeSessionList(state);
+}
+
+void Fav_DropPendingMargins(FavoritesSession* session) {
+    if (!session) return;
+    Pg_MarginFreeSet(&session->pendingMargins);
+    session->pendingMarginsHeld = 0;
 }
 
 int Fav_FindPresetIndex(ModelHandle* model, const WCHAR* name, WORD* item) {
@@ -318,13 +333,6 @@ bool IsDeleted(const FavoritesSession* session, int position) {
     return false;
 }
 
-int DeletedBelow(const FavoritesSession* session, int position) {
-    int below = 0;
-    for (int i = 0; i < session->deletedCount; ++i)
-        if (session->deleted[i] < position) ++below;
-    return below;
-}
-
 int LineOf(const int* lineNumbers, int lineCount, int number) {
     for (int i = 0; i < lineCount; ++i)
         if (lineNumbers[i] == number) return i;
@@ -445,9 +453,9 @@ int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const 
                         int lineCount) {
     const int reference = LineOf(lineNumbers, lineCount, kReferenceFavorite);
     if (!session || IsDeleted(session, oldPosition)) return std::max(reference, 0);
-    // The entry the position named before the manager opened, less the deleted ones below it.
-    const int entry = oldPosition - DeletedBelow(session, oldPosition);
-    const FavoriteEntry* chosen = Fav_GetEntry(const_cast<FavoritesSession*>(session), entry);
+    // The manager writes nothing before its OK, so the favorites list still holds every entry it
+    // had when the manager opened, the deleted ones too: the old position names the entry.
+    const FavoriteEntry* chosen = Fav_GetEntry(const_cast<FavoritesSession*>(session), oldPosition);
     if (!chosen) return std::max(reference, 0);
     const int line = LineOf(lineNumbers, lineCount, chosen->number);
     return line >= 0 ? line : std::max(reference, 0);

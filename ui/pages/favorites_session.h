@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/services/sheet_services.h"
+#include "ui/pages/margin_dialog.h"
 
 struct KeyedList;
 struct MessageContext;
@@ -51,6 +52,12 @@ struct FavoritesSession {
     int* imported;
     int importedCount;
     int importedCapacity;
+    // What choosing a favorite leaves to the sheet's OK: its paper margins (held here until
+    // then, so Cancel undoes them with the rest) and the check of its watermark against the
+    // user's stamps.
+    MarginSet pendingMargins;
+    int pendingMarginsHeld;
+    int pendingStampCheck;
 };
 
 int Fav_CreateSessionList(SheetState* state);
@@ -58,6 +65,9 @@ void Fav_FreeSessionList(SheetState* state);
 // At sheet close: when the sheet's settings were applied they become favorite 2 with their
 // margins; the session is freed in any case.
 void Fav_StoreOnSheetClose(SheetState* state, BYTE* settings, BYTE* printerData, DWORD applied);
+
+// Forgets the margins of a chosen favorite that the sheet's OK has not written yet.
+void Fav_DropPendingMargins(FavoritesSession* session);
 
 // 1 with the list of favorites built from the store (the presets made on first use or after a
 // driver update); called by the Main page's favorites combo at its start.
@@ -114,6 +124,7 @@ int Fav_ClearDeletedPositions(FavoritesSession* session);
 int Fav_AddDeletedPosition(FavoritesSession* session, int position);
 int Fav_AddImportedNumber(FavoritesSession* session, int number);
 // The chosen position once the manager's OK stored its lines: `lineNumbers` are the favorite
-// numbers of the lines in their new order.
+// numbers of the lines in their new order; the session's list is still the one the manager
+// opened with.
 int Fav_PositionAfterOk(const FavoritesSession* session, int oldPosition, const int* lineNumbers,
                         int lineCount);

@@ -31,7 +31,8 @@ struct FavoritesSession;
 int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const DialogItem* item);
 int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item);
 int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified);
-int Pg_DrawFavoriteItem(MessageContext* context, const DRAWITEMSTRUCT* draw);
+int Pg_DrawFavoriteItem(MessageContext* context, const DialogItem* item,
+                        const DRAWITEMSTRUCT* draw);
 int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session);
 
 #define VQ_ITEM_HANDLER(name)                                                         \

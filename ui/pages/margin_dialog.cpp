@@ -27,6 +27,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/controls/setting_icon.h"
 #include "ui/controls/shared_items.h"
+#include "ui/pages/favorites_session.h"
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
@@ -124,6 +125,24 @@ void FreeStateRecord(MarginEditState* state) {
     if (state->edited) GlobalFree(state->edited);
     if (state->storeName) GlobalFree(state->storeName);
     GlobalFree(state);
+}
+
+// The margins of `paperCode` that a chosen favorite holds for the sheet's OK, brought to the
+// caller `order`; `caller` is left alone when it holds none. 0 when they cannot be converted.
+bool PendingFavoriteMargin(HWND dialog, WORD paperCode, int order, std::int32_t caller[4]) {
+    const auto* session = static_cast<FavoritesSession*>(Sht_GetWindowFavorites(dialog));
+    if (!session || !session->pendingMarginsHeld) return true;
+    const MarginSet& set = session->pendingMargins;
+    for (int n = 0; n < set.count; ++n) {
+        if (set.entries[n].paperCode != paperCode) continue;
+        std::int32_t held[4] = {};
+        std::int32_t stored[4] = {};
+        std::copy(set.entries[n].margins, set.entries[n].margins + 4, held);
+        return Usr_ConvertMarginOrder(kMarginToStored, OrderOf(set.orientation), stored, held) ==
+                   1 &&
+               Usr_ConvertMarginOrder(kMarginToCaller, order, stored, caller) == 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -280,6 +299,9 @@ int Pg_MarginBuildState(MessageContext* context) {
                                    state->storeName, holder.get(), perUser == 1 ? 1 : 0,
                                    order) != kMarginOk)
             return 0;
+        // A favorite chosen on the Main page brings margins the store gets only at the
+        // sheet's OK: they are what the dialog shows and edits meanwhile.
+        if (!PendingFavoriteMargin(dialog, entry.paperCode, order, caller)) return 0;
         CallerToQuad(caller, entry.margins);
     }
     if (!SetPropW(dialog, kStateProperty, owned.get())) return 0;
@@ -635,6 +657,10 @@ INT_PTR Pg_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
         SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
         return 1;
     }
+    // What the dialog wrote includes a chosen favorite's margins it showed; the sheet's OK must
+    // not write those over the user's later edits.
+    if (custom || state->cleared)
+        Fav_DropPendingMargins(static_cast<FavoritesSession*>(Sht_GetWindowFavorites(window)));
     state->cleared = 0;
     return Sht_OnApply(window, message, wParam, lParam, dialogIndex, frame);
 }

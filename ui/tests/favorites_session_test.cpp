@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/favourites_store.h"
+#include "core/storage/stamp_store.h"
 #include "core/storage/user_store.h"
 #include "ddm/shared/model_vocabulary.h"
 #include "dialog_helpers.h"
 #include "modelgen/model_writer.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "plat/windows_script.h"
@@ -31,6 +34,7 @@
 #include "ui/pages/favorites_tree.h"
 #include "ui/pages/page_entries.h"
 #include "ui/sheet/message_context.h"
+#include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
@@ -39,13 +43,37 @@ namespace {
 
 // With `treeRows` the model also lists duplex, a job type and a code text, so the settings tree
 // has rows of its own to show: Duplex (default Off), Job type (default Normal) and Code.
-modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows = false) {
+// Each item of the favorites list carries a picture of one colour: the first preset red, the
+// second green, the closing item (the picture of the user's own favorites) blue. With
+// `draftPaper` the preset "Draft" also sets that paper size.
+modelgen::Bytes PlainPicture(BYTE red, BYTE green, BYTE blue) {
+    // A 16 x 16 picture of 24 bits above its mask of one 32-bit word a row, all shown.
+    constexpr int kSide = 16;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = kSide;
+    header.biHeight = 2 * kSide;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    modelgen::Bytes bytes(sizeof header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    for (int row = 0; row < kSide; ++row)
+        for (int column = 0; column < kSide; ++column)
+            bytes.insert(bytes.end(), {blue, green, red});
+    bytes.insert(bytes.end(), kSide * 4, 0);
+    return bytes;
+}
+
+modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows = false,
+                           std::uint16_t draftPaper = 0, std::uint8_t storedFaxClass = 0) {
     using namespace modelgen;
     ModelWriter m;
     m.modelName = "VQ Fav 1";
     m.versionText = "VQ:1:0:1";
     m.SetStrings(ddd::kAttrRegistryKeyPath, {Str::Inline("Software\\VQ\\Fav")});
     m.SetStrings(ddd::kAttrUserKeyPrefix, {Str::Inline("Software\\VQ\\FavUsers")});
+    if (storedFaxClass) m.SetNumber(ddd::kAttrFaxClass, storedFaxClass);
     std::uint16_t item = 1;
     m.Add(17, 1, SizePair{2100, 2970, 2100, 2970});
     m.Add(17, 2, SizePair{2016, 2886, 2016, 2886});
@@ -122,12 +150,27 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows =
     }
     std::vector<std::uint16_t> presets;
     std::uint16_t record = 1;
+    const modelgen::Bytes pictures[] = {PlainPicture(255, 0, 0), PlainPicture(0, 255, 0),
+                                        PlainPicture(0, 0, 255)};
     for (const char* text : presetTexts) {
-        m.Add(14, item, Item{Str::Inline(text), 0, 0, 0, {}, {}, Value::U16(record++), 0});
+        const std::uint16_t picture = record;
+        if (picture <= std::size(pictures))
+            m.Add(ddd::kKindItemPicture, picture, ItemPicture{pictures[picture - 1]});
+        m.Add(14, item,
+              Item{Str::Inline(text),
+                   0,
+                   0,
+                   0,
+                   {},
+                   {},
+                   Value::U16(record++),
+                   picture <= std::size(pictures) ? picture : std::uint16_t{0}});
         presets.push_back(item++);
     }
     m.Add(21, 1, Preset{Str::Inline("Eco"), {{setting::kDuplex, Value::U16(2, ddd::kTypeInt16)}}});
-    m.Add(21, 2, Preset{Str::Inline("Draft"), {{setting::kColorMode, Value::U16(1)}}});
+    std::vector<std::pair<std::uint16_t, Value>> draft{{setting::kColorMode, Value::U16(1)}};
+    if (draftPaper) draft.push_back({setting::kPaperSize, Value::U16(draftPaper, ddd::kTypeInt16)});
+    m.Add(21, 2, Preset{Str::Inline("Draft"), draft});
     m.Add(21, 3, Preset{Str::Inline("Last"), {}});
     m.Add(4, kFavoritePresetSetting,
           Feature{Str::Inline("Favorites"), 1, 1, 0, presets, {}, {}, 0, Str{}});
@@ -233,6 +276,57 @@ class FavoritesSessionTest : public ResourceModuleTest {
         state_.registry = nullptr;
         state_.model = nullptr;
         return answer;
+    }
+
+    // Opens the Main page alone in a property sheet on the fixture's settings, as the document
+    // sheet shows it, with `body` acting in it (it presses OK or Cancel); the sheet's session
+    // is handed to the body for the settings it holds.
+    void RunMainPage(const std::function<void(HWND sheet, HWND page, SheetSession*)>& body,
+                     const std::function<void(HWND dialog)>& inDialog = nullptr) {
+        state_.printer = fav_;
+        state_.model = model_;
+        state_.canChange = 1;
+        state_.creationWord = 1;
+        state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
+        state_.warningsBuilt = 1;
+        const DialogEntry* entries[] = {&kMainPageEntry, &kDialog35Entry, &kDialog36Entry};
+        state_.registry = Sht_CreateRegistry(entries, 3);
+        SettingsSnapshot opened;
+        Sht_InitSnapshot(&opened);
+        std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
+        SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
+        ASSERT_NE(sheet, nullptr);
+        HMODULE resources =
+            LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
+                           LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(resources, nullptr);
+        plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
+            if (call.kind == plat::ModalKind::PropertySheet)
+                body(window, dlg::Page(window, 0), sheet);
+            else if (call.kind == plat::ModalKind::Dialog && inDialog)
+                inDialog(window);
+        });
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof page;
+        page.hInstance = resources;
+        page.pszTemplate = MAKEINTRESOURCEW(kMainPageEntry.descriptor->templateId);
+        page.pfnDlgProc = kMainPageEntry.descriptor->procedure;
+        page.lParam = reinterpret_cast<LPARAM>(sheet);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE;
+        header.pszCaption = u"Fav Printing Preferences";
+        header.nPages = 1;
+        header.ppsp = &page;
+        PropertySheetW(&header);
+        plat::SetDialogScript(nullptr);
+        FreeLibrary(resources);
+        std::memcpy(settings_.data(), sheet->current.settings, kSettingsContainerSize);
+        Sht_DestroySession(&sheet);
+        Sht_FreeSnapshot(&opened);
+        Sht_DestroyRegistry(state_.registry);
+        state_.registry = nullptr;
+        state_.model = nullptr;
     }
 
     HANDLE fav_ = nullptr;
@@ -581,8 +675,16 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
     ASSERT_TRUE(plat::MapPath(u"C:\\fav\\x.fav", &host, &error));
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::vector<std::u16string> proposed, boxes;
+    // The export's file name lives in setting 375 while its dialog is up.
+    std::vector<std::u16string> held;
     plat::SetFileDialogScript([&](const plat::ModalCall& call) -> std::optional<std::u16string> {
         proposed.push_back(call.text);
+        BYTE* settings = nullptr;
+        BYTE* printerData = nullptr;
+        const WCHAR* name = nullptr;
+        if (Sht_GetWindowSettings(call.owner, &settings, &printerData))
+            name = Ddm_GetTypedText(settings, printerData, 375);
+        held.push_back(name ? name : u"<none>");
         return u"C:\\fav\\x.fav";
     });
     plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
@@ -627,15 +729,18 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
     }
     ASSERT_FALSE(proposed.empty());
     EXPECT_EQ(proposed[0], u"ABC");
+    EXPECT_EQ(held[0], u"ABC");
+    EXPECT_EQ(std::u16string(Ddm_GetTypedText(settings_.data(), nullptr, 375)), u"");
     plat::SetFileDialogScript(nullptr);
     plat::SetMessageBoxScript(nullptr);
 }
 
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
-    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 deleted.
+    // Lines when the manager opened: numbers 1..6 at positions 0..5; position 2 (number 3)
+    // deleted. The favorites list keeps every entry until the OK has stored the lines.
     FavoritesSession session{};
     session.entries = Lst_Create();
-    for (int number : {1, 2, 4, 5, 6})  // the list after the deletion of number 3
+    for (int number : {1, 2, 3, 4, 5, 6})
         ASSERT_EQ(Fav_InsertEntry(&session, -1, u"n", u"", 1, number, 0), 1);
     ASSERT_EQ(Fav_AddDeletedPosition(&session, 2), 1);
     const int lines[] = {1, 2, 4, 5, 6};
@@ -936,4 +1041,315 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     EXPECT_EQ(offered, u"");
     EXPECT_EQ(afterSave, (std::vector<std::u16string>{u"Mine", u"Eco", u"Draft"}));
     EXPECT_EQ(chosenAfterSave, 0);
+}
+
+namespace {
+
+// Paper 9's margins as the printer's stores hold them for the fixture's settings (user's own
+// when setting 463 is 1), left, top, right, bottom.
+std::vector<std::int32_t> StoredA4Margins(HANDLE printer, ModelHandle* model,
+                                          std::vector<BYTE> settings) {
+    Ddm_SetValueOfType(settings.data(), nullptr, setting::kMarginOrientation, kDdmByte, 1);
+    MarginSet set{};
+    if (!Pg_MarginReadCurrentSet(printer, model, settings.data(), nullptr, &set)) return {};
+    std::vector<std::int32_t> found;
+    for (int n = 0; n < set.count; ++n)
+        if (set.entries[n].paperCode == 9)
+            found.assign(set.entries[n].margins, set.entries[n].margins + 4);
+    Pg_MarginFreeSet(&set);
+    return found;
+}
+
+}  // namespace
+
+// A favorite's stored paper margins follow its choice on the Main page, but the store gets them
+// only at the sheet's OK: Cancel leaves the margins the printer had.
+TEST_F(FavoritesSessionTest, AChosenFavoritesMarginsAreWrittenAtOkAndCancelLeavesTheStore) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"Wide", 33);
+    lstrcpynW(session_->comment, u"", 256);
+    Set(setting::kCustomMargins, kDdmByte, 1);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const int wide = Fav_GetEntry(session_, 0)->number;
+    const std::int32_t margins[4] = {100, 110, 120, 130};
+    ASSERT_EQ(Usr_WriteFavoriteMargin(fav_, model_, wide, 1, u"9", margins), 1);
+    ASSERT_EQ(Usr_WriteFavoriteMarginCount(fav_, model_, wide, 1), 1);
+    const std::vector<std::int32_t> before = StoredA4Margins(fav_, model_, settings_);
+    ASSERT_EQ(before, (std::vector<std::int32_t>{46, 46, 46, 46}));
+    Set(setting::kCustomMargins, kDdmByte, 0);
+    Set(setting::kMarginOrientation, kDdmByte, 0);
+
+    for (const bool ok : {false, true}) {
+        // "Eco" chosen when the sheet opens; "Wide", first in the list, is chosen in it.
+        Set(442, kDdmByte, 1);
+        std::vector<std::int32_t> duringChoice;
+        LONG where = -1, custom = -1;
+        RunMainPage([&](HWND window, HWND page, SheetSession* sheet) {
+            dlg::ChooseEntry(GetDlgItem(page, 1013), 0);
+            duringChoice = StoredA4Margins(fav_, model_, settings_);
+            Ddm_GetInt(setting::kMarginOrientation, sheet->current.settings, nullptr, &where);
+            Ddm_GetInt(setting::kCustomMargins, sheet->current.settings, nullptr, &custom);
+            if (ok)
+                dlg::PressOk(window);
+            else
+                dlg::PressCancel(window);
+        });
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        EXPECT_EQ(custom, 1);
+        // The user's own store: the test's user may not change the printer (no name to open
+        // it with administrator rights).
+        EXPECT_EQ(where, 1);
+        EXPECT_EQ(duringChoice, before);
+        EXPECT_EQ(StoredA4Margins(fav_, model_, settings_),
+                  ok ? std::vector<std::int32_t>(margins, margins + 4) : before);
+    }
+}
+
+// A chosen favorite whose paper the model lacks is corrected by the model's rules: the user's
+// own favorite asks (4718) whether to keep the correction, a preset tells it (4719); the combo
+// marks the line as changed unless the favorite took the correction.
+TEST_F(FavoritesSessionTest, AFavoriteThatConflictsWithTheModelIsCorrectedAndTold) {
+    Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}, false, 1));
+    Reopen();
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"Letter", 33);
+    lstrcpynW(session_->comment, u"", 256);
+    Set(setting::kPaperSize, kDdmInt16, 1);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const int own = Fav_GetEntry(session_, 0)->number;
+    Set(setting::kPaperSize, kDdmInt16, 9);
+    const std::u16string list = u"\nPaper Size";
+
+    struct Case {
+        const char* what;
+        int line;  // Letter, Eco, Draft
+        int answer;
+        UINT style;
+        std::u16string text;
+        LONG storedPaper;  // the own favorite's paper afterwards
+        int modified;
+    };
+    const Case cases[] = {
+        {"own, kept", 0, IDOK, MB_OKCANCEL | MB_ICONINFORMATION,
+         u"Favorite \"Letter\": these settings conflict with the installed options and were "
+         u"corrected:\n",
+         9, 0},
+        {"own, not kept", 0, IDCANCEL, MB_OKCANCEL | MB_ICONINFORMATION,
+         u"Favorite \"Letter\": these settings conflict with the installed options and were "
+         u"corrected:\n",
+         1, 1},
+        {"preset", 2, IDOK, MB_OK | MB_ICONWARNING,
+         u"Favorite \"Draft\": these settings conflict with the installed options and were "
+         u"corrected:\n",
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The own favorite as saved, with the paper the model lacks.
+        std::vector<BYTE> letter = settings_;
+        Ddm_SetValueOfType(letter.data(), nullptr, setting::kPaperSize, kDdmInt16, 1);
+        ASSERT_EQ(Usr_WriteFavorite(fav_, model_, own, letter.data(), nullptr, nullptr, nullptr),
+                  1);
+        Set(442, kDdmByte, 1);
+        std::vector<plat::MessageBoxCall> boxes;
+        plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+            boxes.push_back(box);
+            return c.answer;
+        });
+        LONG paper = -1;
+        int modified = -1;
+        RunMainPage([&](HWND window, HWND page, SheetSession* sheet) {
+            dlg::ChooseEntry(GetDlgItem(page, 1013), c.line);
+            Ddm_GetInt(setting::kPaperSize, sheet->current.settings, nullptr, &paper);
+            modified = session_->modified;
+            dlg::PressCancel(window);
+        });
+        plat::SetMessageBoxScript(nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].type & (MB_TYPEMASK | MB_ICONMASK), c.style);
+        EXPECT_EQ(boxes[0].text.substr(0, c.text.size()), c.text);
+        EXPECT_NE(boxes[0].text.find(u"Paper Size"), std::u16string::npos);
+        EXPECT_EQ(paper, 9);
+        EXPECT_EQ(modified, c.modified);
+        std::vector<BYTE> stored(kSettingsContainerSize);
+        ASSERT_EQ(Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, own, stored.data(),
+                                   nullptr, nullptr, nullptr, 26),
+                  1);
+        LONG storedPaper = -1;
+        Ddm_GetInt(setting::kPaperSize, stored.data(), nullptr, &storedPaper);
+        EXPECT_EQ(storedPaper, c.storedPaper);
+    }
+}
+
+namespace {
+
+// Whether the painted window shows a pixel of exactly this colour.
+bool Shows(HWND window, COLORREF colour) {
+    HDC dc = plat::PaintWindow(window);
+    if (!dc) return false;
+    RECT area{};
+    GetClientRect(window, &area);
+    bool found = false;
+    for (int y = 0; y < area.bottom && !found; ++y)
+        for (int x = 0; x < area.right && !found; ++x)
+            found = GetPixel(dc, x, y) == colour;
+    DeleteDC(dc);
+    return found;
+}
+
+}  // namespace
+
+// The combo's line shows the picture of its item of the model's favorites list: "Eco" red,
+// "Draft" green, an own favorite the closing item's blue. Pictured in English and Japanese.
+TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"Mine", 33);
+    lstrcpynW(session_->comment, u"", 256);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    const std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
+    std::filesystem::create_directories(dir);
+    const plat::LocaleFacts before = plat::Locale();
+    for (const WORD language : {WORD{0}, WORD{1041}}) {
+        if (language) {
+            plat::LocaleFacts locale = before;
+            locale.uiLanguage = language;
+            plat::SetLocale(locale);
+        }
+        const std::string suffix = language ? "_1041" : "";
+        Set(442, kDdmByte, 1);
+        struct Seen {
+            bool red, green, blue;
+        };
+        std::vector<Seen> seen;
+        RunMainPage([&](HWND window, HWND page, SheetSession*) {
+            HWND combo = GetDlgItem(page, 1013);
+            const auto look = [&] {
+                seen.push_back({Shows(combo, RGB(255, 0, 0)), Shows(combo, RGB(0, 255, 0)),
+                                Shows(combo, RGB(0, 0, 255))});
+            };
+            look();
+            plat::WriteWindowPng(window, (dir / ("main_favorites_eco" + suffix + ".png")).string());
+            dlg::ChooseEntry(combo, 2);
+            look();
+            // Another setting changed after the choice: the line is marked.
+            session_->modified = 1;
+            InvalidateRect(combo, nullptr, TRUE);
+            plat::WriteWindowPng(
+                window, (dir / ("main_favorites_draft_changed" + suffix + ".png")).string());
+            dlg::ChooseEntry(combo, 0);
+            look();
+            dlg::PressCancel(window);
+        });
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_TRUE(seen[0].red && !seen[0].green && !seen[0].blue);
+        EXPECT_TRUE(!seen[1].red && seen[1].green && !seen[1].blue);
+        EXPECT_TRUE(!seen[2].red && !seen[2].green && seen[2].blue);
+    }
+    plat::SetLocale(before);
+}
+
+// The manager opened from the Main page with favorite 5 ("Draft") chosen: deleting the lines at
+// positions 2 and 3 ("B", then "A", the second found at line 2 once "B" went) and pressing
+// Cancel leaves the list whole, so the Main page still shows "Draft" at 5; with OK the
+// deletions stand and "Draft" is chosen at 3.
+TEST_F(FavoritesSessionTest, TheMainPageKeepsItsFavoriteThroughTheManagersDeletion) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, u"", 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::u16string>{u"D", u"C", u"B", u"A", u"Eco", u"Draft"}));
+    plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Set(442, kDdmByte, 5);
+        LRESULT chosen = -1;
+        std::u16string shown;
+        LONG position = -1;
+        RunMainPage(
+            [&](HWND window, HWND page, SheetSession* sheet) {
+                HWND combo = GetDlgItem(page, 1013);
+                dlg::ChooseEntry(combo, 5);
+                dlg::Click(page, 1356);
+                chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                const auto* entry = reinterpret_cast<const FavoriteEntry*>(
+                    SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+                if (chosen >= 0 && entry) shown = entry->name;
+                Ddm_GetInt(442, sheet->current.settings, nullptr, &position);
+                dlg::PressCancel(window);
+            },
+            [&](HWND manager) {
+                for (int deletion = 0; deletion < 2; ++deletion) {
+                    dlg::ChooseEntry(GetDlgItem(manager, 1707), 2);
+                    dlg::Click(manager, 1708);
+                }
+                dlg::Click(manager, ok ? 1092 : 1091);
+            });
+        EXPECT_EQ(shown, u"Draft");
+        EXPECT_EQ(chosen, ok ? 3 : 5);
+        EXPECT_EQ(position, ok ? 3 : 5);
+    }
+    plat::SetMessageBoxScript(nullptr);
+}
+
+// The favorites file dialogs start in a folder that is made first: for a fax model the forms
+// folder on the Windows drive; a model without the folder feature has none to make.
+TEST_F(FavoritesSessionTest, TheExportFolderIsMadeForAFaxModelOnly) {
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\QUORATEK\\Form", &host, &error));
+    for (const std::uint8_t stored : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(stored);
+        std::filesystem::remove_all(host);
+        Install(BuildModel({"Eco", "Draft", "Last"}, false, 0, stored));
+        Reopen();
+        EXPECT_EQ(Fav_PrepareExportFolder(model_), stored ? 1 : 0);
+        EXPECT_EQ(std::filesystem::is_directory(host), stored != 0);
+    }
+}
+
+// A favorite whose watermark the user's stamp store lacks: choosing it stores nothing; the
+// sheet's OK stores the watermark and says so (430), Cancel leaves the store as it was.
+TEST_F(FavoritesSessionTest, AChosenFavoritesWatermarkReachesTheStampStoreOnlyAtOk) {
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    lstrcpynW(session_->saveName, u"Marked", 33);
+    lstrcpynW(session_->comment, u"", 256);
+    const WCHAR mark[] = u"Mark";
+    const WCHAR hello[] = u"Hello";
+    Ddm_SetValueOfType(settings_.data(), nullptr, 297, kDdmText, mark);
+    Ddm_SetValueOfType(settings_.data(), nullptr, 299, kDdmText, hello);
+    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    const WCHAR none[] = u"";
+    Ddm_SetValueOfType(settings_.data(), nullptr, 297, kDdmText, none);
+    Ddm_SetValueOfType(settings_.data(), nullptr, 299, kDdmText, none);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Set(442, kDdmByte, 1);
+        std::vector<std::u16string> boxes;
+        plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
+        int storedAtChoice = -1;
+        size_t boxesAtChoice = 99;
+        RunMainPage([&](HWND window, HWND page, SheetSession*) {
+            dlg::ChooseEntry(GetDlgItem(page, 1013), 0);
+            storedAtChoice = Usr_StampExists(fav_, u"Mark", model_);
+            boxesAtChoice = boxes.size();
+            if (ok)
+                dlg::PressOk(window);
+            else
+                dlg::PressCancel(window);
+        });
+        plat::SetMessageBoxScript(nullptr);
+        EXPECT_NE(storedAtChoice, kStampOk);
+        EXPECT_EQ(boxesAtChoice, 0u);
+        EXPECT_EQ(Usr_StampExists(fav_, u"Mark", model_) == kStampOk, ok);
+        EXPECT_EQ(boxes, ok ? std::vector<std::u16string>{u"The watermark has been stored."}
+                            : std::vector<std::u16string>{});
+    }
 }

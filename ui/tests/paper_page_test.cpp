@@ -15,7 +15,10 @@
 
 #include <windows.h>
 
+#include "core/model/model_file.h"
+#include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/favourites_store.h"
 #include "core/storage/paper_margins.h"
 #include "core/storage/printer_id.h"
 #include "dialog_helpers.h"
@@ -497,4 +500,69 @@ TEST_F(PaperPage, ThePrinterPictureIsMadeInThePlaceOfItsFrame) {
     EXPECT_TRUE(EqualRect(&picture, &frame));
     EXPECT_FALSE(IsRectEmpty(&picture));
     EXPECT_TRUE(carriesItem);
+}
+
+namespace {
+
+// Two own favorites of the sample printer, "Wide" (number 5) with its own Letter margins in the
+// portrait caller order and "Plain" (number 6) without; listed in that order.
+void StoreTwoFavorites(const std::int32_t wide[4]) {
+    std::u16string name = u"Office";
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
+    ModelHandle* model = Ddd_OpenModel(printer);
+    ASSERT_NE(model, nullptr);
+    std::vector<BYTE> settings(kSettingsContainerSize);
+    ASSERT_EQ(Ddm_FillDefaults(model, settings.data(), nullptr, u"Office"), 1);
+    Ddm_SetValueOfType(settings.data(), nullptr, setting::kCustomMargins, kDdmByte, 1);
+    const DWORD own = 1;
+    EXPECT_EQ(Usr_WriteFavorite(printer, model, 5, settings.data(), u"Wide", u"", &own), 1);
+    EXPECT_EQ(Usr_WriteFavorite(printer, model, 6, settings.data(), u"Plain", u"", &own), 1);
+    const WORD index[] = {5, 6};
+    EXPECT_EQ(Usr_WriteFavoriteIndex(printer, model, index, 2), 1);
+    EXPECT_EQ(Usr_WriteFavoriteMargin(printer, model, 5, 1, u"1", wide), 1);
+    EXPECT_EQ(Usr_WriteFavoriteMarginCount(printer, model, 5, 1), 1);
+    Ddd_CloseModel(model);
+    ClosePrinter(printer);
+}
+
+}  // namespace
+
+// A favorite chosen on the Main page brings its Letter margins: the margin page shows them
+// before the OK writes them; when the margin page itself is applied, what it wrote stands and
+// the favorite's margins are not written over it at the OK.
+TEST_F(PaperPage, AChosenFavoritesMarginsAreShownByTheMarginPageAndGiveWayToItsApply) {
+    const std::int32_t wide[4] = {100, 110, 120, 130};
+    StoreTwoFavorites(wide);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "margin page applied" : "margin page cancelled");
+        std::u16string shown;
+        ASSERT_EQ(Run({[](HWND sheet) {
+                           dlg::SelectTab(sheet, 0);
+                           HWND combo = GetDlgItem(dlg::CurrentPage(sheet), 1013);
+                           dlg::ChooseEntry(combo, 1);
+                           dlg::ChooseEntry(combo, 0);
+                           dlg::SelectTab(sheet, kPaperTab);
+                           dlg::Click(dlg::CurrentPage(sheet), 1354);
+                           dlg::PressOk(sheet);
+                       },
+                       nullptr,
+                       [&](HWND nested) {
+                           HWND margins = OpenMargins(nested, false, kLetterRow);
+                           shown = dlg::Text(margins, kLeftEdit);
+                           if (!edited) {
+                               dlg::PressCancel(nested);
+                               return;
+                           }
+                           dlg::Type(GetDlgItem(margins, kLeftEdit), u"20.0");
+                           dlg::Leave(GetDlgItem(margins, kLeftEdit));
+                           dlg::PressOk(nested);
+                       }}),
+                  IDOK);
+        EXPECT_EQ(shown, u"12.0");
+        const std::vector<std::int32_t> typed = {100, 110, 200, 130};
+        EXPECT_EQ(ArrayMargins(kLetterCode),
+                  edited ? typed : std::vector<std::int32_t>(wide, wide + 4));
+    }
 }
