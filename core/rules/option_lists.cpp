@@ -342,7 +342,9 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
         item.text = CopyOwned(raw.text);
         if (!item.text) return 0;
         list->type = static_cast<SHORT>(raw.type);
-        const bool kept = !(list->style == kStyleMinMax && n == 1);
+        // A minimum/maximum list is read by its items 0 and 1; item 2, the model's placeholder
+        // for a default, carries no value to keep.
+        const bool kept = !(list->style == kStyleMinMax && n == 2);
         if (kept && raw.type == kDdmText) {
             const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&raw.slot));
             if (text && *text) {
@@ -389,8 +391,8 @@ int Opt_FreeList(OptionList* list) {
         if (item.text) GlobalFree(item.text);
         if (item.icon) DestroyIcon(item.icon);
         if (item.palette) DeleteObject(item.palette);
-        // Every text value is the list's own copy; a minimum/maximum list keeps only its
-        // first, so its second slot is empty.
+        // Every text value is the list's own copy; a minimum/maximum list keeps nothing in its
+        // third slot.
         if (list->type == kDdmText) {
             if (void* text = const_cast<void*>(Ddm_SlotPointer(&item.value))) GlobalFree(text);
         }

@@ -375,6 +375,26 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                 {"Cyan", Value::U16(1)},
                 {"Magenta", Value::U16(2)},
                 {"Yellow", Value::U16(3)}});
+    // The watermark's name (297) and text (299) and the forms folder (1829): the sheets store a
+    // typed text only within its feature's range of lengths in bytes; none has a model default.
+    const auto textLength = [&](std::uint16_t ddmid, const char* name, std::uint16_t shortest,
+                                std::uint16_t longest) {
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name),
+                      6,
+                      3,
+                      0,
+                      items({Item{S("Shortest"), 0, 0, 0, {}, {}, Value::U16(shortest), 0},
+                             Item{S("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
+                             Item{S("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
+                      {},
+                      {},
+                      0,
+                      {}});
+    };
+    textLength(0x0129, "Watermark Name", 1, 32);
+    textLength(0x012B, "Watermark Text", 1, 64);
+    textLength(0x0725, "Forms Folder", 0, 127);
 
     // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
     // items, so the range the model's most copies (header attribute 4) gives stands here too.
