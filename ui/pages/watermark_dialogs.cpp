@@ -20,6 +20,7 @@
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/pictures/watermark_paint.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
@@ -635,10 +636,13 @@ constexpr DialogItem kTextDialogItems[] = {
      nullptr},
     {1408, 0, nullptr, kControlPushButton, Wmk_OkButtonHandler, &kOkAction, kNone, kNone,
      kViewOnlyToo},
+    {1453, 0, nullptr, 0, Wmk_PreviewItemHandler, nullptr, kNone, kNone, kViewOnlyToo},
 };
+static_assert(std::size(kTextDialogItems) == 29);
 
 constexpr DialogItem kImageDialogItems[] = {
     {kDialogItself, 0, nullptr, 0, Wmk_EditDialogHandler, nullptr, kNone, kNone, nullptr},
+    {kImagePreview, 0, nullptr, 0, Wmk_PreviewItemHandler, nullptr, kNone, kNone, kViewOnlyToo},
     {1472, 1, kNameBinding, kControlEdit, nullptr, &kNameEdit, 1471, 9032, nullptr},
     {1474, 0, nullptr, kControlEdit, Wmk_FileEditHandler, nullptr, 1473, 1489, nullptr},
     {1475, 0, nullptr, kControlPushButton, Wmk_BrowseButtonHandler, &kNoAction, kNone, kNone,
@@ -664,6 +668,7 @@ constexpr DialogItem kImageDialogItems[] = {
      kViewOnlyToo},
     {kDialogItself, 0, nullptr, 0, Wmk_NewImageInitHandler, nullptr, kNone, kNone, nullptr},
 };
+static_assert(std::size(kImageDialogItems) == 22);
 
 // The four watermark dialogs share one help map and one list of extra controls.
 constexpr HelpMapEntry kEditHelp[] = {

@@ -579,3 +579,67 @@ TEST_F(WatermarkTab, TheAnnotationDialogReplacesAFaceItDoesNotOffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each edit dialog paints the watermark it edits on its own page picture: a red text watermark
+// in the text dialog, a blue image in the image dialog.
+TEST_F(WatermarkTab, TheEditDialogsPreviewTheirWatermark) {
+    const std::string bytes = SolidBitmap(200, 200, 255, 0, 0, 0);
+    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+    struct Case {
+        const char* what;
+        bool image;
+        int button;
+        int preview;
+    };
+    const Case kCases[] = {{"text", false, 1359, 1453}, {"image", true, 1356, 1470}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StampRecord record = Stored(u"Shown", c.image ? u"" : u"SHOWN");
+        record.setting301 = RGB(255, 0, 0);
+        record.setting303 = 0x202;
+        record.scale = 1000;
+        if (c.image) {
+            const std::u16string path = u"C:\\logo.bmp";
+            std::memcpy(record.imageFile, path.c_str(), (path.size() + 1) * 2);
+        }
+        Usr_DeleteStamp(printer_, u"Shown", state_.model);
+        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        int marked = 0;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#525" || call.templateName == u"#526") {
+                HWND preview = GetDlgItem(window, c.preview);
+                UpdateWindow(preview);
+                RECT size{};
+                GetClientRect(preview, &size);
+                HDC dc = plat::PaintWindow(preview);
+                ASSERT_NE(dc, nullptr);
+                for (int y = 0; y < size.bottom; ++y)
+                    for (int x = 0; x < size.right; ++x) {
+                        const COLORREF p = GetPixel(dc, x, y);
+                        const bool red =
+                            GetRValue(p) > 200 && GetGValue(p) <= 160 && GetBValue(p) <= 160;
+                        const bool blue =
+                            GetBValue(p) > 200 && GetRValue(p) < 80 && GetGValue(p) < 80;
+                        if (c.image ? blue : red) ++marked;
+                    }
+                DeleteDC(dc);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), c.button);
+            dlg::PressCancel(window);
+        });
+        EXPECT_GT(marked, 10);
+    }
+}
+
+}  // namespace
