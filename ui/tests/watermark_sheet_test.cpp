@@ -252,7 +252,7 @@ TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
                 const std::string name = shot + (edit ? "51" : "50") + suffix;
                 Picture(window, name);
                 if (edit) {
-                    dlg::Click(window, 1405);  // repeat over the page
+                    dlg::Click(window, 1439);  // top right
                     Picture(window, name + "_changed");
                     dlg::Click(window, 1091);
                 } else {
