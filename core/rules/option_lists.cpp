@@ -391,8 +391,8 @@ int Opt_FreeList(OptionList* list) {
         if (item.text) GlobalFree(item.text);
         if (item.icon) DestroyIcon(item.icon);
         if (item.palette) DeleteObject(item.palette);
-        // Every text value is the list's own copy; a minimum/maximum list keeps only its
-        // first, so its second slot is empty.
+        // Every text value is the list's own copy; a minimum/maximum list keeps nothing in its
+        // third slot.
         if (list->type == kDdmText) {
             if (void* text = const_cast<void*>(Ddm_SlotPointer(&item.value))) GlobalFree(text);
         }

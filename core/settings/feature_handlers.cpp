@@ -385,7 +385,8 @@ int FaceList(WORD operation, HandlerBlock* b) {
         return 1;
     }
     if (operation == kOpListItem) {
-        if (!b->names || b->item < 0 || b->item >= b->requesterValue || !b->names[b->item])
+        // Items are asked without the requester's count; the header made it the list's count.
+        if (!b->names || !b->list || b->item < 0 || b->item >= b->list->count || !b->names[b->item])
             return 0;
         return GiveItem(b, b->names[b->item], kDdmText, b->names[b->item]);
     }

@@ -81,6 +81,8 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
         {0x010f, LONG{257}},     // print quality: "Standard"
+        {0x012c, LONG{1}},       // watermark colour: the first preset
+        {0x012f, LONG{0x0202}},  // watermark position: centred
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
         {0x0747, LONG{2100}},  // the user-defined size's width and length: their range's

@@ -501,6 +501,52 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                 {"Cyan", Value::U16(1)},
                 {"Magenta", Value::U16(2)},
                 {"Yellow", Value::U16(3)}});
+    // The watermark's name (297) and text (299) and the forms folder (1829): the sheets store a
+    // typed text only within its feature's range of lengths in bytes; none has a model default.
+    const auto textLength = [&](std::uint16_t ddmid, const char* name, std::uint16_t shortest,
+                                std::uint16_t longest) {
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name),
+                      6,
+                      3,
+                      0,
+                      items({Item{S("Shortest"), 0, 0, 0, {}, {}, Value::U16(shortest), 0},
+                             Item{S("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
+                             Item{S("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
+                      {},
+                      {},
+                      0,
+                      {}});
+    };
+    textLength(0x0129, "Name", 1, 32);
+    textLength(0x012B, "Text", 1, 64);
+    textLength(0x0725, "Forms Folder", 0, 127);
+    // The watermark's colour choice (300: the seven preset colours, then the custom one), its
+    // frame (302) and its position (303: high byte left, centre, right; low byte top, middle,
+    // bottom, in the order of the dialogs' radio buttons, row by row).
+    choiceList(0x012C, "Colour",
+               {{"Red", Value::U16(1)},
+                {"Orange", Value::U16(2)},
+                {"Yellow", Value::U16(3)},
+                {"Green", Value::U16(4)},
+                {"Blue", Value::U16(5)},
+                {"Purple", Value::U16(6)},
+                {"Black", Value::U16(7)},
+                {"Custom", Value::U16(8)}});
+    choiceList(0x012E, "Frame",
+               {{"None", Value::U16(0)}, {"Rectangle", Value::U16(1)}, {"Circle", Value::U16(2)}});
+    {
+        std::vector<Item> places;
+        const std::pair<const char*, std::uint16_t> kPlaces[] = {
+            {"Top Left", 0x0101},    {"Top Centre", 0x0201},    {"Top Right", 0x0301},
+            {"Middle Left", 0x0102}, {"Centre", 0x0202},        {"Middle Right", 0x0302},
+            {"Bottom Left", 0x0103}, {"Bottom Centre", 0x0203}, {"Bottom Right", 0x0303}};
+        for (const auto& [text, code] : kPlaces)
+            places.push_back(Item{S(text), 0, 0, 0, {}, {}, Value::U16(code), 0});
+        // Centred, as the default watermark stands.
+        m.Add(ddd::kKindFeature, 0x012F,
+              Feature{S("Position"), 2, 5, 0, items(std::move(places)), {}, {}, 0, {}});
+    }
 
     // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
     // items, so the range the model's most copies (header attribute 4) gives stands here too.

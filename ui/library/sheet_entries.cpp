@@ -15,6 +15,7 @@
 #include "setting_table.h"
 #include "ui/base/resource_reference.h"
 #include "ui/library/document_properties_noui.h"
+#include "ui/library/form_sender.h"
 #include "ui/library/sheet_apply.h"
 #include "ui/library/sheet_context.h"
 #include "ui/pages/favorites_session.h"
@@ -136,6 +137,7 @@ LONG Init(int kind, PROPSHEETUI_INFO* info, void* header, LPFNPSPCALLBACKW pageC
     Sht_InitLocaleUnits(state);
     Sht_ResetWarningFlag(state);
     Sht_RunComProbe(state, state->model);
+    Ui_InstallFormSender();
     if (!AddPages(context, kind, pageCallback)) return fail();
     info->UserData = reinterpret_cast<ULONG_PTR>(context);
     info->Result = 0;

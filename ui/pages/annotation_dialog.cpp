@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kEndOfControls = -3;
 constexpr WORD kLockSetting = 5138;
+constexpr WORD kAnnotationFace = 358;
 constexpr int kItemList = 1578, kSwitch = 1369;
 constexpr int kNoItemsString = 391;
 constexpr int kEntryChars = 256;
@@ -127,9 +128,21 @@ int Ann_FillItemList(MessageContext* context, const DialogItem* item, const List
     return 1;
 }
 
+int Ann_EnsureFaceInList(MessageContext* context, HWND) {
+    if (!context) return 0;
+    if (Wmk_FaceIsOffered(context, kAnnotationFace, true)) return 1;
+    WORD* written = nullptr;
+    int count = 0;
+    const int applied =
+        Wmk_ApplyFontFace(context, &written, &count, context->settings, context->printerData, 2);
+    if (written) GlobalFree(written);
+    return applied;
+}
+
 INT_PTR Ann_DialogHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const DialogItem* item, const void* typeData) {
     HWND dialog = Sht_GetContextWindow(context);
+    if (message == WM_INITDIALOG) Ann_EnsureFaceInList(context, dialog);
     if (IsNotify(message, lParam, PSN_SETACTIVE)) Wmk_CreateCheckBoxFonts(dialog, 1584, 1585);
     if (IsNotify(message, lParam, PSN_KILLACTIVE) || IsNotify(message, lParam, PSN_APPLY) ||
         IsNotify(message, lParam, PSN_RESET) || message == WM_DESTROY)
@@ -200,7 +213,7 @@ void FollowFace(MessageContext* context) {
 
 INT_PTR Ann_FaceComboHandler(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                              const DialogItem* item, const void* typeData) {
-    if (message == kRefreshMessage && !Sht_IsSettingChanged(context, 358)) return 0;
+    if (message == kRefreshMessage && !Sht_IsSettingChanged(context, kAnnotationFace)) return 0;
     const INT_PTR result = Pg_ChainDefault(context, message, wParam, lParam, item, typeData);
     if (message == WM_COMMAND && Sht_GetRefreshRequest(context) == 1) FollowFace(context);
     if (Pg_IsSetActiveOrRefresh(message, lParam))

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
+#include "core/rules/option_lists.h"
 #include "core/services/sheet_services.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
@@ -18,6 +20,7 @@
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/pictures/watermark_paint.h"
 #include "ui/sheet/binding_engine.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/dialog_registry.h"
@@ -146,6 +149,25 @@ WmkOkVerdict Wmk_DecideOk(int nameCheck, int editing, int sameAsSaved) {
     }
 }
 
+int Wmk_FaceIsOffered(const MessageContext* context, WORD faceSetting, bool prefix) {
+    if (!context) return 0;
+    const WCHAR* face = Ddm_GetTypedText(context->settings, context->printerData, faceSetting);
+    const OptionList* list = Sht_LookupOptionList(context, faceSetting);
+    if (!face || !list) return 0;
+    const int length = lstrlenW(face);
+    for (LONG n = 0; n < Opt_GetCount(list); ++n) {
+        const OptionItem* option = Opt_GetItem(list, n);
+        const auto* value =
+            option ? static_cast<const WCHAR*>(Ddm_SlotPointer(&option->value)) : nullptr;
+        if (!value) value = u"";
+        const bool same = prefix ? lstrlenW(value) >= length &&
+                                       std::char_traits<char16_t>::compare(value, face, length) == 0
+                                 : lstrcmpW(value, face) == 0;
+        if (same) return 1;
+    }
+    return 0;
+}
+
 int Wmk_CreateCheckBoxFonts(HWND dialog, int firstControl, int secondControl) {
     if (!dialog || !Sht_GetWindowState(dialog)) return 0;
     HDC screen = GetDC(dialog);
@@ -194,6 +216,16 @@ INT_PTR Wmk_EditDialogHandler(MessageContext* context, UINT message, WPARAM wPar
             state->watermarkText = static_cast<WCHAR*>(GlobalAlloc(GPTR, 66));
             if (state->watermarkText && name) lstrcpynW(state->watermarkText, name, 33);
         }
+    }
+    // A face this machine does not offer (a stored watermark from another machine, a model
+    // font's name) is replaced by one it does, with the font fields that go with it.
+    if (message == WM_INITDIALOG && !Wmk_FaceIsOffered(context, kFace, false)) {
+        WORD* written = nullptr;
+        int count = 0;
+        if (Wmk_ApplyFontFace(context, &written, &count, context->settings, context->printerData,
+                              1) &&
+            written)
+            GlobalFree(written);
     }
     if (IsNotify(message, lParam, PSN_SETACTIVE)) Wmk_CreateCheckBoxFonts(dialog, 1435, 1436);
     if (IsNotify(message, lParam, PSN_KILLACTIVE) || IsNotify(message, lParam, PSN_APPLY) ||
@@ -604,10 +636,13 @@ constexpr DialogItem kTextDialogItems[] = {
      nullptr},
     {1408, 0, nullptr, kControlPushButton, Wmk_OkButtonHandler, &kOkAction, kNone, kNone,
      kViewOnlyToo},
+    {1453, 0, nullptr, 0, Wmk_PreviewItemHandler, nullptr, kNone, kNone, kViewOnlyToo},
 };
+static_assert(std::size(kTextDialogItems) == 29);
 
 constexpr DialogItem kImageDialogItems[] = {
     {kDialogItself, 0, nullptr, 0, Wmk_EditDialogHandler, nullptr, kNone, kNone, nullptr},
+    {kImagePreview, 0, nullptr, 0, Wmk_PreviewItemHandler, nullptr, kNone, kNone, kViewOnlyToo},
     {1472, 1, kNameBinding, kControlEdit, nullptr, &kNameEdit, 1471, 9032, nullptr},
     {1474, 0, nullptr, kControlEdit, Wmk_FileEditHandler, nullptr, 1473, 1489, nullptr},
     {1475, 0, nullptr, kControlPushButton, Wmk_BrowseButtonHandler, &kNoAction, kNone, kNone,
@@ -633,6 +668,7 @@ constexpr DialogItem kImageDialogItems[] = {
      kViewOnlyToo},
     {kDialogItself, 0, nullptr, 0, Wmk_NewImageInitHandler, nullptr, kNone, kNone, nullptr},
 };
+static_assert(std::size(kImageDialogItems) == 22);
 
 // The four watermark dialogs share one help map and one list of extra controls.
 constexpr HelpMapEntry kEditHelp[] = {

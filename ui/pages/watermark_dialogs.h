@@ -33,6 +33,10 @@ struct WmkOkVerdict {
 inline constexpr int kWatermarkNotStoredString = 9377;
 WmkOkVerdict Wmk_DecideOk(int nameCheck, int editing, int sameAsSaved);
 
+// 1 when the face setting's text is one of the values of its option list: equal, or with
+// `prefix` the value's beginning over the face's length. 0 without a list.
+int Wmk_FaceIsOffered(const MessageContext* context, WORD faceSetting, bool prefix);
+
 int Wmk_CreateCheckBoxFonts(HWND dialog, int firstControl, int secondControl);
 void Wmk_DeleteCheckBoxFonts(HWND dialog);
 
@@ -60,6 +64,9 @@ INT_PTR Wmk_RestoreButtonHandler(MessageContext*, UINT, WPARAM, LPARAM, const Di
 INT_PTR Wmk_PositionRadioHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*,
                                  const void*);
 INT_PTR Wmk_OkButtonHandler(MessageContext*, UINT, WPARAM, LPARAM, const DialogItem*, const void*);
+
+// 1 when the annotation face is offered by its list, else Wmk_ApplyFontFace's answer (group 2).
+int Ann_EnsureFaceInList(MessageContext* context, HWND window);
 
 // The annotation lock: 1 locked, 0 not, -1 no decision.
 int Ann_GetLockState(MessageContext* context);

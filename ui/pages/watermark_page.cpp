@@ -7,13 +7,62 @@
 
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_procedure.h"
+#include "ui/pages/watermark_fonts.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/sheet/message_dispatch.h"
+
+namespace {
+
+INT_PTR OnInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
+               HandlerFrame* frame) {
+    const INT_PTR answer = Sht_OnInitPage(window, message, wParam, lParam, dialogIndex, frame);
+    // A favorite or a document may bring a watermark the user's store does not hold as it is.
+    Wmk_SyncWatermarkWithStamps(window);
+    return answer;
+}
+
+INT_PTR OnSetActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
+                    HandlerFrame* frame) {
+    // The faces first: the dialogs this visit opens bind their lists.
+    Wmk_BuildFontLists(window);
+    return Sht_OnSetActive(window, message, wParam, lParam, dialogIndex, frame);
+}
+
+INT_PTR OnKillActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
+                     HandlerFrame* frame) {
+    const INT_PTR answer = Sht_OnKillActive(window, message, wParam, lParam, dialogIndex, frame);
+    if (answer == 0) Wmk_ReleaseFontLists(window);
+    return answer;
+}
+
+INT_PTR OnApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
+                HandlerFrame* frame) {
+    const INT_PTR answer = Sht_OnApply(window, message, wParam, lParam, dialogIndex, frame);
+    if (answer == 0) Wmk_ReleaseFontLists(window);
+    return answer;
+}
+
+INT_PTR OnReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int dialogIndex,
+                HandlerFrame* frame) {
+    const INT_PTR answer = Sht_OnReset(window, message, wParam, lParam, dialogIndex, frame);
+    Wmk_ReleaseFontLists(window);
+    return answer;
+}
+
+}  // namespace
 
 INT_PTR CALLBACK Wmk_PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR answer = Pg_RunDialogContract(window, message, wParam, lParam, 17, kKindTabPage);
-    // A favorite or a document may bring a watermark the user's store does not hold as it is.
-    if (message == WM_INITDIALOG) Wmk_SyncWatermarkWithStamps(window);
-    return answer;
+    SlotHandler handler = nullptr;
+    int slot = -1;
+    if (!Sht_LookupSlotHandler(message, wParam, lParam, kKindTabPage, &handler, &slot))
+        return FALSE;
+    Sht_OverrideSlot(OnInit, 1, &handler, slot);
+    Sht_OverrideSlot(OnSetActive, 2, &handler, slot);
+    Sht_OverrideSlot(OnKillActive, 3, &handler, slot);
+    Sht_OverrideSlot(OnReset, 4, &handler, slot);
+    Sht_OverrideSlot(OnApply, 5, &handler, slot);
+    if (!handler) return FALSE;
+    return Sht_CallSlotHandler(window, message, wParam, lParam, 17, kKindTabPage, handler);
 }
 
 bool Wmk_FormsFolderNameFits(const WCHAR* text) {

@@ -281,11 +281,18 @@ TEST_F(WatermarkDialogs, ANewImageWatermarkWithoutAFileStaysOpen) {
         dlg::Click(dlg::Page(window, 0), kAnnotationButton);
         dlg::PressOk(window);
     });
-    const std::vector<std::u16string> boxes = BoxTexts();
-    ASSERT_EQ(static_cast<int>(boxes.size()), oks);
-    for (const std::u16string& text : boxes)
-        EXPECT_EQ(text.rfind(u"Choose an image file for the watermark", 0), 0u)
-            << std::string(text.begin(), text.end());
+    // Each OK asks for a file; the preview tells once that the blanks name no bitmap file.
+    int asked = 0, notBitmap = 0;
+    for (const std::u16string& text : BoxTexts()) {
+        if (text.rfind(u"Choose an image file for the watermark", 0) == 0)
+            ++asked;
+        else if (text == u"The file is not a bitmap file.")
+            ++notBitmap;
+        else
+            ADD_FAILURE() << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(asked, oks);
+    EXPECT_EQ(notBitmap, 1);
 }
 
 // A new text watermark is named after the first 32 characters of a 40-character text until
@@ -468,7 +475,9 @@ TEST_F(WatermarkDialogs, AnOverlongImageFileNameIsChosenAgain) {
     plat::SetActiveCodePage(previous);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shown, usable);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"The file is not a bitmap file."}));
+    // The refused name's warning, then the preview's for the chosen file, which does not exist.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"The file is not a bitmap file.",
+                                                       u"The file is not a bitmap file."}));
 }
 
 // A stored text watermark's name (not a built-in one): the image dialog refuses it (9360) and keeps
@@ -505,7 +514,9 @@ TEST_F(WatermarkDialogs, ATakenNameIsRefusedOrAskedAbout) {
         dlg::Click(dlg::Page(window, 0), kTextButton);
         dlg::PressCancel(window);
     });
+    // The preview tells first that the typed file does not exist.
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
+                              u"The file is not a bitmap file.",
                               u"The watermark \"Office copy 7\" cannot be stored under this name.",
                               u"A watermark with this name exists. Replace it?"}));
     EXPECT_TRUE(imageOpenAfterOk);

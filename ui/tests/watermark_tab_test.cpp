@@ -15,11 +15,13 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/stamp_store.h"
+#include "plat/fonts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/sheet/sheet_queries.h"
 #include "win/commctrl.h"
 
 namespace {
@@ -428,6 +430,215 @@ TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
         } else {
             EXPECT_EQ(blue, 0);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::u16string> ComboEntries(HWND combo) {
+    std::vector<std::u16string> names;
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int n = 0; n < count; ++n) {
+        WCHAR text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text));
+        names.emplace_back(text);
+    }
+    return names;
+}
+
+plat::FontFace Face(const char16_t* family, plat::FontKind kind = plat::FontKind::TrueType) {
+    plat::FontFace face;
+    face.family = face.fullName = family;
+    face.style = u"Regular";
+    face.kind = kind;
+    return face;
+}
+
+// The machine's faces for the face-list tests: upright TrueType faces, a vertical one, a raster
+// one, and one that shares its name with a font of the sample model.
+void UseFixedFonts() {
+    ASSERT_TRUE(plat::SetFontTable({Face(u"Arial"), Face(u"@Arial Unicode"),
+                                    Face(u"Fixedsys", plat::FontKind::Raster), Face(u"Courier New"),
+                                    Face(u"Univers")}));
+}
+
+// The faces each font combo offers: the system's upright TrueType faces in their order, then the
+// model's fonts that are not among them; never a vertical ("@") or raster face. Leaving the tab
+// gives the lists and the face array up.
+TEST_F(WatermarkTab, TheFaceListsOfferUprightSystemFacesThenTheModelsFonts) {
+    UseFixedFonts();
+    std::vector<std::u16string> textFaces, annotationFaces;
+    LONG heldWhileOpen = 0;
+    Run([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            textFaces = ComboEntries(GetDlgItem(window, 1371));
+            heldWhileOpen = state_.installedFontCount;
+            dlg::Click(window, 1091);
+            return;
+        }
+        if (call.templateName == u"#536") {
+            annotationFaces = ComboEntries(GetDlgItem(window, 1581));
+            dlg::Click(window, 1091);
+            return;
+        }
+        HWND page = dlg::Page(window, 0);
+        dlg::Click(page, 1358);
+        dlg::Click(page, 1091);
+        dlg::PressCancel(window);
+    });
+    const std::vector<std::u16string> expected = {u"Arial",        u"Courier New",   u"Univers",
+                                                  u"Courier",      u"Letter Gothic", u"CG Times",
+                                                  u"CG Times Bold"};
+    EXPECT_EQ(textFaces, expected);
+    EXPECT_EQ(annotationFaces, expected);
+    EXPECT_EQ(heldWhileOpen, 3);
+    EXPECT_EQ(state_.installedFonts, nullptr);
+    EXPECT_EQ(state_.installedFontCount, 0);
+}
+
+// A watermark whose face this machine does not offer (stored elsewhere, or a vertical face)
+// opens in its edit dialog with the first offered face; an offered face stays as it is.
+TEST_F(WatermarkTab, TheEditDialogReplacesAFaceItDoesNotOffer) {
+    UseFixedFonts();
+    struct Case {
+        const char16_t* face;
+        const char16_t* shown;
+    };
+    const Case kCases[] = {{u"Gone Face", u"Arial"},
+                           {u"@Arial Unicode", u"Arial"},
+                           {u"Courier New", u"Courier New"},
+                           {u"Univers", u"Univers"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(plat::ToUtf8(c.face));
+        StampRecord record = Stored(u"Elsewhere", u"FROM AFAR");
+        std::memset(record.font.lfFaceName, 0, sizeof record.font.lfFaceName);
+        std::memcpy(record.font.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) * 2);
+        Usr_DeleteStamp(printer_, u"Elsewhere", state_.model);
+        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        std::u16string face, chosen;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#525") {
+                BYTE *settings = nullptr, *printerData = nullptr;
+                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
+                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 305);
+                face = shown ? shown : u"<none>";
+                chosen = dlg::Text(window, 1371);
+                dlg::Click(window, 1091);
+                return;
+            }
+            HWND page = dlg::Page(window, 0);
+            dlg::Click(page, 1359);
+            dlg::PressCancel(window);
+        });
+        EXPECT_EQ(face, c.shown);
+        EXPECT_EQ(chosen, c.shown);
+    }
+}
+
+// The annotation dialog keeps a face its list offers (a face the beginning of an offered one
+// counts) and replaces another by the first offered face.
+TEST_F(WatermarkTab, TheAnnotationDialogReplacesAFaceItDoesNotOffer) {
+    UseFixedFonts();
+    struct Case {
+        const char16_t* face;
+        const char16_t* shown;
+    };
+    const Case kCases[] = {{u"Gone Face", u"Arial"},
+                           {u"@Arial Unicode", u"Arial"},
+                           {u"Letter Gothic", u"Letter Gothic"},
+                           {u"Univers", u"Univers"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(plat::ToUtf8(c.face));
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            const WCHAR* face = c.face;
+            ASSERT_EQ(Ddm_SetValue(358, s->settings, s->printerData, kDdmText,
+                                   static_cast<LONG>((lstrlenW(face) + 1) * 2), &face),
+                      kDdmOk);
+        }
+        std::u16string face, chosen;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#536") {
+                BYTE *settings = nullptr, *printerData = nullptr;
+                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
+                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 358);
+                face = shown ? shown : u"<none>";
+                chosen = dlg::Text(window, 1581);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), 1091);
+            dlg::PressCancel(window);
+        });
+        EXPECT_EQ(face, c.shown);
+        EXPECT_EQ(chosen, c.shown);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each edit dialog paints the watermark it edits on its own page picture: a red text watermark
+// in the text dialog, a blue image in the image dialog.
+TEST_F(WatermarkTab, TheEditDialogsPreviewTheirWatermark) {
+    const std::string bytes = SolidBitmap(200, 200, 255, 0, 0, 0);
+    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+    struct Case {
+        const char* what;
+        bool image;
+        int button;
+        int preview;
+    };
+    const Case kCases[] = {{"text", false, 1359, 1453}, {"image", true, 1356, 1470}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        StampRecord record = Stored(u"Shown", c.image ? u"" : u"SHOWN");
+        record.setting301 = RGB(255, 0, 0);
+        record.setting303 = 0x202;
+        record.scale = 1000;
+        if (c.image) {
+            const std::u16string path = u"C:\\logo.bmp";
+            std::memcpy(record.imageFile, path.c_str(), (path.size() + 1) * 2);
+        }
+        Usr_DeleteStamp(printer_, u"Shown", state_.model);
+        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        int marked = 0;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == u"#525" || call.templateName == u"#526") {
+                HWND preview = GetDlgItem(window, c.preview);
+                UpdateWindow(preview);
+                RECT size{};
+                GetClientRect(preview, &size);
+                HDC dc = plat::PaintWindow(preview);
+                ASSERT_NE(dc, nullptr);
+                for (int y = 0; y < size.bottom; ++y)
+                    for (int x = 0; x < size.right; ++x) {
+                        const COLORREF p = GetPixel(dc, x, y);
+                        const bool red =
+                            GetRValue(p) > 200 && GetGValue(p) <= 160 && GetBValue(p) <= 160;
+                        const bool blue =
+                            GetBValue(p) > 200 && GetRValue(p) < 80 && GetGValue(p) < 80;
+                        if (c.image ? blue : red) ++marked;
+                    }
+                DeleteDC(dc);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), c.button);
+            dlg::PressCancel(window);
+        });
+        EXPECT_GT(marked, 10);
     }
 }
 

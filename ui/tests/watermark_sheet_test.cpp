@@ -1,0 +1,304 @@
+// The Watermark tab of the printer's real document sheet, opened as an application opens it
+// (DrvDocumentProperties through vqprnui). Send Form: the form file named by the forms folder and
+// the form name goes to the printer as a spool job of its own, its body as the file holds it; a
+// missing file is told and leaves no job. The tab and every dialog it opens are drawn before and
+// after a change, in English and under a Japanese user interface (VQ_SHEET_PICTURES).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "core/model/model_file.h"
+#include "core/services/sheet_services.h"
+#include "core/settings/settings_access.h"
+#include "core/storage/printer_id.h"
+#include "core/storage/stamp_store.h"
+#include "dialog_helpers.h"
+#include "modelgen/sample_model.h"
+#include "plat/facts.h"
+#include "plat/gdi_dc_paint.h"
+#include "plat/script.h"
+#include "plat/spooler.h"
+#include "plat/windows_script.h"
+#include "setting_table.h"
+#include "spool_jobs.h"
+#include "vqprnui_fixture.h"
+#include "win/commctrl.h"
+
+namespace {
+
+using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, WCHAR*, DEVMODEW*, DEVMODEW*, DWORD);
+
+constexpr int kWatermarkTab = 4;  // Main, Paper, Image quality, Settings, Watermark
+constexpr int kSendForm = 1543;
+const std::string kUel = "\x1b%-12345X";
+
+class WatermarkSheet : public VqprnuiTest {
+  protected:
+    void SetUp() override {
+        VqprnuiTest::SetUp();
+        // A model with form overlays (capability bit 9), whose tab offers Send Form.
+        const modelgen::SampleModel sample = modelgen::BuildSampleModel(false, {1u << 9, 0});
+        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        WriteDriveFile(folder + sample.modelFileName,
+                       std::string(sample.model.begin(), sample.model.end()));
+        // An installed printer has its identifier, which names the user's own key of it, where
+        // the user's watermarks are stored.
+        std::u16string name = u"Office";
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
+        BYTE id[16] = {};
+        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
+        ClosePrinter(admin);
+        plat::ClearMessageBoxCalls();
+        CreateDirectoryW(u"C:\\Forms", nullptr);
+    }
+    void TearDown() override {
+        plat::SetDialogScript(nullptr);
+        plat::SetMessageBoxScript(nullptr);
+        VqprnuiTest::TearDown();
+    }
+    static void WriteForm(const std::u16string& path, const std::string& bytes) {
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(
+            WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        CloseHandle(f);
+    }
+    static void SetText(BYTE* settings, BYTE* printerData, WORD ddmid, const WCHAR* text) {
+        ASSERT_EQ(Ddm_SetValue(ddmid, settings, printerData, kDdmText,
+                               static_cast<LONG>((lstrlenW(text) + 1) * 2), &text),
+                  kDdmOk);
+    }
+    // The document sheet of an application's DocumentProperties, run by the script and left
+    // as the script leaves it.
+    void Document(plat::DialogScript script) {
+        plat::SetDialogScript(std::move(script));
+        std::vector<BYTE> output(kDriverDevmodeSize);
+        std::u16string name = u"Office";
+        Entry<DocumentProperties>("DrvDocumentProperties")(
+            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output.data()), nullptr,
+            DM_PROMPT | DM_COPY);
+    }
+    // Opens the document sheet, names the folder and the form on the Watermark tab, presses Send
+    // Form and cancels the sheet. Whether the button could be pressed.
+    bool PressSendForm(const WCHAR* folder, const WCHAR* form) {
+        bool usable = false;
+        Document([&](HWND sheet, const plat::ModalCall&) {
+            dlg::SelectTab(sheet, kWatermarkTab);
+            HWND page = dlg::Page(sheet, kWatermarkTab);
+            auto* session = reinterpret_cast<SheetSession*>(GetWindowLongPtrW(page, DWLP_USER));
+            SetText(session->current.settings, session->current.printerData, 1829, folder);
+            SetText(session->current.settings, session->current.printerData, 338, form);
+            HWND button = GetDlgItem(page, kSendForm);
+            usable = dlg::Visible(button) && dlg::Enabled(button);
+            if (usable) dlg::Click(button);
+            dlg::PressCancel(sheet);
+        });
+        return usable;
+    }
+};
+
+}  // namespace
+
+TEST_F(WatermarkSheet, PressingSendFormSpoolsTheFormFilesBody) {
+    const std::string body = "\xC0\x01 the form's own page description\n";
+    WriteForm(u"C:\\Forms\\LETTER.frm",
+              kUel + "@PJL JOB NAME=\"old\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + body + kUel +
+                  "@PJL EOJ\r\n" + kUel);
+    ASSERT_TRUE(PressSendForm(u"C:\\Forms", u"LETTER"));
+    const std::vector<plat::SpoolJob> jobs = SpoolJobsOf(u"Office");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].document, u"LETTER.frm");
+    const std::string job = SpoolJobText(jobs[0].id);
+    // A header made now for the sheet's settings, the file's body unchanged behind it.
+    EXPECT_EQ(job.rfind(kUel + "@PJL", 0), 0u);
+    EXPECT_EQ(job.find("NAME=\"old\""), std::string::npos);
+    EXPECT_NE(job.find(body), std::string::npos);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+TEST_F(WatermarkSheet, AMissingFormFileIsToldAndSpoolsNothing) {
+    ASSERT_TRUE(PressSendForm(u"C:\\Forms\\", u"GONE"));
+    EXPECT_TRUE(SpoolJobsOf(u"Office").empty());
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The form file cannot be found.");
+}
+
+// What a user types is kept: a new text watermark takes the typed text and, from it, its name,
+// and OK stores it; a typed forms folder becomes the setting.
+TEST_F(WatermarkSheet, TypedTextsAreStored) {
+    std::u16string folder;
+    Document([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            dlg::Type(GetDlgItem(window, 1388), u"CONFIDENTIAL DRAFT");
+            dlg::Leave(GetDlgItem(window, 1388));
+            dlg::Click(window, 1408);
+
+            return;
+        }
+        dlg::SelectTab(window, kWatermarkTab);
+        HWND page = dlg::Page(window, kWatermarkTab);
+        dlg::Click(page, 1358);
+        dlg::Type(GetDlgItem(page, 1539), u"C:\\Forms");
+        dlg::Leave(GetDlgItem(page, 1539));
+        auto* session = reinterpret_cast<SheetSession*>(GetWindowLongPtrW(page, DWLP_USER));
+        const WCHAR* text =
+            Ddm_GetTypedText(session->current.settings, session->current.printerData, 1829);
+        folder = text ? text : u"<none>";
+        dlg::PressCancel(window);
+    });
+    EXPECT_EQ(folder, u"C:\\Forms");
+    ModelHandle* model = Ddd_OpenModel(printer_);
+    ASSERT_NE(model, nullptr);
+    StampRecord stored{};
+    EXPECT_EQ(Usr_GetStamp(printer_, u"CONFIDENTIAL DRAFT", &stored, 0, model), kStampOk);
+    EXPECT_EQ(std::u16string(stored.text), u"CONFIDENTIAL DRAFT");
+    Ddd_CloseModel(model);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+namespace {
+
+std::string PictureFolder() {
+    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
+    if (chosen && *chosen) return chosen;
+    return ::testing::TempDir();
+}
+
+void Picture(HWND window, const std::string& name) {
+    const std::string path = PictureFolder() + "/" + name + ".png";
+    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
+}
+
+// A 24-bit bitmap file of 32 x 32 pixels: blue above, orange below.
+std::string LogoBitmap() {
+    constexpr LONG kSide = 32;
+    constexpr DWORD kStride = kSide * 3;
+    std::string file(54 + kStride * kSide, '\0');
+    auto put = [&](size_t at, DWORD value, int bytes) {
+        for (int n = 0; n < bytes; ++n)
+            file[at + n] = static_cast<char>(value >> (8 * n));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<DWORD>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kSide, 4);
+    put(22, kSide, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (LONG y = 0; y < kSide; ++y)
+        for (LONG x = 0; x < kSide; ++x) {
+            const size_t at = 54 + y * kStride + x * 3;
+            const bool top = y >= kSide / 2;  // rows run bottom-up
+            file[at] = static_cast<char>(top ? 200 : 0);
+            file[at + 1] = static_cast<char>(top ? 60 : 140);
+            file[at + 2] = static_cast<char>(top ? 0 : 255);
+        }
+    return file;
+}
+
+int RowOf(HWND list, const std::u16string& text) {
+    return static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+}  // namespace
+
+// The tab and its five dialogs, each drawn as it opens and after the user changed something;
+// the new image watermark is stored by its OK and then opened for editing. Run in English and
+// in Japanese; the pictures are looked at.
+TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
+    WriteForm(u"C:\\Forms\\logo.bmp", LogoBitmap());
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "1041" : "English");
+        const std::string suffix = japanese ? "_1041" : "";
+        if (japanese) plat::SetLocale(plat::JapanLocale());
+        std::vector<std::u16string> opened;
+        int step = 0;
+        Document([&](HWND window, const plat::ModalCall& call) {
+            const std::string shot = "watermark_dialog";
+            if (call.templateName == u"#525") {
+                const bool edit = step == 1359;
+                opened.push_back(edit ? u"19" : u"18");
+                const std::string name = shot + (edit ? "19" : "18") + suffix;
+                Picture(window, name);
+                if (edit) {
+                    dlg::Click(window, 1392);  // circle frame
+                } else {
+                    dlg::Type(GetDlgItem(window, 1388), u"CONFIDENTIAL DRAFT");
+                    dlg::Leave(GetDlgItem(window, 1388));
+                    dlg::Click(window, 1435);  // bold
+                    dlg::Click(window, 1445);  // bottom right
+                }
+                Picture(window, name + "_changed");
+                dlg::Click(window, 1091);
+                return;
+            }
+            if (call.templateName == u"#526") {
+                const bool edit = step == 1356;
+                opened.push_back(edit ? u"51" : u"50");
+                const std::string name = shot + (edit ? "51" : "50") + suffix;
+                Picture(window, name);
+                if (edit) {
+                    dlg::Click(window, 1439);  // top right
+                    Picture(window, name + "_changed");
+                    dlg::Click(window, 1091);
+                } else {
+                    dlg::Type(GetDlgItem(window, 1472), u"Logo");
+                    dlg::Leave(GetDlgItem(window, 1472));
+                    dlg::Type(GetDlgItem(window, 1474), u"C:\\Forms\\logo.bmp");
+                    dlg::Leave(GetDlgItem(window, 1474));
+                    Picture(window, name + "_changed");
+                    dlg::Click(window, 1486);
+                }
+                return;
+            }
+            if (call.templateName == u"#536") {
+                opened.push_back(u"25");
+                Picture(window, shot + "25" + suffix);
+                HWND list = GetDlgItem(window, 1578);
+                dlg::ChooseEntry(list, 2);
+                dlg::Click(window, 1369);
+                dlg::Click(window, 1607);
+                Picture(window, shot + "25" + suffix + "_changed");
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::SelectTab(window, kWatermarkTab);
+            HWND page = dlg::Page(window, kWatermarkTab);
+            HWND list = GetDlgItem(page, 1361);
+            Picture(window, "watermark_tab17" + suffix);
+            for (int button : {1358, 1357}) {
+                step = button;
+                dlg::Click(page, button);
+            }
+            // The stored image watermark, then a built-in text one, each opened for editing.
+            const int logo = RowOf(list, u"Logo");
+            EXPECT_GE(logo, 0);
+            dlg::ChooseEntry(list, logo);
+            step = 1356;
+            dlg::Click(page, 1356);
+            dlg::ChooseEntry(list, 2);
+            Picture(window, "watermark_tab17" + suffix + "_changed");
+            step = 1359;
+            dlg::Click(page, 1359);
+            step = 1091;
+            dlg::Click(page, 1091);
+            dlg::PressCancel(window);
+        });
+        if (japanese) plat::SetLocale(plat::UnitedStatesLocale());
+        EXPECT_EQ(opened, (std::vector<std::u16string>{u"18", u"50", u"51", u"19", u"25"}));
+    }
+}
