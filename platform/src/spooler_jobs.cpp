@@ -81,7 +81,7 @@ bool WriteAll(int fd, const BYTE* data, size_t size) {
 }
 
 // The document's end syncs its spool file, and a long job's bytes would all wait for it there:
-// every few megabytes the way to the disk of those written since is started, without waiting,
+// every megabyte the way to the disk of those written since is started, without waiting,
 // so that the sync finds little left to write. Nothing depends on it; its failure shows at the
 // sync.
 constexpr uint64_t kWriteBackStep = uint64_t{1} << 20;

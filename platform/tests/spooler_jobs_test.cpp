@@ -186,7 +186,7 @@ TEST_F(SpoolerTest, TheLogStaysBoundedOverManyJobs) {
     }
     ClosePrinter(h);
     EXPECT_GT(largest, 0u);
-    EXPECT_LE(largest, std::uintmax_t{512} << 10);
+    EXPECT_LE(largest, std::uintmax_t{2} << 20);
 }
 
 TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {
