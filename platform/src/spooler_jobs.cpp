@@ -65,6 +65,7 @@ void CloseDocument(PrinterHandle& h) {
     h.pageOpen = false;
     h.pages = 0;
     h.size = 0;
+    h.writeBackStarted = 0;
     h.pagesCommittedAt = 0;
 }
 
@@ -77,6 +78,19 @@ bool WriteAll(int fd, const BYTE* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The document's end syncs its spool file, and a long job's bytes would all wait for it there:
+// every megabyte the way to the disk of those written since is started, without waiting,
+// so that the sync finds little left to write. Nothing depends on it; its failure shows at the
+// sync.
+constexpr uint64_t kWriteBackStep = uint64_t{1} << 20;
+
+void StartWriteBack(PrinterHandle& h) {
+    if (h.size - h.writeBackStarted < kWriteBackStep) return;
+    sync_file_range(h.fd, static_cast<off_t>(h.writeBackStarted),
+                    static_cast<off_t>(h.size - h.writeBackStarted), SYNC_FILE_RANGE_WRITE);
+    h.writeBackStarted = h.size;
 }
 
 std::string SpoolFileName(DWORD jobId) {
@@ -411,6 +425,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         return Fail(ERROR_WRITE_FAULT);
     }
     handle->size += cbBuf;
+    StartWriteBack(*handle);
     RecordPiece(handle->jobId, cbBuf);
     // The record is brought up to date at each page end and at the document's end: a database
     // transaction per write would cost more than the bytes. Meanwhile another process sees the

@@ -68,6 +68,8 @@ struct PrinterHandle {
     bool pageOpen = false;
     DWORD pages = 0;
     uint64_t size = 0;
+    // The bytes of the spool file whose way to the disk has been started (see WritePrinter).
+    uint64_t writeBackStarted = 0;
     // When the record last took the page count; the steady clock's nanoseconds.
     int64_t pagesCommittedAt = 0;
 };

@@ -24,19 +24,22 @@ namespace {
 // A writer in another process holds the write lock for one call; this is far beyond that.
 constexpr int kBusyTimeoutMs = 10000;
 
-// Durability as above; the log is cut back to 256 KiB when it starts over: every process that
+// Durability as above; the log is cut back to 2 MiB when it starts over: every process that
 // opens a store first reads the whole log back, and the store's processes never close it, so a
-// log left to grow would be read back in megabytes by each new process.
-constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=262144";
+// log left to grow would be read back in many megabytes by each new process.
+constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=2097152";
 
 // A checkpoint syncs the log and the database file, which on a busy disk waits far longer than
 // the commits it follows take. A connection copies the log into the database once it holds
 // kCheckpointFrames pages, but then not again within kCheckpointGapNs unless the log has grown
 // to kLogMostFrames: a job of light pages commits many times a second and pays for a few syncs
-// rather than one every few pages, and what a later process reads back stays within half a
-// megabyte.
+// rather than one every few pages. A page that a job holds back logs its temporary file in two
+// commits of some eight log pages each, so a log of 120 pages (its bound before) made a job of
+// light pages wait for a checkpoint's two syncs every seven pages, which on a loaded disk took
+// more than the pages themselves. A later process reads back what the log holds, about 0.7 ms
+// for each megabyte, so under 2 MiB it pays 1.3 ms at most.
 constexpr int kCheckpointFrames = 64;
-constexpr int kLogMostFrames = 120;
+constexpr int kLogMostFrames = 480;
 constexpr int64_t kCheckpointGapNs = 1'000'000'000;
 
 int64_t SteadyNs() {

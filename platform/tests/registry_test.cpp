@@ -934,7 +934,7 @@ TEST_F(Registry, TheLogStaysBoundedOverManyWrites) {
     }
     RegCloseKey(key);
     EXPECT_GT(largest, 0u);
-    EXPECT_LE(largest, std::uintmax_t{512} << 10);
+    EXPECT_LE(largest, std::uintmax_t{2} << 20);
 }
 
 // Runs `check` in a child process for which the machine root is read-only: another user's

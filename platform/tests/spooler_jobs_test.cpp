@@ -97,6 +97,36 @@ TEST_F(SpoolerTest, JobBytesLandInTheSpoolFile) {
     ClosePrinter(h);
 }
 
+// A job of some megabytes, in the uneven pieces a renderer writes, whose way to the disk is
+// started several times while it is written: every byte is where it was written, and the job
+// shows its whole size while it is still open.
+TEST_F(SpoolerTest, AJobOfMegabytesLandsWholeInItsSpoolFile) {
+    HANDLE h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    auto doc = Doc(u"long");
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    std::string expected;
+    for (size_t piece = 0; expected.size() < (size_t{5} << 20) + 77; ++piece) {
+        std::string bytes(1024 + (piece * 7919) % 2048, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((expected.size() + i) * 31 / 7);
+        DWORD written = 0;
+        ASSERT_TRUE(Write(h, bytes, &written));
+        ASSERT_EQ(written, bytes.size());
+        expected += bytes;
+    }
+    std::vector<plat::SpoolJob> jobs;
+    ASSERT_EQ(plat::ListSpoolJobs(u"office", &jobs), 0u);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].size, expected.size());
+    ASSERT_TRUE(EndDocPrinter(h));
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(plat::ReadSpoolJobBytes(id, &bytes), 0u);
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == expected);
+    ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, JobsGetTheirOwnIdsAndFiles) {
     HANDLE h = Open(u"Office", 0);
     auto doc = Doc(u"one", nullptr);  // no data type means RAW
@@ -156,7 +186,7 @@ TEST_F(SpoolerTest, TheLogStaysBoundedOverManyJobs) {
     }
     ClosePrinter(h);
     EXPECT_GT(largest, 0u);
-    EXPECT_LE(largest, std::uintmax_t{512} << 10);
+    EXPECT_LE(largest, std::uintmax_t{2} << 20);
 }
 
 TEST_F(SpoolerTest, AbortedJobIsGoneWithItsFile) {
