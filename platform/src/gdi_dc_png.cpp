@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "gdi_dc_libraries.h"
 #include "plat/gdi_dc.h"
 
@@ -26,9 +30,19 @@ bool WritePng(const Picture& picture, const std::string& path) {
         return false;
     const dc::PngLibrary* lib = dc::BindPng();
     if (!lib) return false;
-    const std::string temporary = path + ".part";
-    File file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) return false;
+    // Each writer takes a temporary name of its own: test programs run side by side write the
+    // same pictures, and a shared name let one writer's rename take the other's file away.
+    std::string temporary = path + ".part.XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    fchmod(descriptor, 0644);  // a picture to look at, as an ordinary file is made
+    File file(fdopen(descriptor, "wb"));
+    if (!file) {
+        close(descriptor);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
     png_structp png = lib->createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? lib->createInfoStruct(png) : nullptr;
     if (!info) {

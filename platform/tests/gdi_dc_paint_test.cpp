@@ -4,6 +4,8 @@
 // which has been looked at, within a bound that allows another FreeType's anti-aliasing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <string>
 
@@ -279,6 +281,15 @@ TEST_F(GdiDcPaint, ADialogOfEveryControlMatchesItsReferencePicture) {
     plat::Picture again;
     ASSERT_TRUE(plat::ReadPng(path, &again));
     EXPECT_EQ(again.pixels, picture.pixels);
+    // Another writer of the same picture, midway, holds a temporary file of its own: this
+    // writer neither fails on it nor leaves its own behind.
+    std::filesystem::create_directory(path + ".part");
+    ASSERT_TRUE(plat::WritePng(picture, path));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Root()))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
+    std::filesystem::remove(path + ".part");
     EXPECT_FALSE(plat::WritePng(picture, Root() + "/no/such/folder/dialog.png"));
     EXPECT_FALSE(plat::ReadPng(Root() + "/missing.png", &again));
 }
