@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/jobheader/fax_attributes.h"
@@ -95,8 +96,8 @@ class Input {
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t At() const { return at_; }
     // The bytes read from `from` up to here.
-    std::string Since(std::size_t from) const {
-        return std::string(reinterpret_cast<const char*>(data_) + from, at_ - from);
+    std::string_view Since(std::size_t from) const {
+        return std::string_view(reinterpret_cast<const char*>(data_) + from, at_ - from);
     }
     std::uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
     WORD U16() { return static_cast<WORD>(U8() | U8() << 8); }
@@ -240,17 +241,26 @@ modelgen::Bytes WriteModel(const ModelAsk& ask) {
 }
 
 // The model of the bytes the input's model part was read from: the same bytes read the same
-// way ask for the same model. The models kept are bounded; all are let go when the bound is
-// reached, after the previous input has closed its own.
+// way ask for the same model. Models are kept in a fixed set of slots by the hash of their
+// bytes, a new one in place of the one before it, so that an input that writes a model frees
+// the model it replaces: libFuzzer runs every input that allocates more than it frees once
+// more for a leak check.
+struct KeptModel {
+    std::string bytesRead;
+    modelgen::Bytes model;
+};
+
 const modelgen::Bytes& CraftModel(Input& in) {
-    static std::map<std::string, modelgen::Bytes> made;
+    static std::vector<KeptModel> kept(512);
     const std::size_t from = in.At();
     const ModelAsk ask = ReadModelAsk(in);
-    std::string key = in.Since(from);
-    const auto found = made.find(key);
-    if (found != made.end()) return found->second;
-    if (made.size() >= 512) made.clear();
-    return made.emplace(std::move(key), WriteModel(ask)).first->second;
+    const std::string_view bytesRead = in.Since(from);
+    KeptModel& slot = kept[std::hash<std::string_view>{}(bytesRead) % kept.size()];
+    if (slot.model.empty() || slot.bytesRead != bytesRead) {
+        slot.bytesRead.assign(bytesRead);
+        slot.model = WriteModel(ask);
+    }
+    return slot.model;
 }
 
 // A header into a block of exactly `capacity` bytes: it either fails or ends, terminated,
