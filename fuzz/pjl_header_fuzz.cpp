@@ -175,6 +175,32 @@ modelgen::ValueArray List(std::uint8_t type, WORD size, std::vector<modelgen::By
     return modelgen::ValueArray{0, type, size, std::move(elements)};
 }
 
+// Bytes made from the input bytes they were read from: the same bytes read the same way make the
+// same. They are kept in a fixed set of slots by the hash of those bytes, a new entry in place of
+// the one before it, so that an input that makes one frees the one it replaces: libFuzzer runs
+// every input that allocates more than it frees once more for a leak check.
+class KeptBytes {
+  public:
+    explicit KeptBytes(std::size_t slots) : slots_(slots) {}
+    // The entry stays valid until the next call.
+    template <class Make>
+    const modelgen::Bytes& Get(std::string_view bytesRead, Make make) {
+        Slot& slot = slots_[std::hash<std::string_view>{}(bytesRead) % slots_.size()];
+        if (slot.made.empty() || slot.bytesRead != bytesRead) {
+            slot.bytesRead.assign(bytesRead);
+            slot.made = make();
+        }
+        return slot.made;
+    }
+
+  private:
+    struct Slot {
+        std::string bytesRead;
+        modelgen::Bytes made;
+    };
+    std::vector<Slot> slots_;
+};
+
 // What the input asks of a model, read before anything is written.
 struct ModelAsk {
     DWORD pjlBaseSize = 0;
@@ -184,6 +210,7 @@ struct ModelAsk {
     DWORD faxFactorA = 0;
     DWORD faxFactorB = 0;
     std::vector<modelgen::PjlCommand> commands;
+    std::vector<std::string_view> commandBytes;  // what each command was read from
 };
 
 ModelAsk ReadModelAsk(Input& in) {
@@ -196,6 +223,7 @@ ModelAsk ReadModelAsk(Input& in) {
     ask.faxFactorB = in.U8();
     const std::uint8_t records = in.U8() % 24;
     for (WORD key = 1; key <= records; ++key) {
+        const std::size_t from = in.At();
         modelgen::PjlCommand command;
         command.ddmid = in.U8() & 1 ? 0 : in.Id();
         command.flags = in.U8();
@@ -219,6 +247,7 @@ ModelAsk ReadModelAsk(Input& in) {
             command.conditions.push_back(std::move(c));
         }
         ask.commands.push_back(std::move(command));
+        ask.commandBytes.push_back(in.Since(from));
     }
     return ask;
 }
@@ -232,35 +261,29 @@ modelgen::Bytes WriteModel(const ModelAsk& ask) {
     w.SetNumber(ddd::kAttrFaxClass, ask.faxClass);
     w.SetNumber(ddd::kAttrFaxFactorA, ask.faxFactorA);
     w.SetNumber(ddd::kAttrFaxFactorB, ask.faxFactorB);
-    for (std::size_t i = 0; i < ask.commands.size(); ++i)
-        w.Add(ddd::kKindPjlCommand, static_cast<WORD>(i + 1), ask.commands[i]);
-    w.Add(ddd::kKindValueArray, 1, List(ddd::kTypeInt16, 2, {{1, 0}, {2, 0}, {0xFF, 0xFF}}));
-    w.Add(ddd::kKindValueArray, 2, List(ddd::kTypeUint16, 2, {}));
-    w.Add(ddd::kKindValueArray, 3, List(ddd::kTypeText, 4, {{'a', 0, 'b', 0}}));
+    // A mutation changes one command or a few: the others' records are not encoded again.
+    static KeptBytes records(1024);
+    for (std::size_t i = 0; i < ask.commands.size(); ++i) {
+        const modelgen::Bytes& body = records.Get(
+            ask.commandBytes[i], [&] { return ask.commands[i].Encode(w.formatVersion); });
+        w.Add(ddd::kKindPjlCommand, static_cast<WORD>(i + 1), body);
+    }
+    static const modelgen::Bytes lists[] = {
+        List(ddd::kTypeInt16, 2, {{1, 0}, {2, 0}, {0xFF, 0xFF}}).Encode(w.formatVersion),
+        List(ddd::kTypeUint16, 2, {}).Encode(w.formatVersion),
+        List(ddd::kTypeText, 4, {{'a', 0, 'b', 0}}).Encode(w.formatVersion),
+    };
+    for (WORD key = 1; key <= std::size(lists); ++key)
+        w.Add(ddd::kKindValueArray, key, lists[key - 1]);
     return w.Build();
 }
 
-// The model of the bytes the input's model part was read from: the same bytes read the same
-// way ask for the same model. Models are kept in a fixed set of slots by the hash of their
-// bytes, a new one in place of the one before it, so that an input that writes a model frees
-// the model it replaces: libFuzzer runs every input that allocates more than it frees once
-// more for a leak check.
-struct KeptModel {
-    std::string bytesRead;
-    modelgen::Bytes model;
-};
-
+// The model of the bytes the input's model part was read from.
 const modelgen::Bytes& CraftModel(Input& in) {
-    static std::vector<KeptModel> kept(512);
+    static KeptBytes models(512);
     const std::size_t from = in.At();
     const ModelAsk ask = ReadModelAsk(in);
-    const std::string_view bytesRead = in.Since(from);
-    KeptModel& slot = kept[std::hash<std::string_view>{}(bytesRead) % kept.size()];
-    if (slot.model.empty() || slot.bytesRead != bytesRead) {
-        slot.bytesRead.assign(bytesRead);
-        slot.model = WriteModel(ask);
-    }
-    return slot.model;
+    return models.Get(in.Since(from), [&] { return WriteModel(ask); });
 }
 
 // A header into a block of exactly `capacity` bytes: it either fails or ends, terminated,
