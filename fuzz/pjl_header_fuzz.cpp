@@ -177,18 +177,25 @@ modelgen::ValueArray List(std::uint8_t type, WORD size, std::vector<modelgen::By
 
 // Bytes made from the input bytes they were read from: the same bytes read the same way make the
 // same. They are kept in a fixed set of slots by the hash of those bytes, a new entry in place of
-// the one before it, so that an input that makes one frees the one it replaces: libFuzzer runs
-// every input that allocates more than it frees once more for a leak check.
+// the one before it, and every slot holds a block from the start, so that an input that makes an
+// entry frees the block it replaces: libFuzzer runs every input that allocates more than it
+// frees once more for a leak check.
 class KeptBytes {
   public:
-    explicit KeptBytes(std::size_t slots) : slots_(slots) {}
+    explicit KeptBytes(std::size_t slots) : slots_(slots) {
+        for (Slot& slot : slots_) {
+            slot.bytesRead.reserve(64);
+            slot.made.assign(1, 0);
+        }
+    }
     // The entry stays valid until the next call.
     template <class Make>
     const modelgen::Bytes& Get(std::string_view bytesRead, Make make) {
         Slot& slot = slots_[std::hash<std::string_view>{}(bytesRead) % slots_.size()];
-        if (slot.made.empty() || slot.bytesRead != bytesRead) {
+        if (!slot.filled || slot.bytesRead != bytesRead) {
             slot.bytesRead.assign(bytesRead);
             slot.made = make();
+            slot.filled = true;
         }
         return slot.made;
     }
@@ -197,6 +204,7 @@ class KeptBytes {
     struct Slot {
         std::string bytesRead;
         modelgen::Bytes made;
+        bool filled = false;
     };
     std::vector<Slot> slots_;
 };
