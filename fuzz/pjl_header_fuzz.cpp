@@ -6,8 +6,9 @@
 // past the caller's buffer is found; whatever it answers, a header must end inside its buffer.
 //
 // Writing a model costs more than the header it serves, and most mutations leave the bytes it is
-// made of alone, so a model is made once for the bytes it was read from and kept for the next
-// inputs that begin with them; every input still opens its model afresh.
+// made of alone, so a model, and each command record in it, is made once for the bytes it was
+// read from and kept for later inputs that read the same bytes; every input still opens its
+// model afresh.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
