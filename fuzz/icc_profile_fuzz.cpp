@@ -1,7 +1,10 @@
 // libFuzzer target of the ICC profile reader: any bytes, read from memory and through the file
 // path, must give a transform or a refusal, never a read outside the bytes, an allocation past
 // the limits or a conversion of a value that is not a number; an accepted transform must apply
-// to every corner and mid-point of the colour cube.
+// to every corner and mid-point of the colour cube. The file path reads the same bytes in short
+// pieces and must come to the same answer. It runs on a global heap that is full: the 17-cube
+// table is then refused rather than built a second time from the same bytes (the build is most of
+// an input's time), and the refusal must leave no table behind.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 namespace {
 
 const std::uint8_t* g_data = nullptr;
+bool g_heapFull = false;
 std::size_t g_size = 0;
 std::size_t g_position = 0;
 HANDLE const kFile = reinterpret_cast<HANDLE>(std::uintptr_t{0x1000});
@@ -33,9 +37,11 @@ void ApplyToCube(const ColourTransform* transform) {
 
 }  // namespace
 
-// The global heap and one file holding the input, read in short pieces.
+// The global heap, full while the file path reads, and one file holding the input, read in short
+// pieces.
 extern "C" {
 HGLOBAL WINAPI GlobalAlloc(UINT, SIZE_T bytes) {
+    if (g_heapFull) return nullptr;
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 HGLOBAL WINAPI GlobalFree(HGLOBAL block) {
@@ -82,14 +88,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ColourTransform transform{};
-    transform.kind = kTransformNone;
-    if (Icc_ReadProfile(&transform, data, size) == kIccLoaded) ApplyToCube(&transform);
-    Icc_ReleaseTransform(&transform);
+    ColourTransform fromMemory{};
+    fromMemory.kind = kTransformNone;
+    const int memoryResult = Icc_ReadProfile(&fromMemory, data, size);
+    if (memoryResult == kIccLoaded) ApplyToCube(&fromMemory);
 
     g_data = data;
     g_size = size;
-    if (Icc_LoadProfile(&transform, "C:\\fuzz.icm") == kIccLoaded) ApplyToCube(&transform);
-    Icc_ReleaseTransform(&transform);
+    g_heapFull = true;
+    ColourTransform fromFile{};
+    fromFile.kind = kTransformNone;
+    const int fileResult = Icc_LoadProfile(&fromFile, "C:\\fuzz.icm");
+    g_heapFull = false;
+    const bool table = memoryResult == kIccLoaded && fromMemory.kind == kTransformTable;
+    if (fileResult != (table ? kIccOutOfMemory : memoryResult)) std::abort();
+    if (fileResult == kIccOutOfMemory && (fromFile.table || fromFile.kind != kTransformNone))
+        std::abort();
+    if (fileResult == kIccLoaded) {
+        if (fromFile.kind != fromMemory.kind ||
+            std::memcmp(fromFile.matrix, fromMemory.matrix, sizeof fromFile.matrix) != 0 ||
+            std::memcmp(fromFile.curves, fromMemory.curves, sizeof fromFile.curves) != 0)
+            std::abort();
+        ApplyToCube(&fromFile);
+    }
+    Icc_ReleaseTransform(&fromMemory);
+    Icc_ReleaseTransform(&fromFile);
     return 0;
 }

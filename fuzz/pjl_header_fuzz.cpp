@@ -4,13 +4,19 @@
 // one-time file, which a fax job reads from the user's driver folder. The header is written into a
 // block of exactly the estimated size and again into one of half that size, so any byte written
 // past the caller's buffer is found; whatever it answers, a header must end inside its buffer.
+//
+// Writing a model costs more than the header it serves, and most mutations leave the bytes it is
+// made of alone, so a model, and each command record in it, is made once for the bytes it was
+// read from and kept for later inputs that read the same bytes; every input still opens its
+// model afresh.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/jobheader/fax_attributes.h"
@@ -21,6 +27,7 @@
 #include "core/settings/feature_defaults.h"
 #include "core/settings/settings_access.h"
 #include "ddm/shared/model_vocabulary.h"
+#include "fuzz_root.h"
 #include "modelgen/model_writer.h"
 #include "modelgen/sample_model.h"
 #include "plat/clock.h"
@@ -88,6 +95,11 @@ constexpr const char* kFixedValues[] = {
 class Input {
   public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t At() const { return at_; }
+    // The bytes read from `from` up to here.
+    std::string_view Since(std::size_t from) const {
+        return std::string_view(reinterpret_cast<const char*>(data_) + from, at_ - from);
+    }
     std::uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
     WORD U16() { return static_cast<WORD>(U8() | U8() << 8); }
     DWORD U32() { return U16() | static_cast<DWORD>(U16()) << 16; }
@@ -122,16 +134,14 @@ class Input {
 };
 
 struct Machine {
-    std::string root;
+    FuzzRoot root{"vq_fuzz_pjl"};
     HANDLE printer = nullptr;
     ModelHandle* sample = nullptr;
     std::vector<BYTE> defaults = std::vector<BYTE>(kSettingsContainerSize);
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
 
     Machine() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vq_fuzz_pjl-XXXXXX").string();
-        root = mkdtemp(tmpl.data()) ? tmpl : std::string();
-        plat::SetMachineRoot(root);
+        plat::SetMachineRoot(root.path);
         Sys_InitAllLocks();
         const SYSTEMTIME lastOfMonth = {2024, 3, 0, 31, 22, 30, 15, 0};
         plat::UseVirtualClock(lastOfMonth);
@@ -150,8 +160,6 @@ struct Machine {
     ~Machine() {
         if (printer) ClosePrinter(printer);
         if (sample) Ddd_CloseModel(sample);
-        std::error_code ignored;
-        if (!root.empty()) std::filesystem::remove_all(root, ignored);
     }
     void AddForm(std::u16string name, LONG width, LONG length) const {
         FORM_INFO_1W form{FORM_USER, name.data(), {width, length}, {0, 0, width, length}};
@@ -168,17 +176,63 @@ modelgen::ValueArray List(std::uint8_t type, WORD size, std::vector<modelgen::By
     return modelgen::ValueArray{0, type, size, std::move(elements)};
 }
 
-modelgen::Bytes CraftModel(Input& in) {
-    modelgen::ModelWriter w;
-    w.modelName = "Fuzz";
-    w.SetNumber(ddd::kAttrPjlBaseSize, 1 + in.U8() % 64 * 64);
-    w.SetNumber(ddd::kAttrCapabilityWord0, in.U32());
-    w.SetArray(ddd::kAttrCapabilityWord1, {in.U32()});
-    w.SetNumber(ddd::kAttrFaxClass, in.U8() % 5);
-    w.SetNumber(ddd::kAttrFaxFactorA, in.U8());
-    w.SetNumber(ddd::kAttrFaxFactorB, in.U8());
+// Bytes made from the input bytes they were read from: the same bytes read the same way make the
+// same. They are kept in a fixed set of slots by the hash of those bytes, a new entry in place of
+// the one before it, and every slot holds a block from the start, so that an input that makes an
+// entry frees the block it replaces: libFuzzer runs every input that allocates more than it
+// frees once more for a leak check.
+class KeptBytes {
+  public:
+    explicit KeptBytes(std::size_t slots) : slots_(slots) {
+        for (Slot& slot : slots_) {
+            slot.bytesRead.reserve(64);
+            slot.made.assign(1, 0);
+        }
+    }
+    // The entry stays valid until the next call.
+    template <class Make>
+    const modelgen::Bytes& Get(std::string_view bytesRead, Make make) {
+        Slot& slot = slots_[std::hash<std::string_view>{}(bytesRead) % slots_.size()];
+        if (!slot.filled || slot.bytesRead != bytesRead) {
+            slot.bytesRead.assign(bytesRead);
+            slot.made = make();
+            slot.filled = true;
+        }
+        return slot.made;
+    }
+
+  private:
+    struct Slot {
+        std::string bytesRead;
+        modelgen::Bytes made;
+        bool filled = false;
+    };
+    std::vector<Slot> slots_;
+};
+
+// What the input asks of a model, read before anything is written.
+struct ModelAsk {
+    DWORD pjlBaseSize = 0;
+    DWORD capabilities0 = 0;
+    DWORD capabilities1 = 0;
+    DWORD faxClass = 0;
+    DWORD faxFactorA = 0;
+    DWORD faxFactorB = 0;
+    std::vector<modelgen::PjlCommand> commands;
+    std::vector<std::string_view> commandBytes;  // what each command was read from
+};
+
+ModelAsk ReadModelAsk(Input& in) {
+    ModelAsk ask;
+    ask.pjlBaseSize = 1 + in.U8() % 64 * 64;
+    ask.capabilities0 = in.U32();
+    ask.capabilities1 = in.U32();
+    ask.faxClass = in.U8() % 5;
+    ask.faxFactorA = in.U8();
+    ask.faxFactorB = in.U8();
     const std::uint8_t records = in.U8() % 24;
     for (WORD key = 1; key <= records; ++key) {
+        const std::size_t from = in.At();
         modelgen::PjlCommand command;
         command.ddmid = in.U8() & 1 ? 0 : in.Id();
         command.flags = in.U8();
@@ -201,12 +255,44 @@ modelgen::Bytes CraftModel(Input& in) {
             c.connector = in.U8() % 8;
             command.conditions.push_back(std::move(c));
         }
-        w.Add(ddd::kKindPjlCommand, key, command);
+        ask.commands.push_back(std::move(command));
+        ask.commandBytes.push_back(in.Since(from));
     }
-    w.Add(ddd::kKindValueArray, 1, List(ddd::kTypeInt16, 2, {{1, 0}, {2, 0}, {0xFF, 0xFF}}));
-    w.Add(ddd::kKindValueArray, 2, List(ddd::kTypeUint16, 2, {}));
-    w.Add(ddd::kKindValueArray, 3, List(ddd::kTypeText, 4, {{'a', 0, 'b', 0}}));
+    return ask;
+}
+
+modelgen::Bytes WriteModel(const ModelAsk& ask) {
+    modelgen::ModelWriter w;
+    w.modelName = "Fuzz";
+    w.SetNumber(ddd::kAttrPjlBaseSize, ask.pjlBaseSize);
+    w.SetNumber(ddd::kAttrCapabilityWord0, ask.capabilities0);
+    w.SetArray(ddd::kAttrCapabilityWord1, {ask.capabilities1});
+    w.SetNumber(ddd::kAttrFaxClass, ask.faxClass);
+    w.SetNumber(ddd::kAttrFaxFactorA, ask.faxFactorA);
+    w.SetNumber(ddd::kAttrFaxFactorB, ask.faxFactorB);
+    // A mutation changes one command or a few: the others' records are not encoded again.
+    static KeptBytes records(1024);
+    for (std::size_t i = 0; i < ask.commands.size(); ++i) {
+        const modelgen::Bytes& body = records.Get(
+            ask.commandBytes[i], [&] { return ask.commands[i].Encode(w.formatVersion); });
+        w.Add(ddd::kKindPjlCommand, static_cast<WORD>(i + 1), body);
+    }
+    static const modelgen::Bytes lists[] = {
+        List(ddd::kTypeInt16, 2, {{1, 0}, {2, 0}, {0xFF, 0xFF}}).Encode(w.formatVersion),
+        List(ddd::kTypeUint16, 2, {}).Encode(w.formatVersion),
+        List(ddd::kTypeText, 4, {{'a', 0, 'b', 0}}).Encode(w.formatVersion),
+    };
+    for (WORD key = 1; key <= std::size(lists); ++key)
+        w.Add(ddd::kKindValueArray, key, lists[key - 1]);
     return w.Build();
+}
+
+// The model of the bytes the input's model part was read from.
+const modelgen::Bytes& CraftModel(Input& in) {
+    static KeptBytes models(512);
+    const std::size_t from = in.At();
+    const ModelAsk ask = ReadModelAsk(in);
+    return models.Get(in.Since(from), [&] { return WriteModel(ask); });
 }
 
 // A header into a block of exactly `capacity` bytes: it either fails or ends, terminated,
@@ -241,16 +327,27 @@ std::vector<BYTE> SendList(Input& in) {
     return block;
 }
 
-// The one-time file of a fax job, in the current user's driver folder; its name, or empty.
+HANDLE CreateAlways(const std::u16string& path) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The one-time file of a fax job, in the current user's driver folder, made on the first
+// file of that user; its name, or empty.
 std::u16string WriteOneTimeFile(const std::string& bytes) {
-    std::u16string path = u"C:\\Users\\" + plat::CurrentUser();
-    for (const char16_t* part : {u"", u"\\AppData", u"\\Local", u"\\VQ", u"\\Driver"}) {
-        path += part;
-        CreateDirectoryW(path.c_str(), nullptr);
+    const std::u16string user = u"C:\\Users\\" + plat::CurrentUser();
+    const std::u16string folder = user + u"\\AppData\\Local\\VQ\\Driver";
+    const std::u16string path = folder + u"\\QTF1.tmp";
+    HANDLE file = CreateAlways(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::u16string made = user;
+        CreateDirectoryW(made.c_str(), nullptr);
+        for (const char16_t* part : {u"\\AppData", u"\\Local", u"\\VQ", u"\\Driver"}) {
+            made += part;
+            CreateDirectoryW(made.c_str(), nullptr);
+        }
+        file = CreateAlways(path);
     }
-    path += u"\\QTF1.tmp";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::u16string();
     DWORD done = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
@@ -279,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::SetActiveCodePage(road & 2 ? 932 : 1252);
     Pjl_SetStringCodeMode(0);
 
-    const modelgen::Bytes bytes = CraftModel(in);
+    const modelgen::Bytes& bytes = CraftModel(in);
     ModelHandle* model =
         Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
     if (!model) return 0;

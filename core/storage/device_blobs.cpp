@@ -79,16 +79,19 @@ int Prd_ReadUserBlob(HANDLE printer, ModelHandle* model, BYTE** data, DWORD* len
     *data = nullptr;
     *length = 0;
     if (!baseName || !sizeName) return 0;
+    // Both values through one opening of the printer's key.
+    HKEY opened = nullptr;
+    const int found = Usr_OpenPrinterKeyToRead(printer, model, nullptr, &opened);
+    const KeyPtr key(opened);
+    if (found != kUsrRead) return 0;
     DWORD size = 0, type = 0;
     BYTE* sizeValue = nullptr;
-    const int sizeRead =
-        Usr_ReadPrinterValueAlloc(printer, model, &sizeValue, &size, &type, nullptr, sizeName);
+    const int sizeRead = Usr_ReadKeyValueAlloc(key.get(), sizeName, &sizeValue, &size, &type);
     GlobalPtr<BYTE> sizeOwner(sizeValue);
     if (sizeRead != kUsrRead || type != REG_DWORD || size != sizeof(DWORD)) return 0;
     const DWORD expected = le::Load32(sizeValue);
     BYTE* value = nullptr;
-    if (Usr_ReadPrinterValueAlloc(printer, model, &value, &size, &type, nullptr, baseName) !=
-        kUsrRead) {
+    if (Usr_ReadKeyValueAlloc(key.get(), baseName, &value, &size, &type) != kUsrRead) {
         GlobalFree(value);
         return 0;
     }

@@ -74,34 +74,37 @@ int Used(const WORD* list, int count) {
     return used;
 }
 
-bool ReadText(HANDLE printer, ModelHandle* model, const std::u16string& key, const WCHAR* value,
-              WCHAR* out, int chars) {
+// A favourite's key opened for reading, or null: its values are read through one opening.
+KeyPtr OpenFavorite(HANDLE printer, ModelHandle* model, const std::u16string& key) {
+    HKEY opened = nullptr;
+    Usr_OpenPrinterKeyToRead(printer, model, key.c_str(), &opened);
+    return KeyPtr(opened);
+}
+
+bool ReadText(HKEY key, const WCHAR* value, WCHAR* out, int chars) {
     WCHAR text[kStoredTextChars + 1] = {};
-    if (Usr_ReadPrinterValue(printer, model, reinterpret_cast<BYTE*>(text),
-                             kStoredTextChars * sizeof(WCHAR), nullptr, key.c_str(),
-                             value) != kUsrRead)
+    if (!key || Usr_ReadKeyValue(key, value, reinterpret_cast<BYTE*>(text),
+                                 kStoredTextChars * sizeof(WCHAR), nullptr) != kUsrRead)
         return false;
     lstrcpynW(out, text, chars + 1);
     return true;
 }
 
-bool ReadFlag(HANDLE printer, ModelHandle* model, const std::u16string& key, DWORD* flag) {
+bool ReadFlag(HKEY key, DWORD* flag) {
     BYTE bytes[4] = {};
     DWORD type = 0;
-    if (Usr_ReadPrinterValue(printer, model, bytes, sizeof bytes, &type, key.c_str(), kFlagValue) !=
-        kUsrRead)
+    if (!key || Usr_ReadKeyValue(key, kFlagValue, bytes, sizeof bytes, &type) != kUsrRead)
         return false;
     *flag = le::Load32(bytes);
     return true;
 }
 
 // The stored container of a favourite, upgraded into `container`; its stored model name too.
-bool ReadContainer(HANDLE printer, ModelHandle* model, const std::u16string& key, void* container,
-                   std::u16string* storedName) {
+bool ReadContainer(HANDLE printer, HKEY key, void* container, std::u16string* storedName) {
+    if (!key) return false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    const int r = Usr_ReadPrinterValueAlloc(printer, model, &data, &size, nullptr, key.c_str(),
-                                            kDevmodeValue);
+    const int r = Usr_ReadKeyValueAlloc(key, kDevmodeValue, &data, &size, nullptr);
     const GlobalPtr<BYTE> owned(data);
     if (r != kUsrRead || !data) return false;
     // The upgrade takes the stored length in 16 bits; a container is far below that.
@@ -137,12 +140,12 @@ bool RebuildPresets(HANDLE printer, ModelHandle* model, const std::u16string& cu
     std::vector<WORD> kept, dropped;
     for (int i = 0; i < Used(list.data(), capacity); ++i) {
         const int number = list[static_cast<size_t>(i)];
-        const std::u16string key = FavoriteKey(number);
+        const KeyPtr key = OpenFavorite(printer, model, FavoriteKey(number));
         DWORD flag = 1;
         std::u16string name;
-        const bool stalePreset =
-            ReadFlag(printer, model, key, &flag) && flag == kFavoritePresetFlag &&
-            ReadContainer(printer, model, key, nullptr, &name) && name != currentName;
+        const bool stalePreset = ReadFlag(key.get(), &flag) && flag == kFavoritePresetFlag &&
+                                 ReadContainer(printer, key.get(), nullptr, &name) &&
+                                 name != currentName;
         (stalePreset ? dropped : kept).push_back(static_cast<WORD>(number));
     }
     kept.resize(static_cast<size_t>(capacity), 0);
@@ -263,28 +266,31 @@ int Usr_ReadFavorite(HANDLE printer, ModelHandle* model, const void* current,
                      const void* printerRecord, int number, void* container, WCHAR* name,
                      WCHAR* comment, DWORD* flag, int indexCapacity) {
     (void)printerRecord;
-    const std::u16string key = FavoriteKey(number);
+    const std::u16string path = FavoriteKey(number);
+    KeyPtr key = OpenFavorite(printer, model, path);
     if (container) {
         if (!current) return 0;
         std::u16string storedName;
-        if (!ReadContainer(printer, model, key, container, &storedName)) return 0;
+        if (!ReadContainer(printer, key.get(), container, &storedName)) return 0;
         const std::u16string currentName = ModelNameOf(current);
         if (storedName != currentName) {
             DWORD stored = 1;
             // A user's favourite of another model is not offered.
-            if (!ReadFlag(printer, model, key, &stored) || stored != kFavoritePresetFlag) return 0;
+            if (!ReadFlag(key.get(), &stored) || stored != kFavoritePresetFlag) return 0;
+            // The rebuild writes the presets again and may delete this key: it is opened anew.
+            key.reset();
             if (!RebuildPresets(printer, model, currentName, indexCapacity)) return 0;
             std::vector<WORD> list(static_cast<size_t>(indexCapacity), 0);
             if (!Usr_ReadFavoriteIndex(printer, model, list.data(), indexCapacity) ||
-                !Listed(list.data(), indexCapacity, number) ||
-                !ReadContainer(printer, model, key, container, nullptr))
+                !Listed(list.data(), indexCapacity, number))
                 return 0;
+            key = OpenFavorite(printer, model, path);
+            if (!ReadContainer(printer, key.get(), container, nullptr)) return 0;
         }
     }
-    if (name && !ReadText(printer, model, key, kNameValue, name, kFavoriteNameChars)) return 0;
-    if (comment && !ReadText(printer, model, key, kCommentValue, comment, kFavoriteCommentChars))
-        return 0;
-    if (flag && !ReadFlag(printer, model, key, flag)) return 0;
+    if (name && !ReadText(key.get(), kNameValue, name, kFavoriteNameChars)) return 0;
+    if (comment && !ReadText(key.get(), kCommentValue, comment, kFavoriteCommentChars)) return 0;
+    if (flag && !ReadFlag(key.get(), flag)) return 0;
     return 1;
 }
 
@@ -294,11 +300,10 @@ int Usr_FindFavoriteByName(HANDLE printer, ModelHandle* model, const void* curre
     for (int i = 0; i < Used(list, count); ++i) {
         WCHAR stored[kStoredTextChars + 1] = {};
         DWORD storedFlag = 0;
-        const std::u16string key = FavoriteKey(list[i]);
+        const KeyPtr key = OpenFavorite(printer, model, FavoriteKey(list[i]));
         // The whole stored name counts, not only as much as a preset may have.
-        if (ReadText(printer, model, key, kNameValue, stored, kStoredTextChars) &&
-            ReadFlag(printer, model, key, &storedFlag) && lstrcmpW(stored, name) == 0 &&
-            storedFlag == flag)
+        if (ReadText(key.get(), kNameValue, stored, kStoredTextChars) &&
+            ReadFlag(key.get(), &storedFlag) && lstrcmpW(stored, name) == 0 && storedFlag == flag)
             return list[i];
     }
     (void)current;

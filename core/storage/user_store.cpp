@@ -100,32 +100,6 @@ int ReadFailure(LONG error) {
     return error == ERROR_FILE_NOT_FOUND ? kUsrMissing : kUsrFailed;
 }
 
-// The printer's key or its sub key, opened for reading: kUsrRead, or kUsrMissing where the
-// printer has no identifier or no key yet.
-int OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, KeyPtr* key) {
-    WCHAR path[kUsrMaxKeyPath];
-    const int found = Usr_GetPrinterKeyPath(printer, model, subKey, 0, path, kUsrMaxKeyPath);
-    if (found != kUsrRead) return found;
-    LONG error = ERROR_SUCCESS;
-    *key = OpenKey(HKEY_CURRENT_USER, path, &error);
-    return *key ? kUsrRead : ReadFailure(error);
-}
-
-// The whole value of an open key in a new global-heap block.
-int ReadWholeValue(HKEY key, const WCHAR* name, BYTE** data, DWORD* size, DWORD* type) {
-    DWORD valueType = 0, length = 0;
-    LONG error = RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &length);
-    if (error != ERROR_SUCCESS) return ReadFailure(error);
-    GlobalPtr<BYTE> block(static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
-    if (!block) return kUsrFailed;
-    error = RegQueryValueExW(key, name, nullptr, &valueType, block.get(), &length);
-    if (error != ERROR_SUCCESS) return ReadFailure(error);
-    if (type) *type = valueType;
-    *data = block.release();
-    *size = length;
-    return kUsrRead;
-}
-
 }  // namespace
 
 int Usr_BuildPrinterKeyPath(const WCHAR* base, const BYTE* id, const WCHAR* subKey, WCHAR* path,
@@ -185,26 +159,39 @@ int Usr_BuildPaperMarginKeyPath(HANDLE printer, ModelHandle* model, WCHAR* path,
                : 0;
 }
 
-int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, DWORD* size,
-                              DWORD* type, const WCHAR* subKey, const WCHAR* name) {
+int Usr_OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, HKEY* key) {
+    if (!key) return kUsrFailed;
+    *key = nullptr;
+    WCHAR path[kUsrMaxKeyPath];
+    const int found = Usr_GetPrinterKeyPath(printer, model, subKey, 0, path, kUsrMaxKeyPath);
+    if (found != kUsrRead) return found;
+    LONG error = ERROR_SUCCESS;
+    *key = OpenKey(HKEY_CURRENT_USER, path, &error).release();
+    return *key ? kUsrRead : ReadFailure(error);
+}
+
+int Usr_ReadKeyValueAlloc(HKEY key, const WCHAR* name, BYTE** data, DWORD* size, DWORD* type) {
     if (!data || !size) return kUsrFailed;
     *data = nullptr;
     *size = 0;
-    KeyPtr key;
-    const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
-    if (found != kUsrRead) return found;
-    return ReadWholeValue(key.get(), name, data, size, type);
+    DWORD valueType = 0, length = 0;
+    LONG error = RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &length);
+    if (error != ERROR_SUCCESS) return ReadFailure(error);
+    GlobalPtr<BYTE> block(static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(length, 1))));
+    if (!block) return kUsrFailed;
+    error = RegQueryValueExW(key, name, nullptr, &valueType, block.get(), &length);
+    if (error != ERROR_SUCCESS) return ReadFailure(error);
+    if (type) *type = valueType;
+    *data = block.release();
+    *size = length;
+    return kUsrRead;
 }
 
-int Usr_ReadPrinterValue(HANDLE printer, ModelHandle* model, BYTE* buffer, DWORD bufferSize,
-                         DWORD* type, const WCHAR* subKey, const WCHAR* name) {
+int Usr_ReadKeyValue(HKEY key, const WCHAR* name, BYTE* buffer, DWORD bufferSize, DWORD* type) {
     if (!buffer) return kUsrFailed;
-    KeyPtr key;
-    const int found = OpenPrinterKeyToRead(printer, model, subKey, &key);
-    if (found != kUsrRead) return found;
     // A value that fits is read straight into the buffer, one query instead of two.
     DWORD valueType = 0, length = bufferSize;
-    const LONG error = RegQueryValueExW(key.get(), name, nullptr, &valueType, buffer, &length);
+    const LONG error = RegQueryValueExW(key, name, nullptr, &valueType, buffer, &length);
     if (error == ERROR_SUCCESS) {
         if (type) *type = valueType;
         return kUsrRead;
@@ -213,10 +200,32 @@ int Usr_ReadPrinterValue(HANDLE printer, ModelHandle* model, BYTE* buffer, DWORD
     // A longer value gives the buffer its beginning.
     BYTE* data = nullptr;
     DWORD size = 0;
-    const int result = ReadWholeValue(key.get(), name, &data, &size, type);
+    const int result = Usr_ReadKeyValueAlloc(key, name, &data, &size, type);
     if (result == kUsrRead) std::memcpy(buffer, data, std::min(size, bufferSize));
     GlobalFree(data);
     return result;
+}
+
+int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, DWORD* size,
+                              DWORD* type, const WCHAR* subKey, const WCHAR* name) {
+    if (!data || !size) return kUsrFailed;
+    *data = nullptr;
+    *size = 0;
+    HKEY opened = nullptr;
+    const int found = Usr_OpenPrinterKeyToRead(printer, model, subKey, &opened);
+    const KeyPtr key(opened);
+    if (found != kUsrRead) return found;
+    return Usr_ReadKeyValueAlloc(key.get(), name, data, size, type);
+}
+
+int Usr_ReadPrinterValue(HANDLE printer, ModelHandle* model, BYTE* buffer, DWORD bufferSize,
+                         DWORD* type, const WCHAR* subKey, const WCHAR* name) {
+    if (!buffer) return kUsrFailed;
+    HKEY opened = nullptr;
+    const int found = Usr_OpenPrinterKeyToRead(printer, model, subKey, &opened);
+    const KeyPtr key(opened);
+    if (found != kUsrRead) return found;
+    return Usr_ReadKeyValue(key.get(), name, buffer, bufferSize, type);
 }
 
 int Usr_WritePrinterValue(HANDLE printer, ModelHandle* model, const BYTE* data, DWORD size,

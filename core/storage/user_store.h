@@ -40,6 +40,15 @@ int Usr_BuildStampsKeyPath(HANDLE printer, ModelHandle* model, WCHAR* path, DWOR
                            int which);
 int Usr_BuildPaperMarginKeyPath(HANDLE printer, ModelHandle* model, WCHAR* path, DWORD length);
 
+// The printer's key or its sub key, opened for reading into *key, which the caller closes:
+// kUsrRead, kUsrMissing where the printer has no PRNID or no key yet, or kUsrFailed; never makes
+// a PRNID. Several values of one key are read through one opening, which finds the PRNID and
+// the key once.
+int Usr_OpenPrinterKeyToRead(HANDLE printer, ModelHandle* model, const WCHAR* subKey, HKEY* key);
+// A value of an open key, whole in a new zeroed global-heap block the caller frees, or at most
+// `bufferSize` bytes of it into the caller's buffer. kUsrRead, kUsrMissing or kUsrFailed.
+int Usr_ReadKeyValueAlloc(HKEY key, const WCHAR* name, BYTE** data, DWORD* size, DWORD* type);
+int Usr_ReadKeyValue(HKEY key, const WCHAR* name, BYTE* buffer, DWORD bufferSize, DWORD* type);
 // A value under the printer's key (or its sub key) into a new zeroed global-heap block the
 // caller frees. kUsrRead, kUsrMissing or kUsrFailed; never makes a PRNID. `type` may be null.
 int Usr_ReadPrinterValueAlloc(HANDLE printer, ModelHandle* model, BYTE** data, DWORD* size,
