@@ -885,32 +885,101 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }
 
+// Every read and write that the roads below do not answer whole, with their arguments, so that
+// they hand over with a jump.
+[[gnu::noinline]] std::uint16_t ReadOther(Ddmid id, const void* container,
+                                          const void* printerRecord, std::uint16_t* type,
+                                          std::int32_t* length, void* value,
+                                          std::uint16_t* section) {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
+}
+[[gnu::noinline]] std::uint16_t WriteOther(Ddmid id, void* container, void* printerRecord,
+                                           std::uint16_t type, std::int32_t size,
+                                           const void* value) {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
+    return WriteFound(*found, container, printerRecord, type, size, value);
+}
+
 }  // namespace
 
-// The wide texts' roads are chosen before anything else is touched, so that their functions
-// and these save no registers: a text's read or write is two calls deep and no more.
+// Numbers, flags and fonts, the settings read and written most, are answered here whole, and
+// the wide texts' roads are chosen here: their functions and these save no registers, so a
+// text's read or write is two calls deep and no more.
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
                               std::uint16_t* section) noexcept {
     const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
 #if defined(VQ_DDM_AVX2)
-    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
+    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
+        HaveAvx2()) {
         return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
     }
 #endif
-    return ReadFound(*found, container, printerRecord, type, length, value, section);
+    if (found != nullptr && found->road <= DdmRoad::kFont) {
+        const DdmAccess& a = *found;
+        const auto* record =
+            static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+        if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+            if (section != nullptr) *section = a.section;
+            return kDdmFailed;
+        }
+        auto* out = static_cast<std::uint8_t*>(value);
+        const std::uint32_t word = Load32(record + a.place) & a.mask;
+        if (a.road == DdmRoad::kFont) {
+            Store64(out, a.place - SectionStart(a));
+            *length = static_cast<std::int32_t>(kLogFontSize);
+        } else {
+            StoreWidth(out, a.reportedWidth, a.road == DdmRoad::kFlag ? word != 0 : word);
+            *length = a.reportedWidth;
+        }
+        *type = a.reported;
+        if (section != nullptr) *section = a.section;
+        return kDdmOk;
+    }
+    return ReadOther(id, container, printerRecord, type, length, value, section);
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
                                std::int32_t size, const void* value) noexcept {
     const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, nullptr);
 #if defined(VQ_DDM_AVX2)
-    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
+    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
         type == found->type && HaveAvx2()) {
         return WriteWideTextAvx2(*found, container, printerRecord, size, value);
     }
 #endif
-    return WriteFound(*found, container, printerRecord, type, size, value);
+    // Numbers, flags and whole fonts given in their stored type; every other write, and every
+    // refusal, takes WriteFound's checks in their order.
+    if (found != nullptr && type == found->type && value != nullptr &&
+        found->road <= DdmRoad::kFont) {
+        const DdmAccess& a = *found;
+        auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+        const auto* given = static_cast<const std::uint8_t*>(value);
+        if (a.road == DdmRoad::kFont) {
+            const std::uint8_t* data = nullptr;
+            std::memcpy(&data, given, sizeof data);
+            if (record != nullptr && data != nullptr &&
+                size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
+                CopyShort(record + a.place, data, kLogFontSize);
+                return kDdmOk;
+            }
+        } else {
+            // A flag without reported type is always given as 32 bits, whatever the size says.
+            const std::int32_t counted = a.road == DdmRoad::kFlag && a.reportedType == 0 ? 4 : size;
+            if (record != nullptr && counted == static_cast<std::int32_t>(a.width)) {
+                std::uint8_t* const field = record + a.place;
+                if (a.road == DdmRoad::kNumber) {
+                    StoreWidth(field, a.width, LoadWidth(given, a.width));
+                } else {
+                    const std::uint32_t word = Load32(field);
+                    Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
+                }
+                return kDdmOk;
+            }
+        }
+    }
+    return WriteOther(id, container, printerRecord, type, size, value);
 }
