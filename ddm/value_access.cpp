@@ -867,16 +867,6 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     if (a.road == DdmRoad::kSpecial) {
         return WriteSpecial(IdOf(a), container, printerRecord, type, size, value);
     }
-    // A whole font in its own type, the common write of a font, straight to its copy; every
-    // other write of a font takes Store's checks in their order.
-    if (a.kind == DdmAccessKind::kFont && type == a.type &&
-        size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
-        const std::uint8_t* data = nullptr;
-        std::memcpy(&data, value, sizeof data);
-        if (data == nullptr) return kDdmFailed;
-        std::memcpy(record + a.place, data, kLogFontSize);
-        return kDdmOk;
-    }
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
@@ -885,16 +875,8 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }
 
-// Every read and write that the roads below do not answer whole, with their arguments, so that
-// they hand over with a jump.
-[[gnu::noinline]] std::uint16_t ReadOther(Ddmid id, const void* container,
-                                          const void* printerRecord, std::uint16_t* type,
-                                          std::int32_t* length, void* value,
-                                          std::uint16_t* section) {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
-    return ReadFound(*found, container, printerRecord, type, length, value, section);
-}
+// Every write that Ddm_WriteSetting does not answer whole, with its arguments, so that it hands
+// over with a jump.
 [[gnu::noinline]] std::uint16_t WriteOther(Ddmid id, void* container, void* printerRecord,
                                            std::uint16_t type, std::int32_t size,
                                            const void* value) {
@@ -905,41 +887,19 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
 
 }  // namespace
 
-// Numbers, flags and fonts, the settings read and written most, are answered here whole, and
-// the wide texts' roads are chosen here: their functions and these save no registers, so a
-// text's read or write is two calls deep and no more.
+// The wide texts' roads are chosen before anything else is touched, so that their functions
+// and these save no registers: a text's read or write is two calls deep and no more.
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
                               std::uint16_t* section) noexcept {
     const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
 #if defined(VQ_DDM_AVX2)
-    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
-        HaveAvx2()) {
+    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
         return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
     }
 #endif
-    if (found != nullptr && found->road <= DdmRoad::kFont) {
-        const DdmAccess& a = *found;
-        const auto* record =
-            static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
-        if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
-            if (section != nullptr) *section = a.section;
-            return kDdmFailed;
-        }
-        auto* out = static_cast<std::uint8_t*>(value);
-        const std::uint32_t word = Load32(record + a.place) & a.mask;
-        if (a.road == DdmRoad::kFont) {
-            Store64(out, a.place - SectionStart(a));
-            *length = static_cast<std::int32_t>(kLogFontSize);
-        } else {
-            StoreWidth(out, a.reportedWidth, a.road == DdmRoad::kFlag ? word != 0 : word);
-            *length = a.reportedWidth;
-        }
-        *type = a.reported;
-        if (section != nullptr) *section = a.section;
-        return kDdmOk;
-    }
-    return ReadOther(id, container, printerRecord, type, length, value, section);
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
@@ -951,8 +911,9 @@ std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, s
         return WriteWideTextAvx2(*found, container, printerRecord, size, value);
     }
 #endif
-    // Numbers, flags and whole fonts given in their stored type; every other write, and every
-    // refusal, takes WriteFound's checks in their order.
+    // Numbers, flags and whole fonts given in their stored type, the writes made most, whole
+    // here, without a further call; every other write, and every refusal, takes WriteFound's
+    // checks in their order.
     if (found != nullptr && type == found->type && value != nullptr &&
         found->road <= DdmRoad::kFont) {
         const DdmAccess& a = *found;
