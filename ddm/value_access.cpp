@@ -31,6 +31,15 @@ using le::Store16;
 using le::Store32;
 using le::Store64;
 
+// The AVX2 text writer takes the access record whole: GCC would otherwise hand its fields over
+// one by one, more arguments than registers, and the call would go through the stack. Clang
+// knows no such attribute; there the function is only kept out of line.
+#if defined(__clang__)
+#define VQ_DDM_WHOLE_ARGUMENTS gnu::noinline
+#else
+#define VQ_DDM_WHOLE_ARGUMENTS gnu::noipa
+#endif
+
 namespace {
 
 // The caller's number, which may be exactly `width` bytes long.
@@ -568,11 +577,11 @@ template <typename Word>
 // with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
 // they give: blocks from each end find that in one test and are stored as they are, with no more
 // than this function's registers; every other text goes on to StoreWideTextAvx2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                       void* container,
-                                                                       void* printerRecord,
-                                                                       std::int32_t size,
-                                                                       const void* given) {
+[[VQ_DDM_WHOLE_ARGUMENTS, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                                void* container,
+                                                                                void* printerRecord,
+                                                                                std::int32_t size,
+                                                                                const void* given) {
     auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || given == nullptr) return kDdmFailed;
     std::uint8_t* const field = record + a.place;
