@@ -147,11 +147,17 @@ void BM_JobThroughMonitor(benchmark::State& state) {
 }
 BENCHMARK(BM_JobThroughMonitor)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// The spooler's job is made between the timed writes here too: its calls (a store commit and its
+// sync among them) leave the caches and the core as they leave them for the monitor's jobs.
 void BM_JobToPortDirectly(benchmark::State& state) {
     Machine& m = SetUp();
     JobBytes();
-    for (auto _ : state)
-        SendJob(state, *plat::ScriptedPortMonitor(), m.directPort, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DWORD job = NewSpoolJob();
+        state.ResumeTiming();
+        SendJob(state, *plat::ScriptedPortMonitor(), m.directPort, job);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kJobBytes));
 }
 BENCHMARK(BM_JobToPortDirectly)->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -31,6 +31,15 @@ using le::Store16;
 using le::Store32;
 using le::Store64;
 
+// The AVX2 text writer takes the access record whole: GCC would otherwise hand its fields over
+// one by one, more arguments than registers, and the call would go through the stack. Clang
+// knows no such attribute; there the function is only kept out of line.
+#if defined(__clang__)
+#define VQ_DDM_WHOLE_ARGUMENTS gnu::noinline
+#else
+#define VQ_DDM_WHOLE_ARGUMENTS gnu::noipa
+#endif
+
 namespace {
 
 // The caller's number, which may be exactly `width` bytes long.
@@ -568,11 +577,11 @@ template <typename Word>
 // with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
 // they give: blocks from each end find that in one test and are stored as they are, with no more
 // than this function's registers; every other text goes on to StoreWideTextAvx2.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                       void* container,
-                                                                       void* printerRecord,
-                                                                       std::int32_t size,
-                                                                       const void* given) {
+[[VQ_DDM_WHOLE_ARGUMENTS, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
+                                                                                void* container,
+                                                                                void* printerRecord,
+                                                                                std::int32_t size,
+                                                                                const void* given) {
     auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || given == nullptr) return kDdmFailed;
     std::uint8_t* const field = record + a.place;
@@ -867,22 +876,22 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     if (a.road == DdmRoad::kSpecial) {
         return WriteSpecial(IdOf(a), container, printerRecord, type, size, value);
     }
-    // A whole font in its own type, the common write of a font, straight to its copy; every
-    // other write of a font takes Store's checks in their order.
-    if (a.kind == DdmAccessKind::kFont && type == a.type &&
-        size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
-        const std::uint8_t* data = nullptr;
-        std::memcpy(&data, value, sizeof data);
-        if (data == nullptr) return kDdmFailed;
-        std::memcpy(record + a.place, data, kLogFontSize);
-        return kDdmOk;
-    }
     std::uint32_t givenWidth = a.width;
     if (type != a.type) {
         if (a.reportedType == 0 || type != a.reportedType) return kDdmWrongType;
         givenWidth = a.reportedWidth;
     }
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
+}
+
+// Every write that Ddm_WriteSetting does not answer whole, with its arguments, so that it hands
+// over with a jump.
+[[gnu::noinline]] std::uint16_t WriteOther(Ddmid id, void* container, void* printerRecord,
+                                           std::uint16_t type, std::int32_t size,
+                                           const void* value) {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, nullptr);
+    return WriteFound(*found, container, printerRecord, type, size, value);
 }
 
 }  // namespace
@@ -905,12 +914,42 @@ std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* print
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
                                std::int32_t size, const void* value) noexcept {
     const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, nullptr);
 #if defined(VQ_DDM_AVX2)
-    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
+    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
         type == found->type && HaveAvx2()) {
         return WriteWideTextAvx2(*found, container, printerRecord, size, value);
     }
 #endif
-    return WriteFound(*found, container, printerRecord, type, size, value);
+    // Numbers, flags and whole fonts given in their stored type, the writes made most, whole
+    // here, without a further call; every other write, and every refusal, takes WriteFound's
+    // checks in their order.
+    if (found != nullptr && type == found->type && value != nullptr &&
+        found->road <= DdmRoad::kFont) {
+        const DdmAccess& a = *found;
+        auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
+        const auto* given = static_cast<const std::uint8_t*>(value);
+        if (a.road == DdmRoad::kFont) {
+            const std::uint8_t* data = nullptr;
+            std::memcpy(&data, given, sizeof data);
+            if (record != nullptr && data != nullptr &&
+                size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
+                CopyShort(record + a.place, data, kLogFontSize);
+                return kDdmOk;
+            }
+        } else {
+            // A flag without reported type is always given as 32 bits, whatever the size says.
+            const std::int32_t counted = a.road == DdmRoad::kFlag && a.reportedType == 0 ? 4 : size;
+            if (record != nullptr && counted == static_cast<std::int32_t>(a.width)) {
+                std::uint8_t* const field = record + a.place;
+                if (a.road == DdmRoad::kNumber) {
+                    StoreWidth(field, a.width, LoadWidth(given, a.width));
+                } else {
+                    const std::uint32_t word = Load32(field);
+                    Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
+                }
+                return kDdmOk;
+            }
+        }
+    }
+    return WriteOther(id, container, printerRecord, type, size, value);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/model_index.h"
 #include "core/services/folder_epoch.h"
 #include "core/services/sys_locks.h"
 
@@ -29,6 +30,7 @@ struct KeptFile {
     std::vector<BYTE> bytes;
     std::uint64_t epoch = 0;       // the folder's epoch the bytes were last vouched for at
     std::optional<FileMark> mark;  // taken before the bytes were read, where settled
+    mdl::ModelIndex index;         // of the bytes
 };
 
 struct Memory {
@@ -77,22 +79,26 @@ KeptFile* Vouched(Memory& memory, std::u16string_view path, std::uint64_t epoch,
     return nullptr;
 }
 
-bool Recall(const KeptFile& kept, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
+bool Recall(const KeptFile& kept, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
+            mdl::ModelIndex* index) {
     if (kept.bytes.size() > maxBytes) return false;
     std::unique_ptr<BYTE[]> copy(new (std::nothrow)
                                      BYTE[kept.bytes.empty() ? 1 : kept.bytes.size()]);
     if (!copy) return false;
     if (!kept.bytes.empty()) std::memcpy(copy.get(), kept.bytes.data(), kept.bytes.size());
+    index->Adopt(kept.index, copy.get(), static_cast<DWORD>(kept.bytes.size()));
     *bytes = std::move(copy);
     *length = static_cast<DWORD>(kept.bytes.size());
     return true;
 }
 
 void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD length,
-          std::uint64_t epoch, const std::optional<FileMark>& mark) {
+          const mdl::ModelIndex& index, std::uint64_t epoch, const std::optional<FileMark>& mark) {
     if (length > kKeptBytes) return;
     try {
-        KeptFile kept{std::u16string(path), std::vector<BYTE>(bytes, bytes + length), epoch, mark};
+        KeptFile kept{
+            std::u16string(path), std::vector<BYTE>(bytes, bytes + length), epoch, mark, {}};
+        kept.index.Adopt(index, kept.bytes.data(), length);
         for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
             if (it->path != path) continue;
             memory.bytes -= it->bytes.size();
@@ -114,7 +120,7 @@ void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD len
 }  // namespace
 
 int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
-                      DWORD* length, WholeFileReader read) {
+                      DWORD* length, mdl::ModelIndex* index, WholeFileReader read) {
     // Taken before the read: a change during it moves the epoch on for the next one.
     const std::uint64_t epoch = path && InDriverFolder(path) ? Sys_DriverFolderEpoch() : 0;
     Memory& memory = TheMemory();
@@ -122,7 +128,7 @@ int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>
     if (epoch != 0) {
         std::lock_guard hold(memory.lock);
         if (const KeptFile* kept = Vouched(memory, path, epoch, &looked)) {
-            if (Recall(*kept, maxBytes, bytes, length)) {
+            if (Recall(*kept, maxBytes, bytes, length, index)) {
                 ++g_recalled;
                 return 0;
             }
@@ -132,9 +138,11 @@ int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>
     if (!looked) looked = epoch != 0 ? Sys_SettledFileMark(path) : std::nullopt;
     const std::optional<FileMark> mark = *looked;
     const int result = read(path, maxBytes, bytes, length);
-    if (result == 0 && epoch != 0) {
+    if (result != 0) return result;
+    index->Build(bytes->get(), *length);
+    if (epoch != 0) {
         std::lock_guard hold(memory.lock);
-        Keep(memory, path, bytes->get(), *length, epoch, mark);
+        Keep(memory, path, bytes->get(), *length, *index, epoch, mark);
     }
     return result;
 }

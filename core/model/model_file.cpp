@@ -266,12 +266,17 @@ int AttachCache(ModelFile* file, ModelFile* owner) {
     return file->cache ? kDddOk : kDddNoMemory;
 }
 
-void TakeBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
+// The bytes become the file's; its index is of them already.
+void TakeIndexedBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
     file->bytes = std::move(bytes);
     file->length = length;
     file->position = 0;
-    file->index.Build(file->bytes.get(), length);
     file->loaded = 1;
+}
+
+void TakeBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
+    file->index.Build(bytes.get(), length);
+    TakeIndexedBytes(file, std::move(bytes), length);
 }
 
 int LoadPath(ModelFile* file, const WCHAR* path, ModelFile* owner) {
@@ -279,8 +284,10 @@ int LoadPath(ModelFile* file, const WCHAR* path, ModelFile* owner) {
     int result = AttachCache(file, owner);
     std::unique_ptr<BYTE[]> bytes;
     DWORD length = 0;
-    if (result == kDddOk) result = mdlp::ReadWholeFile(path, ddd::kMaxFileBytes, &bytes, &length);
-    if (result == kDddOk) TakeBytes(file, std::move(bytes), length);
+    if (result == kDddOk) {
+        result = mdlp::ReadWholeFile(path, ddd::kMaxFileBytes, &bytes, &length, &file->index);
+    }
+    if (result == kDddOk) TakeIndexedBytes(file, std::move(bytes), length);
     if (result != kDddOk) Release(file);
     return result;
 }

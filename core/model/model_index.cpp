@@ -135,6 +135,16 @@ void ModelIndex::Build(const BYTE* data, DWORD length) {
     }
 }
 
+void ModelIndex::Adopt(const ModelIndex& built, const BYTE* data, DWORD length) {
+    data_ = data;
+    length_ = length;
+    tables_ = built.tables_;
+    keys_ = built.keys_;
+    attributes_ = built.attributes_;
+    attributesKnown_ = built.attributesKnown_;
+    values_.clear();
+}
+
 const ModelIndex::Table* ModelIndex::Find(WORD kind) const {
     // The slot of each kind of the file, by kind; -1 for kinds without one.
     static constexpr auto kSlotOf = [] {

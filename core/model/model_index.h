@@ -43,6 +43,9 @@ class ModelIndex {
   public:
     // Indexes the bytes of a file; they must stay in place while the index is used.
     void Build(const BYTE* data, DWORD length);
+    // The index `built` holds of other bytes, for a copy of them at `data`: what Build would
+    // make of the copy, without walking it again. No feature's values are taken over.
+    void Adopt(const ModelIndex& built, const BYTE* data, DWORD length);
 
     // Entry count of a kind as its table states it: 0, or 1 when the table cannot be read.
     int Count(WORD kind, WORD* count) const;

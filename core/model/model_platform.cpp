@@ -77,10 +77,10 @@ int ReadFromDisk(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* byt
 
 }  // namespace
 
-int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
-                  DWORD* length) {
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
+                  mdl::ModelIndex* index) {
     SlotLock lock(flavour::kSlotModelFile);
-    return Mfm_ReadWholeFile(path, maxBytes, bytes, length, ReadFromDisk);
+    return Mfm_ReadWholeFile(path, maxBytes, bytes, length, index, ReadFromDisk);
 }
 
 bool GetDataFilePath(HANDLE printer, std::u16string* path) {

@@ -19,6 +19,7 @@
 #include "core/model/model_records.h"
 #include "core/services/folder_epoch.h"
 #include "core/services/sys_locks.h"
+#include "modelgen/model_writer.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -195,6 +196,59 @@ TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) 
     std::filesystem::rename(folder, folder + ".away");
     std::filesystem::rename(other, folder);
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-4");
+}
+
+// A model of n papers in setting 8, item i naming paper "P<i>" of code i: each n lays its record
+// directory out differently.
+modelgen::Bytes PaperModel(std::uint16_t n) {
+    modelgen::ModelWriter w;
+    w.Add(ddd::kKindSizePair, 1, modelgen::SizePair{2100, 2970, 2100, 2970});
+    modelgen::Feature feature;
+    for (std::uint16_t i = 1; i <= n; ++i) {
+        modelgen::Paper paper;
+        paper.name = modelgen::Str::Inline("P" + std::to_string(i));
+        paper.sizeKey = paper.printableKey = paper.marginKey = 1;
+        w.Add(ddd::kKindPaper, i, paper);
+        modelgen::Item item;
+        item.refKind = ddd::kKindPaper;
+        item.refKey = i;
+        item.value = modelgen::Value::U16(i, ddd::kTypeInt16);
+        w.Add(ddd::kKindItem, i, item);
+        feature.items.push_back(i);
+    }
+    w.Add(ddd::kKindFeature, 8, feature);
+    return w.Build();
+}
+
+// A file kept from the driver folder keeps the index of its bytes with them: after a rewrite
+// that moves its records, the open that reads it again and the next, answered from memory, both
+// find the records where they now are, and the last paper by its name.
+TEST_F(ModelOpen, AKeptModelFileIsIndexedAsItsBytesNowLie) {
+    const std::u16string path = std::u16string(plat::kDriverFolder) + u"PAPERS.DDD";
+    const std::string host = DriverHostPath(u"PAPERS.DDD");
+    Mfm_Forget();
+    for (const std::uint16_t n : {3, 40, 3}) {
+        const modelgen::Bytes bytes = PaperModel(n);
+        std::ofstream(host, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::u16string last = u"P" + plat::FromUtf8(std::to_string(n));
+        for (const bool recalled : {false, true}) {
+            const unsigned long before = Mfm_Recalled();
+            ModelHandle* h = Ddd_OpenModelAtPath(path.c_str());
+            ASSERT_NE(h, nullptr) << n;
+            EXPECT_EQ(Mfm_Recalled(), before + (recalled ? 1 : 0)) << n;
+            EXPECT_EQ(Ddd_IsValueInModel(h, 8, n), 1) << n << (recalled ? " kept" : " read");
+            EXPECT_EQ(Ddd_IsValueInModel(h, 8, n + 1), 0) << n << (recalled ? " kept" : " read");
+            const PaperQuery query{0, 0, 0, last.c_str()};
+            PaperAnswer answer;
+            int error = 0;
+            ASSERT_EQ(Ddd_FindPaperItem(h, 8, 3, &query, &answer, &error), 1) << n;
+            EXPECT_EQ(answer.code, n) << (recalled ? "kept" : "read");
+            Ddd_FreePaperItem(&answer);
+            Ddd_CloseModel(h);
+        }
+    }
 }
 
 // Whatever was kept, a path that now leads through a link is refused as it always is.
