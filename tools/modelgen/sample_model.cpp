@@ -515,7 +515,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
     };
     textLimits(297, "Watermark Name", 32);
     textLimits(299, "Watermark Text", 64);
-    feature(300, "Watermark Color", 2, 1,
+    feature(300, "Color", 2, 1,
             {{"Red", Value::U16(1)},
              {"Orange", Value::U16(2)},
              {"Yellow", Value::U16(3)},
@@ -536,7 +536,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
              {"Bottom Left", Value::U16(0x103)},
              {"Bottom Center", Value::U16(0x203)},
              {"Bottom Right", Value::U16(0x303)}});
-    points(306, "Watermark Size", 6, {12, 24, 36, 48, 60, 72, 96, 120, 144, 200, 300});
+    points(306, "Size", 6, {12, 24, 36, 48, 60, 72, 96, 120, 144, 200, 300});
     feature(
         307, "Bold", 1, 2,
         {{"On", Value::I32(700, ddd::kTypeLong32)}, {"Off", Value::I32(400, ddd::kTypeLong32)}});
@@ -555,7 +555,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
 
     // The annotation: six items, each with its place; its size, weight, slant and colour.
     const char* const annotationItems[] = {
-        "User Name", "User and Computer Name", "Document Name", "Page Number", "Date", "Time"};
+        "User Name", "User/Computer", "Document Name", "Page Number", "Date", "Time"};
     for (std::uint16_t k = 0; k < 6; ++k)
         onOff(static_cast<std::uint16_t>(0x0510 + k), annotationItems[k]);
     for (std::uint16_t k = 0; k < 6; ++k)
@@ -567,12 +567,12 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
                  {"Bottom Center", Value::U16(0x203)},
                  {"Bottom Right", Value::U16(0x303)}});
     // 24 points, the size of the driver's default font the annotation starts with.
-    points(359, "Annotation Size", 10, {6, 8, 9, 10, 12, 14, 16, 18, 20, 24});
+    points(359, "Size", 10, {6, 8, 9, 10, 12, 14, 16, 18, 20, 24});
     feature(
         360, "Bold", 1, 2,
         {{"On", Value::I32(700, ddd::kTypeLong32)}, {"Off", Value::I32(400, ddd::kTypeLong32)}});
     feature(361, "Italic", 1, 2, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}});
-    feature(373, "Annotation Color", 2, 1,
+    feature(373, "Color", 2, 1,
             {{"Black", Value::U32(0x000000)},
              {"Red", Value::U32(0x0000FF)},
              {"Green", Value::U32(0x008000)},
