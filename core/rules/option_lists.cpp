@@ -342,7 +342,9 @@ int Opt_FillItems(ModelHandle* model, WORD ddmid, OptionList* list, HMODULE reso
         item.text = CopyOwned(raw.text);
         if (!item.text) return 0;
         list->type = static_cast<SHORT>(raw.type);
-        const bool kept = !(list->style == kStyleMinMax && n == 1);
+        // A minimum/maximum list's items are its two limits and its default; the limits are
+        // what a typed value is checked against, so only the default's value is left out.
+        const bool kept = !(list->style == kStyleMinMax && n == 2);
         if (kept && raw.type == kDdmText) {
             const auto* text = static_cast<const WCHAR*>(Ddm_SlotPointer(&raw.slot));
             if (text && *text) {
@@ -390,7 +392,7 @@ int Opt_FreeList(OptionList* list) {
         if (item.icon) DestroyIcon(item.icon);
         if (item.palette) DeleteObject(item.palette);
         // Every text value is the list's own copy; a minimum/maximum list keeps only its
-        // first, so its second slot is empty.
+        // two limits, so its third slot is empty.
         if (list->type == kDdmText) {
             if (void* text = const_cast<void*>(Ddm_SlotPointer(&item.value))) GlobalFree(text);
         }

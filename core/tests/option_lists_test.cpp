@@ -175,6 +175,31 @@ TEST_F(OptionLists, CopiesGiveMinimumMaximumAndStep) {
     EXPECT_EQ(Opt_FreeList(list), 1);
 }
 
+// A range of a minimum, a maximum and a default keeps both limits, which a typed text or
+// number is checked against; only the default's value is left out.
+TEST_F(OptionLists, MinimumMaximumListsKeepBothLimits) {
+    const struct {
+        WORD ddmid;
+        SHORT low, high;
+    } cases[] = {
+        {0x1436, 1, 32},      // the owner's user name, in bytes
+        {0x0129, 0, 32},      // a watermark's name, in bytes
+        {0x0112, -100, 100},  // brightness
+        {0x0137, -900, 900},  // a watermark's angle, in tenths of a degree
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ddmid);
+        OptionList* list = Build(c.ddmid);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Opt_GetStyle(list), kStyleMinMax);
+        ASSERT_EQ(Opt_GetCount(list), 3);
+        EXPECT_EQ(static_cast<SHORT>(Opt_GetItem(list, 0)->value), c.low);
+        EXPECT_EQ(static_cast<SHORT>(Opt_GetItem(list, 1)->value), c.high);
+        EXPECT_EQ(Opt_GetItem(list, 2)->value, 0u);
+        EXPECT_EQ(Opt_FreeList(list), 1);
+    }
+}
+
 TEST_F(OptionLists, ModelItemsCarryTheirTextsAndValues) {
     OptionList* list = Build(setting::kInputTray);
     ASSERT_NE(list, nullptr);
