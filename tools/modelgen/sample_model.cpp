@@ -513,8 +513,8 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
                  {"Longest", Value::U16(longest)},
                  {"None", Value::None()}});
     };
-    textLimits(297, "Watermark Name", 32);
-    textLimits(299, "Watermark Text", 64);
+    textLimits(297, "Name", 32);
+    textLimits(299, "Text", 64);
     feature(300, "Color", 2, 1,
             {{"Red", Value::U16(1)},
              {"Orange", Value::U16(2)},
@@ -526,7 +526,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
              {"Custom", Value::U16(8)}});
     feature(302, "Frame", 2, 1,
             {{"None", Value::U16(0)}, {"Rectangle", Value::U16(1)}, {"Circle", Value::U16(2)}});
-    feature(303, "Watermark Position", 2, 5,
+    feature(303, "Position", 2, 5,
             {{"Top Left", Value::U16(0x101)},
              {"Top Center", Value::U16(0x201)},
              {"Top Right", Value::U16(0x301)},
@@ -554,8 +554,8 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
             {{"10", Value::U16(100)}, {"400", Value::U16(4000)}, {"100", Value::U16(1000)}});
 
     // The annotation: six items, each with its place; its size, weight, slant and colour.
-    const char* const annotationItems[] = {
-        "User Name", "User/Computer", "Document Name", "Page Number", "Date", "Time"};
+    const char* const annotationItems[] = {"User Name",   "User/Computer", "Document Name",
+                                           "Page Number", "Date",          "Time"};
     for (std::uint16_t k = 0; k < 6; ++k)
         onOff(static_cast<std::uint16_t>(0x0510 + k), annotationItems[k]);
     for (std::uint16_t k = 0; k < 6; ++k)

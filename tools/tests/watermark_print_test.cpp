@@ -342,6 +342,44 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
 }
 
+// A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
+// and the annotation chosen in the Annotation dialog (the document name at the top left, in
+// blue): both set through the sheet's controls, nothing written into the DEVMODE file.
+TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
+    const std::string devmode = Root() + "/tiled.devmode";
+    ASSERT_NO_FATAL_FAILURE(
+        Sheet("tab 4\n"
+              "click 1358\ntype 1388 TILE\ncheck 1405 1\nclick 1373\n"
+              "click 1408\n"
+              "click 1091\nkey 1578 down\nkey 1578 down\ncheck 1369 1\n"
+              "click 1603\nchoose 1587 Blue\nclick 1092\n"
+              "picture " +
+                  Root() + "/preview.png 1451\n",
+              devmode));
+    Printed printed;
+    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+    // The text, named after itself, once for each place it is repeated at; the document name.
+    const std::string codes = CodesOf("TILE");
+    size_t repeats = 0;
+    for (size_t at = printed.decoded.find(codes); at != std::string::npos;
+         at = printed.decoded.find(codes, at + 1))
+        ++repeats;
+    EXPECT_GT(repeats, 4u) << printed.decoded;
+    EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    plat::Picture page;
+    ASSERT_TRUE(Render(printed, &page));
+    const auto reddish = [](COLORREF colour) {
+        return GetRValue(colour) > 200 &&
+               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+    };
+    CompareWithPreview(page, printed.printable, reddish);
+    ExpectAnnotationAtTopLeft(page);
+}
+
 // An image watermark made in the New Image dialog from a 4 x 2 inch green bitmap at full scale,
 // centred: half the area wide on the page and in the preview.
 TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
