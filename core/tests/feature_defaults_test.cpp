@@ -21,6 +21,9 @@
 
 namespace {
 
+// The sample model's default annotation size, stored negative as a font height in points.
+constexpr LONG kAnnotationPoints = -24;
+
 using namespace setting;
 using Expected = std::variant<LONG, std::u16string>;
 
@@ -81,10 +84,21 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
         {0x010f, LONG{257}},     // print quality: "Standard"
-        {0x012c, LONG{1}},       // watermark colour: the first preset
-        {0x012f, LONG{0x0202}},  // watermark position: centred
+        // The watermark's choices start at red, centred, 72 points, regular weight.
+        {0x012c, LONG{1}},
+        {0x012f, LONG{0x202}},
+        {0x0132, LONG{-72}},
+        {0x0133, LONG{FW_NORMAL}},
+        // Each annotation item, when switched on, prints at the top left.
+        {0x015f, LONG{0x101}},
+        {0x0160, LONG{0x101}},
+        {0x0161, LONG{0x101}},
+        {0x0162, LONG{0x101}},
+        {0x0163, LONG{0x101}},
+        {0x0164, LONG{0x101}},
         // DeviceRecord.
         {kDeviceVersion, LONG{0x5110}},
+        {0x0740, LONG{1000}},  // an image watermark's scale: 100 percent
         {0x0747, LONG{2100}},  // the user-defined size's width and length: their range's
         {0x0748, LONG{2970}},  // third items
         // PrinterDataRecord: the Options page's trays 1-3 (rows 0-2 of the tray table) hold
@@ -104,7 +118,8 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
     LOGFONTW font{};
     Usr_DefaultStampFont(&font);
     e[kStampFontFace] = std::u16string(font.lfFaceName);
-    e[0x0167] = LONG{font.lfHeight};
+    // The model's annotation size (24 points) is written into the font after it.
+    e[0x0167] = LONG{kAnnotationPoints};
     e[0x0168] = LONG{font.lfWeight};
     // The twenty user paper slots start as A4, named "Custom" and their number.
     for (WORD slot = 0; slot < 20; ++slot) {
@@ -135,6 +150,7 @@ class SampleDefaults : public SettingsTest {
                 if (type == kDdmFont) {
                     LOGFONTW font{};
                     Usr_DefaultStampFont(&font);
+                    font.lfHeight = kAnnotationPoints;
                     EXPECT_EQ(std::memcmp(Ddm_SlotPointer(&value), &font, kLogFontSize), 0);
                 } else if (type == kDdmText) {
                     const std::u16string want =

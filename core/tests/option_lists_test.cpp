@@ -176,14 +176,21 @@ TEST_F(OptionLists, CopiesGiveMinimumMaximumAndStep) {
 }
 
 // A range of two limits and a default (style 6) keeps its two limits, items 0 and 1, which the
-// sheets read as the range; the third item's value, the default, is not kept. Ranges of numbers
-// (the user-defined width, 900 to 3000) and of text lengths (a user name, 0 to 32 bytes) alike.
+// sheets read as the range and check a typed text or number against; the third item's value, the
+// default, is not kept. Ranges of numbers and of text lengths alike.
 TEST_F(OptionLists, ARangeOfTwoLimitsKeepsBothAndDropsItsDefault) {
-    struct Case {
+    const struct {
         WORD ddmid;
         SHORT low, high;
+    } cases[] = {
+        {setting::kUserPaperWidth, 900, 3000},
+        {5121, 0, 32},        // a user name of the account details, in bytes
+        {0x1436, 1, 32},      // the owner's user name, in bytes
+        {0x0129, 0, 32},      // a watermark's name, in bytes
+        {0x0112, -100, 100},  // brightness
+        {0x0137, -900, 900},  // a watermark's angle, in tenths of a degree
     };
-    for (const Case& c : {Case{setting::kUserPaperWidth, 900, 3000}, Case{5121, 0, 32}}) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.ddmid);
         OptionList* list = Build(c.ddmid);
         ASSERT_NE(list, nullptr);

@@ -4,6 +4,8 @@
 
 #include "modelgen/font_metrics.h"
 
+#include <string>
+
 #include "core/model/model_format.h"
 #include "ddm/include/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
@@ -244,8 +246,8 @@ void AddDeviceSheetFeatures(ModelWriter& m, ItemsFn items) {
 // operator, connector and fit-check group. Rule numbers are positions in their kind's table,
 // and equal the rules' keys.
 template <class TextFn>
-void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool paperPageFeatures,
-                          bool deviceSheetFeatures) {
+std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey,
+                                   bool paperPageFeatures, bool deviceSheetFeatures) {
     using namespace setting;
     constexpr std::uint16_t kAsPaperSize = ddd::kPaperAsDocument;
 
@@ -501,52 +503,20 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                 {"Cyan", Value::U16(1)},
                 {"Magenta", Value::U16(2)},
                 {"Yellow", Value::U16(3)}});
-    // The watermark's name (297) and text (299) and the forms folder (1829): the sheets store a
-    // typed text only within its feature's range of lengths in bytes; none has a model default.
-    const auto textLength = [&](std::uint16_t ddmid, const char* name, std::uint16_t shortest,
-                                std::uint16_t longest) {
-        m.Add(ddd::kKindFeature, ddmid,
-              Feature{S(name),
-                      6,
-                      3,
-                      0,
-                      items({Item{S("Shortest"), 0, 0, 0, {}, {}, Value::U16(shortest), 0},
-                             Item{S("Longest"), 0, 0, 0, {}, {}, Value::U16(longest), 0},
-                             Item{S("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
-                      {},
-                      {},
-                      0,
-                      {}});
-    };
-    textLength(0x0129, "Name", 1, 32);
-    textLength(0x012B, "Text", 1, 64);
-    textLength(0x0725, "Forms Folder", 0, 127);
-    // The watermark's colour choice (300: the seven preset colours, then the custom one), its
-    // frame (302) and its position (303: high byte left, centre, right; low byte top, middle,
-    // bottom, in the order of the dialogs' radio buttons, row by row).
-    choiceList(0x012C, "Colour",
-               {{"Red", Value::U16(1)},
-                {"Orange", Value::U16(2)},
-                {"Yellow", Value::U16(3)},
-                {"Green", Value::U16(4)},
-                {"Blue", Value::U16(5)},
-                {"Purple", Value::U16(6)},
-                {"Black", Value::U16(7)},
-                {"Custom", Value::U16(8)}});
-    choiceList(0x012E, "Frame",
-               {{"None", Value::U16(0)}, {"Rectangle", Value::U16(1)}, {"Circle", Value::U16(2)}});
-    {
-        std::vector<Item> places;
-        const std::pair<const char*, std::uint16_t> kPlaces[] = {
-            {"Top Left", 0x0101},    {"Top Centre", 0x0201},    {"Top Right", 0x0301},
-            {"Middle Left", 0x0102}, {"Centre", 0x0202},        {"Middle Right", 0x0302},
-            {"Bottom Left", 0x0103}, {"Bottom Centre", 0x0203}, {"Bottom Right", 0x0303}};
-        for (const auto& [text, code] : kPlaces)
-            places.push_back(Item{S(text), 0, 0, 0, {}, {}, Value::U16(code), 0});
-        // Centred, as the default watermark stands.
-        m.Add(ddd::kKindFeature, 0x012F,
-              Feature{S("Position"), 2, 5, 0, items(std::move(places)), {}, {}, 0, {}});
-    }
+    // The forms folder (1829): the sheets store a typed folder only within its feature's range
+    // of lengths in bytes; it has no model default.
+    m.Add(ddd::kKindFeature, 0x0725,
+          Feature{S("Forms Folder"),
+                  6,
+                  3,
+                  0,
+                  items({Item{S("Shortest"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                         Item{S("Longest"), 0, 0, 0, {}, {}, Value::U16(127), 0},
+                         Item{S("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
 
     // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
     // items, so the range the model's most copies (header attribute 4) gives stands here too.
@@ -638,7 +608,120 @@ void AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairKey, bool 
                T("The paper size returns to its default."),
                {When(kOutputPaper, 1, Value::U16(kAsPaperSize), 3)},
                {Term{1, kPaperSize, Value::U16(0x8001, ddd::kTypeInt16)}}});
+    return item;
 }
+
+// --- watermark and annotation ---
+// The choices of the Watermark tab, its text and image dialogs and the annotation dialog. The
+// places are the layout codes the page decoration reads (0x100 left, 0x200 centre, 0x300 right;
+// 1 top, 2 middle, 3 bottom), listed in the order of the dialogs' radio buttons; the colour
+// choices 1-7 are the preset colours and 8 the custom one. Font heights are in points and
+// stored negative, as the built-in watermarks store them, so a face's size and the list's
+// entry are one value. Texts are inline, so that the resource library of the model without
+// them serves. Returns the next free item key.
+std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
+    const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
+                             std::uint16_t defaultItem,
+                             std::vector<std::pair<const char*, Value>> values) {
+        std::vector<std::uint16_t> keys;
+        for (auto& [text, value] : values) {
+            keys.push_back(item);
+            m.Add(ddd::kKindItem, item++, Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+        }
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name), style, defaultItem, 0, std::move(keys), {}, {}, 0, {}});
+    };
+    // An on/off pair ("On" first), off by default.
+    const auto onOff = [&](std::uint16_t ddmid, const char* name) {
+        feature(ddmid, name, 1, 2, {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}});
+    };
+    const auto points = [&](std::uint16_t ddmid, const char* name, std::uint16_t defaultItem,
+                            std::initializer_list<int> sizes) {
+        std::vector<std::pair<const char*, Value>> values;
+        std::vector<std::string> texts;
+        texts.reserve(sizes.size());  // the names stay put until the items are added
+        for (int size : sizes) {
+            texts.push_back(std::to_string(size));
+            values.emplace_back(texts.back().c_str(), Value::I32(-size, ddd::kTypeLong32));
+        }
+        feature(ddmid, name, 2, defaultItem, std::move(values));
+    };
+
+    // The watermark. Name and text are ranges of their length in bytes, with no default.
+    const auto textLimits = [&](std::uint16_t ddmid, const char* name, std::uint16_t longest) {
+        feature(ddmid, name, 6, 3,
+                {{"Shortest", Value::U16(0)},
+                 {"Longest", Value::U16(longest)},
+                 {"None", Value::None()}});
+    };
+    textLimits(297, "Name", 32);
+    textLimits(299, "Text", 64);
+    feature(300, "Color", 2, 1,
+            {{"Red", Value::U16(1)},
+             {"Orange", Value::U16(2)},
+             {"Yellow", Value::U16(3)},
+             {"Green", Value::U16(4)},
+             {"Blue", Value::U16(5)},
+             {"Purple", Value::U16(6)},
+             {"Black", Value::U16(7)},
+             {"Custom", Value::U16(8)}});
+    feature(302, "Frame", 2, 1,
+            {{"None", Value::U16(0)}, {"Rectangle", Value::U16(1)}, {"Circle", Value::U16(2)}});
+    feature(303, "Position", 2, 5,
+            {{"Top Left", Value::U16(0x101)},
+             {"Top Center", Value::U16(0x201)},
+             {"Top Right", Value::U16(0x301)},
+             {"Middle Left", Value::U16(0x102)},
+             {"Center", Value::U16(0x202)},
+             {"Middle Right", Value::U16(0x302)},
+             {"Bottom Left", Value::U16(0x103)},
+             {"Bottom Center", Value::U16(0x203)},
+             {"Bottom Right", Value::U16(0x303)}});
+    points(306, "Size", 6, {12, 24, 36, 48, 60, 72, 96, 120, 144, 200, 300});
+    feature(
+        307, "Bold", 1, 2,
+        {{"On", Value::I32(700, ddd::kTypeLong32)}, {"Off", Value::I32(400, ddd::kTypeLong32)}});
+    feature(308, "Italic", 1, 2, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}});
+    // Ranges of a minimum, a maximum and the default. The angle is in tenths of a degree, the
+    // image's scale in tenths of a percent (each shown tenfold smaller).
+    feature(311, "Angle", 6, 3,
+            {{"-90", Value::I32(-900, ddd::kTypeLong32)},
+             {"90", Value::I32(900, ddd::kTypeLong32)},
+             {"0", Value::I32(0, ddd::kTypeLong32)}});
+    onOff(0x0506, "First Page Only");
+    onOff(0x0507, "Light Tint");
+    onOff(0x0508, "Repeat");
+    feature(0x0740, "Scale", 6, 3,
+            {{"10", Value::U16(100)}, {"400", Value::U16(4000)}, {"100", Value::U16(1000)}});
+
+    // The annotation: six items, each with its place; its size, weight, slant and colour.
+    const char* const annotationItems[] = {"User Name",   "User/Computer", "Document Name",
+                                           "Page Number", "Date",          "Time"};
+    for (std::uint16_t k = 0; k < 6; ++k)
+        onOff(static_cast<std::uint16_t>(0x0510 + k), annotationItems[k]);
+    for (std::uint16_t k = 0; k < 6; ++k)
+        feature(static_cast<std::uint16_t>(351 + k), "Position", 2, 1,
+                {{"Top Left", Value::U16(0x101)},
+                 {"Top Center", Value::U16(0x201)},
+                 {"Top Right", Value::U16(0x301)},
+                 {"Bottom Left", Value::U16(0x103)},
+                 {"Bottom Center", Value::U16(0x203)},
+                 {"Bottom Right", Value::U16(0x303)}});
+    // 24 points, the size of the driver's default font the annotation starts with.
+    points(359, "Size", 10, {6, 8, 9, 10, 12, 14, 16, 18, 20, 24});
+    feature(
+        360, "Bold", 1, 2,
+        {{"On", Value::I32(700, ddd::kTypeLong32)}, {"Off", Value::I32(400, ddd::kTypeLong32)}});
+    feature(361, "Italic", 1, 2, {{"On", Value::Byte(1)}, {"Off", Value::Byte(0)}});
+    feature(373, "Color", 2, 1,
+            {{"Black", Value::U32(0x000000)},
+             {"Red", Value::U32(0x0000FF)},
+             {"Green", Value::U32(0x008000)},
+             {"Blue", Value::U32(0xFF0000)},
+             {"Gray", Value::U32(0x808080)}});
+    return item;
+}
+// --- end of watermark and annotation ---
 }  // namespace
 
 SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool directFax) {
@@ -1160,7 +1243,9 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
           TrayMap{{When(0x1107, 2, Value::Byte(0))}, {{0, 7, 1}, {0, 4, 4}}});
     m.Add(ddd::kKindDataBlock, 1, DataBlock{{}, 1, 0, {'V', 'Q'}});
 
-    AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
+    const std::uint16_t nextItem =
+        AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
+    AddSampleWatermarkFeatures(m, nextItem);
     out.model = m.Build();
     return out;
 }

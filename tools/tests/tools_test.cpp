@@ -653,6 +653,34 @@ TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
     EXPECT_NEAR(height, 492, 2);
 }
 
+// What a user types in the watermark dialogs is what OK stores: the name of a new image
+// watermark as typed, and a new text watermark named after the first 32 bytes of its text.
+TEST_F(Tools, TheWatermarkDialogsKeepWhatIsTyped) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    const struct {
+        const char* dialog;
+        std::string script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"New Image",
+         "click 1357\ntype 1472 Company Logo\ntype 1474 C:\\logo.bmp\nclick 1486\n",
+         {"297=\"Company Logo\"", "298=\"Company Logo\""}},
+        {"New Text",
+         "click 1358\ntype 1388 " + forty + "\nclick 1408\n",
+         {"297=\"" + forty.substr(0, 32) + "\"", "299=\"" + forty + "\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const Outcome sheet =
+            Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 4\n" + c.script);
+        ASSERT_EQ(sheet.status, 0) << sheet.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(sheet.out.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+}
+
 // The Paper page of the demo printer offers the model's orientations and its zoom: landscape
 // and a zoom by hand of 50 % are stored.
 TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {

@@ -114,6 +114,40 @@ Area InkBox(const plat::Picture& picture, const Area& area, Ink ink) {
             (right - left + 1) / area.width, (bottom - top + 1) / area.height};
 }
 
+// The distance at which a repeated watermark's ink repeats across (`across`) or down the area,
+// as a share of the area's width or height: the first peak of the ink profile's autocorrelation.
+// 0 when the ink does not repeat.
+template <class Ink>
+double TilePitch(const plat::Picture& picture, const Area& area, Ink ink, bool across) {
+    const int length = static_cast<int>(across ? area.width : area.height);
+    std::vector<double> profile(static_cast<size_t>(std::max(length, 0)), 0);
+    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.top + area.height); ++y)
+        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.left + area.width); ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                ink(picture.At(x, y))) {
+                const int at =
+                    across ? x - static_cast<int>(area.left) : y - static_cast<int>(area.top);
+                if (at >= 0 && at < length) profile[static_cast<size_t>(at)] += 1;
+            }
+    double mean = 0;
+    for (double v : profile)
+        mean += v;
+    if (length == 0) return 0;
+    mean /= length;
+    std::vector<double> correlation(static_cast<size_t>(length / 2), 0);
+    for (int lag = 3; lag < length / 2; ++lag) {
+        double sum = 0;
+        for (int i = 0; i + lag < length; ++i)
+            sum += (profile[i] - mean) * (profile[i + lag] - mean);
+        correlation[lag] = sum / (length - lag);
+    }
+    for (int lag = 4; lag + 1 < length / 2; ++lag)
+        if (correlation[lag] > 0 && correlation[lag] > correlation[lag - 1] &&
+            correlation[lag] >= correlation[lag + 1])
+            return static_cast<double>(lag) / length;
+    return 0;
+}
+
 class WatermarkPrint : public MachineTest {
   protected:
     Outcome Run(const char* program, std::vector<std::string> args,
@@ -340,6 +374,57 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
     }
     if (!canRender)
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+}
+
+// A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
+// and the annotation chosen in the Annotation dialog (the document name at the top left, in
+// blue): both set through the sheet's controls, nothing written into the DEVMODE file.
+TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
+    const std::string devmode = Root() + "/tiled.devmode";
+    ASSERT_NO_FATAL_FAILURE(
+        Sheet("tab 4\n"
+              "click 1358\ntype 1388 TILE\ncheck 1405 1\nclick 1373\n"
+              "click 1408\n"
+              "click 1091\nkey 1578 down\nkey 1578 down\ncheck 1369 1\n"
+              "click 1603\nchoose 1587 Blue\nclick 1092\n"
+              "picture " +
+                  Root() + "/preview.png 1451\n",
+              devmode));
+    Printed printed;
+    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+    // The text, named after itself, once for each place it is repeated at; the document name.
+    const std::string codes = CodesOf("TILE");
+    size_t repeats = 0;
+    for (size_t at = printed.decoded.find(codes); at != std::string::npos;
+         at = printed.decoded.find(codes, at + 1))
+        ++repeats;
+    EXPECT_GT(repeats, 4u) << printed.decoded;
+    EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
+
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render)
+        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    plat::Picture page;
+    ASSERT_TRUE(Render(printed, &page));
+    const auto reddish = [](COLORREF colour) {
+        return GetRValue(colour) > 200 &&
+               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+    };
+    CompareWithPreview(page, printed.printable, reddish);
+    // The repeated text covers the whole sheet, not its printable area: it repeats at the same
+    // share of the sheet across and down as on the preview's page.
+    plat::Picture preview;
+    ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
+    const Area previewPage = PreviewPageArea(preview);
+    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    const auto previewInk = [](COLORREF c) { return !IsWhite(c); };
+    for (bool across : {true, false}) {
+        SCOPED_TRACE(across ? "across" : "down");
+        const double want = TilePitch(preview, previewPage, previewInk, across);
+        EXPECT_GT(want, 0.05);
+        EXPECT_NEAR(TilePitch(page, sheet, reddish, across), want, 0.015);
+    }
+    ExpectAnnotationAtTopLeft(page);
 }
 
 // An image watermark made in the New Image dialog from a 4 x 2 inch green bitmap at full scale,
