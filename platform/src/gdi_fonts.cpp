@@ -230,6 +230,31 @@ std::vector<FontFace> ListFontconfigFaces(std::vector<std::string>* steering) {
     if (all) fc->patternDestroy(all);
     fc->configDestroy(config);
 
+    // Every Windows machine has its core faces, and documents and stored settings name them. A
+    // machine holding their metric twins, which fontconfig serves under the Windows names, lists
+    // each twin under that name too, so that a face the fonts can be made from is also offered.
+    static constexpr std::pair<const char16_t*, const char16_t*> kTwins[] = {
+        {u"Liberation Sans", u"Arial"},
+        {u"Liberation Serif", u"Times New Roman"},
+        {u"Liberation Mono", u"Courier New"}};
+    for (const auto& [twin, windowsName] : kTwins) {
+        const auto named = [&](const char16_t* family) {
+            return std::any_of(faces.begin(), faces.end(),
+                               [&](const FontFace& f) { return f.family == family; });
+        };
+        if (!named(twin) || named(windowsName)) continue;
+        const size_t listed = faces.size();
+        for (size_t i = 0; i < listed; ++i) {
+            if (faces[i].family != twin) continue;
+            FontFace face = faces[i];
+            const std::u16string family(twin);
+            if (face.fullName.starts_with(family))
+                face.fullName = windowsName + face.fullName.substr(family.size());
+            face.family = windowsName;
+            faces.push_back(std::move(face));
+        }
+    }
+
     // fontconfig lists in no particular order and may list one face from two files.
     auto key = [](const FontFace& f) { return std::tie(f.family, f.fullName, f.style); };
     std::sort(faces.begin(), faces.end(),
@@ -283,7 +308,7 @@ bool Plain(const std::string& text) {
 // variable's value would break its line. A reader need not load fontconfig: a build of the
 // layer of another width, which may have none, never takes the listing.
 std::string KeptHead() {
-    std::string head = "machine fonts\t2\t" + std::to_string(sizeof(void*) * 8) + "\n";
+    std::string head = "machine fonts\t3\t" + std::to_string(sizeof(void*) * 8) + "\n";
     for (const char* name : kSteeringVariables) {
         const char* value = std::getenv(name);
         if (value && !Plain(value)) return {};

@@ -181,6 +181,32 @@ TEST_F(SpoolerTest, MachineFontsComeFromFontconfig) {
     EXPECT_TRUE(cyrillic);
 }
 
+// A Windows machine always has its core faces, and stored settings name them: where fontconfig
+// serves Arial, Times New Roman and Courier New through their metric twins, each is listed under
+// its Windows name too, with the twin's styles, so that a face that can be made is also offered.
+TEST_F(SpoolerTest, TheCoreWindowsFacesAreListedWhereTheirTwinsAre) {
+    const std::pair<const char16_t*, const char16_t*> twins[] = {
+        {u"Liberation Sans", u"Arial"},
+        {u"Liberation Serif", u"Times New Roman"},
+        {u"Liberation Mono", u"Courier New"}};
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const auto& [twin, windowsName] : twins) {
+        SCOPED_TRACE(plat::ToUtf8(windowsName));
+        Walk own, named;
+        EnumFontFamiliesW(dc, twin, Collect, reinterpret_cast<LPARAM>(&own));
+        if (own.seen.empty()) continue;  // not installed here: nothing to serve the name
+        EXPECT_EQ(EnumFontFamiliesW(dc, windowsName, Collect, reinterpret_cast<LPARAM>(&named)), 1);
+        ASSERT_EQ(named.seen.size(), own.seen.size());
+        for (size_t i = 0; i < named.seen.size(); ++i) {
+            EXPECT_EQ(named.seen[i].family, windowsName);
+            EXPECT_EQ(named.seen[i].weight, own.seen[i].weight);
+            EXPECT_EQ(named.seen[i].type, static_cast<DWORD>(TRUETYPE_FONTTYPE));
+        }
+    }
+    DeleteDC(dc);
+}
+
 // The second process's part: tells the families its display context enumerates.
 TEST(MachineFontsChild, Families) {
     if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";

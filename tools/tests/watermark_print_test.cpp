@@ -378,12 +378,15 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
 
 // A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
 // and the annotation chosen in the Annotation dialog (the document name at the top left, in
-// blue): both set through the sheet's controls, nothing written into the DEVMODE file.
+// blue): both set through the sheet's controls, nothing written into the DEVMODE file. The
+// face is one the model has no device font for, so that the page and the preview measure the
+// same face; a face the printer substitutes is measured by the printer's own font.
 TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     const std::string devmode = Root() + "/tiled.devmode";
     ASSERT_NO_FATAL_FAILURE(
         Sheet("tab 4\n"
-              "click 1358\ntype 1388 TILE\ncheck 1405 1\nclick 1373\n"
+              "click 1358\ntype 1388 TILE\nchoose 1371 DejaVu Sans\ncheck 1405 1\n"
+              "click 1373\n"
               "click 1408\n"
               "click 1091\nkey 1578 down\nkey 1578 down\ncheck 1369 1\n"
               "click 1603\nchoose 1587 Blue\nclick 1092\n"
