@@ -379,8 +379,8 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
 // A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
 // and the annotation chosen in the Annotation dialog (the document name at the top left, in
 // blue): both set through the sheet's controls, nothing written into the DEVMODE file. The
-// face is one the model has no device font for, so that the page and the preview measure the
-// same face; a face the printer substitutes is measured by the printer's own font.
+// face is one the model has no device font for: with one it has (Arial, printed as Univers),
+// the printed tiles stand about a tenth wider apart than the preview's, which is still open.
 TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     const std::string devmode = Root() + "/tiled.devmode";
     ASSERT_NO_FATAL_FAILURE(
