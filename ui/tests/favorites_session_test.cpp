@@ -29,6 +29,7 @@
 #include "plat/windows_script.h"
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
+#include "sheet_pictures.h"
 #include "ui/base/keyed_list.h"
 #include "ui/pages/favorites_dialogs.h"
 #include "ui/pages/favorites_tree.h"
@@ -321,16 +322,6 @@ class FavoritesSessionTest : public ResourceModuleTest {
         CloseSheet();
     }
 
-    // Where the dialogs' pictures go: VQ_SHEET_PICTURES, or a folder of the temporary one.
-    static std::filesystem::path PicturesDir() {
-        const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-        const std::filesystem::path dir =
-            chosen ? std::filesystem::path(chosen)
-                   : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
-
     HANDLE fav_ = nullptr;
     ModelHandle* model_ = nullptr;
     std::vector<BYTE> settings_;
@@ -492,7 +483,7 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     ASSERT_NO_FATAL_FAILURE(OpenSheet({&kDialog35Entry}));
     SheetSession* sheet = sheet_;
-    const std::filesystem::path dir = PicturesDir();
+    const std::filesystem::path dir = sheet_pictures::Folder();
     std::vector<std::u16string> boxes;
     plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
         boxes.push_back(box.text);
@@ -560,7 +551,7 @@ TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
     const int trip = Fav_GetEntry(session_, 1)->number;
     ASSERT_NO_FATAL_FAILURE(OpenSheet({&kDialog36Entry}));
     SheetSession* sheet = sheet_;
-    const std::filesystem::path dir = PicturesDir();
+    const std::filesystem::path dir = sheet_pictures::Folder();
     plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
     auto index = [&] {
         std::vector<WORD> list(26, 0);
@@ -774,7 +765,7 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
     Reopen();
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
-    const std::filesystem::path dir = PicturesDir();
+    const std::filesystem::path dir = sheet_pictures::Folder();
     session_->managerPosition = 1;
     std::vector<TreeLine> plain, eco, secure, margins;
     std::u16string codeAfter;
@@ -861,7 +852,7 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedS
     std::vector<BYTE> favorite = settings_;
     Set(setting::kDuplex, kDdmInt16, 1);
     Ddm_SetValueOfType(favorite.data(), nullptr, setting::kDuplex, kDdmInt16, 3);
-    const std::filesystem::path dir = PicturesDir();
+    const std::filesystem::path dir = sheet_pictures::Folder();
     std::vector<TreeLine> lines;
     RunDialog(
         &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
@@ -1113,7 +1104,7 @@ TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
     lstrcpynW(session_->saveName, u"Mine", 33);
     lstrcpynW(session_->comment, u"", 256);
     ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
-    const std::filesystem::path dir = PicturesDir();
+    const std::filesystem::path dir = sheet_pictures::Folder();
     const plat::LocaleFacts before = plat::Locale();
     for (const WORD language : {WORD{0}, WORD{1041}}) {
         if (language) {

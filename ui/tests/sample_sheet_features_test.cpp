@@ -25,26 +25,13 @@
 #include "plat/windows_script.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "sheet_pictures.h"
 #include "vqprnui_fixture.h"
 #include "win/commctrl.h"
 #include "win/printer_ui.h"
 #include "win/prsht.h"
 
 namespace {
-
-using Properties = BOOL(WINAPI*)(HWND, HANDLE);
-using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-
-std::string PictureFolder() {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    if (chosen && *chosen) return chosen;
-    return ::testing::TempDir();
-}
-
-void Picture(HWND window, const std::string& name) {
-    const std::string path = PictureFolder() + "/" + name + ".png";
-    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
-}
 
 std::vector<std::u16string> ComboTexts(HWND combo) {
     std::vector<std::u16string> texts;
@@ -97,14 +84,7 @@ class SampleSheets : public VqprnuiTest {
   protected:
     void SetUp() override {
         VqprnuiTest::SetUp();
-        // An installed printer has its identifier, which names the user's own key of it.
-        std::u16string name = u"Office";
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE admin = nullptr;
-        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
-        BYTE id[16] = {};
-        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
-        ClosePrinter(admin);
+        ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
         plat::ClearModalCalls();
         plat::ClearMessageBoxCalls();
     }
@@ -112,18 +92,6 @@ class SampleSheets : public VqprnuiTest {
         plat::SetDialogScript(nullptr);
         plat::SetMessageBoxScript(nullptr);
         VqprnuiTest::TearDown();
-    }
-    BOOL Device(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        return Entry<Properties>("PrinterProperties")(nullptr, printer_);
-    }
-    LONG Document(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        output_.assign(kDriverDevmodeSize, 0);
-        std::u16string name = u"Office";
-        return Entry<DocumentProperties>("DrvDocumentProperties")(
-            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
-            DM_PROMPT | DM_COPY);
     }
     // The printer-level record as the device sheet stored it.
     std::vector<BYTE> Stored() {
@@ -154,8 +122,6 @@ class SampleSheets : public VqprnuiTest {
         Ddm_GetInt(ddmid, session->current.settings, session->current.printerData, &value);
         return value;
     }
-
-    std::vector<BYTE> output_;
 };
 
 // The Account page lists the model's owner modes, sets, accounts and pass-through choices; a
@@ -172,7 +138,7 @@ TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
         // The login name (mode 0) is not used by this model (capability bit 24 clear), and
         // the account fields are off: nothing to type.
         nameOnBefore = dlg::Enabled(GetDlgItem(account, 1343));
-        Picture(account, "sample_tab5_default");
+        sheet_pictures::Save(account, "sample_tab5_default");
         dlg::Click(account, 3484);
         dlg::ChooseEntry(GetDlgItem(account, 1061),
                          RowOf(GetDlgItem(account, 1061), u"Specified User Name"));
@@ -181,7 +147,7 @@ TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
         passwordOnAfter = dlg::Enabled(GetDlgItem(account, 1347));
         TypeAndLeave(account, 1343, u"alice");
         TypeAndLeave(account, 1347, u"s3cret");
-        Picture(account, "sample_tab5_changed");
+        sheet_pictures::Save(account, "sample_tab5_changed");
         dlg::PressOk(sheet);
     }));
     EXPECT_EQ(modes, (std::vector<std::u16string>{u"Login User Name", u"Specified User Name"}));
@@ -220,17 +186,17 @@ TEST_F(SampleSheets, TheAccountDetailsOfTheVariantFollowTheirSet) {
             TypeAndLeave(window, 3531, u"bob");
             secondOnWithUser = dlg::Enabled(GetDlgItem(window, 3532));
             TypeAndLeave(window, 3532, u"pw");
-            Picture(window, "sample_dialog47_changed");
+            sheet_pictures::Save(window, "sample_dialog47_changed");
             TypeAndLeave(window, 3531, u"");
             secondOnEmpty = dlg::Enabled(GetDlgItem(window, 3532));
             dlg::Click(window, 3534);
             return;
         }
         HWND variant = dlg::Page(window, 0);
-        Picture(variant, "sample_tab46_default");
+        sheet_pictures::Save(variant, "sample_tab46_default");
         dlg::Click(variant, 3484);
         buttonOn = dlg::Enabled(GetDlgItem(variant, 3581));
-        Picture(variant, "sample_tab46_changed");
+        sheet_pictures::Save(variant, "sample_tab46_changed");
         dlg::Click(variant, 3581);
         dlg::PressOk(window);
     }));
@@ -258,7 +224,7 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         trays = ListTexts(list);
         firstTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                      Chosen(GetDlgItem(options, 1741))};
-        Picture(options, "sample_tab6_default");
+        sheet_pictures::Save(options, "sample_tab6_default");
         // A size of the device's own (275) is the device's to set: while the tray holds
         // another, the value is disabled, and the combo leaves disabled values out.
         firstPapers = ComboTexts(GetDlgItem(options, 1743));
@@ -271,7 +237,7 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         secondTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                       Chosen(GetDlgItem(options, 1741))};
         nameOn = dlg::Enabled(GetDlgItem(options, 1752));
-        Picture(options, "sample_tab6_changed");
+        sheet_pictures::Save(options, "sample_tab6_changed");
         dlg::ChooseEntry(GetDlgItem(options, 1741), RowOf(GetDlgItem(options, 1741), u"Plain"));
         nameAfterPlain = dlg::Text(options, 1752);
         dlg::ChooseEntry(GetDlgItem(options, 1741),
@@ -310,11 +276,11 @@ TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
     const LONG answer = Document([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3790") {
             rangeOpened = true;
-            Picture(window, "sample_dialog55_default");
+            sheet_pictures::Save(window, "sample_dialog55_default");
             dlg::Click(window, 3804);  // millimetres
             TypeAndLeave(window, 3791, u"200.0");
             TypeAndLeave(window, 3792, u"150.0");
-            Picture(window, "sample_dialog55_refused");
+            sheet_pictures::Save(window, "sample_dialog55_refused");
             TypeAndLeave(window, 3792, u"200.0");
             dlg::Click(window, 1092);
             return;
@@ -324,7 +290,7 @@ TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
             // The entry names the size it has: "User Size 210 x 297 mm".
             userEntry = ComboTexts(combo).back();
             dlg::ChooseEntry(combo, static_cast<int>(ComboTexts(combo).size()) - 1);
-            Picture(window, "sample_dialog53_user_size");
+            sheet_pictures::Save(window, "sample_dialog53_user_size");
             dlg::Click(window, 1092);
             return;
         }
@@ -370,7 +336,7 @@ TEST_F(SampleSheets, TheBypassButtonOffersItsTrayFirst) {
                 sources.push_back(
                     static_cast<LONG>(SendDlgItemMessageW(window, 1016, CB_GETCURSEL, 0, 0)));
             }
-            Picture(window, "sample_dialog53_bypass");
+            sheet_pictures::Save(window, "sample_dialog53_bypass");
             dlg::Click(window, 1092);
             return;
         }
