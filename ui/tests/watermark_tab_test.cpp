@@ -100,6 +100,25 @@ class WatermarkTab : public SheetTest {
         plat::SetDialogScript(std::move(script));
         return PropertySheetW(&header);
     }
+
+    // Opens the dialog `templateName` by the tab's button `button` and cancels it: the face its
+    // settings hold (setting `faceSetting`) and the one its face combo `faceCombo` shows.
+    void ShownFace(int button, const char16_t* templateName, WORD faceSetting, int faceCombo,
+                   std::u16string* face, std::u16string* chosen) {
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == templateName) {
+                BYTE *settings = nullptr, *printerData = nullptr;
+                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
+                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, faceSetting);
+                *face = shown ? shown : u"<none>";
+                *chosen = dlg::Text(window, faceCombo);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), button);
+            dlg::PressCancel(window);
+        });
+    }
 };
 
 // The list holds the six built-ins and the user's own; choosing the stored one loads its name
@@ -520,20 +539,7 @@ TEST_F(WatermarkTab, TheEditDialogReplacesAFaceItDoesNotOffer) {
         for (SettingsSnapshot* s : {&session_->current, &session_->saved})
             ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
         std::u16string face, chosen;
-        Run([&](HWND window, const plat::ModalCall& call) {
-            if (call.templateName == u"#525") {
-                BYTE *settings = nullptr, *printerData = nullptr;
-                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
-                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 305);
-                face = shown ? shown : u"<none>";
-                chosen = dlg::Text(window, 1371);
-                dlg::Click(window, 1091);
-                return;
-            }
-            HWND page = dlg::Page(window, 0);
-            dlg::Click(page, 1359);
-            dlg::PressCancel(window);
-        });
+        ShownFace(1359, u"#525", 305, 1371, &face, &chosen);
         EXPECT_EQ(face, c.shown);
         EXPECT_EQ(chosen, c.shown);
     }
@@ -560,19 +566,7 @@ TEST_F(WatermarkTab, TheAnnotationDialogReplacesAFaceItDoesNotOffer) {
                       kDdmOk);
         }
         std::u16string face, chosen;
-        Run([&](HWND window, const plat::ModalCall& call) {
-            if (call.templateName == u"#536") {
-                BYTE *settings = nullptr, *printerData = nullptr;
-                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
-                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 358);
-                face = shown ? shown : u"<none>";
-                chosen = dlg::Text(window, 1581);
-                dlg::Click(window, 1091);
-                return;
-            }
-            dlg::Click(dlg::Page(window, 0), 1091);
-            dlg::PressCancel(window);
-        });
+        ShownFace(1091, u"#536", 358, 1581, &face, &chosen);
         EXPECT_EQ(face, c.shown);
         EXPECT_EQ(chosen, c.shown);
     }
