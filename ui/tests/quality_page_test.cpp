@@ -189,6 +189,15 @@ class QualityPage : public SheetTest {
                 << ddmid;
         }
     }
+    // The curves in use on black, whose rows, each its own byte of one word, are: row 0 none,
+    // row 1 bit 6 alone (all seven cells), row 2 bit 2 and above (three).
+    void UseBlackRows() {
+        Set(quality::kDensityInUse, 1);
+        Set(quality::kDensityColour, 0);
+        Set(401, 0x00);
+        Set(402, 0x4000);
+        Set(403, 0x740000);
+    }
     void SetText(WORD ddmid, const std::u16string& text) {
         const WCHAR* value = text.c_str();
         for (SettingsSnapshot* s : {&session_->current, &session_->saved})
@@ -430,13 +439,7 @@ TEST_F(QualityPage, TheProfilePageKeepsOnlyUsableFiles) {
 // The diagram paints each row up to its lowest set bit in the row's shade of the chosen colour;
 // nothing while the curves are off.
 TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
-    Set(quality::kDensityInUse, 1);
-    Set(quality::kDensityColour, 0);
-    // Black's rows, each its own byte of one word: row 0 none, row 1 bit 6 alone (all seven),
-    // row 2 bit 2 and above (three).
-    Set(401, 0x00);
-    Set(402, 0x4000);
-    Set(403, 0x740000);
+    UseBlackRows();
     static std::vector<std::vector<COLORREF>> black, cyan, off;
     black.clear();
     cyan.clear();
@@ -475,11 +478,7 @@ TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
 // not the stored word: -4 for none, -3 to 3 for the first to the seventh cell, and a value
 // between two bits the code of the bit above it.
 TEST_F(QualityPage, TheDensityRowsShowTheCodeOfTheirBit) {
-    Set(quality::kDensityInUse, 1);
-    Set(quality::kDensityColour, 0);
-    Set(401, 0x00);
-    Set(402, 0x4000);
-    Set(403, 0x740000);
+    UseBlackRows();
     Set(392, 0x01);
     Set(393, 0x0800);
     Set(394, 0x400000);
