@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control_rows.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
@@ -874,21 +875,6 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedS
         EXPECT_EQ(line.text.find('!'), std::string::npos) << line.text;
 }
 
-namespace {
-
-std::vector<std::u16string> ComboLines(HWND combo) {
-    std::vector<std::u16string> lines;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[64] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        lines.push_back(text);
-    }
-    return lines;
-}
-
-}  // namespace
-
 // The Main page's favorites combo on the printer's first use lists the model's presets with the
 // chosen one's comment as its tip; choosing "Draft" applies its colour mode and makes it the
 // chosen one; Save offers no preset's name,
@@ -905,7 +891,7 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
     RunMainPage(
         [&](HWND window, HWND page, SheetSession* sheet) {
             HWND combo = GetDlgItem(page, 1013);
-            first = ComboLines(combo);
+            first = ctl::ComboRows(combo);
             chosenAtStart = SendMessageW(combo, CB_GETCURSEL, 0, 0);
             Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &positionAtStart);
             HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
@@ -917,7 +903,7 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
                        &colour);
             Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &position);
             dlg::Click(page, 1355);
-            afterSave = ComboLines(combo);
+            afterSave = ctl::ComboRows(combo);
             chosenAfterSave = SendMessageW(combo, CB_GETCURSEL, 0, 0);
             dlg::PressCancel(window);
         },

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "control_rows.h"
 #include "core/model/model_file.h"
 #include "core/services/sheet_services.h"
 #include "core/settings/settings_access.h"
@@ -33,17 +34,6 @@
 
 namespace {
 
-std::vector<std::u16string> ComboTexts(HWND combo) {
-    std::vector<std::u16string> texts;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
-}
-
 std::u16string Chosen(HWND combo) {
     const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (row < 0) return u"<none>";
@@ -53,20 +43,9 @@ std::u16string Chosen(HWND combo) {
 }
 
 int RowOf(HWND combo, const std::u16string& text) {
-    const std::vector<std::u16string> texts = ComboTexts(combo);
+    const std::vector<std::u16string> texts = ctl::ComboRows(combo);
     const auto at = std::find(texts.begin(), texts.end(), text);
     return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
-}
-
-std::vector<std::u16string> ListTexts(HWND list) {
-    std::vector<std::u16string> texts;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
 }
 
 void TypeAndLeave(HWND dialog, int id, std::u16string_view text) {
@@ -131,10 +110,10 @@ TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
     bool nameOnBefore = true, nameOnAfter = false, passwordOnAfter = false;
     ASSERT_TRUE(Device([&](HWND sheet, const plat::ModalCall&) {
         HWND account = dlg::Page(sheet, 0);
-        modes = ComboTexts(GetDlgItem(account, 1061));
-        sets = ComboTexts(GetDlgItem(account, 3474));
-        accounts = ComboTexts(GetDlgItem(account, 1063));
-        passThrough = ComboTexts(GetDlgItem(account, 3483));
+        modes = ctl::ComboRows(GetDlgItem(account, 1061));
+        sets = ctl::ComboRows(GetDlgItem(account, 3474));
+        accounts = ctl::ComboRows(GetDlgItem(account, 1063));
+        passThrough = ctl::ComboRows(GetDlgItem(account, 3483));
         // The login name (mode 0) is not used by this model (capability bit 24 clear), and
         // the account fields are off: nothing to type.
         nameOnBefore = dlg::Enabled(GetDlgItem(account, 1343));
@@ -182,7 +161,7 @@ TEST_F(SampleSheets, TheAccountDetailsOfTheVariantFollowTheirSet) {
     ASSERT_TRUE(Device([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3520") {
             opened = true;
-            modes = ComboTexts(GetDlgItem(window, 1061));
+            modes = ctl::ComboRows(GetDlgItem(window, 1061));
             TypeAndLeave(window, 3531, u"bob");
             secondOnWithUser = dlg::Enabled(GetDlgItem(window, 3532));
             TypeAndLeave(window, 3532, u"pw");
@@ -221,13 +200,13 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         dlg::SelectTab(sheet, 1);
         HWND options = dlg::Page(sheet, 1);
         HWND list = GetDlgItem(options, 1739);
-        trays = ListTexts(list);
+        trays = ctl::ListRows(list);
         firstTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                      Chosen(GetDlgItem(options, 1741))};
         sheet_pictures::Save(options, "sample_tab6_default");
         // A size of the device's own (275) is the device's to set: while the tray holds
         // another, the value is disabled, and the combo leaves disabled values out.
-        firstPapers = ComboTexts(GetDlgItem(options, 1743));
+        firstPapers = ctl::ComboRows(GetDlgItem(options, 1743));
         // The third tray (code 3) gets the user type 1 and a landscape feed.
         dlg::ChooseEntry(list, 2);
         shown = Current(sheet, 8208);
@@ -288,8 +267,8 @@ TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
         if (call.templateName == u"#3731") {
             HWND combo = GetDlgItem(window, 1006);
             // The entry names the size it has: "User Size 210 x 297 mm".
-            userEntry = ComboTexts(combo).back();
-            dlg::ChooseEntry(combo, static_cast<int>(ComboTexts(combo).size()) - 1);
+            userEntry = ctl::ComboRows(combo).back();
+            dlg::ChooseEntry(combo, static_cast<int>(ctl::ComboRows(combo).size()) - 1);
             sheet_pictures::Save(window, "sample_dialog53_user_size");
             dlg::Click(window, 1092);
             return;

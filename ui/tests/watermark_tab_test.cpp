@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control_rows.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/stamp_store.h"
@@ -19,32 +20,13 @@
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "sheet_pictures.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_items.h"
 #include "ui/sheet/sheet_queries.h"
 #include "win/commctrl.h"
 
 namespace {
-
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
-
-std::vector<std::u16string> Entries(HWND list) {
-    std::vector<std::u16string> names;
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(text));
-        names.emplace_back(text);
-    }
-    return names;
-}
 
 int IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
     for (size_t n = 0; n < names.size(); ++n)
@@ -139,19 +121,19 @@ TEST_F(WatermarkTab, TheListShowsBuiltinAndStoredWatermarksAndDeleteRemovesOne) 
     Run([this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
         HWND list = GetDlgItem(page, 1361);
-        before = Entries(list);
+        before = ctl::ListRows(list);
         const int mineAt = IndexOf(before, u"Board copy");
         ASSERT_GE(mineAt, 0);
         dlg::ChooseEntry(list, mineAt);
         chosenName = Text(297);
         chosenText = Text(299);
         editUsable = dlg::Enabled(GetDlgItem(page, 1359)) && dlg::Visible(GetDlgItem(page, 1359));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_chosen")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("watermark_tab_17_chosen")));
         dlg::Click(page, 1360);
-        after = Entries(list);
+        after = ctl::ListRows(list);
         afterName = Text(297);
         editUsableAfter = dlg::Enabled(GetDlgItem(page, 1359));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_deleted")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("watermark_tab_17_deleted")));
         dlg::PressCancel(sheet);
     });
     // "(None)" first, then the six built-ins and the user's own.
@@ -175,11 +157,11 @@ TEST_F(WatermarkTab, ABuiltinWatermarkIsNotDeleted) {
     Run([](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
         HWND list = GetDlgItem(page, 1361);
-        before = Entries(list);
+        before = ctl::ListRows(list);
         ASSERT_FALSE(before.empty());
         dlg::ChooseEntry(list, 0);
         dlg::Click(page, 1360);
-        after = Entries(list);
+        after = ctl::ListRows(list);
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(before, after);
@@ -281,7 +263,7 @@ TEST_F(WatermarkTab, ThePreviewPaintsEachWatermarkOnThePage) {
             HWND preview = GetDlgItem(page, 1451);
             UpdateWindow(preview);
             EXPECT_TRUE(plat::WriteWindowPng(
-                sheet, PicturePath(std::string("watermark_preview_") + c.name)));
+                sheet, sheet_pictures::Path(std::string("watermark_preview_") + c.name)));
             RECT size{};
             GetClientRect(preview, &size);
             HDC dc = plat::PaintWindow(preview);
@@ -430,8 +412,8 @@ TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
         Run([&](HWND sheet, const plat::ModalCall&) {
             HWND page = dlg::Page(sheet, 0);
             HWND preview = GetDlgItem(page, 1451);
-            EXPECT_TRUE(
-                plat::WriteWindowPng(sheet, PicturePath(std::string("watermark_") + c.name)));
+            EXPECT_TRUE(plat::WriteWindowPng(
+                sheet, sheet_pictures::Path(std::string("watermark_") + c.name)));
             RECT size{};
             GetClientRect(preview, &size);
             HDC dc = plat::PaintWindow(preview);
@@ -455,17 +437,6 @@ TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
 }  // namespace
 
 namespace {
-
-std::vector<std::u16string> ComboEntries(HWND combo) {
-    std::vector<std::u16string> names;
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text));
-        names.emplace_back(text);
-    }
-    return names;
-}
 
 plat::FontFace Face(const char16_t* family, plat::FontKind kind = plat::FontKind::TrueType) {
     plat::FontFace face;
@@ -492,13 +463,13 @@ TEST_F(WatermarkTab, TheFaceListsOfferUprightSystemFacesThenTheModelsFonts) {
     LONG heldWhileOpen = 0;
     Run([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#525") {
-            textFaces = ComboEntries(GetDlgItem(window, 1371));
+            textFaces = ctl::ComboRows(GetDlgItem(window, 1371));
             heldWhileOpen = state_.installedFontCount;
             dlg::Click(window, 1091);
             return;
         }
         if (call.templateName == u"#536") {
-            annotationFaces = ComboEntries(GetDlgItem(window, 1581));
+            annotationFaces = ctl::ComboRows(GetDlgItem(window, 1581));
             dlg::Click(window, 1091);
             return;
         }
