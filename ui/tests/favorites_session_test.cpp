@@ -246,6 +246,12 @@ class FavoritesSessionTest : public ResourceModuleTest {
     void Set(WORD ddmid, WORD type, LONG value) {
         Ddm_SetValueOfType(settings_.data(), nullptr, ddmid, type, value);
     }
+    // Saves the fixture's settings as the user's own favorite `name`, as the save dialog does.
+    void SaveAs(const WCHAR* name, const WCHAR* comment = u"") {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, comment, 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
 
     // Opens a sheet's session of the printer on the fixture's settings, as the document sheet
     // makes it for the dialogs listed, with the resource module loaded; CloseSheet ends both.
@@ -544,9 +550,7 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
 TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     for (const char16_t* name : {u"Trip", u"Mine"}) {
-        lstrcpynW(session_->saveName, name, 33);
-        lstrcpynW(session_->comment, u"", 256);
-        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(name));
     }
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
     const int trip = Fav_GetEntry(session_, 1)->number;
@@ -610,10 +614,8 @@ TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
 
 TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANewNumber) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"A/B:C", 33);
-    lstrcpynW(session_->comment, u"note", 256);
     Set(setting::kDuplex, kDdmInt16, 3);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"A/B:C", u"note"));
     const int own = Fav_GetEntry(session_, 0)->number;
     std::string host;
     DWORD error = 0;
@@ -950,10 +952,8 @@ std::vector<std::int32_t> StoredA4Margins(HANDLE printer, ModelHandle* model,
 // only at the sheet's OK: Cancel leaves the margins the printer had.
 TEST_F(FavoritesSessionTest, AChosenFavoritesMarginsAreWrittenAtOkAndCancelLeavesTheStore) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Wide", 33);
-    lstrcpynW(session_->comment, u"", 256);
     Set(setting::kCustomMargins, kDdmByte, 1);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Wide"));
     const int wide = Fav_GetEntry(session_, 0)->number;
     const std::int32_t margins[4] = {100, 110, 120, 130};
     ASSERT_EQ(Usr_WriteFavoriteMargin(fav_, model_, wide, 1, u"9", margins), 1);
@@ -996,10 +996,8 @@ TEST_F(FavoritesSessionTest, AFavoriteThatConflictsWithTheModelIsCorrectedAndTol
     Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}, false, 1));
     Reopen();
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Letter", 33);
-    lstrcpynW(session_->comment, u"", 256);
     Set(setting::kPaperSize, kDdmInt16, 1);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Letter"));
     const int own = Fav_GetEntry(session_, 0)->number;
     Set(setting::kPaperSize, kDdmInt16, 9);
     const std::u16string list = u"\nPaper Size";
@@ -1087,9 +1085,7 @@ bool Shows(HWND window, COLORREF colour) {
 // "Draft" green, an own favorite the closing item's blue. Pictured in English and Japanese.
 TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Mine", 33);
-    lstrcpynW(session_->comment, u"", 256);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Mine"));
     const std::filesystem::path dir = sheet_pictures::Folder();
     const plat::LocaleFacts before = plat::Locale();
     for (const WORD language : {WORD{0}, WORD{1041}}) {
@@ -1138,9 +1134,7 @@ TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
 TEST_F(FavoritesSessionTest, TheMainPageKeepsItsFavoriteThroughTheManagersDeletion) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
-        lstrcpynW(session_->saveName, name, 33);
-        lstrcpynW(session_->comment, u"", 256);
-        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(name));
     }
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"D", u"C", u"B", u"A", u"Eco", u"Draft"}));
     plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
