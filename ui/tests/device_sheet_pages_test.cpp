@@ -63,13 +63,7 @@ void DoubleClickRow(HWND dialog, int row) {
 
 class DeviceSheetPages : public VqprnuiTest {
   protected:
-    void SetUp() override {
-        VqprnuiTest::SetUp();
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
     void TearDown() override {
-        plat::SetDialogScript(nullptr);
         plat::SetPrinterAccessRefused(u"Office", User(), false);
         VqprnuiTest::TearDown();
     }

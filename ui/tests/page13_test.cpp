@@ -46,18 +46,7 @@ int SelectPage13(HWND sheet) {
     return -1;
 }
 
-class Page13 : public VqprnuiTest {
-  protected:
-    void SetUp() override {
-        VqprnuiTest::SetUp();
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        VqprnuiTest::TearDown();
-    }
-};
+class Page13 : public VqprnuiTest {};
 
 TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
     struct Seen {

@@ -68,13 +68,6 @@ class PaperPage : public VqprnuiTest {
         modelgen::SampleCapabilities extra;
         extra.paperPageFeatures = true;
         UseModel(extra);
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        plat::SetMessageBoxScript(nullptr);
-        VqprnuiTest::TearDown();
     }
     // The document sheet of DocumentProperties with the Paper tab chosen, opened on `input`
     // when given; the entry's answer.

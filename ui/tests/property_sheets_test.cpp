@@ -75,12 +75,6 @@ class PropertySheets : public VqprnuiTest {
         VqprnuiTest::SetUp();
         // An installed printer has its identifier, which names the user's own key of it.
         ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        VqprnuiTest::TearDown();
     }
     // The document sheet of an application's DocumentProperties; the entry's answer.
     LONG Document(DWORD mode, plat::DialogScript script, const DEVMODEW* input = nullptr,

@@ -64,13 +64,6 @@ class SampleSheets : public VqprnuiTest {
     void SetUp() override {
         VqprnuiTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        plat::SetMessageBoxScript(nullptr);
-        VqprnuiTest::TearDown();
     }
     // The printer-level record as the device sheet stored it.
     std::vector<BYTE> Stored() {

@@ -16,6 +16,7 @@
 #include "modelgen/sample_model.h"
 #include "plat/library.h"
 #include "plat/machine.h"
+#include "plat/script.h"
 #include "plat/spooler.h"
 #include "plat/windows_script.h"
 #include "setting_table.h"
@@ -34,8 +35,12 @@ class VqprnuiTest : public MachineTest {
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         module_ = LoadLibraryW((folder + u"vqprnui.dll").c_str());
         ASSERT_NE(module_, nullptr) << GetLastError();
+        plat::ClearModalCalls();
+        plat::ClearMessageBoxCalls();
     }
     void TearDown() override {
+        plat::SetDialogScript(nullptr);
+        plat::SetMessageBoxScript(nullptr);
         if (module_) FreeLibrary(module_);
         if (printer_) ClosePrinter(printer_);
         MachineTest::TearDown();
