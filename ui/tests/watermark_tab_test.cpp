@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,26 @@ class WatermarkTab : public SheetTest {
             dlg::Click(dlg::Page(window, 0), button);
             dlg::PressCancel(window);
         });
+    }
+    // A face given to a dialog and the one it is to show.
+    struct FaceCase {
+        const char16_t* face;
+        const char16_t* shown;
+    };
+    // For each case `give` hands the dialog its face, which the dialog then shows in its settings
+    // and its face combo, opened and cancelled as ShownFace does.
+    void ExpectShownFaces(std::initializer_list<FaceCase> cases,
+                          const std::function<void(const char16_t* face)>& give, int button,
+                          const char16_t* templateName, WORD faceSetting, int faceCombo) {
+        for (const FaceCase& c : cases) {
+            SCOPED_TRACE(plat::ToUtf8(c.face));
+            give(c.face);
+            if (HasFatalFailure()) return;
+            std::u16string face, chosen;
+            ShownFace(button, templateName, faceSetting, faceCombo, &face, &chosen);
+            EXPECT_EQ(face, c.shown);
+            EXPECT_EQ(chosen, c.shown);
+        }
     }
 };
 
@@ -492,55 +513,42 @@ TEST_F(WatermarkTab, TheFaceListsOfferUprightSystemFacesThenTheModelsFonts) {
 // opens in its edit dialog with the first offered face; an offered face stays as it is.
 TEST_F(WatermarkTab, TheEditDialogReplacesAFaceItDoesNotOffer) {
     UseFixedFonts();
-    struct Case {
-        const char16_t* face;
-        const char16_t* shown;
-    };
-    const Case kCases[] = {{u"Gone Face", u"Arial"},
-                           {u"@Arial Unicode", u"Arial"},
-                           {u"Courier New", u"Courier New"},
-                           {u"Univers", u"Univers"}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(plat::ToUtf8(c.face));
-        StampRecord record = Stored(u"Elsewhere", u"FROM AFAR");
-        std::memset(record.font.lfFaceName, 0, sizeof record.font.lfFaceName);
-        std::memcpy(record.font.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) * 2);
-        Usr_DeleteStamp(printer_, u"Elsewhere", state_.model);
-        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
-            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
-        std::u16string face, chosen;
-        ShownFace(1359, u"#525", 305, 1371, &face, &chosen);
-        EXPECT_EQ(face, c.shown);
-        EXPECT_EQ(chosen, c.shown);
-    }
+    ExpectShownFaces(
+        {{u"Gone Face", u"Arial"},
+         {u"@Arial Unicode", u"Arial"},
+         {u"Courier New", u"Courier New"},
+         {u"Univers", u"Univers"}},
+        [&](const char16_t* given) {
+            StampRecord record = Stored(u"Elsewhere", u"FROM AFAR");
+            std::memset(record.font.lfFaceName, 0, sizeof record.font.lfFaceName);
+            std::memcpy(record.font.lfFaceName, given,
+                        std::char_traits<char16_t>::length(given) * 2);
+            Usr_DeleteStamp(printer_, u"Elsewhere", state_.model);
+            ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+            for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+                ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        },
+        1359, u"#525", 305, 1371);
 }
 
 // The annotation dialog keeps a face its list offers (a face the beginning of an offered one
 // counts) and replaces another by the first offered face.
 TEST_F(WatermarkTab, TheAnnotationDialogReplacesAFaceItDoesNotOffer) {
     UseFixedFonts();
-    struct Case {
-        const char16_t* face;
-        const char16_t* shown;
-    };
-    const Case kCases[] = {{u"Gone Face", u"Arial"},
-                           {u"@Arial Unicode", u"Arial"},
-                           {u"Letter Gothic", u"Letter Gothic"},
-                           {u"Univers", u"Univers"}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(plat::ToUtf8(c.face));
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            const WCHAR* face = c.face;
-            ASSERT_EQ(Ddm_SetValue(358, s->settings, s->printerData, kDdmText,
-                                   static_cast<LONG>((lstrlenW(face) + 1) * 2), &face),
-                      kDdmOk);
-        }
-        std::u16string face, chosen;
-        ShownFace(1091, u"#536", 358, 1581, &face, &chosen);
-        EXPECT_EQ(face, c.shown);
-        EXPECT_EQ(chosen, c.shown);
-    }
+    ExpectShownFaces(
+        {{u"Gone Face", u"Arial"},
+         {u"@Arial Unicode", u"Arial"},
+         {u"Letter Gothic", u"Letter Gothic"},
+         {u"Univers", u"Univers"}},
+        [&](const char16_t* given) {
+            for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+                const WCHAR* face = given;
+                ASSERT_EQ(Ddm_SetValue(358, s->settings, s->printerData, kDdmText,
+                                       static_cast<LONG>((lstrlenW(face) + 1) * 2), &face),
+                          kDdmOk);
+            }
+        },
+        1091, u"#536", 358, 1581);
 }
 
 }  // namespace
