@@ -79,6 +79,37 @@ class Tools : public MachineTest {
         if (h) ClosePrinter(h);
         return found;
     }
+
+    // Prints `page` with the job's DEVMODE on "Office Colour", dumps the spool job to the file
+    // `stream` of the root and reads its bytes.
+    void PrintAndDump(const std::string& job, const std::string& page, const std::string& stream,
+                      std::string* bytes) {
+        const Outcome printed =
+            Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        const size_t as = printed.out.find("as spool job ");
+        ASSERT_NE(as, std::string::npos) << printed.out;
+        const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
+        const Outcome dumped = Run(VQPRINTER_FILE, {"dump", number, stream});
+        ASSERT_EQ(dumped.status, 0) << dumped.err;
+        std::ifstream in(stream, std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Renders `stream` at 50 dpi with the interpreter `render` into `raster`, a binary PPM whose
+    // size is read.
+    void RenderSize(const char* render, const std::string& stream, const std::string& raster,
+                    int* width, int* height) {
+        ASSERT_EQ(Run(render, {stream, raster, "50", "ppmraw"}).status, 0);
+        std::ifstream picture(raster, std::ios::binary);
+        std::string magic, line;
+        std::getline(picture, magic);
+        // Comment lines may follow the magic number.
+        while (picture.peek() == '#')
+            std::getline(picture, line);
+        picture >> *width >> *height;
+        EXPECT_EQ(magic, "P6");
+    }
 };
 
 struct Tool {
@@ -526,33 +557,17 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
 
     const std::string page = Root() + "/page.txt";
     std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Paper and duplex\"\n";
-    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
-    ASSERT_EQ(printed.status, 0) << printed.err;
-    const size_t as = printed.out.find("as spool job ");
-    ASSERT_NE(as, std::string::npos) << printed.out;
-    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
     const std::string stream = Root() + "/main.prn";
-    const Outcome dumped = Run(VQPRINTER_FILE, {"dump", number, stream});
-    ASSERT_EQ(dumped.status, 0) << dumped.err;
-    std::ifstream in(stream, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(PrintAndDump(job, page, stream, &bytes));
     EXPECT_NE(bytes.find("@PJL SET DUPLEX=ON\n"), std::string::npos)
-        << number << " " << stream << " " << bytes.size() << dumped.out;
+        << stream << " " << bytes.size();
     EXPECT_NE(bytes.find("@PJL SET PAPER=A4\n"), std::string::npos);
 
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
-    const std::string raster = Root() + "/main.ppm";
-    ASSERT_EQ(Run(render, {stream, raster, "50", "ppmraw"}).status, 0);
-    std::ifstream picture(raster, std::ios::binary);
-    std::string magic, line;
     int width = 0, height = 0;
-    std::getline(picture, magic);
-    // Comment lines may follow the magic number.
-    while (picture.peek() == '#')
-        std::getline(picture, line);
-    picture >> width >> height;
-    EXPECT_EQ(magic, "P6");
+    ASSERT_NO_FATAL_FAILURE(RenderSize(render, stream, Root() + "/main.ppm", &width, &height));
     // A4 at 50 dpi: 8.27 by 11.69 inches.
     EXPECT_NEAR(width, 413, 2);
     EXPECT_NEAR(height, 585, 2);
@@ -572,15 +587,9 @@ TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
 
     const std::string page = Root() + "/page.txt";
     std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Three copies\"\n";
-    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
-    ASSERT_EQ(printed.status, 0) << printed.err;
-    const size_t as = printed.out.find("as spool job ");
-    ASSERT_NE(as, std::string::npos) << printed.out;
-    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
     const std::string stream = Root() + "/copies.prn";
-    ASSERT_EQ(Run(VQPRINTER_FILE, {"dump", number, stream}).status, 0);
-    std::ifstream in(stream, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(PrintAndDump(job, page, stream, &bytes));
     EXPECT_NE(bytes.find("@PJL SET COPIES=3\n"), std::string::npos);
 }
 
@@ -621,15 +630,9 @@ TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
 
     const std::string page = Root() + "/page.txt";
     std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Custom paper\"\n";
-    const Outcome printed = Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
-    ASSERT_EQ(printed.status, 0) << printed.err;
-    const size_t as = printed.out.find("as spool job ");
-    ASSERT_NE(as, std::string::npos) << printed.out;
-    const std::string number = std::to_string(std::atoi(printed.out.c_str() + as + 13));
     const std::string stream = Root() + "/custom.prn";
-    ASSERT_EQ(Run(VQPRINTER_FILE, {"dump", number, stream}).status, 0);
-    std::ifstream in(stream, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(PrintAndDump(job, page, stream, &bytes));
     // real32_xy 200.0 250.0, CustomMediaSize (47); ubyte 1, CustomMediaSizeUnits (48).
     const std::string customSize("\xD5\x00\x00\x48\x43\x00\x00\x7A\x43\xF8\x2F\xC0\x01\xF8\x30",
                                  15);
@@ -638,16 +641,8 @@ TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
 
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
-    const std::string raster = Root() + "/custom.ppm";
-    ASSERT_EQ(Run(render, {stream, raster, "50", "ppmraw"}).status, 0);
-    std::ifstream picture(raster, std::ios::binary);
-    std::string magic, line;
     int width = 0, height = 0;
-    std::getline(picture, magic);
-    while (picture.peek() == '#')
-        std::getline(picture, line);
-    picture >> width >> height;
-    EXPECT_EQ(magic, "P6");
+    ASSERT_NO_FATAL_FAILURE(RenderSize(render, stream, Root() + "/custom.ppm", &width, &height));
     // 200 by 250 mm at 50 dpi.
     EXPECT_NEAR(width, 394, 2);
     EXPECT_NEAR(height, 492, 2);

@@ -702,6 +702,14 @@ class OptionsPageRead : public DeviceOptions {
         Ddm_GetInt(ddmid, session_->current.settings, session_->current.printerData, &value);
         return value;
     }
+    // The page's read from the agent with no address set: it reads and stores the one it reached.
+    void ReadFromAgent() {
+        SetText(kDeviceAddressSetting, u"");
+        MessageContext context = Context();
+        ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
+        EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    }
+
     const DialogItem button_{1749, 0,  nullptr, kControlPushButton, nullptr, nullptr,
                              -3,   -3, nullptr};
 };
@@ -712,10 +720,7 @@ TEST_F(OptionsPageRead, TheAgentsTraysAndAddressAreStored) {
     UseOptionModel();
     Serve({{500, "PF-1", "plain"},
            {250, "PF-2", "USER2(Letterhead)", "integer 210000", "integer 148000"}});
-    SetText(kDeviceAddressSetting, u"");
-    MessageContext context = Context();
-    ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
-    EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(ReadFromAgent());
     // Printer tray 1 is model tray 1, printer tray 2 model tray 3, as the device link maps them.
     EXPECT_EQ(Number(6145), 9);
     EXPECT_EQ(Number(6190), 2100);
@@ -738,10 +743,7 @@ TEST_F(OptionsPageRead, TheCommunityIsKeptProtectedAndGoesPlainOnlyToThePrinter)
     const std::u16string plain = plat::FromUtf8(agent.community);
     for (int read = 1; read <= 2; ++read) {
         SCOPED_TRACE(read);
-        SetText(kDeviceAddressSetting, u"");
-        MessageContext context = Context();
-        ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
-        EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+        ASSERT_NO_FATAL_FAILURE(ReadFromAgent());
         const std::u16string kept = Text(kCommunitySetting);
         EXPECT_NE(kept, plain);
         EXPECT_EQ(Unprotect(kept), plain);
@@ -759,10 +761,7 @@ TEST_F(OptionsPageRead, TheSampleModelsTraysAreStoredFromTheAgent) {
     VQ_SKIP_WITHOUT_SNMP_AGENT(agent);
     InstallRealModules();
     Serve({{500, "PF-1", "PLAIN"}, {250, "PF-2", "GLOSSY", "integer 279400", "integer 215900"}});
-    SetText(kDeviceAddressSetting, u"");
-    MessageContext context = Context();
-    ASSERT_EQ(Pg_OptionsReadFromDevice(&context, &button_), 1);
-    EXPECT_EQ(Text(kDeviceAddressSetting), u"127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(ReadFromAgent());
     EXPECT_EQ(Number(6145), 9);
     EXPECT_EQ(Number(6175), 1);
     EXPECT_EQ(Number(6147), 1);

@@ -19,6 +19,7 @@
 #include "plat/script.h"
 #include "plat/spooler.h"
 #include "plat/windows_script.h"
+#include "sheet_pictures.h"
 #include "vqprnui_fixture.h"
 #include "win/commctrl.h"
 #include "win/printer_ui.h"
@@ -26,22 +27,9 @@
 
 namespace {
 
-using Properties = BOOL(WINAPI*)(HWND, HANDLE);
-
 constexpr int kFontSubButton = 1064;
 constexpr int kFaceList = 1223;
 constexpr int kDeviceFontCombo = 1268;
-
-std::string PictureFolder() {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    if (chosen && *chosen) return chosen;
-    return ::testing::TempDir();
-}
-
-void Picture(HWND window, const std::string& name) {
-    const std::string path = PictureFolder() + "/" + name + ".png";
-    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
-}
 
 std::u16string User() {
     WCHAR user[257] = {};
@@ -75,33 +63,9 @@ void DoubleClickRow(HWND dialog, int row) {
 
 class DeviceSheetPages : public VqprnuiTest {
   protected:
-    void SetUp() override {
-        VqprnuiTest::SetUp();
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
     void TearDown() override {
-        plat::SetDialogScript(nullptr);
         plat::SetPrinterAccessRefused(u"Office", User(), false);
         VqprnuiTest::TearDown();
-    }
-    void UseModel(modelgen::SampleCapabilities extra) {
-        const modelgen::SampleModel sample = modelgen::BuildSampleModel(false, extra);
-        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
-        std::replace(folder.begin(), folder.end(), '\\', '/');
-        WriteDriveFile(folder + sample.modelFileName,
-                       std::string(sample.model.begin(), sample.model.end()));
-    }
-    BOOL Device(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        return Entry<Properties>("PrinterProperties")(nullptr, printer_);
-    }
-    HANDLE Admin() {
-        std::u16string name = u"Office";
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE admin = nullptr;
-        EXPECT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
-        return admin;
     }
     std::u16string StoredSubstitute(const std::u16string& face) {
         HANDLE admin = Admin();
@@ -123,23 +87,23 @@ TEST_F(DeviceSheetPages, TabsAndDialogsArePictured) {
     EXPECT_FALSE(Device([&](HWND window, const plat::ModalCall& call) {
         opened.push_back(call.templateName);
         if (call.templateName == u"#513") {
-            Picture(window, "device_dialog23_default");
+            sheet_pictures::Save(window, "device_dialog23_default");
             DoubleClickRow(window, 0);
-            Picture(window, "device_dialog23_changed");
+            sheet_pictures::Save(window, "device_dialog23_changed");
             dlg::Click(window, 1308);
             return;
         }
         HWND sheet = window;
         HWND account = dlg::Page(sheet, 0);
-        Picture(account, "device_tab5_default");
+        sheet_pictures::Save(account, "device_tab5_default");
         dlg::Click(account, 3484);
-        Picture(account, "device_tab5_changed");
+        sheet_pictures::Save(account, "device_tab5_changed");
         dlg::Click(account, kFontSubButton);
         dlg::SelectTab(sheet, 1);
         HWND options = dlg::Page(sheet, 1);
-        Picture(options, "device_tab6_default");
+        sheet_pictures::Save(options, "device_tab6_default");
         dlg::ChooseEntry(GetDlgItem(options, 1046), 1);
-        Picture(options, "device_tab6_changed");
+        sheet_pictures::Save(options, "device_tab6_changed");
         dlg::PressCancel(sheet);
     }));
     EXPECT_NE(std::find(opened.begin(), opened.end(), u"#513"), opened.end());
@@ -149,16 +113,16 @@ TEST_F(DeviceSheetPages, TabsAndDialogsArePictured) {
     EXPECT_FALSE(Device([&](HWND window, const plat::ModalCall& call) {
         opened.push_back(call.templateName);
         if (call.templateName == u"#3520") {
-            Picture(window, "device_dialog47_default");
+            sheet_pictures::Save(window, "device_dialog47_default");
             dlg::Click(window, 3524);
-            Picture(window, "device_dialog47_changed");
+            sheet_pictures::Save(window, "device_dialog47_changed");
             dlg::Click(window, IDCANCEL);
             return;
         }
         HWND variant = dlg::Page(window, 0);
-        Picture(variant, "device_tab46_default");
+        sheet_pictures::Save(variant, "device_tab46_default");
         dlg::Click(variant, 3484);
-        Picture(variant, "device_tab46_changed");
+        sheet_pictures::Save(variant, "device_tab46_changed");
         // The dialog is opened as the button's click would.
         SendMessageW(variant, WM_COMMAND, MAKEWPARAM(3581, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(variant, 3581)));
@@ -174,11 +138,11 @@ TEST_F(DeviceSheetPages, JapanesePictures) {
     Device([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#513") {
             opened = true;
-            Picture(window, "device_dialog23_1041");
+            sheet_pictures::Save(window, "device_dialog23_1041");
             dlg::Click(window, 1308);
             return;
         }
-        Picture(dlg::Page(window, 0), "device_tab5_1041");
+        sheet_pictures::Save(dlg::Page(window, 0), "device_tab5_1041");
         dlg::Click(dlg::Page(window, 0), kFontSubButton);
         dlg::PressCancel(window);
     });
@@ -198,7 +162,7 @@ TEST_F(DeviceSheetPages, TheDetailsOfAViewOnlySheetCanBeClosed) {
             cancelOn = dlg::Enabled(GetDlgItem(window, IDCANCEL));
             okOn = dlg::Enabled(GetDlgItem(window, 3534));
             accountOn = dlg::Enabled(GetDlgItem(window, 3523));
-            Picture(window, "device_dialog47_view_only");
+            sheet_pictures::Save(window, "device_dialog47_view_only");
             dlg::Click(window, IDCANCEL);
             return;
         }
@@ -267,7 +231,7 @@ TEST_F(DeviceSheetPages, ARefusedRightShowsThePagesViewOnly) {
             before = RowText(list, 0);
             DoubleClickRow(window, 0);
             after = RowText(list, 0);
-            Picture(window, "device_dialog23_view_only");
+            sheet_pictures::Save(window, "device_dialog23_view_only");
             dlg::Click(window, 1307);
             stillOpen = IsWindow(window);
             dlg::Click(window, 1308);
@@ -275,7 +239,7 @@ TEST_F(DeviceSheetPages, ARefusedRightShowsThePagesViewOnly) {
         }
         HWND account = dlg::Page(window, 0);
         fieldsOn = dlg::Enabled(GetDlgItem(account, 3484));
-        Picture(account, "device_tab5_view_only");
+        sheet_pictures::Save(account, "device_tab5_view_only");
         dlg::Click(account, kFontSubButton);
         dlg::PressCancel(window);
     });

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control_rows.h"
 #include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/feature_defaults.h"
@@ -29,6 +30,7 @@
 #include "plat/windows_script.h"
 #include "resource_module_fixture.h"
 #include "setting_ids.h"
+#include "sheet_pictures.h"
 #include "ui/base/keyed_list.h"
 #include "ui/pages/favorites_dialogs.h"
 #include "ui/pages/favorites_tree.h"
@@ -209,6 +211,7 @@ class FavoritesSessionTest : public ResourceModuleTest {
         session_->entries = Lst_Create();
     }
     void TearDown() override {
+        CloseSheet();
         Fav_FreeSessionList(&state_);
         if (model_) Ddd_CloseModel(model_);
         if (fav_) ClosePrinter(fav_);
@@ -243,38 +246,55 @@ class FavoritesSessionTest : public ResourceModuleTest {
     void Set(WORD ddmid, WORD type, LONG value) {
         Ddm_SetValueOfType(settings_.data(), nullptr, ddmid, type, value);
     }
+    // Saves the fixture's settings as the user's own favorite `name`, as the save dialog does.
+    void SaveAs(const WCHAR* name, const WCHAR* comment = u"") {
+        lstrcpynW(session_->saveName, name, 33);
+        lstrcpynW(session_->comment, comment, 256);
+        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    }
 
-    // Runs a favorites dialog on a sheet's session of the printer, as the Main page's buttons
-    // open it, with the script acting in it; the dialog's answer.
-    INT_PTR RunDialog(const DialogEntry* entry, WORD templateId, DLGPROC procedure,
-                      plat::DialogScript script) {
+    // Opens a sheet's session of the printer on the fixture's settings, as the document sheet
+    // makes it for the dialogs listed, with the resource module loaded; CloseSheet ends both.
+    void OpenSheet(std::initializer_list<const DialogEntry*> entries) {
         state_.printer = fav_;
         state_.model = model_;
         state_.canChange = 1;
         state_.creationWord = 1;
         state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
         state_.warningsBuilt = 1;
-        const DialogEntry* entries[] = {entry};
-        state_.registry = Sht_CreateRegistry(entries, 1);
-        SettingsSnapshot opened;
-        Sht_InitSnapshot(&opened);
-        std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
-        SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
-        HMODULE resources =
-            LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
-                           LOAD_LIBRARY_AS_DATAFILE);
-        plat::SetDialogScript(std::move(script));
-        const INT_PTR answer =
-            sheet && resources ? DialogBoxParamW(resources, MAKEINTRESOURCEW(templateId), nullptr,
-                                                 procedure, reinterpret_cast<LPARAM>(sheet))
-                               : -1;
+        state_.registry = Sht_CreateRegistry(entries.begin(), static_cast<int>(entries.size()));
+        ASSERT_NE(state_.registry, nullptr);
+        ASSERT_EQ(Sht_InitSnapshot(&opened_), 1);
+        std::memcpy(opened_.settings, settings_.data(), kSettingsContainerSize);
+        sheet_ = Sht_CreateSession(nullptr, &state_, &opened_, nullptr);
+        ASSERT_NE(sheet_, nullptr);
+        resources_ = LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(),
+                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(resources_, nullptr);
+    }
+    void CloseSheet() {
         plat::SetDialogScript(nullptr);
-        if (resources) FreeLibrary(resources);
-        Sht_DestroySession(&sheet);
-        Sht_FreeSnapshot(&opened);
+        if (resources_) FreeLibrary(resources_);
+        resources_ = nullptr;
+        Sht_DestroySession(&sheet_);
+        Sht_FreeSnapshot(&opened_);
         Sht_DestroyRegistry(state_.registry);
         state_.registry = nullptr;
         state_.model = nullptr;
+    }
+
+    // Runs a favorites dialog on a sheet's session of the printer, as the Main page's buttons
+    // open it, with the script acting in it; the dialog's answer.
+    INT_PTR RunDialog(const DialogEntry* entry, WORD templateId, DLGPROC procedure,
+                      plat::DialogScript script) {
+        OpenSheet({entry});
+        plat::SetDialogScript(std::move(script));
+        const INT_PTR answer =
+            sheet_ && resources_
+                ? DialogBoxParamW(resources_, MAKEINTRESOURCEW(templateId), nullptr, procedure,
+                                  reinterpret_cast<LPARAM>(sheet_))
+                : -1;
+        CloseSheet();
         return answer;
     }
 
@@ -283,23 +303,9 @@ class FavoritesSessionTest : public ResourceModuleTest {
     // is handed to the body for the settings it holds.
     void RunMainPage(const std::function<void(HWND sheet, HWND page, SheetSession*)>& body,
                      const std::function<void(HWND dialog)>& inDialog = nullptr) {
-        state_.printer = fav_;
-        state_.model = model_;
-        state_.canChange = 1;
-        state_.creationWord = 1;
-        state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
-        state_.warningsBuilt = 1;
-        const DialogEntry* entries[] = {&kMainPageEntry, &kDialog35Entry, &kDialog36Entry};
-        state_.registry = Sht_CreateRegistry(entries, 3);
-        SettingsSnapshot opened;
-        Sht_InitSnapshot(&opened);
-        std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
-        SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
-        ASSERT_NE(sheet, nullptr);
-        HMODULE resources =
-            LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
-                           LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(resources, nullptr);
+        OpenSheet({&kMainPageEntry, &kDialog35Entry, &kDialog36Entry});
+        if (!sheet_ || !resources_) return CloseSheet();
+        SheetSession* sheet = sheet_;
         plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
             if (call.kind == plat::ModalKind::PropertySheet)
                 body(window, dlg::Page(window, 0), sheet);
@@ -308,7 +314,7 @@ class FavoritesSessionTest : public ResourceModuleTest {
         });
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
-        page.hInstance = resources;
+        page.hInstance = resources_;
         page.pszTemplate = MAKEINTRESOURCEW(kMainPageEntry.descriptor->templateId);
         page.pfnDlgProc = kMainPageEntry.descriptor->procedure;
         page.lParam = reinterpret_cast<LPARAM>(sheet);
@@ -319,14 +325,8 @@ class FavoritesSessionTest : public ResourceModuleTest {
         header.nPages = 1;
         header.ppsp = &page;
         PropertySheetW(&header);
-        plat::SetDialogScript(nullptr);
-        FreeLibrary(resources);
         std::memcpy(settings_.data(), sheet->current.settings, kSettingsContainerSize);
-        Sht_DestroySession(&sheet);
-        Sht_FreeSnapshot(&opened);
-        Sht_DestroyRegistry(state_.registry);
-        state_.registry = nullptr;
-        state_.model = nullptr;
+        CloseSheet();
     }
 
     HANDLE fav_ = nullptr;
@@ -334,6 +334,9 @@ class FavoritesSessionTest : public ResourceModuleTest {
     std::vector<BYTE> settings_;
     SheetState state_{};
     FavoritesSession* session_ = nullptr;
+    SheetSession* sheet_ = nullptr;
+    HMODULE resources_ = nullptr;
+    SettingsSnapshot opened_{};
 };
 
 TEST_F(FavoritesSessionTest, FirstUseMakesThePresetsAndTheStoreKeepsTheUsersOwnInIndexOrder) {
@@ -485,29 +488,9 @@ TEST_F(FavoritesSessionTest, SavingPutsTheFavoriteFirstAndReplacesAnOwnOfTheSame
 // comment typed, OK pressed; the dialog's pictures before and after go to VQ_SHEET_PICTURES.
 TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPresetsName) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    state_.printer = fav_;
-    state_.model = model_;
-    state_.canChange = 1;
-    state_.creationWord = 1;
-    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
-    state_.warningsBuilt = 1;
-    const DialogEntry* entries[] = {&kDialog35Entry};
-    state_.registry = Sht_CreateRegistry(entries, 1);
-    ASSERT_NE(state_.registry, nullptr);
-    SettingsSnapshot opened;
-    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
-    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
-    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    HMODULE resources =
-        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
-                       LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(resources, nullptr);
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
+    ASSERT_NO_FATAL_FAILURE(OpenSheet({&kDialog35Entry}));
+    SheetSession* sheet = sheet_;
+    const std::filesystem::path dir = sheet_pictures::Folder();
     std::vector<std::u16string> boxes;
     plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
         boxes.push_back(box.text);
@@ -540,7 +523,7 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
             dlg::Click(dialog, 1092);
             if (!c.saved) dlg::Click(dialog, 1091);
         });
-        const INT_PTR answer = DialogBoxParamW(resources, MAKEINTRESOURCEW(929), nullptr,
+        const INT_PTR answer = DialogBoxParamW(resources_, MAKEINTRESOURCEW(929), nullptr,
                                                Fav_SaveDialogProc, reinterpret_cast<LPARAM>(sheet));
         EXPECT_EQ(answer == IDOK, c.saved) << static_cast<char>(c.name[0]) << " " << answer;
         if (c.saved) {
@@ -558,14 +541,8 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
             EXPECT_NE(boxes[0].find(u"Eco"), std::u16string::npos) << Ascii(boxes[0]);
         }
     }
-    plat::SetDialogScript(nullptr);
     plat::SetMessageBoxScript(nullptr);
-    FreeLibrary(resources);
-    Sht_DestroySession(&sheet);
-    Sht_FreeSnapshot(&opened);
-    Sht_DestroyRegistry(state_.registry);
-    state_.registry = nullptr;
-    state_.model = nullptr;
+    CloseSheet();
 }
 
 // The manager on a sheet's session: a rename, a move and a deletion, kept by OK and dropped by
@@ -573,35 +550,13 @@ TEST_F(FavoritesSessionTest, TheSaveDialogStoresTheTypedNameFirstAndRefusesAPres
 TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     for (const char16_t* name : {u"Trip", u"Mine"}) {
-        lstrcpynW(session_->saveName, name, 33);
-        lstrcpynW(session_->comment, u"", 256);
-        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(name));
     }
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco", u"Draft"}));
     const int trip = Fav_GetEntry(session_, 1)->number;
-    state_.printer = fav_;
-    state_.model = model_;
-    state_.canChange = 1;
-    state_.creationWord = 1;
-    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
-    state_.warningsBuilt = 1;
-    const DialogEntry* entries[] = {&kDialog36Entry};
-    state_.registry = Sht_CreateRegistry(entries, 1);
-    ASSERT_NE(state_.registry, nullptr);
-    SettingsSnapshot opened;
-    ASSERT_EQ(Sht_InitSnapshot(&opened), 1);
-    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
-    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    HMODULE resources =
-        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
-                       LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(resources, nullptr);
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
+    ASSERT_NO_FATAL_FAILURE(OpenSheet({&kDialog36Entry}));
+    SheetSession* sheet = sheet_;
+    const std::filesystem::path dir = sheet_pictures::Folder();
     plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });
     auto index = [&] {
         std::vector<WORD> list(26, 0);
@@ -634,7 +589,7 @@ TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
             if (ok) plat::WriteWindowPng(dialog, (dir / "favorite_manager_changed.png").string());
             dlg::Click(dialog, ok ? 1092 : 1091);
         });
-        DialogBoxParamW(resources, MAKEINTRESOURCEW(930), nullptr, Fav_ManagerDialogProc,
+        DialogBoxParamW(resources_, MAKEINTRESOURCEW(930), nullptr, Fav_ManagerDialogProc,
                         reinterpret_cast<LPARAM>(sheet));
         WCHAR name[kFavoriteNameChars + 1] = {};
         const int tripStored = Usr_ReadFavorite(fav_, model_, nullptr, nullptr, trip, nullptr, name,
@@ -653,22 +608,14 @@ TEST_F(FavoritesSessionTest, TheManagerWritesNothingBeforeOk) {
             EXPECT_EQ(std::u16string(name), u"Mine 2");
         }
     }
-    plat::SetDialogScript(nullptr);
     plat::SetMessageBoxScript(nullptr);
-    FreeLibrary(resources);
-    Sht_DestroySession(&sheet);
-    Sht_FreeSnapshot(&opened);
-    Sht_DestroyRegistry(state_.registry);
-    state_.registry = nullptr;
-    state_.model = nullptr;
+    CloseSheet();
 }
 
 TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANewNumber) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"A/B:C", 33);
-    lstrcpynW(session_->comment, u"note", 256);
     Set(setting::kDuplex, kDdmInt16, 3);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"A/B:C", u"note"));
     const int own = Fav_GetEntry(session_, 0)->number;
     std::string host;
     DWORD error = 0;
@@ -821,11 +768,7 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeMarksWhatDiffersFromTheModelDefaults
     Reopen();
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Eco", u"Draft"}));
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = sheet_pictures::Folder();
     session_->managerPosition = 1;
     std::vector<TreeLine> plain, eco, secure, margins;
     std::u16string codeAfter;
@@ -912,11 +855,7 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedS
     std::vector<BYTE> favorite = settings_;
     Set(setting::kDuplex, kDdmInt16, 1);
     Ddm_SetValueOfType(favorite.data(), nullptr, setting::kDuplex, kDdmInt16, 3);
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = sheet_pictures::Folder();
     std::vector<TreeLine> lines;
     RunDialog(
         &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
@@ -938,56 +877,23 @@ TEST_F(FavoritesSessionTest, TheSettingsTreeOfTheSampleModelMarksOnlyTheChangedS
         EXPECT_EQ(line.text.find('!'), std::string::npos) << line.text;
 }
 
-namespace {
-
-std::vector<std::u16string> ComboLines(HWND combo) {
-    std::vector<std::u16string> lines;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[64] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        lines.push_back(text);
-    }
-    return lines;
-}
-
-}  // namespace
-
 // The Main page's favorites combo on the printer's first use lists the model's presets with the
 // chosen one's comment as its tip; choosing "Draft" applies its colour mode and makes it the
 // chosen one; Save offers no preset's name,
 // stores the settings under the name typed, and the new favorite then shows first and chosen.
 TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedOneFirst) {
-    state_.printer = fav_;
-    state_.model = model_;
-    state_.canChange = 1;
-    state_.creationWord = 1;
-    state_.sheetFlags = kSheetDocument | kSheetUserDefaults;
-    state_.warningsBuilt = 1;
-    const DialogEntry* entries[] = {&kMainPageEntry, &kDialog35Entry, &kDialog36Entry};
-    state_.registry = Sht_CreateRegistry(entries, 3);
     // A chosen position beyond the list: favorite 1 is chosen instead.
     Set(442, kDdmByte, 9);
-    SettingsSnapshot opened;
-    Sht_InitSnapshot(&opened);
-    std::memcpy(opened.settings, settings_.data(), kSettingsContainerSize);
-    SheetSession* sheet = Sht_CreateSession(nullptr, &state_, &opened, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    HMODULE resources =
-        LoadLibraryExW((std::u16string(plat::kDriverFolder) + u"vqprnres.xrs").c_str(), nullptr,
-                       LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(resources, nullptr);
 
     std::vector<std::u16string> first, afterSave;
     LRESULT chosenAtStart = -1, chosenAfterApply = -1, chosenAfterSave = -1;
     LONG colour = -1, position = -1, positionAtStart = -1;
     std::u16string offered = u"<none>";
     std::u16string tipBefore = u"<none>", tipAfter = u"<none>";
-    plat::SetDialogScript([&](HWND window, const plat::ModalCall& call) {
-        if (call.kind == plat::ModalKind::PropertySheet) {
-            HWND page = dlg::Page(window, 0);
+    RunMainPage(
+        [&](HWND window, HWND page, SheetSession* sheet) {
             HWND combo = GetDlgItem(page, 1013);
-            first = ComboLines(combo);
+            first = ctl::ComboRows(combo);
             chosenAtStart = SendMessageW(combo, CB_GETCURSEL, 0, 0);
             Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &positionAtStart);
             HWND tips = Sht_GetTooltipWindow(Sht_GetWindowState(page), kKindTabPage);
@@ -999,35 +905,15 @@ TEST_F(FavoritesSessionTest, TheMainPageListsThePresetsAppliesOneAndShowsASavedO
                        &colour);
             Ddm_GetInt(442, sheet->current.settings, sheet->current.printerData, &position);
             dlg::Click(page, 1355);
-            afterSave = ComboLines(combo);
+            afterSave = ctl::ComboRows(combo);
             chosenAfterSave = SendMessageW(combo, CB_GETCURSEL, 0, 0);
             dlg::PressCancel(window);
-        } else if (call.kind == plat::ModalKind::Dialog) {
+        },
+        [&](HWND window) {
             offered = dlg::Text(window, 1698);
             SetDlgItemTextW(window, 1698, u"Mine");
             dlg::Click(window, 1092);
-        }
-    });
-    PROPSHEETPAGEW page{};
-    page.dwSize = sizeof page;
-    page.hInstance = resources;
-    page.pszTemplate = MAKEINTRESOURCEW(kMainPageEntry.descriptor->templateId);
-    page.pfnDlgProc = kMainPageEntry.descriptor->procedure;
-    page.lParam = reinterpret_cast<LPARAM>(sheet);
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.pszCaption = u"Fav Printing Preferences";
-    header.nPages = 1;
-    header.ppsp = &page;
-    PropertySheetW(&header);
-    plat::SetDialogScript(nullptr);
-    FreeLibrary(resources);
-    Sht_DestroySession(&sheet);
-    Sht_FreeSnapshot(&opened);
-    Sht_DestroyRegistry(state_.registry);
-    state_.registry = nullptr;
-    state_.model = nullptr;
+        });
 
     EXPECT_EQ(first, (std::vector<std::u16string>{u"Eco", u"Draft"}));
     EXPECT_EQ(chosenAtStart, 0);
@@ -1066,10 +952,8 @@ std::vector<std::int32_t> StoredA4Margins(HANDLE printer, ModelHandle* model,
 // only at the sheet's OK: Cancel leaves the margins the printer had.
 TEST_F(FavoritesSessionTest, AChosenFavoritesMarginsAreWrittenAtOkAndCancelLeavesTheStore) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Wide", 33);
-    lstrcpynW(session_->comment, u"", 256);
     Set(setting::kCustomMargins, kDdmByte, 1);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Wide"));
     const int wide = Fav_GetEntry(session_, 0)->number;
     const std::int32_t margins[4] = {100, 110, 120, 130};
     ASSERT_EQ(Usr_WriteFavoriteMargin(fav_, model_, wide, 1, u"9", margins), 1);
@@ -1112,10 +996,8 @@ TEST_F(FavoritesSessionTest, AFavoriteThatConflictsWithTheModelIsCorrectedAndTol
     Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}, false, 1));
     Reopen();
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Letter", 33);
-    lstrcpynW(session_->comment, u"", 256);
     Set(setting::kPaperSize, kDdmInt16, 1);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Letter"));
     const int own = Fav_GetEntry(session_, 0)->number;
     Set(setting::kPaperSize, kDdmInt16, 9);
     const std::u16string list = u"\nPaper Size";
@@ -1203,14 +1085,8 @@ bool Shows(HWND window, COLORREF colour) {
 // "Draft" green, an own favorite the closing item's blue. Pictured in English and Japanese.
 TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
-    lstrcpynW(session_->saveName, u"Mine", 33);
-    lstrcpynW(session_->comment, u"", 256);
-    ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Mine"));
+    const std::filesystem::path dir = sheet_pictures::Folder();
     const plat::LocaleFacts before = plat::Locale();
     for (const WORD language : {WORD{0}, WORD{1041}}) {
         if (language) {
@@ -1258,9 +1134,7 @@ TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
 TEST_F(FavoritesSessionTest, TheMainPageKeepsItsFavoriteThroughTheManagersDeletion) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
-        lstrcpynW(session_->saveName, name, 33);
-        lstrcpynW(session_->comment, u"", 256);
-        ASSERT_EQ(Fav_SaveFavorite(fav_, model_, settings_.data(), nullptr, session_), kFavSaved);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(name));
     }
     ASSERT_EQ(Names(), (std::vector<std::u16string>{u"D", u"C", u"B", u"A", u"Eco", u"Draft"}));
     plat::SetMessageBoxScript([](const plat::MessageBoxCall&) { return IDOK; });

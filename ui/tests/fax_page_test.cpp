@@ -11,6 +11,7 @@
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "sheet_pictures.h"
 #include "ui/pages/fax_page.h"
 #include "ui/pages/page_entries.h"
 #include "win/registry.h"
@@ -21,15 +22,6 @@ constexpr WORD kPhonebookAllowed = 4125;
 constexpr WORD kJobType = 334;
 const std::u16string kKeyName = u"Software\\Quoratek\\Fax";
 const std::u16string kPhonebookFolder = u"C:\\QUORATEK\\Fax\\Phonebook";
-
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
 
 std::u16string KeyDefault(const std::u16string& keyName) {
     HKEY key = nullptr;
@@ -121,7 +113,7 @@ TEST_F(FaxPage, ActivationEnablesThePhonebookAndTheJobTypeControl) {
             seen = {dlg::Enabled(GetDlgItem(page, kPhonebookButton)),
                     dlg::Visible(GetDlgItem(page, kPhonebookButton)),
                     dlg::Enabled(GetDlgItem(page, 1090))};
-            EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath(picture)));
+            EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path(picture)));
             dlg::PressCancel(sheet);
         });
         EXPECT_EQ(seen, (std::vector<bool>{c.phonebook, true, c.jobControl}));

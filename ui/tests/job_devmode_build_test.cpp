@@ -25,6 +25,17 @@ class JobDevmodeTest : public SamplePrinterTest {
         SamplePrinterTest::SetUp();
         Sys_InitAllLocks();
     }
+    void TearDown() override {
+        if (model_) Ddd_CloseModel(model_);
+        SamplePrinterTest::TearDown();
+    }
+    // The printer's model and its printer-level record, which the job's settings are read with.
+    void LoadPrinter() {
+        model_ = Ddd_OpenModel(printer_);
+        ASSERT_NE(model_, nullptr);
+        record_.assign(kPrinterDataRecordSize, 0);
+        ASSERT_TRUE(Prd_LoadPrinterData(printer_, record_.data(), model_));
+    }
     // A JobDevmode built without an application DEVMODE, as bytes.
     std::vector<BYTE> Build(const DEVMODEW* application = nullptr) {
         DEVMODEW* built = nullptr;
@@ -35,6 +46,9 @@ class JobDevmodeTest : public SamplePrinterTest {
         GlobalFree(built);
         return bytes;
     }
+
+    ModelHandle* model_ = nullptr;
+    std::vector<BYTE> record_;
 };
 
 }  // namespace
@@ -87,10 +101,9 @@ TEST_F(JobDevmodeTest, TheMarginRecordOfThePaperInUse) {
 }
 
 TEST_F(JobDevmodeTest, EmfSpoolingIsTurnedOffWhereTheApplicationsProcessIsNeeded) {
-    ModelHandle* model = Ddd_OpenModel(printer_);
-    ASSERT_NE(model, nullptr);
-    std::vector<BYTE> record(kPrinterDataRecordSize);
-    ASSERT_TRUE(Prd_LoadPrinterData(printer_, record.data(), model));
+    ASSERT_NO_FATAL_FAILURE(LoadPrinter());
+    ModelHandle* model = model_;
+    std::vector<BYTE>& record = record_;
     std::vector<BYTE> job = Build();
     ASSERT_FALSE(job.empty());
     BYTE* c = job.data();
@@ -114,17 +127,15 @@ TEST_F(JobDevmodeTest, EmfSpoolingIsTurnedOffWhereTheApplicationsProcessIsNeeded
     EXPECT_EQ(Ui_NormalizeJobSettings(model, c, r), 1);
     EXPECT_EQ(emf(), 1);
     EXPECT_EQ(std::u16string(Ddm_GetTypedText(c, r, setting::kStampImage)), u"");
-    Ddd_CloseModel(model);
 }
 
 // The administrator's annotation lock holds where the application's DEVMODE is merged: an
 // application asking for the user name at the bottom right in blue prints the printer's own
 // annotation while the lock is on, and its own once the lock is off.
 TEST_F(JobDevmodeTest, TheAnnotationLockKeepsThePrintersAnnotation) {
-    ModelHandle* model = Ddd_OpenModel(printer_);
-    ASSERT_NE(model, nullptr);
-    std::vector<BYTE> record(kPrinterDataRecordSize);
-    ASSERT_TRUE(Prd_LoadPrinterData(printer_, record.data(), model));
+    ASSERT_NO_FATAL_FAILURE(LoadPrinter());
+    ModelHandle* model = model_;
+    std::vector<BYTE>& record = record_;
     std::vector<BYTE> application = Build();
     ASSERT_FALSE(application.empty());
     // Not a JobDevmode any more: it is merged like any application's DEVMODE.
@@ -151,5 +162,4 @@ TEST_F(JobDevmodeTest, TheAnnotationLockKeepsThePrintersAnnotation) {
         EXPECT_EQ(annotation(job), lock ? own : (std::vector<DWORD>{1, 0x303, kBlue}))
             << "lock " << int(lock);
     }
-    Ddd_CloseModel(model);
 }

@@ -15,14 +15,13 @@
 #include "plat/script.h"
 #include "plat/windows_script.h"
 #include "setting_table.h"
+#include "sheet_pictures.h"
 #include "vqprnui_fixture.h"
 #include "win/commctrl.h"
 #include "win/printer_ui.h"
 #include "win/prsht.h"
 
 namespace {
-
-using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, WCHAR*, DEVMODEW*, DEVMODEW*, DWORD);
 
 constexpr UINT kQueryIndex = 2529;
 constexpr int kTextCheck = 3292;
@@ -36,15 +35,6 @@ int IndexOf(HWND page) {
     return index;
 }
 
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
-
 // The tab of Page 13, selected; -1 when the sheet has none.
 int SelectPage13(HWND sheet) {
     const LRESULT count =
@@ -56,27 +46,7 @@ int SelectPage13(HWND sheet) {
     return -1;
 }
 
-class Page13 : public VqprnuiTest {
-  protected:
-    void SetUp() override {
-        VqprnuiTest::SetUp();
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        VqprnuiTest::TearDown();
-    }
-    LONG Document(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        output_.assign(kDriverDevmodeSize, 0);
-        std::u16string name = u"Office";
-        return Entry<DocumentProperties>("DrvDocumentProperties")(
-            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
-            DM_IN_PROMPT | DM_OUT_BUFFER);
-    }
-    std::vector<BYTE> output_;
-};
+class Page13 : public VqprnuiTest {};
 
 TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
     struct Seen {
@@ -100,13 +70,13 @@ TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
             // The first paint gives the texts their fonts.
             UpdateWindow(window);
             seen.aboutText = dlg::Text(window, 1213);
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("about_dialog_8")));
+            EXPECT_TRUE(plat::WriteWindowPng(window, sheet_pictures::Path("about_dialog_8")));
             dlg::Click(window, 1092);
             return;
         }
         if (call.templateName == u"#567") {
             seen.dialog4Opened = true;
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("dialog_4")));
+            EXPECT_TRUE(plat::WriteWindowPng(window, sheet_pictures::Path("dialog_4")));
             dlg::Click(window, IDCANCEL);
             return;
         }
@@ -117,7 +87,7 @@ TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
             return;
         }
         HWND page = dlg::Page(sheet, seen.tab);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("page13_default")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_default")));
         HWND check = GetDlgItem(page, kTextCheck);
         seen.switchUsable = dlg::Enabled(check) && dlg::Visible(check);
         if (IsDlgButtonChecked(page, kTextCheck) != BST_CHECKED) dlg::Click(page, kTextCheck);
@@ -143,7 +113,7 @@ TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
         // With the switch off the empty text is no reason to stay, even where the model's rules
         // leave the text field enabled.
         if (IsDlgButtonChecked(page, kTextCheck) == BST_CHECKED) dlg::Click(page, kTextCheck);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("page13_changed")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_changed")));
         dlg::Click(page, kDialog4Button);
         dlg::SelectTab(sheet, 0);
         seen.leftWithSwitchOff = dlg::CurrentPage(sheet) != page;
@@ -190,7 +160,7 @@ TEST_F(Page13, TheScaleFieldAndItsLabelsShowAsOne) {
         HWND page = dlg::Page(sheet, tab);
         for (int id : {3305, 1010, 1760, 1185})
             shown.push_back(dlg::Visible(GetDlgItem(page, id)));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("page13_scale")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_scale")));
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false}));

@@ -114,6 +114,15 @@ class PageDecoration : public PrinterContextTest {
         DeleteObject(grey);
         return job;
     }
+    // Prints the document "Report" of one page whose own content is a small grey square.
+    void PrintReportPage() {
+        HDC dc = Create();
+        ASSERT_NE(dc, nullptr);
+        ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
+        ASSERT_GT(EndPage(dc), 0) << Steps();
+        ASSERT_GT(EndDoc(dc), 0) << Steps();
+        DeleteDC(dc);
+    }
     bool RenderJob(const char* render, DWORD job, plat::Picture* page) {
         const std::vector<BYTE> bytes = SpoolJobBytes(job);
         if (bytes.empty()) return false;
@@ -392,12 +401,7 @@ TEST_F(PageDecoration, ATinyTiledTextIsDrawnInAtMostTheMostTiles) {
     SetFont(kStampTextFont, FontOf(4, FW_NORMAL));
     Set(setting::kAnnotationSwitchFirst, 0);
     Set(setting::kAnnotationSwitchFirst + 2, 0);
-    HDC dc = Create();
-    ASSERT_NE(dc, nullptr);
-    ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
-    ASSERT_GT(EndPage(dc), 0) << Steps();
-    ASSERT_GT(EndDoc(dc), 0) << Steps();
-    DeleteDC(dc);
+    ASSERT_NO_FATAL_FAILURE(PrintReportPage());
     const std::vector<std::string> exchange = Exchange();
     EXPECT_EQ(std::count(exchange.begin(), exchange.end(), "0x5004"), kMaxWatermarkTiles);
 }
@@ -411,12 +415,7 @@ TEST_F(PageDecoration, TheAnnotationLockHoldsForAJobDevmodeHandedInWhole) {
     for (const LONG lock : {1, 0}) {
         ASSERT_NO_FATAL_FAILURE(SetPrinterLevel(5138, kDdmByte, lock));
         steps_.clear();
-        HDC dc = Create();
-        ASSERT_NE(dc, nullptr);
-        ASSERT_GT(StartReport(dc, {{100, 100}, {400, 100}, {400, 400}, {100, 400}}), 0) << Steps();
-        ASSERT_GT(EndPage(dc), 0) << Steps();
-        ASSERT_GT(EndDoc(dc), 0) << Steps();
-        DeleteDC(dc);
+        ASSERT_NO_FATAL_FAILURE(PrintReportPage());
         const std::vector<std::string> exchange = Exchange();
         const bool annotated =
             std::find(exchange.begin(), exchange.end(), "0x5008") != exchange.end();

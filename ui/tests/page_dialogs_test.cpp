@@ -13,6 +13,7 @@
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "sheet_pictures.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/page_list_field.h"
@@ -48,15 +49,6 @@ constexpr const DialogEntry* kPageSubDialogs[] = {&kDialog37Entry, &kDialog48Ent
 const DialogDescriptor kPageDescriptor = {
     kPageTemplate, fixture::Procedure<kPage, kKindTabPage>, kPage, -3, 0, kPageSubDialogs, 3};
 const DialogEntry kPageEntry = {kPage, &kPageLayout, &kPageDescriptor};
-
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
 
 // The answer of the last modal call of the template; -1 without one.
 INT_PTR DialogAnswer(const std::u16string& templateName) {
@@ -268,12 +260,12 @@ TEST_F(PageDialogs, ThePageListDialogsAreDrawnBeforeAndAfterAChange) {
         const bool list = call.templateName == u"#867";
         if (list || call.templateName == u"#3670") {
             const std::string name = list ? "page_list_dialog37" : "page_list_dialog48";
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath(name)));
+            EXPECT_TRUE(plat::WriteWindowPng(window, sheet_pictures::Path(name)));
             HWND field = GetDlgItem(window, kPageListControl);
             SetWindowTextW(field, u"");
             dlg::Type(field, u"1,3,12");
             dlg::Click(window, 1620);
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath(name + "_changed")));
+            EXPECT_TRUE(plat::WriteWindowPng(window, sheet_pictures::Path(name + "_changed")));
             dlg::Click(window, 1092);
             return;
         }
@@ -363,7 +355,8 @@ TEST_F(PageDialogs, ACheckWhileARangeMessageIsUpShowsNoSecondBox) {
             HWND edit = GetDlgItem(window, kRangeUpperEdit);
             SetWindowTextW(edit, u"");
             dlg::Type(edit, u"10.0");
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("value_range_dialog55_changed")));
+            EXPECT_TRUE(
+                plat::WriteWindowPng(window, sheet_pictures::Path("value_range_dialog55_changed")));
             dlg::Click(window, 1092);
             dlg::Click(window, 1091);
             return;
@@ -384,11 +377,12 @@ TEST_F(PageDialogs, TheRangeDialogIsDrawnInMillimetresAndInches) {
     Run([](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3790") {
             lowerInMm = dlg::Text(window, kRangeLowerEdit);
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("value_range_dialog55")));
+            EXPECT_TRUE(plat::WriteWindowPng(window, sheet_pictures::Path("value_range_dialog55")));
             dlg::Click(window, 3805);
             plat::PumpUntilIdle();
             lowerInInch = dlg::Text(window, kRangeLowerEdit);
-            EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("value_range_dialog55_inch")));
+            EXPECT_TRUE(
+                plat::WriteWindowPng(window, sheet_pictures::Path("value_range_dialog55_inch")));
             dlg::Click(window, 1091);
             return;
         }

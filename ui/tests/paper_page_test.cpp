@@ -29,6 +29,7 @@
 #include "plat/script.h"
 #include "plat/windows_script.h"
 #include "setting_ids.h"
+#include "sheet_pictures.h"
 #include "ui/pages/margin_dialog.h"
 #include "ui/pages/paper_page.h"
 #include "ui/pictures/picture_control.h"
@@ -43,20 +44,6 @@ using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, WCHAR*, DEVMODEW*, DEVMOD
 
 constexpr int kPaperTab = 1;
 constexpr WORD kDriverDevmodeBytes = 1556;
-
-std::filesystem::path PictureFolder() {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void Picture(HWND window, const std::string& name) {
-    const std::string path = (PictureFolder() / name).string();
-    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
-}
 
 LONG Setting(const std::vector<BYTE>& devmode, WORD ddmid) {
     LONG value = -1;
@@ -76,28 +63,11 @@ class PaperPage : public VqprnuiTest {
   protected:
     void SetUp() override {
         VqprnuiTest::SetUp();
-        std::u16string name = u"Office";
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE admin = nullptr;
-        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
-        BYTE id[16] = {};
-        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
-        ClosePrinter(admin);
+        ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
         // The sample model with the features of the Paper tab and its margins.
         modelgen::SampleCapabilities extra;
         extra.paperPageFeatures = true;
-        const modelgen::SampleModel sample = modelgen::BuildSampleModel(false, extra);
-        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
-        std::replace(folder.begin(), folder.end(), '\\', '/');
-        WriteDriveFile(folder + sample.modelFileName,
-                       std::string(sample.model.begin(), sample.model.end()));
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        plat::SetMessageBoxScript(nullptr);
-        VqprnuiTest::TearDown();
+        UseModel(extra);
     }
     // The document sheet of DocumentProperties with the Paper tab chosen, opened on `input`
     // when given; the entry's answer.
@@ -424,55 +394,57 @@ TEST_F(PaperPage, ASpinStepThatLeavesNoPrintableAreaIsTakenBack) {
 }
 
 TEST_F(PaperPage, TabAndDialogsArePicturedBeforeAndAfterAChange) {
-    const LONG answer = Run({[](HWND sheet) {
-                                 HWND page = dlg::CurrentPage(sheet);
-                                 Picture(page, "paper_tab_566_default.png");
-                                 dlg::Click(page, 1184);
-                                 Picture(page, "paper_tab_566_zoom_by_hand.png");
-                                 dlg::Click(page, 1352);
-                                 dlg::Click(page, 1354);
-                                 dlg::PressOk(sheet);
-                             },
-                             [](HWND dialog) {
-                                 Picture(dialog, "layout_16_default.png");
-                                 dlg::Click(dialog, 1515);
-                                 Picture(dialog, "layout_16_poster.png");
-                                 dlg::Click(dialog, 1092);
-                             },
-                             [](HWND nested) {
-                                 Picture(dlg::CurrentPage(nested), "output_size_14_default.png");
-                                 HWND size = dlg::CurrentPage(nested);
-                                 dlg::ChooseEntry(GetDlgItem(size, 1006), 1);
-                                 Picture(size, "output_size_14_left_edge.png");
-                                 dlg::SelectTab(nested, 1);
-                                 HWND edge = dlg::CurrentPage(nested);
-                                 Picture(edge, "edge_29_default.png");
-                                 dlg::Click(edge, 2786);
-                                 Picture(edge, "edge_29_shift.png");
-                                 dlg::SelectTab(nested, 2);
-                                 HWND margins = dlg::CurrentPage(nested);
-                                 Picture(margins, "margins_28_default.png");
-                                 dlg::Click(margins, 1658);
-                                 Picture(margins, "margins_28_custom.png");
-                                 dlg::PressOk(nested);
-                             }});
+    const LONG answer =
+        Run({[](HWND sheet) {
+                 HWND page = dlg::CurrentPage(sheet);
+                 sheet_pictures::Save(page, "paper_tab_566_default");
+                 dlg::Click(page, 1184);
+                 sheet_pictures::Save(page, "paper_tab_566_zoom_by_hand");
+                 dlg::Click(page, 1352);
+                 dlg::Click(page, 1354);
+                 dlg::PressOk(sheet);
+             },
+             [](HWND dialog) {
+                 sheet_pictures::Save(dialog, "layout_16_default");
+                 dlg::Click(dialog, 1515);
+                 sheet_pictures::Save(dialog, "layout_16_poster");
+                 dlg::Click(dialog, 1092);
+             },
+             [](HWND nested) {
+                 sheet_pictures::Save(dlg::CurrentPage(nested), "output_size_14_default");
+                 HWND size = dlg::CurrentPage(nested);
+                 dlg::ChooseEntry(GetDlgItem(size, 1006), 1);
+                 sheet_pictures::Save(size, "output_size_14_left_edge");
+                 dlg::SelectTab(nested, 1);
+                 HWND edge = dlg::CurrentPage(nested);
+                 sheet_pictures::Save(edge, "edge_29_default");
+                 dlg::Click(edge, 2786);
+                 sheet_pictures::Save(edge, "edge_29_shift");
+                 dlg::SelectTab(nested, 2);
+                 HWND margins = dlg::CurrentPage(nested);
+                 sheet_pictures::Save(margins, "margins_28_default");
+                 dlg::Click(margins, 1658);
+                 sheet_pictures::Save(margins, "margins_28_custom");
+                 dlg::PressOk(nested);
+             }});
     EXPECT_EQ(answer, IDOK);
 }
 
 // The same tab and margins with the Japanese user interface (UI language 1041, code page 932).
 TEST_F(PaperPage, TabAndMarginsArePicturedInJapanese) {
     plat::SetLocale(plat::JapanLocale());
-    const LONG answer = Run({[](HWND sheet) {
-                                 Picture(dlg::CurrentPage(sheet), "paper_tab_566_1041.png");
-                                 dlg::Click(dlg::CurrentPage(sheet), 1354);
-                                 dlg::PressOk(sheet);
-                             },
-                             nullptr,
-                             [](HWND nested) {
-                                 HWND margins = OpenMargins(nested, true, kA5Row);
-                                 Picture(margins, "margins_28_1041.png");
-                                 dlg::PressOk(nested);
-                             }});
+    const LONG answer =
+        Run({[](HWND sheet) {
+                 sheet_pictures::Save(dlg::CurrentPage(sheet), "paper_tab_566_1041");
+                 dlg::Click(dlg::CurrentPage(sheet), 1354);
+                 dlg::PressOk(sheet);
+             },
+             nullptr,
+             [](HWND nested) {
+                 HWND margins = OpenMargins(nested, true, kA5Row);
+                 sheet_pictures::Save(margins, "margins_28_1041");
+                 dlg::PressOk(nested);
+             }});
     EXPECT_EQ(answer, IDOK);
 }
 

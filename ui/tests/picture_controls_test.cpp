@@ -161,6 +161,12 @@ class PictureLoaders : public ResourceModuleTest {
         DestroyWindow(window_);
         ResourceModuleTest::TearDown();
     }
+    // The picture loader on the whole of `dib`, for the window; its status.
+    int Load(HMODULE module, const std::vector<BYTE>& dib, HPALETTE* palette, HBITMAP* bitmap) {
+        return Pic_CreateBitmapFromDib(module, window_,
+                                       reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
+                                       static_cast<DWORD>(dib.size()), palette, bitmap);
+    }
     HWND window_ = nullptr;
 };
 
@@ -201,10 +207,7 @@ TEST_F(PictureLoaders, DibsAreMeasuredAgainstTheirBytesBeforeABitmapIsMade) {
         SCOPED_TRACE(c.name);
         HPALETTE palette = nullptr;
         HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
-        EXPECT_EQ(Pic_CreateBitmapFromDib(module_, window_,
-                                          reinterpret_cast<const BITMAPINFOHEADER*>(c.dib.data()),
-                                          static_cast<DWORD>(c.dib.size()), &palette, &bitmap),
-                  c.status);
+        EXPECT_EQ(Load(module_, c.dib, &palette, &bitmap), c.status);
         EXPECT_EQ(bitmap != nullptr, c.status == 0);
         EXPECT_EQ(palette != nullptr, c.palette);
         if (bitmap) DeleteObject(bitmap);
@@ -213,10 +216,7 @@ TEST_F(PictureLoaders, DibsAreMeasuredAgainstTheirBytesBeforeABitmapIsMade) {
     for (const std::vector<BYTE>* dib : {&tall, &longHeader}) {
         HPALETTE palette = nullptr;
         HBITMAP bitmap = nullptr;
-        EXPECT_EQ(Pic_CreateBitmapFromDib(module_, window_,
-                                          reinterpret_cast<const BITMAPINFOHEADER*>(dib->data()),
-                                          static_cast<DWORD>(dib->size()), &palette, &bitmap),
-                  6);
+        EXPECT_EQ(Load(module_, *dib, &palette, &bitmap), 6);
         EXPECT_EQ(bitmap, nullptr);
     }
     EXPECT_EQ(Pic_CreateDibPalette(nullptr, 0), nullptr);
@@ -230,10 +230,7 @@ TEST_F(PictureLoaders, PixelValuesPastAShortColourTableAreBlack) {
     ASSERT_EQ(dib.size(), sizeof(BITMAPINFOHEADER) + 8 + 4);
     HPALETTE palette = nullptr;
     HBITMAP bitmap = nullptr;
-    ASSERT_EQ(Pic_CreateBitmapFromDib(nullptr, window_,
-                                      reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
-                                      static_cast<DWORD>(dib.size()), &palette, &bitmap),
-              0);
+    ASSERT_EQ(Load(nullptr, dib, &palette, &bitmap), 0);
     const plat::Picture pixels = PixelsOf(bitmap);
     ASSERT_EQ(pixels.width, 2);
     EXPECT_EQ(pixels.At(0, 0), kBlue);
@@ -255,10 +252,7 @@ TEST_F(PictureLoaders, AModelPictureShowsTheColoursOfItsOwnTable) {
         const std::vector<BYTE> dib = MakeDib(4, 4, 4, clrUsed, 16, own, index);
         HPALETTE palette = nullptr;
         HBITMAP bitmap = nullptr;
-        ASSERT_EQ(Pic_CreateBitmapFromDib(nullptr, window_,
-                                          reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
-                                          static_cast<DWORD>(dib.size()), &palette, &bitmap),
-                  0);
+        ASSERT_EQ(Load(nullptr, dib, &palette, &bitmap), 0);
         EXPECT_EQ(palette, nullptr);
         const plat::Picture pixels = PixelsOf(bitmap);
         ASSERT_EQ(pixels.width, 4);
@@ -278,9 +272,7 @@ TEST_F(PictureLoaders, AGivenPaletteIsReusedForAPalettedDib) {
     ASSERT_NE(palette, nullptr);
     HPALETTE given = palette;
     HBITMAP bitmap = nullptr;
-    ASSERT_EQ(Pic_CreateBitmapFromDib(module_, window_, header, static_cast<DWORD>(dib.size()),
-                                      &palette, &bitmap),
-              0);
+    ASSERT_EQ(Load(module_, dib, &palette, &bitmap), 0);
     EXPECT_EQ(palette, given);
     const plat::Picture pixels = PixelsOf(bitmap);
     ASSERT_EQ(pixels.width, 4);

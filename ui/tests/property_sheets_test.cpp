@@ -74,24 +74,7 @@ class PropertySheets : public VqprnuiTest {
     void SetUp() override {
         VqprnuiTest::SetUp();
         // An installed printer has its identifier, which names the user's own key of it.
-        HANDLE admin = Admin();
-        BYTE id[16] = {};
-        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
-        ClosePrinter(admin);
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        VqprnuiTest::TearDown();
-    }
-    // The printer "Office" again with the sample model given those capability bits.
-    void UseModel(modelgen::SampleCapabilities extra) {
-        const modelgen::SampleModel sample = modelgen::BuildSampleModel(false, extra);
-        std::string folder = plat::ToUtf8(std::u16string(plat::kDriverFolder).substr(3));
-        std::replace(folder.begin(), folder.end(), '\\', '/');
-        WriteDriveFile(folder + sample.modelFileName,
-                       std::string(sample.model.begin(), sample.model.end()));
+        ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
     }
     // The document sheet of an application's DocumentProperties; the entry's answer.
     LONG Document(DWORD mode, plat::DialogScript script, const DEVMODEW* input = nullptr,
@@ -102,17 +85,6 @@ class PropertySheets : public VqprnuiTest {
         return Entry<DocumentProperties>("DrvDocumentProperties")(
             owner, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()),
             const_cast<DEVMODEW*>(input), mode);
-    }
-    BOOL Device(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        return Entry<Properties>("PrinterProperties")(nullptr, printer_);
-    }
-    HANDLE Admin() {
-        std::u16string name = u"Office";
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE admin = nullptr;
-        EXPECT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
-        return admin;
     }
     bool HasStoredDeviceRecord(int kind) {
         ModelHandle* model = Ddd_OpenModel(printer_);
@@ -138,8 +110,6 @@ class PropertySheets : public VqprnuiTest {
         return user;
     }
     DEVMODEW* Out() { return reinterpret_cast<DEVMODEW*>(output_.data()); }
-
-    std::vector<BYTE> output_;
 };
 
 TEST_F(PropertySheets, EachSheetShowsItsTabs) {

@@ -20,6 +20,7 @@
 #include "plat/machine_facts.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "sheet_pictures.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/quality_items.h"
 #include "ui/sheet/binding_engine.h"
@@ -65,15 +66,6 @@ WCHAR* Copy(const std::u16string& text) {
     auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
     std::memcpy(copy, text.c_str(), text.size() * sizeof(WCHAR));
     return copy;
-}
-
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
 }
 
 // A profile header of 132 bytes: size, device class, colour space, connection space, "acsp".
@@ -188,6 +180,15 @@ class QualityPage : public SheetTest {
                       kDdmOk)
                 << ddmid;
         }
+    }
+    // The curves in use on black, whose rows, each its own byte of one word, are: row 0 none,
+    // row 1 bit 6 alone (all seven cells), row 2 bit 2 and above (three).
+    void UseBlackRows() {
+        Set(quality::kDensityInUse, 1);
+        Set(quality::kDensityColour, 0);
+        Set(401, 0x00);
+        Set(402, 0x4000);
+        Set(403, 0x740000);
     }
     void SetText(WORD ddmid, const std::u16string& text) {
         const WCHAR* value = text.c_str();
@@ -317,13 +318,13 @@ TEST_F(QualityPage, TheDependentComboFollowsTheImageMode) {
                                (dlg::Visible(GetDlgItem(page, 1224)) ? "shown" : "hidden");
             seen.push_back(line);
             if (c.imageMode == 2) {
-                EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231")));
+                EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_page_2231")));
             }
         }
         // The user picks the photo mode (value 1): the print mode goes away with its picture.
         dlg::ChooseEntry(GetDlgItem(page, 1093), 0);
         photoHides = !dlg::Visible(GetDlgItem(page, 1224)) && !dlg::Visible(GetDlgItem(page, 2235));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2231_photo")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_page_2231_photo")));
         dlg::PressOk(sheet);
     });
     EXPECT_TRUE(photoHides);
@@ -403,13 +404,13 @@ TEST_F(QualityPage, TheProfilePageKeepsOnlyUsableFiles) {
         HWND page = dlg::Page(sheet, 0);
         firstShown = dlg::Text(page, 1081);
         secondShown = dlg::Text(page, 1082);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_profile_27")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_profile_27")));
         // A printer profile is refused, the dialog asked again and cancelled.
         dlg::Click(page, 1000);
         afterRefusal = dlg::Text(page, 1081);
         dlg::Click(page, 1000);
         afterChoice = dlg::Text(page, 1081);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_profile_27_chosen")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_profile_27_chosen")));
         dlg::PressOk(sheet);
     });
     EXPECT_EQ(firstShown, u"None");
@@ -430,20 +431,14 @@ TEST_F(QualityPage, TheProfilePageKeepsOnlyUsableFiles) {
 // The diagram paints each row up to its lowest set bit in the row's shade of the chosen colour;
 // nothing while the curves are off.
 TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
-    Set(quality::kDensityInUse, 1);
-    Set(quality::kDensityColour, 0);
-    // Black's rows, each its own byte of one word: row 0 none, row 1 bit 6 alone (all seven),
-    // row 2 bit 2 and above (three).
-    Set(401, 0x00);
-    Set(402, 0x4000);
-    Set(403, 0x740000);
+    UseBlackRows();
     static std::vector<std::vector<COLORREF>> black, cyan, off;
     black.clear();
     cyan.clear();
     off.clear();
     Run(512, Pg_DensityDialogProc, [this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_density_26")));
         black = Cells(page);
         // The user picks cyan, whose rows hold their own word.
         Set(392, 0x03);
@@ -451,7 +446,7 @@ TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
         Set(394, 0x010000);
         dlg::ChooseEntry(GetDlgItem(page, 1228), 1);
         cyan = Cells(page);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26_cyan")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_density_26_cyan")));
         dlg::Click(page, 1227);
         off = Cells(page);
         dlg::PressCancel(sheet);
@@ -475,11 +470,7 @@ TEST_F(QualityPage, TheDensityDiagramPaintsEachRowUpToItsLowestBit) {
 // not the stored word: -4 for none, -3 to 3 for the first to the seventh cell, and a value
 // between two bits the code of the bit above it.
 TEST_F(QualityPage, TheDensityRowsShowTheCodeOfTheirBit) {
-    Set(quality::kDensityInUse, 1);
-    Set(quality::kDensityColour, 0);
-    Set(401, 0x00);
-    Set(402, 0x4000);
-    Set(403, 0x740000);
+    UseBlackRows();
     Set(392, 0x01);
     Set(393, 0x0800);
     Set(394, 0x400000);
@@ -490,7 +481,7 @@ TEST_F(QualityPage, TheDensityRowsShowTheCodeOfTheirBit) {
         HWND page = dlg::Page(sheet, 0);
         for (int id : {2600, 2601, 2602})
             black.push_back(dlg::Text(page, id));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_density_26_codes")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_density_26_codes")));
         dlg::ChooseEntry(GetDlgItem(page, 1228), 1);
         for (int id : {2600, 2601, 2602})
             cyan.push_back(dlg::Text(page, id));
@@ -526,7 +517,7 @@ TEST_F(QualityPage, TheAdjustmentControlsFollowTheTarget) {
     seen.resize(std::size(kCases));
     Run(506, Pg_AdjustDialogProc, [this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_adjust_11")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_adjust_11")));
         for (size_t n = 0; n < std::size(kCases); ++n) {
             Set(quality::kPerTargetAdjust, kCases[n].perTarget);
             Set(quality::kAdjustTarget, kCases[n].target);
@@ -538,7 +529,7 @@ TEST_F(QualityPage, TheAdjustmentControlsFollowTheTarget) {
         dlg::Click(page, 1311);
         dlg::ChooseEntry(GetDlgItem(page, 1098), 0);
         shownFirst = dlg::Text(page, 1094);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_adjust_11_changed")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_adjust_11_changed")));
         dlg::PressOk(sheet);
     });
     EXPECT_EQ(Current(quality::kPerTargetAdjust), 1);
@@ -569,7 +560,7 @@ TEST_F(QualityPageVariant, TheAdjustmentControlsFollowTheTarget) {
     seen.clear();
     Run(2561, Pg_QualityPageProc, [this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_page_2561")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_page_2561")));
         for (size_t n = 0; n < std::size(kCases); ++n) {
             Set(quality::kPerTargetAdjust, kCases[n].perTarget);
             Set(quality::kAdjustTarget, kCases[n].target);
@@ -675,7 +666,8 @@ TEST_F(QualityPage, EachButtonOpensTheNestedSheetOnItsPage) {
             starts.push_back(IndexOf(dlg::CurrentPage(window)));
             pages.emplace_back();
             if (starts.size() == 2) {
-                EXPECT_TRUE(plat::WriteWindowPng(window, PicturePath("quality_nested_26")));
+                EXPECT_TRUE(
+                    plat::WriteWindowPng(window, sheet_pictures::Path("quality_nested_26")));
             }
             for (int n = 0; n < 3; ++n) {
                 dlg::SelectTab(window, n);
@@ -708,7 +700,7 @@ TEST_F(QualityPage, TheProfilePageIsPicturedInJapanese) {
         [](HWND sheet, const plat::ModalCall&) {
             HWND page = dlg::Page(sheet, 0);
             caption = dlg::Text(page, 1000);
-            EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("quality_profile_27_ja")));
+            EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("quality_profile_27_ja")));
             dlg::PressCancel(sheet);
         },
         1041);

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "control_rows.h"
 #include "core/model/model_file.h"
 #include "core/services/sheet_services.h"
 #include "core/settings/settings_access.h"
@@ -25,37 +26,13 @@
 #include "plat/windows_script.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "sheet_pictures.h"
 #include "vqprnui_fixture.h"
 #include "win/commctrl.h"
 #include "win/printer_ui.h"
 #include "win/prsht.h"
 
 namespace {
-
-using Properties = BOOL(WINAPI*)(HWND, HANDLE);
-using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-
-std::string PictureFolder() {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    if (chosen && *chosen) return chosen;
-    return ::testing::TempDir();
-}
-
-void Picture(HWND window, const std::string& name) {
-    const std::string path = PictureFolder() + "/" + name + ".png";
-    EXPECT_TRUE(plat::WriteWindowPng(window, path)) << path;
-}
-
-std::vector<std::u16string> ComboTexts(HWND combo) {
-    std::vector<std::u16string> texts;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
-}
 
 std::u16string Chosen(HWND combo) {
     const LRESULT row = SendMessageW(combo, CB_GETCURSEL, 0, 0);
@@ -66,20 +43,9 @@ std::u16string Chosen(HWND combo) {
 }
 
 int RowOf(HWND combo, const std::u16string& text) {
-    const std::vector<std::u16string> texts = ComboTexts(combo);
+    const std::vector<std::u16string> texts = ctl::ComboRows(combo);
     const auto at = std::find(texts.begin(), texts.end(), text);
     return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
-}
-
-std::vector<std::u16string> ListTexts(HWND list) {
-    std::vector<std::u16string> texts;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
 }
 
 void TypeAndLeave(HWND dialog, int id, std::u16string_view text) {
@@ -97,33 +63,7 @@ class SampleSheets : public VqprnuiTest {
   protected:
     void SetUp() override {
         VqprnuiTest::SetUp();
-        // An installed printer has its identifier, which names the user's own key of it.
-        std::u16string name = u"Office";
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE admin = nullptr;
-        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &rights));
-        BYTE id[16] = {};
-        ASSERT_EQ(Usr_EnsurePrnId(admin, id), 1);
-        ClosePrinter(admin);
-        plat::ClearModalCalls();
-        plat::ClearMessageBoxCalls();
-    }
-    void TearDown() override {
-        plat::SetDialogScript(nullptr);
-        plat::SetMessageBoxScript(nullptr);
-        VqprnuiTest::TearDown();
-    }
-    BOOL Device(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        return Entry<Properties>("PrinterProperties")(nullptr, printer_);
-    }
-    LONG Document(plat::DialogScript script) {
-        plat::SetDialogScript(std::move(script));
-        output_.assign(kDriverDevmodeSize, 0);
-        std::u16string name = u"Office";
-        return Entry<DocumentProperties>("DrvDocumentProperties")(
-            nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(output_.data()), nullptr,
-            DM_PROMPT | DM_COPY);
+        ASSERT_NO_FATAL_FAILURE(GiveOfficeItsId());
     }
     // The printer-level record as the device sheet stored it.
     std::vector<BYTE> Stored() {
@@ -154,8 +94,6 @@ class SampleSheets : public VqprnuiTest {
         Ddm_GetInt(ddmid, session->current.settings, session->current.printerData, &value);
         return value;
     }
-
-    std::vector<BYTE> output_;
 };
 
 // The Account page lists the model's owner modes, sets, accounts and pass-through choices; a
@@ -165,14 +103,14 @@ TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
     bool nameOnBefore = true, nameOnAfter = false, passwordOnAfter = false;
     ASSERT_TRUE(Device([&](HWND sheet, const plat::ModalCall&) {
         HWND account = dlg::Page(sheet, 0);
-        modes = ComboTexts(GetDlgItem(account, 1061));
-        sets = ComboTexts(GetDlgItem(account, 3474));
-        accounts = ComboTexts(GetDlgItem(account, 1063));
-        passThrough = ComboTexts(GetDlgItem(account, 3483));
+        modes = ctl::ComboRows(GetDlgItem(account, 1061));
+        sets = ctl::ComboRows(GetDlgItem(account, 3474));
+        accounts = ctl::ComboRows(GetDlgItem(account, 1063));
+        passThrough = ctl::ComboRows(GetDlgItem(account, 3483));
         // The login name (mode 0) is not used by this model (capability bit 24 clear), and
         // the account fields are off: nothing to type.
         nameOnBefore = dlg::Enabled(GetDlgItem(account, 1343));
-        Picture(account, "sample_tab5_default");
+        sheet_pictures::Save(account, "sample_tab5_default");
         dlg::Click(account, 3484);
         dlg::ChooseEntry(GetDlgItem(account, 1061),
                          RowOf(GetDlgItem(account, 1061), u"Specified User Name"));
@@ -181,7 +119,7 @@ TEST_F(SampleSheets, TheAccountPageOffersTheModelsChoicesAndStoresATypedOwner) {
         passwordOnAfter = dlg::Enabled(GetDlgItem(account, 1347));
         TypeAndLeave(account, 1343, u"alice");
         TypeAndLeave(account, 1347, u"s3cret");
-        Picture(account, "sample_tab5_changed");
+        sheet_pictures::Save(account, "sample_tab5_changed");
         dlg::PressOk(sheet);
     }));
     EXPECT_EQ(modes, (std::vector<std::u16string>{u"Login User Name", u"Specified User Name"}));
@@ -216,21 +154,21 @@ TEST_F(SampleSheets, TheAccountDetailsOfTheVariantFollowTheirSet) {
     ASSERT_TRUE(Device([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3520") {
             opened = true;
-            modes = ComboTexts(GetDlgItem(window, 1061));
+            modes = ctl::ComboRows(GetDlgItem(window, 1061));
             TypeAndLeave(window, 3531, u"bob");
             secondOnWithUser = dlg::Enabled(GetDlgItem(window, 3532));
             TypeAndLeave(window, 3532, u"pw");
-            Picture(window, "sample_dialog47_changed");
+            sheet_pictures::Save(window, "sample_dialog47_changed");
             TypeAndLeave(window, 3531, u"");
             secondOnEmpty = dlg::Enabled(GetDlgItem(window, 3532));
             dlg::Click(window, 3534);
             return;
         }
         HWND variant = dlg::Page(window, 0);
-        Picture(variant, "sample_tab46_default");
+        sheet_pictures::Save(variant, "sample_tab46_default");
         dlg::Click(variant, 3484);
         buttonOn = dlg::Enabled(GetDlgItem(variant, 3581));
-        Picture(variant, "sample_tab46_changed");
+        sheet_pictures::Save(variant, "sample_tab46_changed");
         dlg::Click(variant, 3581);
         dlg::PressOk(window);
     }));
@@ -255,13 +193,13 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         dlg::SelectTab(sheet, 1);
         HWND options = dlg::Page(sheet, 1);
         HWND list = GetDlgItem(options, 1739);
-        trays = ListTexts(list);
+        trays = ctl::ListRows(list);
         firstTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                      Chosen(GetDlgItem(options, 1741))};
-        Picture(options, "sample_tab6_default");
+        sheet_pictures::Save(options, "sample_tab6_default");
         // A size of the device's own (275) is the device's to set: while the tray holds
         // another, the value is disabled, and the combo leaves disabled values out.
-        firstPapers = ComboTexts(GetDlgItem(options, 1743));
+        firstPapers = ctl::ComboRows(GetDlgItem(options, 1743));
         // The third tray (code 3) gets the user type 1 and a landscape feed.
         dlg::ChooseEntry(list, 2);
         shown = Current(sheet, 8208);
@@ -271,7 +209,7 @@ TEST_F(SampleSheets, TheOptionsPageShowsEachTraysSettings) {
         secondTray = {Chosen(GetDlgItem(options, 1743)), Chosen(GetDlgItem(options, 1744)),
                       Chosen(GetDlgItem(options, 1741))};
         nameOn = dlg::Enabled(GetDlgItem(options, 1752));
-        Picture(options, "sample_tab6_changed");
+        sheet_pictures::Save(options, "sample_tab6_changed");
         dlg::ChooseEntry(GetDlgItem(options, 1741), RowOf(GetDlgItem(options, 1741), u"Plain"));
         nameAfterPlain = dlg::Text(options, 1752);
         dlg::ChooseEntry(GetDlgItem(options, 1741),
@@ -310,11 +248,11 @@ TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
     const LONG answer = Document([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3790") {
             rangeOpened = true;
-            Picture(window, "sample_dialog55_default");
+            sheet_pictures::Save(window, "sample_dialog55_default");
             dlg::Click(window, 3804);  // millimetres
             TypeAndLeave(window, 3791, u"200.0");
             TypeAndLeave(window, 3792, u"150.0");
-            Picture(window, "sample_dialog55_refused");
+            sheet_pictures::Save(window, "sample_dialog55_refused");
             TypeAndLeave(window, 3792, u"200.0");
             dlg::Click(window, 1092);
             return;
@@ -322,9 +260,9 @@ TEST_F(SampleSheets, TheUserSizeOpensTheRangeDialogWhichStoresItsPair) {
         if (call.templateName == u"#3731") {
             HWND combo = GetDlgItem(window, 1006);
             // The entry names the size it has: "User Size 210 x 297 mm".
-            userEntry = ComboTexts(combo).back();
-            dlg::ChooseEntry(combo, static_cast<int>(ComboTexts(combo).size()) - 1);
-            Picture(window, "sample_dialog53_user_size");
+            userEntry = ctl::ComboRows(combo).back();
+            dlg::ChooseEntry(combo, static_cast<int>(ctl::ComboRows(combo).size()) - 1);
+            sheet_pictures::Save(window, "sample_dialog53_user_size");
             dlg::Click(window, 1092);
             return;
         }
@@ -370,7 +308,7 @@ TEST_F(SampleSheets, TheBypassButtonOffersItsTrayFirst) {
                 sources.push_back(
                     static_cast<LONG>(SendDlgItemMessageW(window, 1016, CB_GETCURSEL, 0, 0)));
             }
-            Picture(window, "sample_dialog53_bypass");
+            sheet_pictures::Save(window, "sample_dialog53_bypass");
             dlg::Click(window, 1092);
             return;
         }

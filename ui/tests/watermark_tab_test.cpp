@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "control_rows.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/stamp_store.h"
@@ -19,32 +21,13 @@
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "sheet_fixture.h"
+#include "sheet_pictures.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_items.h"
 #include "ui/sheet/sheet_queries.h"
 #include "win/commctrl.h"
 
 namespace {
-
-std::string PicturePath(const std::string& name) {
-    const char* chosen = std::getenv("VQ_SHEET_PICTURES");
-    const std::filesystem::path dir =
-        chosen && *chosen ? std::filesystem::path(chosen)
-                          : std::filesystem::temp_directory_path() / "vq_sheet_pictures";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
-
-std::vector<std::u16string> Entries(HWND list) {
-    std::vector<std::u16string> names;
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(text));
-        names.emplace_back(text);
-    }
-    return names;
-}
 
 int IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
     for (size_t n = 0; n < names.size(); ++n)
@@ -100,6 +83,45 @@ class WatermarkTab : public SheetTest {
         plat::SetDialogScript(std::move(script));
         return PropertySheetW(&header);
     }
+
+    // Opens the dialog `templateName` by the tab's button `button` and cancels it: the face its
+    // settings hold (setting `faceSetting`) and the one its face combo `faceCombo` shows.
+    void ShownFace(int button, const char16_t* templateName, WORD faceSetting, int faceCombo,
+                   std::u16string* face, std::u16string* chosen) {
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == templateName) {
+                BYTE *settings = nullptr, *printerData = nullptr;
+                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
+                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, faceSetting);
+                *face = shown ? shown : u"<none>";
+                *chosen = dlg::Text(window, faceCombo);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), button);
+            dlg::PressCancel(window);
+        });
+    }
+    // A face given to a dialog and the one it is to show.
+    struct FaceCase {
+        const char16_t* face;
+        const char16_t* shown;
+    };
+    // For each case `give` hands the dialog its face, which the dialog then shows in its settings
+    // and its face combo, opened and cancelled as ShownFace does.
+    void ExpectShownFaces(std::initializer_list<FaceCase> cases,
+                          const std::function<void(const char16_t* face)>& give, int button,
+                          const char16_t* templateName, WORD faceSetting, int faceCombo) {
+        for (const FaceCase& c : cases) {
+            SCOPED_TRACE(plat::ToUtf8(c.face));
+            give(c.face);
+            if (HasFatalFailure()) return;
+            std::u16string face, chosen;
+            ShownFace(button, templateName, faceSetting, faceCombo, &face, &chosen);
+            EXPECT_EQ(face, c.shown);
+            EXPECT_EQ(chosen, c.shown);
+        }
+    }
 };
 
 // The list holds the six built-ins and the user's own; choosing the stored one loads its name
@@ -120,19 +142,19 @@ TEST_F(WatermarkTab, TheListShowsBuiltinAndStoredWatermarksAndDeleteRemovesOne) 
     Run([this](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
         HWND list = GetDlgItem(page, 1361);
-        before = Entries(list);
+        before = ctl::ListRows(list);
         const int mineAt = IndexOf(before, u"Board copy");
         ASSERT_GE(mineAt, 0);
         dlg::ChooseEntry(list, mineAt);
         chosenName = Text(297);
         chosenText = Text(299);
         editUsable = dlg::Enabled(GetDlgItem(page, 1359)) && dlg::Visible(GetDlgItem(page, 1359));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_chosen")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("watermark_tab_17_chosen")));
         dlg::Click(page, 1360);
-        after = Entries(list);
+        after = ctl::ListRows(list);
         afterName = Text(297);
         editUsableAfter = dlg::Enabled(GetDlgItem(page, 1359));
-        EXPECT_TRUE(plat::WriteWindowPng(sheet, PicturePath("watermark_tab_17_deleted")));
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("watermark_tab_17_deleted")));
         dlg::PressCancel(sheet);
     });
     // "(None)" first, then the six built-ins and the user's own.
@@ -156,11 +178,11 @@ TEST_F(WatermarkTab, ABuiltinWatermarkIsNotDeleted) {
     Run([](HWND sheet, const plat::ModalCall&) {
         HWND page = dlg::Page(sheet, 0);
         HWND list = GetDlgItem(page, 1361);
-        before = Entries(list);
+        before = ctl::ListRows(list);
         ASSERT_FALSE(before.empty());
         dlg::ChooseEntry(list, 0);
         dlg::Click(page, 1360);
-        after = Entries(list);
+        after = ctl::ListRows(list);
         dlg::PressCancel(sheet);
     });
     EXPECT_EQ(before, after);
@@ -262,7 +284,7 @@ TEST_F(WatermarkTab, ThePreviewPaintsEachWatermarkOnThePage) {
             HWND preview = GetDlgItem(page, 1451);
             UpdateWindow(preview);
             EXPECT_TRUE(plat::WriteWindowPng(
-                sheet, PicturePath(std::string("watermark_preview_") + c.name)));
+                sheet, sheet_pictures::Path(std::string("watermark_preview_") + c.name)));
             RECT size{};
             GetClientRect(preview, &size);
             HDC dc = plat::PaintWindow(preview);
@@ -411,8 +433,8 @@ TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
         Run([&](HWND sheet, const plat::ModalCall&) {
             HWND page = dlg::Page(sheet, 0);
             HWND preview = GetDlgItem(page, 1451);
-            EXPECT_TRUE(
-                plat::WriteWindowPng(sheet, PicturePath(std::string("watermark_") + c.name)));
+            EXPECT_TRUE(plat::WriteWindowPng(
+                sheet, sheet_pictures::Path(std::string("watermark_") + c.name)));
             RECT size{};
             GetClientRect(preview, &size);
             HDC dc = plat::PaintWindow(preview);
@@ -436,17 +458,6 @@ TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
 }  // namespace
 
 namespace {
-
-std::vector<std::u16string> ComboEntries(HWND combo) {
-    std::vector<std::u16string> names;
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int n = 0; n < count; ++n) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text));
-        names.emplace_back(text);
-    }
-    return names;
-}
 
 plat::FontFace Face(const char16_t* family, plat::FontKind kind = plat::FontKind::TrueType) {
     plat::FontFace face;
@@ -473,13 +484,13 @@ TEST_F(WatermarkTab, TheFaceListsOfferUprightSystemFacesThenTheModelsFonts) {
     LONG heldWhileOpen = 0;
     Run([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#525") {
-            textFaces = ComboEntries(GetDlgItem(window, 1371));
+            textFaces = ctl::ComboRows(GetDlgItem(window, 1371));
             heldWhileOpen = state_.installedFontCount;
             dlg::Click(window, 1091);
             return;
         }
         if (call.templateName == u"#536") {
-            annotationFaces = ComboEntries(GetDlgItem(window, 1581));
+            annotationFaces = ctl::ComboRows(GetDlgItem(window, 1581));
             dlg::Click(window, 1091);
             return;
         }
@@ -502,80 +513,42 @@ TEST_F(WatermarkTab, TheFaceListsOfferUprightSystemFacesThenTheModelsFonts) {
 // opens in its edit dialog with the first offered face; an offered face stays as it is.
 TEST_F(WatermarkTab, TheEditDialogReplacesAFaceItDoesNotOffer) {
     UseFixedFonts();
-    struct Case {
-        const char16_t* face;
-        const char16_t* shown;
-    };
-    const Case kCases[] = {{u"Gone Face", u"Arial"},
-                           {u"@Arial Unicode", u"Arial"},
-                           {u"Courier New", u"Courier New"},
-                           {u"Univers", u"Univers"}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(plat::ToUtf8(c.face));
-        StampRecord record = Stored(u"Elsewhere", u"FROM AFAR");
-        std::memset(record.font.lfFaceName, 0, sizeof record.font.lfFaceName);
-        std::memcpy(record.font.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) * 2);
-        Usr_DeleteStamp(printer_, u"Elsewhere", state_.model);
-        ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved})
-            ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
-        std::u16string face, chosen;
-        Run([&](HWND window, const plat::ModalCall& call) {
-            if (call.templateName == u"#525") {
-                BYTE *settings = nullptr, *printerData = nullptr;
-                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
-                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 305);
-                face = shown ? shown : u"<none>";
-                chosen = dlg::Text(window, 1371);
-                dlg::Click(window, 1091);
-                return;
-            }
-            HWND page = dlg::Page(window, 0);
-            dlg::Click(page, 1359);
-            dlg::PressCancel(window);
-        });
-        EXPECT_EQ(face, c.shown);
-        EXPECT_EQ(chosen, c.shown);
-    }
+    ExpectShownFaces(
+        {{u"Gone Face", u"Arial"},
+         {u"@Arial Unicode", u"Arial"},
+         {u"Courier New", u"Courier New"},
+         {u"Univers", u"Univers"}},
+        [&](const char16_t* given) {
+            StampRecord record = Stored(u"Elsewhere", u"FROM AFAR");
+            std::memset(record.font.lfFaceName, 0, sizeof record.font.lfFaceName);
+            std::memcpy(record.font.lfFaceName, given,
+                        std::char_traits<char16_t>::length(given) * 2);
+            Usr_DeleteStamp(printer_, u"Elsewhere", state_.model);
+            ASSERT_EQ(Usr_AddStamp(printer_, &record, state_.model), kStampOk);
+            for (SettingsSnapshot* s : {&session_->current, &session_->saved})
+                ASSERT_EQ(Wmk_WriteStampSettings(&record, s->settings, s->printerData), 1);
+        },
+        1359, u"#525", 305, 1371);
 }
 
 // The annotation dialog keeps a face its list offers (a face the beginning of an offered one
 // counts) and replaces another by the first offered face.
 TEST_F(WatermarkTab, TheAnnotationDialogReplacesAFaceItDoesNotOffer) {
     UseFixedFonts();
-    struct Case {
-        const char16_t* face;
-        const char16_t* shown;
-    };
-    const Case kCases[] = {{u"Gone Face", u"Arial"},
-                           {u"@Arial Unicode", u"Arial"},
-                           {u"Letter Gothic", u"Letter Gothic"},
-                           {u"Univers", u"Univers"}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(plat::ToUtf8(c.face));
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            const WCHAR* face = c.face;
-            ASSERT_EQ(Ddm_SetValue(358, s->settings, s->printerData, kDdmText,
-                                   static_cast<LONG>((lstrlenW(face) + 1) * 2), &face),
-                      kDdmOk);
-        }
-        std::u16string face, chosen;
-        Run([&](HWND window, const plat::ModalCall& call) {
-            if (call.templateName == u"#536") {
-                BYTE *settings = nullptr, *printerData = nullptr;
-                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
-                const WCHAR* shown = Ddm_GetTypedText(settings, printerData, 358);
-                face = shown ? shown : u"<none>";
-                chosen = dlg::Text(window, 1581);
-                dlg::Click(window, 1091);
-                return;
+    ExpectShownFaces(
+        {{u"Gone Face", u"Arial"},
+         {u"@Arial Unicode", u"Arial"},
+         {u"Letter Gothic", u"Letter Gothic"},
+         {u"Univers", u"Univers"}},
+        [&](const char16_t* given) {
+            for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+                const WCHAR* face = given;
+                ASSERT_EQ(Ddm_SetValue(358, s->settings, s->printerData, kDdmText,
+                                       static_cast<LONG>((lstrlenW(face) + 1) * 2), &face),
+                          kDdmOk);
             }
-            dlg::Click(dlg::Page(window, 0), 1091);
-            dlg::PressCancel(window);
-        });
-        EXPECT_EQ(face, c.shown);
-        EXPECT_EQ(chosen, c.shown);
-    }
+        },
+        1091, u"#536", 358, 1581);
 }
 
 }  // namespace
