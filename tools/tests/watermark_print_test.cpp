@@ -20,6 +20,7 @@
 #include "plat/gdi_dc.h"
 #include "setting_ids.h"
 #include "setting_table.h"
+#include "ui/tests/bitmap_fixture.h"
 #include "win/files.h"
 
 namespace {
@@ -433,32 +434,10 @@ TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
 // An image watermark made in the New Image dialog from a 4 x 2 inch green bitmap at full scale,
 // centred: half the area wide on the page and in the preview.
 TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
-    constexpr LONG kWidth = 400, kHeight = 200, kPerMetre = 3937;  // 100 pixels an inch
-    const DWORD rowBytes = kWidth * 3;
-    std::vector<BYTE> file(54 + rowBytes * kHeight, 0);
-    const auto put = [&file](size_t at, DWORD value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file[at + i] = static_cast<BYTE>(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<DWORD>(file.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kWidth, 4);
-    put(22, kHeight, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, rowBytes * kHeight, 4);
-    put(38, kPerMetre, 4);
-    put(42, kPerMetre, 4);
-    for (size_t at = 54; at < file.size(); at += 3)
-        file[at + 1] = 0xA0;  // blue, green, red
-    HANDLE out = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
-    CloseHandle(out);
+    // 3937 pixels a metre: 100 an inch.
+    const std::string file = fixture::BitmapFile(400, 200, 3937, fixture::SizeField::kStated,
+                                                 [](LONG, LONG) { return RGB(0, 0xA0, 0); });
+    ASSERT_NO_FATAL_FAILURE(fixture::WriteWholeFile(u"C:\\logo.bmp", file));
 
     const std::string devmode = Root() + "/image.devmode";
     ASSERT_NO_FATAL_FAILURE(

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bitmap_fixture.h"
 #include "core/storage/device_blobs.h"
 #include "core/storage/doc_prop_store.h"
 #include "plat/clock.h"
@@ -251,35 +252,12 @@ TEST_F(PageDecoration, TheInterpreterPrintsTheBitmapWatermarkCentred) {
     if (!render || !*render)
         GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
     // 200 x 100 pixels of 100 per inch, 24 bits, bottom-up rows of red.
-    constexpr LONG kBitmapWidth = 200, kBitmapHeight = 100, kPerMetre = 3937;
-    const DWORD rowBytes = kBitmapWidth * 3;
-    std::vector<BYTE> file(54 + rowBytes * kBitmapHeight, 0);
-    const auto put = [&file](size_t at, DWORD value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file[at + i] = static_cast<BYTE>(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<DWORD>(file.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kBitmapWidth, 4);
-    put(22, kBitmapHeight, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, rowBytes * kBitmapHeight, 4);
-    put(38, kPerMetre, 4);
-    put(42, kPerMetre, 4);
-    for (size_t at = 54; at < file.size(); at += 3)
-        file[at + 2] = 0xFF;  // blue, green, red
+    const std::string file = fixture::BitmapFile(200, 100, 3937, fixture::SizeField::kStated,
+                                                 [](LONG, LONG) { return RGB(255, 0, 0); });
     WCHAR folder[MAX_PATH + 1] = {};
     const std::u16string name =
         std::u16string(folder, GetTempPathW(MAX_PATH, folder)) + u"watermark.bmp";
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
-    CloseHandle(handle);
+    ASSERT_NO_FATAL_FAILURE(fixture::WriteWholeFile(name, file));
 
     // No text: the file is drawn. Without EMF spooling, whose jobs leave a file alone out.
     SetText(setting::kStampText, u"");

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "bitmap_fixture.h"
 #include "core/model/model_file.h"
 #include "core/services/sheet_services.h"
 #include "core/settings/settings_access.h"
@@ -183,30 +184,9 @@ void Picture(HWND window, const std::string& name) {
 // A 24-bit bitmap file of 32 x 32 pixels: blue above, orange below.
 std::string LogoBitmap() {
     constexpr LONG kSide = 32;
-    constexpr DWORD kStride = kSide * 3;
-    std::string file(54 + kStride * kSide, '\0');
-    auto put = [&](size_t at, DWORD value, int bytes) {
-        for (int n = 0; n < bytes; ++n)
-            file[at + n] = static_cast<char>(value >> (8 * n));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<DWORD>(file.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kSide, 4);
-    put(22, kSide, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (LONG y = 0; y < kSide; ++y)
-        for (LONG x = 0; x < kSide; ++x) {
-            const size_t at = 54 + y * kStride + x * 3;
-            const bool top = y >= kSide / 2;  // rows run bottom-up
-            file[at] = static_cast<char>(top ? 200 : 0);
-            file[at + 1] = static_cast<char>(top ? 60 : 140);
-            file[at + 2] = static_cast<char>(top ? 0 : 255);
-        }
-    return file;
+    return fixture::BitmapFile(kSide, kSide, 0, fixture::SizeField::kZero, [](LONG, LONG y) {
+        return y >= kSide / 2 ? RGB(0, 60, 200) : RGB(255, 140, 0);  // rows run bottom-up
+    });
 }
 
 int RowOf(HWND list, const std::u16string& text) {

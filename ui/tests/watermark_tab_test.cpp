@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_fixture.h"
 #include "control_rows.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
@@ -370,43 +371,15 @@ namespace {
 
 // A 24-bit bitmap file of w x h pixels of one colour (blue, green, red), rows padded to 4 bytes.
 std::string SolidBitmap(LONG w, LONG h, BYTE b, BYTE g, BYTE r, LONG pixelsPerMetre) {
-    const DWORD stride = static_cast<DWORD>((24 * w + 31) / 32 * 4);
-    std::string file(14 + 40 + stride * h, '\0');
-    auto put = [&](size_t at, DWORD value, int bytes) {
-        for (int n = 0; n < bytes; ++n)
-            file[at + n] = static_cast<char>(value >> (8 * n));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<DWORD>(file.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<DWORD>(w), 4);
-    put(22, static_cast<DWORD>(h), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(38, static_cast<DWORD>(pixelsPerMetre), 4);
-    put(42, static_cast<DWORD>(pixelsPerMetre), 4);
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x) {
-            const size_t at = 54 + y * stride + x * 3;
-            file[at] = static_cast<char>(b);
-            file[at + 1] = static_cast<char>(g);
-            file[at + 2] = static_cast<char>(r);
-        }
-    return file;
+    return fixture::BitmapFile(w, h, pixelsPerMetre, fixture::SizeField::kZero,
+                               [=](LONG, LONG) { return RGB(r, g, b); });
 }
 
 // An image watermark: the image is drawn on the page at its size (scale 100 %), once where the
 // position code puts it or repeated; a scale of 0 draws nothing even when repeated.
 TEST_F(WatermarkTab, ThePreviewDrawsAnImageWatermark) {
     const std::string bytes = SolidBitmap(16, 16, 255, 0, 0, 0);  // 0: counted as 3780
-    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(file);
+    ASSERT_NO_FATAL_FAILURE(fixture::WriteWholeFile(u"C:\\logo.bmp", bytes));
     struct Case {
         const char* name;
         WORD scale;
@@ -559,12 +532,7 @@ namespace {
 // in the text dialog, a blue image in the image dialog.
 TEST_F(WatermarkTab, TheEditDialogsPreviewTheirWatermark) {
     const std::string bytes = SolidBitmap(200, 200, 255, 0, 0, 0);
-    HANDLE file = CreateFileW(u"C:\\logo.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(file);
+    ASSERT_NO_FATAL_FAILURE(fixture::WriteWholeFile(u"C:\\logo.bmp", bytes));
     struct Case {
         const char* what;
         bool image;
