@@ -250,6 +250,13 @@ class WatermarkPrint : public MachineTest {
         printed->decoded = decoded.out;
     }
 
+    static bool HaveRenderer() {
+        const char* render = std::getenv("VQ_PCL_RENDER");
+        return render && *render;
+    }
+    static constexpr const char* kNoRenderer =
+        "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+
     // The job's first page at kRenderDpi; false when the interpreter is missing or refused it.
     bool Render(const Printed& printed, plat::Picture* page, const std::string& suffix = "") {
         const char* render = std::getenv("VQ_PCL_RENDER");
@@ -334,8 +341,7 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
         bool tinted;
     } cases[] = {{"Confidential", "CONFIDENTIAL", "CharAngle:uint16=45", true},
                  {"Draft", "DRAFT", "CharAngle:uint16=0", false}};
-    const char* render = std::getenv("VQ_PCL_RENDER");
-    const bool canRender = render && *render;
+    const bool canRender = HaveRenderer();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string devmode = Root() + "/text.devmode";
@@ -373,8 +379,7 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
             EXPECT_LT(sum / count, 40);
         ExpectAnnotationAtTopLeft(page);
     }
-    if (!canRender)
-        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    if (!canRender) GTEST_SKIP() << kNoRenderer;
 }
 
 // A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
@@ -405,9 +410,7 @@ TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     EXPECT_GT(repeats, 4u) << printed.decoded;
     EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
 
-    const char* render = std::getenv("VQ_PCL_RENDER");
-    if (!render || !*render)
-        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
     const auto reddish = [](COLORREF colour) {
@@ -456,9 +459,7 @@ TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
         << printed.decoded;
     EXPECT_NE(printed.decoded.find(CodesOf(kDocument)), std::string::npos);
 
-    const char* render = std::getenv("VQ_PCL_RENDER");
-    if (!render || !*render)
-        GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter to render with";
+    if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
     const auto green = [](COLORREF c) {
