@@ -193,3 +193,11 @@ ProgramRun RunProgram(std::vector<std::string> args, const std::string& root,
     run.err = Slurp(err);
     return run;
 }
+
+ProgramRun RunProgramWithInput(const char* program, std::vector<std::string> args,
+                               const std::string& root, const std::string& input) {
+    const std::string in = root + "/in.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    args.insert(args.begin(), program);
+    return RunProgram(std::move(args), root, in);
+}

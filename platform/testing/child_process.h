@@ -61,3 +61,7 @@ struct ProgramRun {
 // in files of the root, and waits for it to end.
 ProgramRun RunProgram(std::vector<std::string> args, const std::string& root,
                       const std::string& inputFile = std::string());
+// Runs `program` with `args` as RunProgram does, its standard input the text `input`, kept in
+// the root's in.txt (an empty text is an empty input, never this process's own).
+ProgramRun RunProgramWithInput(const char* program, std::vector<std::string> args,
+                               const std::string& root, const std::string& input);

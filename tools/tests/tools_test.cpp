@@ -38,10 +38,7 @@ class Tools : public MachineTest {
     // `program` with `args` on this machine, standard input from `input` (empty: none).
     Outcome Run(const char* program, std::vector<std::string> args,
                 const std::string& input = std::string()) {
-        const std::string in = Root() + "/in.txt";
-        std::ofstream(in, std::ios::binary) << input;
-        args.insert(args.begin(), program);
-        return RunProgram(std::move(args), Root(), in);
+        return RunProgramWithInput(program, std::move(args), Root(), input);
     }
 
     // The sample model in the driver folder and a printer "P" of it.

@@ -153,10 +153,7 @@ class WatermarkPrint : public MachineTest {
   protected:
     Outcome Run(const char* program, std::vector<std::string> args,
                 const std::string& input = std::string()) {
-        const std::string in = Root() + "/in.txt";
-        std::ofstream(in, std::ios::binary) << input;
-        args.insert(args.begin(), program);
-        return RunProgram(std::move(args), Root(), in);
+        return RunProgramWithInput(program, std::move(args), Root(), input);
     }
 
     void SetUp() override {
