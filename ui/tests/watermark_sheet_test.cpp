@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,12 +209,16 @@ TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
         std::vector<std::u16string> opened;
         int step = 0;
         Document([&](HWND window, const plat::ModalCall& call) {
-            const std::string shot = "watermark_dialog";
+            // Notes the dialog by its number and pictures it as it opens; the picture's name.
+            const auto opening = [&](const char* number) {
+                opened.emplace_back(number, number + std::strlen(number));
+                const std::string name = "watermark_dialog" + std::string(number) + suffix;
+                Picture(window, name);
+                return name;
+            };
             if (call.templateName == u"#525") {
                 const bool edit = step == 1359;
-                opened.push_back(edit ? u"19" : u"18");
-                const std::string name = shot + (edit ? "19" : "18") + suffix;
-                Picture(window, name);
+                const std::string name = opening(edit ? "19" : "18");
                 if (edit) {
                     dlg::Click(window, 1392);  // circle frame
                 } else {
@@ -228,9 +233,7 @@ TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
             }
             if (call.templateName == u"#526") {
                 const bool edit = step == 1356;
-                opened.push_back(edit ? u"51" : u"50");
-                const std::string name = shot + (edit ? "51" : "50") + suffix;
-                Picture(window, name);
+                const std::string name = opening(edit ? "51" : "50");
                 if (edit) {
                     dlg::Click(window, 1439);  // top right
                     Picture(window, name + "_changed");
@@ -246,13 +249,12 @@ TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
                 return;
             }
             if (call.templateName == u"#536") {
-                opened.push_back(u"25");
-                Picture(window, shot + "25" + suffix);
+                const std::string name = opening("25");
                 HWND list = GetDlgItem(window, 1578);
                 dlg::ChooseEntry(list, 2);
                 dlg::Click(window, 1369);
                 dlg::Click(window, 1607);
-                Picture(window, shot + "25" + suffix + "_changed");
+                Picture(window, name + "_changed");
                 dlg::Click(window, 1091);
                 return;
             }
