@@ -3,13 +3,13 @@
 #include "ui/pages/favorites_dialogs.h"
 
 #include <iterator>
-#include <memory>
 
 #include "core/services/sys_locks.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/pages/favorites_texts.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
@@ -19,41 +19,11 @@ namespace {
 constexpr int kNameCombo = 1698;
 constexpr int kCommentEdit = 1700;
 constexpr int kOkButton = 1092;
-constexpr int kCancelButton = 1091;
-constexpr int kCaptionString = 265;
-constexpr UINT kRuleFormat = 425;
 constexpr UINT kListFullFormat = 482;
-constexpr UINT kNameTakenFormat = 4717;
 constexpr UINT kNameRuleText = 4712;
 constexpr UINT kCommentRuleText = 4713;
 constexpr UINT kFavoritesText = 4714;
 constexpr int kMessageChars = 1024;
-
-constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
-constexpr UINT kCommentSingles[] = {9231, 9235, 9220, 9221, 0};
-constexpr UINT kDoubles[] = {9222, 0};
-
-struct GlobalFreer {
-    void operator()(void* p) const {
-        if (p) GlobalFree(p);
-    }
-};
-using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
-
-FavoritesSession* SessionOf(const MessageContext* context) {
-    return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
-}
-
-std::u16string ControlText(HWND dialog, int id) {
-    WCHAR text[300] = {};
-    GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
-bool FocusWentToCancel(HWND dialog) {
-    const HWND focus = GetFocus();
-    return focus && focus == GetDlgItem(dialog, kCancelButton);
-}
 
 bool IsPresetName(FavoritesSession* session, const WCHAR* name) {
     for (int i = 0; i < Fav_EntryCount(session); ++i) {
@@ -62,45 +32,6 @@ bool IsPresetName(FavoritesSession* session, const WCHAR* name) {
             return true;
     }
     return false;
-}
-
-bool NameFollowsRule(const WCHAR* name) {
-    return Utl_ValidateText(name, kNameSingles, kDoubles, nullptr, nullptr, kCheckNotBlank,
-                            kFavNameChars) == 1;
-}
-
-bool CommentFollowsRule(const WCHAR* comment) {
-    return !*comment || Utl_ValidateText(comment, kCommentSingles, kDoubles, nullptr, nullptr, 0,
-                                         kFavCommentChars) == 1;
-}
-
-void ShowText(HWND owner, UINT style, const WCHAR* text) {
-    if (text) Utl_MessageBoxFromResources(owner, kCaptionString, nullptr, style, kTextGiven, text);
-}
-
-std::u16string ResourceText(UINT id) {
-    WCHAR text[256] = {};
-    LoadStringW(Sys_GetResourceModule(), id, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
-// The rule of a text with its limits: minimum, maximum twice and half the maximum (the
-// double-byte count).
-void ShowRule(HWND owner, UINT ruleText, int minimum, int maximum) {
-    WCHAR* raw = nullptr;
-    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kRuleFormat,
-                             ResourceText(ruleText).c_str(), minimum, maximum, maximum,
-                             maximum / 2);
-    const GlobalText text(raw);
-    ShowText(owner, MB_OK | MB_ICONEXCLAMATION, text.get());
-}
-
-void ShowNameTaken(HWND owner, UINT ruleText, const WCHAR* name) {
-    WCHAR* raw = nullptr;
-    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
-                             ResourceText(ruleText).c_str(), name);
-    const GlobalText text(raw);
-    ShowText(owner, MB_OK | MB_ICONEXCLAMATION, text.get());
 }
 
 // The text cut so its ANSI form keeps within `bytes`, the caret after it.
@@ -121,7 +52,7 @@ constexpr ButtonAction kOkAction = {kButtonOk, nullptr};
 INT_PTR Fav_SaveNameCombo(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                           const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     HWND combo = GetDlgItem(dialog, kNameCombo);
     if (!session || !combo) return 0;
     if (message == WM_INITDIALOG) {
@@ -136,15 +67,15 @@ INT_PTR Fav_SaveNameCombo(MessageContext* context, UINT message, WPARAM wParam, 
     }
     const bool check = message == kCheckBeforeOkMessage;
     const bool leaving =
-        message == WM_COMMAND && HIWORD(wParam) == CBN_KILLFOCUS && !FocusWentToCancel(dialog);
+        message == WM_COMMAND && HIWORD(wParam) == CBN_KILLFOCUS && !Fav_FocusWentToCancel(dialog);
     if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE) {
         CutToBytes(combo, kFavNameChars);
         return 0;
     }
     if (!check && !leaving) return 0;
-    const std::u16string name = ControlText(dialog, kNameCombo);
+    const std::u16string name = Fav_ControlText(dialog, kNameCombo);
     const bool preset = IsPresetName(session, name.c_str());
-    if ((name.empty() || NameFollowsRule(name.c_str())) && !preset) {
+    if ((name.empty() || Fav_NameFollowsRule(name.c_str())) && !preset) {
         lstrcpynW(session->saveName, name.c_str(), kFavNameChars + 1);
         return 0;
     }
@@ -153,9 +84,9 @@ INT_PTR Fav_SaveNameCombo(MessageContext* context, UINT message, WPARAM wParam, 
         return 1;
     }
     if (preset)
-        ShowNameTaken(dialog, kNameRuleText, name.c_str());
+        Fav_ShowNameTaken(dialog, kNameRuleText, name.c_str());
     else
-        ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
+        Fav_ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
     SetWindowTextW(combo, session->saveName);
     SetFocus(combo);
     return 0;
@@ -164,7 +95,7 @@ INT_PTR Fav_SaveNameCombo(MessageContext* context, UINT message, WPARAM wParam, 
 INT_PTR Fav_SaveCommentEdit(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                             const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     HWND edit = GetDlgItem(dialog, kCommentEdit);
     if (!session || !edit) return 0;
     if (message == WM_INITDIALOG) {
@@ -174,20 +105,20 @@ INT_PTR Fav_SaveCommentEdit(MessageContext* context, UINT message, WPARAM wParam
     }
     if (message != WM_COMMAND) return 0;
     if (HIWORD(wParam) == EN_CHANGE) {
-        const std::u16string text = ControlText(dialog, kCommentEdit);
+        const std::u16string text = Fav_ControlText(dialog, kCommentEdit);
         if (Utl_AnsiByteLength(text.c_str()) > kFavCommentChars) {
             SendMessageW(edit, EM_UNDO, 0, 0);
             SendMessageW(edit, EM_SETSEL, kFavCommentChars, kFavCommentChars);
         }
         return 0;
     }
-    if (HIWORD(wParam) != EN_KILLFOCUS || FocusWentToCancel(dialog)) return 0;
-    const std::u16string text = ControlText(dialog, kCommentEdit);
-    if (CommentFollowsRule(text.c_str())) {
+    if (HIWORD(wParam) != EN_KILLFOCUS || Fav_FocusWentToCancel(dialog)) return 0;
+    const std::u16string text = Fav_ControlText(dialog, kCommentEdit);
+    if (Fav_CommentFollowsRule(text.c_str())) {
         lstrcpynW(session->comment, text.c_str(), kFavCommentChars + 1);
         return 0;
     }
-    ShowRule(dialog, kCommentRuleText, 1, kFavCommentChars);
+    Fav_ShowRule(dialog, kCommentRuleText, 1, kFavCommentChars);
     SetWindowTextW(edit, session->comment);
     SetFocus(edit);
     return 0;
@@ -197,7 +128,7 @@ INT_PTR Fav_SaveOkButton(MessageContext* context, UINT message, WPARAM wParam, L
                          const DialogItem* item, const void*) {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     SheetState* state = Sht_GetWindowState(dialog);
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
@@ -205,24 +136,23 @@ INT_PTR Fav_SaveOkButton(MessageContext* context, UINT message, WPARAM wParam, L
     if (Sht_SendToAllItems(context, kCheckBeforeOkMessage, 0, 0, kFavSaveItems,
                            static_cast<int>(kFavSaveItemCount), 0))
         return 0;
-    const std::u16string name = ControlText(dialog, kNameCombo);
-    if (name.empty() || !NameFollowsRule(name.c_str())) {
-        ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
+    const std::u16string name = Fav_ControlText(dialog, kNameCombo);
+    if (name.empty() || !Fav_NameFollowsRule(name.c_str())) {
+        Fav_ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
         SetFocus(GetDlgItem(dialog, kNameCombo));
         return 0;
     }
     lstrcpynW(session->saveName, name.c_str(), kFavNameChars + 1);
-    const std::u16string comment = ControlText(dialog, kCommentEdit);
-    if (CommentFollowsRule(comment.c_str()))
+    const std::u16string comment = Fav_ControlText(dialog, kCommentEdit);
+    if (Fav_CommentFollowsRule(comment.c_str()))
         lstrcpynW(session->comment, comment.c_str(), kFavCommentChars + 1);
     const int saved =
         Fav_SaveFavorite(state->printer, state->model, settings, printerData, session);
     if (saved == kFavListFull) {
         WCHAR* raw = nullptr;
         Utl_FormatResourceString(nullptr, &raw, kMessageChars, kListFullFormat,
-                                 ResourceText(kFavoritesText).c_str(), session->maxCount);
-        const GlobalText text(raw);
-        ShowText(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+                                 Fav_ResourceText(kFavoritesText).c_str(), session->maxCount);
+        Fav_ShowMessage(dialog, MB_OK | MB_ICONEXCLAMATION, raw);
     }
     if (saved != kFavSaved) return 0;
     return Sht_RunButtonAction(context, message, wParam, nullptr, item, &kOkAction);

@@ -17,6 +17,7 @@
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/favorites_file.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/pages/favorites_texts.h"
 #include "ui/pages/favorites_tree.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/sheet_queries.h"
@@ -36,10 +37,7 @@ constexpr int kImportButton = 1715;
 constexpr int kExportButton = 1716;
 constexpr int kOkButton = 1092;
 constexpr int kCancelButton = 1091;
-constexpr int kCaptionString = 265;
-constexpr UINT kRuleFormat = 425;
 constexpr UINT kDeleteFormat = 484;
-constexpr UINT kNameTakenFormat = 4717;
 constexpr UINT kNameRuleText = 4712;
 constexpr UINT kCommentRuleText = 4713;
 constexpr UINT kFavoritesText = 4714;
@@ -55,20 +53,6 @@ constexpr UINT kDefaultExtension = 4711;
 constexpr int kLengthMessageId = 448;
 // Characters a file name cannot hold, taken out of the proposed export file name.
 constexpr const WCHAR* kNotInFileNames = u"\\/:,;*?\"<>|";
-constexpr UINT kNameSingles[] = {9235, 9220, 9221, 0};
-constexpr UINT kCommentSingles[] = {9231, 9235, 9220, 9221, 0};
-constexpr UINT kDoubles[] = {9222, 0};
-
-struct GlobalFreer {
-    void operator()(void* p) const {
-        if (p) GlobalFree(p);
-    }
-};
-using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
-
-FavoritesSession* SessionOf(const MessageContext* context) {
-    return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
-}
 
 HWND ListOf(HWND dialog) {
     return GetDlgItem(dialog, kList);
@@ -120,36 +104,6 @@ int InsertLine(HWND dialog, int line, ManagerItem* item) {
     return static_cast<int>(at);
 }
 
-std::u16string ControlText(HWND dialog, int id) {
-    WCHAR text[300] = {};
-    GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
-bool FocusWentToCancel(HWND dialog) {
-    const HWND focus = GetFocus();
-    return focus && focus == GetDlgItem(dialog, kCancelButton);
-}
-
-std::u16string ResourceText(UINT id) {
-    WCHAR text[256] = {};
-    LoadStringW(Sys_GetResourceModule(), id, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
-void ShowFormatted(HWND owner, UINT style, const WCHAR* text) {
-    if (text) Utl_MessageBoxFromResources(owner, kCaptionString, nullptr, style, kTextGiven, text);
-}
-
-void ShowRule(HWND owner, UINT ruleText, int minimum, int maximum) {
-    WCHAR* raw = nullptr;
-    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kRuleFormat,
-                             ResourceText(ruleText).c_str(), minimum, maximum, maximum,
-                             maximum / 2);
-    const GlobalText text(raw);
-    ShowFormatted(owner, MB_OK | MB_ICONEXCLAMATION, text.get());
-}
-
 bool NameTakenByAnother(HWND dialog, const WCHAR* name, int line) {
     for (int i = 0; i < LineCount(dialog); ++i) {
         const ManagerItem* item = ItemAt(dialog, i);
@@ -159,9 +113,8 @@ bool NameTakenByAnother(HWND dialog, const WCHAR* name, int line) {
 }
 
 bool NameAcceptable(HWND dialog, const WCHAR* name, int line) {
-    return Utl_ValidateText(name, kNameSingles, kDoubles, nullptr, nullptr, kCheckNotBlank,
-                            kFavNameChars) == 1 &&
-           Utl_AnsiByteLength(name) <= kFavNameChars && !NameTakenByAnother(dialog, name, line);
+    return Fav_NameFollowsRule(name) && Utl_AnsiByteLength(name) <= kFavNameChars &&
+           !NameTakenByAnother(dialog, name, line);
 }
 
 void UpdateButtons(HWND dialog) {
@@ -211,7 +164,7 @@ bool CheckName(HWND dialog) {
     const int line = Selected(dialog);
     const ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
     if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return true;
-    const std::u16string name = ControlText(dialog, kNameEdit);
+    const std::u16string name = Fav_ControlText(dialog, kNameEdit);
     if (NameAcceptable(dialog, name.c_str(), line)) return true;
     SetFocus(GetDlgItem(dialog, kCommentEdit));
     return false;
@@ -348,7 +301,7 @@ int Fav_PrepareExportFolder(ModelHandle* model) {
 INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                         const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     if (!session) return 0;
     if (message == WM_INITDIALOG) {
         for (int i = 0; i < Fav_EntryCount(session); ++i) {
@@ -395,7 +348,7 @@ INT_PTR Fav_MoveDownButton(MessageContext* context, UINT message, WPARAM wParam,
 INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                          const DialogItem*, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !session || !CheckName(dialog))
         return 0;
     const int line = Selected(dialog);
@@ -403,12 +356,8 @@ INT_PTR Fav_DeleteButton(MessageContext* context, UINT message, WPARAM wParam, L
     if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
     WCHAR* raw = nullptr;
     Utl_FormatResourceString(nullptr, &raw, kMessageChars, kDeleteFormat,
-                             ResourceText(kFavoritesText).c_str());
-    const GlobalText text(raw);
-    if (!text || Utl_MessageBoxFromResources(dialog, kCaptionString, nullptr,
-                                             MB_OKCANCEL | MB_ICONINFORMATION, kTextGiven,
-                                             text.get()) != IDOK)
-        return 0;
+                             Fav_ResourceText(kFavoritesText).c_str());
+    if (Fav_ShowMessage(dialog, MB_OKCANCEL | MB_ICONINFORMATION, raw) != IDOK) return 0;
     // The position it had in the list when the manager opened, for the Main page's choice: the
     // favorites list keeps every entry until the manager's OK.
     for (int i = 0; i < Fav_EntryCount(session); ++i) {
@@ -437,9 +386,9 @@ INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam
     }
     const bool check = message == kCheckBeforeOkMessage;
     const bool leaving =
-        message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && !FocusWentToCancel(dialog);
+        message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && !Fav_FocusWentToCancel(dialog);
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-        if (Utl_AnsiByteLength(ControlText(dialog, kNameEdit).c_str()) > kFavNameChars)
+        if (Utl_AnsiByteLength(Fav_ControlText(dialog, kNameEdit).c_str()) > kFavNameChars)
             SendMessageW(edit, EM_UNDO, 0, 0);
         return 0;
     }
@@ -447,7 +396,7 @@ INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam
     const int line = Selected(dialog);
     ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
     if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
-    const std::u16string name = ControlText(dialog, kNameEdit);
+    const std::u16string name = Fav_ControlText(dialog, kNameEdit);
     if (NameAcceptable(dialog, name.c_str(), line)) {
         if (name != item->name) {
             lstrcpynW(item->name, name.c_str(), kFavoriteEntryNameChars);
@@ -462,13 +411,9 @@ INT_PTR Fav_ManagerNameEdit(MessageContext* context, UINT message, WPARAM wParam
         return 1;
     }
     if (NameTakenByAnother(dialog, name.c_str(), line)) {
-        WCHAR* raw = nullptr;
-        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
-                                 ResourceText(kFavoritesText).c_str(), name.c_str());
-        const GlobalText text(raw);
-        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        Fav_ShowNameTaken(dialog, kFavoritesText, name.c_str());
     } else {
-        ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
+        Fav_ShowRule(dialog, kNameRuleText, 1, kFavNameChars);
     }
     SetWindowTextW(edit, item->name);
     SetFocus(edit);
@@ -485,20 +430,19 @@ INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wPa
     }
     if (message != WM_COMMAND) return 0;
     if (HIWORD(wParam) == EN_CHANGE) {
-        if (Utl_AnsiByteLength(ControlText(dialog, kCommentEdit).c_str()) > kFavCommentChars) {
+        if (Utl_AnsiByteLength(Fav_ControlText(dialog, kCommentEdit).c_str()) > kFavCommentChars) {
             SendMessageW(edit, EM_UNDO, 0, 0);
             SendMessageW(edit, EM_SETSEL, kFavCommentChars, kFavCommentChars);
         }
         return 0;
     }
-    if (HIWORD(wParam) != EN_KILLFOCUS || FocusWentToCancel(dialog)) return 0;
+    if (HIWORD(wParam) != EN_KILLFOCUS || Fav_FocusWentToCancel(dialog)) return 0;
     const int line = Selected(dialog);
     ManagerItem* item = line >= 0 ? ItemAt(dialog, line) : nullptr;
     if (!item || item->flag != static_cast<int>(kOwnFavoriteFlag)) return 0;
-    const std::u16string text = ControlText(dialog, kCommentEdit);
-    if (!text.empty() && Utl_ValidateText(text.c_str(), kCommentSingles, kDoubles, nullptr, nullptr,
-                                          0, kFavCommentChars) != 1) {
-        ShowRule(dialog, kCommentRuleText, 0, kFavCommentChars);
+    const std::u16string text = Fav_ControlText(dialog, kCommentEdit);
+    if (!Fav_CommentFollowsRule(text.c_str())) {
+        Fav_ShowRule(dialog, kCommentRuleText, 0, kFavCommentChars);
         SetWindowTextW(edit, item->comment);
         SetFocus(edit);
         return 0;
@@ -513,7 +457,7 @@ INT_PTR Fav_ManagerCommentEdit(MessageContext* context, UINT message, WPARAM wPa
 
 int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     SheetState* state = Sht_GetWindowState(dialog);
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
@@ -535,8 +479,7 @@ int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
                                           path, container.get(), name, comment, &number)) {
         WCHAR* raw = nullptr;
         Utl_FormatResourceString(nullptr, &raw, kMessageChars, kImportFailedFormat, path);
-        const GlobalText text(raw);
-        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        Fav_ShowMessage(dialog, MB_OK | MB_ICONEXCLAMATION, raw);
         return 0;
     }
     Fav_AddImportedNumber(session, number);
@@ -563,11 +506,7 @@ INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, L
     const int last = LineCount(dialog) - 1;
     const ManagerItem* added = ItemAt(dialog, last);
     if (added && NameTakenByAnother(dialog, added->name, last)) {
-        WCHAR* raw = nullptr;
-        Utl_FormatResourceString(nullptr, &raw, kMessageChars, kNameTakenFormat,
-                                 ResourceText(kFavoritesText).c_str(), added->name);
-        const GlobalText text(raw);
-        ShowFormatted(dialog, MB_OK | MB_ICONEXCLAMATION, text.get());
+        Fav_ShowNameTaken(dialog, kFavoritesText, added->name);
         SendMessageW(ListOf(dialog), LB_SETCURSEL, static_cast<WPARAM>(last), 0);
         ShowTree(context, dialog);
         ShowSelected(dialog);
@@ -581,7 +520,7 @@ INT_PTR Fav_ImportButton(MessageContext* context, UINT message, WPARAM wParam, L
 INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM,
                          const DialogItem* button, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     SheetState* state = Sht_GetWindowState(dialog);
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
@@ -615,8 +554,9 @@ INT_PTR Fav_ExportButton(MessageContext* context, UINT message, WPARAM wParam, L
         return 0;
     const FavoriteFileScope scope{state->printer, state->model, settings, printerData,
                                   session->maxCount};
-    Fav_WriteExportFile(scope, favorite.get(), item->number, ControlText(dialog, kNameEdit).c_str(),
-                        ControlText(dialog, kCommentEdit).c_str(), path);
+    Fav_WriteExportFile(scope, favorite.get(), item->number,
+                        Fav_ControlText(dialog, kNameEdit).c_str(),
+                        Fav_ControlText(dialog, kCommentEdit).c_str(), path);
     return 0;
 }
 
@@ -624,7 +564,7 @@ INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam
                             const DialogItem* item, const void*) {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     SheetState* state = Sht_GetWindowState(dialog);
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
@@ -675,7 +615,7 @@ INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wP
                                 const DialogItem* item, const void*) {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
     HWND dialog = Sht_GetContextWindow(context);
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     BYTE* settings = nullptr;
     BYTE* printerData = nullptr;
     if (!session || !Sht_GetContextSettings(context, &settings, &printerData)) return 0;

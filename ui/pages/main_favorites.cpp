@@ -19,6 +19,7 @@
 #include "ui/controls/control_behaviours.h"
 #include "ui/controls/tooltips.h"
 #include "ui/pages/favorites_session.h"
+#include "ui/pages/favorites_texts.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/page_procedure.h"
 #include "ui/pages/watermark_items.h"
@@ -61,10 +62,6 @@ INT_PTR Chain(MessageContext* context, UINT message, WPARAM wParam, LPARAM lPara
 
 bool IsClick(UINT message, WPARAM wParam) {
     return message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
-}
-
-FavoritesSession* SessionOf(const MessageContext* context) {
-    return static_cast<FavoritesSession*>(Sht_GetWindowFavorites(Sht_GetContextWindow(context)));
 }
 
 constexpr int kFavoritesCombo = 1013;
@@ -217,19 +214,6 @@ void WritePendingMargins(HWND page, FavoritesSession* session, const Settings& c
                                     kMarginsNotWritten, nullptr);
 }
 
-struct GlobalFreer {
-    void operator()(void* p) const {
-        if (p) GlobalFree(p);
-    }
-};
-using GlobalText = std::unique_ptr<WCHAR, GlobalFreer>;
-
-std::u16string ResourceText(UINT id) {
-    WCHAR text[256] = {};
-    LoadStringW(Sys_GetResourceModule(), id, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
 // The chosen favorite's settings tested against the model's rules, which correct what conflicts
 // with the printer's installed options. Paper margins are left out of this test: the favorite's
 // own are not in the store before the sheet's OK, and a reset here would write the store.
@@ -248,7 +232,7 @@ void CheckAgainstRules(HWND page, FavoritesSession* session, const Settings& cur
         Sht_FreeWarnings(&pair);
         return;
     }
-    const std::u16string favorites = ResourceText(kFavoritesText);
+    const std::u16string favorites = Fav_ResourceText(kFavoritesText);
     WCHAR* raw = nullptr;
     const bool own = flag == kOwnFavoriteFlag;
     if (own)
@@ -258,12 +242,8 @@ void CheckAgainstRules(HWND page, FavoritesSession* session, const Settings& cur
         Utl_FormatResourceString(nullptr, &raw, kMessageChars, kPresetCorrectedFormat,
                                  favorites.c_str(), name, pair->text[0]);
     Sht_FreeWarnings(&pair);
-    const GlobalText text(raw);
-    const int answer = text ? Utl_MessageBoxFromResources(
-                                  page, kCaptionString, nullptr,
-                                  own ? MB_OKCANCEL | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING,
-                                  kTextGiven, text.get())
-                            : IDCANCEL;
+    const int answer =
+        Fav_ShowMessage(page, own ? MB_OKCANCEL | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING, raw);
     // Only the user's own favorite takes the corrections back, and only when he says so; the
     // settings then equal it again.
     if (own && answer == IDOK &&
@@ -302,7 +282,7 @@ int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session,
 }
 
 int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const DialogItem* item) {
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     HWND combo = ComboOf(context);
     Settings current;
     if (!session || !combo || !Current(context, &current)) return 0;
@@ -343,7 +323,7 @@ int Pg_RefreshFavoritesCombo(MessageContext* context, UINT message, const Dialog
 }
 
 int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item) {
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     HWND page = Sht_GetContextWindow(context);
     HWND combo = ComboOf(context);
     SheetState* state = Sht_GetWindowState(page);
@@ -399,7 +379,7 @@ int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item) {
 
 int Pg_DrawFavoriteItem(MessageContext* context, const DialogItem* item,
                         const DRAWITEMSTRUCT* draw) {
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     SheetState* state = Sht_GetWindowState(Sht_GetContextWindow(context));
     if (!session || !state || !draw || draw->itemID == static_cast<UINT>(-1)) return 0;
     const auto* entry = reinterpret_cast<const FavoriteEntry*>(draw->itemData);
@@ -457,7 +437,7 @@ INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, 
     if (!combo) return Chain(context, message, wParam, lParam, item, typeData);
     // With the sheet's favorites the combo lists them; the value-list behaviour of the control
     // type would replace those lines by the values of a setting the combo does not have.
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     if (message == WM_DESTROY || Pg_IsSetActive(message, lParam)) SetTracking(combo, 0);
     if (message == WM_INITDIALOG && session) {
         SheetState* state = Sht_GetWindowState(page);
@@ -528,7 +508,7 @@ INT_PTR Pg_FavoritesCombo(MessageContext* context, UINT message, WPARAM wParam, 
 
 INT_PTR Pg_SaveFavoriteButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                               const DialogItem* item, const void* typeData) {
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     if (!session || !IsClick(message, wParam))
         return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
     HWND combo = ComboOf(context);
@@ -548,7 +528,7 @@ INT_PTR Pg_SaveFavoriteButton(MessageContext* context, UINT message, WPARAM wPar
 
 INT_PTR Pg_ManageFavoritesButton(MessageContext* context, UINT message, WPARAM wParam,
                                  LPARAM lParam, const DialogItem* item, const void* typeData) {
-    FavoritesSession* session = SessionOf(context);
+    FavoritesSession* session = Fav_SessionOf(context);
     if (!session || !IsClick(message, wParam))
         return Pg_MainSubDialogButton(context, message, wParam, lParam, item, typeData);
     session->managerSettings = Ddm_AllocContainer(kContainerFull);
