@@ -558,18 +558,14 @@ constexpr HelpMapEntry kDialog44Help[] = {{1557, 90120},  {1558, 90110}, {1553, 
                                           JOB_HELP(1540), {0, 0}};
 #undef JOB_HELP
 
-template <std::size_t N>
-constexpr DWORD Count(const DialogItem (&)[N]) {
-    return static_cast<DWORD>(N);
-}
 constexpr DialogLayout kDialog22Layout = {
-    kDialog22Items, Count(kDialog22Items), 90080, kDialog22Help, nullptr, 0};
+    kDialog22Items, Sht_ItemCount(kDialog22Items), 90080, kDialog22Help, nullptr, 0};
 constexpr DialogLayout kDialog42Layout = {
-    kDialog42Items, Count(kDialog42Items), 90150, kDialog42Help, nullptr, 0};
+    kDialog42Items, Sht_ItemCount(kDialog42Items), 90150, kDialog42Help, nullptr, 0};
 constexpr DialogLayout kDialog43Layout = {
-    kDialog43Items, Count(kDialog43Items), 90160, kDialog43Help, nullptr, 0};
+    kDialog43Items, Sht_ItemCount(kDialog43Items), 90160, kDialog43Help, nullptr, 0};
 constexpr DialogLayout kDialog44Layout = {
-    kDialog44Items, Count(kDialog44Items), 90170, kDialog44Help, nullptr, 0};
+    kDialog44Items, Sht_ItemCount(kDialog44Items), 90170, kDialog44Help, nullptr, 0};
 
 }  // namespace
 

@@ -247,17 +247,12 @@ constexpr HelpMapEntry kDialog21Help[] = {
     {1558, 91000}, {1557, 91000}, {1560, 91010}, {1559, 91010}, {1562, 91020},
     {1561, 91020}, {1556, 1000},  {3838, 10130}, {1571, 91040}, {0, 0}};
 
-template <std::size_t N>
-constexpr DWORD Count(const DialogItem (&)[N]) {
-    return static_cast<DWORD>(N);
-}
-
 constexpr DialogLayout kDialog10Layout = {
-    kDialog10Items, Count(kDialog10Items), 1550, kDialog10Help, nullptr, 0};
-constexpr DialogLayout kDialog20Layout = {kDialog20Items, Count(kDialog20Items), 1990,
-                                          kDialog20Help,  kDialog20Extra,        0};
+    kDialog10Items, Sht_ItemCount(kDialog10Items), 1550, kDialog10Help, nullptr, 0};
+constexpr DialogLayout kDialog20Layout = {
+    kDialog20Items, Sht_ItemCount(kDialog20Items), 1990, kDialog20Help, kDialog20Extra, 0};
 constexpr DialogLayout kDialog21Layout = {
-    kDialog21Items, Count(kDialog21Items), 91030, kDialog21Help, nullptr, 0};
+    kDialog21Items, Sht_ItemCount(kDialog21Items), 91030, kDialog21Help, nullptr, 0};
 
 }  // namespace
 

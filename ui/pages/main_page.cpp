@@ -769,29 +769,24 @@ constexpr HelpMapEntry kDialog54Help[] = {
 #undef OUTPUT_ITEMS
 #undef DEVICE_ITEMS
 
-template <std::size_t N>
-constexpr DWORD Count(const DialogItem (&)[N]) {
-    return static_cast<DWORD>(N);
-}
-
 constexpr DialogLayout kMainPageLayout = {
-    kMainPageItems, Count(kMainPageItems), kTabPageHelpContext, kMainHelp, nullptr, 0};
+    kMainPageItems, Sht_ItemCount(kMainPageItems), kTabPageHelpContext, kMainHelp, nullptr, 0};
 constexpr DialogLayout kMainPageVariant2Layout = {kMainPageVariant2Items,
-                                                  Count(kMainPageVariant2Items),
+                                                  Sht_ItemCount(kMainPageVariant2Items),
                                                   kTabPageHelpContext,
                                                   kMainVariant2Help,
                                                   nullptr,
                                                   0};
 constexpr DialogLayout kMainPageVariant3Layout = {kMainPageVariant3Items,
-                                                  Count(kMainPageVariant3Items),
+                                                  Sht_ItemCount(kMainPageVariant3Items),
                                                   kTabPageHelpContext,
                                                   kMainVariant3Help,
                                                   nullptr,
                                                   0};
 constexpr DialogLayout kDialog53Layout = {
-    kDialog53Items, Count(kDialog53Items), 43100, kDialog53Help, nullptr, 0};
+    kDialog53Items, Sht_ItemCount(kDialog53Items), 43100, kDialog53Help, nullptr, 0};
 constexpr DialogLayout kDialog54Layout = {
-    kDialog54Items, Count(kDialog54Items), 43200, kDialog54Help, nullptr, 0};
+    kDialog54Items, Sht_ItemCount(kDialog54Items), 43200, kDialog54Help, nullptr, 0};
 
 }  // namespace
 

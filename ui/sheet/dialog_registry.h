@@ -63,6 +63,12 @@ struct DialogLayout {
     DWORD rebind;       // the apply released the bindings; the next activation binds again
 };
 
+// A layout's item count, taken from its table.
+template <std::size_t N>
+constexpr DWORD Sht_ItemCount(const DialogItem (&)[N]) {
+    return static_cast<DWORD>(N);
+}
+
 // A page's descriptor.
 struct DialogDescriptor {
     WORD templateId;
