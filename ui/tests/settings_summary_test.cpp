@@ -31,12 +31,6 @@ constexpr WORD kTrayPaper = 6145, kTrayMedia = 6175;
 
 using Names = std::vector<std::pair<LONG, std::u16string>>;
 
-WCHAR* Copy(const std::u16string& text) {
-    auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
-    std::memcpy(copy, text.c_str(), text.size() * sizeof(WCHAR));
-    return copy;
-}
-
 class SettingsSummary : public SheetTest {
   protected:
     void SetUp() override {
@@ -46,35 +40,37 @@ class SettingsSummary : public SheetTest {
         state_.registry = Sht_CreateRegistry(entries, 1);
         ASSERT_NE(state_.registry, nullptr);
         const Names onOff = {{0, u"Off"}, {1, u"On"}};
-        Cache(8, u"Paper Size", {{9, u"A4 (210 x 297 mm)"}, {1, u"Letter"}, {11, u"A5"}});
-        Cache(7, u"Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
-        Cache(265, u"Paper Source", {{1, u"Tray 1"}, {4, u"Manual Feed"}, {7, u"Feeder"}});
+        CacheOptionList(8, u"Paper Size", {{9, u"A4 (210 x 297 mm)"}, {1, u"Letter"}, {11, u"A5"}});
+        CacheOptionList(7, u"Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
+        CacheOptionList(265, u"Paper Source",
+                        {{1, u"Tray 1"}, {4, u"Manual Feed"}, {7, u"Feeder"}});
         for (WORD source : {407, 408, 409, 333})
-            Cache(source, u"Source", {{1, u"Tray 1"}, {4, u"Manual Feed"}, {264, u"Inserter"}});
-        Cache(kTrayPaper, u"Tray Paper", {{9, u"A4"}, {273, u"Not Detected"}});
-        Cache(kTrayMedia, u"Tray Media",
-              {{1, u"Plain"}, {2, u"Thick(106-163 g/m2)"}, {28, u"Any"}});
-        Cache(388, u"Manual Type", {{1, u"Plain"}, {2, u"Thick"}});
-        Cache(453, u"Feeder Type", {{1, u"Plain"}, {48, u"None"}});
-        Cache(447, u"Insert Media", {{0, u"None"}, {3, u"Colored"}});
-        Cache(404, u"Cover Sheet", onOff);
-        Cache(405, u"Back Cover", onOff);
-        Cache(406, u"Insert Sheets", onOff);
-        Cache(332, u"Option Paper", onOff);
-        Cache(1340, u"Insert With Option", onOff);
-        Cache(18, u"Paper Input", onOff);
-        Cache(320, u"Layout",
-              {{0, u"Off"},
-               {2, u"2-up, Left to Right"},
-               {9, u"Booklet, Left"},
-               {10, u"Booklet, Right"}});
-        Cache(341, u"Booklet", {{0, u"Off"}, {5, u"Book (Saddle Stitch)"}});
-        Cache(327, u"Output Size", {{9, u"A4"}, {11, u"A5"}});
-        Cache(328, u"Output Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
-        Cache(448, u"Finishing", {{0, u"Off"}, {1, u"Staple"}, {2, u"Punch"}});
-        Cache(449, u"Staple", {{1, u"Top Left"}});
-        Cache(450, u"Punch", {{1, u"2 Holes"}});
-        Cache(1329, u"Compare", onOff);
+            CacheOptionList(source, u"Source",
+                            {{1, u"Tray 1"}, {4, u"Manual Feed"}, {264, u"Inserter"}});
+        CacheOptionList(kTrayPaper, u"Tray Paper", {{9, u"A4"}, {273, u"Not Detected"}});
+        CacheOptionList(kTrayMedia, u"Tray Media",
+                        {{1, u"Plain"}, {2, u"Thick(106-163 g/m2)"}, {28, u"Any"}});
+        CacheOptionList(388, u"Manual Type", {{1, u"Plain"}, {2, u"Thick"}});
+        CacheOptionList(453, u"Feeder Type", {{1, u"Plain"}, {48, u"None"}});
+        CacheOptionList(447, u"Insert Media", {{0, u"None"}, {3, u"Colored"}});
+        CacheOptionList(404, u"Cover Sheet", onOff);
+        CacheOptionList(405, u"Back Cover", onOff);
+        CacheOptionList(406, u"Insert Sheets", onOff);
+        CacheOptionList(332, u"Option Paper", onOff);
+        CacheOptionList(1340, u"Insert With Option", onOff);
+        CacheOptionList(18, u"Paper Input", onOff);
+        CacheOptionList(320, u"Layout",
+                        {{0, u"Off"},
+                         {2, u"2-up, Left to Right"},
+                         {9, u"Booklet, Left"},
+                         {10, u"Booklet, Right"}});
+        CacheOptionList(341, u"Booklet", {{0, u"Off"}, {5, u"Book (Saddle Stitch)"}});
+        CacheOptionList(327, u"Output Size", {{9, u"A4"}, {11, u"A5"}});
+        CacheOptionList(328, u"Output Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
+        CacheOptionList(448, u"Finishing", {{0, u"Off"}, {1, u"Staple"}, {2, u"Punch"}});
+        CacheOptionList(449, u"Staple", {{1, u"Top Left"}});
+        CacheOptionList(450, u"Punch", {{1, u"2 Holes"}});
+        CacheOptionList(1329, u"Compare", onOff);
         Reset();
     }
     // Every setting of the summaries back to its plain value.
@@ -86,49 +82,9 @@ class SettingsSummary : public SheetTest {
                  {341, 0},  {327, 9}, {328, 1}, {448, 0},        {1329, 0},       {447, 0},
                  {453, 48}, {388, 1}, {333, 1}, {407, 1},        {408, 1},        {409, 1},
                  {449, 1},  {450, 1}})
-            Store(ddmid, value);
+            StoreInBoth(ddmid, value);
         for (WORD id = kFirstPageNumberSetting; id < kFirstPageNumberSetting + 20; ++id)
-            Store(id, 0);
-    }
-    void Cache(WORD ddmid, const std::u16string& name, const Names& items) {
-        WORD type = 0;
-        LONG length = 8;
-        BYTE slot[8] = {};
-        ASSERT_EQ(Ddm_GetValue(ddmid, session_->current.settings, session_->current.printerData,
-                               &type, &length, slot),
-                  kDdmOk)
-            << ddmid;
-        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
-        auto* entries =
-            static_cast<OptionItem*>(GlobalAlloc(GPTR, items.size() * sizeof(OptionItem)));
-        auto* entry =
-            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
-        ASSERT_TRUE(list && entries && entry);
-        for (size_t n = 0; n < items.size(); ++n)
-            entries[n] = {static_cast<ULONGLONG>(items[n].first), Copy(items[n].second), nullptr,
-                          nullptr};
-        *list = {ddmid,
-                 Copy(name),
-                 kStyleList,
-                 static_cast<SHORT>(type),
-                 static_cast<LONG>(items.size()),
-                 entries};
-        *entry = {ddmid, list, 1};
-        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
-    }
-    void Store(WORD ddmid, LONG value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            WORD type = 0;
-            LONG length = 8;
-            BYTE slot[8] = {};
-            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
-                      kDdmOk)
-                << ddmid;
-            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
-                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
-                      kDdmOk)
-                << ddmid;
-        }
+            StoreInBoth(id, 0);
     }
     // The paper summary as the page shows it, and the layout summary of a 510-byte buffer.
     struct Texts {
@@ -199,7 +155,7 @@ TEST_F(SettingsSummary, ThePaperSummaryNamesThePaperItsSourcesAndPageLists) {
         Reset();
         state_.capabilities[0] = c.capabilities;
         for (auto [ddmid, value] : c.settings)
-            Store(ddmid, value);
+            StoreInBoth(ddmid, value);
         const Texts texts = Build();
         EXPECT_EQ(texts.paperSet, 1);
         EXPECT_EQ(texts.paper, c.text);
@@ -208,10 +164,10 @@ TEST_F(SettingsSummary, ThePaperSummaryNamesThePaperItsSourcesAndPageLists) {
 
 TEST_F(SettingsSummary, AFailingLineLeavesTheControlAsItWas) {
     // A source outside the tray table has no detail.
-    Cache(408, u"Back Cover Source", {{99, u"Somewhere"}});
+    CacheOptionList(408, u"Back Cover Source", {{99, u"Somewhere"}});
     state_.capabilities[0] = kPageListBit;
-    Store(405, 1);
-    Store(408, 99);
+    StoreInBoth(405, 1);
+    StoreInBoth(408, 99);
     const Texts texts = Build();
     EXPECT_EQ(texts.paperSet, 0);
     EXPECT_EQ(texts.paper, u"<unchanged>");
@@ -241,7 +197,7 @@ TEST_F(SettingsSummary, TheLayoutSummaryNamesInputLayoutPapersAndFinishing) {
         SCOPED_TRACE(c.what);
         Reset();
         for (auto [ddmid, value] : c.settings)
-            Store(ddmid, value);
+            StoreInBoth(ddmid, value);
         const Texts texts = Build();
         EXPECT_EQ(texts.layoutSet, 1);
         EXPECT_EQ(texts.layout, c.text);

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -431,6 +432,56 @@ class SheetTest : public ResourceModuleTest {
         plat::SetDialogScript(nullptr);
         if (fixture::g_module) FreeLibrary(fixture::g_module);
         ResourceModuleTest::TearDown();
+    }
+
+    // The sheet's cache holds, for `ddmid`, a list of these values and names in the setting's
+    // own value type, as the model's list would give them.
+    void CacheOptionList(WORD ddmid, const std::u16string& name,
+                         const std::vector<std::pair<LONG, std::u16string>>& items) {
+        WORD type = 0;
+        LONG length = 8;
+        BYTE slot[8] = {};
+        ASSERT_EQ(Ddm_GetValue(ddmid, session_->current.settings, session_->current.printerData,
+                               &type, &length, slot),
+                  kDdmOk)
+            << ddmid;
+        const auto copy = [](const std::u16string& text) {
+            auto* out = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
+            if (out) std::memcpy(out, text.c_str(), text.size() * sizeof(WCHAR));
+            return out;
+        };
+        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+        auto* entries =
+            static_cast<OptionItem*>(GlobalAlloc(GPTR, items.size() * sizeof(OptionItem)));
+        auto* entry =
+            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
+        ASSERT_TRUE(list && entries && entry);
+        for (size_t n = 0; n < items.size(); ++n)
+            entries[n] = {static_cast<ULONGLONG>(items[n].first), copy(items[n].second), nullptr,
+                          nullptr};
+        *list = {ddmid,
+                 copy(name),
+                 kStyleList,
+                 static_cast<SHORT>(type),
+                 static_cast<LONG>(items.size()),
+                 entries};
+        *entry = {ddmid, list, 1};
+        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
+    }
+    // The setting's value in the sheet's current and saved settings alike, in its own type.
+    void StoreInBoth(WORD ddmid, LONG value) {
+        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
+            WORD type = 0;
+            LONG length = 8;
+            BYTE slot[8] = {};
+            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
+                      kDdmOk)
+                << ddmid;
+            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
+                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
+                      kDdmOk)
+                << ddmid;
+        }
     }
 
     PROPSHEETPAGEW Page(const DialogDescriptor& descriptor) const {

@@ -40,12 +40,6 @@ const DialogDescriptor kDescriptor = {
     kTemplate, fixture::Procedure<kPage, kKindTabPage>, kPage, -3, 0, nullptr, 0};
 const DialogEntry kEntry = {kPage, &kLayout, &kDescriptor};
 
-WCHAR* Copy(const std::u16string& text) {
-    auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
-    std::memcpy(copy, text.c_str(), text.size() * sizeof(WCHAR));
-    return copy;
-}
-
 struct Tool {
     RECT cell;  // relative to the picture
     std::u16string text;
@@ -59,57 +53,16 @@ class SummaryTooltips : public SheetTest {
         const DialogEntry* entries[] = {&kEntry};
         state_.registry = Sht_CreateRegistry(entries, 1);
         ASSERT_NE(state_.registry, nullptr);
-        Cache(7, u"Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
-        Cache(18, u"Collate", {{0, u"Off"}, {1, u"On"}});
-        Cache(320, u"Staple", {{0, u"Off"}, {8, u"Top Left"}, {9, u"Booklet, Left"}});
-        Cache(341, u"Punch", {{0, u"Off"}, {5, u"Saddle\r2 holes"}});
-        Cache(448, u"Output", {{0, u"Off"}, {1, u"Face Down"}});
-        Store(7, 1);
-    }
-    void Cache(WORD ddmid, const std::u16string& name,
-               const std::vector<std::pair<LONG, std::u16string>>& items) {
-        WORD type = 0;
-        LONG length = 8;
-        BYTE slot[8] = {};
-        ASSERT_EQ(Ddm_GetValue(ddmid, session_->current.settings, session_->current.printerData,
-                               &type, &length, slot),
-                  kDdmOk)
-            << ddmid;
-        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
-        auto* entries =
-            static_cast<OptionItem*>(GlobalAlloc(GPTR, items.size() * sizeof(OptionItem)));
-        auto* entry =
-            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
-        ASSERT_TRUE(list && entries && entry);
-        for (size_t n = 0; n < items.size(); ++n)
-            entries[n] = {static_cast<ULONGLONG>(items[n].first), Copy(items[n].second), nullptr,
-                          nullptr};
-        *list = {ddmid,
-                 Copy(name),
-                 kStyleList,
-                 static_cast<SHORT>(type),
-                 static_cast<LONG>(items.size()),
-                 entries};
-        *entry = {ddmid, list, 1};
-        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
+        CacheOptionList(7, u"Orientation", {{1, u"Portrait"}, {2, u"Landscape"}});
+        CacheOptionList(18, u"Collate", {{0, u"Off"}, {1, u"On"}});
+        CacheOptionList(320, u"Staple", {{0, u"Off"}, {8, u"Top Left"}, {9, u"Booklet, Left"}});
+        CacheOptionList(341, u"Punch", {{0, u"Off"}, {5, u"Saddle\r2 holes"}});
+        CacheOptionList(448, u"Output", {{0, u"Off"}, {1, u"Face Down"}});
+        StoreInBoth(7, 1);
     }
     void TearDown() override {
         Sht_FreeSummaryIconData(&state_);
         SheetTest::TearDown();
-    }
-    void Store(WORD ddmid, LONG value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            WORD type = 0;
-            LONG length = 8;
-            BYTE slot[8] = {};
-            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
-                      kDdmOk)
-                << ddmid;
-            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
-                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
-                      kDdmOk)
-                << ddmid;
-        }
     }
     // The six tools after the page's activation, and again after the script's changes and a
     // refresh.
@@ -141,7 +94,7 @@ class SummaryTooltips : public SheetTest {
             seen = Tools(page);
             if (!later.empty()) {
                 for (auto [ddmid, value] : later)
-                    test->Store(ddmid, value);
+                    test->StoreInBoth(ddmid, value);
                 SendMessageW(page, kRefreshMessage, 0, 0);
                 std::vector<Tool> after = Tools(page);
                 seen.insert(seen.end(), after.begin(), after.end());
@@ -173,9 +126,9 @@ TEST_F(SummaryTooltips, APlainJobShowsOrientationAndPaperInputOnly) {
 TEST_F(SummaryTooltips, EntriesFollowTheirSettingsAndAFailedBuildLeavesEveryTool) {
     // The saddle punch says its name up to its last carriage return. Entry 5 lies in the second
     // column's second cell.
-    Store(341, 5);
-    Store(448, 1);
-    Store(7, 2);
+    StoreInBoth(341, 5);
+    StoreInBoth(448, 1);
+    StoreInBoth(7, 2);
     // Then a value the output's list does not hold: the build fails as a whole.
     const std::vector<Tool> tools = Run({{448, 2}, {7, 1}});
     ASSERT_EQ(tools.size(), 12u);
