@@ -137,20 +137,7 @@ std::filesystem::path GalleryFolder() {
 class DevicePicturePage : public SheetTest {
   public:
     // Stored in the setting's own type, whichever of the numeric ones it is.
-    void Set(WORD ddmid, USHORT value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            const DWORD wide = value;
-            const std::pair<WORD, LONG> types[] = {{kDdmUint16, 2}, {kDdmInt16, 2},
-                                                   {kDdmByte, 1},   {kDdmUint32, 4},
-                                                   {kDdmInt32, 4},  {kDdmFlag32, 4}};
-            bool stored = false;
-            for (const auto& [type, size] : types)
-                if (!stored &&
-                    Ddm_SetValue(ddmid, s->settings, s->printerData, type, size, &wide) == kDdmOk)
-                    stored = true;
-            EXPECT_TRUE(stored) << ddmid;
-        }
-    }
+    void Set(WORD ddmid, USHORT value) { StoreInBoth(ddmid, value); }
 
     ModelHandle* Model() { return state_.model; }
     void UseModel(ModelHandle* model) { state_.model = model; }

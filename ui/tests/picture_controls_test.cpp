@@ -573,20 +573,7 @@ int WhichBitmap(PictureTable table, std::initializer_list<int> candidates) {
 class PicturePage : public SheetTest {
   public:
     // Stored in the setting's own type, whichever of the numeric ones it is.
-    void Set(WORD ddmid, USHORT value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            const DWORD wide = value;  // little-endian: each type reads its own width
-            const std::pair<WORD, LONG> types[] = {{kDdmUint16, 2}, {kDdmInt16, 2},
-                                                   {kDdmByte, 1},   {kDdmUint32, 4},
-                                                   {kDdmInt32, 4},  {kDdmFlag32, 4}};
-            bool stored = false;
-            for (const auto& [type, size] : types)
-                if (!stored &&
-                    Ddm_SetValue(ddmid, s->settings, s->printerData, type, size, &wide) == kDdmOk)
-                    stored = true;
-            EXPECT_TRUE(stored) << ddmid;
-        }
-    }
+    void Set(WORD ddmid, USHORT value) { StoreInBoth(ddmid, value); }
     SheetSession* Session() const { return session_; }
     SheetState* State() { return &state_; }
 
